@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "core/dialogos.h"
+TEST(Dialogos, PadraoExiste) { (void)&krav::dialogos; SUCCEED(); }
