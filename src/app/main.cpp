@@ -1,13 +1,14 @@
+#include "app/inicio.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KRAV"));
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("KRAV"));
-    janela.resize(800, 600);
-    janela.show();
-    return app.exec();
+    // Each area adds its forms and data modules to krav::formularios() here,
+    // before the start-up walks its creation order.
+    krav::Inicio inicio;
+    if (!inicio.prepara())
+        return 0;
+    return inicio.executa();
 }

@@ -1,0 +1,763 @@
+#include "data/banco.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+#include <QElapsedTimer>
+#include <atomic>
+#include <cmath>
+#include <unistd.h>
+
+namespace krav {
+
+namespace {
+
+std::atomic<int> g_conexoes{0};
+
+const QSet<QString>& reservadas()
+{
+    static const QSet<QString> r = {
+        "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
+        "between", "binary", "both", "case", "cast", "check", "collate", "collation", "column",
+        "concurrently", "constraint", "create", "cross", "current_catalog", "current_date",
+        "current_role", "current_schema", "current_time", "current_timestamp", "current_user",
+        "default", "deferrable", "delete", "desc", "distinct", "do", "drop", "else", "end", "escape",
+        "except", "exists", "false", "fetch", "for", "foreign", "freeze", "from", "full", "glob",
+        "grant", "group", "having", "ilike", "in", "index", "initially", "inner", "insert",
+        "intersect", "into", "is", "isnull", "join", "key", "lateral", "leading", "left", "like",
+        "limit", "localtime", "localtimestamp", "match", "natural", "not", "notnull", "null",
+        "offset", "on", "only", "or", "order", "outer", "overlaps", "placing", "primary", "raise",
+        "references", "regexp", "returning", "right", "select", "session_user", "set", "similar",
+        "some", "symmetric", "table", "tablesample", "then", "to", "trailing", "transaction",
+        "true", "union", "unique", "update", "user", "using", "values", "variadic", "verbose",
+        "when", "where", "window", "with",
+    };
+    return r;
+}
+
+qint64 inicioProcesso(qint64 pid)
+{
+    // Field 22 of /proc/<pid>/stat: start time in clock ticks since boot.
+    // Together with the pid it tells a live owner from a reused pid.
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = f.readAll();
+    const int fecha = s.lastIndexOf(')');
+    if (fecha < 0)
+        return -1;
+    const QList<QByteArray> partes = s.mid(fecha + 2).split(' ');
+    // After "pid (comm) " the fields start at number 3.
+    if (partes.size() < 20)
+        return -1;
+    return partes[19].toLongLong();
+}
+
+QString nomeEstacao()
+{
+    static const QString n = QSysInfo::machineHostName();
+    return n;
+}
+
+quint64 hash64(const QString& s)
+{
+    // FNV-1a over the UTF-8 bytes: stable across processes and runs.
+    quint64 h = 1469598103934665603ULL;
+    for (unsigned char c : s.toUtf8()) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+} // namespace
+
+ConfigPostgres ConfigPostgres::doAmbiente()
+{
+    ConfigPostgres c;
+    auto le = [](const char* n, const QString& padrao) {
+        const QByteArray v = qgetenv(n);
+        return v.isEmpty() ? padrao : QString::fromLocal8Bit(v);
+    };
+    c.host = le("KRAV_PG_HOST", c.host);
+    c.porta = le("KRAV_PG_PORT", QString::number(c.porta)).toInt();
+    c.usuario = le("KRAV_PG_USUARIO", c.usuario);
+    c.senha = le("KRAV_PG_SENHA", c.senha);
+    c.banco = le("KRAV_PG_BANCO", c.banco);
+    return c;
+}
+
+Motor motorDoAmbiente()
+{
+    const QString m = QString::fromLocal8Bit(qgetenv("KRAV_BANCO")).trimmed().toLower();
+    return (m == "postgresql" || m == "postgres" || m == "pg") ? Motor::PostgreSQL : Motor::SQLite;
+}
+
+std::unique_ptr<Banco> Banco::abreSQLite(const QString& arquivo)
+{
+    std::unique_ptr<Banco> b(new Banco);
+    b->motor_ = Motor::SQLite;
+    b->local_ = arquivo;
+    b->conexao_ = QStringLiteral("krav_%1").arg(++g_conexoes);
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    b->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), b->conexao_);
+    b->db_.setDatabaseName(arquivo);
+    b->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!b->db_.open())
+        throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                            .arg(arquivo, b->db_.lastError().text()));
+    b->configura();
+    return b;
+}
+
+std::unique_ptr<Banco> Banco::abrePostgres(const ConfigPostgres& cfg, const QString& esquema)
+{
+    static const QRegularExpression valido(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (!valido.match(esquema).hasMatch())
+        throw ErroBanco(QStringLiteral("Nome de esquema inválido: %1").arg(esquema));
+    std::unique_ptr<Banco> b(new Banco);
+    b->motor_ = Motor::PostgreSQL;
+    b->local_ = esquema;
+    b->conexao_ = QStringLiteral("krav_%1").arg(++g_conexoes);
+    b->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), b->conexao_);
+    b->db_.setHostName(cfg.host);
+    b->db_.setPort(cfg.porta);
+    b->db_.setUserName(cfg.usuario);
+    b->db_.setPassword(cfg.senha);
+    b->db_.setDatabaseName(cfg.banco);
+    if (!b->db_.open())
+        throw ErroBanco(QStringLiteral("Não foi possível conectar ao PostgreSQL em %1:%2: %3")
+                            .arg(cfg.host).arg(cfg.porta).arg(b->db_.lastError().text()));
+    b->configura();
+    return b;
+}
+
+Banco::~Banco()
+{
+    preparadas_.clear();
+    if (db_.isOpen()) {
+        if (travasProntas_ && sqlite()) {
+            QSqlQuery q(db_);
+            q.prepare(QStringLiteral("DELETE FROM krav_travas WHERE estacao = ? AND pid = ?"));
+            q.addBindValue(nomeEstacao());
+            q.addBindValue(qint64(getpid()));
+            q.exec();
+        }
+        db_.close();
+    }
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(conexao_);
+}
+
+void Banco::configura()
+{
+    if (sqlite()) {
+        executa(QStringLiteral("PRAGMA journal_mode=WAL"));
+        executa(QStringLiteral("PRAGMA synchronous=FULL"));
+        executa(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } else {
+        executa(QStringLiteral("SET client_min_messages TO WARNING"));
+        executa(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
+        executa(QStringLiteral("SET search_path TO %1").arg(local_));
+    }
+}
+
+QString Banco::nomeSql(const QString& nome) const
+{
+    if (reservadas().contains(nome.toLower()))
+        return QLatin1Char('"') + nome.toLower() + QLatin1Char('"');
+    return nome;
+}
+
+QString Banco::identidadeProcesso()
+{
+    return QStringLiteral("%1:%2").arg(nomeEstacao()).arg(getpid());
+}
+
+// ---------------------------------------------------------------- statements
+
+QSqlQuery Banco::prepara(const QString& sql)
+{
+    auto it = preparadas_.find(sql);
+    if (it != preparadas_.end()) {
+        it->finish();
+        return *it;
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        lancaErro(q, sql);
+    if (preparadas_.size() > 200)
+        preparadas_.clear();
+    preparadas_.insert(sql, q);
+    return q;
+}
+
+QVariant Banco::paraMotor(const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDate: return paraMotor(v, TipoCampo::Date);
+    case QMetaType::QTime: return paraMotor(v, TipoCampo::Time);
+    case QMetaType::QDateTime: return paraMotor(v, TipoCampo::DateTime);
+    case QMetaType::Bool: return paraMotor(v, TipoCampo::Boolean);
+    default: return v;
+    }
+}
+
+QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
+{
+    if (!v.isValid() || v.isNull()) {
+        // A typed null, so PostgreSQL knows what it is getting.
+        switch (tipo) {
+        case TipoCampo::String:
+        case TipoCampo::Memo: return QVariant(QMetaType(QMetaType::QString));
+        case TipoCampo::Float:
+        case TipoCampo::Currency:
+        case TipoCampo::BCD: return QVariant(QMetaType(QMetaType::Double));
+        case TipoCampo::Date: return sqlite() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QMetaType(QMetaType::QDate));
+        case TipoCampo::Time: return sqlite() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QMetaType(QMetaType::QTime));
+        case TipoCampo::DateTime: return sqlite() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QMetaType(QMetaType::QDateTime));
+        case TipoCampo::Boolean: return sqlite() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(QMetaType(QMetaType::Bool));
+        case TipoCampo::Blob: return QVariant(QMetaType(QMetaType::QByteArray));
+        default: return QVariant(QMetaType(QMetaType::LongLong));
+        }
+    }
+    switch (tipo) {
+    case TipoCampo::Date: {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        return sqlite() ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+    }
+    case TipoCampo::Time: {
+        const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
+        return sqlite() ? QVariant(t.toString(QStringLiteral("HH:mm:ss.zzz"))) : QVariant(t);
+    }
+    case TipoCampo::DateTime: {
+        const QDateTime t = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        return sqlite() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) : QVariant(t);
+    }
+    case TipoCampo::Boolean:
+        return sqlite() ? QVariant(v.toBool() ? 1 : 0) : QVariant(v.toBool());
+    case TipoCampo::String:
+    case TipoCampo::Memo:
+        return v.toString();
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+    case TipoCampo::AutoInc:
+        return QVariant(v.toLongLong());
+    case TipoCampo::Float:
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+        return QVariant(v.toDouble());
+    case TipoCampo::Blob:
+        return QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (tipo) {
+    case TipoCampo::String:
+    case TipoCampo::Memo: {
+        QString s = v.toString();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+    case TipoCampo::AutoInc:
+        return QVariant(v.toLongLong());
+    case TipoCampo::Float:
+        return QVariant(v.toDouble());
+    case TipoCampo::Currency:
+    case TipoCampo::BCD: {
+        // Four decimals exactly, whatever the engine's representation.
+        const double d = v.toDouble();
+        return QVariant(std::round(d * 10000.0) / 10000.0);
+    }
+    case TipoCampo::Date:
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.isEmpty())
+                return QVariant();
+            return QVariant(QDate::fromString(s.left(10), Qt::ISODate));
+        }
+        if (v.typeId() == QMetaType::QDateTime)
+            return QVariant(v.toDateTime().date());
+        return QVariant(v.toDate());
+    case TipoCampo::Time:
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.isEmpty())
+                return QVariant();
+            QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss.zzz"));
+            if (!t.isValid())
+                t = QTime::fromString(s, Qt::ISODate);
+            return QVariant(t);
+        }
+        return QVariant(v.toTime());
+    case TipoCampo::DateTime:
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.isEmpty())
+                return QVariant();
+            QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            if (!t.isValid())
+                t = QDateTime::fromString(s, Qt::ISODate);
+            if (!t.isValid())
+                t = QDate::fromString(s.left(10), Qt::ISODate).startOfDay();
+            return QVariant(t);
+        }
+        return QVariant(v.toDateTime());
+    case TipoCampo::Boolean:
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().toLower();
+            return QVariant(s == "1" || s == "t" || s == "true");
+        }
+        return QVariant(v.toBool());
+    case TipoCampo::Blob:
+        return QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+QSqlQuery Banco::executa(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (valores.isEmpty()) {
+        if (!q.exec(sql))
+            lancaErro(q, sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        lancaErro(q, sql);
+    for (const auto& v : valores)
+        q.addBindValue(paraMotor(v));
+    if (!q.exec())
+        lancaErro(q, sql);
+    return q;
+}
+
+QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q = executa(sql, valores);
+    if (q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+void Banco::lancaErro(const QSqlQuery& q, const QString& sql) const
+{
+    const QSqlError e = q.lastError();
+    const QString codigo = e.nativeErrorCode();
+    const QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (codigo == QLatin1String("23505") || codigo == QLatin1String("1555") || codigo == QLatin1String("2067")
+        || texto.contains(QLatin1String("UNIQUE constraint failed"))
+        || texto.contains(QLatin1String("duplicate key value")))
+        throw ErroChaveDuplicada();
+    throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
+}
+
+QString Banco::sentinela(TipoCampo t) const
+{
+    switch (t) {
+    case TipoCampo::String:
+    case TipoCampo::Memo: return QStringLiteral("''");
+    case TipoCampo::Date:
+        return sqlite() ? QStringLiteral("''") : QStringLiteral("DATE '-infinity'");
+    case TipoCampo::Time:
+        return sqlite() ? QStringLiteral("''") : QStringLiteral("TIME '00:00:00'");
+    case TipoCampo::DateTime:
+        return sqlite() ? QStringLiteral("''") : QStringLiteral("TIMESTAMP '-infinity'");
+    case TipoCampo::Boolean:
+        return sqlite() ? QStringLiteral("0") : QStringLiteral("FALSE");
+    case TipoCampo::Blob:
+        return sqlite() ? QStringLiteral("X''") : QStringLiteral("''::bytea");
+    default: return QStringLiteral("0");
+    }
+}
+
+QString expressaoOrdem(const Banco& b, const QString& coluna, TipoCampo t, bool podeSerNulo, bool semCaixa)
+{
+    QString e = podeSerNulo ? QStringLiteral("COALESCE(%1, %2)").arg(coluna, b.sentinela(t)) : coluna;
+    if (semCaixa && tipoTexto(t))
+        e = QStringLiteral("UPPER(%1)").arg(e);
+    return e;
+}
+
+// -------------------------------------------------------------------- tables
+
+QString Banco::tipoSql(const DefCampo& c, bool naChave) const
+{
+    const bool pg = !sqlite();
+    QString t;
+    switch (c.tipo) {
+    case TipoCampo::String: t = pg ? QStringLiteral("VARCHAR(%1) COLLATE \"C\"").arg(c.tamanho) : QStringLiteral("TEXT"); break;
+    case TipoCampo::Smallint: t = QStringLiteral("SMALLINT"); break;
+    case TipoCampo::Integer: t = QStringLiteral("INTEGER"); break;
+    case TipoCampo::AutoInc: t = pg ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY") : QStringLiteral("INTEGER"); break;
+    case TipoCampo::Float: t = pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL"); break;
+    case TipoCampo::Currency:
+    case TipoCampo::BCD: t = pg ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("NUMERIC"); break;
+    case TipoCampo::Date: t = pg ? QStringLiteral("DATE") : QStringLiteral("TEXT"); break;
+    case TipoCampo::Time: t = pg ? QStringLiteral("TIME") : QStringLiteral("TEXT"); break;
+    case TipoCampo::DateTime: t = pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT"); break;
+    case TipoCampo::Boolean: t = pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER"); break;
+    case TipoCampo::Memo: t = pg ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT"); break;
+    case TipoCampo::Blob: t = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"); break;
+    }
+    if (naChave) {
+        // Key fields never hold NULL: an empty key part is '' or 0, so keys
+        // stay unique and ordered on both engines.
+        t += QStringLiteral(" NOT NULL");
+        if (tipoTexto(c.tipo))
+            t += QStringLiteral(" DEFAULT ''");
+        else if (tipoNumerico(c.tipo) && c.tipo != TipoCampo::AutoInc)
+            t += QStringLiteral(" DEFAULT 0");
+    }
+    return t;
+}
+
+QString Banco::nomeIndiceSql(const DefTabela& t, int n) const
+{
+    return QStringLiteral("%1__ix%2").arg(t.nome.toLower()).arg(n);
+}
+
+QStringList Banco::ddl(const DefTabela& t, bool temporaria) const
+{
+    QStringList r;
+    QStringList cols;
+    if (t.chave.isEmpty()) {
+        // Rows of a keyless table keep the order they were written in.
+        cols << (sqlite() ? QStringLiteral("seq_fisica INTEGER PRIMARY KEY")
+                          : QStringLiteral("seq_fisica BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+    }
+    for (const auto& c : t.campos)
+        cols << nomeSql(c.nome) + QLatin1Char(' ') + tipoSql(c, t.naChave(c.nome));
+    if (!t.chave.isEmpty()) {
+        QStringList k;
+        for (const auto& c : t.chave)
+            k << nomeSql(c);
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(QStringLiteral(", ")));
+    }
+    r << QStringLiteral("CREATE %1TABLE %2 (%3)")
+             .arg(temporaria ? QStringLiteral("TEMP ") : QString(), nomeSql(t.nome), cols.join(QStringLiteral(", ")));
+    int n = 0;
+    for (const auto& ix : t.indices) {
+        ++n;
+        QStringList e;
+        for (const auto& cn : ix.campos) {
+            const DefCampo* c = t.campo(cn);
+            if (!c)
+                throw ErroBanco(QStringLiteral("Índice %1 da tabela %2 cita o campo inexistente %3").arg(ix.nome, t.nome, cn));
+            e << expressaoOrdem(*this, nomeSql(c->nome), c->tipo, !t.naChave(c->nome), ix.semCaixa);
+        }
+        // The primary key ends every index so cursor orders are total.
+        const QStringList resto = t.chave.isEmpty() ? QStringList{QStringLiteral("seq_fisica")} : t.chave;
+        for (const auto& k : resto) {
+            bool ja = false;
+            for (const auto& cn : ix.campos)
+                ja = ja || cn.compare(k, Qt::CaseInsensitive) == 0;
+            if (!ja)
+                e << nomeSql(k);
+        }
+        r << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                 .arg(ix.unico ? QStringLiteral("UNIQUE ") : QString(), nomeIndiceSql(t, n), nomeSql(t.nome),
+                      e.join(QStringLiteral(", ")));
+    }
+    return r;
+}
+
+bool Banco::existeTabela(const QString& nome)
+{
+    if (sqlite()) {
+        return escalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?) "
+                                      "UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type='table' AND lower(name)=lower(?)"),
+                       {nome, nome})
+            .isValid();
+    }
+    return escalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {nome.toLower()}).toBool();
+}
+
+void Banco::garanteTabela(const DefTabela& t)
+{
+    const QString k = t.nome.toLower();
+    if (conhecidas_.contains(k))
+        return;
+    if (!existeTabela(t.nome)) {
+        Transacao tr(*this);
+        for (const auto& s : ddl(t))
+            executa(s);
+        tr.confirma();
+    } else {
+        // Older databases may lack columns added to the catalogue since.
+        QSet<QString> existentes;
+        if (sqlite()) {
+            QSqlQuery q = executa(QStringLiteral("PRAGMA table_info(%1)").arg(nomeSql(t.nome)));
+            while (q.next())
+                existentes.insert(q.value(1).toString().toLower());
+        } else {
+            QSqlQuery q = executa(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                 "WHERE table_schema = current_schema() AND table_name = ?"),
+                                  {t.nome.toLower()});
+            while (q.next())
+                existentes.insert(q.value(0).toString().toLower());
+        }
+        if (!existentes.isEmpty()) {
+            for (const auto& c : t.campos)
+                if (!existentes.contains(c.nome.toLower()))
+                    executa(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
+            const QStringList d = ddl(t);
+            for (int i = 1; i < d.size(); ++i)
+                executa(d[i]);
+        }
+    }
+    conhecidas_.insert(k);
+}
+
+void Banco::criaTabelaTemporaria(const DefTabela& t)
+{
+    if (existeTabela(t.nome)) {
+        executa(QStringLiteral("DELETE FROM %1").arg(nomeSql(t.nome)));
+        return;
+    }
+    const QStringList d = ddl(t, true);
+    executa(d[0]);
+    // Index names of TEMP tables live in the temp schema of this connection.
+    for (int i = 1; i < d.size(); ++i) {
+        QString s = d[i];
+        if (sqlite())
+            s.replace(QStringLiteral("INDEX IF NOT EXISTS "), QStringLiteral("INDEX IF NOT EXISTS temp."));
+        executa(s);
+    }
+    conhecidas_.insert(t.nome.toLower());
+}
+
+void Banco::apagaTabela(const QString& nome)
+{
+    executa(QStringLiteral("DROP TABLE IF EXISTS %1").arg(nomeSql(nome)));
+    conhecidas_.remove(nome.toLower());
+}
+
+// -------------------------------------------------------------- transactions
+
+void Banco::inicia()
+{
+    if (nivelTransacao_++ > 0)
+        return;
+    try {
+        // IMMEDIATE takes the write lock at once, so a chain of posts never
+        // fails half-way because another station began writing first.
+        executa(sqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (...) {
+        --nivelTransacao_;
+        throw;
+    }
+}
+
+void Banco::confirma()
+{
+    if (nivelTransacao_ <= 0)
+        return;
+    if (--nivelTransacao_ > 0)
+        return;
+    executa(QStringLiteral("COMMIT"));
+}
+
+void Banco::desfaz()
+{
+    if (nivelTransacao_ <= 0)
+        return;
+    nivelTransacao_ = 0;
+    executa(QStringLiteral("ROLLBACK"));
+}
+
+// ------------------------------------------------------ other company tables
+
+QString Banco::anexa(const QString& local)
+{
+    if (!sqlite()) {
+        static const QRegularExpression valido(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+        if (!valido.match(local).hasMatch())
+            throw ErroBanco(QStringLiteral("Nome de esquema inválido: %1").arg(local));
+        return local + QLatin1Char('.');
+    }
+    const QString apelido = QStringLiteral("emp%1").arg(hash64(QFileInfo(local).absoluteFilePath()) % 100000000ULL);
+    if (anexos_.value(apelido) == 0)
+        executa(QStringLiteral("ATTACH DATABASE ? AS %1").arg(apelido), {QFileInfo(local).absoluteFilePath()});
+    anexos_[apelido]++;
+    return apelido + QLatin1Char('.');
+}
+
+void Banco::desanexa(const QString& local)
+{
+    if (!sqlite())
+        return;
+    const QString apelido = QStringLiteral("emp%1").arg(hash64(QFileInfo(local).absoluteFilePath()) % 100000000ULL);
+    if (anexos_.value(apelido) <= 0)
+        return;
+    if (--anexos_[apelido] == 0) {
+        preparadas_.clear();
+        executa(QStringLiteral("DETACH DATABASE %1").arg(apelido));
+    }
+}
+
+// -------------------------------------------------------------- record locks
+
+void Banco::garanteTravas()
+{
+    if (travasProntas_ || !sqlite())
+        return;
+    executa(QStringLiteral("CREATE TABLE IF NOT EXISTS krav_travas (tabela TEXT NOT NULL, chave TEXT NOT NULL, "
+                           "estacao TEXT NOT NULL, pid INTEGER NOT NULL, inicio INTEGER NOT NULL, dono INTEGER NOT NULL, "
+                           "momento TEXT, PRIMARY KEY (tabela, chave))"));
+    travasProntas_ = true;
+}
+
+bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
+{
+    if (estacao != nomeEstacao())
+        return true; // another host: we cannot tell, so keep its lock
+    const qint64 atual = inicioProcesso(pid);
+    return atual >= 0 && atual == inicio;
+}
+
+bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 dono)
+{
+    const QString t = tabela.toLower();
+    const QString id = t + QLatin1Char('|') + chave;
+    if (!sqlite()) {
+        // Advisory locks are per session and re-entrant within it: our own
+        // table keeps two cursors of this process exclusive of each other.
+        auto it = donosPg_.find(id);
+        if (it != donosPg_.end())
+            return it.value() == dono;
+        const qint64 k = qint64(hash64(local_ + QLatin1Char('.') + id));
+        if (!escalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {k}).toBool())
+            return false;
+        donosPg_.insert(id, dono);
+        return true;
+    }
+    garanteTravas();
+    const qint64 pid = getpid();
+    static const qint64 meuInicio = inicioProcesso(getpid());
+    Transacao tr(*this);
+    QSqlQuery q = executa(QStringLiteral("SELECT estacao, pid, inicio, dono FROM krav_travas WHERE tabela = ? AND chave = ?"),
+                          {t, chave});
+    if (q.next()) {
+        const QString est = q.value(0).toString();
+        const qint64 opid = q.value(1).toLongLong();
+        const qint64 oini = q.value(2).toLongLong();
+        const quint64 odono = q.value(3).toULongLong();
+        q.finish();
+        const bool meu = est == nomeEstacao() && opid == pid && oini == meuInicio;
+        if (meu)
+            return odono == dono;
+        if (donoVivo(est, opid, oini))
+            return false;
+        executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ?"), {t, chave});
+    }
+    executa(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {t, chave, nomeEstacao(), pid, meuInicio, qint64(dono), QDateTime::currentDateTime().toString(Qt::ISODate)});
+    tr.confirma();
+    return true;
+}
+
+void Banco::liberaRegistro(const QString& tabela, const QString& chave, quint64 dono)
+{
+    const QString t = tabela.toLower();
+    const QString id = t + QLatin1Char('|') + chave;
+    if (!sqlite()) {
+        auto it = donosPg_.find(id);
+        if (it == donosPg_.end() || it.value() != dono)
+            return;
+        donosPg_.erase(it);
+        executa(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
+        return;
+    }
+    garanteTravas();
+    executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
+            {t, chave, nomeEstacao(), qint64(getpid()), qint64(dono)});
+}
+
+void Banco::liberaTudo(quint64 dono)
+{
+    if (!sqlite()) {
+        QStringList meus;
+        for (auto it = donosPg_.begin(); it != donosPg_.end(); ++it)
+            if (it.value() == dono)
+                meus << it.key();
+        for (const auto& id : meus) {
+            donosPg_.remove(id);
+            executa(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
+        }
+        return;
+    }
+    garanteTravas();
+    executa(QStringLiteral("DELETE FROM krav_travas WHERE estacao = ? AND pid = ? AND dono = ?"),
+            {nomeEstacao(), qint64(getpid()), qint64(dono)});
+}
+
+qint64 Banco::incrementaContador(const QString& tabela, const QStringList& camposChave, const QVariantList& chave,
+                                 const QString& campo, qint64 incremento, int esperaMs)
+{
+    const DefTabela& def = Catalogo::global().obtem(tabela);
+    garanteTabela(def);
+    QStringList partes;
+    QStringList cond;
+    for (int i = 0; i < camposChave.size(); ++i) {
+        partes << chave.value(i).toString();
+        cond << nomeSql(camposChave[i]) + QStringLiteral(" = ?");
+    }
+    const QString textoChave = partes.join(QLatin1Char('|'));
+    static std::atomic<quint64> donoContador{0xC0000000ULL};
+    const quint64 dono = ++donoContador;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!travaRegistro(tabela, textoChave, dono)) {
+        if (relogio.elapsed() > esperaMs)
+            throw ErroRegistroBloqueado();
+        QThread::msleep(5);
+    }
+    qint64 novo = 0;
+    try {
+        Transacao tr(*this);
+        QVariantList vals;
+        for (int i = 0; i < camposChave.size(); ++i) {
+            const DefCampo* c = def.campo(camposChave[i]);
+            vals << paraMotor(chave.value(i), c ? c->tipo : TipoCampo::Integer);
+        }
+        const QString where = cond.join(QStringLiteral(" AND "));
+        QSqlQuery q = executa(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                  .arg(nomeSql(campo), nomeSql(def.nome), where,
+                                       sqlite() ? QString() : QStringLiteral(" FOR UPDATE")),
+                              vals);
+        if (!q.next())
+            throw ErroBanco(QStringLiteral("Registro de numeração não encontrado em %1").arg(def.nome));
+        novo = q.value(0).toLongLong() + incremento;
+        q.finish();
+        QVariantList upd{novo};
+        upd += vals;
+        executa(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(nomeSql(def.nome), nomeSql(campo), where), upd);
+        tr.confirma();
+    } catch (...) {
+        liberaRegistro(tabela, textoChave, dono);
+        throw;
+    }
+    liberaRegistro(tabela, textoChave, dono);
+    return novo;
+}
+
+} // namespace krav

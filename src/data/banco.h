@@ -1,0 +1,154 @@
+#pragma once
+// A connection to one database: the installation's company list or one
+// company's data (a SQLite file or a PostgreSQL schema). Tables are created
+// from the catalogue on first use; record locks and document counters work
+// across processes on both engines.
+
+#include "data/catalogo.h"
+#include "data/erros.h"
+
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+namespace krav {
+
+enum class Motor { SQLite, PostgreSQL };
+
+/// Where the PostgreSQL server is; read from the environment
+/// (KRAV_PG_HOST, KRAV_PG_PORT, KRAV_PG_USUARIO, KRAV_PG_SENHA, KRAV_PG_BANCO).
+struct ConfigPostgres {
+    QString host = QStringLiteral("127.0.0.1");
+    int porta = 5432;
+    QString usuario = QStringLiteral("postgres");
+    QString senha;
+    QString banco = QStringLiteral("krav");
+    static ConfigPostgres doAmbiente();
+};
+
+/// The engine chosen for this run: KRAV_BANCO=postgresql or sqlite (default).
+Motor motorDoAmbiente();
+
+class Banco {
+public:
+    /// SQLite: `local` is the database file (created when missing).
+    static std::unique_ptr<Banco> abreSQLite(const QString& arquivo);
+    /// PostgreSQL: `local` is the schema (created when missing).
+    static std::unique_ptr<Banco> abrePostgres(const ConfigPostgres& cfg, const QString& esquema);
+    ~Banco();
+    Banco(const Banco&) = delete;
+    Banco& operator=(const Banco&) = delete;
+
+    Motor motor() const { return motor_; }
+    bool sqlite() const { return motor_ == Motor::SQLite; }
+    QSqlDatabase& db() { return db_; }
+    /// File (SQLite) or schema (PostgreSQL).
+    const QString& local() const { return local_; }
+
+    // ---- statements ------------------------------------------------------
+    /// Prepares a statement; `:name` placeholders may hold '-' (":P-FIL").
+    QSqlQuery prepara(const QString& sql);
+    /// Runs a statement with positional values; throws ErroBanco.
+    QSqlQuery executa(const QString& sql, const QVariantList& valores = {});
+    /// Runs and returns the first column of the first row (invalid when none).
+    QVariant escalar(const QString& sql, const QVariantList& valores = {});
+    /// Binds a value as the engine expects it (dates as ISO text on SQLite).
+    QVariant paraMotor(const QVariant& v, TipoCampo tipo) const;
+    QVariant paraMotor(const QVariant& v) const;
+    /// Reads back an engine value as the field type's canonical value.
+    static QVariant doMotor(const QVariant& v, TipoCampo tipo);
+    /// Turns a failed statement into ErroBanco / ErroChaveDuplicada.
+    [[noreturn]] void lancaErro(const QSqlQuery& q, const QString& sql) const;
+
+    /// A name as it must appear in SQL text (reserved words quoted).
+    QString nomeSql(const QString& nome) const;
+    /// Literal that stands for an empty value of the type in orders.
+    QString sentinela(TipoCampo t) const;
+
+    // ---- tables ----------------------------------------------------------
+    /// Creates the table (and its indexes) when it does not exist, and adds
+    /// the catalogue's columns it lacks.
+    void garanteTabela(const DefTabela& t);
+    void garanteTabela(const QString& nome) { garanteTabela(Catalogo::global().obtem(nome)); }
+    /// A work table of this connection only (TEMP), emptied if it exists.
+    void criaTabelaTemporaria(const DefTabela& t);
+    bool existeTabela(const QString& nome);
+    void apagaTabela(const QString& nome);
+    QStringList ddl(const DefTabela& t, bool temporaria = false) const;
+    /// Forgets which tables are known to exist (after DROP by raw SQL).
+    void esqueceTabelas() { conhecidas_.clear(); }
+
+    // ---- transactions ----------------------------------------------------
+    void inicia();   // nested calls only count
+    void confirma();
+    void desfaz();
+    bool emTransacao() const { return nivelTransacao_ > 0; }
+
+    // ---- another company's tables ----------------------------------------
+    /// Prefix that reaches the tables of another company's database from
+    /// statements of this connection: "outra." after ATTACH on SQLite, the
+    /// schema name on PostgreSQL. `local` is that company's file or schema.
+    QString anexa(const QString& local);
+    void desanexa(const QString& local);
+
+    // ---- record locks ----------------------------------------------------
+    /// Takes the lock of one record for `dono` (a cursor). False when another
+    /// cursor, here or in another process, holds it.
+    bool travaRegistro(const QString& tabela, const QString& chave, quint64 dono);
+    void liberaRegistro(const QString& tabela, const QString& chave, quint64 dono);
+    void liberaTudo(quint64 dono);
+    /// Number identifying this process's locks.
+    static QString identidadeProcesso();
+
+    /// Raises a counter field of one row in one transaction under the row's
+    /// record lock; returns the new value. `chave` holds the key fields' values.
+    qint64 incrementaContador(const QString& tabela, const QStringList& camposChave,
+                              const QVariantList& chave, const QString& campo,
+                              qint64 incremento = 1, int esperaMs = 10000);
+
+private:
+    Banco() = default;
+    void configura();
+    void garanteTravas();
+    bool donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const;
+    QString nomeIndiceSql(const DefTabela& t, int n) const;
+    QString tipoSql(const DefCampo& c, bool naChave) const;
+
+    Motor motor_ = Motor::SQLite;
+    QSqlDatabase db_;
+    QString conexao_;
+    QString local_;
+    QSet<QString> conhecidas_;
+    int nivelTransacao_ = 0;
+    bool travasProntas_ = false;
+    QHash<QString, int> anexos_;
+    QHash<QString, QSqlQuery> preparadas_;
+    QHash<QString, quint64> donosPg_;
+};
+
+/// RAII transaction: rolls back unless confirmed.
+class Transacao {
+public:
+    explicit Transacao(Banco& b) : b_(b) { b_.inicia(); }
+    ~Transacao()
+    {
+        if (!feita_) {
+            try { b_.desfaz(); } catch (...) {}
+        }
+    }
+    void confirma() { b_.confirma(); feita_ = true; }
+
+private:
+    Banco& b_;
+    bool feita_ = false;
+};
+
+/// Expression that orders and compares a field as its indexes do: empty
+/// values as the type's sentinel, case folded when asked.
+QString expressaoOrdem(const Banco& b, const QString& coluna, TipoCampo t, bool podeSerNulo, bool semCaixa);
+
+} // namespace krav

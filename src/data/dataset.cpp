@@ -1,0 +1,1979 @@
+#include "data/dataset.h"
+
+#include "data/sessao.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace krav {
+
+namespace {
+
+constexpr int kPaginaInicial = 16;
+constexpr int kPaginaMaxima = 1024;
+constexpr size_t kMaxLinhas = 8192;
+
+QString textoFloat(double d)
+{
+    // FloatToStr: up to 15 significant digits, decimal comma.
+    QString s = QString::number(d, 'g', 15);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+bool leFloat(const QString& texto, double& r)
+{
+    QString s = texto.trimmed();
+    if (s.isEmpty()) {
+        r = 0;
+        return true;
+    }
+    if (s.contains(QLatin1Char(','))) {
+        s.remove(QLatin1Char('.'));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    r = s.toDouble(&ok);
+    return ok;
+}
+
+QDate leData(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString().trimmed();
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
+    return d;
+}
+
+QStringList listaCampos(const QString& s)
+{
+    QStringList r;
+    for (const auto& p : s.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        r << p.trimmed();
+    return r;
+}
+
+std::atomic<quint64> g_donos{1};
+
+[[noreturn]] void erroEstado(const DataSet& ds)
+{
+    throw ErroBanco(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+} // namespace
+
+// ===================================================================== Field
+
+QVariant Field::bruto() const
+{
+    if (kind_ == TipoDeCampo::Lookup && ds_->estado_ != dsCalcFields)
+        return ds_->valorLookup(*this);
+    if (slot_ < 0 || slot_ >= ds_->atual_.size())
+        return QVariant();
+    return ds_->atual_[slot_];
+}
+
+bool Field::IsNull() const
+{
+    const QVariant v = bruto();
+    return !v.isValid() || v.isNull() || (tipoTexto(tipo_) && v.toString().isEmpty());
+}
+
+QVariant Field::Value() const { return IsNull() ? QVariant() : bruto(); }
+
+QString Field::AsString() const
+{
+    if (IsNull())
+        return QString();
+    const QVariant v = bruto();
+    switch (tipo_) {
+    case TipoCampo::Float:
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+        return v.typeId() == QMetaType::QString ? v.toString() : textoFloat(v.toDouble());
+    case TipoCampo::Date:
+        return leData(v).toString(QStringLiteral("dd/MM/yyyy"));
+    case TipoCampo::Time:
+        return AsTime().toString(QStringLiteral("HH:mm:ss"));
+    case TipoCampo::DateTime: {
+        const QDateTime t = AsDateTime();
+        if (t.time() == QTime(0, 0))
+            return t.toString(QStringLiteral("dd/MM/yyyy"));
+        return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case TipoCampo::Boolean:
+        return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+qint64 Field::AsInteger() const
+{
+    if (IsNull())
+        return 0;
+    const QVariant v = bruto();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 r = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return r;
+    }
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::nearbyint(v.toDouble()));
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    if (IsNull())
+        return 0;
+    const QVariant v = bruto();
+    if (v.typeId() == QMetaType::QString) {
+        double r = 0;
+        if (!leFloat(v.toString(), r))
+            throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return r;
+    }
+    return v.toDouble();
+}
+
+double Field::AsCurrency() const { return std::round(AsFloat() * 10000.0) / 10000.0; }
+
+QDate Field::AsDate() const
+{
+    if (IsNull())
+        return QDate();
+    return leData(bruto());
+}
+
+QTime Field::AsTime() const
+{
+    if (IsNull())
+        return QTime();
+    const QVariant v = bruto();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    return Banco::doMotor(v, TipoCampo::Time).toTime();
+}
+
+QDateTime Field::AsDateTime() const
+{
+    if (IsNull())
+        return QDateTime();
+    const QVariant v = bruto();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    const QVariant t = Banco::doMotor(v, TipoCampo::DateTime);
+    if (t.toDateTime().isValid())
+        return t.toDateTime();
+    return leData(v).startOfDay();
+}
+
+bool Field::AsBoolean() const
+{
+    if (IsNull())
+        return false;
+    const QVariant v = bruto();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == "true" || s == "t" || s == "1" || s == "s" || s == "sim";
+    }
+    return v.toBool();
+}
+
+QByteArray Field::AsBytes() const { return IsNull() ? QByteArray() : bruto().toByteArray(); }
+
+QString Field::DisplayText() const
+{
+    if (IsNull())
+        return QString();
+    if (DisplayFormat.isEmpty())
+        return AsString();
+    if (tipo_ == TipoCampo::Date || tipo_ == TipoCampo::DateTime) {
+        QString f = DisplayFormat;
+        f.replace(QStringLiteral("mm"), QStringLiteral("MM")).replace(QStringLiteral("nn"), QStringLiteral("mm"));
+        return AsDateTime().toString(f);
+    }
+    if (tipoNumerico(tipo_)) {
+        // Masks of the "#,##0.00" family: decimals after the point, groups
+        // when there is a comma.
+        const QString f = DisplayFormat.section(QLatin1Char(';'), 0, 0);
+        const int ponto = f.indexOf(QLatin1Char('.'));
+        const int casas = ponto < 0 ? 0 : int(f.size() - ponto - 1);
+        const bool grupos = f.contains(QLatin1Char(','));
+        QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        if (!grupos)
+            br.setNumberOptions(QLocale::OmitGroupSeparator);
+        return br.toString(AsFloat(), 'f', casas);
+    }
+    return AsString();
+}
+
+void Field::SetValue(const QVariant& entrada)
+{
+    const auto est = ds_->estado_;
+    if (kind_ == TipoDeCampo::Dados) {
+        if (est != dsEdit && est != dsInsert)
+            erroEstado(*ds_);
+    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
+        erroEstado(*ds_);
+    }
+    QVariant v = entrada;
+    if (v.isValid() && !v.isNull()) {
+        switch (tipo_) {
+        case TipoCampo::String:
+        case TipoCampo::Memo: {
+            QString s = v.toString();
+            if (tipo_ == TipoCampo::String && tamanho_ > 0 && s.size() > tamanho_)
+                s.truncate(tamanho_);
+            v = s.isEmpty() ? QVariant() : QVariant(s);
+            break;
+        }
+        case TipoCampo::Smallint:
+        case TipoCampo::Integer:
+        case TipoCampo::AutoInc:
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString().trimmed();
+                if (s.isEmpty()) {
+                    v = QVariant();
+                    break;
+                }
+                bool ok = false;
+                const qint64 n = s.toLongLong(&ok);
+                if (!ok)
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
+                v = n;
+            } else if (v.typeId() == QMetaType::Double) {
+                v = qint64(std::nearbyint(v.toDouble()));
+            } else {
+                v = v.toLongLong();
+            }
+            if (tipo_ == TipoCampo::Smallint && (v.toLongLong() < -32768 || v.toLongLong() > 32767))
+                throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
+                                    .arg(v.toLongLong()).arg(nome_));
+            break;
+        case TipoCampo::Float:
+        case TipoCampo::Currency:
+        case TipoCampo::BCD: {
+            double d = 0;
+            if (v.typeId() == QMetaType::QString) {
+                if (v.toString().trimmed().isEmpty()) {
+                    v = QVariant();
+                    break;
+                }
+                if (!leFloat(v.toString(), d))
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            } else {
+                d = v.toDouble();
+            }
+            if (!std::isfinite(d))
+                throw ErroBanco(QStringLiteral("Invalid floating point value for field '%1'").arg(nome_));
+            if (tipo_ != TipoCampo::Float)
+                d = std::round(d * 10000.0) / 10000.0;
+            v = d;
+            break;
+        }
+        case TipoCampo::Date: {
+            const QDate d = leData(v);
+            if (!d.isValid()) {
+                if (v.toString().trimmed().isEmpty()) {
+                    v = QVariant();
+                    break;
+                }
+                throw ErroBanco(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+            }
+            v = d;
+            break;
+        }
+        case TipoCampo::Time:
+            if (v.typeId() != QMetaType::QTime) {
+                const QVariant t = v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().time())
+                                                                       : Banco::doMotor(v, TipoCampo::Time);
+                if (!t.toTime().isValid())
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid time").arg(v.toString()));
+                v = t;
+            }
+            break;
+        case TipoCampo::DateTime:
+            if (v.typeId() == QMetaType::QDate)
+                v = v.toDate().startOfDay();
+            else if (v.typeId() != QMetaType::QDateTime) {
+                QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                if (!t.isValid())
+                    t = Banco::doMotor(v, TipoCampo::DateTime).toDateTime();
+                if (!t.isValid())
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+                v = t;
+            }
+            break;
+        case TipoCampo::Boolean:
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString().trimmed().toLower();
+                v = (s == "true" || s == "t" || s == "1" || s == "s" || s == "sim");
+            } else {
+                v = v.toBool();
+            }
+            break;
+        case TipoCampo::Blob:
+            v = v.toByteArray();
+            if (v.toByteArray().isEmpty())
+                v = QVariant();
+            break;
+        }
+    } else {
+        v = QVariant();
+    }
+    if (slot_ >= 0 && slot_ < ds_->atual_.size())
+        ds_->atual_[slot_] = v;
+    if (kind_ == TipoDeCampo::Dados)
+        ds_->campoMudou(*this);
+}
+
+void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }
+
+// =================================================================== DataSet
+
+DataSet::DataSet(Banco* banco) : banco_(banco) {}
+
+DataSet::~DataSet()
+{
+    for (auto* d : detalhes_)
+        d->mestre_ = nullptr;
+    if (mestre_) {
+        auto& v = mestre_->detalhes_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+}
+
+Banco& DataSet::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
+
+Field* DataSet::FindField(const QString& nome)
+{
+    auto it = porNome_.find(nome.toLower());
+    return it == porNome_.end() ? nullptr : campos_[size_t(it.value())].get();
+}
+
+Field& DataSet::FieldByName(const QString& nome)
+{
+    if (Field* f = FindField(nome))
+        return *f;
+    throw ErroBanco(QStringLiteral("%1: Field '%2' not found").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name, nome));
+}
+
+Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho)
+{
+    // Data fields come first, in the table's order; calculated ones after.
+    auto f = std::unique_ptr<Field>(new Field(this, nome, tipo, tamanho, TipoDeCampo::Dados, nDados_));
+    Field& r = *f;
+    campos_.insert(campos_.begin() + nDados_, std::move(f));
+    ++nDados_;
+    porNome_.clear();
+    for (size_t i = 0; i < campos_.size(); ++i)
+        porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
+    return r;
+}
+
+void DataSet::limpaCamposDados()
+{
+    campos_.erase(campos_.begin(), campos_.begin() + nDados_);
+    nDados_ = 0;
+    porNome_.clear();
+    for (size_t i = 0; i < campos_.size(); ++i)
+        porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
+}
+
+Field& DataSet::AdicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho)
+{
+    if (Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on an open dataset"));
+    campos_.push_back(std::unique_ptr<Field>(new Field(this, nome, tipo, tamanho, TipoDeCampo::Calculado, -1)));
+    porNome_.insert(nome.toLower(), int(campos_.size() - 1));
+    return *campos_.back();
+}
+
+Field& DataSet::AdicionaLookup(const QString& nome, TipoCampo tipo, int tamanho, const QString& keyFields,
+                               const QString& lookupTable, const QString& lookupKeyFields, const QString& resultField)
+{
+    Field& f = AdicionaCalculado(nome, tipo, tamanho);
+    f.kind_ = TipoDeCampo::Lookup;
+    f.KeyFields = keyFields;
+    f.LookupTable = lookupTable;
+    f.LookupKeyFields = lookupKeyFields;
+    f.LookupResultField = resultField;
+    return f;
+}
+
+DataSet::Registro DataSet::registroVazio() const
+{
+    int extras = 0;
+    for (const auto& f : campos_)
+        extras = std::max(extras, f->slot_ + 1);
+    return Registro(std::max(extras, nDados_ + 1));
+}
+
+void DataSet::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    abre();
+    // Calculated fields take the slots after the data and hidden ones.
+    int slot = nDados_ + 1;
+    for (auto& f : campos_)
+        if (f->kind_ != TipoDeCampo::Dados)
+            f->slot_ = slot++;
+    cacheLookup_.clear();
+    estado_ = dsBrowse;
+    carregaInicio();
+    if (AfterOpen)
+        AfterOpen(*this);
+    avisa(AvisoDataSet::Abriu);
+    if (AfterScroll)
+        AfterScroll(*this);
+    notificaDetalhes();
+}
+
+void DataSet::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    if (estado_ == dsEdit || estado_ == dsInsert)
+        destrava();
+    fecha();
+    linhas_.clear();
+    atual_.clear();
+    original_.clear();
+    estado_ = dsInactive;
+    eof_ = bof_ = true;
+    modificado_ = false;
+    if (AfterClose)
+        AfterClose(*this);
+    avisa(AvisoDataSet::Fechou);
+    notificaDetalhes();
+}
+
+void DataSet::carregaInicio()
+{
+    paginaFrente_ = kPaginaInicial;
+    paginaTras_ = kPaginaInicial;
+    const int n = paginaFrente_;
+    auto rows = buscaInicio(n);
+    linhas_.assign(rows.begin(), rows.end());
+    noInicio_ = true;
+    noFim_ = int(rows.size()) < n;
+    bof_ = true;
+    eof_ = linhas_.empty();
+    pos_ = 0;
+    if (linhas_.empty())
+        atual_ = registroVazio();
+    else
+        definePosicao(0);
+}
+
+void DataSet::posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim)
+{
+    paginaFrente_ = kPaginaInicial;
+    paginaTras_ = kPaginaInicial;
+    linhas_.assign(linhas.begin(), linhas.end());
+    noInicio_ = noInicio;
+    noFim_ = noFim;
+    bof_ = false;
+    eof_ = false;
+    if (linhas_.empty()) {
+        atual_ = registroVazio();
+        bof_ = eof_ = true;
+        return;
+    }
+    definePosicao(0);
+}
+
+void DataSet::definePosicao(size_t i)
+{
+    pos_ = i;
+    atual_ = linhas_[i];
+    const int precisa = registroVazio().size();
+    if (atual_.size() < precisa)
+        atual_.resize(precisa);
+    calcula();
+}
+
+int DataSet::tamanhoPagina(bool frente)
+{
+    int& p = frente ? paginaFrente_ : paginaTras_;
+    const int r = p;
+    p = std::min(p * 2, kPaginaMaxima);
+    return r;
+}
+
+bool DataSet::buscaMais(bool frente)
+{
+    if (linhas_.empty())
+        return false;
+    if (frente) {
+        if (noFim_)
+            return false;
+        const int n = tamanhoPagina(true);
+        auto rows = buscaDepois(linhas_.back(), n);
+        if (int(rows.size()) < n)
+            noFim_ = true;
+        if (rows.empty())
+            return false;
+        for (auto& r : rows)
+            linhas_.push_back(std::move(r));
+        while (linhas_.size() > kMaxLinhas && pos_ > kMaxLinhas / 2) {
+            linhas_.pop_front();
+            --pos_;
+            noInicio_ = false;
+        }
+        return true;
+    }
+    if (noInicio_)
+        return false;
+    const int n = tamanhoPagina(false);
+    auto rows = buscaAntes(linhas_.front(), n);
+    if (int(rows.size()) < n)
+        noInicio_ = true;
+    if (rows.empty())
+        return false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        linhas_.push_front(std::move(*it));
+    pos_ += rows.size();
+    while (linhas_.size() > kMaxLinhas && pos_ + kMaxLinhas / 2 < linhas_.size()) {
+        linhas_.pop_back();
+        noFim_ = false;
+    }
+    return true;
+}
+
+void DataSet::First()
+{
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    carregaInicio();
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+}
+
+void DataSet::Last()
+{
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    paginaFrente_ = paginaTras_ = kPaginaInicial;
+    const int n = paginaTras_;
+    auto rows = buscaFim(n);
+    linhas_.assign(rows.begin(), rows.end());
+    noFim_ = true;
+    noInicio_ = int(rows.size()) < n;
+    eof_ = true;
+    bof_ = linhas_.empty();
+    if (linhas_.empty())
+        atual_ = registroVazio();
+    else
+        definePosicao(linhas_.size() - 1);
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+}
+
+void DataSet::Next()
+{
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    CheckBrowseMode();
+    if (linhas_.empty()) {
+        eof_ = true;
+        return;
+    }
+    if (pos_ + 1 >= linhas_.size() && !buscaMais(true)) {
+        eof_ = true;
+        return;
+    }
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    definePosicao(pos_ + 1);
+    bof_ = false;
+    eof_ = false;
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+}
+
+void DataSet::Prior()
+{
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    CheckBrowseMode();
+    if (linhas_.empty()) {
+        bof_ = true;
+        return;
+    }
+    if (pos_ == 0 && !buscaMais(false)) {
+        bof_ = true;
+        return;
+    }
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    definePosicao(pos_ - 1);
+    bof_ = false;
+    eof_ = false;
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+}
+
+int DataSet::MoveBy(int n)
+{
+    int movidos = 0;
+    while (n > 0 && !eof_) {
+        Next();
+        if (!eof_) {
+            ++movidos;
+        }
+        --n;
+    }
+    while (n < 0 && !bof_) {
+        Prior();
+        if (!bof_)
+            --movidos;
+        ++n;
+    }
+    return movidos;
+}
+
+bool DataSet::IsEmpty() const { return linhas_.empty() && estado_ != dsInsert; }
+
+int DataSet::RecordCount()
+{
+    // Generic form: walks the rows without moving the cursor.
+    int n = 0;
+    auto rows = buscaInicio(kPaginaMaxima);
+    while (!rows.empty()) {
+        n += int(rows.size());
+        if (int(rows.size()) < kPaginaMaxima)
+            break;
+        rows = buscaDepois(rows.back(), kPaginaMaxima);
+    }
+    return n;
+}
+
+static bool casa(const QVariant& lido, TipoCampo tipo, const QVariant& procurado, LocateOptions op)
+{
+    const QVariant a = Banco::doMotor(lido, tipo);
+    if (tipoTexto(tipo) || procurado.typeId() == QMetaType::QString) {
+        QString x = a.toString(), y = procurado.toString();
+        if (tipo == TipoCampo::Date && a.isValid())
+            x = a.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const auto cs = op.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return op.partialKey ? x.startsWith(y, cs) : x.compare(y, cs) == 0;
+    }
+    if (tipoNumerico(tipo))
+        return std::abs(a.toDouble() - procurado.toDouble()) < 1e-9;
+    if (tipo == TipoCampo::Date)
+        return a.toDate() == leData(procurado);
+    return a == procurado;
+}
+
+bool DataSet::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
+{
+    CheckBrowseMode();
+    const QStringList cs = listaCampos(campos);
+    std::vector<Field*> fs;
+    for (const auto& c : cs)
+        fs.push_back(&FieldByName(c));
+    auto rows = buscaInicio(kPaginaMaxima);
+    while (!rows.empty()) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            bool ok = true;
+            for (size_t k = 0; k < fs.size() && ok; ++k)
+                ok = casa(rows[i][fs[k]->slot_], fs[k]->tipo_, valores.value(int(k)), op);
+            if (ok) {
+                std::vector<Registro> resto(rows.begin() + long(i), rows.end());
+                const bool inicio = false;
+                if (BeforeScroll)
+                    BeforeScroll(*this);
+                posicionaEm(std::move(resto), inicio, false);
+                if (AfterScroll)
+                    AfterScroll(*this);
+                avisa(AvisoDataSet::Rolou);
+                for (auto* d : detalhes_)
+                    d->mestreMudou();
+                return true;
+            }
+        }
+        if (int(rows.size()) < kPaginaMaxima)
+            break;
+        rows = buscaDepois(rows.back(), kPaginaMaxima);
+    }
+    return false;
+}
+
+QVariant DataSet::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
+{
+    const QStringList cs = listaCampos(campos);
+    std::vector<Field*> fs;
+    for (const auto& c : cs)
+        fs.push_back(&FieldByName(c));
+    Field& res = FieldByName(resultado);
+    auto rows = buscaInicio(kPaginaMaxima);
+    while (!rows.empty()) {
+        for (const auto& r : rows) {
+            bool ok = true;
+            for (size_t k = 0; k < fs.size() && ok; ++k)
+                ok = casa(r[fs[k]->slot_], fs[k]->tipo_, valores.value(int(k)), {});
+            if (ok)
+                return Banco::doMotor(r[res.slot_], res.tipo_);
+        }
+        if (int(rows.size()) < kPaginaMaxima)
+            break;
+        rows = buscaDepois(rows.back(), kPaginaMaxima);
+    }
+    return QVariant();
+}
+
+void DataSet::Refresh()
+{
+    CheckBrowseMode();
+    cacheLookup_.clear();
+    carregaInicio();
+    avisa(AvisoDataSet::Recarregou);
+}
+
+void DataSet::mudaEstado(DataSetState e)
+{
+    estado_ = e;
+    avisa(AvisoDataSet::Estado);
+}
+
+void DataSet::Append()
+{
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!podeEditar())
+        throw ErroBanco(QStringLiteral("Cannot modify a read-only dataset"));
+    CheckBrowseMode();
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    original_.clear();
+    atual_ = registroVazio();
+    mudou_.assign(size_t(nDados_), false);
+    modificado_ = false;
+    estado_ = dsInsert;
+    // A detail row starts with its master's link values.
+    if (mestre_ && mestre_->Active()) {
+        const QVariantList vm = valoresMestre();
+        const Table* t = dynamic_cast<const Table*>(this);
+        if (t) {
+            const QStringList ix = t->IndexFields();
+            for (int i = 0; i < vm.size() && i < ix.size(); ++i)
+                FieldByName(ix[i]).SetValue(vm[i]);
+        }
+        modificado_ = false;
+    }
+    if (OnNewRecord)
+        OnNewRecord(*this);
+    calcula();
+    if (AfterInsert)
+        AfterInsert(*this);
+    avisa(AvisoDataSet::Estado);
+    notificaDetalhes();
+}
+
+void DataSet::Edit()
+{
+    if (estado_ == dsEdit || estado_ == dsInsert)
+        return;
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!podeEditar())
+        throw ErroBanco(QStringLiteral("Cannot modify a read-only dataset"));
+    if (linhas_.empty()) {
+        Append();
+        return;
+    }
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    trava();
+    try {
+        Registro fresco = releAtual(atual_);
+        fresco.resize(atual_.size());
+        atual_ = fresco;
+        linhas_[pos_] = fresco;
+    } catch (...) {
+        destrava();
+        throw;
+    }
+    original_ = atual_;
+    mudou_.assign(size_t(nDados_), false);
+    modificado_ = false;
+    estado_ = dsEdit;
+    calcula();
+    if (AfterEdit)
+        AfterEdit(*this);
+    avisa(AvisoDataSet::Estado);
+}
+
+void DataSet::campoMudou(Field& f)
+{
+    if (f.slot_ < int(mudou_.size()))
+        mudou_[size_t(f.slot_)] = true;
+    modificado_ = true;
+    if (f.OnChange)
+        f.OnChange(f);
+    calcula();
+    avisa(AvisoDataSet::CampoMudou);
+}
+
+void DataSet::Post()
+{
+    if (estado_ != dsEdit && estado_ != dsInsert)
+        erroEstado(*this);
+    if (BeforePost)
+        BeforePost(*this);
+    for (const auto& f : campos_)
+        if (f->kind_ == TipoDeCampo::Dados && f->Required && f->IsNull())
+            throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
+    const bool insercao = estado_ == dsInsert;
+    Registro novo = grava(atual_, original_, insercao, mudou_);
+    destrava();
+    novo.resize(atual_.size());
+    estado_ = dsBrowse;
+    modificado_ = false;
+    // The cursor stays on the posted row; its neighbours are read as it moves.
+    posicionaEm({novo}, false, false);
+    cacheLookup_.clear();
+    if (AfterPost)
+        AfterPost(*this);
+    avisa(AvisoDataSet::Estado);
+    avisa(AvisoDataSet::Recarregou);
+    notificaDetalhes();
+}
+
+void DataSet::Cancel()
+{
+    if (estado_ != dsEdit && estado_ != dsInsert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(*this);
+    const bool insercao = estado_ == dsInsert;
+    destrava();
+    estado_ = dsBrowse;
+    modificado_ = false;
+    if (insercao) {
+        if (linhas_.empty())
+            atual_ = registroVazio();
+        else
+            definePosicao(std::min(pos_, linhas_.size() - 1));
+    } else {
+        atual_ = original_;
+        if (pos_ < linhas_.size())
+            linhas_[pos_] = original_;
+        calcula();
+    }
+    if (AfterCancel)
+        AfterCancel(*this);
+    avisa(AvisoDataSet::Estado);
+    notificaDetalhes();
+}
+
+void DataSet::Delete()
+{
+    if (estado_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (!Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (linhas_.empty())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    const Registro apagado = estado_ == dsEdit ? original_ : atual_;
+    if (estado_ == dsEdit) {
+        destrava();
+        estado_ = dsBrowse;
+    }
+    apaga(apagado);
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    // Land on the row after the deleted one, or the new last row.
+    auto depois = buscaDepois(apagado, kPaginaInicial);
+    if (!depois.empty()) {
+        posicionaEm(std::move(depois), false, false);
+    } else {
+        auto fim = buscaFim(kPaginaInicial);
+        linhas_.assign(fim.begin(), fim.end());
+        noFim_ = true;
+        noInicio_ = int(fim.size()) < kPaginaInicial;
+        eof_ = linhas_.empty();
+        bof_ = linhas_.empty();
+        if (linhas_.empty())
+            atual_ = registroVazio();
+        else
+            definePosicao(linhas_.size() - 1);
+    }
+    if (AfterDelete)
+        AfterDelete(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Recarregou);
+    notificaDetalhes();
+}
+
+void DataSet::CheckBrowseMode()
+{
+    if (estado_ == dsEdit || estado_ == dsInsert) {
+        if (modificado_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void DataSet::SetFilter(const QString& condicao, const QVariantList& valores)
+{
+    filtro_ = condicao;
+    valoresFiltro_ = valores;
+    if (Active() && filtrado_)
+        Refresh();
+}
+
+void DataSet::SetFiltered(bool f)
+{
+    if (filtrado_ == f)
+        return;
+    filtrado_ = f;
+    if (Active())
+        Refresh();
+}
+
+void DataSet::SetMasterSource(DataSet* mestre, const QString& camposMestre)
+{
+    if (mestre_) {
+        auto& v = mestre_->detalhes_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    mestre_ = mestre;
+    camposMestre_ = listaCampos(camposMestre);
+    if (mestre_)
+        mestre_->detalhes_.push_back(this);
+    if (Active())
+        mestreMudou();
+}
+
+QVariantList DataSet::valoresMestre() const
+{
+    QVariantList r;
+    for (const auto& c : camposMestre_)
+        r << mestre_->FieldByName(c).Value();
+    return r;
+}
+
+void DataSet::mestreMudou()
+{
+    if (!Active())
+        return;
+    if (estado_ == dsEdit || estado_ == dsInsert)
+        Cancel();
+    cacheLookup_.clear();
+    carregaInicio();
+    avisa(AvisoDataSet::Recarregou);
+    if (AfterScroll)
+        AfterScroll(*this);
+    notificaDetalhes();
+}
+
+void DataSet::notificaDetalhes()
+{
+    const auto copia = detalhes_;
+    for (auto* d : copia)
+        d->mestreMudou();
+}
+
+void DataSet::adicionaObservador(ObservadorDataSet* o) { observadores_.push_back(o); }
+
+void DataSet::removeObservador(ObservadorDataSet* o)
+{
+    observadores_.erase(std::remove(observadores_.begin(), observadores_.end(), o), observadores_.end());
+}
+
+void DataSet::EnableControls()
+{
+    if (semControles_ > 0 && --semControles_ == 0)
+        avisa(AvisoDataSet::Recarregou);
+}
+
+void DataSet::avisa(AvisoDataSet a)
+{
+    if (semControles_ > 0 && a != AvisoDataSet::Abriu && a != AvisoDataSet::Fechou)
+        return;
+    const auto copia = observadores_;
+    for (auto* o : copia)
+        o->avisoDataSet(*this, a);
+}
+
+void DataSet::calcula()
+{
+    bool tem = false;
+    for (const auto& f : campos_)
+        if (f->kind_ == TipoDeCampo::Calculado)
+            tem = true;
+    if (!tem || !OnCalcFields || calculando_)
+        return;
+    calculando_ = true;
+    const auto antes = estado_;
+    estado_ = dsCalcFields;
+    for (const auto& f : campos_)
+        if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
+            atual_[f->slot_] = QVariant();
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        estado_ = antes;
+        calculando_ = false;
+        throw;
+    }
+    estado_ = antes;
+    calculando_ = false;
+}
+
+QVariant DataSet::valorLookup(const Field& f)
+{
+    const QStringList chaves = listaCampos(f.KeyFields);
+    QVariantList vals;
+    QString ck;
+    for (const auto& c : chaves) {
+        const QVariant v = FieldByName(c).Value();
+        vals << v;
+        ck += v.toString() + QLatin1Char('\x1f');
+    }
+    auto& cache = cacheLookup_[f.FieldName().toLower()];
+    auto it = cache.find(ck);
+    if (it != cache.end())
+        return it.value();
+    QVariant r;
+    bool nulo = true;
+    for (const auto& v : vals)
+        nulo = nulo && (v.isNull() || !v.isValid());
+    if (!nulo) {
+        if (f.LookupDataSet) {
+            r = f.LookupDataSet->Lookup(f.LookupKeyFields, vals, f.LookupResultField);
+        } else {
+            Table t(f.LookupTable, banco_);
+            t.Open();
+            r = t.Lookup(f.LookupKeyFields, vals, f.LookupResultField);
+        }
+    }
+    if (cache.size() > 10000)
+        cache.clear();
+    cache.insert(ck, r);
+    return r;
+}
+
+// ===================================================================== Table
+
+Table::Table(const QString& nome, Banco* banco) : DataSet(banco), nomeTabela_(nome), dono_(g_donos++)
+{
+    Name = nome;
+}
+
+Table::~Table()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Table::SetTableName(const QString& nome)
+{
+    if (Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on an open dataset"));
+    nomeTabela_ = nome;
+    if (Name.isEmpty())
+        Name = nome;
+    limpaCamposDados();
+}
+
+const DefTabela& Table::def() const { return Catalogo::global().obtem(nomeTabela_); }
+
+void Table::SetIndexName(const QString& nome)
+{
+    if (nome.compare(nomeIndice_, Qt::CaseInsensitive) == 0 && camposIndice_.isEmpty())
+        return;
+    if (!nome.isEmpty() && !def().indice(nome))
+        throw ErroBanco(QStringLiteral("Index does not exist. Index: %1").arg(nome));
+    nomeIndice_ = nome;
+    camposIndice_.clear();
+    if (Active()) {
+        montaOrdem();
+        Refresh();
+    }
+}
+
+void Table::SetIndexFieldNames(const QString& campos)
+{
+    nomeIndice_.clear();
+    camposIndice_ = listaCampos(campos);
+    if (const DefIndice* ix = def().indicePorCampos(camposIndice_)) {
+        nomeIndice_ = ix->nome;
+        camposIndice_.clear();
+    }
+    if (Active()) {
+        montaOrdem();
+        Refresh();
+    }
+}
+
+QStringList Table::IndexFields() const
+{
+    if (!nomeIndice_.isEmpty())
+        return def().indice(nomeIndice_)->campos;
+    if (!camposIndice_.isEmpty())
+        return camposIndice_;
+    return def().chave;
+}
+
+void Table::montaOrdem()
+{
+    const DefTabela& d = def();
+    Banco& b = banco();
+    ordem_.clear();
+    QStringList campos = IndexFields();
+    indiceSemCaixa_ = false;
+    if (!nomeIndice_.isEmpty())
+        indiceSemCaixa_ = d.indice(nomeIndice_)->semCaixa;
+    const int nIndice = campos.size();
+    const QStringList resto = semChave_ ? QStringList{QStringLiteral("seq_fisica")} : d.chave;
+    for (const auto& k : resto) {
+        bool ja = false;
+        for (const auto& c : campos)
+            ja = ja || c.compare(k, Qt::CaseInsensitive) == 0;
+        if (!ja)
+            campos << k;
+    }
+    for (int i = 0; i < campos.size(); ++i) {
+        ColunaOrdem c;
+        if (campos[i] == QLatin1String("seq_fisica")) {
+            c.expr = QStringLiteral("seq_fisica");
+            c.molde = QStringLiteral("?");
+            c.slot = slotSeq_;
+        } else {
+            const DefCampo* dc = d.campo(campos[i]);
+            if (!dc)
+                throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
+            const bool ci = indiceSemCaixa_ && i < nIndice;
+            c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d.naChave(dc->nome), ci);
+            c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
+            c.slot = d.posicao(dc->nome);
+        }
+        ordem_.push_back(c);
+    }
+    QStringList asc, desc;
+    for (const auto& c : ordem_) {
+        asc << c.expr;
+        desc << c.expr + QStringLiteral(" DESC");
+    }
+    ordemAsc_ = asc.join(QStringLiteral(", "));
+    ordemDesc_ = desc.join(QStringLiteral(", "));
+}
+
+void Table::abre()
+{
+    if (nomeTabela_.isEmpty())
+        throw ErroBanco(QStringLiteral("Missing TableName property"));
+    const DefTabela& d = def();
+    Banco& b = banco();
+    b.garanteTabela(d);
+    semChave_ = d.chave.isEmpty();
+    if (slotsDados() != int(d.campos.size()) || !FindField(d.campos.front().nome)) {
+        limpaCamposDados();
+        for (const auto& c : d.campos) {
+            Field& f = adicionaCampoDados(c.nome, c.tipo, c.tamanho);
+            f.Required = c.obrigatorio;
+        }
+    }
+    slotSeq_ = semChave_ ? int(d.campos.size()) : -1;
+    QStringList cols;
+    for (const auto& c : d.campos)
+        cols << b.nomeSql(c.nome);
+    if (semChave_)
+        cols << QStringLiteral("seq_fisica");
+    colunasSelect_ = cols.join(QStringLiteral(", "));
+    montaOrdem();
+    aberta_ = true;
+}
+
+void Table::fecha()
+{
+    destrava();
+    aberta_ = false;
+}
+
+int Table::prefixoFixo() const
+{
+    int p = 0;
+    if (mestre_ && mestre_->Active())
+        p = int(camposMestre_.size());
+    if (temRange_) {
+        int q = 0;
+        while (q < rangeInicio_.size() && q < rangeFim_.size() && rangeInicio_[q] == rangeFim_[q])
+            ++q;
+        p = std::max(p, q);
+    }
+    return std::min(p, int(ordem_.size()) - 1);
+}
+
+Table::Cond Table::condicoes() const
+{
+    Cond c;
+    QStringList partes;
+    if (mestre_ && mestre_->Active()) {
+        const QVariantList vm = valoresMestre();
+        for (int i = 0; i < vm.size() && i < int(ordem_.size()); ++i) {
+            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            c.valores << vm[i];
+        }
+    }
+    if (temRange_) {
+        const int n = std::min<int>(std::max(rangeInicio_.size(), rangeFim_.size()), int(ordem_.size()));
+        int i = 0;
+        while (i < n && i < rangeInicio_.size() && i < rangeFim_.size() && rangeInicio_[i] == rangeFim_[i]) {
+            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            c.valores << rangeInicio_[i];
+            ++i;
+        }
+        auto limite = [&](const QVariantList& vals, const QString& op) {
+            const int m = std::min<int>(vals.size(), n);
+            if (i >= m)
+                return;
+            QStringList e, v;
+            for (int k = i; k < m; ++k) {
+                e << ordem_[size_t(k)].expr;
+                v << ordem_[size_t(k)].molde;
+            }
+            if (m - i == 1) {
+                partes << e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + v[0];
+            } else {
+                partes << QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op, v.join(QStringLiteral(", ")));
+                // The leading field alone lets the engine start on the index.
+                partes << e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + v[0];
+                c.valores << vals.mid(i, m - i);
+            }
+            c.valores << vals[i];
+        };
+        limite(rangeInicio_, QStringLiteral(">="));
+        limite(rangeFim_, QStringLiteral("<="));
+    }
+    if (filtrado_ && !filtro_.trimmed().isEmpty()) {
+        partes << QLatin1Char('(') + filtro_ + QLatin1Char(')');
+        c.valores << valoresFiltro_;
+    }
+    c.sql = partes.join(QStringLiteral(" AND "));
+    return c;
+}
+
+DataSet::Registro Table::leLinha(QSqlQuery& q) const
+{
+    const DefTabela& d = def();
+    const int n = int(d.campos.size());
+    Registro r(n + 1);
+    for (int i = 0; i < n; ++i)
+        r[i] = Banco::doMotor(q.value(i), d.campos[size_t(i)].tipo);
+    if (semChave_)
+        r[n] = q.value(n).toLongLong();
+    return r;
+}
+
+std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantList& valores, int n)
+{
+    Banco& b = banco();
+    QSqlQuery q = b.prepara(sql);
+    for (const auto& v : valores)
+        q.addBindValue(b.paraMotor(v));
+    if (!q.exec())
+        b.lancaErro(q, sql);
+    std::vector<Registro> r;
+    r.reserve(size_t(std::max(n, 0)));
+    while (q.next())
+        r.push_back(leLinha(q));
+    q.finish();
+    return r;
+}
+
+std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n)
+{
+    const Cond c = condicoes();
+    QString where = c.sql;
+    if (!extra.isEmpty())
+        where = where.isEmpty() ? extra : where + QStringLiteral(" AND ") + extra;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                            .arg(colunasSelect_, banco().nomeSql(def().nome),
+                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                                 desc ? ordemDesc_ : ordemAsc_)
+                            .arg(n);
+    QVariantList todos = c.valores;
+    todos << valores;
+    auto r = lista(sql, todos, n);
+    if (desc)
+        std::reverse(r.begin(), r.end());
+    return r;
+}
+
+QVariantList Table::valoresOrdem(const Registro& r, int de) const
+{
+    QVariantList v;
+    for (size_t i = size_t(de); i < ordem_.size(); ++i)
+        v << r.value(ordem_[i].slot);
+    return v;
+}
+
+QString Table::comparacao(int de, const QString& op) const
+{
+    QStringList e, m;
+    for (size_t i = size_t(de); i < ordem_.size(); ++i) {
+        e << ordem_[i].expr;
+        m << ordem_[i].molde;
+    }
+    if (e.size() == 1)
+        return e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0];
+    return QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op, m.join(QStringLiteral(", ")));
+}
+
+std::vector<DataSet::Registro> Table::buscaInicio(int n) { return busca(QString(), {}, false, n); }
+
+std::vector<DataSet::Registro> Table::buscaFim(int n) { return busca(QString(), {}, true, n); }
+
+std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n)
+{
+    const int p = prefixoFixo();
+    return busca(comparacao(p, QStringLiteral(">")), valoresOrdem(ref, p), false, n);
+}
+
+std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n)
+{
+    const int p = prefixoFixo();
+    return busca(comparacao(p, QStringLiteral("<")), valoresOrdem(ref, p), true, n);
+}
+
+bool Table::FindKey(const QVariantList& valores)
+{
+    CheckBrowseMode();
+    const int m = std::min<int>(valores.size(), int(ordem_.size()));
+    QStringList partes;
+    for (int i = 0; i < m; ++i)
+        partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+    auto rows = busca(partes.join(QStringLiteral(" AND ")), valores.mid(0, m), false, 1);
+    if (rows.empty())
+        return false;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    posicionaEm(std::move(rows), false, false);
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+    return true;
+}
+
+void Table::FindNearest(const QVariantList& valores)
+{
+    CheckBrowseMode();
+    const int m = std::min<int>(valores.size(), int(ordem_.size()));
+    QStringList e, v;
+    for (int i = 0; i < m; ++i) {
+        e << ordem_[size_t(i)].expr;
+        v << ordem_[size_t(i)].molde;
+    }
+    QString cond;
+    if (m == 1)
+        cond = e[0] + QStringLiteral(" >= ") + v[0];
+    else if (m > 1)
+        cond = QStringLiteral("(%1) >= (%2)").arg(e.join(QStringLiteral(", ")), v.join(QStringLiteral(", ")));
+    auto rows = busca(cond, valores.mid(0, m), false, kPaginaInicial);
+    if (rows.empty()) {
+        Last();
+        return;
+    }
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    posicionaEm(std::move(rows), false, false);
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+}
+
+void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)
+{
+    CheckBrowseMode();
+    temRange_ = true;
+    rangeInicio_ = inicio;
+    rangeFim_ = fim;
+    if (Active())
+        Refresh();
+}
+
+void Table::CancelRange()
+{
+    if (!temRange_)
+        return;
+    temRange_ = false;
+    rangeInicio_.clear();
+    rangeFim_.clear();
+    if (Active())
+        Refresh();
+}
+
+static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringList& cs, const QVariantList& valores,
+                              LocateOptions op, QVariantList& binds)
+{
+    QStringList partes;
+    for (int i = 0; i < cs.size(); ++i) {
+        const DefCampo* c = d.campo(cs[i]);
+        if (!c)
+            throw ErroBanco(QStringLiteral("Field '%1' not found").arg(cs[i]));
+        const bool texto = tipoTexto(c->tipo);
+        const bool ci = op.caseInsensitive && texto;
+        const QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), ci);
+        const QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, ci);
+        const QVariant v = valores.value(i);
+        if (op.partialKey && texto) {
+            const QString s = v.toString();
+            partes << QStringLiteral("substr(%1, 1, %2) = %3").arg(e).arg(s.size()).arg(m);
+        } else {
+            partes << e + QStringLiteral(" = ") + m;
+        }
+        binds << b.paraMotor(v, c->tipo);
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+bool Table::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
+{
+    CheckBrowseMode();
+    QVariantList binds;
+    const QString cond = condicaoLocate(banco(), def(), listaCampos(campos), valores, op, binds);
+    auto rows = busca(cond, binds, false, 1);
+    if (rows.empty())
+        return false;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    posicionaEm(std::move(rows), false, false);
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+    return true;
+}
+
+QVariant Table::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
+{
+    Banco& b = banco();
+    const DefTabela& d = def();
+    b.garanteTabela(d);
+    const DefCampo* rc = d.campo(resultado);
+    if (!rc)
+        throw ErroBanco(QStringLiteral("Field '%1' not found").arg(resultado));
+    QVariantList binds;
+    const QString cond = condicaoLocate(b, d, listaCampos(campos), valores, {}, binds);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond);
+    QSqlQuery q = b.prepara(sql);
+    for (const auto& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        b.lancaErro(q, sql);
+    QVariant r;
+    if (q.next())
+        r = Banco::doMotor(q.value(0), rc->tipo);
+    q.finish();
+    return r;
+}
+
+int Table::RecordCount()
+{
+    const Cond c = condicoes();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                            .arg(banco().nomeSql(def().nome), c.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c.sql);
+    return banco().escalar(sql, c.valores).toInt();
+}
+
+void Table::EmptyTable()
+{
+    Banco& b = banco();
+    b.garanteTabela(def());
+    b.executa(QStringLiteral("DELETE FROM %1").arg(b.nomeSql(def().nome)));
+    if (Active())
+        Refresh();
+}
+
+bool Table::Exists() { return banco().existeTabela(def().nome); }
+
+void Table::CreateTable()
+{
+    banco().apagaTabela(def().nome);
+    banco().garanteTabela(def());
+}
+
+void Table::DeleteTable()
+{
+    Close();
+    banco().apagaTabela(def().nome);
+}
+
+QString Table::textoChave(const Registro& r) const
+{
+    const DefTabela& d = def();
+    if (semChave_)
+        return r.value(slotSeq_).toString();
+    QStringList p;
+    for (const auto& k : d.chave) {
+        const int i = d.posicao(k);
+        const QVariant v = paraChave(r.value(i), *d.campo(k));
+        if (v.typeId() == QMetaType::QDate)
+            p << v.toDate().toString(Qt::ISODate);
+        else if (v.typeId() == QMetaType::Double)
+            p << QString::number(v.toDouble(), 'g', 17);
+        else
+            p << v.toString();
+    }
+    return p.join(QLatin1Char('|'));
+}
+
+QVariant Table::paraChave(const QVariant& v, const DefCampo& c) const
+{
+    if (v.isValid() && !v.isNull() && !(tipoTexto(c.tipo) && v.toString().isEmpty()))
+        return v;
+    if (tipoTexto(c.tipo))
+        return QString(QLatin1String(""));
+    if (tipoNumerico(c.tipo))
+        return QVariant(qint64(0));
+    if (c.tipo == TipoCampo::Boolean)
+        return QVariant(false);
+    throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(c.nome));
+}
+
+QString Table::whereChave(QVariantList& valores, const Registro& r) const
+{
+    const DefTabela& d = def();
+    Banco& b = banco();
+    if (semChave_) {
+        valores << r.value(slotSeq_);
+        return QStringLiteral("seq_fisica = ?");
+    }
+    QStringList p;
+    for (const auto& k : d.chave) {
+        const DefCampo& c = *d.campo(k);
+        p << b.nomeSql(c.nome) + QStringLiteral(" = ?");
+        valores << b.paraMotor(paraChave(r.value(d.posicao(k)), c), c.tipo);
+    }
+    return p.join(QStringLiteral(" AND "));
+}
+
+void Table::trava()
+{
+    const QString k = textoChave(registroAtual());
+    if (!banco().travaRegistro(def().nome, k, dono_))
+        throw ErroRegistroBloqueado();
+    travado_ = k;
+}
+
+void Table::destrava()
+{
+    if (travado_.isEmpty())
+        return;
+    try {
+        banco().liberaRegistro(def().nome, travado_, dono_);
+    } catch (...) {
+    }
+    travado_.clear();
+}
+
+DataSet::Registro Table::releAtual(const Registro& r)
+{
+    QVariantList vals;
+    const QString w = whereChave(vals, r);
+    auto rows = lista(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasSelect_, banco().nomeSql(def().nome), w), vals, 1);
+    if (rows.empty())
+        throw ErroBanco(QStringLiteral("Record/Key deleted."));
+    return rows.front();
+}
+
+DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou)
+{
+    Banco& b = banco();
+    const DefTabela& d = def();
+    Registro r = novo;
+    if (insercao) {
+        QStringList cols, vals, retorno;
+        QVariantList binds;
+        for (size_t i = 0; i < d.campos.size(); ++i) {
+            const DefCampo& c = d.campos[i];
+            const QVariant v = novo.value(int(i));
+            if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0)) {
+                retorno << b.nomeSql(c.nome);
+                if (b.sqlite()) {
+                    cols << b.nomeSql(c.nome);
+                    vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(b.nomeSql(c.nome), b.nomeSql(d.nome));
+                }
+                continue;
+            }
+            cols << b.nomeSql(c.nome);
+            vals << QStringLiteral("?");
+            if (d.naChave(c.nome)) {
+                const QVariant k = paraChave(v, c);
+                binds << b.paraMotor(k, c.tipo);
+                r[int(i)] = k;
+            } else {
+                binds << b.paraMotor(v, c.tipo);
+            }
+        }
+        if (semChave_)
+            retorno << QStringLiteral("seq_fisica");
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+        if (!retorno.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
+        QSqlQuery q = b.prepara(sql);
+        for (const auto& v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            b.lancaErro(q, sql);
+        if (!retorno.isEmpty() && q.next()) {
+            int k = 0;
+            for (size_t i = 0; i < d.campos.size(); ++i) {
+                const DefCampo& c = d.campos[i];
+                const QVariant v = novo.value(int(i));
+                if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0))
+                    r[int(i)] = q.value(k++).toLongLong();
+            }
+            if (semChave_)
+                r[slotSeq_] = q.value(k).toLongLong();
+        }
+        q.finish();
+        return r;
+    }
+    QStringList sets;
+    QVariantList binds;
+    for (size_t i = 0; i < d.campos.size(); ++i) {
+        if (i >= mudou.size() || !mudou[i])
+            continue;
+        const DefCampo& c = d.campos[i];
+        sets << b.nomeSql(c.nome) + QStringLiteral(" = ?");
+        if (d.naChave(c.nome)) {
+            const QVariant k = paraChave(novo.value(int(i)), c);
+            binds << b.paraMotor(k, c.tipo);
+            r[int(i)] = k;
+        } else {
+            binds << b.paraMotor(novo.value(int(i)), c.tipo);
+        }
+    }
+    if (sets.isEmpty())
+        return r;
+    const QString w = whereChave(binds, antigo);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(b.nomeSql(d.nome), sets.join(QStringLiteral(", ")), w);
+    QSqlQuery q = b.prepara(sql);
+    for (const auto& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        b.lancaErro(q, sql);
+    q.finish();
+    return r;
+}
+
+void Table::apaga(const Registro& r)
+{
+    const QString k = textoChave(r);
+    const bool jaMeu = !travado_.isEmpty() && travado_ == k;
+    if (!jaMeu && !banco().travaRegistro(def().nome, k, dono_))
+        throw ErroRegistroBloqueado();
+    try {
+        QVariantList vals;
+        const QString w = whereChave(vals, r);
+        banco().executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(banco().nomeSql(def().nome), w), vals);
+    } catch (...) {
+        if (!jaMeu)
+            banco().liberaRegistro(def().nome, k, dono_);
+        throw;
+    }
+    if (!jaMeu)
+        banco().liberaRegistro(def().nome, k, dono_);
+}
+
+// ===================================================================== Query
+
+QString traduzParametros(const QString& sql, QStringList& nomes)
+{
+    nomes.clear();
+    QString r;
+    r.reserve(sql.size());
+    QChar aspas;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!aspas.isNull()) {
+            r += c;
+            if (c == aspas)
+                aspas = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspas = c;
+            r += c;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < sql.size()) {
+            const QChar n = sql[i + 1];
+            const bool anterior = i > 0 && sql[i - 1] == QLatin1Char(':');
+            if (n == QLatin1Char(':') || anterior) {
+                r += c;
+                continue;
+            }
+            if (n.isLetter() || n == QLatin1Char('_')) {
+                int j = i + 1;
+                while (j < sql.size()
+                       && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')
+                           || (sql[j] == QLatin1Char('-') && j + 1 < sql.size() && sql[j + 1].isLetterOrNumber())))
+                    ++j;
+                nomes << sql.mid(i + 1, j - i - 1);
+                r += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        r += c;
+    }
+    return r;
+}
+
+Query::Query(Banco* banco) : DataSet(banco) {}
+
+Query::~Query()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Query::SetSQL(const QString& sql)
+{
+    if (Active())
+        Close();
+    sql_ = sql;
+    sqlMotor_ = traduzParametros(sql_, nomes_);
+}
+
+void Query::AddSQL(const QString& linha) { SetSQL(sql_.isEmpty() ? linha : sql_ + QLatin1Char('\n') + linha); }
+
+void Query::ParamByName(const QString& nome, const QVariant& valor)
+{
+    bool achou = false;
+    for (const auto& n : nomes_)
+        achou = achou || n.compare(nome, Qt::CaseInsensitive) == 0;
+    if (!achou)
+        throw ErroBanco(QStringLiteral("Parameter '%1' not found").arg(nome));
+    valores_.insert(nome.toLower(), valor);
+}
+
+void Query::prepara(QSqlQuery& q)
+{
+    Banco& b = banco();
+    if (!q.prepare(sqlMotor_))
+        b.lancaErro(q, sql_);
+    for (const auto& n : nomes_)
+        q.addBindValue(b.paraMotor(valores_.value(n.toLower())));
+}
+
+static TipoCampo tipoQt(const QMetaType& t)
+{
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return TipoCampo::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return TipoCampo::Float;
+    case QMetaType::QDate: return TipoCampo::Date;
+    case QMetaType::QTime: return TipoCampo::Time;
+    case QMetaType::QDateTime: return TipoCampo::DateTime;
+    case QMetaType::Bool: return TipoCampo::Boolean;
+    case QMetaType::QByteArray: return TipoCampo::Blob;
+    default: return TipoCampo::String;
+    }
+}
+
+void Query::abre()
+{
+    Banco& b = banco();
+    q_ = std::make_unique<QSqlQuery>(b.db());
+    q_->setForwardOnly(true);
+    prepara(*q_);
+    if (!q_->exec())
+        b.lancaErro(*q_, sql_);
+    const QSqlRecord rec = q_->record();
+    // Result columns named like a field of a table the text mentions take
+    // that field's type (SQLite keeps dates as text).
+    std::vector<const DefTabela*> citadas;
+    for (const auto& nome : Catalogo::global().nomes()) {
+        const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nome)),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (sql_.contains(re))
+            citadas.push_back(Catalogo::global().procura(nome));
+    }
+    limpaCamposDados();
+    tiposColunas_.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString nome = rec.fieldName(i);
+        TipoCampo t = tipoQt(rec.field(i).metaType());
+        int tam = 0;
+        if (tipos_.contains(nome.toLower())) {
+            t = tipos_.value(nome.toLower());
+        } else {
+            for (const auto* d : citadas)
+                if (const DefCampo* c = d ? d->campo(nome) : nullptr) {
+                    t = c->tipo;
+                    tam = c->tamanho;
+                    break;
+                }
+        }
+        tiposColunas_.push_back(t);
+        adicionaCampoDados(nome, t, tam);
+    }
+    esgotada_ = false;
+}
+
+void Query::fecha()
+{
+    q_.reset();
+    cache_.clear();
+}
+
+void Query::Refresh()
+{
+    if (!Active())
+        return;
+    Close();
+    Open();
+}
+
+std::vector<DataSet::Registro> Query::le(int n)
+{
+    std::vector<Registro> r;
+    if (!q_ || esgotada_)
+        return r;
+    const int nc = int(tiposColunas_.size());
+    while (int(r.size()) < n) {
+        if (!q_->next()) {
+            esgotada_ = true;
+            break;
+        }
+        Registro linha(nc + 1);
+        for (int i = 0; i < nc; ++i)
+            linha[i] = Banco::doMotor(q_->value(i), tiposColunas_[size_t(i)]);
+        r.push_back(std::move(linha));
+    }
+    return r;
+}
+
+// Query rows are numbered in the hidden slot as they are read, and all read
+// rows are kept, so the cursor can go back over them.
+std::vector<DataSet::Registro> Query::buscaInicio(int n)
+{
+    if (cache_.empty() || int(cache_.size()) < n) {
+        auto mais = le(n - int(cache_.size()));
+        for (auto& r : mais) {
+            r[int(tiposColunas_.size())] = qint64(cache_.size());
+            cache_.push_back(std::move(r));
+        }
+    }
+    return std::vector<Registro>(cache_.begin(), cache_.begin() + std::min<long>(n, long(cache_.size())));
+}
+
+std::vector<DataSet::Registro> Query::buscaDepois(const Registro& ref, int n)
+{
+    const long i = ref.value(int(tiposColunas_.size())).toLongLong() + 1;
+    while (long(cache_.size()) < i + n && !esgotada_) {
+        auto mais = le(int(i + n - long(cache_.size())));
+        if (mais.empty())
+            break;
+        for (auto& r : mais) {
+            r[int(tiposColunas_.size())] = qint64(cache_.size());
+            cache_.push_back(std::move(r));
+        }
+    }
+    if (i >= long(cache_.size()))
+        return {};
+    return std::vector<Registro>(cache_.begin() + i, cache_.begin() + std::min<long>(i + n, long(cache_.size())));
+}
+
+std::vector<DataSet::Registro> Query::buscaAntes(const Registro& ref, int n)
+{
+    const long i = ref.value(int(tiposColunas_.size())).toLongLong();
+    const long de = std::max<long>(0, i - n);
+    return std::vector<Registro>(cache_.begin() + de, cache_.begin() + i);
+}
+
+std::vector<DataSet::Registro> Query::buscaFim(int n)
+{
+    for (;;) {
+        auto mais = le(kPaginaMaxima);
+        if (mais.empty())
+            break;
+        for (auto& r : mais) {
+            r[int(tiposColunas_.size())] = qint64(cache_.size());
+            cache_.push_back(std::move(r));
+        }
+    }
+    const long de = std::max<long>(0, long(cache_.size()) - n);
+    return std::vector<Registro>(cache_.begin() + de, cache_.end());
+}
+
+int Query::ExecSQL()
+{
+    Banco& b = banco();
+    QSqlQuery q(b.db());
+    prepara(q);
+    if (!q.exec())
+        b.lancaErro(q, sql_);
+    afetadas_ = q.numRowsAffected();
+    return afetadas_;
+}
+
+} // namespace krav

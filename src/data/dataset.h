@@ -1,0 +1,417 @@
+#pragma once
+// Cursors over the company's tables and queries, in the event-driven model
+// the screens are written in: a dataset walks rows in an order, holds the
+// current row, goes into edit or insert state and posts it back, and calls
+// handlers around each step. Rows are fetched from the engine in pages as
+// the cursor moves; ranges, filters and master links are WHERE clauses.
+
+#include "data/banco.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace krav {
+
+class DataSet;
+
+enum DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+
+enum class TipoDeCampo { Dados, Calculado, Lookup };
+
+class Field {
+public:
+    const QString& FieldName() const { return nome_; }
+    TipoCampo DataType() const { return tipo_; }
+    int Size() const { return tamanho_; }
+    TipoDeCampo FieldKind() const { return kind_; }
+    bool Calculated() const { return kind_ != TipoDeCampo::Dados; }
+    DataSet& dataSet() const { return *ds_; }
+
+    bool IsNull() const;
+    QVariant Value() const; // null when empty
+    QString AsString() const;
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    double AsCurrency() const; // four decimals
+    QDate AsDate() const;
+    QTime AsTime() const;
+    QDateTime AsDateTime() const;
+    bool AsBoolean() const;
+    QByteArray AsBytes() const;
+    /// Text as the user sees it, with DisplayFormat when one is set.
+    QString DisplayText() const;
+
+    void SetValue(const QVariant& v);
+    void SetAsString(const QString& s);
+    void SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
+    void SetAsFloat(double v) { SetValue(QVariant(v)); }
+    void SetAsCurrency(double v) { SetValue(QVariant(v)); }
+    void SetAsDate(const QDate& d) { SetValue(d.isValid() ? QVariant(d) : QVariant()); }
+    void SetAsDateTime(const QDateTime& d) { SetValue(d.isValid() ? QVariant(d) : QVariant()); }
+    void SetAsTime(const QTime& t) { SetValue(t.isValid() ? QVariant(t) : QVariant()); }
+    void SetAsBoolean(bool b) { SetValue(QVariant(b)); }
+    void SetAsBytes(const QByteArray& b) { SetValue(QVariant(b)); }
+    void Clear() { SetValue(QVariant()); }
+
+    QString DisplayLabel;
+    QString DisplayFormat; // Delphi-style mask ("#,##0.00", "dd/mm/yyyy")
+    bool Required = false;
+    std::function<void(Field&)> OnChange;
+
+    // Look-up fields: the value of LookupResultField in LookupDataSet (or
+    // LookupTable) at the row whose LookupKeyFields equal this dataset's
+    // KeyFields.
+    QString KeyFields;
+    QString LookupTable;
+    DataSet* LookupDataSet = nullptr;
+    QString LookupKeyFields;
+    QString LookupResultField;
+
+private:
+    friend class DataSet;
+    Field(DataSet* ds, QString nome, TipoCampo tipo, int tamanho, TipoDeCampo kind, int slot)
+        : ds_(ds), nome_(std::move(nome)), tipo_(tipo), tamanho_(tamanho), kind_(kind), slot_(slot) {}
+    QVariant bruto() const;
+
+    DataSet* ds_;
+    QString nome_;
+    TipoCampo tipo_;
+    int tamanho_;
+    TipoDeCampo kind_;
+    int slot_;
+};
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+inline constexpr LocateOptions loCaseInsensitive{true, false};
+inline constexpr LocateOptions loPartialKey{false, true};
+inline constexpr LocateOptions loBoth{true, true};
+
+/// What a dataset tells whoever watches it (grids, detail datasets).
+enum class AvisoDataSet { Abriu, Fechou, Rolou, Estado, CampoMudou, Recarregou };
+
+class ObservadorDataSet {
+public:
+    virtual ~ObservadorDataSet() = default;
+    virtual void avisoDataSet(DataSet& ds, AvisoDataSet a) = 0;
+};
+
+class DataSet {
+public:
+    using Evento = std::function<void(DataSet&)>;
+    using Registro = QVector<QVariant>;
+
+    explicit DataSet(Banco* banco = nullptr);
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    /// Database the dataset works in; null means the current company's.
+    void setBanco(Banco* b) { banco_ = b; }
+    Banco& banco() const;
+    QString Name; // for messages
+
+    // ---- state ----------------------------------------------------------
+    void Open();
+    void Close();
+    bool Active() const { return estado_ != dsInactive; }
+    void SetActive(bool a) { a ? Open() : Close(); }
+    DataSetState State() const { return estado_; }
+    bool Modified() const { return modificado_; }
+
+    // ---- fields ---------------------------------------------------------
+    Field& FieldByName(const QString& nome);
+    Field* FindField(const QString& nome);
+    Field& operator[](const QString& nome) { return FieldByName(nome); }
+    Field& Fields(int i) { return *campos_[size_t(i)]; }
+    int FieldCount() const { return int(campos_.size()); }
+    /// Calculated and look-up fields, declared before Open.
+    Field& AdicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho = 0);
+    Field& AdicionaLookup(const QString& nome, TipoCampo tipo, int tamanho, const QString& keyFields,
+                          const QString& lookupTable, const QString& lookupKeyFields, const QString& resultField);
+    QVariant FieldValues(const QString& nome) { return FieldByName(nome).Value(); }
+
+    // ---- navigation -----------------------------------------------------
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int n);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    virtual int RecordCount();
+    /// Positions on the first row (in the current order) whose fields equal
+    /// the values; the current row is kept when none does.
+    virtual bool Locate(const QString& campos, const QVariantList& valores, LocateOptions op = {});
+    bool Locate(const QString& campo, const QVariant& valor, LocateOptions op = {})
+    {
+        return Locate(campo, QVariantList{valor}, op);
+    }
+    /// Value of resultField at the row matching the values, without moving.
+    virtual QVariant Lookup(const QString& campos, const QVariantList& valores, const QString& resultado);
+    /// Reloads the current row and its neighbours from the engine.
+    virtual void Refresh();
+
+    // ---- editing --------------------------------------------------------
+    void Append();
+    void Insert() { Append(); }
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();
+
+    // ---- filters --------------------------------------------------------
+    /// An SQL condition over the fields; user values go in `valores` as '?'.
+    void SetFilter(const QString& condicao, const QVariantList& valores = {});
+    QString Filter() const { return filtro_; }
+    void SetFiltered(bool f);
+    bool Filtered() const { return filtrado_; }
+
+    // ---- master / detail --------------------------------------------------
+    /// Follows the master's current row: the first fields of this dataset's
+    /// order equal the master's `camposMestre` (a ';' list).
+    void SetMasterSource(DataSet* mestre, const QString& camposMestre);
+    DataSet* MasterSource() const { return mestre_; }
+
+    // ---- watchers -------------------------------------------------------
+    void adicionaObservador(ObservadorDataSet* o);
+    void removeObservador(ObservadorDataSet* o);
+    void DisableControls() { ++semControles_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return semControles_ > 0; }
+
+    // ---- events ---------------------------------------------------------
+    Evento BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Evento BeforeInsert, AfterInsert, OnNewRecord;
+    Evento BeforeEdit, AfterEdit;
+    Evento BeforePost, AfterPost;
+    Evento BeforeCancel, AfterCancel;
+    Evento BeforeDelete, AfterDelete;
+    Evento BeforeScroll, AfterScroll;
+    Evento OnCalcFields;
+
+    // ---- for the engine-facing subclasses -------------------------------
+    /// Rows walked in the current run; used by the models of the grids.
+    const Registro& registroAtual() const { return atual_; }
+
+protected:
+    struct ColunaOrdem {
+        QString expr;  // column side, e.g. UPPER(COALESCE(Nome, ''))
+        QString molde; // bound side with '?' for the value
+        int slot;      // index in the row
+    };
+
+    // Subclasses supply rows. `ref` is a row already read.
+    virtual void abre() = 0;
+    virtual void fecha() = 0;
+    virtual std::vector<Registro> buscaInicio(int n) = 0;
+    virtual std::vector<Registro> buscaFim(int n) = 0;
+    virtual std::vector<Registro> buscaDepois(const Registro& ref, int n) = 0;
+    virtual std::vector<Registro> buscaAntes(const Registro& ref, int n) = 0;
+    virtual bool podeEditar() const { return false; }
+    virtual void trava() {}
+    virtual void destrava() {}
+    virtual Registro releAtual(const Registro& r) { return r; }
+    virtual Registro grava(const Registro& novo, const Registro& antigo, bool insercao,
+                           const std::vector<bool>& mudou) { return novo; }
+    virtual void apaga(const Registro& r) {}
+    /// Moves to the row with these values (after a post or a search).
+    void posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim);
+    virtual Registro registroVazio() const;
+
+    /// Called by subclasses while declaring the data fields, before Open.
+    Field& adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho);
+    void limpaCamposDados();
+    int slotsDados() const { return nDados_; }
+    void avisa(AvisoDataSet a);
+    void mestreMudou();
+    void notificaDetalhes();
+    void carregaInicio();
+    QVariantList valoresMestre() const;
+    QStringList camposMestre_;
+    DataSet* mestre_ = nullptr;
+    QString filtro_;
+    QVariantList valoresFiltro_;
+    bool filtrado_ = false;
+    std::vector<std::unique_ptr<Field>> campos_;
+
+private:
+    friend class Field;
+    friend class Mestre;
+    void definePosicao(size_t i);
+    void calcula();
+    QVariant valorLookup(const Field& f);
+    void mudaEstado(DataSetState e);
+    void campoMudou(Field& f);
+    bool buscaMais(bool frente);
+    int tamanhoPagina(bool frente);
+
+    Banco* banco_ = nullptr;
+    DataSetState estado_ = dsInactive;
+    std::deque<Registro> linhas_;
+    size_t pos_ = 0;
+    bool noInicio_ = false; // linhas_ starts at the first row of the set
+    bool noFim_ = false;    // linhas_ ends at the last row of the set
+    bool eof_ = true, bof_ = true;
+    int paginaFrente_ = 1, paginaTras_ = 1;
+    Registro atual_;    // current row, or the edit buffer
+    Registro original_; // the row as read, while editing
+    std::vector<bool> mudou_;
+    bool modificado_ = false;
+    int nDados_ = 0;
+    QHash<QString, int> porNome_;
+    std::vector<ObservadorDataSet*> observadores_;
+    std::vector<DataSet*> detalhes_;
+    int semControles_ = 0;
+    QHash<QString, QHash<QString, QVariant>> cacheLookup_;
+    bool calculando_ = false;
+};
+
+/// A cursor on one table of the catalogue.
+class Table : public DataSet {
+public:
+    explicit Table(const QString& nome = QString(), Banco* banco = nullptr);
+    ~Table() override;
+
+    void SetTableName(const QString& nome);
+    const QString& TableName() const { return nomeTabela_; }
+    const DefTabela& def() const;
+
+    /// Named secondary index; empty = primary key.
+    void SetIndexName(const QString& nome);
+    const QString& IndexName() const { return nomeIndice_; }
+    /// Order by a ';' list of fields.
+    void SetIndexFieldNames(const QString& campos);
+    QStringList IndexFields() const;
+
+    bool FindKey(const QVariantList& valores);
+    void FindNearest(const QVariantList& valores);
+    void SetRange(const QVariantList& inicio, const QVariantList& fim);
+    void CancelRange();
+    bool Locate(const QString& campos, const QVariantList& valores, LocateOptions op = {}) override;
+    using DataSet::Locate;
+    QVariant Lookup(const QString& campos, const QVariantList& valores, const QString& resultado) override;
+    int RecordCount() override;
+
+    /// Deletes every row of the table (not only of the range).
+    void EmptyTable();
+    bool Exists();
+    void CreateTable();
+    void DeleteTable();
+    /// The posted changes are on disk already; kept for the callers' sake.
+    void FlushBuffers() {}
+
+    /// Text that identifies the current row's key in locks and messages.
+    QString textoChave(const Registro& r) const;
+
+protected:
+    void abre() override;
+    void fecha() override;
+    std::vector<Registro> buscaInicio(int n) override;
+    std::vector<Registro> buscaFim(int n) override;
+    std::vector<Registro> buscaDepois(const Registro& ref, int n) override;
+    std::vector<Registro> buscaAntes(const Registro& ref, int n) override;
+    bool podeEditar() const override { return true; }
+    void trava() override;
+    void destrava() override;
+    Registro releAtual(const Registro& r) override;
+    Registro grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou) override;
+    void apaga(const Registro& r) override;
+
+private:
+    struct Cond {
+        QString sql;
+        QVariantList valores;
+    };
+    void montaOrdem();
+    Cond condicoes() const;
+    std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n);
+    Registro leLinha(QSqlQuery& q) const;
+    std::vector<Registro> lista(const QString& sql, const QVariantList& valores, int n);
+    QVariantList valoresOrdem(const Registro& r, int de) const;
+    QString comparacao(int de, const QString& op) const;
+    int prefixoFixo() const;
+    QString whereChave(QVariantList& valores, const Registro& r) const;
+    QVariant paraChave(const QVariant& v, const DefCampo& c) const;
+
+    QString nomeTabela_;
+    QString nomeIndice_;
+    QStringList camposIndice_;
+    bool indiceSemCaixa_ = false;
+    std::vector<ColunaOrdem> ordem_;
+    QString colunasSelect_;
+    QString ordemAsc_, ordemDesc_;
+    bool semChave_ = false;
+    int slotSeq_ = -1;
+    bool temRange_ = false;
+    QVariantList rangeInicio_, rangeFim_;
+    QString travado_;
+    quint64 dono_;
+    bool aberta_ = false;
+};
+
+/// SQL text with named parameters. `:P-FIL` style names are accepted.
+class Query : public DataSet {
+public:
+    explicit Query(Banco* banco = nullptr);
+    ~Query() override;
+
+    void SetSQL(const QString& sql);
+    void AddSQL(const QString& linha);
+    void ClearSQL() { SetSQL(QString()); }
+    const QString& SQL() const { return sql_; }
+
+    /// Sets a parameter; throws when the text has no such parameter.
+    void ParamByName(const QString& nome, const QVariant& valor);
+    QStringList ParamNames() const { return nomes_; }
+    /// Declares a result column's type where the engine cannot tell it
+    /// (dates kept as text by SQLite).
+    void TipoDoCampo(const QString& nome, TipoCampo tipo) { tipos_[nome.toLower()] = tipo; }
+
+    /// Runs a statement that returns no rows; returns the rows affected.
+    int ExecSQL();
+    int RowsAffected() const { return afetadas_; }
+    /// Runs the statement again.
+    void Refresh() override;
+
+protected:
+    void abre() override;
+    void fecha() override;
+    std::vector<Registro> buscaInicio(int n) override;
+    std::vector<Registro> buscaFim(int n) override;
+    std::vector<Registro> buscaDepois(const Registro& ref, int n) override;
+    std::vector<Registro> buscaAntes(const Registro& ref, int n) override;
+
+private:
+    void prepara(QSqlQuery& q);
+    std::vector<Registro> le(int n);
+
+    QString sql_;
+    QString sqlMotor_;
+    QStringList nomes_; // parameter name per '?'
+    QHash<QString, QVariant> valores_;
+    QHash<QString, TipoCampo> tipos_;
+    std::unique_ptr<QSqlQuery> q_;
+    std::vector<TipoCampo> tiposColunas_;
+    std::vector<Registro> cache_;
+    bool esgotada_ = false;
+    int afetadas_ = 0;
+};
+
+/// Rewrites ":name" parameters (names may hold '-') to '?' and returns the
+/// names in order; quotes and "::" casts are left alone.
+QString traduzParametros(const QString& sql, QStringList& nomes);
+
+} // namespace krav

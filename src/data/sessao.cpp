@@ -1,0 +1,100 @@
+#include "data/sessao.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace krav {
+
+namespace {
+std::unique_ptr<Banco> g_empresa;
+std::unique_ptr<Banco> g_instalacao;
+}
+
+Banco& bancoEmpresa()
+{
+    if (!g_empresa)
+        throw ErroBanco(QStringLiteral("Nenhuma empresa foi escolhida."));
+    return *g_empresa;
+}
+bool temBancoEmpresa() { return bool(g_empresa); }
+void defineBancoEmpresa(std::unique_ptr<Banco> b) { g_empresa = std::move(b); }
+
+void fechaBancos()
+{
+    g_empresa.reset();
+    g_instalacao.reset();
+}
+
+Banco& bancoInstalacao()
+{
+    if (!g_instalacao)
+        g_instalacao = abreBancoDaInstalacao();
+    return *g_instalacao;
+}
+bool temBancoInstalacao() { return bool(g_instalacao); }
+void defineBancoInstalacao(std::unique_ptr<Banco> b) { g_instalacao = std::move(b); }
+
+QString prefixoEsquemas()
+{
+    // Lets several installations (and parallel test runs) share one server.
+    QString p = QString::fromLocal8Bit(qgetenv("KRAV_PG_PREFIXO")).toLower();
+    p.remove(QRegularExpression(QStringLiteral("[^a-z0-9_]")));
+    return p;
+}
+
+QString pastaInstalacaoDados()
+{
+    const QByteArray v = qgetenv("KRAV_INSTALACAO");
+    return v.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/krav") : QString::fromLocal8Bit(v);
+}
+
+QString raizDados()
+{
+    const QByteArray v = qgetenv("KRAV_DADOS");
+    return v.isEmpty() ? pastaInstalacaoDados() : QString::fromLocal8Bit(v);
+}
+
+QString esquemaDoDiretorio(const QString& diretorio)
+{
+    QString s = diretorio.trimmed().toLower();
+    s.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    s.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+    if (s.isEmpty() || s[0].isDigit())
+        s.prepend(QStringLiteral("emp_"));
+    return prefixoEsquemas() + s.left(40);
+}
+
+QString arquivoDoDiretorio(const QString& diretorio)
+{
+    QString d = diretorio.trimmed();
+    d.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A drive letter in front ("C:") has no meaning under the data root.
+    d.remove(QRegularExpression(QStringLiteral("^[A-Za-z]:")));
+    // Never let a directory name climb out of the data root.
+    QStringList partes;
+    for (const auto& p : d.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (p != QLatin1String(".") && p != QLatin1String(".."))
+            partes << p;
+    return QDir(raizDados()).filePath(partes.join(QLatin1Char('/')) + QStringLiteral("/dados.sqlite"));
+}
+
+QString localDoDiretorio(const QString& diretorio)
+{
+    return motorDoAmbiente() == Motor::PostgreSQL ? esquemaDoDiretorio(diretorio) : arquivoDoDiretorio(diretorio);
+}
+
+std::unique_ptr<Banco> abreBancoDoDiretorio(const QString& diretorio)
+{
+    if (motorDoAmbiente() == Motor::PostgreSQL)
+        return Banco::abrePostgres(ConfigPostgres::doAmbiente(), esquemaDoDiretorio(diretorio));
+    return Banco::abreSQLite(arquivoDoDiretorio(diretorio));
+}
+
+std::unique_ptr<Banco> abreBancoDaInstalacao()
+{
+    if (motorDoAmbiente() == Motor::PostgreSQL)
+        return Banco::abrePostgres(ConfigPostgres::doAmbiente(), prefixoEsquemas() + QStringLiteral("instalacao"));
+    return Banco::abreSQLite(QDir(pastaInstalacaoDados()).filePath(QStringLiteral("empresas.sqlite")));
+}
+
+} // namespace krav

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "core/dialogos.h"
-TEST(Dialogos, PadraoExiste) { (void)&krav::dialogos; SUCCEED(); }

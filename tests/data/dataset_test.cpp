@@ -1,0 +1,484 @@
+#include "auxiliar/tabelas_teste.h"
+#include "data/dataset.h"
+#include "data/sessao.h"
+#include "support/ambiente_teste.h"
+
+#include <QProcess>
+#include <QThread>
+#include <QSet>
+#include <algorithm>
+
+using namespace krav;
+using krav::teste::TesteMotores;
+
+namespace {
+
+class Dataset : public TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        teste::defineTabelasTeste();
+        banco();
+    }
+
+    // Clients 1..n of branch 1, names mixing case so orders can be checked.
+    void clientes(int n)
+    {
+        Table t("Cliente");
+        t.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= n; ++i) {
+            t.Append();
+            t["Filial"].SetAsInteger(1);
+            t["Codigo"].SetAsInteger(i);
+            t["Nome"].SetAsString((i % 2 ? "nome " : "NOME ") + QString::number(1000 + (i * 37) % n));
+            t["Cidade"].SetAsString(i % 3 ? QString("Cidade %1").arg(i % 3) : QString());
+            t["Limite"].SetAsFloat(i * 1.5);
+            t.Post();
+        }
+        tr.confirma();
+    }
+
+    static QList<qint64> codigos(DataSet& d, bool paraTras = false)
+    {
+        QList<qint64> r;
+        if (paraTras) {
+            for (d.Last(); !d.Bof(); d.Prior())
+                r << d["Codigo"].AsInteger();
+        } else {
+            for (d.First(); !d.Eof(); d.Next())
+                r << d["Codigo"].AsInteger();
+        }
+        return r;
+    }
+};
+
+TEST_P(Dataset, PercorreEmOrdemDaChaveEDeIndicesNosDoisSentidos)
+{
+    clientes(300); // crosses several page boundaries both ways
+    Table t("Cliente");
+    t.Open();
+    QList<qint64> esperado;
+    for (int i = 1; i <= 300; ++i)
+        esperado << i;
+    EXPECT_EQ(codigos(t), esperado);
+    QList<qint64> inverso = esperado;
+    std::reverse(inverso.begin(), inverso.end());
+    EXPECT_EQ(codigos(t, true), inverso);
+
+    // Case-insensitive index: "nome 1005" and "NOME 1005" sort together,
+    // ties broken by the key.
+    t.SetIndexName("Nome");
+    QList<QPair<QString, qint64>> lidos;
+    for (t.First(); !t.Eof(); t.Next())
+        lidos << qMakePair(t["Nome"].AsString().toUpper(), t["Codigo"].AsInteger());
+    auto ordenado = lidos;
+    std::sort(ordenado.begin(), ordenado.end());
+    EXPECT_EQ(lidos, ordenado);
+    EXPECT_EQ(lidos.size(), 300);
+
+    // A walk that turns back in the middle of the set.
+    t.SetIndexName(QString());
+    t.First();
+    for (int i = 0; i < 150; ++i)
+        t.Next();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 151);
+    for (int i = 0; i < 100; ++i)
+        t.Prior();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 51);
+    EXPECT_EQ(t.RecordCount(), 300);
+}
+
+TEST_P(Dataset, RangesBuscasELocate)
+{
+    clientes(60);
+    Table t("Cliente");
+    t.Open();
+    t.SetRange({1, 10}, {1, 19});
+    EXPECT_EQ(codigos(t), QList<qint64>({10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(codigos(t, true).size(), 10);
+    EXPECT_EQ(t.RecordCount(), 10);
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 60);
+
+    EXPECT_TRUE(t.FindKey({1, 42}));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 42);
+    t.Next();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 43);
+    t.Prior();
+    t.Prior();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 41);
+    EXPECT_FALSE(t.FindKey({1, 999}));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 41) << "a failed FindKey keeps the current row";
+
+    t.FindNearest({2});
+    EXPECT_TRUE(t.Eof()) << "nothing at or after branch 2: the cursor goes to the end";
+    EXPECT_EQ(t["Codigo"].AsInteger(), 60);
+
+    t.SetIndexName("Nome");
+    t.FindNearest({"nome 1030"});
+    EXPECT_EQ(t["Nome"].AsString().toUpper(), "NOME 1030");
+
+    EXPECT_TRUE(t.Locate("Nome", "NoMe 1007", loCaseInsensitive));
+    EXPECT_EQ(t["Nome"].AsString().toUpper(), "NOME 1007");
+    EXPECT_FALSE(t.Locate("Nome", "NoMe 1007"));
+    EXPECT_TRUE(t.Locate("Nome", "NOME 10", loBoth));
+    EXPECT_TRUE(t["Nome"].AsString().toUpper().startsWith("NOME 10"));
+    EXPECT_TRUE(t.Locate("Cidade;Filial", QVariantList{"Cidade 2", 1}));
+    EXPECT_EQ(t["Cidade"].AsString(), "Cidade 2");
+    EXPECT_EQ(t.Lookup("Codigo", {7}, "Limite").toDouble(), 10.5);
+}
+
+TEST_P(Dataset, VaziosGravamNuloELeemVazioOuZero)
+{
+    Table t("Cliente");
+    t.Open();
+    t.Append();
+    t["Filial"].SetAsInteger(1);
+    t["Codigo"].SetAsInteger(1);
+    t["Nome"].SetAsString("");
+    t["Limite"].SetAsString("");
+    t.Post();
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente WHERE Nome IS NULL AND Limite IS NULL AND Cadastro IS NULL").toInt(), 1);
+    EXPECT_EQ(t["Nome"].AsString(), "");
+    EXPECT_TRUE(t["Nome"].IsNull());
+    EXPECT_EQ(t["Limite"].AsFloat(), 0.0);
+    EXPECT_FALSE(t["Cadastro"].AsDate().isValid());
+
+    // Values survive the round trip with their types.
+    t.Edit();
+    t["Cadastro"].SetAsString("31/12/2025");
+    t["Saldo"].SetAsFloat(10.123456);
+    t["Ativo"].SetAsBoolean(true);
+    t["Nome"].SetAsString(QString(50, 'x'));
+    t.Post();
+    Table u("Cliente");
+    u.Open();
+    EXPECT_EQ(u["Cadastro"].AsDate(), QDate(2025, 12, 31));
+    EXPECT_EQ(u["Cadastro"].AsString(), "31/12/2025");
+    EXPECT_DOUBLE_EQ(u["Saldo"].AsCurrency(), 10.1235);
+    EXPECT_TRUE(u["Ativo"].AsBoolean());
+    EXPECT_EQ(u["Nome"].AsString().size(), 40) << "text is cut to the field's size";
+    EXPECT_THROW(u["Codigo"].SetAsInteger(3), ErroBanco) << "browse state refuses writes";
+}
+
+TEST_P(Dataset, OrdemDeTextoPorBytes)
+{
+    Table t("Cliente");
+    t.Open();
+    const QStringList nomes = {"b", "B", "a", "A", "Ábaco", "Zebra", "zebra", "1"};
+    int c = 0;
+    for (const auto& n : nomes) {
+        t.Append();
+        t["Filial"].SetAsInteger(1);
+        t["Codigo"].SetAsInteger(++c);
+        t["Cidade"].SetAsString(n);
+        t.Post();
+    }
+    t.SetIndexName("Cidade");
+    QStringList lidos;
+    for (t.First(); !t.Eof(); t.Next())
+        lidos << t["Cidade"].AsString();
+    EXPECT_EQ(lidos, QStringList({"1", "A", "B", "Zebra", "a", "b", "zebra", "Ábaco"}));
+    t.SetRange({"A"}, {"Z~"});
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST_P(Dataset, ChaveDuplicadaDizKeyViolation)
+{
+    Table t("Cliente");
+    t.Open();
+    for (int i = 0; i < 2; ++i) {
+        t.Append();
+        t["Filial"].SetAsInteger(1);
+        t["Codigo"].SetAsInteger(5);
+        if (i == 0) {
+            t.Post();
+        } else {
+            try {
+                t.Post();
+                FAIL() << "duplicate key accepted";
+            } catch (const ErroChaveDuplicada& e) {
+                EXPECT_EQ(e.mensagem(), "Key violation.");
+            }
+            EXPECT_EQ(t.State(), dsInsert) << "a failed post leaves the row being inserted";
+            t.Cancel();
+        }
+    }
+    EXPECT_EQ(t.RecordCount(), 1);
+}
+
+TEST_P(Dataset, MestreDetalheFiltroECalculados)
+{
+    Table ped("Pedido"), itens("PedidoItem");
+    ped.Open();
+    itens.Open();
+    for (int p = 1; p <= 3; ++p) {
+        ped.Append();
+        ped["Filial"].SetAsInteger(1);
+        ped["Numero"].SetAsInteger(p);
+        ped.Post();
+        for (int i = 1; i <= p * 2; ++i) {
+            itens.Append();
+            itens["Filial"].SetAsInteger(1);
+            itens["Numero"].SetAsInteger(p);
+            itens["Item"].SetAsInteger(i);
+            itens["Produto"].SetAsString(i % 2 ? "CAMISA" : "CALCA");
+            itens["Quantidade"].SetAsFloat(i);
+            itens["Preco"].SetAsFloat(2.5);
+            itens.Post();
+        }
+    }
+    itens.Close();
+    Field& total = itens.AdicionaCalculado("Total", TipoCampo::Currency);
+    (void)total;
+    itens.OnCalcFields = [](DataSet& d) {
+        d["Total"].SetAsCurrency(d["Quantidade"].AsFloat() * d["Preco"].AsFloat());
+    };
+    itens.AdicionaLookup("Pedido_Numero", TipoCampo::Integer, 0, "Filial;Numero", "Pedido", "Filial;Numero", "Numero");
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+
+    ped.First();
+    EXPECT_EQ(itens.RecordCount(), 2);
+    ped.Next();
+    EXPECT_EQ(itens.RecordCount(), 4);
+    ped.Next();
+    int n = 0;
+    double soma = 0;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        ++n;
+        soma += itens["Total"].AsCurrency();
+        EXPECT_EQ(itens["Pedido_Numero"].AsInteger(), 3);
+    }
+    EXPECT_EQ(n, 6);
+    EXPECT_DOUBLE_EQ(soma, 2.5 * 21);
+
+    // A new detail row takes the master's link values.
+    itens.Append();
+    EXPECT_EQ(itens["Numero"].AsInteger(), 3);
+    itens["Item"].SetAsInteger(7);
+    itens["Quantidade"].SetAsFloat(2);
+    itens["Preco"].SetAsFloat(1);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 2.0) << "calculated fields follow the edit";
+    itens.Post();
+    EXPECT_EQ(itens.RecordCount(), 7);
+
+    itens.SetFilter("Produto = ? AND Quantidade > ?", {"CAMISA", 1});
+    itens.SetFiltered(true);
+    QList<qint64> filtrados;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        filtrados << itens["Item"].AsInteger();
+    EXPECT_EQ(filtrados, QList<qint64>({3, 5}));
+}
+
+TEST_P(Dataset, OrdemDosEventos)
+{
+    Table t("Cliente");
+    QStringList ev;
+    auto marca = [&](const char* n) { return [&ev, n](DataSet&) { ev << n; }; };
+    t.BeforeOpen = marca("BeforeOpen");
+    t.AfterOpen = marca("AfterOpen");
+    t.BeforeInsert = marca("BeforeInsert");
+    t.OnNewRecord = [&](DataSet& d) {
+        ev << "OnNewRecord";
+        d["Filial"].SetAsInteger(1);
+        d["Codigo"].SetAsInteger(1);
+    };
+    t.AfterInsert = marca("AfterInsert");
+    t.BeforePost = marca("BeforePost");
+    t.AfterPost = marca("AfterPost");
+    t.BeforeEdit = marca("BeforeEdit");
+    t.AfterEdit = marca("AfterEdit");
+    t.BeforeCancel = marca("BeforeCancel");
+    t.AfterCancel = marca("AfterCancel");
+    t.BeforeDelete = marca("BeforeDelete");
+    t.AfterDelete = marca("AfterDelete");
+    t.AfterScroll = marca("AfterScroll");
+    t.BeforeClose = marca("BeforeClose");
+    t.AfterClose = marca("AfterClose");
+    t.Open();
+    t.Append();
+    t.Post();
+    t.Edit();
+    t.Cancel();
+    t.Delete();
+    t.Close();
+    EXPECT_EQ(ev, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeInsert", "OnNewRecord",
+                               "AfterInsert", "BeforePost", "AfterPost", "BeforeEdit", "AfterEdit",
+                               "BeforeCancel", "AfterCancel", "BeforeDelete", "AfterDelete", "AfterScroll",
+                               "BeforeClose", "AfterClose"}));
+    // Abort in BeforePost stops the post and keeps the edit.
+    t.BeforePost = [](DataSet&) { Abort(); };
+    t.Open();
+    t.Append();
+    EXPECT_THROW(t.Post(), Abortar);
+    EXPECT_EQ(t.State(), dsInsert);
+}
+
+TEST_P(Dataset, TabelaSemChaveGuardaOrdemDeEscritaEQueryComParametros)
+{
+    Table d("Diario");
+    d.Open();
+    for (const char* s : {"terceiro", "primeiro", "segundo"}) {
+        d.Append();
+        d["Texto"].SetAsString(s);
+        d["Dia"].SetAsDate(QDate(2026, 1, 2));
+        d.Post();
+    }
+    QStringList lidos;
+    for (d.First(); !d.Eof(); d.Next())
+        lidos << d["Texto"].AsString();
+    EXPECT_EQ(lidos, QStringList({"terceiro", "primeiro", "segundo"}));
+    d.First();
+    d.Next();
+    d.Edit();
+    d["Texto"].SetAsString("alterado");
+    d.Post();
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Diario WHERE Texto = 'alterado'").toInt(), 1);
+
+    Query q;
+    q.SetSQL("SELECT Texto, Dia FROM Diario WHERE Dia = :P-DIA AND Texto <> ':nao' ORDER BY Texto");
+    EXPECT_EQ(q.ParamNames(), QStringList({"P-DIA"}));
+    q.ParamByName("P-DIA", QDate(2026, 1, 2));
+    q.Open();
+    EXPECT_EQ(q["Dia"].AsDate(), QDate(2026, 1, 2)) << "a date column reads back as a date";
+    QStringList ordem;
+    for (; !q.Eof(); q.Next())
+        ordem << q["Texto"].AsString();
+    EXPECT_EQ(ordem, QStringList({"alterado", "segundo", "terceiro"}));
+    q.Last();
+    q.Prior();
+    EXPECT_EQ(q["Texto"].AsString(), "segundo");
+    EXPECT_THROW(q.ParamByName("outro", 1), ErroBanco);
+
+    Query u;
+    u.SetSQL("DELETE FROM Diario WHERE Texto = :t");
+    u.ParamByName("t", "segundo");
+    EXPECT_EQ(u.ExecSQL(), 1);
+}
+
+TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
+{
+    Table t("Cliente");
+    t.Open();
+    try {
+        Transacao tr(banco());
+        for (int i = 1; i <= 3; ++i) {
+            t.Append();
+            t["Filial"].SetAsInteger(1);
+            t["Codigo"].SetAsInteger(i == 3 ? 1 : i);
+            t.Post();
+        }
+        tr.confirma();
+        FAIL();
+    } catch (const ErroChaveDuplicada&) {
+    }
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 0);
+}
+
+// ---- between stations --------------------------------------------------
+
+class Estacoes : public Dataset {
+protected:
+    QProcess* inicia(const QStringList& args)
+    {
+        auto* p = new QProcess;
+        p->setProgram(teste::programaAuxiliar());
+        p->setArguments(args);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start();
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+    void esperaLinha(QProcess* p, const QByteArray& texto)
+    {
+        QByteArray lido;
+        for (int i = 0; i < 300 && !lido.contains(texto); ++i) {
+            p->waitForReadyRead(100);
+            lido += p->readAllStandardOutput();
+        }
+        ASSERT_TRUE(lido.contains(texto)) << lido.constData() << p->readAllStandardError().constData();
+    }
+};
+
+TEST_P(Estacoes, TravaDeOutroProcessoLiberadaAoTerminarOuMorrer)
+{
+    clientes(3);
+    Table t("Cliente");
+    t.Open();
+    ASSERT_TRUE(t.FindKey({1, 2}));
+
+    for (bool mata : {false, true}) {
+        std::unique_ptr<QProcess> p(inicia({"trava", "EMPRESA", "Cliente", "1", "2"}));
+        esperaLinha(p.get(), "travado");
+        EXPECT_THROW(t.Edit(), ErroRegistroBloqueado);
+        EXPECT_EQ(t.State(), dsBrowse);
+        // Another row is free meanwhile.
+        t.Next();
+        t.Edit();
+        t.Cancel();
+        t.Prior();
+        if (mata) {
+            p->kill();
+        } else {
+            p->write("fim\n");
+            p->closeWriteChannel();
+        }
+        ASSERT_TRUE(p->waitForFinished(10000));
+        bool editou = false;
+        for (int i = 0; i < 50 && !editou; ++i) {
+            try {
+                t.Edit();
+                editou = true;
+            } catch (const ErroRegistroBloqueado&) {
+                QThread::msleep(100); // the server notices the dead connection
+            }
+        }
+        EXPECT_TRUE(editou) << (mata ? "lock of a killed station" : "lock released on cancel");
+        t.Cancel();
+    }
+    // Two cursors of one process exclude each other too.
+    Table outra("Cliente");
+    outra.Open();
+    ASSERT_TRUE(outra.FindKey({1, 2}));
+    t.Edit();
+    EXPECT_THROW(outra.Edit(), ErroRegistroBloqueado);
+    t.Post();
+    outra.Edit();
+    outra.Cancel();
+}
+
+TEST_P(Estacoes, OitoProcessosTiramNumerosDistintos)
+{
+    Table c("Contador");
+    c.Open();
+    c.Append();
+    c["Filial"].SetAsInteger(1);
+    c["Ultimo"].SetAsInteger(0);
+    c.Post();
+    std::vector<std::unique_ptr<QProcess>> ps;
+    for (int i = 0; i < 8; ++i)
+        ps.emplace_back(inicia({"contador", "EMPRESA", "25"}));
+    QSet<qint64> vistos;
+    int total = 0;
+    for (auto& p : ps) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+        for (const auto& l : p->readAllStandardOutput().split('\n'))
+            if (!l.trimmed().isEmpty()) {
+                vistos.insert(l.toLongLong());
+                ++total;
+            }
+    }
+    EXPECT_EQ(total, 200);
+    EXPECT_EQ(vistos.size(), 200);
+    EXPECT_EQ(banco().escalar("SELECT Ultimo FROM Contador WHERE Filial = 1").toInt(), 200);
+}
+
+KRAV_NOS_DOIS_MOTORES(Dataset);
+KRAV_NOS_DOIS_MOTORES(Estacoes);
+
+} // namespace
