@@ -1,5 +1,7 @@
 #include "data/sessao.h"
 
+#include "core/caminhos.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -42,17 +44,9 @@ QString prefixoEsquemas()
     return p;
 }
 
-QString pastaInstalacaoDados()
-{
-    const QByteArray v = qgetenv("KRAV_INSTALACAO");
-    return v.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/krav") : QString::fromLocal8Bit(v);
-}
+QString pastaInstalacaoDados() { return caminhos::instalacao(); }
 
-QString raizDados()
-{
-    const QByteArray v = qgetenv("KRAV_DADOS");
-    return v.isEmpty() ? pastaInstalacaoDados() : QString::fromLocal8Bit(v);
-}
+QString raizDados() { return caminhos::dados(); }
 
 QString esquemaDoDiretorio(const QString& diretorio)
 {
@@ -66,16 +60,7 @@ QString esquemaDoDiretorio(const QString& diretorio)
 
 QString arquivoDoDiretorio(const QString& diretorio)
 {
-    QString d = diretorio.trimmed();
-    d.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // A drive letter in front ("C:") has no meaning under the data root.
-    d.remove(QRegularExpression(QStringLiteral("^[A-Za-z]:")));
-    // Never let a directory name climb out of the data root.
-    QStringList partes;
-    for (const auto& p : d.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        if (p != QLatin1String(".") && p != QLatin1String(".."))
-            partes << p;
-    return QDir(raizDados()).filePath(partes.join(QLatin1Char('/')) + QStringLiteral("/dados.sqlite"));
+    return caminhos::junta(caminhos::pastaEmpresa(diretorio), QStringLiteral("dados.sqlite"));
 }
 
 QString localDoDiretorio(const QString& diretorio)

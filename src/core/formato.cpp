@@ -1,0 +1,744 @@
+#include "core/formato.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace krav {
+
+namespace {
+
+bool digito(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+void tiraZerosFinais(std::string& d)
+{
+    while (!d.empty() && d.back() == '0')
+        d.pop_back();
+}
+
+QString daAscii(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
+QString agrupaMilhares(const std::string& inteiros)
+{
+    QString r;
+    const int n = int(inteiros.size());
+    for (int i = 0; i < n; ++i) {
+        r += QChar::fromLatin1(inteiros[i]);
+        const int restantes = n - 1 - i;
+        if (restantes > 0 && restantes % 3 == 0)
+            r += SeparadorMilhar;
+    }
+    return r;
+}
+
+QString especial(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
+    return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+} // namespace
+
+// --- DigitosDecimais -------------------------------------------------------
+
+DigitosDecimais DigitosDecimais::de(double valor)
+{
+    DigitosDecimais d;
+    if (valor == 0 || !std::isfinite(valor))
+        return d;
+    d.negativo = valor < 0;
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14);
+    const std::string s(buf, r.ptr);
+    const auto e = s.find('e');
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] != '.')
+            d.digitos += s[i];
+    d.expoente = std::stoi(s.substr(e + 1)) + 1;
+    tiraZerosFinais(d.digitos);
+    return d;
+}
+
+DigitosDecimais DigitosDecimais::de(qint64 inteiro, int casas)
+{
+    DigitosDecimais d;
+    if (inteiro == 0)
+        return d;
+    d.negativo = inteiro < 0;
+    const quint64 a = d.negativo ? 0 - quint64(inteiro) : quint64(inteiro);
+    d.digitos = std::to_string(a);
+    d.expoente = int(d.digitos.size()) - casas;
+    tiraZerosFinais(d.digitos);
+    return d;
+}
+
+DigitosDecimais DigitosDecimais::de(Moeda valor) { return de(valor.unidades(), 4); }
+
+DigitosDecimais DigitosDecimais::arredondado(int casas) const
+{
+    const int mantidos = expoente + casas;
+    if (mantidos >= int(digitos.size()))
+        return *this;
+    DigitosDecimais r;
+    if (mantidos < 0)
+        return r;
+    r.negativo = negativo;
+    r.expoente = expoente;
+    r.digitos = digitos.substr(0, size_t(mantidos));
+    if (digitos[size_t(mantidos)] >= '5') {
+        int i = mantidos - 1;
+        while (i >= 0 && r.digitos[size_t(i)] == '9')
+            r.digitos[size_t(i--)] = '0';
+        if (i >= 0) {
+            ++r.digitos[size_t(i)];
+        } else {
+            r.digitos.insert(r.digitos.begin(), '1');
+            ++r.expoente;
+        }
+    }
+    tiraZerosFinais(r.digitos);
+    if (r.digitos.empty())
+        r = DigitosDecimais{};
+    return r;
+}
+
+std::string DigitosDecimais::parteInteira() const
+{
+    if (expoente <= 0 || digitos.empty())
+        return {};
+    std::string r = digitos.substr(0, std::min(digitos.size(), size_t(expoente)));
+    r.append(size_t(expoente) - r.size(), '0');
+    return r;
+}
+
+std::string DigitosDecimais::parteFracionaria(int casas) const
+{
+    std::string r;
+    for (int i = 0; i < casas; ++i) {
+        const int k = expoente + i;
+        r += (k >= 0 && k < int(digitos.size())) ? digitos[size_t(k)] : '0';
+    }
+    return r;
+}
+
+std::optional<Moeda> DigitosDecimais::paraMoeda() const
+{
+    if (digitos.empty())
+        return Moeda();
+    const int mantidos = expoente + 4;
+    if (mantidos > 19)
+        return std::nullopt;
+    using Largo = unsigned __int128;
+    Largo u = 0;
+    for (int i = 0; i < mantidos; ++i)
+        u = u * 10 + unsigned((i < int(digitos.size()) ? digitos[size_t(i)] : '0') - '0');
+    if (mantidos >= 0 && mantidos < int(digitos.size())) {
+        const char primeiro = digitos[size_t(mantidos)];
+        const bool resto = mantidos + 1 < int(digitos.size()); // digits carry no trailing zeros
+        if (primeiro > '5' || (primeiro == '5' && (resto || (u & 1))))
+            ++u;
+    }
+    const Largo limite = Largo(std::numeric_limits<qint64>::max()) + (negativo ? 1 : 0);
+    if (u > limite)
+        return std::nullopt;
+    return Moeda::deUnidades(negativo ? qint64(0 - quint64(u)) : qint64(u));
+}
+
+// --- Format ------------------------------------------------------------------
+
+namespace {
+
+struct TextoNumero {
+    bool negativo;
+    QString corpo; // without sign
+};
+
+TextoNumero fixo(const DigitosDecimais& valor, int casas, bool agrupa)
+{
+    const DigitosDecimais d = valor.arredondado(casas);
+    std::string inteiros = d.parteInteira();
+    if (inteiros.empty())
+        inteiros = "0";
+    QString corpo = agrupa ? agrupaMilhares(inteiros) : daAscii(inteiros);
+    if (casas > 0)
+        corpo += SeparadorDecimal + daAscii(d.parteFracionaria(casas));
+    return {d.negativo, corpo};
+}
+
+[[noreturn]] void formatoInvalido(const QString& padrao)
+{
+    throw ErroFormato(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(padrao));
+}
+
+} // namespace
+
+QString Format(const QString& padrao, std::initializer_list<ArgFormato> argumentos)
+{
+    QString saida;
+    auto arg = argumentos.begin();
+    const qsizetype n = padrao.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = padrao[i];
+        if (c != u'%') {
+            saida += c;
+            continue;
+        }
+        if (i + 1 < n && padrao[i + 1] == u'%') {
+            saida += u'%';
+            ++i;
+            continue;
+        }
+        const qsizetype inicio = i++;
+        bool esquerda = false;
+        if (i < n && padrao[i] == u'-') {
+            esquerda = true;
+            ++i;
+        }
+        int largura = -1, precisao = -1;
+        auto numero = [&](int& alvo) {
+            if (i >= n || !digito(padrao[i]))
+                return;
+            alvo = 0;
+            while (i < n && digito(padrao[i])) {
+                alvo = alvo * 10 + (padrao[i].unicode() - '0');
+                if (alvo > 10000)
+                    formatoInvalido(padrao);
+                ++i;
+            }
+        };
+        numero(largura);
+        if (i < n && padrao[i] == u'.') {
+            ++i;
+            precisao = 0;
+            numero(precisao);
+        }
+        if (i >= n || arg == argumentos.end())
+            formatoInvalido(padrao);
+        const char16_t tipo = QChar(padrao[i]).toLower().unicode();
+        const ArgFormato& a = *arg++;
+        QString corpo;
+        switch (tipo) {
+        case u'd': {
+            if (a.tipo() != ArgFormato::Tipo::Inteiro)
+                formatoInvalido(padrao.mid(inicio, i - inicio + 1));
+            const qint64 v = a.inteiro();
+            const quint64 abs = v < 0 ? 0 - quint64(v) : quint64(v);
+            QString digitos = QString::number(abs);
+            if (precisao > digitos.size())
+                digitos.prepend(QString(precisao - digitos.size(), u'0'));
+            corpo = (v < 0 ? QStringLiteral("-") : QString()) + digitos;
+            break;
+        }
+        case u's':
+            if (a.tipo() != ArgFormato::Tipo::Texto)
+                formatoInvalido(padrao.mid(inicio, i - inicio + 1));
+            corpo = precisao >= 0 ? a.texto().left(precisao) : a.texto();
+            break;
+        case u'f':
+        case u'n':
+        case u'm': {
+            const int casas = std::min(precisao < 0 ? 2 : precisao, 18);
+            DigitosDecimais d;
+            switch (a.tipo()) {
+            case ArgFormato::Tipo::Inteiro: d = DigitosDecimais::de(a.inteiro(), 0); break;
+            case ArgFormato::Tipo::Dinheiro: d = DigitosDecimais::de(a.moeda()); break;
+            case ArgFormato::Tipo::Real:
+                if (!std::isfinite(a.real())) {
+                    corpo = especial(a.real());
+                    break;
+                }
+                d = DigitosDecimais::de(a.real());
+                break;
+            case ArgFormato::Tipo::Texto: formatoInvalido(padrao.mid(inicio, i - inicio + 1));
+            }
+            if (!corpo.isEmpty())
+                break;
+            const TextoNumero t = fixo(d, casas, tipo != u'f');
+            const QString sinal = t.negativo ? QStringLiteral("-") : QString();
+            corpo = tipo == u'm' ? sinal + QStringLiteral("R$ ") + t.corpo : sinal + t.corpo;
+            break;
+        }
+        default:
+            formatoInvalido(padrao.mid(inicio, i - inicio + 1));
+        }
+        if (corpo.size() < largura) {
+            const QString brancos(largura - corpo.size(), u' ');
+            corpo = esquerda ? corpo + brancos : brancos + corpo;
+        }
+        saida += corpo;
+    }
+    return saida;
+}
+
+// --- FormatFloat -------------------------------------------------------------
+
+namespace {
+
+struct SecaoMascara {
+    QString texto;
+    int lugaresInteiros = 0; // "0" and "#" before the decimal point
+    int minimoInteiros = 0;  // from the first "0" to the decimal point
+    int casas = 0;           // placeholders after the decimal point
+    int minimoCasas = 0;     // up to the last "0" after the decimal point
+    bool agrupa = false;
+};
+
+// Splits at ";" outside quotes.
+QStringList secoes(const QString& mascara)
+{
+    QStringList r{QString()};
+    QChar aspa;
+    for (QChar c : mascara) {
+        if (!aspa.isNull()) {
+            if (c == aspa)
+                aspa = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            aspa = c;
+        } else if (c == u';') {
+            r.append(QString());
+            continue;
+        }
+        r.last() += c;
+    }
+    return r;
+}
+
+SecaoMascara analisa(const QString& texto, const QString& mascara)
+{
+    SecaoMascara s;
+    s.texto = texto;
+    bool depoisDoPonto = false;
+    int primeiroZero = -1;
+    QChar aspa;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (!aspa.isNull()) {
+            if (c == aspa)
+                aspa = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            aspa = c;
+        } else if (c == u'0' || c == u'#') {
+            if (depoisDoPonto) {
+                ++s.casas;
+                if (c == u'0')
+                    s.minimoCasas = s.casas;
+            } else {
+                if (c == u'0' && primeiroZero < 0)
+                    primeiroZero = s.lugaresInteiros;
+                ++s.lugaresInteiros;
+            }
+        } else if (c == u'.') {
+            depoisDoPonto = true;
+        } else if (c == u',') {
+            s.agrupa = true;
+        } else if ((c == u'E' || c == u'e') && i + 1 < texto.size() &&
+                   (texto[i + 1] == u'+' || texto[i + 1] == u'-')) {
+            throw ErroFormato(QStringLiteral("FormatFloat: mascara com expoente nao suportada: '%1'").arg(mascara));
+        }
+    }
+    if (primeiroZero >= 0)
+        s.minimoInteiros = s.lugaresInteiros - primeiroZero;
+    return s;
+}
+
+QString aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d)
+{
+    std::string inteiros = d.parteInteira();
+    if (int(inteiros.size()) < s.minimoInteiros)
+        inteiros.insert(0, size_t(s.minimoInteiros) - inteiros.size(), '0');
+    std::string casas = d.parteFracionaria(s.casas);
+    while (int(casas.size()) > s.minimoCasas && casas.back() == '0')
+        casas.pop_back();
+
+    const int total = int(inteiros.size());
+    const int sobra = total - s.lugaresInteiros; // digits without a placeholder of their own
+    QString r;
+    auto poeDigito = [&](int j) {
+        r += QChar::fromLatin1(inteiros[size_t(j)]);
+        const int restantes = total - 1 - j;
+        if (s.agrupa && restantes > 0 && restantes % 3 == 0)
+            r += SeparadorMilhar;
+    };
+    auto poeInteirosSemLugar = [&] {
+        for (int j = 0; j < total; ++j)
+            poeDigito(j);
+    };
+
+    int lugar = 0, casa = 0;
+    bool depoisDoPonto = false;
+    QChar aspa;
+    for (QChar c : s.texto) {
+        if (!aspa.isNull()) {
+            if (c == aspa)
+                aspa = QChar();
+            else
+                r += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            aspa = c;
+        } else if (c == u'0' || c == u'#') {
+            if (depoisDoPonto) {
+                if (casa < int(casas.size()))
+                    r += QChar::fromLatin1(casas[size_t(casa)]);
+                ++casa;
+            } else {
+                if (lugar == 0)
+                    for (int j = 0; j < sobra; ++j)
+                        poeDigito(j);
+                const int j = sobra + lugar;
+                if (j >= 0)
+                    poeDigito(j);
+                ++lugar;
+            }
+        } else if (c == u'.') {
+            if (!depoisDoPonto) {
+                if (s.lugaresInteiros == 0)
+                    poeInteirosSemLugar();
+                depoisDoPonto = true;
+                if (!casas.empty())
+                    r += SeparadorDecimal;
+            }
+        } else if (c == u',') {
+            // grouping switch, not printed in place
+        } else {
+            r += c;
+        }
+    }
+    if (s.lugaresInteiros == 0 && !depoisDoPonto)
+        poeInteirosSemLugar();
+    return r;
+}
+
+QString formataComMascara(const QString& mascara, const DigitosDecimais& valor)
+{
+    const QStringList partes = secoes(mascara);
+    bool comSinal = valor.negativo;
+    const QString* escolhida = &partes[0];
+    if (valor.negativo && partes.size() > 1 && !partes[1].isEmpty()) {
+        escolhida = &partes[1];
+        comSinal = false;
+    }
+    SecaoMascara s = analisa(*escolhida, mascara);
+    DigitosDecimais d = valor.arredondado(s.casas);
+    if (d.zero()) {
+        comSinal = false;
+        if (partes.size() > 2 && !partes[2].isEmpty())
+            s = analisa(partes[2], mascara);
+    }
+    const QString corpo = aplicaSecao(s, d);
+    return comSinal ? QStringLiteral("-") + corpo : corpo;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& mascara, double valor)
+{
+    if (!std::isfinite(valor))
+        return especial(valor);
+    if (mascara.isEmpty())
+        return FloatToStr(valor);
+    return formataComMascara(mascara, DigitosDecimais::de(valor));
+}
+
+QString FormatFloat(const QString& mascara, Moeda valor)
+{
+    if (mascara.isEmpty())
+        return FloatToStr(valor.paraDouble());
+    return formataComMascara(mascara, DigitosDecimais::de(valor));
+}
+
+QString FloatToStr(double valor)
+{
+    if (!std::isfinite(valor))
+        return especial(valor);
+    const DigitosDecimais d = DigitosDecimais::de(valor);
+    if (d.zero())
+        return QStringLiteral("0");
+    const QString sinal = d.negativo ? QStringLiteral("-") : QString();
+    if (d.expoente > 15 || d.expoente < -4) {
+        QString m = QChar::fromLatin1(d.digitos[0]);
+        if (d.digitos.size() > 1)
+            m += SeparadorDecimal + daAscii(d.digitos.substr(1));
+        return sinal + m + u'E' + QString::number(d.expoente - 1);
+    }
+    std::string inteiros = d.parteInteira();
+    if (inteiros.empty())
+        inteiros = "0";
+    const int casas = std::max(0, int(d.digitos.size()) - d.expoente);
+    QString r = sinal + daAscii(inteiros);
+    if (casas > 0)
+        r += SeparadorDecimal + daAscii(d.parteFracionaria(casas));
+    return r;
+}
+
+// --- Dates -------------------------------------------------------------------
+
+namespace {
+
+const char16_t* const DiasCurtos[] = {u"seg", u"ter", u"qua", u"qui", u"sex", u"sáb", u"dom"};
+const char16_t* const DiasLongos[] = {u"segunda-feira", u"terça-feira", u"quarta-feira", u"quinta-feira",
+                                      u"sexta-feira", u"sábado", u"domingo"};
+const char16_t* const MesesCurtos[] = {u"jan", u"fev", u"mar", u"abr", u"mai", u"jun",
+                                       u"jul", u"ago", u"set", u"out", u"nov", u"dez"};
+const char16_t* const MesesLongos[] = {u"janeiro", u"fevereiro", u"março", u"abril", u"maio", u"junho",
+                                       u"julho", u"agosto", u"setembro", u"outubro", u"novembro", u"dezembro"};
+
+QString doisDigitos(int v, int largura) { return QStringLiteral("%1").arg(v, largura, 10, QChar(u'0')); }
+
+} // namespace
+
+QString FormatDateTime(const QString& mascara, const QDateTime& quando)
+{
+    if (!quando.isValid() || !quando.date().isValid())
+        return QString();
+    const QDate d = quando.date();
+    const QTime t = quando.time();
+    QString r;
+    char16_t ultimaLetra = 0;
+    const qsizetype n = mascara.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = mascara[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype fim = mascara.indexOf(c, i + 1);
+            if (fim < 0)
+                fim = n;
+            r += mascara.mid(i + 1, fim - i - 1);
+            i = fim + 1;
+            continue;
+        }
+        const char16_t letra = c.toLower().unicode();
+        int conta = 1;
+        while (i + conta < n && mascara[i + conta].toLower().unicode() == letra)
+            ++conta;
+        switch (letra) {
+        case u'd':
+            if (conta <= 2)
+                r += doisDigitos(d.day(), conta);
+            else if (conta == 3)
+                r += QString::fromUtf16(DiasCurtos[d.dayOfWeek() - 1]);
+            else if (conta == 4)
+                r += QString::fromUtf16(DiasLongos[d.dayOfWeek() - 1]);
+            else
+                r += DateToStr(d);
+            break;
+        case u'm':
+            if (ultimaLetra == u'h')
+                r += doisDigitos(t.minute(), std::min(conta, 2));
+            else if (conta <= 2)
+                r += doisDigitos(d.month(), conta);
+            else if (conta == 3)
+                r += QString::fromUtf16(MesesCurtos[d.month() - 1]);
+            else
+                r += QString::fromUtf16(MesesLongos[d.month() - 1]);
+            break;
+        case u'y':
+            r += conta <= 2 ? doisDigitos(d.year() % 100, 2) : doisDigitos(d.year(), 4);
+            break;
+        case u'h': r += doisDigitos(t.hour(), std::min(conta, 2)); break;
+        case u'n': r += doisDigitos(t.minute(), std::min(conta, 2)); break;
+        case u's': r += doisDigitos(t.second(), std::min(conta, 2)); break;
+        case u'z': r += doisDigitos(t.msec(), conta >= 3 ? 3 : 1); break;
+        default:
+            r += QString(conta, c);
+            i += conta;
+            continue;
+        }
+        ultimaLetra = letra;
+        i += conta;
+    }
+    return r;
+}
+
+QString FormatDateTime(const QString& mascara, const QDate& data)
+{
+    return data.isValid() ? FormatDateTime(mascara, QDateTime(data, QTime(0, 0))) : QString();
+}
+
+QString DateToStr(const QDate& data)
+{
+    if (!data.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3")
+        .arg(data.day(), 2, 10, QChar(u'0'))
+        .arg(data.month(), 2, 10, QChar(u'0'))
+        .arg(data.year(), 4, 10, QChar(u'0'));
+}
+
+// --- Reading -----------------------------------------------------------------
+
+namespace {
+
+// A number text taken apart, already checked.
+struct NumeroLido {
+    bool negativo = false;
+    std::string inteiros; // without grouping marks
+    std::string casas;
+    int expoente = 0;
+};
+
+std::optional<NumeroLido> leNumero(const QString& entrada, bool aceitaExpoente)
+{
+    const QString t = entrada.trimmed();
+    NumeroLido r;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'-' || t[i] == u'+'))
+        r.negativo = t[i++] == u'-';
+    // integer digits, grouped in threes by "." or not grouped at all
+    int noGrupo = 0;
+    bool agrupado = false;
+    while (i < n && (digito(t[i]) || t[i] == SeparadorMilhar)) {
+        if (t[i] == SeparadorMilhar) {
+            if (r.inteiros.empty() || (agrupado && noGrupo != 3) || (!agrupado && noGrupo > 3))
+                return std::nullopt;
+            agrupado = true;
+            noGrupo = 0;
+        } else {
+            r.inteiros += char(t[i].unicode());
+            ++noGrupo;
+        }
+        ++i;
+    }
+    if (agrupado && noGrupo != 3)
+        return std::nullopt;
+    if (i < n && t[i] == SeparadorDecimal) {
+        ++i;
+        while (i < n && digito(t[i]))
+            r.casas += char(t[i++].unicode());
+    }
+    if (r.inteiros.empty() && r.casas.empty())
+        return std::nullopt;
+    if (aceitaExpoente && i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        bool negativo = false;
+        if (i < n && (t[i] == u'-' || t[i] == u'+'))
+            negativo = t[i++] == u'-';
+        if (i >= n)
+            return std::nullopt;
+        int e = 0;
+        while (i < n && digito(t[i])) {
+            e = std::min(e * 10 + (t[i++].unicode() - '0'), 100000);
+        }
+        r.expoente = negativo ? -e : e;
+    }
+    if (i != n)
+        return std::nullopt;
+    return r;
+}
+
+} // namespace
+
+std::optional<qint64> LeInteiro(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        negativo = t[i++] == u'-';
+    if (i >= t.size())
+        return std::nullopt;
+    quint64 v = 0;
+    const quint64 limite = negativo ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                    : quint64(std::numeric_limits<qint64>::max());
+    for (; i < t.size(); ++i) {
+        if (!digito(t[i]))
+            return std::nullopt;
+        const quint64 d = t[i].unicode() - '0';
+        if (v > (limite - d) / 10)
+            return std::nullopt;
+        v = v * 10 + d;
+    }
+    return negativo ? qint64(0 - v) : qint64(v);
+}
+
+std::optional<double> LeNumero(const QString& texto)
+{
+    const auto lido = leNumero(texto, true);
+    if (!lido)
+        return std::nullopt;
+    const std::string s = (lido->negativo ? "-" : "") + (lido->inteiros.empty() ? "0" : lido->inteiros) + "." +
+                          lido->casas + "e" + std::to_string(lido->expoente);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<Moeda> LeMoeda(const QString& texto)
+{
+    const auto lido = leNumero(texto, false);
+    if (!lido)
+        return std::nullopt;
+    DigitosDecimais d;
+    d.negativo = lido->negativo;
+    std::string todos = lido->inteiros + lido->casas;
+    size_t zeros = 0;
+    while (zeros < todos.size() && todos[zeros] == '0')
+        ++zeros;
+    d.expoente = int(lido->inteiros.size()) - int(zeros);
+    d.digitos = todos.substr(zeros);
+    tiraZerosFinais(d.digitos);
+    return d.paraMoeda();
+}
+
+std::optional<QDate> LeData(const QString& texto, const QDate& hoje)
+{
+    const QStringList partes = texto.trimmed().split(SeparadorData);
+    if (partes.size() < 2 || partes.size() > 3)
+        return std::nullopt;
+    int valores[3] = {0, 0, hoje.year()};
+    for (int k = 0; k < partes.size(); ++k) {
+        const QString& p = partes[k];
+        if (p.isEmpty() || p.size() > 4)
+            return std::nullopt;
+        for (QChar c : p)
+            if (!digito(c))
+                return std::nullopt;
+        valores[k] = p.toInt();
+    }
+    int ano = valores[2];
+    if (partes.size() == 3 && partes[2].size() <= 2) {
+        const int seculoInicial = hoje.year() - 50;
+        ano += (seculoInicial / 100) * 100;
+        if (ano < seculoInicial)
+            ano += 100;
+    }
+    if (ano < 1)
+        return std::nullopt;
+    const QDate d(ano, valores[1], valores[0]);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+namespace {
+template <typename T>
+T ouFalha(const std::optional<T>& lido, const char* modelo, const QString& texto)
+{
+    if (!lido)
+        throw ErroConversao(QString::fromLatin1(modelo).arg(texto));
+    return *lido;
+}
+constexpr const char* NaoEhInteiro = "'%1' is not a valid integer value";
+constexpr const char* NaoEhReal = "'%1' is not a valid floating point value";
+} // namespace
+
+int StrToInt(const QString& texto)
+{
+    auto v = LeInteiro(texto);
+    if (v && (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()))
+        v.reset();
+    return int(ouFalha(v, NaoEhInteiro, texto));
+}
+
+qint64 StrToInt64(const QString& texto) { return ouFalha(LeInteiro(texto), NaoEhInteiro, texto); }
+double StrToFloat(const QString& texto) { return ouFalha(LeNumero(texto), NaoEhReal, texto); }
+Moeda StrToCurr(const QString& texto) { return ouFalha(LeMoeda(texto), NaoEhReal, texto); }
+QDate StrToDate(const QString& texto) { return ouFalha(LeData(texto), "'%1' is not a valid date", texto); }
+
+} // namespace krav

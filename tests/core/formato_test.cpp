@@ -1,0 +1,268 @@
+#include "core/formato.h"
+#include "support/qt_gtest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace krav;
+
+Moeda u(qint64 unidades) { return Moeda::deUnidades(unidades); }
+
+TEST(Formato, FormatComoOsLeiautesEscrevem)
+{
+    const struct {
+        QString padrao;
+        ArgFormato arg;
+        QString esperado;
+    } casos[] = {
+        {"%7.7d", 123, "0000123"},
+        {"%6.6d", -5, "-000005"},
+        {"%2.2d", 5, "05"},
+        {"%2.2d", 123, "123"}, // numbers are never cut to the width
+        {"%6d", 42, "    42"},
+        {"%-6d|", 42, "42    |"},
+        {"%d", std::numeric_limits<qint64>::min(), "-9223372036854775808"},
+        {"%-10.10s|", "abc", "abc       |"},
+        {"%-10.10s|", "abcdefghijklmno", "abcdefghij|"},
+        {"%4.4s", "ab", "  ab"},
+        {"%s", QString("ação"), "ação"},
+        {"%12.2n", 1234567.891, "1.234.567,89"},
+        {"%14.2n", -1234.5, "     -1.234,50"},
+        {"%n", 1000, "1.000,00"},
+        {"%.0n", std::numeric_limits<qint64>::max(), "9.223.372.036.854.775.807"},
+        {"%7.0n", 1234.5, "  1.235"},
+        {"%5.2f", 3.14159, " 3,14"},
+        {"%.2f", 2.345, "2,35"}, // read as its decimal digits, half away from zero
+        {"%f", 2.675, "2,68"},
+        {"%.2f", 1.005, "1,01"},
+        {"%.2f", -2.345, "-2,35"},
+        {"%.2f", -0.004, "0,00"},
+        {"%10.4f", 1234.5, " 1234,5000"},
+        {"%12.2f", 1234567.891, "  1234567,89"},
+        {"%8.3n", u(23455), "   2,346"},
+        {"%.4n", Moeda::maximo(), "922.337.203.685.477,5807"},
+        {"%m", 1234.5, "R$ 1.234,50"},
+        {"%m", -5, "-R$ 5,00"},
+        {"%%%d", 5, "%5"},
+        {"Total: %10.2n kg", 12.3, "Total:      12,30 kg"},
+        {"%5.2f", std::nan(""), "  NAN"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.padrao.toStdString());
+        EXPECT_EQ(Format(c.padrao, {c.arg}), c.esperado);
+    }
+    EXPECT_EQ(Format("%6.6d%-3.3s%12.2n", {7, "ABCD", 1.5}), "000007ABC        1,50");
+}
+
+TEST(Formato, FormatRecusaPadraoOuArgumentoErrado)
+{
+    EXPECT_THROW(Format("%d", {1.5}), ErroFormato);
+    EXPECT_THROW(Format("%d", {u(1)}), ErroFormato);
+    EXPECT_THROW(Format("%s", {1}), ErroFormato);
+    EXPECT_THROW(Format("%5.2n", {"1,5"}), ErroFormato);
+    EXPECT_THROW(Format("%x", {1}), ErroFormato);
+    EXPECT_THROW(Format("%0:s", {"a"}), ErroFormato);
+    EXPECT_THROW(Format("%d %d", {1}), ErroFormato);
+    EXPECT_THROW(Format("abc %", {1}), ErroFormato);
+}
+
+TEST(Formato, FormatFloatMascaras)
+{
+    const struct {
+        QString mascara;
+        double valor;
+        QString esperado;
+    } casos[] = {
+        {"#,##0.00", 1234567.891, "1.234.567,89"},
+        {"#,##0.00", 0, "0,00"},
+        {"#,##0.00", -1234.5, "-1.234,50"},
+        {"#,##0.00", 0.005, "0,01"},
+        {"#,##0.00", -0.004, "0,00"},
+        {"#,##0.00", 999.995, "1.000,00"},
+        {"###,###,##0.0000", 1234.56789, "1.234,5679"},
+        {"0.00", 2.345, "2,35"},
+        {"0.00", 1234.5, "1234,50"},
+        {"##0.00", 0.5, "0,50"},
+        {"##0", 1234.4, "1234"},
+        {"000000", 42, "000042"},
+        {"000000", 42.5, "000043"},
+        {"000000", 1234567, "1234567"},
+        {"000000000000.000000", 12.5, "000000000012,500000"},
+        {"#0.000000000", 1.5, "1,500000000"},
+        {"0.##", 1.5, "1,5"},
+        {"0.##", 2, "2"},
+        {"#", 0, ""},
+        {"#,##0.0000;-#,##0.0000", -1234.5, "-1.234,5000"},
+        {"#,##0.00;(#,##0.00)", -5, "(5,00)"},
+        {"#,##0.00;(#,##0.00);'-'", 0, "-"},
+        {"#,##0.00;;'zero'", -5, "-5,00"},
+        {"'R$ '#,##0.00", 1234.5, "R$ 1.234,50"},
+        {"\"R$ \"#,##0.00", -1234.5, "-R$ 1.234,50"},
+        {"", 1234.5, "1234,5"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.mascara.toStdString() << " " << c.valor);
+        EXPECT_EQ(FormatFloat(c.mascara, c.valor), c.esperado);
+    }
+    EXPECT_EQ(FormatFloat("#,##0.00", u(23450)), "2,35");
+    EXPECT_EQ(FormatFloat("#,##0.0000", Moeda::maximo()), "922.337.203.685.477,5807");
+    EXPECT_EQ(FormatFloat("#,##0.00", Moeda::minimo()), "-922.337.203.685.477,58");
+    EXPECT_THROW(FormatFloat("0.00E+00", 1.5), ErroFormato);
+}
+
+TEST(Formato, FloatToStr)
+{
+    const struct {
+        double valor;
+        QString esperado;
+    } casos[] = {
+        {1234.5, "1234,5"}, {0.1, "0,1"}, {0.1 + 0.2, "0,3"}, {-0.25, "-0,25"}, {0, "0"},
+        {1e20, "1E20"},     {1.5e-6, "1,5E-6"}, {123456789012345.0, "123456789012345"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FloatToStr(c.valor), c.esperado) << c.valor;
+}
+
+TEST(Formato, FormatDateTime)
+{
+    const QDateTime quando(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
+    const struct {
+        QString mascara;
+        QString esperado;
+    } casos[] = {
+        {"dd/mm/yyyy", "05/03/2024"},
+        {"dd/mm/yy", "05/03/24"},
+        {"DD/MM/YYYY", "05/03/2024"},
+        {"d/m/yy", "5/3/24"},
+        {"YYYYMM", "202403"},
+        {"YYYYMMDD", "20240305"},
+        {"YYYY-MM-DD", "2024-03-05"},
+        {"MM/YYYY", "03/2024"},
+        {"ddmm", "0503"},
+        {"YYMM", "2403"},
+        {"hhnnss", "140709"},
+        {"hh:mm", "14:07"}, // minutes right after an hour
+        {"hh:nn:ss.zzz", "14:07:09.045"},
+        {"dddd, d 'de' mmmm", "terça-feira, 5 de março"},
+        {"ddd mmm", "ter mar"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FormatDateTime(c.mascara, quando), c.esperado) << c.mascara.toStdString();
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", QDate(2024, 12, 31)), "31/12/2024");
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", QDate()), "");
+    EXPECT_EQ(DateToStr(QDate(2024, 3, 5)), "05/03/2024");
+    EXPECT_EQ(DateToStr(QDate()), "");
+}
+
+TEST(Formato, LeNumero)
+{
+    const struct {
+        QString texto;
+        std::optional<double> esperado;
+    } casos[] = {
+        {"1234,56", 1234.56},   {"1.234,56", 1234.56}, {" -1.234.567,5 ", -1234567.5},
+        {",5", 0.5},            {"1,5E3", 1500.0},     {"+7", 7.0},
+        {"0,1", 0.1},           {"", {}},              {" ", {}},
+        {"-", {}},              {"1.5", {}},           {"1,2,3", {}},
+        {"12.34,5", {}},        {"1234.567", {}},      {".234", {}},
+        {"1,5E", {}},           {"abc", {}},           {"1 234", {}},
+        {"1,5x", {}},           {"1e999", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LeNumero(c.texto), c.esperado) << c.texto.toStdString();
+}
+
+TEST(Formato, LeInteiroELeMoeda)
+{
+    const struct {
+        QString texto;
+        std::optional<qint64> esperado;
+    } inteiros[] = {
+        {"42", 42},
+        {" -7 ", -7},
+        {"+3", 3},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", {}},
+        {"1,0", {}},
+        {"", {}},
+        {"1 2", {}},
+        {"0x10", {}},
+    };
+    for (const auto& c : inteiros)
+        EXPECT_EQ(LeInteiro(c.texto), c.esperado) << c.texto.toStdString();
+
+    const struct {
+        QString texto;
+        std::optional<Moeda> esperado;
+    } moedas[] = {
+        {"1.234,5678", u(12345678)},
+        {"0,00005", u(0)}, // beyond four decimals: ties to even
+        {"0,00015", u(2)},
+        {"-0,00015", u(-2)},
+        {"0,000149", u(1)},
+        {"922.337.203.685.477,5807", Moeda::maximo()},
+        {"-922337203685477,5808", Moeda::minimo()},
+        {"922337203685477,5808", {}},
+        {"1,5E3", {}},
+        {"1.5", {}},
+    };
+    for (const auto& c : moedas)
+        EXPECT_EQ(LeMoeda(c.texto), c.esperado) << c.texto.toStdString();
+}
+
+TEST(Formato, LeData)
+{
+    const QDate hoje(2025, 6, 15);
+    const struct {
+        QString texto;
+        QDate esperado; // null: not a date
+    } casos[] = {
+        {"05/03/2024", {2024, 3, 5}},
+        {" 5/3/2024 ", {2024, 3, 5}},
+        {"5/3/24", {2024, 3, 5}},
+        {"01/01/75", {1975, 1, 1}}, // two-digit years: the hundred years from 1975
+        {"01/01/74", {2074, 1, 1}},
+        {"05/03", {2025, 3, 5}},
+        {"29/02/2024", {2024, 2, 29}},
+        {"29/02/2023", {}},
+        {"31/04/2024", {}},
+        {"00/01/2024", {}},
+        {"  /  /    ", {}},
+        {"05-03-2024", {}},
+        {"05/03/2024 10:00", {}},
+        {"5/3/2024/1", {}},
+        {"", {}},
+    };
+    for (const auto& c : casos) {
+        const auto lida = LeData(c.texto, hoje);
+        EXPECT_EQ(lida.value_or(QDate()), c.esperado) << c.texto.toStdString();
+    }
+}
+
+TEST(Formato, ConversoesFalhamComAMensagemDoPrograma)
+{
+    auto mensagem = [](auto&& f) {
+        try {
+            f();
+        } catch (const ErroConversao& e) {
+            return e.mensagem();
+        }
+        return QString("sem erro");
+    };
+    EXPECT_EQ(mensagem([] { StrToDate("  /  /    "); }), "'  /  /    ' is not a valid date");
+    EXPECT_EQ(mensagem([] { StrToInt("abc"); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(mensagem([] { StrToInt("3000000000"); }), "'3000000000' is not a valid integer value");
+    EXPECT_EQ(mensagem([] { StrToFloat("1.5"); }), "'1.5' is not a valid floating point value");
+    EXPECT_EQ(mensagem([] { StrToCurr("x"); }), "'x' is not a valid floating point value");
+    EXPECT_EQ(StrToInt64("3000000000"), 3000000000);
+    EXPECT_EQ(StrToFloat("1.234,5"), 1234.5);
+    EXPECT_EQ(StrToCurr("-0,5"), u(-5000));
+    EXPECT_EQ(StrToInt(" 12 "), 12);
+}
+
+} // namespace
