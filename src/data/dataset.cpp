@@ -766,6 +766,33 @@ QVariant DataSet::Lookup(const QString& campos, const QVariantList& valores, con
     return QVariant();
 }
 
+std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n)
+{
+    if (!Active())
+        return {};
+    return depoisDe ? buscaDepois(*depoisDe, n) : buscaInicio(n);
+}
+
+void DataSet::vaiPara(const Registro& r)
+{
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    posicionaEm({r}, false, false);
+    if (AfterScroll)
+        AfterScroll(*this);
+    avisa(AvisoDataSet::Rolou);
+    notificaDetalhes();
+}
+
+QVariant DataSet::valorEm(const Registro& r, const QString& campo)
+{
+    Field& f = FieldByName(campo);
+    if (f.kind_ != TipoDeCampo::Dados)
+        return QVariant();
+    return r.value(f.slot_);
+}
+
 void DataSet::Refresh()
 {
     CheckBrowseMode();

@@ -202,9 +202,16 @@ public:
     Evento BeforeScroll, AfterScroll;
     Evento OnCalcFields;
 
-    // ---- for the engine-facing subclasses -------------------------------
-    /// Rows walked in the current run; used by the models of the grids.
+    // ---- for grids and other readers -----------------------------------
     const Registro& registroAtual() const { return atual_; }
+    /// Reads rows in the dataset's order (range, filter and master link
+    /// applied) without moving the cursor: from the first row when `depoisDe`
+    /// is null, else the rows after it.
+    std::vector<Registro> leLinhas(const Registro* depoisDe, int n);
+    /// Makes a row read by leLinhas the current one.
+    void vaiPara(const Registro& r);
+    /// A field's value in a row read by leLinhas (data fields only).
+    QVariant valorEm(const Registro& r, const QString& campo);
 
 protected:
     struct ColunaOrdem {
