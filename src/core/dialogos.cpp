@@ -52,7 +52,10 @@ class DialogosQt final : public Dialogos {
 public:
     Botao mensagem(const Pergunta& p) override
     {
-        QMessageBox caixa(iconeDe(p.tipo), p.titulo, p.texto, QMessageBox::NoButton, janelaAtiva());
+        // Messages break lines with CR LF or a lone CR, as the older stations did.
+        QString texto = p.texto;
+        texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox caixa(iconeDe(p.tipo), p.titulo, texto, QMessageBox::NoButton, janelaAtiva());
         const Botoes botoes = p.botoes ? p.botoes : Botoes(Botao::Ok);
         QPushButton* padrao = nullptr;
         QPushButton* escape = nullptr;

@@ -371,6 +371,10 @@ Banco& DataSet::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
 
 Field* DataSet::FindField(const QString& nome)
 {
+    // Callers mostly spell names as declared: try that before folding case.
+    auto ex = porNomeExato_.find(nome);
+    if (ex != porNomeExato_.end())
+        return campos_[size_t(ex.value())].get();
     auto it = porNome_.find(nome.toLower());
     return it == porNome_.end() ? nullptr : campos_[size_t(it.value())].get();
 }
@@ -389,9 +393,7 @@ Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tama
     Field& r = *f;
     campos_.insert(campos_.begin() + nDados_, std::move(f));
     ++nDados_;
-    porNome_.clear();
-    for (size_t i = 0; i < campos_.size(); ++i)
-        porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
+    reindexaNomes();
     return r;
 }
 
@@ -399,9 +401,17 @@ void DataSet::limpaCamposDados()
 {
     campos_.erase(campos_.begin(), campos_.begin() + nDados_);
     nDados_ = 0;
+    reindexaNomes();
+}
+
+void DataSet::reindexaNomes()
+{
     porNome_.clear();
-    for (size_t i = 0; i < campos_.size(); ++i)
+    porNomeExato_.clear();
+    for (size_t i = 0; i < campos_.size(); ++i) {
         porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
+        porNomeExato_.insert(campos_[i]->FieldName(), int(i));
+    }
 }
 
 Field& DataSet::AdicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho)
@@ -409,7 +419,7 @@ Field& DataSet::AdicionaCalculado(const QString& nome, TipoCampo tipo, int taman
     if (Active())
         throw ErroBanco(QStringLiteral("Cannot perform this operation on an open dataset"));
     campos_.push_back(std::unique_ptr<Field>(new Field(this, nome, tipo, tamanho, TipoDeCampo::Calculado, -1)));
-    porNome_.insert(nome.toLower(), int(campos_.size() - 1));
+    reindexaNomes();
     return *campos_.back();
 }
 
@@ -442,9 +452,13 @@ void DataSet::Open()
     abre();
     // Calculated fields take the slots after the data and hidden ones.
     int slot = nDados_ + 1;
+    temCalculados_ = false;
     for (auto& f : campos_)
-        if (f->kind_ != TipoDeCampo::Dados)
+        if (f->kind_ != TipoDeCampo::Dados) {
             f->slot_ = slot++;
+            temCalculados_ = temCalculados_ || f->kind_ == TipoDeCampo::Calculado;
+        }
+    nSlots_ = slot;
     cacheLookup_.clear();
     estado_ = dsBrowse;
     carregaInicio();
@@ -516,9 +530,8 @@ void DataSet::definePosicao(size_t i)
 {
     pos_ = i;
     atual_ = linhas_[i];
-    const int precisa = registroVazio().size();
-    if (atual_.size() < precisa)
-        atual_.resize(precisa);
+    if (atual_.size() < nSlots_)
+        atual_.resize(nSlots_);
     calcula();
 }
 
@@ -1047,6 +1060,8 @@ void DataSet::mestreMudou()
 
 void DataSet::notificaDetalhes()
 {
+    if (detalhes_.empty())
+        return;
     const auto copia = detalhes_;
     for (auto* d : copia)
         d->mestreMudou();
@@ -1067,7 +1082,7 @@ void DataSet::EnableControls()
 
 void DataSet::avisa(AvisoDataSet a)
 {
-    if (semControles_ > 0 && a != AvisoDataSet::Abriu && a != AvisoDataSet::Fechou)
+    if (observadores_.empty() || (semControles_ > 0 && a != AvisoDataSet::Abriu && a != AvisoDataSet::Fechou))
         return;
     const auto copia = observadores_;
     for (auto* o : copia)
@@ -1076,11 +1091,7 @@ void DataSet::avisa(AvisoDataSet a)
 
 void DataSet::calcula()
 {
-    bool tem = false;
-    for (const auto& f : campos_)
-        if (f->kind_ == TipoDeCampo::Calculado)
-            tem = true;
-    if (!tem || !OnCalcFields || calculando_)
+    if (!temCalculados_ || !OnCalcFields || calculando_)
         return;
     calculando_ = true;
     const auto antes = estado_;

@@ -245,6 +245,7 @@ protected:
     void avisa(AvisoDataSet a);
     void mestreMudou();
     void notificaDetalhes();
+    void reindexaNomes();
     void carregaInicio();
     QVariantList valoresMestre() const;
     QStringList camposMestre_;
@@ -279,6 +280,9 @@ private:
     bool modificado_ = false;
     int nDados_ = 0;
     QHash<QString, int> porNome_;
+    QHash<QString, int> porNomeExato_;
+    int nSlots_ = 1;
+    bool temCalculados_ = false;
     std::vector<ObservadorDataSet*> observadores_;
     std::vector<DataSet*> detalhes_;
     int semControles_ = 0;

@@ -3,11 +3,14 @@
 // lookup, so they live in the global namespace like the Qt types).
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+inline void PrintTo(QChar c, std::ostream* os) { *os << '\'' << QString(c).toStdString() << '\''; }
 
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {

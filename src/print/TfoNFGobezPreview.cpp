@@ -1,0 +1,69 @@
+#include "print/TfoNFGobezPreview.h"
+
+#include "core/dialogos.h"
+#include "print/motor_impressao.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace krav {
+
+TfoNFGobezPreview::TfoNFGobezPreview(MotorImpressao& motor, QWidget* parent)
+    : QDialog(parent)
+    , motor_(motor)
+{
+    setObjectName(QStringLiteral("foNFGobezPreview"));
+    setWindowTitle(QStringLiteral("Preview"));
+    resize(800, 562);
+    RE = new QPlainTextEdit(this);
+    RE->setReadOnly(true);
+    RE->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Button2 = new QPushButton(QStringLiteral("Imprimir"), this);
+    Button1 = new QPushButton(QStringLiteral("Fechar"), this);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(Button2);
+    botoes->addWidget(Button1);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(RE);
+    l->addLayout(botoes);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    // Loaded here rather than on show, so the page is there however the
+    // dialog is run.
+    FormShow();
+}
+
+QString TfoNFGobezPreview::textoPagina(const MotorImpressao& motor)
+{
+    QStringList linhas;
+    const int n = std::clamp(motor.QtdLinhasPagina, 0, MotorImpressao::MaximoLinhas);
+    linhas.reserve(n);
+    for (int l = 1; l <= n; ++l)
+        linhas << motor.textoLinha(l);
+    return linhas.join(QLatin1Char('\n'));
+}
+
+void TfoNFGobezPreview::FormShow()
+{
+    QFont fonte(QStringLiteral("Courier New"));
+    fonte.setStyleHint(QFont::TypeWriter);
+    fonte.setFixedPitch(true);
+    if (motor_.ambiente().FatModNf == 90)
+        fonte.setPointSize(8);
+    RE->setFont(fonte);
+    RE->setPlainText(textoPagina(motor_));
+}
+
+bool MostraPreviewPagina(MotorImpressao& motor)
+{
+    TfoNFGobezPreview preview(motor);
+    return dialogos().executa(preview) == QDialog::Accepted;
+}
+
+} // namespace krav

@@ -1,0 +1,42 @@
+#pragma once
+// "Preview" of the engine's page before it is output: the rows as the page
+// holds them, in full. "Imprimir" closes with Accepted, "Fechar" with
+// Rejected; the caller outputs the page only on Accepted and closes the
+// output either way:
+//
+//   if (MostraPreviewPagina(imp))
+//       imp.ImprimePagina();
+//   imp.FechaSaidaImpressao();
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace krav {
+
+class MotorImpressao;
+
+class TfoNFGobezPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfoNFGobezPreview(MotorImpressao& motor, QWidget* parent = nullptr);
+
+    QPlainTextEdit* RE;
+    QPushButton* Button2;  ///< "Imprimir"
+    QPushButton* Button1;  ///< "Fechar"
+
+    /// The text the preview shows: rows 1..QtdLinhasPagina, one per line.
+    static QString textoPagina(const MotorImpressao& motor);
+
+public slots:
+    void FormShow();
+
+private:
+    MotorImpressao& motor_;
+};
+
+/// Shows the preview through the dialogs service; true on "Imprimir".
+bool MostraPreviewPagina(MotorImpressao& motor);
+
+} // namespace krav

@@ -1,0 +1,30 @@
+#pragma once
+// Copies dialog "Quantidade de Copias": 1 to 99; the engine keeps the spin's
+// value between prints.
+
+#include <QDialog>
+
+class QPushButton;
+class QSpinBox;
+
+namespace krav {
+
+class MotorImpressao;
+
+class TfoQtdCopias : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfoQtdCopias(MotorImpressao& motor, QWidget* parent = nullptr);
+
+    QSpinBox* spnQtdCopias;
+    QPushButton* Button1;
+
+public slots:
+    /// OK: QuantidadeCopias takes the spin's value.
+    void Button1Click();
+
+private:
+    MotorImpressao& motor_;
+};
+
+} // namespace krav

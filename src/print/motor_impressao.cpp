@@ -1,0 +1,579 @@
+#include "print/motor_impressao.h"
+
+#include "core/caminhos.h"
+#include "core/dialogos.h"
+#include "print/TfoQtdCopias.h"
+#include "print/TfoTipoImpr.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace krav {
+
+namespace {
+
+constexpr char16_t kBranco = u' ';
+constexpr char16_t kMarcaFim = 0x1A;
+
+bool ehControle(char16_t c) { return c < 0x20; }
+
+// Days from 30 December 1899, the day numbering the spool names carry.
+qint64 numeroDia(const QDate& d) { return QDate(1899, 12, 30).daysTo(d); }
+
+// The time of day as a fraction of the day, 15 significant digits at most,
+// no trailing zeros and never in exponent form.
+QString fracaoDia(const QTime& t)
+{
+    const double f = t.msecsSinceStartOfDay() / 86400000.0;
+    if (f <= 0.0)
+        return QStringLiteral("0");
+    const int casas = std::clamp(15 - int(std::floor(std::log10(f))) - 1, 0, 30);
+    QString s = QString::number(f, 'f', casas);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+// The remote client's folder as its user knows it: "C" is "C:\", "D\Spool"
+// is "D:\Spool\".
+QString pastaWindowsDoCliente(const QString& relativo)
+{
+    QStringList passos = QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'))
+                             .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (passos.isEmpty())
+        return QStringLiteral("C:\\");
+    passos[0] += QLatin1Char(':');
+    return passos.join(QLatin1Char('\\')) + QLatin1Char('\\');
+}
+
+bool haInterfaceGrafica() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+} // namespace
+
+MotorImpressao::MotorImpressao()
+    : celulas_(std::size_t(MaximoLinhas) * MaximoColunas, kBranco)
+{
+    fonteAmbiente = [] { return ambienteImpressaoDaEstacao(); };
+    relogio = [] { return QDateTime::currentDateTime(); };
+    abreVisualizador = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
+}
+
+MotorImpressao::~MotorImpressao() = default;
+
+AmbienteImpressao MotorImpressao::ambiente() const
+{
+    return fonteAmbiente ? fonteAmbiente() : ambienteImpressaoDaEstacao();
+}
+
+bool MotorImpressao::ImpressaoViaTs() const { return !tsDesligada_ && ambiente().ImpressaoViaTs; }
+
+void MotorImpressao::DesligaImpressaoViaTs()
+{
+    tsDesligada_ = true;
+    if (aoDesligarImpressaoViaTs)
+        aoDesligarImpressaoViaTs();
+}
+
+// ---- the page ---------------------------------------------------------------
+
+void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& texto)
+{
+    if (texto.isEmpty() || linha < 1 || linha > MaximoLinhas)
+        return;
+    if (ehControle(texto.at(0).unicode())) {
+        if (coluna < 1 || coluna > MaximoColunas)
+            return;
+        const int i = indice(linha, coluna);
+        celulas_[i] = texto.at(0).unicode();
+        if (texto.size() > 1)
+            controles_.insert(i, texto);
+        else
+            controles_.remove(i);
+        return;
+    }
+    for (qsizetype k = 0; k < texto.size(); ++k) {
+        const qsizetype c = coluna + k;
+        if (c < 1)
+            continue;
+        if (c > MaximoColunas)
+            break;
+        const int i = indice(linha, int(c));
+        if (ehControle(celulas_[i]))
+            controles_.remove(i);
+        celulas_[i] = texto.at(k).unicode();
+    }
+}
+
+void MotorImpressao::LimpaPagina()
+{
+    std::fill(celulas_.begin(), celulas_.end(), kBranco);
+    controles_.clear();
+}
+
+QString MotorImpressao::celula(int linha, int coluna) const
+{
+    if (linha < 1 || linha > MaximoLinhas || coluna < 1 || coluna > MaximoColunas)
+        return QString();
+    const int i = indice(linha, coluna);
+    const char16_t c = celulas_[i];
+    if (ehControle(c)) {
+        const auto it = controles_.constFind(i);
+        if (it != controles_.cend())
+            return *it;
+    }
+    return QString(QChar(c));
+}
+
+int MotorImpressao::linhasSaida() const { return std::clamp(QtdLinhasPagina, 0, MaximoLinhas); }
+int MotorImpressao::colunasSaida() const { return std::clamp(QtdColunasPagina, 0, MaximoColunas); }
+
+QString MotorImpressao::textoLinha(int linha) const
+{
+    QString s;
+    if (linha < 1 || linha > MaximoLinhas)
+        return s;
+    const int n = colunasSaida();
+    s.reserve(n);
+    for (int c = 1; c <= n; ++c) {
+        const int i = indice(linha, c);
+        if (ehControle(celulas_[i]) && controles_.contains(i))
+            s += controles_.value(i);
+        else
+            s += QChar(celulas_[i]);
+    }
+    return s;
+}
+
+QString MotorImpressao::linhaSaida(int linha) const
+{
+    QString s;
+    if (linha < 1 || linha > MaximoLinhas)
+        return QStringLiteral(" ");
+    const int n = colunasSaida();
+    s.reserve(n);
+    bool soBrancos = true;
+    for (int c = 1; c <= n; ++c) {
+        const int i = indice(linha, c);
+        const char16_t ch = celulas_[i];
+        if (ehControle(ch)) {
+            const auto it = controles_.constFind(i);
+            if (it != controles_.cend()) {
+                s += *it;
+                soBrancos = false;
+                continue;
+            }
+            if (ch == kMarcaFim)
+                break;
+        }
+        if (ch != kBranco)
+            soBrancos = false;
+        s += QChar(ch);
+    }
+    return soBrancos ? QStringLiteral(" ") : s;
+}
+
+QByteArray MotorImpressao::prefixoPagina(const CodificadorImpressao& enc) const
+{
+    // Pitch, then ESC "2": line spacing of 1/6 inch.
+    return CodigoCompactacao.isEmpty() ? QByteArray() : enc.codifica(CodigoCompactacao) + QByteArray("\x1B\x32");
+}
+
+QByteArray MotorImpressao::bytesLinha(const CodificadorImpressao& enc, int linha) const
+{
+    return enc.codifica(linhaSaida(linha)) + QByteArray("\r\n");
+}
+
+QByteArray MotorImpressao::bytesPagina() const
+{
+    const CodificadorImpressao padrao;
+    const CodificadorImpressao& enc = codificador_ ? *codificador_ : padrao;
+    QByteArray r = prefixoPagina(enc);
+    for (int l = 1; l <= linhasSaida(); ++l)
+        r += bytesLinha(enc, l);
+    return r;
+}
+
+// ---- output -----------------------------------------------------------------
+
+void MotorImpressao::falha(const QString& mensagem)
+{
+    if (falhou_)
+        return;
+    falhou_ = true;
+    erro_ = mensagem;
+    dialogos().erro(mensagem);
+}
+
+bool MotorImpressao::escreveBytes(const QByteArray& bytes)
+{
+    if (falhou_)
+        return false;
+    if (!saida_) {
+        falha(QStringLiteral("A saída de impressão não está aberta."));
+        return false;
+    }
+    if (!saida_->escreve(bytes)) {
+        falha(QStringLiteral("Erro de gravação na impressão em \"%1\":\n%2")
+                  .arg(descricaoSaida_, saida_->erro()));
+        return false;
+    }
+    return true;
+}
+
+bool MotorImpressao::remotoComProgresso() const { return progressoAtivo_; }
+
+bool MotorImpressao::ImprimePagina()
+{
+    if (NumeroPagina > 0) {
+        if (ModoImpressao == QLatin1Char('G')) {
+            imprimePaginaGrafica();
+        } else {
+            if (!codificador_)
+                codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
+            bool ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
+            for (int l = 1; ok && l <= linhasSaida(); ++l) {
+                ok = escreveBytes(bytesLinha(*codificador_, l));
+                if (remotoComProgresso()) {
+                    if (janelaProgresso_)
+                        janelaProgresso_->setWindowTitle(
+                            QStringLiteral("Pagina: %1   Linha: %2").arg(NumeroPagina).arg(l));
+                    QCoreApplication::processEvents();
+                }
+            }
+        }
+    }
+    ++NumeroPagina;
+    return !falhou_;
+}
+
+bool MotorImpressao::NovaPaginaRelatorio(const QString& titulo, const QString& subtitulo)
+{
+    ImprimePagina();
+    LimpaPagina();
+    const AmbienteImpressao amb = ambiente();
+    const QDateTime agora = relogio ? relogio() : QDateTime::currentDateTime();
+    const int direita = QtdColunasPagina - 15;
+    ImprimeTextoPosicao(1, 1, amb.NomeModulo + QLatin1Char(':') + amb.NomeFilialAtual);
+    ImprimeTextoPosicao(1, direita, QStringLiteral("DATA.:") + agora.date().toString(QStringLiteral("dd/MM/yyyy")));
+    ImprimeTextoPosicao(2, 1, QStringLiteral("SISTEMA: TIRVEL INFORMATICA LTDA"));
+    ImprimeTextoPosicao(2, direita, QStringLiteral("HORA.:  ") + agora.time().toString(QStringLiteral("hh:mm:ss")));
+    ImprimeTextoPosicao(3, 1, titulo);
+    ImprimeTextoPosicao(3, direita, QStringLiteral("PAG..:") + QString::asprintf("%10.10d", NumeroPagina));
+    QString sub = subtitulo;
+    if (!amb.TituloMenuRelatorio.isEmpty())
+        sub = sub.isEmpty() ? amb.TituloMenuRelatorio : sub + QStringLiteral(" - ") + amb.TituloMenuRelatorio;
+    int linha = 4;
+    if (!sub.isEmpty()) {
+        ImprimeTextoPosicao(4, 1, sub);
+        linha = 5;
+    }
+    ImprimeTextoPosicao(linha, 1, QString(std::max(QtdColunasPagina, 0), QLatin1Char('-')));
+    LinhaAtual = linha;
+    return !falhou_;
+}
+
+QString MotorImpressao::nomeArquivoSpool(const QDateTime& momento)
+{
+    QString fracao = fracaoDia(momento.time());
+    fracao.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+    return QStringLiteral("TMP") + QString::number(numeroDia(momento.date())) + fracao + QStringLiteral(".IMP");
+}
+
+void MotorImpressao::limpaSpool(const QString& pasta, const QString& novoNome)
+{
+    const QString dia = novoNome.left(8);
+    const QDir dir(pasta);
+    // Regular files only: a link named like a spool file is left alone.
+    const QStringList nomes = dir.entryList({QStringLiteral("Tmp*.IMP")},
+                                            QDir::Files | QDir::NoSymLinks);
+    for (const QString& nome : nomes) {
+        if (nome.left(8).compare(dia, Qt::CaseInsensitive) != 0)
+            QFile::remove(dir.filePath(nome));
+    }
+}
+
+QString MotorImpressao::pastaNoCliente(const QString& relativo) const
+{
+    const QString raiz = ambiente().pastaClienteRemoto;
+    QStringList limpos;
+    for (const QString& passo : QString(relativo).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                    .split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString p = passo.trimmed();
+        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
+            continue;
+        limpos << p;
+    }
+    if (limpos.isEmpty())
+        return QDir::cleanPath(raiz);
+    return caminhos::resolveSemCaixa(raiz, limpos.join(QLatin1Char('/')));
+}
+
+void MotorImpressao::LeDiretoriosImpressao()
+{
+    const AmbienteImpressao amb = ambiente();
+    const QString local = valorIni(caminhos::achaSemCaixa(amb.pastaInstalacao, QStringLiteral("ConfigTirvel.ini")),
+                                   QStringLiteral("DirImpTmp"), QStringLiteral("Dir"));
+    // Windows folders of older configurations ("c:\") mean nothing here: the
+    // station's own spool folder stands for them.
+    DirImpressaoLocal = QDir::isAbsolutePath(local) && local.startsWith(QLatin1Char('/'))
+        ? QDir::cleanPath(local)
+        : caminhos::junta(amb.pastaEstacao, QStringLiteral("ImpTmp"));
+    DirImpressaoTsIni = valorIni(caminhos::achaSemCaixa(amb.pastaEstacao, QStringLiteral("ConfigTirvel.ini")),
+                                 QStringLiteral("DirImpTmpTS"), QStringLiteral("Dir"));
+    if (!DirImpressaoTsIni.isEmpty())
+        PastaImpressaoTs = DirImpressaoTsIni;
+    else if (!amb.ParametroDirImpTmp.trimmed().isEmpty())
+        PastaImpressaoTs = amb.ParametroDirImpTmp.trimmed();
+    else
+        PastaImpressaoTs = QStringLiteral("C");
+}
+
+bool MotorImpressao::AbreSaidaImpressao()
+{
+    if (ModoImpressao == QLatin1Char('G'))
+        return true;
+    if (saida_) {
+        saida_->fecha();
+        saida_.reset();
+    }
+    fechaProgresso();
+    falhou_ = false;
+    erro_.clear();
+    arquivoSpool_.clear();
+
+    const AmbienteImpressao amb = ambiente();
+    codificador_ = std::make_unique<CodificadorImpressao>(amb.paginaCodigo);
+    if (!codificador_->valido()) {
+        falha(QStringLiteral("Página de código de impressão desconhecida: %1").arg(amb.paginaCodigo));
+        return false;
+    }
+
+    DestinoSaida destino;
+    if (DestinoImpressao == QLatin1Char('V') || DestinoImpressao == QLatin1Char('T')) {
+        const QString nome = nomeArquivoSpool(relogio ? relogio() : QDateTime::currentDateTime());
+        LeDiretoriosImpressao();
+        QString pasta;
+        const bool remoto = ImpressaoViaTs();
+        if (remoto) {
+            if (amb.pastaClienteRemoto.isEmpty()) {
+                falha(QStringLiteral("A pasta do cliente remoto não está configurada (KRAV_CLIENTE_REMOTO)."));
+                return false;
+            }
+            PastaClienteTs.clear();
+            QFile impTmp(caminhos::achaSemCaixa(amb.pastaClienteRemoto, QStringLiteral("C/ImpTmp.txt")));
+            if (!impTmp.fileName().isEmpty() && impTmp.open(QIODevice::ReadOnly)) {
+                QString linha = QString::fromLatin1(impTmp.readLine()).trimmed();
+                const int doisPontos = linha.indexOf(QLatin1Char(':'));
+                if (doisPontos >= 0)
+                    linha.remove(doisPontos, 1);
+                PastaClienteTs = linha;
+            }
+            if (!PastaClienteTs.isEmpty()) {
+                pasta = pastaNoCliente(PastaClienteTs);
+            } else {
+                pasta = pastaNoCliente(PastaImpressaoTs);
+                if (PastaImpressaoTs.compare(QLatin1String("C"), Qt::CaseInsensitive) != 0)
+                    QDir().mkpath(pasta);
+            }
+            pastaClienteUsada_ = PastaClienteTs.isEmpty() ? PastaImpressaoTs : PastaClienteTs;
+        } else {
+            pasta = DirImpressaoLocal;
+            QDir().mkpath(pasta);
+        }
+        PortaImpressora = QDir(pasta).filePath(nome);
+        if (remoto && haInterfaceGrafica()) {
+            janelaProgresso_ = std::make_unique<QWidget>(nullptr, Qt::Dialog);
+            janelaProgresso_->setWindowTitle(PortaImpressora);
+            janelaProgresso_->setFixedSize(300, 32);
+            if (QScreen* tela = QGuiApplication::primaryScreen())
+                janelaProgresso_->move(tela->geometry().center() - QPoint(150, 16));
+            janelaProgresso_->show();
+        }
+        progressoAtivo_ = remoto;
+        limpaSpool(pasta, nome);
+        destino.tipo = DestinoSaida::Tipo::Arquivo;
+        destino.caminho = PortaImpressora;
+        arquivoSpool_ = PortaImpressora;
+    } else {
+        destino = resolvePorta(PortaImpressora, amb);
+    }
+
+    descricaoSaida_ = destino.tipo == DestinoSaida::Tipo::Fila ? QStringLiteral("fila ") + destino.caminho
+                                                              : destino.caminho;
+    if (descricaoSaida_.isEmpty())
+        descricaoSaida_ = PortaImpressora.isEmpty() ? QStringLiteral("LPT1") : PortaImpressora;
+    QString erro;
+    saida_ = abreSaida(destino, programaLp, &erro);
+    if (!saida_) {
+        falha(QStringLiteral("Não foi possível abrir a saída de impressão \"%1\":\n%2").arg(descricaoSaida_, erro));
+        return false;
+    }
+    return true;
+}
+
+void MotorImpressao::fechaProgresso()
+{
+    progressoAtivo_ = false;
+    janelaProgresso_.reset();
+}
+
+void MotorImpressao::FechaSaidaImpressao()
+{
+    if (ModoImpressao == QLatin1Char('G'))
+        return;
+    if (haInterfaceGrafica())
+        QCoreApplication::processEvents();
+    if (saida_) {
+        if (!saida_->fecha() && !falhou_)
+            falha(QStringLiteral("Erro de gravação na impressão em \"%1\":\n%2").arg(descricaoSaida_, saida_->erro()));
+        saida_.reset();
+    }
+    // A run that failed leaves an incomplete file: nobody is sent to it.
+    if (!falhou_ && !arquivoSpool_.isEmpty()) {
+        if (DestinoImpressao == QLatin1Char('V') && NumeroPagina > 0 && abreVisualizador)
+            abreVisualizador(arquivoSpool_);
+        if (DestinoImpressao == QLatin1Char('T')) {
+            const QString quebra = QStringLiteral("\r\n \r\n");
+            dialogos().informa(QStringLiteral("O relatorio já pode ser impresso...") + quebra
+                               + QStringLiteral("o arquivo foi gerado na pasta") + quebra
+                               + pastaWindowsDoCliente(pastaClienteUsada_) + quebra
+                               + QStringLiteral("Minimize o Remote Desktop, e dê um duplo clique no") + quebra
+                               + QStringLiteral("ícone ImpTmp do seu desktop."));
+        }
+    }
+    arquivoSpool_.clear();
+    fechaProgresso();
+}
+
+bool MotorImpressao::Escreve(const QString& texto)
+{
+    if (!codificador_)
+        codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
+    return escreveBytes(codificador_->codifica(texto));
+}
+
+bool MotorImpressao::EscreveLinha(const QString& texto) { return Escreve(texto + QStringLiteral("\r\n")); }
+
+// ---- graphic mode -------------------------------------------------------------
+
+QPrinter& MotorImpressao::impressoraGrafica()
+{
+    if (!impressora_)
+        impressora_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *impressora_;
+}
+
+int MotorImpressao::tamanhoFonteGrafica(const QString& codigoCompactacao, QChar orientacao)
+{
+    if (codigoCompactacao == Compactada)
+        return orientacao == QLatin1Char('R') ? 7 : 8;
+    return 12;
+}
+
+void MotorImpressao::desenhaPagina(QPainter& pintor) const
+{
+    QFont fonte(QStringLiteral("Courier New"));
+    fonte.setStyleHint(QFont::TypeWriter);
+    fonte.setFixedPitch(true);
+    fonte.setPointSize(tamanhoFonteGrafica(CodigoCompactacao, OrientacaoImpressao));
+    pintor.setFont(fonte);
+    const QFontMetricsF fm(fonte, pintor.device());
+    const qreal largura = fm.horizontalAdvance(QLatin1Char('M'));
+    const qreal altura = fm.height();
+    qreal y = 0;
+    for (int l = 1; l <= linhasSaida(); ++l) {
+        qreal x = 0;
+        for (int c = 1; c <= colunasSaida(); ++c) {
+            const QString cel = celula(l, c);
+            if (cel != QLatin1String(" "))
+                pintor.drawText(QPointF(x, y + fm.ascent()), cel);
+            x += largura * cel.size();
+        }
+        y += altura;
+    }
+}
+
+bool MotorImpressao::imprimePaginaGrafica()
+{
+    if (falhou_)
+        return false;
+    QPrinter& impressora = impressoraGrafica();
+    impressora.setPageOrientation(OrientacaoImpressao == QLatin1Char('R') ? QPageLayout::Portrait
+                                                                          : QPageLayout::Landscape);
+    impressora.setDocName(ambiente().NomeModulo);
+    QPainter pintor;
+    if (!pintor.begin(&impressora)) {
+        falha(QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(impressora.printerName()));
+        return false;
+    }
+    desenhaPagina(pintor);
+    pintor.end();
+    return true;
+}
+
+// ---- dialogs ------------------------------------------------------------------
+
+TipoImprLogica& MotorImpressao::tipoImpr()
+{
+    if (!tipoImpr_) {
+        tipoImpr_ = std::make_unique<TipoImprLogica>(*this);
+        tipoImpr_->mostraDialogoImpressora = [this] {
+            QPrintDialog dialogo(&impressoraGrafica());
+            dialogos().executa(dialogo);
+        };
+    }
+    return *tipoImpr_;
+}
+
+bool MotorImpressao::SelecionaTipoImpressao()
+{
+    TipoImprLogica& logica = tipoImpr();
+    logica.FormShow();
+    TfoTipoImpr dialogo(logica);
+    return dialogos().executa(dialogo) == QDialog::Accepted;
+}
+
+bool MotorImpressao::PerguntaQtdCopias(int padrao)
+{
+    copiasDialogo = std::clamp(padrao, 1, 99);
+    TfoQtdCopias dialogo(*this);
+    return dialogos().executa(dialogo) == QDialog::Accepted;
+}
+
+void MotorImpressao::liberaRecursosQt()
+{
+    janelaProgresso_.reset();
+    impressora_.reset();
+}
+
+MotorImpressao& motorImpressao()
+{
+    // Created once and never destroyed; what depends on the application
+    // object goes with it.
+    static MotorImpressao* motor = [] {
+        auto* m = new MotorImpressao;
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { motorImpressao().liberaRecursosQt(); });
+        return m;
+    }();
+    return *motor;
+}
+
+} // namespace krav

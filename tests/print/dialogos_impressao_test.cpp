@@ -1,0 +1,290 @@
+// Print set-up, copies and preview dialogs, driven through the scripted
+// dialogs service as a print routine runs them.
+#include "motor_fixture.h"
+
+#include "print/TfoNFGobezPreview.h"
+#include "print/TfoQtdCopias.h"
+#include "print/TfoTipoImpr.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::MotorFixture;
+
+namespace {
+
+class DialogosImpressao : public MotorFixture {
+protected:
+    DialogosImpressao()
+    {
+        motor.ModoImpressao = 'T';
+        motor.CodigoCompactacao = MotorImpressao::Normal;
+        motor.tipoImpr().impressorasDoSistema = [] { return QStringList{"laser"}; };
+    }
+
+    /// Runs the set-up dialog; `acao` works its widgets before OK is pressed.
+    /// `dialogoDaImpressora`: the system print dialog is expected while the
+    /// widgets are worked (graphic mode chosen).
+    void selecionaComOk(const std::function<void(TfoTipoImpr&)>& acao = {}, bool dialogoDaImpressora = false)
+    {
+        roteiro.dialogo("TfoTipoImpr", [acao](QDialog& d) {
+            auto& t = static_cast<TfoTipoImpr&>(d);
+            if (acao)
+                acao(t);
+            t.Button1->click();
+            return d.result();
+        });
+        if (dialogoDaImpressora)
+            roteiro.dialogo("QPrintDialog", [](QDialog&) { return QDialog::Accepted; });
+        EXPECT_TRUE(motor.SelecionaTipoImpressao());
+    }
+
+    static void escolhe(TfoTipoImpr& t, const QString& entrada)
+    {
+        const int i = t.ComboBox1->findText(entrada);
+        ASSERT_GE(i, 0) << entrada.toStdString();
+        t.ComboBox1->setCurrentIndex(i);
+        emit t.ComboBox1->activated(i);
+    }
+};
+
+} // namespace
+
+TEST_F(DialogosImpressao, PrimeiroUsoLocalOfereceVisualizar)
+{
+    selecionaComOk([&](TfoTipoImpr& t) {
+        EXPECT_EQ(t.windowTitle(), "Tipo de Impressão");
+        EXPECT_EQ(t.ComboBox1->count(), 2);
+        EXPECT_EQ(t.ComboBox1->currentText(), "VISUALIZAR");
+        EXPECT_EQ(t.MaskEdit1->text(), "066");
+        EXPECT_TRUE(t.rbTexto->isChecked());
+        EXPECT_TRUE(t.rbNormal->isChecked());
+        EXPECT_FALSE(t.GroupBox3->isVisibleTo(&t));
+        EXPECT_EQ(t.LblMostraTs->text(), "*** Impressão Local");
+        EXPECT_EQ(t.lDirImpress->text(), "Dir. de impressão: " + amb.pastaEstacao + "/ImpTmp");
+    });
+    EXPECT_EQ(motor.DestinoImpressao, 'V');
+    EXPECT_EQ(motor.NomeImpressora, "VISUALIZAR");
+    EXPECT_EQ(motor.PortaImpressora, "");
+    EXPECT_EQ(motor.LinhasPorPagina, 66);
+    EXPECT_EQ(motor.ModoImpressao, 'T');
+    EXPECT_EQ(motor.CodigoCompactacao, MotorImpressao::Normal);
+
+    // A system printer takes its text pages raw through its queue.
+    selecionaComOk([&](TfoTipoImpr& t) {
+        EXPECT_EQ(t.ComboBox1->currentText(), "VISUALIZAR");  // the position is remembered
+        escolhe(t, "laser");
+        t.rbCompacta->click();
+    });
+    EXPECT_EQ(motor.PortaImpressora, "cups:laser");
+    EXPECT_EQ(motor.DestinoImpressao, 'I');
+    EXPECT_EQ(motor.CodigoCompactacao, MotorImpressao::Compactada);
+}
+
+TEST_F(DialogosImpressao, ListaDaEstacaoEDestinoRemoto)
+{
+    grava(amb.pastaEstacao + "/Printers.txt", "\\\\servidor\\matricial\r\n/dev/usb/lp0\r\n");
+    selecionaComOk([&](TfoTipoImpr& t) {
+        EXPECT_EQ(t.ComboBox1->count(), 3);  // the file replaces the system's printers
+        escolhe(t, "\\\\servidor\\matricial");
+    });
+    EXPECT_EQ(motor.NomeImpressora, "\\\\servidor\\matricial");
+    EXPECT_EQ(motor.PortaImpressora, "\\\\servidor\\matricial");
+    EXPECT_EQ(motor.DestinoImpressao, 'I');
+
+    // Remote desktop: text to a port goes to the client as a spool file...
+    amb.ImpressaoViaTs = true;
+    selecionaComOk([&](TfoTipoImpr& t) {
+        EXPECT_EQ(t.LblMostraTs->text(), "*** Impressão via TS Habilitada");
+        EXPECT_EQ(t.lDirImpress->text(), "Dir. de impressão:  em \\\\tsclient\\C");
+        EXPECT_EQ(t.ComboBox1->currentIndex(), 0);
+    });
+    EXPECT_EQ(motor.DestinoImpressao, 'T');
+
+    // ...graphic output does not.
+    selecionaComOk(
+        [&](TfoTipoImpr& t) {
+            t.rbGrafico->click();
+            EXPECT_TRUE(t.GroupBox3->isVisibleTo(&t));
+            EXPECT_TRUE(t.rbRetrato->isChecked());
+            EXPECT_FALSE(t.ComboBox1->isEnabled());
+        },
+        true);
+    EXPECT_EQ(motor.ModoImpressao, 'G');
+    EXPECT_EQ(motor.DestinoImpressao, 'I');
+    EXPECT_EQ(motor.OrientacaoImpressao, 'R');
+}
+
+TEST_F(DialogosImpressao, RotuloDesligaImpressaoRemotaAteOFim)
+{
+    amb.ImpressaoViaTs = true;
+    int avisos = 0;
+    motor.aoDesligarImpressaoViaTs = [&] { ++avisos; };
+    grava(amb.pastaEstacao + "/Printers.txt", "/dev/usb/lp0\n");
+    selecionaComOk([&](TfoTipoImpr& t) {
+        EXPECT_EQ(t.ComboBox1->currentIndex(), -1);  // remote: nothing chosen at first
+        escolhe(t, "/dev/usb/lp0");
+        QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t.LblMostraTs, &solta);
+        EXPECT_FALSE(t.LblMostraTs->isVisibleTo(&t));
+    });
+    EXPECT_EQ(avisos, 1);
+    EXPECT_FALSE(motor.ImpressaoViaTs());
+    EXPECT_EQ(motor.DestinoImpressao, 'I');
+
+    grava(amb.pastaEstacao + "/servidor.txt", "");
+    selecionaComOk([&](TfoTipoImpr& t) {
+        EXPECT_EQ(t.LblMostraTs->text(), "*** Impressão via TS Desabilitada");
+    });
+}
+
+TEST_F(DialogosImpressao, LinhasInvalidasNaoGravamNada)
+{
+    motor.LinhasPorPagina = 72;
+    roteiro.dialogo("TfoTipoImpr", [&](QDialog& d) {
+        auto& t = static_cast<TfoTipoImpr&>(d);
+        escolhe(t, "laser");
+        t.MaskEdit1->setText("");
+        t.Button1->click();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(motor.LinhasPorPagina, 72);
+        EXPECT_EQ(motor.NomeImpressora, "");
+        t.MaskEdit1->setText("088");
+        t.Button1->click();
+        return d.result();
+    });
+    roteiro.mensagem(Casa::contem("não é um valor inteiro válido").tipo(TipoMensagem::Erro), Botao::Ok);
+    EXPECT_TRUE(motor.SelecionaTipoImpressao());
+    EXPECT_EQ(motor.LinhasPorPagina, 88);
+    EXPECT_EQ(motor.NomeImpressora, "laser");
+}
+
+TEST_F(DialogosImpressao, PredefinicoesDeLinhas)
+{
+    TipoImprLogica& l = motor.tipoImpr();
+    int dialogosDaImpressora = 0;
+    l.mostraDialogoImpressora = [&] { ++dialogosDaImpressora; };
+    // Last used in text mode and shown with 'G': the printer dialog opens.
+    l.FormShow();
+    motor.ModoImpressao = 'G';
+    motor.LinhasPorPagina = 66;
+    l.FormShow();
+    EXPECT_EQ(dialogosDaImpressora, 1);
+    EXPECT_TRUE(l.rbGrafico);
+    EXPECT_EQ(l.MaskEdit1, "066");
+
+    l.clica(TipoImprLogica::Radio::Compacta);
+    EXPECT_EQ(l.MaskEdit1, "099");
+    EXPECT_TRUE(l.MaskEdit1SomenteLeitura);
+    l.clica(TipoImprLogica::Radio::Paisagem);
+    EXPECT_EQ(l.MaskEdit1, "058");
+    l.clica(TipoImprLogica::Radio::Normal);
+    EXPECT_EQ(l.MaskEdit1, "066");
+
+    // Choosing VISUALIZAR in graphic mode goes back to text.
+    l.escolheImpressora(int(l.ComboBox1.indexOf(TipoImprLogica::Visualizar)));
+    EXPECT_TRUE(l.rbTexto);
+    EXPECT_FALSE(l.GroupBox3Visivel);
+    EXPECT_EQ(l.MaskEdit1, "066");
+    EXPECT_FALSE(l.MaskEdit1SomenteLeitura);
+    EXPECT_TRUE(l.ComboBox1Habilitado);
+    ASSERT_TRUE(l.Button1Click());
+    EXPECT_EQ(motor.ModoImpressao, 'T');
+    EXPECT_EQ(motor.OrientacaoImpressao, 'P');
+    EXPECT_EQ(motor.DestinoImpressao, 'V');
+}
+
+TEST_F(DialogosImpressao, QuantidadeDeCopias)
+{
+    roteiro.dialogo("TfoQtdCopias", [](QDialog& d) {
+        auto& c = static_cast<TfoQtdCopias&>(d);
+        EXPECT_EQ(c.windowTitle(), "Quantidade de Copias");
+        EXPECT_EQ(c.spnQtdCopias->value(), 3);
+        EXPECT_EQ(c.spnQtdCopias->maximum(), 99);
+        c.spnQtdCopias->setValue(5);
+        c.Button1->click();
+        return d.result();
+    });
+    roteiro.dialogo("TfoQtdCopias", [](QDialog&) { return QDialog::Rejected; });
+    EXPECT_TRUE(motor.PerguntaQtdCopias(3));
+    EXPECT_EQ(motor.QuantidadeCopias, 5);
+    EXPECT_FALSE(motor.PerguntaQtdCopias(2));
+    EXPECT_EQ(motor.QuantidadeCopias, 5);
+}
+
+TEST_F(DialogosImpressao, PreviewMostraAPaginaInteira)
+{
+    motor.QtdLinhasPagina = 66;
+    motor.QtdColunasPagina = 136;
+    motor.LimpaPagina();
+    motor.ImprimeTextoPosicao(1, 1, QStringLiteral("\x1B") + "0");
+    motor.ImprimeTextoPosicao(1, 2, "NOTA");
+    motor.ImprimeTextoPosicao(2, 3, QStringLiteral("\x1A"));
+    motor.ImprimeTextoPosicao(2, 4, "depois da marca");
+    const QStringList linhas = TfoNFGobezPreview::textoPagina(motor).split('\n');
+    ASSERT_EQ(linhas.size(), 66);
+    EXPECT_EQ(linhas[0], QStringLiteral("\x1B") + "0" + QString("NOTA").leftJustified(135));
+    EXPECT_EQ(linhas[1], QStringLiteral("  \x1A") + QString("depois da marca").leftJustified(133));
+    EXPECT_EQ(linhas[65], QString(136, ' '));
+
+    amb.FatModNf = 90;
+    roteiro.dialogo("TfoNFGobezPreview", [&](QDialog& d) {
+        auto& p = static_cast<TfoNFGobezPreview&>(d);
+        EXPECT_EQ(p.windowTitle(), "Preview");
+        EXPECT_EQ(p.RE->toPlainText(), linhas.join('\n'));
+        EXPECT_EQ(p.RE->font().pointSize(), 8);
+        p.Button2->click();  // "Imprimir"
+        return d.result();
+    });
+    roteiro.dialogo("TfoNFGobezPreview", [](QDialog& d) {
+        static_cast<TfoNFGobezPreview&>(d).Button1->click();  // "Fechar"
+        return d.result();
+    });
+    EXPECT_TRUE(MostraPreviewPagina(motor));
+    EXPECT_FALSE(MostraPreviewPagina(motor));
+}
+
+TEST(ModoGrafico, TamanhoDaFonte)
+{
+    EXPECT_EQ(MotorImpressao::tamanhoFonteGrafica(MotorImpressao::Compactada, 'R'), 7);
+    EXPECT_EQ(MotorImpressao::tamanhoFonteGrafica(MotorImpressao::Compactada, 'P'), 8);
+    EXPECT_EQ(MotorImpressao::tamanhoFonteGrafica(MotorImpressao::Normal, 'P'), 12);
+    EXPECT_EQ(MotorImpressao::tamanhoFonteGrafica(MotorImpressao::Normal, 'R'), 12);
+}
+
+TEST_F(DialogosImpressao, ModoGraficoUmTrabalhoPorPagina)
+{
+    motor.ModoImpressao = 'G';
+    motor.OrientacaoImpressao = 'P';
+    motor.QtdLinhasPagina = 3;
+    motor.QtdColunasPagina = 20;
+    motor.LimpaPagina();
+    motor.ImprimeTextoPosicao(1, 1, "GRAFICO");
+    QPrinter& p = motor.impressoraGrafica();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(caminho("pagina.pdf"));
+    EXPECT_TRUE(motor.AbreSaidaImpressao());
+    EXPECT_FALSE(motor.saidaAberta());
+    motor.NumeroPagina = 0;
+    motor.ImprimePagina();
+    EXPECT_FALSE(QFile::exists(caminho("pagina.pdf")));
+    motor.ImprimePagina();
+    motor.FechaSaidaImpressao();
+    EXPECT_TRUE(le(caminho("pagina.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(p.docName(), "FATURAMENTO");
+    EXPECT_EQ(motor.NumeroPagina, 2);
+}
