@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <atomic>
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <cmath>
 #include <unistd.h>
 
@@ -139,8 +141,86 @@ std::unique_ptr<Banco> Banco::abrePostgres(const ConfigPostgres& cfg, const QStr
     return b;
 }
 
+void Banco::finalizaBrutas()
+{
+    for (auto* st : std::as_const(brutas_))
+        sqlite3_finalize(st);
+    brutas_.clear();
+}
+
+void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,
+                           const std::function<void(sqlite3_stmt*)>& linha)
+{
+    if (!sqlite_) {
+        const QVariant h = db_.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            sqlite_ = *static_cast<sqlite3* const*>(h.data());
+        if (!sqlite_)
+            throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
+    }
+    sqlite3_stmt* st = brutas_.value(sql);
+    if (!st) {
+        const QByteArray texto = sql.toUtf8();
+        if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+            != SQLITE_OK)
+            throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
+        if (brutas_.size() > 200)
+            finalizaBrutas();
+        brutas_.insert(sql, st);
+    }
+    int i = 0;
+    for (const auto& bruto : valores) {
+        const QVariant v = paraMotor(bruto);
+        ++i;
+        if (!v.isValid() || v.isNull()) {
+            sqlite3_bind_null(st, i);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            sqlite3_bind_int64(st, i, v.toLongLong());
+            break;
+        case QMetaType::Bool:
+            sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(st, i, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    int rc;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            linha(st);
+    } catch (...) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        throw;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
+}
+
 Banco::~Banco()
 {
+    finalizaBrutas();
     preparadas_.clear();
     if (db_.isOpen()) {
         if (travasProntas_ && sqlite()) {
@@ -610,6 +690,7 @@ void Banco::desanexa(const QString& local)
         return;
     if (--anexos_[apelido] == 0) {
         preparadas_.clear();
+        finalizaBrutas();
         executa(QStringLiteral("DETACH DATABASE %1").arg(apelido));
     }
 }

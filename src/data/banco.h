@@ -13,7 +13,11 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace krav {
 
@@ -61,6 +65,10 @@ public:
     QVariant paraMotor(const QVariant& v) const;
     /// Reads back an engine value as the field type's canonical value.
     static QVariant doMotor(const QVariant& v, TipoCampo tipo);
+    /// SQLite only: runs a read statement on the C API of this connection
+    /// and calls `linha` for each row (fast path of the cursors' pages).
+    void consultaSqlite(const QString& sql, const QVariantList& valores,
+                        const std::function<void(sqlite3_stmt*)>& linha);
     /// Turns a failed statement into ErroBanco / ErroChaveDuplicada.
     [[noreturn]] void lancaErro(const QSqlQuery& q, const QString& sql) const;
 
@@ -128,6 +136,9 @@ private:
     QHash<QString, int> anexos_;
     QHash<QString, QSqlQuery> preparadas_;
     QHash<QString, quint64> donosPg_;
+    sqlite3* sqlite_ = nullptr;
+    QHash<QString, sqlite3_stmt*> brutas_;
+    void finalizaBrutas();
 };
 
 /// RAII transaction: rolls back unless confirmed.

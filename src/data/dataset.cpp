@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -1358,9 +1359,84 @@ DataSet::Registro Table::leLinha(QSqlQuery& q) const
     return r;
 }
 
+namespace {
+
+// "yyyy-mm-dd[ hh:mm:ss[.zzz]]" as SQLite keeps them, read without the
+// general parser: this runs for every date of every row walked.
+int digitos(const unsigned char* p, int n)
+{
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        r = r * 10 + (p[i] - '0');
+    }
+    return r;
+}
+
+QVariant colunaSqlite(sqlite3_stmt* st, int i, TipoCampo tipo)
+{
+    const int t = sqlite3_column_type(st, i);
+    if (t == SQLITE_NULL)
+        return QVariant();
+    switch (tipo) {
+    case TipoCampo::String:
+    case TipoCampo::Memo: {
+        const int n = sqlite3_column_bytes(st, i);
+        if (n == 0)
+            return QVariant();
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), n);
+    }
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+    case TipoCampo::AutoInc:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case TipoCampo::Float:
+        return QVariant(sqlite3_column_double(st, i));
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+        return QVariant(std::round(sqlite3_column_double(st, i) * 10000.0) / 10000.0);
+    case TipoCampo::Boolean:
+        return QVariant(sqlite3_column_int(st, i) != 0);
+    case TipoCampo::Blob:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case TipoCampo::Date: {
+        const int n = sqlite3_column_bytes(st, i);
+        const auto* p = sqlite3_column_text(st, i);
+        if (n >= 10 && p[4] == '-' && p[7] == '-') {
+            const QDate d(digitos(p, 4), digitos(p + 5, 2), digitos(p + 8, 2));
+            if (d.isValid())
+                return d;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const QByteArray txt(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    return Banco::doMotor(QString::fromUtf8(txt), tipo);
+}
+
+} // namespace
+
 std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantList& valores, int n)
 {
     Banco& b = banco();
+    if (b.sqlite()) {
+        const DefTabela& d = def();
+        const int nc = int(d.campos.size());
+        std::vector<Registro> r;
+        r.reserve(size_t(std::max(n, 0)));
+        b.consultaSqlite(sql, valores, [&](sqlite3_stmt* st) {
+            Registro linha(nc + 1);
+            for (int i = 0; i < nc; ++i)
+                linha[i] = colunaSqlite(st, i, d.campos[size_t(i)].tipo);
+            if (semChave_)
+                linha[nc] = qint64(sqlite3_column_int64(st, nc));
+            r.push_back(std::move(linha));
+        });
+        return r;
+    }
     QSqlQuery q = b.prepara(sql);
     for (const auto& v : valores)
         q.addBindValue(b.paraMotor(v));

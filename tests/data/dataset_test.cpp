@@ -275,8 +275,8 @@ TEST_P(Dataset, MestreDetalheFiltroECalculados)
 
 TEST_P(Dataset, OrdemDosEventos)
 {
+    QStringList ev; // outlives the table, whose destructor still closes it
     Table t("Cliente");
-    QStringList ev;
     auto marca = [&](const char* n) { return [&ev, n](DataSet&) { ev << n; }; };
     t.BeforeOpen = marca("BeforeOpen");
     t.AfterOpen = marca("AfterOpen");
