@@ -57,6 +57,8 @@ struct Contexto {
     QString PastaClienteTs;
     bool ControlaLimiteCredito = false;
     QString NomeModulo;
+    /// "(CAPTION)" of the menu entry that opened the current report, or empty.
+    QString TituloMenuRelatorio;
     QString NomeSistema;
     QString SistemaPedido;
     QString SistemaDuplicata;

@@ -1,5 +1,7 @@
 #include "print/ambiente_impressao.h"
 
+#include "core/contexto.h"
+
 #include "core/caminhos.h"
 
 #include <QFile>
@@ -59,6 +61,19 @@ AmbienteImpressao ambienteImpressaoDaEstacao()
                  && !e.valor.isEmpty())
             a.paginaCodigo = e.valor;
     }
+    return a;
+}
+
+AmbienteImpressao ambienteImpressaoDoPrograma()
+{
+    AmbienteImpressao a = ambienteImpressaoDaEstacao();
+    const Contexto& c = contexto();
+    if (!c.NomeModulo.isEmpty())
+        a.NomeModulo = c.NomeModulo;
+    a.NomeFilialAtual = c.NomeFilialAtual;
+    a.TituloMenuRelatorio = c.TituloMenuRelatorio;
+    a.FatModNf = c.FatModNf;
+    a.ImpressaoViaTs = c.ImpressaoViaTs;
     return a;
 }
 

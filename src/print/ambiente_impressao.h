@@ -55,4 +55,7 @@ QString valorIni(const QString& arquivo, const QString& secao, const QString& ch
 /// The context fields keep their defaults.
 AmbienteImpressao ambienteImpressaoDaEstacao();
 
+/// The station's values plus the working context's (the program's source).
+AmbienteImpressao ambienteImpressaoDoPrograma();
+
 } // namespace krav

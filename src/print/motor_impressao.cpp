@@ -1,5 +1,7 @@
 #include "print/motor_impressao.h"
 
+#include "core/contexto.h"
+
 #include "core/caminhos.h"
 #include "core/dialogos.h"
 #include "print/TfoQtdCopias.h"
@@ -70,7 +72,8 @@ bool haInterfaceGrafica() { return qobject_cast<QApplication*>(QCoreApplication:
 MotorImpressao::MotorImpressao()
     : celulas_(std::size_t(MaximoLinhas) * MaximoColunas, kBranco)
 {
-    fonteAmbiente = [] { return ambienteImpressaoDaEstacao(); };
+    fonteAmbiente = [] { return ambienteImpressaoDoPrograma(); };
+    aoDesligarImpressaoViaTs = [] { contexto().ImpressaoViaTs = false; };
     relogio = [] { return QDateTime::currentDateTime(); };
     abreVisualizador = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }
