@@ -482,3 +482,46 @@ KRAV_NOS_DOIS_MOTORES(Dataset);
 KRAV_NOS_DOIS_MOTORES(Estacoes);
 
 } // namespace
+
+namespace {
+
+TEST_P(Dataset, OutraEmpresaTabelasDoMesETemporarias)
+{
+    // A statement of this company reaches another company's table.
+    {
+        auto outra = amb().outraConexao("LOJA 2");
+        outra->garanteTabela("Cliente");
+        outra->executa("INSERT INTO Cliente (Filial, Codigo, Nome) VALUES (1, 9, 'DA LOJA')");
+    }
+    banco().garanteTabela("Cliente");
+    const QString loja = localDoDiretorio("LOJA 2");
+    const QString pre = banco().anexa(loja);
+    banco().executa(QString("INSERT INTO Cliente (Filial, Codigo, Nome) SELECT Filial, Codigo, Nome FROM %1Cliente").arg(pre));
+    banco().desanexa(loja);
+    Table t("Cliente");
+    t.Open();
+    EXPECT_EQ(t["Nome"].AsString(), "DA LOJA");
+
+    // Monthly tables share one layout and are created on first use.
+    Catalogo::global().defineComo("Diario_01_2027", "Diario");
+    Table m("Diario_01_2027");
+    m.Open();
+    m.Append();
+    m["Texto"].SetAsString("janeiro");
+    m.Post();
+    EXPECT_TRUE(banco().existeTabela("Diario_01_2027"));
+
+    // A work table of one connection is not seen by another.
+    Catalogo::global().define(Tabela("TmpTrabalho").integer("N").chave("N"));
+    banco().criaTabelaTemporaria(Catalogo::global().obtem("TmpTrabalho"));
+    banco().executa("INSERT INTO TmpTrabalho (N) VALUES (1)");
+    auto segunda = amb().outraConexao();
+    EXPECT_FALSE(segunda->existeTabela("TmpTrabalho"));
+    segunda->criaTabelaTemporaria(Catalogo::global().obtem("TmpTrabalho"));
+    EXPECT_EQ(segunda->escalar("SELECT COUNT(*) FROM TmpTrabalho").toInt(), 0);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM TmpTrabalho").toInt(), 1);
+    banco().criaTabelaTemporaria(Catalogo::global().obtem("TmpTrabalho"));
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM TmpTrabalho").toInt(), 0) << "emptied when created again";
+}
+
+} // namespace
