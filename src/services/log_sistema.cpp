@@ -1,0 +1,85 @@
+#include "services/log_sistema.h"
+
+#include "core/dialogos.h"
+#include "data/dataset.h"
+#include "data/sessao.h"
+#include "services/tabelas_servicos.h"
+
+#include <exception>
+
+namespace krav {
+
+QString PalavraAcaoLog(const QString& acao)
+{
+    static const QHash<QString, QString> palavras{
+        {QStringLiteral("L"), QStringLiteral("Login")},      {QStringLiteral("A"), QStringLiteral("Acesso")},
+        {QStringLiteral("C"), QStringLiteral("Consulta")},   {QStringLiteral("E"), QStringLiteral("Editar")},
+        {QStringLiteral("X"), QStringLiteral("Excluir")},    {QStringLiteral("I"), QStringLiteral("Inserir")},
+        {QStringLiteral("S"), QStringLiteral("Autentica Senha")}, {QStringLiteral("R"), QStringLiteral("Relatorio")},
+    };
+    return palavras.value(acao);
+}
+
+QString TabelaLogSistema(const QDate& data)
+{
+    return QStringLiteral("LogSys_%1_%2").arg(data.month(), 2, 10, QLatin1Char('0')).arg(data.year(), 4, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// Adds the word to the list unless some row holds it already, whatever its
+// kind. An empty word is stored, and found, as NULL like every empty text.
+void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
+{
+    const QString campo = palavra.left(60);
+    const QVariant ja = campo.isEmpty()
+        ? b.escalar(QStringLiteral("SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = ''"))
+        : b.escalar(QStringLiteral("SELECT 1 FROM LogSys_Tipos WHERE Campo = ?"), {campo});
+    if (ja.isValid())
+        return;
+    b.executa(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) VALUES (?, ?)"),
+              {tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)});
+}
+
+} // namespace
+
+// The old routine slept 600 ms around each call. Nothing here waits: the
+// AutoInc field closes the key and keeps rows of the same instant apart.
+void GravaLogSistema(int filial, const QString& janela, const QString& acao, const QString& usuario,
+                     const QString& tabela, const QString& log, const QDateTime& quando)
+{
+    const QString palavra = PalavraAcaoLog(acao);
+    const QString quem = usuario.isEmpty() ? QStringLiteral("Nenhum") : usuario;
+    const QDateTime agora = quando.isValid() ? quando : QDateTime::currentDateTime();
+    try {
+        if (!temBancoEmpresa())
+            throw ErroBanco(QStringLiteral("Nenhuma empresa aberta"));
+        Banco& b = bancoEmpresa();
+        defineTabelasServicos();
+        b.garanteTabela(QStringLiteral("LogSys_Tipos"));
+        const DefTabela& mensal = Catalogo::global().defineComo(TabelaLogSistema(agora.date()), TabelaModeloLogSys);
+
+        Table t(mensal.nome);
+        t.Open();
+        t.Append();
+        t["Filial"].SetAsInteger(filial);
+        t["Data"].SetAsDate(agora.date());
+        t["Hora"].SetAsTime(agora.time());
+        t["Janela"].SetAsString(janela);
+        t["Acao"].SetAsString(acao);
+        t["Usuario"].SetAsString(quem);
+        t["Tabela"].SetAsString(tabela);
+        t["Log"].SetAsString(log);
+        t.Post();
+        t.Close();
+
+        listaPalavra(b, QStringLiteral("J"), janela);
+        listaPalavra(b, QStringLiteral("A"), palavra);
+        listaPalavra(b, QStringLiteral("T"), tabela);
+    } catch (const std::exception& e) {
+        dialogos().mostra(QStringLiteral("Erro ao gravar log de sistema : \r\n") + mensagemErro(e)
+                          + QStringLiteral("\r\n"));
+    }
+}
+
+} // namespace krav

@@ -1,0 +1,111 @@
+#include "services/registro.h"
+
+#include "core/dialogos.h"
+#include "data/dataset.h"
+#include "services/tabelas_servicos.h"
+
+#include <exception>
+
+namespace krav {
+
+namespace {
+
+QString nomeTabela(const DataSet& ds)
+{
+    if (auto* t = dynamic_cast<const Table*>(&ds))
+        return t->TableName();
+    return ds.Name;
+}
+
+// Failures in a row before the user is asked.
+constexpr int FalhasSilenciosasInclusao = 20;
+constexpr int FalhasSilenciosasIndice = 2;
+
+} // namespace
+
+bool TravaRegistro(DataSet& ds)
+{
+    for (;;) {
+        try {
+            ds.Edit();
+            return true;
+        } catch (const std::exception&) {
+        }
+        const Botao b = dialogos().caixa(QStringLiteral("Existe outro usuário alterando este registro"),
+                                         QStringLiteral("Registro bloqueado"), Botao::Ok | Botao::Cancelar);
+        if (b != Botao::Ok)
+            return false;
+    }
+}
+
+bool IncluiRegistro(DataSet& ds)
+{
+    int falhas = 0;
+    for (;;) {
+        try {
+            ds.Append();
+            return true;
+        } catch (const std::exception&) {
+        }
+        if (++falhas <= FalhasSilenciosasInclusao)
+            continue;
+        const Botao b = dialogos().caixa(QStringLiteral("Nao foi possivel incluir o registro, tentar novamente"),
+                                         QStringLiteral("ERRO"), Botao::Ok | Botao::Cancelar);
+        if (b != Botao::Ok)
+            return false;
+        falhas = 0;
+    }
+}
+
+bool GravaRegistro(DataSet& ds)
+{
+    try {
+        ds.Post();
+        SalvaAlteracoesTabela(ds);
+        return true;
+    } catch (const std::exception& e) {
+        const QString msg = mensagemErro(e);
+        if (msg == QLatin1String("Key violation."))
+            dialogos().informa(QStringLiteral("Registro ja existe - ") + msg + QStringLiteral("\rTabela : ")
+                               + nomeTabela(ds));
+        else
+            dialogos().erro(msg);
+        return false;
+    }
+}
+
+bool TrocaIndiceTabela(Table& t, const QString& indice)
+{
+    if (t.Active() && t.IndexName().compare(indice, Qt::CaseInsensitive) == 0)
+        return true;
+    int falhas = 0;
+    for (;;) {
+        try {
+            t.Close();
+            t.SetIndexName(indice);
+            t.Open();
+            return true;
+        } catch (const std::exception&) {
+        }
+        if (++falhas <= FalhasSilenciosasIndice)
+            continue;
+        const Botao b = dialogos().caixa(QStringLiteral("Impossivel mudar chave:") + indice
+                                             + QStringLiteral(" do arquivo:") + t.TableName()
+                                             + QStringLiteral(",tentar novamente"),
+                                         QString(), Botao::Sim | Botao::Nao, TipoMensagem::Erro);
+        if (b != Botao::Sim) {
+            t.Close();
+            dialogos().mostra(QStringLiteral("Sair do programa e entrar novamente"));
+            return false;
+        }
+        falhas = 0;
+    }
+}
+
+void SalvaAlteracoesTabela(DataSet& ds)
+{
+    if (auto* t = dynamic_cast<Table*>(&ds))
+        t->FlushBuffers();
+}
+
+} // namespace krav

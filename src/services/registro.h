@@ -1,0 +1,45 @@
+#pragma once
+// Record services: what every screen does when a record is held by another
+// station, when an append fails, when a post breaks a key and when a cursor
+// must change its order. Their messages and retry counts are the ones the
+// users meet all over the program, so screens go through these instead of
+// calling Edit / Append / Post on shared tables directly.
+//
+// Only ordinary errors (std::exception and the data layer's ErroBanco) are
+// met here; a silent stop raised by a handler (Abortar) passes through to
+// the caller untouched, as it must never turn into a message.
+
+#include <QString>
+
+namespace krav {
+
+class DataSet;
+class Table;
+
+/// Puts the dataset in edit mode, taking the record's lock. While the lock
+/// (or anything else) fails, asks "Existe outro usuário alterando este
+/// registro" with OK / Cancel: OK tries again, without limit; Cancel returns
+/// false with the dataset as it was.
+bool TravaRegistro(DataSet& ds);
+
+/// Appends a row. The first 20 consecutive failures are retried at once;
+/// the 21st asks OK / Cancel: OK starts counting again, Cancel returns false.
+bool IncluiRegistro(DataSet& ds);
+
+/// Posts the dataset (every post is on disk when it returns). A key
+/// violation shows "Registro ja existe - Key violation.\rTabela : <table>",
+/// any other error its own message; both return false and leave the
+/// dataset in the state the failed post left it (edit or insert).
+bool GravaRegistro(DataSet& ds);
+
+/// Opens the table on the named index (empty: the primary key). An open
+/// table already on that index is left alone, current row included. Two
+/// failures are retried at once; from the third the user chooses between
+/// trying again and giving up, which returns false with the table closed.
+bool TrocaIndiceTabela(Table& t, const QString& indice);
+
+/// Every post is committed when it returns, so nothing is left to save;
+/// kept so the after-post handlers read as they always did.
+void SalvaAlteracoesTabela(DataSet& ds);
+
+} // namespace krav
