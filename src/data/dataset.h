@@ -188,6 +188,9 @@ public:
     // ---- watchers -------------------------------------------------------
     void adicionaObservador(ObservadorDataSet* o);
     void removeObservador(ObservadorDataSet* o);
+    /// Expires when the dataset is destroyed, so a control bound to it can
+    /// tell before touching it.
+    std::weak_ptr<const int> vigia() const { return vivo_; }
     void DisableControls() { ++semControles_; }
     void EnableControls();
     bool ControlsDisabled() const { return semControles_ > 0; }
@@ -286,6 +289,7 @@ private:
     std::vector<ObservadorDataSet*> observadores_;
     std::vector<DataSet*> detalhes_;
     int semControles_ = 0;
+    std::shared_ptr<const int> vivo_ = std::make_shared<const int>(0);
     QHash<QString, QHash<QString, QVariant>> cacheLookup_;
     bool calculando_ = false;
 };

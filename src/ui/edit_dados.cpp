@@ -1,0 +1,74 @@
+#include "ui/edit_dados.h"
+
+namespace krav {
+
+EditDados::EditDados(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::editingFinished, this, [this] { gravaTexto(); });
+    mostraCampo();
+}
+
+EditDados::~EditDados() = default;
+
+void EditDados::setDataSource(DataSet* ds)
+{
+    vinculo_.liga(ds);
+    mostraCampo();
+}
+
+void EditDados::setDataField(const QString& nome)
+{
+    nomeCampo_ = nome;
+    mostraCampo();
+}
+
+Field* EditDados::field() const
+{
+    DataSet* ds = dataSource();
+    if (!ds || !ds->Active() || nomeCampo_.isEmpty())
+        return nullptr;
+    return ds->FindField(nomeCampo_);
+}
+
+void EditDados::mostraCampo()
+{
+    Field* f = field();
+    setReadOnly(!f);
+    setMaxLength(f && f->DataType() == TipoCampo::String && f->Size() > 0 ? f->Size() : 32767);
+    setText(f ? textoDoCampo(*f) : QString());
+}
+
+bool EditDados::gravaTexto()
+{
+    Field* f = field();
+    if (gravando_ || !f || !isModified())
+        return true;
+    gravando_ = true;
+    // Taken before writing: going into edit state shows the field again.
+    const QString digitado = text();
+    const bool ok = executaComAviso([&] { escreveTexto(*f, digitado); });
+    gravando_ = false;
+    const DataSetState estado = f->dataSet().State();
+    if (ok || (estado != dsEdit && estado != dsInsert)) {
+        // Written, or the row could not be taken for editing: show the field.
+        mostraCampo();
+    } else {
+        // A value the field refused stays for the user to mend.
+        setText(digitado);
+        setModified(true);
+        selectAll();
+    }
+    return ok;
+}
+
+void EditDados::avisoDataSet(DataSet&, AvisoDataSet a)
+{
+    // While writing, the text shown is settled once the write is over. A
+    // change to some other field of the row (a handler filling it) must not
+    // wipe what the user is still typing here.
+    if (gravando_ || (a == AvisoDataSet::CampoMudou && isModified()))
+        return;
+    mostraCampo();
+}
+
+} // namespace krav

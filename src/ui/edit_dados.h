@@ -1,0 +1,44 @@
+#pragma once
+// The data-aware edit: a QLineEdit bound to one field of a dataset. It
+// shows the field's display text while the dataset browses and its
+// editable text while it edits; what the user typed is written when the
+// editing finishes (Enter or leaving the control), putting the dataset
+// into edit state first, and a refusal (a row locked by another station,
+// a text that is not a valid value) is reported through the dialogs.
+
+#include "ui/campo_dados.h"
+
+#include <QLineEdit>
+
+namespace krav {
+
+class EditDados : public QLineEdit, private ObservadorDataSet {
+    Q_OBJECT
+public:
+    explicit EditDados(QWidget* parent = nullptr);
+    ~EditDados() override;
+
+    /// The dataset; it must outlive the control or be unbound first.
+    void setDataSource(DataSet* ds);
+    DataSet* dataSource() const { return vinculo_.dataSet(); }
+    void setDataField(const QString& nome);
+    const QString& dataField() const { return nomeCampo_; }
+    /// The bound field, null when unbound, closed or not found.
+    Field* field() const;
+
+    /// Writes what the user typed, as finishing the editing does. False
+    /// when it was refused (already reported); true when there was nothing
+    /// to write.
+    bool gravaTexto();
+    /// Shows the field's value again, dropping what was typed.
+    void mostraCampo();
+
+private:
+    void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
+
+    VinculoDataSet vinculo_{this};
+    QString nomeCampo_;
+    bool gravando_ = false;
+};
+
+} // namespace krav

@@ -1,0 +1,36 @@
+#pragma once
+// The data-aware grid: a QTableView over a ModeloDataSet, with the view's
+// current row and the dataset's current row kept together both ways, and
+// Enter moving to the next column (from the last back to the first), as
+// the screens' keyboard use expects.
+
+#include "ui/modelo_dataset.h"
+
+#include <QTableView>
+
+namespace krav {
+
+class GradeDados : public QTableView {
+    Q_OBJECT
+public:
+    explicit GradeDados(QWidget* parent = nullptr);
+
+    /// The dataset shown; it must outlive the grid or be unbound first.
+    void setDataSource(DataSet* ds) { modelo_.setDataSet(ds); }
+    DataSet* dataSource() const { return modelo_.dataSet(); }
+    /// Fields shown as columns; empty shows every data field.
+    void setCampos(const QStringList& nomes) { modelo_.setCampos(nomes); }
+    ModeloDataSet& modelo() { return modelo_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex& anterior);
+    void linhaDoDataSetMudou(int linha);
+
+    ModeloDataSet modelo_;
+    bool sincronizando_ = false;
+};
+
+} // namespace krav

@@ -1,0 +1,279 @@
+#include "ui/modelo_dataset.h"
+
+#include "data/catalogo.h"
+
+#include <algorithm>
+
+namespace krav {
+
+// Rows other than the current one are not behind the dataset's fields, yet
+// they must read exactly as the fields would show them (display formats,
+// dates, blank numbers). The mirror is a dataset with the same data fields
+// whose one row is set to the row being painted, so the fields' own
+// DisplayText formats it.
+class ModeloDataSet::Espelho : public DataSet {
+public:
+    explicit Espelho(DataSet& origem)
+    {
+        for (int i = 0; i < origem.FieldCount(); ++i) {
+            const Field& f = origem.Fields(i);
+            if (f.FieldKind() == TipoDeCampo::Dados)
+                adicionaCampoDados(f.FieldName(), f.DataType(), f.Size());
+        }
+    }
+
+    QString texto(const Registro& r, int linha, const Field& origem)
+    {
+        if (linha != linha_) {
+            posicionaEm({r}, true, true);
+            linha_ = linha;
+        }
+        Field* f = FindField(origem.FieldName());
+        if (!f)
+            return QString();
+        f->DisplayFormat = origem.DisplayFormat;
+        return f->DisplayText();
+    }
+    void esquece() { linha_ = -1; }
+
+protected:
+    void abre() override {}
+    void fecha() override {}
+    std::vector<Registro> buscaInicio(int) override { return {}; }
+    std::vector<Registro> buscaFim(int) override { return {}; }
+    std::vector<Registro> buscaDepois(const Registro&, int) override { return {}; }
+    std::vector<Registro> buscaAntes(const Registro&, int) override { return {}; }
+
+private:
+    int linha_ = -1;
+};
+
+ModeloDataSet::ModeloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
+
+ModeloDataSet::~ModeloDataSet() = default;
+
+void ModeloDataSet::setDataSet(DataSet* ds)
+{
+    if (ds == dataSet())
+        return;
+    vinculo_.liga(ds);
+    recarrega(pagina_);
+}
+
+void ModeloDataSet::setCampos(const QStringList& nomes)
+{
+    nomes_ = nomes;
+    recarrega(int(linhas_.size()));
+}
+
+void ModeloDataSet::setTamanhoPagina(int n) { pagina_ = std::max(n, 1); }
+
+Field* ModeloDataSet::campo(int coluna) const
+{
+    return coluna >= 0 && coluna < int(colunas_.size()) ? colunas_[size_t(coluna)] : nullptr;
+}
+
+void ModeloDataSet::resolveColunas()
+{
+    colunas_.clear();
+    espelho_.reset();
+    DataSet* ds = dataSet();
+    if (!ds)
+        return;
+    if (nomes_.isEmpty()) {
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->Fields(i).FieldKind() == TipoDeCampo::Dados)
+                colunas_.push_back(&ds->Fields(i));
+    } else {
+        // Called from the dataset's notices, so a name it lacks (the calling
+        // screen's slip) must not throw through Open: it is left out.
+        for (const QString& n : nomes_) {
+            if (Field* f = ds->FindField(n))
+                colunas_.push_back(f);
+            else
+                qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
+        }
+    }
+    espelho_ = std::make_unique<Espelho>(*ds);
+}
+
+void ModeloDataSet::recarrega(int quantas)
+{
+    beginResetModel();
+    linhas_.clear();
+    fim_ = true;
+    atual_ = -1;
+    DataSet* ds = dataSet();
+    if (ds && ds->Active()) {
+        resolveColunas();
+        // Reloading what the view had keeps the user's place after a post.
+        const int n = std::max(quantas, pagina_);
+        linhas_ = ds->leLinhas(nullptr, n);
+        fim_ = int(linhas_.size()) < n;
+        atual_ = localizaAtual();
+    } else {
+        colunas_.clear();
+        espelho_.reset();
+    }
+    endResetModel();
+    emit linhaAtualMudou(atual_);
+}
+
+bool ModeloDataSet::mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const
+{
+    // A table's row is its key (the rest may have been edited since it was
+    // read); a query's row is its values.
+    if (auto* t = dynamic_cast<Table*>(dataSet())) {
+        try {
+            return t->textoChave(lida) == t->textoChave(atual);
+        } catch (const ErroBanco&) {
+            return false;
+        }
+    }
+    if (atual.size() < lida.size())
+        return false;
+    return std::equal(lida.begin(), lida.end(), atual.begin());
+}
+
+int ModeloDataSet::localizaAtual() const
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->Active() || ds->State() == dsInsert || ds->IsEmpty() || linhas_.empty())
+        return -1;
+    const DataSet::Registro& r = ds->registroAtual();
+    // Walking the grid moves one row at a time: look beside the last one first.
+    for (int d : {0, 1, -1}) {
+        const int i = atual_ + d;
+        if (atual_ >= 0 && i >= 0 && i < int(linhas_.size()) && mesmaLinha(linhas_[size_t(i)], r))
+            return i;
+    }
+    for (size_t i = 0; i < linhas_.size(); ++i)
+        if (mesmaLinha(linhas_[i], r))
+            return int(i);
+    return -1;
+}
+
+void ModeloDataSet::defineAtual(int linha)
+{
+    if (linha == atual_)
+        return;
+    const int antes = atual_;
+    atual_ = linha;
+    // The current row paints from the dataset's fields while it is edited.
+    for (int l : {antes, atual_})
+        if (l >= 0 && !colunas_.empty())
+            emit dataChanged(index(l, 0), index(l, int(colunas_.size()) - 1));
+    emit linhaAtualMudou(atual_);
+}
+
+void ModeloDataSet::mudouLinhaAtual()
+{
+    if (atual_ >= 0 && !colunas_.empty())
+        emit dataChanged(index(atual_, 0), index(atual_, int(colunas_.size()) - 1));
+}
+
+void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
+{
+    switch (a) {
+    case AvisoDataSet::Abriu:
+    case AvisoDataSet::Fechou:
+        recarrega(pagina_);
+        break;
+    case AvisoDataSet::Recarregou:
+        recarrega(int(linhas_.size()));
+        break;
+    case AvisoDataSet::Rolou:
+        defineAtual(localizaAtual());
+        break;
+    case AvisoDataSet::Estado:
+        // Insert leaves the loaded rows; cancel or post brings the cursor back.
+        if (ds.State() == dsInsert)
+            defineAtual(-1);
+        else if (ds.State() == dsBrowse)
+            defineAtual(localizaAtual());
+        mudouLinhaAtual();
+        break;
+    case AvisoDataSet::CampoMudou:
+        mudouLinhaAtual();
+        break;
+    }
+}
+
+void ModeloDataSet::vaiParaLinha(int linha)
+{
+    DataSet* ds = dataSet();
+    if (!ds || linha < 0 || linha >= int(linhas_.size()) || linha == atual_)
+        return;
+    // A copy: posting a pending edit first reloads the rows.
+    const DataSet::Registro r = linhas_[size_t(linha)];
+    ds->vaiPara(r);
+}
+
+QString ModeloDataSet::texto(int linha, int coluna) const
+{
+    Field* f = campo(coluna);
+    if (!f || linha < 0 || linha >= int(linhas_.size()))
+        return QString();
+    DataSet& ds = f->dataSet();
+    if (linha == atual_ && ds.State() == dsEdit)
+        return f->DisplayText();
+    if (f->FieldKind() != TipoDeCampo::Dados)
+        return linha == atual_ ? f->DisplayText() : QString();
+    return espelho_->texto(linhas_[size_t(linha)], linha, *f);
+}
+
+int ModeloDataSet::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(linhas_.size()); }
+
+int ModeloDataSet::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(colunas_.size()); }
+
+QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
+{
+    if (!indice.isValid())
+        return QVariant();
+    switch (papel) {
+    case Qt::DisplayRole:
+        return texto(indice.row(), indice.column());
+    case Qt::TextAlignmentRole:
+        if (Field* f = campo(indice.column()); f && tipoNumerico(f->DataType()))
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ModeloDataSet::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao != Qt::Horizontal || papel != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(secao, orientacao, papel);
+    Field* f = campo(secao);
+    if (!f)
+        return QVariant();
+    return f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+}
+
+bool ModeloDataSet::canFetchMore(const QModelIndex& pai) const
+{
+    return !pai.isValid() && !fim_ && !linhas_.empty();
+}
+
+void ModeloDataSet::fetchMore(const QModelIndex& pai)
+{
+    DataSet* ds = dataSet();
+    if (!canFetchMore(pai) || !ds || !ds->Active())
+        return;
+    auto novas = ds->leLinhas(&linhas_.back(), pagina_);
+    fim_ = int(novas.size()) < pagina_;
+    if (novas.empty())
+        return;
+    const int primeira = int(linhas_.size());
+    beginInsertRows(QModelIndex(), primeira, primeira + int(novas.size()) - 1);
+    for (auto& r : novas)
+        linhas_.push_back(std::move(r));
+    endInsertRows();
+    // The dataset may be standing on a row that has only now been read.
+    if (atual_ < 0)
+        defineAtual(localizaAtual());
+}
+
+} // namespace krav

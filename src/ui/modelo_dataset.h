@@ -1,0 +1,82 @@
+#pragma once
+// A dataset seen by a QTableView. The model reads the dataset's rows in its
+// own order through leLinhas, a page at a time as the view scrolls
+// (canFetchMore/fetchMore), so a grid over a large table never reads more
+// than what was shown; the dataset's cursor is never moved by the reading.
+// The model follows the dataset's notices: it reloads on open, close and
+// reload, and tracks which loaded row is the dataset's current one.
+
+#include "data/dataset.h"
+#include "ui/campo_dados.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace krav {
+
+class ModeloDataSet : public QAbstractTableModel, private ObservadorDataSet {
+    Q_OBJECT
+public:
+    explicit ModeloDataSet(QObject* parent = nullptr);
+    ~ModeloDataSet() override;
+
+    /// The dataset shown (null: none). It must outlive the model or be
+    /// unbound first.
+    void setDataSet(DataSet* ds);
+    DataSet* dataSet() const { return vinculo_.dataSet(); }
+
+    /// Fields shown as columns, by name; empty shows every data field.
+    void setCampos(const QStringList& nomes);
+    const QStringList& campos() const { return nomes_; }
+    /// Field of a column (null out of range).
+    Field* campo(int coluna) const;
+
+    /// Rows read per fetch (at least 1; default 100).
+    void setTamanhoPagina(int n);
+    int tamanhoPagina() const { return pagina_; }
+
+    /// Model row of the dataset's current row, or -1 when that row is not
+    /// among the rows loaded (or is a row being inserted).
+    int linhaAtual() const { return atual_; }
+    /// Makes the row the dataset's current one (DataSet::vaiPara; a pending
+    /// edit is posted first and may throw).
+    void vaiParaLinha(int linha);
+    const DataSet::Registro& registro(int linha) const { return linhas_[size_t(linha)]; }
+    /// Text shown in a cell.
+    QString texto(int linha, int coluna) const;
+
+    int rowCount(const QModelIndex& pai = QModelIndex()) const override;
+    int columnCount(const QModelIndex& pai = QModelIndex()) const override;
+    QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& pai) const override;
+    void fetchMore(const QModelIndex& pai) override;
+
+signals:
+    /// The dataset's current row is now this model row (-1: not loaded).
+    void linhaAtualMudou(int linha);
+
+private:
+    class Espelho;
+
+    void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
+    void recarrega(int quantas);
+    void resolveColunas();
+    void defineAtual(int linha);
+    int localizaAtual() const;
+    bool mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const;
+    void mudouLinhaAtual();
+
+    VinculoDataSet vinculo_{this};
+    QStringList nomes_;
+    std::vector<Field*> colunas_;
+    std::vector<DataSet::Registro> linhas_;
+    bool fim_ = true;
+    int pagina_ = 100;
+    int atual_ = -1;
+    std::unique_ptr<Espelho> espelho_;
+};
+
+} // namespace krav

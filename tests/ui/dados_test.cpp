@@ -1,0 +1,248 @@
+#include "auxiliar/tabelas_teste.h"
+#include "data/sessao.h"
+#include "support/ambiente_teste.h"
+#include "support/dialogos_roteiro.h"
+#include "support/qt_gtest.h"
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+namespace {
+
+class ControlesDados : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        amb_.abreEmpresa();
+        teste::defineTabelasTeste();
+    }
+
+    // Clients 1..n of branch 1, written in one statement.
+    static void clientes(int n)
+    {
+        Table t("Cliente");
+        t.Open(); // creates the table
+        bancoEmpresa().executa(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO Cliente (Filial, Codigo, Nome, Limite) SELECT 1, i, 'Cliente ' || i, i * 1.5 FROM n",
+            {n});
+    }
+
+    static void tecla(QWidget& w, int tecla)
+    {
+        QKeyEvent ev(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QApplication::sendEvent(&w, &ev);
+    }
+
+    // What the user does in an edit: replaces the text and presses Enter.
+    static void digita(EditDados& ed, const QString& texto)
+    {
+        ed.setText(texto);
+        ed.setModified(true);
+        tecla(ed, Qt::Key_Return);
+    }
+
+    static void mostra(QWidget& w)
+    {
+        w.resize(500, 300);
+        w.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    static QString nomeNoBanco(int codigo)
+    {
+        Table t("Cliente");
+        t.Open();
+        return t.FindKey({1, codigo}) ? t["Nome"].AsString() : QString("(sem linha)");
+    }
+
+    teste::AmbienteTeste amb_{Motor::SQLite};
+};
+
+TEST_F(ControlesDados, GradeLePorPaginasEMostraComoOsCampos)
+{
+    clientes(5000);
+    Table t("Cliente");
+    t.Open();
+    t["Limite"].DisplayFormat = "#,##0.00";
+    t["Nome"].DisplayLabel = "Nome do cliente";
+    GradeDados grade;
+    grade.setDataSource(&t);
+    mostra(grade);
+
+    ModeloDataSet& m = grade.modelo();
+    EXPECT_EQ(m.rowCount(), m.tamanhoPagina()) << "only the first page is read on show";
+    EXPECT_TRUE(m.canFetchMore(QModelIndex()));
+    grade.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), 2 * m.tamanhoPagina());
+
+    const int cNome = 2, cLimite = 4;
+    EXPECT_EQ(m.headerData(cNome, Qt::Horizontal).toString(), "Nome do cliente");
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Filial");
+    EXPECT_EQ(m.data(m.index(0, cLimite), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(m.data(m.index(0, cNome), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    EXPECT_EQ(m.texto(199, cLimite), "300,00");
+    // Every cell of a row reads as the dataset's fields show it on that row,
+    // blank ones included.
+    for (int linha : {0, 150}) {
+        m.vaiParaLinha(linha);
+        for (int c = 0; c < m.columnCount(); ++c)
+            EXPECT_EQ(m.texto(linha, c), m.campo(c)->DisplayText()) << "row " << linha << ", column " << c;
+    }
+
+    // Only some fields, in the order asked.
+    grade.setCampos({"Nome", "Codigo"});
+    ASSERT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(m.texto(3, 0), "Cliente 4");
+    EXPECT_EQ(m.rowCount(), 2 * m.tamanhoPagina()) << "the rows read are kept";
+
+    t.Close();
+    EXPECT_EQ(m.rowCount(), 0);
+    t.Open();
+    EXPECT_EQ(m.rowCount(), m.tamanhoPagina());
+}
+
+TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
+{
+    clientes(300);
+    Table t("Cliente");
+    t.Open();
+    GradeDados grade;
+    grade.setDataSource(&t);
+    grade.setCampos({"Codigo", "Nome", "Limite"});
+    mostra(grade);
+    ModeloDataSet& m = grade.modelo();
+    EXPECT_EQ(grade.currentIndex().row(), 0);
+
+    grade.setCurrentIndex(m.index(5, 1));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 6);
+    t.Next();
+    EXPECT_EQ(m.linhaAtual(), 6);
+    EXPECT_EQ(grade.currentIndex(), m.index(6, 1)) << "the column is kept";
+
+    // Enter walks the columns of the row and wraps to the first.
+    tecla(grade, Qt::Key_Return);
+    EXPECT_EQ(grade.currentIndex(), m.index(6, 2));
+    tecla(grade, Qt::Key_Return);
+    EXPECT_EQ(grade.currentIndex(), m.index(6, 0));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 7);
+
+    // A row the grid has not read yet: no row is current until it is.
+    t.Last();
+    EXPECT_EQ(m.linhaAtual(), -1);
+    EXPECT_FALSE(grade.currentIndex().isValid());
+    while (m.canFetchMore(QModelIndex()))
+        m.fetchMore(QModelIndex());
+    EXPECT_EQ(m.linhaAtual(), 299);
+    EXPECT_EQ(grade.currentIndex().row(), 299);
+
+    // Row being inserted: not among the rows; cancelling comes back.
+    t.Append();
+    EXPECT_EQ(m.linhaAtual(), -1);
+    t.Cancel();
+    EXPECT_EQ(m.linhaAtual(), 299);
+}
+
+TEST_F(ControlesDados, EditEscreveNoCampoEAGradePostaAoMudarDeLinha)
+{
+    clientes(20);
+    Table t("Cliente");
+    t.Open();
+    t["Limite"].DisplayFormat = "#,##0.00";
+    GradeDados grade;
+    grade.setDataSource(&t);
+    EditDados nome, limite;
+    nome.setDataSource(&t);
+    nome.setDataField("Nome");
+    limite.setDataSource(&t);
+    limite.setDataField("Limite");
+    mostra(grade);
+    EXPECT_EQ(nome.maxLength(), 40);
+
+    grade.setCurrentIndex(grade.modelo().index(19, 0)); // Codigo 20
+    EXPECT_EQ(nome.text(), "Cliente 20");
+    EXPECT_EQ(limite.text(), "30,00") << "display text while browsing";
+
+    digita(nome, "Cliente Novo");
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(t["Nome"].AsString(), "Cliente Novo");
+    EXPECT_EQ(limite.text(), "30") << "editable text while editing";
+    EXPECT_EQ(grade.modelo().texto(19, 2), "Cliente Novo") << "the grid shows the edit";
+    EXPECT_EQ(nomeNoBanco(20), "Cliente 20");
+
+    digita(limite, "2500,5");
+    grade.setCurrentIndex(grade.modelo().index(3, 0));
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(nomeNoBanco(20), "Cliente Novo");
+    EXPECT_EQ(grade.modelo().texto(19, 4), "2.500,50");
+    EXPECT_EQ(nome.text(), "Cliente 4");
+    EXPECT_EQ(grade.currentIndex().row(), 3);
+}
+
+TEST_F(ControlesDados, RecusasSaoAvisadas)
+{
+    clientes(10);
+    Table t("Cliente"), outra("Cliente");
+    t.Open();
+    outra.Open();
+    GradeDados grade;
+    grade.setDataSource(&t);
+    EditDados nome, limite, codigo;
+    for (auto [ed, campo] : {std::pair{&nome, "Nome"}, {&limite, "Limite"}, {&codigo, "Codigo"}}) {
+        ed->setDataSource(&t);
+        ed->setDataField(campo);
+    }
+    mostra(grade);
+    grade.setCurrentIndex(grade.modelo().index(2, 0)); // Codigo 3
+
+    // The row is being edited elsewhere: asked, given up, the field shown.
+    ASSERT_TRUE(outra.FindKey({1, 3}));
+    outra.Edit();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro").titulo("Registro bloqueado"),
+                         Botao::Cancelar);
+        digita(nome, "Outro");
+        EXPECT_EQ(roteiro.pendentes(), 0);
+    }
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(nome.text(), "Cliente 3");
+    EXPECT_FALSE(nome.isModified());
+    outra.Cancel();
+
+    // A text the field does not take stays for the user to mend.
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("'abc' is not a valid floating point value").tipo(TipoMensagem::Erro), Botao::Ok);
+        digita(limite, "abc");
+    }
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(limite.text(), "abc");
+    EXPECT_TRUE(limite.isModified());
+    limite.mostraCampo();
+
+    // A post the grid's move cannot make keeps both on the edited row.
+    digita(codigo, "1");
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Key violation.").tipo(TipoMensagem::Erro), Botao::Ok);
+        grade.setCurrentIndex(grade.modelo().index(6, 0));
+    }
+    EXPECT_EQ(t.State(), dsEdit);
+    EXPECT_EQ(grade.currentIndex().row(), 2);
+    t.Cancel();
+    EXPECT_EQ(codigo.text(), "3");
+}
+
+} // namespace
