@@ -2,6 +2,7 @@
 #include "data/dataset.h"
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
+#include "support/estacao_auxiliar.h"
 
 #include <QProcess>
 #include <QThread>
@@ -381,28 +382,7 @@ TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
 
 // ---- between stations --------------------------------------------------
 
-class Estacoes : public Dataset {
-protected:
-    QProcess* inicia(const QStringList& args)
-    {
-        auto* p = new QProcess;
-        p->setProgram(teste::programaAuxiliar());
-        p->setArguments(args);
-        p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start();
-        EXPECT_TRUE(p->waitForStarted(10000));
-        return p;
-    }
-    void esperaLinha(QProcess* p, const QByteArray& texto)
-    {
-        QByteArray lido;
-        for (int i = 0; i < 300 && !lido.contains(texto); ++i) {
-            p->waitForReadyRead(100);
-            lido += p->readAllStandardOutput();
-        }
-        ASSERT_TRUE(lido.contains(texto)) << lido.constData() << p->readAllStandardError().constData();
-    }
-};
+class Estacoes : public Dataset {};
 
 TEST_P(Estacoes, TravaDeOutroProcessoLiberadaAoTerminarOuMorrer)
 {
@@ -412,8 +392,7 @@ TEST_P(Estacoes, TravaDeOutroProcessoLiberadaAoTerminarOuMorrer)
     ASSERT_TRUE(t.FindKey({1, 2}));
 
     for (bool mata : {false, true}) {
-        std::unique_ptr<QProcess> p(inicia({"trava", "EMPRESA", "Cliente", "1", "2"}));
-        esperaLinha(p.get(), "travado");
+        teste::OutraEstacao outra({"trava", "EMPRESA", "Cliente", "1", "2"});
         EXPECT_THROW(t.Edit(), ErroRegistroBloqueado);
         EXPECT_EQ(t.State(), dsBrowse);
         // Another row is free meanwhile.
@@ -421,13 +400,10 @@ TEST_P(Estacoes, TravaDeOutroProcessoLiberadaAoTerminarOuMorrer)
         t.Edit();
         t.Cancel();
         t.Prior();
-        if (mata) {
-            p->kill();
-        } else {
-            p->write("fim\n");
-            p->closeWriteChannel();
-        }
-        ASSERT_TRUE(p->waitForFinished(10000));
+        if (mata)
+            outra.mata();
+        else
+            outra.libera();
         bool editou = false;
         for (int i = 0; i < 50 && !editou; ++i) {
             try {
@@ -459,12 +435,13 @@ TEST_P(Estacoes, OitoProcessosTiramNumerosDistintos)
     c["Filial"].SetAsInteger(1);
     c["Ultimo"].SetAsInteger(0);
     c.Post();
-    std::vector<std::unique_ptr<QProcess>> ps;
+    std::vector<std::unique_ptr<teste::OutraEstacao>> estacoes;
     for (int i = 0; i < 8; ++i)
-        ps.emplace_back(inicia({"contador", "EMPRESA", "25"}));
+        estacoes.push_back(std::make_unique<teste::OutraEstacao>(QStringList{"contador", "EMPRESA", "25"}, ""));
     QSet<qint64> vistos;
     int total = 0;
-    for (auto& p : ps) {
+    for (auto& e : estacoes) {
+        QProcess* p = &e->processo();
         ASSERT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
         for (const auto& l : p->readAllStandardOutput().split('\n'))

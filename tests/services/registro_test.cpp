@@ -4,6 +4,7 @@
 #include "data/sessao.h"
 #include "services/registro.h"
 #include "support/ambiente_teste.h"
+#include "support/estacao_auxiliar.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QDialog>
@@ -15,40 +16,9 @@ using teste::DialogosRoteiro;
 
 namespace {
 
+using krav::teste::OutraEstacao;
+
 // A second station that holds the lock of one row until told to let go.
-class OutraEstacao {
-public:
-    explicit OutraEstacao(const QStringList& args)
-    {
-        p_.setProgram(teste::programaAuxiliar());
-        p_.setArguments(args);
-        p_.start();
-        EXPECT_TRUE(p_.waitForStarted(10000));
-        QByteArray lido;
-        for (int i = 0; i < 300 && !lido.contains("travado"); ++i) {
-            p_.waitForReadyRead(100);
-            lido += p_.readAllStandardOutput();
-        }
-        EXPECT_TRUE(lido.contains("travado")) << lido.constData() << p_.readAllStandardError().constData();
-    }
-    ~OutraEstacao()
-    {
-        if (p_.state() != QProcess::NotRunning) {
-            p_.kill();
-            p_.waitForFinished(10000);
-        }
-    }
-    void libera()
-    {
-        p_.write("fim\n");
-        p_.closeWriteChannel();
-        EXPECT_TRUE(p_.waitForFinished(10000));
-    }
-
-private:
-    QProcess p_;
-};
-
 // Answers each message box through a function, for answers that must act
 // (let the other station go) before they are given.
 class RespostaComAcao {
