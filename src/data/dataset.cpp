@@ -807,6 +807,26 @@ QVariant DataSet::valorEm(const Registro& r, const QString& campo)
     return r.value(f.slot_);
 }
 
+QString DataSet::textoEm(const Registro& r, Field& campo)
+{
+    if (campo.kind_ != TipoDeCampo::Dados || campo.ds_ != this)
+        return QString();
+    // The field formats whatever row is behind it; lend it this one.
+    Registro salvo = std::move(atual_);
+    atual_ = r;
+    if (atual_.size() < nSlots_)
+        atual_.resize(nSlots_);
+    QString t;
+    try {
+        t = campo.DisplayText();
+    } catch (...) {
+        atual_ = std::move(salvo);
+        throw;
+    }
+    atual_ = std::move(salvo);
+    return t;
+}
+
 void DataSet::Refresh()
 {
     CheckBrowseMode();
@@ -907,7 +927,7 @@ void DataSet::Post()
     if (BeforePost)
         BeforePost(*this);
     for (const auto& f : campos_)
-        if (f->kind_ == TipoDeCampo::Dados && f->Required && f->IsNull())
+        if (f->kind_ == TipoDeCampo::Dados && f->Required && f->IsNull() && f->tipo_ != TipoCampo::AutoInc)
             throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
     const bool insercao = estado_ == dsInsert;
     Registro novo = grava(atual_, original_, insercao, mudou_);

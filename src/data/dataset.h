@@ -215,6 +215,8 @@ public:
     void vaiPara(const Registro& r);
     /// A field's value in a row read by leLinhas (data fields only).
     QVariant valorEm(const Registro& r, const QString& campo);
+    /// The field's DisplayText as it would read on row `r` (data fields only).
+    QString textoEm(const Registro& r, Field& campo);
 
 protected:
     struct ColunaOrdem {

@@ -6,48 +6,6 @@
 
 namespace krav {
 
-// Rows other than the current one are not behind the dataset's fields, yet
-// they must read exactly as the fields would show them (display formats,
-// dates, blank numbers). The mirror is a dataset with the same data fields
-// whose one row is set to the row being painted, so the fields' own
-// DisplayText formats it.
-class ModeloDataSet::Espelho : public DataSet {
-public:
-    explicit Espelho(DataSet& origem)
-    {
-        for (int i = 0; i < origem.FieldCount(); ++i) {
-            const Field& f = origem.Fields(i);
-            if (f.FieldKind() == TipoDeCampo::Dados)
-                adicionaCampoDados(f.FieldName(), f.DataType(), f.Size());
-        }
-    }
-
-    QString texto(const Registro& r, int linha, const Field& origem)
-    {
-        if (linha != linha_) {
-            posicionaEm({r}, true, true);
-            linha_ = linha;
-        }
-        Field* f = FindField(origem.FieldName());
-        if (!f)
-            return QString();
-        f->DisplayFormat = origem.DisplayFormat;
-        return f->DisplayText();
-    }
-    void esquece() { linha_ = -1; }
-
-protected:
-    void abre() override {}
-    void fecha() override {}
-    std::vector<Registro> buscaInicio(int) override { return {}; }
-    std::vector<Registro> buscaFim(int) override { return {}; }
-    std::vector<Registro> buscaDepois(const Registro&, int) override { return {}; }
-    std::vector<Registro> buscaAntes(const Registro&, int) override { return {}; }
-
-private:
-    int linha_ = -1;
-};
-
 ModeloDataSet::ModeloDataSet(QObject* parent) : QAbstractTableModel(parent) {}
 
 ModeloDataSet::~ModeloDataSet() = default;
@@ -76,7 +34,6 @@ Field* ModeloDataSet::campo(int coluna) const
 void ModeloDataSet::resolveColunas()
 {
     colunas_.clear();
-    espelho_.reset();
     DataSet* ds = dataSet();
     if (!ds)
         return;
@@ -94,7 +51,6 @@ void ModeloDataSet::resolveColunas()
                 qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
         }
     }
-    espelho_ = std::make_unique<Espelho>(*ds);
 }
 
 void ModeloDataSet::recarrega(int quantas)
@@ -113,7 +69,6 @@ void ModeloDataSet::recarrega(int quantas)
         atual_ = localizaAtual();
     } else {
         colunas_.clear();
-        espelho_.reset();
     }
     endResetModel();
     emit linhaAtualMudou(atual_);
@@ -219,7 +174,7 @@ QString ModeloDataSet::texto(int linha, int coluna) const
         return f->DisplayText();
     if (f->FieldKind() != TipoDeCampo::Dados)
         return linha == atual_ ? f->DisplayText() : QString();
-    return espelho_->texto(linhas_[size_t(linha)], linha, *f);
+    return ds.textoEm(linhas_[size_t(linha)], *f);
 }
 
 int ModeloDataSet::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(linhas_.size()); }

@@ -59,7 +59,6 @@ signals:
     void linhaAtualMudou(int linha);
 
 private:
-    class Espelho;
 
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
     void recarrega(int quantas);
@@ -76,7 +75,6 @@ private:
     bool fim_ = true;
     int pagina_ = 100;
     int atual_ = -1;
-    std::unique_ptr<Espelho> espelho_;
 };
 
 } // namespace krav
