@@ -609,10 +609,21 @@ void Banco::garanteTabela(const DefTabela& t)
 
 void Banco::criaTabelaTemporaria(const DefTabela& t)
 {
-    if (existeTabela(t.nome)) {
-        executa(QStringLiteral("DELETE FROM %1").arg(nomeSql(t.nome)));
+    // Only this connection's own work table is ever emptied: a company
+    // table of the same name is never touched.
+    const bool temporariaExiste = sqlite()
+        ? escalar(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type='table' AND lower(name)=lower(?)"),
+                  {t.nome}).isValid()
+        : escalar(QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relname = ?"),
+                  {t.nome.toLower()}).isValid();
+    if (temporariaExiste) {
+        executa(QStringLiteral("DELETE FROM %1.%2").arg(sqlite() ? QStringLiteral("temp") : QStringLiteral("pg_temp"),
+                                                      nomeSql(t.nome)));
+        conhecidas_.insert(t.nome.toLower());
         return;
     }
+    if (existeTabela(t.nome))
+        throw ErroBanco(QStringLiteral("A tabela de trabalho %1 tem o nome de uma tabela da empresa").arg(t.nome));
     const QStringList d = ddl(t, true);
     executa(d[0]);
     // Index names of TEMP tables live in the temp schema of this connection.

@@ -2,6 +2,8 @@
 
 #include "data/sessao.h"
 
+#include "core/formato.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -212,23 +214,10 @@ QString Field::DisplayText() const
         return QString();
     if (DisplayFormat.isEmpty())
         return AsString();
-    if (tipo_ == TipoCampo::Date || tipo_ == TipoCampo::DateTime) {
-        QString f = DisplayFormat;
-        f.replace(QStringLiteral("mm"), QStringLiteral("MM")).replace(QStringLiteral("nn"), QStringLiteral("mm"));
-        return AsDateTime().toString(f);
-    }
-    if (tipoNumerico(tipo_)) {
-        // Masks of the "#,##0.00" family: decimals after the point, groups
-        // when there is a comma.
-        const QString f = DisplayFormat.section(QLatin1Char(';'), 0, 0);
-        const int ponto = f.indexOf(QLatin1Char('.'));
-        const int casas = ponto < 0 ? 0 : int(f.size() - ponto - 1);
-        const bool grupos = f.contains(QLatin1Char(','));
-        QLocale br(QLocale::Portuguese, QLocale::Brazil);
-        if (!grupos)
-            br.setNumberOptions(QLocale::OmitGroupSeparator);
-        return br.toString(AsFloat(), 'f', casas);
-    }
+    if (tipo_ == TipoCampo::Date || tipo_ == TipoCampo::DateTime)
+        return FormatDateTime(DisplayFormat, AsDateTime());
+    if (tipoNumerico(tipo_))
+        return FormatFloat(DisplayFormat, AsFloat());
     return AsString();
 }
 

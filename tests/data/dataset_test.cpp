@@ -502,3 +502,33 @@ TEST_P(Dataset, OutraEmpresaTabelasDoMesETemporarias)
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(Dataset, TabelaDeTrabalhoNuncaEsvaziaTabelaDaEmpresa)
+{
+    banco().garanteTabela("Cliente");
+    banco().executa("INSERT INTO Cliente (Filial, Codigo) VALUES (1, 1)");
+    EXPECT_THROW(banco().criaTabelaTemporaria(Catalogo::global().obtem("Cliente")), ErroBanco);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente").toInt(), 1);
+}
+
+TEST_P(Dataset, MascarasDeExibicao)
+{
+    Table t("Cliente");
+    t.Open();
+    t.Append();
+    t["Filial"].SetAsInteger(1);
+    t["Codigo"].SetAsInteger(7);
+    t["Limite"].SetAsFloat(1234.5);
+    t["Cadastro"].SetAsDate(QDate(2026, 3, 9));
+    t.Post();
+    t["Codigo"].DisplayFormat = "000";
+    t["Limite"].DisplayFormat = "#,##0.00";
+    t["Cadastro"].DisplayFormat = "dd/mm/yyyy";
+    EXPECT_EQ(t["Codigo"].DisplayText(), "007");
+    EXPECT_EQ(t["Limite"].DisplayText(), "1.234,50");
+    EXPECT_EQ(t["Cadastro"].DisplayText(), "09/03/2026");
+}
+
+} // namespace
