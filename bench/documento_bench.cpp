@@ -1,0 +1,245 @@
+// Opening one document of 100 items and walking its items and companions
+// through the movement module's cursors, beside the same reads in bare SQL
+// on the SQLite C API, on a company of a million items (KRAV_BENCH_ITENS
+// sets another size for quick runs). The company is generated once into the
+// temporary folder and reused by later runs of the same size.
+
+#include "../tools/gerador/gerador.h"
+
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace krav;
+
+namespace {
+
+struct Empresa {
+    QString arquivo;
+    QVariantList chave; // the 100-item document
+};
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r;
+        const qint64 itens = qEnvironmentVariableIsSet("KRAV_BENCH_ITENS") ? qEnvironmentVariable("KRAV_BENCH_ITENS").toLongLong()
+                                                                           : 1000000;
+        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_documento_%1.sqlite").arg(itens));
+        const QString pronto = r.arquivo + QStringLiteral(".ok");
+        gerador::Config c;
+        c.filiais = 2;
+        c.clientes = 2000;
+        c.produtos = 5000;
+        c.itensMedio = 10;
+        c.documentos = int(std::max<qint64>(1, itens / c.itensMedio));
+        c.meses = 24;
+        c.fim = QDate(2024, 12, 31);
+        c.itensPrimeiro = 100;
+        if (!QFile::exists(pronto)) {
+            for (const char* sufixo : {"", "-wal", "-shm"})
+                QFile::remove(r.arquivo + QLatin1String(sufixo));
+            auto b = Banco::abreSQLite(r.arquivo);
+            std::fprintf(stderr, "gerando %s ...\n", qPrintable(r.arquivo));
+            const auto g = gerador::gera(*b, c, [](const QString& s) { std::fprintf(stderr, "  %s\n", qPrintable(s)); });
+            QFile f(pronto);
+            f.open(QIODevice::WriteOnly);
+            for (const auto& v : g.chavePrimeiro)
+                f.write((v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n");
+        }
+        QFile f(pronto);
+        f.open(QIODevice::ReadOnly);
+        const QStringList partes = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (int i = 0; i < 4; ++i)
+            r.chave << partes.value(i).toInt();
+        r.chave << QDate::fromString(partes.value(4), Qt::ISODate);
+        registraTabelasMovPed();
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        return r;
+    }();
+    return e;
+}
+
+void BM_Cursores(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    TDMMovPed mp;
+    for (Table* t : {&mp.TNotas, &mp.TNotai, &mp.TNotas_3, &mp.TNotai_3, &mp.TObserfat, &mp.TCarimbosNotas})
+        t->Open();
+    qint64 linhas = 0;
+    double soma = 0;
+    for (auto _ : st) {
+        if (!mp.TNotas.FindKey(e.chave))
+            st.SkipWithError("documento não encontrado");
+        soma += mp.TNotas["VLR_NOTA"].AsFloat();
+        benchmark::DoNotOptimize(mp.TNotas_3["ModeloNFe"].AsString());
+        for (mp.TNotai.First(); !mp.TNotai.Eof(); mp.TNotai.Next()) {
+            soma += mp.TNotai["Cod_Reduz"].AsInteger() + mp.TNotai["QUANTIDADE"].AsFloat() + mp.TNotai["PRECO_UNIT"].AsFloat()
+                    + mp.TNotai["CalcTotalItem"].AsCurrency();
+            benchmark::DoNotOptimize(mp.TNotai["DESCR_PROD"].AsString());
+            benchmark::DoNotOptimize(mp.TNotai_3["NaoAtualizaSaldos"].AsString());
+            ++linhas;
+        }
+        for (mp.TObserfat.First(); !mp.TObserfat.Eof(); mp.TObserfat.Next())
+            benchmark::DoNotOptimize(mp.TObserfat["OBSERFAT"].AsString());
+        for (mp.TCarimbosNotas.First(); !mp.TCarimbosNotas.Eof(); mp.TCarimbosNotas.Next())
+            soma += mp.TCarimbosNotas["Cod_Carimbo"].AsInteger();
+    }
+    benchmark::DoNotOptimize(soma);
+    st.counters["itens"] = double(linhas) / double(st.iterations());
+}
+
+// The same rows in bare SQL: header, complement, items with their
+// complements, observation lines and stamps.
+class Cru {
+public:
+    explicit Cru(const QString& arquivo)
+    {
+        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Cru()
+    {
+        for (auto& [_, s] : st_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    sqlite3_stmt* prepara(const char* sql)
+    {
+        auto& s = st_[sql];
+        if (!s)
+            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        sqlite3_reset(s);
+        return s;
+    }
+    // Binds the document key (or the observation key) from column 1.
+    static void chave(sqlite3_stmt* s, const QVariantList& k, const QByteArray& data, bool observacao = false)
+    {
+        if (observacao) {
+            sqlite3_bind_int(s, 1, k[0].toInt());
+            sqlite3_bind_int(s, 2, k[3].toInt());
+            sqlite3_bind_int(s, 3, k[1].toInt());
+            sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_STATIC);
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_int(s, i + 1, k[i].toInt());
+        sqlite3_bind_text(s, 5, data.constData(), int(data.size()), SQLITE_STATIC);
+    }
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> st_;
+};
+
+constexpr const char* kChave = "Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?";
+
+void lePrimeiro(sqlite3_stmt* s, double& soma)
+{
+    if (sqlite3_step(s) == SQLITE_ROW)
+        soma += sqlite3_column_double(s, 0) + sqlite3_column_bytes(s, 1);
+}
+
+template <bool porItem>
+void BM_SqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Cru c(e.arquivo);
+    const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    const std::string cab = std::string("SELECT * FROM notas WHERE ") + kChave;
+    const std::string cab3 = std::string("SELECT * FROM notas3 WHERE ") + kChave;
+    const std::string itens = porItem ? std::string("SELECT * FROM notai WHERE ") + kChave + " ORDER BY Num_Item"
+                                      : std::string("SELECT i.*, c.NaoAtualizaSaldos FROM notai i LEFT JOIN notai3 c ON c.Filial = i.Filial "
+                                                    "AND c.Num_Nota = i.Num_Nota AND c.Tipo_Nota = i.Tipo_Nota AND c.Cod_Clifor = "
+                                                    "i.Cod_Clifor AND c.DT_ENTRADA = i.DT_ENTRADA AND c.Num_Item = i.Num_Item "
+                                                    "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
+                                                    "AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
+    const std::string item3 = std::string("SELECT * FROM notai3 WHERE ") + kChave + " AND Num_Item = ?";
+    const char* obs = "SELECT * FROM obserfat WHERE Filial = ? AND Cod_Clifor = ? AND Num_Nota = ? AND DT_ENTRADA = ? "
+                      "AND Seq_Obs < 1000 ORDER BY Seq_Obs";
+    const std::string car = std::string("SELECT * FROM notas_carimbos WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                        "Cod_Clifor = ? AND Dt_Entrada = ? ORDER BY Cod_Carimbo");
+    qint64 linhas = 0;
+    double soma = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = c.prepara(cab.c_str());
+        Cru::chave(s, e.chave, data);
+        lePrimeiro(s, soma);
+        s = c.prepara(cab3.c_str());
+        Cru::chave(s, e.chave, data);
+        lePrimeiro(s, soma);
+        s = c.prepara(itens.c_str());
+        Cru::chave(s, e.chave, data);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            // Cod_Reduz, QUANTIDADE, PRECO_UNIT, DESCR_PROD by position in the layout.
+            soma += sqlite3_column_int(s, 7) + sqlite3_column_double(s, 20) + sqlite3_column_double(s, 21)
+                    + sqlite3_column_bytes(s, 18);
+            if (porItem) {
+                sqlite3_stmt* s3 = c.prepara(item3.c_str());
+                Cru::chave(s3, e.chave, data);
+                sqlite3_bind_int(s3, 6, sqlite3_column_int(s, 5));
+                if (sqlite3_step(s3) == SQLITE_ROW)
+                    soma += sqlite3_column_bytes(s3, 6);
+            } else {
+                soma += sqlite3_column_bytes(s, sqlite3_column_count(s) - 1);
+            }
+            ++linhas;
+        }
+        s = c.prepara(obs);
+        Cru::chave(s, e.chave, data, true);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            soma += sqlite3_column_bytes(s, 5);
+        s = c.prepara(car.c_str());
+        Cru::chave(s, e.chave, data);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            soma += sqlite3_column_int(s, 5);
+    }
+    benchmark::DoNotOptimize(soma);
+    st.counters["itens"] = double(linhas) / double(st.iterations());
+}
+
+BENCHMARK(BM_Cursores)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqlCru<false>)->Name("BM_SqlCru_Juncao")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqlCru<true>)->Name("BM_SqlCru_PorItem")->Unit(benchmark::kMicrosecond);
+
+// Prints the usual table, then the cursors' time over each bare-SQL time.
+class Relator : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (!r.error_occurred)
+                tempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double cur = tempos_["BM_Cursores"];
+        for (const char* cru : {"BM_SqlCru_Juncao", "BM_SqlCru_PorItem"})
+            if (tempos_[cru] > 0)
+                std::printf("cursores %.1f us, %s %.1f us: razão %.2f\n", cur, cru, tempos_[cru], cur / tempos_[cru]);
+    }
+
+private:
+    std::map<std::string, double> tempos_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    empresa();
+    Relator r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    benchmark::Shutdown();
+    defineBancoEmpresa(nullptr);
+    return 0;
+}

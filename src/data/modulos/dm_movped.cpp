@@ -1,0 +1,426 @@
+#include "data/modulos/dm_movped.h"
+
+#include "core/contexto.h"
+#include "core/moeda.h"
+#include "data/catalogo.h"
+
+#include <QDate>
+
+namespace krav {
+
+namespace {
+
+const QString kDocumento = QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA");
+const QString kItem = kDocumento + QStringLiteral(";Num_Item");
+const QString kObservacao = QStringLiteral("Filial;Cod_Clifor;Num_Nota;DT_ENTRADA");
+const QString kPedido = QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor");
+const QString kDuplicata = QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT");
+const QString kCliente = QStringLiteral("Filial;Cod_Clifor");
+
+void filtroInicial(DataSet& d, const QString& condicao)
+{
+    d.SetFilter(condicao);
+    d.SetFiltered(true);
+}
+
+QVariantList valores(DataSet& ds, const QString& campos)
+{
+    QVariantList r;
+    for (const auto& c : campos.split(QLatin1Char(';')))
+        r << ds.FieldByName(c).Value();
+    return r;
+}
+
+/// Opens a companion cursor when closed and deletes its row with these key
+/// values, if there is one.
+void apagaSeHouver(Table& t, const QString& campos, const QVariantList& chave)
+{
+    if (!t.Active())
+        t.Open();
+    if (t.Locate(campos, chave))
+        t.Delete();
+}
+
+/// The printed observation lines (numbers below 1000) of one document, read
+/// in line-number order, with the appends and rewrites the header's post
+/// makes on them.
+class LinhasObservacao {
+public:
+    explicit LinhasObservacao(DataSet& cabecalho) : chave_(valores(cabecalho, kObservacao))
+    {
+        cur_.Name = QStringLiteral("TObserfat");
+        cur_.SetRange(chave_, chave_);
+        cur_.SetFilter(QStringLiteral("Seq_Obs < 1000"));
+        cur_.SetFiltered(true);
+        cur_.Open();
+        cabecalho_ = &cabecalho;
+    }
+
+    bool mudou() const { return mudou_; }
+
+    /// Positions on the first line containing `parte`; false when none does.
+    bool procura(const QString& parte)
+    {
+        for (cur_.First(); !cur_.Eof(); cur_.Next())
+            if (cur_["OBSERFAT"].AsString().contains(parte))
+                return true;
+        return false;
+    }
+
+    void acrescenta(const QString& texto)
+    {
+        cur_.Last();
+        const qint64 seq = cur_.IsEmpty() ? 1 : cur_["Seq_Obs"].AsInteger() + 1;
+        cur_.Append();
+        cur_["Filial"].SetAsInteger(contexto().FilialAtual);
+        cur_["Cod_Clifor"].SetValue(cabecalho_->FieldByName("Cod_Clifor").Value());
+        cur_["Num_Nota"].SetValue(cabecalho_->FieldByName("Num_Nota").Value());
+        cur_["DT_ENTRADA"].SetValue(cabecalho_->FieldByName("DT_ENTRADA").Value());
+        cur_["Seq_Obs"].SetAsInteger(seq);
+        cur_["OBSERFAT"].SetAsString(texto);
+        cur_.Post();
+        mudou_ = true;
+    }
+
+    /// The first line holding `marca` gets `texto`; with none, a line is appended.
+    void acrescentaOuReescreve(const QString& marca, const QString& texto)
+    {
+        if (!procura(marca)) {
+            acrescenta(texto);
+            return;
+        }
+        if (cur_["Seq_Obs"].AsInteger() <= 0)
+            return;
+        cur_.Edit();
+        cur_["OBSERFAT"].SetAsString(texto);
+        cur_.Post();
+        mudou_ = true;
+    }
+
+private:
+    Table cur_{QStringLiteral("Obserfat")};
+    QVariantList chave_;
+    DataSet* cabecalho_ = nullptr;
+    bool mudou_ = false;
+};
+
+} // namespace
+
+const QString& TDMMovPed::CamposDocumento() { return kDocumento; }
+
+TDMMovPed::TDMMovPed()
+{
+    registraTabelasMovPed();
+
+    // Messages name the cursor as the screens know it.
+    struct Nome {
+        DataSet* ds;
+        const char* nome;
+    };
+    for (const Nome& n : std::initializer_list<Nome>{
+             {&TNotas, "TNotas"}, {&TNotai, "TNotai"}, {&TNotas_3, "TNotas_3"}, {&TNotai_3, "TNotai_3"},
+             {&TObserfat, "TObserfat"}, {&TObsCompl, "TObsCompl"}, {&TCarimbosNotas, "TCarimbosNotas"},
+             {&TNotasDataSoft, "TNotasDataSoft"}, {&tbNFE_Notai_Veic, "tbNFE_Notai_Veic"},
+             {&Tbnfe_notai_medicamentos, "Tbnfe_notai_medicamentos"}, {&TNfe_notai_imp, "TNfe_notai_imp"},
+             {&Tnfeenvio_Nf, "Tnfeenvio_Nf"}, {&TNfeRecebe_nf, "TNfeRecebe_nf"}, {&TModeloNf, "TModeloNf"},
+             {&TNatuoperNotai, "TNatuoperNotai"}, {&TbImpostoImp, "TbImpostoImp"}, {&TVales_I, "TVales_I"},
+             {&TNotai_3QMobra, "TNotai_3QMobra"}, {&TBenef, "TBenef"}, {&TConfigCfopItens, "TConfigCfopItens"},
+             {&TCadECF, "TCadECF"}, {&TCodListServ, "TCodListServ"}, {&QNomeClifor, "QNomeClifor"},
+             {&QEntrada, "QEntrada"}, {&QSaida, "QSaida"}, {&QMObra, "QMObra"}, {&QGrvTrDep, "QGrvTrDep"},
+             {&QGrvTrLoja, "QGrvTrLoja"}, {&qrNumNota, "qrNumNota"}, {&TPdcps, "TPdcps"}, {&TPdcpi, "TPdcpi"},
+             {&TPdcpo, "TPdcpo"}, {&TDadosCon, "TDadosCon"}, {&TPdcpscv2, "TPdcpscv2"}, {&TLotePcp, "TLotePcp"},
+             {&TFicha, "TFicha"}, {&TPedidCfg, "TPedidCfg"}, {&TComprCfg, "TComprCfg"}, {&QPdcps, "QPdcps"},
+             {&QSldPed, "QSldPed"}, {&TDuplicata, "TDuplicata"}, {&TBaixaDpl, "TBaixaDpl"}, {&QDupli, "QDupli"},
+             {&TDup2, "TDup2"}, {&TVencto, "TVencto"}, {&TEstProma, "TEstProma"}, {&TComponente, "TComponente"},
+             {&TSaldoProd, "TSaldoProd"}, {&TSldProd, "TSldProd"}, {&tbObsPro, "tbObsPro"}, {&TPrecoCli, "TPrecoCli"},
+             {&TNomLista, "TNomLista"}, {&TTamanho, "TTamanho"}, {&tbEstNiv5, "tbEstNiv5"}, {&TFormula, "TFormula"},
+             {&TFormulaI, "TFormulaI"}, {&TEmbal, "TEmbal"}, {&TResp, "TResp"}, {&TMatizador, "TMatizador"},
+             {&TCobert, "TCobert"}, {&TClifor, "TClifor"}, {&TCliFor2, "TCliFor2"}, {&Table1, "Table1"},
+             {&TCond, "TCond"}, {&TEstado, "TEstado"}, {&TConc, "TConc"}, {&TClprvend, "TClprvend"},
+             {&TVendedor, "TVendedor"}, {&TMotorista, "TMotorista"}, {&TTranspor, "TTranspor"},
+             {&TNatuOper, "TNatuOper"}, {&QCFop, "QCFop"}, {&THistEst, "THistEst"}, {&THistCC, "THistCC"},
+             {&TCarimbo, "TCarimbo"}, {&TAliqBase, "TAliqBase"}, {&TValores, "TValores"}, {&TBanco, "TBanco"},
+             {&TEstoqCfg, "TEstoqCfg"}, {&TFichaTec, "TFichaTec"}, {&TFichaTecIt, "TFichaTecIt"},
+             {&TAplicacao, "TAplicacao"}, {&TOs, "TOs"}, {&TOsi, "TOsi"}, {&TOrcaOfic, "TOrcaOfic"},
+             {&TPlanoContas, "TPlanoContas"}, {&TTipoDoc, "TTipoDoc"}, {&QSituacao, "QSituacao"},
+             {&QDeposito, "QDeposito"}, {&QCentCusto, "QCentCusto"}, {&QPerComis, "QPerComis"}, {&Query1, "Query1"},
+             {&qrAux, "qrAux"}})
+        n.ds->Name = QString::fromLatin1(n.nome);
+
+    // ---- fiscal documents: links, orders, filters
+    ordemInicial(TNotai, kDocumento);
+    TNotai.SetMasterSource(&TNotas, kDocumento);
+    ordemInicial(TNotas_3, kDocumento);
+    TNotas_3.SetMasterSource(&TNotas, kDocumento);
+    ordemInicial(TNotai_3, kItem);
+    TNotai_3.SetMasterSource(&TNotai, kItem);
+    for (Table* t : {&TObserfat, &TObsCompl}) {
+        ordemInicial(*t, kObservacao);
+        t->SetMasterSource(&TNotas, kObservacao);
+    }
+    filtroInicial(TObserfat, QStringLiteral("Seq_Obs < 1000"));
+    filtroInicial(TObsCompl, QStringLiteral("Seq_Obs > 1000"));
+    ordemInicial(TCarimbosNotas, QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;Dt_Entrada"));
+    TCarimbosNotas.SetMasterSource(&TNotas, kDocumento);
+    ordemInicial(TNotasDataSoft, kDocumento);
+    TNotasDataSoft.SetMasterSource(&TNotas, kDocumento);
+    const QString itemProduto = kItem + QStringLiteral(";Parametro;Cod_Reduz");
+    for (Table* t : {&tbNFE_Notai_Veic, &Tbnfe_notai_medicamentos}) {
+        ordemInicial(*t, itemProduto);
+        t->SetMasterSource(&TNotai, itemProduto);
+    }
+    ordemInicial(TNfe_notai_imp, QStringLiteral("Filial;Num_nota;Tipo_nota;Cod_clifor;Dt_entrada;Num_item;Cod_reduz"));
+    TNfe_notai_imp.SetMasterSource(&TNotai, kItem + QStringLiteral(";Cod_Reduz"));
+    indiceInicial(Tnfeenvio_Nf, QStringLiteral("id_nf"));
+    Tnfeenvio_Nf.SetMasterSource(&TNotas, kDocumento);
+    ordemInicial(TNfeRecebe_nf, QStringLiteral("ChaveAcesso"));
+    TNfeRecebe_nf.SetMasterSource(&TNotas, QStringLiteral("ChaveAcesso"));
+    indiceInicial(TModeloNf, QStringLiteral("ModeloNF"));
+    ordemInicial(TNatuoperNotai, QStringLiteral("Cod_NatOpe;COMPLNATOP"));
+    TNatuoperNotai.SetMasterSource(&TNotai, QStringLiteral("Nat_Oper;ComplNatOp"));
+    indiceInicial(TVales_I, QStringLiteral("Pedido"));
+    TVales_I.SetMasterSource(&TNotai, QStringLiteral("Filial;Ord_Compra;It_OrdComp"));
+    filtroInicial(TConfigCfopItens, QStringLiteral("ATIVA = 'S'"));
+
+    // ---- fiscal documents: calculated and look-up fields, handlers
+    TNotas.AdicionaLookup(QStringLiteral("NomeClifor"), TipoCampo::String, 40, QStringLiteral("Cod_Clifor"), QString(),
+                          QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"))
+        .LookupDataSet = &QNomeClifor;
+    TNotas.AfterPost = [this](DataSet& d) { TNotasAfterPost(d); };
+    TNotas.BeforeDelete = [this](DataSet& d) { TNotasBeforeDelete(d); };
+    TNotas.BeforeCancel = [this](DataSet& d) { TNotasBeforeCancel(d); };
+    TNotai.AdicionaCalculado(QStringLiteral("Vlr_TotItem"), TipoCampo::Currency);
+    TNotai.AdicionaCalculado(QStringLiteral("CalcTotalItem"), TipoCampo::Currency);
+    TNotai.OnCalcFields = [this](DataSet& d) { TNotaiCalcFields(d); };
+    TNotai.BeforeDelete = [this](DataSet& d) { TNotaiBeforeDelete(d); };
+    TModeloNf.AdicionaCalculado(QStringLiteral("CALC_DESCRICAO"), TipoCampo::String, 50);
+    TModeloNf.OnCalcFields = [this](DataSet& d) { TModeloNfCalcFields(d); };
+
+    // ---- fiscal documents: queries
+    QNomeClifor.SetSQL(QStringLiteral("SELECT Cod_Clifor, Nome FROM Clifor WHERE Filial = :Filial"));
+    // The receipt number and item number, zero-filled, make the key the
+    // return screen shows and sorts by.
+    auto zeros = [](const QString& coluna, int n) {
+        const QString texto = QStringLiteral("CAST(%1 AS TEXT)").arg(coluna);
+        return QStringLiteral("substr('%1' || %2, length(%2) + 1, %3)").arg(QString(n, QLatin1Char('0')), texto).arg(n);
+    };
+    QEntrada.SetSQL(QStringLiteral(
+                        "SELECT B.Filial, B.OCodClifor, B.ONum_Nota, B.OTipo_Nota, B.OData_Ent, B.ONum_Item, B.Saldo, "
+                        "B.Saldo2, B.Cod_Reduz, I.DESCR_PROD, I.TAMANHO, I.QUANTIDADE, I.Quantidade2, I.PRECO_UNIT, "
+                        "I.Unid_Pad, E.NOME1, E.UNID_PAD AS UnidProduto, %1 || %2 AS Chave "
+                        "FROM Benef B "
+                        "JOIN Notai I ON I.Filial = B.Filial AND I.Num_Nota = B.ONum_Nota AND I.Tipo_Nota = B.OTipo_Nota "
+                        "AND I.Cod_Clifor = B.OCodClifor AND I.DT_ENTRADA = B.OData_Ent AND I.Num_Item = B.ONum_Item "
+                        "JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = I.Cod_Reduz "
+                        "WHERE B.Filial = :Filial AND B.OCodClifor = :Cod_Clifor "
+                        "AND (B.DNum_Nota IS NULL OR B.DNum_Nota = 0) AND B.Saldo > 0 "
+                        "ORDER BY B.ONum_Nota, B.ONum_Item")
+                        .arg(zeros(QStringLiteral("B.ONum_Nota"), 10), zeros(QStringLiteral("B.ONum_Item"), 3)));
+    QSaida.SetSQL(QStringLiteral(
+        "SELECT B.*, I.DESCR_PROD, I.QUANTIDADE, I.Quantidade2 FROM Benef B "
+        "LEFT JOIN Notai I ON I.Filial = B.Filial AND I.Num_Nota = B.DNum_Nota AND I.Tipo_Nota = B.DTipo_Nota "
+        "AND I.Cod_Clifor = B.DCodClifor AND I.DT_ENTRADA = B.DData_Ent AND I.Num_Item = B.DNum_Item "
+        "WHERE B.Filial = :Filial AND B.OCodClifor = :OCodClifor AND B.ONum_Nota = :ONum_Nota "
+        "AND B.OTipo_Nota = :OTipo_Nota AND B.OData_Ent = :OData_Ent AND B.ONum_Item = :ONum_Item "
+        "AND B.DNum_Nota > 0 ORDER BY B.DData_Ent, B.DNum_Nota, B.DNum_Item"));
+    QMObra.SetSQL(QStringLiteral(
+        "SELECT * FROM Notai WHERE Filial = :Filial AND Num_Nota = :Num_Nota AND Tipo_Nota = :Tipo_Nota "
+        "AND Cod_Clifor = :Cod_Clifor AND DT_ENTRADA = :DT_ENTRADA AND Num_Item > 1000 ORDER BY Num_Item"));
+    garanteTabelasAoAbrir(QNomeClifor, {QStringLiteral("Clifor")});
+    garanteTabelasAoAbrir(QEntrada, {QStringLiteral("Benef"), QStringLiteral("Notai"), QStringLiteral("Estproma")});
+    garanteTabelasAoAbrir(QSaida, {QStringLiteral("Benef"), QStringLiteral("Notai")});
+    garanteTabelasAoAbrir(QMObra, {QStringLiteral("Notai")});
+    ligacoes_.push_back(std::make_unique<ParametrosDoMestre>(QEntrada, TNotas));
+    ligacoes_.push_back(std::make_unique<ParametrosDoMestre>(QSaida, QEntrada));
+    ligacoes_.push_back(std::make_unique<ParametrosDoMestre>(QMObra, TNotas));
+
+    // ---- orders
+    ordemInicial(TPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor"));
+    TPdcpi.SetMasterSource(&TPdcps, kPedido);
+    ordemInicial(TPdcpo, QStringLiteral("Filial;Sistema;Num_PdCp;Cod_Clifor"));
+    TPdcpo.SetMasterSource(&TPdcps, kPedido);
+    ordemInicial(TDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
+    TDadosCon.SetMasterSource(&TPdcps, kPedido);
+    ordemInicial(TLotePcp, QStringLiteral("Filial;Cod_Clifor;Num_PdCp;Sequencia"));
+    TLotePcp.SetMasterSource(&TPdcpi, QStringLiteral("Filial;Cod_Clifor;Num_Pdcp;Sequencia"));
+    ordemInicial(TFicha, QStringLiteral("Filial;Cod_Reduz"));
+    TFicha.SetMasterSource(&TPdcpi, QStringLiteral("Filial;Cod_Reduz"));
+    QPdcps.SetSQL(QStringLiteral(
+        "SELECT P.Filial, P.Sistema, P.Num_Pdcp, P.Cod_Clifor, P.Nat_Oper, P.Dt_Emissao, P.Dt_iniEnt, P.Cod_Vend1, "
+        "P.OrdCompCli, C.Nome, C.CGC FROM Pdcps P JOIN Clifor C ON C.Filial = P.Filial AND C.Cod_Clifor = P.Cod_Clifor"));
+    QSldPed.SetSQL(QStringLiteral(
+        "SELECT Quantidade, Qt_Entrege, Qt_Cancela FROM Pdcpi WHERE Filial = :CodFil AND Sistema = '0' "
+        "AND Cod_Reduz = :CodReduz AND Num_Pdcp <> :Pedido"));
+
+    garanteTabelasAoAbrir(QPdcps, {QStringLiteral("Pdcps"), QStringLiteral("Clifor")});
+    garanteTabelasAoAbrir(QSldPed, {QStringLiteral("Pdcpi")});
+
+    // ---- receivables
+    garanteTabelasAoAbrir(QDupli, {QStringLiteral("Duplicat")});
+    QDupli.SetSQL(QStringLiteral(
+        "SELECT Filial, Sistema, Cod_Clifor, Duplicata, Data_Ent, Nota, Data_Ven FROM Duplicat "
+        "WHERE Filial = :CodFil AND Sistema = :CodSis AND Cod_Clifor = :Clifor ORDER BY Data_Ent, Nota, Data_Ven"));
+    ordemInicial(TDuplicata, kDuplicata);
+    TDuplicata.SetMasterSource(&QDupli, QStringLiteral("Filial;Sistema;Cod_Clifor;Duplicata;Data_Ent"));
+    ordemInicial(TBaixaDpl, kDuplicata);
+    TBaixaDpl.SetMasterSource(&TDuplicata, kDuplicata);
+
+    // ---- products
+    TEstProma.AdicionaCalculado(QStringLiteral("SaldoMes"), TipoCampo::Currency);
+    TEstProma.OnCalcFields = [this](DataSet& d) { TEstPromaCalcFields(d); };
+    ordemInicial(tbObsPro, QStringLiteral("Filial;Cod_Reduz"));
+    tbObsPro.SetMasterSource(&TEstProma, QStringLiteral("Filial;Cod_Reduz"));
+    ordemInicial(TFormulaI, QStringLiteral("Filial;Formula"));
+    TFormulaI.SetMasterSource(&TFormula, QStringLiteral("Filial;Formula"));
+
+    // ---- clients and look-ups
+    TClifor.AdicionaLookup(QStringLiteral("NomeBanco"), TipoCampo::String, 20, QStringLiteral("Cod_Banco"), QString(),
+                           QStringLiteral("Cod_Banco"), QStringLiteral("ABREV"))
+        .LookupDataSet = &TBanco;
+    TClifor.AdicionaLookup(QStringLiteral("NomeConc"), TipoCampo::String, 20, QStringLiteral("Cod_Conc"), QString(),
+                           QStringLiteral("Cod_Conc"), QStringLiteral("MSG_TELA"))
+        .LookupDataSet = &TConc;
+    for (Table* t : {&TCliFor2, &Table1, &TCond}) {
+        ordemInicial(*t, kCliente);
+        t->SetMasterSource(&TClifor, kCliente);
+    }
+    ordemInicial(TEstado, QStringLiteral("ESTADO"));
+    TEstado.SetMasterSource(&TClifor, QStringLiteral("ESTADO"));
+    filtroInicial(TMotorista, QStringLiteral("NivelUsuario = 'MOT'"));
+    QCFop.SetSQL(QStringLiteral("SELECT * FROM Natuoper ORDER BY Cod_NatOpe, ComplNatOp"));
+    garanteTabelasAoAbrir(QCFop, {QStringLiteral("Natuoper")});
+    QSituacao.SetSQL(QStringLiteral("SELECT Nome_Situa, Cod_Situa FROM Situacao ORDER BY Nome_Situa"));
+    QDeposito.SetSQL(QStringLiteral(
+        "SELECT Desc_Depos, Cod_Deposi, filial, aliquota, aliqcupom, baseicms, subst_trib, nao_trib FROM Deposito "
+        "ORDER BY Desc_Depos"));
+    QCentCusto.SetSQL(QStringLiteral("SELECT Desc_Custo, Cod_CCusto FROM CentCust ORDER BY Desc_Custo"));
+    QPerComis.SetSQL(QStringLiteral("SELECT * FROM Percomis WHERE Filial = :CodFil"));
+}
+
+TDMMovPed::~TDMMovPed() { ligacoes_.clear(); }
+
+bool TDMMovPed::parametro(const QString& nome) const { return LeParametroBooleano ? LeParametroBooleano(nome) : false; }
+
+void TDMMovPed::TNotasAfterPost(DataSet& ds)
+{
+    const int fat = contexto().FatModNf;
+    LinhasObservacao linhas(ds);
+
+    if (ds["IpiSuspenso"].AsBoolean()
+        && (fat == 21 || fat == 121 || parametro(QStringLiteral("InserirAutomaticamenteTextoIpiSuspenso")))) {
+        if (!linhas.procura(QStringLiteral("SAIDA COM SUSPENSAO DE IPI")))
+            linhas.acrescenta(QStringLiteral("SAIDA COM SUSPENSAO DE IPI, LEI 10.637 ART. 29 DE 30/12/2002."));
+    }
+
+    const QString oc = ds["OC_DOCLIE"].AsString();
+    if (!oc.isEmpty() && oc != QLatin1String("/")
+        && (fat == 21 || fat == 95 || fat == 102 || fat == 185 || fat == 280))
+        linhas.acrescentaOuReescreve(QStringLiteral("Ord.Compra: "), QStringLiteral("Ord.Compra: ") + oc);
+
+    if (fat == 21 || fat == 121)
+        linhas.acrescentaOuReescreve(QStringLiteral("Cod Cliente: "),
+                                     QStringLiteral("Cod Cliente: ") + ds["Cod_Clifor"].AsString());
+
+    // Screens showing the lines see the new ones.
+    if (linhas.mudou()) {
+        for (Table* t : {&TObserfat, &TObsCompl})
+            if (t->Active() && t->State() == dsBrowse)
+                t->Refresh();
+    }
+}
+
+void TDMMovPed::TNotasBeforeDelete(DataSet& ds)
+{
+    const QVariantList chave = valores(ds, kDocumento);
+    apagaSeHouver(TNotas_3, kDocumento, chave);
+    apagaSeHouver(TNotasDataSoft, kDocumento, chave);
+
+    TCarimbosNotas.SetIndexFieldNames(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;Dt_Entrada"));
+    TCarimbosNotas.SetMasterSource(&TNotas, kDocumento);
+    if (!TCarimbosNotas.Active())
+        TCarimbosNotas.Open();
+    while (!TCarimbosNotas.IsEmpty()) {
+        TCarimbosNotas.First();
+        TCarimbosNotas.Delete();
+    }
+}
+
+void TDMMovPed::TNotasBeforeCancel(DataSet&)
+{
+    try {
+        if (!TNotas_3.Active())
+            TNotas_3.Open();
+        TNotas_3.Cancel();
+    } catch (const std::exception&) {
+    }
+}
+
+void TDMMovPed::TNotaiBeforeDelete(DataSet& ds)
+{
+    const QVariantList item = valores(ds, kItem);
+    apagaSeHouver(TNotai_3, kItem, item);
+    const QString itemProduto = kItem + QStringLiteral(";Parametro;Cod_Reduz");
+    const QVariantList vItemProduto = valores(ds, itemProduto);
+    apagaSeHouver(tbNFE_Notai_Veic, itemProduto, vItemProduto);
+    apagaSeHouver(Tbnfe_notai_medicamentos, itemProduto, vItemProduto);
+    apagaSeHouver(TNfe_notai_imp, QStringLiteral("Filial;Num_nota;Tipo_nota;Cod_clifor;Dt_entrada;Num_item;Cod_reduz"),
+                  valores(ds, kItem + QStringLiteral(";Cod_Reduz")));
+}
+
+void TDMMovPed::TNotaiCalcFields(DataSet& ds)
+{
+    // Both factors and every term are taken to four decimals first, as the
+    // stored Currency totals always were: 3 x 1.33333 gives 3.9999.
+    auto m = [&ds](const char* campo) { return Moeda::deDouble(ds[QString::fromLatin1(campo)].AsFloat()); };
+    try {
+        const Moeda total = m("BT_ICMS") + m("BI_ICMS") + m("BO_ICMS") + m("VLR_IPI") + m("Vlr_IcmSub");
+        ds["Vlr_TotItem"].SetAsCurrency(total.paraDouble());
+    } catch (const ErroFaixa&) {
+    }
+    try {
+        ds["CalcTotalItem"].SetAsCurrency((m("QUANTIDADE") * m("PRECO_UNIT")).paraDouble());
+    } catch (const ErroFaixa&) {
+    }
+}
+
+void TDMMovPed::TModeloNfCalcFields(DataSet& ds)
+{
+    ds["CALC_DESCRICAO"].SetAsString(ds["Modelo"].AsString() + QStringLiteral(" - ") + ds["Descricao"].AsString());
+}
+
+void TDMMovPed::TEstPromaCalcFields(DataSet& ds)
+{
+    if (!TSaldoProd.Active())
+        return;
+    Banco& b = TSaldoProd.banco();
+    const DefTabela& d = TSaldoProd.def();
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                            .arg(b.nomeSql(QStringLiteral("Fisico")), b.nomeSql(d.nome), b.nomeSql(QStringLiteral("Filial")),
+                                 b.nomeSql(QStringLiteral("Ano_Mes")), b.nomeSql(QStringLiteral("Cod_Reduz")));
+    QSqlQuery q = b.executa(sql, {ds["Filial"].Value(), QDate::currentDate().toString(QStringLiteral("yyyyMM")),
+                                  ds["Cod_Reduz"].Value()});
+    Moeda soma;
+    while (q.next())
+        soma += Moeda::deDouble(q.value(0).toDouble());
+    ds["SaldoMes"].SetAsCurrency(soma.paraDouble());
+}
+
+namespace {
+std::unique_ptr<TDMMovPed>& instancia()
+{
+    static std::unique_ptr<TDMMovPed> m;
+    return m;
+}
+} // namespace
+
+TDMMovPed& DMMovPed()
+{
+    auto& m = instancia();
+    if (!m)
+        m = std::make_unique<TDMMovPed>();
+    return *m;
+}
+
+void liberaDMMovPed() { instancia().reset(); }
+
+} // namespace krav
