@@ -1,4 +1,5 @@
 #include "app/inicio.h"
+#include "app/ligacoes.h"
 
 #include <QApplication>
 
@@ -7,8 +8,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // Each area adds its forms and data modules to krav::formularios() here,
     // before the start-up walks its creation order.
-    krav::Inicio inicio;
-    if (!inicio.prepara())
-        return 0;
-    return inicio.executa();
+    krav::ligaAreas();
+    int r = 0;
+    {
+        krav::Inicio inicio;
+        if (inicio.prepara())
+            r = inicio.executa();
+    }
+    krav::encerraAreas();
+    return r;
 }

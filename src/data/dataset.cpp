@@ -451,7 +451,18 @@ void DataSet::Open()
     nSlots_ = slot;
     cacheLookup_.clear();
     estado_ = dsBrowse;
-    carregaInicio();
+    try {
+        carregaInicio();
+    } catch (...) {
+        // A cursor whose first read failed is not open.
+        estado_ = dsInactive;
+        linhas_.clear();
+        try {
+            fecha();
+        } catch (...) {
+        }
+        throw;
+    }
     if (AfterOpen)
         AfterOpen(*this);
     avisa(AvisoDataSet::Abriu);

@@ -1,0 +1,42 @@
+#include "app/ligacoes.h"
+
+#include "core/contexto.h"
+#include "data/modulos/dm_as.h"
+#include "data/modulos/dm_clifor.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "print/motor_impressao.h"
+#include "services/parametros.h"
+
+namespace krav {
+
+namespace {
+
+QString filialAtual() { return QString::number(contexto().FilialAtual); }
+
+} // namespace
+
+void ligaAreas()
+{
+    DMMovPed().LeParametroBooleano = [](const QString& nome) {
+        return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
+    };
+    motorImpressao().fonteAmbiente = [] {
+        AmbienteImpressao a = ambienteImpressaoDoPrograma();
+        if (temBancoEmpresa())
+            a.ParametroDirImpTmp = LeParametroTexto(bancoEmpresa(), filialAtual(), QStringLiteral("DirImpTmp"));
+        return a;
+    };
+}
+
+void encerraAreas()
+{
+    liberaDMAS();
+    liberaDMMovPed();
+    liberaDMClifor();
+    liberaDMFilial();
+    fechaBancos();
+}
+
+} // namespace krav
