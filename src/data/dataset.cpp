@@ -584,27 +584,44 @@ bool DataSet::buscaMais(bool frente)
     return true;
 }
 
-void DataSet::First()
+void DataSet::rola(const std::function<void()>& move)
 {
-    if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    CheckBrowseMode();
     if (BeforeScroll)
         BeforeScroll(*this);
-    carregaInicio();
+    move();
     if (AfterScroll)
         AfterScroll(*this);
     avisa(AvisoDataSet::Rolou);
     notificaDetalhes();
 }
 
-void DataSet::Last()
+void DataSet::rolaPara(std::vector<Registro> linhas)
+{
+    rola([&] { posicionaEm(std::move(linhas), false, false); });
+}
+
+void DataSet::verificaAberto() const
 {
     if (!Active())
         throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void DataSet::First()
+{
+    verificaAberto();
     CheckBrowseMode();
-    if (BeforeScroll)
-        BeforeScroll(*this);
+    rola([this] { carregaInicio(); });
+}
+
+void DataSet::Last()
+{
+    verificaAberto();
+    CheckBrowseMode();
+    rola([this] { carregaFim(); });
+}
+
+void DataSet::carregaFim()
+{
     paginaFrente_ = paginaTras_ = kPaginaInicial;
     const int n = paginaTras_;
     auto rows = buscaFim(n);
@@ -617,58 +634,35 @@ void DataSet::Last()
         atual_ = registroVazio();
     else
         definePosicao(linhas_.size() - 1);
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
 }
 
 void DataSet::Next()
 {
-    if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    verificaAberto();
     CheckBrowseMode();
-    if (linhas_.empty()) {
+    // At the last row Eof turns on and nothing moves, so no scroll events.
+    if (linhas_.empty() || (pos_ + 1 >= linhas_.size() && !buscaMais(true))) {
         eof_ = true;
         return;
     }
-    if (pos_ + 1 >= linhas_.size() && !buscaMais(true)) {
-        eof_ = true;
-        return;
-    }
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    definePosicao(pos_ + 1);
-    bof_ = false;
-    eof_ = false;
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    rola([this] {
+        definePosicao(pos_ + 1);
+        bof_ = eof_ = false;
+    });
 }
 
 void DataSet::Prior()
 {
-    if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    verificaAberto();
     CheckBrowseMode();
-    if (linhas_.empty()) {
+    if (linhas_.empty() || (pos_ == 0 && !buscaMais(false))) {
         bof_ = true;
         return;
     }
-    if (pos_ == 0 && !buscaMais(false)) {
-        bof_ = true;
-        return;
-    }
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    definePosicao(pos_ - 1);
-    bof_ = false;
-    eof_ = false;
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    rola([this] {
+        definePosicao(pos_ - 1);
+        bof_ = eof_ = false;
+    });
 }
 
 int DataSet::MoveBy(int n)
@@ -723,12 +717,13 @@ static bool casa(const QVariant& lido, TipoCampo tipo, const QVariant& procurado
     return a == procurado;
 }
 
-bool DataSet::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
+std::optional<std::pair<std::vector<DataSet::Registro>, size_t>>
+DataSet::varre(const QString& campos, const QVariantList& valores, LocateOptions op)
 {
-    CheckBrowseMode();
-    const QStringList cs = listaCampos(campos);
+    // Generic search for datasets the engine cannot search (queries): reads
+    // the rows in order, without moving the cursor.
     std::vector<Field*> fs;
-    for (const auto& c : cs)
+    for (const auto& c : listaCampos(campos))
         fs.push_back(&FieldByName(c));
     auto rows = buscaInicio(kPaginaMaxima);
     while (!rows.empty()) {
@@ -736,48 +731,34 @@ bool DataSet::Locate(const QString& campos, const QVariantList& valores, LocateO
             bool ok = true;
             for (size_t k = 0; k < fs.size() && ok; ++k)
                 ok = casa(rows[i][fs[k]->slot_], fs[k]->tipo_, valores.value(int(k)), op);
-            if (ok) {
-                std::vector<Registro> resto(rows.begin() + long(i), rows.end());
-                const bool inicio = false;
-                if (BeforeScroll)
-                    BeforeScroll(*this);
-                posicionaEm(std::move(resto), inicio, false);
-                if (AfterScroll)
-                    AfterScroll(*this);
-                avisa(AvisoDataSet::Rolou);
-                for (auto* d : detalhes_)
-                    d->mestreMudou();
-                return true;
-            }
+            if (ok)
+                return std::make_pair(std::move(rows), i);
         }
         if (int(rows.size()) < kPaginaMaxima)
             break;
         rows = buscaDepois(rows.back(), kPaginaMaxima);
     }
-    return false;
+    return std::nullopt;
+}
+
+bool DataSet::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
+{
+    CheckBrowseMode();
+    auto achou = varre(campos, valores, op);
+    if (!achou)
+        return false;
+    auto& [rows, i] = *achou;
+    rolaPara(std::vector<Registro>(rows.begin() + long(i), rows.end()));
+    return true;
 }
 
 QVariant DataSet::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
 {
-    const QStringList cs = listaCampos(campos);
-    std::vector<Field*> fs;
-    for (const auto& c : cs)
-        fs.push_back(&FieldByName(c));
     Field& res = FieldByName(resultado);
-    auto rows = buscaInicio(kPaginaMaxima);
-    while (!rows.empty()) {
-        for (const auto& r : rows) {
-            bool ok = true;
-            for (size_t k = 0; k < fs.size() && ok; ++k)
-                ok = casa(r[fs[k]->slot_], fs[k]->tipo_, valores.value(int(k)), {});
-            if (ok)
-                return Banco::doMotor(r[res.slot_], res.tipo_);
-        }
-        if (int(rows.size()) < kPaginaMaxima)
-            break;
-        rows = buscaDepois(rows.back(), kPaginaMaxima);
-    }
-    return QVariant();
+    auto achou = varre(campos, valores, {});
+    if (!achou)
+        return QVariant();
+    return Banco::doMotor(achou->first[achou->second][res.slot_], res.tipo_);
 }
 
 std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n)
@@ -790,13 +771,7 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
 void DataSet::vaiPara(const Registro& r)
 {
     CheckBrowseMode();
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    posicionaEm({r}, false, false);
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    rolaPara({r});
 }
 
 QVariant DataSet::valorEm(const Registro& r, const QString& campo)
@@ -843,8 +818,7 @@ void DataSet::mudaEstado(DataSetState e)
 
 void DataSet::Append()
 {
-    if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    verificaAberto();
     if (!podeEditar())
         throw ErroBanco(QStringLiteral("Cannot modify a read-only dataset"));
     CheckBrowseMode();
@@ -879,8 +853,7 @@ void DataSet::Edit()
 {
     if (estado_ == dsEdit || estado_ == dsInsert)
         return;
-    if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    verificaAberto();
     if (!podeEditar())
         throw ErroBanco(QStringLiteral("Cannot modify a read-only dataset"));
     if (linhas_.empty()) {
@@ -978,8 +951,7 @@ void DataSet::Delete()
         Cancel();
         return;
     }
-    if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    verificaAberto();
     if (linhas_.empty())
         throw ErroBanco(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (BeforeDelete)
@@ -997,16 +969,8 @@ void DataSet::Delete()
     if (!depois.empty()) {
         posicionaEm(std::move(depois), false, false);
     } else {
-        auto fim = buscaFim(kPaginaInicial);
-        linhas_.assign(fim.begin(), fim.end());
-        noFim_ = true;
-        noInicio_ = int(fim.size()) < kPaginaInicial;
+        carregaFim();
         eof_ = linhas_.empty();
-        bof_ = linhas_.empty();
-        if (linhas_.empty())
-            atual_ = registroVazio();
-        else
-            definePosicao(linhas_.size() - 1);
     }
     if (AfterDelete)
         AfterDelete(*this);
@@ -1535,13 +1499,7 @@ bool Table::FindKey(const QVariantList& valores)
     auto rows = busca(partes.join(QStringLiteral(" AND ")), valores.mid(0, m), false, 1);
     if (rows.empty())
         return false;
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    posicionaEm(std::move(rows), false, false);
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    rolaPara(std::move(rows));
     return true;
 }
 
@@ -1564,13 +1522,7 @@ void Table::FindNearest(const QVariantList& valores)
         Last();
         return;
     }
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    posicionaEm(std::move(rows), false, false);
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    rolaPara(std::move(rows));
 }
 
 void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)
@@ -1626,13 +1578,7 @@ bool Table::Locate(const QString& campos, const QVariantList& valores, LocateOpt
     auto rows = busca(cond, binds, false, 1);
     if (rows.empty())
         return false;
-    if (BeforeScroll)
-        BeforeScroll(*this);
-    posicionaEm(std::move(rows), false, false);
-    if (AfterScroll)
-        AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    rolaPara(std::move(rows));
     return true;
 }
 

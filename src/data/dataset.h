@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -250,8 +251,15 @@ protected:
     void avisa(AvisoDataSet a);
     void mestreMudou();
     void notificaDetalhes();
+    /// A move of the cursor wrapped in the scroll events and notices.
+    void rola(const std::function<void()>& move);
+    void rolaPara(std::vector<Registro> linhas);
+    void verificaAberto() const;
+    std::optional<std::pair<std::vector<Registro>, size_t>> varre(const QString& campos, const QVariantList& valores,
+                                                                  LocateOptions op);
     void reindexaNomes();
     void carregaInicio();
+    void carregaFim();
     QVariantList valoresMestre() const;
     QStringList camposMestre_;
     DataSet* mestre_ = nullptr;
