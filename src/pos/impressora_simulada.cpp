@@ -1,0 +1,992 @@
+#include "pos/impressora_simulada.h"
+
+#include "core/caminhos.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace krav {
+
+namespace {
+
+const QChar kEsc(0x1B);
+
+// Writes `texto` into `buf` from the 1-based position `pos`, growing the
+// buffer with blanks when it is too short.
+void poe(QString& buf, int pos, const QString& texto)
+{
+    const int fim = pos - 1 + int(texto.size());
+    if (buf.size() < fim)
+        buf = buf.leftJustified(fim, QLatin1Char(' '));
+    buf.replace(pos - 1, texto.size(), texto);
+}
+
+// Fills a caller's buffer from the left without changing its length.
+void preenche(QString& buf, const QString& texto)
+{
+    const int n = int(buf.size());
+    buf.replace(0, qMin<qsizetype>(n, texto.size()), texto.left(n));
+    buf.truncate(n);
+}
+
+QString num(qint64 v, int largura) { return QString::number(v).rightJustified(largura, QLatin1Char('0')); }
+
+QString ajusta(const QString& t, int largura) { return t.left(largura).leftJustified(largura, QLatin1Char(' ')); }
+
+QJsonObject paraJson(const EstadoSimulado& e)
+{
+    QJsonObject o;
+    o["ligada"] = e.ligada;
+    o["st1Extra"] = e.st1Extra;
+    o["cupomAberto"] = e.cupomAberto;
+    o["cupomEmFechamento"] = e.cupomEmFechamento;
+    o["relatorioAberto"] = e.relatorioAberto;
+    o["vinculadoAberto"] = e.vinculadoAberto;
+    o["ultimoECupom"] = e.ultimoECupom;
+    QJsonArray itens;
+    for (const auto& i : e.itens)
+        itens.append(QJsonObject{{"codigo", i.codigo},
+                                 {"descricao", i.descricao},
+                                 {"aliquota", i.aliquota},
+                                 {"quantidade", i.quantidadeMilesimos},
+                                 {"preco", i.precoCentavos},
+                                 {"desconto", i.descontoCentavos},
+                                 {"cancelado", i.cancelado}});
+    o["itens"] = itens;
+    QJsonArray pags;
+    for (const auto& [f, v] : e.pagamentos)
+        pags.append(QJsonObject{{"forma", f}, {"valor", v}});
+    o["pagamentos"] = pags;
+    o["coo"] = e.coo;
+    o["crz"] = e.crz;
+    o["leiturasX"] = e.leiturasX;
+    o["cuponsCancelados"] = e.cuponsCancelados;
+    QJsonArray reds;
+    for (const auto& r : e.reducoes)
+        reds.append(QJsonObject{{"numero", r.numero}, {"momento", r.momento}});
+    o["reducoes"] = reds;
+    QJsonArray aliqs;
+    for (const auto& a : e.aliquotas)
+        aliqs.append(QJsonObject{{"taxa", a.taxa}, {"iss", a.iss}});
+    o["aliquotas"] = aliqs;
+    o["formas"] = QJsonArray::fromStringList(e.formas);
+    o["retornoEpson"] = e.retornoEpson;
+    return o;
+}
+
+EstadoSimulado deJson(const QJsonObject& o)
+{
+    EstadoSimulado e;
+    e.ligada = o["ligada"].toBool(true);
+    e.st1Extra = o["st1Extra"].toInt();
+    e.cupomAberto = o["cupomAberto"].toBool();
+    e.cupomEmFechamento = o["cupomEmFechamento"].toBool();
+    e.relatorioAberto = o["relatorioAberto"].toBool();
+    e.vinculadoAberto = o["vinculadoAberto"].toBool();
+    e.ultimoECupom = o["ultimoECupom"].toBool();
+    for (const auto& v : o["itens"].toArray()) {
+        const QJsonObject i = v.toObject();
+        e.itens.append({i["codigo"].toString(), i["descricao"].toString(), i["aliquota"].toString(),
+                        i["quantidade"].toInteger(), i["preco"].toInteger(), i["desconto"].toInteger(),
+                        i["cancelado"].toBool()});
+    }
+    for (const auto& v : o["pagamentos"].toArray())
+        e.pagamentos.append({v.toObject()["forma"].toString(), v.toObject()["valor"].toInteger()});
+    e.coo = o["coo"].toInt();
+    e.crz = o["crz"].toInt();
+    e.leiturasX = o["leiturasX"].toInt();
+    e.cuponsCancelados = o["cuponsCancelados"].toInt();
+    for (const auto& v : o["reducoes"].toArray())
+        e.reducoes.append({v.toObject()["numero"].toInt(), v.toObject()["momento"].toString()});
+    for (const auto& v : o["aliquotas"].toArray())
+        e.aliquotas.append({v.toObject()["taxa"].toString(), v.toObject()["iss"].toBool()});
+    for (const auto& v : o["formas"].toArray())
+        e.formas.append(v.toString());
+    e.retornoEpson = o["retornoEpson"].toInt();
+    return e;
+}
+
+// EPSON return codes the simulator answers with.
+constexpr int kEpsonEstadoInvalido = 0x0101;
+constexpr int kEpsonDocumentoInvalido = 0x0102;
+
+} // namespace
+
+qint64 EstadoSimulado::totalCentavos() const
+{
+    qint64 t = 0;
+    for (const auto& i : itens)
+        if (!i.cancelado)
+            t += (i.quantidadeMilesimos * i.precoCentavos + 500) / 1000 - i.descontoCentavos;
+    return t;
+}
+
+ImpressoraSimulada::ImpressoraSimulada(const QString& pasta) : pasta_(pasta)
+{
+    QDir().mkpath(pasta_);
+    carrega();
+}
+
+QString ImpressoraSimulada::arquivoEstado() const
+{
+    return caminhos::resolveSemCaixa(pasta_, QStringLiteral("ECFSIMULADA.json"));
+}
+
+void ImpressoraSimulada::carrega()
+{
+    QFile f(arquivoEstado());
+    if (f.open(QIODevice::ReadOnly))
+        e_ = deJson(QJsonDocument::fromJson(f.readAll()).object());
+    else
+        e_ = EstadoSimulado();
+}
+
+void ImpressoraSimulada::grava()
+{
+    QSaveFile f(arquivoEstado());
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(paraJson(e_)).toJson());
+        f.commit();
+    }
+}
+
+EstadoSimulado ImpressoraSimulada::estado() const
+{
+    QFile f(arquivoEstado());
+    if (f.open(QIODevice::ReadOnly))
+        return deJson(QJsonDocument::fromJson(f.readAll()).object());
+    return EstadoSimulado();
+}
+
+void ImpressoraSimulada::altera(const std::function<void(EstadoSimulado&)>& mudanca)
+{
+    carrega();
+    mudanca(e_);
+    grava();
+}
+
+void ImpressoraSimulada::falha(const QString& chamada, int resultado, int vezes)
+{
+    falhas_[chamada] = {resultado, vezes};
+}
+
+void ImpressoraSimulada::limpaFalhas() { falhas_.clear(); }
+
+bool ImpressoraSimulada::forcada(const QString& chamada, int& resultado)
+{
+    chamadas_.append(chamada);
+    carrega();
+    auto it = falhas_.find(chamada);
+    if (it == falhas_.end())
+        return false;
+    resultado = it->resultado;
+    if (it->vezes > 0 && --it->vezes == 0)
+        falhas_.erase(it);
+    return true;
+}
+
+int ImpressoraSimulada::st1() const
+{
+    int v = e_.st1Extra;
+    if (e_.cupomAberto)
+        v |= 2;
+    return v;
+}
+
+// --- Documents --------------------------------------------------------------
+
+bool ImpressoraSimulada::abreCupom()
+{
+    if (e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
+        return false;
+    e_.cupomAberto = true;
+    e_.cupomEmFechamento = false;
+    e_.itens.clear();
+    e_.pagamentos.clear();
+    e_.ultimoECupom = false;
+    ++e_.coo;
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::vendeItem(const EstadoSimulado::Item& item)
+{
+    if (!e_.cupomAberto || e_.cupomEmFechamento || item.quantidadeMilesimos <= 0)
+        return false;
+    e_.itens.append(item);
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::cancelaItem(int numero)
+{
+    if (!e_.cupomAberto || e_.cupomEmFechamento || numero < 1 || numero > e_.itens.size()
+        || e_.itens[numero - 1].cancelado)
+        return false;
+    e_.itens[numero - 1].cancelado = true;
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::registraPagamento(const QString& forma, qint64 centavos)
+{
+    if (!e_.cupomAberto)
+        return false;
+    e_.cupomEmFechamento = true;
+    e_.pagamentos.append({forma, centavos});
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::fechaCupom()
+{
+    if (!e_.cupomAberto)
+        return false;
+    qint64 pago = 0;
+    for (const auto& p : e_.pagamentos)
+        pago += p.second;
+    if (pago < e_.totalCentavos())
+        return false;
+    e_.cupomAberto = false;
+    e_.cupomEmFechamento = false;
+    e_.ultimoECupom = true;
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::leituraXInterna()
+{
+    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
+        return false;
+    ++e_.leiturasX;
+    ++e_.coo;
+    e_.ultimoECupom = false;
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::reducaoZInterna()
+{
+    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
+        return false;
+    ++e_.crz;
+    ++e_.coo;
+    e_.reducoes.append({e_.crz, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))});
+    e_.ultimoECupom = false;
+    grava();
+    return true;
+}
+
+bool ImpressoraSimulada::cancelaCupomInterno()
+{
+    if (!e_.ligada)
+        return false;
+    if (e_.cupomAberto) {
+        e_.cupomAberto = false;
+        e_.cupomEmFechamento = false;
+    } else if (!e_.ultimoECupom) {
+        return false;
+    }
+    e_.itens.clear();
+    e_.pagamentos.clear();
+    e_.ultimoECupom = false;
+    ++e_.cuponsCancelados;
+    ++e_.coo;
+    grava();
+    return true;
+}
+
+// --- BEMAFI32 ----------------------------------------------------------------
+
+#define KRAV_FORCADA(nome)          \
+    do {                            \
+        int r_;                     \
+        if (forcada(nome, r_))      \
+            return r_;              \
+    } while (0)
+
+int ImpressoraSimulada::Bematech_FI_AbrePortaSerial()
+{
+    KRAV_FORCADA("Bematech_FI_AbrePortaSerial");
+    return e_.ligada ? 1 : 0;
+}
+int ImpressoraSimulada::Bematech_FI_FechaPortaSerial()
+{
+    KRAV_FORCADA("Bematech_FI_FechaPortaSerial");
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_VerificaImpressoraLigada()
+{
+    KRAV_FORCADA("Bematech_FI_VerificaImpressoraLigada");
+    return e_.ligada ? 1 : -6;
+}
+int ImpressoraSimulada::Bematech_FI_VerificaEstadoImpressora(int& ack, int& st1v, int& st2)
+{
+    KRAV_FORCADA("Bematech_FI_VerificaEstadoImpressora");
+    if (!e_.ligada)
+        return 0;
+    ack = 6;
+    st1v = st1();
+    st2 = 0;
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_StatusEstendidoMFD(int& status)
+{
+    KRAV_FORCADA("Bematech_FI_StatusEstendidoMFD");
+    if (!e_.ligada)
+        return 0;
+    status = (e_.relatorioAberto ? 4 : 0) | (e_.vinculadoAberto ? 2 : 0);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_RetornoImpressora(int& ack, int& st1v, int& st2)
+{
+    KRAV_FORCADA("Bematech_FI_RetornoImpressora");
+    if (!e_.ligada)
+        return 0;
+    ack = 6;
+    st1v = st1();
+    st2 = 0;
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_LeituraX()
+{
+    KRAV_FORCADA("Bematech_FI_LeituraX");
+    return leituraXInterna() ? 1 : 0;
+}
+int ImpressoraSimulada::Bematech_FI_ReducaoZ(const QString& data, const QString& hora)
+{
+    chamadas_.append(QStringLiteral("Bematech_FI_ReducaoZ(%1,%2)").arg(data, hora));
+    KRAV_FORCADA("Bematech_FI_ReducaoZ");
+    return reducaoZInterna() ? 1 : 0;
+}
+int ImpressoraSimulada::Bematech_FI_CancelaCupom()
+{
+    KRAV_FORCADA("Bematech_FI_CancelaCupom");
+    return cancelaCupomInterno() ? 1 : 0;
+}
+int ImpressoraSimulada::Bematech_FI_NumeroCupom(QString& numero)
+{
+    KRAV_FORCADA("Bematech_FI_NumeroCupom");
+    if (!e_.ligada)
+        return 0;
+    ultimoRetornoBemafi_ = num(e_.coo, 6);
+    preenche(numero, ultimoRetornoBemafi_);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_LeArquivoRetorno(QString& buffer)
+{
+    KRAV_FORCADA("Bematech_FI_LeArquivoRetorno");
+    if (ultimoRetornoBemafi_.isEmpty())
+        return 0;
+    preenche(buffer, ultimoRetornoBemafi_);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_RetornoAliquotas(QString& buffer)
+{
+    KRAV_FORCADA("Bematech_FI_RetornoAliquotas");
+    if (!e_.ligada)
+        return 0;
+    QStringList taxas;
+    for (const auto& a : e_.aliquotas)
+        taxas << a.taxa.left(4).rightJustified(4, QLatin1Char('0'));
+    ultimoRetornoBemafi_ = taxas.join(QLatin1Char(','));
+    preenche(buffer, ultimoRetornoBemafi_);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_VerificaIndiceAliquotasIss(QString& buffer)
+{
+    KRAV_FORCADA("Bematech_FI_VerificaIndiceAliquotasIss");
+    if (!e_.ligada)
+        return 0;
+    QStringList iss;
+    for (int k = 0; k < e_.aliquotas.size(); ++k)
+        if (e_.aliquotas[k].iss)
+            iss << num(k + 1, 2);
+    ultimoRetornoBemafi_ = iss.join(QLatin1Char(','));
+    preenche(buffer, ultimoRetornoBemafi_);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_VerificaFormasPagamento(QString& buffer)
+{
+    KRAV_FORCADA("Bematech_FI_VerificaFormasPagamento");
+    if (!e_.ligada)
+        return 0;
+    QString t;
+    for (const QString& f : e_.formas.mid(0, 50))
+        t += ajusta(f, 16) + QString(42, QLatin1Char('0'));
+    ultimoRetornoBemafi_ = t;
+    preenche(buffer, t);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_FechaRelatorioGerencial()
+{
+    KRAV_FORCADA("Bematech_FI_FechaRelatorioGerencial");
+    if (!e_.ligada || !e_.relatorioAberto)
+        return 0;
+    e_.relatorioAberto = false;
+    grava();
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_FechaComprovanteNaoFiscalVinculado()
+{
+    KRAV_FORCADA("Bematech_FI_FechaComprovanteNaoFiscalVinculado");
+    if (!e_.ligada || !e_.vinculadoAberto)
+        return 0;
+    e_.vinculadoAberto = false;
+    grava();
+    return 1;
+}
+
+// --- Daruma ------------------------------------------------------------------
+
+int ImpressoraSimulada::Daruma_FI_VerificaImpressoraLigada()
+{
+    KRAV_FORCADA("Daruma_FI_VerificaImpressoraLigada");
+    return e_.ligada ? 1 : -1;
+}
+int ImpressoraSimulada::Daruma_FI_VerificaEstadoImpressora(int& ack, int& st1v, int& st2)
+{
+    KRAV_FORCADA("Daruma_FI_VerificaEstadoImpressora");
+    if (!e_.ligada)
+        return -1;
+    ack = 6;
+    st1v = st1();
+    st2 = 0;
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_StatusRelatorioGerencial(QString& buffer)
+{
+    KRAV_FORCADA("Daruma_FI_StatusRelatorioGerencial");
+    if (!e_.ligada)
+        return -1;
+    preenche(buffer, e_.relatorioAberto ? QStringLiteral("1") : QStringLiteral("0"));
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_StatusComprovanteNaoFiscalVinculado(QString& buffer)
+{
+    KRAV_FORCADA("Daruma_FI_StatusComprovanteNaoFiscalVinculado");
+    if (!e_.ligada)
+        return -1;
+    preenche(buffer, e_.vinculadoAberto ? QStringLiteral("1") : QStringLiteral("0"));
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_LeituraX()
+{
+    KRAV_FORCADA("Daruma_FI_LeituraX");
+    return leituraXInterna() ? 1 : 0;
+}
+int ImpressoraSimulada::Daruma_FI_ReducaoZ(const QString& data, const QString& hora)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_ReducaoZ(%1,%2)").arg(data, hora));
+    KRAV_FORCADA("Daruma_FI_ReducaoZ");
+    return reducaoZInterna() ? 1 : 0;
+}
+int ImpressoraSimulada::Daruma_FI_CancelaCupom()
+{
+    KRAV_FORCADA("Daruma_FI_CancelaCupom");
+    return cancelaCupomInterno() ? 1 : 0;
+}
+int ImpressoraSimulada::Daruma_FI_NumeroCupom(QString& numero)
+{
+    KRAV_FORCADA("Daruma_FI_NumeroCupom");
+    if (!e_.ligada)
+        return -1;
+    // The number of the coupon being issued, or of the one the next sale
+    // will open: the till uses it as it comes.
+    preenche(numero, num(e_.cupomAberto ? e_.coo : e_.coo + 1, 6));
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_LerAliquotasComIndice(QString& buffer)
+{
+    KRAV_FORCADA("Daruma_FI_LerAliquotasComIndice");
+    if (!e_.ligada)
+        return -1;
+    QString t;
+    for (int k = 0; k < e_.aliquotas.size() && k < 50; ++k)
+        t += (e_.aliquotas[k].iss ? QStringLiteral("S") : QStringLiteral("T")) + QChar(u'A' + k)
+             + e_.aliquotas[k].taxa.left(4).rightJustified(4, QLatin1Char('0'));
+    preenche(buffer, t);
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_ProgramaFormasPagamento(const QString& lista)
+{
+    KRAV_FORCADA("Daruma_FI_ProgramaFormasPagamento");
+    if (!e_.ligada || e_.cupomAberto)
+        return -1;
+    for (const QString& f : lista.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty() && !e_.formas.contains(f.trimmed()))
+            e_.formas.append(f.trimmed());
+    grava();
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_VerificaDescricaoFormasPagamento(QString& buffer)
+{
+    KRAV_FORCADA("Daruma_FI_VerificaDescricaoFormasPagamento");
+    if (!e_.ligada)
+        return -1;
+    QString t;
+    for (int i = 0; i < 16; ++i) {
+        const QString nome = i < e_.formas.size() ? e_.formas[i] : QStringLiteral("Pagamento Tipo ") + QChar(u'A' + i);
+        t += ajusta(nome, 16) + QStringLiteral(",");
+    }
+    preenche(buffer, t);
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_FechaRelatorioGerencial()
+{
+    KRAV_FORCADA("Daruma_FI_FechaRelatorioGerencial");
+    if (!e_.ligada || !e_.relatorioAberto)
+        return 0;
+    e_.relatorioAberto = false;
+    grava();
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_FechaComprovanteNaoFiscalVinculado()
+{
+    KRAV_FORCADA("Daruma_FI_FechaComprovanteNaoFiscalVinculado");
+    if (!e_.ligada || !e_.vinculadoAberto)
+        return 0;
+    e_.vinculadoAberto = false;
+    grava();
+    return 1;
+}
+
+// --- Epson ---------------------------------------------------------------------
+
+// Success sets the return code to 0; a refusal leaves the code the printer
+// gives for a command out of place, read by the state call afterwards.
+#define KRAV_EPSON(ok)                                                 \
+    do {                                                               \
+        e_.retornoEpson = (ok) ? 0 : kEpsonEstadoInvalido;            \
+        grava();                                                       \
+        return e_.retornoEpson;                                        \
+    } while (0)
+
+int ImpressoraSimulada::EPSON_Obter_Estado_Impressora(QString& estado)
+{
+    KRAV_FORCADA("EPSON_Obter_Estado_Impressora");
+    if (!e_.ligada)
+        return 1;
+    int impressora = 0;
+    if (e_.st1Extra & 128)
+        impressora |= 0x8;
+    if (e_.st1Extra & 64)
+        impressora |= 0x1;
+    int fiscal = 0xC080;
+    if (e_.cupomAberto)
+        fiscal |= 1;
+    else if (e_.relatorioAberto)
+        fiscal |= 4;
+    else if (e_.vinculadoAberto)
+        fiscal |= 8;
+    auto hex = [](int v) { return QString::number(v, 16).rightJustified(4, QLatin1Char('0')); };
+    preenche(estado, QStringLiteral("0000") + hex(0) + hex(impressora) + hex(fiscal) + hex(e_.retornoEpson));
+    return 0;
+}
+int ImpressoraSimulada::EPSON_Obter_Contadores(QString& contadores)
+{
+    KRAV_FORCADA("EPSON_Obter_Contadores");
+    if (!e_.ligada)
+        return 1;
+    QString t(100, QLatin1Char('0'));
+    poe(t, 1, num(e_.coo, 6));
+    poe(t, 7, num(e_.crz, 4));
+    poe(t, 43, num(e_.coo, 6));
+    preenche(contadores, t);
+    return 0;
+}
+int ImpressoraSimulada::EPSON_RelatorioFiscal_LeituraX(bool)
+{
+    KRAV_FORCADA("EPSON_RelatorioFiscal_LeituraX");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(leituraXInterna());
+}
+int ImpressoraSimulada::EPSON_RelatorioFiscal_RZ(const QString& data, const QString& hora, int modo, QString& numero)
+{
+    chamadas_.append(QStringLiteral("EPSON_RelatorioFiscal_RZ(%1,%2,%3)").arg(data, hora).arg(modo));
+    KRAV_FORCADA("EPSON_RelatorioFiscal_RZ");
+    if (!e_.ligada)
+        return 1;
+    const bool ok = reducaoZInterna();
+    if (ok)
+        preenche(numero, num(e_.crz, 4));
+    KRAV_EPSON(ok);
+}
+int ImpressoraSimulada::EPSON_Fiscal_Cancelar_Cupom(bool)
+{
+    KRAV_FORCADA("EPSON_Fiscal_Cancelar_Cupom");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(cancelaCupomInterno());
+}
+int ImpressoraSimulada::EPSON_NaoFiscal_Fechar_Relatorio_Gerencial(bool)
+{
+    KRAV_FORCADA("EPSON_NaoFiscal_Fechar_Relatorio_Gerencial");
+    if (!e_.ligada)
+        return 1;
+    const bool ok = e_.relatorioAberto;
+    e_.relatorioAberto = false;
+    if (!ok) {
+        e_.retornoEpson = kEpsonDocumentoInvalido;
+        grava();
+        return e_.retornoEpson;
+    }
+    KRAV_EPSON(true);
+}
+int ImpressoraSimulada::EPSON_NaoFiscal_Fechar_Comprovante(bool)
+{
+    KRAV_FORCADA("EPSON_NaoFiscal_Fechar_Comprovante");
+    if (!e_.ligada)
+        return 1;
+    const bool ok = e_.vinculadoAberto;
+    e_.vinculadoAberto = false;
+    if (!ok) {
+        e_.retornoEpson = kEpsonDocumentoInvalido;
+        grava();
+        return e_.retornoEpson;
+    }
+    KRAV_EPSON(true);
+}
+int ImpressoraSimulada::EPSON_Obter_Tabela_Pagamentos(QString& tabela)
+{
+    KRAV_FORCADA("EPSON_Obter_Tabela_Pagamentos");
+    if (!e_.ligada)
+        return 1;
+    QString t;
+    for (int i = 0; i < 20; ++i) {
+        const QString nome = i < e_.formas.size() ? e_.formas[i] : QString();
+        t += num(i + 1, 2) + ajusta(nome, 15) + QString(27, QLatin1Char('0'));
+    }
+    preenche(tabela, t);
+    return 0;
+}
+
+// --- BEMATECH raw commands ------------------------------------------------------
+
+bool ImpressoraSimulada::IniPortaStr(const QString& porta)
+{
+    int r;
+    if (forcada(QStringLiteral("IniPortaStr"), r))
+        return r != 0;
+    return e_.ligada && porta.startsWith(QLatin1String("COM"));
+}
+bool ImpressoraSimulada::FechaPorta()
+{
+    int r;
+    if (forcada(QStringLiteral("FechaPorta"), r))
+        return r != 0;
+    return true;
+}
+
+void ImpressoraSimulada::escreveRetorno(const QString& nome, const QString& linha)
+{
+    QFile f(caminhos::resolveSemCaixa(pasta_, nome));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(linha.toLatin1() + "\r\n");
+}
+
+int ImpressoraSimulada::FormataTX(const QString& comando)
+{
+    chamadas_.append(QStringLiteral("FormataTX ") + QString(comando).replace(kEsc, QStringLiteral("<ESC>")));
+    KRAV_FORCADA("FormataTX");
+    if (!e_.ligada)
+        return 1;
+    if (comando.size() < 5 || comando.front() != kEsc || comando.back() != kEsc || comando[1] != QLatin1Char('|')) {
+        escreveRetorno(QStringLiteral("MP20FI.RET"), QString());
+        return 0;
+    }
+    QStringList partes = comando.mid(2, comando.size() - 3).split(QLatin1Char('|'));
+    const QString codigo = partes.takeFirst();
+    if (!partes.isEmpty() && partes.last().isEmpty())
+        partes.removeLast();
+    bool ok = true;
+    const QString resposta = respostaBematech(codigo, partes, ok);
+    if (codigo == QLatin1String("19")) {
+        QString linha = QStringLiteral("Status ECF:");
+        linha += e_.cupomAberto ? QStringLiteral("Cupom fiscal aberto") : QStringLiteral("Documento fechado  ");
+        escreveRetorno(QStringLiteral("STATUS.RET"), linha);
+    }
+    escreveRetorno(QStringLiteral("MP20FI.RET"), resposta);
+    return 0;
+}
+
+QString ImpressoraSimulada::respostaBematech(const QString& codigo, const QStringList& c, bool& ok)
+{
+    auto campo = [&](int i) { return i < c.size() ? c[i] : QString(); };
+    const int cod = codigo.toInt();
+    switch (cod) {
+    case 0: ok = abreCupom(); return QString();
+    case 5: ok = reducaoZInterna(); return QString();
+    case 6: ok = leituraXInterna(); return QString();
+    case 9: {
+        const QString descUn = campo(1);
+        ok = vendeItem({campo(0), descUn.left(26).trimmed(), campo(2), campo(3).toLongLong(), campo(4).toLongLong(),
+                        campo(5).size() == 8 ? campo(5).toLongLong() : 0, false});
+        return QString();
+    }
+    case 10: ok = e_.cupomAberto; if (ok) { e_.cupomEmFechamento = true; grava(); } return QString();
+    case 14: ok = cancelaCupomInterno(); return QString();
+    case 19: return QString();
+    case 20:
+        if (!e_.relatorioAberto) {
+            if (e_.cupomAberto || e_.vinculadoAberto) { ok = false; return QString(); }
+            e_.relatorioAberto = true;
+            ++e_.coo;
+            e_.ultimoECupom = false;
+            grava();
+        }
+        return QString();
+    case 21: ok = e_.relatorioAberto; e_.relatorioAberto = false; grava(); return QString();
+    case 26: {
+        QString r = QStringLiteral("0 ");
+        for (int k = 0; k < 16; ++k)
+            r += k < e_.aliquotas.size() ? e_.aliquotas[k].taxa.left(4).rightJustified(4, QLatin1Char('0'))
+                                         : QStringLiteral("    ");
+        return r;
+    }
+    case 29: return QStringLiteral("0000");
+    case 30: return num(e_.coo, 6);
+    case 31: ok = cancelaItem(campo(0).toInt()); return QString();
+    case 32: ok = e_.cupomAberto; if (ok) { e_.cupomEmFechamento = true; grava(); } return QString();
+    case 33: ok = registraPagamento(QStringLiteral("Dinheiro"), campo(1).toLongLong()); return QString();
+    case 34: ok = fechaCupom(); return QString();
+    case 35: {
+        QString r = QStringLiteral("0");
+        for (const QString& f : e_.formas.mid(0, 50))
+            r += ajusta(f, 16);
+        return r;
+    }
+    case 66:
+        if (e_.cupomAberto || e_.relatorioAberto) { ok = false; return QString(); }
+        e_.vinculadoAberto = true;
+        ++e_.coo;
+        grava();
+        return QString();
+    case 67: ok = e_.vinculadoAberto; return QString();
+    case 71: {
+        const QString nome = campo(0).trimmed();
+        int i = int(e_.formas.indexOf(nome));
+        if (i < 0 && !nome.isEmpty()) {
+            e_.formas.append(nome);
+            grava();
+            i = int(e_.formas.size()) - 1;
+        }
+        return i < 0 ? QString() : num(i + 1, 2);
+    }
+    case 72: {
+        const int i = campo(0).toInt();
+        ok = i >= 1 && i <= e_.formas.size() && registraPagamento(e_.formas[i - 1], campo(1).toLongLong());
+        return QString();
+    }
+    default: ok = false; return QString();
+    }
+}
+
+// --- SWEDA ------------------------------------------------------------------------
+
+int ImpressoraSimulada::AbrePorta(int porta, int, int, int)
+{
+    KRAV_FORCADA("SWEDA_AbrePorta");
+    return e_.ligada && porta > 0 ? 0 : 1;
+}
+int ImpressoraSimulada::FechaPortaLocal()
+{
+    KRAV_FORCADA("SWEDA_FechaPorta");
+    return 0;
+}
+int ImpressoraSimulada::EnviaComando(const QString& comando)
+{
+    chamadas_.append(QStringLiteral("SWEDA ") + QString(comando).replace(kEsc, QStringLiteral("<ESC>")));
+    KRAV_FORCADA("SWEDA_EnviaComando");
+    if (!e_.ligada) {
+        respostaSweda_ = QStringLiteral(".-P0006}");
+        return 1;
+    }
+    bool ok = true;
+    respostaSweda_ = respostaSweda(comando, ok);
+    return 0;
+}
+int ImpressoraSimulada::LeResposta(QString& resposta, int tamanho)
+{
+    KRAV_FORCADA("SWEDA_LeResposta");
+    resposta = respostaSweda_.left(tamanho);
+    return 0;
+}
+int ImpressoraSimulada::FechaPortaRemota(int)
+{
+    KRAV_FORCADA("SWEDA_FechaPortaRemota");
+    return 0;
+}
+int ImpressoraSimulada::AbrePortaRemota(int, int, int, int)
+{
+    KRAV_FORCADA("SWEDA_AbrePortaRemota");
+    return e_.ligada ? 3 : -1;
+}
+int ImpressoraSimulada::LeRespostaRemota(int, QString& resposta, int tamanho) { return LeResposta(resposta, tamanho); }
+int ImpressoraSimulada::EnviaComandoRemoto(int, const QString& comando) { return EnviaComando(comando); }
+
+QString ImpressoraSimulada::respostaSweda(const QString& comando, bool& ok)
+{
+    const QString erro = QStringLiteral(".-P0002}");
+    if (comando.size() < 3 || comando.front() != kEsc || comando[1] != QLatin1Char('.') || !comando.endsWith(QLatin1Char('}'))) {
+        ok = false;
+        return erro;
+    }
+    const QString corpo = comando.mid(2, comando.size() - 3);
+    QString r = QStringLiteral(".+");
+    auto slotsAliquota = [&](QString& buf, int inicio, int primeira, int quantas) {
+        for (int m = 0; m < quantas; ++m) {
+            const int k = primeira + m;
+            if (k < e_.aliquotas.size())
+                poe(buf, inicio + 7 * m, QStringLiteral("T") + num(k + 1, 2) + e_.aliquotas[k].taxa.left(4).rightJustified(4, QLatin1Char('0')));
+            else
+                poe(buf, inicio + 7 * m, QString(7, QLatin1Char(' ')));
+        }
+    };
+    if (corpo.startsWith(QLatin1String("1906")) || corpo.startsWith(QLatin1String("1001"))
+        || corpo.startsWith(QLatin1String("07"))) {
+        // Non-fiscal cash documents leave no state the program reads.
+    } else if (corpo == QLatin1String("13N")) {
+        ok = leituraXInterna();
+    } else if (corpo == QLatin1String("14N")) {
+        ok = reducaoZInterna();
+    } else if (corpo == QLatin1String("271")) {
+        poe(r, 3, QStringLiteral("C271"));
+        poe(r, 14, num(e_.coo, 4));
+    } else if (corpo == QLatin1String("27H")) {
+        poe(r, 3, QStringLiteral("C27H"));
+        poe(r, 73, num(e_.coo, 6));
+    } else if (corpo == QLatin1String("283")) {
+        poe(r, 3, num(e_.totalCentavos(), 12));
+    } else if (corpo == QLatin1String("293")) {
+        poe(r, 3, QStringLiteral("C293"));
+        poe(r, 48, QStringLiteral(" "));
+        slotsAliquota(r, 49, 0, 4);
+    } else if (corpo == QLatin1String("294")) {
+        r = QStringLiteral(".");
+        slotsAliquota(r, 2, 4, 8);
+    } else if (corpo == QLatin1String("295")) {
+        r = QStringLiteral(".");
+        slotsAliquota(r, 2, 12, 4);
+        for (int i = 0; i < 3; ++i)
+            poe(r, 37 + 16 * i, ajusta(e_.formas.value(i), 15));
+    } else if (corpo == QLatin1String("296")) {
+        r = QStringLiteral(".+C296");
+        poe(r, 8, e_.formas.size() > 3 ? QStringLiteral("1") : QStringLiteral(" "));
+        for (int i = 0; i < 7; ++i)
+            poe(r, 9 + 16 * i, ajusta(e_.formas.value(3 + i), 15));
+    } else if (corpo.startsWith(QLatin1String("39"))) {
+        const QString lista = corpo.mid(2);
+        for (int i = 0; i + 15 <= lista.size(); i += 15) {
+            const QString f = lista.mid(i, 15).trimmed();
+            if (!f.isEmpty() && !e_.formas.contains(f))
+                e_.formas.append(f);
+        }
+        grava();
+    } else if (corpo == QLatin1String("05")) {
+        ok = cancelaCupomInterno();
+    } else if (corpo == QLatin1String("17")) {
+        ok = abreCupom();
+    } else if (corpo == QLatin1String("12")) {
+        ok = !e_.cupomAberto || fechaCupom();
+    } else if (corpo.startsWith(QLatin1String("01")) && corpo.size() >= 67) {
+        const QString f = corpo.mid(2);
+        ok = vendeItem({f.mid(0, 13), f.mid(41, 20).trimmed(), f.mid(65), f.mid(13, 7).toLongLong(),
+                        f.mid(21, 8).toLongLong(), 0, false});
+    } else if (corpo.startsWith(QLatin1String("02")) && corpo.size() == 2 + 10 + 12 + 3) {
+        const int item = corpo.mid(24, 3).toInt();
+        ok = item >= 1 && item <= e_.itens.size() && e_.cupomAberto;
+        if (ok) {
+            e_.itens[item - 1].descontoCentavos = corpo.mid(12, 12).toLongLong();
+            grava();
+        }
+    } else if (corpo.startsWith(QLatin1String("04"))) {
+        ok = cancelaItem(corpo.mid(2, 3).toInt());
+    } else if (corpo.startsWith(QLatin1String("10"))) {
+        const QString pares = corpo.mid(2);
+        ok = pares.size() % 14 == 0 && !pares.isEmpty();
+        for (int i = 0; ok && i < pares.size(); i += 14) {
+            const int forma = pares.mid(i, 2).toInt();
+            ok = registraPagamento(e_.formas.value(forma - 1, QStringLiteral("Dinheiro")), pares.mid(i + 2, 12).toLongLong());
+        }
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        return erro;
+    return r + QStringLiteral("}");
+}
+
+// --- SCHALTER ------------------------------------------------------------------------
+
+int ImpressoraSimulada::ChangePort(int indice)
+{
+    KRAV_FORCADA("ChangePort");
+    return e_.ligada ? indice : -1;
+}
+int ImpressoraSimulada::ecfLeituraX(const QString&)
+{
+    KRAV_FORCADA("ecfLeituraX");
+    return leituraXInterna() ? 0 : 1;
+}
+int ImpressoraSimulada::ecfReducaoZ(const QString&)
+{
+    KRAV_FORCADA("ecfReducaoZ");
+    return reducaoZInterna() ? 0 : 1;
+}
+int ImpressoraSimulada::ecfCancVenda(const QString&)
+{
+    KRAV_FORCADA("ecfCancVenda");
+    if (!e_.cupomAberto)
+        return 2;
+    return cancelaCupomInterno() ? 0 : 1;
+}
+int ImpressoraSimulada::ecfCancDoc(const QString&)
+{
+    KRAV_FORCADA("ecfCancDoc");
+    return cancelaCupomInterno() ? 0 : 1;
+}
+QString ImpressoraSimulada::ecfStatusCupom()
+{
+    chamadas_.append(QStringLiteral("ecfStatusCupom"));
+    carrega();
+    if (!e_.ligada)
+        return QStringLiteral("Erro 01 - sem resposta");
+    QString t = QStringLiteral("CUP: ");
+    poe(t, 6, num(e_.cupomAberto ? e_.coo : e_.coo + 1, 6));
+    poe(t, 26, QString::number(e_.totalCentavos()).rightJustified(21, QLatin1Char(' ')));
+    return t;
+}
+QString ImpressoraSimulada::ecfLeituraXSerial()
+{
+    chamadas_.append(QStringLiteral("ecfLeituraXSerial"));
+    carrega();
+    if (!e_.ligada)
+        return QStringLiteral("Erro 01 - sem resposta");
+    QString t(173 + 41 * 10, QLatin1Char(' '));
+    for (int k = 0; k < 10 && k < e_.aliquotas.size(); ++k) {
+        const QString taxa = e_.aliquotas[k].taxa.left(4).rightJustified(4, QLatin1Char('0'));
+        poe(t, 173 + 41 * k, taxa.left(2) + QStringLiteral(",") + taxa.mid(2));
+    }
+    return t;
+}
+QString ImpressoraSimulada::ecfStatusAliquotas(int aliquota)
+{
+    chamadas_.append(QStringLiteral("ecfStatusAliquotas"));
+    carrega();
+    if (!e_.ligada)
+        return QStringLiteral("Erro 01 - sem resposta");
+    if (aliquota < 0 || aliquota >= e_.aliquotas.size())
+        return QStringLiteral("0N     ");
+    const QString taxa = e_.aliquotas[aliquota].taxa.left(4).rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("0") + (e_.aliquotas[aliquota].iss ? QStringLiteral("S") : QStringLiteral("T")) + taxa.left(2)
+           + QStringLiteral(",") + taxa.mid(2);
+}
+
+} // namespace krav

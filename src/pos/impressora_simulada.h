@@ -1,0 +1,199 @@
+#pragma once
+// The simulated fiscal printer: one printer that answers every vendor
+// library of bibliotecas_ecf.h, so each model's argument formats and reply
+// parsing run against it. It keeps its state (open coupon, items, totals,
+// payment forms, counters, X readings, Z reductions, tax rates, documents
+// open) in "ECFSIMULADA.json" of its folder, read before and written after
+// every call, so a restarted program finds the printer as it left it, as a
+// real one would be. Replies are laid out at the positions the model
+// classes read; "MP20FI.RET" and "STATUS.RET" are written to the same
+// folder, where the BEMATECH reply readers look.
+//
+// Tests (and a demo wanting trouble) change the state directly and can make
+// any call answer a given result a number of times (falha()).
+
+#include "pos/bibliotecas_ecf.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace krav {
+
+struct EstadoSimulado {
+    struct Item {
+        QString codigo;
+        QString descricao;
+        QString aliquota;
+        qint64 quantidadeMilesimos = 0;
+        qint64 precoCentavos = 0;
+        qint64 descontoCentavos = 0;
+        bool cancelado = false;
+    };
+    struct Aliquota {
+        QString taxa;   ///< four digits, "1800"
+        bool iss = false;
+    };
+    struct Reducao {
+        int numero = 0;
+        QString momento;  ///< dd/MM/yyyy hh:mm:ss
+    };
+
+    bool ligada = true;
+    /// Extra ST1 bits (128 end of paper, 64 little paper, 32 clock, 16 error...).
+    int st1Extra = 0;
+    bool cupomAberto = false;
+    bool cupomEmFechamento = false;
+    bool relatorioAberto = false;
+    bool vinculadoAberto = false;
+    /// The last document printed was a coupon that may still be cancelled.
+    bool ultimoECupom = false;
+    QList<Item> itens;
+    QList<QPair<QString, qint64>> pagamentos;
+    int coo = 0;              ///< number of the last document
+    int crz = 0;              ///< Z reductions made
+    int leiturasX = 0;
+    int cuponsCancelados = 0;
+    QList<Reducao> reducoes;
+    QList<Aliquota> aliquotas;  ///< rate k is the printer's number k + 1
+    QStringList formas;         ///< payment forms, in programmed order
+    int retornoEpson = 0;       ///< return code of the last EPSON call
+    qint64 totalCentavos() const;
+};
+
+class ImpressoraSimulada : public BibliotecasEcf,
+                           BibliotecaBemafi,
+                           BibliotecaDaruma,
+                           BibliotecaEpson,
+                           BibliotecaMp20,
+                           BibliotecaSweda,
+                           BibliotecaSchalter {
+public:
+    /// `pasta`: where the state file and the reply files live.
+    explicit ImpressoraSimulada(const QString& pasta);
+
+    QString pasta() const { return pasta_; }
+    QString arquivoEstado() const;
+
+    /// The state as stored now.
+    EstadoSimulado estado() const;
+    /// Changes the state and stores it.
+    void altera(const std::function<void(EstadoSimulado&)>& mudanca);
+
+    /// Makes the call named `chamada` (its vendor name, e.g.
+    /// "Bematech_FI_CancelaCupom", "FormataTX", "ChangePort") answer
+    /// `resultado` without acting, `vezes` times (-1: until cleared).
+    void falha(const QString& chamada, int resultado, int vezes = -1);
+    void limpaFalhas();
+    /// Calls made so far, in order, with their arguments ("Daruma_FI_ReducaoZ( , )").
+    const QStringList& chamadas() const { return chamadas_; }
+
+    // Document primitives, shared by every vendor's call (also the entry for
+    // the coupon calls of the sale).
+    bool abreCupom();
+    bool vendeItem(const EstadoSimulado::Item& item);
+    bool cancelaItem(int numero);
+    bool registraPagamento(const QString& forma, qint64 centavos);
+    bool fechaCupom();
+
+    BibliotecaBemafi& bemafi() override { return *this; }
+    BibliotecaDaruma& daruma() override { return *this; }
+    BibliotecaEpson& epson() override { return *this; }
+    BibliotecaMp20& mp20() override { return *this; }
+    BibliotecaSweda& sweda() override { return *this; }
+    BibliotecaSchalter& schalter() override { return *this; }
+
+private:
+    // BEMAFI32
+    int Bematech_FI_AbrePortaSerial() override;
+    int Bematech_FI_FechaPortaSerial() override;
+    int Bematech_FI_VerificaImpressoraLigada() override;
+    int Bematech_FI_VerificaEstadoImpressora(int& ack, int& st1, int& st2) override;
+    int Bematech_FI_StatusEstendidoMFD(int& status) override;
+    int Bematech_FI_RetornoImpressora(int& ack, int& st1, int& st2) override;
+    int Bematech_FI_LeituraX() override;
+    int Bematech_FI_ReducaoZ(const QString& data, const QString& hora) override;
+    int Bematech_FI_CancelaCupom() override;
+    int Bematech_FI_NumeroCupom(QString& numero) override;
+    int Bematech_FI_LeArquivoRetorno(QString& buffer) override;
+    int Bematech_FI_RetornoAliquotas(QString& buffer) override;
+    int Bematech_FI_VerificaIndiceAliquotasIss(QString& buffer) override;
+    int Bematech_FI_VerificaFormasPagamento(QString& buffer) override;
+    int Bematech_FI_FechaRelatorioGerencial() override;
+    int Bematech_FI_FechaComprovanteNaoFiscalVinculado() override;
+    // Daruma
+    int Daruma_FI_VerificaImpressoraLigada() override;
+    int Daruma_FI_VerificaEstadoImpressora(int& ack, int& st1, int& st2) override;
+    int Daruma_FI_StatusRelatorioGerencial(QString& buffer) override;
+    int Daruma_FI_StatusComprovanteNaoFiscalVinculado(QString& buffer) override;
+    int Daruma_FI_LeituraX() override;
+    int Daruma_FI_ReducaoZ(const QString& data, const QString& hora) override;
+    int Daruma_FI_CancelaCupom() override;
+    int Daruma_FI_NumeroCupom(QString& numero) override;
+    int Daruma_FI_LerAliquotasComIndice(QString& buffer) override;
+    int Daruma_FI_ProgramaFormasPagamento(const QString& lista) override;
+    int Daruma_FI_VerificaDescricaoFormasPagamento(QString& buffer) override;
+    int Daruma_FI_FechaRelatorioGerencial() override;
+    int Daruma_FI_FechaComprovanteNaoFiscalVinculado() override;
+    // Epson
+    int EPSON_Obter_Estado_Impressora(QString& estado) override;
+    int EPSON_Obter_Contadores(QString& contadores) override;
+    int EPSON_RelatorioFiscal_LeituraX(bool imprime) override;
+    int EPSON_RelatorioFiscal_RZ(const QString& data, const QString& hora, int modo, QString& numero) override;
+    int EPSON_Fiscal_Cancelar_Cupom(bool imprime) override;
+    int EPSON_NaoFiscal_Fechar_Relatorio_Gerencial(bool imprime) override;
+    int EPSON_NaoFiscal_Fechar_Comprovante(bool imprime) override;
+    int EPSON_Obter_Tabela_Pagamentos(QString& tabela) override;
+    // Mp20 (BEMATECH raw)
+    bool IniPortaStr(const QString& porta) override;
+    bool FechaPorta() override;
+    int FormataTX(const QString& comando) override;
+    // SWEDA
+    int AbrePorta(int porta, int a, int b, int c) override;
+    int FechaPortaLocal() override;
+    int EnviaComando(const QString& comando) override;
+    int LeResposta(QString& resposta, int tamanho) override;
+    int FechaPortaRemota(int handle) override;
+    int AbrePortaRemota(int porta, int a, int b, int c) override;
+    int LeRespostaRemota(int handle, QString& resposta, int tamanho) override;
+    int EnviaComandoRemoto(int handle, const QString& comando) override;
+    // SCHALTER
+    int ChangePort(int indice) override;
+    int ecfLeituraX(const QString& texto) override;
+    int ecfReducaoZ(const QString& texto) override;
+    int ecfCancVenda(const QString& texto) override;
+    int ecfCancDoc(const QString& texto) override;
+    QString ecfStatusCupom() override;
+    QString ecfLeituraXSerial() override;
+    QString ecfStatusAliquotas(int aliquota) override;
+
+    struct Falha {
+        int resultado = 0;
+        int vezes = -1;
+    };
+
+    /// Records the call; true (and `resultado` set) when a forced failure answers it.
+    bool forcada(const QString& chamada, int& resultado);
+    void carrega();
+    void grava();
+    int st1() const;
+    // Operations on the loaded state; false when the printer refuses.
+    bool leituraXInterna();
+    bool reducaoZInterna();
+    bool cancelaCupomInterno();
+    QString respostaBematech(const QString& codigo, const QStringList& campos, bool& ok);
+    QString respostaSweda(const QString& comando, bool& ok);
+    void escreveRetorno(const QString& nome, const QString& linha);
+
+    QString pasta_;
+    EstadoSimulado e_;
+    QMap<QString, Falha> falhas_;
+    QStringList chamadas_;
+    QString respostaSweda_;
+    QString ultimoRetornoBemafi_;
+    bool carregado_ = false;
+};
+
+} // namespace krav

@@ -1,0 +1,273 @@
+#include "ecf_fixture.h"
+
+#include "pos/tef_arquivo.h"
+#include "pos/tef_configuracao.h"
+#include "pos/tef_troca.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTextStream>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::tef::ArquivoTef;
+
+namespace {
+
+QString programaSimulado()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tef_simulado/tef_simulado");
+}
+
+class Tef : public krav::teste::EstacaoEcf {
+protected:
+    void SetUp() override
+    {
+        EstacaoEcf::SetUp();
+        usa("BEMAFI32");
+        ConfiguracaoTef() = TTEF();
+        ConfiguracaoTef().Gerenciador = "GP1";
+        tempos.aposAtivo = 10;
+        tempos.intervalo = 40;
+        tempos.tentativas = 50;  // a busy machine may be slow to answer
+        tempos.aposIniciar = 10;
+        tempos.antesPendente = 10;
+        tempos.antesEspera = 10;
+        tempos.limiteEspera = 100;
+        registro = pasta() + "/registro.txt";
+    }
+    void TearDown() override
+    {
+        if (gerenciador.state() != QProcess::NotRunning) {
+            gerenciador.kill();
+            gerenciador.waitForFinished();
+        }
+        EstacaoEcf::TearDown();
+    }
+    // Starts the stand-in manager on GP1's folders.
+    void iniciaGerenciador(const QStringList& opcoes = {})
+    {
+        ASSERT_TRUE(QFile::exists(programaSimulado())) << programaSimulado().toStdString();
+        const PastasGerenciador p = pastasGerenciador("GP1");
+        gerenciador.start(programaSimulado(), QStringList{"--requisicao", p.requisicao, "--resposta", p.resposta,
+                                                          "--registro", registro, "--intervalo", "20"}
+                                                  + opcoes);
+        ASSERT_TRUE(gerenciador.waitForStarted());
+        ASSERT_TRUE(gerenciador.waitForReadyRead(10000));
+    }
+    TrocaTef troca()
+    {
+        TrocaTef t("GP1");
+        t.tempos = tempos;
+        return t;
+    }
+    QStringList pedidos() const
+    {
+        QFile f(registro);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        l.removeIf([](const QString& s) { return s.startsWith("ATV "); });
+        return l;
+    }
+    void escreveRetornoPendente(const QString& status, int linhas)
+    {
+        ArquivoTef a;
+        a.poe("000-000", "CRT").poe("001-000", "101010").poe("003-000", "000000002599").poe("009-000", status);
+        a.poe("010-000", "REDEX").poe("012-000", "777888").poe("027-000", "FIN1").poe("028-000", QString::number(linhas));
+        for (int i = 1; i <= linhas; ++i)
+            a.poe(QString("029-%1").arg(i, 3, 10, QChar('0')), "\"LINHA\"");
+        a.poe("999-999", "0");
+        ASSERT_TRUE(a.grava(estacao() + "/INTPOS.RET"));
+    }
+
+    TemposTef tempos;
+    QString registro;
+    QProcess gerenciador;
+};
+
+} // namespace
+
+TEST_F(Tef, PagamentoAprovadoFicaPendenteAteConfirmar)
+{
+    iniciaGerenciador({"--linhas", "3"});
+    TrocaTef t = troca();
+    DiferencaTef() = Moeda();
+    ASSERT_TRUE(t.ExecutaTransacao("CRT", ValorFormatadoTef(Moeda::deDouble(10.5))));
+    EXPECT_EQ(t.SituacaoTef, "REL");
+    EXPECT_EQ(t.resposta.linhas, QStringList({"COMPROVANTE CRT LINHA 1", "COMPROVANTE CRT LINHA 2", "COMPROVANTE CRT LINHA 3"}));
+    EXPECT_TRUE(t.temPendente());
+    EXPECT_EQ(DiferencaTef(), Moeda());
+
+    ASSERT_TRUE(t.ResolvePendente("CNF"));
+    EXPECT_FALSE(t.temPendente());
+    const QStringList p = pedidos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p[0].startsWith("CRT "));
+    EXPECT_EQ(p[1], "CNF " + p[0].mid(4, 6) + " 123456");
+}
+
+TEST_F(Tef, PagamentoNegadoMostraAsMensagens)
+{
+    iniciaGerenciador({"--resultado", "negado"});
+    TrocaTef t = troca();
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("MSG OPERADOR.: TRANSACAO NEGADA\n\rMSG CLIENTE..: CARTAO RECUSADO"), Botao::Ok);
+    EXPECT_FALSE(t.ExecutaTransacao("CHQ", "000000005000"));
+    EXPECT_FALSE(t.temPendente());
+    EXPECT_EQ(t.SituacaoTef, "");
+}
+
+TEST_F(Tef, ValorAprovadoDiferente)
+{
+    // Transaction type "20" takes the difference into the coupon's payment.
+    iniciaGerenciador({"--valor-aprovado", "000000001200", "--tipo-transacao", "20"});
+    TrocaTef t = troca();
+    ASSERT_TRUE(t.ExecutaTransacao("CRT", "000000001000"));
+    EXPECT_EQ(DiferencaTef(), Moeda::deInteiro(2));
+    ASSERT_TRUE(t.ResolvePendente("CNF"));
+    gerenciador.kill();
+    gerenciador.waitForFinished();
+
+    // Any other type refuses and cancels the approval at once.
+    QFile::remove(registro);
+    iniciaGerenciador({"--valor-aprovado", "000000001200", "--tipo-transacao", "10"});
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Não é permitido pagamento com multiplos cartões !"), Botao::Ok)
+        .mensagem(Casa::contem("Ultima transação TEF cancelada\r\n\r\nRede: REDESIM"), Botao::Ok);
+    EXPECT_FALSE(t.ExecutaTransacao("CRT", "000000001000"));
+    EXPECT_FALSE(t.temPendente());
+    ASSERT_EQ(pedidos().size(), 2);
+    EXPECT_TRUE(pedidos()[1].startsWith("NCN "));
+}
+
+TEST_F(Tef, PendenteNaEntradaECanceladoNaEscolhaDaFilial)
+{
+    iniciaGerenciador();
+    escreveRetornoPendente("0", 2);
+    {
+        QFile ini(estacao() + "/tef.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Gerenciador]\r\ngp1=True\r\nGP2=FALSE\r\n");
+    }
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Ultima transação TEF cancelada\r\n\r\nRede: REDEX\r\n\r\n"
+                                 "NSU:   777888\r\n\r\nValor:  0000000025,99"),
+                     Botao::Ok);
+    ASSERT_TRUE(ResolvePendentesTef(tempos));
+    EXPECT_EQ(ConfiguracaoTef().Gerenciador, "GP1");
+    EXPECT_FALSE(QFile::exists(estacao() + "/INTPOS.RET"));
+    EXPECT_EQ(pedidos(), QStringList({"NCN 101010 777888"}));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_F(Tef, PendenteSemLinhasOuNegadoNaoVoltaAoGerenciador)
+{
+    iniciaGerenciador();
+    for (const auto& [status, linhas] : {std::pair{QString("0"), 0}, std::pair{QString("5"), 2}}) {
+        escreveRetornoPendente(status, linhas);
+        EXPECT_TRUE(troca().ResolvePendente("NCN"));
+        EXPECT_TRUE(QFile::exists(estacao() + "/INTPOS.RET"));
+    }
+    EXPECT_TRUE(pedidos().isEmpty());
+}
+
+TEST_F(Tef, GerenciadorInativo)
+{
+    // No manager runs, and its program is not installed.
+    TrocaTef t = troca();
+    t.tempos.tentativas = 3;
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("GERENCIADOR NÃO ATIVO E SERÁ ATIVADO AUTOMATICAMENTE"), Botao::Ok)
+        .mensagem(Casa::texto("ARQUIVO " + t.programa + " não existe"), Botao::Ok)
+        .mensagem(Casa::texto("GERENCIADOR NÃO ATIVO E SERÁ ATIVADO AUTOMATICAMENTE"), Botao::Ok)
+        .mensagem(Casa::texto("Impossível realizar venda"), Botao::Ok);
+    EXPECT_FALSE(t.ExecutaTransacao("ADM"));
+    EXPECT_EQ(t.Status, " Gerenciador inativo");
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_F(Tef, ModeloSemTefRecusaANaoConfirmacao)
+{
+    usa("SWEDA");
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Impressora fiscal SWEDA não configurada para TEF"), Botao::Ok);
+    EXPECT_FALSE(OperacaoNcnTef(tempos));
+}
+
+TEST_F(Tef, ConfiguracaoDoTefIni)
+{
+    DialogosRoteiro roteiro;
+    LeConfiguracaoTEF();  // no file anywhere: off, silently
+    EXPECT_FALSE(ConfiguracaoTef().Ativo);
+
+    const QString ini = pasta() + "/instalacao/TEF.INI";  // the installation's copy is the fallback
+    auto escreve = [&](const QByteArray& texto) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    escreve("[GERENCIADOR]\r\nGP1=FALSE\r\nGP2=true\r\n");
+    LeConfiguracaoTEF();
+    EXPECT_TRUE(ConfiguracaoTef().Ativo);
+    EXPECT_EQ(ConfiguracaoTef().QtdGerenciadores, 1);
+    EXPECT_TRUE(ConfiguracaoTef().GP2);
+    EXPECT_EQ(ConfiguracaoTef().Gerenciador, "GP3");
+
+    escreve("[GERENCIADOR]\r\nGP1=FALSE\r\n");
+    roteiro.mensagem(Casa::texto("Nunhum gerenciador padrão está configurado"), Botao::Ok);
+    LeConfiguracaoTEF();
+    EXPECT_FALSE(ConfiguracaoTef().Ativo);
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST(ArquivoTef, FormatoDeIdaEVolta)
+{
+    ArquivoTef a;
+    a.poe("000-000", "CRT").poe("001-000", "123456").poe("003-000", "000000001050").poe("999-999", "0");
+    EXPECT_EQ(a.codifica(), QByteArray("000-000 = CRT\r\n001-000 = 123456\r\n003-000 = 000000001050\r\n999-999 = 0\r\n"));
+    QString erro;
+    const auto lido = ArquivoTef::decodifica(a.codifica(), "INTPOS.001", &erro);
+    ASSERT_TRUE(lido) << erro.toStdString();
+    EXPECT_EQ(lido->valor("003-000"), "000000001050");
+    EXPECT_TRUE(tef::confereRequisicao(*lido, "INTPOS.001").isEmpty());
+    EXPECT_EQ(ValorFormatadoTef(Moeda::deDouble(1234.565)), "000000123457");
+}
+
+TEST(ArquivoTef, ArquivosMalFormadosSaoRecusados)
+{
+    const std::pair<QByteArray, const char*> casos[] = {
+        {"", "Arquivo INTPOS.001 vazio"},
+        {"000-000 = CRT\r\n001-000 = 12", "Arquivo INTPOS.001 incompleto: a última linha não termina com CR LF"},
+        {"000-000 = CRT\r\n001-000=123456\r\n",
+         "Arquivo INTPOS.001, linha 2: esperado \"NNN-NNN = valor\", encontrado \"001-000=123456\""},
+        {"000-000 = CRT\nfoo\r\n", "Arquivo INTPOS.001, linha 1: esperado \"NNN-NNN = valor\", encontrado \"000-000 = CRT\nfoo\""},
+        {"00A-000 = CRT\r\n", "Arquivo INTPOS.001, linha 1: esperado \"NNN-NNN = valor\", encontrado \"00A-000 = CRT\""},
+        {"000-000 = CRT\r\n000-000 = ADM\r\n", "Arquivo INTPOS.001, linha 2: campo 000-000 repetido"},
+    };
+    for (const auto& [dados, mensagem] : casos) {
+        QString erro;
+        EXPECT_FALSE(ArquivoTef::decodifica(dados, "INTPOS.001", &erro)) << dados.toStdString();
+        EXPECT_EQ(erro, QString::fromUtf8(mensagem));
+    }
+    ArquivoTef semFim;
+    semFim.poe("000-000", "CNF").poe("001-000", "123456");
+    EXPECT_EQ(tef::confereRequisicao(semFim, "INTPOS.001"),
+              QString::fromUtf8("Arquivo INTPOS.001: a requisição deve terminar com \"999-999 = 0\""));
+}
+
+TEST_F(Tef, RespostaIlegivelNaoTravaOCaixa)
+{
+    iniciaGerenciador();
+    {
+        QFile f(estacao() + "/INTPOS.RET");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("000-000 = CRT\r\n001-0");
+    }
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::contem("Transação pendente ilegível"), Botao::Ok);
+    EXPECT_TRUE(troca().ResolvePendente("NCN"));
+    EXPECT_FALSE(QFile::exists(estacao() + "/INTPOS.RET"));
+    EXPECT_TRUE(QFile::exists(estacao() + "/INTPOS.RET.invalido"));
+}
