@@ -199,11 +199,14 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
 
 QVariant ModeloDataSet::headerData(int secao, Qt::Orientation orientacao, int papel) const
 {
-    if (orientacao != Qt::Horizontal || papel != Qt::DisplayRole)
+    if (orientacao != Qt::Horizontal || (papel != Qt::DisplayRole && papel != Qt::UserRole))
         return QAbstractTableModel::headerData(secao, orientacao, papel);
     Field* f = campo(secao);
     if (!f)
         return QVariant();
+    // The user role names the field, so saved layouts survive equal titles.
+    if (papel == Qt::UserRole)
+        return f->FieldName();
     return f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
 }
 

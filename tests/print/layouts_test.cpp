@@ -1,0 +1,145 @@
+// Window placement and grid columns kept per station, written and read back.
+#include "print/layouts.h"
+
+#include "support/ambiente_teste.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace krav;
+using krav::teste::Casa;
+
+namespace {
+
+class Layouts : public ::testing::Test {
+protected:
+    Layouts()
+    {
+        modelo.setHorizontalHeaderLabels({"Codigo", "Nome", "Cidade"});
+        prepara(grade);
+    }
+
+    void prepara(QTableView& g)
+    {
+        g.setObjectName("DBGrid1");
+        g.setModel(&modelo);
+    }
+
+    QString arquivo() const { return inst.pastaEstacao() + "/ini/DBGrid1.ini"; }
+
+    teste::AmbienteTeste inst{Motor::SQLite};
+    teste::DialogosRoteiro roteiro;
+    QStandardItemModel modelo{0, 3};
+    QTableView grade;
+};
+
+TEST_F(Layouts, ColunasGravadasVoltamEmOutraGrade)
+{
+    QHeaderView* h = grade.horizontalHeader();
+    h->resizeSection(0, 60);
+    h->resizeSection(2, 36);
+    h->moveSection(2, 0); // Cidade first
+    h->setSectionHidden(1, true);
+    SalvaColunasGrid(true, grade);
+    ASSERT_TRUE(QFile::exists(arquivo()));
+
+    QTableView outra;
+    prepara(outra);
+    EXPECT_TRUE(RestauraColunasGrid(outra));
+    const ColunasGrid esperadas{{"Cidade", "Cidade", 36, true},
+                                {"Codigo", "Codigo", 60, true},
+                                {"Nome", "Nome", h->sectionSize(1), false}};
+    EXPECT_EQ(colunasDaGrade(outra), esperadas);
+    EXPECT_EQ(colunasDaGrade(grade), esperadas);
+}
+
+TEST_F(Layouts, ArquivoQueNaoServeMaisEApagadoEAGradeFicaComoFoiDesenhada)
+{
+    const ColunasGrid desenho = colunasDaGrade(grade);
+    struct Caso {
+        const char* nome;
+        QByteArray conteudo;
+    };
+    const Caso casos[] = {
+        {"gravado antes de a tela ganhar uma coluna",
+         "[Colunas]\n1\\Campo=Codigo\n1\\Titulo=Codigo\n1\\Largura=50\n1\\Posicao=0\n1\\Visivel=true\n"
+         "2\\Campo=Nome\n2\\Titulo=Nome\n2\\Largura=50\n2\\Posicao=1\n2\\Visivel=true\nsize=2\n"},
+        {"coluna que a tela não tem",
+         "[Colunas]\n1\\Campo=Codigo\n1\\Titulo=C\n1\\Largura=50\n1\\Posicao=0\n1\\Visivel=true\n"
+         "2\\Campo=Nome\n2\\Titulo=N\n2\\Largura=50\n2\\Posicao=1\n2\\Visivel=true\n"
+         "3\\Campo=Fone\n3\\Titulo=F\n3\\Largura=50\n3\\Posicao=2\n3\\Visivel=true\nsize=3\n"},
+        {"ilegível", "\x01\x02 lixo sem formato"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile f(DiretorioIni() + "/DBGrid1.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.conteudo);
+        f.close();
+        EXPECT_FALSE(RestauraColunasGrid(grade));
+        EXPECT_FALSE(QFile::exists(arquivo()));
+        EXPECT_EQ(colunasDaGrade(grade), desenho);
+    }
+}
+
+TEST_F(Layouts, RestaurarPadraoApagaOArquivoEATelaNaoOGravaAoFechar)
+{
+    bool salvar = true;
+    SalvaColunasGrid(salvar, grade);
+    ASSERT_TRUE(QFile::exists(arquivo()));
+    roteiro.mensagem(Casa::texto("Para concluir esta alteração, a tela deverá ser fechada!!!"), Botao::Ok);
+    RestauraPadraoColunasGrid(grade, salvar);
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    SalvaColunasGrid(salvar, grade);
+    EXPECT_FALSE(QFile::exists(arquivo()));
+}
+
+TEST_F(Layouts, SeletorDeColunasExigeUmaColuna)
+{
+    roteiro.dialogo("SelColunas", [](QDialog& d) {
+        auto* lista = d.findChild<QListWidget*>();
+        for (int i = 0; i < lista->count(); ++i)
+            lista->item(i)->setCheckState(Qt::Unchecked);
+        d.accept(); // refused: nothing checked
+        EXPECT_FALSE(d.result() == QDialog::Accepted);
+        lista->item(2)->setCheckState(Qt::Checked);
+        d.accept();
+        return d.result();
+    });
+    roteiro.mensagem(Casa::texto("Sel. ao menos uma coluna"), Botao::Ok);
+    EXPECT_TRUE(SelecionaColunasGrid(grade));
+    EXPECT_TRUE(grade.horizontalHeader()->isSectionHidden(0));
+    EXPECT_TRUE(grade.horizontalHeader()->isSectionHidden(1));
+    EXPECT_FALSE(grade.horizontalHeader()->isSectionHidden(2));
+}
+
+TEST_F(Layouts, PosicaoDaJanelaEValoresGuardadosVoltamNaProximaAbertura)
+{
+    {
+        QWidget form;
+        auto* edit = new QLineEdit(&form);
+        edit->setObjectName("EditDe");
+        ConfiguraPosicaoForm("FoConsulta", form, {edit});
+        form.setGeometry(40, 50, 320, 210);
+        edit->setText("01/11/2023");
+        form.show();
+        form.hide(); // closing the screen writes its placement
+    }
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    edit->setObjectName("EditDe");
+    ConfiguraPosicaoForm("FoConsulta", form, {edit});
+    EXPECT_EQ(form.geometry(), QRect(40, 50, 320, 210));
+    EXPECT_EQ(edit->text(), "01/11/2023");
+    EXPECT_TRUE(QFile::exists(inst.pastaEstacao() + "/ini/FoConsulta.ini"));
+}
+
+} // namespace
