@@ -1,5 +1,6 @@
 #include "app/ligacoes.h"
 
+#include "app/TfoMenuEmpresa.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_as.h"
 #include "data/modulos/dm_clifor.h"
@@ -8,6 +9,7 @@
 #include "data/sessao.h"
 #include "print/motor_impressao.h"
 #include "services/parametros.h"
+#include "ui/TfoCadUsuarios.h"
 
 namespace krav {
 
@@ -19,6 +21,8 @@ QString filialAtual() { return QString::number(contexto().FilialAtual); }
 
 void ligaAreas()
 {
+    registraFormulariosSenhas();
+    registraEscolhaEmpresa();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {
         return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
     };

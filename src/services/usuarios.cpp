@@ -1,0 +1,307 @@
+#include "services/usuarios.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/sessao.h"
+#include "services/hash_senha.h"
+#include "services/log_sistema.h"
+#include "services/parametros.h"
+#include "services/permissoes.h"
+#include "services/registro.h"
+#include "services/tabelas_servicos.h"
+
+#include <exception>
+
+namespace krav {
+
+namespace {
+
+constexpr int PrimeiraLoja = 1;
+constexpr int UltimaLoja = 7;
+
+const QString SqlUsuarioSemCaixa = QStringLiteral("UPPER(Codigo) = ?");
+
+QString colunasUsuarios()
+{
+    QStringList nomes;
+    for (const DefCampo& c : Catalogo::global().obtem(QStringLiteral("Usuarios")).campos)
+        nomes << c.nome;
+    return nomes.join(QStringLiteral(", "));
+}
+
+template <typename Acao>
+void emCadaLoja(Acao acao)
+{
+    for (const QString& diretorio : DiretoriosLojasUsuarios()) {
+        std::unique_ptr<Banco> loja = abreBancoDoDiretorio(diretorio);
+        loja->garanteTabela(QStringLiteral("Usuarios"));
+        Transacao t(*loja);
+        acao(*loja);
+        t.confirma();
+    }
+}
+
+} // namespace
+
+void defineTabelasUsuarios()
+{
+    static const bool feito = [] {
+        defineTabelasServicos();
+        Catalogo& c = Catalogo::global();
+        // The password column holds a salted hash: far wider than the
+        // 8 characters a user types.
+        if (!c.procura(QStringLiteral("Usuarios")))
+            c.define(Tabela("Usuarios")
+                         .str("Codigo", 6)
+                         .str("Nome", 35)
+                         .str("Senha", 128)
+                         .str("Nivel", 3)
+                         .smallint("Loja")
+                         .str("AssinaturaEmail", 20)
+                         .str("Ativo", 1)
+                         .chave("Codigo"));
+        // Kept by the launcher's administration; only its users are read here.
+        if (!c.procura(QStringLiteral("UsuariosPorEmpresa")))
+            c.define(Tabela("UsuariosPorEmpresa").str("usuario", 6).indice("Usuario", "usuario"));
+        return true;
+    }();
+    (void)feito;
+}
+
+bool copiaUsuariosParaLojas(int fatModNf) { return fatModNf == 51 || fatModNf == 167; }
+
+QStringList DiretoriosLojasUsuarios()
+{
+    const Contexto& c = contexto();
+    QStringList diretorios;
+    for (int loja = PrimeiraLoja; loja <= UltimaLoja; ++loja) {
+        if (loja == c.LojaAtual)
+            continue;
+        for (const EntradaEmpresa& e : c.TabelaEmpresas) {
+            bool ok = false;
+            if (e.Loja.trimmed().toInt(&ok) == loja && ok && !e.Diretorio.trimmed().isEmpty()) {
+                diretorios << e.Diretorio.trimmed();
+                break;
+            }
+        }
+    }
+    return diretorios;
+}
+
+void CopiaUsuarioParaLojas(Banco& origem, const QString& codigo)
+{
+    defineTabelasUsuarios();
+    const QString colunas = colunasUsuarios();
+    const DefTabela& def = Catalogo::global().obtem(QStringLiteral("Usuarios"));
+    std::vector<QVariantList> linhas;
+    QSqlQuery q = origem.executa(QStringLiteral("SELECT %1 FROM Usuarios WHERE ").arg(colunas) + SqlUsuarioSemCaixa,
+                                 {codigo.toUpper()});
+    while (q.next()) {
+        QVariantList linha;
+        for (int i = 0; i < int(def.campos.size()); ++i)
+            linha << Banco::doMotor(q.value(i), def.campos[size_t(i)].tipo);
+        linhas.push_back(linha);
+    }
+    QStringList marcas;
+    for (size_t i = 0; i < def.campos.size(); ++i)
+        marcas << QStringLiteral("?");
+    const QString insert =
+        QStringLiteral("INSERT INTO Usuarios (%1) VALUES (%2)").arg(colunas, marcas.join(QStringLiteral(", ")));
+    emCadaLoja([&](Banco& loja) {
+        loja.executa(QStringLiteral("DELETE FROM Usuarios WHERE ") + SqlUsuarioSemCaixa, {codigo.toUpper()});
+        for (const QVariantList& linha : linhas) {
+            QVariantList valores;
+            for (int i = 0; i < linha.size(); ++i)
+                valores << loja.paraMotor(linha[i], def.campos[size_t(i)].tipo);
+            loja.executa(insert, valores);
+        }
+    });
+}
+
+void ExcluiUsuarioDasLojas(const QString& codigo)
+{
+    defineTabelasUsuarios();
+    emCadaLoja([&](Banco& loja) {
+        loja.executa(QStringLiteral("DELETE FROM Usuarios WHERE ") + SqlUsuarioSemCaixa, {codigo.toUpper()});
+    });
+}
+
+// ---------------------------------------------------------------- registry
+
+CadastroUsuarios::CadastroUsuarios(Banco* banco) : banco_(banco)
+{
+    defineTabelasUsuarios();
+    tbUsu.setBanco(banco);
+    tbUsu.SetTableName(QStringLiteral("Usuarios"));
+    tbUsu.Name = QStringLiteral("tbUsu");
+    tbUsu.AfterPost = [](DataSet& ds) { SalvaAlteracoesTabela(ds); };
+    tbUsu.AfterOpen = [](DataSet& ds) { ds["Codigo"].DisplayLabel = QStringLiteral("Código"); };
+}
+
+Banco& CadastroUsuarios::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
+
+void CadastroUsuarios::FormShow()
+{
+    tbUsu.Open();
+    const Contexto& c = contexto();
+    GravaLogSistema(c.FilialAtual, QStringLiteral("foCadUsuarios"), QStringLiteral("A"), c.UsuarioAtual, QString(),
+                    QStringLiteral("Acesso Cadastro de Usuários"));
+}
+
+bool CadastroUsuarios::Incluir()
+{
+    if (!TemPermissaoAtual(QStringLiteral("IncUsu")))
+        return false;
+    if (!IncluiRegistro(tbUsu))
+        return false;
+    tbUsu["Nivel"].SetAsString(QStringLiteral("USU"));
+    modo = QStringLiteral("I");
+    return true;
+}
+
+QString CadastroUsuarios::CodigoSemBrancos(const QString& texto)
+{
+    QString s = texto;
+    s.remove(QLatin1Char(' '));
+    return s;
+}
+
+bool CadastroUsuarios::CodigoExistente(const QString& codigo)
+{
+    Query q(&banco());
+    q.SetSQL(QStringLiteral("SELECT * FROM USUARIOS WHERE UPPER(CODIGO) = :PARAM1"));
+    q.ParamByName(QStringLiteral("PARAM1"), codigo.toUpper());
+    q.Open();
+    const bool existe = !q.IsEmpty();
+    q.Close();
+    if (existe)
+        dialogos().mostra(QStringLiteral("Usuário já existente!"));
+    return existe;
+}
+
+void CadastroUsuarios::NomeAoEntrar(const QString& codigo)
+{
+    if (tbUsu.State() != dsBrowse && tbUsu["Nome"].AsString().isEmpty())
+        tbUsu["Nome"].SetAsString(codigo);
+}
+
+bool CadastroUsuarios::Alterar()
+{
+    if (!TemPermissaoAtual(QStringLiteral("EditarUsu")))
+        return false;
+    if (tbUsu.IsEmpty() || !TravaRegistro(tbUsu))
+        return false;
+    modo = QStringLiteral("A");
+    return true;
+}
+
+bool CadastroUsuarios::ConfirmacaoConfere(const QString& senha, const QString& confirmacao)
+{
+    if (senha.toUpper() == confirmacao.toUpper())
+        return true;
+    dialogos().mostra(QStringLiteral("Confirmação diferente da senha!"));
+    return false;
+}
+
+CadastroUsuarios::Falha CadastroUsuarios::Gravar(const QString& textoCodigo, const QString& senha,
+                                                 const QString& confirmacao)
+{
+    const QString codigo = CodigoSemBrancos(textoCodigo).toUpper();
+    if (codigo.isEmpty()) {
+        dialogos().erro(QStringLiteral("Favor informar o CODIGO..."));
+        return Falha::Codigo;
+    }
+    if (tbUsu["Nome"].AsString().trimmed().isEmpty()) {
+        dialogos().erro(QStringLiteral("Favor informar o NOME..."));
+        return Falha::Nome;
+    }
+    // A user without a password would let anyone identify as him.
+    if (modo == QLatin1String("I") && senha.isEmpty()) {
+        dialogos().erro(QStringLiteral("Favor informar a SENHA..."));
+        return Falha::Senha;
+    }
+    if (!ConfirmacaoConfere(senha, confirmacao))
+        return Falha::Confirmacao;
+
+    tbUsu["Codigo"].SetAsString(codigo);
+    if (modo == QLatin1String("I") || !senha.isEmpty())
+        tbUsu["Senha"].SetAsString(HashSenha(senha, FormaSenha::Usuario));
+    if (!GravaRegistro(tbUsu))
+        return Falha::Gravacao;
+    modo.clear();
+
+    const Contexto& c = contexto();
+    try {
+        if (c.LoginExterno
+            && LeParametroBooleano(bancoEmpresa(), QString::number(c.FilialAtual), QStringLiteral("GruposIgualUsuario")))
+            gruposDoUsuario(codigo, tbUsu["Nome"].AsString());
+        if (copiaUsuariosParaLojas(c.FatModNf))
+            CopiaUsuarioParaLojas(banco(), codigo);
+    } catch (const std::exception& e) {
+        dialogos().erro(mensagemErro(e));
+    }
+    return Falha::Nenhuma;
+}
+
+void CadastroUsuarios::gruposDoUsuario(const QString& codigo, const QString& nome)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("GruposUsuarios"));
+    b.garanteTabela(QStringLiteral("GruposPorUsuario"));
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM GruposUsuarios WHERE CodigoGrupo = ?"), {codigo}).isValid())
+        b.executa(QStringLiteral("INSERT INTO GruposUsuarios (CodigoGrupo, DescGrupo, Ativo) VALUES (?, ?, 'S')"),
+                  {codigo, nome.left(40)});
+    const int filial = contexto().FilialAtual;
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM GruposPorUsuario WHERE CodFilGrupo = ? AND CodGrupo = ? "
+                                  "AND CodUsuario = ?"),
+                   {filial, codigo, codigo})
+             .isValid())
+        b.executa(QStringLiteral("INSERT INTO GruposPorUsuario (CodFilGrupo, CodGrupo, CodUsuario) VALUES (?, ?, ?)"),
+                  {filial, codigo, codigo});
+}
+
+void CadastroUsuarios::Cancelar()
+{
+    if (tbUsu.State() == dsEdit || tbUsu.State() == dsInsert)
+        tbUsu.Cancel();
+    modo.clear();
+}
+
+bool CadastroUsuarios::Excluir()
+{
+    if (!TemPermissaoAtual(QStringLiteral("ExcluirUsu")))
+        return false;
+    if (tbUsu.IsEmpty())
+        return false;
+    if (dialogos().confirma(QStringLiteral("Confirma exclusão deste usuário ?")) != Botao::Sim)
+        return false;
+    const QString codigo = tbUsu["Codigo"].AsString();
+    const Contexto& c = contexto();
+    try {
+        if (copiaUsuariosParaLojas(c.FatModNf))
+            ExcluiUsuarioDasLojas(codigo);
+        Banco& b = banco();
+        const bool grupos =
+            LeParametroBooleano(bancoEmpresa(), QString::number(c.FilialAtual), QStringLiteral("GruposIgualUsuario"));
+        if (grupos)
+            for (const char* tabela : {"GruposUsuarios", "GruposPorUsuario", "UsuariosPorEmpresa"})
+                b.garanteTabela(QString::fromLatin1(tabela));
+        // The user's own group goes with him, or neither does.
+        Transacao t(b);
+        if (grupos) {
+            b.executa(QStringLiteral("DELETE FROM GruposUsuarios WHERE CodigoGrupo = ?"), {codigo});
+            b.executa(QStringLiteral("DELETE FROM GruposPorUsuario WHERE CodFilGrupo = ? AND CodGrupo = ? "
+                                     "AND CodUsuario = ?"),
+                      {c.FilialAtual, codigo, codigo});
+            b.executa(QStringLiteral("DELETE FROM UsuariosPorEmpresa WHERE usuario = ?"), {codigo});
+        }
+        tbUsu.Delete();
+        t.confirma();
+    } catch (const std::exception& e) {
+        dialogos().erro(mensagemErro(e));
+        return false;
+    }
+    return true;
+}
+
+} // namespace krav
