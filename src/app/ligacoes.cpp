@@ -1,6 +1,5 @@
 #include "app/ligacoes.h"
 
-#include "app/TfoMenuEmpresa.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_as.h"
 #include "data/modulos/dm_clifor.h"
@@ -22,7 +21,6 @@ QString filialAtual() { return QString::number(contexto().FilialAtual); }
 void ligaAreas()
 {
     registraFormulariosSenhas();
-    registraEscolhaEmpresa();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {
         return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
     };
