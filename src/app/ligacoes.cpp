@@ -1,5 +1,6 @@
 #include "app/ligacoes.h"
 
+#include "app/menu_fatura.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_as.h"
 #include "data/modulos/dm_clifor.h"
@@ -21,6 +22,7 @@ QString filialAtual() { return QString::number(contexto().FilialAtual); }
 void ligaAreas()
 {
     registraFormulariosSenhas();
+    registraFormulariosMenus();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {
         return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
     };

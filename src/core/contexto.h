@@ -59,6 +59,10 @@ struct Contexto {
     QString NomeModulo;
     /// "(CAPTION)" of the menu entry that opened the current report, or empty.
     QString TituloMenuRelatorio;
+    /// Branch parameter "TempoLogoff" as the invoicing menu read it.
+    QString TextoTempoLogoff;
+    /// Print the delivery-address note (parameter read by the invoicing menu).
+    bool ImprimeObsEnderecoEntrega = false;
     QString NomeSistema;
     QString SistemaPedido;
     QString SistemaDuplicata;
