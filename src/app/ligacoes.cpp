@@ -1,6 +1,7 @@
 #include "app/ligacoes.h"
 
 #include "app/menu_fatura.h"
+#include "app/TfoMenuEmpresa.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_as.h"
 #include "data/modulos/dm_clifor.h"
@@ -23,6 +24,7 @@ void ligaAreas()
 {
     registraFormulariosSenhas();
     registraFormulariosMenus();
+    registraEscolhaEmpresa();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {
         return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
     };

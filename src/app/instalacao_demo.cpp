@@ -1,0 +1,202 @@
+#include "app/instalacao_demo.h"
+
+#include "app/escolha_empresa.h"
+#include "data/catalogo.h"
+#include "data/modulos/dm_filial.h"
+#include "data/sessao.h"
+#include "services/hash_senha.h"
+#include "services/usuarios.h"
+
+#include <QDate>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace krav {
+
+namespace {
+
+using Campos = std::vector<std::pair<QString, QVariant>>;
+
+struct LinhaDemo {
+    QString tabela;
+    Campos campos;
+};
+
+/// What sets the two demonstration companies apart.
+struct EmpresaDemo {
+    int codigo;
+    QString nome;       // company list, at most 30 characters
+    QString diretorio;
+    int loja;           // 0: the head office
+    QString cnpj;
+    QString fantasia;
+};
+
+const std::vector<EmpresaDemo>& empresasDemo()
+{
+    static const std::vector<EmpresaDemo> e = {
+        {1, QStringLiteral("KRAV Demonstração Matriz"), QStringLiteral("DEMO\\MATRIZ"), 0,
+         QStringLiteral("11.222.333/0001-81"), QStringLiteral("KRAV Demo Matriz")},
+        {2, QStringLiteral("KRAV Demonstração Loja 1"), QStringLiteral("DEMO\\LOJA1"), 1,
+         QStringLiteral("11.222.333/0002-62"), QStringLiteral("KRAV Demo Loja 1")},
+    };
+    return e;
+}
+
+constexpr int FilialDemo = 1;
+/// An installation number that no per-installation rule names: the
+/// program's general behaviour.
+constexpr int FatModNfDemo = 1;
+
+/// The rows a company needs to start: its branch with the configuration
+/// rows of every module, the code ranges, and the administrator.
+std::vector<LinhaDemo> linhasEmpresa(const EmpresaDemo& e)
+{
+    const QVariant f = FilialDemo;
+    return {
+        {QStringLiteral("Filial"),
+         {{"Filial", f}, {"FATMODNF", FatModNfDemo}, {"NOME", e.nome.toUpper()},
+          {"FIL_ENDERE", QStringLiteral("Rua dos Andradas")}, {"FIL_NUMERO", 1000 + e.loja},
+          {"FIL_CIDADE", QStringLiteral("Porto Alegre")}, {"FIL_BAIRRO", QStringLiteral("Centro")},
+          {"FIL_ESTADO", QStringLiteral("RS")}, {"FIL_CEP", QStringLiteral("90020000")},
+          {"FIL_FONE", QStringLiteral("5132120000")}, {"CGC", e.cnpj}, {"INSCEST", QStringLiteral("ISENTO")},
+          {"FATQTITNF", 30}, {"FATLIMCRED", QStringLiteral("N")}, {"FATDESCPRO", QStringLiteral("S")},
+          {"FATPRECOCL", QStringLiteral("N")}, {"FATDIASATR", QStringLiteral("N")}, {"MAOOBRA", QStringLiteral("N")},
+          {"USATAMANHO", QStringLiteral("N")}, {"USAMETRCUB", QStringLiteral("N")},
+          {"BLOQSLDNEG", QStringLiteral("N")}, {"USA3NOMENF", QStringLiteral("N")}, {"USAOS", QStringLiteral("N")},
+          {"DADOSPESSO", QStringLiteral("N")}, {"UltimaNota", 0}, {"UltOrdComp", 0}, {"UltOrdServ", 0},
+          {"UltimCupom", 0}, {"UltPedido", 0}, {"Fantasia1", e.fantasia}, {"Fantasia2", QStringLiteral("KRAV Demo")},
+          {"Email", QStringLiteral("demo@krav.invalid")}, {"TermServ", false}, {"Simples", true}, {"ModeloNF", 0},
+          {"FechaCaixa", false}, {"CodMunicipio", QStringLiteral("4314902")}, {"SerieNf", QStringLiteral("1")},
+          {"UltimoNumeroNfScan", 0}, {"HabilitaNfScan", QStringLiteral("N")},
+          {"Crt_CodRegTributario", QStringLiteral("1")}}},
+        {QStringLiteral("Filial2"), {{"Filial", f}, {"DddFone1", QStringLiteral("51")}}},
+        {QStringLiteral("Estoqcfg"),
+         {{"Filial", f}, {"CRECOB", QStringLiteral("N")}, {"CONTABIL", QStringLiteral("N")}, {"UltimaNota", 0}}},
+        {QStringLiteral("FATURCFG"), {{"Filial", f}, {"Contabil", QStringLiteral("N")}, {"CreCob", QStringLiteral("N")}}},
+        {QStringLiteral("CRECFG"), {{"Filial", f}, {"Contabil", QStringLiteral("N")}, {"NumRecibo", 0}}},
+        {QStringLiteral("Escricfg"), {{"Filial", f}}},
+        {QStringLiteral("CONTCFG"), {{"Filial", f}}},
+        {QStringLiteral("PEDIDCFG"), {{"Filial", f}, {"UltPedido", 0}}},
+        // Clients below 950000, suppliers from 950000; each range's last
+        // code starts just below the range.
+        {QStringLiteral("LIMITCOD"),
+         {{"Filial", f},
+          {"Cod_IniCli", 1}, {"Cod_FimCli", 899999}, {"UltCod_Cli", 0},
+          {"Cod_IniVen", 900000}, {"Cod_FimVen", 909999}, {"UltCod_Ven", 899999},
+          {"Cod_IniFor", 950000}, {"Cod_FimFor", 999999}, {"UltCod_For", 949999},
+          {"Cod_IniBan", 920000}, {"Cod_FimBan", 929999}, {"UltCod_Ban", 919999},
+          {"Cod_IniTra", 910000}, {"Cod_FimTra", 919999}, {"UltCod_Tra", 909999},
+          {"Cod_IniOut", 940000}, {"Cod_FimOut", 949999}, {"UltCod_Out", 939999},
+          {"Cod_IniDiv", 930000}, {"Cod_FimDiv", 939999}, {"UltCod_Div", 929999}}},
+        {QStringLiteral("Usuarios"),
+         {{"Codigo", UsuarioDemo}, {"Nome", QStringLiteral("Administrador")},
+          {"Senha", HashSenha(senhaDemo(), FormaSenha::Usuario)}, {"Nivel", QStringLiteral("ADM")},
+          {"Loja", e.loja}, {"Ativo", QStringLiteral("S")}}},
+    };
+}
+
+Campos linhaLista(const EmpresaDemo& e)
+{
+    return {{"Codigo", e.codigo}, {"Nome", e.nome}, {"Diretorio", e.diretorio}, {"Loja", e.loja},
+            {"MultiEmpresas", true}, {"ClienteUnico", false}, {"ProdutoUnico", false}, {"Grupo", 1}};
+}
+
+void insere(Banco& b, const DefTabela& def, const Campos& campos)
+{
+    QStringList colunas, marcas;
+    QVariantList valores;
+    for (const auto& [nome, valor] : campos) {
+        const DefCampo* c = def.campo(nome);
+        if (!c)
+            throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(nome, def.nome));
+        colunas << b.nomeSql(c->nome);
+        marcas << QStringLiteral("?");
+        valores << b.paraMotor(valor, c->tipo);
+    }
+    b.executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(b.nomeSql(def.nome), colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+              valores);
+}
+
+/// Inserts the row unless a row with its key is there already.
+void insereSeAusente(Banco& b, const LinhaDemo& linha)
+{
+    const DefTabela& def = Catalogo::global().obtem(linha.tabela);
+    b.garanteTabela(def);
+    QStringList condicoes;
+    QVariantList chave;
+    for (const QString& k : def.chave) {
+        for (const auto& [nome, valor] : linha.campos) {
+            if (nome.compare(k, Qt::CaseInsensitive) == 0) {
+                condicoes << b.nomeSql(k) + QStringLiteral(" = ?");
+                chave << b.paraMotor(valor, def.campo(k)->tipo);
+            }
+        }
+    }
+    if (!condicoes.isEmpty()
+        && b.escalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                         .arg(b.nomeSql(def.nome), condicoes.join(QStringLiteral(" AND "))),
+                     chave)
+               .isValid())
+        return;
+    insere(b, def, linha.campos);
+}
+
+void declaraTabelas()
+{
+    registraTabelaEmpresa();
+    registraTabelasFilial();
+    defineTabelasUsuarios();
+}
+
+} // namespace
+
+QString senhaDemo()
+{
+    const QString s = QString::fromLocal8Bit(qgetenv("KRAV_SENHA_DEMO"));
+    return s.isEmpty() ? QStringLiteral("demo") : s;
+}
+
+QStringList diretoriosDemo()
+{
+    QStringList d;
+    for (const EmpresaDemo& e : empresasDemo())
+        d << e.diretorio;
+    return d;
+}
+
+void criaInstalacaoDemo()
+{
+    declaraTabelas();
+    for (const EmpresaDemo& e : empresasDemo()) {
+        std::unique_ptr<Banco> b = abreBancoDoDiretorio(e.diretorio);
+        Transacao t(*b);
+        for (const LinhaDemo& l : linhasEmpresa(e))
+            insereSeAusente(*b, l);
+        t.confirma();
+    }
+
+    Banco& inst = bancoInstalacao();
+    const DefTabela& lista = Catalogo::global().obtem(QStringLiteral("Empresa"));
+    inst.garanteTabela(lista);
+    Transacao t(inst);
+    // The list has no key: it is written whole, and only when empty.
+    if (!inst.escalar(QStringLiteral("SELECT 1 FROM Empresa")).isValid()) {
+        for (const EmpresaDemo& e : empresasDemo())
+            insere(inst, lista, linhaLista(e));
+    }
+    t.confirma();
+}
+
+bool garanteInstalacaoDemo()
+{
+    // An empty list is a creation that stopped before its last step.
+    if (existeListaEmpresas() && bancoInstalacao().escalar(QStringLiteral("SELECT 1 FROM Empresa")).isValid())
+        return false;
+    criaInstalacaoDemo();
+    return true;
+}
+
+} // namespace krav
