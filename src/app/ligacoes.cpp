@@ -9,8 +9,11 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "print/motor_impressao.h"
+#include "products/TFoCadDeposito.h"
+#include "services/copia.h"
 #include "services/parametros.h"
 #include "ui/TfoCadUsuarios.h"
+#include "ui/cadastro_base.h"
 
 namespace krav {
 
@@ -24,6 +27,8 @@ void ligaAreas()
 {
     registraFormulariosSenhas();
     registraFormulariosMenus();
+    registraFormulariosProdutos();
+    instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {
         return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
@@ -42,6 +47,7 @@ void encerraAreas()
     liberaDMMovPed();
     liberaDMClifor();
     liberaDMFilial();
+    fechaBancosPorNome();
     fechaBancos();
 }
 

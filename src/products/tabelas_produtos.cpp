@@ -1,0 +1,28 @@
+#include "products/tabelas_produtos.h"
+
+#include "data/catalogo.h"
+
+#include <mutex>
+
+namespace krav {
+
+void registraTabelasProdutos()
+{
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        Catalogo::global().define(Tabela(QStringLiteral("DEPOSITO"))
+                                      .smallint(QStringLiteral("Filial"))
+                                      .integer(QStringLiteral("Cod_Deposi"))
+                                      .str(QStringLiteral("DESC_DEPOS"), 35)
+                                      .boolean(QStringLiteral("AbateSaldo"))
+                                      .str(QStringLiteral("Subst_Trib"), 1)
+                                      .str(QStringLiteral("Nao_Trib"), 1)
+                                      .flt(QStringLiteral("BaseIcms"))
+                                      .flt(QStringLiteral("Aliquota"))
+                                      .flt(QStringLiteral("AliqCupom"))
+                                      .chave(QStringLiteral("Filial;Cod_Deposi"))
+                                      .indice(QStringLiteral("Nome"), QStringLiteral("Filial;DESC_DEPOS"), true));
+    });
+}
+
+} // namespace krav

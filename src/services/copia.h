@@ -1,0 +1,93 @@
+#pragma once
+// Copies between the companies of one installation: an invoice with its
+// items (within the company under another number or type, or into another
+// company), an order with its items, one registry record; and the
+// re-pointing of a screen's datasets at another company's database.
+//
+// Another company is named by its `Diretorio` in the company list. Column
+// lists always come from the catalogue and every value is bound. The
+// writes of one document copy run in one transaction on the source's
+// connection, reaching the destination through Banco::anexa, so a failure
+// half-way leaves the destination as it was.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace krav {
+
+class Banco;
+class DataSet;
+
+// ---- the single-choice lookup ---------------------------------------------
+
+/// What the copies ask the user to pick from: one code of a table.
+struct PedidoEscolhaUnica {
+    Banco* banco = nullptr;   ///< database of the list; null: the company's
+    QString tabela;           ///< catalogue name
+    QString campoCodigo;
+    QString campoDescricao;
+    QString preSelecionado;   ///< code picked when the list opens
+    QWidget* dono = nullptr;  ///< window the lookup belongs to
+};
+/// Returns the chosen code, or nothing when the user gave up.
+using EscolhaUnica = std::function<std::optional<QString>(const PedidoEscolhaUnica&)>;
+
+/// Installs the lookup (the interface area installs its window; tests a
+/// stand-in). Until one is installed nothing can be chosen.
+void defineEscolhaUnica(EscolhaUnica escolha);
+bool temEscolhaUnica();
+std::optional<QString> escolheUm(const PedidoEscolhaUnica& pedido);
+
+// ---- the copies -----------------------------------------------------------
+
+/// Copies one invoice (header, items and item complements). `destino` is
+/// the destination company's directory; empty clones within `origem`.
+/// `novaData` is "dd/mm/yyyy" (empty: today). The questions (system
+/// letter, number, stock history) are asked when the flags say so.
+/// NumeroNotaClonada is left with the new number as text, or empty when
+/// nothing was created. Database errors are not caught.
+void ClonaNotaFiscal(int filial, int tipoOrigem, int numeroOrigem, int codClifor, int tipoDestino,
+                     const QDate& dataEntradaOrigem, const QString& novaData, Banco& origem,
+                     const QString& destino, const QString& sistema, bool perguntaNumero,
+                     bool perguntaHistorico, bool perguntaSistema);
+
+/// Copies the current company's row of `tabela` whose key fields (names
+/// joined by "|") hold the values (joined by "|") into a company the user
+/// picks from the company list (remembered in EmpresaDestinoCopia). A row
+/// that exists there is overwritten only when the user agrees.
+void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const QString& valoresChave,
+                               const QString& tabela, bool esqueceDestino, bool perguntaDestino);
+
+/// Copies one order (header, items and its companion tables) into the
+/// company of `destino`. False, after telling the user, when the
+/// destination has the order already.
+bool CopiaPedidoOutraBase(int filial, int numero, int codClifor, Banco& origem, const QString& destino,
+                          const QString& sistema);
+
+// ---- re-pointing a screen's datasets -------------------------------------
+
+/// A screen that can list the datasets it owns.
+class DonoDataSets {
+public:
+    virtual ~DonoDataSets() = default;
+    virtual std::vector<DataSet*> dataSetsDoFormulario() = 0;
+};
+
+/// The database a name stands for: the working context's alias
+/// (AliasBanco, "Tirvel") is the company's; anything else is a company
+/// directory, opened at its first use and kept for the run.
+Banco& bancoPorNome(const QString& nome);
+/// Closes the databases bancoPorNome opened (before the application ends).
+void fechaBancosPorNome();
+
+/// Closes every dataset of the screen and points it at the database of
+/// `nome`; nothing when `nome` is empty. The datasets stay closed.
+void TrocaBancoForm(const QString& nome, DonoDataSets& form);
+void TrocaBancoForm(const QString& nome, const std::vector<DataSet*>& dataSets);
+
+} // namespace krav

@@ -1,0 +1,610 @@
+#include "ui/cadastro_base.h"
+
+#include "core/caminhos.h"
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "data/sessao.h"
+#include "print/layouts.h"
+#include "print/selecao_multipla.h"
+#include "services/log_sistema.h"
+#include "services/permissoes.h"
+#include "services/registro.h"
+#include "services/senhas.h"
+#include "ui/TFoSelecaoMultipla.h"
+#include "ui/campo_dados.h"
+#include "ui/check_dados.h"
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace krav {
+
+// ================================================================= help
+
+namespace {
+AbridorEndereco& abridor()
+{
+    static AbridorEndereco a = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return a;
+}
+} // namespace
+
+QUrl enderecoBaseAjuda()
+{
+    QString base = qEnvironmentVariable("KRAV_AJUDA").trimmed();
+    if (base.isEmpty())
+        return QUrl::fromLocalFile(caminhos::instalacao() + QLatin1Char('/'));
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return QUrl(base);
+}
+
+QUrl enderecoAjuda(const QString& area, const QString& nomeForm)
+{
+    return QUrl(enderecoBaseAjuda().toString() + QStringLiteral("Help/") + area + QStringLiteral("/Hlp_") + nomeForm
+                + QStringLiteral(".html"));
+}
+
+AbridorEndereco defineAbridorEndereco(AbridorEndereco novo)
+{
+    AbridorEndereco anterior = std::move(abridor());
+    abridor() = std::move(novo);
+    return anterior;
+}
+
+void abreEndereco(const QUrl& url)
+{
+    if (abridor())
+        abridor()(url);
+}
+
+// ================================================================ logic
+
+CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco) : Tabela(cfg.tabela, banco), cfg_(std::move(cfg))
+{
+    autorizaSenha = [](int codigo) { return AutorizaSenhaFuncao(codigo); };
+    Tabela.Name = cfg_.tabela;
+}
+
+CadastroLogica::~CadastroLogica() = default;
+
+EstadoTela CadastroLogica::estado() const
+{
+    EstadoTela e;
+    e.grade = !editando_;
+    e.edicao = editando_;
+    e.incluir = e.alterar = e.excluir = e.fechar = !editando_;
+    e.gravar = e.cancelar = editando_;
+    return e;
+}
+
+bool CadastroLogica::direito(const QString& nome) const { return nome.isEmpty() || TemPermissaoAtual(nome, true); }
+
+bool CadastroLogica::senha(int codigo)
+{
+    if (codigo <= 0)
+        return true;
+    return autorizaSenha ? autorizaSenha(codigo) : AutorizaSenhaFuncao(codigo);
+}
+
+void CadastroLogica::auditoria(const QString& acao)
+{
+    if (cfg_.janelaAuditoria.isEmpty() || !cfg_.textoAuditoria)
+        return;
+    const QString texto = cfg_.textoAuditoria(*this, acao);
+    if (texto.isEmpty())
+        return;
+    const Contexto& c = contexto();
+    GravaLogSistema(c.FilialAtual, cfg_.janelaAuditoria, acao, c.UsuarioAtual, QString(), texto);
+}
+
+void CadastroLogica::mudaEstado(bool editando)
+{
+    editando_ = editando;
+    if (aoMudarEstado)
+        aoMudarEstado();
+}
+
+bool CadastroLogica::FormShow()
+{
+    acesso_ = true;
+    if (cfg_.momentoSenha == MomentoSenha::NaExibicao && !senha(cfg_.senhaAbertura)) {
+        acesso_ = false;
+        return false;
+    }
+    const bool aberta = executaComAviso([&] {
+        if (!cfg_.campoFilial.isEmpty()) {
+            const DefTabela& def = Tabela.def();
+            const DefCampo* f = def.campo(cfg_.campoFilial);
+            if (!f)
+                throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(cfg_.campoFilial, def.nome));
+            Tabela.SetFilter(Tabela.banco().nomeSql(f->nome) + QStringLiteral(" = ?"), {contexto().FilialAtual});
+            Tabela.SetFiltered(true);
+        }
+        if (!TrocaIndiceTabela(Tabela, cfg_.indice))
+            Abort();
+    });
+    if (!aberta) {
+        acesso_ = false;
+        return false;
+    }
+    auditoria(QStringLiteral("A"));
+    mudaEstado(false);
+    return true;
+}
+
+bool CadastroLogica::FormPaint()
+{
+    if (pintou_)
+        return acesso_;
+    pintou_ = true;
+    if (!acesso_)
+        return false;
+    if (cfg_.momentoSenha == MomentoSenha::NaPrimeiraPintura && !senha(cfg_.senhaAbertura)) {
+        acesso_ = false;
+        Tabela.Close();
+        return false;
+    }
+    return true;
+}
+
+bool CadastroLogica::codigoExiste(const QVariant& codigo)
+{
+    if (cfg_.codigoSemCaixa)
+        return Tabela.Locate(cfg_.campoCodigo, codigo, loCaseInsensitive);
+    return Tabela.Locate(cfg_.campoCodigo, codigo);
+}
+
+bool CadastroLogica::BotaoIncluirClick()
+{
+    if (!acesso_ || editando_ || !Tabela.Active())
+        return false;
+    if (!direito(cfg_.direitoIncluir))
+        return false;
+    Modo = QStringLiteral("I");
+    const QString proposta = cfg_.propoeCodigo ? cfg_.propoeCodigo() : QString();
+    const std::optional<QString> resposta = dialogos().entrada(cfg_.tituloNovo, cfg_.rotuloNovo, proposta, false);
+    if (!resposta || resposta->trimmed().isEmpty()) {
+        Modo.clear();
+        return false;
+    }
+    QVariant codigo = *resposta;
+    if (cfg_.codigoNumerico) {
+        bool ok = false;
+        const qint64 n = resposta->trimmed().toLongLong(&ok);
+        if (!ok) {
+            dialogos().erro(QStringLiteral("Codigo invalido"));
+            Modo.clear();
+            return false;
+        }
+        codigo = n;
+    }
+    bool existe = false;
+    if (!executaComAviso([&] { existe = codigoExiste(codigo); })) {
+        Modo.clear();
+        return false;
+    }
+    if (existe) {
+        dialogos().informa(cfg_.mensagemExiste);
+        Modo.clear();
+        return false;
+    }
+
+    const bool pronto = executaComAviso([&] {
+        if (!IncluiRegistro(Tabela))
+            Abort();
+        if (!cfg_.campoFilial.isEmpty())
+            Tabela[cfg_.campoFilial].SetAsInteger(contexto().FilialAtual);
+        Tabela[cfg_.campoCodigo].SetValue(codigo);
+        novoRegistro();
+        if (cfg_.estilo == EstiloInclusao::ChavePostada) {
+            if (!GravaRegistro(Tabela)) {
+                Tabela.Cancel();
+                Abort();
+            }
+            inclusaoPostada_ = true;
+            if (!TravaRegistro(Tabela)) {
+                // The row exists but cannot be edited now: take it back.
+                desfazInclusao();
+                Abort();
+            }
+        }
+    });
+    if (!pronto) {
+        if (Tabela.State() == dsInsert)
+            Tabela.Cancel();
+        inclusaoPostada_ = false;
+        Modo.clear();
+        return false;
+    }
+    mudaEstado(true);
+    return true;
+}
+
+bool CadastroLogica::BotaoAlterarClick()
+{
+    if (!acesso_ || editando_ || !Tabela.Active())
+        return false;
+    if (!direito(cfg_.direitoAlterar))
+        return false;
+    if (Tabela.IsEmpty())
+        return false;
+    if (!senha(cfg_.senhaAlterar))
+        return false;
+    if (!TravaRegistro(Tabela))
+        return false;
+    Modo = QStringLiteral("A");
+    mudaEstado(true);
+    return true;
+}
+
+bool CadastroLogica::BotaoGravarClick()
+{
+    if (!editando_)
+        return false;
+    if (Modo == QLatin1String("A") && !senha(cfg_.senhaGravarAlteracao))
+        return false;
+    bool valido = false;
+    if (!executaComAviso([&] { valido = validaGravacao(); }) || !valido)
+        return false;
+    if (!GravaRegistro(Tabela))
+        return false;
+    const QString modo = Modo;
+    inclusaoPostada_ = false;
+    Modo.clear();
+    auditoria(modo == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("E"));
+    mudaEstado(false);
+    return true;
+}
+
+void CadastroLogica::desfazInclusao()
+{
+    // An include that is given up leaves no key-only row behind.
+    const QVariant codigo = Tabela[cfg_.campoCodigo].Value();
+    if (Tabela.State() == dsEdit || Tabela.State() == dsInsert)
+        Tabela.Cancel();
+    if (!Tabela.IsEmpty() && Tabela[cfg_.campoCodigo].Value() == codigo)
+        Tabela.Delete();
+    inclusaoPostada_ = false;
+}
+
+void CadastroLogica::BotaoCancelarClick()
+{
+    if (!editando_)
+        return;
+    executaComAviso([&] {
+        if (Modo == QLatin1String("I") && inclusaoPostada_)
+            desfazInclusao();
+        else
+            Tabela.Cancel();
+    });
+    // Whatever happened to the row, its edit is over.
+    if (Tabela.State() == dsEdit || Tabela.State() == dsInsert)
+        executaComAviso([&] { Tabela.Cancel(); });
+    inclusaoPostada_ = false;
+    Modo.clear();
+    mudaEstado(false);
+}
+
+bool CadastroLogica::BotaoExcluirClick()
+{
+    if (!acesso_ || editando_ || !Tabela.Active())
+        return false;
+    if (!direito(cfg_.direitoExcluir))
+        return false;
+    if (Tabela.IsEmpty())
+        return false;
+    if (!senha(cfg_.senhaExcluir))
+        return false;
+    if (!cfg_.perguntaExcluir.isEmpty() && dialogos().confirma(cfg_.perguntaExcluir) != Botao::Sim)
+        return false;
+    // The row's text is taken before it goes, and written only once it
+    // is gone: a refused delete leaves no "deleted" row in the log.
+    QString texto;
+    if (!cfg_.janelaAuditoria.isEmpty() && cfg_.textoAuditoria)
+        texto = cfg_.textoAuditoria(*this, QStringLiteral("X"));
+    if (!executaComAviso([&] { Tabela.Delete(); }))
+        return false;
+    if (!texto.isEmpty()) {
+        const Contexto& c = contexto();
+        GravaLogSistema(c.FilialAtual, cfg_.janelaAuditoria, QStringLiteral("X"), c.UsuarioAtual, QString(), texto);
+    }
+    return true;
+}
+
+QUrl CadastroLogica::BotaoAjudaClick()
+{
+    if (cfg_.areaAjuda.isEmpty())
+        return QUrl();
+    const QUrl url = enderecoAjuda(cfg_.areaAjuda, cfg_.nomeForm);
+    abreEndereco(url);
+    return url;
+}
+
+void CadastroLogica::ClonarRegistroClick(QWidget* dono)
+{
+    if (cfg_.camposCopia.isEmpty() || !Tabela.Active() || Tabela.IsEmpty() || editando_)
+        return;
+    executaComAviso([&] {
+        QStringList valores;
+        for (const QString& campo : cfg_.camposCopia)
+            valores << Tabela[campo].AsString();
+        CopiaRegistroOutraEmpresa(dono, cfg_.camposCopia.join(QLatin1Char('|')), valores.join(QLatin1Char('|')),
+                                  cfg_.tabela, false, true);
+    });
+}
+
+void CadastroLogica::FormClose()
+{
+    if (editando_)
+        BotaoCancelarClick();
+    Tabela.Close();
+}
+
+// =============================================================== window
+
+FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* parent)
+    : QDialog(parent), logica_(std::move(logica))
+{
+    if (!temEscolhaUnica())
+        instalaEscolhaUnicaJanela();
+    const ConfigCadastro& cfg = logica_->config();
+    setObjectName(cfg.nomeForm);
+    setWindowTitle(cfg.titulo);
+    setModal(cfg.modal);
+
+    auto* raiz = new QVBoxLayout(this);
+    Grade = new GradeDados(this);
+    Grade->setObjectName(QStringLiteral("Grade"));
+    Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grade->setCampos(cfg.colunasGrade);
+    Grade->setDataSource(&logica_->Tabela);
+    Grade->installEventFilter(this);
+    raiz->addWidget(Grade, 1);
+
+    PainelEdicao = new QWidget(this);
+    PainelEdicao->setObjectName(QStringLiteral("PainelEdicao"));
+    raiz->addWidget(PainelEdicao);
+
+    auto* botoes = new QHBoxLayout;
+    auto botao = [&](const QString& texto, const char* nome) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+        return b;
+    };
+    BotaoIncluir = botao(QStringLiteral("Incluir"), "BotaoIncluir");
+    BotaoAlterar = botao(QStringLiteral("Alterar"), "BotaoAlterar");
+    BotaoExcluir = botao(QStringLiteral("Excluir"), "BotaoExcluir");
+    BotaoGravar = botao(QStringLiteral("Gravar"), "BotaoGravar");
+    BotaoCancelar = botao(QStringLiteral("Cancelar"), "BotaoCancelar");
+    BotaoFechar = botao(QStringLiteral("Fechar"), "BotaoFechar");
+    BotaoAjuda = botao(QStringLiteral("Ajuda?"), "BotaoAjuda");
+    BotaoAjuda->setVisible(!cfg.areaAjuda.isEmpty());
+    raiz->addLayout(botoes);
+
+    connect(BotaoIncluir, &QPushButton::clicked, this, &FormCadastro::BotaoIncluirClick);
+    connect(BotaoAlterar, &QPushButton::clicked, this, &FormCadastro::BotaoAlterarClick);
+    connect(BotaoExcluir, &QPushButton::clicked, this, &FormCadastro::BotaoExcluirClick);
+    connect(BotaoGravar, &QPushButton::clicked, this, &FormCadastro::BotaoGravarClick);
+    connect(BotaoCancelar, &QPushButton::clicked, this, &FormCadastro::BotaoCancelarClick);
+    connect(BotaoFechar, &QPushButton::clicked, this, &FormCadastro::BotaoFecharClick);
+    connect(BotaoAjuda, &QPushButton::clicked, this, &FormCadastro::BotaoAjudaClick);
+
+    AcaoClonar = nullptr;
+    if (!cfg.camposCopia.isEmpty()) {
+        AcaoClonar = new QAction(QStringLiteral("Clonar Registro P/ Outra Empresa"), Grade);
+        Grade->addAction(AcaoClonar);
+        Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(AcaoClonar, &QAction::triggered, this, [this] { logica_->ClonarRegistroClick(this); });
+    }
+
+    logica_->aoMudarEstado = [this] { mostraEstado(); };
+    if (cfg.guardaPosicao)
+        ConfiguraPosicaoForm(cfg.nomeForm, *this);
+    mostraEstado();
+}
+
+FormCadastro::~FormCadastro()
+{
+    logica_->aoMudarEstado = nullptr;
+    fecha();
+    // The controls let go of the table before it goes with the logic.
+    Grade->setDataSource(nullptr);
+    for (auto* e : findChildren<EditDados*>())
+        e->setDataSource(nullptr);
+    for (auto* c : findChildren<CheckDados*>())
+        c->setDataSource(nullptr);
+}
+
+void FormCadastro::mostraEstado()
+{
+    const EstadoTela e = logica_->estado();
+    Grade->setEnabled(e.grade);
+    PainelEdicao->setEnabled(e.edicao);
+    BotaoIncluir->setEnabled(e.incluir);
+    BotaoAlterar->setEnabled(e.alterar);
+    BotaoExcluir->setEnabled(e.excluir);
+    BotaoFechar->setEnabled(e.fechar);
+    BotaoGravar->setEnabled(e.gravar);
+    BotaoCancelar->setEnabled(e.cancelar);
+    estadoMudou(logica_->editando());
+    if (logica_->editando()) {
+        if (QWidget* w = controleFoco())
+            w->setFocus();
+    }
+}
+
+QWidget* FormCadastro::controleFoco()
+{
+    const QString campo = logica_->config().campoFoco;
+    if (campo.isEmpty())
+        return nullptr;
+    for (auto* e : PainelEdicao->findChildren<EditDados*>()) {
+        if (e->dataField().compare(campo, Qt::CaseInsensitive) == 0)
+            return e;
+    }
+    return nullptr;
+}
+
+void FormCadastro::gravaEdicoes()
+{
+    for (auto* e : PainelEdicao->findChildren<EditDados*>()) {
+        if (e->isModified())
+            e->gravaTexto();
+    }
+}
+
+void FormCadastro::BotaoIncluirClick() { logica_->BotaoIncluirClick(); }
+void FormCadastro::BotaoAlterarClick() { logica_->BotaoAlterarClick(); }
+void FormCadastro::BotaoExcluirClick() { logica_->BotaoExcluirClick(); }
+void FormCadastro::BotaoCancelarClick() { logica_->BotaoCancelarClick(); }
+void FormCadastro::BotaoAjudaClick() { logica_->BotaoAjudaClick(); }
+
+void FormCadastro::BotaoGravarClick()
+{
+    gravaEdicoes();
+    logica_->BotaoGravarClick();
+}
+
+void FormCadastro::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    if (!logica_->FormShow()) {
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    // The first paint comes once the window is on screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!logica_->FormPaint())
+            close();
+    });
+}
+
+void FormCadastro::fecha()
+{
+    if (fechado_)
+        return;
+    fechado_ = true;
+    logica_->FormClose();
+}
+
+void FormCadastro::closeEvent(QCloseEvent* e)
+{
+    fecha();
+    QDialog::closeEvent(e);
+}
+
+void FormCadastro::done(int r)
+{
+    fecha();
+    QDialog::done(r);
+}
+
+void FormCadastro::keyPressEvent(QKeyEvent* e)
+{
+    const ConfigCadastro& cfg = logica_->config();
+    if (e->key() == Qt::Key_Escape && !cfg.modal) {
+        e->accept(); // a working screen closes by "Fechar" only
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && cfg.enterProximoControle) {
+        focusNextChild();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool FormCadastro::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (alvo == Grade && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const ConfigCadastro& cfg = logica_->config();
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cfg.enterProximoControle
+            && !cfg.enterColunaGrade) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+// ============================================================== opening
+
+QWidget* abreCadastro(const QString& classe, QWidget* pai)
+{
+    RegistroFormularios& reg = formularios();
+    if (auto* aberto = qobject_cast<QWidget*>(reg.instancia(classe)); aberto && aberto->isVisible()) {
+        aberto->raise();
+        aberto->activateWindow();
+        return aberto;
+    }
+    QObject* o = reg.cria(classe);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) {
+        delete o;
+        return nullptr;
+    }
+    if (pai)
+        w->setParent(pai, w->windowFlags() | Qt::Window);
+    auto* form = qobject_cast<FormCadastro*>(w);
+    if (form && form->logica().config().modal) {
+        dialogos().executa(*form);
+        delete form;
+        return nullptr;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+}
+
+// ======================================================= single choice
+
+void instalaEscolhaUnicaJanela()
+{
+    defineEscolhaUnica([](const PedidoEscolhaUnica& p) -> std::optional<QString> {
+        Banco& b = p.banco ? *p.banco : bancoEmpresa();
+        const DefTabela& def = Catalogo::global().obtem(p.tabela);
+        b.garanteTabela(def);
+        const DefCampo* codigo = def.campo(p.campoCodigo);
+        const DefCampo* descricao = def.campo(p.campoDescricao);
+        if (!codigo || !descricao)
+            throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
+        PedidoSelecaoMultipla pedido;
+        pedido.colunaCodigo = b.nomeSql(codigo->nome);
+        pedido.colunaDescricao = b.nomeSql(descricao->nome);
+        pedido.selectPart = QStringLiteral("SELECT %1 as Codigo, %2 as Descricao FROM %3")
+                                .arg(pedido.colunaCodigo, pedido.colunaDescricao, b.nomeSql(def.nome));
+        pedido.aspas = tipoTexto(codigo->tipo) ? QStringLiteral("'") : QString();
+        pedido.maximo = 1;
+        QLineEdit alvo;
+        if (!p.preSelecionado.isEmpty())
+            alvo.setText(pedido.aspas + p.preSelecionado + pedido.aspas);
+        const std::optional<QString> r = PesquisaSelecaoMultipla(&b, pedido, &alvo);
+        if (!r)
+            return std::nullopt;
+        QString escolhido = r->trimmed();
+        if (!pedido.aspas.isEmpty() && escolhido.startsWith(pedido.aspas) && escolhido.endsWith(pedido.aspas)
+            && escolhido.size() >= 2)
+            escolhido = escolhido.mid(1, escolhido.size() - 2);
+        return escolhido;
+    });
+}
+
+} // namespace krav
