@@ -10,6 +10,7 @@
 #include "data/sessao.h"
 #include "print/motor_impressao.h"
 #include "products/TFoCadDeposito.h"
+#include "products/TFoCadHistEst.h"
 #include "services/copia.h"
 #include "services/parametros.h"
 #include "ui/TfoCadUsuarios.h"
@@ -28,6 +29,7 @@ void ligaAreas()
     registraFormulariosSenhas();
     registraFormulariosMenus();
     registraFormulariosProdutos();
+    registraFormularioHistoricos();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {

@@ -256,7 +256,9 @@ void defineTabelas()
         QStringLiteral("BENEF"),
         QStringLiteral("Filial:SI;OCodClifor:I;ONum_Nota:I;OTipo_Nota:SI;OData_Ent:D;ONum_Item:SI;DCodClifor:I;DNum_Nota:I;"
                        "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I"),
-        QStringLiteral("Filial;OCodClifor;ONum_Nota;OTipo_Nota;OData_Ent;ONum_Item;DCodClifor;DNum_Nota;DTipo_Nota;DData_Ent;DNum_Item"),
+        // Origin rows leave the destination empty, so no key: rows are
+        // found through the two indexes.
+        QString(),
         {indiceCompacto(QStringLiteral("Origem"), QStringLiteral("Filial;OCodClifor;ONum_Nota;OTipo_Nota;OData_Ent;ONum_Item;DCodClifor")),
          indiceCompacto(QStringLiteral("Destino"), QStringLiteral("Filial;DCodClifor;DNum_Nota;DTipo_Nota;DData_Ent;DNum_Item"))}));
     defineSeAusente(tabelaCompacta(QStringLiteral("Baixadpl"),

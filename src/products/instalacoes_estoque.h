@@ -1,0 +1,28 @@
+#pragma once
+// Which installations (FatModNf) the stock routines treat apart: every list
+// of installation numbers the balances and the average cost depend on, in
+// one place.
+
+#include <QList>
+
+namespace krav::instalacoes {
+
+// ---- monthly balances ---------------------------------------------------------
+/// The balance recomputation runs without its progress window.
+inline const QList<int> SaldoSemAndamento = {135, 144, 167};
+/// Items dated up to 30 December 2003 never count in a balance.
+inline const QList<int> SaldoIgnoraAte2003 = {131};
+/// Only items of documents whose operation complement is "O" or "D" count.
+inline const QList<int> SaldoSoComplementoOD = {144};
+/// A month ending below zero is told to the user.
+inline const QList<int> AvisaSaldoNegativo = {73, 83, 221, 304};
+
+// ---- average cost ---------------------------------------------------------------
+/// Items dated before 19 March 2002 are not valued.
+inline const QList<int> CustoIgnoraAte2002 = {101};
+/// Periods up to December 2004 are refused with a message.
+inline const QList<int> CustoRecusaAte2004 = {121};
+/// Periods up to December 2003 are left alone without a message.
+inline const QList<int> CustoIgnoraAte2003 = {74, 131};
+
+} // namespace krav::instalacoes

@@ -1,0 +1,440 @@
+#include "products/saldo_estoque.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/dataset.h"
+#include "data/sessao.h"
+#include "products/historicos.h"
+#include "products/instalacoes_estoque.h"
+#include "products/tabelas_estoque.h"
+#include "services/parametros.h"
+#include "services/registro.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QWidget>
+
+namespace krav {
+
+namespace {
+
+// ---------------------------------------------------------------- the window
+
+class JanelaAndamento : public AndamentoSaldo {
+public:
+    JanelaAndamento()
+    {
+        janela_.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        janela_.setWindowTitle(QStringLiteral("Andamento..."));
+        janela_.setFixedSize(300, 32);
+        if (QScreen* tela = QGuiApplication::primaryScreen())
+            janela_.move(tela->availableGeometry().center() - janela_.rect().center());
+        janela_.show();
+    }
+    void mostra(const QString& legenda) override
+    {
+        janela_.setWindowTitle(legenda);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QWidget janela_;
+};
+
+FabricaAndamentoSaldo& fabricaAndamento()
+{
+    static FabricaAndamentoSaldo f = []() -> std::unique_ptr<AndamentoSaldo> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nullptr;
+        return std::make_unique<JanelaAndamento>();
+    };
+    return f;
+}
+
+// ------------------------------------------------------------- the item query
+
+QString coluna(const Banco& b, const QString& apelido, const DefTabela& t, const QString& campo)
+{
+    const DefCampo* c = t.campo(campo);
+    if (!c)
+        throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(campo, t.nome));
+    return apelido + QLatin1Char('.') + b.nomeSql(c->nome);
+}
+
+// The items of one product, size and deposit of a month with what the
+// balances need of their header, history and complement. The conditions
+// and the order are the expressions of the items' "AnoMes" index, so the
+// engine reads that index's range and nothing else.
+QString sqlItensDoMes(const Banco& b)
+{
+    const Catalogo& cat = Catalogo::global();
+    const DefTabela& ti = cat.obtem(QStringLiteral("Notai"));
+    const DefTabela& ts = cat.obtem(QStringLiteral("Notas"));
+    const DefTabela& th = cat.obtem(QStringLiteral("HISTEST"));
+    const DefTabela& tc = cat.obtem(QStringLiteral("NOTAI3"));
+    const DefIndice* ix = ti.indice(QStringLiteral("AnoMes"));
+    if (!ix || ix->campos.size() < 7)
+        throw ErroBanco(QStringLiteral("Índice AnoMes da tabela Notai incompleto"));
+
+    auto i = [&](const char* c) { return coluna(b, QStringLiteral("i"), ti, QString::fromLatin1(c)); };
+    auto s = [&](const char* c) { return coluna(b, QStringLiteral("s"), ts, QString::fromLatin1(c)); };
+    auto h = [&](const char* c) { return coluna(b, QStringLiteral("h"), th, QString::fromLatin1(c)); };
+    auto c3 = [&](const char* c) { return coluna(b, QStringLiteral("c"), tc, QString::fromLatin1(c)); };
+
+    auto expressao = [&](const QString& campo) {
+        const DefCampo* c = ti.campo(campo);
+        return expressaoOrdem(b, coluna(b, QStringLiteral("i"), ti, campo), c->tipo, !ti.naChave(campo), ix->semCaixa);
+    };
+    QStringList onde, ordem;
+    for (int k = 0; k < 5; ++k) {
+        const QString& campo = ix->campos[k];
+        onde << expressao(campo) + QStringLiteral(" = ")
+                + expressaoOrdem(b, QStringLiteral("?"), ti.campo(campo)->tipo, true, ix->semCaixa);
+    }
+    for (const QString& campo : ix->campos.mid(5))
+        ordem << expressao(campo);
+    for (const QString& k : ti.chave) {
+        if (!ix->campos.contains(k, Qt::CaseInsensitive))
+            ordem << coluna(b, QStringLiteral("i"), ti, k);
+    }
+
+    QStringList doc, item;
+    for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"}) {
+        doc << s(k) + QStringLiteral(" = ") + i(k);
+        item << c3(k) + QStringLiteral(" = ") + i(k);
+    }
+    item << c3("Num_Item") + QStringLiteral(" = ") + i("Num_Item");
+
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, ")
+               .arg(i("DT_ENTRADA"), i("Num_Nota"), i("Tipo_Nota"), i("Num_Item"), i("Cod_Clifor"), i("QUANTIDADE"),
+                    i("Quantidade2"), i("Parametro"), i("CUSTO_INF"))
+               .arg(i("VLR_CUSTO"), i("VLR_MEDIO"))
+        + QStringLiteral("%1, %2, %3, %4, %5 ").arg(s("Filial"), s("COMPLNATOP"), h("Est_Hist"), h("Param_Hist"),
+                                                     c3("NaoAtualizaSaldos"))
+        + QStringLiteral("FROM %1 i LEFT JOIN %2 s ON %3 LEFT JOIN %4 h ON %5 = %6 LEFT JOIN %7 c ON %8 ")
+              .arg(b.nomeSql(ti.nome), b.nomeSql(ts.nome), doc.join(QStringLiteral(" AND ")), b.nomeSql(th.nome),
+                   h("Est_Hist"), s("Est_Hist"), b.nomeSql(tc.nome), item.join(QStringLiteral(" AND ")))
+        + QStringLiteral("WHERE %1 ORDER BY %2").arg(onde.join(QStringLiteral(" AND ")), ordem.join(QStringLiteral(", ")));
+}
+
+QString condicaoIgual(const Banco& b, const DefTabela& t, const QString& campo)
+{
+    const DefCampo* c = t.campo(campo);
+    if (!c)
+        throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(campo, t.nome));
+    // An empty text or number reaches the engine as NULL: the bound side
+    // reads it as the stored empty value, as the cursors' look-ups do.
+    return expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !t.naChave(c->nome), false) + QStringLiteral(" = ")
+        + expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, false);
+}
+
+QString chaveSaldo(const Banco& b)
+{
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("Sldpr"));
+    QStringList onde;
+    for (const QString& k : t.chave)
+        onde << condicaoIgual(b, t, k);
+    return onde.join(QStringLiteral(" AND "));
+}
+
+QString sqlLinhaSaldo(const Banco& b, const QString& campos)
+{
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("Sldpr"));
+    QStringList cols;
+    for (const QString& c : campos.split(QLatin1Char(';')))
+        cols << b.nomeSql(c);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QStringLiteral(", ")), b.nomeSql(t.nome), chaveSaldo(b));
+}
+
+void preparaTabelas(Banco& b)
+{
+    registraTabelasEstoque();
+    for (const char* t : {"Notai", "Notas", "HISTEST", "NOTAI3", "Sldpr"})
+        b.garanteTabela(QString::fromLatin1(t));
+}
+
+QSqlQuery executa(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q = b.prepara(sql);
+    for (int k = 0; k < valores.size(); ++k)
+        q.bindValue(k, b.paraMotor(valores[k]));
+    if (!q.exec())
+        b.lancaErro(q, sql);
+    return q;
+}
+
+Moeda paraMoeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
+
+// Posts the month's totals into its balance row. A missing row is created
+// (with `Financeiro` and `Dolar` 0) only when `cria`. False when a lock or
+// a post was given up (already reported).
+bool gravaSaldo(Table& t, const QVariantList& chave, const SaldoMes& saldo, bool cria)
+{
+    if (t.FindKey(chave)) {
+        if (!TravaRegistro(t))
+            return false;
+    } else {
+        if (!cria)
+            return true;
+        if (!IncluiRegistro(t))
+            return false;
+        const DefTabela& d = t.def();
+        for (int k = 0; k < d.chave.size(); ++k)
+            t[d.chave[k]].SetValue(chave[k]);
+        t[QStringLiteral("Financeiro")].SetAsFloat(0);
+        t[QStringLiteral("Dolar")].SetAsFloat(0);
+    }
+    t[QStringLiteral("Fisico")].SetAsFloat(saldo.fisico.paraDouble());
+    t[QStringLiteral("Fisico2")].SetAsFloat(saldo.fisico2.paraDouble());
+    if (!GravaRegistro(t)) {
+        t.Cancel();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ============================================================== items
+
+QString ItemMovimento::legenda() const
+{
+    return DateToStr(dtEntrada) + QLatin1Char(' ') + QString::number(numNota) + QLatin1Char('-') + QString::number(tipoNota)
+        + QLatin1Char('/') + QString::number(numItem) + QLatin1Char(' ') + QString::number(codClifor);
+}
+
+std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString& anoMes, int codReduz,
+                                             const QString& tamanho, int codDeposi)
+{
+    preparaTabelas(b);
+    // Two engines, two texts; each is built once.
+    static QString sql[2];
+    QString& texto = sql[b.sqlite() ? 0 : 1];
+    if (texto.isEmpty())
+        texto = sqlItensDoMes(b);
+    QSqlQuery q = executa(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    std::vector<ItemMovimento> r;
+    while (q.next()) {
+        ItemMovimento it;
+        it.dtEntrada = Banco::doMotor(q.value(0), TipoCampo::Date).toDate();
+        it.numNota = q.value(1).toInt();
+        it.tipoNota = q.value(2).toInt();
+        it.numItem = q.value(3).toInt();
+        it.codClifor = q.value(4).toInt();
+        it.quantidade = q.value(5).toDouble();
+        it.quantidade2 = q.value(6).toDouble();
+        it.parametroItem = q.value(7).toInt();
+        it.custoInf = q.value(8).toDouble();
+        it.vlrCusto = q.value(9).toDouble();
+        it.vlrMedio = q.value(10).toDouble();
+        it.temCabecalho = !q.value(11).isNull();
+        it.complNatOp = q.value(12).toString();
+        it.temHistorico = !q.value(13).isNull();
+        it.paramHist = q.value(14).toInt();
+        it.naoAtualizaSaldos = q.value(15).toString();
+        r.push_back(std::move(it));
+    }
+    return r;
+}
+
+bool itemMovimentaSaldo(const ItemMovimento& item, int fatModNf)
+{
+    if (instalacoes::SaldoIgnoraAte2003.contains(fatModNf)
+        && item.dtEntrada.toString(QStringLiteral("yyyyMMdd")) < QLatin1String("20031231"))
+        return false;
+    if (instalacoes::SaldoSoComplementoOD.contains(fatModNf) && item.complNatOp != QLatin1String("O")
+        && item.complNatOp != QLatin1String("D"))
+        return false;
+    return item.naoAtualizaSaldos != QLatin1String("S");
+}
+
+QString mesAnterior(const QString& anoMes)
+{
+    int ano = anoMes.left(4).toInt();
+    int mes = anoMes.mid(4, 2).toInt();
+    if (mes == 1) {
+        mes = 12;
+        --ano;
+    } else {
+        --mes;
+    }
+    return QStringLiteral("%1%2").arg(ano, 4, 10, QLatin1Char('0')).arg(mes, 2, 10, QLatin1Char('0'));
+}
+
+QString mesSeguinte(const QString& anoMes)
+{
+    int ano = anoMes.left(4).toInt();
+    int mes = anoMes.mid(4, 2).toInt();
+    if (mes >= 12) {
+        mes = 1;
+        ++ano;
+    } else {
+        ++mes;
+    }
+    return QStringLiteral("%1%2").arg(ano, 4, 10, QLatin1Char('0')).arg(mes, 2, 10, QLatin1Char('0'));
+}
+
+SaldoMes calculaSaldoMes(SaldoMes saldo, const std::vector<ItemMovimento>& itens, int fatModNf,
+                         const std::function<void(const ItemMovimento&)>& aCadaItem)
+{
+    for (const ItemMovimento& it : itens) {
+        if (aCadaItem)
+            aCadaItem(it);
+        if (!itemMovimentaSaldo(it, fatModNf))
+            continue;
+        switch (sentidoDoHistorico(it.parametro())) {
+        case SentidoEstoque::Entrada:
+            saldo.fisico += Moeda::deDouble(it.quantidade);
+            saldo.fisico2 += Moeda::deDouble(it.quantidade2);
+            break;
+        case SentidoEstoque::Saida:
+            saldo.fisico -= Moeda::deDouble(it.quantidade);
+            saldo.fisico2 -= Moeda::deDouble(it.quantidade2);
+            break;
+        case SentidoEstoque::Nenhum: break;
+        }
+    }
+    return saldo;
+}
+
+std::optional<LinhaSaldo> leLinhaSaldo(Banco& b, int filial, const QString& anoMes, int codReduz, const QString& tamanho,
+                                       int codDeposi)
+{
+    preparaTabelas(b);
+    static QString sql[2];
+    QString& texto = sql[b.sqlite() ? 0 : 1];
+    if (texto.isEmpty())
+        texto = sqlLinhaSaldo(b, QStringLiteral("Fisico;Fisico2;Medio"));
+    QSqlQuery q = executa(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    if (!q.next())
+        return std::nullopt;
+    return LinhaSaldo{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+}
+
+std::optional<SaldoMes> leSaldoMes(Banco& b, int filial, const QString& anoMes, int codReduz, const QString& tamanho,
+                                   int codDeposi)
+{
+    const std::optional<LinhaSaldo> l = leLinhaSaldo(b, filial, anoMes, codReduz, tamanho, codDeposi);
+    if (!l)
+        return std::nullopt;
+    return SaldoMes{Moeda::deDouble(l->fisico), Moeda::deDouble(l->fisico2)};
+}
+
+// ============================================================ the routine
+
+void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi, Table& TSldpr,
+                          Table& /*TNotai*/, Table& TEstProma, bool atualizaQtdFis)
+{
+    registraTabelasEstoque();
+    const Contexto& ctx = contexto();
+    const int filial = ctx.FilialAtual;
+    const int modelo = ctx.FatModNf;
+    if (!TrocaIndiceTabela(TSldpr, QString()))
+        return;
+    Banco& b = TSldpr.banco();
+
+    // The month is read and summed before the transaction starts, so the
+    // progress window's pauses never hold the database.
+    SaldoMes saldo;
+    {
+        std::unique_ptr<AndamentoSaldo> andamento;
+        if (!instalacoes::SaldoSemAndamento.contains(modelo) && fabricaAndamento())
+            andamento = fabricaAndamento()();
+        const SaldoMes inicio = leSaldoMes(b, filial, mesAnterior(anoMes), codReduz, tamanho, codDeposi).value_or(SaldoMes{});
+        saldo = calculaSaldoMes(inicio, itensDoMesEstoque(b, filial, anoMes, codReduz, tamanho, codDeposi), modelo,
+                                [&](const ItemMovimento& it) {
+                                    if (andamento)
+                                        andamento->mostra(it.legenda());
+                                });
+    }
+
+    try {
+        Transacao tr(b);
+        if (!gravaSaldo(TSldpr, {filial, anoMes, codReduz, tamanho, codDeposi}, saldo, true))
+            return;
+
+        SaldoMes corrente = saldo;
+        bool seguintes = false;
+        for (QString mes = mesSeguinte(anoMes);; mes = mesSeguinte(mes)) {
+            const std::optional<SaldoMes> guardado = leSaldoMes(b, filial, mes, codReduz, tamanho, codDeposi);
+            if (!guardado)
+                break;
+            corrente = calculaSaldoMes(corrente, itensDoMesEstoque(b, filial, mes, codReduz, tamanho, codDeposi), modelo);
+            if (corrente == *guardado)
+                continue;
+            if (!gravaSaldo(TSldpr, {filial, mes, codReduz, tamanho, codDeposi}, corrente, false))
+                return;
+            seguintes = true;
+        }
+        // The cursor is left on the month that was asked for.
+        if (seguintes)
+            TSldpr.FindKey({filial, anoMes, codReduz, tamanho, codDeposi});
+
+        if (atualizaQtdFis) {
+            if (!TrocaIndiceTabela(TEstProma, QString()))
+                return;
+            if (TEstProma.FindKey({filial, codReduz})) {
+                if (!TravaRegistro(TEstProma))
+                    return;
+                TEstProma[QStringLiteral("QTD_FIS")].SetAsFloat(saldo.fisico.paraDouble());
+                if (!GravaRegistro(TEstProma)) {
+                    TEstProma.Cancel();
+                    return;
+                }
+            }
+        }
+        tr.confirma();
+    } catch (...) {
+        for (Table* t : {&TSldpr, &TEstProma}) {
+            if (t->State() == dsEdit || t->State() == dsInsert)
+                t->Cancel();
+        }
+        throw;
+    }
+
+    if (instalacoes::AvisaSaldoNegativo.contains(modelo) && saldo.fisico < Moeda())
+        dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo.fisico}));
+}
+
+Moeda SaldoEstoque(Table& TSldpr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi)
+{
+    Banco& b = TSldpr.banco();
+    preparaTabelas(b);
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("Sldpr"));
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                      .arg(b.nomeSql(QStringLiteral("Fisico")), b.nomeSql(t.nome), b.nomeSql(QStringLiteral("Filial")),
+                           b.nomeSql(QStringLiteral("Ano_Mes")), b.nomeSql(QStringLiteral("Cod_Reduz")));
+    QVariantList valores{contexto().FilialAtual, anoMes, codReduz};
+    if (!tamanho.isEmpty()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(b.nomeSql(QStringLiteral("Tamanho")));
+        valores << tamanho;
+    }
+    if (codDeposi != 0) {
+        sql += QStringLiteral(" AND %1 = ?").arg(b.nomeSql(QStringLiteral("Cod_Deposi")));
+        valores << codDeposi;
+    }
+    QSqlQuery q = executa(b, sql, valores);
+    Moeda total;
+    while (q.next())
+        total += paraMoeda(q.value(0));
+    return total;
+}
+
+bool SaldoAdiadoDuranteMovimento()
+{
+    const Contexto& c = contexto();
+    const QString filial = c.FilialAtualTexto.isEmpty() ? QString::number(c.FilialAtual) : c.FilialAtualTexto;
+    return LeParametroBooleano(bancoEmpresa(), filial, QStringLiteral("NaoAtualizaSaldoDuranteMovimento"));
+}
+
+FabricaAndamentoSaldo defineAndamentoSaldo(FabricaAndamentoSaldo fabrica)
+{
+    FabricaAndamentoSaldo anterior = std::move(fabricaAndamento());
+    fabricaAndamento() = std::move(fabrica);
+    return anterior;
+}
+
+} // namespace krav

@@ -1,0 +1,257 @@
+#include "products/custo_medio.h"
+
+#include "estoque_fixture.h"
+#include "products/beneficiamento.h"
+#include "support/dialogos_roteiro.h"
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::Mov;
+
+namespace {
+
+// ------------------------------------------------------------ valuation
+
+TEST(ValorizaItem, SequenciaDeEntradasESaidas)
+{
+    struct Passo {
+        const char* nome;
+        int hist;
+        double qtd, custoInf;
+        double custoAntes, medioAntes; // the item's stored values
+        double vlrCusto, vlrMedio, v, q;
+    };
+    // One running row from an empty stock.
+    const Passo passos[] = {
+        {"entrada de 10 com custo informado 50", 1, 10, 50, 0, 0, 50, 5, 50, 10},
+        {"saida de 4", 51, 4, 0, 0, 0, 20, 5, 30, 6},
+        {"saida de todo o estoque", 51, 6, 0, 0, 0, 30, 5, 0, 0},
+        {"saida sem estoque deixa o item como estava", 51, 2, 0, 7, 3, 7, 3, 0, -2},
+        {"49 entra como as outras entradas", 49, 2, 8, 0, 0, 8, 0, 8, 0},
+        {"50 nao move nada", 50, 9, 9, 1, 1, 1, 1, 8, 0},
+    };
+    ValoresCusto run;
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        double custo = p.custoAntes, medio = p.medioAntes;
+        valorizaItem(run, p.hist, p.qtd, 0, p.custoInf, 0, 0, custo, medio);
+        EXPECT_DOUBLE_EQ(custo, p.vlrCusto);
+        EXPECT_DOUBLE_EQ(medio, p.vlrMedio);
+        EXPECT_DOUBLE_EQ(run.v, p.v);
+        EXPECT_DOUBLE_EQ(run.q, p.q);
+    }
+}
+
+TEST(ValorizaItem, EntradaPeloCustoAtual)
+{
+    const struct {
+        const char* nome;
+        ValoresCusto antes;
+        double qtd, ultimoCust, custoMedio;
+        double vlrCusto, vlrMedio, v, q;
+    } casos[] = {
+        {"estoque com valor: o medio nao muda", {10, 0, 80}, 5, 3, 2, 40, 8, 120, 15},
+        {"estoque sem valor: o ultimo custo", {0, 0, 0}, 4, 2.5, 9, 10, 2.5, 10, 4},
+        {"sem ultimo custo: o custo medio", {0, 0, 0}, 4, 0, 1.25, 5, 1.25, 5, 4},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ValoresCusto run = c.antes;
+        double custo = 0, medio = 0;
+        valorizaItem(run, 2, c.qtd, 0, 0, c.ultimoCust, c.custoMedio, custo, medio);
+        EXPECT_DOUBLE_EQ(custo, c.vlrCusto);
+        EXPECT_DOUBLE_EQ(medio, c.vlrMedio);
+        EXPECT_DOUBLE_EQ(run.v, c.v);
+        EXPECT_DOUBLE_EQ(run.q, c.q);
+    }
+}
+
+TEST(MargemSobreCusto, PercentualSobreOCusto)
+{
+    const struct {
+        double custo, preco, margem;
+    } casos[] = {{80, 100, 25}, {100, 80, -20}, {0, 100, 0}, {100, 0, 0}, {3, 4.99, 66.3333}};
+    for (const auto& c : casos)
+        EXPECT_EQ(MargemSobreCusto(Moeda::deDouble(c.custo), Moeda::deDouble(c.preco)), Moeda::deDouble(c.margem))
+            << c.custo << " " << c.preco;
+}
+
+// ---------------------------------------------------------- recomputation
+
+class CustoMedio : public krav::teste::TesteEstoque {
+protected:
+    void recalcula(const QString& periodo, int produto)
+    {
+        Table notas("Notas"), hist("HISTEST");
+        RecalculaCustoMedio(periodo, produto, produto, notas, notai, estproma, sldpr, hist);
+    }
+    static double item(int nota, const char* campo)
+    {
+        Table t("Notai");
+        t.Open();
+        t.Locate("Num_Nota", nota);
+        return t[campo].AsFloat();
+    }
+    static double custoMedio(int produto)
+    {
+        Table t("Estproma");
+        t.Open();
+        t.FindKey({1, produto});
+        return t["CustoMedio"].AsFloat();
+    }
+    static Mov com(double qtd, int hist, double custoInf = 0, int dep = 1)
+    {
+        Mov m;
+        m.qtd = qtd;
+        m.hist = hist;
+        m.custoInf = custoInf;
+        m.dep = dep;
+        return m;
+    }
+};
+
+TEST_P(CustoMedio, ValorizaItensLinhasEProduto)
+{
+    grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 8}, {"NOME1", "TINTA"}, {"CustoMedio", 1.0}});
+    const int entrada = mov(8, com(10, 1, 50));
+    const int saida = mov(8, com(4, 51));
+    mov(8, com(2, 1, 30, 2));
+    saldo("202403", 8, 0);
+    saldo("202403", 8, 0, 0, 0, QString(), 2);
+    recalcula("032024", 8);
+
+    EXPECT_DOUBLE_EQ(item(entrada, "VLR_CUSTO"), 50);
+    EXPECT_DOUBLE_EQ(item(entrada, "VLR_MEDIO"), 5);
+    EXPECT_DOUBLE_EQ(item(saida, "VLR_CUSTO"), 20);
+    EXPECT_DOUBLE_EQ(item(saida, "VLR_MEDIO"), 5);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Fisico").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio", QString(), 2).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(custoMedio(8), 5); // from deposit 1 only
+
+    // The next month starts from this one's quantity and value.
+    Mov abril = com(6, 51);
+    abril.dia = QDate(2024, 4, 2);
+    const int tudo = mov(8, abril);
+    saldo("202404", 8, 6, 0, 0);
+    recalcula("042024", 8);
+    EXPECT_DOUBLE_EQ(item(tudo, "VLR_CUSTO"), 30);
+    EXPECT_DOUBLE_EQ(campoSaldo("202404", 8, "Medio").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(campoSaldo("202404", 8, "Fisico").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(custoMedio(8), 5); // an empty stock leaves the average alone
+}
+
+TEST_P(CustoMedio, FisicoIgualAoDoSaldoMensal)
+{
+    mov(6, com(10, 1, 20));
+    Mov naoMove = com(4, 51);
+    naoMove.nao = "S";
+    const int semEstoque = mov(6, naoMove);
+    mov(6, com(3, 49));
+    atualiza("202403", 6);
+    const double fisico = campoSaldo("202403", 6, "Fisico").toDouble();
+    EXPECT_DOUBLE_EQ(fisico, 13);
+    recalcula("032024", 6);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 6, "Fisico").toDouble(), fisico);
+    EXPECT_DOUBLE_EQ(item(semEstoque, "VLR_CUSTO"), 0); // an item that does not move stock takes no value
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 6, "Medio").toDouble(), 20);
+}
+
+TEST_P(CustoMedio, PeriodosRecusadosENotaSemCabecalho)
+{
+    Mov dez = com(5, 1, 10);
+    dez.dia = QDate(2004, 12, 5);
+    const int dezembro = mov(7, dez);
+    Mov jan = com(5, 1, 10);
+    jan.dia = QDate(2005, 1, 5);
+    const int janeiro = mov(7, jan);
+    saldo("200412", 7, 0);
+    saldo("200501", 7, 0);
+    contexto().FatModNf = 121;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Periodo indisponível"), Botao::Ok);
+        recalcula("122004", 7);
+    }
+    EXPECT_DOUBLE_EQ(item(dezembro, "VLR_CUSTO"), 0);
+    recalcula("012005", 7);
+    EXPECT_DOUBLE_EQ(item(janeiro, "VLR_CUSTO"), 10);
+
+    Mov d3 = com(5, 1, 10);
+    d3.dia = QDate(2003, 12, 5);
+    const int antigo = mov(7, d3);
+    saldo("200312", 7, 0);
+    contexto().FatModNf = 131;
+    recalcula("122003", 7); // ignored without a word
+    EXPECT_DOUBLE_EQ(item(antigo, "VLR_CUSTO"), 0);
+
+    contexto().FatModNf = 1;
+    Mov orfa = com(3, 1, 9);
+    orfa.semCabecalho = true;
+    orfa.dia = QDate(2005, 1, 20);
+    const int semCabecalho = mov(7, orfa);
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto(QStringLiteral("Nota nao cadastrada:%1-1-7-20/01/2005").arg(semCabecalho)), Botao::Ok);
+    recalcula("012005", 7);
+    EXPECT_DOUBLE_EQ(item(semCabecalho, "VLR_CUSTO"), 0);
+    EXPECT_DOUBLE_EQ(campoSaldo("200501", 7, "Medio").toDouble(), 10);
+}
+
+// ------------------------------------------------------- processing links
+
+class Beneficiamento : public krav::teste::TesteEstoque {
+protected:
+    static int conta(const QString& onde)
+    {
+        return krav::bancoEmpresa().escalar("SELECT COUNT(*) FROM BENEF WHERE " + onde).toInt();
+    }
+};
+
+TEST_P(Beneficiamento, OrigemRegravadaELigacaoUnica)
+{
+    Mov remessa;
+    remessa.qtd = 5;
+    remessa.qtd2 = 1;
+    remessa.hist = 51;
+    const int nota = mov(30, remessa);
+    Table itens("Notai");
+    itens.Open();
+    itens.SetFilter("Num_Nota = ?", {nota});
+    itens.SetFiltered(true);
+    Table benef("BENEF");
+    for (int vez = 0; vez < 2; ++vez)
+        RegistraOrigemBeneficiamento(benef, itens);
+    EXPECT_EQ(conta("DNum_Nota IS NULL"), 1);
+    EXPECT_EQ(benef.IndexName(), "Origem");
+    ASSERT_TRUE(benef.FindKey({1, 7, nota, 1, QDate(2024, 3, 15), 1, 0}));
+    EXPECT_DOUBLE_EQ(benef["Saldo"].AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(benef["Saldo2"].AsFloat(), 1);
+    EXPECT_EQ(benef["Cod_Reduz"].AsInteger(), 30);
+
+    Mov retorno;
+    retorno.qtd = 2;
+    retorno.dia = QDate(2024, 3, 20);
+    const int volta = mov(30, retorno);
+    Table item("Notai");
+    item.Open();
+    ASSERT_TRUE(item.Locate("Num_Nota", volta));
+    Table origem("BENEF");
+    origem.Open();
+    ASSERT_TRUE(origem.Locate("ONum_Nota", nota));
+    benef.SetIndexName("");
+    BaixaBeneficiamento(benef, item, origem);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Ja existe uma baixa lançada nesta data"), Botao::Ok);
+        BaixaBeneficiamento(benef, item, origem);
+    }
+    EXPECT_EQ(conta(QStringLiteral("DNum_Nota = %1 AND ONum_Nota = %2").arg(volta).arg(nota)), 1);
+    EXPECT_EQ(benef.IndexName(), "");
+    EXPECT_EQ(conta("DNum_Nota IS NULL AND Saldo = 5"), 1); // the origin's balance is the settling screens' business
+}
+
+} // namespace
+
+KRAV_NOS_DOIS_MOTORES(CustoMedio);
+KRAV_NOS_DOIS_MOTORES(Beneficiamento);

@@ -1,0 +1,227 @@
+#include "products/saldo_estoque.h"
+
+#include "estoque_fixture.h"
+#include "support/dialogos_roteiro.h"
+
+#include <optional>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::Mov;
+
+namespace {
+
+class SaldoEstoqueMensal : public krav::teste::TesteEstoque {};
+
+struct Caso {
+    const char* nome;
+    std::optional<std::pair<double, double>> anterior; // the previous month's Fisico and Fisico2
+    std::vector<Mov> itens;
+    double fisico;
+    double fisico2;
+    QString mes = "202403";
+};
+
+Mov m(double qtd, int hist, QString nao = {}, double qtd2 = 0)
+{
+    Mov r;
+    r.qtd = qtd;
+    r.hist = hist;
+    r.nao = nao;
+    r.qtd2 = qtd2;
+    return r;
+}
+
+TEST_P(SaldoEstoqueMensal, MesReconstruidoDoAnteriorEDosItens)
+{
+    Mov orfa = m(3, 1);
+    orfa.semCabecalho = true;
+    orfa.parametroItem = 51;
+    Mov copiaDiferente = m(5, 7);
+    copiaDiferente.parametroItem = 1;
+    Mov janeiro = m(1, 51);
+    janeiro.dia = QDate(2024, 1, 10);
+
+    const std::vector<Caso> casos = {
+        {"entrada, saida, sem movimento e item que nao atualiza", std::pair{10.0, 4.0},
+         {m(5, 1, {}, 2), m(3, 51, {}, 1), m(7, 50), m(100, 1, "S", 9)}, 12, 5},
+        {"sem linha do mes anterior: so o movimento do mes", std::nullopt, {m(5, 1), m(2, 51)}, 3, 0},
+        {"mes sem itens repete o anterior", std::pair{7.5, 3.0}, {}, 7.5, 3},
+        {"49 e 19 entram, 69 sai", std::nullopt, {m(1, 49), m(4, 19), m(2, 69)}, 3, 0},
+        {"cada quantidade vai a quatro casas antes da soma", std::nullopt,
+         {m(0.00004, 1), m(0.00005, 1), m(0.00015, 1), m(0.1, 1), m(0.2, 1)}, 0.3002, 0},
+        {"complemento sem S conta", std::nullopt, {m(5, 1, "N")}, 5, 0},
+        {"sem cabecalho vale a copia do parametro no item", std::nullopt, {m(4, 1), orfa}, 1, 0},
+        {"o historico do documento decide, nao a copia", std::nullopt, {copiaDiferente}, -5, 0},
+        {"janeiro parte de dezembro do ano anterior", std::pair{10.0, 0.0}, {janeiro}, 9, 0, "202401"},
+    };
+    int produto = 100;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++produto;
+        if (c.anterior)
+            saldo(mesAnterior(c.mes), produto, c.anterior->first, c.anterior->second);
+        for (const Mov& it : c.itens)
+            mov(produto, it);
+        atualiza(c.mes, produto);
+        EXPECT_DOUBLE_EQ(campoSaldo(c.mes, produto, "Fisico").toDouble(), c.fisico);
+        EXPECT_DOUBLE_EQ(campoSaldo(c.mes, produto, "Fisico2").toDouble(), c.fisico2);
+    }
+}
+
+TEST_P(SaldoEstoqueMensal, LinhaCriadaERecalculadaSemAcumular)
+{
+    mov(1, m(5, 1));
+    const int venda = mov(1, m(2, 51));
+    EXPECT_FALSE(campoSaldo("202403", 1, "Fisico").isValid());
+    atualiza("202403", 1);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 1, "Fisico").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 1, "Financeiro").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 1, "Dolar").toDouble(), 0);
+    atualiza("202403", 1);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 1, "Fisico").toDouble(), 3);
+    EXPECT_EQ(sldpr["Cod_Reduz"].AsInteger(), 1); // left on the month's row
+
+    banco().executa("DELETE FROM Notai WHERE Num_Nota = ?", {venda});
+    atualiza("202403", 1);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 1, "Fisico").toDouble(), 5);
+}
+
+TEST_P(SaldoEstoqueMensal, SoContamOsItensDoTamanhoDepositoEMes)
+{
+    auto it = [](double q, const QString& tam, int dep, const QString& anoMes = "202403") {
+        Mov r = m(q, 1);
+        r.tam = tam;
+        r.dep = dep;
+        r.anoMes = anoMes;
+        return r;
+    };
+    mov(50, it(5, "M", 1));
+    mov(50, it(2, "m", 1)); // sizes compare without case
+    mov(50, it(7, "G", 1));
+    mov(50, it(11, "M", 2));
+    mov(50, it(13, "M", 1, "202404")); // the item's own month decides, not its date
+    mov(51, it(17, "M", 1));
+    for (auto [tam, dep] : {std::pair{"M", 1}, {"G", 1}, {"M", 2}})
+        atualiza("202403", 50, tam, dep);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 50, "Fisico", "M", 1).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 50, "Fisico", "G", 1).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 50, "Fisico", "M", 2).toDouble(), 11);
+
+    // The look-up over the rows just written.
+    EXPECT_EQ(SaldoEstoque(sldpr, "202403", 50, "", 0), Moeda::deInteiro(25));
+    EXPECT_EQ(SaldoEstoque(sldpr, "202403", 50, "", 1), Moeda::deInteiro(14)); // "M" 2 lies between "G" 1 and "M" 1
+    EXPECT_EQ(SaldoEstoque(sldpr, "202403", 50, "M", 0), Moeda::deInteiro(18));
+    EXPECT_EQ(SaldoEstoque(sldpr, "202403", 50, "M", 1), Moeda::deInteiro(7));
+    EXPECT_EQ(SaldoEstoque(sldpr, "202402", 50, "", 0), Moeda());
+    contexto().FilialAtual = 2;
+    EXPECT_EQ(SaldoEstoque(sldpr, "202403", 50, "", 0), Moeda());
+}
+
+TEST_P(SaldoEstoqueMensal, MesesSeguintesAcompanhamAteAPrimeiraLacuna)
+{
+    auto em = [](double q, int hist, int mes) {
+        Mov r = m(q, hist);
+        r.dia = QDate(2024, mes, 10);
+        return r;
+    };
+    mov(9, em(10, 1, 1));
+    mov(9, em(3, 51, 2));
+    mov(9, em(1, 1, 5));
+    Mov outroTamanho = em(4, 1, 2);
+    outroTamanho.tam = "P";
+    mov(9, outroTamanho);
+    for (const char* mes : {"202401", "202402", "202403", "202405"})
+        atualiza(mes, 9);
+    atualiza("202402", 9, "P");
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 9, "Fisico").toDouble(), 7);
+
+    mov(9, em(5, 1, 1));
+    atualiza("202401", 9);
+    EXPECT_DOUBLE_EQ(campoSaldo("202401", 9, "Fisico").toDouble(), 15);
+    EXPECT_DOUBLE_EQ(campoSaldo("202402", 9, "Fisico").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 9, "Fisico").toDouble(), 12);
+    EXPECT_FALSE(campoSaldo("202404", 9, "Fisico").isValid()); // no row is made for a month in between
+    EXPECT_DOUBLE_EQ(campoSaldo("202405", 9, "Fisico").toDouble(), 1); // after the gap it starts from zero
+    EXPECT_DOUBLE_EQ(campoSaldo("202402", 9, "Fisico", "P").toDouble(), 4);
+    EXPECT_EQ(sldpr["Ano_Mes"].AsString(), "202401");
+}
+
+TEST_P(SaldoEstoqueMensal, RegrasDasInstalacoes)
+{
+    // 131: items up to 30 December 2003 never count.
+    Mov dia30 = m(5, 1), dia31 = m(3, 1);
+    dia30.dia = QDate(2003, 12, 30);
+    dia31.dia = QDate(2003, 12, 31);
+    mov(1, dia30);
+    mov(1, dia31);
+    // 144: only documents whose operation complement is "O" or "D".
+    for (auto [q, complemento] : {std::pair{2.0, "O"}, {3.0, "D"}, {5.0, ""}}) {
+        Mov c = m(q, 1);
+        c.complNatOp = complemento;
+        mov(2, c);
+    }
+    const struct {
+        int modelo;
+        double ate2003, complemento;
+    } casos[] = {{131, 3, 10}, {144, 0, 5}, {1, 8, 10}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        contexto().FatModNf = c.modelo;
+        atualiza("200312", 1);
+        atualiza("202403", 2);
+        EXPECT_DOUBLE_EQ(campoSaldo("200312", 1, "Fisico").toDouble(), c.ate2003);
+        EXPECT_DOUBLE_EQ(campoSaldo("202403", 2, "Fisico").toDouble(), c.complemento);
+    }
+}
+
+TEST_P(SaldoEstoqueMensal, SaldoNegativoAvisadoSoNasInstalacoesQueAvisam)
+{
+    mov(3, m(2, 51));
+    contexto().FatModNf = 1;
+    {
+        DialogosRoteiro roteiro; // nothing is asked
+        atualiza("202403", 3);
+    }
+    contexto().FatModNf = 73;
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Produto sem saldo:        -2,00"), Botao::Ok);
+    atualiza("202403", 3);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 3, "Fisico").toDouble(), -2); // written before the notice
+}
+
+TEST_P(SaldoEstoqueMensal, QtdFisRecebeOSaldoDaquelaLinha)
+{
+    grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 4}, {"NOME1", "CAMISA"}, {"QTD_FIS", 99.0}});
+    Mov p = m(6, 1), g = m(4, 1);
+    p.tam = "P";
+    g.tam = "G";
+    mov(4, p);
+    mov(4, g);
+    atualiza("202403", 4, "P", 1, false);
+    Table t("Estproma");
+    t.Open();
+    ASSERT_TRUE(t.FindKey({1, 4}));
+    EXPECT_DOUBLE_EQ(t["QTD_FIS"].AsFloat(), 99);
+    atualiza("202403", 4, "P", 1, true);
+    t.Refresh();
+    EXPECT_DOUBLE_EQ(t["QTD_FIS"].AsFloat(), 6);
+}
+
+TEST_P(SaldoEstoqueMensal, JanelaDeAndamentoMostraCadaItemLido)
+{
+    mov(5, m(5, 1));
+    mov(5, m(1, 1, "S"));
+    atualiza("202403", 5);
+    EXPECT_EQ(janelas, 1);
+    EXPECT_EQ(legendas, QStringList({"15/03/2024 1-1/1 7", "15/03/2024 2-1/1 7"}));
+
+    contexto().FatModNf = 135;
+    atualiza("202403", 5);
+    EXPECT_EQ(janelas, 1);
+}
+
+} // namespace
+
+KRAV_NOS_DOIS_MOTORES(SaldoEstoqueMensal);
