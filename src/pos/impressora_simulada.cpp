@@ -426,18 +426,20 @@ int ImpressoraSimulada::Bematech_FI_VerificaFormasPagamento(QString& buffer)
 int ImpressoraSimulada::Bematech_FI_FechaRelatorioGerencial()
 {
     KRAV_FORCADA("Bematech_FI_FechaRelatorioGerencial");
-    if (!e_.ligada || !e_.relatorioAberto)
-        return 0;
-    e_.relatorioAberto = false;
-    grava();
-    return 1;
+    return fechaDocumento(e_.relatorioAberto);
 }
 int ImpressoraSimulada::Bematech_FI_FechaComprovanteNaoFiscalVinculado()
 {
     KRAV_FORCADA("Bematech_FI_FechaComprovanteNaoFiscalVinculado");
-    if (!e_.ligada || !e_.vinculadoAberto)
+    return fechaDocumento(e_.vinculadoAberto);
+}
+
+int ImpressoraSimulada::fechaDocumento(bool& aberto)
+{
+    // The vendors that answer 1/0 close a report or a linked receipt alike.
+    if (!e_.ligada || !aberto)
         return 0;
-    e_.vinculadoAberto = false;
+    aberto = false;
     grava();
     return 1;
 }
@@ -540,20 +542,12 @@ int ImpressoraSimulada::Daruma_FI_VerificaDescricaoFormasPagamento(QString& buff
 int ImpressoraSimulada::Daruma_FI_FechaRelatorioGerencial()
 {
     KRAV_FORCADA("Daruma_FI_FechaRelatorioGerencial");
-    if (!e_.ligada || !e_.relatorioAberto)
-        return 0;
-    e_.relatorioAberto = false;
-    grava();
-    return 1;
+    return fechaDocumento(e_.relatorioAberto);
 }
 int ImpressoraSimulada::Daruma_FI_FechaComprovanteNaoFiscalVinculado()
 {
     KRAV_FORCADA("Daruma_FI_FechaComprovanteNaoFiscalVinculado");
-    if (!e_.ligada || !e_.vinculadoAberto)
-        return 0;
-    e_.vinculadoAberto = false;
-    grava();
-    return 1;
+    return fechaDocumento(e_.vinculadoAberto);
 }
 
 // --- Epson ---------------------------------------------------------------------

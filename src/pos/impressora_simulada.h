@@ -178,6 +178,7 @@ private:
     bool forcada(const QString& chamada, int& resultado);
     void carrega();
     void grava();
+    int fechaDocumento(bool& aberto);
     int st1() const;
     // Operations on the loaded state; false when the printer refuses.
     bool leituraXInterna();
