@@ -2,6 +2,7 @@
 
 #include "app/menu_fatura.h"
 #include "app/TfoMenuEmpresa.h"
+#include "app/TMenuFilial.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_as.h"
 #include "data/modulos/dm_clifor.h"
@@ -32,6 +33,7 @@ void ligaAreas()
     registraFormularioHistoricos();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
+    registraEscolhaFilial();
     DMMovPed().LeParametroBooleano = [](const QString& nome) {
         return temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), filialAtual(), nome);
     };
