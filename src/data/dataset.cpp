@@ -79,19 +79,29 @@ std::atomic<quint64> g_donos{1};
 
 // ===================================================================== Field
 
-QVariant Field::bruto() const
+const QVariant& Field::bruto() const
 {
-    if (kind_ == TipoDeCampo::Lookup && ds_->estado_ != dsCalcFields)
-        return ds_->valorLookup(*this);
+    // A reference into the current row: the getters run on every row walked.
+    static const QVariant nulo;
+    if (kind_ == TipoDeCampo::Lookup && ds_->estado_ != dsCalcFields) {
+        valorLookup_ = ds_->valorLookup(*this);
+        return valorLookup_;
+    }
     if (slot_ < 0 || slot_ >= ds_->atual_.size())
-        return QVariant();
+        return nulo;
     return ds_->atual_[slot_];
 }
 
 bool Field::IsNull() const
 {
-    const QVariant v = bruto();
-    return !v.isValid() || v.isNull() || (tipoTexto(tipo_) && v.toString().isEmpty());
+    const QVariant& v = bruto();
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (!tipoTexto(tipo_))
+        return false;
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(v.constData())->isEmpty();
+    return v.toString().isEmpty();
 }
 
 QVariant Field::Value() const { return IsNull() ? QVariant() : bruto(); }
@@ -100,7 +110,7 @@ QString Field::AsString() const
 {
     if (IsNull())
         return QString();
-    const QVariant v = bruto();
+    const QVariant& v = bruto();
     switch (tipo_) {
     case TipoCampo::Float:
     case TipoCampo::Currency:
@@ -127,7 +137,7 @@ qint64 Field::AsInteger() const
 {
     if (IsNull())
         return 0;
-    const QVariant v = bruto();
+    const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
         bool ok = false;
         const qint64 r = v.toString().trimmed().toLongLong(&ok);
@@ -146,7 +156,7 @@ double Field::AsFloat() const
 {
     if (IsNull())
         return 0;
-    const QVariant v = bruto();
+    const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
         double r = 0;
         if (!leFloat(v.toString(), r))
@@ -169,7 +179,7 @@ QTime Field::AsTime() const
 {
     if (IsNull())
         return QTime();
-    const QVariant v = bruto();
+    const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QTime)
         return v.toTime();
     if (v.typeId() == QMetaType::QDateTime)
@@ -181,7 +191,7 @@ QDateTime Field::AsDateTime() const
 {
     if (IsNull())
         return QDateTime();
-    const QVariant v = bruto();
+    const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
@@ -198,7 +208,7 @@ bool Field::AsBoolean() const
 {
     if (IsNull())
         return false;
-    const QVariant v = bruto();
+    const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toLower();
         return s == "true" || s == "t" || s == "1" || s == "s" || s == "sim";

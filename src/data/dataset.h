@@ -80,7 +80,7 @@ private:
     friend class DataSet;
     Field(DataSet* ds, QString nome, TipoCampo tipo, int tamanho, TipoDeCampo kind, int slot)
         : ds_(ds), nome_(std::move(nome)), tipo_(tipo), tamanho_(tamanho), kind_(kind), slot_(slot) {}
-    QVariant bruto() const;
+    const QVariant& bruto() const;
 
     DataSet* ds_;
     QString nome_;
@@ -88,6 +88,7 @@ private:
     int tamanho_;
     TipoDeCampo kind_;
     int slot_;
+    mutable QVariant valorLookup_;
 };
 
 struct LocateOptions {
