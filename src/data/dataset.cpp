@@ -504,6 +504,7 @@ void DataSet::Close()
 
 void DataSet::carregaInicio()
 {
+    linhasDoMotor_ = true;
     paginaFrente_ = kPaginaInicial;
     paginaTras_ = kPaginaInicial;
     const int n = paginaFrente_;
@@ -520,8 +521,9 @@ void DataSet::carregaInicio()
         definePosicao(0);
 }
 
-void DataSet::posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim)
+void DataSet::posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim, bool doMotor)
 {
+    linhasDoMotor_ = doMotor;
     paginaFrente_ = kPaginaInicial;
     paginaTras_ = kPaginaInicial;
     linhas_.assign(linhas.begin(), linhas.end());
@@ -632,6 +634,7 @@ void DataSet::Last()
 
 void DataSet::carregaFim()
 {
+    linhasDoMotor_ = true;
     paginaFrente_ = paginaTras_ = kPaginaInicial;
     const int n = paginaTras_;
     auto rows = buscaFim(n);
@@ -918,8 +921,9 @@ void DataSet::Post()
     novo.resize(atual_.size());
     estado_ = dsBrowse;
     modificado_ = false;
-    // The cursor stays on the posted row; its neighbours are read as it moves.
-    posicionaEm({novo}, false, false);
+    // The cursor stays on the posted row; its neighbours are read as it moves
+    // (a posted row may lie outside the range, so its pages keep the range).
+    posicionaEm({novo}, false, false, false);
     cacheLookup_.clear();
     if (AfterPost)
         AfterPost(*this);
@@ -975,6 +979,7 @@ void DataSet::Delete()
     if (BeforeScroll)
         BeforeScroll(*this);
     // Land on the row after the deleted one, or the new last row.
+    linhasDoMotor_ = false;
     auto depois = buscaDepois(apagado, kPaginaInicial);
     if (!depois.empty()) {
         posicionaEm(std::move(depois), false, false);
@@ -1292,7 +1297,7 @@ int Table::prefixoFixo() const
     return std::min(p, int(ordem_.size()) - 1);
 }
 
-Table::Cond Table::condicoes() const
+Table::Cond Table::condicoes(Limites limites) const
 {
     Cond c;
     QStringList partes;
@@ -1330,8 +1335,10 @@ Table::Cond Table::condicoes() const
             }
             c.valores << vals[i];
         };
-        limite(rangeInicio_, QStringLiteral(">="));
-        limite(rangeFim_, QStringLiteral("<="));
+        if (limites != Limites::SemInicio)
+            limite(rangeInicio_, QStringLiteral(">="));
+        if (limites != Limites::SemFim)
+            limite(rangeFim_, QStringLiteral("<="));
     }
     if (filtrado_ && !filtro_.trimmed().isEmpty()) {
         partes << QLatin1Char('(') + filtro_ + QLatin1Char(')');
@@ -1444,9 +1451,10 @@ std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantLi
     return r;
 }
 
-std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n)
+std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
+                                            Limites limites)
 {
-    const Cond c = condicoes();
+    const Cond c = condicoes(limites);
     QString where = c.sql;
     if (!extra.isEmpty())
         where = where.isEmpty() ? extra : where + QStringLiteral(" AND ") + extra;
@@ -1463,40 +1471,42 @@ std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariant
     return r;
 }
 
-QVariantList Table::valoresOrdem(const Registro& r, int de) const
-{
-    QVariantList v;
-    for (size_t i = size_t(de); i < ordem_.size(); ++i)
-        v << r.value(ordem_[i].slot);
-    return v;
-}
-
-QString Table::comparacao(int de, const QString& op) const
+QString Table::comparacao(int de, const QString& op, const Registro& ref, QVariantList& valores) const
 {
     QStringList e, m;
     for (size_t i = size_t(de); i < ordem_.size(); ++i) {
         e << ordem_[i].expr;
         m << ordem_[i].molde;
+        valores << ref.value(ordem_[i].slot);
     }
     if (e.size() == 1)
         return e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0];
-    return QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op, m.join(QStringLiteral(", ")));
+    // The leading field alone gives the engine where to start on the index;
+    // the row comparison settles the rest.
+    valores.prepend(ref.value(ordem_[size_t(de)].slot));
+    return QStringLiteral("%1 %2= %3 AND (%4) %2 (%5)")
+        .arg(e[0], op, m[0], e.join(QStringLiteral(", ")), m.join(QStringLiteral(", ")));
 }
 
 std::vector<DataSet::Registro> Table::buscaInicio(int n) { return busca(QString(), {}, false, n); }
 
 std::vector<DataSet::Registro> Table::buscaFim(int n) { return busca(QString(), {}, true, n); }
 
+// A page after a row already read needs no start of range: the row is in
+// it. Leaving that bound out lets the engine start at the row instead of
+// scanning again from the start of the range for every page.
 std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n)
 {
-    const int p = prefixoFixo();
-    return busca(comparacao(p, QStringLiteral(">")), valoresOrdem(ref, p), false, n);
+    QVariantList v;
+    const QString cmp = comparacao(prefixoFixo(), QStringLiteral(">"), ref, v);
+    return busca(cmp, v, false, n, linhasDoMotor_ ? Limites::SemInicio : Limites::Ambos);
 }
 
 std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n)
 {
-    const int p = prefixoFixo();
-    return busca(comparacao(p, QStringLiteral("<")), valoresOrdem(ref, p), true, n);
+    QVariantList v;
+    const QString cmp = comparacao(prefixoFixo(), QStringLiteral("<"), ref, v);
+    return busca(cmp, v, true, n, linhasDoMotor_ ? Limites::SemFim : Limites::Ambos);
 }
 
 bool Table::FindKey(const QVariantList& valores)

@@ -242,7 +242,10 @@ protected:
                            const std::vector<bool>& mudou) { return novo; }
     virtual void apaga(const Registro& r) {}
     /// Moves to the row with these values (after a post or a search).
-    void posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim);
+    void posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim, bool doMotor = true);
+    /// The rows held were all read by the engine under the current
+    /// conditions (false after a post leaves its own row in the window).
+    bool linhasDoMotor_ = true;
     virtual Registro registroVazio() const;
 
     /// Called by subclasses while declaring the data fields, before Open.
@@ -362,12 +365,13 @@ private:
         QVariantList valores;
     };
     void montaOrdem();
-    Cond condicoes() const;
-    std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n);
+    enum class Limites { Ambos, SemInicio, SemFim };
+    Cond condicoes(Limites limites = Limites::Ambos) const;
+    std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n,
+                                Limites limites = Limites::Ambos);
     Registro leLinha(QSqlQuery& q) const;
     std::vector<Registro> lista(const QString& sql, const QVariantList& valores, int n);
-    QVariantList valoresOrdem(const Registro& r, int de) const;
-    QString comparacao(int de, const QString& op) const;
+    QString comparacao(int de, const QString& op, const Registro& ref, QVariantList& valores) const;
     int prefixoFixo() const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;

@@ -532,3 +532,30 @@ TEST_P(Dataset, MascarasDeExibicao)
 }
 
 } // namespace
+
+namespace {
+
+TEST_P(Dataset, LinhaGravadaForaDoRangeNaoAbreORange)
+{
+    clientes(40);
+    Table t("Cliente");
+    t.Open();
+    t.SetRange({1, 20}, {1, 29});
+    ASSERT_TRUE(t.FindKey({1, 25}));
+    // The key is moved below the range: the cursor stays on it, and walking
+    // on never shows rows outside the range.
+    t.Edit();
+    t["Codigo"].SetAsInteger(0);
+    t.Post();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 0);
+    QList<qint64> depois;
+    for (t.Next(); !t.Eof(); t.Next())
+        depois << t["Codigo"].AsInteger();
+    EXPECT_EQ(depois, QList<qint64>({20, 21, 22, 23, 24, 26, 27, 28, 29}));
+    QList<qint64> todos;
+    for (t.Last(); !t.Bof(); t.Prior())
+        todos.prepend(t["Codigo"].AsInteger());
+    EXPECT_EQ(todos, QList<qint64>({20, 21, 22, 23, 24, 26, 27, 28, 29}));
+}
+
+} // namespace
