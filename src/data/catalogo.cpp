@@ -141,6 +141,15 @@ const DefTabela* Catalogo::procura(const QString& nome) const
     return it == tabelas_.end() ? nullptr : it.value().get();
 }
 
+std::shared_ptr<const DefTabela> Catalogo::compartilhada(const QString& nome) const
+{
+    std::lock_guard g(m_);
+    auto it = tabelas_.find(nome.toLower());
+    if (it == tabelas_.end())
+        throw std::runtime_error(("Tabela desconhecida: " + nome).toStdString());
+    return it.value();
+}
+
 const DefTabela& Catalogo::obtem(const QString& nome) const
 {
     if (auto t = procura(nome))

@@ -103,6 +103,9 @@ public:
     /// Looks a table up without regard to case; null when unknown.
     const DefTabela* procura(const QString& nome) const;
     const DefTabela& obtem(const QString& nome) const; // throws when unknown
+    /// The layout as it stands now, kept alive for whoever holds it even if
+    /// the table is declared again meanwhile (open cursors).
+    std::shared_ptr<const DefTabela> compartilhada(const QString& nome) const;
     /// Run-time tables that share a layout (monthly logs): a copy of the
     /// model under the new name, declared and returned.
     const DefTabela& defineComo(const QString& nome, const QString& modelo);

@@ -1007,6 +1007,7 @@ void DataSet::CheckBrowseMode()
 
 void DataSet::SetFilter(const QString& condicao, const QVariantList& valores)
 {
+    formaMudou();
     filtro_ = condicao;
     valoresFiltro_ = valores;
     if (Active() && filtrado_)
@@ -1017,6 +1018,7 @@ void DataSet::SetFiltered(bool f)
 {
     if (filtrado_ == f)
         return;
+    formaMudou();
     filtrado_ = f;
     if (Active())
         Refresh();
@@ -1028,6 +1030,7 @@ void DataSet::SetMasterSource(DataSet* mestre, const QString& camposMestre)
         auto& v = mestre_->detalhes_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
+    formaMudou();
     mestre_ = mestre;
     camposMestre_ = listaCampos(camposMestre);
     if (mestre_)
@@ -1168,7 +1171,11 @@ void Table::SetTableName(const QString& nome)
     limpaCamposDados();
 }
 
-const DefTabela& Table::def() const { return Catalogo::global().obtem(nomeTabela_); }
+const DefTabela& Table::def() const
+{
+    // An open cursor keeps the layout it opened with.
+    return defAberta_ ? *defAberta_ : Catalogo::global().obtem(nomeTabela_);
+}
 
 void Table::SetIndexName(const QString& nome)
 {
@@ -1209,6 +1216,7 @@ QStringList Table::IndexFields() const
 
 void Table::montaOrdem()
 {
+    sqlCache_.clear();
     const DefTabela& d = def();
     Banco& b = banco();
     ordem_.clear();
@@ -1255,6 +1263,7 @@ void Table::abre()
 {
     if (nomeTabela_.isEmpty())
         throw ErroBanco(QStringLiteral("Missing TableName property"));
+    defAberta_ = Catalogo::global().compartilhada(nomeTabela_);
     const DefTabela& d = def();
     Banco& b = banco();
     b.garanteTabela(d);
@@ -1281,6 +1290,7 @@ void Table::fecha()
 {
     destrava();
     aberta_ = false;
+    defAberta_.reset();
 }
 
 int Table::prefixoFixo() const
@@ -1297,14 +1307,15 @@ int Table::prefixoFixo() const
     return std::min(p, int(ordem_.size()) - 1);
 }
 
-Table::Cond Table::condicoes(Limites limites) const
+Table::Cond Table::condicoes(Limites limites, bool comSql) const
 {
     Cond c;
     QStringList partes;
     if (mestre_ && mestre_->Active()) {
         const QVariantList vm = valoresMestre();
         for (int i = 0; i < vm.size() && i < int(ordem_.size()); ++i) {
-            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            if (comSql)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
             c.valores << vm[i];
         }
     }
@@ -1312,7 +1323,8 @@ Table::Cond Table::condicoes(Limites limites) const
         const int n = std::min<int>(std::max(rangeInicio_.size(), rangeFim_.size()), int(ordem_.size()));
         int i = 0;
         while (i < n && i < rangeInicio_.size() && i < rangeFim_.size() && rangeInicio_[i] == rangeFim_[i]) {
-            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            if (comSql)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
             c.valores << rangeInicio_[i];
             ++i;
         }
@@ -1320,6 +1332,12 @@ Table::Cond Table::condicoes(Limites limites) const
             const int m = std::min<int>(vals.size(), n);
             if (i >= m)
                 return;
+            if (!comSql) {
+                if (m - i > 1)
+                    c.valores << vals.mid(i, m - i);
+                c.valores << vals[i];
+                return;
+            }
             QStringList e, v;
             for (int k = i; k < m; ++k) {
                 e << ordem_[size_t(k)].expr;
@@ -1341,10 +1359,12 @@ Table::Cond Table::condicoes(Limites limites) const
             limite(rangeFim_, QStringLiteral("<="));
     }
     if (filtrado_ && !filtro_.trimmed().isEmpty()) {
-        partes << QLatin1Char('(') + filtro_ + QLatin1Char(')');
+        if (comSql)
+            partes << QLatin1Char('(') + filtro_ + QLatin1Char(')');
         c.valores << valoresFiltro_;
     }
-    c.sql = partes.join(QStringLiteral(" AND "));
+    if (comSql)
+        c.sql = partes.join(QStringLiteral(" AND "));
     return c;
 }
 
@@ -1454,15 +1474,36 @@ std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantLi
 std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
                                             Limites limites)
 {
-    const Cond c = condicoes(limites);
-    QString where = c.sql;
-    if (!extra.isEmpty())
-        where = where.isEmpty() ? extra : where + QStringLiteral(" AND ") + extra;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                            .arg(colunasSelect_, banco().nomeSql(def().nome),
-                                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-                                 desc ? ordemDesc_ : ordemAsc_)
-                            .arg(n);
+    return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites);
+}
+
+std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
+                                                    const QVariantList& valores, bool desc, int n, Limites limites)
+{
+    // The statements of a walk repeat with other values only: their text is
+    // kept per shape, so a detail following its master builds nothing.
+    if (chave) {
+        chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
+            | (quint64(n) << 12);
+    }
+    auto it = chave ? sqlCache_.constFind(chave) : sqlCache_.constEnd();
+    const bool temSql = it != sqlCache_.constEnd();
+    const Cond c = condicoes(limites, !temSql);
+    QString sql;
+    if (temSql) {
+        sql = it.value();
+    } else {
+        QString where = c.sql;
+        const QString ex = extra();
+        if (!ex.isEmpty())
+            where = where.isEmpty() ? ex : where + QStringLiteral(" AND ") + ex;
+        sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                  .arg(colunasSelect_, banco().nomeSql(def().nome),
+                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, desc ? ordemDesc_ : ordemAsc_)
+                  .arg(n);
+        if (chave)
+            sqlCache_.insert(chave, sql);
+    }
     QVariantList todos = c.valores;
     todos << valores;
     auto r = lista(sql, todos, n);
@@ -1471,42 +1512,56 @@ std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariant
     return r;
 }
 
-QString Table::comparacao(int de, const QString& op, const Registro& ref, QVariantList& valores) const
+QString Table::comparacao(int de, const QString& op) const
 {
     QStringList e, m;
     for (size_t i = size_t(de); i < ordem_.size(); ++i) {
         e << ordem_[i].expr;
         m << ordem_[i].molde;
-        valores << ref.value(ordem_[i].slot);
     }
     if (e.size() == 1)
         return e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0];
     // The leading field alone gives the engine where to start on the index;
     // the row comparison settles the rest.
-    valores.prepend(ref.value(ordem_[size_t(de)].slot));
     return QStringLiteral("%1 %2= %3 AND (%4) %2 (%5)")
         .arg(e[0], op, m[0], e.join(QStringLiteral(", ")), m.join(QStringLiteral(", ")));
 }
 
-std::vector<DataSet::Registro> Table::buscaInicio(int n) { return busca(QString(), {}, false, n); }
+QVariantList Table::valoresComparacao(int de, const Registro& ref) const
+{
+    QVariantList v;
+    if (ordem_.size() - size_t(de) > 1)
+        v << ref.value(ordem_[size_t(de)].slot);
+    for (size_t i = size_t(de); i < ordem_.size(); ++i)
+        v << ref.value(ordem_[i].slot);
+    return v;
+}
 
-std::vector<DataSet::Registro> Table::buscaFim(int n) { return busca(QString(), {}, true, n); }
+std::vector<DataSet::Registro> Table::buscaInicio(int n)
+{
+    return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos);
+}
+
+std::vector<DataSet::Registro> Table::buscaFim(int n)
+{
+    return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos);
+}
 
 // A page after a row already read needs no start of range: the row is in
 // it. Leaving that bound out lets the engine start at the row instead of
 // scanning again from the start of the range for every page.
 std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n)
 {
-    QVariantList v;
-    const QString cmp = comparacao(prefixoFixo(), QStringLiteral(">"), ref, v);
-    return busca(cmp, v, false, n, linhasDoMotor_ ? Limites::SemInicio : Limites::Ambos);
+    const int p = prefixoFixo();
+    return buscaCacheada(3 | (quint64(p) << 3), [&] { return comparacao(p, QStringLiteral(">")); },
+                         valoresComparacao(p, ref), false, n, linhasDoMotor_ ? Limites::SemInicio : Limites::Ambos);
 }
 
 std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n)
 {
-    QVariantList v;
-    const QString cmp = comparacao(prefixoFixo(), QStringLiteral("<"), ref, v);
-    return busca(cmp, v, true, n, linhasDoMotor_ ? Limites::SemFim : Limites::Ambos);
+    const int p = prefixoFixo();
+    return buscaCacheada(4 | (quint64(p) << 3), [&] { return comparacao(p, QStringLiteral("<")); },
+                         valoresComparacao(p, ref), true, n, linhasDoMotor_ ? Limites::SemFim : Limites::Ambos);
 }
 
 bool Table::FindKey(const QVariantList& valores)
@@ -1548,6 +1603,7 @@ void Table::FindNearest(const QVariantList& valores)
 void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)
 {
     CheckBrowseMode();
+    sqlCache_.clear();
     temRange_ = true;
     rangeInicio_ = inicio;
     rangeFim_ = fim;
@@ -1559,6 +1615,7 @@ void Table::CancelRange()
 {
     if (!temRange_)
         return;
+    sqlCache_.clear();
     temRange_ = false;
     rangeInicio_.clear();
     rangeFim_.clear();

@@ -247,6 +247,8 @@ protected:
     /// conditions (false after a post leaves its own row in the window).
     bool linhasDoMotor_ = true;
     virtual Registro registroVazio() const;
+    /// The shape of the statements changed (filter, master link).
+    virtual void formaMudou() {}
 
     /// Called by subclasses while declaring the data fields, before Open.
     Field& adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho);
@@ -366,12 +368,18 @@ private:
     };
     void montaOrdem();
     enum class Limites { Ambos, SemInicio, SemFim };
-    Cond condicoes(Limites limites = Limites::Ambos) const;
+    Cond condicoes(Limites limites = Limites::Ambos, bool comSql = true) const;
+    std::vector<Registro> buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores,
+                                        bool desc, int n, Limites limites);
+    QVariantList valoresComparacao(int de, const Registro& ref) const;
+    void formaMudou() override { sqlCache_.clear(); }
+    QHash<quint64, QString> sqlCache_;
+    std::shared_ptr<const DefTabela> defAberta_;
     std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n,
                                 Limites limites = Limites::Ambos);
     Registro leLinha(QSqlQuery& q) const;
     std::vector<Registro> lista(const QString& sql, const QVariantList& valores, int n);
-    QString comparacao(int de, const QString& op, const Registro& ref, QVariantList& valores) const;
+    QString comparacao(int de, const QString& op) const;
     int prefixoFixo() const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;
