@@ -146,10 +146,16 @@ void Banco::finalizaBrutas()
     for (auto* st : std::as_const(brutas_))
         sqlite3_finalize(st);
     brutas_.clear();
+    ++geracaoBrutas_;
 }
 
 void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,
                            const std::function<void(sqlite3_stmt*)>& linha)
+{
+    consultaSqlite(preparaSqlite(sql), valores, linha);
+}
+
+sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
 {
     if (!sqlite_) {
         const QVariant h = db_.driver()->handle();
@@ -168,6 +174,11 @@ void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,
             finalizaBrutas();
         brutas_.insert(sql, st);
     }
+    return st;
+}
+
+void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
+{
     int i = 0;
     for (const auto& bruto : valores) {
         const QVariant v = paraMotor(bruto);

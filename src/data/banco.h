@@ -69,6 +69,11 @@ public:
     /// and calls `linha` for each row (fast path of the cursors' pages).
     void consultaSqlite(const QString& sql, const QVariantList& valores,
                         const std::function<void(sqlite3_stmt*)>& linha);
+    /// The same with a statement from preparaSqlite, still valid while
+    /// geracaoSqlite() has not changed.
+    void consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha);
+    sqlite3_stmt* preparaSqlite(const QString& sql);
+    quint64 geracaoSqlite() const { return geracaoBrutas_; }
     /// Turns a failed statement into ErroBanco / ErroChaveDuplicada.
     [[noreturn]] void lancaErro(const QSqlQuery& q, const QString& sql) const;
 
@@ -138,6 +143,7 @@ private:
     QHash<QString, quint64> donosPg_;
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
+    quint64 geracaoBrutas_ = 1;
     void finalizaBrutas();
 };
 

@@ -1440,24 +1440,28 @@ QVariant colunaSqlite(sqlite3_stmt* st, int i, TipoCampo tipo)
 
 } // namespace
 
+std::vector<DataSet::Registro> Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
+{
+    const DefTabela& d = def();
+    const int nc = int(d.campos.size());
+    std::vector<Registro> r;
+    r.reserve(size_t(std::max(n, 0)));
+    banco().consultaSqlite(st, valores, [&](sqlite3_stmt* st) {
+        Registro linha(nc + 1);
+        for (int i = 0; i < nc; ++i)
+            linha[i] = colunaSqlite(st, i, d.campos[size_t(i)].tipo);
+        if (semChave_)
+            linha[nc] = qint64(sqlite3_column_int64(st, nc));
+        r.push_back(std::move(linha));
+    });
+    return r;
+}
+
 std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantList& valores, int n)
 {
     Banco& b = banco();
-    if (b.sqlite()) {
-        const DefTabela& d = def();
-        const int nc = int(d.campos.size());
-        std::vector<Registro> r;
-        r.reserve(size_t(std::max(n, 0)));
-        b.consultaSqlite(sql, valores, [&](sqlite3_stmt* st) {
-            Registro linha(nc + 1);
-            for (int i = 0; i < nc; ++i)
-                linha[i] = colunaSqlite(st, i, d.campos[size_t(i)].tipo);
-            if (semChave_)
-                linha[nc] = qint64(sqlite3_column_int64(st, nc));
-            r.push_back(std::move(linha));
-        });
-        return r;
-    }
+    if (b.sqlite())
+        return listaSqlite(b.preparaSqlite(sql), valores, n);
     QSqlQuery q = b.prepara(sql);
     for (const auto& v : valores)
         q.addBindValue(b.paraMotor(v));
@@ -1486,12 +1490,12 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
         chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
             | (quint64(n) << 12);
     }
-    auto it = chave ? sqlCache_.constFind(chave) : sqlCache_.constEnd();
-    const bool temSql = it != sqlCache_.constEnd();
+    auto it = chave ? sqlCache_.find(chave) : sqlCache_.end();
+    const bool temSql = it != sqlCache_.end();
     const Cond c = condicoes(limites, !temSql);
     QString sql;
     if (temSql) {
-        sql = it.value();
+        sql = it->sql;
     } else {
         QString where = c.sql;
         const QString ex = extra();
@@ -1502,11 +1506,22 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, desc ? ordemDesc_ : ordemAsc_)
                   .arg(n);
         if (chave)
-            sqlCache_.insert(chave, sql);
+            it = sqlCache_.insert(chave, {sql, nullptr, 0});
     }
     QVariantList todos = c.valores;
     todos << valores;
-    auto r = lista(sql, todos, n);
+    Banco& b = banco();
+    std::vector<Registro> r;
+    if (b.sqlite() && chave) {
+        // The prepared statement is kept too, while the connection keeps it.
+        if (!it->st || it->geracao != b.geracaoSqlite()) {
+            it->st = b.preparaSqlite(sql);
+            it->geracao = b.geracaoSqlite();
+        }
+        r = listaSqlite(it->st, todos, n);
+    } else {
+        r = lista(sql, todos, n);
+    }
     if (desc)
         std::reverse(r.begin(), r.end());
     return r;

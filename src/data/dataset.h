@@ -373,12 +373,18 @@ private:
                                         bool desc, int n, Limites limites);
     QVariantList valoresComparacao(int de, const Registro& ref) const;
     void formaMudou() override { sqlCache_.clear(); }
-    QHash<quint64, QString> sqlCache_;
+    struct SqlGuardado {
+        QString sql;
+        sqlite3_stmt* st;
+        quint64 geracao;
+    };
+    QHash<quint64, SqlGuardado> sqlCache_;
     std::shared_ptr<const DefTabela> defAberta_;
     std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n,
                                 Limites limites = Limites::Ambos);
     Registro leLinha(QSqlQuery& q) const;
     std::vector<Registro> lista(const QString& sql, const QVariantList& valores, int n);
+    std::vector<Registro> listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
     QString comparacao(int de, const QString& op) const;
     int prefixoFixo() const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
