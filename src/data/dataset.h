@@ -63,7 +63,7 @@ public:
     void Clear() { SetValue(QVariant()); }
 
     QString DisplayLabel;
-    QString DisplayFormat; // Delphi-style mask ("#,##0.00", "dd/mm/yyyy")
+    QString DisplayFormat; // mask such as "#,##0.00" or "dd/mm/yyyy"
     bool Required = false;
     std::function<void(Field&)> OnChange;
 
