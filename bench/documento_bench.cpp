@@ -4,7 +4,7 @@
 // sets another size for quick runs). The company is generated once into the
 // temporary folder and reused by later runs of the same size.
 
-#include "../tools/gerador/gerador.h"
+#include "comum/empresa_gerada.h"
 
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
@@ -31,33 +31,18 @@ Empresa& empresa()
 {
     static Empresa e = [] {
         Empresa r;
-        const qint64 itens = qEnvironmentVariableIsSet("KRAV_BENCH_ITENS") ? qEnvironmentVariable("KRAV_BENCH_ITENS").toLongLong()
-                                                                           : 1000000;
+        const qint64 itens = bench::itensBench();
         r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_documento_%1.sqlite").arg(itens));
-        const QString pronto = r.arquivo + QStringLiteral(".ok");
-        gerador::Config c;
-        c.filiais = 2;
-        c.clientes = 2000;
-        c.produtos = 5000;
-        c.itensMedio = 10;
-        c.documentos = int(std::max<qint64>(1, itens / c.itensMedio));
-        c.meses = 24;
-        c.fim = QDate(2024, 12, 31);
+        gerador::Config c = bench::configBench(itens);
         c.itensPrimeiro = 100;
-        if (!QFile::exists(pronto)) {
-            for (const char* sufixo : {"", "-wal", "-shm"})
-                QFile::remove(r.arquivo + QLatin1String(sufixo));
-            auto b = Banco::abreSQLite(r.arquivo);
-            std::fprintf(stderr, "gerando %s ...\n", qPrintable(r.arquivo));
-            const auto g = gerador::gera(*b, c, [](const QString& s) { std::fprintf(stderr, "  %s\n", qPrintable(s)); });
-            QFile f(pronto);
-            f.open(QIODevice::WriteOnly);
+        // The marker keeps the key of the 100-item document.
+        const QByteArray marca = bench::empresaGerada(r.arquivo, c, [](Banco&, const gerador::Resultado& g) {
+            QByteArray m;
             for (const auto& v : g.chavePrimeiro)
-                f.write((v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n");
-        }
-        QFile f(pronto);
-        f.open(QIODevice::ReadOnly);
-        const QStringList partes = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                m += (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n";
+            return m;
+        });
+        const QStringList partes = QString::fromUtf8(marca).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (int i = 0; i < 4; ++i)
             r.chave << partes.value(i).toInt();
         r.chave << QDate::fromString(partes.value(4), Qt::ISODate);

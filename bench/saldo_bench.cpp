@@ -10,7 +10,7 @@
 // The company is generated once into the temporary folder and reused by
 // later runs of the same size.
 
-#include "../tools/gerador/gerador.h"
+#include "comum/empresa_gerada.h"
 #include "comum/relatorio_razao.h"
 
 #include "core/contexto.h"
@@ -79,31 +79,15 @@ Empresa& empresa()
 {
     static Empresa e = [] {
         Empresa r;
-        const qint64 itens = qEnvironmentVariableIsSet("KRAV_BENCH_ITENS") ? qEnvironmentVariable("KRAV_BENCH_ITENS").toLongLong()
-                                                                           : 1000000;
+        const qint64 itens = bench::itensBench();
         r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_saldo_%1.sqlite").arg(itens));
-        const QString pronto = r.arquivo + QStringLiteral(".ok");
         registraTabelasEstoque();
-        gerador::Config c;
-        c.filiais = 2;
-        c.clientes = 2000;
-        c.produtos = 5000;
-        c.itensMedio = 10;
-        c.documentos = int(std::max<qint64>(1, itens / c.itensMedio));
-        c.meses = 24;
-        c.fim = QDate(2024, 12, 31);
         const Grupo grande{QStringLiteral("202412"), 1, QStringLiteral("P"), 1, kItensGrande};
-        if (!QFile::exists(pronto)) {
-            for (const char* sufixo : {"", "-wal", "-shm"})
-                QFile::remove(r.arquivo + QLatin1String(sufixo));
-            auto b = Banco::abreSQLite(r.arquivo);
-            std::fprintf(stderr, "gerando %s ...\n", qPrintable(r.arquivo));
-            gerador::gera(*b, c, [](const QString& s) { std::fprintf(stderr, "  %s\n", qPrintable(s)); });
-            acrescentaGrupoGrande(*b, grande);
-            b->executa(QStringLiteral("ANALYZE"));
-            QFile f(pronto);
-            f.open(QIODevice::WriteOnly);
-        }
+        bench::empresaGerada(r.arquivo, bench::configBench(itens), [&](Banco& b, const gerador::Resultado&) {
+            acrescentaGrupoGrande(b, grande);
+            b.executa(QStringLiteral("ANALYZE"));
+            return QByteArray();
+        });
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         r.tipico = leGrupo(bancoEmpresa(), QStringLiteral("Tipo_Nota <> 9 AND ANO_MES = '202406'"));
         r.grande = grande;

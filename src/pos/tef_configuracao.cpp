@@ -1,5 +1,7 @@
 #include "pos/tef_configuracao.h"
 
+#include "services/auxiliares.h"
+
 #include "core/caminhos.h"
 #include "core/dialogos.h"
 
@@ -33,30 +35,6 @@ PastasGerenciador pastasGerenciador(const QString& gerenciador)
     return {estacao, estacao, QString()};
 }
 
-namespace {
-
-// The ini file's keys of one section, without regard to case. Windows ini
-// files are read that way, and "TEF.Ini" is written by hand at the sites.
-QString valorIni(const QString& arquivo, const QString& secao, const QString& chave, const QString& padrao)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return padrao;
-    bool naSecao = false;
-    while (!f.atEnd()) {
-        const QString l = QString::fromLatin1(f.readLine()).trimmed();
-        if (l.startsWith(QLatin1Char('[')) && l.endsWith(QLatin1Char(']'))) {
-            naSecao = l.mid(1, l.size() - 2).trimmed().compare(secao, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const int igual = int(l.indexOf(QLatin1Char('=')));
-        if (naSecao && igual > 0 && l.left(igual).trimmed().compare(chave, Qt::CaseInsensitive) == 0)
-            return l.mid(igual + 1).trimmed();
-    }
-    return padrao;
-}
-
-} // namespace
 
 void LeConfiguracaoTEF()
 {
@@ -68,8 +46,9 @@ void LeConfiguracaoTEF()
     if (arquivo.isEmpty())
         return;
     auto chave = [&](const char* nome) {
-        return valorIni(arquivo, QStringLiteral("GERENCIADOR"), QLatin1String(nome), QStringLiteral("FALSE")).toUpper()
-               == QLatin1String("TRUE");
+        // Keys and sections without regard to case: "TEF.Ini" is written by
+        // hand at the sites.
+        return LeStringIni(arquivo, QStringLiteral("GERENCIADOR"), QLatin1String(nome)).toUpper() == QLatin1String("TRUE");
     };
     t.GP1 = chave("GP1");
     t.GP2 = chave("GP2");

@@ -37,14 +37,6 @@ QList<EntradaIni> leIni(const QString& arquivo)
     return lista;
 }
 
-QString valorIni(const QString& arquivo, const QString& secao, const QString& chave)
-{
-    for (const auto& e : leIni(arquivo))
-        if (e.secao.compare(secao, Qt::CaseInsensitive) == 0 && e.chave.compare(chave, Qt::CaseInsensitive) == 0)
-            return e.valor;
-    return QString();
-}
-
 AmbienteImpressao ambienteImpressaoDaEstacao()
 {
     AmbienteImpressao a;

@@ -45,9 +45,6 @@ struct EntradaIni {
 /// file gives nothing.
 QList<EntradaIni> leIni(const QString& arquivo);
 
-/// The value of `chave` in `secao` (both compared without case), or empty.
-QString valorIni(const QString& arquivo, const QString& secao, const QString& chave);
-
 /// The station's values, filled from the folder settings and the station's
 /// "Impressao.ini":
 ///   [Portas]  LPT1=/dev/usb/lp0  COM2=/dev/ttyS1 ...

@@ -4,6 +4,7 @@
 
 #include "core/caminhos.h"
 #include "core/dialogos.h"
+#include "services/auxiliares.h"
 #include "print/TfoQtdCopias.h"
 #include "print/TfoTipoImpr.h"
 
@@ -331,14 +332,14 @@ QString MotorImpressao::pastaNoCliente(const QString& relativo) const
 void MotorImpressao::LeDiretoriosImpressao()
 {
     const AmbienteImpressao amb = ambiente();
-    const QString local = valorIni(caminhos::achaSemCaixa(amb.pastaInstalacao, QStringLiteral("ConfigTirvel.ini")),
+    const QString local = LeStringIni(caminhos::achaSemCaixa(amb.pastaInstalacao, QStringLiteral("ConfigTirvel.ini")),
                                    QStringLiteral("DirImpTmp"), QStringLiteral("Dir"));
     // Windows folders of older configurations ("c:\") mean nothing here: the
     // station's own spool folder stands for them.
     DirImpressaoLocal = QDir::isAbsolutePath(local) && local.startsWith(QLatin1Char('/'))
         ? QDir::cleanPath(local)
         : caminhos::junta(amb.pastaEstacao, QStringLiteral("ImpTmp"));
-    DirImpressaoTsIni = valorIni(caminhos::achaSemCaixa(amb.pastaEstacao, QStringLiteral("ConfigTirvel.ini")),
+    DirImpressaoTsIni = LeStringIni(caminhos::achaSemCaixa(amb.pastaEstacao, QStringLiteral("ConfigTirvel.ini")),
                                  QStringLiteral("DirImpTmpTS"), QStringLiteral("Dir"));
     if (!DirImpressaoTsIni.isEmpty())
         PastaImpressaoTs = DirImpressaoTsIni;

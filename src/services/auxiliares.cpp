@@ -37,6 +37,8 @@ QString semAspas(QString v)
 
 QString LeStringIni(const QString& arquivo, const QString& secao, const QString& chave)
 {
+    if (arquivo.isEmpty())
+        return QString();
     QString caminho = arquivo;
     if (!QFileInfo::exists(caminho)) {
         const QFileInfo fi(arquivo);

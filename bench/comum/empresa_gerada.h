@@ -1,0 +1,58 @@
+#pragma once
+// The company the benchmarks run on: generated once per size into the
+// temporary folder and reused by later runs (KRAV_BENCH_ITENS sets the
+// number of items, a million by default).
+#include "../tools/gerador/gerador.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <functional>
+
+namespace krav::bench {
+
+inline qint64 itensBench()
+{
+    return qEnvironmentVariableIsSet("KRAV_BENCH_ITENS") ? qEnvironmentVariable("KRAV_BENCH_ITENS").toLongLong()
+                                                         : 1000000;
+}
+
+/// Two branches, 2000 clients, 5000 products, ten items a document on
+/// average over 24 months ending in December 2024.
+inline gerador::Config configBench(qint64 itens)
+{
+    gerador::Config c;
+    c.filiais = 2;
+    c.clientes = 2000;
+    c.produtos = 5000;
+    c.itensMedio = 10;
+    c.documentos = int(std::max<qint64>(1, itens / c.itensMedio));
+    c.meses = 24;
+    c.fim = QDate(2024, 12, 31);
+    return c;
+}
+
+/// Generates the company in `arquivo` unless a finished one is there, then
+/// runs `aoGerar` on it; what `aoGerar` returns is kept in the marker of a
+/// finished company and returned on every run.
+inline QByteArray empresaGerada(const QString& arquivo, const gerador::Config& c,
+                                const std::function<QByteArray(Banco&, const gerador::Resultado&)>& aoGerar)
+{
+    const QString pronto = arquivo + QStringLiteral(".ok");
+    if (!QFile::exists(pronto)) {
+        for (const char* sufixo : {"", "-wal", "-shm"})
+            QFile::remove(arquivo + QLatin1String(sufixo));
+        auto b = Banco::abreSQLite(arquivo);
+        std::fprintf(stderr, "gerando %s ...\n", qPrintable(arquivo));
+        const auto g = gerador::gera(*b, c, [](const QString& s) { std::fprintf(stderr, "  %s\n", qPrintable(s)); });
+        const QByteArray marca = aoGerar(*b, g);
+        QFile f(pronto);
+        f.open(QIODevice::WriteOnly);
+        f.write(marca);
+    }
+    QFile f(pronto);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace krav::bench
