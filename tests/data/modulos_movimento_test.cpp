@@ -4,6 +4,7 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
+#include "support/linhas_teste.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QDate>
@@ -33,15 +34,7 @@ protected:
     }
 
     // A posted row of any table, from field/value pairs.
-    static void grava(const QString& tabela, const QVariantMap& campos)
-    {
-        Table t(tabela);
-        t.Open();
-        t.Append();
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            t[it.key()].SetValue(it.value());
-        t.Post();
-    }
+    static void grava(const QString& tabela, const QVariantMap& campos) { teste::gravaLinha(tabela, campos); }
     static QVariantMap documento(int num, int cliente = 7)
     {
         return {{"Filial", 1}, {"Num_Nota", num}, {"Tipo_Nota", 1}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", kDia}};

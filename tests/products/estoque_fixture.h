@@ -9,6 +9,7 @@
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "support/ambiente_teste.h"
+#include "support/linhas_teste.h"
 
 #include <QDate>
 #include <QStringList>
@@ -62,15 +63,7 @@ protected:
         TesteMotores::TearDown();
     }
 
-    static void grava(const QString& tabela, const QVariantMap& campos)
-    {
-        Table t(tabela);
-        t.Open();
-        t.Append();
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            t[it.key()].SetValue(it.value());
-        t.Post();
-    }
+    static void grava(const QString& tabela, const QVariantMap& campos) { teste::gravaLinha(tabela, campos); }
 
     static int parametroDe(int hist) { return hist == 7 ? 51 : hist; }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace krav {
@@ -62,5 +63,29 @@ private:
     Query& consulta_;
     DataSet& mestre_;
 };
+
+/// The one instance of a data module for the whole run, created on first
+/// use and freed by liberaModulo (before the databases close).
+template <class T>
+std::unique_ptr<T>& instanciaModulo()
+{
+    static std::unique_ptr<T> m;
+    return m;
+}
+
+template <class T>
+T& modulo()
+{
+    auto& m = instanciaModulo<T>();
+    if (!m)
+        m = std::make_unique<T>();
+    return *m;
+}
+
+template <class T>
+void liberaModulo()
+{
+    instanciaModulo<T>().reset();
+}
 
 } // namespace krav

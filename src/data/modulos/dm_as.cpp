@@ -27,22 +27,8 @@ TDMAS::TDMAS()
     TNotai3.SetMasterSource(&TNotai, item);
 }
 
-namespace {
-std::unique_ptr<TDMAS>& instancia()
-{
-    static std::unique_ptr<TDMAS> m;
-    return m;
-}
-} // namespace
+TDMAS& DMAS() { return modulo<TDMAS>(); }
 
-TDMAS& DMAS()
-{
-    auto& m = instancia();
-    if (!m)
-        m = std::make_unique<TDMAS>();
-    return *m;
-}
-
-void liberaDMAS() { instancia().reset(); }
+void liberaDMAS() { liberaModulo<TDMAS>(); }
 
 } // namespace krav

@@ -186,22 +186,8 @@ void TDMClifor::tbMunicCalcFields(DataSet& ds)
                               + (faixa.isEmpty() ? QString() : faixa.rightJustified(3, QLatin1Char('0'))));
 }
 
-namespace {
-std::unique_ptr<TDMClifor>& instancia()
-{
-    static std::unique_ptr<TDMClifor> m;
-    return m;
-}
-} // namespace
+TDMClifor& DMClifor() { return modulo<TDMClifor>(); }
 
-TDMClifor& DMClifor()
-{
-    auto& m = instancia();
-    if (!m)
-        m = std::make_unique<TDMClifor>();
-    return *m;
-}
-
-void liberaDMClifor() { instancia().reset(); }
+void liberaDMClifor() { liberaModulo<TDMClifor>(); }
 
 } // namespace krav

@@ -93,7 +93,6 @@ void salvaEmDisco(DataSet& ds)
         t->FlushBuffers();
 }
 
-std::unique_ptr<TDMFilial> g_modulo;
 
 } // namespace
 
@@ -217,13 +216,8 @@ qint64 TDMFilial::ProximoNumero(const QString& contador)
     return numero;
 }
 
-TDMFilial& DMFilial()
-{
-    if (!g_modulo)
-        g_modulo = std::make_unique<TDMFilial>();
-    return *g_modulo;
-}
+TDMFilial& DMFilial() { return modulo<TDMFilial>(); }
 
-void liberaDMFilial() { g_modulo.reset(); }
+void liberaDMFilial() { liberaModulo<TDMFilial>(); }
 
 } // namespace krav

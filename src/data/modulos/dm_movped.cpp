@@ -405,22 +405,8 @@ void TDMMovPed::TEstPromaCalcFields(DataSet& ds)
     ds["SaldoMes"].SetAsCurrency(soma.paraDouble());
 }
 
-namespace {
-std::unique_ptr<TDMMovPed>& instancia()
-{
-    static std::unique_ptr<TDMMovPed> m;
-    return m;
-}
-} // namespace
+TDMMovPed& DMMovPed() { return modulo<TDMMovPed>(); }
 
-TDMMovPed& DMMovPed()
-{
-    auto& m = instancia();
-    if (!m)
-        m = std::make_unique<TDMMovPed>();
-    return *m;
-}
-
-void liberaDMMovPed() { instancia().reset(); }
+void liberaDMMovPed() { liberaModulo<TDMMovPed>(); }
 
 } // namespace krav
