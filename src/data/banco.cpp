@@ -267,11 +267,6 @@ QString Banco::nomeSql(const QString& nome) const
     return nome;
 }
 
-QString Banco::identidadeProcesso()
-{
-    return QStringLiteral("%1:%2").arg(nomeEstacao()).arg(getpid());
-}
-
 // ---------------------------------------------------------------- statements
 
 QSqlQuery Banco::prepara(const QString& sql)

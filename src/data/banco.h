@@ -114,8 +114,6 @@ public:
     bool travaRegistro(const QString& tabela, const QString& chave, quint64 dono);
     void liberaRegistro(const QString& tabela, const QString& chave, quint64 dono);
     void liberaTudo(quint64 dono);
-    /// Number identifying this process's locks.
-    static QString identidadeProcesso();
 
     /// Raises a counter field of one row in one transaction under the row's
     /// record lock; returns the new value. `chave` holds the key fields' values.

@@ -44,10 +44,6 @@ QString prefixoEsquemas()
     return p;
 }
 
-QString pastaInstalacaoDados() { return caminhos::instalacao(); }
-
-QString raizDados() { return caminhos::dados(); }
-
 QString esquemaDoDiretorio(const QString& diretorio)
 {
     QString s = diretorio.trimmed().toLower();
@@ -79,7 +75,7 @@ std::unique_ptr<Banco> abreBancoDaInstalacao()
 {
     if (motorDoAmbiente() == Motor::PostgreSQL)
         return Banco::abrePostgres(ConfigPostgres::doAmbiente(), prefixoEsquemas() + QStringLiteral("instalacao"));
-    return Banco::abreSQLite(QDir(pastaInstalacaoDados()).filePath(QStringLiteral("empresas.sqlite")));
+    return Banco::abreSQLite(QDir(caminhos::instalacao()).filePath(QStringLiteral("empresas.sqlite")));
 }
 
 } // namespace krav

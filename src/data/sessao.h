@@ -34,7 +34,5 @@ QString localDoDiretorio(const QString& diretorio);
 
 /// KRAV_PG_PREFIXO: put in front of every schema name of this installation.
 QString prefixoEsquemas();
-QString pastaInstalacaoDados();
-QString raizDados();
 
 } // namespace krav
