@@ -10,9 +10,11 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "print/motor_impressao.h"
+#include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
 #include "products/TFoCadHistEst.h"
 #include "services/copia.h"
+#include "services/email.h"
 #include "services/parametros.h"
 #include "ui/TfoCadUsuarios.h"
 #include "ui/cadastro_base.h"
@@ -42,6 +44,9 @@ void ligaAreas()
         if (temBancoEmpresa())
             a.ParametroDirImpTmp = LeParametroTexto(bancoEmpresa(), filialAtual(), QStringLiteral("DirImpTmp"));
         return a;
+    };
+    ganchosEmail().codifica = [](const QString& texto) {
+        return CodificadorImpressao(ambienteImpressaoDaEstacao().paginaCodigo).codifica(texto);
     };
 }
 

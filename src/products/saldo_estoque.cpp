@@ -8,6 +8,7 @@
 #include "products/historicos.h"
 #include "products/instalacoes_estoque.h"
 #include "products/tabelas_estoque.h"
+#include "services/auxiliares.h"
 #include "services/parametros.h"
 #include "services/registro.h"
 
@@ -156,16 +157,6 @@ void preparaTabelas(Banco& b)
         b.garanteTabela(QString::fromLatin1(t));
 }
 
-QSqlQuery executa(Banco& b, const QString& sql, const QVariantList& valores)
-{
-    QSqlQuery q = b.prepara(sql);
-    for (int k = 0; k < valores.size(); ++k)
-        q.bindValue(k, b.paraMotor(valores[k]));
-    if (!q.exec())
-        b.lancaErro(q, sql);
-    return q;
-}
-
 Moeda paraMoeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
 
 // Posts the month's totals into its balance row. A missing row is created
@@ -215,7 +206,7 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
     QString& texto = sql[b.sqlite() ? 0 : 1];
     if (texto.isEmpty())
         texto = sqlItensDoMes(b);
-    QSqlQuery q = executa(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    QSqlQuery q = ExecutaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     std::vector<ItemMovimento> r;
     while (q.next()) {
         ItemMovimento it;
@@ -308,7 +299,7 @@ std::optional<LinhaSaldo> leLinhaSaldo(Banco& b, int filial, const QString& anoM
     QString& texto = sql[b.sqlite() ? 0 : 1];
     if (texto.isEmpty())
         texto = sqlLinhaSaldo(b, QStringLiteral("Fisico;Fisico2;Medio"));
-    QSqlQuery q = executa(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    QSqlQuery q = ExecutaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     if (!q.next())
         return std::nullopt;
     return LinhaSaldo{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
@@ -416,7 +407,7 @@ Moeda SaldoEstoque(Table& TSldpr, const QString& anoMes, int codReduz, const QSt
         sql += QStringLiteral(" AND %1 = ?").arg(b.nomeSql(QStringLiteral("Cod_Deposi")));
         valores << codDeposi;
     }
-    QSqlQuery q = executa(b, sql, valores);
+    QSqlQuery q = ExecutaPreparada(b, sql, valores);
     Moeda total;
     while (q.next())
         total += paraMoeda(q.value(0));

@@ -4,10 +4,13 @@
 // code of a municipality.
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 namespace krav {
+
+class Banco;
 
 /// The value of `chave` in `[secao]` of an ini file, empty when the file,
 /// the section or the key is missing. The file name and the section and key
@@ -38,6 +41,11 @@ bool PodeExcluirHistoricoEstoque(int historico);
 /// Only the digits "0" to "9" of the text (two names, one routine).
 QString FiltraDigitos(const QString& texto);
 QString ExtraiNumeros(const QString& texto);
+
+/// Runs a statement through the connection's cache of prepared statements
+/// (for statements a routine repeats often) with positional values; throws
+/// ErroBanco.
+QSqlQuery ExecutaPreparada(Banco& banco, const QString& sql, const QVariantList& valores);
 
 /// IBGE code of the municipality named `cidade` in the state `uf`; empty
 /// when the state or the municipality is not known.

@@ -116,7 +116,12 @@ bool senhaEmClaro(const QString& armazenada)
 
 QString TextoComparado(const QString& texto, FormaSenha forma)
 {
-    return forma == FormaSenha::Operacao ? texto.trimmed().toUpper() : texto.toUpper();
+    switch (forma) {
+    case FormaSenha::Operacao: return texto.trimmed().toUpper();
+    case FormaSenha::Exata: return texto;
+    case FormaSenha::Usuario: break;
+    }
+    return texto.toUpper();
 }
 
 QString HashSenha(const QString& texto, FormaSenha forma)

@@ -6,7 +6,8 @@
 // the rows already stored.
 //
 // A password is hashed in the form in which it is compared: users'
-// passwords upper-cased, operation passwords upper-cased and trimmed.
+// passwords upper-cased, operation passwords upper-cased and trimmed,
+// sellers' passwords and the passwords the settings keep as typed.
 // Rows written by older installations hold the password itself (at most
 // 20 characters, never in the hash form); they are still recognised and
 // compared in the same form until ConverteSenhasEmClaro rewrites them.
@@ -20,9 +21,11 @@ class Banco;
 enum class FormaSenha {
     Usuario,   ///< compared without regard to case
     Operacao,  ///< compared without regard to case and surrounding blanks
+    Exata,     ///< compared as typed, case for case
 };
 
-/// The text as it is compared: upper-cased, and trimmed for operations.
+/// The text as it is compared: upper-cased (trimmed too for operations),
+/// or unchanged for the exact form.
 QString TextoComparado(const QString& texto, FormaSenha forma);
 
 /// Salted hash of the text in its compared form, with the current cost.

@@ -79,6 +79,10 @@ void defineTabelas()
     defineCompacta(QStringLiteral("Filhos"), kFilhos, QStringLiteral("Filial;Cod_Clifor;Numero"));
     // One row per client and day of change.
     defineCompacta(QStringLiteral("Sped_AlteraClifor"), kSpedAlteraClifor, QStringLiteral("Filial;Cod_Clifor;Dt_Altera"));
+    // The client's further e-mail addresses, numbered within the client.
+    defineCompacta(QStringLiteral("Nfe_email_clientes"),
+                   "Filial:I;Cliente:I;Ordem:I;Tipo:S1;Nome:S60;Email:S255;Dt_manutencao:D",
+                   QStringLiteral("Filial;Cliente;Ordem"));
     defineCompacta(QStringLiteral("PAISES"), kPaises, QStringLiteral("CODIGO"), {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("NOME"), true)});
     defineCompacta(QStringLiteral("MUNIC"), kMunic, QStringLiteral("CoMunicipio"),
         {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("NoMunicipio"), true)});

@@ -82,8 +82,9 @@ constexpr const char* kNfeNotaiImp =
     "Xlocdesemb:S60;Ufdesemb:S2;Ddesemb:D;Cexportador:S60;NAdic:S3;NSeqAdic:S3;Cfabricante:S60;"
     "VDescDi:F;Dt_manutencao:D";
 
+// The manager may keep the key in its XML form, "NFe" and the 44 digits.
 constexpr const char* kNfeEnvioNf =
-    "Filial:SI;Num_nota:I;Tipo_nota:SI;Cod_clifor:I;Dt_entrada:D;Txt_xml_nfe_enviada:M;Chave_nfe:S44;"
+    "Filial:SI;Num_nota:I;Tipo_nota:SI;Cod_clifor:I;Dt_entrada:D;Txt_xml_nfe_enviada:M;Chave_nfe:S47;"
     "Protocolo_autorizauso:S255;Status:S10;Protocolo_Cancelamento:S20";
 
 constexpr const char* kNfeRecebeNf =
