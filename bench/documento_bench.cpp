@@ -5,6 +5,7 @@
 // temporary folder and reused by later runs of the same size.
 
 #include "comum/empresa_gerada.h"
+#include "comum/relator.h"
 
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
@@ -192,39 +193,11 @@ BENCHMARK(BM_Cursores)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlCru<false>)->Name("BM_SqlCru_Juncao")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlCru<true>)->Name("BM_SqlCru_PorItem")->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then the cursors' time over each bare-SQL time.
-class Relator : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred)
-                tempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double cur = tempos_["BM_Cursores"];
-        for (const char* cru : {"BM_SqlCru_Juncao", "BM_SqlCru_PorItem"})
-            if (tempos_[cru] > 0)
-                std::printf("cursores %.1f us, %s %.1f us: razão %.2f\n", cur, cru, tempos_[cru], cur / tempos_[cru]);
-    }
-
-private:
-    std::map<std::string, double> tempos_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    empresa();
-    Relator r;
-    benchmark::RunSpecifiedBenchmarks(&r);
-    benchmark::Shutdown();
-    defineBancoEmpresa(nullptr);
-    return 0;
+    return bench::executaBenchmarks(argc, argv,
+                                    {{"BM_Cursores", "BM_SqlCru_Juncao"}, {"BM_Cursores", "BM_SqlCru_PorItem"}},
+                                    [] { empresa(); });
 }

@@ -17,6 +17,13 @@ inline qint64 itensBench()
                                                          : 1000000;
 }
 
+/// The company file of a benchmark for the current size, in the temporary
+/// folder.
+inline QString arquivoBench(const char* nome)
+{
+    return QDir::temp().filePath(QStringLiteral("krav_bench_%1_%2.sqlite").arg(QLatin1String(nome)).arg(itensBench()));
+}
+
 /// Two branches, 2000 clients, 5000 products, ten items a document on
 /// average over 24 months ending in December 2024.
 inline gerador::Config configBench(qint64 itens)

@@ -17,6 +17,7 @@
 #include "services/email.h"
 #include "services/parametros.h"
 #include "ui/TfoCadUsuarios.h"
+#include "ui/cadastro_ibge.h"
 #include "ui/cadastro_base.h"
 
 namespace krav {
@@ -33,6 +34,7 @@ void ligaAreas()
     registraFormulariosMenus();
     registraFormulariosProdutos();
     registraFormularioHistoricos();
+    registraFormulariosIbge();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -110,11 +110,13 @@ bool SincronizaChaveNfe(int filial, int numero, int cliente, bool silencioso, co
     };
     QList<Envio> envios;
     try {
-        if (b.existeTabela(QStringLiteral("NfeEnvio_nf"))) {
-            QSqlQuery q = ExecutaPreparada(b, SqlEnvio, {filial, numero, cliente, entrada});
-            while (q.next())
-                envios.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-        }
+        // The manager creates the table on its first run; before that it
+        // simply has no rows.
+        registraTabelasMovPed();
+        b.garanteTabela(QStringLiteral("NfeEnvio_nf"));
+        QSqlQuery q = ExecutaPreparada(b, SqlEnvio, {filial, numero, cliente, entrada});
+        while (q.next())
+            envios.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
     } catch (const ErroBanco& e) {
         dialogos().erro(QStringLiteral("Erro ao sincronizar nfe!\r\r") + e.mensagem());
         return false;
