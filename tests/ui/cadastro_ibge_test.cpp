@@ -8,7 +8,9 @@
 #include "ui/cadastro_ibge.h"
 #include "ui/edit_dados.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -87,9 +89,23 @@ TEST_P(CadastroIbge, MunicipioGravarSoComObrigatoriosEGiaBDaLinhaAtual)
     }
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM MUNIC").toInt(), 2) << "Cancelar não deixa linha";
 
+    // Enter walks code, name, postal code, suffix, "Gravar"; an empty edit keeps the focus.
+    QApplication::setActiveWindow(&tela);
     tela.btninc->click();
-    for (auto [i, t] : {std::pair{0, "4300001"}, {1, "ACEGUA"}, {2, "96445"}, {3, "7"}})
+    QWidget* esperado[] = {tela.Edits[1], tela.Edits[2], tela.Edits[3], tela.btngravar};
+    int i = 0;
+    for (const char* t : {"4300001", "ACEGUA", "96445", "7"}) {
+        QKeyEvent vazio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        if (i == 1) {
+            QApplication::sendEvent(tela.Edits[i], &vazio);
+            EXPECT_TRUE(tela.Edits[i]->hasFocus());
+        }
         digita(tela.Edits[i], t);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(tela.Edits[i], &enter);
+        EXPECT_TRUE(esperado[i]->hasFocus()) << i;
+        ++i;
+    }
     tela.btngravar->click();
     EXPECT_TRUE(tela.Abas->isTabVisible(0));
     EXPECT_EQ(banco().escalar("SELECT NoMunicipio FROM MUNIC WHERE CoMunicipio = ?", {"4300001"}).toString(), "ACEGUA");
