@@ -31,7 +31,8 @@ const ConfigIbge& configPaises()
         {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("CodGiaRS")},
         {QStringLiteral("Codigo do Páis"), QStringLiteral("Nome"), QStringLiteral("Codigo Pais na GIA RS")},
         {QStringLiteral("CODIGO"), QStringLiteral("NOME")},
-        {},
+        {QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("CodGiaRS")},
+        {QStringLiteral("Codigo do Páis"), QStringLiteral("Nome"), QStringLiteral("Codigo Pais na GIA RS")},
         true,
         true,
         {},
@@ -53,6 +54,7 @@ const ConfigIbge& configMunicipios()
          QStringLiteral("Codigo Cidade RS - Gia B")},
         {QStringLiteral("CoMunicipio"), QStringLiteral("NoMunicipio"), QStringLiteral("CoCep"), QStringLiteral("InFaixa")},
         {QStringLiteral("CoMunicipio"), QStringLiteral("NoMunicipio"), QStringLiteral("CalcCep"), QStringLiteral("CodMunRsGiaB")},
+        {QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Cep"), QStringLiteral("Cidade RS - Gia B")},
         false,
         false,
         // The stored fields; the calculated postal code is left out.
@@ -78,6 +80,8 @@ void CadastroIbgeLogica::FormCreate()
 {
     if (!tabela().Active())
         tabela().Open();
+    for (int i = 0; i < cfg_.colunasGrade.size(); ++i)
+        tabela()[cfg_.colunasGrade[i]].DisplayLabel = cfg_.titulosGrade.value(i);
 }
 
 void CadastroIbgeLogica::consulta()
@@ -173,8 +177,7 @@ FormCadastroIbge::FormCadastroIbge(const ConfigIbge& cfg, QWidget* parent) : QDi
     auto* vc = new QVBoxLayout(consulta);
     Grade = new GradeDados(consulta);
     Grade->setDataSource(&t);
-    if (!cfg.colunasGrade.isEmpty())
-        Grade->setCampos(cfg.colunasGrade);
+    Grade->setCampos(cfg.colunasGrade);
     Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vc->addWidget(Grade);
     auto* busca = new QHBoxLayout;

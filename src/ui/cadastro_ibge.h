@@ -36,7 +36,8 @@ struct ConfigIbge {
     QStringList rotulos;
     /// Fields that must hold text for "Gravar".
     QStringList obrigatorios;
-    QStringList colunasGrade;  ///< empty: every field
+    QStringList colunasGrade;
+    QStringList titulosGrade;
     bool temAlterar = false;
     /// "Gravar" is enabled as soon as an include starts (countries), not
     /// only once the required edits hold text.
