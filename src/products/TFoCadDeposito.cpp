@@ -7,9 +7,6 @@
 #include "ui/check_dados.h"
 #include "ui/edit_dados.h"
 
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 
 namespace krav {
 
@@ -23,29 +20,46 @@ ConfigCadastro configDeposito()
     c.indice = QStringLiteral("Nome");
     c.campoFilial = QStringLiteral("Filial");
     c.campoCodigo = QStringLiteral("Cod_Deposi");
-    c.colunasGrade = {QStringLiteral("Cod_Deposi"), QStringLiteral("DESC_DEPOS"), QStringLiteral("Subst_Trib"),
-                      QStringLiteral("Nao_Trib"), QStringLiteral("AliqCupom"), QStringLiteral("Aliquota"),
-                      QStringLiteral("BaseIcms")};
     c.campoFoco = QStringLiteral("DESC_DEPOS");
     c.estilo = EstiloInclusao::ChavePostada;
     c.mensagemExiste = QStringLiteral("Codigo ja existe");
     c.senhaAbertura = 137;
     c.momentoSenha = MomentoSenha::NaExibicao;
     c.perguntaExcluir = QStringLiteral("Confirma eliminação deste deposito ?");
+
+    auto campo = [&](const char* nome, const char* controle, const char* rotulo, const QString& grupo, int grade,
+                     const char* titulo = "") {
+        CampoCadastro e;
+        e.campo = QString::fromLatin1(nome);
+        e.controle = QString::fromLatin1(controle);
+        e.rotulo = QString::fromLatin1(rotulo);
+        e.grupo = grupo;
+        e.posicaoGrade = grade;
+        e.tituloGrade = QString::fromLatin1(titulo);
+        if (!grupo.isEmpty())
+            e.habilitado = QStringLiteral("porDeposito");
+        c.campos.push_back(e);
+        return &c.campos.back();
+    };
+    c.campos.push_back(colunaGrade(QStringLiteral("Cod_Deposi"), 0, QStringLiteral("Codigo")));
+    campo("DESC_DEPOS", "EditNome", "Nome", QString(), 1);
+    campo("AbateSaldo", "CheckAbateSaldo", "Abate Saldo na Baixa", QString(), -1)->tipo = TipoControle::Check;
+    const QString tributos = QStringLiteral("[PainelTributos]");
+    campo("Subst_Trib", "EditSubstTrib", "Substituicao Tributaria", tributos, 2, "Subst. Tributaria");
+    campo("Nao_Trib", "EditNaoTrib", "Nao Tributado", tributos, 3);
+    campo("BaseIcms", "EditBaseIcms", "Base de Calculo", tributos, 6);
+    campo("Aliquota", "EditAliquota", "Aliquota Icms", tributos, 5);
+    campo("AliqCupom", "EditAliqCupom", "Aliquota Cupom", tributos, 4);
+    // The tax fields are shown always and edited only where the branch
+    // takes its tax data from the deposit.
+    c.regras[QStringLiteral("porDeposito")] = [](const CadastroLogica& l) {
+        return static_cast<const DepositoLogica&>(l).tributaPorDeposito();
+    };
     return c;
 }
 
 DepositoLogica::DepositoLogica(ConfigCadastro cfg, Banco* banco) : CadastroLogica((registraTabelasProdutos(), std::move(cfg)), banco)
 {
-    Tabela.AfterOpen = [](DataSet& ds) {
-        ds[QStringLiteral("Cod_Deposi")].DisplayLabel = QStringLiteral("Codigo");
-        ds[QStringLiteral("DESC_DEPOS")].DisplayLabel = QStringLiteral("Nome");
-        ds[QStringLiteral("Subst_Trib")].DisplayLabel = QStringLiteral("Subst. Tributaria");
-        ds[QStringLiteral("Nao_Trib")].DisplayLabel = QStringLiteral("Nao Tributado");
-        ds[QStringLiteral("AliqCupom")].DisplayLabel = QStringLiteral("Aliquota Cupom");
-        ds[QStringLiteral("Aliquota")].DisplayLabel = QStringLiteral("Aliquota Icms");
-        ds[QStringLiteral("BaseIcms")].DisplayLabel = QStringLiteral("Base de Calculo");
-    };
 }
 
 bool DepositoLogica::FormShow()
@@ -71,48 +85,14 @@ TFoCadDeposito::TFoCadDeposito(QWidget* parent) : TFoCadDeposito(std::make_uniqu
 TFoCadDeposito::TFoCadDeposito(std::unique_ptr<DepositoLogica> logica, QWidget* parent)
     : FormCadastro(std::move(logica), parent)
 {
-    Table* t = &this->logica().Tabela;
-    auto edit = [&](const QString& campo, const char* nome, QWidget* pai) {
-        auto* e = new EditDados(pai);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setDataSource(t);
-        e->setDataField(campo);
-        return e;
-    };
-    auto* painel = new QHBoxLayout(PainelEdicao);
-    auto* dados = new QFormLayout;
-    EditNome = edit(QStringLiteral("DESC_DEPOS"), "EditNome", PainelEdicao);
-    dados->addRow(QStringLiteral("Nome"), EditNome);
-    CheckAbateSaldo = new CheckDados(QStringLiteral("Abate Saldo na Baixa"), PainelEdicao);
-    CheckAbateSaldo->setObjectName(QStringLiteral("CheckAbateSaldo"));
-    CheckAbateSaldo->setDataSource(t);
-    CheckAbateSaldo->setDataField(QStringLiteral("AbateSaldo"));
-    dados->addRow(QString(), CheckAbateSaldo);
-    painel->addLayout(dados);
-
-    auto* grupo = new QGroupBox(PainelEdicao);
-    PainelTributos = grupo;
-    PainelTributos->setObjectName(QStringLiteral("PainelTributos"));
-    auto* trib = new QFormLayout(grupo);
-    EditSubstTrib = edit(QStringLiteral("Subst_Trib"), "EditSubstTrib", grupo);
-    EditNaoTrib = edit(QStringLiteral("Nao_Trib"), "EditNaoTrib", grupo);
-    EditBaseIcms = edit(QStringLiteral("BaseIcms"), "EditBaseIcms", grupo);
-    EditAliquota = edit(QStringLiteral("Aliquota"), "EditAliquota", grupo);
-    EditAliqCupom = edit(QStringLiteral("AliqCupom"), "EditAliqCupom", grupo);
-    trib->addRow(QStringLiteral("Substituicao Tributaria"), EditSubstTrib);
-    trib->addRow(QStringLiteral("Nao Tributado"), EditNaoTrib);
-    trib->addRow(QStringLiteral("Base de Calculo"), EditBaseIcms);
-    trib->addRow(QStringLiteral("Aliquota Icms"), EditAliquota);
-    trib->addRow(QStringLiteral("Aliquota Cupom"), EditAliqCupom);
-    painel->addWidget(grupo);
-    mostraEstado();
-}
-
-void TFoCadDeposito::estadoMudou(bool editando)
-{
-    // The tax fields are shown always and edited only where the branch
-    // takes its tax data from the deposit.
-    PainelTributos->setEnabled(editando && deposito().tributaPorDeposito());
+    EditNome = qobject_cast<EditDados*>(controle(QStringLiteral("EditNome")));
+    CheckAbateSaldo = qobject_cast<CheckDados*>(controle(QStringLiteral("CheckAbateSaldo")));
+    PainelTributos = findChild<QWidget*>(QStringLiteral("PainelTributos"));
+    EditSubstTrib = qobject_cast<EditDados*>(controle(QStringLiteral("EditSubstTrib")));
+    EditNaoTrib = qobject_cast<EditDados*>(controle(QStringLiteral("EditNaoTrib")));
+    EditBaseIcms = qobject_cast<EditDados*>(controle(QStringLiteral("EditBaseIcms")));
+    EditAliquota = qobject_cast<EditDados*>(controle(QStringLiteral("EditAliquota")));
+    EditAliqCupom = qobject_cast<EditDados*>(controle(QStringLiteral("EditAliqCupom")));
 }
 
 void registraFormulariosProdutos()

@@ -44,9 +44,6 @@ public:
     EditDados* EditBaseIcms;
     EditDados* EditAliquota;
     EditDados* EditAliqCupom;
-
-protected:
-    void estadoMudou(bool editando) override;
 };
 
 /// Registers this area's screens in the form registry.

@@ -52,6 +52,37 @@ ConfigCadastro configHistorico()
     c.enterProximoControle = true;
     c.enterColunaGrade = true;
     c.guardaPosicao = true;
+    c.colunasGuardadas = true;
+
+    auto campo = [&](const QString& nome, const char* controle, const char* rotulo, int grade) -> CampoCadastro& {
+        CampoCadastro e;
+        e.campo = nome;
+        e.controle = QString::fromLatin1(controle);
+        e.rotulo = QString::fromUtf8(rotulo);
+        e.posicaoGrade = grade;
+        c.campos.push_back(e);
+        return c.campos.back();
+    };
+    c.campos.push_back(colunaGrade(kCodigo, 0, QStringLiteral("Codigo")));
+    campo(QStringLiteral("DESCR_HIST"), "EditDescricao", "Descrição", 1);
+    campo(kParametro, "EditParametro", "Parâmetro", 2).habilitado = QStringLiteral("parametro");
+    CampoCadastro& lista = campo(kParametro, "ComboParametro", "", -1);
+    lista.tipo = TipoControle::ComboFixo;
+    lista.mesmaLinha = true;
+    lista.habilitado = QStringLiteral("parametro");
+    for (const auto& o : opcoesParametroHistorico())
+        lista.opcoes.push_back({o.texto, o.valor});
+    campo(QStringLiteral("Hist_Trans"), "EditHistTrans", "Hist.Transf.", 3);
+    campo(QStringLiteral("ATUCADPROD"), "EditAtuCadProd", "Cad.Prod.", 4).dica = QStringLiteral("Atualiza Estatistica Prod");
+    campo(QStringLiteral("CONVERSAO"), "EditConversao", "Conversão", 5);
+    campo(QStringLiteral("TIPO_EDI"), "EditTipoEdi", "Tipo EDI", 6);
+    CampoCadastro& sngpc = campo(kSngpc, "ComboTipoSngpc", "Tipo SNGPC", 7);
+    sngpc.tipo = TipoControle::ComboFixo;
+    for (const QString& o : opcoesTipoSngpc())
+        sngpc.opcoes.push_back({o, o.left(2)});
+    c.regras[QStringLiteral("parametro")] = [](const CadastroLogica& l) {
+        return static_cast<const HistoricoLogica&>(l).parametroEditavel();
+    };
     return c;
 }
 
@@ -60,16 +91,6 @@ ConfigCadastro configHistorico()
 HistoricoLogica::HistoricoLogica(ConfigCadastro cfg, Banco* banco)
     : CadastroLogica((registraTabelasEstoque(), std::move(cfg)), banco)
 {
-    Tabela.AfterOpen = [](DataSet& ds) {
-        ds[kCodigo].DisplayLabel = QStringLiteral("Codigo");
-        ds[QStringLiteral("DESCR_HIST")].DisplayLabel = QStringLiteral("Descrição");
-        ds[kParametro].DisplayLabel = QStringLiteral("Parâmetro");
-        ds[QStringLiteral("Hist_Trans")].DisplayLabel = QStringLiteral("Hist.Transf.");
-        ds[QStringLiteral("ATUCADPROD")].DisplayLabel = QStringLiteral("Cad.Prod.");
-        ds[QStringLiteral("CONVERSAO")].DisplayLabel = QStringLiteral("Conversão");
-        ds[QStringLiteral("TIPO_EDI")].DisplayLabel = QStringLiteral("Tipo EDI");
-        ds[kSngpc].DisplayLabel = QStringLiteral("Tipo SNGPC");
-    };
 }
 
 void HistoricoLogica::novoRegistro()
@@ -161,77 +182,29 @@ TFoCadHistEst::TFoCadHistEst(QWidget* parent) : TFoCadHistEst(std::make_unique<H
 TFoCadHistEst::TFoCadHistEst(std::unique_ptr<HistoricoLogica> logica, QWidget* parent)
     : FormCadastro(std::move(logica), parent)
 {
-    Table* t = &this->logica().Tabela;
-    auto edit = [&](const QString& campo, const char* nome) {
-        auto* e = new EditDados(PainelEdicao);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setDataSource(t);
-        e->setDataField(campo);
-        return e;
-    };
-    auto* dados = new QFormLayout(PainelEdicao);
-    EditDescricao = edit(QStringLiteral("DESCR_HIST"), "EditDescricao");
-    dados->addRow(QStringLiteral("Descrição"), EditDescricao);
+    auto edit = [this](const char* nome) { return qobject_cast<EditDados*>(controle(QString::fromLatin1(nome))); };
+    EditDescricao = edit("EditDescricao");
+    EditParametro = edit("EditParametro");
+    EditHistTrans = edit("EditHistTrans");
+    EditAtuCadProd = edit("EditAtuCadProd");
+    EditConversao = edit("EditConversao");
+    EditTipoEdi = edit("EditTipoEdi");
+    ComboParametro = qobject_cast<QComboBox*>(controle(QStringLiteral("ComboParametro")));
+    ComboTipoSngpc = qobject_cast<QComboBox*>(controle(QStringLiteral("ComboTipoSngpc")));
 
-    auto* linhaParametro = new QHBoxLayout;
-    EditParametro = edit(kParametro, "EditParametro");
-    ComboParametro = new QComboBox(PainelEdicao);
-    ComboParametro->setObjectName(QStringLiteral("ComboParametro"));
-    for (const auto& o : opcoesParametroHistorico())
-        ComboParametro->addItem(o.texto, o.valor);
+    // The small "Alterar" beside the parameter unlocks it.
     Button1 = new QPushButton(QStringLiteral("Alterar"), PainelEdicao);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
-    linhaParametro->addWidget(EditParametro);
-    linhaParametro->addWidget(ComboParametro, 1);
-    linhaParametro->addWidget(Button1);
-    dados->addRow(QStringLiteral("Parâmetro"), linhaParametro);
+    if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("ComboParametro")))
+        linha->addWidget(Button1);
 
-    EditHistTrans = edit(QStringLiteral("Hist_Trans"), "EditHistTrans");
-    dados->addRow(QStringLiteral("Hist.Transf."), EditHistTrans);
-    EditAtuCadProd = edit(QStringLiteral("ATUCADPROD"), "EditAtuCadProd");
-    EditAtuCadProd->setToolTip(QStringLiteral("Atualiza Estatistica Prod"));
-    dados->addRow(QStringLiteral("Cad.Prod."), EditAtuCadProd);
-    EditConversao = edit(QStringLiteral("CONVERSAO"), "EditConversao");
-    dados->addRow(QStringLiteral("Conversão"), EditConversao);
-    EditTipoEdi = edit(QStringLiteral("TIPO_EDI"), "EditTipoEdi");
-    dados->addRow(QStringLiteral("Tipo EDI"), EditTipoEdi);
-    ComboTipoSngpc = new QComboBox(PainelEdicao);
-    ComboTipoSngpc->setObjectName(QStringLiteral("ComboTipoSngpc"));
-    ComboTipoSngpc->addItems(opcoesTipoSngpc());
-    dados->addRow(QStringLiteral("Tipo SNGPC"), ComboTipoSngpc);
-
-    // The lists write into their fields; the fields' values choose the
-    // lists' entries whenever the row changes.
-    connect(ComboParametro, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        if (Field* f = EditParametro->field(); f && i >= 0)
-            executaComAviso([&] { escreveTexto(*f, QString::number(ComboParametro->itemData(i).toInt())); });
-        EditParametro->mostraCampo();
-    });
-    connect(ComboTipoSngpc, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        Table& tab = this->logica().Tabela;
-        if (tab.Active() && i >= 0)
-            executaComAviso([&] { escreveTexto(tab[kSngpc], ComboTipoSngpc->itemText(i).left(2)); });
-    });
-    auto anterior = t->AfterScroll;
-    t->AfterScroll = [this, anterior](DataSet& ds) {
-        if (anterior)
-            anterior(ds);
-        mostraCombos();
-    };
-    connect(EditParametro, &QLineEdit::editingFinished, this, [this] { mostraCombos(); });
-
-    // Alter and delete are this registry's own; the small "Alterar" too.
+    // Alter and delete are this registry's own.
     disconnect(BotaoAlterar, &QPushButton::clicked, nullptr, nullptr);
     disconnect(BotaoExcluir, &QPushButton::clicked, nullptr, nullptr);
     connect(BotaoAlterar, &QPushButton::clicked, this, &TFoCadHistEst::BotaoAlterarClick);
     connect(BotaoExcluir, &QPushButton::clicked, this, &TFoCadHistEst::BotaoExcluirClick);
     connect(Button1, &QPushButton::clicked, this, &TFoCadHistEst::Button1Click);
-
-    AcaoRestaurarColunas = new QAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"), Grade);
-    Grade->addAction(AcaoRestaurarColunas);
-    Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(AcaoRestaurarColunas, &QAction::triggered, this, &TFoCadHistEst::ColunasdoGridRestaurarPadro1Click);
     mostraEstado();
 }
 
@@ -239,56 +212,11 @@ void TFoCadHistEst::BotaoAlterarClick() { historico().BotaoAlterarClick(); }
 void TFoCadHistEst::BotaoExcluirClick() { historico().BotaoExcluirClick(); }
 void TFoCadHistEst::Button1Click() { historico().Button1Click(); }
 
-void TFoCadHistEst::ColunasdoGridRestaurarPadro1Click()
-{
-    RestauraPadraoColunasGrid(*Grade, salvaColunas_);
-    close();
-}
-
-void TFoCadHistEst::mostraCombos()
-{
-    Table& t = logica().Tabela;
-    const bool ativa = t.Active() && !t.IsEmpty();
-    const int parametro = ativa ? int(t[kParametro].AsInteger()) : -1;
-    const QString sngpc = ativa ? t[kSngpc].AsString() : QString();
-    ComboParametro->setCurrentIndex(ativa && !t[kParametro].IsNull() ? ComboParametro->findData(parametro) : -1);
-    int i = -1;
-    for (int k = 0; k < ComboTipoSngpc->count() && !sngpc.isEmpty(); ++k) {
-        if (ComboTipoSngpc->itemText(k).startsWith(sngpc + QLatin1Char(' ')))
-            i = k;
-    }
-    ComboTipoSngpc->setCurrentIndex(i);
-}
-
 void TFoCadHistEst::estadoMudou(bool /*editando*/)
 {
-    // Built by the frame's constructor before these controls exist.
-    if (!Button1)
-        return;
-    const bool parametro = historico().parametroEditavel();
-    EditParametro->setEnabled(parametro);
-    ComboParametro->setEnabled(parametro);
-    Button1->setVisible(historico().botaoParametroVisivel());
-    mostraCombos();
-}
-
-void TFoCadHistEst::showEvent(QShowEvent* e)
-{
-    FormCadastro::showEvent(e);
-    if (colunasRestauradas_)
-        return;
-    colunasRestauradas_ = true;
-    RestauraColunasGrid(*Grade);
-    salvaColunas_ = true;
-}
-
-void TFoCadHistEst::closeEvent(QCloseEvent* e)
-{
-    if (!colunasSalvas_) {
-        colunasSalvas_ = true;
-        SalvaColunasGrid(salvaColunas_, *Grade);
-    }
-    FormCadastro::closeEvent(e);
+    // Built by the frame's constructor before this button exists.
+    if (Button1)
+        Button1->setVisible(historico().botaoParametroVisivel());
 }
 
 void registraFormularioHistoricos()

@@ -63,25 +63,13 @@ public:
     EditDados* EditConversao = nullptr;
     EditDados* EditTipoEdi = nullptr;
     QComboBox* ComboTipoSngpc = nullptr;
-    QAction* AcaoRestaurarColunas = nullptr;
 
     void BotaoAlterarClick();
     void BotaoExcluirClick();
     void Button1Click();
-    /// ">> Colunas do Grid - Restaurar Padrão": forgets the saved columns
-    /// and closes the screen.
-    void ColunasdoGridRestaurarPadro1Click();
 
 protected:
     void estadoMudou(bool editando) override;
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    void mostraCombos();
-    bool salvaColunas_ = false;
-    bool colunasRestauradas_ = false;
-    bool colunasSalvas_ = false;
 };
 
 /// Registers the screen in the form registry (menu "Históricos").

@@ -24,6 +24,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,10 +73,31 @@ void abreEndereco(const QUrl& url)
 
 // ================================================================ logic
 
-CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco) : Tabela(cfg.tabela, banco), cfg_(std::move(cfg))
+namespace {
+std::unique_ptr<Table> tabelaPropria(const ConfigCadastro& cfg, Banco* banco)
+{
+    return cfg.tabelaDoModulo ? nullptr : std::make_unique<Table>(cfg.tabela, banco);
+}
+} // namespace
+
+CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco)
+    : propria_(tabelaPropria(cfg, banco)), Tabela(propria_ ? *propria_ : cfg.tabelaDoModulo()), cfg_(std::move(cfg))
 {
     autorizaSenha = [](int codigo) { return AutorizaSenhaFuncao(codigo); };
-    Tabela.Name = cfg_.tabela;
+    if (propria_)
+        Tabela.Name = cfg_.tabela;
+    // The grid's titles come from the field list, on every open.
+    if (!colunasDaLista(cfg_.campos).isEmpty()) {
+        auto anterior = Tabela.AfterOpen;
+        Tabela.AfterOpen = [this, anterior](DataSet& ds) {
+            if (anterior)
+                anterior(ds);
+            for (const auto& c : cfg_.campos)
+                if (c.posicaoGrade >= 0)
+                    if (Field* f = ds.FindField(c.campo))
+                        f->DisplayLabel = tituloDaColuna(c);
+        };
+    }
 }
 
 CadastroLogica::~CadastroLogica() = default;
@@ -81,10 +105,14 @@ CadastroLogica::~CadastroLogica() = default;
 EstadoTela CadastroLogica::estado() const
 {
     EstadoTela e;
-    e.grade = !editando_;
+    const bool lista = !editando_ && !consultando_;
+    e.grade = lista;
     e.edicao = editando_;
-    e.incluir = e.alterar = e.excluir = e.fechar = !editando_;
-    e.gravar = e.cancelar = editando_;
+    e.incluir = e.alterar = e.excluir = e.fechar = e.consultar = lista;
+    e.gravar = editando_;
+    e.cancelar = !lista;
+    e.lista = lista;
+    e.paginas = !lista;
     return e;
 }
 
@@ -110,7 +138,10 @@ void CadastroLogica::auditoria(const QString& acao)
 
 void CadastroLogica::mudaEstado(bool editando)
 {
+    const bool entrou = editando && !editando_;
     editando_ = editando;
+    if (entrou)
+        CarregaCamposTela();
     if (aoMudarEstado)
         aoMudarEstado();
 }
@@ -123,15 +154,10 @@ bool CadastroLogica::FormShow()
         return false;
     }
     const bool aberta = executaComAviso([&] {
-        if (!cfg_.campoFilial.isEmpty()) {
-            const DefTabela& def = Tabela.def();
-            const DefCampo* f = def.campo(cfg_.campoFilial);
-            if (!f)
-                throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(cfg_.campoFilial, def.nome));
-            Tabela.SetFilter(Tabela.banco().nomeSql(f->nome) + QStringLiteral(" = ?"), {contexto().FilialAtual});
-            Tabela.SetFiltered(true);
-        }
-        if (!TrocaIndiceTabela(Tabela, cfg_.indice))
+        aplicaFiltro();
+        const QString indice = cfg_.ordens.empty() ? cfg_.indice : cfg_.ordens[size_t(cfg_.ordemInicial)].indice;
+        ordem_ = cfg_.ordens.empty() ? 0 : cfg_.ordemInicial;
+        if (!TrocaIndiceTabela(Tabela, indice))
             Abort();
     });
     if (!aberta) {
@@ -255,7 +281,11 @@ bool CadastroLogica::BotaoGravarClick()
     if (Modo == QLatin1String("A") && !senha(cfg_.senhaGravarAlteracao))
         return false;
     bool valido = false;
-    if (!executaComAviso([&] { valido = validaGravacao(); }) || !valido)
+    if (!executaComAviso([&] {
+            valido = validaGravacao();
+            if (valido)
+                escreveValores();
+        }) || !valido)
         return false;
     if (!GravaRegistro(Tabela))
         return false;
@@ -280,6 +310,11 @@ void CadastroLogica::desfazInclusao()
 
 void CadastroLogica::BotaoCancelarClick()
 {
+    if (consultando_ && !editando_) {
+        Modo.clear();
+        mudaConsulta(false);
+        return;
+    }
     if (!editando_)
         return;
     executaComAviso([&] {
@@ -364,18 +399,35 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     setModal(cfg.modal);
 
     auto* raiz = new QVBoxLayout(this);
-    Grade = new GradeDados(this);
+    // With edit pages the grid sits on a list page of its own.
+    QWidget* paiLista = this;
+    QVBoxLayout* caixaLista = raiz;
+    if (!cfg.paginas.empty()) {
+        Paginas = new QTabWidget(this);
+        Paginas->setObjectName(QStringLiteral("Paginas"));
+        paiLista = new QWidget(Paginas);
+        paiLista->setObjectName(QStringLiteral("PaginaLista"));
+        caixaLista = new QVBoxLayout(paiLista);
+        Paginas->addTab(paiLista, cfg.tituloLista);
+        raiz->addWidget(Paginas, 1);
+    }
+    montaLista(paiLista, caixaLista);
+    Grade = new GradeDados(paiLista);
     Grade->setObjectName(QStringLiteral("Grade"));
     Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grade->setCampos(cfg.colunasGrade);
+    const QStringList colunas = colunasDaLista(cfg.campos);
+    Grade->setCampos(colunas.isEmpty() ? cfg.colunasGrade : colunas);
     Grade->setDataSource(&logica_->Tabela);
     Grade->installEventFilter(this);
-    raiz->addWidget(Grade, 1);
+    caixaLista->addWidget(Grade, 1);
 
     PainelEdicao = new QWidget(this);
     PainelEdicao->setObjectName(QStringLiteral("PainelEdicao"));
-    raiz->addWidget(PainelEdicao);
+    if (Paginas)
+        PainelEdicao->hide();
+    else
+        raiz->addWidget(PainelEdicao);
 
     auto* botoes = new QHBoxLayout;
     auto botao = [&](const QString& texto, const char* nome) {
@@ -393,7 +445,13 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     BotaoFechar = botao(QStringLiteral("Fechar"), "BotaoFechar");
     BotaoAjuda = botao(QStringLiteral("Ajuda?"), "BotaoAjuda");
     BotaoAjuda->setVisible(!cfg.areaAjuda.isEmpty());
+    BotaoConsultar = botao(QStringLiteral("Consultar"), "BotaoConsultar");
+    BotaoConsultar->setVisible(cfg.consulta);
+    BotaoImprimir = botao(QStringLiteral("Imprimir"), "BotaoImprimir");
+    BotaoImprimir->setVisible(!cfg.tituloRelatorio.isEmpty());
     raiz->addLayout(botoes);
+    connect(BotaoConsultar, &QPushButton::clicked, this, &FormCadastro::BotaoConsultarClick);
+    connect(BotaoImprimir, &QPushButton::clicked, this, &FormCadastro::BotaoImprimirClick);
 
     connect(BotaoIncluir, &QPushButton::clicked, this, &FormCadastro::BotaoIncluirClick);
     connect(BotaoAlterar, &QPushButton::clicked, this, &FormCadastro::BotaoAlterarClick);
@@ -410,6 +468,13 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
         Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
         connect(AcaoClonar, &QAction::triggered, this, [this] { logica_->ClonarRegistroClick(this); });
     }
+    if (cfg.colunasGuardadas) {
+        auto* restaurar = new QAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"), Grade);
+        Grade->addAction(restaurar);
+        Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(restaurar, &QAction::triggered, this, &FormCadastro::ColunasdoGridRestaurarPadro1Click);
+    }
+    montaCampos();
 
     logica_->aoMudarEstado = [this] { mostraEstado(); };
     if (cfg.guardaPosicao)
@@ -420,6 +485,8 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
 FormCadastro::~FormCadastro()
 {
     logica_->aoMudarEstado = nullptr;
+    logica_->aoCarregarCampos = nullptr;
+    vigia_.reset();
     fecha();
     // The controls let go of the table before it goes with the logic.
     Grade->setDataSource(nullptr);
@@ -440,6 +507,8 @@ void FormCadastro::mostraEstado()
     BotaoFechar->setEnabled(e.fechar);
     BotaoGravar->setEnabled(e.gravar);
     BotaoCancelar->setEnabled(e.cancelar);
+    BotaoConsultar->setEnabled(e.consultar);
+    mostraCampos();
     estadoMudou(logica_->editando());
     if (logica_->editando()) {
         if (QWidget* w = controleFoco())
@@ -457,14 +526,6 @@ QWidget* FormCadastro::controleFoco()
             return e;
     }
     return nullptr;
-}
-
-void FormCadastro::gravaEdicoes()
-{
-    for (auto* e : PainelEdicao->findChildren<EditDados*>()) {
-        if (e->isModified())
-            e->gravaTexto();
-    }
 }
 
 void FormCadastro::BotaoIncluirClick() { logica_->BotaoIncluirClick(); }
@@ -485,6 +546,10 @@ void FormCadastro::showEvent(QShowEvent* e)
     if (mostrado_)
         return;
     mostrado_ = true;
+    if (logica_->config().colunasGuardadas) {
+        RestauraColunasGrid(*Grade);
+        salvaColunas_ = true;
+    }
     if (!logica_->FormShow()) {
         QTimer::singleShot(0, this, [this] { close(); });
         return;
@@ -506,6 +571,10 @@ void FormCadastro::fecha()
 
 void FormCadastro::closeEvent(QCloseEvent* e)
 {
+    if (logica_->config().colunasGuardadas && !colunasSalvas_) {
+        colunasSalvas_ = true;
+        SalvaColunasGrid(salvaColunas_, *Grade);
+    }
     fecha();
     QDialog::closeEvent(e);
 }
@@ -533,6 +602,23 @@ void FormCadastro::keyPressEvent(QKeyEvent* e)
 
 bool FormCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (alvo == EdPesquisa && EdPesquisa && e->type() == QEvent::FocusIn) {
+        // Entering the search starts a new one; an order searched by a
+        // dialog opens it instead.
+        EdPesquisa->clear();
+        const bool temDialogo = bool(logica_->config().ordens[size_t(logica_->ordem())].dialogo);
+        if (temDialogo) {
+            QTimer::singleShot(0, this, [this] {
+                const int codigo = logica_->entraPesquisa();
+                ComboOrdem->setCurrentIndex(logica_->ordem());
+                RotuloPesquisa->setText(logica_->config().ordens[size_t(logica_->ordem())].rotulo);
+                if (codigo > 0) {
+                    EdPesquisa->setText(QString::number(codigo));
+                    logica_->pesquisa(EdPesquisa->text());
+                }
+            });
+        }
+    }
     if (alvo == Grade && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         const ConfigCadastro& cfg = logica_->config();

@@ -22,8 +22,10 @@
 
 #include "data/dataset.h"
 #include "services/copia.h"
+#include "ui/campos_cadastro.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -31,7 +33,13 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
 
 namespace krav {
 
@@ -91,6 +99,31 @@ struct ConfigCadastro {
     bool enterColunaGrade = false;     ///< ... and to the next grid column
     bool guardaPosicao = false;
     bool modal = false;
+
+    // ---- the field list (campos_cadastro.h) --------------------------------
+    /// The controls of the edit area and the grid's columns; when it has
+    /// grid entries they replace colunasGrade.
+    std::vector<CampoCadastro> campos;
+    /// Edit pages; empty: one edit panel below the grid. With pages the
+    /// grid sits on a list page of its own, shown only while browsing.
+    std::vector<PaginaCadastro> paginas;
+    QString tituloLista = QStringLiteral("Lista");
+    /// The rules the entries and pages name.
+    std::map<QString, RegraCadastro> regras;
+    /// The list's search orders; empty: no search edit.
+    std::vector<OrdemPesquisa> ordens;
+    int ordemInicial = 0;
+    /// "Consultar": the row shown on the edit pages, nothing editable.
+    bool consulta = false;
+    /// "Imprimir": the standardized report of the grid with this title
+    /// (layout name: nomeForm); empty: no button.
+    QString tituloRelatorio;
+    /// The grid's column layout is restored at show and saved at close,
+    /// with the grid's ">> Colunas do Grid - Restaurar Padrão".
+    bool colunasGuardadas = false;
+    /// A data module's cursor the screen drives instead of a table of its
+    /// own (the module keeps it, with its links and handlers).
+    std::function<Table&()> tabelaDoModulo;
 };
 
 /// What is enabled in each state.
@@ -99,6 +132,9 @@ struct EstadoTela {
     bool edicao = false;
     bool incluir = true, alterar = true, excluir = true, fechar = true;
     bool gravar = false, cancelar = false;
+    bool consultar = true;
+    bool lista = true;   ///< the list page shows (the edit pages otherwise)
+    bool paginas = false; ///< the edit pages show (edit or consult)
 };
 
 // ---- help -----------------------------------------------------------------
@@ -125,13 +161,54 @@ public:
 
     const ConfigCadastro& config() const { return cfg_; }
 
-    Table Tabela;
-    /// "I" include, "A" alter; empty while browsing.
+private:
+    std::unique_ptr<Table> propria_; // unless the screen drives a module's cursor
+public:
+    Table& Tabela;
+    /// "I" include, "A" alter, "C" consult; empty while browsing.
     QString Modo;
 
     bool acessoLiberado() const { return acesso_; }
     bool editando() const { return editando_; }
+    bool consultando() const { return consultando_; }
     EstadoTela estado() const;
+
+    // ---- the field list ------------------------------------------------------
+    /// A rule of the configuration by name; an empty name holds, an unknown
+    /// one does not.
+    bool regra(const QString& nome) const;
+    bool campoVisivel(const CampoCadastro& c) const { return regra(c.visivel); }
+    /// Editable now: the screen edits (not consults), and its rule holds.
+    bool campoHabilitado(const CampoCadastro& c) const;
+    /// The edit pages shown now (by title), in their order.
+    QStringList paginasVisiveis() const;
+    /// Typed text is upper-cased (entries whose case is free).
+    bool maiusculas = false;
+
+    /// The unbound values, by control name.
+    QVariant valor(const QString& controle) const { return buffer_.value(controle); }
+    void defineValor(const QString& controle, const QVariant& v) { buffer_[controle] = v; }
+    /// Fills the unbound values from the current row: dates as dd/mm/yyyy,
+    /// whole numbers as integers.
+    virtual void CarregaCamposTela();
+    /// Writes the unbound values into the row (which must be editing).
+    void escreveValores();
+    /// Told when CarregaCamposTela has filled the values (the window shows them).
+    std::function<void()> aoCarregarCampos;
+
+    // ---- the list's search -----------------------------------------------------
+    int ordem() const { return ordem_; }
+    /// Changes the order, keeping the current row.
+    void mudaOrdem(int i);
+    /// Moves the list to the nearest row of the typed text in the current
+    /// order; false when the text was refused.
+    bool pesquisa(const QString& texto);
+    /// Entering the search edit: the order's dialog, when it has one.
+    /// Returns the code to put into the search edit (0: none).
+    int entraPesquisa();
+    /// Applies the branch filter and the screen's own conditions again,
+    /// reopening the table in its current order.
+    void reaplicaFiltro();
 
     // ---- events --------------------------------------------------------------
     /// False when the screen must close (password refused at show).
@@ -146,6 +223,8 @@ public:
     void BotaoCancelarClick();
     /// True when the row was deleted.
     bool BotaoExcluirClick();
+    /// "Consultar": the row on the edit pages, nothing editable.
+    bool BotaoConsultarClick();
     /// Opens the help page; returns its address (empty when there is none).
     QUrl BotaoAjudaClick();
     /// "Clonar Registro P/ Outra Empresa".
@@ -164,21 +243,29 @@ protected:
     virtual void novoRegistro() {}
     /// The screen's checks before a post; false stays in edit.
     virtual bool validaGravacao() { return true; }
+    /// Conditions of the list besides the branch.
+    virtual void filtroExtra(QString& /*condicao*/, QVariantList& /*valores*/) {}
 
     bool direito(const QString& nome) const;
     bool senha(int codigo);
     void auditoria(const QString& acao);
     void mudaEstado(bool editando);
 
+    void mudaConsulta(bool consultando);
+
 private:
     bool codigoExiste(const QVariant& codigo);
     void desfazInclusao();
+    void aplicaFiltro();
 
     ConfigCadastro cfg_;
     bool acesso_ = true;
     bool pintou_ = false;
     bool editando_ = false;
+    bool consultando_ = false;
     bool inclusaoPostada_ = false;
+    int ordem_ = 0;
+    QHash<QString, QVariant> buffer_;
 };
 
 // ---- the window ---------------------------------------------------------------
@@ -200,7 +287,18 @@ public:
     QPushButton* BotaoCancelar;
     QPushButton* BotaoFechar;
     QPushButton* BotaoAjuda;
+    QPushButton* BotaoConsultar; ///< hidden unless the screen consults
+    QPushButton* BotaoImprimir;  ///< hidden unless the screen prints its list
     QAction* AcaoClonar; ///< the grid's pop-up item; null without copy
+    QTabWidget* Paginas = nullptr;   ///< with edit pages: list page first
+    QComboBox* ComboOrdem = nullptr; ///< "Ordem de Pesquisa"; null without orders
+    QLabel* RotuloPesquisa = nullptr;
+    QLineEdit* EdPesquisa = nullptr;
+
+    /// A control the field list built, by its name.
+    QWidget* controle(const QString& nome) const;
+    /// The row a built control sits on, for a screen's extra buttons.
+    QHBoxLayout* linhaDoControle(const QString& nome) const { return linhas_.value(nome); }
 
     void BotaoIncluirClick();
     void BotaoAlterarClick();
@@ -208,7 +306,12 @@ public:
     void BotaoCancelarClick();
     void BotaoExcluirClick();
     void BotaoAjudaClick();
+    void BotaoConsultarClick();
+    void BotaoImprimirClick();
     void BotaoFecharClick() { close(); }
+    /// ">> Colunas do Grid - Restaurar Padrão": forgets the saved columns
+    /// and closes the screen.
+    void ColunasdoGridRestaurarPadro1Click();
 
     /// Applies the logic's state to the controls.
     void mostraEstado();
@@ -225,13 +328,25 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
     void done(int r) override;
 
-private:
+    /// Writes what was typed into the unbound values and the bound fields.
     void gravaEdicoes();
+
+private:
     void fecha();
+    void montaCampos();
+    void montaLista(QWidget* pai, QVBoxLayout* raiz);
+    void mostraValores(bool soLigados);
+    void mostraCampos();
 
     std::unique_ptr<CadastroLogica> logica_;
     bool mostrado_ = false;
     bool fechado_ = false;
+    bool salvaColunas_ = false;
+    bool colunasSalvas_ = false;
+    std::unique_ptr<ObservadorDataSet> vigia_; // the list controls follow the row
+
+    std::vector<std::pair<const CampoCadastro*, QWidget*>> controles_;
+    QHash<QString, QHBoxLayout*> linhas_;
 };
 
 /// Mechanic 1: creates the registry screen of `classe` when none is open

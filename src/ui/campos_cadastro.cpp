@@ -1,0 +1,668 @@
+// The field list of the registry frame: the helpers, the logic's rules,
+// unbound values and searches, and the window's panel built from the list.
+
+#include "ui/campos_cadastro.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "print/layouts.h"
+#include "print/relatorio_padronizado.h"
+#include "services/registro.h"
+#include "ui/cadastro_base.h"
+#include "ui/campo_dados.h"
+#include "ui/check_dados.h"
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace krav {
+
+// ============================================================== helpers
+
+QString mascaraQt(const QString& mascara)
+{
+    if (mascara.isEmpty())
+        return QString();
+    const QStringList partes = mascara.split(QLatin1Char(';'));
+    QString m;
+    bool escape = false;
+    for (QChar c : partes.value(0)) {
+        if (escape) {
+            m += c;
+            escape = false;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\\':
+            escape = true;
+            m += c;
+            break;
+        case '9': m += QLatin1Char('0'); break; // optional digit
+        case '0': m += QLatin1Char('9'); break; // required digit
+        case 'C': m += QLatin1Char('X'); break; // required character
+        case 'c': m += QLatin1Char('x'); break;
+        default: m += c;
+        }
+    }
+    const QString branco = partes.value(2);
+    if (!branco.isEmpty())
+        m += QLatin1Char(';') + branco.at(0);
+    return m;
+}
+
+QString aplicaCaixa(const QString& texto, Caixa caixa, bool maiusculas)
+{
+    switch (caixa) {
+    case Caixa::Maiuscula: return texto.toUpper();
+    case Caixa::Minuscula: return texto.toLower();
+    case Caixa::Livre: break;
+    }
+    return maiusculas ? texto.toUpper() : texto;
+}
+
+QString tituloDaColuna(const CampoCadastro& c)
+{
+    if (!c.tituloGrade.isEmpty())
+        return c.tituloGrade;
+    return c.rotulo.isEmpty() ? c.campo : c.rotulo;
+}
+
+QStringList colunasDaLista(const std::vector<CampoCadastro>& campos)
+{
+    std::vector<const CampoCadastro*> naGrade;
+    for (const auto& c : campos)
+        if (c.posicaoGrade >= 0)
+            naGrade.push_back(&c);
+    std::stable_sort(naGrade.begin(), naGrade.end(),
+                     [](const CampoCadastro* a, const CampoCadastro* b) { return a->posicaoGrade < b->posicaoGrade; });
+    QStringList r;
+    for (const auto* c : naGrade)
+        r << c->campo;
+    return r;
+}
+
+CampoCadastro colunaGrade(const QString& campo, int posicao, const QString& titulo)
+{
+    CampoCadastro c;
+    c.campo = campo;
+    c.tipo = TipoControle::Nenhum;
+    c.posicaoGrade = posicao;
+    c.tituloGrade = titulo;
+    return c;
+}
+
+// ================================================================ logic
+
+bool CadastroLogica::regra(const QString& nome) const
+{
+    if (nome.isEmpty())
+        return true;
+    auto it = cfg_.regras.find(nome);
+    return it != cfg_.regras.end() && it->second && it->second(*this);
+}
+
+bool CadastroLogica::campoHabilitado(const CampoCadastro& c) const
+{
+    return editando_ && !consultando_ && !c.somenteLeitura && regra(c.habilitado);
+}
+
+QStringList CadastroLogica::paginasVisiveis() const
+{
+    QStringList r;
+    if (!editando_ && !consultando_)
+        return r;
+    for (const auto& p : cfg_.paginas)
+        if (regra(p.visivel))
+            r << p.titulo;
+    return r;
+}
+
+void CadastroLogica::CarregaCamposTela()
+{
+    const bool temLinha = Tabela.Active() && (Tabela.State() == dsInsert || !Tabela.IsEmpty());
+    for (const auto& c : cfg_.campos) {
+        if (!c.buffer || c.controle.isEmpty())
+            continue;
+        Field* f = temLinha ? Tabela.FindField(c.campo) : nullptr;
+        QVariant v;
+        if (f && !f->IsNull()) {
+            switch (f->DataType()) {
+            case TipoCampo::Date:
+            case TipoCampo::DateTime: v = f->AsDate().toString(QStringLiteral("dd/MM/yyyy")); break;
+            case TipoCampo::Smallint:
+            case TipoCampo::Integer:
+            case TipoCampo::AutoInc: v = QString::number(f->AsInteger()); break;
+            case TipoCampo::Boolean: v = f->AsBoolean(); break;
+            default: v = c.tipo == TipoControle::Check ? QVariant(f->AsBoolean()) : QVariant(f->AsString());
+            }
+        } else if (c.tipo == TipoControle::Check) {
+            v = false;
+        } else if (c.tipo != TipoControle::ComboFixo && c.tipo != TipoControle::Radio
+                   && c.tipo != TipoControle::ComboLookup) {
+            v = QString();
+        }
+        buffer_[c.controle] = v;
+    }
+    if (aoCarregarCampos)
+        aoCarregarCampos();
+}
+
+void CadastroLogica::escreveValores()
+{
+    for (const auto& c : cfg_.campos) {
+        if (!c.buffer || c.controle.isEmpty() || !buffer_.contains(c.controle))
+            continue;
+        Field& f = Tabela[c.campo];
+        const QVariant v = buffer_.value(c.controle);
+        if (c.tipo == TipoControle::Check) {
+            f.SetAsBoolean(v.toBool());
+            continue;
+        }
+        if (v.typeId() != QMetaType::QString) {
+            f.SetValue(v);
+            continue;
+        }
+        QString texto = v.toString();
+        if (f.DataType() == TipoCampo::Date || f.DataType() == TipoCampo::DateTime) {
+            // A mask leaves its separators in an empty date.
+            if (texto.trimmed().remove(QLatin1Char('/')).trimmed().isEmpty()) {
+                f.Clear();
+                continue;
+            }
+            const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (!d.isValid())
+                throw ErroBanco(QStringLiteral("'%1' is not a valid date").arg(texto));
+            f.SetAsDate(d);
+            continue;
+        }
+        f.SetAsString(texto);
+    }
+}
+
+void CadastroLogica::aplicaFiltro()
+{
+    QString condicao;
+    QVariantList valores;
+    if (!cfg_.campoFilial.isEmpty()) {
+        const DefCampo* f = Tabela.def().campo(cfg_.campoFilial);
+        if (!f)
+            throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(cfg_.campoFilial, Tabela.def().nome));
+        condicao = Tabela.banco().nomeSql(f->nome) + QStringLiteral(" = ?");
+        valores << contexto().FilialAtual;
+    }
+    filtroExtra(condicao, valores);
+    Tabela.SetFilter(condicao, valores);
+    Tabela.SetFiltered(!condicao.isEmpty());
+}
+
+void CadastroLogica::reaplicaFiltro()
+{
+    executaComAviso([&] {
+        const QString indice = Tabela.IndexName();
+        const bool aberta = Tabela.Active();
+        Tabela.Close();
+        aplicaFiltro();
+        if (aberta) {
+            Tabela.Open();
+            if (Tabela.IndexName() != indice)
+                TrocaIndiceTabela(Tabela, indice);
+        }
+    });
+    if (aoMudarEstado)
+        aoMudarEstado();
+}
+
+void CadastroLogica::mudaOrdem(int i)
+{
+    if (i < 0 || i >= int(cfg_.ordens.size()))
+        return;
+    ordem_ = i;
+    if (!Tabela.Active())
+        return;
+    executaComAviso([&] {
+        const DefTabela& def = Tabela.def();
+        QStringList chave;
+        for (const auto& c : def.chave)
+            chave << c;
+        QVariantList valores;
+        const bool temLinha = !Tabela.IsEmpty();
+        for (const auto& c : chave)
+            valores << (temLinha ? Tabela[c].Value() : QVariant());
+        if (!TrocaIndiceTabela(Tabela, cfg_.ordens[size_t(i)].indice))
+            Abort();
+        if (temLinha)
+            Tabela.Locate(chave.join(QLatin1Char(';')), valores);
+    });
+}
+
+bool CadastroLogica::pesquisa(const QString& texto)
+{
+    if (cfg_.ordens.empty() || !Tabela.Active())
+        return false;
+    const OrdemPesquisa& o = cfg_.ordens[size_t(ordem_)];
+    if (!o.chave)
+        return false;
+    const std::optional<QVariantList> chave = o.chave(texto);
+    if (!chave)
+        return false;
+    QVariantList valores;
+    if (!cfg_.campoFilial.isEmpty())
+        valores << contexto().FilialAtual;
+    valores += *chave;
+    return executaComAviso([&] { Tabela.FindNearest(valores); });
+}
+
+int CadastroLogica::entraPesquisa()
+{
+    if (cfg_.ordens.empty())
+        return 0;
+    const OrdemPesquisa& o = cfg_.ordens[size_t(ordem_)];
+    if (!o.dialogo)
+        return 0;
+    const int codigo = o.dialogo();
+    mudaOrdem(0);
+    return codigo;
+}
+
+bool CadastroLogica::BotaoConsultarClick()
+{
+    if (!acesso_ || editando_ || consultando_ || !Tabela.Active() || Tabela.IsEmpty())
+        return false;
+    Modo = QStringLiteral("C");
+    CarregaCamposTela();
+    mudaConsulta(true);
+    return true;
+}
+
+void CadastroLogica::mudaConsulta(bool consultando)
+{
+    consultando_ = consultando;
+    if (aoMudarEstado)
+        aoMudarEstado();
+}
+
+// =============================================================== window
+
+namespace {
+/// Follows the table for the controls that are not data-aware widgets.
+struct Vigia : ObservadorDataSet {
+    std::function<void()> mostra;
+    VinculoDataSet vinculo{this};
+    void avisoDataSet(DataSet&, AvisoDataSet a) override
+    {
+        if (a != AvisoDataSet::Fechou && mostra)
+            mostra();
+    }
+};
+} // namespace
+
+QWidget* FormCadastro::controle(const QString& nome) const
+{
+    for (const auto& [c, w] : controles_)
+        if (c->controle == nome)
+            return w;
+    return findChild<QWidget*>(nome);
+}
+
+namespace {
+
+// The value a list control stands on, and the item of a value.
+int itemDoValor(const std::vector<OpcaoFixa>& opcoes, const QVariant& v)
+{
+    for (size_t i = 0; i < opcoes.size(); ++i)
+        if (opcoes[i].valor.toString() == v.toString())
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+void FormCadastro::montaLista(QWidget* pai, QVBoxLayout* raiz)
+{
+    const ConfigCadastro& cfg = logica_->config();
+    if (cfg.ordens.empty())
+        return;
+    auto* linha = new QHBoxLayout;
+    auto* rotuloOrdem = new QLabel(QStringLiteral("Ordem de Pesquisa"), pai);
+    ComboOrdem = new QComboBox(pai);
+    ComboOrdem->setObjectName(QStringLiteral("ComboBox1"));
+    for (const auto& o : cfg.ordens)
+        ComboOrdem->addItem(o.item);
+    RotuloPesquisa = new QLabel(pai);
+    RotuloPesquisa->setObjectName(QStringLiteral("RotuloPesquisa"));
+    EdPesquisa = new QLineEdit(pai);
+    EdPesquisa->setObjectName(QStringLiteral("EdPesquisa"));
+    EdPesquisa->installEventFilter(this);
+    linha->addWidget(rotuloOrdem);
+    linha->addWidget(ComboOrdem);
+    linha->addWidget(RotuloPesquisa);
+    linha->addWidget(EdPesquisa, 1);
+    raiz->addLayout(linha);
+    connect(ComboOrdem, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        logica_->mudaOrdem(i);
+        RotuloPesquisa->setText(logica_->config().ordens[size_t(i)].rotulo);
+        EdPesquisa->setFocus();
+    });
+    connect(EdPesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!t.isEmpty())
+            logica_->pesquisa(t);
+    });
+    ComboOrdem->setCurrentIndex(cfg.ordemInicial);
+    RotuloPesquisa->setText(cfg.ordens[size_t(cfg.ordemInicial)].rotulo);
+}
+
+void FormCadastro::montaCampos()
+{
+    const ConfigCadastro& cfg = logica_->config();
+    Table* t = &logica_->Tabela;
+    auto vigia = std::make_unique<Vigia>();
+    vigia->mostra = [this] { mostraValores(true); };
+    vigia->vinculo.liga(t);
+    vigia_ = std::move(vigia);
+
+    // One form layout per page and group, in the order they first appear.
+    QHash<QString, QWidget*> paginas;
+    QHash<QString, QFormLayout*> formas;
+    auto paginaDe = [&](const QString& titulo) -> QWidget* {
+        if (!Paginas)
+            return PainelEdicao;
+        const QString nome = titulo.isEmpty() && !cfg.paginas.empty() ? cfg.paginas.front().titulo : titulo;
+        return paginas.value(nome, PainelEdicao);
+    };
+    if (Paginas) {
+        for (const auto& p : cfg.paginas) {
+            auto* w = new QWidget(Paginas);
+            w->setObjectName(QStringLiteral("Pagina_") + p.titulo.simplified());
+            new QVBoxLayout(w);
+            Paginas->addTab(w, p.titulo);
+            paginas.insert(p.titulo, w);
+        }
+    } else if (!PainelEdicao->layout()) {
+        new QVBoxLayout(PainelEdicao);
+    }
+    auto formaDe = [&](const CampoCadastro& c) -> QFormLayout* {
+        QWidget* pagina = paginaDe(c.pagina);
+        const QString chave = QString::number(quintptr(pagina)) + QLatin1Char('|') + c.grupo;
+        if (QFormLayout* f = formas.value(chave))
+            return f;
+        auto* caixa = qobject_cast<QBoxLayout*>(pagina->layout());
+        QFormLayout* f = nullptr;
+        if (c.grupo.isEmpty()) {
+            f = new QFormLayout;
+            caixa->addLayout(f);
+        } else {
+            const bool painel = c.grupo.startsWith(QLatin1Char('[')) && c.grupo.endsWith(QLatin1Char(']'));
+            auto* g = new QGroupBox(painel ? QString() : c.grupo, pagina);
+            g->setObjectName(painel ? c.grupo.mid(1, c.grupo.size() - 2) : QStringLiteral("Grupo_") + c.grupo.simplified());
+            f = new QFormLayout(g);
+            caixa->addWidget(g);
+        }
+        formas.insert(chave, f);
+        return f;
+    };
+
+    QHBoxLayout* linhaAnterior = nullptr;
+    for (const auto& c : cfg.campos) {
+        if (c.tipo == TipoControle::Nenhum || c.controle.isEmpty())
+            continue;
+        QWidget* pai = paginaDe(c.pagina);
+        QWidget* w = nullptr;
+        const DefCampo* def = t->def().campo(c.campo);
+        const int tamanho = c.tamanho > 0 ? c.tamanho : (def && tipoTexto(def->tipo) ? def->tamanho : 0);
+        switch (c.tipo) {
+        case TipoControle::Edit:
+        case TipoControle::Mascara:
+        case TipoControle::Data: {
+            QLineEdit* e = nullptr;
+            if (c.buffer) {
+                e = new QLineEdit(pai);
+            } else {
+                auto* d = new EditDados(pai);
+                d->setDataSource(t);
+                d->setDataField(c.campo);
+                e = d;
+            }
+            if (tamanho > 0)
+                e->setMaxLength(tamanho);
+            if (c.tipo == TipoControle::Mascara)
+                e->setInputMask(mascaraQt(c.mascara));
+            else if (c.tipo == TipoControle::Data)
+                e->setInputMask(mascaraQt(c.mascara.isEmpty() ? QStringLiteral("90/90/0000;1;_") : c.mascara));
+            e->setReadOnly(c.somenteLeitura);
+            const CampoCadastro* pc = &c;
+            connect(e, &QLineEdit::textEdited, this, [this, e, pc](const QString& texto) {
+                const QString novo = aplicaCaixa(texto, pc->caixa, logica_->maiusculas);
+                if (novo != texto) {
+                    const int pos = e->cursorPosition();
+                    e->setText(novo);
+                    e->setCursorPosition(pos);
+                }
+            });
+            w = e;
+            break;
+        }
+        case TipoControle::Memo:
+            w = new QPlainTextEdit(pai);
+            break;
+        case TipoControle::Check:
+            if (c.buffer) {
+                w = new QCheckBox(c.rotulo, pai);
+            } else {
+                auto* k = new CheckDados(c.rotulo, pai);
+                k->setDataSource(t);
+                k->setDataField(c.campo);
+                w = k;
+            }
+            break;
+        case TipoControle::Radio: {
+            auto* g = new QGroupBox(c.rotulo, pai);
+            auto* caixa = new QVBoxLayout(g);
+            auto* grupo = new QButtonGroup(g);
+            for (size_t i = 0; i < c.opcoes.size(); ++i) {
+                auto* r = new QRadioButton(c.opcoes[i].texto, g);
+                caixa->addWidget(r);
+                grupo->addButton(r, int(i));
+            }
+            const CampoCadastro* pc = &c;
+            connect(grupo, &QButtonGroup::idClicked, this, [this, pc](int i) {
+                const QVariant v = pc->opcoes[size_t(i)].valor;
+                if (pc->buffer)
+                    logica_->defineValor(pc->controle, v);
+                else
+                    executaComAviso([&] { escreveTexto(logica_->Tabela[pc->campo], v.toString()); });
+            });
+            w = g;
+            break;
+        }
+        case TipoControle::ComboFixo:
+        case TipoControle::ComboLookup: {
+            auto* cb = new QComboBox(pai);
+            for (const auto& o : c.opcoes)
+                cb->addItem(o.texto, o.valor);
+            const CampoCadastro* pc = &c;
+            connect(cb, qOverload<int>(&QComboBox::activated), this, [this, cb, pc](int i) {
+                if (i < 0)
+                    return;
+                const QVariant v = cb->itemData(i);
+                if (pc->buffer)
+                    logica_->defineValor(pc->controle, v);
+                else
+                    executaComAviso([&] { escreveTexto(logica_->Tabela[pc->campo], v.toString()); });
+                mostraValores(true);
+            });
+            w = cb;
+            break;
+        }
+        case TipoControle::Nenhum:
+            break;
+        }
+        if (!w)
+            continue;
+        w->setObjectName(c.controle);
+        if (!c.dica.isEmpty())
+            w->setToolTip(c.dica);
+        controles_.emplace_back(&c, w);
+        const bool rotuloAParte = c.tipo != TipoControle::Check && c.tipo != TipoControle::Radio;
+        if (c.mesmaLinha && linhaAnterior) {
+            if (rotuloAParte && !c.rotulo.isEmpty())
+                linhaAnterior->addWidget(new QLabel(c.rotulo, pai));
+            linhaAnterior->addWidget(w, 1);
+            linhas_.insert(c.controle, linhaAnterior);
+            continue;
+        }
+        linhaAnterior = new QHBoxLayout;
+        linhas_.insert(c.controle, linhaAnterior);
+        linhaAnterior->addWidget(w, 1);
+        formaDe(c)->addRow(rotuloAParte ? c.rotulo : QString(), linhaAnterior);
+    }
+    if (Paginas) {
+        for (QWidget* p : paginas)
+            if (auto* caixa = qobject_cast<QBoxLayout*>(p->layout()))
+                caixa->addStretch(1);
+    }
+    logica_->aoCarregarCampos = [this] { mostraValores(false); };
+}
+
+void FormCadastro::mostraValores(bool soLigados)
+{
+    Table& t = logica_->Tabela;
+    const bool temLinha = t.Active() && (t.State() == dsInsert || !t.IsEmpty());
+    for (const auto& [c, w] : controles_) {
+        // What is typed into an unbound control stays until the values
+        // are loaded again.
+        if (soLigados && c->buffer)
+            continue;
+        QVariant v;
+        if (c->buffer)
+            v = logica_->valor(c->controle);
+        else if (temLinha && c->tipo != TipoControle::Edit && c->tipo != TipoControle::Mascara
+                 && c->tipo != TipoControle::Data && c->tipo != TipoControle::Check)
+            v = t.FindField(c->campo) ? t[c->campo].Value() : QVariant();
+        switch (c->tipo) {
+        case TipoControle::Edit:
+        case TipoControle::Mascara:
+        case TipoControle::Data:
+            if (c->buffer)
+                static_cast<QLineEdit*>(w)->setText(v.toString());
+            break;
+        case TipoControle::Memo:
+            static_cast<QPlainTextEdit*>(w)->setPlainText(v.toString());
+            break;
+        case TipoControle::Check:
+            if (c->buffer)
+                static_cast<QCheckBox*>(w)->setChecked(v.toBool());
+            break;
+        case TipoControle::Radio: {
+            const int i = itemDoValor(c->opcoes, v);
+            const auto botoes = w->findChildren<QRadioButton*>();
+            for (int k = 0; k < botoes.size(); ++k) {
+                botoes[k]->setAutoExclusive(false);
+                botoes[k]->setChecked(k == i);
+                botoes[k]->setAutoExclusive(true);
+            }
+            break;
+        }
+        case TipoControle::ComboFixo:
+        case TipoControle::ComboLookup: {
+            auto* cb = static_cast<QComboBox*>(w);
+            cb->setCurrentIndex(v.isValid() && !v.isNull() ? cb->findData(v.toString()) : -1);
+            if (cb->currentIndex() < 0 && v.isValid()) {
+                for (int k = 0; k < cb->count(); ++k)
+                    if (cb->itemData(k).toString() == v.toString())
+                        cb->setCurrentIndex(k);
+            }
+            break;
+        }
+        case TipoControle::Nenhum:
+            break;
+        }
+    }
+}
+
+void FormCadastro::mostraCampos()
+{
+    for (const auto& [c, w] : controles_) {
+        w->setVisible(logica_->campoVisivel(*c));
+        w->setEnabled(logica_->campoHabilitado(*c));
+    }
+    if (!Paginas)
+        return;
+    const EstadoTela e = logica_->estado();
+    const QStringList visiveis = logica_->paginasVisiveis();
+    Paginas->setTabVisible(0, e.lista);
+    for (int i = 1; i < Paginas->count(); ++i)
+        Paginas->setTabVisible(i, visiveis.contains(Paginas->tabText(i)));
+    if (e.lista)
+        Paginas->setCurrentIndex(0);
+    else if (Paginas->currentIndex() == 0 || !Paginas->isTabVisible(Paginas->currentIndex())) {
+        for (int i = 1; i < Paginas->count(); ++i)
+            if (Paginas->isTabVisible(i)) {
+                Paginas->setCurrentIndex(i);
+                break;
+            }
+    }
+}
+
+void FormCadastro::gravaEdicoes()
+{
+    for (auto* e : PainelEdicao->findChildren<EditDados*>())
+        if (e->isModified())
+            e->gravaTexto();
+    if (Paginas)
+        for (auto* e : Paginas->findChildren<EditDados*>())
+            if (e->isModified())
+                e->gravaTexto();
+    for (const auto& [c, w] : controles_) {
+        if (!c->buffer)
+            continue;
+        switch (c->tipo) {
+        case TipoControle::Edit:
+        case TipoControle::Mascara:
+        case TipoControle::Data:
+            logica_->defineValor(c->controle, static_cast<QLineEdit*>(w)->text());
+            break;
+        case TipoControle::Memo:
+            logica_->defineValor(c->controle, static_cast<QPlainTextEdit*>(w)->toPlainText());
+            break;
+        case TipoControle::Check:
+            logica_->defineValor(c->controle, static_cast<QCheckBox*>(w)->isChecked());
+            break;
+        default:
+            break; // lists write their value when chosen
+        }
+    }
+}
+
+void FormCadastro::BotaoConsultarClick() { logica_->BotaoConsultarClick(); }
+
+void FormCadastro::BotaoImprimirClick()
+{
+    const ConfigCadastro& cfg = logica_->config();
+    BotaoImprimir->setEnabled(false);
+    ImprimeRelatorioPadronizado(cfg.tituloRelatorio, *Grade, cfg.nomeForm, logica_->Tabela);
+    BotaoImprimir->setEnabled(true);
+}
+
+void FormCadastro::ColunasdoGridRestaurarPadro1Click()
+{
+    RestauraPadraoColunasGrid(*Grade, salvaColunas_);
+    close();
+}
+
+} // namespace krav

@@ -1,0 +1,119 @@
+#pragma once
+// The field list of a registry screen: one entry per control of its edit
+// area, from which the frame builds the panel (pages, groups, labels, the
+// controls themselves), the grid's columns and titles, and the unbound
+// ("buffered") values a screen fills from the row and writes back on save.
+// A registry screen is then a configuration: its list of entries, its
+// pages, its search orders and its named rules.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace krav {
+
+class CadastroLogica;
+
+/// What control an entry gets.
+enum class TipoControle {
+    Nenhum,      ///< no control: a grid column only
+    Edit,        ///< one-line text
+    Mascara,     ///< one-line text with an edit mask
+    Data,        ///< a date typed as dd/mm/yyyy
+    Memo,        ///< several lines (always buffered)
+    Check,       ///< a check box over a Boolean field
+    Radio,       ///< radio buttons, each storing its value
+    ComboFixo,   ///< a fixed list, each item storing its value
+    ComboLookup, ///< a list read from another table (code shown by description)
+};
+
+/// Letter case of what is typed.
+enum class Caixa {
+    Livre,     ///< as typed (upper-cased when the screen asks for upper case)
+    Maiuscula, ///< always upper case
+    Minuscula, ///< always lower case, whatever the screen asks
+};
+
+/// One item of a fixed list or radio group: its text and the value stored.
+struct OpcaoFixa {
+    QString texto;
+    QVariant valor;
+};
+
+/// One control of a registry screen.
+struct CampoCadastro {
+    QString campo;    ///< field of the screen's table
+    QString controle; ///< control name ("EdNome", "MeCgc"); empty: grid only
+    QString rotulo;   ///< caption beside the control
+    QString dica;     ///< hint (tool tip)
+    QString pagina;   ///< edit page caption; empty: the first edit page
+    /// Group box caption; "[Nome]" is a panel without caption whose
+    /// object name is Nome; empty: no group.
+    QString grupo;
+    TipoControle tipo = TipoControle::Edit;
+    /// Edit mask in the stored notation: "9" an optional digit, "0" a
+    /// required one, then ";1;" and the blank character ("99999;1; ").
+    QString mascara;
+    int tamanho = 0;  ///< most characters typed; 0: the field's size
+    Caixa caixa = Caixa::Livre;
+    /// Unbound: filled from the row by CarregaCamposTela and written back
+    /// by the save, instead of editing the row as it is typed.
+    bool buffer = false;
+    bool somenteLeitura = false;
+    bool mesmaLinha = false; ///< beside the previous entry, not below it
+    std::vector<OpcaoFixa> opcoes; ///< Radio and ComboFixo
+    /// ComboLookup: the table read, its key (stored in `campo`) and the
+    /// field shown; the rows are those of the branch when the table has the
+    /// screen's branch field.
+    QString tabelaLookup, chaveLookup, descricaoLookup;
+    QString tituloGrade;   ///< the grid column's title; empty: the caption, else the field
+    int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
+    QString visivel;       ///< rule name; empty: always
+    QString habilitado;    ///< rule name; empty: whenever the screen edits
+};
+
+/// An edit page: shown in the edit and consult states when its rule holds.
+struct PaginaCadastro {
+    QString titulo;
+    QString visivel; ///< rule name; empty: always
+};
+
+/// A named rule of a screen (visibility, enabling).
+using RegraCadastro = std::function<bool(const CadastroLogica&)>;
+
+/// One item of the list's "Ordem de Pesquisa".
+struct OrdemPesquisa {
+    QString item;   ///< the combo's text
+    QString indice; ///< index; empty: the primary key
+    QString rotulo; ///< the label above the search edit
+    /// The key of the nearest row from the typed text (after the branch,
+    /// which the frame adds when the screen has one); nullopt: the text is
+    /// refused (the function has told the user).
+    std::function<std::optional<QVariantList>(const QString& texto)> chave;
+    /// When set, entering the search edit runs it instead: it returns the
+    /// chosen code (0 or nothing: none), and the order becomes the first.
+    std::function<int()> dialogo;
+};
+
+// ---- helpers, free of widgets ---------------------------------------------
+
+/// Converts a stored edit mask ("90/90/0000;1;_": "9" optional digit, "0"
+/// required digit) to Qt's notation, where the two letters mean the
+/// reverse ("09/09/9999;_").
+QString mascaraQt(const QString& mascara);
+
+/// Applies a case rule to typed text.
+QString aplicaCaixa(const QString& texto, Caixa caixa, bool maiusculas);
+
+/// The grid's columns in their positions, and the title of each.
+QStringList colunasDaLista(const std::vector<CampoCadastro>& campos);
+QString tituloDaColuna(const CampoCadastro& c);
+
+/// An entry that is only a grid column.
+CampoCadastro colunaGrade(const QString& campo, int posicao, const QString& titulo = QString());
+
+} // namespace krav
