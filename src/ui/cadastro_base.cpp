@@ -459,12 +459,13 @@ QWidget* FormCadastro::controleFoco()
     return nullptr;
 }
 
-void FormCadastro::gravaEdicoes()
+bool FormCadastro::gravaEdicoes()
 {
     for (auto* e : PainelEdicao->findChildren<EditDados*>()) {
-        if (e->isModified())
-            e->gravaTexto();
+        if (e->isModified() && !e->gravaTexto())
+            return false;
     }
+    return true;
 }
 
 void FormCadastro::BotaoIncluirClick() { logica_->BotaoIncluirClick(); }
@@ -475,7 +476,10 @@ void FormCadastro::BotaoAjudaClick() { logica_->BotaoAjudaClick(); }
 
 void FormCadastro::BotaoGravarClick()
 {
-    gravaEdicoes();
+    // A typed value the field refused (already reported) keeps the screen
+    // in edit with nothing written: posting would store the field without it.
+    if (!gravaEdicoes())
+        return;
     logica_->BotaoGravarClick();
 }
 

@@ -226,7 +226,8 @@ protected:
     void done(int r) override;
 
 private:
-    void gravaEdicoes();
+    /// Writes what was typed in the edits; false at the first refusal.
+    bool gravaEdicoes();
     void fecha();
 
     std::unique_ptr<CadastroLogica> logica_;
