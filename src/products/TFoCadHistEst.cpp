@@ -241,7 +241,7 @@ void TFoCadHistEst::Button1Click() { historico().Button1Click(); }
 
 void TFoCadHistEst::ColunasdoGridRestaurarPadro1Click()
 {
-    RestauraPadraoColunasGrid(*Grade, salvaColunas_);
+    RestauraPadraoColunasGrid(*Grade, salvaColunas_, true);
     close();
 }
 
