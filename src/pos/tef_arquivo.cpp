@@ -134,6 +134,17 @@ QString confereRequisicao(const ArquivoTef& a, const QString& nome)
     return QString();
 }
 
+std::optional<qint64> centavosTef(const QString& valor)
+{
+    const QString v = valor.trimmed();
+    if (v.isEmpty() || v.size() > 15)
+        return std::nullopt;
+    for (QChar c : v)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return v.toLongLong();
+}
+
 RespostaTef leResposta(const ArquivoTef& a)
 {
     RespostaTef r;

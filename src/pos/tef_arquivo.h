@@ -76,7 +76,9 @@ struct RespostaTef {
     QString mensagemCliente;   ///< 031-000, 40 characters
     bool aprovada() const { return status.startsWith(QLatin1Char('0')); }
 };
-
+/// An approved amount in cents: digits only, at most fifteen (so any
+/// difference of two amounts stays in range). Nothing otherwise.
+std::optional<qint64> centavosTef(const QString& valor);
 RespostaTef leResposta(const ArquivoTef& a);
 
 } // namespace krav::tef

@@ -299,8 +299,14 @@ bool TrocaTef::ExecutaTransacao(const QString& tipo, const QString& valor)
         SituacaoTef = QStringLiteral("REL");
     bool falhou = false;
     if (tipo == QLatin1String("CRT") && r.valor != valor) {
-        if (r.tipoTransacao == QLatin1String("20")) {
-            DiferencaTef() = Moeda::deUnidades((r.valor.toLongLong() - valor.toLongLong()) * 100);
+        const std::optional<qint64> aprovado = tef::centavosTef(r.valor);
+        const std::optional<qint64> pedido = tef::centavosTef(valor);
+        if (!aprovado || !pedido) {
+            mensagem(QStringLiteral("Valor aprovado pelo gerenciador inválido: \"%1\". A transação será cancelada.")
+                         .arg(r.valor));
+            falhou = true;
+        } else if (r.tipoTransacao == QLatin1String("20")) {
+            DiferencaTef() = Moeda::deUnidades((*aprovado - *pedido) * 100);
         } else {
             mensagem(QStringLiteral("Não é permitido pagamento com multiplos cartões !"));
             falhou = true;

@@ -268,6 +268,11 @@ TEST(ArquivoTef, LeituraComoOsGerenciadoresEscrevem)
     EXPECT_EQ(tef::confereRequisicao(semFim, "INTPOS.001"),
               QString::fromUtf8("Arquivo INTPOS.001: a requisição deve terminar com \"999-999 = 0\""));
 
+    const std::pair<QString, std::optional<qint64>> valores[] = {
+        {"000000001050", 1050}, {" 1050 ", 1050}, {"", std::nullopt}, {"-00000001000", std::nullopt},
+        {"10,50", std::nullopt}, {"9999999999999999999", std::nullopt}};
+    for (const auto& [texto, centavos] : valores)
+        EXPECT_EQ(tef::centavosTef(texto), centavos) << texto.toStdString();
 }
 
 TEST_F(Tef, RespostaComFimDeLinhaLfOuEscritaAosPoucos)
@@ -302,6 +307,29 @@ TEST_F(Tef, RespostaQueNuncaFicaInteiraEGuardadaSemAprovar)
     ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
     EXPECT_TRUE(guardado.readAll().contains("009-000 = 0"));
     EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_F(Tef, ValorAprovadoQueNaoEUmValorECancelado)
+{
+    for (const QString& aprovado : {QString("-00000001200"), QString("12,00")}) {
+        QFile::remove(registro);
+        iniciaGerenciador({"--valor-aprovado", aprovado, "--tipo-transacao", "20"});
+        DiferencaTef() = Moeda();
+        TrocaTef t = troca();
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Valor aprovado pelo gerenciador inválido: \"" + aprovado
+                                     + "\". A transação será cancelada."),
+                         Botao::Ok)
+            .mensagem(Casa::contem("Ultima transação TEF cancelada"), Botao::Ok);
+        EXPECT_FALSE(t.ExecutaTransacao("CRT", "000000001000"));
+        EXPECT_EQ(DiferencaTef(), Moeda());
+        EXPECT_FALSE(t.temPendente());
+        ASSERT_EQ(pedidos().size(), 2);
+        EXPECT_TRUE(pedidos()[1].startsWith("NCN "));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        gerenciador.kill();
+        gerenciador.waitForFinished();
+    }
 }
 
 TEST_F(Tef, RespostaIlegivelNaoTravaOCaixa)
