@@ -349,6 +349,7 @@ void CadastroLogica::FormClose()
     if (editando_)
         BotaoCancelarClick();
     Tabela.Close();
+    pintou_ = false;
 }
 
 // =============================================================== window
@@ -489,6 +490,7 @@ void FormCadastro::showEvent(QShowEvent* e)
     if (mostrado_)
         return;
     mostrado_ = true;
+    fechado_ = false;
     if (!logica_->FormShow()) {
         QTimer::singleShot(0, this, [this] { close(); });
         return;
@@ -506,6 +508,9 @@ void FormCadastro::fecha()
         return;
     fechado_ = true;
     logica_->FormClose();
+    // A screen kept by its opener (the menu reuses the live instance) starts
+    // over when shown again, gates and table included, as a new one would.
+    mostrado_ = false;
 }
 
 void FormCadastro::closeEvent(QCloseEvent* e)

@@ -295,6 +295,15 @@ TEST_F(Depositos, ValorRecusadoNaoGravaNadaETextoParaNoTamanhoDoCampo)
     EXPECT_EQ(bancoEmpresa().escalar(QString("SELECT COUNT(*) FROM %1 WHERE Acao = 'I'").arg(log)).toInt(), 1);
     EXPECT_EQ(roteiro.pendentes(), 0);
     w.close();
+
+    // Kept by its opener and shown again (the menu reuses the live screen),
+    // it opens its table again instead of showing an empty grid.
+    EXPECT_FALSE(w.logica().Tabela.Active());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.logica().Tabela.Active());
+    EXPECT_EQ(w.Grade->modelo().rowCount(), 3);
+    w.close();
 }
 
 TEST_F(Depositos, JanelaSegueOsEstadosECopiaParaOutraEmpresa)
