@@ -150,7 +150,7 @@ void ExcluiUsuarioDasLojas(const QString& codigo)
 CadastroUsuarios::CadastroUsuarios(Banco* banco) : banco_(banco)
 {
     defineTabelasUsuarios();
-    tbUsu.setBanco(banco);
+    tbUsu.setBanco(&this->banco());
     tbUsu.SetTableName(QStringLiteral("Usuarios"));
     tbUsu.Name = QStringLiteral("tbUsu");
     tbUsu.AfterPost = [](DataSet& ds) { SalvaAlteracoesTabela(ds); };

@@ -3,6 +3,7 @@
 #include "services/hash_senha.h"
 #include "services/log_sistema.h"
 #include "services/parametros.h"
+#include "services/permissoes.h"
 #include "services/usuarios.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
@@ -196,6 +197,29 @@ TEST_P(Usuarios, LojaSemBancoAvisadaENuncaCriada)
     EXPECT_EQ(conta(*amb().outraConexao("Rede\\Filial2"), "SELECT COUNT(*) FROM Usuarios"), 1);
     EXPECT_FALSE(existeBancoDoDiretorio("Rede\\Filial3"));
     EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_P(Usuarios, InicioPeloLancadorGravaNoBancoDosDireitos)
+{
+    Contexto& c = contexto();
+    c.LoginExterno = true;
+    GravaParametro(banco(), "1", "GruposIgualUsuario", 1, true, 0, QString());
+    std::unique_ptr<Banco> login = amb().outraConexao("LOGIN");
+    defineBancoPermissoes(login.get());
+    struct Volta {
+        ~Volta() { defineBancoPermissoes(nullptr); }
+    } volta;
+
+    CadastroUsuarios cad;
+    cad.FormShow();
+    ASSERT_TRUE(cad.Incluir());
+    cad.tbUsu["Nome"].SetAsString("Caio");
+    ASSERT_EQ(cad.Gravar("CAIO", "pw", "pw"), Falha::Nenhuma);
+    EXPECT_EQ(conta(*login, "SELECT COUNT(*) FROM Usuarios WHERE Codigo = 'CAIO'"), 1);
+    EXPECT_EQ(conta(*login, "SELECT COUNT(*) FROM GruposUsuarios WHERE CodigoGrupo = 'CAIO'"), 1);
+    EXPECT_EQ(conta(*login, "SELECT COUNT(*) FROM GruposPorUsuario WHERE CodUsuario = 'CAIO'"), 1);
+    banco().garanteTabela("Usuarios");
+    EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM Usuarios"), 0);
 }
 
 KRAV_NOS_DOIS_MOTORES(Usuarios);
