@@ -198,12 +198,17 @@ void TfoMenuEmpresa::FormClose()
 void registraEscolhaEmpresa()
 {
     formularios().registra(QStringLiteral("TfoMenuEmpresa"), []() -> QObject* {
-        try {
-            garanteInstalacaoDemo();
-        } catch (const std::exception& e) {
-            dialogos().erro(mensagemErro(e));
+        // Only when asked: without it, a missing company list takes the
+        // choice's own path.
+        QStringList argumentos = QCoreApplication::arguments().mid(1);
+        if (argumentos.removeAll(OpcaoDemo) > 0) {
+            try {
+                garanteInstalacaoDemo();
+            } catch (const std::exception& e) {
+                dialogos().erro(mensagemErro(e));
+            }
         }
-        return new TfoMenuEmpresa;
+        return new TfoMenuEmpresa(argumentos);
     });
 }
 

@@ -379,6 +379,11 @@ void EscolhaEmpresa::Escolhe()
 
     if (count > 0 && temLinha) {
         const QString diretorio = Empresa[QStringLiteral("Diretorio")].AsString();
+        // A company whose data is not there is named, never created empty
+        // (its branch list would be empty and lead nowhere).
+        if (!existeBancoDoDiretorio(diretorio))
+            throw ErroBanco(QStringLiteral("Os dados da empresa %1 não foram encontrados em %2")
+                                .arg(Empresa[QStringLiteral("Nome")].AsString().trimmed(), lugarDoDiretorio(diretorio)));
         // Opened before anything is closed: a company that cannot be
         // opened leaves the program where it was.
         std::unique_ptr<Banco> novo = abreBancoDoDiretorio(diretorio);

@@ -1,6 +1,7 @@
 #include "app/instalacao_demo.h"
 
 #include "app/escolha_empresa.h"
+#include "core/caminhos.h"
 #include "data/catalogo.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
@@ -8,6 +9,8 @@
 #include "services/usuarios.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -48,6 +51,8 @@ constexpr int FilialDemo = 1;
 /// An installation number that no per-installation rule names: the
 /// program's general behaviour.
 constexpr int FatModNfDemo = 1;
+/// The model the simulated fiscal printer plays for the demonstration.
+const QString ModeloEcfDemo = QStringLiteral("BEMAFI32");
 
 /// The rows a company needs to start: its branch with the configuration
 /// rows of every module, the code ranges, and the administrator.
@@ -70,7 +75,8 @@ std::vector<LinhaDemo> linhasEmpresa(const EmpresaDemo& e)
           {"Email", QStringLiteral("demo@krav.invalid")}, {"TermServ", false}, {"Simples", true}, {"ModeloNF", 0},
           {"FechaCaixa", false}, {"CodMunicipio", QStringLiteral("4314902")}, {"SerieNf", QStringLiteral("1")},
           {"UltimoNumeroNfScan", 0}, {"HabilitaNfScan", QStringLiteral("N")},
-          {"Crt_CodRegTributario", QStringLiteral("1")}}},
+          {"Crt_CodRegTributario", QStringLiteral("1")}, {"ModeloEcf", ModeloEcfDemo},
+          {"PortaEcf", QStringLiteral("COM1")}}},
         {QStringLiteral("Filial2"), {{"Filial", f}, {"DddFone1", QStringLiteral("51")}}},
         {QStringLiteral("Estoqcfg"),
          {{"Filial", f}, {"CRECOB", QStringLiteral("N")}, {"CONTABIL", QStringLiteral("N")}, {"UltimaNota", 0}}},
@@ -196,6 +202,14 @@ bool garanteInstalacaoDemo()
     if (existeListaEmpresas() && bancoInstalacao().escalar(QStringLiteral("SELECT 1 FROM Empresa")).isValid())
         return false;
     criaInstalacaoDemo();
+    // The station's choice of the simulated printer, so the fiscal commands
+    // of the menu work on a machine without a printer.
+    if (!caminhos::existeSemCaixa(caminhos::estacao(), QStringLiteral("SIMULADA.TXT"))) {
+        QDir().mkpath(caminhos::estacao());
+        QFile marcador(caminhos::junta(caminhos::estacao(), QStringLiteral("SIMULADA.TXT")));
+        if (marcador.open(QIODevice::WriteOnly))
+            marcador.write(ModeloEcfDemo.toLatin1() + '\n');
+    }
     return true;
 }
 

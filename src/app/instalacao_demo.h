@@ -1,6 +1,7 @@
 #pragma once
-// The demonstration installation: what a machine without any company list
-// gets at its first start, so the program opens on something to try. Two
+// The demonstration installation: created when the program is started with
+// the option `--demo` (scripts/run passes it) and there is no company list
+// yet, so the program opens on something to try. Two
 // companies (a head office and a store) in one group, each with one branch
 // and its configuration rows, and an administrator user. Tests build their
 // installations with the same rows.
@@ -9,6 +10,9 @@
 #include <QStringList>
 
 namespace krav {
+
+/// The command-line option that asks for the demonstration installation.
+inline const QString OpcaoDemo = QStringLiteral("--demo");
 
 /// The demonstration administrator's code.
 inline const QString UsuarioDemo = QStringLiteral("ADM");
@@ -28,7 +32,9 @@ QStringList diretoriosDemo();
 void criaInstalacaoDemo();
 
 /// Creates the demonstration installation when the installation has no
-/// company list, or an empty one; true when it did.
+/// company list, or an empty one; true when it did. Its branches use the
+/// simulated fiscal printer: the station gets the marker file that chooses
+/// it, unless it has one.
 bool garanteInstalacaoDemo();
 
 } // namespace krav

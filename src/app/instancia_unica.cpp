@@ -8,7 +8,20 @@ namespace krav {
 
 namespace {
 const QByteArray PedidoAtivacao = QByteArrayLiteral("ATIVA\n");
+
+// The desktop session the program shows on: the Wayland socket, else the
+// X display; empty without either (offscreen). Made safe for a file name.
+QString sessaoGrafica()
+{
+    QString s = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (s.isEmpty())
+        s = qEnvironmentVariable("DISPLAY");
+    for (QChar& c : s)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    return s;
 }
+} // namespace
 
 InstanciaUnica::InstanciaUnica(QString chave, QObject* parent)
     : QObject(parent), chave_(std::move(chave))
@@ -19,12 +32,16 @@ InstanciaUnica::~InstanciaUnica() = default;
 
 QString InstanciaUnica::nomeSocket() const
 {
-    // The runtime folder belongs to the user alone, which makes the rule
-    // per user session and keeps other users from reaching the socket.
+    // The runtime folder belongs to the user alone, which keeps other users
+    // from reaching the socket; the display in the name makes the rule per
+    // desktop session, so a program on another display of the same user
+    // does not swallow a start on this one.
+    const QString sessao = sessaoGrafica();
+    const QString nome = sessao.isEmpty() ? chave_ : chave_ + QLatin1Char('-') + sessao;
     QString pasta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (pasta.isEmpty())
-        return chave_;
-    return pasta + QLatin1Char('/') + chave_;
+        return nome;
+    return pasta + QLatin1Char('/') + nome;
 }
 
 bool InstanciaUnica::pedeAtivacao(int esperaMs)

@@ -1,7 +1,7 @@
 #pragma once
-// One running program per user session. The running instance listens on a
-// local socket named after the application title in the user's runtime
-// folder; a later start connects to it, asks it to come to the front and
+// One running program per user and desktop session. The running instance
+// listens on a local socket named after the application title and the
+// display in the user's runtime folder; a later start connects to it, asks it to come to the front and
 // ends. The test and the listening are two steps, as the start-up needs:
 // an instance that has not started listening yet is not found.
 

@@ -1,11 +1,13 @@
 #include "app/inicio.h"
 #include "app/ligacoes.h"
+#include "core/regional.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    krav::InstalaTraducoesQt();
     // Each area adds its forms and data modules to krav::formularios() here,
     // before the start-up walks its creation order.
     krav::ligaAreas();

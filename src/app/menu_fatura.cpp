@@ -113,6 +113,7 @@ void TelaMenu::changeEvent(QEvent* evento)
 void TelaMenu::closeEvent(QCloseEvent* evento)
 {
     relogio_->stop();
+    logica_->fechaTelas();
     evento->accept();
     emit fechado();
 }

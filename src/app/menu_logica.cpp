@@ -387,10 +387,21 @@ void LogicaMenu::abreTela(const ItemMenu& i)
         break;
     }
     default:
-        if (janela)
+        if (janela) {
             traz(*janela);
+            if (!telas_.contains(janela))
+                telas_.append(janela);
+        }
         break;
     }
+}
+
+void LogicaMenu::fechaTelas()
+{
+    const QList<QPointer<QObject>> telas = std::exchange(telas_, {});
+    for (const QPointer<QObject>& t : telas)
+        if (auto* w = qobject_cast<QWidget*>(t.data()); w && w->isVisible())
+            w->close();
 }
 
 // ---- the full strip ------------------------------------------------------------

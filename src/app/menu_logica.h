@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ public:
 
     ServicosMenu servicos;
 
+    /// Closes the screens this strip opened that are still open: they
+    /// belong to the branch the strip was opened for.
+    void fechaTelas();
+
 protected:
     /// Disables (or enables back) an item by the strip's own steps.
     void bloqueia(const QString& id, bool sim);
@@ -127,6 +132,7 @@ private:
 
     QString classe_;
     std::vector<ItemMenu> itens_;
+    QList<QPointer<QObject>> telas_;
     QHash<QString, int> indice_;
     QSet<QString> bloqueados_;
     QString legenda_ = QStringLiteral("Menu do Faturamento");

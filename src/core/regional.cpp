@@ -1,8 +1,11 @@
 #include "core/regional.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <dlfcn.h>
 #include <optional>
@@ -25,6 +28,18 @@ void AjustaConfiguracaoRegional()
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     if (QLocale() != br)
         QLocale::setDefault(br);
+}
+
+QTranslator* InstalaTraducoesQt()
+{
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return nullptr;
+    }
+    return t;
 }
 
 namespace {

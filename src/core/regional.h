@@ -6,6 +6,8 @@
 #include <QChar>
 #include <QString>
 
+class QTranslator;
+
 namespace krav {
 
 /// The date and time formats every screen and print relies on.
@@ -21,6 +23,12 @@ const FormatosRegionais& formatosRegionais();
 /// of the widgets). Called when the company window opens; calling it again
 /// changes nothing.
 void AjustaConfiguracaoRegional();
+
+/// Loads Qt's own Brazilian Portuguese texts (standard buttons, a field's
+/// context menu, the file and print dialogs) from Qt's translations folder
+/// into the running application (owned by it). Null when they are not
+/// installed: Qt's texts then stay in English.
+QTranslator* InstalaTraducoesQt();
 
 // Key codes of the lock keys, as the screens name them.
 inline constexpr int VK_CAPITAL = 0x14;

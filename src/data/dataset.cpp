@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cmath>
 
 namespace krav {
@@ -273,6 +274,14 @@ void Field::SetValue(const QVariant& entrada)
             if (tipo_ == TipoCampo::Smallint && (v.toLongLong() < -32768 || v.toLongLong() > 32767))
                 throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
                                     .arg(v.toLongLong()).arg(nome_));
+            // A 32-bit column would keep it wrapped on one engine and refuse
+            // it at the post on the other.
+            if (tipo_ != TipoCampo::Smallint
+                && (v.toLongLong() < std::numeric_limits<qint32>::min() || v.toLongLong() > std::numeric_limits<qint32>::max()))
+                throw ErroBanco(
+                    QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -2147483648 to 2147483647")
+                        .arg(v.toLongLong())
+                        .arg(nome_));
             break;
         case TipoCampo::Float:
         case TipoCampo::Currency:

@@ -3,6 +3,7 @@
 #include "core/caminhos.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace krav {
@@ -62,6 +63,22 @@ QString arquivoDoDiretorio(const QString& diretorio)
 QString localDoDiretorio(const QString& diretorio)
 {
     return motorDoAmbiente() == Motor::PostgreSQL ? esquemaDoDiretorio(diretorio) : arquivoDoDiretorio(diretorio);
+}
+
+bool existeBancoDoDiretorio(const QString& diretorio)
+{
+    if (motorDoAmbiente() == Motor::PostgreSQL)
+        return bancoInstalacao()
+            .escalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {esquemaDoDiretorio(diretorio)})
+            .isValid();
+    return QFileInfo::exists(arquivoDoDiretorio(diretorio));
+}
+
+QString lugarDoDiretorio(const QString& diretorio)
+{
+    if (motorDoAmbiente() == Motor::PostgreSQL)
+        return QStringLiteral("esquema ") + esquemaDoDiretorio(diretorio);
+    return QDir::toNativeSeparators(caminhos::pastaEmpresa(diretorio));
 }
 
 std::unique_ptr<Banco> abreBancoDoDiretorio(const QString& diretorio)

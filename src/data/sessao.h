@@ -31,6 +31,12 @@ QString esquemaDoDiretorio(const QString& diretorio);
 QString arquivoDoDiretorio(const QString& diretorio);
 /// File (SQLite) or schema (PostgreSQL) of a company directory on this run's engine.
 QString localDoDiretorio(const QString& diretorio);
+/// True when the company directory's data exists (its SQLite file, its
+/// PostgreSQL schema); abreBancoDoDiretorio would create it empty.
+bool existeBancoDoDiretorio(const QString& diretorio);
+/// Where a company directory's data is, as a message names it: the folder
+/// (SQLite) or "esquema <name>" (PostgreSQL).
+QString lugarDoDiretorio(const QString& diretorio);
 
 /// KRAV_PG_PREFIXO: put in front of every schema name of this installation.
 QString prefixoEsquemas();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -15,6 +16,12 @@ namespace krav {
 namespace {
 
 const QChar kEsc(0x1B);
+
+// Cents as the tape shows them: "1.234,50".
+QString centavos(qint64 c)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(c) / 100.0, 'f', 2);
+}
 
 // Writes `texto` into `buf` from the 1-based position `pos`, growing the
 // buffer with blanks when it is too short.
@@ -137,6 +144,24 @@ QString ImpressoraSimulada::arquivoEstado() const
     return caminhos::resolveSemCaixa(pasta_, QStringLiteral("ECFSIMULADA.json"));
 }
 
+QString ImpressoraSimulada::arquivoFita() const
+{
+    return caminhos::resolveSemCaixa(pasta_, QStringLiteral("FITA_ECF.TXT"));
+}
+
+void ImpressoraSimulada::imprime(const QString& titulo, const QStringList& linhas)
+{
+    QFile f(arquivoFita());
+    if (!f.open(QIODevice::Append))
+        return;
+    QStringList t;
+    t << QString(40, QLatin1Char('-'))
+      << titulo.leftJustified(22) + QStringLiteral("COO:") + QString::number(e_.coo).rightJustified(6, QLatin1Char('0'))
+      << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    t += linhas;
+    f.write((t.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
 void ImpressoraSimulada::carrega()
 {
     QFile f(arquivoEstado());
@@ -256,6 +281,19 @@ bool ImpressoraSimulada::fechaCupom()
     e_.cupomEmFechamento = false;
     e_.ultimoECupom = true;
     grava();
+    QStringList linhas;
+    int n = 0;
+    for (const auto& i : e_.itens) {
+        ++n;
+        linhas << QStringLiteral("%1 %2 %3").arg(n, 3, 10, QLatin1Char('0')).arg(i.codigo, i.descricao.left(24));
+        linhas << QStringLiteral("    %1 x %2 %3%4")
+                      .arg(QString::number(i.quantidadeMilesimos / 1000.0, 'f', 3), centavos(i.precoCentavos),
+                           i.aliquota, i.cancelado ? QStringLiteral(" CANCELADO") : QString());
+    }
+    linhas << QStringLiteral("TOTAL R$ %1").arg(centavos(e_.totalCentavos()));
+    for (const auto& p : e_.pagamentos)
+        linhas << QStringLiteral("%1 %2").arg(p.first.leftJustified(16), centavos(p.second));
+    imprime(QStringLiteral("CUPOM FISCAL"), linhas);
     return true;
 }
 
@@ -267,6 +305,7 @@ bool ImpressoraSimulada::leituraXInterna()
     ++e_.coo;
     e_.ultimoECupom = false;
     grava();
+    imprime(QStringLiteral("LEITURA X"), {QStringLiteral("CRZ: %1  Cupons cancelados: %2").arg(e_.crz).arg(e_.cuponsCancelados)});
     return true;
 }
 
@@ -274,11 +313,17 @@ bool ImpressoraSimulada::reducaoZInterna()
 {
     if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
         return false;
+    // The fiscal day closed by a Z stays closed until the next day.
+    const QDateTime agora = QDateTime::currentDateTime();
+    if (!e_.reducoes.isEmpty()
+        && QDateTime::fromString(e_.reducoes.last().momento, QStringLiteral("dd/MM/yyyy hh:mm:ss")).date() == agora.date())
+        return false;
     ++e_.crz;
     ++e_.coo;
-    e_.reducoes.append({e_.crz, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))});
+    e_.reducoes.append({e_.crz, agora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))});
     e_.ultimoECupom = false;
     grava();
+    imprime(QStringLiteral("REDUCAO Z"), {QStringLiteral("CRZ: %1  Cupons cancelados: %2").arg(e_.crz).arg(e_.cuponsCancelados)});
     return true;
 }
 
@@ -298,6 +343,7 @@ bool ImpressoraSimulada::cancelaCupomInterno()
     ++e_.cuponsCancelados;
     ++e_.coo;
     grava();
+    imprime(QStringLiteral("CUPOM CANCELADO"));
     return true;
 }
 

@@ -9,6 +9,11 @@
 // classes read; "MP20FI.RET" and "STATUS.RET" are written to the same
 // folder, where the BEMATECH reply readers look.
 //
+// What the printer prints (coupons, their cancellation, X readings and Z
+// reductions) is appended to the tape file "FITA_ECF.TXT" of the same
+// folder, which a user and the tests can read. As a real printer, it
+// refuses a second Z reduction on the fiscal day it already closed.
+//
 // Tests (and a demo wanting trouble) change the state directly and can make
 // any call answer a given result a number of times (falha()).
 
@@ -76,6 +81,8 @@ public:
 
     QString pasta() const { return pasta_; }
     QString arquivoEstado() const;
+    /// The printed tape ("FITA_ECF.TXT").
+    QString arquivoFita() const;
 
     /// The state as stored now.
     EstadoSimulado estado() const;
@@ -187,6 +194,8 @@ private:
     QString respostaBematech(const QString& codigo, const QStringList& campos, bool& ok);
     QString respostaSweda(const QString& comando, bool& ok);
     void escreveRetorno(const QString& nome, const QString& linha);
+    /// Appends a document to the tape: a heading with its COO and time, its lines.
+    void imprime(const QString& titulo, const QStringList& linhas = {});
 
     QString pasta_;
     EstadoSimulado e_;

@@ -41,29 +41,28 @@ bool codigoValido(const QString& c)
 
 ArquivoTef& ArquivoTef::poe(const QString& codigo, const QString& valor)
 {
-    for (CampoTef& c : campos_)
-        if (c.codigo == codigo) {
-            c.valor = valor;
-            return *this;
-        }
+    const auto i = indice_.constFind(codigo);
+    if (i != indice_.cend()) {
+        campos_[*i].valor = valor;
+        return *this;
+    }
+    indice_.insert(codigo, campos_.size());
     campos_.append({codigo, valor});
     return *this;
 }
 
 QString ArquivoTef::valor(const QString& codigo) const
 {
-    for (const CampoTef& c : campos_)
-        if (c.codigo == codigo)
-            return c.valor;
-    return QString();
+    const auto i = indice_.constFind(codigo);
+    return i == indice_.cend() ? QString() : campos_[*i].valor;
 }
 
-bool ArquivoTef::tem(const QString& codigo) const
+bool ArquivoTef::tem(const QString& codigo) const { return indice_.contains(codigo); }
+
+bool ArquivoTef::inteiro() const
 {
-    for (const CampoTef& c : campos_)
-        if (c.codigo == codigo)
-            return true;
-    return false;
+    return !campos_.isEmpty() && campos_.last().codigo == QLatin1String("999-999")
+           && campos_.last().valor.trimmed() == QLatin1String("0");
 }
 
 QByteArray ArquivoTef::codifica() const
@@ -76,29 +75,27 @@ QByteArray ArquivoTef::codifica() const
 
 std::optional<ArquivoTef> ArquivoTef::decodifica(const QByteArray& dados, const QString& nome, QString* erro)
 {
-    auto falha = [&](const QString& m) -> std::optional<ArquivoTef> {
+    if (dados.isEmpty()) {
         if (erro)
-            *erro = m;
+            *erro = QStringLiteral("Arquivo %1 vazio").arg(nome);
         return std::nullopt;
-    };
-    if (dados.isEmpty())
-        return falha(QStringLiteral("Arquivo %1 vazio").arg(nome));
-    if (!dados.endsWith("\r\n"))
-        return falha(QStringLiteral("Arquivo %1 incompleto: a última linha não termina com CR LF").arg(nome));
-    const QStringList linhas = decodificaTexto(dados.chopped(2)).split(QStringLiteral("\r\n"));
+    }
+    const QString texto = decodificaTexto(dados);
     ArquivoTef a;
-    for (int i = 0; i < linhas.size(); ++i) {
-        const QString& l = linhas[i];
-        if (l.size() < 10 || !codigoValido(l.left(7)) || l.mid(7, 3) != QLatin1String(" = ")
-            || l.contains(QLatin1Char('\n')) || l.contains(QLatin1Char('\r')))
-            return falha(QStringLiteral("Arquivo %1, linha %2: esperado \"NNN-NNN = valor\", encontrado \"%3\"")
-                             .arg(nome)
-                             .arg(i + 1)
-                             .arg(l.left(40)));
-        const QString codigo = l.left(7);
-        if (a.tem(codigo))
-            return falha(QStringLiteral("Arquivo %1, linha %2: campo %3 repetido").arg(nome).arg(i + 1).arg(codigo));
-        a.campos_.append({codigo, l.mid(10)});
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fim = texto.indexOf(QLatin1Char('\n'), inicio);
+        if (fim < 0)
+            fim = texto.size();
+        QStringView l = QStringView(texto).mid(inicio, fim - inicio);
+        inicio = fim + 1;
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        if (l.size() < 11)
+            continue;
+        const QString codigo = l.left(7).toString();
+        if (codigoValido(codigo) && !a.tem(codigo))
+            a.poe(codigo, l.mid(10).toString());
     }
     return a;
 }
@@ -135,6 +132,17 @@ QString confereRequisicao(const ArquivoTef& a, const QString& nome)
     if (ultimo.codigo != QLatin1String("999-999") || ultimo.valor != QLatin1String("0"))
         return QStringLiteral("Arquivo %1: a requisição deve terminar com \"999-999 = 0\"").arg(nome);
     return QString();
+}
+
+std::optional<qint64> centavosTef(const QString& valor)
+{
+    const QString v = valor.trimmed();
+    if (v.isEmpty() || v.size() > 15)
+        return std::nullopt;
+    for (QChar c : v)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return v.toLongLong();
 }
 
 RespostaTef leResposta(const ArquivoTef& a)

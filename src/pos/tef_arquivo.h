@@ -1,15 +1,18 @@
 #pragma once
-// The exchange files of the card-payment manager: text, one field a line
-// ending with CR LF, "NNN-NNN = value" with the value from the eleventh
-// character, in the stations' single-byte code page. Requests end with
-// "999-999 = 0". Files are read strictly: a line out of that shape, a field
-// given twice or a last line cut short (a file caught half written) make the
-// whole file unreadable, with a message saying where.
+// The exchange files of the card-payment manager: text, one field a line,
+// "NNN-NNN = value" with the value from the eleventh character, in the
+// stations' single-byte code page. Files are written with CR LF; they are
+// read as the managers write them: LF or CR LF, a last line without its
+// ending, a field present only when its line has a value at the eleventh
+// character, the first of a field given twice. Requests and responses end
+// with "999-999 = 0": a file without that last line is not whole yet (a
+// manager caught writing it) and must not be acted on.
 //
 // Only Qt Core is used, so the stand-in manager of tools/ speaks the format
 // through this same code.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,9 +34,12 @@ public:
     bool tem(const QString& codigo) const;
     const QList<CampoTef>& campos() const { return campos_; }
     bool vazio() const { return campos_.isEmpty(); }
+    /// The last field is "999-999 = 0".
+    bool inteiro() const;
 
     QByteArray codifica() const;
-    /// Strict reading; on failure `erro` gets a message naming `nome`.
+    /// Nothing only for an empty file (`erro` names `nome`); whether the
+    /// file is whole is the caller's question (inteiro()).
     static std::optional<ArquivoTef> decodifica(const QByteArray& dados, const QString& nome, QString* erro);
 
     /// Writes the file whole or not at all (a temporary file renamed into
@@ -44,6 +50,7 @@ public:
 
 private:
     QList<CampoTef> campos_;
+    QHash<QString, qsizetype> indice_; ///< code -> position; responses run to thousands of lines
 };
 
 /// True when `codigo` has the shape "NNN-NNN".
@@ -69,6 +76,9 @@ struct RespostaTef {
     QString mensagemCliente;   ///< 031-000, 40 characters
     bool aprovada() const { return status.startsWith(QLatin1Char('0')); }
 };
+/// An approved amount in cents: digits only, at most fifteen (so any
+/// difference of two amounts stays in range). Nothing otherwise.
+std::optional<qint64> centavosTef(const QString& valor);
 RespostaTef leResposta(const ArquivoTef& a);
 
 } // namespace krav::tef

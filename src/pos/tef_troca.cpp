@@ -173,6 +173,28 @@ bool TrocaTef::VerificaGerenciadorAtivo()
     return false;
 }
 
+std::optional<ArquivoTef> TrocaTef::leInteiro(const QString& caminho)
+{
+    for (int i = 0;; ++i) {
+        if (auto a = ArquivoTef::le(caminho); a && a->inteiro())
+            return a;
+        if (i >= tempos.tentativas || !QFile::exists(caminho))
+            return std::nullopt;
+        esperaTef(tempos.intervalo);
+    }
+}
+
+void TrocaTef::guardaAparte(const QString& caminho, const QString& motivo)
+{
+    // Moved, never deleted: it may hold an approval the site must settle
+    // with the card network by hand.
+    const QString aparte = local(QFileInfo(caminho).fileName() + QStringLiteral(".invalido"));
+    QFile::remove(aparte);
+    const bool guardado = QFile::rename(caminho, aparte) || (QFile::copy(caminho, aparte) && QFile::remove(caminho));
+    mensagem(motivo + (guardado ? QStringLiteral(", guardada em ") + aparte : QStringLiteral(": ") + caminho)
+             + QStringLiteral(".\rConfira a transação no gerenciador."));
+}
+
 bool TrocaTef::RespostaConfere(const QString& nome, const QString& identificacao)
 {
     const QString caminho = respostaArq(nome);
@@ -234,7 +256,14 @@ bool TrocaTef::ExecutaTransacao(const QString& tipo, const QString& valor)
             EsperaCancelada = true;
             return false;
         }
-        if (RespostaConfere(kIntpos001, id))
+        // A response is judged only once whole: a file caught half written
+        // may not show its identifier, status or receipt lines yet.
+        const auto resp = leInteiro(respostaArq(kIntpos001));
+        if (!resp) {
+            guardaAparte(respostaArq(kIntpos001), QStringLiteral("Resposta do gerenciador incompleta"));
+            return false;
+        }
+        if (resp->valor(QStringLiteral("001-000")).left(6) == id)
             break;
         mensagem(QStringLiteral("Transação inválida"));
         QFile::remove(respostaArq(kIntpos001));
@@ -252,12 +281,9 @@ bool TrocaTef::ExecutaTransacao(const QString& tipo, const QString& valor)
         }
     }
 
-    QString erro;
-    const auto lido = ArquivoTef::le(arquivoRetorno(), &erro);
-    if (!lido || lido->vazio()) {
-        mensagem(QStringLiteral("Transação inválida") + (erro.isEmpty() ? QString() : QStringLiteral("\r") + erro));
-        QFile::remove(respostaArq(kIntpos001));
-        QFile::remove(arquivoRetorno());
+    const auto lido = ArquivoTef::le(arquivoRetorno());
+    if (!lido || !lido->inteiro()) {
+        guardaAparte(arquivoRetorno(), QStringLiteral("Cópia da resposta do gerenciador ilegível"));
         return false;
     }
     const tef::RespostaTef r = tef::leResposta(*lido);
@@ -273,8 +299,14 @@ bool TrocaTef::ExecutaTransacao(const QString& tipo, const QString& valor)
         SituacaoTef = QStringLiteral("REL");
     bool falhou = false;
     if (tipo == QLatin1String("CRT") && r.valor != valor) {
-        if (r.tipoTransacao == QLatin1String("20")) {
-            DiferencaTef() = Moeda::deUnidades((r.valor.toLongLong() - valor.toLongLong()) * 100);
+        const std::optional<qint64> aprovado = tef::centavosTef(r.valor);
+        const std::optional<qint64> pedido = tef::centavosTef(valor);
+        if (!aprovado || !pedido) {
+            mensagem(QStringLiteral("Valor aprovado pelo gerenciador inválido: \"%1\". A transação será cancelada.")
+                         .arg(r.valor));
+            falhou = true;
+        } else if (r.tipoTransacao == QLatin1String("20")) {
+            DiferencaTef() = Moeda::deUnidades((*aprovado - *pedido) * 100);
         } else {
             mensagem(QStringLiteral("Não é permitido pagamento com multiplos cartões !"));
             falhou = true;
@@ -302,15 +334,11 @@ bool TrocaTef::ResolvePendente(const QString& tipo)
     if (!VerificaGerenciadorAtivo())
         return false;
 
-    QString erro;
-    const auto kept = ArquivoTef::le(arquivoRetorno(), &erro);
-    if (!kept) {
+    const auto kept = ArquivoTef::le(arquivoRetorno());
+    if (!kept || !kept->inteiro()) {
         // A kept response that cannot be read can never be settled; it is
         // set aside (for the site's support) instead of blocking every sale.
-        const QString aparte = arquivoRetorno() + QStringLiteral(".invalido");
-        QFile::remove(aparte);
-        QFile::rename(arquivoRetorno(), aparte);
-        mensagem(QStringLiteral("Transação pendente ilegível, guardada em ") + aparte + QStringLiteral("\r") + erro);
+        guardaAparte(arquivoRetorno(), QStringLiteral("Transação pendente ilegível"));
         return true;
     }
     const ArquivoTef& a = *kept;

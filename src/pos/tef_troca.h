@@ -78,6 +78,12 @@ private:
     void mensagem(const QString& texto, const QString& titulo = QString());
     void mostraMensagensResposta(const tef::RespostaTef& r);
     bool aguardaPadrao();
+    /// The file once it is whole, looking again every `intervalo` up to
+    /// `tentativas` times; nothing when it never was.
+    std::optional<tef::ArquivoTef> leInteiro(const QString& caminho);
+    /// Moves a file that could not be acted on into the program's folder
+    /// as "<name>.invalido" and says so.
+    void guardaAparte(const QString& caminho, const QString& motivo);
 };
 
 /// Pauses `ms` milliseconds while the program's events keep running.

@@ -309,11 +309,12 @@ void ApagaColunasGrid(const QTableView& grade)
         QFile::remove(arquivo);
 }
 
-void RestauraPadraoColunasGrid(const QTableView& grade, bool& salvar)
+void RestauraPadraoColunasGrid(const QTableView& grade, bool& salvar, bool fecha)
 {
     ApagaColunasGrid(grade);
     salvar = false;
-    dialogos().mostra(QStringLiteral("Para concluir esta alteração, a tela deverá ser fechada!!!"));
+    dialogos().mostra(fecha ? QStringLiteral("Para concluir esta alteração, a tela será fechada!!!")
+                            : QStringLiteral("Para concluir esta alteração, a tela deverá ser fechada!!!"));
 }
 
 // ---- column chooser --------------------------------------------------------

@@ -92,8 +92,9 @@ void SalvaColunasGrid(bool salvar, const QTableView& grade);
 void ApagaColunasGrid(const QTableView& grade);
 /// The grid menu's ">> Colunas do Grid - Restaurar Padrão": deletes the
 /// file, clears the screen's save flag so closing does not write it again,
-/// and tells the user the screen must be closed.
-void RestauraPadraoColunasGrid(const QTableView& grade, bool& salvar);
+/// and tells the user the screen must be closed, or, for the screens that
+/// close themselves right after (`fecha`), that it will be.
+void RestauraPadraoColunasGrid(const QTableView& grade, bool& salvar, bool fecha = false);
 
 /// The grid's column chooser "Sel. Colunas": one check per column; at
 /// least one must stay checked ("Sel. ao menos uma coluna"). True when the

@@ -400,6 +400,7 @@ bool MotorImpressao::AbreSaidaImpressao()
         } else {
             pasta = DirImpressaoLocal;
             QDir().mkpath(pasta);
+            pastaClienteUsada_.clear();
         }
         PortaImpressora = QDir(pasta).filePath(nome);
         if (remoto && haInterfaceGrafica()) {
@@ -457,7 +458,10 @@ void MotorImpressao::FechaSaidaImpressao()
             const QString quebra = QStringLiteral("\r\n \r\n");
             dialogos().informa(QStringLiteral("O relatorio já pode ser impresso...") + quebra
                                + QStringLiteral("o arquivo foi gerado na pasta") + quebra
-                               + pastaWindowsDoCliente(pastaClienteUsada_) + quebra
+                               + (pastaClienteUsada_.isEmpty()
+                                      ? QDir::toNativeSeparators(QFileInfo(arquivoSpool_).absolutePath())
+                                      : pastaWindowsDoCliente(pastaClienteUsada_))
+                               + quebra
                                + QStringLiteral("Minimize o Remote Desktop, e dê um duplo clique no") + quebra
                                + QStringLiteral("ícone ImpTmp do seu desktop."));
         }

@@ -181,7 +181,7 @@ private:
     bool progressoAtivo_ = false;
     std::unique_ptr<QWidget> janelaProgresso_;
     QString arquivoSpool_;       ///< spool file of the open run
-    QString pastaClienteUsada_;  ///< client folder of the open remote run
+    QString pastaClienteUsada_;  ///< client folder of the open remote run; empty for a local run
     std::unique_ptr<TipoImprLogica> tipoImpr_;
     std::unique_ptr<QPrinter> impressora_;
 };

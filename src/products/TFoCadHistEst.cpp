@@ -53,6 +53,7 @@ ConfigCadastro configHistorico()
     c.enterColunaGrade = true;
     c.guardaPosicao = true;
     c.colunasGuardadas = true;
+    c.avisoTelaSeraFechada = true;
 
     auto campo = [&](const QString& nome, const char* controle, const char* rotulo, int grade) -> CampoCadastro& {
         CampoCadastro e;

@@ -19,6 +19,15 @@ namespace {
 
 double quatroCasas(double v) { return ArredondaAbnt(4, v); }
 
+// Entries stop below 49 here: a history of parameter 49 moves no value
+// (the balances count it as an entry).
+SentidoEstoque sentidoNoCusto(int paramHist)
+{
+    if (paramHist == 49)
+        return SentidoEstoque::Nenhum;
+    return sentidoDoHistorico(paramHist);
+}
+
 // Product of two values each taken to four decimals, to the nearest
 // ten-thousandth.
 double produtoFixo(double a, double b) { return (Moeda::deDouble(a) * Moeda::deDouble(b)).paraDouble(); }
@@ -65,7 +74,10 @@ LinhaCalculada calculaLinha(Banco& b, int filial, int modelo, const QString& ano
                             .arg(DateToStr(it.dtEntrada));
             continue;
         }
-        if (!itemMovimentaSaldo(it, modelo))
+        // The valuation has its own rules, not the balance's: an item
+        // marked not to move the balances is still valued.
+        if (instalacoes::CustoSoComplementoOD.contains(modelo) && it.complNatOp != QLatin1String("O")
+            && it.complNatOp != QLatin1String("D"))
             continue;
         double custo = it.vlrCusto, medio = it.vlrMedio;
         valorizaItem(run, it.parametro(), it.quantidade, it.quantidade2, it.custoInf, produto.ultimoCust,
@@ -86,7 +98,7 @@ LinhaCalculada calculaLinha(Banco& b, int filial, int modelo, const QString& ano
 void valorizaItem(ValoresCusto& run, int paramHist, double quantidade, double quantidade2, double custoInf,
                   double ultimoCust, double custoMedio, double& vlrCusto, double& vlrMedio)
 {
-    switch (sentidoDoHistorico(paramHist)) {
+    switch (sentidoNoCusto(paramHist)) {
     case SentidoEstoque::Entrada:
         if (custoInf != 0)
             vlrCusto = custoInf;

@@ -24,5 +24,7 @@ inline const QList<int> CustoIgnoraAte2002 = {101};
 inline const QList<int> CustoRecusaAte2004 = {121};
 /// Periods up to December 2003 are left alone without a message.
 inline const QList<int> CustoIgnoraAte2003 = {74, 131};
+/// Only items of documents whose operation complement is "O" or "D" are valued.
+inline const QList<int> CustoSoComplementoOD = {144};
 
 } // namespace krav::instalacoes

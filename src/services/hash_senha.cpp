@@ -16,6 +16,9 @@ namespace {
 const QString Esquema = QStringLiteral("pbkdf2-sha256");
 constexpr int IteracoesAtuais = 310000;
 constexpr int IteracoesMinimas = 1000;
+// A stored count above this is not ours: a row altered to make every login
+// compute for minutes is refused at once instead.
+constexpr int IteracoesMaximas = 10 * IteracoesAtuais;
 constexpr int BytesSal = 16;
 constexpr int BytesHash = 32;
 // Older installations kept the password itself in a 20-character column.
@@ -95,7 +98,7 @@ bool leHash(const QString& texto, HashLido& h)
         return false;
     bool ok = false;
     h.iteracoes = partes[1].toInt(&ok);
-    if (!ok || h.iteracoes < 1)
+    if (!ok || h.iteracoes < 1 || h.iteracoes > IteracoesMaximas)
         return false;
     const auto sal = QByteArray::fromBase64Encoding(partes[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(partes[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

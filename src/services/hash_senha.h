@@ -10,7 +10,10 @@
 // sellers' passwords and the passwords the settings keep as typed.
 // Rows written by older installations hold the password itself (at most
 // 20 characters, never in the hash form); they are still recognised and
-// compared in the same form until ConverteSenhasEmClaro rewrites them.
+// compared in the same form, and rewritten as a hash the first time they
+// match (ConverteSenhasEmClaro rewrites a whole database at once). A hash
+// whose iteration count is beyond ten times the current cost is taken as
+// damaged: it never matches.
 
 #include <QString>
 

@@ -92,11 +92,12 @@ bool TemPermissaoAtual(const QString& nome, bool mostraMensagem)
     const Contexto& c = contexto();
     if (!(c.LoginExterno && c.UsuarioLogado))
         return !NomeDeBloqueio(nome);
-    Banco& banco = bancoPermissoes() ? *bancoPermissoes() : bancoEmpresa();
-    return TemPermissao(banco, QString::number(c.FilialAtual), c.UsuarioAtual, nome, c.NivelUsuario, mostraMensagem);
+    return TemPermissao(bancoDosDireitos(), QString::number(c.FilialAtual), c.UsuarioAtual, nome, c.NivelUsuario, mostraMensagem);
 }
 
 void defineBancoPermissoes(Banco* banco) { bancoPermissoes() = banco; }
+
+Banco& bancoDosDireitos() { return bancoPermissoes() ? *bancoPermissoes() : bancoEmpresa(); }
 
 void LiberaCachePermissoes() { concedidas().clear(); }
 

@@ -36,6 +36,9 @@ bool TemPermissaoAtual(const QString& nome, bool mostraMensagem = true);
 /// Database holding the rights tables when it is not the company's (the
 /// launcher's login database); null goes back to the company's. Not owned.
 void defineBancoPermissoes(Banco* banco);
+/// The database the rights are read from (AliasBanco): the launcher's login
+/// database in a launcher start, else the company's.
+Banco& bancoDosDireitos();
 
 /// Empties the caches; the next check reloads them.
 void LiberaCachePermissoes();

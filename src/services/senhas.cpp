@@ -27,23 +27,17 @@ struct LinhaAcesso {
     QString infUsuario;
 };
 
-// The current branch's row when it holds a password; else the first row in
-// key order (the lowest branch), which is the password every branch was
-// asked before branches could have their own.
-std::optional<LinhaAcesso> linhaDoCodigo(Banco& b, int codigo, int filialAtual)
+// The code's row of the lowest branch that has it, whatever the current
+// branch: one password per code across the installation, as every station
+// has always asked it.
+std::optional<LinhaAcesso> linhaDoCodigo(Banco& b, int codigo)
 {
     QSqlQuery q = b.executa(
         QStringLiteral("SELECT FILIAL, CONTEUDO, DESCRICAO, Inf_Usuario FROM Acesso WHERE CODIGO = ? ORDER BY FILIAL"),
         {codigo});
-    std::optional<LinhaAcesso> primeira;
-    while (q.next()) {
-        LinhaAcesso l{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
-        if (l.filial == filialAtual && !l.conteudo.trimmed().isEmpty())
-            return l;
-        if (!primeira)
-            primeira = l;
-    }
-    return primeira;
+    if (!q.next())
+        return std::nullopt;
+    return LinhaAcesso{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
 }
 
 QPointer<QObject>& objetoJanela()
@@ -113,7 +107,7 @@ bool autoriza(int codigo)
     defineTabelasSenhas();
     b.garanteTabela(QStringLiteral("Acesso"));
 
-    const std::optional<LinhaAcesso> linha = linhaDoCodigo(b, codigo, c.FilialAtual);
+    const std::optional<LinhaAcesso> linha = linhaDoCodigo(b, codigo);
     if (!linha || linha->conteudo.trimmed().isEmpty())
         return true;
 

@@ -1,8 +1,10 @@
 #include "services/usuarios.h"
 
+#include "core/caminhos.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/sessao.h"
+#include "services/auxiliares.h"
 #include "services/hash_senha.h"
 #include "services/log_sistema.h"
 #include "services/parametros.h"
@@ -10,6 +12,7 @@
 #include "services/registro.h"
 #include "services/tabelas_servicos.h"
 
+#include <QHash>
 #include <exception>
 
 namespace krav {
@@ -29,16 +32,28 @@ QString colunasUsuarios()
     return nomes.join(QStringLiteral(", "));
 }
 
+// A store's users table is written only where the store's database is:
+// one that is missing is reported, never created empty.
 template <typename Acao>
 void emCadaLoja(Acao acao)
 {
     for (const QString& diretorio : DiretoriosLojasUsuarios()) {
+        if (!existeBancoDoDiretorio(diretorio))
+            throw ErroBanco(QStringLiteral("Banco de dados da loja não encontrado: %1").arg(lugarDoDiretorio(diretorio)));
         std::unique_ptr<Banco> loja = abreBancoDoDiretorio(diretorio);
         loja->garanteTabela(QStringLiteral("Usuarios"));
         Transacao t(*loja);
         acao(*loja);
         t.confirma();
     }
+}
+
+// Default store folders of the installations that copy their users.
+const QHash<int, QString>& pastasLojasPadrao()
+{
+    static const QHash<int, QString> p = {{51, QStringLiteral("Tirvel\\Loja0")},
+                                          {167, QStringLiteral("Tirvel\\Sipelu\\Loja0")}};
+    return p;
 }
 
 } // namespace
@@ -68,22 +83,26 @@ void defineTabelasUsuarios()
     (void)feito;
 }
 
-bool copiaUsuariosParaLojas(int fatModNf) { return fatModNf == 51 || fatModNf == 167; }
+bool copiaUsuariosParaLojas(int fatModNf) { return pastasLojasPadrao().contains(fatModNf); }
+
+QString PastaLojasUsuarios(int fatModNf)
+{
+    const QString ini = caminhos::achaSemCaixa(caminhos::instalacao(), QStringLiteral("ConfigTirvel.ini"));
+    const QString pasta = ini.isEmpty() ? QString()
+                                        : LeStringIni(ini, QStringLiteral("LojasUsuarios"), QStringLiteral("Pasta")).trimmed();
+    return pasta.isEmpty() ? pastasLojasPadrao().value(fatModNf) : pasta;
+}
 
 QStringList DiretoriosLojasUsuarios()
 {
     const Contexto& c = contexto();
+    const QString pasta = PastaLojasUsuarios(c.FatModNf);
     QStringList diretorios;
+    if (pasta.isEmpty())
+        return diretorios;
     for (int loja = PrimeiraLoja; loja <= UltimaLoja; ++loja) {
-        if (loja == c.LojaAtual)
-            continue;
-        for (const EntradaEmpresa& e : c.TabelaEmpresas) {
-            bool ok = false;
-            if (e.Loja.trimmed().toInt(&ok) == loja && ok && !e.Diretorio.trimmed().isEmpty()) {
-                diretorios << e.Diretorio.trimmed();
-                break;
-            }
-        }
+        if (loja != c.LojaAtual)
+            diretorios << pasta + QString::number(loja);
     }
     return diretorios;
 }
@@ -131,14 +150,14 @@ void ExcluiUsuarioDasLojas(const QString& codigo)
 CadastroUsuarios::CadastroUsuarios(Banco* banco) : banco_(banco)
 {
     defineTabelasUsuarios();
-    tbUsu.setBanco(banco);
+    tbUsu.setBanco(&this->banco());
     tbUsu.SetTableName(QStringLiteral("Usuarios"));
     tbUsu.Name = QStringLiteral("tbUsu");
     tbUsu.AfterPost = [](DataSet& ds) { SalvaAlteracoesTabela(ds); };
     tbUsu.AfterOpen = [](DataSet& ds) { ds["Codigo"].DisplayLabel = QStringLiteral("Código"); };
 }
 
-Banco& CadastroUsuarios::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
+Banco& CadastroUsuarios::banco() const { return banco_ ? *banco_ : bancoDosDireitos(); }
 
 void CadastroUsuarios::FormShow()
 {

@@ -25,21 +25,27 @@ void defineTabelasUsuarios();
 /// Installations that copy every saved or deleted user into their stores.
 bool copiaUsuariosParaLojas(int fatModNf);
 
-/// Directories of the stores 1 to 7 of the company table, the current store
-/// (LojaAtual) left out, in store order.
+/// The folder of the stores' databases, the store number to be appended:
+/// key "Pasta" of section [LojasUsuarios] in the installation's
+/// "ConfigTirvel.ini", else the installation's default ("Tirvel\Loja0"
+/// for 51, "Tirvel\Sipelu\Loja0" for 167); empty for the others.
+QString PastaLojasUsuarios(int fatModNf);
+/// Directories of the stores 1 to 7, the current store (LojaAtual) left
+/// out, in store order.
 QStringList DiretoriosLojasUsuarios();
 
 /// Replaces the user's rows (code compared upper-cased) in each store's
 /// database by the rows of `origem`, hash included; one transaction per
-/// store. Throws at the first store that fails: the stores after it are
-/// not touched.
+/// store. Throws at the first store that fails, a store without its
+/// database included (never created): the stores after it are not touched.
 void CopiaUsuarioParaLojas(Banco& origem, const QString& codigo);
 /// Deletes the user's rows from each store's database; throws as above.
 void ExcluiUsuarioDasLojas(const QString& codigo);
 
 class CadastroUsuarios {
 public:
-    /// `banco`: the database named by AliasBanco; null is the company's.
+    /// `banco`: the database named by AliasBanco; null is the rights'
+    /// database (the launcher's login database, else the company's).
     explicit CadastroUsuarios(Banco* banco = nullptr);
 
     Banco& banco() const;

@@ -384,6 +384,7 @@ void CadastroLogica::FormClose()
     if (editando_)
         BotaoCancelarClick();
     Tabela.Close();
+    pintou_ = false;
 }
 
 // =============================================================== window
@@ -536,7 +537,10 @@ void FormCadastro::BotaoAjudaClick() { logica_->BotaoAjudaClick(); }
 
 void FormCadastro::BotaoGravarClick()
 {
-    gravaEdicoes();
+    // A typed value the field refused (already reported) keeps the screen
+    // in edit with nothing written: posting would store the field without it.
+    if (!gravaEdicoes())
+        return;
     logica_->BotaoGravarClick();
 }
 
@@ -546,6 +550,7 @@ void FormCadastro::showEvent(QShowEvent* e)
     if (mostrado_)
         return;
     mostrado_ = true;
+    fechado_ = false;
     if (logica_->config().colunasGuardadas) {
         RestauraColunasGrid(*Grade);
         salvaColunas_ = true;
@@ -567,6 +572,9 @@ void FormCadastro::fecha()
         return;
     fechado_ = true;
     logica_->FormClose();
+    // A screen kept by its opener (the menu reuses the live instance) starts
+    // over when shown again, gates and table included, as a new one would.
+    mostrado_ = false;
 }
 
 void FormCadastro::closeEvent(QCloseEvent* e)

@@ -121,6 +121,9 @@ struct ConfigCadastro {
     /// The grid's column layout is restored at show and saved at close,
     /// with the grid's ">> Colunas do Grid - Restaurar Padrão".
     bool colunasGuardadas = false;
+    /// Restoring the columns says the screen "será fechada" rather than
+    /// "deverá ser fechada" (it closes either way).
+    bool avisoTelaSeraFechada = false;
     /// A data module's cursor the screen drives instead of a table of its
     /// own (the module keeps it, with its links and handlers).
     std::function<Table&()> tabelaDoModulo;
@@ -328,8 +331,9 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
     void done(int r) override;
 
-    /// Writes what was typed into the unbound values and the bound fields.
-    void gravaEdicoes();
+    /// Writes what was typed into the unbound values and the bound fields;
+    /// false at the first value a field refuses.
+    bool gravaEdicoes();
 
 private:
     void fecha();

@@ -619,15 +619,15 @@ void FormCadastro::mostraCampos()
     }
 }
 
-void FormCadastro::gravaEdicoes()
+bool FormCadastro::gravaEdicoes()
 {
     for (auto* e : PainelEdicao->findChildren<EditDados*>())
-        if (e->isModified())
-            e->gravaTexto();
+        if (e->isModified() && !e->gravaTexto())
+            return false;
     if (Paginas)
         for (auto* e : Paginas->findChildren<EditDados*>())
-            if (e->isModified())
-                e->gravaTexto();
+            if (e->isModified() && !e->gravaTexto())
+                return false;
     for (const auto& [c, w] : controles_) {
         if (!c->buffer)
             continue;
@@ -647,6 +647,7 @@ void FormCadastro::gravaEdicoes()
             break; // lists write their value when chosen
         }
     }
+    return true;
 }
 
 void FormCadastro::BotaoConsultarClick() { logica_->BotaoConsultarClick(); }
@@ -661,7 +662,7 @@ void FormCadastro::BotaoImprimirClick()
 
 void FormCadastro::ColunasdoGridRestaurarPadro1Click()
 {
-    RestauraPadraoColunasGrid(*Grade, salvaColunas_);
+    RestauraPadraoColunasGrid(*Grade, salvaColunas_, logica_->config().avisoTelaSeraFechada);
     close();
 }
 

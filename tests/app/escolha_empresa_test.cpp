@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,9 @@ void escreveLista(const std::vector<LinhaLista>& linhas)
         b.executa(QStringLiteral("INSERT INTO Empresa (Codigo, Nome, Diretorio, Loja, Grupo) VALUES (?, ?, ?, ?, ?)"),
                   {l.codigo, l.nome, l.diretorio, l.loja, l.grupo});
     t.confirma();
+    // Each listed company has its data, as a real installation does.
+    for (const LinhaLista& l : linhas)
+        abreBancoDoDiretorio(l.diretorio);
 }
 
 void escreveArquivo(const QString& caminho, const QByteArray& texto)
@@ -146,6 +150,29 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     EXPECT_TRUE(c.MultiEmpresas);
     // The store's counters are its own.
     EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), 1);
+
+    // A listed company whose data is missing is named and not created.
+    bancoInstalacao().executa(
+        QStringLiteral("INSERT INTO Empresa (Codigo, Nome, Diretorio, Loja, Grupo) VALUES (9, 'Sumida', 'DEMO\\SUMIDA', 9, 1)"));
+    EscolhaEmpresa outra;
+    ASSERT_EQ(outra.FormShow(), Passo::Aguarda);
+    ASSERT_TRUE(outra.Empresa.Locate(QStringLiteral("Codigo"), 9));
+    try {
+        outra.Escolhe();
+        ADD_FAILURE() << "a company without data was chosen";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Os dados da empresa Sumida não foram encontrados em ")))
+            << e.mensagem().toStdString();
+        EXPECT_TRUE(e.mensagem().contains(GetParam() == Motor::PostgreSQL ? QStringLiteral("sumida")
+                                                                          : QStringLiteral("SUMIDA")));
+    }
+    EXPECT_EQ(c.CaminhoAlias, localDoDiretorio(QStringLiteral("DEMO\\LOJA1")));
+    EXPECT_FALSE(QFileInfo::exists(caminhos::pastaEmpresa(QStringLiteral("DEMO\\SUMIDA"))));
+    if (GetParam() == Motor::PostgreSQL)
+        EXPECT_FALSE(bancoInstalacao()
+                         .escalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+                                  {esquemaDoDiretorio(QStringLiteral("DEMO\\SUMIDA"))})
+                         .isValid());
 }
 
 KRAV_NOS_DOIS_MOTORES(EscolhaEmpresaMotores);

@@ -135,6 +135,22 @@ TEST(InstanciaUnica, SocketDeixadoPorQuemMorreuESubstituido)
     for (int i = 0; i < 100 && !ativada; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ativada);
+
+    // The same user on another display is another session.
+    const QString nesta = primeira.nomeSocket();
+    const bool tinha = qEnvironmentVariableIsSet("DISPLAY");
+    const QByteArray antes = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", antes == ":7" ? ":8" : ":7");
+    EXPECT_NE(InstanciaUnica("KRAV").nomeSocket(), nesta);
+    EXPECT_FALSE(InstanciaUnica("KRAV").pedeAtivacao(200));
+    if (tinha)
+        qputenv("DISPLAY", antes);
+    else
+        qunsetenv("DISPLAY");
+    if (!wayland.isEmpty())
+        qputenv("WAYLAND_DISPLAY", wayland);
 }
 
 // The program as a child process of this test: the whole start-up, with

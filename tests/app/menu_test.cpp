@@ -595,7 +595,7 @@ TEST_F(JanelasMenu, CadaFaixaAbreSuasTelasESaiPeloSair)
         ASSERT_TRUE(acao) << c.id;
         EXPECT_TRUE(acao->isEnabled()) << c.id;
         acao->trigger();
-        auto* aberta = qobject_cast<QWidget*>(formularios().instancia(classe));
+        QPointer<QWidget> aberta = qobject_cast<QWidget*>(formularios().instancia(classe));
         ASSERT_TRUE(aberta) << c.id;
         EXPECT_TRUE(aberta->isVisible());
 
@@ -608,7 +608,8 @@ TEST_F(JanelasMenu, CadaFaixaAbreSuasTelasESaiPeloSair)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(viva) << "the strip frees itself when closed";
         EXPECT_FALSE(registro.instancia(c.faixa));
-        delete aberta;
+        // Its screens went with it (this one frees itself when closed).
+        EXPECT_FALSE(aberta) << c.id;
         formularios().remove(classe);
     }
 }

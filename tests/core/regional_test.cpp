@@ -1,6 +1,8 @@
 #include "core/regional.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QTranslator>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,17 @@ TEST(Regional, FormatosBrasileirosDoProgramaSemMudarNadaNaSegundaVez)
     EXPECT_EQ(QLocale().toString(QTime(7, 8, 9), f.hora), "07:08:09");
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1.234,50");
     QLocale::setDefault(antes);
+}
+
+TEST(Regional, TextosDoProprioQtEmPortugues)
+{
+    // The standard buttons and a field's context menu.
+    QTranslator* t = InstalaTraducoesQt();
+    ASSERT_NE(t, nullptr) << "qt6-translations-l10n is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), "C&olar");
+    QCoreApplication::removeTranslator(t);
+    delete t;
 }
 
 TEST(Regional, EstadoDeTeclaEhUmBitDeLigada)

@@ -200,11 +200,34 @@ TEST_F(Ecf, ReducaoZDoCaixa)
     EmiteReducaoZ([](int) { return true; });
     EXPECT_EQ(sim().estado().crz, 1);
 
+    // The next fiscal day.
+    sim().altera([](EstadoSimulado& e) {
+        e.reducoes.last().momento =
+            QDateTime::currentDateTime().addDays(-1).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    });
     usa("EPSON");
     roteiro.mensagem(Casa::texto(QStringLiteral("Redução Z número: 0002") + QString(16, ' ')), Botao::Ok);
     EmiteReducaoZ([](int) { return true; });
     EXPECT_EQ(sim().estado().crz, 2);
     EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_F(Ecf, SegundaReducaoZDoDiaRecusadaEFitaImpressa)
+{
+    usa("BEMAFI32");
+    BibliotecaBemafi& b = sim().bemafi();
+    EXPECT_EQ(b.Bematech_FI_LeituraX(), 1);
+    EXPECT_EQ(b.Bematech_FI_ReducaoZ("", ""), 1);
+    EXPECT_EQ(b.Bematech_FI_ReducaoZ("", ""), 0);  // the fiscal day is closed
+    EXPECT_EQ(sim().estado().crz, 1);
+    EXPECT_EQ(sim().estado().coo, 2);
+
+    QFile fita(sim().arquivoFita());
+    ASSERT_TRUE(fita.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(fita.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("LEITURA X             COO:000001")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("REDUCAO Z             COO:000002")));
+    EXPECT_EQ(texto.count(QStringLiteral("REDUCAO Z")), 1);
 }
 
 TEST_F(Ecf, FalhasDaLeituraXComOTextoDeCadaModelo)

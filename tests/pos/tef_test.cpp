@@ -235,26 +235,101 @@ TEST(ArquivoTef, FormatoDeIdaEVolta)
     EXPECT_EQ(ValorFormatadoTef(Moeda::deDouble(1234.565)), "000000123457");
 }
 
-TEST(ArquivoTef, ArquivosMalFormadosSaoRecusados)
+TEST(ArquivoTef, LeituraComoOsGerenciadoresEscrevem)
 {
-    const std::pair<QByteArray, const char*> casos[] = {
-        {"", "Arquivo INTPOS.001 vazio"},
-        {"000-000 = CRT\r\n001-000 = 12", "Arquivo INTPOS.001 incompleto: a última linha não termina com CR LF"},
-        {"000-000 = CRT\r\n001-000=123456\r\n",
-         "Arquivo INTPOS.001, linha 2: esperado \"NNN-NNN = valor\", encontrado \"001-000=123456\""},
-        {"000-000 = CRT\nfoo\r\n", "Arquivo INTPOS.001, linha 1: esperado \"NNN-NNN = valor\", encontrado \"000-000 = CRT\nfoo\""},
-        {"00A-000 = CRT\r\n", "Arquivo INTPOS.001, linha 1: esperado \"NNN-NNN = valor\", encontrado \"00A-000 = CRT\""},
-        {"000-000 = CRT\r\n000-000 = ADM\r\n", "Arquivo INTPOS.001, linha 2: campo 000-000 repetido"},
+    struct Caso {
+        QByteArray dados;
+        QString nsu;     // 012-000 as read
+        bool temNsu;
+        bool inteiro;
     };
-    for (const auto& [dados, mensagem] : casos) {
+    const Caso casos[] = {
+        {"000-000 = CRT\n012-000 = 42\n999-999 = 0\n", "42", true, true},          // LF
+        {"000-000 = CRT\r\n012-000 = 42\r\n999-999 = 0", "42", true, true},        // short last line
+        {"000-000 = CRT\r\n012-000 = \r\n999-999 = 0\r\n", "", false, true},       // no value at the 11th character
+        {"000-000 = CRT\r\nlixo\r\n012-000 = 1\r\n012-000 = 2\r\n999-999 = 0\r\n", "1", true, true},
+        {"000-000 = CRT\r\n012-000 = 42\r\n", "42", true, false},                 // cut at a line end
+        {"000-000 = CRT\r\n012-000 = 42\r\n999-999 = ", "42", true, false},       // cut inside the last line
+    };
+    for (const Caso& c : casos) {
         QString erro;
-        EXPECT_FALSE(ArquivoTef::decodifica(dados, "INTPOS.001", &erro)) << dados.toStdString();
-        EXPECT_EQ(erro, QString::fromUtf8(mensagem));
+        const auto a = ArquivoTef::decodifica(c.dados, "INTPOS.001", &erro);
+        ASSERT_TRUE(a) << c.dados.toStdString();
+        EXPECT_EQ(a->tem("012-000"), c.temNsu) << c.dados.toStdString();
+        EXPECT_EQ(a->valor("012-000"), c.nsu) << c.dados.toStdString();
+        EXPECT_EQ(a->inteiro(), c.inteiro) << c.dados.toStdString();
     }
+    QString erro;
+    EXPECT_FALSE(ArquivoTef::decodifica("", "INTPOS.001", &erro));
+    EXPECT_EQ(erro, "Arquivo INTPOS.001 vazio");
+
     ArquivoTef semFim;
     semFim.poe("000-000", "CNF").poe("001-000", "123456");
     EXPECT_EQ(tef::confereRequisicao(semFim, "INTPOS.001"),
               QString::fromUtf8("Arquivo INTPOS.001: a requisição deve terminar com \"999-999 = 0\""));
+
+    const std::pair<QString, std::optional<qint64>> valores[] = {
+        {"000000001050", 1050}, {" 1050 ", 1050}, {"", std::nullopt}, {"-00000001000", std::nullopt},
+        {"10,50", std::nullopt}, {"9999999999999999999", std::nullopt}};
+    for (const auto& [texto, centavos] : valores)
+        EXPECT_EQ(tef::centavosTef(texto), centavos) << texto.toStdString();
+}
+
+TEST_F(Tef, RespostaComFimDeLinhaLfOuEscritaAosPoucos)
+{
+    // Cut after the status line: approved, but without its NSU and receipt
+    // lines yet. Completed later it is read whole.
+    const QStringList opcoes[] = {{"--fim-de-linha", "lf"}, {"--corta-em", "70", "--completa-apos", "300"}};
+    for (const QStringList& o : opcoes) {
+        iniciaGerenciador(o + QStringList{"--linhas", "2"});
+        TrocaTef t = troca();
+        ASSERT_TRUE(t.ExecutaTransacao("CRT", "000000001000")) << o.join(' ').toStdString();
+        EXPECT_EQ(t.resposta.nsu, "123456");
+        EXPECT_EQ(t.resposta.linhas.size(), 2);
+        ASSERT_TRUE(t.ResolvePendente("CNF"));
+        gerenciador.kill();
+        gerenciador.waitForFinished();
+    }
+}
+
+TEST_F(Tef, RespostaQueNuncaFicaInteiraEGuardadaSemAprovar)
+{
+    iniciaGerenciador({"--corta-em", "70"});
+    TrocaTef t = troca();
+    t.tempos.tentativas = 10;
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::contem("Resposta do gerenciador incompleta, guardada em " + estacao() + "/INTPOS.001.invalido"),
+                     Botao::Ok);
+    EXPECT_FALSE(t.ExecutaTransacao("CRT", "000000001000"));
+    EXPECT_FALSE(t.temPendente());
+    EXPECT_EQ(t.SituacaoTef, "");
+    QFile guardado(estacao() + "/INTPOS.001.invalido");
+    ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(guardado.readAll().contains("009-000 = 0"));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_F(Tef, ValorAprovadoQueNaoEUmValorECancelado)
+{
+    for (const QString& aprovado : {QString("-00000001200"), QString("12,00")}) {
+        QFile::remove(registro);
+        iniciaGerenciador({"--valor-aprovado", aprovado, "--tipo-transacao", "20"});
+        DiferencaTef() = Moeda();
+        TrocaTef t = troca();
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Valor aprovado pelo gerenciador inválido: \"" + aprovado
+                                     + "\". A transação será cancelada."),
+                         Botao::Ok)
+            .mensagem(Casa::contem("Ultima transação TEF cancelada"), Botao::Ok);
+        EXPECT_FALSE(t.ExecutaTransacao("CRT", "000000001000"));
+        EXPECT_EQ(DiferencaTef(), Moeda());
+        EXPECT_FALSE(t.temPendente());
+        ASSERT_EQ(pedidos().size(), 2);
+        EXPECT_TRUE(pedidos()[1].startsWith("NCN "));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        gerenciador.kill();
+        gerenciador.waitForFinished();
+    }
 }
 
 TEST_F(Tef, RespostaIlegivelNaoTravaOCaixa)

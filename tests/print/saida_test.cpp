@@ -250,6 +250,19 @@ TEST_F(Saida, SpoolRemotoNaPastaDoCliente)
     EXPECT_TRUE(QFile::exists(pasta + "/TMP45231000001.IMP"));
     EXPECT_FALSE(QFile::exists(pasta + "/TMP45230000001.IMP"));
     EXPECT_TRUE(visualizados.isEmpty());
+
+    // A later local run names the folder its file went to, not the client's.
+    amb.ImpressaoViaTs = false;
+    const QString local = caminho("estacao/ImpTmp");
+    roteiro.mensagem(Casa::texto("O relatorio já pode ser impresso..." + quebra + "o arquivo foi gerado na pasta"
+                                 + quebra + local + quebra + "Minimize o Remote Desktop, e dê um duplo clique no"
+                                 + quebra + "ícone ImpTmp do seu desktop."),
+                     Botao::Ok);
+    ASSERT_TRUE(motor.AbreSaidaImpressao());
+    motor.ImprimePagina();
+    motor.FechaSaidaImpressao();
+    EXPECT_EQ(le(local + "/TMP45231064375.IMP"), kPagina);
+    EXPECT_EQ(roteiro.pendentes(), 0);
 }
 
 TEST_F(Saida, PastaRemotaNaoSaiDoCompartilhamento)

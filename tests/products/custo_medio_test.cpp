@@ -28,8 +28,8 @@ TEST(ValorizaItem, SequenciaDeEntradasESaidas)
         {"saida de 4", 51, 4, 0, 0, 0, 20, 5, 30, 6},
         {"saida de todo o estoque", 51, 6, 0, 0, 0, 30, 5, 0, 0},
         {"saida sem estoque deixa o item como estava", 51, 2, 0, 7, 3, 7, 3, 0, -2},
-        {"49 entra como as outras entradas", 49, 2, 8, 0, 0, 8, 0, 8, 0},
-        {"50 nao move nada", 50, 9, 9, 1, 1, 1, 1, 8, 0},
+        {"49 nao move nada no custo", 49, 2, 8, 4, 4, 4, 4, 0, -2},
+        {"50 nao move nada", 50, 9, 9, 1, 1, 1, 1, 0, -2},
     };
     ValoresCusto run;
     for (const Passo& p : passos) {
@@ -142,20 +142,32 @@ TEST_P(CustoMedio, ValorizaItensLinhasEProduto)
     EXPECT_DOUBLE_EQ(custoMedio(8), 5); // an empty stock leaves the average alone
 }
 
-TEST_P(CustoMedio, FisicoIgualAoDoSaldoMensal)
+TEST_P(CustoMedio, ValorizacaoPelasPropriasRegrasEFisicoPeloSaldoMensal)
 {
-    mov(6, com(10, 1, 20));
+    // One day, in parameter order: an ordinary entry, a history 49, an exit
+    // marked not to move the balances, and an item without its document.
+    const int entrada = mov(6, com(10, 1, 20));
+    const int h49 = mov(6, com(3, 49, 9));
     Mov naoMove = com(4, 51);
     naoMove.nao = "S";
-    const int semEstoque = mov(6, naoMove);
-    mov(6, com(3, 49));
+    const int marcada = mov(6, naoMove);
+    Mov orfa = com(5, 1, 7);
+    orfa.semCabecalho = true;
+    const int semCabecalho = mov(6, orfa);
     atualiza("202403", 6);
     const double fisico = campoSaldo("202403", 6, "Fisico").toDouble();
-    EXPECT_DOUBLE_EQ(fisico, 13);
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::contem(QStringLiteral("Nota nao cadastrada:%1-").arg(semCabecalho)), Botao::Ok);
     recalcula("032024", 6);
-    EXPECT_DOUBLE_EQ(campoSaldo("202403", 6, "Fisico").toDouble(), fisico);
-    EXPECT_DOUBLE_EQ(item(semEstoque, "VLR_CUSTO"), 0); // an item that does not move stock takes no value
-    EXPECT_DOUBLE_EQ(campoSaldo("202403", 6, "Medio").toDouble(), 20);
+
+    EXPECT_DOUBLE_EQ(item(entrada, "VLR_CUSTO"), 20);
+    EXPECT_DOUBLE_EQ(item(h49, "VLR_CUSTO"), 0);      // 49 moves no value
+    EXPECT_DOUBLE_EQ(item(marcada, "VLR_CUSTO"), 8);   // valued: 4 of 10 units worth 20
+    EXPECT_DOUBLE_EQ(item(marcada, "VLR_MEDIO"), 2);
+    EXPECT_DOUBLE_EQ(item(semCabecalho, "VLR_CUSTO"), 0);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 6, "Medio").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 6, "Fisico").toDouble(), fisico); // the balance's own rule
+    EXPECT_EQ(roteiro.pendentes(), 0);
 }
 
 TEST_P(CustoMedio, PeriodosRecusadosENotaSemCabecalho)

@@ -248,6 +248,64 @@ TEST_F(Depositos, AjudaAbreAPaginaDoFormularioNoEnderecoConfigurado)
     EXPECT_EQ(abertos[1], QUrl::fromLocalFile(amb_.pastaInstalacao() + "/Help/Cadastros/Hlp_FoCadDeposito.html"));
 }
 
+TEST_F(Depositos, ValorRecusadoNaoGravaNadaETextoParaNoTamanhoDoCampo)
+{
+    ConfigCadastro cfg = configDeposito();
+    cfg.janelaAuditoria = "FoCadDeposito";
+    cfg.textoAuditoria = [](CadastroLogica&, const QString& acao) { return acao; };
+    auto logica = std::make_unique<DepositoLogica>(cfg);
+    logica->autorizaSenha = [](int) { return true; };
+    TFoCadDeposito w(std::move(logica));
+    w.show();
+    QApplication::processEvents();
+
+    DialogosRoteiro roteiro;
+    // A code beyond the field's range starts nothing.
+    roteiro.entrada(Casa::texto("Codigo"), QString("99999999999"));
+    roteiro.mensagem(Casa::contem("99999999999 is not a valid value for field 'Cod_Deposi'").tipo(TipoMensagem::Erro),
+                     Botao::Ok);
+    w.BotaoIncluir->click();
+    EXPECT_FALSE(w.logica().editando());
+    EXPECT_EQ(bancoEmpresa().escalar("SELECT COUNT(*) FROM DEPOSITO").toInt(), 3);
+
+    roteiro.entrada(Casa::texto("Codigo"), QString("4"));
+    w.BotaoIncluir->click();
+    ASSERT_TRUE(w.logica().editando());
+    // Typing stops at the field's size instead of the value being cut later.
+    EXPECT_EQ(w.EditNome->maxLength(), 35);
+    w.EditNome->setText("Vitrine");
+    w.EditNome->setModified(true);
+    w.EditAliquota->setText("abc");
+    w.EditAliquota->setModified(true);
+    for (int vez = 0; vez < 2; ++vez) {
+        roteiro.mensagem(Casa::texto("'abc' is not a valid floating point value").tipo(TipoMensagem::Erro), Botao::Ok);
+        w.BotaoGravar->click();
+        EXPECT_TRUE(w.logica().editando());
+        EXPECT_EQ(w.EditAliquota->text(), "abc");
+    }
+    EXPECT_EQ(nome(1, 4), ""); // only the key row of the include
+    const QString log = TabelaLogSistema(QDate::currentDate());
+    EXPECT_EQ(bancoEmpresa().escalar(QString("SELECT COUNT(*) FROM %1 WHERE Acao = 'I'").arg(log)).toInt(), 0);
+
+    w.EditAliquota->setText("12");
+    w.EditAliquota->setModified(true);
+    w.BotaoGravar->click();
+    EXPECT_FALSE(w.logica().editando());
+    EXPECT_EQ(nome(1, 4), "Vitrine");
+    EXPECT_EQ(bancoEmpresa().escalar(QString("SELECT COUNT(*) FROM %1 WHERE Acao = 'I'").arg(log)).toInt(), 1);
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    w.close();
+
+    // Kept by its opener and shown again (the menu reuses the live screen),
+    // it opens its table again instead of showing an empty grid.
+    EXPECT_FALSE(w.logica().Tabela.Active());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.logica().Tabela.Active());
+    EXPECT_EQ(w.Grade->modelo().rowCount(), 3);
+    w.close();
+}
+
 TEST_F(Depositos, JanelaSegueOsEstadosECopiaParaOutraEmpresa)
 {
     registraFormulariosProdutos();

@@ -195,6 +195,14 @@ TEST_P(CadastroHistoricos, TelaMostraParametroETipoSngpc)
     EXPECT_EQ(l.Tabela["Tipo_SNGPC"].AsString(), "CP");
     tela->BotaoCancelarClick();
     EXPECT_TRUE(tela->Button1->isHidden());
+
+    // Restoring the grid's columns says the screen will close, and closes it.
+    tela->show();
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Para concluir esta alteração, a tela será fechada!!!"), Botao::Ok);
+    tela->ColunasdoGridRestaurarPadro1Click();
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(roteiro.pendentes(), 0);
 }
 
 } // namespace

@@ -60,7 +60,9 @@ TEST_F(IteracoesBaixas, ValoresQueNaoSaoHashNemSenhaAntiga)
 
     QString trocada = h;
     trocada[trocada.size() - 3] = trocada[trocada.size() - 3] == QLatin1Char('A') ? 'B' : 'A';
-    for (const QString& s : {trocada, QString(h).replace("$1000$", "$0$"), QString("pbkdf2-sha256$1000$$"),
+    // An iteration count beyond the cap is refused without being computed.
+    for (const QString& s : {trocada, QString(h).replace("$1000$", "$0$"), QString(h).replace("$1000$", "$2147483647$"),
+                             QString("pbkdf2-sha256$1000$$"),
                              QString(h).left(40), QString(25, QLatin1Char('a'))}) {
         SCOPED_TRACE(s.toStdString());
         EXPECT_FALSE(ConfereSenha(s, "abc", FormaSenha::Operacao));

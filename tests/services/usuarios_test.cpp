@@ -3,9 +3,12 @@
 #include "services/hash_senha.h"
 #include "services/log_sistema.h"
 #include "services/parametros.h"
+#include "services/permissoes.h"
 #include "services/usuarios.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
+
+#include <QFile>
 
 using namespace krav;
 using teste::Casa;
@@ -104,19 +107,20 @@ TEST_P(Usuarios, CopiasNasLojasEGrupoProprio)
     c.FatModNf = 51;
     c.LojaAtual = 3;
     c.LoginExterno = true;
-    const std::pair<const char*, const char*> empresas[] = {
-        {"01", "LOJA1"}, {"02", "LOJA2"}, {"03", "EMPRESA"}, {"04", "LOJA4"}, {"08", "LOJA8"}};
-    int i = 0;
-    for (const auto& [loja, dir] : empresas) {
-        c.TabelaEmpresas[size_t(i)].Loja = QString::fromLatin1(loja);
-        c.TabelaEmpresas[size_t(i++)].Diretorio = QString::fromLatin1(dir);
-    }
-    EXPECT_EQ(DiretoriosLojasUsuarios(), QStringList({"LOJA1", "LOJA2", "LOJA4"}));
+    // The stores' folders come from the installation, not the company list.
+    const QStringList lojas = {"Tirvel\\Loja01", "Tirvel\\Loja02", "Tirvel\\Loja04",
+                               "Tirvel\\Loja05", "Tirvel\\Loja06", "Tirvel\\Loja07"};
+    EXPECT_EQ(DiretoriosLojasUsuarios(), lojas);
+    c.FatModNf = 167;
+    EXPECT_EQ(DiretoriosLojasUsuarios().first(), "Tirvel\\Sipelu\\Loja01");
+    c.FatModNf = 51;
     GravaParametro(banco(), "1", "GruposIgualUsuario", 1, true, 0, QString());
+    defineTabelasUsuarios();
+    for (const QString& dir : lojas)
+        amb().outraConexao(dir)->garanteTabela("Usuarios");
 
     // Store 2 holds an older row of the same user, in another case.
-    std::unique_ptr<Banco> loja2 = amb().outraConexao("LOJA2");
-    defineTabelasUsuarios();
+    std::unique_ptr<Banco> loja2 = amb().outraConexao("Tirvel\\Loja02");
     loja2->garanteTabela("Usuarios");
     loja2->executa("INSERT INTO Usuarios (Codigo, Nome) VALUES ('ze', 'Antigo')");
 
@@ -128,8 +132,8 @@ TEST_P(Usuarios, CopiasNasLojasEGrupoProprio)
     ASSERT_EQ(cad.Gravar("ze", "pw", "pw"), Falha::Nenhuma);
     const QString hash = senhaGuardada(banco(), "ZE");
 
-    for (const char* dir : {"LOJA1", "LOJA2", "LOJA4"}) {
-        SCOPED_TRACE(dir);
+    for (const QString& dir : lojas) {
+        SCOPED_TRACE(dir.toStdString());
         std::unique_ptr<Banco> loja = amb().outraConexao(dir);
         QSqlQuery q = loja->executa("SELECT Codigo, Nome, Senha, Nivel FROM Usuarios");
         ASSERT_TRUE(q.next());
@@ -139,7 +143,6 @@ TEST_P(Usuarios, CopiasNasLojasEGrupoProprio)
         EXPECT_EQ(q.value(3).toString(), "ADM");
         EXPECT_FALSE(q.next());
     }
-    EXPECT_FALSE(amb().outraConexao("LOJA8")->existeTabela("Usuarios"));
     EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM GruposUsuarios WHERE CodigoGrupo = 'ZE' AND DescGrupo = 'José' "
                              "AND Ativo = 'S'"),
               1);
@@ -159,15 +162,64 @@ TEST_P(Usuarios, CopiasNasLojasEGrupoProprio)
         roteiro.mensagem(Casa::texto("Confirma exclusão deste usuário ?"), Botao::Nao)
             .mensagem(Casa::texto("Confirma exclusão deste usuário ?"), Botao::Sim);
         EXPECT_FALSE(cad.Excluir());
-        EXPECT_EQ(conta(*amb().outraConexao("LOJA1"), "SELECT COUNT(*) FROM Usuarios"), 1);
+        EXPECT_EQ(conta(*amb().outraConexao("Tirvel\\Loja01"), "SELECT COUNT(*) FROM Usuarios"), 1);
         EXPECT_TRUE(cad.Excluir());
     }
-    for (const char* dir : {"LOJA1", "LOJA2", "LOJA4"})
-        EXPECT_EQ(conta(*amb().outraConexao(dir), "SELECT COUNT(*) FROM Usuarios"), 0) << dir;
+    for (const QString& dir : lojas)
+        EXPECT_EQ(conta(*amb().outraConexao(dir), "SELECT COUNT(*) FROM Usuarios"), 0) << dir.toStdString();
     EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM Usuarios"), 0);
     EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM GruposUsuarios"), 0);
     EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM GruposPorUsuario"), 0);
     EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM UsuariosPorEmpresa"), 1);
+}
+
+TEST_P(Usuarios, LojaSemBancoAvisadaENuncaCriada)
+{
+    Contexto& c = contexto();
+    c.FatModNf = 51;
+    c.LojaAtual = 1;
+    // The installation's own store folder; store 2 is there, store 3 is not.
+    {
+        QFile ini(amb().pastaInstalacao() + "/ConfigTirvel.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[LojasUsuarios]\r\nPasta=Rede\\Filial\r\n");
+    }
+    defineTabelasUsuarios();
+    amb().outraConexao("Rede\\Filial2")->garanteTabela("Usuarios");
+    CadastroUsuarios cad;
+    cad.FormShow();
+    ASSERT_TRUE(cad.Incluir());
+    cad.tbUsu["Nome"].SetAsString("Bia");
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::contem("Banco de dados da loja não encontrado: ").tipo(TipoMensagem::Erro), Botao::Ok);
+    EXPECT_EQ(cad.Gravar("BIA", "pw", "pw"), Falha::Nenhuma); // the local row stays saved
+    EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM Usuarios WHERE Codigo = 'BIA'"), 1);
+    EXPECT_EQ(conta(*amb().outraConexao("Rede\\Filial2"), "SELECT COUNT(*) FROM Usuarios"), 1);
+    EXPECT_FALSE(existeBancoDoDiretorio("Rede\\Filial3"));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST_P(Usuarios, InicioPeloLancadorGravaNoBancoDosDireitos)
+{
+    Contexto& c = contexto();
+    c.LoginExterno = true;
+    GravaParametro(banco(), "1", "GruposIgualUsuario", 1, true, 0, QString());
+    std::unique_ptr<Banco> login = amb().outraConexao("LOGIN");
+    defineBancoPermissoes(login.get());
+    struct Volta {
+        ~Volta() { defineBancoPermissoes(nullptr); }
+    } volta;
+
+    CadastroUsuarios cad;
+    cad.FormShow();
+    ASSERT_TRUE(cad.Incluir());
+    cad.tbUsu["Nome"].SetAsString("Caio");
+    ASSERT_EQ(cad.Gravar("CAIO", "pw", "pw"), Falha::Nenhuma);
+    EXPECT_EQ(conta(*login, "SELECT COUNT(*) FROM Usuarios WHERE Codigo = 'CAIO'"), 1);
+    EXPECT_EQ(conta(*login, "SELECT COUNT(*) FROM GruposUsuarios WHERE CodigoGrupo = 'CAIO'"), 1);
+    EXPECT_EQ(conta(*login, "SELECT COUNT(*) FROM GruposPorUsuario WHERE CodUsuario = 'CAIO'"), 1);
+    banco().garanteTabela("Usuarios");
+    EXPECT_EQ(conta(banco(), "SELECT COUNT(*) FROM Usuarios"), 0);
 }
 
 KRAV_NOS_DOIS_MOTORES(Usuarios);

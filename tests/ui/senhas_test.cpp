@@ -30,10 +30,10 @@ protected:
         const auto usu = [](const char* s) { return HashSenha(QString::fromUtf8(s), FormaSenha::Usuario); };
         const QVariantList acessos[] = {
             {1, 37, op("ABC"), "Confirma filial", "N"},
-            {1, 10, op("UM"), "Cancela cupom", "N"},   // each branch its own password
+            {1, 10, op("UM"), "Cancela cupom", "N"},   // the lowest branch's row serves every branch
             {2, 10, op("DOIS"), "Cancela cupom", "N"},
-            {1, 11, op("UM"), "Preço abaixo", "N"},    // branch 2's row has none: branch 1's is asked
-            {2, 11, QString(), "Preço abaixo", "N"},
+            {2, 11, op("ONZE"), "Preço abaixo", "N"},  // only in branch 2: asked in branch 1 too
+            {3, 11, op("TRES"), "Preço abaixo", "N"},
             {1, 5, QStringLiteral("   "), "Livre", "S"},
             {2, 0, op("TROCA"), "Troca de usuario e mais um texto comprido", "s"},
             {1, 20, QStringLiteral(" xyz"), "Senha antiga", "N"},  // stored in clear by an older installation
@@ -113,10 +113,11 @@ TEST_P(Senhas, SenhaDaOperacaoPorFilial)
     const Caso casos[] = {
         {2, 37, " abc ", true},  // letter case and surrounding blanks do not count
         {2, 37, "a bc", false},
-        {2, 10, "dois", true},   // the branch's own password
-        {2, 10, "um", false},
+        {2, 10, "um", true},     // branch 1's password in branch 2 too
+        {2, 10, "dois", false},
         {1, 10, "um", true},
-        {2, 11, "Um", true},     // no password of its own: the lowest branch's
+        {1, 11, "onze", true},   // a branch without the code: still the lowest branch's
+        {3, 11, "tres", false},
         {2, 20, "XYZ  ", true},  // clear password of an older installation
     };
     for (const Caso& c : casos) {

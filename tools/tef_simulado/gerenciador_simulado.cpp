@@ -76,7 +76,23 @@ void GerenciadorSimulado::atende()
     if (!aprovado)
         r.poe(QStringLiteral("031-000"), QStringLiteral("CARTAO RECUSADO"));
     r.poe(QStringLiteral("999-999"), QStringLiteral("0"));
-    r.grava(resp.filePath(QStringLiteral("INTPOS.001")));
+    const QString alvo = resp.filePath(QStringLiteral("INTPOS.001"));
+    QByteArray bytes = r.codifica();
+    if (cfg_.fimLf)
+        bytes.replace("\r\n", "\n");
+    auto escreve = [alvo](const QByteArray& b) {
+        QFile f(alvo);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(b);
+    };
+    if (cfg_.cortaEm < 0) {
+        escreve(bytes);
+        return;
+    }
+    // A manager caught half way through writing its response.
+    escreve(bytes.left(cfg_.cortaEm));
+    if (cfg_.completaApos >= 0)
+        QTimer::singleShot(cfg_.completaApos, this, [escreve, bytes] { escreve(bytes); });
 }
 
 bool leArgumentos(const QStringList& args, ConfiguracaoSimulada& cfg, QString& erro)
@@ -98,6 +114,9 @@ bool leArgumentos(const QStringList& args, ConfiguracaoSimulada& cfg, QString& e
         else if (op == QLatin1String("--rede")) cfg.rede = v;
         else if (op == QLatin1String("--nsu")) cfg.nsu = v;
         else if (op == QLatin1String("--intervalo")) cfg.intervalo = v.toInt();
+        else if (op == QLatin1String("--fim-de-linha")) cfg.fimLf = v == QLatin1String("lf");
+        else if (op == QLatin1String("--corta-em")) cfg.cortaEm = v.toInt();
+        else if (op == QLatin1String("--completa-apos")) cfg.completaApos = v.toInt();
         else {
             erro = QStringLiteral("opção desconhecida: ") + op;
             return false;

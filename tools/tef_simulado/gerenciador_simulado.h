@@ -21,6 +21,9 @@ struct ConfiguracaoSimulada {
     QString rede = QStringLiteral("REDESIM");
     QString nsu = QStringLiteral("123456");
     int intervalo = 50;         ///< ms between looks at the request folder
+    bool fimLf = false;         ///< responses end their lines with LF only
+    int cortaEm = -1;           ///< response bytes written at first; -1: all
+    int completaApos = -1;      ///< ms until a cut response is written whole; -1: never
 };
 
 class GerenciadorSimulado : public QObject {
