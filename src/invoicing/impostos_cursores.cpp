@@ -46,7 +46,16 @@ void grava(DataSet& d, const CamposEscritos& campos)
 {
     for (const auto& [nome, valor] : campos.lista()) {
         Field& f = d[nome];
-        std::visit(Visitante{[&](Moeda m) { gravaMoeda(f, m); }, [&](const QString& s) { f.SetAsString(s); },
+        // A field that already holds the value is left alone: every write
+        // recomputes the row's calculated fields.
+        std::visit(Visitante{[&](Moeda m) {
+                                 if (f.IsNull() || leMoeda(f) != m)
+                                     gravaMoeda(f, m);
+                             },
+                             [&](const QString& s) {
+                                 if (f.AsString() != s)
+                                     f.SetAsString(s);
+                             },
                              [&](bool b) { f.SetAsBoolean(b); }, [&](double x) { f.SetAsFloat(x); },
                              [&](const QDate& dt) { f.SetAsDate(dt); }},
                    valor);
@@ -96,10 +105,10 @@ public:
         if (it == naturezas_.end()) {
             Table& n = mp().TNatuOper;
             abre(n);
-            std::optional<NaturezaImposto> r;
-            if (n.FindKey({cfop, complemento}))
-                r = leNatureza(n);
-            it = naturezas_.insert(k, r);
+            // A nature missing now may be registered before the next try.
+            if (!n.FindKey({cfop, complemento}))
+                return std::nullopt;
+            it = naturezas_.insert(k, leNatureza(n));
         }
         return *it;
     }
@@ -111,10 +120,9 @@ public:
             registraTabelasProdutos();
             Table d(QStringLiteral("DEPOSITO"));
             d.Open();
-            std::optional<DepositoImposto> r;
-            if (d.FindKey({filial, codigo}))
-                r = DepositoImposto{mo(d, "BaseIcms"), mo(d, "Aliquota"), tx(d, "Subst_Trib")};
-            it = depositos_.insert(codigo, r);
+            if (!d.FindKey({filial, codigo}))
+                return std::nullopt;
+            it = depositos_.insert(codigo, DepositoImposto{mo(d, "BaseIcms"), mo(d, "Aliquota"), tx(d, "Subst_Trib")});
         }
         return *it;
     }
@@ -150,8 +158,8 @@ public:
 
 private:
     QString chave_;
-    QHash<QString, std::optional<NaturezaImposto>> naturezas_;
-    QHash<int, std::optional<DepositoImposto>> depositos_;
+    QHash<QString, NaturezaImposto> naturezas_;
+    QHash<int, DepositoImposto> depositos_;
     std::optional<FilialImposto> filial_;
 };
 
@@ -196,11 +204,11 @@ CabecalhoImposto leCabecalho(DataSet& t)
 {
     CabecalhoImposto c;
     c.natOper = in(t, "Nat_Oper");
-    c.complNatOp = tx(t, "ComplNatOp");
-    c.percIcms = mo(t, "Perc_Icms");
-    c.percBonif = mo(t, "Perc_Bonif");
+    c.complNatOp = tx(t, "COMPLNATOP");
+    c.percIcms = mo(t, "PERC_ICMS");
+    c.percBonif = mo(t, "PERC_BONIF");
     c.percIssqn = mo(t, "PERC_ISSQN");
-    c.dtEntrada = t[QStringLiteral("Dt_Entrada")].AsDate();
+    c.dtEntrada = t[QStringLiteral("DT_ENTRADA")].AsDate();
     c.tipoNota = in(t, "Tipo_Nota");
     return c;
 }
@@ -219,6 +227,8 @@ bool posicionaProduto(int codReduz)
     const int filial = contexto().FilialAtual;
     if (!p.IsEmpty() && in(p, "Filial") == filial && in(p, "Cod_Reduz") == codReduz)
         return true;
+    if (p.IndexName().isEmpty() && p.IndexFields().join(QLatin1Char(';')).compare(QLatin1String("Filial;Cod_Reduz"), Qt::CaseInsensitive) == 0)
+        return p.FindKey({filial, codReduz});
     return p.Locate(QStringLiteral("Filial;Cod_Reduz"), QVariantList{filial, codReduz});
 }
 
@@ -251,7 +261,7 @@ ClienteImposto leCliente(DataSet& t)
     c.codRegiao = in(t, "Cod_Regiao");
     c.icm = mo(t, "ICM");
     c.revenda = t[QStringLiteral("Revenda")].AsBoolean();
-    c.inscEst = tx(t, "Insc_Est");
+    c.inscEst = tx(t, "INSC_EST");
     c.ipiSuspenso = t[QStringLiteral("IpiSuspenso")].AsBoolean();
     return c;
 }
@@ -281,7 +291,10 @@ ProcuraAliqBase procuraAliqBase(int codReduz)
 
 NaturezaImposto naturezaDoItem(DataSet& item)
 {
-    return CacheDocumento::atual().natureza(in(item, "Nat_Oper"), tx(item, "ComplNatOp")).value_or(NaturezaImposto{});
+    const int cfop = in(item, "Nat_Oper");
+    if (cfop == 0)
+        return {};
+    return CacheDocumento::atual().natureza(cfop, tx(item, "ComplNatOp")).value_or(NaturezaImposto{});
 }
 
 QString origemDoProduto(int codReduz)
@@ -352,7 +365,9 @@ EntradaImpostosItem leEntradaImpostosItem()
         e.deposito = cache.deposito(contexto().FilialAtual, e.item.codDeposi);
     const auto [cfop, complemento] = cfopDoItem(e.item, e.cabecalho);
     e.natureza = cache.natureza(cfop, complemento);
-    e.naturezaItem = cache.natureza(e.item.natOper, e.item.complNatOp);
+    // An item without its own nature has no row of it (no CFOP is 0).
+    if (e.item.natOper != 0)
+        e.naturezaItem = cache.natureza(e.item.natOper, e.item.complNatOp);
     const AmbienteImpostos& amb = ambienteImpostos();
     e.especieDocumento = amb.especieDocumento;
     e.substituicaoGenerica = amb.substituicaoGenerica;

@@ -56,9 +56,9 @@ private:
         v.baseIcmsIsenta = bi;
         v.baseIcmsOutras = bo;
         if (noItem) {
-            r.item.define(QStringLiteral("Bt_Icms"), bt);
-            r.item.define(QStringLiteral("Bi_Icms"), bi);
-            r.item.define(QStringLiteral("Bo_Icms"), bo);
+            r.item.define(QStringLiteral("BT_ICMS"), bt);
+            r.item.define(QStringLiteral("BI_ICMS"), bi);
+            r.item.define(QStringLiteral("BO_ICMS"), bo);
         }
     }
     void partesIpi(Moeda bt, Moeda bi, Moeda bo)
@@ -502,12 +502,12 @@ ResultadoImpostosItem Motor::executa()
     if (natItem.geraCredIpiAutomatico == QLatin1String("S"))
         r.item.define(QStringLiteral("VLR_CREIPI"), v.valorIpi);
 
-    r.item.define(QStringLiteral("Bt_Icms"), v.baseIcmsTributada);
-    r.item.define(QStringLiteral("Bo_Icms"), v.baseIcmsOutras);
-    r.item.define(QStringLiteral("Bi_Icms"), v.baseIcmsIsenta);
-    r.item.define(QStringLiteral("Bt_Ipi"), v.baseIpiTributada);
-    r.item.define(QStringLiteral("Bo_Ipi"), v.baseIpiOutras);
-    r.item.define(QStringLiteral("Bi_Ipi"), v.baseIpiIsenta);
+    r.item.define(QStringLiteral("BT_ICMS"), v.baseIcmsTributada);
+    r.item.define(QStringLiteral("BO_ICMS"), v.baseIcmsOutras);
+    r.item.define(QStringLiteral("BI_ICMS"), v.baseIcmsIsenta);
+    r.item.define(QStringLiteral("BT_IPI"), v.baseIpiTributada);
+    r.item.define(QStringLiteral("BO_IPI"), v.baseIpiOutras);
+    r.item.define(QStringLiteral("BI_IPI"), v.baseIpiIsenta);
     if (v.cstIcmsCalculado.size() == 2)
         v.cstIcmsCalculado.prepend(QLatin1Char('0'));
     r.item.define(QStringLiteral("SIT_TRIBUT"), v.cstIcmsCalculado);
@@ -517,28 +517,28 @@ ResultadoImpostosItem Motor::executa()
     r.mescla(calculaCreditoSimples({somaIcms(), e.filial.simples, e.filial.crt, natItem.icmsSimples,
                                     e.extensao.csosnPCredSN, v.cstIcmsCalculado,
                                     btSubstit ? std::get<Moeda>(*btSubstit) : i.btSubstit}));
-    r.item.define(QStringLiteral("Vlr_Ipi"), v.valorIpi);
+    r.item.define(QStringLiteral("VLR_IPI"), v.valorIpi);
 
     if (base > Moeda() && i.calcIcmIpi == QLatin1String("S")) {
         v.baseIcmsTributada = v.baseIcmsTributada + centavos(v.valorIpi * base / kCem);
-        r.item.define(QStringLiteral("Bt_Icms"), v.baseIcmsTributada);
+        r.item.define(QStringLiteral("BT_ICMS"), v.baseIcmsTributada);
     }
-    r.item.define(QStringLiteral("Vlr_Icms"), centavos(v.baseIcmsTributada * v.aliquotaIcmsCalculada / kCem));
-    r.item.define(QStringLiteral("Aliq_Icms"), v.aliquotaIcmsCalculada);
+    r.item.define(QStringLiteral("VLR_ICMS"), centavos(v.baseIcmsTributada * v.aliquotaIcmsCalculada / kCem));
+    r.item.define(QStringLiteral("ALIQ_ICMS"), v.aliquotaIcmsCalculada);
 
     r.item.define(QStringLiteral("Bt_Substit"), v.baseSubstituicaoItem);
     r.item.define(QStringLiteral("Vlr_IcmSub"), v.valorSubstituicaoItem);
     r.item.define(QStringLiteral("Bi_SGaucho"), v.baseReducaoGaucha);
 
     if (instalacoes::marcaVendaEConfereBases(fat)) {
-        r.item.define(QStringLiteral("Cod_Venda"), QStringLiteral("X"));
-        const Moeda bases = r.item.moeda(QStringLiteral("Bt_Icms")) + r.item.moeda(QStringLiteral("Bi_Icms"))
-                            + r.item.moeda(QStringLiteral("Bo_Icms"));
+        r.item.define(QStringLiteral("COD_VENDA"), QStringLiteral("X"));
+        const Moeda bases = r.item.moeda(QStringLiteral("BT_ICMS")) + r.item.moeda(QStringLiteral("BI_ICMS"))
+                            + r.item.moeda(QStringLiteral("BO_ICMS"));
         if (bases <= Moeda())
             r.mensagens << QStringLiteral("Bases do icms = zero");
         if (i.tipoNota == 3) {
-            r.item.define(QStringLiteral("Vlr_Ipi"), Moeda());
-            r.item.define(QStringLiteral("Vlr_Icms"), Moeda());
+            r.item.define(QStringLiteral("VLR_IPI"), Moeda());
+            r.item.define(QStringLiteral("VLR_ICMS"), Moeda());
         }
     }
     return r;
@@ -558,9 +558,9 @@ ResultadoImpostosItem calculaImpostosItem(const EntradaImpostosItem& e) { return
 CamposEscritos custoItemNota(Moeda quantidade, Moeda ultimoCusto, const QString& cstIcmsCalculado, const QDate& hoje)
 {
     CamposEscritos c;
-    c.define(QStringLiteral("Dt_Lancam"), hoje);
-    c.define(QStringLiteral("UltimoCust"), ultimoCusto);
-    c.define(QStringLiteral("Vlr_Custo"), quantidade.paraDouble() * ultimoCusto.paraDouble());
+    c.define(QStringLiteral("DT_LANCAM"), hoje);
+    c.define(QStringLiteral("ULTIMOCUST"), ultimoCusto);
+    c.define(QStringLiteral("VLR_CUSTO"), quantidade.paraDouble() * ultimoCusto.paraDouble());
     if (!cstIcmsCalculado.isEmpty())
         c.define(QStringLiteral("SIT_TRIBUT"), cstIcmsCalculado.left(3));
     return c;

@@ -128,6 +128,10 @@ TEST_P(ImpostosCursores, ParadaMostraAsMensagensEGuardaOQueJaEscreveu)
     EXPECT_EQ(textoExtensao("IndTotal"), "S");
     EXPECT_TRUE(mp().TNotai["SIT_TRIBUT"].IsNull());
     EXPECT_TRUE(gravado("NOTAI3", "IndTotal").isNull());
+    // Registered meanwhile, the nature is found on the next try.
+    teste::gravaLinha("Natuoper", {{"Cod_NatOpe", 5949}, {"COMPLNATOP", ""}, {"ICMS", "I"}});
+    CalculaImpostosItem();
+    EXPECT_EQ(mp().TNotai["SIT_TRIBUT"].AsString(), "041"); // a Simples branch
 }
 
 TEST_P(ImpostosCursores, CustoItemNotaLevaOCustoEOCst)
