@@ -5,6 +5,7 @@
 // same core (KRAV_BENCH_ITENS sets another size for quick runs).
 
 #include "comum/empresa_gerada.h"
+#include "comum/relatorio_razao.h"
 #include "comum/sql_cru.h"
 
 #include "core/contexto.h"
@@ -343,41 +344,14 @@ void BM_SqlCru(benchmark::State& st)
     st.SetItemsProcessed(n);
 }
 
-BENCHMARK(BM_NucleoPuro)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Cursores)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqlCru)->Unit(benchmark::kMicrosecond);
-
-// Prints the usual table, then the cursors' time over the bare-SQL time.
-class Relator : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred)
-                tempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (tempos_["BM_SqlCru"] > 0)
-            std::printf("cursores %.1f us, SQL cru %.1f us: razão %.2f\n", tempos_["BM_Cursores"], tempos_["BM_SqlCru"],
-                        tempos_["BM_Cursores"] / tempos_["BM_SqlCru"]);
-    }
-
-private:
-    std::map<std::string, double> tempos_;
-};
-
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Relator r;
-    benchmark::RunSpecifiedBenchmarks(&r);
-    benchmark::Shutdown();
-    defineBancoEmpresa(nullptr);
-    return 0;
-}
+namespace krav::bench {
+void encerra() { defineBancoEmpresa(nullptr); }
+} // namespace krav::bench
+
+BENCHMARK(BM_NucleoPuro)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cursores)->Name("ImpostosDocumento100Itens/krav")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqlCru)->Name("ImpostosDocumento100Itens/sql")->Unit(benchmark::kMicrosecond);
+
+KRAV_BENCHMARK_MAIN()
