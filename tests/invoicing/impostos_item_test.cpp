@@ -367,6 +367,23 @@ TEST(ImpostosItem, IpiCodigoValorESuspensao)
     }
 }
 
+TEST(ImpostosItem, CsosnLeABaseSubstituidaQueOItemTemAoSerCalculado)
+{
+    // Installation 99 leaves the item's substitution base for the end of the
+    // run, so the Simples code sees the one of the previous valuation.
+    Caso c;
+    c.e.filial.fatModNf = 99;
+    c.e.filial.simples = true;
+    c.substituido();
+    c.linhas["A"] = linha("100", "17", "40"); // code 10
+    auto r = c.roda();
+    EXPECT_EQ(r.item.moeda("Bt_Substit"), M("1244.16"));
+    EXPECT_EQ(r.extensao.texto("CSOSN"), "102");
+    c.e.item.btSubstit = M("1244.16");
+    r = c.roda();
+    EXPECT_EQ(r.extensao.texto("CSOSN"), "202");
+}
+
 TEST(ImpostosItem, BonificacaoReduzAsBasesMasNaoOIpi)
 {
     Caso c;
