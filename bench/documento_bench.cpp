@@ -6,6 +6,7 @@
 
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
+#include "comum/sql_cru.h"
 
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
@@ -85,26 +86,9 @@ void BM_Cursores(benchmark::State& st)
 
 // The same rows in bare SQL: header, complement, items with their
 // complements, observation lines and stamps.
-class Cru {
+class Cru : public bench::SqlCru {
 public:
-    explicit Cru(const QString& arquivo)
-    {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~Cru()
-    {
-        for (auto& [_, s] : st_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    sqlite3_stmt* prepara(const char* sql)
-    {
-        auto& s = st_[sql];
-        if (!s)
-            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        sqlite3_reset(s);
-        return s;
-    }
+    using SqlCru::SqlCru;
     // Binds the document key (or the observation key) from column 1.
     static void chave(sqlite3_stmt* s, const QVariantList& k, const QByteArray& data, bool observacao = false)
     {
@@ -119,8 +103,6 @@ public:
             sqlite3_bind_int(s, i + 1, k[i].toInt());
         sqlite3_bind_text(s, 5, data.constData(), int(data.size()), SQLITE_STATIC);
     }
-    sqlite3* db_ = nullptr;
-    std::map<std::string, sqlite3_stmt*> st_;
 };
 
 constexpr const char* kChave = "Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?";

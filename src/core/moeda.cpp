@@ -53,6 +53,16 @@ Moeda Moeda::deDouble(double valor)
 {
     if (!std::isfinite(valor))
         throw ErroFaixa(QStringLiteral("Valor invalido para moeda"));
+    // Most amounts are four-decimal values already: when the nearest count
+    // of ten-thousandths gives back the same double, that count is the
+    // decimal the double stands for (it has at most 15 digits and the
+    // division is correctly rounded), so the digit walk is not needed.
+    const double x = valor * double(Escala);
+    if (std::fabs(x) < 9e14) {
+        const qint64 r = std::llround(x);
+        if (double(r) / double(Escala) == valor)
+            return Moeda(r);
+    }
     const auto m = DigitosDecimais::de(valor).paraMoeda();
     if (!m)
         estouro("conversao");

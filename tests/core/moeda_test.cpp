@@ -1,8 +1,12 @@
 #include "core/moeda.h"
 
+#include "core/formato.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 
 namespace {
 
@@ -36,6 +40,25 @@ TEST(Moeda, DeDoubleAoDecimoDeMilesimoMaisProximo)
     EXPECT_THROW(Moeda::deDouble(9.3e14), ErroFaixa);
     EXPECT_THROW(Moeda::deDouble(NAN), ErroFaixa);
     EXPECT_THROW(Moeda::deDouble(-INFINITY), ErroFaixa);
+}
+
+// Doubles that hold four-decimal amounts take a short road; it must give
+// what the decimal digits of the double give, at every size and near ties.
+TEST(Moeda, DeDoubleCurtoIgualAosDigitos)
+{
+    std::uint64_t x = 88172645463325252ULL;
+    auto proximo = [&x] { x ^= x << 13; x ^= x >> 7; x ^= x << 17; return x; };
+    for (int i = 0; i < 200000; ++i) {
+        const int casas = int(proximo() % 7);                 // 0..6 decimals
+        const double escala = std::pow(10.0, int(proximo() % 15)); // up to 10^14
+        const double v = std::round(double(proximo() % 100000000) / 1e8 * escala * std::pow(10.0, casas))
+                         / std::pow(10.0, casas) * (proximo() % 2 ? 1 : -1);
+        if (std::fabs(v) >= 9.2e14)
+            continue;
+        const auto esperado = DigitosDecimais::de(v).paraMoeda();
+        ASSERT_TRUE(esperado.has_value());
+        ASSERT_EQ(Moeda::deDouble(v), *esperado) << std::setprecision(17) << v;
+    }
 }
 
 TEST(Moeda, SomasExatas)

@@ -185,6 +185,29 @@ constexpr const char* kNomLista =
 constexpr const char* kClifor3 =
     "Filial:SI;Cod_Clifor:I;Prazo:S20;Tabela:S10;Desp_Financ:F;Observacao:S50";
 
+// The item's 1:1 extension: tax situation codes, contribution, service-tax,
+// Simples and substitution fields, and the item's shares of the expenses.
+constexpr const char* kNotai3Campos =
+    ";NaoAtualizaSaldos:S1;IndTotal:S1;ModBC_Icms:S1;PercRedBaseCalcICMS:F;SitTribut_Ipi:S3;SitTribut_Pis:S3;"
+    "PisAliqQtd:S1;PercPis:F;VlrBasePis:F;SitTribut_Cofins:S3;CofinsAliqQtd:S1;PercCofins:F;VlrBaseCofins:F;"
+    "PercIssqn:F;VlrIssqn:F;BaseIssqn:F;VlrIssqnRetido:F;VlrBaseISSQNRetido:F;CSitTribIssqn:S1;IssqnRetido:S1;"
+    "CListServ:S5;CSOSN:S3;CSOSN_pCredSN:F;CSOSN_vCredSN:F;ModBC_IcmsST:S1;PICMSST:F;VlrBaseIcmsST_RetAnt:F;"
+    "VlrIcmsST_RetAnt:F;Vlr_Frete:F;Vlr_Seguro:F;Vlr_Outras_Despesas:F;Bt_Icms_Despesas:F;Bi_Icms_Despesas:F;"
+    "Bo_Icms_Despesas:F;Vlr_Icms_Despesas:F";
+
+// Natures of operation (CFOP and complement) with the tax flags items
+// issued under them follow.
+constexpr const char* kNatuoper =
+    "Cod_NatOpe:SI;COMPLNATOP:S1;DESC_NATOP:S40;ICMS:S1;IPI:S1;ICMS_SIMPLES:S1;PIS:S1;COFINS:S1;ISSQN:S1;IRRF:S1;"
+    "GERA_DUPL:S1;EMITCUPFIS:S1;Car_Codigo:SI;NatOpeDipi:SI;LivroCaixa:S1;ApuracaoEPP:S1;Est_Hist:SI;Servicos:B;"
+    "BaseSIGA:B;GeraCredIpiAutomatico:S1;OmitirDoSintegra:S1;NaoSomaTotalProdServ:S1;Nat_Subst:SI;ComplSubst:S1;"
+    "CfopEntImportXml:I;ComplCfopEntImportXml:S1;CodCtbAV:I;CodCtbPZ:I;GiaBase:S1;GiaMensal_Codigo:S3;LEI:S100;"
+    "VLR_CONTAB:F;VLR_BASET:F;VLR_IMPOST:F;VLR_BASEI:F;VLR_BASEO:F;AutoIncremento:A;Tipo:S1;GIA_Quadro:S1;"
+    "GIA_Campo:SI;GiaB_Anexo2:S1";
+
+constexpr const char* kEstado =
+    "ESTADO:S2;DESCRICAO:S25;ICMS_ENT:F;ICMS_SAI:F;REGIAOFISC:S1;PercIcms:F;Subst_Trib:B";
+
 const QString kItemCampos = QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI");
 
 const QString kDocumento = QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA");
@@ -199,6 +222,7 @@ void defineTabelas()
         {indiceCompacto(QStringLiteral("AnoMes"), QStringLiteral("Filial;ANO_MES;Cod_Reduz;TAMANHO;Cod_Deposi;DT_ENTRADA;Parametro"), true),
          indiceCompacto(QStringLiteral("Reduzido"), QStringLiteral("Filial;Cod_Reduz;DT_ENTRADA"))});
     defineCompacta(QStringLiteral("NOTAS3"), kNotas3, kDocumento);
+    Catalogo::global().define(tabelaCompacta(QStringLiteral("NOTAI3"), kItemCampos + QLatin1String(kNotai3Campos), kItem));
     // Line texts carry the longest fixed texts the module writes (62 characters).
     defineCompacta(QStringLiteral("Obserfat"), "Filial:SI;Cod_Clifor:I;Num_Nota:I;DT_ENTRADA:D;Seq_Obs:SI;OBSERFAT:S100",
         QStringLiteral("Filial;Cod_Clifor;Num_Nota;DT_ENTRADA;Seq_Obs"));
@@ -233,10 +257,12 @@ void defineTabelas()
          indiceCompacto(QStringLiteral("Ref Fornec"), QStringLiteral("Filial;RefFornec"), true)});
     defineCompacta(QStringLiteral("NomLista"), kNomLista, QStringLiteral("Filial;Lista"));
     defineCompacta(QStringLiteral("Clifor3"), kClifor3, QStringLiteral("Filial;Cod_Clifor"));
+    defineCompacta(QStringLiteral("Natuoper"), kNatuoper, QStringLiteral("Cod_NatOpe;COMPLNATOP"),
+        {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("DESC_NATOP"), true)});
+    defineCompacta(QStringLiteral("Estado"), kEstado, QStringLiteral("ESTADO"));
 
     // ---- tables whose layouts belong to other modules: the fields the
     // cursors, links and handlers here rely on.
-    defineSeAusente(tabelaCompacta(QStringLiteral("NOTAI3"), kItemCampos + QStringLiteral(";NaoAtualizaSaldos:S1"), kItem));
     defineSeAusente(tabelaCompacta(QStringLiteral("Sldpr"),
                                    QStringLiteral("Filial:SI;Ano_Mes:S6;Cod_Reduz:I;Tamanho:S4;Cod_Deposi:I;Fisico:F;Fisico2:F;"
                                                   "Financeiro:F;Dolar:F;Medio:F"),
@@ -245,9 +271,6 @@ void defineTabelas()
                                    QStringLiteral("Est_Hist:SI;DESCR_HIST:S30;Param_Hist:SI;Hist_Trans:SI;ATUCADPROD:S1;"
                                                   "CONVERSAO:F;TIPO_EDI:S2;Tipo_SNGPC:S2"),
                                    QStringLiteral("Est_Hist"), {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("DESCR_HIST"), true)}));
-    defineSeAusente(tabelaCompacta(QStringLiteral("Natuoper"), QStringLiteral("Cod_NatOpe:SI;COMPLNATOP:S1;DESC_NATOP:S40"),
-                                   QStringLiteral("Cod_NatOpe;COMPLNATOP"),
-                                   {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("DESC_NATOP"), true)}));
     defineSeAusente(tabelaCompacta(QStringLiteral("Orcam_I"),
                                    QStringLiteral("Filial:SI;Num_Orcam:I;Num_Item:SI;Cod_Reduz:I;Descr_Prod:S45;Quantidade:F;"
                                                   "Preco_Unit:F;Num_Pedido:I;It_Pedido:SI;Formula:S10"),
@@ -266,7 +289,6 @@ void defineTabelas()
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;DATA_PAG:D;VALOR:F;Cod_Histo:SI"),
                                    QString(),
                                    {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"))}));
-    defineSeAusente(tabelaCompacta(QStringLiteral("Estado"), QStringLiteral("ESTADO:S2"), QStringLiteral("ESTADO")));
 }
 
 } // namespace

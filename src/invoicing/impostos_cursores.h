@@ -1,0 +1,48 @@
+#pragma once
+// The item tax routines on the movement module's current rows: each reads
+// the item (in edit), its extension row, header, product, client, state and
+// tax table, runs the pure routine and writes the fields back. Nothing is
+// posted here: the item save posts the item and its extension together.
+
+#include "invoicing/impostos_item.h"
+
+#include <functional>
+
+namespace krav {
+
+/// Process-wide settings of the engine.
+struct AmbienteImpostos {
+    /// "CalcSubstTributGENERICO": read by the invoice screen when it is
+    /// created, false until then.
+    bool substituicaoGenerica = false;
+    /// True while the invoice screen's item save button has the focus.
+    std::function<bool()> gravarItemComFoco;
+    /// The kind of document being valued ("PED" on the order screen).
+    QString especieDocumento;
+    /// Values an import item (CFOP beginning with "3") in place of the engine.
+    std::function<void()> importacaoItem;
+};
+AmbienteImpostos& ambienteImpostos();
+
+/// The working values of the last item valued: `CstIcmsCalculado` and
+/// `AliquotaIcmsCalculada` are read after the run (the cost stamp, the
+/// coupon item), the substitution pair by the save.
+ValoresImpostoItem& valoresImpostoItem();
+
+/// Values the current item of `DMMovPed().TNotai` (in edit or insert).
+void CalculaImpostosItem();
+/// Stamps the item's cost and carries the computed CST into it.
+void CustoItemNota();
+
+void CalculaPisItem();
+void CalculaCofinsItem();
+void CalculaIssqnItem(Moeda base);
+void CalculaCreditoSimplesItem(Moeda base);
+void CalculaIcmsSubstItem(Moeda baseSubstituicao, Moeda basePropria);
+void CstIpiItem(int cfop, QString& codigo);
+
+/// The valuation's inputs as the current rows give them (for the engine,
+/// the point of sale and the benchmarks).
+EntradaImpostosItem leEntradaImpostosItem();
+
+} // namespace krav
