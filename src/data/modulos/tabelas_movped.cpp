@@ -255,7 +255,7 @@ void defineTabelas()
     defineSeAusente(tabelaCompacta(
         QStringLiteral("BENEF"),
         QStringLiteral("Filial:SI;OCodClifor:I;ONum_Nota:I;OTipo_Nota:SI;OData_Ent:D;ONum_Item:SI;DCodClifor:I;DNum_Nota:I;"
-                       "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I"),
+                       "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I;Localizacao:S20;Observacao:S100"),
         // Origin rows leave the destination empty, so no key: rows are
         // found through the two indexes.
         QString(),
@@ -265,7 +265,7 @@ void defineTabelas()
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;DATA_PAG:D;VALOR:F;Cod_Histo:SI"),
                                    QString(),
                                    {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"))}));
-    defineSeAusente(tabelaCompacta(QStringLiteral("Estado"), QStringLiteral("ESTADO:S2"), QStringLiteral("ESTADO")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("Estado"), QStringLiteral("ESTADO:S2;Icms_Sai:F"), QStringLiteral("ESTADO")));
 }
 
 } // namespace
