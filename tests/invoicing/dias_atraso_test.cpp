@@ -1,11 +1,6 @@
-#include "core/contexto.h"
-#include "data/modulos/dm_movped.h"
-#include "data/sessao.h"
 #include "invoicing/dias_atraso.h"
-#include "services/saldo_limite_credito.h"
-#include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
-#include "support/linhas_teste.h"
+#include "support/titulos_teste.h"
 
 using namespace krav;
 using krav::teste::Casa;
@@ -14,33 +9,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-class DiasAtraso : public teste::TesteMotores {
-protected:
-    void SetUp() override
-    {
-        TesteMotores::SetUp();
-        banco();
-        contexto().FilialAtual = 1;
-        registraTabelasMovPed();
-        defineTabelasSaldoCliente();
-        gravaLinha("Histcc", {{"Cod_Histo", 1}, {"Tipo_Histo", "1"}});
-    }
-    void TearDown() override
-    {
-        TesteMotores::TearDown();
-        reiniciaContexto();
-    }
-    static void duplicata(int cliente, const QString& numero, double valor, const QDate& vencimento)
-    {
-        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", cliente}, {"DUPLICATA", numero},
-                                {"DATA_ENT", QDate(2026, 1, 2)}, {"VALOR", valor}, {"DATA_VEN", vencimento}});
-    }
-    static void baixa(int cliente, const QString& numero, double valor, int historico)
-    {
-        gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", cliente}, {"DUPLICATA", numero},
-                                {"DATA_ENT", QDate(2026, 1, 2)}, {"VALOR", valor}, {"Cod_Histo", historico}});
-    }
-};
+class DiasAtraso : public teste::TitulosCliente {};
 
 TEST_P(DiasAtraso, MaiorMediaESomaDosTitulosDoCliente)
 {

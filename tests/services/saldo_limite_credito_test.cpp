@@ -1,10 +1,6 @@
-#include "core/contexto.h"
-#include "data/modulos/dm_movped.h"
-#include "data/sessao.h"
 #include "services/saldo_limite_credito.h"
-#include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
-#include "support/linhas_teste.h"
+#include "support/titulos_teste.h"
 
 using namespace krav;
 using krav::teste::Casa;
@@ -13,35 +9,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-class SaldoCliente : public teste::TesteMotores {
-protected:
-    void SetUp() override
-    {
-        TesteMotores::SetUp();
-        banco();
-        contexto().FilialAtual = 1;
-        registraTabelasMovPed();
-        defineTabelasSaldoCliente();
-        gravaLinha("Histcc", {{"Cod_Histo", 1}, {"Tipo_Histo", "1"}});
-        gravaLinha("Histcc", {{"Cod_Histo", 2}, {"Tipo_Histo", "2"}});
-    }
-    void TearDown() override
-    {
-        TesteMotores::TearDown();
-        reiniciaContexto();
-    }
-    static void duplicata(int cliente, const QString& numero, double valor, const QDate& vencimento, int nota = 0,
-                          const QString& sistema = "0")
-    {
-        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", sistema}, {"Cod_Clifor", cliente}, {"DUPLICATA", numero},
-                                {"DATA_ENT", QDate(2026, 1, 2)}, {"VALOR", valor}, {"DATA_VEN", vencimento}, {"Nota", nota}});
-    }
-    static void baixa(int cliente, const QString& numero, double valor, int historico)
-    {
-        gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", cliente}, {"DUPLICATA", numero},
-                                {"DATA_ENT", QDate(2026, 1, 2)}, {"VALOR", valor}, {"Cod_Histo", historico}});
-    }
-};
+class SaldoCliente : public teste::TitulosCliente {};
 
 TEST_P(SaldoCliente, SaldoEmAbertoPorCliente)
 {
