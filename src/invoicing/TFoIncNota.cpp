@@ -5,12 +5,12 @@
 #include "core/formularios.h"
 #include "data/modulos/dm_movped.h"
 #include "print/layouts.h"
+#include "ui/cadastro_base.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 namespace krav {
 
@@ -167,11 +166,9 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     connect(Dbg_FoIncNota, &QAbstractItemView::doubleClicked, this, &TFoIncNota::BotaoConfirmaClick);
     connect(BotaoConfirma, &QPushButton::clicked, this, &TFoIncNota::BotaoConfirmaClick);
     connect(BotaoCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BotaoAjuda, &QPushButton::clicked, this, [] {
-        const QByteArray url = qgetenv("KRAV_AJUDA_NFE");
-        if (!url.isEmpty())
-            QDesktopServices::openUrl(QUrl(QString::fromUtf8(url)));
-    });
+    // The help page on electronic invoices, under the help site's base.
+    connect(BotaoAjuda, &QPushButton::clicked, this,
+            [] { abreEndereco(enderecoAjuda(QStringLiteral("Faturamento"), QStringLiteral("NFe"))); });
     connect(btnCadClifor, &QPushButton::clicked, this, [this] { abreFormulario(QStringLiteral("TFoCadastroCliFor"), true); });
     connect(JvXPButton1, &QPushButton::clicked, this, [this] { abreFormulario(QStringLiteral("TfoInfCadastrais"), false); });
     connect(JvXPButton3, &QPushButton::clicked, this, [this] { abreFormulario(QStringLiteral("TfoInfCadastrais"), false); });

@@ -6,13 +6,13 @@
 #include "data/sessao.h"
 #include "invoicing/impressora_nota.h"
 #include "invoicing/instalacoes_fatura.h"
+#include "services/consulta_linhas.h"
 #include "services/parametros.h"
 #include "services/permissoes.h"
 #include "services/processamento.h"
 #include "services/registro.h"
 #include "services/senhas.h"
 
-#include <QSqlQuery>
 
 namespace krav {
 
@@ -142,7 +142,7 @@ int MaiorNumeroNotaRecente(int filial, const QDate& hoje, int fatModNf)
         sql += QStringLiteral(" AND TIPO_NOTA <> 8");
         desde = QDate(2009, 3, 31);
     }
-    return b.escalar(sql, {filial, b.paraMotor(desde, TipoCampo::Date)}).toInt();
+    return ConsultaValor(b, sql, {filial, b.paraMotor(desde, TipoCampo::Date)}).toInt();
 }
 
 bool IncNotaLogica::conferenciaNumero()
