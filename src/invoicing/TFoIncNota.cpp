@@ -99,7 +99,8 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     grade->addWidget(BotaoFiltrar, 2, 4);
 
     Dbg_FoIncNota = new GradeDados(this);
-    Dbg_FoIncNota->setObjectName(QStringLiteral("Dbg_FoIncNota"));
+    // Its column layout is kept per user.
+    Dbg_FoIncNota->setObjectName(QStringLiteral("Dbg_FoIncNota") + contexto().UsuarioAtual);
     Dbg_FoIncNota->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Dbg_FoIncNota->setCampos(kColunas);
     Dbg_FoIncNota->setDataSource(&dm_.TClifor);

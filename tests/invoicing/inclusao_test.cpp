@@ -89,6 +89,8 @@ TEST_P(Inclusao, CenariosDeNumeracao)
     bool recusaSenha = true;
     std::function<void()> aoPedirSenha;
     std::unique_ptr<teste::OutraEstacao> presa;
+    MovFaturaLogica* logicaAtual = nullptr;
+    TelaMovFaturaSemJanela* telaAtual = nullptr;
     // The contingency series chosen, the header dialog confirmed or not.
     auto contingencia = [&](DialogosRoteiro& r, bool confirma) {
         contexto().FatModNf = 10;
@@ -113,6 +115,28 @@ TEST_P(Inclusao, CenariosDeNumeracao)
              aoPedirSenha = [&] { outraTiraNumero(); };
          },
          {{"UltimaNota", 121}}, {}, {120}, {108}, {}},
+        {"cabecalho com os padroes da filial e do cliente",
+         [&](DialogosRoteiro& r, MovFaturaLogica&) { r.dialogo("TFoIncNota", cabecalho(5)); },
+         {{"UltimaNota", 120}}, {120}, {}, {},
+         [&] {
+             // The header stays in edit for the header tab.
+             Table& n = DMMovPed().TNotas;
+             EXPECT_EQ(n.State(), dsEdit);
+             EXPECT_EQ(n["Nat_Oper"].AsInteger(), 5002); // 5000 + the branch's "02", same state
+             EXPECT_EQ(n["Tr_Codigo"].AsInteger(), 1);
+             EXPECT_EQ(n["SERIE"].AsString(), "1");
+             EXPECT_EQ(n["Est_Hist"].AsInteger(), 51);
+             EXPECT_EQ(n["PERC_ICMS"].AsFloat(), 18.0);
+             EXPECT_EQ(n["Cod_Vend1"].AsInteger(), 3);
+             EXPECT_EQ(n["Emitente"].AsString(), "P");
+             EXPECT_EQ(daNota(120, "FinalidadeNFe", "NOTAS3").toInt(), 1);
+             EXPECT_EQ(daNota(120, "SituacaoDocSped", "NOTAS3").toString(), "00");
+             EXPECT_EQ(logicaAtual->ChaveNotaIncluida, "112015" + QDate::currentDate().toString("dd/MM/yyyy"));
+             EXPECT_EQ(logicaAtual->ModoEdicaoNota, "I");
+             EXPECT_EQ(logicaAtual->MaxItensNota, 30);
+             EXPECT_TRUE(telaAtual->chamadas.contains("abas 0"));
+             EXPECT_TRUE(telaAtual->chamadas.contains("lista 0"));
+         }},
         {"120 digitado como 90",
          [&](DialogosRoteiro& r, MovFaturaLogica&) {
              contexto().FatModNf = 122; // the number may be typed
@@ -206,6 +230,8 @@ TEST_P(Inclusao, CenariosDeNumeracao)
 
         TelaMovFaturaSemJanela tela;
         MovFaturaLogica logica(tela, DMMovPed());
+        logicaAtual = &logica;
+        telaAtual = &tela;
         logica.autorizaSenha = [&](int codigo) {
             senhasPedidas << codigo;
             if (aoPedirSenha)
