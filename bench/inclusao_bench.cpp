@@ -123,14 +123,16 @@ void BM_Saldo_krav(benchmark::State& st)
 }
 void BM_Saldo_sql(benchmark::State& st)
 {
-    // The client's settlements (by their index's expressions), then its
-    // receivables.
+    // The settlements' index is on these expressions (their fields may be
+    // empty); "+d.x" lets the engine seek it from the join.
     puro(st,
-         {"SELECT bx.VALOR, bx.DUPLICATA, bx.DATA_ENT, bx.Cod_Histo, h.Cod_Histo, h.Tipo_Histo "
-          "FROM baixadpl bx LEFT JOIN histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
-          "WHERE COALESCE(bx.Filial, 0) = ? AND COALESCE(bx.SISTEMA, '') = '0' AND COALESCE(bx.Cod_Clifor, 0) = ?",
-          "SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT FROM duplicat d "
+         {"SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT, "
+          "bx.Filial, bx.Cod_Histo, bx.VALOR, h.Cod_Histo, h.Tipo_Histo FROM duplicat d "
           "LEFT JOIN clifor c ON c.Filial = d.Filial AND c.Cod_Clifor = d.Cod_Clifor "
+          "LEFT JOIN baixadpl bx ON COALESCE(bx.Filial, 0) = +d.Filial AND COALESCE(bx.SISTEMA, '') = +d.SISTEMA "
+          "AND COALESCE(bx.Cod_Clifor, 0) = +d.Cod_Clifor AND COALESCE(bx.DUPLICATA, '') = +d.DUPLICATA "
+          "AND COALESCE(bx.DATA_ENT, '') = +d.DATA_ENT "
+          "LEFT JOIN histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
           "WHERE d.Filial = ? AND d.SISTEMA = '0' AND d.Cod_Clifor = ? ORDER BY d.DUPLICATA, d.DATA_ENT"},
          [](sqlite3_stmt* s) {
              sqlite3_bind_int(s, 1, 1);

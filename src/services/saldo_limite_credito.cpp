@@ -6,7 +6,6 @@
 #include "data/sessao.h"
 #include "services/consulta_linhas.h"
 
-#include <QHash>
 
 
 namespace krav {
@@ -19,34 +18,35 @@ void defineTabelasSaldoCliente()
 
 namespace {
 
-// The two reads, written once per engine.
-struct LeiturasCliente {
-    QString baixas, duplicatas;
-};
-
-const LeiturasCliente& leituras(Banco& b)
+// The read, written once per engine. The settlements have no key: they are
+// joined on their index's expressions, and on SQLite the receivable's side
+// is written without affinity ("+d.x"), which is what lets the engine seek
+// that index from a join instead of scanning the table.
+const QString& leituraDuplicatas(Banco& b)
 {
-    static LeiturasCliente porMotor[2];
-    LeiturasCliente& l = porMotor[b.sqlite() ? 0 : 1];
-    if (l.baixas.isEmpty()) {
-        // The settlements have no key: the conditions are written as their
-        // index's expressions, so the read seeks this client's rows (the
-        // engines do not seek such an index from a join).
-        auto expr = [&](const char* campo, TipoCampo tipo) {
-            return expressaoOrdem(b, QStringLiteral("bx.") + QLatin1String(campo), tipo, true, false);
-        };
-        l.baixas = QStringLiteral("SELECT bx.VALOR, bx.DUPLICATA, bx.DATA_ENT, bx.Cod_Histo, h.Cod_Histo, h.Tipo_Histo "
-                                  "FROM Baixadpl bx LEFT JOIN Histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
-                                  "WHERE %1 = ? AND %2 = '0' AND %3 = ?")
-                       .arg(expr("Filial", TipoCampo::Smallint), expr("SISTEMA", TipoCampo::String),
-                            expr("Cod_Clifor", TipoCampo::Integer));
-        l.duplicatas = QStringLiteral("SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT "
-                                      "FROM Duplicat d "
-                                      "LEFT JOIN Clifor c ON c.Filial = d.Filial AND c.Cod_Clifor = d.Cod_Clifor "
-                                      "WHERE d.Filial = ? AND d.SISTEMA = '0' AND d.Cod_Clifor = ? "
-                                      "ORDER BY d.DUPLICATA, d.DATA_ENT");
+    static QString porMotor[2];
+    QString& sql = porMotor[b.sqlite() ? 0 : 1];
+    if (sql.isEmpty()) {
+        static const std::pair<const char*, TipoCampo> kLigacao[] = {{"Filial", TipoCampo::Smallint},
+                                                                     {"SISTEMA", TipoCampo::String},
+                                                                     {"Cod_Clifor", TipoCampo::Integer},
+                                                                     {"DUPLICATA", TipoCampo::String},
+                                                                     {"DATA_ENT", TipoCampo::Date}};
+        QStringList ligacao;
+        for (const auto& [campo, tipo] : kLigacao)
+            ligacao << expressaoOrdem(b, QStringLiteral("bx.") + QLatin1String(campo), tipo, true, false) +
+                           (b.sqlite() ? QStringLiteral(" = +d.") : QStringLiteral(" = d.")) + QLatin1String(campo);
+        sql = QStringLiteral("SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT, "
+                             "bx.Filial, bx.Cod_Histo, bx.VALOR, h.Cod_Histo, h.Tipo_Histo "
+                             "FROM Duplicat d "
+                             "LEFT JOIN Clifor c ON c.Filial = d.Filial AND c.Cod_Clifor = d.Cod_Clifor "
+                             "LEFT JOIN Baixadpl bx ON %1 "
+                             "LEFT JOIN Histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
+                             "WHERE d.Filial = ? AND d.SISTEMA = '0' AND d.Cod_Clifor = ? "
+                             "ORDER BY d.DUPLICATA, d.DATA_ENT")
+                  .arg(ligacao.join(QStringLiteral(" AND ")));
     }
-    return l;
+    return sql;
 }
 
 } // namespace
@@ -57,30 +57,31 @@ void PercorreDuplicatasCliente(int cliente, const std::function<void(const Dupli
     Banco& b = bancoEmpresa();
     for (const char* t : {"Duplicat", "Baixadpl", "Histcc", "Clifor"})
         b.garanteTabela(QString::fromLatin1(t));
-    const QVariantList valores{contexto().FilialAtual, cliente};
-    const LeiturasCliente& sql = leituras(b);
-
-    // Settlements first, by receivable; then the receivables in key order.
-    auto chave = [](const LinhaConsulta& l) { return l.texto(1) + QLatin1Char('|') + l.texto(2); };
-    QHash<QString, std::vector<DuplicataCliente::Baixa>> baixas;
-    ConsultaLinhas(b, sql.baixas, valores, [&](const LinhaConsulta& l) {
-        baixas[chave(l)].push_back({int(l.inteiro(3)), l.real(0), !l.nulo(4), l.texto(5)});
-    });
+    // One pass over the receivables in key order, each followed by its
+    // settlements.
     DuplicataCliente d;
-    ConsultaLinhas(b, sql.duplicatas, valores, [&](const LinhaConsulta& l) {
-        d.duplicata = l.texto(1);
-        d.valor = l.real(0);
-        d.nota = int(l.inteiro(3));
-        d.vencimento = l.data(4);
-        d.inicioLimite = l.data(5);
-        d.baixas.clear();
-        if (!baixas.isEmpty()) {
-            auto it = baixas.constFind(chave(l));
-            if (it != baixas.constEnd())
-                d.baixas = *it;
+    QString data;
+    bool tem = false;
+    ConsultaLinhas(b, leituraDuplicatas(b), {contexto().FilialAtual, cliente}, [&](const LinhaConsulta& l) {
+        const QString duplicata = l.texto(1);
+        const QString entrada = l.texto(2);
+        if (!tem || duplicata != d.duplicata || entrada != data) {
+            if (tem)
+                cada(d);
+            tem = true;
+            data = entrada;
+            d.duplicata = duplicata;
+            d.valor = l.real(0);
+            d.nota = int(l.inteiro(3));
+            d.vencimento = l.data(4);
+            d.inicioLimite = l.data(5);
+            d.baixas.clear();
         }
-        cada(d);
+        if (!l.nulo(6))
+            d.baixas.push_back({int(l.inteiro(7)), l.real(8), !l.nulo(9), l.texto(10)});
     });
+    if (tem)
+        cada(d);
 }
 
 std::optional<Moeda> SaldoLimiteCredito(int cliente, int notaExcluida)
