@@ -137,12 +137,56 @@ TEST_P(Inclusao, CenariosDeNumeracao)
              EXPECT_TRUE(telaAtual->chamadas.contains("abas 0"));
              EXPECT_TRUE(telaAtual->chamadas.contains("lista 0"));
          }},
+        {"saldos de beneficiamento do cliente refeitos",
+         [&](DialogosRoteiro& r, MovFaturaLogica&) {
+             contexto().FatModNf = 75; // keeps the link count and the origin text
+             const QDate dia(2026, 2, 3);
+             auto item = [&](int nota, int numItem, double qtd) {
+                 gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", nota}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                      {"DT_ENTRADA", dia}, {"Num_Item", numItem}, {"QUANTIDADE", qtd}, {"Cod_Reduz", 1}});
+             };
+             item(10, 1, 10); // the origin item
+             item(11, 1, 3);  // two returns already issued
+             item(12, 1, 2);
+             gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 1}});
+             QVariantMap origem{{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 10}, {"OTipo_Nota", 1},
+                                {"OData_Ent", dia}, {"ONum_Item", 1}};
+             QVariantMap o = origem;
+             o["Saldo"] = 99.0;
+             gravaLinha("BENEF", o);
+             for (int nota : {11, 12}) {
+                 QVariantMap l = origem;
+                 l["DCodClifor"] = 5;
+                 l["DNum_Nota"] = nota;
+                 l["DTipo_Nota"] = 1;
+                 l["DData_Ent"] = dia;
+                 l["DNum_Item"] = 1;
+                 gravaLinha("BENEF", l);
+             }
+             r.dialogo("TFoIncNota", cabecalho(5));
+         },
+         {{"UltimaNota", 120}}, {120}, {}, {},
+         [&] {
+             EXPECT_EQ(banco().escalar("SELECT Saldo FROM BENEF WHERE COALESCE(DNum_Nota, 0) = 0").toDouble(), 5.0);
+             EXPECT_EQ(banco().escalar("SELECT Localizacao FROM BENEF WHERE COALESCE(DNum_Nota, 0) = 0").toString(), "2");
+             EXPECT_EQ(banco().escalar("SELECT Observacao FROM BENEF WHERE COALESCE(DNum_Nota, 0) = 0").toString(),
+                       "1-5-10-1-03/02/2026-1-5");
+         }},
         {"120 digitado como 90",
          [&](DialogosRoteiro& r, MovFaturaLogica&) {
              contexto().FatModNf = 122; // the number may be typed
              r.dialogo("TFoIncNota", cabecalho(5, 90));
          },
          {{"UltimaNota", 119}}, {90}, {120}, {}, {}},
+        {"90 digitado e a linha da filial presa: o cabecalho some e 120 fica lacuna",
+         [&](DialogosRoteiro& r, MovFaturaLogica&) {
+             contexto().FatModNf = 122;
+             r.dialogo("TFoIncNota", cabecalho(5, 90, [&] {
+                 presa = std::make_unique<teste::OutraEstacao>(QStringList{"trava", "EMPRESA", "Filial", "1"});
+             }));
+             r.mensagem(kBloqueado, Botao::Cancelar);
+         },
+         {{"UltimaNota", 120}}, {}, {90, 120}, {}, {}},
         {"90 digitado enquanto outra estacao tira 121",
          [&](DialogosRoteiro& r, MovFaturaLogica&) {
              contexto().FatModNf = 122;
@@ -224,6 +268,9 @@ TEST_P(Inclusao, CenariosDeNumeracao)
         contexto().SubModoFaturamento.clear();
         banco().executa("DELETE FROM Notas");
         banco().executa("DELETE FROM NOTAS3");
+        banco().executa("DELETE FROM Notai");
+        banco().garanteTabela("BENEF");
+        banco().executa("DELETE FROM BENEF");
         senhasPedidas.clear();
         recusaSenha = true;
         aoPedirSenha = {};
