@@ -75,9 +75,8 @@ QVariant dataMotor(Banco& b, const QVariant& v) { return b.paraMotor(Banco::doMo
 
 } // namespace
 
-QString textoChaveNota(const Table& notas)
+QString textoChaveNota(Table& t)
 {
-    auto& t = const_cast<Table&>(notas);
     return t[QStringLiteral("Filial")].AsString() + t[kNumNota].AsString() + t[QStringLiteral("Tipo_Nota")].AsString() +
            t[QStringLiteral("Cod_Clifor")].AsString() + t[QStringLiteral("DT_ENTRADA")].AsDate().toString(QStringLiteral("dd/MM/yyyy"));
 }

@@ -119,6 +119,6 @@ private:
 };
 
 /// Filial, Num_Nota, Tipo_Nota, Cod_Clifor and Dt_Entrada as texts, joined.
-QString textoChaveNota(const Table& notas);
+QString textoChaveNota(Table& notas);
 
 } // namespace krav
