@@ -172,6 +172,23 @@ TEST_P(Inclusao, CenariosDeNumeracao)
              EXPECT_EQ(banco().escalar("SELECT Observacao FROM BENEF WHERE COALESCE(DNum_Nota, 0) = 0").toString(),
                        "1-5-10-1-03/02/2026-1-5");
          }},
+        {"quantidade fisica de cada produto na instalacao 144",
+         [&](DialogosRoteiro& r, MovFaturaLogica&) {
+             contexto().FatModNf = 144;
+             const QString mes = QDate::currentDate().toString("yyyyMM");
+             for (int p : {1, 2})
+                 gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", p}, {"QTD_FIS", 99.0}});
+             gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", mes}, {"Cod_Reduz", 1}, {"Cod_Deposi", 1}, {"Fisico", 3.0}});
+             gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", mes}, {"Cod_Reduz", 1}, {"Tamanho", "G"}, {"Cod_Deposi", 2},
+                                  {"Fisico", 4.0}});
+             gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", "190001"}, {"Cod_Reduz", 2}, {"Cod_Deposi", 1}, {"Fisico", 8.0}});
+             r.dialogo("TFoIncNota", cabecalho(5));
+         },
+         {{"UltimaNota", 120}}, {120}, {}, {},
+         [&] {
+             EXPECT_EQ(banco().escalar("SELECT QTD_FIS FROM Estproma WHERE Cod_Reduz = 1").toDouble(), 7.0);
+             EXPECT_EQ(banco().escalar("SELECT QTD_FIS FROM Estproma WHERE Cod_Reduz = 2").toDouble(), 0.0);
+         }},
         {"120 digitado como 90",
          [&](DialogosRoteiro& r, MovFaturaLogica&) {
              contexto().FatModNf = 122; // the number may be typed
@@ -269,6 +286,10 @@ TEST_P(Inclusao, CenariosDeNumeracao)
         banco().executa("DELETE FROM Notas");
         banco().executa("DELETE FROM NOTAS3");
         banco().executa("DELETE FROM Notai");
+        for (const char* t : {"Estproma", "Sldpr"}) {
+            banco().garanteTabela(t);
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        }
         banco().garanteTabela("BENEF");
         banco().executa("DELETE FROM BENEF");
         senhasPedidas.clear();
