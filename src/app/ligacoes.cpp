@@ -9,6 +9,9 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "invoicing/formularios_fatura.h"
+#include "invoicing/impressora_nota.h"
+#include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -35,6 +38,14 @@ void ligaAreas()
     registraFormulariosProdutos();
     registraFormularioHistoricos();
     registraFormulariosIbge();
+    registraFormulariosFatura();
+    // The invoice screen reaches the till's printer only through these.
+    impressoraNota().numeroCupom = [] {
+        estadoEcf().OperacaoLiberada = true;
+        const NumeroCupom n = impressoraAtual().numeroCupomNota();
+        return NumeroCupomNota{n.situacao == NumeroCupom::Situacao::Lido ? n.proximo : 0, estadoEcf().OperacaoLiberada};
+    };
+    impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -87,6 +87,8 @@ private:
     QString ecfStatusCupom() override { return QStringLiteral("Erro 01 - sem resposta"); }
     QString ecfLeituraXSerial() override { return QStringLiteral("Erro 01 - sem resposta"); }
     QString ecfStatusAliquotas(int) override { return QStringLiteral("Erro 01 - sem resposta"); }
+    QString ecfStatusImp() override { return QStringLiteral("Erro: 0001 - sem resposta"); }
+    int ecfImpCab(int) override { return 1; }
 };
 
 struct Registro {

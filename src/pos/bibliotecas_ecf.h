@@ -121,6 +121,11 @@ public:
     virtual QString ecfStatusCupom() = 0;
     virtual QString ecfLeituraXSerial() = 0;
     virtual QString ecfStatusAliquotas(int aliquota) = 0;
+    /// The printer's own state; "Erro" in the text marks a failure, its
+    /// characters 7-10 the error number.
+    virtual QString ecfStatusImp() = 0;
+    /// Prints the coupon header; 0 or an error number.
+    virtual int ecfImpCab(int argumento) = 0;
 };
 
 /// The libraries in force on this station.

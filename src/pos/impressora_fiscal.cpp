@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 
 namespace krav {
 
@@ -184,6 +185,17 @@ public:
         }
         return {NumeroCupom::Situacao::Lido, t.mid(5, 6).trimmed().toInt()};
     }
+    NumeroCupom numeroCupomNota() override
+    {
+        const QString t = lib_.ecfStatusImp();
+        if (t.contains(QLatin1String("Erro"))) {
+            mostra(QStringLiteral("ECF erro número: ") + t.mid(6, 4));
+            estadoEcf().OperacaoLiberada = false;
+            return {NumeroCupom::Situacao::Falhou, 0};
+        }
+        return numeroCupom();
+    }
+    int imprimeCabecalhoCupom() override { return modelo_ == QLatin1String("SCHALTER2") ? lib_.ecfImpCab(0) : 0; }
     bool carregaAliquotas(AliquotasEcf& tabela, const QStringList&) override
     {
         const QString erroPorta = QStringLiteral("Erro informado: ");
@@ -273,6 +285,26 @@ public:
     bool reducaoZ(Origem) override { return envia(comandos::bematechReducaoZ(QDateTime::currentDateTime())); }
     bool cancelaCupom(Origem, Cancelamento) override { return envia(comandos::bematech(QStringLiteral("14"))); }
 
+    NumeroCupom numeroCupomNota() override
+    {
+        if (!lib_.IniPortaStr(QStringLiteral("COM") + porta_)) {
+            mostra(QStringLiteral("Erro ao inicializar porta."));
+            estadoEcf().OperacaoLiberada = false;
+            return {NumeroCupom::Situacao::Falhou, 0};
+        }
+        lib_.FormataTX(comandos::bematech(QStringLiteral("19")));
+        LeStatusBematech();
+        if (estadoEcf().RetornoBematech.mid(11, 19) == QLatin1String("Cupom fiscal aberto")) {
+            // A coupon left open is paid and cancelled before the number is read.
+            lib_.FormataTX(comandos::bematech(QStringLiteral("29")));
+            leRetornoMp20();
+            lib_.FormataTX(QString(QChar(27)) + QStringLiteral("|10|XXXX|") + estadoEcf().RetornoBematech +
+                           QStringLiteral("|d|00000000000000| |") + QChar(27));
+            esperaEcf()(5000);
+            lib_.FormataTX(comandos::bematech(QStringLiteral("14")));
+        }
+        return numeroCupom();
+    }
     NumeroCupom numeroCupom() override
     {
         bool ok = lib_.FormataTX(comandos::bematech(QStringLiteral("30"))) != 1 && leRetornoMp20();
@@ -1035,6 +1067,12 @@ void LeStatusBematech()
     }
     estadoEcf().OperacaoLiberada = true;
     estadoEcf().RetornoBematech = primeiraLinha(arq);
+}
+
+std::function<void(int ms)>& esperaEcf()
+{
+    static std::function<void(int)> espera = [](int ms) { QThread::msleep(ms); };
+    return espera;
 }
 
 } // namespace krav

@@ -101,6 +101,13 @@ public:
 
     /// The next coupon number as the model gives it; failures shown.
     virtual NumeroCupom numeroCupom() { return {}; }
+    /// The same as the invoice screen reads it before a coupon document:
+    /// SCHALTER checks the printer's state first, BEMATECH closes a coupon
+    /// left open (payment, wait, cancel) before reading.
+    virtual NumeroCupom numeroCupomNota() { return numeroCupom(); }
+    /// The coupon header the invoice screen prints before confirming the
+    /// client (SCHALTER2); 0 or the model's error number.
+    virtual int imprimeCabecalhoCupom() { return 0; }
 
     /// The payment forms programmed in the printer, for the closing screen;
     /// nothing after a failure it has shown.
@@ -121,6 +128,10 @@ public:
 /// printer that passes over every operation.
 std::unique_ptr<ImpressoraFiscal> criaImpressoraFiscal(const QString& modelo, const QString& porta, bool viaTs,
                                                       BibliotecasEcf& bibliotecas);
+
+/// How the layer waits where a model needs time (BEMATECH after closing an
+/// open coupon); tests replace it.
+std::function<void(int ms)>& esperaEcf();
 
 /// The till's printer from the working context (`ModeloEcf`, `PortaEcf`,
 /// `ImpressaoViaTs`) and the libraries in force; rebuilt when they change.

@@ -1029,4 +1029,22 @@ QString ImpressoraSimulada::ecfStatusAliquotas(int aliquota)
            + QStringLiteral(",") + taxa.mid(2);
 }
 
+QString ImpressoraSimulada::ecfStatusImp()
+{
+    chamadas_.append(QStringLiteral("ecfStatusImp"));
+    carrega();
+    if (!e_.ligada)
+        return QStringLiteral("Erro: 0001 - sem resposta");
+    if (e_.st1Extra & 16)
+        return QStringLiteral("Erro: 0016 - impressora em erro");
+    return QStringLiteral("IMP: 0000 OK");
+}
+int ImpressoraSimulada::ecfImpCab(int argumento)
+{
+    chamadas_.append(QStringLiteral("ecfImpCab(%1)").arg(argumento));
+    KRAV_FORCADA("ecfImpCab");
+    carrega();
+    return e_.ligada ? 0 : 1;
+}
+
 } // namespace krav

@@ -175,6 +175,8 @@ private:
     QString ecfStatusCupom() override;
     QString ecfLeituraXSerial() override;
     QString ecfStatusAliquotas(int aliquota) override;
+    QString ecfStatusImp() override;
+    int ecfImpCab(int argumento) override;
 
     struct Falha {
         int resultado = 0;

@@ -4,6 +4,8 @@
 #include "data/dataset.h"
 #include "services/tabelas_servicos.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <exception>
 
 namespace krav {
@@ -23,17 +25,30 @@ constexpr int FalhasSilenciosasIndice = 2;
 
 } // namespace
 
-bool TravaRegistro(DataSet& ds)
+bool PerguntaRegistroBloqueado()
+{
+    return dialogos().caixa(QStringLiteral("Existe outro usuário alterando este registro"),
+                            QStringLiteral("Registro bloqueado"), Botao::Ok | Botao::Cancelar) == Botao::Ok;
+}
+
+bool TravaRegistro(DataSet& ds) { return TravaRegistro(ds, 0); }
+
+bool TravaRegistro(DataSet& ds, int esperaMs)
 {
     for (;;) {
-        try {
-            ds.Edit();
-            return true;
-        } catch (const std::exception&) {
+        QElapsedTimer relogio;
+        relogio.start();
+        for (;;) {
+            try {
+                ds.Edit();
+                return true;
+            } catch (const std::exception&) {
+            }
+            if (relogio.elapsed() >= esperaMs)
+                break;
+            QThread::msleep(10);
         }
-        const Botao b = dialogos().caixa(QStringLiteral("Existe outro usuário alterando este registro"),
-                                         QStringLiteral("Registro bloqueado"), Botao::Ok | Botao::Cancelar);
-        if (b != Botao::Ok)
+        if (!PerguntaRegistroBloqueado())
             return false;
     }
 }

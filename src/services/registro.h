@@ -22,6 +22,14 @@ class Table;
 /// false with the dataset as it was.
 bool TravaRegistro(DataSet& ds);
 
+/// The same, but a lock held by another station is tried again in silence
+/// for up to `esperaMs` before the question, so the short holds of another
+/// station taking a number never reach the user.
+bool TravaRegistro(DataSet& ds, int esperaMs);
+
+/// The question of a record held by another station; true: try again.
+bool PerguntaRegistroBloqueado();
+
 /// Appends a row. The first 20 consecutive failures are retried at once;
 /// the 21st asks OK / Cancel: OK starts counting again, Cancel returns false.
 bool IncluiRegistro(DataSet& ds);

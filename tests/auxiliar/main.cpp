@@ -4,9 +4,22 @@
 //                                                 "travado", waits for a line
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
+//   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
+//                                                 line, then takes N invoice
+//                                                 numbers of branch 1 in modes
+//                                                 0 and 1 alternately, printing
+//                                                 "modo:numero"; any question
+//                                                 prints "pergunta" and refuses
+//   krav_auxiliar contingencia DIR             -> takes a contingency number,
+//                                                 prints "travado", waits for a
+//                                                 line, then gives it back
 #include "auxiliar/tabelas_teste.h"
 #include "data/dataset.h"
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "invoicing/numeracao_nota.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -16,6 +29,33 @@
 using namespace krav;
 
 static int executa(const QCoreApplication& app);
+
+namespace {
+
+// A station of these tests has no one to answer: a question is printed and
+// refused, so the test sees it.
+class SemResposta : public Dialogos {
+public:
+    Botao mensagem(const Pergunta& p) override
+    {
+        std::printf("pergunta %s\n", qPrintable(p.texto));
+        std::fflush(stdout);
+        return Botao::Cancelar;
+    }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+};
+
+void preparaFilial()
+{
+    instalaDialogos(std::make_unique<SemResposta>());
+    contexto().FilialAtual = 1;
+    registraTabelasFilial();
+    DMFilial().TFilial.Open();
+    DMFilial().PosicionaFilial(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,6 +71,7 @@ static int executa(const QCoreApplication& app)
     if (a.size() < 3)
         return 2;
     teste::defineTabelasTeste();
+    registraTabelasFilial();
     try {
         defineBancoEmpresa(abreBancoDoDiretorio(a[2]));
         if (a[1] == "trava") {
@@ -49,6 +90,33 @@ static int executa(const QCoreApplication& app)
             std::string linha;
             std::getline(std::cin, linha);
             t.Cancel();
+            return 0;
+        }
+        if (a[1] == "numera") {
+            preparaFilial();
+            std::puts("pronto");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+            const int n = a[3].toInt();
+            for (int i = 0; i < n; ++i) {
+                const int modo = i % 2;
+                std::printf("%d:%d\n", modo, ProximoNumeroNota(modo));
+            }
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "contingencia") {
+            preparaFilial();
+            numeracaoNota().NumeracaoScanAtiva = true;
+            std::printf("%d\n", ProximoNumeroNota(0));
+            std::puts("travado");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+            DMFilial().TFilial.Cancel();
+            liberaDMFilial();
             return 0;
         }
         if (a[1] == "contador") {

@@ -167,6 +167,61 @@ TEST_F(Ecf, ProximoCupomPorModelo)
     EXPECT_FALSE(estadoEcf().OperacaoLiberada);
 }
 
+TEST_F(Ecf, NumeroDoCupomDaNotaPorModelo)
+{
+    for (const QString& modelo : {"SCHALTER2", "SCHALTER30", "BEMATECH", "DARUMA345", "FS600", "BEMAFI32", "MP2100", "EPSON"}) {
+        SCOPED_TRACE(modelo.toStdString());
+        novaImpressora([](EstadoSimulado& e) { e.coo = 41; });
+        usa(modelo);
+        const NumeroCupom n = impressoraAtual().numeroCupomNota();
+        EXPECT_EQ(n.situacao, NumeroCupom::Situacao::Lido);
+        EXPECT_EQ(n.proximo, 42);
+    }
+
+    // BEMATECH with a coupon left open: paid, waited for and cancelled
+    // before the last number is read.
+    QList<int> esperas;
+    auto anterior = esperaEcf();
+    esperaEcf() = [&](int ms) { esperas << ms; };
+    novaImpressora([](EstadoSimulado& e) {
+        e.coo = 41;
+        e.cupomAberto = true;
+    });
+    usa("BEMATECH");
+    const NumeroCupom n = impressoraAtual().numeroCupomNota();
+    esperaEcf() = anterior;
+    EXPECT_FALSE(sim().estado().cupomAberto);
+    EXPECT_EQ(esperas, QList<int>{5000});
+    QStringList enviados;
+    for (const QString& c : sim().chamadas())
+        if (c.startsWith("FormataTX "))
+            enviados << c.mid(10);
+    EXPECT_EQ(enviados.mid(enviados.size() - 5), (QStringList{"<ESC>|19|<ESC>", "<ESC>|29|<ESC>", "<ESC>|10|XXXX|0000|d|00000000000000| |<ESC>",
+                                     "<ESC>|14|<ESC>", "<ESC>|30|<ESC>"}));
+    EXPECT_EQ(n.proximo, sim().estado().coo + 1);
+
+    // SCHALTER in error: its number, and the operation stops.
+    novaImpressora([](EstadoSimulado& e) { e.st1Extra = 16; });
+    usa("SCHALTER2");
+    estadoEcf().OperacaoLiberada = true;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("ECF erro número: 0016"), Botao::Ok);
+        EXPECT_EQ(impressoraAtual().numeroCupomNota().situacao, NumeroCupom::Situacao::Falhou);
+        EXPECT_FALSE(estadoEcf().OperacaoLiberada);
+    }
+    novaImpressora();
+    EXPECT_EQ(impressoraAtual().imprimeCabecalhoCupom(), 0);
+    EXPECT_TRUE(sim().chamadas().contains("ecfImpCab(0)"));
+
+    // Daruma that cannot read its counter: no number.
+    novaImpressora([](EstadoSimulado& e) { e.ligada = false; });
+    usa("DARUMA345");
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Nao consegui ler numero do cupom"), Botao::Ok);
+    EXPECT_EQ(impressoraAtual().numeroCupomNota().proximo, 0);
+}
+
 TEST_F(Ecf, OperacoesDoCaixaSemPortaOuModelo)
 {
     DialogosRoteiro roteiro;

@@ -91,7 +91,8 @@ void defineTabelas()
     defineSeAusente(tabelaCompacta(QStringLiteral("Limitcod"), QString::fromLatin1(kLimitCod), QStringLiteral("Filial")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Vendedor"), QString::fromLatin1(kVendedor) + QStringLiteral(";NivelUsuario:S3"),
                                    QStringLiteral("Filial;Cod_Vende")));
-    defineSeAusente(tabelaCompacta(QStringLiteral("Conceito"), QStringLiteral("Cod_Conc:SI;DESC_CONC:S20;MSG_TELA:S20"),
+    defineSeAusente(tabelaCompacta(QStringLiteral("Conceito"), QStringLiteral("Cod_Conc:SI;DESC_CONC:S20;MSG_TELA:S20;BloqueioVenda:S1;"
+                                                  "BloqueiaVendaSenha:S1;MsgTelaBloqueioVenda:S100;DESC_NF:F"),
                                    QStringLiteral("Cod_Conc")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Banco"), QStringLiteral("Cod_Banco:I;ABREV:S20"), QStringLiteral("Cod_Banco")));
     defineSeAusente(tabelaCompacta(QStringLiteral("CLPRVEND"), QStringLiteral("Filial:SI;Cod_Clifor:I;Nivel2:S3;Cod_Vende:I"),

@@ -217,7 +217,9 @@ void defineTabelas()
 {
 
     // ---- fiscal documents
-    defineCompacta(QStringLiteral("Notas"), kNotas, kDocumento);
+    // The number check of a new invoice reads the branch's last days only.
+    defineCompacta(QStringLiteral("Notas"), kNotas, kDocumento,
+        {indiceCompacto(QStringLiteral("Entrada"), QStringLiteral("Filial;DT_ENTRADA"))});
     defineCompacta(QStringLiteral("Notai"), kNotai, kItem,
         {indiceCompacto(QStringLiteral("AnoMes"), QStringLiteral("Filial;ANO_MES;Cod_Reduz;TAMANHO;Cod_Deposi;DT_ENTRADA;Parametro"), true),
          indiceCompacto(QStringLiteral("Reduzido"), QStringLiteral("Filial;Cod_Reduz;DT_ENTRADA"))});
@@ -279,7 +281,7 @@ void defineTabelas()
     defineSeAusente(tabelaCompacta(
         QStringLiteral("BENEF"),
         QStringLiteral("Filial:SI;OCodClifor:I;ONum_Nota:I;OTipo_Nota:SI;OData_Ent:D;ONum_Item:SI;DCodClifor:I;DNum_Nota:I;"
-                       "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I"),
+                       "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I;Localizacao:S20;Observacao:S100"),
         // Origin rows leave the destination empty, so no key: rows are
         // found through the two indexes.
         QString(),

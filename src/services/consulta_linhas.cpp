@@ -1,0 +1,93 @@
+#include "services/consulta_linhas.h"
+
+#include "data/banco.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace krav {
+
+namespace {
+
+class LinhaSqlite final : public LinhaConsulta {
+public:
+    sqlite3_stmt* st = nullptr;
+    bool nulo(int i) const override { return sqlite3_column_type(st, i) == SQLITE_NULL; }
+    qint64 inteiro(int i) const override { return sqlite3_column_int64(st, i); }
+    double real(int i) const override { return sqlite3_column_double(st, i); }
+    QString texto(int i) const override
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    }
+    QDate data(int i) const override
+    {
+        // "yyyy-mm-dd" as dates are kept, read without the general parser.
+        const auto* p = sqlite3_column_text(st, i);
+        if (!p || sqlite3_column_bytes(st, i) < 10)
+            return QDate();
+        auto n = [&](int de, int ate) {
+            int r = 0;
+            for (int k = de; k < ate; ++k)
+                r = r * 10 + (p[k] - '0');
+            return r;
+        };
+        return QDate(n(0, 4), n(5, 7), n(8, 10));
+    }
+    QVariant valor(int i) const override
+    {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: return QVariant(inteiro(i));
+        case SQLITE_FLOAT: return QVariant(real(i));
+        case SQLITE_TEXT: return texto(i);
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        default: return QVariant();
+        }
+    }
+};
+
+class LinhaQt final : public LinhaConsulta {
+public:
+    QSqlQuery* q = nullptr;
+    bool nulo(int i) const override { return q->isNull(i); }
+    qint64 inteiro(int i) const override { return q->value(i).toLongLong(); }
+    double real(int i) const override { return q->value(i).toDouble(); }
+    QString texto(int i) const override { return q->value(i).toString(); }
+    QDate data(int i) const override { return Banco::doMotor(q->value(i), TipoCampo::Date).toDate(); }
+    QVariant valor(int i) const override { return q->isNull(i) ? QVariant() : q->value(i); }
+};
+
+} // namespace
+
+void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
+                    const std::function<void(const LinhaConsulta&)>& linha)
+{
+    if (b.sqlite()) {
+        LinhaSqlite l;
+        b.consultaSqlite(sql, valores, [&](sqlite3_stmt* st) {
+            l.st = st;
+            linha(l);
+        });
+        return;
+    }
+    QSqlQuery q = b.executa(sql, valores);
+    LinhaQt l;
+    l.q = &q;
+    while (q.next())
+        linha(l);
+}
+
+QVariant ConsultaValor(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    QVariant v;
+    bool primeira = true;
+    ConsultaLinhas(b, sql, valores, [&](const LinhaConsulta& l) {
+        if (primeira)
+            v = l.valor(0);
+        primeira = false;
+    });
+    return v;
+}
+
+} // namespace krav

@@ -1,0 +1,37 @@
+#pragma once
+// Reads of a few rows that run often (a check before every document): the
+// statement is prepared once per connection and, on SQLite, read through
+// the engine's C API, column by column without building a value per field,
+// so the cost is the engine's and not the driver's.
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace krav {
+
+class Banco;
+
+/// The current row of a read, by column number.
+class LinhaConsulta {
+public:
+    virtual ~LinhaConsulta() = default;
+    virtual bool nulo(int i) const = 0;
+    virtual qint64 inteiro(int i) const = 0;
+    virtual double real(int i) const = 0;
+    virtual QString texto(int i) const = 0;
+    /// A date column (ISO text on SQLite); invalid when empty.
+    virtual QDate data(int i) const = 0;
+    virtual QVariant valor(int i) const = 0;
+};
+
+/// Runs a read statement with positional values and hands each row. Throws
+/// the data layer's errors.
+void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
+                    const std::function<void(const LinhaConsulta&)>& linha);
+
+/// The first column of the first row; invalid without rows.
+QVariant ConsultaValor(Banco& b, const QString& sql, const QVariantList& valores);
+
+} // namespace krav
