@@ -12,6 +12,7 @@
 #include "print/motor_impressao.h"
 #include "products/TFoCadDeposito.h"
 #include "products/TFoCadHistEst.h"
+#include "registries/TFoCadastroCliFor.h"
 #include "services/copia.h"
 #include "services/parametros.h"
 #include "ui/TfoCadUsuarios.h"
@@ -31,6 +32,7 @@ void ligaAreas()
     registraFormulariosMenus();
     registraFormulariosProdutos();
     registraFormularioHistoricos();
+    registraFormulariosCadastros();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -216,13 +216,13 @@ public:
     /// False when the screen must close (refused now or at show).
     bool FormPaint();
     /// True when the edit state was entered.
-    bool BotaoIncluirClick();
-    bool BotaoAlterarClick();
+    virtual bool BotaoIncluirClick();
+    virtual bool BotaoAlterarClick();
     /// True when saved and back in browse.
-    bool BotaoGravarClick();
-    void BotaoCancelarClick();
+    virtual bool BotaoGravarClick();
+    virtual void BotaoCancelarClick();
     /// True when the row was deleted.
-    bool BotaoExcluirClick();
+    virtual bool BotaoExcluirClick();
     /// "Consultar": the row on the edit pages, nothing editable.
     bool BotaoConsultarClick();
     /// Opens the help page; returns its address (empty when there is none).
@@ -252,11 +252,12 @@ protected:
     void mudaEstado(bool editando);
 
     void mudaConsulta(bool consultando);
+    /// Sets the table's filter: the branch and filtroExtra.
+    void aplicaFiltro();
 
 private:
     bool codigoExiste(const QVariant& codigo);
     void desfazInclusao();
-    void aplicaFiltro();
 
     ConfigCadastro cfg_;
     bool acesso_ = true;

@@ -261,8 +261,10 @@ bool CadastroLogica::pesquisa(const QString& texto)
     const std::optional<QVariantList> chave = o.chave(texto);
     if (!chave)
         return false;
+    // The branch leads the key only where it leads the index.
     QVariantList valores;
-    if (!cfg_.campoFilial.isEmpty())
+    if (!cfg_.campoFilial.isEmpty()
+        && Tabela.IndexFields().value(0).compare(cfg_.campoFilial, Qt::CaseInsensitive) == 0)
         valores << contexto().FilialAtual;
     valores += *chave;
     return executaComAviso([&] { Tabela.FindNearest(valores); });
