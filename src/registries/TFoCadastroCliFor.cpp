@@ -222,6 +222,21 @@ ConfigCadastro configCliFor()
         } else if (k.controle.startsWith(QLatin1String("Cb"))) {
             k.tipo = TipoControle::Check;
         }
+        const struct {
+            const char* controle;
+            const char* tabela;
+            const char* chave;
+            const char* descricao;
+        } listas[] = {{"EdVendedor", "Vendedor", "Cod_Vende", "NOME_VENDE"},
+                      {"EdRegiao", "Regiao", "Cod_Regiao", "Descricao"},
+                      {"EdConceito", "Conceito", "Cod_Conc", "DESC_CONC"}};
+        for (const auto& x : listas)
+            if (k.controle == QLatin1String(x.controle)) {
+                k.tipo = TipoControle::ComboLookup;
+                k.tabelaLookup = QString::fromLatin1(x.tabela);
+                k.chaveLookup = QString::fromLatin1(x.chave);
+                k.descricaoLookup = QString::fromLatin1(x.descricao);
+            }
     }
     c.regras[QStringLiteral("credito")] = [](const CadastroLogica&) {
         // With named rights the page follows its right; otherwise it shows.
@@ -587,6 +602,53 @@ bool ClienteLogica::verificaCgc(const QString& textoDigitado)
     return false;
 }
 
+void ClienteLogica::entraLimite()
+{
+    const qint64 codigo = Tabela[QStringLiteral("Cod_Clifor")].AsInteger();
+    if (contexto().FatModNf == 51 && Modo == QLatin1String("I")) {
+        const LimitesCodigo l = leLimites(dm.TLimitCod.banco(), contexto().FilialAtual);
+        if (l.existe && l.faixa(CategoriaDiversos).contem(codigo))
+            dialogos().mostra(QStringLiteral("ESTE CADASTRO É DE CLIENTE À VISTA."));
+    }
+    if (Modo == QLatin1String("A"))
+        limiteAnterior_ = Tabela[QStringLiteral("LIMITCRED")].AsFloat();
+}
+
+bool ClienteLogica::saiLimite(bool paraCancelar)
+{
+    if (!editando())
+        return true;
+    Field& limite = Tabela[QStringLiteral("LIMITCRED")];
+    if (limite.AsFloat() > 999999999.99)
+        limite.SetAsFloat(999999999.99);
+    if (Modo != QLatin1String("A") || paraCancelar || qFuzzyCompare(1 + limite.AsFloat(), 1 + limiteAnterior_))
+        return true;
+    Contexto& c = contexto();
+    c.OperacaoLogSenha.clear();
+    c.TabelaLogSenha = QStringLiteral("CLIFOR");
+    c.RegistroLogSenha = QStringLiteral("Cliente: ") + Tabela[QStringLiteral("Cod_Clifor")].AsString();
+    if (instalacao(instalacoes::CliforLimiteSemSenha) || senha(136))
+        return true;
+    limite.SetAsFloat(limiteAnterior_);
+    return false;
+}
+
+void ClienteLogica::entraTransfIcms() { transfAnterior_ = Tabela[QStringLiteral("Transf_ICMS")].AsString(); }
+
+void ClienteLogica::saiTransfIcms()
+{
+    const QString agora = Tabela[QStringLiteral("Transf_ICMS")].AsString();
+    if (!editando() || agora == transfAnterior_)
+        return;
+    const Contexto& c = contexto();
+    GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("E"), c.UsuarioAtual, QString(),
+                    QStringLiteral("Alterou % de Transf. de Icms de ") + transfAnterior_ + QStringLiteral(" para ") + agora
+                        + QStringLiteral("| ") + Tabela[QStringLiteral("Cod_Clifor")].AsString() + QStringLiteral(" |")
+                        + valor(QStringLiteral("EdNome")).toString() + QStringLiteral(" Cgc ")
+                        + Tabela[QStringLiteral("CGC")].AsString());
+    transfAnterior_ = agora;
+}
+
 bool ClienteLogica::BotaoExcluirClick()
 {
     // The deletion of a client has rules of its own, not built here.
@@ -919,6 +981,7 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
         email->installEventFilter(this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     BotaoExcluir->hide();
+    ligaGuardas();
     mostraEstado();
 }
 
@@ -933,12 +996,48 @@ void TFoCadastroCliFor::estadoMudou(bool /*editando*/)
 
 bool TFoCadastroCliFor::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (e->type() == QEvent::FocusIn && logica().editando()) {
+        if (alvo == controle(QStringLiteral("DBEdit8")))
+            cliente().entraLimite();
+        else if (alvo == controle(QStringLiteral("DbeTransfIcms")))
+            cliente().entraTransfIcms();
+    }
     if (alvo == controle(QStringLiteral("EdEmail")) && e->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
         dialogos().informa(QStringLiteral("Endereco eletronico para correspondencia\rpela internet"));
         return true;
     }
     return FormCadastro::eventFilter(alvo, e);
+}
+
+void TFoCadastroCliFor::ligaGuardas()
+{
+    // The guards run once the field has taken what was typed.
+    auto edit = [this](const char* nome) { return qobject_cast<QLineEdit*>(controle(QString::fromLatin1(nome))); };
+    for (const char* nome : {"DBEdit8", "DbeTransfIcms"})
+        if (QLineEdit* e = edit(nome))
+            e->installEventFilter(this);
+    if (QLineEdit* e = edit("DBEdit8"))
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            const bool cancelar = BotaoCancelar->hasFocus();
+            executaComAviso([&] {
+                if (!cliente().saiLimite(cancelar))
+                    e->setFocus();
+            });
+        });
+    if (QLineEdit* e = edit("DbeTransfIcms"))
+        connect(e, &QLineEdit::editingFinished, this, [this] { executaComAviso([&] { cliente().saiTransfIcms(); }); });
+    if (QLineEdit* e = edit("MeCgc"))
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (logica().editando() && !cliente().verificaCgc(e->text()))
+                e->setFocus();
+        });
+    if (QLineEdit* e = edit("MeDataCad"))
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (logica().editando() && !e->text().remove(QLatin1Char('/')).trimmed().isEmpty()
+                && !ClienteLogica::ValidaData(e->text()))
+                e->setFocus();
+        });
 }
 
 void TFoCadastroCliFor::Button10Click()

@@ -60,6 +60,16 @@ public:
     /// number is taken (the focus goes back).
     bool verificaCgc(const QString& texto);
 
+    /// Entering the credit limit: the cash-client notice of installation
+    /// 51, the limit remembered on an alteration.
+    void entraLimite();
+    /// Leaving it: capped at 999,999,999.99; a changed limit of an
+    /// alteration needs password 136 (refused: the old limit back, false).
+    bool saiLimite(bool paraCancelar);
+    /// The ICMS transfer share: a change leaves an audit row.
+    void entraTransfIcms();
+    void saiTransfIcms();
+
     /// Rows of the list still without a category get the one of their code;
     /// stops at the first code outside every range.
     void reparaCategorias();
@@ -78,6 +88,8 @@ private:
     QVariant bancoPadrao_;
     QVariant conceitoAnterior_;
     QVariant vendedorAnterior_;
+    double limiteAnterior_ = 0;
+    QString transfAnterior_;
     bool complementoIncluido_ = false; ///< the include added the CLIFOR2 row
     bool contaPendente_ = false;
     QString refCliente_, refFornecedor_;
@@ -101,6 +113,9 @@ public:
 protected:
     void estadoMudou(bool editando) override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void ligaGuardas();
 };
 
 /// Registers this area's screens in the form registry.

@@ -42,6 +42,8 @@ inline const QList<int> CliforAvisaInscricaoRegiao = {73, 83, 221, 304};
 inline const QList<int> CliforExigeCnpjInscricao = {8, 128};
 /// A code in the miscellaneous-creditor range is a client ("0").
 inline const QList<int> CliforDiversosSaoClientes = {51, 132, 142, 167, 277};
+/// A changed credit limit needs no operation password 136.
+inline const QList<int> CliforLimiteSemSenha = {78, 212, 260};
 /// The service framing is kept per client.
 inline const QList<int> CliforEnquadramento = {152};
 

@@ -554,6 +554,7 @@ void FormCadastro::showEvent(QShowEvent* e)
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    carregaListas();
     // The first paint comes once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!logica_->FormPaint())

@@ -337,6 +337,7 @@ private:
     void montaCampos();
     void montaLista(QWidget* pai, QVBoxLayout* raiz);
     void mostraValores(bool soLigados);
+    void carregaListas();
     void mostraCampos();
 
     std::unique_ptr<CadastroLogica> logica_;

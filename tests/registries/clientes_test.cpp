@@ -14,6 +14,7 @@
 #include "ui/grade_dados.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -368,16 +369,71 @@ TEST_P(CadastroClientes, GravaInclusaoEAlteracaoComRegistroDeMudancas)
     EXPECT_FALSE(l->verificaCgc("12345678909"));
 }
 
+TEST_P(CadastroClientes, GuardasDoLimiteEDaTransferencia)
+{
+    auto l = abre();
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    senhas_.clear();
+    l->entraLimite();
+    l->Tabela["LIMITCRED"].SetAsFloat(1000000000.0);
+    EXPECT_TRUE(l->saiLimite(false));
+    EXPECT_DOUBLE_EQ(l->Tabela["LIMITCRED"].AsFloat(), 999999999.99);
+    EXPECT_EQ(senhas_, QList<int>({136}));
+    EXPECT_EQ(contexto().RegistroLogSenha, "Cliente: 10");
+
+    recusadas_ = {136};
+    l->entraLimite();
+    l->Tabela["LIMITCRED"].SetAsFloat(500);
+    EXPECT_TRUE(l->saiLimite(true)); // leaving for "Cancelar" asks nothing
+    EXPECT_FALSE(l->saiLimite(false));
+    EXPECT_DOUBLE_EQ(l->Tabela["LIMITCRED"].AsFloat(), 999999999.99);
+    contexto().FatModNf = 78;
+    l->Tabela["LIMITCRED"].SetAsFloat(500);
+    EXPECT_TRUE(l->saiLimite(false));
+
+    l->entraTransfIcms();
+    l->Tabela["Transf_ICMS"].SetAsFloat(12);
+    l->saiTransfIcms();
+    l->BotaoCancelarClick();
+    EXPECT_EQ(bancoEmpresa()
+                  .escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Log LIKE 'Alterou %% de Transf. de Icms de  para 12| 10 |ANA Cgc%'")
+                               .arg(TabelaLogSistema(QDate::currentDate())))
+                  .toInt(),
+              1);
+}
+
+TEST_P(CadastroClientes, UsuarioUsuVeSoClientesEmQualquerSituacao)
+{
+    contexto().FatModNf = 132;
+    contexto().NivelUsuario = "USU";
+    bancoEmpresa().executa("UPDATE CLIFOR SET Sistema = CASE WHEN Cod_Clifor = 20 THEN '1' ELSE '0' END");
+    auto l = abre();
+    EXPECT_EQ(l->Tabela.RecordCount(), 2);
+    l->mudaSituacao(SituacaoCliente::Ativos);
+    EXPECT_EQ(l->Tabela.RecordCount(), 2);
+    EXPECT_FALSE(l->Tabela.Locate("Cod_Clifor", 20));
+}
+
 TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
 {
     registraFormulariosCadastros();
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 5}, {"NOME_VENDE", "VITOR"}});
+    gravaLinha("Vendedor", {{"Filial", 2}, {"Cod_Vende", 6}, {"NOME_VENDE", "OUTRA FILIAL"}});
     DialogosRoteiro roteiro;
-    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) {
+    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) -> int {
         auto& tela = static_cast<TFoCadastroCliFor&>(d);
         tela.logica().autorizaSenha = [](int) { return true; };
         tela.show();
         QApplication::processEvents();
         EXPECT_EQ(tela.Grade->modelo().rowCount(), 3);
+        auto* vendedor = qobject_cast<QComboBox*>(tela.controle("EdVendedor"));
+        if (!vendedor) {
+            ADD_FAILURE() << "sem a lista de vendedores";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(vendedor->count(), 1); // the branch's sellers
+        EXPECT_EQ(vendedor->itemText(0), "VITOR");
         DialogosRoteiro dentro;
         dentro.entrada(Casa::texto("Codigo"), QString("300"));
         tela.BotaoIncluir->click();
@@ -387,6 +443,8 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
         emit nome->textEdited("joana");
         EXPECT_EQ(nome->text(), "JOANA"); // the screen types in upper case
         qobject_cast<QLineEdit*>(tela.controle("edCodPais"))->setText("1058");
+        vendedor->setCurrentIndex(0);
+        emit vendedor->activated(0);
         tela.BotaoGravar->click();
         EXPECT_FALSE(tela.logica().editando());
         tela.close();
@@ -394,6 +452,7 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
     });
     EXPECT_EQ(AbreCadastroClientesModal(), 300);
     EXPECT_EQ(campo("CLIFOR", "NOME", 300).toString(), "JOANA");
+    EXPECT_EQ(campo("CLIFOR", "Cod_Vend1", 300).toInt(), 5);
 }
 
 TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
