@@ -1,6 +1,7 @@
 // The client registry beside bare SQL (the SQLite C API), on KRAV_BENCH_CLIENTES
 // clients (default 1,000,000) of one branch:
-//   - the list in "Nome" order moved to a typed prefix, one grid page read;
+//   - the list in "Nome" order moved to a typed prefix, one grid page read
+//     (the registry holds whole rows, for its edit pages: so does the SQL);
 //   - the general search's seek on the telephone order (every branch);
 //   - one alteration's save, on the full table and on a table of 10,000
 //     clients: its cost must follow the rows it touches, not the table.
@@ -122,7 +123,7 @@ void ListaNome_SQL(benchmark::State& s)
     sqlite3* db = grande().db;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT Filial, Cod_Clifor, NOME, CIDADE, TELEFONE1 FROM CLIFOR WHERE Filial = ? AND "
+                       "SELECT * FROM CLIFOR WHERE Filial = ? AND "
                        "UPPER(COALESCE(NOME, '')) >= ? ORDER BY UPPER(COALESCE(NOME, '')), Filial, Cod_Clifor LIMIT ?",
                        -1, &st, nullptr);
     int k = 0;
@@ -132,7 +133,8 @@ void ListaNome_SQL(benchmark::State& s)
         sqlite3_bind_text(st, 2, p.constData(), p.size(), SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 3, kPagina);
         while (sqlite3_step(st) == SQLITE_ROW)
-            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_value(st, c));
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);

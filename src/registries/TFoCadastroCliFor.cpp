@@ -222,6 +222,12 @@ ConfigCadastro configCliFor()
         } else if (k.controle.startsWith(QLatin1String("Cb"))) {
             k.tipo = TipoControle::Check;
         }
+        // Number beside the street, state and postal code beside the city,
+        // each telephone beside its area code.
+        static const QStringList aoLado = {"MeNumero", "MeNumeroCob", "MeNumeroEnt", "EdEstado", "EdEstCob", "EdEstEnt",
+                                           "EdCepEnd", "EdCepCob", "EdCepEnt", "EdFone1", "EdFone2", "EdFax",
+                                           "EdBaiCob", "EdBaiEnt", "EdBairro"};
+        k.mesmaLinha = aoLado.contains(k.controle);
         const struct {
             const char* controle;
             const char* tabela;
@@ -872,13 +878,14 @@ void ClienteLogica::reparaCategorias()
     // by walking the list.
     executaComAviso([&] {
         Banco& b = Tabela.banco();
-        QString condicao;
+        // The branch is compared as an expression so the engine seeks the
+        // category's index instead of walking the branch's key.
+        QString condicao = QStringLiteral("(%1 + 0) = ?").arg(b.nomeSql(QStringLiteral("Filial")));
         QVariantList valores;
-        condicao = b.nomeSql(QStringLiteral("Filial")) + QStringLiteral(" = ?");
-        valores << contexto().FilialAtual;
-        filtroExtra(condicao, valores);
         const QString tipo = expressaoOrdem(b, b.nomeSql(QStringLiteral("Tipo")), TipoCampo::Smallint, true, false);
-        QSqlQuery q = b.executa(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 <= 0 ORDER BY %4, %1")
+        valores << 0 << contexto().FilialAtual;
+        filtroExtra(condicao, valores);
+        QSqlQuery q = b.executa(QStringLiteral("SELECT %1 FROM %2 WHERE %4 <= ? AND %3 ORDER BY %4, %1")
                                     .arg(b.nomeSql(QStringLiteral("Cod_Clifor")), b.nomeSql(QStringLiteral("CLIFOR")), condicao, tipo),
                                 valores);
         std::vector<qint64> codigos;

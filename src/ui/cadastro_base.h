@@ -133,6 +133,7 @@ struct EstadoTela {
     bool incluir = true, alterar = true, excluir = true, fechar = true;
     bool gravar = false, cancelar = false;
     bool consultar = true;
+    bool imprimir = true; ///< off while editing; a consult keeps it
     bool lista = true;   ///< the list page shows (the edit pages otherwise)
     bool paginas = false; ///< the edit pages show (edit or consult)
 };
