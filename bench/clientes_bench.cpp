@@ -164,7 +164,7 @@ void PesquisaGeral_SQL(benchmark::State& s)
     sqlite3* db = grande().db;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT Filial, Cod_Clifor, NOME, FANTASIA, CIDADE, TELEFONE1, BAIRRO, ENDERECO FROM CLIFOR WHERE "
+                       "SELECT * FROM CLIFOR WHERE "
                        "UPPER(COALESCE(TELEFONE1, '')) >= ? ORDER BY UPPER(COALESCE(TELEFONE1, '')), Filial, Cod_Clifor LIMIT ?",
                        -1, &st, nullptr);
     int k = 0;
@@ -172,7 +172,8 @@ void PesquisaGeral_SQL(benchmark::State& s)
         sqlite3_bind_text(st, 1, kFones[k++ % 5], -1, SQLITE_STATIC);
         sqlite3_bind_int(st, 2, kPagina);
         while (sqlite3_step(st) == SQLITE_ROW)
-            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 5))));
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_value(st, c));
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);

@@ -244,10 +244,30 @@ ConfigCadastro configCliFor()
                 k.descricaoLookup = QString::fromLatin1(x.descricao);
             }
     }
-    c.regras[QStringLiteral("credito")] = [](const CadastroLogica&) {
-        // With named rights the page follows its right; otherwise it shows.
-        return !direitosLigados() || TemPermissaoAtual(QStringLiteral("AcessoCadCliGuiaCredito"), false);
+    c.regras[QStringLiteral("credito")] = [](const CadastroLogica& l) {
+        const bool direito = direitosLigados() && TemPermissaoAtual(QStringLiteral("AcessoCadCliGuiaCredito"), false);
+        // An alteration shows it without named rights; an include also to a
+        // launcher start whose user is not identified; a consult only by the
+        // right.
+        if (l.Modo == QLatin1String("A"))
+            return !direitosLigados() || direito;
+        if (l.Modo == QLatin1String("I"))
+            return direito || (contexto().LoginExterno && !contexto().UsuarioLogado);
+        return direito;
     };
+    // With named rights the e-mail and the telephones follow their rights.
+    c.regras[QStringLiteral("email")] = [](const CadastroLogica&) {
+        return !direitosLigados() || TemPermissaoAtual(QStringLiteral("EditarEmailCliforTelaCadastro"), false);
+    };
+    c.regras[QStringLiteral("fones")] = [](const CadastroLogica&) {
+        return !direitosLigados() || TemPermissaoAtual(QStringLiteral("EditarTelefonesCliforCadastro"), false);
+    };
+    for (auto& k : c.campos) {
+        if (k.controle == QLatin1String("EdEmail"))
+            k.habilitado = QStringLiteral("email");
+        else if (k.grupo.startsWith(QLatin1String(" F")))
+            k.habilitado = QStringLiteral("fones");
+    }
     c.regras[QStringLiteral("contabilidade")] = [](const CadastroLogica& l) {
         return l.Modo == QLatin1String("I") && static_cast<const ClienteLogica&>(l).dm.TCadCon.State() == dsInsert;
     };
@@ -341,8 +361,7 @@ bool ClienteLogica::FormShow()
         dm.TCliFor2.SetFiltered(true);
         dm.TCliFor2.Open();
         dm.TConceito.Open();
-        const int filialContas = instalacao(instalacoes::CliforContasFilial3) ? 3 : c.FilialAtual;
-        dm.TCadCon.SetFilter(filtroFilial, {filialContas});
+        dm.TCadCon.SetFilter(filtroFilial, {c.FilialAtual});
         dm.TCadCon.SetFiltered(true);
         dm.TCadCon.Open();
 

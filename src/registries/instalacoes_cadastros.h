@@ -18,8 +18,6 @@ inline const QList<int> CliforBancoPadrao041 = {102, 147, 180, 188, 280};
 inline const QList<int> CliforNaMatriz = {172};
 /// Users of level "USU" see the clients (system "0") only.
 inline const QList<int> CliforUsuSoClientes = {132, 277};
-/// The accounts of branch 3 serve the account look-up.
-inline const QList<int> CliforContasFilial3 = {78};
 /// Operation password 14 on include and alter.
 inline const QList<int> CliforSenha14Edicao = {19};
 

@@ -312,7 +312,7 @@ TEST_P(CadastroClientes, GravaInclusaoEAlteracaoComRegistroDeMudancas)
     auto l = abre();
     ASSERT_TRUE(inclui(*l, "200"));
     EXPECT_EQ(l->dm.TCadCon.State(), dsInsert);
-    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Crédito|Contabilidade");
+    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Contabilidade");
     l->defineValor("EdNome", "NOVO CLIENTE");
     l->defineValor("edCodPais", "1058");
     l->defineValor("MeNumeroCob", "");
@@ -341,6 +341,7 @@ TEST_P(CadastroClientes, GravaInclusaoEAlteracaoComRegistroDeMudancas)
     senhas_.clear();
     recusadas_ = {215};
     ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Crédito");
     EXPECT_EQ(l->valor("EdNome").toString(), "ANA");
     l->defineValor("EdNome", "ANA MARIA");
     l->Tabela["Cod_Conc"].SetAsInteger(2);
