@@ -107,13 +107,18 @@ ReplicacaoClientes replicacaoDaInstalacao(int fatModNf)
     if (!ini.childGroups().contains(secao))
         return padrao(fatModNf);
     ini.beginGroup(secao);
+    // Lists are comma-separated (a semicolon starts a comment in these files).
+    auto lista = [&](const char* chave, const QStringList& padrao = {}) {
+        const QVariant v = ini.value(QString::fromLatin1(chave));
+        return v.isValid() ? v.toStringList() : padrao;
+    };
     ReplicacaoClientes r;
-    for (const QString& a : ini.value(QStringLiteral("Alvos")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& a : lista("Alvos")) {
         const QStringList partes = a.split(QLatin1Char('|'));
         r.alvos.push_back({partes[0].trimmed(), partes.value(1, QStringLiteral("-1")).toInt()});
     }
-    r.tabelas = ini.value(QStringLiteral("Tabelas"), QStringLiteral("Clifor;Clifor2")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& l : ini.value(QStringLiteral("LojasIgnoradas")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    r.tabelas = lista("Tabelas", {QStringLiteral("Clifor"), QStringLiteral("Clifor2")});
+    for (const QString& l : lista("LojasIgnoradas"))
         r.lojasIgnoradas << l.toInt();
     r.pulaLojaAtual = ini.value(QStringLiteral("PulaLojaAtual"), false).toBool();
     r.foraDe = ini.value(QStringLiteral("ForaDe"), 0).toLongLong();

@@ -32,7 +32,7 @@ struct ReplicacaoClientes {
 };
 
 /// The installation's set: the file "ReplicaClientes.ini" of the
-/// installation folder ([FatModNf] Alvos=dir|loja;..., Tabelas=...) when it
+/// installation folder ([FatModNf] Alvos=dir|loja,..., Tabelas=...,) when it
 /// has the installation's section, else the built-in default.
 ReplicacaoClientes replicacaoDaInstalacao(int fatModNf);
 

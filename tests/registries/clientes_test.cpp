@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -552,6 +553,26 @@ TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
     EXPECT_EQ(nomeEm("EMPRESA", 20), "BRUNO M");
     EXPECT_EQ(nomeEm("LOJA3", 20), "BRUNO M");
     EXPECT_EQ(nomeEm("LOJA2", 20), "BRUNO S"); // the current store is skipped
+}
+
+TEST_P(CadastroClientes, ConjuntoFixoDaConfiguracaoPulaALojaAtual)
+{
+    // Installation 500's set from the settings file: stores 2 and 3, the
+    // current one skipped; the rows of branch 1 go, the code bound.
+    QFile ini(amb().pastaInstalacao() + "/ReplicaClientes.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[500]\nAlvos=LOJA2|2, LOJA3|3\nTabelas=Clifor, Clifor2\nPulaLojaAtual=true\n");
+    ini.close();
+    contexto().FatModNf = 500;
+    contexto().LojaAtual = 3;
+    gravaLinha("CLIFOR2", {{"Filial", 1}, {"Cod_Clifor", 10}, {"Sexo", "F"}});
+    EXPECT_TRUE(replicaCliente(bancoEmpresa(), 10, "I").isEmpty());
+    auto loja2 = amb().outraConexao("LOJA2");
+    EXPECT_EQ(loja2->escalar("SELECT NOME FROM CLIFOR WHERE Filial = 1 AND Cod_Clifor = 10").toString(), "ANA");
+    EXPECT_EQ(loja2->escalar("SELECT Sexo FROM CLIFOR2 WHERE Filial = 1 AND Cod_Clifor = 10").toString(), "F");
+    auto loja3 = amb().outraConexao("LOJA3");
+    loja3->garanteTabela(QStringLiteral("CLIFOR"));
+    EXPECT_EQ(loja3->escalar("SELECT COUNT(*) FROM CLIFOR").toInt(), 0);
 }
 
 TEST(ReplicacaoClifor, ConjuntosPadraoDasInstalacoes)
