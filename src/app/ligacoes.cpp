@@ -16,6 +16,7 @@
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
 #include "products/TFoCadHistEst.h"
+#include "registries/TFoCadastroCliFor.h"
 #include "services/copia.h"
 #include "services/email.h"
 #include "services/parametros.h"
@@ -46,6 +47,7 @@ void ligaAreas()
         return NumeroCupomNota{n.situacao == NumeroCupom::Situacao::Lido ? n.proximo : 0, estadoEcf().OperacaoLiberada};
     };
     impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
+    registraFormulariosCadastros();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -23,11 +23,11 @@ public:
     explicit HistoricoLogica(ConfigCadastro cfg = configHistorico(), Banco* banco = nullptr);
 
     /// Alter: the parameter stays locked until Button1Click.
-    bool BotaoAlterarClick();
+    bool BotaoAlterarClick() override;
     /// The small "Alterar": operation password 209 unlocks the parameter.
     bool Button1Click();
     /// Question, usage check, reason, deletion, audit row.
-    bool BotaoExcluirClick();
+    bool BotaoExcluirClick() override;
 
     /// The parameter fields may be edited (an include, or an alter after
     /// password 209).

@@ -118,50 +118,6 @@ int copiaLinhas(Banco& b, const DefTabela& def, const QString& prefixoDestino, c
     return b.executa(sql, valores).numRowsAffected();
 }
 
-/// Another company's tables as seen from the source's connection, for the
-/// life of one copy. Attaching is done outside any transaction (SQLite
-/// refuses it inside one); the destination's tables are created first
-/// through a connection of its own.
-class Destino {
-public:
-    Destino(Banco& origem, const QString& diretorio, const QStringList& tabelas) : origem_(origem)
-    {
-        if (diretorio.trimmed().isEmpty() || localDoDiretorio(diretorio) == origem.local()) {
-            for (const QString& t : tabelas)
-                origem.garanteTabela(t);
-            return;
-        }
-        {
-            std::unique_ptr<Banco> outro = abreBancoDoDiretorio(diretorio);
-            for (const QString& t : tabelas)
-                outro->garanteTabela(t);
-        }
-        for (const QString& t : tabelas)
-            origem.garanteTabela(t);
-        local_ = localDoDiretorio(diretorio);
-        prefixo_ = origem.anexa(local_);
-    }
-    ~Destino()
-    {
-        if (!local_.isEmpty()) {
-            try {
-                origem_.desanexa(local_);
-            } catch (...) {
-            }
-        }
-    }
-    Destino(const Destino&) = delete;
-    Destino& operator=(const Destino&) = delete;
-
-    /// Put in front of a table name to reach the destination's table.
-    const QString& prefixo() const { return prefixo_; }
-
-private:
-    Banco& origem_;
-    QString local_;
-    QString prefixo_;
-};
-
 qint64 contaLinhas(Banco& b, const QString& prefixo, const DefTabela& def, const Condicao& onde)
 {
     return b.escalar(QStringLiteral("SELECT COUNT(*) FROM %1%2 WHERE %3").arg(prefixo, b.nomeSql(def.nome), onde.sql),
@@ -617,4 +573,35 @@ void TrocaBancoForm(const QString& nome, const std::vector<DataSet*>& dataSets)
 
 void TrocaBancoForm(const QString& nome, DonoDataSets& form) { TrocaBancoForm(nome, form.dataSetsDoFormulario()); }
 
+// ---- another company's tables -------------------------------------------------
+
+Destino::Destino(Banco& origem, const QString& diretorio, const QStringList& tabelas) : origem_(origem)
+{
+    if (diretorio.trimmed().isEmpty() || localDoDiretorio(diretorio) == origem.local()) {
+        for (const QString& t : tabelas)
+            origem.garanteTabela(t);
+        return;
+    }
+    {
+        std::unique_ptr<Banco> outro = abreBancoDoDiretorio(diretorio);
+        for (const QString& t : tabelas)
+            outro->garanteTabela(t);
+    }
+    for (const QString& t : tabelas)
+        origem.garanteTabela(t);
+    local_ = localDoDiretorio(diretorio);
+    prefixo_ = origem.anexa(local_);
+}
+
+Destino::~Destino()
+{
+    if (!local_.isEmpty()) {
+        try {
+            origem_.desanexa(local_);
+        } catch (...) {
+        }
+    }
+}
+
 } // namespace krav
+

@@ -90,4 +90,25 @@ void fechaBancosPorNome();
 void TrocaBancoForm(const QString& nome, DonoDataSets& form);
 void TrocaBancoForm(const QString& nome, const std::vector<DataSet*>& dataSets);
 
+/// Another company's tables as seen from one connection, for the life of
+/// this object: the company of `diretorio` is attached (outside any
+/// transaction: SQLite refuses it inside one) after its tables are created
+/// through a connection of its own. The same company as `origem`, or an
+/// empty directory, attaches nothing.
+class Destino {
+public:
+    Destino(Banco& origem, const QString& diretorio, const QStringList& tabelas);
+    ~Destino();
+    Destino(const Destino&) = delete;
+    Destino& operator=(const Destino&) = delete;
+
+    /// Put in front of a table name to reach the destination's table.
+    const QString& prefixo() const { return prefixo_; }
+
+private:
+    Banco& origem_;
+    QString local_;
+    QString prefixo_;
+};
+
 } // namespace krav

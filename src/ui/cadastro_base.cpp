@@ -110,6 +110,7 @@ EstadoTela CadastroLogica::estado() const
     e.edicao = editando_;
     e.incluir = e.alterar = e.excluir = e.fechar = e.consultar = lista;
     e.gravar = editando_;
+    e.imprimir = !editando_;
     e.cancelar = !lista;
     e.lista = lista;
     e.paginas = !lista;
@@ -509,6 +510,7 @@ void FormCadastro::mostraEstado()
     BotaoGravar->setEnabled(e.gravar);
     BotaoCancelar->setEnabled(e.cancelar);
     BotaoConsultar->setEnabled(e.consultar);
+    BotaoImprimir->setEnabled(e.imprimir);
     mostraCampos();
     estadoMudou(logica_->editando());
     if (logica_->editando()) {
@@ -559,6 +561,7 @@ void FormCadastro::showEvent(QShowEvent* e)
         QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
+    carregaListas();
     // The first paint comes once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!logica_->FormPaint())

@@ -136,6 +136,7 @@ struct EstadoTela {
     bool incluir = true, alterar = true, excluir = true, fechar = true;
     bool gravar = false, cancelar = false;
     bool consultar = true;
+    bool imprimir = true; ///< off while editing; a consult keeps it
     bool lista = true;   ///< the list page shows (the edit pages otherwise)
     bool paginas = false; ///< the edit pages show (edit or consult)
 };
@@ -219,13 +220,13 @@ public:
     /// False when the screen must close (refused now or at show).
     bool FormPaint();
     /// True when the edit state was entered.
-    bool BotaoIncluirClick();
-    bool BotaoAlterarClick();
+    virtual bool BotaoIncluirClick();
+    virtual bool BotaoAlterarClick();
     /// True when saved and back in browse.
-    bool BotaoGravarClick();
-    void BotaoCancelarClick();
+    virtual bool BotaoGravarClick();
+    virtual void BotaoCancelarClick();
     /// True when the row was deleted.
-    bool BotaoExcluirClick();
+    virtual bool BotaoExcluirClick();
     /// "Consultar": the row on the edit pages, nothing editable.
     bool BotaoConsultarClick();
     /// Opens the help page; returns its address (empty when there is none).
@@ -255,11 +256,12 @@ protected:
     void mudaEstado(bool editando);
 
     void mudaConsulta(bool consultando);
+    /// Sets the table's filter: the branch and filtroExtra.
+    void aplicaFiltro();
 
 private:
     bool codigoExiste(const QVariant& codigo);
     void desfazInclusao();
-    void aplicaFiltro();
 
     ConfigCadastro cfg_;
     bool acesso_ = true;
@@ -340,6 +342,7 @@ private:
     void montaCampos();
     void montaLista(QWidget* pai, QVBoxLayout* raiz);
     void mostraValores(bool soLigados);
+    void carregaListas();
     void mostraCampos();
 
     std::unique_ptr<CadastroLogica> logica_;

@@ -5,6 +5,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "data/catalogo.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
 #include "services/registro.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -261,8 +263,10 @@ bool CadastroLogica::pesquisa(const QString& texto)
     const std::optional<QVariantList> chave = o.chave(texto);
     if (!chave)
         return false;
+    // The branch leads the key only where it leads the index.
     QVariantList valores;
-    if (!cfg_.campoFilial.isEmpty())
+    if (!cfg_.campoFilial.isEmpty()
+        && Tabela.IndexFields().value(0).compare(cfg_.campoFilial, Qt::CaseInsensitive) == 0)
         valores << contexto().FilialAtual;
     valores += *chave;
     return executaComAviso([&] { Tabela.FindNearest(valores); });
@@ -537,6 +541,37 @@ void FormCadastro::montaCampos()
                 caixa->addStretch(1);
     }
     logica_->aoCarregarCampos = [this] { mostraValores(false); };
+}
+
+void FormCadastro::carregaListas()
+{
+    const ConfigCadastro& cfg = logica_->config();
+    for (const auto& [c, w] : controles_) {
+        if (c->tipo != TipoControle::ComboLookup || c->tabelaLookup.isEmpty())
+            continue;
+        auto* cb = static_cast<QComboBox*>(w);
+        executaComAviso([&] {
+            Banco& b = logica_->Tabela.banco();
+            const DefTabela& def = Catalogo::global().obtem(c->tabelaLookup);
+            b.garanteTabela(def);
+            const DefCampo* chave = def.campo(c->chaveLookup);
+            const DefCampo* descricao = def.campo(c->descricaoLookup);
+            if (!chave || !descricao)
+                throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
+            QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(b.nomeSql(chave->nome), b.nomeSql(descricao->nome), b.nomeSql(def.nome));
+            QVariantList valores;
+            if (const DefCampo* filial = cfg.campoFilial.isEmpty() ? nullptr : def.campo(cfg.campoFilial)) {
+                sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
+                valores << contexto().FilialAtual;
+            }
+            sql += QStringLiteral(" ORDER BY %1").arg(b.nomeSql(descricao->nome));
+            QSqlQuery q = b.executa(sql, valores);
+            cb->clear();
+            while (q.next())
+                cb->addItem(q.value(1).toString(), q.value(0));
+        });
+    }
+    mostraValores(true);
 }
 
 void FormCadastro::mostraValores(bool soLigados)

@@ -69,12 +69,19 @@ constexpr const char* kMunic =
 
 void defineTabelas()
 {
+    // The searches over every branch seek the code, telephone, city, district
+    // and street alone; text ones ignore case as the searches do.
     defineCompacta(QStringLiteral("Clifor"), kClifor, QStringLiteral("Filial;Cod_Clifor"),
         {indiceCompacto(QStringLiteral("Nome do Cliente/Fornecedo"), QStringLiteral("NOME"), true),
          indiceCompacto(QStringLiteral("Fantasia/Cidade"), QStringLiteral("FANTASIA;CIDADE"), true),
          indiceCompacto(QStringLiteral("Tipo/Cgc"), QStringLiteral("Tipo;CGC")),
          indiceCompacto(QStringLiteral("Vendedor/Cidade/Nome"), QStringLiteral("Cod_Vend1;CIDADE;NOME"), true),
-         indiceCompacto(QStringLiteral("Vendedor/Nome"), QStringLiteral("Cod_Vend1;NOME"), true)});
+         indiceCompacto(QStringLiteral("Vendedor/Nome"), QStringLiteral("Cod_Vend1;NOME"), true),
+         indiceCompacto(QStringLiteral("Codigo"), QStringLiteral("Cod_Clifor")),
+         indiceCompacto(QStringLiteral("Fone"), QStringLiteral("TELEFONE1"), true),
+         indiceCompacto(QStringLiteral("Cidade/Nome"), QStringLiteral("CIDADE;NOME"), true),
+         indiceCompacto(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), true),
+         indiceCompacto(QStringLiteral("Endereco"), QStringLiteral("ENDERECO"), true)});
     defineCompacta(QStringLiteral("Clifor2"), kClifor2, QStringLiteral("Filial;Cod_Clifor"));
     defineCompacta(QStringLiteral("Filhos"), kFilhos, QStringLiteral("Filial;Cod_Clifor;Numero"));
     // One row per client and day of change.
@@ -94,7 +101,40 @@ void defineTabelas()
     defineSeAusente(tabelaCompacta(QStringLiteral("Conceito"), QStringLiteral("Cod_Conc:SI;DESC_CONC:S20;MSG_TELA:S20;BloqueioVenda:S1;"
                                                   "BloqueiaVendaSenha:S1;MsgTelaBloqueioVenda:S100;DESC_NF:F"),
                                    QStringLiteral("Cod_Conc")));
-    defineSeAusente(tabelaCompacta(QStringLiteral("Banco"), QStringLiteral("Cod_Banco:I;ABREV:S20"), QStringLiteral("Cod_Banco")));
+    // Banks, per branch, with the bank's own number ("041").
+    defineSeAusente(tabelaCompacta(QStringLiteral("Banco"), QStringLiteral("Filial:SI;Cod_Banco:I;ABREV:S20;NOME:S40;NUMERO:S3"),
+                                   QStringLiteral("Filial;Cod_Banco"),
+                                   {indiceCompacto(QStringLiteral("Nome do Banco"), QStringLiteral("NOME"), true),
+                                    indiceCompacto(QStringLiteral("Numero"), QStringLiteral("Filial;NUMERO"))}));
+    // The client's account and the eight classification levels.
+    defineCompacta(QStringLiteral("Contas"), "Filial:SI;Cod_Reduz:I;Nivel9:S6;ContaReferencialSped:S30;Nome:S40;"
+                   "Nivel1:S6;Nivel2:S6;Nivel3:S6;Nivel4:S6;Nivel5:S6;Nivel6:S6;Nivel7:S6;Nivel8:S6",
+                   QStringLiteral("Filial;Cod_Reduz"), {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("Filial;NOME"), true)});
+    for (int n = 1; n <= 8; ++n)
+        defineCompacta(QStringLiteral("Conniv%1").arg(n),
+                       QStringLiteral("Filial:SI;Nivel%1:S6;Descric%1:S40").arg(n).toLatin1().constData(),
+                       QStringLiteral("Filial;Nivel%1").arg(n));
+    // One row per renewal of a client's registration.
+    defineCompacta(QStringLiteral("RenovCli"), "Filial:SI;Cod_Clifor:I;Data_Renov:D;Hora_Renov:T;Usuario:S6", QString());
+    defineCompacta(QStringLiteral("RamoAtiv"), "Cod_RamoAtiv:I;Descricao:S40", QStringLiteral("Cod_RamoAtiv"),
+                   {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("Descricao"), true)});
+    defineCompacta(QStringLiteral("Regiao"), "Cod_Regiao:SI;Descricao:S30", QStringLiteral("Cod_Regiao"),
+                   {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("Descricao"), true)});
+    defineCompacta(QStringLiteral("Praca"), "Codigo:S6;Nome:S40", QStringLiteral("Codigo"),
+                   {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("Nome"), true)});
+    // Service framing: framings, their services, and each client's services.
+    defineCompacta(QStringLiteral("Enquadra"), "Cod_Enq:SI;Descricao:S40", QStringLiteral("Cod_Enq"),
+                   {indiceCompacto(QStringLiteral("Alfa"), QStringLiteral("Descricao"), true)});
+    defineCompacta(QStringLiteral("SERVENQ"), "Cod_Enq:SI;Cod_Serv:I", QStringLiteral("Cod_Enq;Cod_Serv"));
+    defineCompacta(QStringLiteral("SERVCLIE"), "Cod_Clifor:I;Cod_Serv:I;Quantidade:F;Enquadra:SI",
+                   QStringLiteral("Cod_Clifor;Cod_Serv"));
+    defineCompacta(QStringLiteral("UF"), "SgUF:S2;coUF:S2", QStringLiteral("SgUF"));
+    defineSeAusente(tabelaCompacta(QStringLiteral("Transpor"),
+        QStringLiteral("Tr_Codigo:I;TR_NOME:S40;Fantasia:S40;TR_ENDEREC:S40;Tr_Bairro:S20;TR_CIDADE:S20;TR_ESTADO:S2;"
+                       "CodMunic:S7;CodPais:S4;TR_CEP:S8;TR_FONE1:S11;TR_FONE2:S11;TR_FAX:S11;TR_CGC:S14;"
+                       "TR_INSCEST:S16;TR_CONTATO:S40;Email:S100;TR_DTCAD:D;TR_VIATRAN:S20;TR_PERFRET:F;"
+                       "Tr_placa:S8;Tr_uf:S2;TR_OBS:S50;TR_CAIXAP:S6"),
+        QStringLiteral("Tr_Codigo"), {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("TR_NOME"), true)}));
     defineSeAusente(tabelaCompacta(QStringLiteral("CLPRVEND"), QStringLiteral("Filial:SI;Cod_Clifor:I;Nivel2:S3;Cod_Vende:I"),
                                    QStringLiteral("Filial;Cod_Clifor;Nivel2")));
 }

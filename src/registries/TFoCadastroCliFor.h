@@ -1,0 +1,128 @@
+#pragma once
+// "Cadastro de Clientes / Fornecedores": the clients, suppliers, sellers,
+// carriers, banks and creditors of the current branch, on the registry
+// frame over the client module's cursor (DMClifor().TClifor), so every
+// screen using the module sees its position. New codes come from the
+// branch's ranges (codigos_clifor.h); the save runs its checks first and
+// then writes the client, its personal complement, its account and its
+// services in one transaction; a saved client is copied into the other
+// companies (replicacao_clifor.h).
+
+#include "ui/cadastro_base.h"
+
+namespace krav {
+
+class TDMClifor;
+
+/// "Situação do Cliente".
+enum class SituacaoCliente { Todos, Ativos, Inativos };
+
+/// The frame's configuration (read for the current installation).
+ConfigCadastro configCliFor();
+
+class ClienteLogica : public CadastroLogica {
+public:
+    explicit ClienteLogica(ConfigCadastro cfg = configCliFor());
+    ~ClienteLogica() override;
+
+    TDMClifor& dm;
+
+    /// The opening steps; false when the screen must close.
+    bool FormShow() override;
+    bool BotaoIncluirClick() override;
+    bool BotaoAlterarClick() override;
+    bool BotaoGravarClick() override;
+    void BotaoCancelarClick() override;
+    bool BotaoExcluirClick() override;
+    void CarregaCamposTela() override;
+
+    SituacaoCliente situacao() const { return situacao_; }
+    /// CbxSituacaoClick: the list again with the branch, the user's
+    /// restriction and the situation.
+    void mudaSituacao(SituacaoCliente s);
+
+    /// The caption the window shows now.
+    const QString& titulo() const { return titulo_; }
+
+    /// The category of the code being included (Tipo).
+    int CategoriaCodigo = 0;
+    /// The last saved code, as text.
+    QString codigoGravado;
+
+    /// The registration date typed cannot be read: "Data Invalida:" and
+    /// false.
+    static bool ValidaData(const QString& texto);
+    /// House number warnings ("Numero invalido : ", "Falta o numero no
+    /// endereco ").
+    static void VerificaNumeroEndereco(const QString& endereco, const QString& numero);
+    /// Leaving a CPF/CNPJ edit: check digits (a warning only) and another
+    /// client of the same category with the same number. False when the
+    /// number is taken (the focus goes back).
+    bool verificaCgc(const QString& texto);
+
+    /// Entering the credit limit: the cash-client notice of installation
+    /// 51, the limit remembered on an alteration.
+    void entraLimite();
+    /// Leaving it: capped at 999,999,999.99; a changed limit of an
+    /// alteration needs password 136 (refused: the old limit back, false).
+    bool saiLimite(bool paraCancelar);
+    /// The ICMS transfer share: a change leaves an audit row.
+    void entraTransfIcms();
+    void saiTransfIcms();
+
+    /// Rows of the list still without a category get the one of their code;
+    /// stops at the first code outside every range.
+    void reparaCategorias();
+
+protected:
+    void filtroExtra(QString& condicao, QVariantList& valores) override;
+
+private:
+    bool salva();
+    void voltaLista(qint64 codigo);
+    void garanteComplemento(qint64 codigo);
+    QVariant texto(const QString& controle) const { return valor(controle); }
+
+    SituacaoCliente situacao_ = SituacaoCliente::Todos;
+    QString titulo_;
+    QVariant bancoPadrao_;
+    QVariant conceitoAnterior_;
+    QVariant vendedorAnterior_;
+    double limiteAnterior_ = 0;
+    QString transfAnterior_;
+    bool complementoIncluido_ = false; ///< the include added the CLIFOR2 row
+    bool contaPendente_ = false;
+    QString refCliente_, refFornecedor_;
+};
+
+class TFoCadastroCliFor : public FormCadastro {
+    Q_OBJECT
+public:
+    explicit TFoCadastroCliFor(QWidget* parent = nullptr);
+    explicit TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWidget* parent = nullptr);
+
+    ClienteLogica& cliente() { return static_cast<ClienteLogica&>(logica()); }
+
+    QComboBox* CbxSituacao = nullptr;
+    QPushButton* Button10 = nullptr;        ///< "Pesquisa Avançada"
+    QPushButton* btnPesqClifor = nullptr;   ///< the look-up beside the search edit
+
+    void Button10Click();
+    void btnPesqCliforClick();
+
+protected:
+    void estadoMudou(bool editando) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void ligaGuardas();
+};
+
+/// Registers this area's screens in the form registry.
+void registraFormulariosCadastros();
+
+/// The opening from the new-invoice dialog: the screen modally; returns
+/// ClienteCadastrado (0 when nothing was saved).
+int AbreCadastroClientesModal(QWidget* pai = nullptr);
+
+} // namespace krav

@@ -1,0 +1,48 @@
+#pragma once
+// Which installations (FatModNf) the client registry treats apart: every
+// list of installation numbers its screens, codes, saves and copies depend
+// on, in one place.
+
+#include <QList>
+
+namespace krav::instalacoes {
+
+// ---- opening -------------------------------------------------------------------
+/// The registry opens without operation password 14.
+inline const QList<int> CliforSemSenhaAbertura = {19, 144};
+/// The window is placed at the top left.
+inline const QList<int> CliforJanelaNoTopo = {7};
+/// New codes get the bank whose number is "041".
+inline const QList<int> CliforBancoPadrao041 = {102, 147, 180, 188, 280};
+/// The client tables and the code ranges live in the head office's folder.
+inline const QList<int> CliforNaMatriz = {172};
+/// Users of level "USU" see the clients (system "0") only.
+inline const QList<int> CliforUsuSoClientes = {132, 277};
+/// Operation password 14 on include and alter.
+inline const QList<int> CliforSenha14Edicao = {19};
+
+// ---- new codes ---------------------------------------------------------------------
+/// Captions of the code-category dialog's rows.
+inline const QList<int> CategoriaClientesAVista = {51, 142, 167};
+inline const QList<int> CategoriaVistoriadores = {97, 145};
+inline const QList<int> CategoriaAgencias = {132, 277};
+/// New clients get the state "RS".
+inline const QList<int> CliforEstadoRS = {73, 83, 51, 167, 221, 304};
+/// New clients get a minimum order of 1.00.
+inline const QList<int> CliforPedidoMinimo = {95};
+/// New clients get the country "1058".
+inline const QList<int> CliforPais1058 = {46, 51};
+
+// ---- save --------------------------------------------------------------------------
+/// Blank state registration and region are warned about.
+inline const QList<int> CliforAvisaInscricaoRegiao = {73, 83, 221, 304};
+/// CNPJ and state registration are required.
+inline const QList<int> CliforExigeCnpjInscricao = {8, 128};
+/// A code in the miscellaneous-creditor range is a client ("0").
+inline const QList<int> CliforDiversosSaoClientes = {51, 132, 142, 167, 277};
+/// A changed credit limit needs no operation password 136.
+inline const QList<int> CliforLimiteSemSenha = {78, 212, 260};
+/// The service framing is kept per client.
+inline const QList<int> CliforEnquadramento = {152};
+
+} // namespace krav::instalacoes

@@ -1,0 +1,45 @@
+#pragma once
+// A saved client copied into other companies: a fixed set of folders per
+// installation (a setting; the installations' usual sets are the
+// defaults), every company of the company list when the registry is
+// shared, and branch 3 for one installation. Each target's rows go in one
+// transaction (the alteration's delete and the insert together); a target
+// that fails is named and the others still receive the client.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace krav {
+
+class Banco;
+class ClienteLogica;
+
+/// One target folder; `loja` is its store number (-1 none).
+struct AlvoReplicacao {
+    QString diretorio;
+    int loja = -1;
+};
+
+/// The fixed set of an installation.
+struct ReplicacaoClientes {
+    QList<AlvoReplicacao> alvos;
+    QStringList tabelas;
+    QList<int> lojasIgnoradas;     ///< never targets
+    bool pulaLojaAtual = false;    ///< the current store is no target
+    qint64 foraDe = 0, foraAte = -1; ///< codes in [foraDe, foraAte] are not copied
+    bool vazia() const { return alvos.isEmpty(); }
+};
+
+/// The installation's set: the file "ReplicaClientes.ini" of the
+/// installation folder ([FatModNf] Alvos=dir|loja,..., Tabelas=...,) when it
+/// has the installation's section, else the built-in default.
+ReplicacaoClientes replicacaoDaInstalacao(int fatModNf);
+
+/// Copies the client `codigo` of `origem` after a save in `modo` ("I" or
+/// "A"). Returns the targets that failed (already told to the user).
+QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo);
+/// The registry's call at the end of a save.
+void replicaCliente(ClienteLogica& l, const QString& modo);
+
+} // namespace krav

@@ -1,0 +1,592 @@
+#include "core/contexto.h"
+#include "data/modulos/dm_clifor.h"
+#include "data/modulos/dm_filial.h"
+#include "data/sessao.h"
+#include "registries/TFoCadastroCliFor.h"
+#include "registries/codigos_clifor.h"
+#include "registries/pesquisas_clifor.h"
+#include "registries/replicacao_clifor.h"
+#include "services/log_sistema.h"
+#include "support/ambiente_teste.h"
+#include "support/dialogos_roteiro.h"
+#include "support/linhas_teste.h"
+#include "support/qt_gtest.h"
+#include "ui/grade_dados.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace krav;
+using teste::Casa;
+using teste::DialogosRoteiro;
+using teste::gravaLinha;
+
+namespace {
+
+// ---- the code rules, without a database -------------------------------------------
+
+LimitesCodigo faixas(std::initializer_list<FaixaCodigo> f)
+{
+    LimitesCodigo l;
+    l.existe = true;
+    std::copy(f.begin(), f.end(), l.faixas.begin());
+    return l;
+}
+
+TEST(CodigosClifor, CategoriaDoCodigo)
+{
+    // clients 1-1000, sellers 500-600 (inside the clients'), suppliers
+    // 950000-999999, the rest empty.
+    const LimitesCodigo l = faixas({{1, 1000, 10}, {500, 600, 0}, {950000, 999999, 0}});
+    const struct {
+        qint64 codigo;
+        int categoria;
+    } casos[] = {
+        {1, 1},       {1000, 1},  // both ends belong to the range
+        {550, 2},                 // in two ranges: the later one wins
+        {1001, 0},                // in none
+        {0, 6},                   // the empty ranges are 0 to 0: the last of them
+        {950000, 3},  {999999, 3},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(categoriaDoCodigo(l, c.codigo), c.categoria) << c.codigo;
+    EXPECT_EQ(categoriaDoCodigo(LimitesCodigo{}, 10), 0); // a branch without its row refuses all
+}
+
+TEST(CodigosClifor, RotulosPorInstalacao)
+{
+    EXPECT_EQ(rotulosCategorias(0).join('|'), "Clientes|Vendedores|Fornecedores|Transportadoras|Bancos|Credores Diversos");
+    EXPECT_EQ(rotulosCategorias(142)[5], "Clientes à Vista");
+    EXPECT_EQ(rotulosCategorias(97).mid(1).join('|'), "Vistoriadores|Fornecedores|Transportadoras|Seguradoras|Corretoras");
+    EXPECT_EQ(rotulosCategorias(277).mid(4).join('|'), "Agências Publicidade|Clientes Atacado");
+}
+
+TEST(PesquisasClifor, PalavrasDaPesquisa)
+{
+    EXPECT_EQ(palavrasPesquisa("ana maria"), QStringList({"ana", "maria"}));
+    EXPECT_EQ(palavrasPesquisa("a  b"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(palavrasPesquisa(""), QStringList({""}));
+}
+
+// ---- the registry on both engines ----------------------------------------------------
+
+// Branch 1's ranges: clients 1-899999 (last 100), sellers 900000-909999,
+// carriers 910000-919999, banks 920000-929999, creditors 930000-949999,
+// suppliers 950000-999999 (last 950010), and a seventh range 2000000 to
+// 3000000 no rule reads. Clients 10 "ANA" and 20 "BRUNO"; 30 has no category.
+class CadastroClientes : public teste::TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        reiniciaContexto();
+        contexto().FilialAtual = 1;
+        contexto().UsuarioAtual = "ANA";
+        contexto().SistemaDuplicata = "0";
+        banco();
+        registraTabelasClifor();
+        registraTabelasFilial();
+        gravaLinha("Limitcod", {{"Filial", 1},
+                                {"Cod_IniCli", 1},       {"Cod_FimCli", 899999}, {"UltCod_Cli", 100},
+                                {"Cod_IniVen", 900000},  {"Cod_FimVen", 909999}, {"UltCod_Ven", 900000},
+                                {"Cod_IniTra", 910000},  {"Cod_FimTra", 919999}, {"UltCod_Tra", 910000},
+                                {"Cod_IniBan", 920000},  {"Cod_FimBan", 929999}, {"UltCod_Ban", 920000},
+                                {"Cod_IniDiv", 930000},  {"Cod_FimDiv", 949999}, {"UltCod_Div", 930000},
+                                {"Cod_IniFor", 950000},  {"Cod_FimFor", 999999}, {"UltCod_For", 950010},
+                                {"Cod_IniOut", 2000000}, {"Cod_FimOut", 3000000}, {"UltCod_Out", 2000000}});
+        cliente(10, "ANA", 1, "12345678909");
+        cliente(20, "BRUNO", 1, "");
+        cliente(30, "CARLA", 0, "");
+    }
+    void TearDown() override
+    {
+        liberaDMClifor();
+        reiniciaContexto();
+        TesteMotores::TearDown();
+    }
+
+    static void cliente(int codigo, const QString& nome, int tipo, const QString& cgc, int filial = 1)
+    {
+        gravaLinha("CLIFOR", {{"Filial", filial}, {"Cod_Clifor", codigo}, {"NOME", nome}, {"Tipo", tipo},
+                              {"CGC", cgc}, {"Ativo", true}, {"Cod_Pais", "1058"}});
+    }
+    static QVariant campo(const QString& tabela, const QString& nome, int codigo, int filial = 1)
+    {
+        QSqlQuery q = bancoEmpresa().executa(
+            QStringLiteral("SELECT %1 FROM %2 WHERE Filial = ? AND Cod_Clifor = ?").arg(nome, tabela), {filial, codigo});
+        return q.next() ? q.value(0) : QVariant(QStringLiteral("<nenhum>"));
+    }
+    static qint64 ultimo(const char* sufixo)
+    {
+        return bancoEmpresa().escalar(QStringLiteral("SELECT UltCod_%1 FROM Limitcod WHERE Filial = 1").arg(sufixo)).toLongLong();
+    }
+
+    std::unique_ptr<ClienteLogica> abre()
+    {
+        auto l = std::make_unique<ClienteLogica>();
+        l->autorizaSenha = [this](int c) {
+            senhas_ << c;
+            return !recusadas_.contains(c);
+        };
+        EXPECT_TRUE(l->FormShow());
+        return l;
+    }
+    // Includes `codigo` typed in the prompt; true when in edit.
+    static bool inclui(ClienteLogica& l, const QString& codigo)
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), codigo);
+        return l.BotaoIncluirClick();
+    }
+
+    QList<int> senhas_;
+    QList<int> recusadas_;
+};
+
+TEST_P(CadastroClientes, AbreComAtivosTodosEOrdemNome)
+{
+    bancoEmpresa().executa("UPDATE CLIFOR SET Ativo = NULL WHERE Cod_Clifor = 20");
+    gravaLinha("CLIFOR", {{"Filial", 1}, {"Cod_Clifor", 40}, {"NOME", "DORA"}, {"Ativo", false}, {"Tipo", 1}});
+    auto l = abre();
+    EXPECT_EQ(senhas_, QList<int>({14}));
+    EXPECT_EQ(l->titulo(), "Cadastro de clientes");
+    EXPECT_EQ(campo("CLIFOR", "Ativo", 20).toBool(), true); // empty activity became active
+    EXPECT_EQ(l->Tabela.IndexName(), "Nome do Cliente/Fornecedo");
+    EXPECT_EQ(l->Tabela.RecordCount(), 4); // "Todos"
+    l->mudaSituacao(SituacaoCliente::Inativos);
+    EXPECT_EQ(l->Tabela.RecordCount(), 1);
+    EXPECT_EQ(l->Tabela["NOME"].AsString(), "DORA");
+    l->mudaSituacao(SituacaoCliente::Ativos);
+    EXPECT_EQ(l->Tabela.RecordCount(), 3);
+    // The "Cgc" order: the category, then the number.
+    l->mudaOrdem(3);
+    EXPECT_TRUE(l->pesquisa("112345678909"));
+    EXPECT_EQ(l->Tabela["Cod_Clifor"].AsInteger(), 10);
+    l->FormClose();
+
+    // A refused opening password closes the screen; installation 144 asks none.
+    recusadas_ = {14};
+    auto recusada = std::make_unique<ClienteLogica>();
+    recusada->autorizaSenha = [this](int c) { return !recusadas_.contains(c); };
+    EXPECT_FALSE(recusada->FormShow());
+    EXPECT_FALSE(recusada->FormPaint());
+    contexto().FatModNf = 144;
+    EXPECT_EQ(configCliFor().senhaAbertura, 0);
+}
+
+TEST_P(CadastroClientes, CodigoNovoRegrasEDevolucao)
+{
+    auto l = abre();
+    senhas_.clear();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo"), QString("abc"));
+        roteiro.mensagem(Casa::texto("Codigo invalido").tipo(TipoMensagem::Erro), Botao::Ok);
+        EXPECT_FALSE(l->BotaoIncluirClick());
+        roteiro.entrada(Casa::texto("Codigo"), QString("10"));
+        roteiro.mensagem(Casa::texto("Codigo ja existe").tipo(TipoMensagem::Informacao), Botao::Ok);
+        EXPECT_FALSE(l->BotaoIncluirClick());
+        // Seven characters open the dialog with the text; no row chosen
+        // keeps it, and the seventh range gives it no category.
+        roteiro.entrada(Casa::texto("Codigo"), QString("2500000"));
+        roteiro.dialogo("TLimiteCodigo", [](QDialog& d) {
+            EXPECT_EQ(d.findChild<QLineEdit*>("EdProximo")->text(), "2500000");
+            return int(QDialog::Accepted);
+        });
+        roteiro.mensagem(Casa::texto("Codigo Fora Dos Intervalos Autorizado"), Botao::Ok);
+        EXPECT_FALSE(l->BotaoIncluirClick());
+    }
+    EXPECT_EQ(senhas_, QList<int>({131})); // 2500000 lies above the suppliers' gate
+
+    // The supplier gate looks at the new code, not at the row in the list.
+    senhas_.clear();
+    recusadas_ = {131};
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    EXPECT_FALSE(inclui(*l, "960000"));
+    EXPECT_EQ(senhas_, QList<int>({131}));
+    EXPECT_EQ(ultimo("For"), 950010);
+
+    // An empty answer: the dialog proposes the client range's next code.
+    senhas_.clear();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo"), QString(""));
+        roteiro.dialogo("TLimiteCodigo", [](QDialog& d) {
+            d.findChild<QRadioButton*>("Categoria1")->click();
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(l->BotaoIncluirClick());
+    }
+    EXPECT_TRUE(senhas_.isEmpty());
+    EXPECT_EQ(l->Tabela["Cod_Clifor"].AsInteger(), 101);
+    EXPECT_EQ(l->Tabela["Tipo"].AsInteger(), 1);
+    EXPECT_EQ(ultimo("Cli"), 101); // taken at once
+    EXPECT_EQ(campo("CLIFOR2", "Sexo", 101).toString(), "M");
+    l->BotaoCancelarClick();
+    EXPECT_EQ(ultimo("Cli"), 100); // given back: it was this code
+    EXPECT_EQ(campo("CLIFOR2", "Sexo", 101).toString(), "<nenhum>");
+    EXPECT_EQ(campo("CLIFOR", "NOME", 101).toString(), "<nenhum>");
+
+    // A free code below the last one moves nothing and gives nothing back;
+    // the complement another screen made stays.
+    gravaLinha("CLIFOR2", {{"Filial", 1}, {"Cod_Clifor", 50}, {"Sexo", "F"}, {"CASA", "A"}});
+    ASSERT_TRUE(inclui(*l, "50"));
+    EXPECT_EQ(ultimo("Cli"), 100);
+    l->BotaoCancelarClick();
+    EXPECT_EQ(ultimo("Cli"), 100);
+    EXPECT_EQ(campo("CLIFOR2", "Sexo", 50).toString(), "F");
+
+    // 30000 moves no last code; codes in two ranges move both.
+    EXPECT_FALSE(avancaUltimoCodigo(bancoEmpresa(), 1, CodigoSemAvanco));
+    bancoEmpresa().executa("UPDATE Limitcod SET Cod_IniVen = 800000, UltCod_Ven = 0 WHERE Filial = 1");
+    EXPECT_TRUE(avancaUltimoCodigo(bancoEmpresa(), 1, 850000));
+    EXPECT_EQ(ultimo("Cli"), 850000);
+    EXPECT_EQ(ultimo("Ven"), 850000);
+    EXPECT_FALSE(devolveUltimoCodigo(bancoEmpresa(), 1, 2, 849000)); // not the cancelled code
+    EXPECT_TRUE(devolveUltimoCodigo(bancoEmpresa(), 1, 2, 850000));
+    EXPECT_EQ(ultimo("Ven"), 849999);
+
+    // A branch without ranges refuses every code.
+    bancoEmpresa().executa("DELETE FROM Limitcod");
+    DialogosRoteiro roteiro;
+    roteiro.entrada(Casa::texto("Codigo"), QString("200"));
+    roteiro.mensagem(Casa::texto("Codigo Fora Dos Intervalos Autorizado"), Botao::Ok);
+    EXPECT_FALSE(l->BotaoIncluirClick());
+}
+
+TEST_P(CadastroClientes, GravacaoParaNaPrimeiraFaltaSemEscreverNada)
+{
+    struct Caso {
+        int fatModNf;
+        std::function<void(ClienteLogica&)> prepara;
+        const char* mensagem;
+    };
+    const auto valor = [](const char* controle, const char* texto) {
+        return [=](ClienteLogica& l) { l.defineValor(controle, QString::fromUtf8(texto)); };
+    };
+    const Caso casos[] = {
+        {0, valor("EdNome", " "), "O campo nome deve ser preenchido!"},
+        {0, valor("edCodPais", ""), "Código País em branco."},
+        {51, valor("EdEstado", ""), "UF em branco!"},
+        {51, [](ClienteLogica& l) { l.Tabela["LIMITCRED"].SetAsFloat(1500); }, "Limite de crédito não pode ser maior que R$ 1.000,00"},
+        {8, valor("EdNome", "EMPRESA"), "CNPJ em branco!"},
+        {163, [](ClienteLogica& l) { l.Tabela["CGC"].SetAsString("1"); l.defineValor("EdCepEnd", "90000000"); }, "Fone1 em branco!"},
+        {152, valor("EdNome", "EMPRESA"), "Enquadramento em branco"},
+        {0, valor("MeDataCad", "31/02/2026"), "Data Invalida:31/02/2026"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        contexto().FatModNf = c.fatModNf;
+        auto l = abre();
+        ASSERT_TRUE(inclui(*l, "200"));
+        l->defineValor("EdNome", "NOVO");
+        l->defineValor("EdEstado", "RS");
+        l->defineValor("edCodPais", "1058");
+        c.prepara(*l);
+        {
+            DialogosRoteiro roteiro;
+            roteiro.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+            EXPECT_FALSE(l->BotaoGravarClick());
+        }
+        EXPECT_TRUE(l->editando());
+        EXPECT_EQ(l->Tabela.State(), dsInsert);
+        EXPECT_EQ(campo("CLIFOR", "NOME", 200).toString(), "<nenhum>");
+        EXPECT_EQ(contexto().ClienteCadastrado, 0);
+        l->BotaoCancelarClick();
+        l->FormClose();
+        liberaDMClifor();
+    }
+    // Nothing was logged for the stopped saves.
+    EXPECT_EQ(bancoEmpresa().escalar("SELECT COUNT(*) FROM CLIFOR WHERE Cod_Clifor = 200").toInt(), 0);
+}
+
+TEST_P(CadastroClientes, GravaInclusaoEAlteracaoComRegistroDeMudancas)
+{
+    gravaLinha("FATURCFG", {{"Filial", 1}, {"Contabil", "S"}});
+    auto l = abre();
+    ASSERT_TRUE(inclui(*l, "200"));
+    EXPECT_EQ(l->dm.TCadCon.State(), dsInsert);
+    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Contabilidade");
+    l->defineValor("EdNome", "NOVO CLIENTE");
+    l->defineValor("edCodPais", "1058");
+    l->defineValor("MeNumeroCob", "");
+    l->defineValor("EdEndCob", "RUA B");
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Falta o numero no endereco RUA B"), Botao::Ok);
+        ASSERT_TRUE(l->BotaoGravarClick());
+    }
+    EXPECT_FALSE(l->editando());
+    EXPECT_EQ(contexto().ClienteCadastrado, 200);
+    EXPECT_EQ(campo("CLIFOR", "NOME", 200).toString(), "NOVO CLIENTE");
+    EXPECT_EQ(campo("CLIFOR", "NUM_COB", 200).toInt(), 0);
+    EXPECT_EQ(campo("CLIFOR", "Sistema", 200).toString(), "0");
+    EXPECT_EQ(campo("CLIFOR", "Tipo", 30).toInt(), 1); // repaired by the save
+    EXPECT_EQ(bancoEmpresa().escalar("SELECT Nivel9 || '/' || Nome FROM Contas WHERE Cod_Reduz = 200").toString(),
+              "000200/NOVO CLIENTE");
+    EXPECT_EQ(l->Tabela["Cod_Clifor"].AsInteger(), 200);
+
+    // An alteration: password 41, the concept kept when 215 is refused, the
+    // participant change log, the audit row after the post.
+    gravaLinha("Conceito", {{"Cod_Conc", 1}, {"DESC_CONC", "BOM"}});
+    bancoEmpresa().executa("UPDATE CLIFOR SET Cod_Conc = 1 WHERE Cod_Clifor = 10");
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    l->Tabela.Refresh();
+    senhas_.clear();
+    recusadas_ = {215};
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Crédito");
+    EXPECT_EQ(l->valor("EdNome").toString(), "ANA");
+    l->defineValor("EdNome", "ANA MARIA");
+    l->Tabela["Cod_Conc"].SetAsInteger(2);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::contem("este permanece igual a :\r\r1-BOM"), Botao::Ok);
+        ASSERT_TRUE(l->BotaoGravarClick());
+    }
+    EXPECT_EQ(senhas_, QList<int>({215, 41}));
+    EXPECT_EQ(campo("CLIFOR", "Cod_Conc", 10).toInt(), 1);
+    EXPECT_EQ(campo("CLIFOR", "NOME", 10).toString(), "ANA MARIA");
+    EXPECT_EQ(campo("Sped_AlteraClifor", "Nome", 10).toString(), "ANA");
+    EXPECT_EQ(contexto().ClienteCadastrado, 10);
+    QSqlQuery q = bancoEmpresa().executa(
+        QStringLiteral("SELECT Acao, Log FROM %1 ORDER BY 1").arg(TabelaLogSistema(QDate::currentDate())));
+    QStringList log;
+    while (q.next())
+        log << q.value(0).toString() + ":" + q.value(1).toString();
+    EXPECT_TRUE(log.contains("E:Edição de Cliente | 10 |ANA MARIA Cgc 12345678909")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("I:Inclusão Cliente | 200 |NOVO CLIENTE Cgc ")) << log.join('\n').toStdString();
+
+    // Another client of the same category with the number: told, not stopped.
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 20));
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("CNPJ ja cadastrado no cliente: 10"), Botao::Ok);
+    EXPECT_FALSE(l->verificaCgc("12345678909"));
+}
+
+TEST_P(CadastroClientes, GuardasDoLimiteEDaTransferencia)
+{
+    auto l = abre();
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    senhas_.clear();
+    l->entraLimite();
+    l->Tabela["LIMITCRED"].SetAsFloat(1000000000.0);
+    EXPECT_TRUE(l->saiLimite(false));
+    EXPECT_DOUBLE_EQ(l->Tabela["LIMITCRED"].AsFloat(), 999999999.99);
+    EXPECT_EQ(senhas_, QList<int>({136}));
+    EXPECT_EQ(contexto().RegistroLogSenha, "Cliente: 10");
+
+    recusadas_ = {136};
+    l->entraLimite();
+    l->Tabela["LIMITCRED"].SetAsFloat(500);
+    EXPECT_TRUE(l->saiLimite(true)); // leaving for "Cancelar" asks nothing
+    EXPECT_FALSE(l->saiLimite(false));
+    EXPECT_DOUBLE_EQ(l->Tabela["LIMITCRED"].AsFloat(), 999999999.99);
+    contexto().FatModNf = 78;
+    l->Tabela["LIMITCRED"].SetAsFloat(500);
+    EXPECT_TRUE(l->saiLimite(false));
+
+    l->entraTransfIcms();
+    l->Tabela["Transf_ICMS"].SetAsFloat(12);
+    l->saiTransfIcms();
+    l->BotaoCancelarClick();
+    EXPECT_EQ(bancoEmpresa()
+                  .escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Log LIKE 'Alterou %% de Transf. de Icms de  para 12| 10 |ANA Cgc%'")
+                               .arg(TabelaLogSistema(QDate::currentDate())))
+                  .toInt(),
+              1);
+}
+
+TEST_P(CadastroClientes, UsuarioUsuVeSoClientesEmQualquerSituacao)
+{
+    contexto().FatModNf = 132;
+    contexto().NivelUsuario = "USU";
+    bancoEmpresa().executa("UPDATE CLIFOR SET Sistema = CASE WHEN Cod_Clifor = 20 THEN '1' ELSE '0' END");
+    auto l = abre();
+    EXPECT_EQ(l->Tabela.RecordCount(), 2);
+    l->mudaSituacao(SituacaoCliente::Ativos);
+    EXPECT_EQ(l->Tabela.RecordCount(), 2);
+    EXPECT_FALSE(l->Tabela.Locate("Cod_Clifor", 20));
+}
+
+TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
+{
+    registraFormulariosCadastros();
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 5}, {"NOME_VENDE", "VITOR"}});
+    gravaLinha("Vendedor", {{"Filial", 2}, {"Cod_Vende", 6}, {"NOME_VENDE", "OUTRA FILIAL"}});
+    DialogosRoteiro roteiro;
+    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) -> int {
+        auto& tela = static_cast<TFoCadastroCliFor&>(d);
+        tela.logica().autorizaSenha = [](int) { return true; };
+        tela.show();
+        QApplication::processEvents();
+        EXPECT_EQ(tela.Grade->modelo().rowCount(), 3);
+        auto* vendedor = qobject_cast<QComboBox*>(tela.controle("EdVendedor"));
+        if (!vendedor) {
+            ADD_FAILURE() << "sem a lista de vendedores";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(vendedor->count(), 1); // the branch's sellers
+        EXPECT_EQ(vendedor->itemText(0), "VITOR");
+        DialogosRoteiro dentro;
+        dentro.entrada(Casa::texto("Codigo"), QString("300"));
+        tela.BotaoIncluir->click();
+        auto* nome = qobject_cast<QLineEdit*>(tela.controle("EdNome"));
+        nome->setText("joana");
+        tela.logica().maiusculas = true;
+        emit nome->textEdited("joana");
+        EXPECT_EQ(nome->text(), "JOANA"); // the screen types in upper case
+        qobject_cast<QLineEdit*>(tela.controle("edCodPais"))->setText("1058");
+        vendedor->setCurrentIndex(0);
+        emit vendedor->activated(0);
+        tela.BotaoGravar->click();
+        EXPECT_FALSE(tela.logica().editando());
+        tela.close();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(AbreCadastroClientesModal(), 300);
+    EXPECT_EQ(campo("CLIFOR", "NOME", 300).toString(), "JOANA");
+    EXPECT_EQ(campo("CLIFOR", "Cod_Vend1", 300).toInt(), 5);
+}
+
+TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
+{
+    for (const auto& [codigo, nome, filial] : {std::tuple{41, "O'BRIEN", 1}, {42, "100% ALGODAO", 1}, {43, "A_B", 2},
+                                               {44, "AXB", 1}, {45, "MARIA DA SILVA", 1}, {46, "SILVA MARIA", 2}})
+        cliente(codigo, nome, 1, "", filial);
+    auto nomes = [](DataSet& d) {
+        QStringList r;
+        for (d.First(); !d.Eof(); d.Next())
+            r << d["NOME"].AsString();
+        return r;
+    };
+    {
+        DialogoPesquisaClifor d(TipoPesquisaClifor::Avancada, "'");
+        EXPECT_EQ(nomes(d.dados()), QStringList({"O'BRIEN"}));
+    }
+    {
+        DialogoPesquisaClifor d(TipoPesquisaClifor::Avancada, "%");
+        EXPECT_EQ(nomes(d.dados()), QStringList({"100% ALGODAO"}));
+    }
+    {
+        DialogoPesquisaClifor d(TipoPesquisaClifor::Avancada, "_"); // every branch
+        EXPECT_EQ(nomes(d.dados()), QStringList({"A_B"}));
+    }
+    {
+        DialogoPesquisaClifor d(TipoPesquisaClifor::Avancada, "brien"); // case as typed
+        EXPECT_TRUE(nomes(d.dados()).isEmpty());
+    }
+    {
+        // Words in any order, typed in lower case, of this branch only.
+        DialogoPesquisaClifor d(TipoPesquisaClifor::PorPalavras);
+        d.EdPesquisa->setText("silva maria");
+        d.filtra();
+        EXPECT_EQ(nomes(d.dados()), QStringList({"MARIA DA SILVA"}));
+    }
+    {
+        // The general search: every branch, a prefix ignoring case is one seek.
+        DialogoPesquisaClifor d(TipoPesquisaClifor::Geral);
+        PesquisaGeralLogica& g = *d.geral();
+        EXPECT_TRUE(g.busca("sil"));
+        EXPECT_EQ(g.Clifor["NOME"].AsString(), "SILVA MARIA");
+        EXPECT_FALSE(g.busca("ZZ"));
+        EXPECT_EQ(g.Clifor["NOME"].AsString(), "SILVA MARIA"); // no move
+        g.mudaOrdem(0);
+        EXPECT_TRUE(g.busca("43"));
+        EXPECT_EQ(g.Clifor["NOME"].AsString(), "A_B");
+        contexto().ClientePesquisado = 7;
+        d.BotaoFechar->click();
+        EXPECT_EQ(contexto().ClientePesquisado, 0);
+    }
+}
+
+// ---- replication -------------------------------------------------------------------------
+
+TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
+{
+    Contexto& c = contexto();
+    c.ClienteUnico = true;
+    c.LojaAtual = 1;
+    c.QuantidadeEmpresas = 3;
+    c.TabelaEmpresas[0] = {"01", "EMPRESA", "Matriz"};
+    c.TabelaEmpresas[1] = {"02", "LOJA2", "Loja 2"};
+    c.TabelaEmpresas[2] = {"03", "LOJA3", "Loja 3"};
+    {
+        auto loja2 = amb().outraConexao("LOJA2");
+        loja2->garanteTabela(QStringLiteral("CLIFOR"));
+        loja2->executa("INSERT INTO CLIFOR (Filial, Cod_Clifor, NOME) VALUES (1, 20, 'JA EXISTE')");
+    }
+    Banco& origem = bancoEmpresa();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::contem("Cliente não replicado em LOJA2"), Botao::Ok);
+        EXPECT_EQ(replicaCliente(origem, 20, "I"), QStringList({"LOJA2"}));
+    }
+    auto nomeEm = [&](const QString& dir, int codigo) {
+        auto b = amb().outraConexao(dir);
+        return b->escalar("SELECT NOME FROM CLIFOR WHERE Filial = 1 AND Cod_Clifor = ?", {codigo}).toString();
+    };
+    EXPECT_EQ(nomeEm("LOJA3", 20), "BRUNO");
+    EXPECT_EQ(nomeEm("LOJA2", 20), "JA EXISTE"); // its transaction left it whole
+    // An alteration replaces the copies.
+    origem.executa("UPDATE CLIFOR SET NOME = 'BRUNO S' WHERE Cod_Clifor = 20");
+    EXPECT_TRUE(replicaCliente(origem, 20, "A").isEmpty());
+    EXPECT_EQ(nomeEm("LOJA2", 20), "BRUNO S");
+    EXPECT_EQ(nomeEm("LOJA3", 20), "BRUNO S");
+
+    // Installation 172 saves into the head office: it is the source and
+    // never a target, even when the user works in another company.
+    c.ClienteUnico = false;
+    c.FatModNf = 172;
+    c.LojaAtual = 2;
+    auto matriz = amb().outraConexao("EMPRESA");
+    origem.executa("UPDATE CLIFOR SET NOME = 'BRUNO M' WHERE Cod_Clifor = 20");
+    EXPECT_TRUE(replicaCliente(origem, 20, "A").isEmpty());
+    EXPECT_EQ(nomeEm("EMPRESA", 20), "BRUNO M");
+    EXPECT_EQ(nomeEm("LOJA3", 20), "BRUNO M");
+    EXPECT_EQ(nomeEm("LOJA2", 20), "BRUNO S"); // the current store is skipped
+}
+
+TEST_P(CadastroClientes, ConjuntoFixoDaConfiguracaoPulaALojaAtual)
+{
+    // Installation 500's set from the settings file: stores 2 and 3, the
+    // current one skipped; the rows of branch 1 go, the code bound.
+    QFile ini(amb().pastaInstalacao() + "/ReplicaClientes.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[500]\nAlvos=LOJA2|2, LOJA3|3\nTabelas=Clifor, Clifor2\nPulaLojaAtual=true\n");
+    ini.close();
+    contexto().FatModNf = 500;
+    contexto().LojaAtual = 3;
+    gravaLinha("CLIFOR2", {{"Filial", 1}, {"Cod_Clifor", 10}, {"Sexo", "F"}});
+    EXPECT_TRUE(replicaCliente(bancoEmpresa(), 10, "I").isEmpty());
+    auto loja2 = amb().outraConexao("LOJA2");
+    EXPECT_EQ(loja2->escalar("SELECT NOME FROM CLIFOR WHERE Filial = 1 AND Cod_Clifor = 10").toString(), "ANA");
+    EXPECT_EQ(loja2->escalar("SELECT Sexo FROM CLIFOR2 WHERE Filial = 1 AND Cod_Clifor = 10").toString(), "F");
+    auto loja3 = amb().outraConexao("LOJA3");
+    loja3->garanteTabela(QStringLiteral("CLIFOR"));
+    EXPECT_EQ(loja3->escalar("SELECT COUNT(*) FROM CLIFOR").toInt(), 0);
+}
+
+TEST(ReplicacaoClifor, ConjuntosPadraoDasInstalacoes)
+{
+    const ReplicacaoClientes r = replicacaoDaInstalacao(167);
+    ASSERT_EQ(r.alvos.size(), 8);
+    EXPECT_EQ(r.alvos[2].diretorio, "Tirvel\\Sipelu\\Loja03");
+    EXPECT_EQ(r.alvos[7].diretorio, "Tirvel\\Sipelu\\Matriz");
+    EXPECT_EQ(r.lojasIgnoradas, QList<int>({5}));
+    EXPECT_TRUE(r.pulaLojaAtual);
+    EXPECT_EQ(replicacaoDaInstalacao(7).tabelas.size(), 4);
+    EXPECT_TRUE(replicacaoDaInstalacao(1).vazia());
+}
+
+} // namespace
+
+KRAV_NOS_DOIS_MOTORES(CadastroClientes);
