@@ -916,7 +916,8 @@ void DataSet::Post()
         if (f->kind_ == TipoDeCampo::Dados && f->Required && f->IsNull() && f->tipo_ != TipoCampo::AutoInc)
             throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
     const bool insercao = estado_ == dsInsert;
-    Registro novo = grava(atual_, original_, insercao, mudou_);
+    Registro novo;
+    banco().isolaFalha([&] { novo = grava(atual_, original_, insercao, mudou_); });
     destrava();
     novo.resize(atual_.size());
     estado_ = dsBrowse;
@@ -975,7 +976,7 @@ void DataSet::Delete()
         destrava();
         estado_ = dsBrowse;
     }
-    apaga(apagado);
+    banco().isolaFalha([&] { apaga(apagado); });
     if (BeforeScroll)
         BeforeScroll(*this);
     // Land on the row after the deleted one, or the new last row.
@@ -2142,8 +2143,10 @@ int Query::ExecSQL()
     Banco& b = banco();
     QSqlQuery q(b.db());
     prepara(q);
-    if (!q.exec())
-        b.lancaErro(q, sql_);
+    b.isolaFalha([&] {
+        if (!q.exec())
+            b.lancaErro(q, sql_);
+    });
     afetadas_ = q.numRowsAffected();
     return afetadas_;
 }
