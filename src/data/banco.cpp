@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <libpq-fe.h>
 #include "core/dialogos.h"
+#include "data/busca_texto.h"
 #include <QSqlDriver>
 #include <cmath>
 #include <unistd.h>
@@ -267,10 +268,20 @@ void Banco::configura()
         executa(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Made here, never inside a chain that a rollback could take back.
         garanteTravas();
+        registraDobraSqlite(conexaoSqlite());
     } else {
         executa(QStringLiteral("SET client_min_messages TO WARNING"));
         executa(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
         executa(QStringLiteral("SET search_path TO %1").arg(local_));
+        if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool()) {
+            try {
+                executa(ddlDobraPostgres());
+            } catch (const ErroBanco&) {
+                // Another station made it at the same moment.
+                if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool())
+                    throw;
+            }
+        }
     }
 }
 
@@ -305,6 +316,7 @@ QVariant Banco::paraMotor(const QVariant& v) const
     if (!v.isValid() || v.isNull())
         return v;
     switch (v.typeId()) {
+    case QMetaType::QString: verificaTextoGravavel(*static_cast<const QString*>(v.constData())); return v;
     case QMetaType::QDate: return paraMotor(v, TipoCampo::Date);
     case QMetaType::QTime: return paraMotor(v, TipoCampo::Time);
     case QMetaType::QDateTime: return paraMotor(v, TipoCampo::DateTime);
@@ -347,8 +359,11 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     case TipoCampo::Boolean:
         return sqlite() ? QVariant(v.toBool() ? 1 : 0) : QVariant(v.toBool());
     case TipoCampo::String:
-    case TipoCampo::Memo:
-        return v.toString();
+    case TipoCampo::Memo: {
+        QString s = v.toString();
+        verificaTextoGravavel(s);
+        return s;
+    }
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:

@@ -3,6 +3,7 @@
 #include "data/sessao.h"
 
 #include "core/formato.h"
+#include "data/busca_texto.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cmath>
 
 namespace krav {
@@ -21,27 +23,12 @@ constexpr int kPaginaInicial = 16;
 constexpr int kPaginaMaxima = 1024;
 constexpr size_t kMaxLinhas = 8192;
 
-QString textoFloat(double d)
+// A number the engine gave back as text (SQLite NUMERIC, untyped query
+// columns): written with a decimal point, never typed by a user.
+bool leNumeroDoMotor(const QString& texto, double& r)
 {
-    // FloatToStr: up to 15 significant digits, decimal comma.
-    QString s = QString::number(d, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
-
-bool leFloat(const QString& texto, double& r)
-{
-    QString s = texto.trimmed();
-    if (s.isEmpty()) {
-        r = 0;
-        return true;
-    }
-    if (s.contains(QLatin1Char(','))) {
-        s.remove(QLatin1Char('.'));
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
     bool ok = false;
-    r = s.toDouble(&ok);
+    r = texto.trimmed().toDouble(&ok);
     return ok;
 }
 
@@ -51,13 +38,12 @@ QDate leData(const QVariant& v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
+    // The engine's form (SQLite keeps dates as ISO text), else typed text.
     const QString s = v.toString().trimmed();
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
-    return d;
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+    if (iso.match(s).hasMatch())
+        return QDate::fromString(s.left(10), Qt::ISODate);
+    return LeData(s).value_or(QDate());
 }
 
 QStringList listaCampos(const QString& s)
@@ -115,7 +101,7 @@ QString Field::AsString() const
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return v.typeId() == QMetaType::QString ? v.toString() : textoFloat(v.toDouble());
+        return FloatToStr(v.typeId() == QMetaType::QString ? AsFloat() : v.toDouble());
     case TipoCampo::Date:
         return leData(v).toString(QStringLiteral("dd/MM/yyyy"));
     case TipoCampo::Time:
@@ -139,11 +125,10 @@ qint64 Field::AsInteger() const
         return 0;
     const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const qint64 r = v.toString().trimmed().toLongLong(&ok);
-        if (!ok)
+        double d = 0;
+        if (!leNumeroDoMotor(v.toString(), d))
             throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-        return r;
+        return qint64(std::nearbyint(d));
     }
     if (v.typeId() == QMetaType::Double)
         return qint64(std::nearbyint(v.toDouble()));
@@ -159,7 +144,7 @@ double Field::AsFloat() const
     const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
         double r = 0;
-        if (!leFloat(v.toString(), r))
+        if (!leNumeroDoMotor(v.toString(), r))
             throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
         return r;
     }
@@ -246,6 +231,7 @@ void Field::SetValue(const QVariant& entrada)
         case TipoCampo::String:
         case TipoCampo::Memo: {
             QString s = v.toString();
+            verificaTextoGravavel(s);
             if (tipo_ == TipoCampo::String && tamanho_ > 0 && s.size() > tamanho_)
                 s.truncate(tamanho_);
             v = s.isEmpty() ? QVariant() : QVariant(s);
@@ -260,11 +246,10 @@ void Field::SetValue(const QVariant& entrada)
                     v = QVariant();
                     break;
                 }
-                bool ok = false;
-                const qint64 n = s.toLongLong(&ok);
-                if (!ok)
+                const std::optional<qint64> n = LeInteiro(s);
+                if (!n)
                     throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
-                v = n;
+                v = *n;
             } else if (v.typeId() == QMetaType::Double) {
                 v = qint64(std::nearbyint(v.toDouble()));
             } else {
@@ -272,6 +257,10 @@ void Field::SetValue(const QVariant& entrada)
             }
             if (tipo_ == TipoCampo::Smallint && (v.toLongLong() < -32768 || v.toLongLong() > 32767))
                 throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
+                                    .arg(v.toLongLong()).arg(nome_));
+            if (tipo_ != TipoCampo::Smallint
+                && (v.toLongLong() < std::numeric_limits<qint32>::min() || v.toLongLong() > std::numeric_limits<qint32>::max()))
+                throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -2147483648 to 2147483647")
                                     .arg(v.toLongLong()).arg(nome_));
             break;
         case TipoCampo::Float:
@@ -283,8 +272,20 @@ void Field::SetValue(const QVariant& entrada)
                     v = QVariant();
                     break;
                 }
-                if (!leFloat(v.toString(), d))
-                    throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+                // Typed text reads as the formatting module reads it
+                // ("1.234" is a thousand and more; money takes no exponent).
+                const QString s = v.toString();
+                if (tipo_ == TipoCampo::Float) {
+                    const std::optional<double> n = LeNumero(s);
+                    if (!n)
+                        throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
+                    d = *n;
+                } else {
+                    const std::optional<Moeda> n = LeMoeda(s);
+                    if (!n)
+                        throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
+                    d = n->paraDouble();
+                }
             } else {
                 d = v.toDouble();
             }
@@ -720,8 +721,11 @@ static bool casa(const QVariant& lido, TipoCampo tipo, const QVariant& procurado
         QString x = a.toString(), y = procurado.toString();
         if (tipo == TipoCampo::Date && a.isValid())
             x = a.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        const auto cs = op.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        return op.partialKey ? x.startsWith(y, cs) : x.compare(y, cs) == 0;
+        if (op.caseInsensitive) {
+            x = dobraTexto(x);
+            y = dobraTexto(y);
+        }
+        return op.partialKey ? x.startsWith(y) : x == y;
     }
     if (tipoNumerico(tipo))
         return std::abs(a.toDouble() - procurado.toDouble()) < 1e-9;
@@ -1648,11 +1652,16 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
         if (!c)
             throw ErroBanco(QStringLiteral("Field '%1' not found").arg(cs[i]));
         const bool texto = tipoTexto(c->tipo);
-        const bool ci = op.caseInsensitive && texto;
-        const QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), ci);
-        const QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, ci);
+        QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), false);
+        QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, false);
+        if (op.caseInsensitive && texto) {
+            // Accents fold with the case, the same on both engines.
+            e = expressaoDobrada(e);
+            m = expressaoDobrada(m);
+        }
         const QVariant v = valores.value(i);
         if (op.partialKey && texto) {
+            // substr, not LIKE: the typed text is matched as it stands.
             const QString s = v.toString();
             partes << QStringLiteral("substr(%1, 1, %2) = %3").arg(e).arg(s.size()).arg(m);
         } else {
