@@ -2021,6 +2021,51 @@ static TipoCampo tipoQt(const QMetaType& t)
     }
 }
 
+namespace {
+
+struct ColunaDeclarada {
+    const DefCampo* campo = nullptr;
+};
+
+// The catalogue field behind each result column, learned from the statement
+// itself and kept per text: the column's origin where the engine tells it
+// (SQLite), else a field of that name in a table the FROM/JOIN clauses name
+// (aliases of aggregates, and PostgreSQL, whose own types are already
+// right but say nothing of sizes).
+const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& sql, const QSqlRecord& rec)
+{
+    static QHash<QString, std::vector<ColunaDeclarada>> cache;
+    const QString chave = (b.sqlite() ? QStringLiteral("S|") : QStringLiteral("P|")) + sql;
+    auto it = cache.find(chave);
+    if (it != cache.end() && int(it->size()) == rec.count())
+        return *it;
+    std::vector<const DefTabela*> citadas;
+    static const QRegularExpression de(QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:\\w+\\.)?(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (auto m = de.globalMatch(sql); m.hasNext();)
+        if (const DefTabela* d = Catalogo::global().procura(m.next().captured(1)))
+            citadas.push_back(d);
+    std::vector<ColunaDeclarada> r(size_t(rec.count()));
+    sqlite3_stmt* st = b.sqlite() ? b.preparaSqlite(sql) : nullptr;
+    for (int i = 0; i < rec.count(); ++i) {
+        const char* tabela = st ? sqlite3_column_table_name(st, i) : nullptr;
+        const char* origem = st ? sqlite3_column_origin_name(st, i) : nullptr;
+        if (tabela && origem) {
+            if (const DefTabela* d = Catalogo::global().procura(QString::fromUtf8(tabela)))
+                r[size_t(i)].campo = d->campo(QString::fromUtf8(origem));
+            continue;
+        }
+        for (const auto* d : citadas)
+            if (const DefCampo* c = d->campo(rec.fieldName(i))) {
+                r[size_t(i)].campo = c;
+                break;
+            }
+    }
+    return cache.insert(chave, std::move(r)).value();
+}
+
+} // namespace
+
 void Query::abre()
 {
     Banco& b = banco();
@@ -2030,15 +2075,7 @@ void Query::abre()
     if (!q_->exec())
         b.lancaErro(*q_, sql_);
     const QSqlRecord rec = q_->record();
-    // Result columns named like a field of a table the text mentions take
-    // that field's type (SQLite keeps dates as text).
-    std::vector<const DefTabela*> citadas;
-    for (const auto& nome : Catalogo::global().nomes()) {
-        const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nome)),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (sql_.contains(re))
-            citadas.push_back(Catalogo::global().procura(nome));
-    }
+    const std::vector<ColunaDeclarada>& declaradas = colunasDeclaradas(b, sqlMotor_, rec);
     limpaCamposDados();
     tiposColunas_.clear();
     for (int i = 0; i < rec.count(); ++i) {
@@ -2047,13 +2084,9 @@ void Query::abre()
         int tam = 0;
         if (tipos_.contains(nome.toLower())) {
             t = tipos_.value(nome.toLower());
-        } else {
-            for (const auto* d : citadas)
-                if (const DefCampo* c = d ? d->campo(nome) : nullptr) {
-                    t = c->tipo;
-                    tam = c->tamanho;
-                    break;
-                }
+        } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].campo) {
+            t = declaradas[size_t(i)].campo->tipo;
+            tam = declaradas[size_t(i)].campo->tamanho;
         }
         tiposColunas_.push_back(t);
         adicionaCampoDados(nome, t, tam);

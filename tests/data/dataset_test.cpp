@@ -380,6 +380,29 @@ TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
     EXPECT_EQ(t.RecordCount(), 0);
 }
 
+TEST_P(Dataset, TiposDasColunasDaQueryVemDoComando)
+{
+    Table d("Diario");
+    d.Open();
+    d.Append();
+    d["Texto"].SetAsString("um");
+    d["Dia"].SetAsDate(QDate(2026, 1, 2));
+    d.Post();
+    // A renamed column keeps its origin's type; an aggregate named like a
+    // field of a table the statement reads takes that field's type.
+    Query q;
+    q.SetSQL("SELECT x.Dia AS Quando, MAX(x.Dia) AS Dia, COUNT(*) AS Quantos FROM Diario x GROUP BY x.Dia");
+    for (int vez = 0; vez < 2; ++vez) { // the second open reads the kept types
+        q.Open();
+        EXPECT_EQ(q["Quando"].DataType(), TipoCampo::Date);
+        EXPECT_EQ(q["Quando"].Value().typeId(), QMetaType::QDate);
+        EXPECT_EQ(q["Dia"].AsDate(), QDate(2026, 1, 2));
+        EXPECT_EQ(q["Dia"].Value().typeId(), QMetaType::QDate);
+        EXPECT_EQ(q["Quantos"].AsInteger(), 1);
+        q.Close();
+    }
+}
+
 // ---- between stations --------------------------------------------------
 
 class Estacoes : public Dataset {};
