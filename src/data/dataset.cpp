@@ -1250,18 +1250,23 @@ void Table::montaOrdem()
                 throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
             const bool ci = indiceSemCaixa_ && i < nIndice;
             c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d.naChave(dc->nome), ci);
+            c.expressao = c.expr != b.nomeSql(dc->nome);
             c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
             c.slot = d.posicao(dc->nome);
         }
         ordem_.push_back(c);
     }
-    QStringList asc, desc;
-    for (const auto& c : ordem_) {
-        asc << c.expr;
-        desc << c.expr + QStringLiteral(" DESC");
-    }
-    ordemAsc_ = asc.join(QStringLiteral(", "));
-    ordemDesc_ = desc.join(QStringLiteral(", "));
+}
+
+QString Table::ordemDesde(int de, bool desc) const
+{
+    // Columns an equality holds constant are left out of the order: SQLite
+    // would otherwise sort every row of that value instead of reading the
+    // index in order.
+    QStringList r;
+    for (size_t i = size_t(std::max(de, 0)); i < ordem_.size(); ++i)
+        r << (desc ? ordem_[i].expr + QStringLiteral(" DESC") : ordem_[i].expr);
+    return r.join(QStringLiteral(", "));
 }
 
 void Table::abre()
@@ -1481,19 +1486,21 @@ std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantLi
 }
 
 std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
-                                            Limites limites)
+                                            Limites limites, int ordemDe)
 {
-    return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites);
+    return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites, ordemDe);
 }
 
 std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
-                                                    const QVariantList& valores, bool desc, int n, Limites limites)
+                                                    const QVariantList& valores, bool desc, int n, Limites limites,
+                                                    int ordemDe)
 {
     // The statements of a walk repeat with other values only: their text is
-    // kept per shape, so a detail following its master builds nothing.
+    // kept per shape (the page size is bound too), so a detail following
+    // its master builds nothing.
     if (chave) {
         chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
-            | (quint64(n) << 12);
+            | (quint64(ordemDe) << 12);
     }
     auto it = chave ? sqlCache_.find(chave) : sqlCache_.end();
     const bool temSql = it != sqlCache_.end();
@@ -1506,15 +1513,17 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
         const QString ex = extra();
         if (!ex.isEmpty())
             where = where.isEmpty() ? ex : where + QStringLiteral(" AND ") + ex;
-        sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+        const QString ordem = ordemDesde(ordemDe, desc);
+        sql = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?")
                   .arg(colunasSelect_, banco().nomeSql(def().nome),
-                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, desc ? ordemDesc_ : ordemAsc_)
-                  .arg(n);
+                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                       ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
         if (chave)
             it = sqlCache_.insert(chave, {sql, nullptr, 0});
     }
     QVariantList todos = c.valores;
     todos << valores;
+    todos << n;
     Banco& b = banco();
     std::vector<Registro> r;
     if (b.sqlite() && chave) {
@@ -1532,66 +1541,82 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
     return r;
 }
 
-QString Table::comparacao(int de, const QString& op) const
-{
-    QStringList e, m;
-    for (size_t i = size_t(de); i < ordem_.size(); ++i) {
-        e << ordem_[i].expr;
-        m << ordem_[i].molde;
-    }
-    if (e.size() == 1)
-        return e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0];
-    // The leading field alone gives the engine where to start on the index;
-    // the row comparison settles the rest.
-    return QStringLiteral("%1 %2= %3 AND (%4) %2 (%5)")
-        .arg(e[0], op, m[0], e.join(QStringLiteral(", ")), m.join(QStringLiteral(", ")));
-}
-
-QVariantList Table::valoresComparacao(int de, const Registro& ref) const
-{
-    QVariantList v;
-    if (ordem_.size() - size_t(de) > 1)
-        v << ref.value(ordem_[size_t(de)].slot);
-    for (size_t i = size_t(de); i < ordem_.size(); ++i)
-        v << ref.value(ordem_[i].slot);
-    return v;
-}
-
 std::vector<DataSet::Registro> Table::buscaInicio(int n)
 {
-    return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos);
+    return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
 }
 
 std::vector<DataSet::Registro> Table::buscaFim(int n)
 {
-    return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos);
+    return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos, prefixoFixo());
 }
 
-// A page after a row already read needs no start of range: the row is in
-// it. Leaving that bound out lets the engine start at the row instead of
-// scanning again from the start of the range for every page.
-std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n)
+// The page after (or before) a row already read, as index seeks from that
+// row. PostgreSQL seeks on the whole row comparison. SQLite seeks on a row
+// value of plain columns only, so an order with expressions (COALESCE of a
+// nullable field) is read in steps: first the rows that share the row's
+// values up to the last expression, then each shorter shared prefix, each
+// step one seek; a page is nearly always filled by the first. A page
+// after a row needs no start of range either: the row is in it.
+std::vector<DataSet::Registro> Table::buscaVizinhos(const Registro& ref, int n, bool frente)
 {
     const int p = prefixoFixo();
-    return buscaCacheada(3 | (quint64(p) << 3), [&] { return comparacao(p, QStringLiteral(">")); },
-                         valoresComparacao(p, ref), false, n, linhasDoMotor_ ? Limites::SemInicio : Limites::Ambos);
+    const int k = int(ordem_.size()) - 1;
+    int cauda = p;
+    if (banco().sqlite()) {
+        for (int i = k; i >= p; --i)
+            if (ordem_[size_t(i)].expressao) {
+                cauda = std::min(i + 1, k);
+                break;
+            }
+    }
+    const Limites limites = linhasDoMotor_ ? (frente ? Limites::SemInicio : Limites::SemFim) : Limites::Ambos;
+    const QString op = frente ? QStringLiteral(">") : QStringLiteral("<");
+    std::vector<Registro> r;
+    for (int de = cauda; de >= p && int(r.size()) < n; --de) {
+        const int ate = de == cauda ? k : de; // columns compared by the range
+        QVariantList valores;
+        for (int i = p; i <= ate; ++i)
+            valores << ref.value(ordem_[size_t(i)].slot);
+        auto texto = [&] {
+            QStringList partes, e, m;
+            for (int i = p; i < de; ++i)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            for (int i = de; i <= ate; ++i) {
+                e << ordem_[size_t(i)].expr;
+                m << ordem_[size_t(i)].molde;
+            }
+            partes << (e.size() == 1 ? e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0]
+                                     : QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op,
+                                                                          m.join(QStringLiteral(", "))));
+            return partes.join(QStringLiteral(" AND "));
+        };
+        const quint64 chave = (frente ? 3 : 4) | (quint64(p) << 3) | (quint64(de + 1) << 20);
+        auto passo = buscaCacheada(chave, texto, valores, !frente, n - int(r.size()), limites, de);
+        if (frente)
+            r.insert(r.end(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
+        else
+            r.insert(r.begin(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
+    }
+    return r;
 }
 
-std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n)
-{
-    const int p = prefixoFixo();
-    return buscaCacheada(4 | (quint64(p) << 3), [&] { return comparacao(p, QStringLiteral("<")); },
-                         valoresComparacao(p, ref), true, n, linhasDoMotor_ ? Limites::SemFim : Limites::Ambos);
-}
+std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n) { return buscaVizinhos(ref, n, true); }
+
+std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n) { return buscaVizinhos(ref, n, false); }
 
 bool Table::FindKey(const QVariantList& valores)
 {
     CheckBrowseMode();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
-    QStringList partes;
-    for (int i = 0; i < m; ++i)
-        partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
-    auto rows = busca(partes.join(QStringLiteral(" AND ")), valores.mid(0, m), false, 1);
+    // One statement per number of key values, kept like the pages'.
+    auto texto = [&] {
+        QStringList partes;
+        for (int i = 0; i < m; ++i)
+            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+        return partes.join(QStringLiteral(" AND "));
+    };
+    auto rows = buscaCacheada(5 | (quint64(m) << 3), texto, valores.mid(0, m), false, 1, Limites::Ambos, m);
     if (rows.empty())
         return false;
     rolaPara(std::move(rows));

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 using namespace krav;
 using krav::teste::TesteMotores;
@@ -378,6 +379,43 @@ TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
     }
     t.Cancel();
     EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
+{
+    // "Cidade" has three values (one of them empty), so every page boundary
+    // falls inside a long run of equal leading values.
+    clientes(2000);
+    using Linha = std::tuple<QString, QString, qint64>;
+    std::vector<Linha> esperado;
+    {
+        Table t("Cliente");
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            esperado.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    }
+    std::sort(esperado.begin(), esperado.end());
+    Table t("Cliente");
+    t.SetIndexName("Cidade");
+    t.Open();
+    std::vector<Linha> frente, tras;
+    for (t.First(); !t.Eof(); t.Next())
+        frente.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    for (t.Last(); !t.Bof(); t.Prior())
+        tras.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    std::reverse(tras.begin(), tras.end());
+    EXPECT_EQ(frente, esperado);
+    EXPECT_EQ(tras, esperado);
+
+    // A range on the leading value walks the same way.
+    t.SetRange({"Cidade 2"}, {"Cidade 2"});
+    std::vector<Linha> faixa;
+    for (t.First(); !t.Eof(); t.Next())
+        faixa.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    std::vector<Linha> daCidade;
+    std::copy_if(esperado.begin(), esperado.end(), std::back_inserter(daCidade),
+                 [](const Linha& l) { return std::get<0>(l) == "Cidade 2"; });
+    EXPECT_EQ(faixa, daCidade);
 }
 
 TEST_P(Dataset, TiposDasColunasDaQueryVemDoComando)
