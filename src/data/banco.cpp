@@ -242,8 +242,12 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        const int ext = sqlite3_extended_errcode(sqlite_);
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            throw ErroChaveDuplicada();
         throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
+    }
 }
 
 Banco::~Banco()

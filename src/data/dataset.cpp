@@ -1222,6 +1222,7 @@ QStringList Table::IndexFields() const
 void Table::montaOrdem()
 {
     sqlCache_.clear();
+    insercoes_.clear();
     const DefTabela& d = def();
     Banco& b = banco();
     ordem_.clear();
@@ -1847,21 +1848,18 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
     const DefTabela& d = def();
     Registro r = novo;
     if (insercao) {
-        QStringList cols, vals, retorno;
+        // The text depends only on which counters the engine fills: built
+        // once per table and kept, bound by position on every post.
+        quint64 forma = 0;
         QVariantList binds;
+        binds.reserve(qsizetype(d.campos.size()));
         for (size_t i = 0; i < d.campos.size(); ++i) {
             const DefCampo& c = d.campos[i];
             const QVariant v = novo.value(int(i));
             if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0)) {
-                retorno << b.nomeSql(c.nome);
-                if (b.sqlite()) {
-                    cols << b.nomeSql(c.nome);
-                    vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(b.nomeSql(c.nome), b.nomeSql(d.nome));
-                }
+                forma |= quint64(1) << std::min<size_t>(i, 63);
                 continue;
             }
-            cols << b.nomeSql(c.nome);
-            vals << QStringLiteral("?");
             if (d.naChave(c.nome)) {
                 const QVariant k = paraChave(v, c);
                 binds << b.paraMotor(k, c.tipo);
@@ -1870,28 +1868,52 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                 binds << b.paraMotor(v, c.tipo);
             }
         }
-        if (semChave_)
-            retorno << QStringLiteral("seq_fisica");
-        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
-        if (!retorno.isEmpty())
-            sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
+        auto it = insercoes_.find(forma);
+        if (it == insercoes_.end()) {
+            QStringList cols, vals, retorno;
+            for (size_t i = 0; i < d.campos.size(); ++i) {
+                const DefCampo& c = d.campos[i];
+                if (forma & (quint64(1) << std::min<size_t>(i, 63))) {
+                    retorno << b.nomeSql(c.nome);
+                    if (b.sqlite()) {
+                        cols << b.nomeSql(c.nome);
+                        vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(b.nomeSql(c.nome), b.nomeSql(d.nome));
+                    }
+                    continue;
+                }
+                cols << b.nomeSql(c.nome);
+                vals << QStringLiteral("?");
+            }
+            if (semChave_)
+                retorno << QStringLiteral("seq_fisica");
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+            if (!retorno.isEmpty())
+                sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
+            it = insercoes_.insert(forma, sql);
+        }
+        const QString& sql = it.value();
+        auto devolvidos = [&](const std::function<QVariant(int)>& coluna) {
+            int k = 0;
+            for (size_t i = 0; i < d.campos.size(); ++i)
+                if (forma & (quint64(1) << std::min<size_t>(i, 63)))
+                    r[int(i)] = coluna(k++).toLongLong();
+            if (semChave_)
+                r[slotSeq_] = coluna(k).toLongLong();
+        };
+        if (b.sqlite()) {
+            b.consultaSqlite(b.preparaSqlite(sql), binds, [&](sqlite3_stmt* st) {
+                devolvidos([st](int k) { return QVariant(qint64(sqlite3_column_int64(st, k))); });
+            });
+            return r;
+        }
         QSqlQuery q = b.prepara(sql);
         for (const auto& v : binds)
             q.addBindValue(v);
         if (!q.exec())
             b.lancaErro(q, sql);
-        if (!retorno.isEmpty() && q.next()) {
-            int k = 0;
-            for (size_t i = 0; i < d.campos.size(); ++i) {
-                const DefCampo& c = d.campos[i];
-                const QVariant v = novo.value(int(i));
-                if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0))
-                    r[int(i)] = q.value(k++).toLongLong();
-            }
-            if (semChave_)
-                r[slotSeq_] = q.value(k).toLongLong();
-        }
+        if ((forma || semChave_) && q.next())
+            devolvidos([&q](int k) { return q.value(k); });
         q.finish();
         return r;
     }

@@ -381,6 +381,7 @@ private:
         quint64 geracao;
     };
     QHash<quint64, SqlGuardado> sqlCache_;
+    QHash<quint64, QString> insercoes_; // INSERT text per set of engine-filled counters
     std::shared_ptr<const DefTabela> defAberta_;
     std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n,
                                 Limites limites = Limites::Ambos, int ordemDe = 0);
