@@ -26,6 +26,9 @@ namespace {
 
 std::atomic<int> g_conexoes{0};
 
+constexpr int kEsperaSqliteMs = 15000;
+constexpr int kEsperaLiberacaoMs = 2000;
+
 const QSet<QString>& reservadas()
 {
     static const QSet<QString> r = {
@@ -114,7 +117,7 @@ std::unique_ptr<Banco> Banco::abreSQLite(const QString& arquivo)
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     b->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), b->conexao_);
     b->db_.setDatabaseName(arquivo);
-    b->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    b->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kEsperaSqliteMs));
     if (!b->db_.open())
         throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                             .arg(arquivo, b->db_.lastError().text()));
@@ -912,6 +915,13 @@ bool Banco::tentaLiberar(const QString& id, quint64 dono)
             return true;
         }
         const int barra = id.indexOf(QLatin1Char('|'));
+        // A release waits less than other writes: it is kept and retried
+        // anyway, and Cancel or Close should not hang on a busy database.
+        struct Espera {
+            sqlite3* db;
+            explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
+            ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
+        } espera(conexaoSqlite(), kEsperaLiberacaoMs);
         executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
                 {id.left(barra), id.mid(barra + 1), nomeEstacao(), qint64(getpid()), qint64(dono)});
         if (nivelTransacao_ > 0)

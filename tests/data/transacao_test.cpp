@@ -193,4 +193,31 @@ TEST_P(Transacoes, PerguntaComTransacaoAbertaFalhaEMensagemEsperaOFim)
 
 KRAV_NOS_DOIS_MOTORES(Transacoes);
 
+// Only SQLite's lock rows can meet a busy database.
+class TravasSQLite : public Transacoes {};
+
+TEST_P(TravasSQLite, LiberacaoQueEncontraOBancoOcupadoEhRefeita)
+{
+    Table t("Cliente");
+    t.Open();
+    inclui(t, 1);
+    inclui(t, 2);
+    ASSERT_TRUE(t.FindKey({1, 1}));
+    t.Edit();
+    auto outra = amb().outraConexao();
+    outra->executa("BEGIN IMMEDIATE"); // another station writing
+    t.Cancel();
+    EXPECT_EQ(banco().liberacoesPendentes(), 1);
+    EXPECT_FALSE(outra->travaRegistro("Cliente", "1|1", 999));
+    outra->executa("COMMIT");
+    ASSERT_TRUE(t.FindKey({1, 2}));
+    t.Edit(); // the next use of the connection finishes the release
+    t.Cancel();
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+    EXPECT_TRUE(outra->travaRegistro("Cliente", "1|1", 999));
+    outra->liberaRegistro("Cliente", "1|1", 999);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
+
 } // namespace
