@@ -599,6 +599,7 @@ bool DataSet::buscaMais(bool frente)
 
 void DataSet::rola(const std::function<void()>& move)
 {
+    inicioRecemLido_ = false;
     if (BeforeScroll)
         BeforeScroll(*this);
     move();
@@ -623,6 +624,12 @@ void DataSet::First()
 {
     verificaAberto();
     CheckBrowseMode();
+    // Right after a reload (SetRange, CancelRange, Refresh) the window
+    // already holds the first page: it is not read again.
+    if (inicioRecemLido_ && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && pos_ == 0) {
+        rola([] {});
+        return;
+    }
     rola([this] { carregaInicio(); });
 }
 
@@ -825,10 +832,12 @@ void DataSet::Refresh()
     cacheLookup_.clear();
     carregaInicio();
     avisa(AvisoDataSet::Recarregou);
+    inicioRecemLido_ = true;
 }
 
 void DataSet::mudaEstado(DataSetState e)
 {
+    inicioRecemLido_ = false;
     estado_ = e;
     avisa(AvisoDataSet::Estado);
 }

@@ -292,6 +292,7 @@ private:
     size_t pos_ = 0;
     bool noInicio_ = false; // linhas_ starts at the first row of the set
     bool noFim_ = false;    // linhas_ ends at the last row of the set
+    bool inicioRecemLido_ = false; // the first page was just read by Refresh
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
     Registro atual_;    // current row, or the edit buffer
