@@ -124,6 +124,50 @@ std::unique_ptr<Dialogos>& atual()
     return servico;
 }
 
+Dialogos& implementacao()
+{
+    auto& s = atual();
+    if (!s)
+        s = std::make_unique<DialogosQt>();
+    return *s;
+}
+
+int g_retencao = 0;
+std::vector<Pergunta> g_retidas;
+
+[[noreturn]] void recusa(const QString& oque)
+{
+    throw PerguntaEmTransacao(oque);
+}
+
+// What every caller of dialogos() reaches: the service in force, behind
+// the rule that nothing waits on the user while a transaction is open.
+class Guarda final : public Dialogos {
+public:
+    Botao mensagem(const Pergunta& p) override
+    {
+        if (g_retencao == 0)
+            return implementacao().mensagem(p);
+        if (p.botoes && p.botoes != Botoes(Botao::Ok))
+            recusa(p.texto);
+        g_retidas.push_back(p);
+        return Botao::Ok;
+    }
+    std::optional<QString> entrada(const QString& titulo, const QString& rotulo, const QString& inicial,
+                                   bool senha) override
+    {
+        if (g_retencao > 0)
+            recusa(rotulo.isEmpty() ? titulo : rotulo);
+        return implementacao().entrada(titulo, rotulo, inicial, senha);
+    }
+    int executa(QDialog& dialogo) override
+    {
+        if (g_retencao > 0)
+            recusa(QStringLiteral("diálogo"));
+        return implementacao().executa(dialogo);
+    }
+};
+
 } // namespace
 
 Botao Dialogos::informa(const QString& texto, const QString& titulo)
@@ -177,10 +221,31 @@ QString tituloPadrao(TipoMensagem tipo)
 
 Dialogos& dialogos()
 {
-    auto& s = atual();
-    if (!s)
-        s = std::make_unique<DialogosQt>();
-    return *s;
+    static Guarda guarda;
+    return guarda;
+}
+
+PerguntaEmTransacao::PerguntaEmTransacao(const QString& texto)
+    : std::logic_error(("Pergunta ao usuário com uma transação aberta: " + texto).toStdString()),
+      msg_(QStringLiteral("Pergunta ao usuário com uma transação aberta: ") + texto)
+{
+}
+
+void seguraMensagens() { ++g_retencao; }
+
+bool mensagensSeguras() { return g_retencao > 0; }
+
+void liberaMensagens()
+{
+    if (g_retencao <= 0 || --g_retencao > 0)
+        return;
+    // Shown one by one; a message shown may start another chain and hold
+    // what follows it again.
+    while (!g_retidas.empty() && g_retencao == 0) {
+        const Pergunta p = g_retidas.front();
+        g_retidas.erase(g_retidas.begin());
+        implementacao().mensagem(p);
+    }
 }
 
 std::unique_ptr<Dialogos> instalaDialogos(std::unique_ptr<Dialogos> novo)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -80,6 +82,25 @@ Dialogos& dialogos();
 
 /// Installs another implementation (tests); returns the previous one.
 std::unique_ptr<Dialogos> instalaDialogos(std::unique_ptr<Dialogos> novo);
+
+/// While a database transaction is open the program must not wait on its
+/// user: a question (anything but a box with OK alone) throws
+/// PerguntaEmTransacao, and plain messages are held and shown, in order,
+/// when the last transaction ends (commit or rollback). The data layer
+/// calls these around its outermost transactions; they nest.
+void seguraMensagens();
+void liberaMensagens();
+bool mensagensSeguras();
+
+/// A question asked while a transaction is open.
+class PerguntaEmTransacao : public std::logic_error {
+public:
+    explicit PerguntaEmTransacao(const QString& texto);
+    const QString& mensagem() const { return msg_; }
+
+private:
+    QString msg_;
+};
 
 /// Default captions of the typed boxes.
 QString tituloPadrao(TipoMensagem tipo);

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <sqlite3.h>
+#include <libpq-fe.h>
+#include "core/dialogos.h"
+#include "data/busca_texto.h"
 #include <QSqlDriver>
 #include <cmath>
 #include <unistd.h>
@@ -22,6 +25,9 @@ namespace krav {
 namespace {
 
 std::atomic<int> g_conexoes{0};
+
+constexpr int kEsperaSqliteMs = 15000;
+constexpr int kEsperaLiberacaoMs = 2000;
 
 const QSet<QString>& reservadas()
 {
@@ -111,7 +117,7 @@ std::unique_ptr<Banco> Banco::abreSQLite(const QString& arquivo)
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     b->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), b->conexao_);
     b->db_.setDatabaseName(arquivo);
-    b->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    b->db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kEsperaSqliteMs));
     if (!b->db_.open())
         throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
                             .arg(arquivo, b->db_.lastError().text()));
@@ -155,7 +161,7 @@ void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,
     consultaSqlite(preparaSqlite(sql), valores, linha);
 }
 
-sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
+sqlite3* Banco::conexaoSqlite()
 {
     if (!sqlite_) {
         const QVariant h = db_.driver()->handle();
@@ -164,6 +170,20 @@ sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
         if (!sqlite_)
             throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
     }
+    return sqlite_;
+}
+
+PGconn* Banco::conexaoPg()
+{
+    const QVariant h = db_.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+        return *static_cast<PGconn* const*>(h.data());
+    return nullptr;
+}
+
+sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
+{
+    conexaoSqlite();
     sqlite3_stmt* st = brutas_.value(sql);
     if (!st) {
         const QByteArray texto = sql.toUtf8();
@@ -225,8 +245,12 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        const int ext = sqlite3_extended_errcode(sqlite_);
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            throw ErroChaveDuplicada();
         throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
+    }
 }
 
 Banco::~Banco()
@@ -234,13 +258,9 @@ Banco::~Banco()
     finalizaBrutas();
     preparadas_.clear();
     if (db_.isOpen()) {
-        if (travasProntas_ && sqlite()) {
-            QSqlQuery q(db_);
-            q.prepare(QStringLiteral("DELETE FROM krav_travas WHERE estacao = ? AND pid = ?"));
-            q.addBindValue(nomeEstacao());
-            q.addBindValue(qint64(getpid()));
-            q.exec();
-        }
+        liberaPendentes();
+        for (auto it = travasSqlite_.begin(); it != travasSqlite_.end(); ++it)
+            tentaLiberar(it.key(), it.value());
         db_.close();
     }
     db_ = QSqlDatabase();
@@ -253,10 +273,22 @@ void Banco::configura()
         executa(QStringLiteral("PRAGMA journal_mode=WAL"));
         executa(QStringLiteral("PRAGMA synchronous=FULL"));
         executa(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Made here, never inside a chain that a rollback could take back.
+        garanteTravas();
+        registraDobraSqlite(conexaoSqlite());
     } else {
         executa(QStringLiteral("SET client_min_messages TO WARNING"));
         executa(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
         executa(QStringLiteral("SET search_path TO %1").arg(local_));
+        if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool()) {
+            try {
+                executa(ddlDobraPostgres());
+            } catch (const ErroBanco&) {
+                // Another station made it at the same moment.
+                if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool())
+                    throw;
+            }
+        }
     }
 }
 
@@ -291,6 +323,7 @@ QVariant Banco::paraMotor(const QVariant& v) const
     if (!v.isValid() || v.isNull())
         return v;
     switch (v.typeId()) {
+    case QMetaType::QString: verificaTextoGravavel(*static_cast<const QString*>(v.constData())); return v;
     case QMetaType::QDate: return paraMotor(v, TipoCampo::Date);
     case QMetaType::QTime: return paraMotor(v, TipoCampo::Time);
     case QMetaType::QDateTime: return paraMotor(v, TipoCampo::DateTime);
@@ -333,8 +366,11 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     case TipoCampo::Boolean:
         return sqlite() ? QVariant(v.toBool() ? 1 : 0) : QVariant(v.toBool());
     case TipoCampo::String:
-    case TipoCampo::Memo:
-        return v.toString();
+    case TipoCampo::Memo: {
+        QString s = v.toString();
+        verificaTextoGravavel(s);
+        return s;
+    }
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
@@ -652,33 +688,117 @@ void Banco::apagaTabela(const QString& nome)
 
 void Banco::inicia()
 {
-    if (nivelTransacao_++ > 0)
-        return;
-    try {
+    liberaPendentes();
+    const int nivel = nivelTransacao_ + 1;
+    if (nivel == 1) {
         // IMMEDIATE takes the write lock at once, so a chain of posts never
         // fails half-way because another station began writing first.
         executa(sqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    } catch (...) {
-        --nivelTransacao_;
-        throw;
+        // A savepoint under the whole chain lets a rollback write back this
+        // process's lock rows before the write lock is let go.
+        if (sqlite())
+            executa(QStringLiteral("SAVEPOINT krav_1"));
+        diarioTravas_.clear();
+        inicioNivel_.clear();
+    } else {
+        executa(QStringLiteral("SAVEPOINT krav_%1").arg(nivel));
     }
+    inicioNivel_.push_back(diarioTravas_.size());
+    nivelTransacao_ = nivel;
+    if (nivel == 1)
+        seguraMensagens();
+}
+
+void Banco::isolaFalha(const std::function<void()>& escrita)
+{
+    if (sqlite() || nivelTransacao_ == 0) {
+        escrita();
+        return;
+    }
+    Transacao t(*this);
+    escrita();
+    t.confirma();
+}
+
+bool Banco::transacaoPerdida()
+{
+    // The engine may end a transaction on its own: SQLite after some
+    // errors (disk full, I/O), PostgreSQL after any failed statement that
+    // no savepoint caught, when COMMIT would silently become ROLLBACK.
+    if (sqlite())
+        return sqlite3_get_autocommit(conexaoSqlite()) != 0;
+    PGconn* pg = conexaoPg();
+    return pg && PQtransactionStatus(pg) != PQTRANS_INTRANS;
+}
+
+void Banco::fimDaTransacao()
+{
+    nivelTransacao_ = 0;
+    inicioNivel_.clear();
+    diarioTravas_.clear();
+    liberaMensagens();
+    liberaPendentes();
 }
 
 void Banco::confirma()
 {
     if (nivelTransacao_ <= 0)
         return;
-    if (--nivelTransacao_ > 0)
+    if (nivelTransacao_ > 1) {
+        executa(QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        --nivelTransacao_;
+        inicioNivel_.pop_back();
         return;
+    }
+    if (transacaoPerdida()) {
+        try {
+            if (!sqlite())
+                executa(QStringLiteral("ROLLBACK"));
+            refazTravasSqlite(0);
+        } catch (...) {
+        }
+        fimDaTransacao();
+        throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
+    }
     executa(QStringLiteral("COMMIT"));
+    fimDaTransacao();
 }
 
 void Banco::desfaz()
 {
     if (nivelTransacao_ <= 0)
         return;
-    nivelTransacao_ = 0;
-    executa(QStringLiteral("ROLLBACK"));
+    const size_t inicio = inicioNivel_.back();
+    const bool houveTravas = diarioTravas_.size() > inicio;
+    if (nivelTransacao_ > 1) {
+        executa(QStringLiteral("ROLLBACK TO SAVEPOINT krav_%1").arg(nivelTransacao_));
+        executa(QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        --nivelTransacao_;
+        inicioNivel_.pop_back();
+        if (houveTravas)
+            refazTravasSqlite(inicio);
+        return;
+    }
+    try {
+        if (transacaoPerdida()) {
+            refazTravasSqlite(0);
+        } else if (houveTravas) {
+            executa(QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));
+            refazTravasSqlite(0);
+            executa(QStringLiteral("COMMIT"));
+        } else {
+            executa(QStringLiteral("ROLLBACK"));
+        }
+    } catch (...) {
+        try {
+            if (!transacaoPerdida())
+                executa(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        fimDaTransacao();
+        throw;
+    }
+    fimDaTransacao();
 }
 
 // ------------------------------------------------------ other company tables
@@ -734,6 +854,7 @@ bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
 
 bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 dono)
 {
+    liberaPendentes();
     const QString t = tabela.toLower();
     const QString id = t + QLatin1Char('|') + chave;
     if (!sqlite()) {
@@ -748,64 +869,137 @@ bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 d
         donosPg_.insert(id, dono);
         return true;
     }
+    auto meu = travasSqlite_.find(id);
+    if (meu != travasSqlite_.end())
+        return meu.value() == dono;
     garanteTravas();
+    // Each statement stands alone, so inside a caller's transaction the
+    // lock joins it and outside it commits at once; a refused lock writes
+    // nothing either way.
     const qint64 pid = getpid();
     static const qint64 meuInicio = inicioProcesso(getpid());
-    Transacao tr(*this);
-    QSqlQuery q = executa(QStringLiteral("SELECT estacao, pid, inicio, dono FROM krav_travas WHERE tabela = ? AND chave = ?"),
-                          {t, chave});
-    if (q.next()) {
+    const QVariantList linha{t, chave, nomeEstacao(), pid, meuInicio, qint64(dono),
+                             QDateTime::currentDateTime().toString(Qt::ISODate)};
+    static const QString insere = QStringLiteral(
+        "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (tabela, chave) DO NOTHING");
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        if (executa(insere, linha).numRowsAffected() == 1) {
+            travasSqlite_.insert(id, dono);
+            if (nivelTransacao_ > 0)
+                diarioTravas_.push_back(id);
+            return true;
+        }
+        QSqlQuery q = executa(QStringLiteral("SELECT estacao, pid, inicio FROM krav_travas WHERE tabela = ? AND chave = ?"),
+                              {t, chave});
+        if (!q.next())
+            continue; // released in between
         const QString est = q.value(0).toString();
         const qint64 opid = q.value(1).toLongLong();
         const qint64 oini = q.value(2).toLongLong();
-        const quint64 odono = q.value(3).toULongLong();
         q.finish();
-        const bool meu = est == nomeEstacao() && opid == pid && oini == meuInicio;
-        if (meu)
-            return odono == dono;
-        if (donoVivo(est, opid, oini))
+        if ((est == nomeEstacao() && opid == pid && oini == meuInicio) || donoVivo(est, opid, oini))
             return false;
-        executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ?"), {t, chave});
+        // The owner no longer runs: its row is taken over.
+        executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND inicio = ?"),
+                {t, chave, est, opid, oini});
     }
-    executa(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {t, chave, nomeEstacao(), pid, meuInicio, qint64(dono), QDateTime::currentDateTime().toString(Qt::ISODate)});
-    tr.confirma();
-    return true;
+    return false;
+}
+
+bool Banco::tentaLiberar(const QString& id, quint64 dono)
+{
+    try {
+        if (!sqlite()) {
+            executa(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
+            return true;
+        }
+        const int barra = id.indexOf(QLatin1Char('|'));
+        // A release waits less than other writes: it is kept and retried
+        // anyway, and Cancel or Close should not hang on a busy database.
+        struct Espera {
+            sqlite3* db;
+            explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
+            ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
+        } espera(conexaoSqlite(), kEsperaLiberacaoMs);
+        executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
+                {id.left(barra), id.mid(barra + 1), nomeEstacao(), qint64(getpid()), qint64(dono)});
+        if (nivelTransacao_ > 0)
+            diarioTravas_.push_back(id);
+        return true;
+    } catch (const ErroBanco& e) {
+        qWarning("Liberação de trava adiada (%s): %s", qPrintable(id), qPrintable(e.mensagem()));
+        return false;
+    }
+}
+
+void Banco::liberaPendentes()
+{
+    if (pendentes_.empty())
+        return;
+    auto fila = std::move(pendentes_);
+    pendentes_.clear();
+    for (size_t i = 0; i < fila.size(); ++i) {
+        if (!tentaLiberar(fila[i].first, fila[i].second)) {
+            pendentes_.insert(pendentes_.end(), fila.begin() + qsizetype(i), fila.end());
+            return;
+        }
+    }
 }
 
 void Banco::liberaRegistro(const QString& tabela, const QString& chave, quint64 dono)
 {
-    const QString t = tabela.toLower();
-    const QString id = t + QLatin1Char('|') + chave;
-    if (!sqlite()) {
-        auto it = donosPg_.find(id);
-        if (it == donosPg_.end() || it.value() != dono)
-            return;
-        donosPg_.erase(it);
-        executa(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
+    const QString id = tabela.toLower() + QLatin1Char('|') + chave;
+    QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
+    auto it = meus.find(id);
+    if (it == meus.end() || it.value() != dono)
         return;
-    }
-    garanteTravas();
-    executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
-            {t, chave, nomeEstacao(), qint64(getpid()), qint64(dono)});
+    meus.erase(it);
+    liberaPendentes();
+    if (!pendentes_.empty() || !tentaLiberar(id, dono))
+        pendentes_.emplace_back(id, dono);
 }
 
 void Banco::liberaTudo(quint64 dono)
 {
-    if (!sqlite()) {
-        QStringList meus;
-        for (auto it = donosPg_.begin(); it != donosPg_.end(); ++it)
-            if (it.value() == dono)
-                meus << it.key();
-        for (const auto& id : meus) {
-            donosPg_.remove(id);
-            executa(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
-        }
-        return;
+    QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
+    QStringList ids;
+    for (auto it = meus.begin(); it != meus.end(); ++it)
+        if (it.value() == dono)
+            ids << it.key();
+    for (const auto& id : ids) {
+        const int barra = id.indexOf(QLatin1Char('|'));
+        liberaRegistro(id.left(barra), id.mid(barra + 1), dono);
     }
-    garanteTravas();
-    executa(QStringLiteral("DELETE FROM krav_travas WHERE estacao = ? AND pid = ? AND dono = ?"),
-            {nomeEstacao(), qint64(getpid()), qint64(dono)});
+}
+
+void Banco::refazTravasSqlite(size_t desde)
+{
+    if (!sqlite() || !travasProntas_)
+        return;
+    // Every id touched since `desde` goes back to what this process holds.
+    QSet<QString> vistos;
+    const qint64 pid = getpid();
+    static const qint64 meuInicio = inicioProcesso(getpid());
+    for (size_t i = desde; i < diarioTravas_.size(); ++i) {
+        const QString& id = diarioTravas_[i];
+        if (vistos.contains(id))
+            continue;
+        vistos.insert(id);
+        const int barra = id.indexOf(QLatin1Char('|'));
+        const QString t = id.left(barra), chave = id.mid(barra + 1);
+        auto it = travasSqlite_.find(id);
+        if (it == travasSqlite_.end()) {
+            executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ?"),
+                    {t, chave, nomeEstacao(), pid});
+        } else {
+            executa(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tabela, chave) DO NOTHING"),
+                    {t, chave, nomeEstacao(), pid, meuInicio, qint64(it.value()),
+                     QDateTime::currentDateTime().toString(Qt::ISODate)});
+        }
+    }
+    diarioTravas_.resize(desde);
 }
 
 qint64 Banco::incrementaContador(const QString& tabela, const QStringList& camposChave, const QVariantList& chave,
@@ -822,10 +1016,14 @@ qint64 Banco::incrementaContador(const QString& tabela, const QStringList& campo
     const QString textoChave = partes.join(QLatin1Char('|'));
     static std::atomic<quint64> donoContador{0xC0000000ULL};
     const quint64 dono = ++donoContador;
+    // Inside a chain on SQLite this connection holds the write lock the
+    // lock's holder needs to finish, so waiting could only end in timeout.
+    if (sqlite() && nivelTransacao_ > 0)
+        esperaMs = 0;
     QElapsedTimer relogio;
     relogio.start();
     while (!travaRegistro(tabela, textoChave, dono)) {
-        if (relogio.elapsed() > esperaMs)
+        if (relogio.elapsed() >= esperaMs)
             throw ErroRegistroBloqueado();
         QThread::msleep(5);
     }

@@ -15,9 +15,11 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace krav {
 
@@ -96,10 +98,19 @@ public:
     void esqueceTabelas() { conhecidas_.clear(); }
 
     // ---- transactions ----------------------------------------------------
-    void inicia();   // nested calls only count
+    /// Opens a transaction, or a savepoint inside the one already open: an
+    /// inner level that is undone takes back only its own work.
+    void inicia();
+    /// Ends the innermost level. The outermost commit throws ErroBanco when
+    /// the engine has undone the transaction, never reporting success.
     void confirma();
+    /// Undoes the innermost level only.
     void desfaz();
     bool emTransacao() const { return nivelTransacao_ > 0; }
+    /// Runs one write so that its failure, when caught, undoes only itself
+    /// on both engines (PostgreSQL would otherwise abort the whole chain).
+    void isolaFalha(const std::function<void()>& escrita);
+    int nivelTransacao() const { return nivelTransacao_; }
 
     // ---- another company's tables ----------------------------------------
     /// Prefix that reaches the tables of another company's database from
@@ -111,9 +122,14 @@ public:
     // ---- record locks ----------------------------------------------------
     /// Takes the lock of one record for `dono` (a cursor). False when another
     /// cursor, here or in another process, holds it.
+    /// Inside a transaction the lock is taken without opening another one.
     bool travaRegistro(const QString& tabela, const QString& chave, quint64 dono);
+    /// A release that meets a busy database is kept and retried on the next
+    /// use of the connection until it is done; it is never dropped.
     void liberaRegistro(const QString& tabela, const QString& chave, quint64 dono);
     void liberaTudo(quint64 dono);
+    /// Releases still waiting for the database (normally none).
+    int liberacoesPendentes() const { return int(pendentes_.size()); }
 
     /// Raises a counter field of one row in one transaction under the row's
     /// record lock; returns the new value. `chave` holds the key fields' values.
@@ -125,6 +141,13 @@ private:
     Banco() = default;
     void configura();
     void garanteTravas();
+    bool tentaLiberar(const QString& id, quint64 dono);
+    void liberaPendentes();
+    void refazTravasSqlite(size_t desde);
+    bool transacaoPerdida();
+    sqlite3* conexaoSqlite();
+    pg_conn* conexaoPg();
+    void fimDaTransacao();
     bool donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const;
     QString nomeIndiceSql(const DefTabela& t, int n) const;
     QString tipoSql(const DefCampo& c, bool naChave) const;
@@ -139,6 +162,13 @@ private:
     QHash<QString, int> anexos_;
     QHash<QString, QSqlQuery> preparadas_;
     QHash<QString, quint64> donosPg_;
+    // SQLite lock rows are data: a rollback would bring back a released
+    // row or take away a held one, so this process's own locks are kept
+    // here too and written back after every rollback that touched them.
+    QHash<QString, quint64> travasSqlite_;
+    std::vector<QString> diarioTravas_; // ids taken or released in the transaction
+    std::vector<size_t> inicioNivel_;   // diarioTravas_ size when each level began
+    std::vector<std::pair<QString, quint64>> pendentes_;
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
     quint64 geracaoBrutas_ = 1;
@@ -156,6 +186,7 @@ public:
         }
     }
     void confirma() { b_.confirma(); feita_ = true; }
+    Banco& banco() const { return b_; }
 
 private:
     Banco& b_;

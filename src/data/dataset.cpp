@@ -3,6 +3,7 @@
 #include "data/sessao.h"
 
 #include "core/formato.h"
+#include "data/busca_texto.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -22,27 +23,12 @@ constexpr int kPaginaInicial = 16;
 constexpr int kPaginaMaxima = 1024;
 constexpr size_t kMaxLinhas = 8192;
 
-QString textoFloat(double d)
+// A number the engine gave back as text (SQLite NUMERIC, untyped query
+// columns): written with a decimal point, never typed by a user.
+bool leNumeroDoMotor(const QString& texto, double& r)
 {
-    // FloatToStr: up to 15 significant digits, decimal comma.
-    QString s = QString::number(d, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
-
-bool leFloat(const QString& texto, double& r)
-{
-    QString s = texto.trimmed();
-    if (s.isEmpty()) {
-        r = 0;
-        return true;
-    }
-    if (s.contains(QLatin1Char(','))) {
-        s.remove(QLatin1Char('.'));
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
     bool ok = false;
-    r = s.toDouble(&ok);
+    r = texto.trimmed().toDouble(&ok);
     return ok;
 }
 
@@ -52,13 +38,12 @@ QDate leData(const QVariant& v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
+    // The engine's form (SQLite keeps dates as ISO text), else typed text.
     const QString s = v.toString().trimmed();
-    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
-    return d;
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+    if (iso.match(s).hasMatch())
+        return QDate::fromString(s.left(10), Qt::ISODate);
+    return LeData(s).value_or(QDate());
 }
 
 QStringList listaCampos(const QString& s)
@@ -116,7 +101,7 @@ QString Field::AsString() const
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return v.typeId() == QMetaType::QString ? v.toString() : textoFloat(v.toDouble());
+        return FloatToStr(v.typeId() == QMetaType::QString ? AsFloat() : v.toDouble());
     case TipoCampo::Date:
         return leData(v).toString(QStringLiteral("dd/MM/yyyy"));
     case TipoCampo::Time:
@@ -140,11 +125,10 @@ qint64 Field::AsInteger() const
         return 0;
     const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const qint64 r = v.toString().trimmed().toLongLong(&ok);
-        if (!ok)
+        double d = 0;
+        if (!leNumeroDoMotor(v.toString(), d))
             throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-        return r;
+        return qint64(std::nearbyint(d));
     }
     if (v.typeId() == QMetaType::Double)
         return qint64(std::nearbyint(v.toDouble()));
@@ -160,7 +144,7 @@ double Field::AsFloat() const
     const QVariant& v = bruto();
     if (v.typeId() == QMetaType::QString) {
         double r = 0;
-        if (!leFloat(v.toString(), r))
+        if (!leNumeroDoMotor(v.toString(), r))
             throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
         return r;
     }
@@ -247,6 +231,7 @@ void Field::SetValue(const QVariant& entrada)
         case TipoCampo::String:
         case TipoCampo::Memo: {
             QString s = v.toString();
+            verificaTextoGravavel(s);
             if (tipo_ == TipoCampo::String && tamanho_ > 0 && s.size() > tamanho_)
                 s.truncate(tamanho_);
             v = s.isEmpty() ? QVariant() : QVariant(s);
@@ -261,11 +246,10 @@ void Field::SetValue(const QVariant& entrada)
                     v = QVariant();
                     break;
                 }
-                bool ok = false;
-                const qint64 n = s.toLongLong(&ok);
-                if (!ok)
+                const std::optional<qint64> n = LeInteiro(s);
+                if (!n)
                     throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
-                v = n;
+                v = *n;
             } else if (v.typeId() == QMetaType::Double) {
                 v = qint64(std::nearbyint(v.toDouble()));
             } else {
@@ -292,8 +276,20 @@ void Field::SetValue(const QVariant& entrada)
                     v = QVariant();
                     break;
                 }
-                if (!leFloat(v.toString(), d))
-                    throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+                // Typed text reads as the formatting module reads it
+                // ("1.234" is a thousand and more; money takes no exponent).
+                const QString s = v.toString();
+                if (tipo_ == TipoCampo::Float) {
+                    const std::optional<double> n = LeNumero(s);
+                    if (!n)
+                        throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
+                    d = *n;
+                } else {
+                    const std::optional<Moeda> n = LeMoeda(s);
+                    if (!n)
+                        throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
+                    d = n->paraDouble();
+                }
             } else {
                 d = v.toDouble();
             }
@@ -607,6 +603,7 @@ bool DataSet::buscaMais(bool frente)
 
 void DataSet::rola(const std::function<void()>& move)
 {
+    inicioRecemLido_ = false;
     if (BeforeScroll)
         BeforeScroll(*this);
     move();
@@ -631,6 +628,12 @@ void DataSet::First()
 {
     verificaAberto();
     CheckBrowseMode();
+    // Right after a reload (SetRange, CancelRange, Refresh) the window
+    // already holds the first page: it is not read again.
+    if (inicioRecemLido_ && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && pos_ == 0) {
+        rola([] {});
+        return;
+    }
     rola([this] { carregaInicio(); });
 }
 
@@ -729,8 +732,11 @@ static bool casa(const QVariant& lido, TipoCampo tipo, const QVariant& procurado
         QString x = a.toString(), y = procurado.toString();
         if (tipo == TipoCampo::Date && a.isValid())
             x = a.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        const auto cs = op.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        return op.partialKey ? x.startsWith(y, cs) : x.compare(y, cs) == 0;
+        if (op.caseInsensitive) {
+            x = dobraTexto(x);
+            y = dobraTexto(y);
+        }
+        return op.partialKey ? x.startsWith(y) : x == y;
     }
     if (tipoNumerico(tipo))
         return std::abs(a.toDouble() - procurado.toDouble()) < 1e-9;
@@ -830,10 +836,12 @@ void DataSet::Refresh()
     cacheLookup_.clear();
     carregaInicio();
     avisa(AvisoDataSet::Recarregou);
+    inicioRecemLido_ = true;
 }
 
 void DataSet::mudaEstado(DataSetState e)
 {
+    inicioRecemLido_ = false;
     estado_ = e;
     avisa(AvisoDataSet::Estado);
 }
@@ -925,7 +933,8 @@ void DataSet::Post()
         if (f->kind_ == TipoDeCampo::Dados && f->Required && f->IsNull() && f->tipo_ != TipoCampo::AutoInc)
             throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
     const bool insercao = estado_ == dsInsert;
-    Registro novo = grava(atual_, original_, insercao, mudou_);
+    Registro novo;
+    banco().isolaFalha([&] { novo = grava(atual_, original_, insercao, mudou_); });
     destrava();
     novo.resize(atual_.size());
     estado_ = dsBrowse;
@@ -984,7 +993,7 @@ void DataSet::Delete()
         destrava();
         estado_ = dsBrowse;
     }
-    apaga(apagado);
+    banco().isolaFalha([&] { apaga(apagado); });
     if (BeforeScroll)
         BeforeScroll(*this);
     // Land on the row after the deleted one, or the new last row.
@@ -1226,6 +1235,7 @@ QStringList Table::IndexFields() const
 void Table::montaOrdem()
 {
     sqlCache_.clear();
+    insercoes_.clear();
     const DefTabela& d = def();
     Banco& b = banco();
     ordem_.clear();
@@ -1254,18 +1264,23 @@ void Table::montaOrdem()
                 throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
             const bool ci = indiceSemCaixa_ && i < nIndice;
             c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d.naChave(dc->nome), ci);
+            c.expressao = c.expr != b.nomeSql(dc->nome);
             c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
             c.slot = d.posicao(dc->nome);
         }
         ordem_.push_back(c);
     }
-    QStringList asc, desc;
-    for (const auto& c : ordem_) {
-        asc << c.expr;
-        desc << c.expr + QStringLiteral(" DESC");
-    }
-    ordemAsc_ = asc.join(QStringLiteral(", "));
-    ordemDesc_ = desc.join(QStringLiteral(", "));
+}
+
+QString Table::ordemDesde(int de, bool desc) const
+{
+    // Columns an equality holds constant are left out of the order: SQLite
+    // would otherwise sort every row of that value instead of reading the
+    // index in order.
+    QStringList r;
+    for (size_t i = size_t(std::max(de, 0)); i < ordem_.size(); ++i)
+        r << (desc ? ordem_[i].expr + QStringLiteral(" DESC") : ordem_[i].expr);
+    return r.join(QStringLiteral(", "));
 }
 
 void Table::abre()
@@ -1485,19 +1500,21 @@ std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantLi
 }
 
 std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
-                                            Limites limites)
+                                            Limites limites, int ordemDe)
 {
-    return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites);
+    return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites, ordemDe);
 }
 
 std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
-                                                    const QVariantList& valores, bool desc, int n, Limites limites)
+                                                    const QVariantList& valores, bool desc, int n, Limites limites,
+                                                    int ordemDe)
 {
     // The statements of a walk repeat with other values only: their text is
-    // kept per shape, so a detail following its master builds nothing.
+    // kept per shape (the page size is bound too), so a detail following
+    // its master builds nothing.
     if (chave) {
         chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
-            | (quint64(n) << 12);
+            | (quint64(ordemDe) << 12);
     }
     auto it = chave ? sqlCache_.find(chave) : sqlCache_.end();
     const bool temSql = it != sqlCache_.end();
@@ -1510,15 +1527,17 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
         const QString ex = extra();
         if (!ex.isEmpty())
             where = where.isEmpty() ? ex : where + QStringLiteral(" AND ") + ex;
-        sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+        const QString ordem = ordemDesde(ordemDe, desc);
+        sql = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?")
                   .arg(colunasSelect_, banco().nomeSql(def().nome),
-                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, desc ? ordemDesc_ : ordemAsc_)
-                  .arg(n);
+                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                       ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
         if (chave)
             it = sqlCache_.insert(chave, {sql, nullptr, 0});
     }
     QVariantList todos = c.valores;
     todos << valores;
+    todos << n;
     Banco& b = banco();
     std::vector<Registro> r;
     if (b.sqlite() && chave) {
@@ -1536,66 +1555,82 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
     return r;
 }
 
-QString Table::comparacao(int de, const QString& op) const
-{
-    QStringList e, m;
-    for (size_t i = size_t(de); i < ordem_.size(); ++i) {
-        e << ordem_[i].expr;
-        m << ordem_[i].molde;
-    }
-    if (e.size() == 1)
-        return e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0];
-    // The leading field alone gives the engine where to start on the index;
-    // the row comparison settles the rest.
-    return QStringLiteral("%1 %2= %3 AND (%4) %2 (%5)")
-        .arg(e[0], op, m[0], e.join(QStringLiteral(", ")), m.join(QStringLiteral(", ")));
-}
-
-QVariantList Table::valoresComparacao(int de, const Registro& ref) const
-{
-    QVariantList v;
-    if (ordem_.size() - size_t(de) > 1)
-        v << ref.value(ordem_[size_t(de)].slot);
-    for (size_t i = size_t(de); i < ordem_.size(); ++i)
-        v << ref.value(ordem_[i].slot);
-    return v;
-}
-
 std::vector<DataSet::Registro> Table::buscaInicio(int n)
 {
-    return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos);
+    return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
 }
 
 std::vector<DataSet::Registro> Table::buscaFim(int n)
 {
-    return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos);
+    return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos, prefixoFixo());
 }
 
-// A page after a row already read needs no start of range: the row is in
-// it. Leaving that bound out lets the engine start at the row instead of
-// scanning again from the start of the range for every page.
-std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n)
+// The page after (or before) a row already read, as index seeks from that
+// row. PostgreSQL seeks on the whole row comparison. SQLite seeks on a row
+// value of plain columns only, so an order with expressions (COALESCE of a
+// nullable field) is read in steps: first the rows that share the row's
+// values up to the last expression, then each shorter shared prefix, each
+// step one seek; a page is nearly always filled by the first. A page
+// after a row needs no start of range either: the row is in it.
+std::vector<DataSet::Registro> Table::buscaVizinhos(const Registro& ref, int n, bool frente)
 {
     const int p = prefixoFixo();
-    return buscaCacheada(3 | (quint64(p) << 3), [&] { return comparacao(p, QStringLiteral(">")); },
-                         valoresComparacao(p, ref), false, n, linhasDoMotor_ ? Limites::SemInicio : Limites::Ambos);
+    const int k = int(ordem_.size()) - 1;
+    int cauda = p;
+    if (banco().sqlite()) {
+        for (int i = k; i >= p; --i)
+            if (ordem_[size_t(i)].expressao) {
+                cauda = std::min(i + 1, k);
+                break;
+            }
+    }
+    const Limites limites = linhasDoMotor_ ? (frente ? Limites::SemInicio : Limites::SemFim) : Limites::Ambos;
+    const QString op = frente ? QStringLiteral(">") : QStringLiteral("<");
+    std::vector<Registro> r;
+    for (int de = cauda; de >= p && int(r.size()) < n; --de) {
+        const int ate = de == cauda ? k : de; // columns compared by the range
+        QVariantList valores;
+        for (int i = p; i <= ate; ++i)
+            valores << ref.value(ordem_[size_t(i)].slot);
+        auto texto = [&] {
+            QStringList partes, e, m;
+            for (int i = p; i < de; ++i)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            for (int i = de; i <= ate; ++i) {
+                e << ordem_[size_t(i)].expr;
+                m << ordem_[size_t(i)].molde;
+            }
+            partes << (e.size() == 1 ? e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0]
+                                     : QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op,
+                                                                          m.join(QStringLiteral(", "))));
+            return partes.join(QStringLiteral(" AND "));
+        };
+        const quint64 chave = (frente ? 3 : 4) | (quint64(p) << 3) | (quint64(de + 1) << 20);
+        auto passo = buscaCacheada(chave, texto, valores, !frente, n - int(r.size()), limites, de);
+        if (frente)
+            r.insert(r.end(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
+        else
+            r.insert(r.begin(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
+    }
+    return r;
 }
 
-std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n)
-{
-    const int p = prefixoFixo();
-    return buscaCacheada(4 | (quint64(p) << 3), [&] { return comparacao(p, QStringLiteral("<")); },
-                         valoresComparacao(p, ref), true, n, linhasDoMotor_ ? Limites::SemFim : Limites::Ambos);
-}
+std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n) { return buscaVizinhos(ref, n, true); }
+
+std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n) { return buscaVizinhos(ref, n, false); }
 
 bool Table::FindKey(const QVariantList& valores)
 {
     CheckBrowseMode();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
-    QStringList partes;
-    for (int i = 0; i < m; ++i)
-        partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
-    auto rows = busca(partes.join(QStringLiteral(" AND ")), valores.mid(0, m), false, 1);
+    // One statement per number of key values, kept like the pages'.
+    auto texto = [&] {
+        QStringList partes;
+        for (int i = 0; i < m; ++i)
+            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+        return partes.join(QStringLiteral(" AND "));
+    };
+    auto rows = buscaCacheada(5 | (quint64(m) << 3), texto, valores.mid(0, m), false, 1, Limites::Ambos, m);
     if (rows.empty())
         return false;
     rolaPara(std::move(rows));
@@ -1656,11 +1691,16 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
         if (!c)
             throw ErroBanco(QStringLiteral("Field '%1' not found").arg(cs[i]));
         const bool texto = tipoTexto(c->tipo);
-        const bool ci = op.caseInsensitive && texto;
-        const QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), ci);
-        const QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, ci);
+        QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), false);
+        QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, false);
+        if (op.caseInsensitive && texto) {
+            // Accents fold with the case, the same on both engines.
+            e = expressaoDobrada(e);
+            m = expressaoDobrada(m);
+        }
         const QVariant v = valores.value(i);
         if (op.partialKey && texto) {
+            // substr, not LIKE: the typed text is matched as it stands.
             const QString s = v.toString();
             partes << QStringLiteral("substr(%1, 1, %2) = %3").arg(e).arg(s.size()).arg(m);
         } else {
@@ -1821,21 +1861,18 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
     const DefTabela& d = def();
     Registro r = novo;
     if (insercao) {
-        QStringList cols, vals, retorno;
+        // The text depends only on which counters the engine fills: built
+        // once per table and kept, bound by position on every post.
+        quint64 forma = 0;
         QVariantList binds;
+        binds.reserve(qsizetype(d.campos.size()));
         for (size_t i = 0; i < d.campos.size(); ++i) {
             const DefCampo& c = d.campos[i];
             const QVariant v = novo.value(int(i));
             if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0)) {
-                retorno << b.nomeSql(c.nome);
-                if (b.sqlite()) {
-                    cols << b.nomeSql(c.nome);
-                    vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(b.nomeSql(c.nome), b.nomeSql(d.nome));
-                }
+                forma |= quint64(1) << std::min<size_t>(i, 63);
                 continue;
             }
-            cols << b.nomeSql(c.nome);
-            vals << QStringLiteral("?");
             if (d.naChave(c.nome)) {
                 const QVariant k = paraChave(v, c);
                 binds << b.paraMotor(k, c.tipo);
@@ -1844,28 +1881,52 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                 binds << b.paraMotor(v, c.tipo);
             }
         }
-        if (semChave_)
-            retorno << QStringLiteral("seq_fisica");
-        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
-        if (!retorno.isEmpty())
-            sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
+        auto it = insercoes_.find(forma);
+        if (it == insercoes_.end()) {
+            QStringList cols, vals, retorno;
+            for (size_t i = 0; i < d.campos.size(); ++i) {
+                const DefCampo& c = d.campos[i];
+                if (forma & (quint64(1) << std::min<size_t>(i, 63))) {
+                    retorno << b.nomeSql(c.nome);
+                    if (b.sqlite()) {
+                        cols << b.nomeSql(c.nome);
+                        vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(b.nomeSql(c.nome), b.nomeSql(d.nome));
+                    }
+                    continue;
+                }
+                cols << b.nomeSql(c.nome);
+                vals << QStringLiteral("?");
+            }
+            if (semChave_)
+                retorno << QStringLiteral("seq_fisica");
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+            if (!retorno.isEmpty())
+                sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
+            it = insercoes_.insert(forma, sql);
+        }
+        const QString& sql = it.value();
+        auto devolvidos = [&](const std::function<QVariant(int)>& coluna) {
+            int k = 0;
+            for (size_t i = 0; i < d.campos.size(); ++i)
+                if (forma & (quint64(1) << std::min<size_t>(i, 63)))
+                    r[int(i)] = coluna(k++).toLongLong();
+            if (semChave_)
+                r[slotSeq_] = coluna(k).toLongLong();
+        };
+        if (b.sqlite()) {
+            b.consultaSqlite(b.preparaSqlite(sql), binds, [&](sqlite3_stmt* st) {
+                devolvidos([st](int k) { return QVariant(qint64(sqlite3_column_int64(st, k))); });
+            });
+            return r;
+        }
         QSqlQuery q = b.prepara(sql);
         for (const auto& v : binds)
             q.addBindValue(v);
         if (!q.exec())
             b.lancaErro(q, sql);
-        if (!retorno.isEmpty() && q.next()) {
-            int k = 0;
-            for (size_t i = 0; i < d.campos.size(); ++i) {
-                const DefCampo& c = d.campos[i];
-                const QVariant v = novo.value(int(i));
-                if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0))
-                    r[int(i)] = q.value(k++).toLongLong();
-            }
-            if (semChave_)
-                r[slotSeq_] = q.value(k).toLongLong();
-        }
+        if ((forma || semChave_) && q.next())
+            devolvidos([&q](int k) { return q.value(k); });
         q.finish();
         return r;
     }
@@ -2020,6 +2081,51 @@ static TipoCampo tipoQt(const QMetaType& t)
     }
 }
 
+namespace {
+
+struct ColunaDeclarada {
+    const DefCampo* campo = nullptr;
+};
+
+// The catalogue field behind each result column, learned from the statement
+// itself and kept per text: the column's origin where the engine tells it
+// (SQLite), else a field of that name in a table the FROM/JOIN clauses name
+// (aliases of aggregates, and PostgreSQL, whose own types are already
+// right but say nothing of sizes).
+const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& sql, const QSqlRecord& rec)
+{
+    static QHash<QString, std::vector<ColunaDeclarada>> cache;
+    const QString chave = (b.sqlite() ? QStringLiteral("S|") : QStringLiteral("P|")) + sql;
+    auto it = cache.find(chave);
+    if (it != cache.end() && int(it->size()) == rec.count())
+        return *it;
+    std::vector<const DefTabela*> citadas;
+    static const QRegularExpression de(QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:\\w+\\.)?(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (auto m = de.globalMatch(sql); m.hasNext();)
+        if (const DefTabela* d = Catalogo::global().procura(m.next().captured(1)))
+            citadas.push_back(d);
+    std::vector<ColunaDeclarada> r(size_t(rec.count()));
+    sqlite3_stmt* st = b.sqlite() ? b.preparaSqlite(sql) : nullptr;
+    for (int i = 0; i < rec.count(); ++i) {
+        const char* tabela = st ? sqlite3_column_table_name(st, i) : nullptr;
+        const char* origem = st ? sqlite3_column_origin_name(st, i) : nullptr;
+        if (tabela && origem) {
+            if (const DefTabela* d = Catalogo::global().procura(QString::fromUtf8(tabela)))
+                r[size_t(i)].campo = d->campo(QString::fromUtf8(origem));
+            continue;
+        }
+        for (const auto* d : citadas)
+            if (const DefCampo* c = d->campo(rec.fieldName(i))) {
+                r[size_t(i)].campo = c;
+                break;
+            }
+    }
+    return cache.insert(chave, std::move(r)).value();
+}
+
+} // namespace
+
 void Query::abre()
 {
     Banco& b = banco();
@@ -2029,15 +2135,7 @@ void Query::abre()
     if (!q_->exec())
         b.lancaErro(*q_, sql_);
     const QSqlRecord rec = q_->record();
-    // Result columns named like a field of a table the text mentions take
-    // that field's type (SQLite keeps dates as text).
-    std::vector<const DefTabela*> citadas;
-    for (const auto& nome : Catalogo::global().nomes()) {
-        const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nome)),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (sql_.contains(re))
-            citadas.push_back(Catalogo::global().procura(nome));
-    }
+    const std::vector<ColunaDeclarada>& declaradas = colunasDeclaradas(b, sqlMotor_, rec);
     limpaCamposDados();
     tiposColunas_.clear();
     for (int i = 0; i < rec.count(); ++i) {
@@ -2046,13 +2144,9 @@ void Query::abre()
         int tam = 0;
         if (tipos_.contains(nome.toLower())) {
             t = tipos_.value(nome.toLower());
-        } else {
-            for (const auto* d : citadas)
-                if (const DefCampo* c = d ? d->campo(nome) : nullptr) {
-                    t = c->tipo;
-                    tam = c->tamanho;
-                    break;
-                }
+        } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].campo) {
+            t = declaradas[size_t(i)].campo->tipo;
+            tam = declaradas[size_t(i)].campo->tamanho;
         }
         tiposColunas_.push_back(t);
         adicionaCampoDados(nome, t, tam);
@@ -2151,8 +2245,10 @@ int Query::ExecSQL()
     Banco& b = banco();
     QSqlQuery q(b.db());
     prepara(q);
-    if (!q.exec())
-        b.lancaErro(q, sql_);
+    b.isolaFalha([&] {
+        if (!q.exec())
+            b.lancaErro(q, sql_);
+    });
     afetadas_ = q.numRowsAffected();
     return afetadas_;
 }

@@ -225,6 +225,7 @@ protected:
         QString expr;  // column side, e.g. UPPER(COALESCE(Nome, ''))
         QString molde; // bound side with '?' for the value
         int slot;      // index in the row
+        bool expressao = false; // expr is more than the bare column
     };
 
     // Subclasses supply rows. `ref` is a row already read.
@@ -291,6 +292,7 @@ private:
     size_t pos_ = 0;
     bool noInicio_ = false; // linhas_ starts at the first row of the set
     bool noFim_ = false;    // linhas_ ends at the last row of the set
+    bool inicioRecemLido_ = false; // the first page was just read by Refresh
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
     Registro atual_;    // current row, or the edit buffer
@@ -370,8 +372,9 @@ private:
     enum class Limites { Ambos, SemInicio, SemFim };
     Cond condicoes(Limites limites = Limites::Ambos, bool comSql = true) const;
     std::vector<Registro> buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores,
-                                        bool desc, int n, Limites limites);
-    QVariantList valoresComparacao(int de, const Registro& ref) const;
+                                        bool desc, int n, Limites limites, int ordemDe);
+    std::vector<Registro> buscaVizinhos(const Registro& ref, int n, bool frente);
+    QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { sqlCache_.clear(); }
     struct SqlGuardado {
         QString sql;
@@ -379,13 +382,13 @@ private:
         quint64 geracao;
     };
     QHash<quint64, SqlGuardado> sqlCache_;
+    QHash<quint64, QString> insercoes_; // INSERT text per set of engine-filled counters
     std::shared_ptr<const DefTabela> defAberta_;
     std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n,
-                                Limites limites = Limites::Ambos);
+                                Limites limites = Limites::Ambos, int ordemDe = 0);
     Registro leLinha(QSqlQuery& q) const;
     std::vector<Registro> lista(const QString& sql, const QVariantList& valores, int n);
     std::vector<Registro> listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
-    QString comparacao(int de, const QString& op) const;
     int prefixoFixo() const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;
@@ -396,7 +399,6 @@ private:
     bool indiceSemCaixa_ = false;
     std::vector<ColunaOrdem> ordem_;
     QString colunasSelect_;
-    QString ordemAsc_, ordemDesc_;
     bool semChave_ = false;
     int slotSeq_ = -1;
     bool temRange_ = false;

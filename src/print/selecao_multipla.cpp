@@ -2,6 +2,8 @@
 
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "data/busca_texto.h"
+#include "data/erros.h"
 #include "services/tabelas_servicos.h"
 
 #include <QHash>
@@ -156,11 +158,14 @@ SelecaoMultiplaLogica::Consulta SelecaoMultiplaLogica::montaConsulta() const
             }
             where = comCondicao(where, coluna + QStringLiteral(" = :ValorPesquisa"));
         } else {
-            const QString valor = EditLocaliza.toUpper();
-            c.parametros.insert(QStringLiteral("ValorPesquisa"),
-                                CbxFtLogico == QLatin1String("Iniciando") ? valor + QLatin1Char('%')
-                                                                          : QLatin1Char('%') + valor + QLatin1Char('%'));
-            where = comCondicao(where, QStringLiteral("UPPER(") + coluna + QStringLiteral(") LIKE :ValorPesquisa"));
+            try {
+                const BuscaTexto b = buscaTexto(coluna, EditLocaliza, CbxFtLogico == QLatin1String("Iniciando"),
+                                                QStringLiteral(":ValorPesquisa"));
+                c.parametros.insert(QStringLiteral("ValorPesquisa"), b.valor);
+                where = comCondicao(where, b.condicao);
+            } catch (const ErroBanco& e) {
+                c.erro = e.mensagem();
+            }
         }
     }
     QStringList partes{pedido_.selectPart};

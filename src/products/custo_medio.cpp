@@ -194,48 +194,45 @@ void RecalculaCustoMedio(const QString& periodo, int primeiro, int ultimo, Table
         for (const QString& aviso : calc.avisos)
             dialogos().mostra(aviso);
 
+        // A missing balance or product row gives the whole line up, as a
+        // refused lock or a failed post does; GravaCadeia asks its questions
+        // after the rollback, never with the chain open.
+        struct SemLinha {};
         try {
-            Transacao tr(b);
-            if (!calc.itens.empty() && !itens.Active())
-                itens.Open();
-            for (const Alteracao& a : calc.itens) {
-                if (!itens.FindKey(a.chave))
-                    continue;
-                if (!TravaRegistro(itens))
-                    return;
-                itens[QStringLiteral("VLR_CUSTO")].SetAsFloat(a.vlrCusto);
-                itens[QStringLiteral("VLR_MEDIO")].SetAsFloat(a.vlrMedio);
-                if (!GravaRegistro(itens)) {
-                    itens.Cancel();
-                    return;
-                }
-            }
-            if (!TSldpr.FindKey({filial, anoMes, l.codReduz, l.tamanho, l.codDeposi}) || !TravaRegistro(TSldpr))
+            const bool gravou = GravaCadeia(
+                b,
+                [&](Transacao&) {
+                    if (!calc.itens.empty() && !itens.Active())
+                        itens.Open();
+                    for (const Alteracao& a : calc.itens) {
+                        if (!itens.FindKey(a.chave))
+                            continue;
+                        itens.Edit();
+                        itens[QStringLiteral("VLR_CUSTO")].SetAsFloat(a.vlrCusto);
+                        itens[QStringLiteral("VLR_MEDIO")].SetAsFloat(a.vlrMedio);
+                        itens.Post();
+                    }
+                    if (!TSldpr.FindKey({filial, anoMes, l.codReduz, l.tamanho, l.codDeposi}))
+                        throw SemLinha{};
+                    TSldpr.Edit();
+                    TSldpr[QStringLiteral("Medio")].SetAsFloat(calc.medio);
+                    TSldpr[QStringLiteral("Fisico")].SetAsFloat(calc.saldo.fisico.paraDouble());
+                    TSldpr[QStringLiteral("Fisico2")].SetAsFloat(calc.saldo.fisico2.paraDouble());
+                    TSldpr.Post();
+                    const Moeda medio = Moeda::deDouble(calc.medio);
+                    if (l.codDeposi == 1 && produto.existe && medio != Moeda() && calc.saldo.fisico != Moeda()) {
+                        if (!TEstProma.FindKey({filial, l.codReduz}))
+                            throw SemLinha{};
+                        TEstProma.Edit();
+                        TEstProma[QStringLiteral("CustoMedio")].SetAsFloat((medio / calc.saldo.fisico).paraDouble());
+                        TEstProma.Post();
+                    }
+                },
+                {&itens, &TSldpr, &TEstProma});
+            if (!gravou)
                 return;
-            TSldpr[QStringLiteral("Medio")].SetAsFloat(calc.medio);
-            TSldpr[QStringLiteral("Fisico")].SetAsFloat(calc.saldo.fisico.paraDouble());
-            TSldpr[QStringLiteral("Fisico2")].SetAsFloat(calc.saldo.fisico2.paraDouble());
-            if (!GravaRegistro(TSldpr)) {
-                TSldpr.Cancel();
-                return;
-            }
-            const Moeda medio = Moeda::deDouble(calc.medio);
-            if (l.codDeposi == 1 && produto.existe && medio != Moeda() && calc.saldo.fisico != Moeda()) {
-                if (!TEstProma.FindKey({filial, l.codReduz}) || !TravaRegistro(TEstProma))
-                    return;
-                TEstProma[QStringLiteral("CustoMedio")].SetAsFloat((medio / calc.saldo.fisico).paraDouble());
-                if (!GravaRegistro(TEstProma)) {
-                    TEstProma.Cancel();
-                    return;
-                }
-            }
-            tr.confirma();
-        } catch (...) {
-            for (Table* t : {&itens, &TSldpr, &TEstProma}) {
-                if (t->State() == dsEdit || t->State() == dsInsert)
-                    t->Cancel();
-            }
-            throw;
+        } catch (const SemLinha&) {
+            return;
         }
     }
 }

@@ -160,31 +160,74 @@ void preparaTabelas(Banco& b)
 Moeda paraMoeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
 
 // Posts the month's totals into its balance row. A missing row is created
-// (with `Financeiro` and `Dolar` 0) only when `cria`. False when a lock or
-// a post was given up (already reported).
-bool gravaSaldo(Table& t, const QVariantList& chave, const SaldoMes& saldo, bool cria)
+// (with `Financeiro` and `Dolar` 0) only when `cria`. A refused lock or a
+// failed post throws, the cursor back in browse state.
+void gravaSaldo(Table& t, const QVariantList& chave, const SaldoMes& saldo, bool cria)
 {
-    if (t.FindKey(chave)) {
-        if (!TravaRegistro(t))
-            return false;
-    } else {
-        if (!cria)
-            return true;
-        if (!IncluiRegistro(t))
-            return false;
-        const DefTabela& d = t.def();
-        for (int k = 0; k < d.chave.size(); ++k)
-            t[d.chave[k]].SetValue(chave[k]);
-        t[QStringLiteral("Financeiro")].SetAsFloat(0);
-        t[QStringLiteral("Dolar")].SetAsFloat(0);
-    }
-    t[QStringLiteral("Fisico")].SetAsFloat(saldo.fisico.paraDouble());
-    t[QStringLiteral("Fisico2")].SetAsFloat(saldo.fisico2.paraDouble());
-    if (!GravaRegistro(t)) {
+    try {
+        if (t.FindKey(chave)) {
+            t.Edit();
+        } else {
+            if (!cria)
+                return;
+            t.Append();
+            const DefTabela& d = t.def();
+            for (int k = 0; k < d.chave.size(); ++k)
+                t[d.chave[k]].SetValue(chave[k]);
+            t[QStringLiteral("Financeiro")].SetAsFloat(0);
+            t[QStringLiteral("Dolar")].SetAsFloat(0);
+        }
+        t[QStringLiteral("Fisico")].SetAsFloat(saldo.fisico.paraDouble());
+        t[QStringLiteral("Fisico2")].SetAsFloat(saldo.fisico2.paraDouble());
+        t.Post();
+    } catch (...) {
         t.Cancel();
-        return false;
+        throw;
     }
-    return true;
+}
+
+// The chain's writes: the month's row, the later months it changes and the
+// product's QTD_FIS. Asks nothing; every failure throws.
+void regravaSaldos(int filial, int modelo, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
+                   const SaldoMes& saldo, Table& TSldpr, Table& TEstProma, bool atualizaQtdFis)
+{
+    Banco& b = TSldpr.banco();
+    gravaSaldo(TSldpr, {filial, anoMes, codReduz, tamanho, codDeposi}, saldo, true);
+    SaldoMes corrente = saldo;
+    bool seguintes = false;
+    for (QString mes = mesSeguinte(anoMes);; mes = mesSeguinte(mes)) {
+        const std::optional<SaldoMes> guardado = leSaldoMes(b, filial, mes, codReduz, tamanho, codDeposi);
+        if (!guardado)
+            break;
+        corrente = calculaSaldoMes(corrente, itensDoMesEstoque(b, filial, mes, codReduz, tamanho, codDeposi), modelo);
+        if (corrente == *guardado)
+            continue;
+        gravaSaldo(TSldpr, {filial, mes, codReduz, tamanho, codDeposi}, corrente, false);
+        seguintes = true;
+    }
+    // The cursor is left on the month that was asked for.
+    if (seguintes)
+        TSldpr.FindKey({filial, anoMes, codReduz, tamanho, codDeposi});
+
+    if (atualizaQtdFis) {
+        UsaIndice(TEstProma, QString());
+        if (TEstProma.FindKey({filial, codReduz})) {
+            try {
+                TEstProma.Edit();
+                TEstProma[QStringLiteral("QTD_FIS")].SetAsFloat(saldo.fisico.paraDouble());
+                TEstProma.Post();
+            } catch (...) {
+                TEstProma.Cancel();
+                throw;
+            }
+        }
+    }
+}
+
+void avisaSaldoNegativo(int modelo, const SaldoMes& saldo)
+{
+    if (instalacoes::AvisaSaldoNegativo.contains(modelo) && saldo.fisico < Moeda())
+        dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo.fisico}));
 }
 
 } // namespace
@@ -325,6 +368,8 @@ void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& ta
     const int modelo = ctx.FatModNf;
     if (!TrocaIndiceTabela(TSldpr, QString()))
         return;
+    if (atualizaQtdFis && !TrocaIndiceTabela(TEstProma, QString()))
+        return;
     Banco& b = TSldpr.banco();
 
     // The month is read and summed before the transaction starts, so the
@@ -342,52 +387,34 @@ void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& ta
                                 });
     }
 
-    try {
-        Transacao tr(b);
-        if (!gravaSaldo(TSldpr, {filial, anoMes, codReduz, tamanho, codDeposi}, saldo, true))
-            return;
+    const bool gravou = GravaCadeia(
+        b,
+        [&](Transacao&) {
+            regravaSaldos(filial, modelo, anoMes, codReduz, tamanho, codDeposi, saldo, TSldpr, TEstProma, atualizaQtdFis);
+        },
+        {&TSldpr, &TEstProma});
+    if (gravou)
+        avisaSaldoNegativo(modelo, saldo);
+}
 
-        SaldoMes corrente = saldo;
-        bool seguintes = false;
-        for (QString mes = mesSeguinte(anoMes);; mes = mesSeguinte(mes)) {
-            const std::optional<SaldoMes> guardado = leSaldoMes(b, filial, mes, codReduz, tamanho, codDeposi);
-            if (!guardado)
-                break;
-            corrente = calculaSaldoMes(corrente, itensDoMesEstoque(b, filial, mes, codReduz, tamanho, codDeposi), modelo);
-            if (corrente == *guardado)
-                continue;
-            if (!gravaSaldo(TSldpr, {filial, mes, codReduz, tamanho, codDeposi}, corrente, false))
-                return;
-            seguintes = true;
-        }
-        // The cursor is left on the month that was asked for.
-        if (seguintes)
-            TSldpr.FindKey({filial, anoMes, codReduz, tamanho, codDeposi});
-
-        if (atualizaQtdFis) {
-            if (!TrocaIndiceTabela(TEstProma, QString()))
-                return;
-            if (TEstProma.FindKey({filial, codReduz})) {
-                if (!TravaRegistro(TEstProma))
-                    return;
-                TEstProma[QStringLiteral("QTD_FIS")].SetAsFloat(saldo.fisico.paraDouble());
-                if (!GravaRegistro(TEstProma)) {
-                    TEstProma.Cancel();
-                    return;
-                }
-            }
-        }
-        tr.confirma();
-    } catch (...) {
-        for (Table* t : {&TSldpr, &TEstProma}) {
-            if (t->State() == dsEdit || t->State() == dsInsert)
-                t->Cancel();
-        }
-        throw;
-    }
-
-    if (instalacoes::AvisaSaldoNegativo.contains(modelo) && saldo.fisico < Moeda())
-        dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo.fisico}));
+SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
+                              Table& TSldpr, Table& TEstProma, bool atualizaQtdFis)
+{
+    registraTabelasEstoque();
+    Banco& b = TSldpr.banco();
+    if (&tr.banco() != &b || !b.emTransacao())
+        throw ErroBanco(QStringLiteral("AtualizaSaldoEstoque: a transação do chamador não é a do banco de saldos"));
+    const Contexto& ctx = contexto();
+    const int filial = ctx.FilialAtual;
+    const int modelo = ctx.FatModNf;
+    UsaIndice(TSldpr, QString());
+    const SaldoMes inicio = leSaldoMes(b, filial, mesAnterior(anoMes), codReduz, tamanho, codDeposi).value_or(SaldoMes{});
+    const SaldoMes saldo =
+        calculaSaldoMes(inicio, itensDoMesEstoque(b, filial, anoMes, codReduz, tamanho, codDeposi), modelo);
+    regravaSaldos(filial, modelo, anoMes, codReduz, tamanho, codDeposi, saldo, TSldpr, TEstProma, atualizaQtdFis);
+    // Held with the chain's other messages until it ends.
+    avisaSaldoNegativo(modelo, saldo);
+    return saldo;
 }
 
 Moeda SaldoEstoque(Table& TSldpr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi)

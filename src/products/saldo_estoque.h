@@ -42,6 +42,7 @@ namespace krav {
 
 class Banco;
 class Table;
+class Transacao;
 
 /// One item of a month as the balances and the average cost read it.
 struct ItemMovimento {
@@ -112,11 +113,19 @@ std::optional<SaldoMes> leSaldoMes(Banco& b, int filial, const QString& anoMes, 
 /// (of this size and deposit only). Installations 73, 83, 221 and 304 are
 /// told "Produto sem saldo: " and the balance when the month ends below
 /// zero. `TSldpr` (the balance table, left on the month's row) and
-/// `TEstProma` are the callers' cursors; `TNotai` is not used. A post that
-/// fails is reported by the record services and leaves every row as it
-/// was.
+/// `TEstProma` are the callers' cursors; `TNotai` is not used. The chain
+/// asks nothing while it runs (GravaCadeia): a refused lock or a failed
+/// post undoes every row it wrote and is reported after the rollback.
 void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi, Table& TSldpr,
                           Table& TNotai, Table& TEstProma, bool atualizaQtdFis);
+
+/// The same rebuild as one step of the caller's open transaction `tr` (a
+/// document's save): no question and no progress window; a refused lock
+/// or a failed post throws, and the caller's transaction decides what is
+/// kept. The negative-balance warning is held until the transaction ends.
+/// Returns the month's balance.
+SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
+                              Table& TSldpr, Table& TEstProma, bool atualizaQtdFis);
 
 /// Sum of `Fisico` of the current branch's rows of the month and product
 /// whose size is `tamanho` (empty: every size) and whose deposit is

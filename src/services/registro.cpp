@@ -72,6 +72,19 @@ bool IncluiRegistro(DataSet& ds)
     }
 }
 
+namespace {
+
+void mostraFalhaGravacao(const QString& tabela, const std::exception& e)
+{
+    const QString msg = mensagemErro(e);
+    if (msg == QLatin1String("Key violation."))
+        dialogos().informa(QStringLiteral("Registro ja existe - ") + msg + QStringLiteral("\rTabela : ") + tabela);
+    else
+        dialogos().erro(msg);
+}
+
+} // namespace
+
 bool GravaRegistro(DataSet& ds)
 {
     try {
@@ -79,14 +92,55 @@ bool GravaRegistro(DataSet& ds)
         SalvaAlteracoesTabela(ds);
         return true;
     } catch (const std::exception& e) {
-        const QString msg = mensagemErro(e);
-        if (msg == QLatin1String("Key violation."))
-            dialogos().informa(QStringLiteral("Registro ja existe - ") + msg + QStringLiteral("\rTabela : ")
-                               + nomeTabela(ds));
-        else
-            dialogos().erro(msg);
+        mostraFalhaGravacao(nomeTabela(ds), e);
         return false;
     }
+}
+
+bool GravaCadeia(Banco& banco, const std::function<void(Transacao&)>& cadeia, std::initializer_list<DataSet*> cursores)
+{
+    auto emEdicao = [&]() -> DataSet* {
+        for (DataSet* c : cursores)
+            if (c->State() == dsEdit || c->State() == dsInsert)
+                return c;
+        return nullptr;
+    };
+    auto cancela = [&] {
+        for (DataSet* c : cursores)
+            c->Cancel();
+    };
+    for (;;) {
+        try {
+            Transacao tr(banco);
+            cadeia(tr);
+            tr.confirma();
+            return true;
+        } catch (const ErroRegistroBloqueado&) {
+            cancela();
+            const Botao b = dialogos().caixa(QStringLiteral("Existe outro usuário alterando este registro"),
+                                             QStringLiteral("Registro bloqueado"), Botao::Ok | Botao::Cancelar);
+            if (b != Botao::Ok)
+                return false;
+        } catch (const ErroBanco& e) {
+            DataSet* falhou = emEdicao();
+            const QString tabela = falhou ? nomeTabela(*falhou) : QString();
+            cancela();
+            mostraFalhaGravacao(tabela, e);
+            return false;
+        } catch (...) {
+            cancela();
+            throw;
+        }
+    }
+}
+
+void UsaIndice(Table& t, const QString& indice)
+{
+    if (t.Active() && t.IndexName().compare(indice, Qt::CaseInsensitive) == 0)
+        return;
+    t.Close();
+    t.SetIndexName(indice);
+    t.Open();
 }
 
 bool TrocaIndiceTabela(Table& t, const QString& indice)

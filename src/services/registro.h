@@ -11,10 +11,15 @@
 
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
+
 namespace krav {
 
+class Banco;
 class DataSet;
 class Table;
+class Transacao;
 
 /// Puts the dataset in edit mode, taking the record's lock. While the lock
 /// (or anything else) fails, asks "Existe outro usuário alterando este
@@ -39,6 +44,20 @@ bool IncluiRegistro(DataSet& ds);
 /// any other error its own message; both return false and leave the
 /// dataset in the state the failed post left it (edit or insert).
 bool GravaRegistro(DataSet& ds);
+
+/// Runs `cadeia` in one transaction of `banco` and commits it. The chain
+/// itself asks nothing and fails by exception (Edit, Append and Post used
+/// directly); the questions come after its rollback: a refused lock asks
+/// "Existe outro usuário alterando este registro" (OK runs the whole chain
+/// again, Cancel gives up), a failed post is shown as GravaRegistro shows
+/// it. Cursors of `cursores` left in edit or insert state are cancelled.
+/// True when the chain was committed.
+bool GravaCadeia(Banco& banco, const std::function<void(Transacao&)>& cadeia,
+                 std::initializer_list<DataSet*> cursores);
+
+/// TrocaIndiceTabela for a chain: no retries and no question; a failure
+/// throws.
+void UsaIndice(Table& t, const QString& indice);
 
 /// Opens the table on the named index (empty: the primary key). An open
 /// table already on that index is left alone, current row included. Two

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 using namespace krav;
 using krav::teste::TesteMotores;
@@ -378,6 +379,66 @@ TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
     }
     t.Cancel();
     EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
+{
+    // "Cidade" has three values (one of them empty), so every page boundary
+    // falls inside a long run of equal leading values.
+    clientes(2000);
+    using Linha = std::tuple<QString, QString, qint64>;
+    std::vector<Linha> esperado;
+    {
+        Table t("Cliente");
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            esperado.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    }
+    std::sort(esperado.begin(), esperado.end());
+    Table t("Cliente");
+    t.SetIndexName("Cidade");
+    t.Open();
+    std::vector<Linha> frente, tras;
+    for (t.First(); !t.Eof(); t.Next())
+        frente.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    for (t.Last(); !t.Bof(); t.Prior())
+        tras.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    std::reverse(tras.begin(), tras.end());
+    EXPECT_EQ(frente, esperado);
+    EXPECT_EQ(tras, esperado);
+
+    // A range on the leading value walks the same way.
+    t.SetRange({"Cidade 2"}, {"Cidade 2"});
+    std::vector<Linha> faixa;
+    for (t.First(); !t.Eof(); t.Next())
+        faixa.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+    std::vector<Linha> daCidade;
+    std::copy_if(esperado.begin(), esperado.end(), std::back_inserter(daCidade),
+                 [](const Linha& l) { return std::get<0>(l) == "Cidade 2"; });
+    EXPECT_EQ(faixa, daCidade);
+}
+
+TEST_P(Dataset, TiposDasColunasDaQueryVemDoComando)
+{
+    Table d("Diario");
+    d.Open();
+    d.Append();
+    d["Texto"].SetAsString("um");
+    d["Dia"].SetAsDate(QDate(2026, 1, 2));
+    d.Post();
+    // A renamed column keeps its origin's type; an aggregate named like a
+    // field of a table the statement reads takes that field's type.
+    Query q;
+    q.SetSQL("SELECT x.Dia AS Quando, MAX(x.Dia) AS Dia, COUNT(*) AS Quantos FROM Diario x GROUP BY x.Dia");
+    for (int vez = 0; vez < 2; ++vez) { // the second open reads the kept types
+        q.Open();
+        EXPECT_EQ(q["Quando"].DataType(), TipoCampo::Date);
+        EXPECT_EQ(q["Quando"].Value().typeId(), QMetaType::QDate);
+        EXPECT_EQ(q["Dia"].AsDate(), QDate(2026, 1, 2));
+        EXPECT_EQ(q["Dia"].Value().typeId(), QMetaType::QDate);
+        EXPECT_EQ(q["Quantos"].AsInteger(), 1);
+        q.Close();
+    }
 }
 
 // ---- between stations --------------------------------------------------

@@ -263,6 +263,53 @@ TEST_P(Beneficiamento, OrigemRegravadaELigacaoUnica)
     EXPECT_EQ(conta("DNum_Nota IS NULL AND Saldo = 5"), 1); // the origin's balance is the settling screens' business
 }
 
+TEST_P(Beneficiamento, TravaRecusadaNaoDeixaMetadeDasOrigens)
+{
+    Mov remessa;
+    remessa.qtd = 5;
+    remessa.hist = 51;
+    QList<int> notas;
+    for (int i = 0; i < 3; ++i)
+        notas << mov(30 + i, remessa);
+    Table itens("Notai");
+    itens.Open();
+    itens.SetFilter("Num_Nota IN (?, ?, ?)", {notas[0], notas[1], notas[2]});
+    itens.SetFiltered(true);
+    Table benef("BENEF");
+    RegistraOrigemBeneficiamento(benef, itens);
+    krav::bancoEmpresa().executa("UPDATE Notai SET QUANTIDADE = 8");
+
+    // Another station edits the second origin.
+    auto outra = amb().outraConexao();
+    Table alheia("BENEF", outra.get());
+    alheia.SetIndexName("Origem");
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, 7, notas[1], 1, QDate(2024, 3, 15), 1, 0}));
+    alheia.Edit();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        RegistraOrigemBeneficiamento(benef, itens);
+    }
+    EXPECT_EQ(conta("Saldo = 5"), 3) << "all origins or none";
+
+    // Inside a document's save the refusal throws and the caller decides.
+    {
+        Transacao tr(krav::bancoEmpresa());
+        EXPECT_THROW(RegistraOrigemBeneficiamento(tr, benef, itens), ErroRegistroBloqueado);
+        EXPECT_TRUE(krav::bancoEmpresa().emTransacao());
+    }
+    EXPECT_EQ(conta("Saldo = 5"), 3);
+
+    alheia.Cancel();
+    {
+        Transacao tr(krav::bancoEmpresa());
+        RegistraOrigemBeneficiamento(tr, benef, itens);
+        tr.confirma();
+    }
+    EXPECT_EQ(conta("Saldo = 8"), 3);
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(CustoMedio);

@@ -1,0 +1,142 @@
+#include "auxiliar/tabelas_teste.h"
+#include "data/busca_texto.h"
+#include "data/dataset.h"
+#include "support/ambiente_teste.h"
+
+#include <optional>
+
+using namespace krav;
+using krav::teste::TesteMotores;
+
+namespace {
+
+class TextoDigitado : public TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        teste::defineTabelasTeste();
+        banco();
+    }
+};
+
+TEST_P(TextoDigitado, NumerosEDatasLidosComoOModuloDeFormatosLe)
+{
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        std::optional<QVariant> esperado; // nullopt: refused; invalid: empty
+    };
+    const std::vector<Caso> casos = {
+        {"Limite", "1.234", 1234.0},
+        {"Limite", "1.234,5", 1234.5},
+        {"Limite", "12,5", 12.5},
+        {"Limite", "1E3", 1000.0},
+        {"Limite", "  ", QVariant()},
+        {"Limite", "1.5", std::nullopt},
+        {"Limite", "1E400", std::nullopt},
+        {"Saldo", "1.234,5", 1234.5},
+        {"Saldo", "12,34567", 12.3457},
+        {"Saldo", "1E3", std::nullopt},
+        {"Saldo", "99999999999999999999", std::nullopt},
+        {"Codigo", "1.234", std::nullopt},
+        {"Codigo", "12,5", std::nullopt},
+        {"Codigo", "3000000000", std::nullopt},
+        {"Codigo", " 42 ", qint64(42)},
+        {"Filial", "40000", std::nullopt},
+        {"Cadastro", "15/03/2024", QDate(2024, 3, 15)},
+        {"Cadastro", "31/02/2024", std::nullopt},
+        {"Cadastro", "", QVariant()},
+    };
+    Table t("Cliente");
+    t.Open();
+    t.Append();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " <- '" + c.digitado + "'");
+        Field& f = t[c.campo];
+        f.Clear();
+        if (!c.esperado) {
+            EXPECT_THROW(f.SetAsString(c.digitado), ErroBanco);
+            continue;
+        }
+        f.SetAsString(c.digitado);
+        if (!c.esperado->isValid())
+            EXPECT_TRUE(f.IsNull());
+        else if (f.DataType() == TipoCampo::Date)
+            EXPECT_EQ(f.AsDate(), c.esperado->toDate());
+        else
+            EXPECT_DOUBLE_EQ(f.AsFloat(), c.esperado->toDouble());
+    }
+    t["Limite"].SetAsString("1.234,5");
+    EXPECT_EQ(t["Limite"].AsString(), "1234,5");
+    t.Cancel();
+}
+
+TEST_P(TextoDigitado, BuscasLiteraisEComAcentosAchamAsMesmasLinhas)
+{
+    // Each name whose wildcard reading would also match the next one.
+    const QStringList nomes = {"AXB", "A_B", "MARIA 1000", "Maria 100%", "C:/dir", "C:\\dir",
+                               "O'Neil", "JOÃO DA SILVA", "joão souza", "Joana"};
+    {
+        Table t("Cliente");
+        t.Open();
+        for (int i = 0; i < nomes.size(); ++i) {
+            t.Append();
+            t["Filial"].SetAsInteger(1);
+            t["Codigo"].SetAsInteger(i + 1);
+            t["Nome"].SetAsString(nomes[i]);
+            t.Post();
+        }
+    }
+    auto achados = [&](const QString& digitado, bool soInicio) {
+        const BuscaTexto b = buscaTexto("Nome", digitado, soInicio, ":v");
+        Query q;
+        q.SetSQL("SELECT Nome FROM Cliente WHERE " + b.condicao + " ORDER BY Codigo");
+        q.ParamByName("v", b.valor);
+        q.Open();
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q["Nome"].AsString();
+        return r;
+    };
+    EXPECT_EQ(achados("a_b", true), QStringList{"A_B"});
+    EXPECT_EQ(achados("100%", false), QStringList{"Maria 100%"});
+    EXPECT_EQ(achados("\\", false), QStringList{"C:\\dir"});
+    EXPECT_EQ(achados("o'n", true), QStringList{"O'Neil"});
+    EXPECT_EQ(achados("joão", true), (QStringList{"JOÃO DA SILVA", "joão souza"}));
+    EXPECT_EQ(achados("JOAO", false), (QStringList{"JOÃO DA SILVA", "joão souza"}));
+
+    Table t("Cliente");
+    t.Open();
+    ASSERT_TRUE(t.Locate("Nome", "A_", loPartialKey));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 2);
+    ASSERT_TRUE(t.Locate("Nome", "maria 100%", loBoth));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 4);
+    ASSERT_TRUE(t.Locate("Nome", "joao souza", loCaseInsensitive));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 9);
+    EXPECT_FALSE(t.Locate("Nome", "joao souza", LocateOptions{}));
+
+    // The same through a query the engine cannot search (read in order).
+    Query q;
+    q.SetSQL("SELECT Codigo, Nome FROM Cliente ORDER BY Codigo");
+    q.Open();
+    ASSERT_TRUE(q.Locate("Nome", "JOAO S", loBoth));
+    EXPECT_EQ(q["Codigo"].AsInteger(), 9);
+
+    // A NUL is refused before it reaches the engine, with a clear message.
+    const QString comNulo = QString("ab") + QChar(0) + "c";
+    try {
+        buscaTexto("Nome", comNulo, true);
+        ADD_FAILURE();
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().contains("caractere nulo"));
+    }
+    t.Edit();
+    EXPECT_THROW(t["Nome"].SetAsString(comNulo), ErroBanco);
+    t.Cancel();
+    EXPECT_THROW(t.Locate("Nome", comNulo, loBoth), ErroBanco);
+}
+
+KRAV_NOS_DOIS_MOTORES(TextoDigitado);
+
+} // namespace

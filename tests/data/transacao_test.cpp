@@ -1,0 +1,223 @@
+#include "auxiliar/tabelas_teste.h"
+#include "core/dialogos.h"
+#include "data/dataset.h"
+#include "support/ambiente_teste.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QSet>
+
+using namespace krav;
+using krav::teste::TesteMotores;
+
+namespace {
+
+class Transacoes : public TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        teste::defineTabelasTeste();
+        banco();
+    }
+
+    static void inclui(Table& t, int codigo)
+    {
+        t.Append();
+        t["Filial"].SetAsInteger(1);
+        t["Codigo"].SetAsInteger(codigo);
+        t.Post();
+    }
+
+    // Rows 4 and 5 around an Edit of row 3, which another station holds.
+    static void postsEmVoltaDaTravaRecusada(Table& t)
+    {
+        inclui(t, 4);
+        Table c("Cliente");
+        c.Open();
+        ASSERT_TRUE(c.FindKey({1, 3}));
+        EXPECT_THROW(c.Edit(), ErroRegistroBloqueado);
+        inclui(t, 5);
+    }
+
+    QSet<qint64> gravados()
+    {
+        Table t("Cliente");
+        t.Open();
+        QSet<qint64> r;
+        for (t.First(); !t.Eof(); t.Next())
+            r << t["Codigo"].AsInteger();
+        return r;
+    }
+};
+
+TEST_P(Transacoes, FalhaInternaApanhadaDesfazSoOInterno)
+{
+    Table t("Cliente");
+    t.Open();
+    {
+        Transacao fora(banco());
+        inclui(t, 1);
+        try {
+            Transacao dentro(banco());
+            inclui(t, 2);
+            inclui(t, 1); // duplicate: the inner work fails
+            dentro.confirma();
+            FAIL();
+        } catch (const ErroChaveDuplicada&) {
+            t.Cancel();
+        }
+        EXPECT_TRUE(banco().emTransacao());
+        inclui(t, 3);
+        fora.confirma();
+    }
+    EXPECT_FALSE(banco().emTransacao());
+    EXPECT_EQ(gravados(), (QSet<qint64>{1, 3}));
+}
+
+TEST_P(Transacoes, FalhaQueSobeDesfazTudo)
+{
+    Table t("Cliente");
+    t.Open();
+    EXPECT_THROW(
+        {
+            Transacao fora(banco());
+            inclui(t, 1);
+            Transacao dentro(banco());
+            inclui(t, 2);
+            throw ErroBanco("falha");
+        },
+        ErroBanco);
+    EXPECT_FALSE(banco().emTransacao());
+    EXPECT_TRUE(gravados().isEmpty());
+}
+
+TEST_P(Transacoes, PostRecusadoEApanhadoNaoLevaOResto)
+{
+    // A failed post that the chain catches (as the record services do) is
+    // the only thing lost, on both engines.
+    Table t("Cliente");
+    t.Open();
+    Transacao tr(banco());
+    inclui(t, 1);
+    EXPECT_THROW(inclui(t, 1), ErroChaveDuplicada);
+    t.Cancel();
+    inclui(t, 2);
+    tr.confirma();
+    EXPECT_EQ(gravados(), (QSet<qint64>{1, 2}));
+}
+
+TEST_P(Transacoes, CommitNuncaDizSucessoDoQueFoiDesfeito)
+{
+    Table t("Cliente");
+    t.Open();
+    bool confirmou = false;
+    try {
+        Transacao tr(banco());
+        inclui(t, 1);
+        try {
+            banco().executa("INSERT INTO Cliente (Filial, Codigo) VALUES (1, 1)");
+        } catch (const ErroBanco&) {
+        }
+        inclui(t, 2);
+        tr.confirma();
+        confirmou = true;
+    } catch (const ErroBanco&) {
+    }
+    EXPECT_FALSE(banco().emTransacao());
+    EXPECT_EQ(gravados(), confirmou ? (QSet<qint64>{1, 2}) : QSet<qint64>{});
+}
+
+TEST_P(Transacoes, TravasSobrevivemAoRollbackETravaRecusadaNaoDesfazACadeia)
+{
+    for (int i = 1; i <= 3; ++i) {
+        Table t("Cliente");
+        t.Open();
+        inclui(t, i);
+    }
+    auto outra = amb().outraConexao();
+    Table alheia("Cliente", outra.get());
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, 3}));
+    alheia.Edit(); // another station holds row 3
+
+    Table a("Cliente"), b("Cliente");
+    a.Open();
+    b.Open();
+    ASSERT_TRUE(a.FindKey({1, 1}));
+    ASSERT_TRUE(b.FindKey({1, 2}));
+    a.Edit(); // taken before the chain, released inside it
+    {
+        Transacao tr(banco());
+        a["Nome"].SetAsString("um");
+        a.Post();
+        b.Edit(); // taken inside the chain and kept
+        postsEmVoltaDaTravaRecusada(a);
+        EXPECT_TRUE(banco().emTransacao());
+        // no commit: the chain is undone
+    }
+    EXPECT_EQ(gravados(), (QSet<qint64>{1, 2, 3}));
+    EXPECT_TRUE(banco().travaRegistro("Cliente", "1|1", 999)) << "a release undone by the rollback";
+    banco().liberaRegistro("Cliente", "1|1", 999);
+    EXPECT_FALSE(outra->travaRegistro("Cliente", "1|2", 999)) << "a lock lost by the rollback";
+    b.Cancel();
+    EXPECT_TRUE(outra->travaRegistro("Cliente", "1|2", 999));
+    outra->liberaRegistro("Cliente", "1|2", 999);
+
+    // The same chain committed keeps what it wrote around the refused lock.
+    {
+        Transacao tr(banco());
+        postsEmVoltaDaTravaRecusada(a);
+        tr.confirma();
+    }
+    EXPECT_EQ(gravados(), (QSet<qint64>{1, 2, 3, 4, 5}));
+    alheia.Cancel();
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+TEST_P(Transacoes, PerguntaComTransacaoAbertaFalhaEMensagemEsperaOFim)
+{
+    teste::DialogosRoteiro roteiro;
+    roteiro.mensagem(teste::Casa::texto("Gravado"), Botao::Ok);
+    {
+        Transacao fora(banco());
+        EXPECT_THROW(dialogos().confirma("Continua?"), PerguntaEmTransacao);
+        EXPECT_THROW(dialogos().entrada("Senha", "Senha:", QString(), true), PerguntaEmTransacao);
+        Transacao dentro(banco());
+        dialogos().mostra("Gravado");
+        dentro.confirma();
+        EXPECT_TRUE(roteiro.perguntas().empty());
+        // no commit: the message comes with the rollback
+    }
+    EXPECT_EQ(roteiro.textos(), QStringList{"Gravado"});
+}
+
+KRAV_NOS_DOIS_MOTORES(Transacoes);
+
+// Only SQLite's lock rows can meet a busy database.
+class TravasSQLite : public Transacoes {};
+
+TEST_P(TravasSQLite, LiberacaoQueEncontraOBancoOcupadoEhRefeita)
+{
+    Table t("Cliente");
+    t.Open();
+    inclui(t, 1);
+    inclui(t, 2);
+    ASSERT_TRUE(t.FindKey({1, 1}));
+    t.Edit();
+    auto outra = amb().outraConexao();
+    outra->executa("BEGIN IMMEDIATE"); // another station writing
+    t.Cancel();
+    EXPECT_EQ(banco().liberacoesPendentes(), 1);
+    EXPECT_FALSE(outra->travaRegistro("Cliente", "1|1", 999));
+    outra->executa("COMMIT");
+    ASSERT_TRUE(t.FindKey({1, 2}));
+    t.Edit(); // the next use of the connection finishes the release
+    t.Cancel();
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+    EXPECT_TRUE(outra->travaRegistro("Cliente", "1|1", 999));
+    outra->liberaRegistro("Cliente", "1|1", 999);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
+
+} // namespace
