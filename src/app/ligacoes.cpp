@@ -13,6 +13,7 @@
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
 #include "products/TFoCadHistEst.h"
+#include "registries/rel_clientes.h"
 #include "services/copia.h"
 #include "services/email.h"
 #include "services/parametros.h"
@@ -35,6 +36,7 @@ void ligaAreas()
     registraFormulariosProdutos();
     registraFormularioHistoricos();
     registraFormulariosIbge();
+    registraFormulariosRelClientes();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

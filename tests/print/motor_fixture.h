@@ -13,9 +13,9 @@
 
 namespace krav::teste {
 
-class MotorFixture : public ::testing::Test {
-protected:
-    MotorFixture()
+/// The engine and its folders, for fixtures of any kind.
+struct MotorTeste {
+    MotorTeste()
     {
         amb.NomeFilialAtual = QStringLiteral("MATRIZ");
         amb.pastaEstacao = dir.filePath(QStringLiteral("estacao"));
@@ -44,13 +44,17 @@ protected:
         f.write(bytes);
     }
 
-    /// Every question of the test must be scripted here.
-    DialogosRoteiro roteiro;
     QTemporaryDir dir;
     AmbienteImpressao amb;
     QDateTime agora{QDate(2023, 11, 1), QTime(15, 27, 0)};
     QStringList visualizados;
     MotorImpressao motor;
+};
+
+class MotorFixture : public ::testing::Test, public MotorTeste {
+protected:
+    /// Every question of the test must be scripted here.
+    DialogosRoteiro roteiro;
 };
 
 } // namespace krav::teste
