@@ -74,7 +74,9 @@ void defineTabelas()
          indiceCompacto(QStringLiteral("Fantasia/Cidade"), QStringLiteral("FANTASIA;CIDADE"), true),
          indiceCompacto(QStringLiteral("Tipo/Cgc"), QStringLiteral("Tipo;CGC")),
          indiceCompacto(QStringLiteral("Vendedor/Cidade/Nome"), QStringLiteral("Cod_Vend1;CIDADE;NOME"), true),
-         indiceCompacto(QStringLiteral("Vendedor/Nome"), QStringLiteral("Cod_Vend1;NOME"), true)});
+         indiceCompacto(QStringLiteral("Vendedor/Nome"), QStringLiteral("Cod_Vend1;NOME"), true),
+         // The city chooser of the listing by city reads the distinct cities.
+         indiceCompacto(QStringLiteral("Cidade"), QStringLiteral("CIDADE"))});
     defineCompacta(QStringLiteral("Clifor2"), kClifor2, QStringLiteral("Filial;Cod_Clifor"));
     defineCompacta(QStringLiteral("Filhos"), kFilhos, QStringLiteral("Filial;Cod_Clifor;Numero"));
     // One row per client and day of change.
