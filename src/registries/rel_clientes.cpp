@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -536,14 +537,18 @@ void TfoRelClientesPorCidade::mostraCidades()
 void TfoRelClientesPorCidade::Btn_FiltroCidadesClick()
 {
     if (PainelCidades->isHidden()) {
-        geometriaAnterior_ = geometry();
+        posicaoAnterior_ = pos();
         PainelCidades->show();
-        setGeometry(40, y(), 845, height());
+        layout()->activate();
+        move(40, y());
+        resize(845, height());
         Btn_FiltroCidades->setText(QStringLiteral("<<"));
         Btn_FiltroCidades->setToolTip(QStringLiteral("Oculta filtro por cidades"));
     } else {
         PainelCidades->hide();
-        setGeometry(geometriaAnterior_.x(), geometriaAnterior_.y(), 355, height());
+        layout()->activate();  // the narrower minimum, before the resize
+        move(posicaoAnterior_);
+        resize(355, height());
         Btn_FiltroCidades->setText(QStringLiteral(">>"));
         Btn_FiltroCidades->setToolTip(
             QStringLiteral("Exibe filtro por cidades (permite selecionar algumas cidades para filtro)"));

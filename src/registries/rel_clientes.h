@@ -9,6 +9,7 @@
 #include "print/listagem_texto.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -151,7 +152,7 @@ private:
     void Btn_FiltroCidadesClick();
     void mostraCidades();
     void Button1Click();
-    QRect geometriaAnterior_;
+    QPoint posicaoAnterior_;
 };
 
 void registraFormulariosRelClientes();

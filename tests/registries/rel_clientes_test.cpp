@@ -9,6 +9,12 @@
 #include "services/log_sistema.h"
 #include "support/ambiente_teste.h"
 
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QVariantMap>
 
 using namespace krav;
@@ -359,5 +365,53 @@ TEST_P(RelPorCidade, CidadesEscolhidasLimitamETodasEscolhidasValemNenhuma)
 
 KRAV_NOS_DOIS_MOTORES(RelClientes);
 KRAV_NOS_DOIS_MOTORES(RelPorCidade);
+
+} // namespace
+
+namespace {
+
+class TelasRelClientes : public RelClientes {};
+
+TEST_P(TelasRelClientes, OrdemHabilitaNomesCodigoRecusadoMantemATelaEFiltroDeCidadesAlargaAJanela)
+{
+    cliente(1, 1, {{"NOME", "ANA"}, {"CIDADE", "SANTOS"}});
+    {
+        auto* tela = new TFoRelCadCliFor;
+        QPointer<TFoRelCadCliFor> viva(tela);
+        tela->show();
+        EXPECT_EQ(tela->windowTitle(), "Relatorio do Cadastro - Completo");
+        EXPECT_TRUE(tela->EdNomeIni->isEnabled());
+        tela->ComboBox1->setCurrentIndex(RelCadCliForLogica::Codigo);
+        EXPECT_FALSE(tela->EdNomeIni->isEnabled());
+        EXPECT_FALSE(tela->EdNomeFim->isEnabled());
+        tela->EdCodFim->setText("12a");
+        roteiro.mensagem(Casa::texto("Código final inválido: informe um número inteiro."), Botao::Ok);
+        tela->btnOK->click();
+        EXPECT_TRUE(viva && viva->isVisible());
+        tela->btnCancelar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(viva);
+    }
+    {
+        TfoRelClientesPorCidade tela;
+        tela.setAttribute(Qt::WA_DeleteOnClose, false);
+        tela.show();
+        EXPECT_EQ(tela.DBGrid1->count(), 1);
+        EXPECT_EQ(tela.width(), 355);
+        const int x = tela.x();
+        tela.Btn_FiltroCidades->click();
+        EXPECT_EQ(tela.width(), 845);
+        EXPECT_EQ(tela.x(), 40);
+        EXPECT_EQ(tela.Btn_FiltroCidades->text(), "<<");
+        EXPECT_EQ(tela.Btn_FiltroCidades->toolTip(), "Oculta filtro por cidades");
+        tela.Btn_FiltroCidades->click();
+        EXPECT_EQ(tela.width(), 355);
+        EXPECT_EQ(tela.x(), x);
+        EXPECT_EQ(tela.Btn_FiltroCidades->text(), ">>");
+    }
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+KRAV_NOS_DOIS_MOTORES(TelasRelClientes);
 
 } // namespace
