@@ -5,6 +5,7 @@
 #include "core/formato.h"
 #include "data/dataset.h"
 #include "services/log_sistema.h"
+#include "services/tabelas_servicos.h"
 
 #include <utility>
 
@@ -178,17 +179,24 @@ bool ExecutaListagem(MotorImpressao& motor, const ConfigListagem& config,
     motor.QtdLinhasPagina = motor.LinhasPorPagina;
     motor.QtdColunasPagina = config.largura;
     motor.LinhaAtual = 99;
+    if (!motor.AbreSaidaImpressao())
+        return false;
+    motor.LimpaPagina();
     if (!config.janelaAuditoria.isEmpty()) {
         const Contexto& ctx = contexto();
         GravaLogSistema(ctx.FilialAtual, config.janelaAuditoria, QStringLiteral("R"), ctx.UsuarioAtual, QString(),
                         config.textoAuditoria);
     }
-    DataSet& dados = abreDados();
-    if (!motor.AbreSaidaImpressao())
+    try {
+        DataSet& dados = abreDados();
+        escreveListagem(motor, config, dados);
+        motor.ImprimePagina();
+    } catch (const std::exception& e) {
+        // The pages written so far are kept; the output is closed either way.
+        motor.FechaSaidaImpressao();
+        dialogos().mostra(QStringLiteral("Erro ao gerar relatório :\r\n\r\n") + mensagemErro(e));
         return false;
-    motor.LimpaPagina();
-    escreveListagem(motor, config, dados);
-    motor.ImprimePagina();
+    }
     motor.FechaSaidaImpressao();
     return !motor.falhou();
 }

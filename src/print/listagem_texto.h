@@ -95,9 +95,10 @@ struct ConfigListagem {
 bool escreveListagem(MotorImpressao& motor, const ConfigListagem& config, DataSet& dados);
 
 /// The whole run: text mode and pitch, set-up dialog and "Confirma Emissao"
-/// in the configured order, then the page settings, the audit row, the
-/// dataset opened by `abreDados` (after the questions), the pages and the
-/// output closed. False when the user gave up or the output failed.
+/// in the configured order, then the page settings, the output opened, the
+/// audit row, the dataset opened by `abreDados` (after the questions), the
+/// pages and the output closed. False when the user gave up, the output
+/// failed or the data could not be read (told to the user).
 bool ExecutaListagem(MotorImpressao& motor, const ConfigListagem& config,
                      const std::function<DataSet&()>& abreDados);
 
