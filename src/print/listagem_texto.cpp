@@ -7,6 +7,8 @@
 #include "services/log_sistema.h"
 #include "services/tabelas_servicos.h"
 
+#include <QHash>
+#include <QStringList>
 #include <utility>
 
 namespace krav {
@@ -42,6 +44,14 @@ CelulaListagem CelulaListagem::expressao(int coluna, ValorCelula v)
     return {coluna, std::move(v), {}};
 }
 
+CelulaListagem CelulaListagem::total(int coluna, const QString& campo, const QString& padrao)
+{
+    CelulaListagem c{coluna, {}, {}};
+    c.somaDe = campo;
+    c.formatoSoma = padrao;
+    return c;
+}
+
 CelulaListagem CelulaListagem::se(std::function<bool()> c) const
 {
     CelulaListagem copia = *this;
@@ -71,7 +81,13 @@ public:
 
     bool roda()
     {
-        std::vector<QString> chaves(config_.grupos.size());
+        const size_t n = config_.grupos.size();
+        std::vector<QString> chaves(n);
+        somas_.assign(n + 1, {});
+        rodapes_.assign(n, {});
+        for (size_t i = 0; i < n; ++i)
+            juntaSomas(config_.grupos[i].rodape);
+        juntaSomas(config_.rodapeFinal);
         bool primeiroGrupo = true;
         for (dados_.First(); !dados_.Eof() && !motor_.falhou(); dados_.Next()) {
             if (config_.continua && !config_.continua(dados_))
@@ -88,8 +104,10 @@ public:
                 chaves[i] = k;
             }
             if (mudou < chaves.size()) {
-                if (!primeiroGrupo)
+                if (!primeiroGrupo) {
+                    fechaGrupos(mudou);
                     avanca(1);
+                }
                 primeiroGrupo = false;
                 for (size_t i = mudou; i < chaves.size(); ++i)
                     for (const LinhaListagem& l : config_.grupos[i].cabecalho) {
@@ -104,11 +122,68 @@ public:
                 ++motor_.LinhaAtual;
                 escreve(l);
             }
+            for (const QString& campo : camposSomados_) {
+                const double v = dados_.FieldByName(campo).AsFloat();
+                for (auto& s : somas_)
+                    s[campo] += v;
+            }
+            for (size_t i = 0; i < n; ++i)
+                if (!config_.grupos[i].rodape.empty())
+                    rodapes_[i] = fotografa(config_.grupos[i].rodape);
         }
+        if (!primeiroGrupo)
+            fechaGrupos(0);
+        if (!config_.rodapeFinal.empty() && !motor_.falhou())
+            escreveRodape(fotografa(config_.rodapeFinal), somas_.back());
         return !motor_.falhou();
     }
 
 private:
+    /// A footer's rows as the current record shows them; totals stay cells.
+    using Fotografia = std::vector<std::pair<LinhaListagem::Tipo, std::vector<std::pair<const CelulaListagem*, QString>>>>;
+
+    void juntaSomas(const std::vector<LinhaListagem>& linhas)
+    {
+        for (const LinhaListagem& l : linhas)
+            for (const CelulaListagem& c : l.celulas)
+                if (!c.somaDe.isEmpty() && !camposSomados_.contains(c.somaDe))
+                    camposSomados_ << c.somaDe;
+    }
+
+    Fotografia fotografa(const std::vector<LinhaListagem>& linhas)
+    {
+        Fotografia f;
+        for (const LinhaListagem& l : linhas) {
+            f.emplace_back(l.tipo, std::vector<std::pair<const CelulaListagem*, QString>>());
+            for (const CelulaListagem& c : l.celulas)
+                if (!c.condicao || c.condicao())
+                    f.back().second.emplace_back(&c, c.somaDe.isEmpty() ? c.valor(dados_) : QString());
+        }
+        return f;
+    }
+
+    /// Footers of the levels from `desde` inwards, innermost first; their sums restart.
+    void fechaGrupos(size_t desde)
+    {
+        for (size_t i = rodapes_.size(); i-- > desde;) {
+            escreveRodape(rodapes_[i], somas_[i]);
+            somas_[i].clear();
+        }
+    }
+
+    void escreveRodape(const Fotografia& f, const QHash<QString, double>& somas)
+    {
+        for (const auto& [tipo, celulas] : f) {
+            avanca(1);
+            if (tipo == LinhaListagem::Tipo::Tracos)
+                motor_.ImprimeTextoPosicao(motor_.LinhaAtual, 1, QString(motor_.QtdColunasPagina, QLatin1Char('-')));
+            for (const auto& [c, texto] : celulas)
+                motor_.ImprimeTextoPosicao(motor_.LinhaAtual, c->coluna,
+                                           c->somaDe.isEmpty() ? texto
+                                                               : Format(c->formatoSoma, {somas.value(c->somaDe)}));
+        }
+    }
+
     bool precisaPagina(int linhas) const
     {
         return motor_.LinhaAtual + linhas > motor_.LinhasPorPagina - config_.margemInferior;
@@ -141,7 +216,7 @@ private:
             return;
         case LinhaListagem::Tipo::Celulas:
             for (const CelulaListagem& c : l.celulas)
-                if (!c.condicao || c.condicao())
+                if (c.valor && (!c.condicao || c.condicao()))
                     motor_.ImprimeTextoPosicao(linha, c.coluna, c.valor(dados_));
             return;
         }
@@ -150,6 +225,9 @@ private:
     MotorImpressao& motor_;
     const ConfigListagem& config_;
     DataSet& dados_;
+    QStringList camposSomados_;
+    std::vector<QHash<QString, double>> somas_;  ///< per level, then the whole listing
+    std::vector<Fotografia> rodapes_;            ///< per level, from the group's last record
 };
 
 } // namespace

@@ -26,6 +26,8 @@ struct CelulaListagem {
     int coluna = 1;
     ValorCelula valor;
     std::function<bool()> condicao;  ///< empty: always printed
+    QString somaDe;                  ///< a total: the sum of this field over the group
+    QString formatoSoma;
 
     /// A fixed text.
     static CelulaListagem texto(int coluna, const QString& t);
@@ -36,6 +38,9 @@ struct CelulaListagem {
     /// A date field in the short date format; empty when blank.
     static CelulaListagem data(int coluna, const QString& nome);
     static CelulaListagem expressao(int coluna, ValorCelula v);
+    /// In a footer: the sum of a number field over the records printed in
+    /// the group (or the whole listing), through a Format pattern.
+    static CelulaListagem total(int coluna, const QString& campo, const QString& padrao);
     /// The same cell, printed only while `c` holds.
     CelulaListagem se(std::function<bool()> c) const;
 };
@@ -52,11 +57,14 @@ struct LinhaListagem {
     static LinhaListagem branco();
 };
 
-/// A group level: when its key changes, a blank row (except before the
-/// first group) and the header rows of this level and every level inside it.
+/// A group level: when its key changes, the footers of this level and every
+/// level inside it (innermost first), a blank row (except before the first
+/// group) and the header rows of this level and every level inside it.
+/// Footer cells read the group's last record; total cells its sums.
 struct GrupoListagem {
     ValorCelula chave;
     std::vector<LinhaListagem> cabecalho;
+    std::vector<LinhaListagem> rodape;
 };
 
 struct ConfigListagem {
@@ -79,6 +87,8 @@ struct ConfigListagem {
     int linhasTestadas = 1;
     int margemInferior = 0;
     std::vector<GrupoListagem> grupos;
+    /// Rows after the last record (total cells: the whole listing's sums).
+    std::vector<LinhaListagem> rodapeFinal;
     /// Records for which this is false are skipped.
     std::function<bool(DataSet&)> imprime;
     /// The walk ends at the first record for which this is false.

@@ -8,6 +8,7 @@
 #include "registries/rel_clientes.h"
 #include "services/log_sistema.h"
 #include "support/ambiente_teste.h"
+#include "support/linhas_teste.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -22,41 +23,10 @@ using krav::teste::Casa;
 
 namespace {
 
-using Textos = std::initializer_list<std::pair<int, QString>>;
-
-/// A row of `largura` columns with texts at their columns, later ones over
-/// earlier ones; an empty row is one blank.
-QByteArray linha(int largura, Textos textos)
-{
-    if (textos.size() == 0)
-        return " \r\n";
-    QByteArray l(largura, ' ');
-    for (const auto& [coluna, texto] : textos) {
-        const QByteArray t = texto.toLatin1().left(largura - coluna + 1);
-        l.replace(coluna - 1, t.size(), t);
-    }
-    return l + "\r\n";
-}
-
-QByteArray tracos(int largura) { return QByteArray(largura, '-') + "\r\n"; }
-
-/// The engine's page header of a listing `largura` wide.
-QByteArray topo(int largura, const QString& titulo, int pagina)
-{
-    const int d = largura - 15;
-    return QByteArray("\x0F\x1B\x32") + linha(largura, {{1, "FATURAMENTO:MATRIZ"}, {d, "DATA.:01/11/2023"}})
-           + linha(largura, {{1, "SISTEMA: TIRVEL INFORMATICA LTDA"}, {d, "HORA.:  15:27:00"}})
-           + linha(largura, {{1, titulo}, {d, QString::asprintf("PAG..:%010d", pagina)}}) + tracos(largura);
-}
-
-/// Blank rows from the row after `usadas` to the page's end.
-QByteArray completa(int usadas, int linhasPorPagina)
-{
-    QByteArray r;
-    for (int i = usadas + 1; i <= linhasPorPagina; ++i)
-        r += " \r\n";
-    return r;
-}
+using teste::completa;
+using teste::linha;
+using teste::topo;
+using teste::tracos;
 
 QByteArray cabecalhoCompleto(int pagina)
 {
@@ -108,16 +78,11 @@ protected:
         TesteMotores::TearDown();
     }
 
-    void cliente(int filial, int codigo, const QVariantMap& campos)
+    void cliente(int filial, int codigo, QVariantMap campos)
     {
-        Table t("CLIFOR", &banco());
-        t.Open();
-        t.Append();
-        t["Filial"].SetAsInteger(filial);
-        t["Cod_Clifor"].SetAsInteger(codigo);
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            t[it.key()].SetValue(it.value());
-        t.Post();
+        campos["Filial"] = filial;
+        campos["Cod_Clifor"] = codigo;
+        teste::gravaLinha("CLIFOR", campos);
     }
 
     /// The set-up dialog closed as it came and "Confirma Emissao" answered
