@@ -17,6 +17,7 @@
 #include "products/TFoCadDeposito.h"
 #include "products/TFoCadHistEst.h"
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/rel_clientes.h"
 #include "services/copia.h"
 #include "services/email.h"
 #include "services/parametros.h"
@@ -48,6 +49,7 @@ void ligaAreas()
     };
     impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
     registraFormulariosCadastros();
+    registraFormulariosRelClientes();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -101,6 +101,7 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
 {
     if (texto.isEmpty() || linha < 1 || linha > MaximoLinhas)
         return;
+    linhasUsadas_ = std::max(linhasUsadas_, linha);
     if (ehControle(texto.at(0).unicode())) {
         if (coluna < 1 || coluna > MaximoColunas)
             return;
@@ -127,7 +128,10 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
 
 void MotorImpressao::LimpaPagina()
 {
-    std::fill(celulas_.begin(), celulas_.end(), kBranco);
+    // Only the rows written since the last clear: a listing uses a few
+    // dozen of the page's 5000 rows, and clears it once a page.
+    std::fill(celulas_.begin(), celulas_.begin() + std::ptrdiff_t(linhasUsadas_) * MaximoColunas, kBranco);
+    linhasUsadas_ = 0;
     controles_.clear();
 }
 
@@ -252,14 +256,18 @@ bool MotorImpressao::ImprimePagina()
             if (!codificador_)
                 codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
             bool ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
-            for (int l = 1; ok && l <= linhasSaida(); ++l) {
+            if (!remotoComProgresso()) {
+                // One write a page: a long listing is thousands of pages.
+                QByteArray pagina;
+                for (int l = 1; l <= linhasSaida(); ++l)
+                    pagina += bytesLinha(*codificador_, l);
+                ok = ok && escreveBytes(pagina);
+            }
+            for (int l = 1; ok && remotoComProgresso() && l <= linhasSaida(); ++l) {
                 ok = escreveBytes(bytesLinha(*codificador_, l));
-                if (remotoComProgresso()) {
-                    if (janelaProgresso_)
-                        janelaProgresso_->setWindowTitle(
-                            QStringLiteral("Pagina: %1   Linha: %2").arg(NumeroPagina).arg(l));
-                    QCoreApplication::processEvents();
-                }
+                if (janelaProgresso_)
+                    janelaProgresso_->setWindowTitle(QStringLiteral("Pagina: %1   Linha: %2").arg(NumeroPagina).arg(l));
+                QCoreApplication::processEvents();
             }
         }
     }

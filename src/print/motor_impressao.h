@@ -171,6 +171,7 @@ private:
     // character keeps its first char here and the whole string aside.
     std::vector<char16_t> celulas_;
     QHash<int, QString> controles_;
+    int linhasUsadas_ = 0;  ///< rows 1..n may hold text; the rest is blank
 
     std::unique_ptr<SaidaImpressao> saida_;
     std::unique_ptr<CodificadorImpressao> codificador_;

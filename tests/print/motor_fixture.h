@@ -13,9 +13,47 @@
 
 namespace krav::teste {
 
-class MotorFixture : public ::testing::Test {
-protected:
-    MotorFixture()
+// Expected pages of text listings.
+
+using Textos = std::initializer_list<std::pair<int, QString>>;
+
+/// A row of `largura` columns with texts at their columns, later ones over
+/// earlier ones; an empty row is one blank.
+inline QByteArray linha(int largura, Textos textos)
+{
+    if (textos.size() == 0)
+        return " \r\n";
+    QByteArray l(largura, ' ');
+    for (const auto& [coluna, texto] : textos) {
+        const QByteArray t = texto.toLatin1().left(largura - coluna + 1);
+        l.replace(coluna - 1, t.size(), t);
+    }
+    return l + "\r\n";
+}
+
+inline QByteArray tracos(int largura) { return QByteArray(largura, '-') + "\r\n"; }
+
+/// The engine's page header of a listing `largura` wide.
+inline QByteArray topo(int largura, const QString& titulo, int pagina)
+{
+    const int d = largura - 15;
+    return QByteArray("\x0F\x1B\x32") + linha(largura, {{1, "FATURAMENTO:MATRIZ"}, {d, "DATA.:01/11/2023"}})
+           + linha(largura, {{1, "SISTEMA: TIRVEL INFORMATICA LTDA"}, {d, "HORA.:  15:27:00"}})
+           + linha(largura, {{1, titulo}, {d, QString::asprintf("PAG..:%010d", pagina)}}) + tracos(largura);
+}
+
+/// Blank rows from the row after `usadas` to the page's end.
+inline QByteArray completa(int usadas, int linhasPorPagina)
+{
+    QByteArray r;
+    for (int i = usadas + 1; i <= linhasPorPagina; ++i)
+        r += " \r\n";
+    return r;
+}
+
+/// The engine and its folders, for fixtures of any kind.
+struct MotorTeste {
+    MotorTeste()
     {
         amb.NomeFilialAtual = QStringLiteral("MATRIZ");
         amb.pastaEstacao = dir.filePath(QStringLiteral("estacao"));
@@ -44,13 +82,17 @@ protected:
         f.write(bytes);
     }
 
-    /// Every question of the test must be scripted here.
-    DialogosRoteiro roteiro;
     QTemporaryDir dir;
     AmbienteImpressao amb;
     QDateTime agora{QDate(2023, 11, 1), QTime(15, 27, 0)};
     QStringList visualizados;
     MotorImpressao motor;
+};
+
+class MotorFixture : public ::testing::Test, public MotorTeste {
+protected:
+    /// Every question of the test must be scripted here.
+    DialogosRoteiro roteiro;
 };
 
 } // namespace krav::teste

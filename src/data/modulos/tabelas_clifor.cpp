@@ -81,7 +81,9 @@ void defineTabelas()
          indiceCompacto(QStringLiteral("Fone"), QStringLiteral("TELEFONE1"), true),
          indiceCompacto(QStringLiteral("Cidade/Nome"), QStringLiteral("CIDADE;NOME"), true),
          indiceCompacto(QStringLiteral("Bairro"), QStringLiteral("BAIRRO"), true),
-         indiceCompacto(QStringLiteral("Endereco"), QStringLiteral("ENDERECO"), true)});
+         indiceCompacto(QStringLiteral("Endereco"), QStringLiteral("ENDERECO"), true),
+         // The city chooser of the listing by city reads the distinct cities.
+         indiceCompacto(QStringLiteral("Cidade"), QStringLiteral("CIDADE"))});
     defineCompacta(QStringLiteral("Clifor2"), kClifor2, QStringLiteral("Filial;Cod_Clifor"));
     defineCompacta(QStringLiteral("Filhos"), kFilhos, QStringLiteral("Filial;Cod_Clifor;Numero"));
     // One row per client and day of change.

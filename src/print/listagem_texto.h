@@ -1,0 +1,115 @@
+#pragma once
+// The text-listing frame: every text listing of the system is one
+// ConfigListagem (page width, title, heading rows, the record block as
+// cells, the page-break rule, group levels, the run's order and audit row)
+// walked over a dataset on motorImpressao(). A listing holds no printing
+// code of its own, only its configuration and the dataset's range.
+//
+// Cells are written in the order given, so a long text is overwritten by
+// the next cell at its column, never shifted.
+
+#include "print/motor_impressao.h"
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace krav {
+
+class DataSet;
+
+/// What a cell prints for the current record.
+using ValorCelula = std::function<QString(DataSet&)>;
+
+struct CelulaListagem {
+    int coluna = 1;
+    ValorCelula valor;
+    std::function<bool()> condicao;  ///< empty: always printed
+    QString somaDe;                  ///< a total: the sum of this field over the group
+    QString formatoSoma;
+
+    /// A fixed text.
+    static CelulaListagem texto(int coluna, const QString& t);
+    /// A field as stored.
+    static CelulaListagem campo(int coluna, const QString& nome);
+    /// A number field through a Format pattern ("%6.6d", "%14.2n").
+    static CelulaListagem formato(int coluna, const QString& nome, const QString& padrao);
+    /// A date field in the short date format; empty when blank.
+    static CelulaListagem data(int coluna, const QString& nome);
+    static CelulaListagem expressao(int coluna, ValorCelula v);
+    /// In a footer: the sum of a number field over the records printed in
+    /// the group (or the whole listing), through a Format pattern.
+    static CelulaListagem total(int coluna, const QString& campo, const QString& padrao);
+    /// The same cell, printed only while `c` holds.
+    CelulaListagem se(std::function<bool()> c) const;
+};
+
+struct LinhaListagem {
+    enum class Tipo { Celulas, Tracos, Branco };
+    Tipo tipo = Tipo::Celulas;
+    std::vector<CelulaListagem> celulas;
+
+    LinhaListagem() = default;
+    LinhaListagem(std::initializer_list<CelulaListagem> c) : celulas(c) {}
+    /// A row of "-" as wide as the page.
+    static LinhaListagem tracos();
+    static LinhaListagem branco();
+};
+
+/// A group level: when its key changes, the footers of this level and every
+/// level inside it (innermost first), a blank row (except before the first
+/// group) and the header rows of this level and every level inside it.
+/// Footer cells read the group's last record; total cells its sums.
+struct GrupoListagem {
+    ValorCelula chave;
+    std::vector<LinhaListagem> cabecalho;
+    std::vector<LinhaListagem> rodape;
+};
+
+struct ConfigListagem {
+    enum class Ordem {
+        ConfirmaEDepoisConfigura,  ///< "Confirma Emissao", then the set-up dialog
+        ConfiguraEDepoisConfirma,  ///< the set-up dialog, then "Confirma Emissao"
+    };
+
+    int largura = 132;
+    QString codigoCompactacao = MotorImpressao::Compactada;
+    std::function<QString()> titulo;
+    QString subtitulo;
+    /// Rows written under the engine's page header, each on the next row.
+    std::vector<LinhaListagem> cabecalho;
+    /// The record's rows, each on the next row.
+    std::vector<LinhaListagem> registro;
+    /// Page break: before a record (and before each group row) a new page
+    /// starts when the next `linhasTestadas` rows would pass
+    /// LinhasPorPagina - margemInferior. Group rows always test one row.
+    int linhasTestadas = 1;
+    int margemInferior = 0;
+    std::vector<GrupoListagem> grupos;
+    /// Rows after the last record (total cells: the whole listing's sums).
+    std::vector<LinhaListagem> rodapeFinal;
+    /// Records for which this is false are skipped.
+    std::function<bool(DataSet&)> imprime;
+    /// The walk ends at the first record for which this is false.
+    std::function<bool(DataSet&)> continua;
+
+    Ordem ordem = Ordem::ConfiguraEDepoisConfirma;
+    /// Audit row written when the listing starts; none when empty.
+    QString janelaAuditoria;
+    QString textoAuditoria;
+};
+
+/// Writes the listing on an engine already set up and open, walking `dados`
+/// from its first record. False when the output failed.
+bool escreveListagem(MotorImpressao& motor, const ConfigListagem& config, DataSet& dados);
+
+/// The whole run: text mode and pitch, set-up dialog and "Confirma Emissao"
+/// in the configured order, then the page settings, the output opened, the
+/// audit row, the dataset opened by `abreDados` (after the questions), the
+/// pages and the output closed. False when the user gave up, the output
+/// failed or the data could not be read (told to the user).
+bool ExecutaListagem(MotorImpressao& motor, const ConfigListagem& config,
+                     const std::function<DataSet&()>& abreDados);
+
+} // namespace krav

@@ -1,0 +1,158 @@
+// The graphic report frame: bands laid out over a dataset, pictures found
+// without regard to case, and the payment receipt as its first layout.
+#include "data/dataset.h"
+#include "data/sessao.h"
+#include "print/motor_fixture.h"
+#include "print/recibo_pagamento.h"
+#include "print/relatorio_grafico.h"
+#include "support/ambiente_teste.h"
+
+#include <QPrintPreviewDialog>
+
+using namespace krav;
+
+namespace {
+
+constexpr double Margem = 38;
+
+const ItemPosto* acha(const PaginaPosta& p, const std::function<bool(const ItemPosto&)>& criterio)
+{
+    for (const ItemPosto& i : p)
+        if (criterio(i))
+            return &i;
+    return nullptr;
+}
+
+const ItemPosto* texto(const PaginaPosta& p, const QString& t)
+{
+    return acha(p, [&](const ItemPosto& i) { return i.texto == t; });
+}
+
+TEST(ReciboPagamento, ItensNasPosicoesComNomesEmMaiusculasELinhasDeAssinatura)
+{
+    struct Caso {
+        DadosRecibo dados;
+        QString declarante, recebiDe, referente;
+    };
+    const std::vector<Caso> casos = {
+        {{"10/01/2024", "maria souza", "Jo\u00e3o da Silva", "R$ 1.234,50", "05/01/2024", "NF 123/1"},
+         "JO\u00c3O DA SILVA",
+         "recebi de  'MARIA SOUZA' a quantia de R$ 1.234,50",
+         "referente ao documento 'NF 123/1' com vencimento em 05/01/2024."},
+        {{"11/01/2024", "Ana", "loja", "R$ 0,01", "11/01/2024", ""},
+         "LOJA",
+         "recebi de  'ANA' a quantia de R$ 0,01",
+         "referente ao documento '' com vencimento em 11/01/2024."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.declarante.toStdString());
+        const RelatorioGrafico r = reciboPagamento(c.dados);
+        const std::vector<PaginaPosta> paginas = compoeRelatorio(r);
+        ASSERT_EQ(paginas.size(), 1u);
+        const PaginaPosta& p = paginas[0];
+
+        const ItemPosto* titulo =
+            texto(p, "RECIBO DE PAGAMENTO :" + QString(20, ' ') + "DATA : " + c.dados.dataPagamento);
+        ASSERT_TRUE(titulo);
+        EXPECT_EQ(titulo->area.topLeft(), QPointF(Margem + 2, Margem + 8));
+        EXPECT_TRUE(titulo->fonte.negrito);
+
+        const ItemPosto* decl = texto(p, c.declarante);
+        ASSERT_TRUE(decl);
+        EXPECT_EQ(decl->area.topLeft(), QPointF(Margem + 2, Margem + 38));
+        EXPECT_TRUE(decl->fonte.negrito);
+        const ItemPosto* declaro = texto(p, " declaro(a) que ");
+        ASSERT_TRUE(declaro);
+        EXPECT_FALSE(declaro->fonte.negrito);
+        EXPECT_DOUBLE_EQ(declaro->area.left(), decl->area.right() + 8);
+        EXPECT_EQ(declaro->area.top(), Margem + 38);
+
+        const ItemPosto* memo = acha(p, [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Memo; });
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->area, QRectF(Margem + 2, Margem + 50, 565, 220));
+        const QStringList linhas = memo->texto.split('\n');
+        EXPECT_EQ(linhas, (QStringList{"", c.recebiDe, "", c.referente, "", "",
+                                       QString(70, ' ') + QString(35, '_'),
+                                       QString(88, ' ') + "ASSINATURA" + QString(11, ' '), "", ""}));
+
+        // Frame lines at the band's top and bottom, and the rule under the title.
+        QList<double> alturas;
+        for (const ItemPosto& i : p)
+            if (i.tipo == ItemRelatorio::Tipo::Linha) {
+                alturas << i.area.top() - Margem;
+                EXPECT_DOUBLE_EQ(i.area.width(), r.larguraBanda());
+            }
+        EXPECT_EQ(alturas, (QList<double>{0, 24, 220}));
+    }
+}
+
+TEST(ReciboPagamento, PdfSemJanelaEPreVisualizacaoPeloServicoDeDialogos)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("recibo.pdf");
+    const RelatorioGrafico r = reciboPagamento({"10/01/2024", "maria", "joao", "R$ 5,00", "01/01/2024", "7"});
+    ASSERT_TRUE(gravaPdf(arquivo, compoeRelatorio(r), r.titulo));
+    const QByteArray pdf = teste::MotorTeste::le(arquivo);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.contains("/Count 1"));
+    EXPECT_FALSE(gravaPdf(dir.filePath("nao/existe/recibo.pdf"), compoeRelatorio(r)));
+
+    teste::DialogosRoteiro roteiro;
+    roteiro.dialogo("QPrintPreviewDialog", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Recibo de Pagamento");
+        return int(QDialog::Rejected);
+    });
+    ImprimeReciboPagamento("10/01/2024", "maria", "joao", "R$ 5,00", "01/01/2024", "7");
+    EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+TEST(RelatorioGrafico, BandasSobreOsRegistrosComGruposQuebraDePaginaEFiguras)
+{
+    teste::AmbienteTeste inst{Motor::SQLite};
+    Banco& banco = inst.abreEmpresa();
+    Query q(&banco);
+    q.SetSQL("SELECT 'SP' AS uf, 'ANA' AS nome UNION ALL SELECT 'SP', 'BIA' UNION ALL SELECT 'PR', 'CAIO' "
+             "ORDER BY 1 DESC, 2");
+    q.Open();
+
+    QTemporaryDir pasta;
+    QImage logo(4, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(pasta.filePath("Logo.BMP")));
+
+    auto campo = [](const char* c) { return [c](DataSet& d) { return d.FieldByName(c).AsString(); }; };
+    RelatorioGrafico r;
+    r.pastaFiguras = pasta.path();
+    r.alturaPagina = 2 * Margem + 30 + 4 * 20;  // a page header and four bands of 20
+    r.bandas = {
+        {BandaRelatorio::Tipo::CabecalhoPagina, 30, false, false,
+         {ItemRelatorio::figura(0, 0, 10, 10, "logo.bmp"), ItemRelatorio::figura(20, 0, 10, 10, "falta.bmp")}, {}},
+        {BandaRelatorio::Tipo::CabecalhoGrupo, 20, false, false, {ItemRelatorio::campo(0, 0, campo("uf"))},
+         campo("uf")},
+        {BandaRelatorio::Tipo::Detalhe, 20, false, false, {ItemRelatorio::campo(10, 0, campo("nome"))}, {}},
+        {BandaRelatorio::Tipo::RodapeGrupo, 20, false, false,
+         {ItemRelatorio::campo(0, 0, [](DataSet& d) { return "FIM " + d.FieldByName("uf").AsString(); })}, {}},
+        {BandaRelatorio::Tipo::Sumario, 20, false, false, {ItemRelatorio::rotulo(0, 0, "TOTAL")}, {}},
+    };
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(r, &q);
+
+    auto textos = [](const PaginaPosta& p) {
+        QStringList t;
+        for (const ItemPosto& i : p)
+            if (i.tipo != ItemRelatorio::Tipo::Figura)
+                t << QString("%1@%2").arg(i.texto).arg(i.area.top() - Margem);
+        return t;
+    };
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(textos(paginas[0]), (QStringList{"SP@30", "ANA@50", "BIA@70", "FIM SP@90"}));
+    EXPECT_EQ(textos(paginas[1]), (QStringList{"PR@30", "CAIO@50", "FIM PR@70", "TOTAL@90"}));
+    // The picture is found whatever its case; the missing one is left out.
+    for (const PaginaPosta& p : paginas) {
+        const auto figuras = std::count_if(p.begin(), p.end(),
+                                           [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; });
+        EXPECT_EQ(figuras, 1);
+    }
+    EXPECT_EQ(paginas[0].front().figura.pixelColor(0, 0), QColor(Qt::red));
+}
+
+} // namespace
