@@ -8,10 +8,23 @@
 #include <QPushButton>
 
 #include <array>
+#include <vector>
 
 namespace krav {
 
 namespace {
+
+/// Messages told while a RetemMensagens guard is alive, in order.
+struct Retidas {
+    int ativo = 0;
+    std::vector<Pergunta> fila;
+};
+
+Retidas& mensagensRetidas()
+{
+    static Retidas r;
+    return r;
+}
 
 struct BotaoQt {
     Botao botao;
@@ -160,7 +173,28 @@ Botao Dialogos::caixa(const QString& texto, const QString& titulo, Botoes botoes
     p.titulo = titulo.isEmpty() ? tituloPadrao(tipo) : titulo;
     p.botoes = botoes;
     p.padrao = padrao;
+    if (botoes == Botoes(Botao::Ok) && mensagensRetidas().ativo > 0) {
+        mensagensRetidas().fila.push_back(p);
+        return Botao::Ok;
+    }
     return mensagem(p);
+}
+
+RetemMensagens::RetemMensagens() { ++mensagensRetidas().ativo; }
+
+RetemMensagens::~RetemMensagens()
+{
+    Retidas& r = mensagensRetidas();
+    if (--r.ativo > 0)
+        return;
+    std::vector<Pergunta> fila;
+    fila.swap(r.fila);
+    for (const Pergunta& p : fila) {
+        try {
+            dialogos().mensagem(p);
+        } catch (...) {
+        }
+    }
 }
 
 QString tituloPadrao(TipoMensagem tipo)

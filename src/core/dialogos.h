@@ -74,6 +74,19 @@ public:
                 TipoMensagem tipo = TipoMensagem::Simples, Botao padrao = Botao::Nenhum);
 };
 
+/// While alive, boxes that only tell (one "OK" button) wait instead of
+/// showing: a chain of writes in one transaction must not stop on a window
+/// while it holds the database, and what its routines told is shown once
+/// it committed or rolled back, when the last guard ends. Questions are
+/// not held.
+class RetemMensagens {
+public:
+    RetemMensagens();
+    ~RetemMensagens();
+    RetemMensagens(const RetemMensagens&) = delete;
+    RetemMensagens& operator=(const RetemMensagens&) = delete;
+};
+
 /// The service in force. Never null: the Qt implementation until another
 /// one is installed.
 Dialogos& dialogos();
