@@ -26,3 +26,15 @@ inline const QList<int> CustoRecusaAte2004 = {121};
 inline const QList<int> CustoIgnoraAte2003 = {74, 131};
 
 } // namespace krav::instalacoes
+
+namespace krav::instalacoes {
+
+// ---- transfers between deposits ---------------------------------------------------
+/// No deposit is asked: the counterpart keeps the items' deposits.
+inline const QList<int> TransferenciaSemEscolha = {51, 207};
+/// The counterpart's items keep the document items' deposits.
+inline const QList<int> TransferenciaMantemDeposito = {51, 167, 207};
+/// The counterpart moves into the data directory of the document's store.
+inline const QList<int> TransferenciaNaLoja = {51};
+
+} // namespace krav::instalacoes
