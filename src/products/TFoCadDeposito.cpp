@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
+#include "products/TfoConsultaMovProduto.h"
 #include "products/tabelas_produtos.h"
 #include "ui/check_dados.h"
 #include "ui/edit_dados.h"
@@ -98,6 +99,7 @@ TFoCadDeposito::TFoCadDeposito(std::unique_ptr<DepositoLogica> logica, QWidget* 
 void registraFormulariosProdutos()
 {
     formularios().registra(QStringLiteral("TFoCadDeposito"), [] { return new TFoCadDeposito; });
+    formularios().registra(QStringLiteral("TfoConsultaMovProduto"), [] { return new TfoConsultaMovProduto; });
 }
 
 } // namespace krav

@@ -5,6 +5,7 @@
 #include "data/sessao.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "ui/grade_dados.h"
 
 #include <QCloseEvent>
@@ -66,6 +67,39 @@ TfoConsultaMovProduto::TfoConsultaMovProduto(QWidget* pai) : QDialog(pai), QCons
     for (QLineEdit* e : eNivel)
         niveis->addWidget(e);
     g->addLayout(niveis, 2, 1, 1, 7);
+
+    // The code lists' lookups, each beside its box.
+    const struct {
+        QPushButton** botao;
+        QLineEdit* alvo;
+        const char* nome;
+        PedidoSelecaoMultipla pedido;
+    } pesquisas[] = {
+        {&BotaoPesquisaHistoricos, eHistoricos, "BotaoPesquisaHistoricos",
+         {QStringLiteral(" SELECT Est_Hist as Codigo, DESCR_HIST as Descricao FROM HISTEST HISTEST "), QString(), QString(),
+          QStringLiteral("Est_Hist"), QStringLiteral("DESCR_HIST")}},
+        {&BotaoPesquisaProduto, eProduto, "BotaoPesquisaProduto",
+         {QStringLiteral(" SELECT Cod_Reduz as Codigo, Nome1 as Descricao FROM ESTPROMA Estproma "), QString(), QString(),
+          QStringLiteral("Cod_Reduz"), QStringLiteral("Nome1")}},
+        {&BotaoPesquisaCliente, eCliente, "BotaoPesquisaCliente",
+         {QStringLiteral(" SELECT Cod_Clifor as Codigo, Nome as Descricao FROM Clifor Clifor "),
+          QStringLiteral(" Where filial = :FILIAL"), QString(), QStringLiteral("Cod_Clifor"), QStringLiteral("Nome")}},
+    };
+    auto* linhaPesquisas = new QHBoxLayout;
+    for (const auto& p : pesquisas) {
+        PedidoSelecaoMultipla pedido = p.pedido;
+        if (p.alvo == eCliente) {
+            pedido.maximo = 1;
+            pedido.parametros.insert(QStringLiteral("FILIAL"), contexto().FilialAtual);
+        }
+        *p.botao = new QPushButton(QStringLiteral("..."), this);
+        (*p.botao)->setObjectName(QString::fromLatin1(p.nome));
+        (*p.botao)->setAutoDefault(false);
+        QLineEdit* alvo = p.alvo;
+        connect(*p.botao, &QPushButton::clicked, this, [pedido, alvo] { PesquisaSelecaoMultipla(nullptr, pedido, alvo); });
+        linhaPesquisas->addWidget(*p.botao);
+    }
+    g->addLayout(linhaPesquisas, 2, 8);
 
     Dbg_foConsultaMovProduto = new GradeDados(this);
     Dbg_foConsultaMovProduto->setObjectName(QStringLiteral("Dbg_foConsultaMovProduto"));
@@ -163,11 +197,9 @@ void TfoConsultaMovProduto::BotaoListarClick()
 
 void TfoConsultaMovProduto::TitleClick(int coluna)
 {
-    Field* f = Dbg_foConsultaMovProduto->modelo().campo(coluna);
+    // The grid's own field names: the engines spell result columns differently.
     const QStringList campos = Dbg_foConsultaMovProduto->modelo().campos();
-    if (f)
-        ordem_ = f->FieldName();
-    else if (coluna >= 0 && coluna < campos.size())
+    if (coluna >= 0 && coluna < campos.size())
         ordem_ = campos[coluna];
     consulta();
 }

@@ -36,6 +36,9 @@ public:
     QLineEdit* eReferenciaFornec = nullptr;
     QLineEdit* eMarca = nullptr;
     std::array<QLineEdit*, 5> eNivel{};
+    QPushButton* BotaoPesquisaHistoricos = nullptr;
+    QPushButton* BotaoPesquisaProduto = nullptr;
+    QPushButton* BotaoPesquisaCliente = nullptr;
     QPushButton* BotaoConsultar = nullptr;
     QPushButton* BotaoListar = nullptr;
     QPushButton* BotaoFechar = nullptr;

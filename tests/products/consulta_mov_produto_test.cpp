@@ -3,6 +3,12 @@
 #include "core/contexto.h"
 #include "data/sessao.h"
 #include "estoque_fixture.h"
+#include "products/TfoConsultaMovProduto.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QSqlQuery>
 
@@ -113,6 +119,34 @@ TEST_P(ConsultaMovimento, ListaDeCodigosDeQualquerTamanho)
     f.produtos = codigos.join(',');
     f.clientes = "7";
     EXPECT_EQ(roda(f).toStdString(), "1,2 | Quantidade : 3,00 | Valor : R$ 17,50");
+}
+
+TEST_P(ConsultaMovimento, TelaDoCliente)
+{
+    TfoConsultaMovProduto tela;
+    tela.eCliente->setText("1234");
+    tela.BotaoConsultar->click();
+    EXPECT_EQ(tela.LbQuantidade->text(), "Quantidade : 7,00");
+    EXPECT_EQ(tela.LbValor->text(), "Valor : R$ 41,00");
+    EXPECT_TRUE(tela.BotaoListar->isEnabled());
+    QStringList nums;
+    for (tela.QConsulta.First(); !tela.QConsulta.Eof(); tela.QConsulta.Next())
+        nums << tela.QConsulta["Num_Nota"].AsString();
+    EXPECT_EQ(nums, QStringList({"3", "4"}));
+
+    // Clicking "Total Item" orders by it and runs again.
+    tela.TitleClick(int(colunasMovProduto().size()) - 1);
+    EXPECT_EQ(tela.ordem(), "Calc_TOTALITEM");
+    tela.QConsulta.First();
+    EXPECT_EQ(tela.QConsulta["Num_Nota"].AsInteger(), 4);
+
+    // A bad code is told and leaves the grid empty until the next query.
+    teste::DialogosRoteiro roteiro;
+    roteiro.mensagem(teste::Casa::contem("Código inválido"), Botao::Ok);
+    tela.eCliente->setText("12a");
+    tela.BotaoConsultar->click();
+    EXPECT_FALSE(tela.QConsulta.Active());
+    EXPECT_FALSE(tela.BotaoListar->isEnabled());
 }
 
 KRAV_NOS_DOIS_MOTORES(ConsultaMovimento);
