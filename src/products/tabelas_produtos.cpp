@@ -22,6 +22,19 @@ void registraTabelasProdutos()
                                       .flt(QStringLiteral("AliqCupom"))
                                       .chave(QStringLiteral("Filial;Cod_Deposi"))
                                       .indice(QStringLiteral("Nome"), QStringLiteral("Filial;DESC_DEPOS"), true));
+        // Colours are coded as the deposits they stand for; sizes per product.
+        Catalogo& c = Catalogo::global();
+        if (!c.procura(QStringLiteral("Cores")))
+            c.define(Tabela(QStringLiteral("Cores"))
+                         .integer(QStringLiteral("Codigo"))
+                         .str(QStringLiteral("Descricao"), 30)
+                         .chave(QStringLiteral("Codigo")));
+        if (!c.procura(QStringLiteral("Tamanho")))
+            c.define(Tabela(QStringLiteral("Tamanho"))
+                         .smallint(QStringLiteral("Filial"))
+                         .integer(QStringLiteral("Cod_Reduz"))
+                         .str(QStringLiteral("Tamanho"), 4)
+                         .chave(QStringLiteral("Filial;Cod_Reduz;Tamanho")));
     });
 }
 
