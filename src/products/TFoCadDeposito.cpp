@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
+#include "products/TfoConsSaldosPorProduto.h"
 #include "products/TfoConsultaMovProduto.h"
 #include "products/tabelas_produtos.h"
 #include "ui/check_dados.h"
@@ -100,6 +101,7 @@ void registraFormulariosProdutos()
 {
     formularios().registra(QStringLiteral("TFoCadDeposito"), [] { return new TFoCadDeposito; });
     formularios().registra(QStringLiteral("TfoConsultaMovProduto"), [] { return new TfoConsultaMovProduto; });
+    formularios().registra(QStringLiteral("TfoConsSaldosPorProduto"), [] { return new TfoConsSaldosPorProduto; });
 }
 
 } // namespace krav

@@ -3,7 +3,13 @@
 #include "core/contexto.h"
 #include "data/sessao.h"
 #include "estoque_fixture.h"
+#include "products/TfoConsSaldosPorProduto.h"
+#include "products/busca_produto.h"
 #include "products/tabelas_produtos.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include <QSqlQuery>
 
@@ -139,6 +145,31 @@ TEST_P(SaldosProduto, OutrasLojas)
                                       "VERDE (2) | 2 | 4 0 0 0 0 0 0 0 0 0 | 0 0 0 0 0 0 0 0 0 0"}));
     ASSERT_EQ(s.nomesLojas.size(), 2u);
     EXPECT_EQ(s.nomesLojas[1].second, "LOJA DOIS");
+}
+
+TEST_P(SaldosProduto, TelaUmaColunaNomeLojaEUsuarioSemAcesso)
+{
+    Contexto& c = contexto();
+    c.FatModNf = 51;
+    c.NivelUsuario = "USU";
+    grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 200}, {"NOME1", "CAMISA"}});
+    saldo("202403", 200, 7, 0, 0, "", 1);
+    TfoConsSaldosPorProduto tela;
+    // Left ticked at this station, but never offered to this user.
+    tela.CbTodasLojas->setChecked(true);
+    EXPECT_TRUE(tela.CbTodasLojas->isHidden());
+    tela.posiciona(200, "03/2024");
+    tela.BotaoOkClick();
+    tela.BotaoOkClick();
+    EXPECT_EQ(tela.GradeSaldos->columnCount(), 23);
+    EXPECT_EQ(tela.GradeSaldos->horizontalHeaderItem(22)->text(), "Nome Loja");
+    EXPECT_EQ(tela.GradeSaldos->horizontalHeaderItem(2)->text(), "Qtd");
+    ASSERT_EQ(tela.GradeSaldos->rowCount(), 1);
+    EXPECT_EQ(tela.GradeSaldos->item(0, 2)->text(), "7,00");
+    tela.CbOcultaTamanhos->setChecked(true);
+    EXPECT_FALSE(tela.GradeSaldos->isColumnHidden(2));
+    EXPECT_TRUE(tela.GradeSaldos->isColumnHidden(3));
+    EXPECT_FALSE(tela.GradeSaldos->isColumnHidden(22));
 }
 
 KRAV_NOS_DOIS_MOTORES(SaldosProduto);
