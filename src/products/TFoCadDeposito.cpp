@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
+#include "products/TFoFichadeEstoque.h"
 #include "products/TfoConsSaldosPorProduto.h"
 #include "products/TfoConsultaMovProduto.h"
 #include "products/tabelas_produtos.h"
@@ -102,6 +103,8 @@ void registraFormulariosProdutos()
     formularios().registra(QStringLiteral("TFoCadDeposito"), [] { return new TFoCadDeposito; });
     formularios().registra(QStringLiteral("TfoConsultaMovProduto"), [] { return new TfoConsultaMovProduto; });
     formularios().registra(QStringLiteral("TfoConsSaldosPorProduto"), [] { return new TfoConsSaldosPorProduto; });
+    formularios().registra(QStringLiteral("TFoFichadeEstoque"), [] { return new TFoFichadeEstoque; });
+    formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
 }
 
 } // namespace krav

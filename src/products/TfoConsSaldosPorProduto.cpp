@@ -38,17 +38,14 @@ TfoConsSaldosPorProduto::TfoConsSaldosPorProduto(QWidget* pai) : QDialog(pai), T
     setWindowTitle(QStringLiteral("Consulta de Saldos por Produto"));
     registraTabelasEstoque();
     const Contexto& c = contexto();
-    TEstProma.SetFilter(QStringLiteral("Filial = ?"), {c.FilialAtual});
-    TEstProma.Open();
     auto* g = new QGridLayout(this);
     DbgProdutos = new GradeDados(this);
     DbgProdutos->setObjectName(QStringLiteral("DbgProdutos"));
-    DbgProdutos->setCampos({QStringLiteral("Cod_Reduz"), QStringLiteral("NOME1"), QStringLiteral("REFERENCIA"), QStringLiteral("LISTA1")});
-    DbgProdutos->setDataSource(&TEstProma);
-    TEstProma[QStringLiteral("Cod_Reduz")].DisplayLabel = QStringLiteral("Código");
-    TEstProma[QStringLiteral("NOME1")].DisplayLabel = QStringLiteral("Descrição");
-    TEstProma[QStringLiteral("REFERENCIA")].DisplayLabel = QStringLiteral("Referência");
-    TEstProma[QStringLiteral("LISTA1")].DisplayLabel = QStringLiteral("Preço");
+    montaListaProdutos(*DbgProdutos, TEstProma, c.FilialAtual,
+                       {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
+                        {QStringLiteral("NOME1"), QStringLiteral("Descrição")},
+                        {QStringLiteral("REFERENCIA"), QStringLiteral("Referência")},
+                        {QStringLiteral("LISTA1"), QStringLiteral("Preço")}});
     g->addWidget(DbgProdutos, 0, 0, 1, 6);
     busca = new CaixasBuscaProduto(TEstProma, c.FilialAtual, this);
     g->addWidget(busca, 1, 0, 1, 6);

@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "services/registro.h"
+#include "ui/grade_dados.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,6 +20,20 @@ QString indiceDaBusca(BuscaProduto b)
     case BuscaProduto::Referencia: return QStringLiteral("referencia do produto");
     }
     return QString();
+}
+
+void montaListaProdutos(GradeDados& grade, Table& produtos, int filial,
+                        const std::vector<std::pair<QString, QString>>& colunas)
+{
+    produtos.SetFilter(QStringLiteral("Filial = ?"), {filial});
+    produtos.Open();
+    QStringList campos;
+    for (const auto& [campo, titulo] : colunas) {
+        campos << campo;
+        produtos[campo].DisplayLabel = titulo;
+    }
+    grade.setCampos(campos);
+    grade.setDataSource(&produtos);
 }
 
 BuscaProdutoLogica::BuscaProdutoLogica(Table& produtos, int filial) : produtos_(produtos), filial_(filial) {}

@@ -9,12 +9,20 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 
 namespace krav {
 
+class GradeDados;
 class Table;
+
+/// A product list above the search boxes: its grid shows `colunas` (field,
+/// title) of `produtos`, the current branch's rows, open.
+void montaListaProdutos(GradeDados& grade, Table& produtos, int filial,
+                        const std::vector<std::pair<QString, QString>>& colunas);
 
 enum class BuscaProduto { Codigo, Descricao, Referencia };
 

@@ -1,4 +1,6 @@
 #include "products/busca_produto.h"
+#include "products/TfoPesqAvancadaProdutos.h"
+#include "support/dialogos_roteiro.h"
 
 #include "core/contexto.h"
 #include "data/dataset.h"
@@ -7,6 +9,7 @@
 #include "support/linhas_teste.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace krav;
 
@@ -51,6 +54,37 @@ TEST_P(BuscaDeProduto, CodigoExatoNomeEReferenciaMaisProximos)
         EXPECT_EQ(busca.digita(c.caixa, c.texto), c.achou) << c.texto;
         EXPECT_EQ(lista["Cod_Reduz"].AsInteger(), c.codigo) << c.texto;
     }
+}
+
+TEST_P(BuscaDeProduto, PesquisaAvancadaSoMudaComEscolha)
+{
+    banco();
+    registraTabelasEstoque();
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "PARAFUSO SEXTAVADO"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 20}, {"NOME1", "porca sextavada"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 30}, {"NOME1", "ARRUELA"}});
+    contexto().FilialAtual = 1;
+    contexto().ProdutoPesquisado = 99;
+    {
+        teste::DialogosRoteiro roteiro;
+        roteiro.dialogo("TfoPesqAvancadaProdutos", [](QDialog& d) {
+            auto& p = static_cast<TfoPesqAvancadaProdutos&>(d);
+            EXPECT_EQ(p.qrPesq.RecordCount(), 2);
+            p.Button1->click();
+            return p.result();
+        });
+        EXPECT_FALSE(PesquisaAvancadaProdutos("sextav"));
+        EXPECT_EQ(contexto().ProdutoPesquisado, 99);
+    }
+    teste::DialogosRoteiro roteiro;
+    roteiro.dialogo("TfoPesqAvancadaProdutos", [](QDialog& d) {
+        auto& p = static_cast<TfoPesqAvancadaProdutos&>(d);
+        p.qrPesq.Next();
+        p.DBGrid1DblClick();
+        return p.result();
+    });
+    EXPECT_EQ(PesquisaAvancadaProdutos("SEXTAV"), 20);
+    EXPECT_EQ(contexto().ProdutoPesquisado, 20);
 }
 
 KRAV_NOS_DOIS_MOTORES(BuscaDeProduto);
