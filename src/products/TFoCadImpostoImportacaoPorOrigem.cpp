@@ -41,30 +41,24 @@ ConfigCadastro configImpostoImportacao()
     coluna("Cod_Reduz", 1, "Codigo");
     coluna("Operacao", 3, "Operacao");
     const QString grupo = QStringLiteral("Dados do Imposto de Acordo com o País e Tipo de Operação:");
-    CampoCadastro pais;
-    pais.campo = QStringLiteral("CodPais");
-    pais.controle = QStringLiteral("DbeCodPais");
-    pais.rotulo = QStringLiteral("Pais");
-    pais.grupo = grupo;
-    pais.posicaoGrade = 2;
-    c.campos.push_back(pais);
-    CampoCadastro nome;
-    nome.campo = QStringLiteral("CodPais");
-    nome.controle = QStringLiteral("DblPais");
-    nome.rotulo = QStringLiteral("Nome País");
-    nome.grupo = grupo;
+    const auto entrada = [&](const char* controle, const char* rotulo, const char* campo, int posicao) -> CampoCadastro& {
+        CampoCadastro e;
+        e.campo = QString::fromLatin1(campo);
+        e.controle = QString::fromLatin1(controle);
+        e.rotulo = QString::fromUtf8(rotulo);
+        e.grupo = grupo;
+        e.posicaoGrade = posicao;
+        c.campos.push_back(e);
+        return c.campos.back();
+    };
+    entrada("DbeCodPais", "Pais", "CodPais", 2);
+    // Picking a country's name sets its code.
+    CampoCadastro& nome = entrada("DblPais", "Nome País", "CodPais", -1);
     nome.tipo = TipoControle::ComboLookup;
     nome.tabelaLookup = QStringLiteral("PAISES");
     nome.chaveLookup = QStringLiteral("CODIGO");
     nome.descricaoLookup = QStringLiteral("NOME");
-    c.campos.push_back(nome);
-    CampoCadastro taxa;
-    taxa.campo = QStringLiteral("PercImpImportacao");
-    taxa.controle = QStringLiteral("DbeImpImp");
-    taxa.rotulo = QStringLiteral("% Imp Importação");
-    taxa.grupo = grupo;
-    taxa.posicaoGrade = 4;
-    c.campos.push_back(taxa);
+    entrada("DbeImpImp", "% Imp Importação", "PercImpImportacao", 4);
     return c;
 }
 
