@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
 #include "products/TFoFichadeEstoque.h"
+#include "products/TfoCadMarkup.h"
 #include "products/TfoConsSaldosPorProduto.h"
 #include "products/TfoConsultaMovProduto.h"
 #include "products/tabelas_produtos.h"
@@ -104,6 +105,7 @@ void registraFormulariosProdutos()
     formularios().registra(QStringLiteral("TfoConsultaMovProduto"), [] { return new TfoConsultaMovProduto; });
     formularios().registra(QStringLiteral("TfoConsSaldosPorProduto"), [] { return new TfoConsSaldosPorProduto; });
     formularios().registra(QStringLiteral("TFoFichadeEstoque"), [] { return new TFoFichadeEstoque; });
+    formularios().registra(QStringLiteral("TfoCadMarkup"), [] { return new TfoCadMarkup; });
     formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
 }
 

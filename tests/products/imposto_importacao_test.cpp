@@ -4,7 +4,7 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
 #include "products/tabelas_estoque.h"
-#include "support/ambiente_teste.h"
+#include "estoque_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
@@ -14,14 +14,11 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-class ImpostoImportacao : public krav::teste::TesteMotores {
+class ImpostoImportacao : public krav::teste::TesteFilial {
 protected:
     void SetUp() override
     {
-        TesteMotores::SetUp();
-        banco();
-        reiniciaContexto();
-        contexto().FilialAtual = 1;
+        TesteFilial::SetUp();
         registraTabelasEstoque();
         registraTabelasClifor();
         teste::gravaLinha("PAISES", {{"CODIGO", "1058"}, {"NOME", "BRASIL"}});
