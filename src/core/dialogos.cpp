@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <vector>
 
 namespace krav {
 

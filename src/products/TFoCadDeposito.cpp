@@ -3,6 +3,10 @@
 #include "core/contexto.h"
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
+#include "products/TFoFichadeEstoque.h"
+#include "products/TfoCadMarkup.h"
+#include "products/TfoConsSaldosPorProduto.h"
+#include "products/TfoConsultaMovProduto.h"
 #include "products/tabelas_produtos.h"
 #include "ui/check_dados.h"
 #include "ui/edit_dados.h"
@@ -98,6 +102,11 @@ TFoCadDeposito::TFoCadDeposito(std::unique_ptr<DepositoLogica> logica, QWidget* 
 void registraFormulariosProdutos()
 {
     formularios().registra(QStringLiteral("TFoCadDeposito"), [] { return new TFoCadDeposito; });
+    formularios().registra(QStringLiteral("TfoConsultaMovProduto"), [] { return new TfoConsultaMovProduto; });
+    formularios().registra(QStringLiteral("TfoConsSaldosPorProduto"), [] { return new TfoConsSaldosPorProduto; });
+    formularios().registra(QStringLiteral("TFoFichadeEstoque"), [] { return new TFoFichadeEstoque; });
+    formularios().registra(QStringLiteral("TfoCadMarkup"), [] { return new TfoCadMarkup; });
+    formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
 }
 
 } // namespace krav

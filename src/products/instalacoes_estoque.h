@@ -28,3 +28,29 @@ inline const QList<int> CustoIgnoraAte2003 = {74, 131};
 inline const QList<int> CustoSoComplementoOD = {144};
 
 } // namespace krav::instalacoes
+
+namespace krav::instalacoes {
+
+// ---- transfers between deposits ---------------------------------------------------
+/// No deposit is asked: the counterpart keeps the items' deposits.
+inline const QList<int> TransferenciaSemEscolha = {51, 207};
+/// The counterpart's items keep the document items' deposits.
+inline const QList<int> TransferenciaMantemDeposito = {51, 167, 207};
+/// The counterpart moves into the data directory of the document's store.
+inline const QList<int> TransferenciaNaLoja = {51};
+
+} // namespace krav::instalacoes
+
+namespace krav::instalacoes {
+
+// ---- stock card ---------------------------------------------------------------------
+/// Months before January 2004 are refused ("Periodo Sem Acesso").
+inline const QList<int> FichaRecusaAte2003 = {112, 177};
+/// Months before January 2008 are refused.
+inline const QList<int> FichaRecusaAte2007 = {160};
+/// The colour card refuses months before January 2004.
+inline const QList<int> FichaCoresRecusaAte2003 = {51};
+/// The product registry opens the colour card instead of the full one.
+inline const QList<int> FichaPorCores = {51, 132, 142, 148, 167, 277};
+
+} // namespace krav::instalacoes

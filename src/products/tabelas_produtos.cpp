@@ -29,6 +29,34 @@ void registraTabelasProdutos()
             QStringLiteral("Filial:SI;Cod_Reduz:I;REGIAOFISC:S1;ALIQUOTA:F;BASEICMS:F;ALIQCUPOM:F;COD_CARIMB:SI;PercSubst:F;"
                            "ModBc:S1;ModBcST:S1;CstICMS:S2;Base_IsentaOutras:S1"),
             QStringLiteral("Filial;Cod_Reduz;REGIAOFISC")));
+        // Colours are coded as the deposits they stand for; sizes per product.
+        Catalogo& c = Catalogo::global();
+        if (!c.procura(QStringLiteral("Cores")))
+            c.define(Tabela(QStringLiteral("Cores"))
+                         .integer(QStringLiteral("Codigo"))
+                         .str(QStringLiteral("Descricao"), 30)
+                         .chave(QStringLiteral("Codigo")));
+        if (!c.procura(QStringLiteral("Markup"))) {
+            Tabela m(QStringLiteral("Markup"));
+            m.smallint(QStringLiteral("Filial")).integer(QStringLiteral("Codigo_Markup")).str(QStringLiteral("Descricao"), 40);
+            for (int n = 1; n <= 5; ++n)
+                m.flt(QStringLiteral("Per_Desconto%1").arg(n));
+            for (const char* f : {"IcmsEntrada", "Ipi", "Subst_Trib", "Dif_Icms", "Pis", "Cofins", "IcmsDebito", "Frete",
+                                  "Comissoes", "MargemLucro"})
+                m.flt(QString::fromLatin1(f));
+            m.campo(QStringLiteral("DtCadastro"), TipoCampo::Date)
+                .campo(QStringLiteral("DtManutencao"), TipoCampo::Date)
+                .integer(QStringLiteral("ModeloCalculo"))
+                .chave(QStringLiteral("Filial;Codigo_Markup"))
+                .indice(QStringLiteral("Descricao"), QStringLiteral("Filial;Descricao"), true);
+            c.define(m);
+        }
+        if (!c.procura(QStringLiteral("Tamanho")))
+            c.define(Tabela(QStringLiteral("Tamanho"))
+                         .smallint(QStringLiteral("Filial"))
+                         .integer(QStringLiteral("Cod_Reduz"))
+                         .str(QStringLiteral("Tamanho"), 4)
+                         .chave(QStringLiteral("Filial;Cod_Reduz;Tamanho")));
     });
 }
 

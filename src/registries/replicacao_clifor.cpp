@@ -68,7 +68,7 @@ ReplicacaoClientes padrao(int fatModNf)
 void copiaPara(Banco& origem, const QString& diretorio, const QStringList& tabelas, int filial, int filialDestino,
                qint64 codigo, bool apaga)
 {
-    Destino destino(origem, diretorio, tabelas);
+    EmpresaAnexada destino(origem, diretorio, tabelas);
     const QString& p = destino.prefixo();
     Transacao tr(origem);
     for (const QString& nome : tabelas) {

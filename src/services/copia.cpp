@@ -262,7 +262,7 @@ void ClonaNotaFiscal(int filial, int tipoOrigem, int numeroOrigem, int codClifor
     const DefTabela& notas = cat.obtem(QStringLiteral("Notas"));
     const DefTabela& notai = cat.obtem(QStringLiteral("Notai"));
     const DefTabela& notai3 = cat.obtem(QStringLiteral("NOTAI3"));
-    Destino dst(origem, destino, {notas.nome, notai.nome, notai3.nome});
+    EmpresaAnexada dst(origem, destino, {notas.nome, notai.nome, notai3.nome});
 
     {
         Condicao existe = igualdades(origem, notas, {QStringLiteral("Filial"), QStringLiteral("Num_Nota"),
@@ -512,7 +512,7 @@ bool CopiaPedidoOutraBase(int filial, int numero, int codClifor, Banco& origem, 
         if (const DefTabela* d = cat.procura(t))
             tabelas << d->nome;
     }
-    Destino dst(origem, destino, tabelas);
+    EmpresaAnexada dst(origem, destino, tabelas);
     const QStringList campos{QStringLiteral("Filial"), QStringLiteral("SISTEMA"), QStringLiteral("Num_PdCp"),
                              QStringLiteral("Cod_Clifor")};
     const QVariantList valores{filial, sistema, numero, codClifor};
@@ -573,9 +573,10 @@ void TrocaBancoForm(const QString& nome, const std::vector<DataSet*>& dataSets)
 
 void TrocaBancoForm(const QString& nome, DonoDataSets& form) { TrocaBancoForm(nome, form.dataSetsDoFormulario()); }
 
-// ---- another company's tables -------------------------------------------------
 
-Destino::Destino(Banco& origem, const QString& diretorio, const QStringList& tabelas) : origem_(origem)
+// ---- another company's tables within one connection ------------------------
+
+EmpresaAnexada::EmpresaAnexada(Banco& origem, const QString& diretorio, const QStringList& tabelas) : origem_(origem)
 {
     if (diretorio.trimmed().isEmpty() || localDoDiretorio(diretorio) == origem.local()) {
         for (const QString& t : tabelas)
@@ -593,13 +594,102 @@ Destino::Destino(Banco& origem, const QString& diretorio, const QStringList& tab
     prefixo_ = origem.anexa(local_);
 }
 
-Destino::~Destino()
+EmpresaAnexada::~EmpresaAnexada()
 {
     if (!local_.isEmpty()) {
         try {
             origem_.desanexa(local_);
         } catch (...) {
         }
+    }
+}
+
+LinhasDeTabela LinhasDeTabela::comChave(const Banco& b, const QString& tabela, const QStringList& campos,
+                                        const QVariantList& valores)
+{
+    const DefTabela& def = Catalogo::global().obtem(tabela);
+    const Condicao c = igualdades(b, def, campos, valores);
+    return {tabela, c.sql, c.valores};
+}
+
+int SubstituiLinhasAnexada(Banco& origem, const EmpresaAnexada& destino, const LinhasDeTabela& linhas)
+{
+    const DefTabela& def = Catalogo::global().obtem(linhas.tabela);
+    origem.executa(QStringLiteral("DELETE FROM %1%2 WHERE %3").arg(destino.prefixo(), origem.nomeSql(def.nome), linhas.onde),
+                   linhas.valores);
+    return copiaLinhas(origem, def, destino.prefixo(), Condicao{linhas.onde, linhas.valores});
+}
+
+// A store's tables are written only where its database is: one that is
+// missing is reported, never created empty.
+static std::unique_ptr<Banco> abreBancoDaLoja(const QString& diretorio)
+{
+    if (!existeBancoDoDiretorio(diretorio))
+        throw ErroBanco(QStringLiteral("Banco de dados da loja não encontrado: %1").arg(lugarDoDiretorio(diretorio)));
+    return abreBancoDoDiretorio(diretorio);
+}
+
+void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
+{
+    struct Lidas {
+        const DefTabela* def;
+        QString colunas;
+        std::vector<QVariantList> linhas;
+    };
+    std::vector<Lidas> lidas;
+    for (const LinhasDeTabela& l : linhas) {
+        const DefTabela& def = Catalogo::global().obtem(l.tabela);
+        origem.garanteTabela(def);
+        QStringList nomes;
+        for (const DefCampo& c : def.campos)
+            nomes << origem.nomeSql(c.nome);
+        Lidas r{&def, nomes.join(QStringLiteral(", ")), {}};
+        QSqlQuery q = origem.executa(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.colunas, origem.nomeSql(def.nome), l.onde), l.valores);
+        while (q.next()) {
+            QVariantList linha;
+            for (int i = 0; i < int(def.campos.size()); ++i)
+                linha << Banco::doMotor(q.value(i), def.campos[size_t(i)].tipo);
+            r.linhas.push_back(linha);
+        }
+        lidas.push_back(std::move(r));
+    }
+    for (const QString& diretorio : diretorios) {
+        std::unique_ptr<Banco> destino = abreBancoDaLoja(diretorio);
+        for (const Lidas& r : lidas)
+            destino->garanteTabela(*r.def);
+        Transacao t(*destino);
+        for (size_t n = 0; n < linhas.size(); ++n) {
+            const Lidas& r = lidas[n];
+            destino->executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(destino->nomeSql(r.def->nome), linhas[n].onde),
+                             linhas[n].valores);
+            QStringList marcas;
+            for (size_t i = 0; i < r.def->campos.size(); ++i)
+                marcas << QStringLiteral("?");
+            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(destino->nomeSql(r.def->nome), r.colunas, marcas.join(QStringLiteral(", ")));
+            for (const QVariantList& linha : r.linhas) {
+                QVariantList valores;
+                for (int i = 0; i < linha.size(); ++i)
+                    valores << destino->paraMotor(linha[i], r.def->campos[size_t(i)].tipo);
+                destino->executa(insert, valores);
+            }
+        }
+        t.confirma();
+    }
+}
+
+void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
+{
+    for (const QString& diretorio : diretorios) {
+        std::unique_ptr<Banco> destino = abreBancoDaLoja(diretorio);
+        Transacao t(*destino);
+        for (const LinhasDeTabela& l : linhas) {
+            const DefTabela& def = Catalogo::global().obtem(l.tabela);
+            destino->garanteTabela(def);
+            destino->executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(destino->nomeSql(def.nome), l.onde), l.valores);
+        }
+        t.confirma();
     }
 }
 

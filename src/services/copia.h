@@ -12,6 +12,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -69,6 +71,57 @@ void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const 
 bool CopiaPedidoOutraBase(int filial, int numero, int codClifor, Banco& origem, const QString& destino,
                           const QString& sistema);
 
+// ---- rows of one table into other companies --------------------------------
+
+/// Rows of one table chosen by a condition: SQL text over the catalogue's
+/// field names with a `?` for each value, the values already bound as the
+/// engine expects them (Banco::paraMotor).
+struct LinhasDeTabela {
+    QString tabela;
+    QString onde;
+    QVariantList valores;
+    /// The rows whose fields equal the values.
+    static LinhasDeTabela comChave(const Banco& b, const QString& tabela, const QStringList& campos,
+                                   const QVariantList& valores);
+};
+
+/// Makes every company of `diretorios` hold the source's rows: in each, in
+/// a transaction of its own, the rows matching there are deleted and the
+/// source's inserted, every column by name. A company that fails keeps its
+/// rows and stops the copy with the database's error; the ones done before
+/// stay done.
+void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);
+/// Deletes the matching rows in every company of `diretorios`, a
+/// transaction per company.
+void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);
+
+/// Another company's tables seen from the source's connection, for the
+/// life of one copy, so the copy can run inside the source's transaction.
+/// Attaching is done outside any transaction (SQLite refuses it inside
+/// one); the company's tables are created first through a connection of
+/// its own. An empty directory, or the source's own, is the source.
+class EmpresaAnexada {
+public:
+    EmpresaAnexada(Banco& origem, const QString& diretorio, const QStringList& tabelas);
+    ~EmpresaAnexada();
+    EmpresaAnexada(const EmpresaAnexada&) = delete;
+    EmpresaAnexada& operator=(const EmpresaAnexada&) = delete;
+    /// Put in front of a table name to reach the company's table.
+    const QString& prefixo() const { return prefixo_; }
+
+private:
+    Banco& origem_;
+    QString local_;
+    QString prefixo_;
+};
+
+/// Within the source's transaction: deletes the matching rows of the
+/// attached company and copies the source's there. Returns the rows copied.
+/// On SQLite in WAL mode an attached file commits apart from the source's,
+/// so a caller that moves rows copies them before deleting its own: a
+/// crash between the two leaves them twice, never nowhere.
+int SubstituiLinhasAnexada(Banco& origem, const EmpresaAnexada& destino, const LinhasDeTabela& linhas);
+
 // ---- re-pointing a screen's datasets -------------------------------------
 
 /// A screen that can list the datasets it owns.
@@ -89,26 +142,5 @@ void fechaBancosPorNome();
 /// `nome`; nothing when `nome` is empty. The datasets stay closed.
 void TrocaBancoForm(const QString& nome, DonoDataSets& form);
 void TrocaBancoForm(const QString& nome, const std::vector<DataSet*>& dataSets);
-
-/// Another company's tables as seen from one connection, for the life of
-/// this object: the company of `diretorio` is attached (outside any
-/// transaction: SQLite refuses it inside one) after its tables are created
-/// through a connection of its own. The same company as `origem`, or an
-/// empty directory, attaches nothing.
-class Destino {
-public:
-    Destino(Banco& origem, const QString& diretorio, const QStringList& tabelas);
-    ~Destino();
-    Destino(const Destino&) = delete;
-    Destino& operator=(const Destino&) = delete;
-
-    /// Put in front of a table name to reach the destination's table.
-    const QString& prefixo() const { return prefixo_; }
-
-private:
-    Banco& origem_;
-    QString local_;
-    QString prefixo_;
-};
 
 } // namespace krav

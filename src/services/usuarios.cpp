@@ -9,6 +9,7 @@
 #include "services/log_sistema.h"
 #include "services/parametros.h"
 #include "services/permissoes.h"
+#include "services/copia.h"
 #include "services/registro.h"
 #include "services/tabelas_servicos.h"
 
@@ -23,30 +24,6 @@ constexpr int PrimeiraLoja = 1;
 constexpr int UltimaLoja = 7;
 
 const QString SqlUsuarioSemCaixa = QStringLiteral("UPPER(Codigo) = ?");
-
-QString colunasUsuarios()
-{
-    QStringList nomes;
-    for (const DefCampo& c : Catalogo::global().obtem(QStringLiteral("Usuarios")).campos)
-        nomes << c.nome;
-    return nomes.join(QStringLiteral(", "));
-}
-
-// A store's users table is written only where the store's database is:
-// one that is missing is reported, never created empty.
-template <typename Acao>
-void emCadaLoja(Acao acao)
-{
-    for (const QString& diretorio : DiretoriosLojasUsuarios()) {
-        if (!existeBancoDoDiretorio(diretorio))
-            throw ErroBanco(QStringLiteral("Banco de dados da loja não encontrado: %1").arg(lugarDoDiretorio(diretorio)));
-        std::unique_ptr<Banco> loja = abreBancoDoDiretorio(diretorio);
-        loja->garanteTabela(QStringLiteral("Usuarios"));
-        Transacao t(*loja);
-        acao(*loja);
-        t.confirma();
-    }
-}
 
 // Default store folders of the installations that copy their users.
 const QHash<int, QString>& pastasLojasPadrao()
@@ -110,39 +87,15 @@ QStringList DiretoriosLojasUsuarios()
 void CopiaUsuarioParaLojas(Banco& origem, const QString& codigo)
 {
     defineTabelasUsuarios();
-    const QString colunas = colunasUsuarios();
-    const DefTabela& def = Catalogo::global().obtem(QStringLiteral("Usuarios"));
-    std::vector<QVariantList> linhas;
-    QSqlQuery q = origem.executa(QStringLiteral("SELECT %1 FROM Usuarios WHERE ").arg(colunas) + SqlUsuarioSemCaixa,
-                                 {codigo.toUpper()});
-    while (q.next()) {
-        QVariantList linha;
-        for (int i = 0; i < int(def.campos.size()); ++i)
-            linha << Banco::doMotor(q.value(i), def.campos[size_t(i)].tipo);
-        linhas.push_back(linha);
-    }
-    QStringList marcas;
-    for (size_t i = 0; i < def.campos.size(); ++i)
-        marcas << QStringLiteral("?");
-    const QString insert =
-        QStringLiteral("INSERT INTO Usuarios (%1) VALUES (%2)").arg(colunas, marcas.join(QStringLiteral(", ")));
-    emCadaLoja([&](Banco& loja) {
-        loja.executa(QStringLiteral("DELETE FROM Usuarios WHERE ") + SqlUsuarioSemCaixa, {codigo.toUpper()});
-        for (const QVariantList& linha : linhas) {
-            QVariantList valores;
-            for (int i = 0; i < linha.size(); ++i)
-                valores << loja.paraMotor(linha[i], def.campos[size_t(i)].tipo);
-            loja.executa(insert, valores);
-        }
-    });
+    CopiaLinhasParaEmpresas(origem, {{QStringLiteral("Usuarios"), SqlUsuarioSemCaixa, {codigo.toUpper()}}},
+                            DiretoriosLojasUsuarios());
 }
 
 void ExcluiUsuarioDasLojas(const QString& codigo)
 {
     defineTabelasUsuarios();
-    emCadaLoja([&](Banco& loja) {
-        loja.executa(QStringLiteral("DELETE FROM Usuarios WHERE ") + SqlUsuarioSemCaixa, {codigo.toUpper()});
-    });
+    ExcluiLinhasDasEmpresas({{QStringLiteral("Usuarios"), SqlUsuarioSemCaixa, {codigo.toUpper()}}},
+                            DiretoriosLojasUsuarios());
 }
 
 // ---------------------------------------------------------------- registry

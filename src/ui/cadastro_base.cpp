@@ -199,6 +199,23 @@ bool CadastroLogica::BotaoIncluirClick()
     if (!direito(cfg_.direitoIncluir))
         return false;
     Modo = QStringLiteral("I");
+    if (cfg_.codigoNoPainel) {
+        const bool pronto = executaComAviso([&] {
+            if (!IncluiRegistro(Tabela))
+                Abort();
+            if (!cfg_.campoFilial.isEmpty())
+                Tabela[cfg_.campoFilial].SetAsInteger(contexto().FilialAtual);
+            novoRegistro();
+        });
+        if (!pronto) {
+            if (Tabela.State() == dsInsert)
+                Tabela.Cancel();
+            Modo.clear();
+            return false;
+        }
+        mudaEstado(true);
+        return true;
+    }
     const QString proposta = cfg_.propoeCodigo ? cfg_.propoeCodigo() : QString();
     const std::optional<QString> resposta = dialogos().entrada(cfg_.tituloNovo, cfg_.rotuloNovo, proposta, false);
     if (!resposta || resposta->trimmed().isEmpty()) {

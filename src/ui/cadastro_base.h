@@ -74,6 +74,9 @@ struct ConfigCadastro {
     QString rotuloNovo = QStringLiteral("Codigo");
     QString mensagemExiste;      ///< the key exists (information box)
     std::function<QString()> propoeCodigo; ///< pre-fill of the prompt
+    /// No prompt: the new row's key is typed in the panel like any field
+    /// (with EstiloInclusao::InsercaoPendente).
+    bool codigoNoPainel = false;
 
     QString direitoIncluir, direitoAlterar, direitoExcluir;
 

@@ -33,7 +33,8 @@ struct Mov {
     QString complNatOp;
 };
 
-class TesteEstoque : public TesteMotores {
+/// A company open on branch 1, the context reset before and after.
+class TesteFilial : public TesteMotores {
 protected:
     void SetUp() override
     {
@@ -41,6 +42,19 @@ protected:
         banco();
         reiniciaContexto();
         contexto().FilialAtual = 1;
+    }
+    void TearDown() override
+    {
+        reiniciaContexto();
+        TesteMotores::TearDown();
+    }
+};
+
+class TesteEstoque : public TesteFilial {
+protected:
+    void SetUp() override
+    {
+        TesteFilial::SetUp();
         registraTabelasEstoque();
         anterior_ = defineAndamentoSaldo([this]() -> std::unique_ptr<AndamentoSaldo> {
             struct Gravador : AndamentoSaldo {
@@ -59,8 +73,7 @@ protected:
     void TearDown() override
     {
         defineAndamentoSaldo(anterior_);
-        reiniciaContexto();
-        TesteMotores::TearDown();
+        TesteFilial::TearDown();
     }
 
     static void grava(const QString& tabela, const QVariantMap& campos) { teste::gravaLinha(tabela, campos); }

@@ -245,7 +245,8 @@ void defineTabelas()
 
     // ---- orders, receivables, payment terms, products
     defineCompacta(QStringLiteral("Pdcps"), kPdcps, QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"));
-    defineCompacta(QStringLiteral("Pdcpi"), kPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item"));
+    defineCompacta(QStringLiteral("Pdcpi"), kPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item"),
+        {indiceCompacto(QStringLiteral("Reduzido/Pedido/Clifor"), QStringLiteral("Filial;Cod_Reduz;Num_Pdcp;Cod_Clifor"))});
     defineCompacta(QStringLiteral("DadosCon"), kDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
     defineCompacta(QStringLiteral("Duplicat"), kDuplicat, QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"));
     defineCompacta(QStringLiteral("Vencto"), kVencto, QStringLiteral("Filial;Vct_Codigo"));

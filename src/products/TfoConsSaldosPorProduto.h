@@ -1,0 +1,50 @@
+#pragma once
+// "Consulta de Saldos por Produto": a product list with its search boxes,
+// the month, and the balance grid of the product by colour, store and size
+// (saldos_por_produto.h holds the query).
+
+#include "data/dataset.h"
+#include "products/saldos_por_produto.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace krav {
+
+class CaixasBuscaProduto;
+class GradeDados;
+
+class TfoConsSaldosPorProduto : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfoConsSaldosPorProduto(QWidget* pai = nullptr);
+    ~TfoConsSaldosPorProduto() override;
+
+    /// Positions the list on the product and sets the month ("mm/yyyy").
+    void posiciona(int produto, const QString& mesAno);
+    /// "OK": the query for the product under the list's cursor.
+    void BotaoOkClick();
+    /// Column visibility from the two "Ocultar" boxes.
+    void aplicaOcultos();
+
+    Table TEstProma;
+    GradeDados* DbgProdutos = nullptr;
+    CaixasBuscaProduto* busca = nullptr;
+    QLineEdit* EdMesAno = nullptr;
+    QCheckBox* CbTodasLojas = nullptr;
+    QCheckBox* CbOcultaCor = nullptr;
+    QCheckBox* CbOcultaTamanhos = nullptr;
+    QPushButton* BotaoOk = nullptr;
+    QPushButton* BotaoFechar = nullptr;
+    QTableWidget* GradeSaldos = nullptr;
+    SaldosPorProduto ultimo;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+} // namespace krav

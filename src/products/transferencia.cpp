@@ -1,0 +1,296 @@
+#include "products/transferencia.h"
+
+#include "core/arredondamento.h"
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/dataset.h"
+#include "data/erros.h"
+#include "products/custo_medio.h"
+#include "products/instalacoes_estoque.h"
+#include "products/saldo_estoque.h"
+#include "products/tabelas_estoque.h"
+#include "services/copia.h"
+#include "services/tabelas_servicos.h"
+#include "services/diretorios_lojas.h"
+
+#include <QDate>
+#include <optional>
+#include <stdexcept>
+
+namespace krav {
+
+namespace {
+
+// Item fields the counterpart takes from the document's item.
+const char* const kCamposCopiados[] = {"Cod_Reduz", "QUANTIDADE", "Quantidade2", "PRECO_UNIT", "ALIQ_ICMS", "BT_ICMS",
+                                       "BI_ICMS",   "BO_ICMS",    "BT_IPI",      "BI_IPI",     "BO_IPI",    "VLR_ICMS",
+                                       "VLR_IPI",   "VLR_CUSTO",  "VLR_MEDIO",   "ANO_MES",    "DESCR_PROD", "SIT_TRIBUT",
+                                       "TAMANHO",   "Unid_Pad",   "Nat_Oper",    "DT_LANCAM"};
+
+/// A step of the chain that could not be done; its message has been told
+/// already (held until the transaction ends) or is carried here.
+struct FalhaCadeia : std::runtime_error {
+    explicit FalhaCadeia(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+};
+
+/// The document's key and what the counterpart takes from its header.
+struct Documento {
+    int filial = 0;
+    int numNota = 0;
+    int tipoNota = 0;
+    int codClifor = 0;
+    QDate dtEntrada;
+    QString sistema;
+    int loja = 0;
+    int histTrans = 0;
+
+    QVariantList chave() const { return {filial, numNota, tipoNota, codClifor, dtEntrada}; }
+    QVariantList chaveContrapartida() const { return {filial, numNota, 0, codClifor, dtEntrada}; }
+};
+
+/// A routine of the balances or the average cost gives up by rolling its
+/// transaction back, which ends the chain's too: nothing after it may run.
+void exigeTransacao(Banco& b)
+{
+    if (!b.emTransacao())
+        throw FalhaCadeia(QString());
+}
+
+void edita(DataSet& ds)
+{
+    try {
+        ds.Edit();
+    } catch (const std::exception&) {
+        throw FalhaCadeia(QStringLiteral("Existe outro usuário alterando este registro"));
+    }
+}
+
+/// "202403" -> "032024", the period the average cost is asked for.
+QString periodoDoMes(const QString& anoMes) { return anoMes.mid(4, 2) + anoMes.left(4); }
+
+/// Month's average unit cost of a deposit's balance row; nothing when its
+/// value or quantity is 0 or the row does not exist.
+std::optional<double> custoUnitario(Banco& b, int filial, const QString& anoMes, int produto, const QString& tamanho,
+                                    int deposito)
+{
+    const std::optional<LinhaSaldo> l = leLinhaSaldo(b, filial, anoMes, produto, tamanho, deposito);
+    if (!l || l->medio == 0 || l->fisico == 0)
+        return std::nullopt;
+    return ArredondaAbnt(4, l->medio / l->fisico);
+}
+
+/// Values every item of the document at the month's average cost computed
+/// without the item itself.
+void valorizaItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
+                   Table& itens, Table& TNotas, Table& TNotai, Table& THistEst, Table& TSldpr, Table& TEstProma)
+{
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        edita(itens);
+        const double quantidade = itens[QStringLiteral("QUANTIDADE")].AsFloat();
+        itens[QStringLiteral("QUANTIDADE")].SetAsFloat(0);
+        itens.Post();
+        const QString anoMes = itens[QStringLiteral("ANO_MES")].AsString();
+        const int produto = int(itens[QStringLiteral("Cod_Reduz")].AsInteger());
+        const QString tamanho = itens[QStringLiteral("TAMANHO")].AsString();
+        RecalculaCustoMedio(periodoDoMes(anoMes), produto, produto, TNotas, TNotai, TEstProma, TSldpr, THistEst);
+        exigeTransacao(b);
+
+        std::optional<double> unitario = custoUnitario(b, doc.filial, anoMes, produto, tamanho, 1);
+        if (!unitario && escolha.deposito != 0)
+            unitario = custoUnitario(b, doc.filial, anoMes, produto, tamanho, escolha.deposito);
+        if (!unitario && parametroContrapartida == 19) {
+            const QVariant ultimo = b.escalar(QStringLiteral("SELECT ULTIMOCUST FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?"),
+                                              {doc.filial, produto});
+            unitario = ultimo.isNull() ? 0.0 : ultimo.toDouble();
+        }
+        edita(itens);
+        itens[QStringLiteral("QUANTIDADE")].SetAsFloat(quantidade);
+        itens[QStringLiteral("VLR_CUSTO")].SetAsFloat(ArredondaAbnt(4, unitario.value_or(0) * quantidade));
+        itens.Post();
+    }
+}
+
+/// The counterpart's header, created with the document's values when it
+/// does not exist; an existing one keeps its first values.
+void garanteCabecalho(Table& cabecalhos, const Documento& doc, const EscolhaDeposito& escolha, int fatModNf)
+{
+    if (cabecalhos.FindKey(doc.chaveContrapartida()))
+        return;
+    cabecalhos.Append();
+    const QStringList chave = {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"};
+    const QVariantList valores = doc.chaveContrapartida();
+    for (int i = 0; i < chave.size(); ++i)
+        cabecalhos[chave[i]].SetValue(valores[i]);
+    if (transferenciaPedeDeposito(fatModNf))
+        cabecalhos[QStringLiteral("Nat_Oper")].SetAsInteger(escolha.cfop);
+    cabecalhos[QStringLiteral("DT_EMISSAO")].SetAsDate(doc.dtEntrada);
+    cabecalhos[QStringLiteral("DT_LANCAM")].SetAsDate(QDate::currentDate());
+    cabecalhos[QStringLiteral("Est_Hist")].SetAsInteger(doc.histTrans);
+    cabecalhos[QStringLiteral("SISTEMA")].SetAsString(doc.sistema);
+    cabecalhos.Post();
+}
+
+struct Linha {
+    QString anoMes;
+    int produto = 0;
+    QString tamanho;
+    int depositoDocumento = 0;
+    int depositoContrapartida = 0;
+};
+
+/// Writes the counterpart's items (the earlier ones are gone by then) and
+/// rebuilds the balances of both deposits of each. Returns the balance rows
+/// touched on the counterpart's side.
+std::vector<Linha> escreveItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
+                                int fatModNf, Table& itens, Table& contrapartida, Table& TSldpr, Table& TNotai,
+                                Table& TEstProma)
+{
+    std::vector<Linha> linhas;
+    const DefTabela& def = contrapartida.def();
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const int numItem = int(itens[QStringLiteral("Num_Item")].AsInteger());
+        QVariantList chave = doc.chaveContrapartida();
+        chave << numItem;
+        if (!contrapartida.FindKey(chave)) {
+            contrapartida.Append();
+            for (int k = 0; k < def.chave.size(); ++k)
+                contrapartida[def.chave[k]].SetValue(chave[k]);
+            contrapartida.Post();
+        }
+        edita(contrapartida);
+        const int depositoDocumento = int(itens[QStringLiteral("Cod_Deposi")].AsInteger());
+        const int deposito = transferenciaMantemDeposito(fatModNf) ? depositoDocumento : escolha.deposito;
+        contrapartida[QStringLiteral("Parametro")].SetAsInteger(parametroContrapartida);
+        contrapartida[QStringLiteral("Cod_Deposi")].SetAsInteger(deposito);
+        for (const char* campo : kCamposCopiados)
+            contrapartida[QString::fromLatin1(campo)].SetValue(itens[QString::fromLatin1(campo)].Value());
+        contrapartida.Post();
+
+        Linha l{itens[QStringLiteral("ANO_MES")].AsString(), int(itens[QStringLiteral("Cod_Reduz")].AsInteger()),
+                itens[QStringLiteral("TAMANHO")].AsString(), depositoDocumento, deposito};
+        AtualizaSaldoEstoque(l.anoMes, l.produto, l.tamanho, l.depositoDocumento, TSldpr, TNotai, TEstProma, false);
+        exigeTransacao(b);
+        AtualizaSaldoEstoque(l.anoMes, l.produto, l.tamanho, l.depositoContrapartida, TSldpr, TNotai, TEstProma, false);
+        exigeTransacao(b);
+        linhas.push_back(l);
+    }
+    return linhas;
+}
+
+/// Moves the counterpart into the store's directory: copied there first,
+/// then deleted here, so a crash between the two never loses it.
+void moveParaLoja(Banco& b, const EmpresaAnexada& loja, const Documento& doc)
+{
+    const QStringList campos = {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"};
+    const LinhasDeTabela cab = LinhasDeTabela::comChave(b, QStringLiteral("Notas"), campos, doc.chaveContrapartida());
+    const LinhasDeTabela its = LinhasDeTabela::comChave(b, QStringLiteral("Notai"), campos, doc.chaveContrapartida());
+    SubstituiLinhasAnexada(b, loja, cab);
+    SubstituiLinhasAnexada(b, loja, its);
+    b.executa(QStringLiteral("DELETE FROM Notas WHERE ") + cab.onde, cab.valores);
+    b.executa(QStringLiteral("DELETE FROM Notai WHERE ") + its.onde, its.valores);
+}
+
+void cancelaEdicao(std::initializer_list<DataSet*> dataSets)
+{
+    for (DataSet* ds : dataSets) {
+        try {
+            if (ds->State() == dsEdit || ds->State() == dsInsert)
+                ds->Cancel();
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+bool transferenciaPedeDeposito(int fatModNf) { return !instalacoes::TransferenciaSemEscolha.contains(fatModNf); }
+
+bool transferenciaMantemDeposito(int fatModNf) { return instalacoes::TransferenciaMantemDeposito.contains(fatModNf); }
+
+bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, Table& TNotai, Table& THistEst,
+                                Table& TSldpr, Table& TEstProma, int parametro)
+{
+    registraTabelasEstoque();
+    Banco& b = TNotas.banco();
+    const int fatModNf = contexto().FatModNf;
+
+    const int estHist = int(TNotas[QStringLiteral("Est_Hist")].AsInteger());
+    if (!THistEst.Active())
+        THistEst.Open();
+    if (!THistEst.FindKey({estHist})) {
+        dialogos().mostra(QStringLiteral("Historico nao cadastrado:") + QString::number(estHist));
+        return true;
+    }
+    Documento doc;
+    doc.histTrans = int(THistEst[QStringLiteral("Hist_Trans")].AsInteger());
+    doc.filial = int(TNotas[QStringLiteral("Filial")].AsInteger());
+    doc.numNota = int(TNotas[QStringLiteral("Num_Nota")].AsInteger());
+    doc.tipoNota = int(TNotas[QStringLiteral("Tipo_Nota")].AsInteger());
+    doc.codClifor = int(TNotas[QStringLiteral("Cod_Clifor")].AsInteger());
+    doc.dtEntrada = TNotas[QStringLiteral("DT_ENTRADA")].AsDate();
+    doc.sistema = TNotas[QStringLiteral("SISTEMA")].AsString();
+    doc.loja = int(TNotas[QStringLiteral("Loja")].AsInteger());
+    const int parametroContrapartida = parametro == 19 ? 69 : 19;
+
+    Table itens(QStringLiteral("Notai"), &b);
+    Table cabecalhos(QStringLiteral("Notas"), &b);
+    Table contrapartida(QStringLiteral("Notai"), &b);
+
+    // Messages of the routines wait for the end of the transaction (the
+    // data layer holds them); the store is attached before it begins
+    // (SQLite attaches outside one).
+    std::optional<EmpresaAnexada> loja;
+    if (instalacoes::TransferenciaNaLoja.contains(fatModNf))
+        loja.emplace(b, DiretorioDaLoja(doc.loja, fatModNf), QStringList{QStringLiteral("Notas"), QStringLiteral("Notai")});
+    try {
+        Transacao tr(b);
+        if (TNotas.State() == dsEdit || TNotas.State() == dsInsert)
+            TNotas.Post();
+
+        QVariantList fim = doc.chave();
+        itens.SetRange(doc.chave(), fim);
+        itens.Open();
+
+        cabecalhos.Open();
+        garanteCabecalho(cabecalhos, doc, escolha, fatModNf);
+
+        b.executa(QStringLiteral("DELETE FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = 0 AND Cod_Clifor = ? "
+                                 "AND DT_ENTRADA = ?"),
+                  {doc.filial, doc.numNota, doc.codClifor, b.paraMotor(doc.dtEntrada, TipoCampo::Date)});
+
+        valorizaItens(b, doc, escolha, parametroContrapartida, itens, TNotas, TNotai, THistEst, TSldpr, TEstProma);
+        itens.Refresh();
+        contrapartida.Open();
+        const std::vector<Linha> linhas =
+            escreveItens(b, doc, escolha, parametroContrapartida, fatModNf, itens, contrapartida, TSldpr, TNotai, TEstProma);
+        itens.Close();
+        contrapartida.Close();
+
+        if (loja) {
+            moveParaLoja(b, *loja, doc);
+            // The company's rows counted the counterpart while it was here.
+            for (const Linha& l : linhas) {
+                AtualizaSaldoEstoque(l.anoMes, l.produto, l.tamanho, l.depositoContrapartida, TSldpr, TNotai, TEstProma,
+                                     false);
+                exigeTransacao(b);
+            }
+        }
+
+        if (!TNotas.FindKey(doc.chave()))
+            throw FalhaCadeia(QStringLiteral("Nota nao cadastrada"));
+        edita(TNotas);
+        tr.confirma();
+        return true;
+    } catch (const FalhaCadeia& e) {
+        cancelaEdicao({&itens, &contrapartida, &cabecalhos, &TSldpr, &TEstProma, &TNotai});
+        if (!QString::fromUtf8(e.what()).isEmpty())
+            dialogos().erro(QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        cancelaEdicao({&itens, &contrapartida, &cabecalhos, &TSldpr, &TEstProma, &TNotai});
+        dialogos().erro(mensagemErro(e));
+    }
+    dialogos().erro(QStringLiteral("A transferência não foi gravada."));
+    return false;
+}
+
+} // namespace krav

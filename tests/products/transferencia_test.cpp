@@ -1,0 +1,268 @@
+#include "products/transferencia.h"
+
+#include "core/caminhos.h"
+#include "data/sessao.h"
+#include "estoque_fixture.h"
+#include "products/tabelas_produtos.h"
+#include "services/diretorios_lojas.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::Mov;
+
+namespace {
+
+// Histories of the transfers: 90 takes goods out (69), 91 brings them in
+// (19); each names the other as the counterpart's.
+constexpr int SaiTransf = 90;
+constexpr int EntraTransf = 91;
+const QDate Dia(2024, 3, 15);
+constexpr int Numero = 500;
+
+class Transferencia : public krav::teste::TesteEstoque {
+protected:
+    void SetUp() override
+    {
+        TesteEstoque::SetUp();
+        registraTabelasProdutos();
+        grava("HISTEST", {{"Est_Hist", SaiTransf}, {"DESCR_HIST", "TRANSF SAIDA"}, {"Param_Hist", 69}, {"Hist_Trans", EntraTransf}});
+        grava("HISTEST", {{"Est_Hist", EntraTransf}, {"DESCR_HIST", "TRANSF ENTRADA"}, {"Param_Hist", 19}, {"Hist_Trans", SaiTransf}});
+        grava("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", 1}, {"DESC_DEPOS", "PRINCIPAL"}});
+        grava("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", 3}, {"DESC_DEPOS", "LOJA"}});
+        grava("DEPOSITO", {{"Filial", 2}, {"Cod_Deposi", 4}, {"DESC_DEPOS", "OUTRA FILIAL"}});
+        grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 100}, {"ULTIMOCUST", 9.0}});
+        grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 101}, {"ULTIMOCUST", 7.0}});
+        // Product 100: 10 units worth 50 in deposit 1 before the transfer.
+        Mov compra;
+        compra.qtd = 10;
+        compra.custoInf = 50;
+        compra.dia = QDate(2024, 3, 1);
+        mov(100, compra);
+        atualiza("202403", 100);
+    }
+
+    /// The transfer document: product 100 (4 units) and product 101 size M
+    /// (2 units), both in deposit 1.
+    void documento(int hist, int loja = 0)
+    {
+        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", Numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", Dia}};
+        QVariantMap cab = chave;
+        cab.insert("Est_Hist", hist);
+        cab.insert("SISTEMA", "F");
+        cab.insert("Loja", loja);
+        grava("Notas", cab);
+        const int param = parametroDe(hist == SaiTransf ? 69 : 19);
+        int n = 0;
+        for (auto [produto, qtd, tam] : {std::tuple{100, 4.0, QString()}, std::tuple{101, 2.0, QString("M")}}) {
+            QVariantMap it = chave;
+            it.insert("Num_Item", ++n);
+            it.insert("Parametro", param);
+            it.insert("Cod_Reduz", produto);
+            it.insert("Cod_Deposi", 1);
+            it.insert("ANO_MES", "202403");
+            it.insert("TAMANHO", tam);
+            it.insert("QUANTIDADE", qtd);
+            it.insert("PRECO_UNIT", 11.5);
+            grava("Notai", it);
+        }
+    }
+
+    /// Saves the transfer as the invoice save does: header in edit.
+    bool transfere(int parametro, EscolhaDeposito escolha = {3, 5152})
+    {
+        Table notas("Notas");
+        notas.Open();
+        EXPECT_TRUE(notas.FindKey({1, Numero, 1, 7, Dia}));
+        notas.Edit();
+        Table hist("HISTEST");
+        const bool ok = GeraMovimentoTransferencia(escolha, notas, notai, hist, sldpr, estproma, parametro);
+        if (ok) {
+            EXPECT_EQ(notas.State(), dsEdit);
+            EXPECT_EQ(notas["Num_Nota"].AsInteger(), Numero);
+            notas.Post();
+        }
+        return ok;
+    }
+
+    /// The counterpart's items as "item product size deposit parameter quantity cost".
+    static QStringList contrapartida(Banco& b)
+    {
+        QStringList r;
+        QSqlQuery q = b.executa("SELECT Num_Item, Cod_Reduz, TAMANHO, Cod_Deposi, Parametro, QUANTIDADE, VLR_CUSTO FROM Notai "
+                                "WHERE Num_Nota = ? AND Tipo_Nota = 0 ORDER BY Num_Item",
+                                {Numero});
+        while (q.next())
+            r << QString("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toString().isEmpty() ? "-" : q.value(2).toString())
+                     .arg(q.value(3).toInt())
+                     .arg(q.value(4).toInt())
+                     .arg(q.value(5).toDouble())
+                     .arg(q.value(6).toDouble());
+        return r;
+    }
+
+    static QVariant custoItem(int item)
+    {
+        return bancoEmpresa().escalar("SELECT VLR_CUSTO FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = ?",
+                                      {Numero, item});
+    }
+};
+
+TEST_P(Transferencia, SaidaParaOutroDepositoDuasVezes)
+{
+    documento(SaiTransf);
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(transfere(69)) << vez;
+        // Deposit 3 receives what deposit 1 gave; 100 at its average cost
+        // (50 / 10), 101 without any cost of its own at its last cost.
+        EXPECT_EQ(contrapartida(banco()), QStringList({"1 100 - 3 19 4 20", "2 101 M 3 19 2 14"})) << vez;
+        EXPECT_EQ(campoSaldo("202403", 100, "Fisico"), 6.0);
+        EXPECT_EQ(campoSaldo("202403", 100, "Fisico", {}, 3), 4.0);
+        EXPECT_EQ(campoSaldo("202403", 101, "Fisico", "M", 1), -2.0);
+        EXPECT_EQ(campoSaldo("202403", 101, "Fisico", "M", 3), 2.0);
+    }
+    EXPECT_DOUBLE_EQ(custoItem(1).toDouble(), 20);
+    QSqlQuery cab = banco().executa(
+        "SELECT Est_Hist, Nat_Oper, DT_EMISSAO, SISTEMA FROM Notas WHERE Num_Nota = ? AND Tipo_Nota = 0 AND Cod_Clifor = 7",
+        {Numero});
+    ASSERT_TRUE(cab.next());
+    EXPECT_EQ(cab.value(0).toInt(), EntraTransf);
+    EXPECT_EQ(cab.value(1).toInt(), 5152);
+    EXPECT_EQ(Banco::doMotor(cab.value(2), TipoCampo::Date).toDate(), Dia);
+    EXPECT_EQ(cab.value(3).toString(), "F");
+}
+
+TEST_P(Transferencia, ValorSemCustoMedioConformeOLado)
+{
+    // 101 has no average cost in deposit 1 nor in the chosen one: what
+    // enters elsewhere is valued at the last cost, what leaves at nothing.
+    struct Caso {
+        int hist;
+        int parametro;
+        const char* item2;
+    };
+    for (const Caso& c : {Caso{SaiTransf, 69, "2 101 M 3 19 2 14"}, Caso{EntraTransf, 19, "2 101 M 3 69 2 0"}}) {
+        banco().executa("DELETE FROM Notas WHERE Num_Nota = ?", {Numero});
+        banco().executa("DELETE FROM Notai WHERE Num_Nota = ?", {Numero});
+        documento(c.hist);
+        ASSERT_TRUE(transfere(c.parametro));
+        EXPECT_EQ(contrapartida(banco()).value(1), c.item2) << c.parametro;
+    }
+}
+
+TEST_P(Transferencia, FalhaNoMeioDeixaTudoComoEstava)
+{
+    documento(SaiTransf);
+    ASSERT_TRUE(transfere(69));
+    const QStringList antes = contrapartida(banco());
+    // A second save with another quantity, while another cursor holds the
+    // counterpart's second item: nothing of the second save may remain.
+    banco().executa("UPDATE Notai SET QUANTIDADE = 8 WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = 1", {Numero});
+    Table outro("Notai");
+    outro.Open();
+    ASSERT_TRUE(outro.FindKey({1, Numero, 0, 7, Dia, 2}));
+    outro.Edit();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok);
+        roteiro.mensagem(Casa::texto("A transferência não foi gravada."), Botao::Ok);
+        EXPECT_FALSE(transfere(69));
+    }
+    outro.Cancel();
+    EXPECT_EQ(contrapartida(banco()), antes);
+    EXPECT_DOUBLE_EQ(custoItem(1).toDouble(), 20);
+    EXPECT_EQ(campoSaldo("202403", 100, "Fisico", {}, 3), 4.0);
+    EXPECT_EQ(banco().escalar("SELECT QUANTIDADE FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = 1", {Numero})
+                  .toDouble(),
+              8.0);
+}
+
+TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)
+{
+    documento(77);
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Historico nao cadastrado:77"), Botao::Ok);
+    EXPECT_TRUE(transfere(69));
+    EXPECT_TRUE(contrapartida(banco()).isEmpty());
+}
+
+TEST_P(Transferencia, LojaRecebeAContrapartidaEAEmpresaRecalcula)
+{
+    contexto().FatModNf = 51;
+    documento(SaiTransf, 2);
+    ASSERT_TRUE(transfere(69, {}));
+    // The items keep their own deposit; the company no longer holds the
+    // counterpart and its balance counts only the document.
+    EXPECT_TRUE(contrapartida(banco()).isEmpty());
+    EXPECT_EQ(campoSaldo("202403", 100, "Fisico"), 6.0);
+    std::unique_ptr<Banco> loja = abreBancoDaLoja(2, 51);
+    EXPECT_EQ(contrapartida(*loja), QStringList({"1 100 - 1 19 4 20", "2 101 M 1 19 2 14"}));
+    EXPECT_EQ(loja->escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = ? AND Tipo_Nota = 0", {Numero}).toInt(), 1);
+}
+
+TEST_P(Transferencia, EscolhaDoDeposito)
+{
+    struct Caso {
+        int parametro;
+        const char* rotulo;
+    };
+    for (const Caso& c : {Caso{19, "Origem"}, Caso{69, "Destino"}}) {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TfoEscolheDeposito", [&](QDialog& d) {
+            auto& e = static_cast<TfoEscolheDeposito&>(d);
+            EXPECT_EQ(e.LbDeposito->text(), c.rotulo);
+            // Only the branch's deposits, by name.
+            EXPECT_EQ(e.CbDeposito->count(), 2);
+            EXPECT_EQ(e.CbDeposito->itemText(0), "LOJA");
+            e.EdCFOP->setText("51x");
+            e.BtOk->click();
+            EXPECT_EQ(e.result(), QDialog::Rejected);
+            e.EdCFOP->setText("5152");
+            e.BtOk->click();
+            return e.result();
+        });
+        roteiro.mensagem(Casa::contem("CFOP inválido"), Botao::Ok);
+        const std::optional<EscolhaDeposito> r = EscolheDepositoTransferencia(c.parametro);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->deposito, 3);
+        EXPECT_EQ(r->cfop, 5152);
+    }
+    DialogosRoteiro roteiro;
+    roteiro.dialogo("TfoEscolheDeposito", [](QDialog& d) {
+        // The code typed last is offered again.
+        EXPECT_EQ(static_cast<TfoEscolheDeposito&>(d).EdCFOP->text(), "5152");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(EscolheDepositoTransferencia(69));
+    EXPECT_FALSE(transferenciaPedeDeposito(51));
+    EXPECT_FALSE(transferenciaPedeDeposito(207));
+    EXPECT_TRUE(transferenciaPedeDeposito(167));
+    EXPECT_TRUE(transferenciaMantemDeposito(167));
+}
+
+TEST_P(Transferencia, DiretorioDaLojaPadraoOuConfigurado)
+{
+    EXPECT_EQ(DiretorioDaLoja(0, 51), "Tirvel\\Matriz");
+    EXPECT_EQ(DiretorioDaLoja(3, 51), "Tirvel\\Loja03");
+    EXPECT_EQ(DiretorioDaLoja(12, 51), "Tirvel\\Loja12");
+    EXPECT_EQ(DiretorioDaLoja(3, 167), "TIRVEL\\SIPELU\\LOJA03");
+    {
+        QSettings ini(caminhos::junta(caminhos::instalacao(), "Lojas.ini"), QSettings::IniFormat);
+        ini.setValue("Diretorios/3", "LOJAS\\CENTRO");
+    }
+    EXPECT_EQ(DiretorioDaLoja(3, 51), "LOJAS\\CENTRO");
+}
+
+KRAV_NOS_DOIS_MOTORES(Transferencia);
+
+} // namespace
