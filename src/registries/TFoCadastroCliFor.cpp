@@ -96,8 +96,20 @@ std::vector<OrdemPesquisa> ordensCliFor()
     };
 }
 
+struct Entrada {
+    const char* campo;
+    const char* controle;
+    const char* rotulo;
+    QString pagina;
+    QString grupo;
+    bool buffer;
+    int tamanho;
+};
+
+} // namespace
+
 // The side tables' fields this screen reads, until their owners declare them.
-void registraTabelasLaterais()
+void registraTabelasCadastroClientes()
 {
     defineSeAusente(tabelaCompacta(QStringLiteral("ObserCli"), QStringLiteral("Filial:I;Cod_CliFor:I;Observacao:M"),
                                    QStringLiteral("Filial;Cod_CliFor")));
@@ -110,18 +122,6 @@ void registraTabelasLaterais()
         vencto += QStringLiteral(";VCT_VENC%1:SI").arg(i);
     defineSeAusente(tabelaCompacta(QStringLiteral("Vencto"), vencto, QStringLiteral("Filial;Vct_Codigo")));
 }
-
-struct Entrada {
-    const char* campo;
-    const char* controle;
-    const char* rotulo;
-    QString pagina;
-    QString grupo;
-    bool buffer;
-    int tamanho;
-};
-
-} // namespace
 
 ConfigCadastro configCliFor()
 {
@@ -386,7 +386,7 @@ bool ClienteLogica::FormShow()
     const Contexto& c = contexto();
     registraTabelasClifor();
     registraTabelasFilial();
-    registraTabelasLaterais();
+    registraTabelasCadastroClientes();
     GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("A"), c.UsuarioAtual, QString(),
                     QStringLiteral("Acesso Cad Clifor"));
     Banco& empresa = bancoEmpresa();

@@ -17,6 +17,10 @@ class TDMClifor;
 /// "Situação do Cliente".
 enum class SituacaoCliente { Todos, Ativos, Inativos };
 
+/// Declares the side tables the screen reads (observations, contacts,
+/// payment terms) until their owners declare them.
+void registraTabelasCadastroClientes();
+
 /// The frame's configuration (read for the current installation).
 ConfigCadastro configCliFor();
 

@@ -93,6 +93,7 @@ protected:
         banco();
         registraTabelasClifor();
         registraTabelasFilial();
+        registraTabelasCadastroClientes();
         gravaLinha("Limitcod", {{"Filial", 1},
                                 {"Cod_IniCli", 1},       {"Cod_FimCli", 899999}, {"UltCod_Cli", 100},
                                 {"Cod_IniVen", 900000},  {"Cod_FimVen", 909999}, {"UltCod_Ven", 900000},
