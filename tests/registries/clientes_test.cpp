@@ -696,6 +696,33 @@ TEST_P(CadastroClientes, JanelaContasDaFilial3RotulosECodigoLidoAteOErro)
     tela.close();
 }
 
+TEST_P(CadastroClientes, JanelaMostraOAlvoDaCopiaSemAceitarEntrada)
+{
+    Contexto& c = contexto();
+    c.ClienteUnico = true;
+    c.LojaAtual = 1;
+    c.QuantidadeEmpresas = 2;
+    c.TabelaEmpresas[0] = {"01", "EMPRESA", "Matriz"};
+    c.TabelaEmpresas[1] = {"02", "LOJA2", "Loja 2"};
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    QStringList vistos; // caption and whether the window takes input, per step
+    auto original = tela.cliente().aoReplicar;
+    tela.cliente().aoReplicar = [&] {
+        original();
+        vistos << tela.windowTitle() + (tela.isEnabled() ? "|livre" : "|ocupada");
+    };
+    ASSERT_TRUE(inclui(tela.cliente(), "300"));
+    tela.cliente().defineValor("EdNome", "JOANA");
+    tela.cliente().defineValor("edCodPais", "1058");
+    ASSERT_TRUE(tela.cliente().BotaoGravarClick());
+    EXPECT_EQ(vistos, QStringList({"Cadastro de Clientes 2|ocupada", "Cadastro de Clientes|livre"}));
+    EXPECT_EQ(tela.windowTitle(), "Cadastro de Clientes");
+    tela.close();
+}
+
 TEST(CadastroClientesTela, CpfCnpjPontuado)
 {
     const struct {
