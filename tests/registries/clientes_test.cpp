@@ -511,15 +511,22 @@ TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
 
 // ---- replication -------------------------------------------------------------------------
 
-TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
+// One registry shared by the first `quantas` companies; the user in store 01.
+Contexto& empresasComClienteUnico(int quantas)
 {
     Contexto& c = contexto();
     c.ClienteUnico = true;
     c.LojaAtual = 1;
-    c.QuantidadeEmpresas = 3;
+    c.QuantidadeEmpresas = quantas;
     c.TabelaEmpresas[0] = {"01", "EMPRESA", "Matriz"};
     c.TabelaEmpresas[1] = {"02", "LOJA2", "Loja 2"};
     c.TabelaEmpresas[2] = {"03", "LOJA3", "Loja 3"};
+    return c;
+}
+
+TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
+{
+    Contexto& c = empresasComClienteUnico(3);
     {
         auto loja2 = amb().outraConexao("LOJA2");
         loja2->garanteTabela(QStringLiteral("CLIFOR"));
@@ -698,12 +705,7 @@ TEST_P(CadastroClientes, JanelaContasDaFilial3RotulosECodigoLidoAteOErro)
 
 TEST_P(CadastroClientes, JanelaMostraOAlvoDaCopiaSemAceitarEntrada)
 {
-    Contexto& c = contexto();
-    c.ClienteUnico = true;
-    c.LojaAtual = 1;
-    c.QuantidadeEmpresas = 2;
-    c.TabelaEmpresas[0] = {"01", "EMPRESA", "Matriz"};
-    c.TabelaEmpresas[1] = {"02", "LOJA2", "Loja 2"};
+    empresasComClienteUnico(2);
     TFoCadastroCliFor tela;
     tela.logica().autorizaSenha = [](int) { return true; };
     tela.show();
