@@ -4,6 +4,7 @@
 #include "core/digitos.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
@@ -20,7 +21,9 @@
 #include "services/registro.h"
 #include "ui/grade_dados.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -49,6 +52,15 @@ bool direitosLigados() { return contexto().LoginExterno && contexto().UsuarioLog
 QString filialTexto() { return QString::number(contexto().FilialAtual); }
 
 std::optional<QVariantList> chaveTexto(const QString& t) { return QVariantList{t}; }
+// A code refused by the search: the digits read before the first that is not one.
+QString numeroLido(const QString& t)
+{
+    const QString s = t.trimmed();
+    qsizetype n = 0;
+    while (n < s.size() && s.at(n).isDigit())
+        ++n;
+    return s.left(n);
+}
 std::optional<QVariantList> chaveInteira(const QString& t)
 {
     bool ok = false;
@@ -71,16 +83,16 @@ std::vector<OrdemPesquisa> ordensCliFor()
     };
     auto vendedor = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t.trimmed().toLongLong()}; };
     return {
-        {QStringLiteral("Codigo"), QString(), codigo, chaveInteira, {}},
-        {QStringLiteral("Nome"), QStringLiteral("Nome do Cliente/Fornecedo"), QStringLiteral("Nome"), chaveTexto, {}},
-        {QStringLiteral("Fantasia"), QStringLiteral("Fantasia/Cidade"), QStringLiteral("Fantasia"), chaveTexto, {}},
-        {QStringLiteral("Cgc"), QStringLiteral("Tipo/Cgc"), QStringLiteral("Cgc"), cgc, {}},
-        {QStringLiteral("Vendedor / Cidade"), QStringLiteral("Vendedor/Cidade/Nome"), QStringLiteral("Vendedor"), vendedor, {}},
-        {QStringLiteral("Vendedor / Nome"), QStringLiteral("Vendedor/Nome"), QStringLiteral("Vendedor"), vendedor, {}},
-        {QStringLiteral("Fone"), QString(), codigo, chaveInteira, pesquisaGeral},
-        {QStringLiteral("Cidade"), QString(), codigo, chaveInteira, pesquisaGeral},
-        {QStringLiteral("Bairro"), QString(), codigo, chaveInteira, pesquisaGeral},
-        {QStringLiteral("Endereço"), QString(), codigo, chaveInteira, pesquisaGeral},
+        {QStringLiteral("Codigo"), QString(), codigo, chaveInteira, {}, numeroLido},
+        {QStringLiteral("Nome"), QStringLiteral("Nome do Cliente/Fornecedo"), QStringLiteral("Nome"), chaveTexto, {}, {}},
+        {QStringLiteral("Fantasia"), QStringLiteral("Fantasia/Cidade"), QStringLiteral("Fantasia"), chaveTexto, {}, {}},
+        {QStringLiteral("Cgc"), QStringLiteral("Tipo/Cgc"), QStringLiteral("Cgc"), cgc, {}, {}},
+        {QStringLiteral("Vendedor / Cidade"), QStringLiteral("Vendedor/Cidade/Nome"), QStringLiteral("Vendedor"), vendedor, {}, {}},
+        {QStringLiteral("Vendedor / Nome"), QStringLiteral("Vendedor/Nome"), QStringLiteral("Vendedor"), vendedor, {}, {}},
+        {QStringLiteral("Fone"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
+        {QStringLiteral("Cidade"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
+        {QStringLiteral("Bairro"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
+        {QStringLiteral("Endereço"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
     };
 }
 
@@ -95,6 +107,21 @@ struct Entrada {
 };
 
 } // namespace
+
+// The side tables' fields this screen reads, until their owners declare them.
+void registraTabelasCadastroClientes()
+{
+    defineSeAusente(tabelaCompacta(QStringLiteral("ObserCli"), QStringLiteral("Filial:I;Cod_CliFor:I;Observacao:M"),
+                                   QStringLiteral("Filial;Cod_CliFor")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("CttCliFo"),
+                                   QStringLiteral("Filial:I;Cod_CliFor:I;Sequencia:SI;Nome:S40;Cargo:S20;Telefone:S15;"
+                                                  "Celular:S15;Email:S50;Aniversario:S4"),
+                                   QStringLiteral("Filial;Cod_CliFor;Sequencia")));
+    QString vencto = QStringLiteral("Filial:SI;Vct_Codigo:SI;Descricao:S20");
+    for (int i = 1; i <= 10; ++i)
+        vencto += QStringLiteral(";VCT_VENC%1:SI").arg(i);
+    defineSeAusente(tabelaCompacta(QStringLiteral("Vencto"), vencto, QStringLiteral("Filial;Vct_Codigo")));
+}
 
 ConfigCadastro configCliFor()
 {
@@ -145,6 +172,8 @@ ConfigCadastro configCliFor()
     const QString entrega = QStringLiteral("Endereco de Entrega  ");
     const Entrada entradas[] = {
         {"Cod_Clifor", "EdCodigo", "Codigo", kPagEndereco, {}, false, 0},
+        {"", "LbCgcEndereco", "CPF/CNPJ", kPagEndereco, {}, true, 0},
+        {"", "LbInscEndereco", "Insc. Estadual", kPagEndereco, {}, true, 0},
         {"NOME", "EdNome", "Nome", kPagEndereco, {}, true, 40},
         {"FANTASIA", "EdFantasia", "Fantasia", kPagEndereco, {}, true, 40},
         {"E_Mail", "EdEmail", "E-mail", kPagEndereco, {}, true, 40},
@@ -185,6 +214,8 @@ ConfigCadastro configCliFor()
         {"DATA_CAD", "MeDataCad", "Data Cadastro", kPagComplementares, {}, true, 0},
         {"Cod_Vend1", "EdVendedor", "Vendedor", kPagComplementares, {}, false, 0},
         {"Cod_Regiao", "EdRegiao", "Região", kPagComplementares, {}, false, 0},
+        {"NumOnLine", "EdNumOnLine", "Num. On Line", kPagComplementares, {}, false, 0},
+        {"Cod_Contab", "DBLCBoxContab", "Cód. Contabil", kPagComplementares, {}, false, 0},
         {"Transf_ICMS", "DbeTransfIcms", "% Transf. ICMS", kPagComplementares, QStringLiteral("Impostos e NF-e"), false, 0},
         {"ICM", "CbIcms", "Não calcular icms com base reduzida", kPagComplementares, QStringLiteral("Impostos e NF-e"), true, 0},
         {"OBSERVACAO", "EdObserv", "Observacao", kPagObservacoes, {}, true, 80},
@@ -192,6 +223,9 @@ ConfigCadastro configCliFor()
         {"Cod_Conc", "EdConceito", "Conceito", kPagCredito, {}, false, 0},
         {"LIMITCRED", "DBEdit8", "Limite Cred", kPagCredito, {}, false, 0},
         {"MAXDIASATR", "EdMaxDiasAtr", "Max. dias atraso", kPagCredito, {}, false, 0},
+        {"Vct_Codigo", "DBLCBoxVenc", "Cond. Pagamento", kPagCredito, {}, false, 0},
+        {"", "LbDiasVenc", "", kPagCredito, {}, true, 0},
+        {"Web_Factoring", "CbWebFactoring", "Cliente Web Factoring", kPagCredito, {}, true, 0},
         {"CODCONTABI", "EdCodContabil2", "Cód. Contabil - 2", kPagContabilidade, {}, false, 0},
     };
     for (const Entrada& e : entradas) {
@@ -209,6 +243,8 @@ ConfigCadastro configCliFor()
         if (k.controle == QLatin1String("EdEmail")) {
             k.caixa = Caixa::Minuscula;
             k.dica = QStringLiteral("Endereco eletronico para correspondencia pela internet");
+        } else if (k.campo.isEmpty() && !k.controle.isEmpty()) {
+            k.somenteLeitura = true; // shown beside the row, never typed
         } else if (k.controle == QLatin1String("EdCodigo") || k.controle == QLatin1String("EdSistema")) {
             k.somenteLeitura = true;
             if (k.controle == QLatin1String("EdSistema"))
@@ -226,7 +262,7 @@ ConfigCadastro configCliFor()
         // each telephone beside its area code.
         static const QStringList aoLado = {"MeNumero", "MeNumeroCob", "MeNumeroEnt", "EdEstado", "EdEstCob", "EdEstEnt",
                                            "EdCepEnd", "EdCepCob", "EdCepEnt", "EdFone1", "EdFone2", "EdFax",
-                                           "EdBaiCob", "EdBaiEnt", "EdBairro"};
+                                           "EdBaiCob", "EdBaiEnt", "EdBairro", "LbInscEndereco", "LbDiasVenc"};
         k.mesmaLinha = aoLado.contains(k.controle);
         const struct {
             const char* controle;
@@ -235,7 +271,8 @@ ConfigCadastro configCliFor()
             const char* descricao;
         } listas[] = {{"EdVendedor", "Vendedor", "Cod_Vende", "NOME_VENDE"},
                       {"EdRegiao", "Regiao", "Cod_Regiao", "Descricao"},
-                      {"EdConceito", "Conceito", "Cod_Conc", "DESC_CONC"}};
+                      {"EdConceito", "Conceito", "Cod_Conc", "DESC_CONC"},
+                      {"DBLCBoxVenc", "Vencto", "Vct_Codigo", "Descricao"}};
         for (const auto& x : listas)
             if (k.controle == QLatin1String(x.controle)) {
                 k.tipo = TipoControle::ComboLookup;
@@ -244,6 +281,45 @@ ConfigCadastro configCliFor()
                 k.descricaoLookup = QString::fromLatin1(x.descricao);
             }
     }
+    // The account code: typed, or chosen among the accounts (of branch 3
+    // on one installation).
+    for (auto& k : c.campos)
+        if (k.controle == QLatin1String("DBLCBoxContab")) {
+            if (instalacao(instalacoes::CliforContaPorEscolha)) {
+                k.tipo = TipoControle::ComboLookup;
+                k.tabelaLookup = QStringLiteral("Contas");
+                k.chaveLookup = QStringLiteral("Cod_Reduz");
+                k.descricaoLookup = QStringLiteral("Nome");
+                if (instalacao(instalacoes::CliforContasDaFilial3))
+                    k.filialLookup = 3;
+            } else {
+                k.controle = QStringLiteral("EdCodContab");
+            }
+        } else if (k.controle == QLatin1String("EdNumOnLine")) {
+            k.visivel = QStringLiteral("numOnLine");
+        } else if (k.controle == QLatin1String("CbWebFactoring")) {
+            k.visivel = QStringLiteral("webFactoring");
+        } else if (k.controle == QLatin1String("EdVendedor")) {
+            k.habilitado = QStringLiteral("vendedor");
+        }
+    c.regras[QStringLiteral("numOnLine")] = [](const CadastroLogica&) { return instalacao(instalacoes::CliforNumOnLine); };
+    c.regras[QStringLiteral("webFactoring")] = [](const CadastroLogica& l) {
+        return l.Tabela.Active() && l.Tabela[QStringLiteral("Cod_Clifor")].AsInteger() > 899999;
+    };
+    c.regras[QStringLiteral("vendedor")] = [](const CadastroLogica& l) {
+        return static_cast<const ClienteLogica&>(l).vendedorLivre();
+    };
+    // Some installations keep the name, trade name, first observation and
+    // CPF/CNPJ of an existing client to their administrators.
+    c.regras[QStringLiteral("dadosPrincipais")] = [](const CadastroLogica& l) {
+        if (!instalacao(instalacoes::CliforDadosSoAdmSup) || l.Modo != QLatin1String("A"))
+            return true;
+        const QString nivel = contexto().NivelUsuario;
+        return nivel == QLatin1String("ADM") || nivel == QLatin1String("SUP");
+    };
+    for (auto& k : c.campos)
+        if (QStringList{"EdNome", "EdFantasia", "EdObserv", "MeCgc"}.contains(k.controle))
+            k.habilitado = QStringLiteral("dadosPrincipais");
     c.regras[QStringLiteral("credito")] = [](const CadastroLogica& l) {
         const bool direito = direitosLigados() && TemPermissaoAtual(QStringLiteral("AcessoCadCliGuiaCredito"), false);
         // An alteration shows it without named rights; an include also to a
@@ -310,6 +386,7 @@ bool ClienteLogica::FormShow()
     const Contexto& c = contexto();
     registraTabelasClifor();
     registraTabelasFilial();
+    registraTabelasCadastroClientes();
     GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("A"), c.UsuarioAtual, QString(),
                     QStringLiteral("Acesso Cad Clifor"));
     Banco& empresa = bancoEmpresa();
@@ -365,6 +442,22 @@ bool ClienteLogica::FormShow()
         dm.TCadCon.SetFiltered(true);
         dm.TCadCon.Open();
 
+        // The side tables: observations and contacts follow the client.
+        for (Table* t : {&tbObsCli, &tbPess}) {
+            t->banco().garanteTabela(t->TableName());
+            t->SetMasterSource(&Tabela, QStringLiteral("Filial;Cod_Clifor"));
+            t->Open();
+        }
+        QList<Table*> listas = {&tbUF, &dm.tbMunic, &tbRamo, &dm.TPaises, &dm.TVencto};
+        if (instalacao(instalacoes::CliforEnquadramento))
+            listas << &tbEnquadra;
+        if (instalacao(instalacoes::CliforGrupoProduto))
+            listas << &dm.Tclprvend;
+        for (Table* t : listas) {
+            t->banco().garanteTabela(t->TableName());
+            t->Open();
+        }
+
         // A first row of branch 0 is the branch 1's (older installations).
         Banco& bl = dm.TLimitCod.banco();
         bl.garanteTabela(QStringLiteral("Limitcod"));
@@ -385,6 +478,7 @@ void ClienteLogica::CarregaCamposTela()
         defineValor(QStringLiteral("MeDataCad"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     if (Tabela.Active() && (Tabela.State() == dsInsert || !Tabela.IsEmpty()))
         defineValor(QStringLiteral("CbIcms"), Tabela[QStringLiteral("ICM")].AsFloat() > 0);
+    atualizaRotulos();
     if (aoCarregarCampos)
         aoCarregarCampos();
 }
@@ -481,6 +575,7 @@ bool ClienteLogica::BotaoIncluirClick()
 
     complementoIncluido_ = false;
     contaPendente_ = false;
+    vendedorTravado_ = false;
     const bool pronto = executaComAviso([&] {
         Banco& e = bancoEmpresa();
         e.garanteTabela(QStringLiteral("FATURCFG"));
@@ -565,8 +660,70 @@ bool ClienteLogica::BotaoAlterarClick()
         Modo.clear();
         return false;
     }
+    vendedorTravado_ = direitosLigados() && TemPermissaoAtual(QStringLiteral("Bloqueia(o)AltVendedorCliFor"), false);
     mudaEstado(true);
     return true;
+}
+
+bool ClienteLogica::entraVendedor()
+{
+    if (!editando() || vendedorTravado_)
+        return false;
+    if (instalacao(instalacoes::CliforSenha103Vendedor) && !senha(103)) {
+        vendedorTravado_ = true;
+        if (aoMudarEstado)
+            aoMudarEstado();
+        return false;
+    }
+    return true;
+}
+
+void ClienteLogica::limpaVendedor()
+{
+    if (editando() && vendedorLivre())
+        Tabela[QStringLiteral("Cod_Vend1")].SetAsInteger(0);
+}
+
+QString ClienteLogica::formataCgc(const QString& cgc)
+{
+    const QString t = cgc.trimmed();
+    if (t.size() == 14)
+        return t.mid(0, 2) + QLatin1Char('.') + t.mid(2, 3) + QLatin1Char('.') + t.mid(5, 3) + QLatin1Char('/') + t.mid(8, 4)
+            + QLatin1Char('-') + t.mid(12, 2);
+    if (t.size() == 11)
+        return t.mid(0, 3) + QLatin1Char('.') + t.mid(3, 3) + QLatin1Char('.') + t.mid(6, 3) + QLatin1Char('-') + t.mid(9, 2);
+    return QString();
+}
+
+QString ClienteLogica::diasParcelas(const QVariant& prazo)
+{
+    if (!prazo.isValid() || prazo.isNull())
+        return QString();
+    Banco& b = dm.TVencto.banco();
+    QStringList colunas;
+    for (int i = 1; i <= 10; ++i)
+        colunas << b.nomeSql(QStringLiteral("VCT_VENC%1").arg(i));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                                .arg(colunas.join(QStringLiteral(", ")), b.nomeSql(QStringLiteral("Vencto")),
+                                     b.nomeSql(QStringLiteral("Filial")), b.nomeSql(QStringLiteral("Vct_Codigo"))),
+                            {contexto().FilialAtual, prazo});
+    QStringList dias;
+    if (q.next())
+        for (int i = 0; i < 10; ++i)
+            if (q.value(i).toInt() > 0) // unused instalments are left out
+                dias << QString::number(q.value(i).toInt());
+    return dias.join(QLatin1Char('/'));
+}
+
+void ClienteLogica::atualizaRotulos()
+{
+    const bool temLinha = Tabela.Active() && (Tabela.State() == dsInsert || !Tabela.IsEmpty());
+    defineValor(QStringLiteral("LbCgcEndereco"), temLinha ? formataCgc(Tabela[QStringLiteral("CGC")].AsString()) : QString());
+    defineValor(QStringLiteral("LbInscEndereco"), temLinha ? Tabela[QStringLiteral("INSC_EST")].AsString() : QString());
+    QString dias;
+    if (temLinha)
+        executaComAviso([&] { dias = diasParcelas(Tabela[QStringLiteral("Vct_Codigo")].Value()); });
+    defineValor(QStringLiteral("LbDiasVenc"), dias);
 }
 
 bool ClienteLogica::ValidaData(const QString& texto)
@@ -808,7 +965,14 @@ bool ClienteLogica::salva()
     const bool gravou = executaComAviso([&] {
         for (const char* n : {"MeNumeroCob", "MeNumeroEnt"})
             defineValor(QString::fromLatin1(n), semBrancos(v(n)));
+        const QVariant webFactoring = t[QStringLiteral("Web_Factoring")].Value();
         escreveValores();
+        // The flag is stored as "S" or "N", and only where the screen shows it.
+        if (regra(QStringLiteral("webFactoring")))
+            t[QStringLiteral("Web_Factoring")].SetAsString(valor(QStringLiteral("CbWebFactoring")).toBool() ? QStringLiteral("S")
+                                                                                                            : QStringLiteral("N"));
+        else
+            t[QStringLiteral("Web_Factoring")].SetValue(webFactoring);
         t[QStringLiteral("ICM")].SetAsFloat(valor(QStringLiteral("CbIcms")).toBool() ? 1 : 0);
         const bool cliente = limites.faixa(CategoriaClientes).contem(codigo)
             || (diverso && instalacao(instalacoes::CliforDiversosSaoClientes));
@@ -875,8 +1039,18 @@ bool ClienteLogica::salva()
     mudaEstado(false);
 
     reparaCategorias();
-    replicaCliente(*this, modo);
+    // The caption shows the target being copied into; the screen takes no
+    // input until the copies end.
+    replicando_ = true;
+    replicaCliente(Tabela.banco(), codigo, modo, [this](int posicao) {
+        titulo_ = QStringLiteral("Cadastro de Clientes ") + QString::number(posicao);
+        if (aoReplicar)
+            aoReplicar();
+    });
+    replicando_ = false;
     titulo_ = QStringLiteral("Cadastro de Clientes");
+    if (aoReplicar)
+        aoReplicar();
     voltaLista(codigo);
     return true;
 }
@@ -1005,15 +1179,56 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     }
     if (QWidget* email = controle(QStringLiteral("EdEmail")))
         email->installEventFilter(this);
+    // The seller: entering it may ask a password; "-" beside it clears it.
+    if (QWidget* vendedor = controle(QStringLiteral("EdVendedor"))) {
+        vendedor->installEventFilter(this);
+        if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("EdVendedor"))) {
+            BotaoLimpaVendedor = new QPushButton(QStringLiteral("-"), vendedor->parentWidget());
+            BotaoLimpaVendedor->setObjectName(QStringLiteral("BotaoLimpaVendedor"));
+            linha->addWidget(BotaoLimpaVendedor);
+            connect(BotaoLimpaVendedor, &QPushButton::clicked, this, [this] {
+                executaComAviso([&] { cliente().limpaVendedor(); });
+            });
+        }
+    }
+    if (auto* contas = qobject_cast<QComboBox*>(controle(QStringLiteral("DBLCBoxContab"))))
+        contas->installEventFilter(this);
+    // The payment term: its list is wide while open; its days beside it.
+    if (auto* prazo = qobject_cast<QComboBox*>(controle(QStringLiteral("DBLCBoxVenc")))) {
+        prazo->view()->setMinimumWidth(500);
+        connect(prazo, qOverload<int>(&QComboBox::activated), this, [this] { mostraRotulos(); });
+    }
+    if (Paginas)
+        connect(Paginas, &QTabWidget::currentChanged, this, [this] {
+            if (this->logica().editando() || this->logica().consultando())
+                mostraRotulos();
+        });
+    cliente().aoReplicar = [this] {
+        // Only the caption changes while the copies run.
+        setEnabled(!cliente().replicando());
+        setWindowTitle(cliente().titulo());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     BotaoExcluir->hide();
     ligaGuardas();
     mostraEstado();
 }
 
+void TFoCadastroCliFor::mostraRotulos()
+{
+    cliente().atualizaRotulos();
+    for (const char* nome : {"LbCgcEndereco", "LbInscEndereco", "LbDiasVenc"})
+        if (auto* e = qobject_cast<QLineEdit*>(controle(QString::fromLatin1(nome))))
+            e->setText(cliente().valor(QString::fromLatin1(nome)).toString());
+}
+
 void TFoCadastroCliFor::estadoMudou(bool /*editando*/)
 {
     setWindowTitle(cliente().titulo());
+    if (BotaoLimpaVendedor)
+        if (QWidget* vendedor = controle(QStringLiteral("EdVendedor")))
+            BotaoLimpaVendedor->setEnabled(vendedor->isEnabled());
     if (CbxSituacao)
         CbxSituacao->setCurrentIndex(int(cliente().situacao()));
     if (EdPesquisa && !logica().editando() && !logica().consultando() && isVisible())
@@ -1023,7 +1238,10 @@ void TFoCadastroCliFor::estadoMudou(bool /*editando*/)
 bool TFoCadastroCliFor::eventFilter(QObject* alvo, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && logica().editando()) {
-        if (alvo == controle(QStringLiteral("DBEdit8")))
+        if (alvo == controle(QStringLiteral("EdVendedor")) || alvo == controle(QStringLiteral("DBLCBoxContab"))) {
+            if (!cliente().entraVendedor() && alvo == controle(QStringLiteral("EdVendedor")))
+                focusNextChild();
+        } else if (alvo == controle(QStringLiteral("DBEdit8")))
             cliente().entraLimite();
         else if (alvo == controle(QStringLiteral("DbeTransfIcms")))
             cliente().entraTransfIcms();

@@ -17,6 +17,10 @@ class TDMClifor;
 /// "Situação do Cliente".
 enum class SituacaoCliente { Todos, Ativos, Inativos };
 
+/// Declares the side tables the screen reads (observations, contacts,
+/// payment terms) until their owners declare them.
+void registraTabelasCadastroClientes();
+
 /// The frame's configuration (read for the current installation).
 ConfigCadastro configCliFor();
 
@@ -70,6 +74,29 @@ public:
     void entraTransfIcms();
     void saiTransfIcms();
 
+    /// A CPF or CNPJ with its usual punctuation; other lengths: empty.
+    static QString formataCgc(const QString& cgc);
+    /// The instalment days of a payment term of the branch, joined by "/".
+    QString diasParcelas(const QVariant& prazo);
+    /// Fills the values shown beside the row: the punctuated CPF/CNPJ and
+    /// state registration, the payment term's days.
+    void atualizaRotulos();
+
+    /// The seller may be changed now (not locked by the right, nor by a
+    /// refused password 103).
+    bool vendedorLivre() const { return !vendedorTravado_; }
+    /// Entering the seller: installation 121 asks password 103, a refusal
+    /// locks it. Returns whether it may be changed.
+    bool entraVendedor();
+    /// "-": the seller cleared.
+    void limpaVendedor();
+
+    /// The screen is copying the saved client into other companies.
+    bool replicando() const { return replicando_; }
+    /// Told before each target and at the end (the window repaints its
+    /// caption and takes no input meanwhile).
+    std::function<void()> aoReplicar;
+
     /// Rows of the list still without a category get the one of their code;
     /// stops at the first code outside every range.
     void reparaCategorias();
@@ -93,6 +120,15 @@ private:
     bool complementoIncluido_ = false; ///< the include added the CLIFOR2 row
     bool contaPendente_ = false;
     QString refCliente_, refFornecedor_;
+    bool vendedorTravado_ = false;
+    bool replicando_ = false;
+    // Side tables the screen reads: observations and contacts of the
+    // current client, states, lines of business.
+    Table tbObsCli{QStringLiteral("ObserCli")};
+    Table tbPess{QStringLiteral("CttCliFo")};
+    Table tbUF{QStringLiteral("UF")};
+    Table tbRamo{QStringLiteral("RamoAtiv")};
+    Table tbEnquadra{QStringLiteral("Enquadra")};
 };
 
 class TFoCadastroCliFor : public FormCadastro {
@@ -107,6 +143,8 @@ public:
     QPushButton* Button10 = nullptr;        ///< "Pesquisa Avançada"
     QPushButton* btnPesqClifor = nullptr;   ///< the look-up beside the search edit
 
+    QPushButton* BotaoLimpaVendedor = nullptr; ///< "-" beside the seller
+
     void Button10Click();
     void btnPesqCliforClick();
 
@@ -116,6 +154,7 @@ protected:
 
 private:
     void ligaGuardas();
+    void mostraRotulos();
 };
 
 /// Registers this area's screens in the form registry.

@@ -20,6 +20,21 @@ inline const QList<int> CliforNaMatriz = {172};
 inline const QList<int> CliforUsuSoClientes = {132, 277};
 /// Operation password 14 on include and alter.
 inline const QList<int> CliforSenha14Edicao = {19};
+/// The product-group sellers are kept per client.
+inline const QList<int> CliforGrupoProduto = {10, 121, 126};
+
+// ---- the screen's fields ---------------------------------------------------------
+/// The account code is chosen among the accounts instead of typed.
+inline const QList<int> CliforContaPorEscolha = {78, 260};
+/// The account choice lists branch 3's accounts, whatever the branch.
+inline const QList<int> CliforContasDaFilial3 = {78};
+/// Entering the seller asks operation password 103; a refusal locks it.
+inline const QList<int> CliforSenha103Vendedor = {121};
+/// "Num. On Line" is shown.
+inline const QList<int> CliforNumOnLine = {123};
+/// Only levels "ADM" and "SUP" alter the name, trade name, first
+/// observation and CPF/CNPJ.
+inline const QList<int> CliforDadosSoAdmSup = {51};
 
 // ---- new codes ---------------------------------------------------------------------
 /// Captions of the code-category dialog's rows.

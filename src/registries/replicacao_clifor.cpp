@@ -126,13 +126,15 @@ ReplicacaoClientes replicacaoDaInstalacao(int fatModNf)
     return r;
 }
 
-QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo)
+QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo, const std::function<void(int)>& aoAlvo)
 {
     const Contexto& c = contexto();
     registraTabelasClifor();
     const bool alteracao = modo == QLatin1String("A");
     QStringList falhas;
-    auto tenta = [&](const QString& alvo, const std::function<void()>& copia) {
+    auto tenta = [&](const QString& alvo, int posicao, const std::function<void()>& copia) {
+        if (aoAlvo)
+            aoAlvo(posicao);
         try {
             copia();
         } catch (const ErroBanco& e) {
@@ -147,7 +149,7 @@ QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo)
         for (const AlvoReplicacao& a : fixa.alvos) {
             if (fixa.lojasIgnoradas.contains(a.loja) || (fixa.pulaLojaAtual && a.loja == c.LojaAtual))
                 continue;
-            tenta(a.diretorio, [&] { copiaPara(origem, a.diretorio, fixa.tabelas, 1, 1, codigo, alteracao); });
+            tenta(a.diretorio, a.loja >= 0 ? a.loja : 1, [&] { copiaPara(origem, a.diretorio, fixa.tabelas, 1, 1, codigo, alteracao); });
         }
     }
 
@@ -160,7 +162,7 @@ QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo)
             const EntradaEmpresa& e = c.TabelaEmpresas[size_t(i)];
             if (e.Loja == atual || e.Diretorio.trimmed().isEmpty() || localDoDiretorio(e.Diretorio) == origem.local())
                 continue;
-            tenta(e.Diretorio, [&] {
+            tenta(e.Diretorio, e.Loja.toInt(), [&] {
                 copiaPara(origem, e.Diretorio, {QStringLiteral("CLIFOR"), QStringLiteral("CLIFOR2")}, c.FilialAtual,
                           c.FilialAtual, codigo, alteracao);
             });
@@ -168,13 +170,8 @@ QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo)
     }
 
     if (c.FatModNf == 78 && c.FilialAtual == 1)
-        tenta(QStringLiteral("Filial 3"), [&] { copiaPara(origem, QString(), {QStringLiteral("CLIFOR")}, 1, 3, codigo, alteracao); });
+        tenta(QStringLiteral("Filial 3"), 3, [&] { copiaPara(origem, QString(), {QStringLiteral("CLIFOR")}, 1, 3, codigo, alteracao); });
     return falhas;
-}
-
-void replicaCliente(ClienteLogica& l, const QString& modo)
-{
-    replicaCliente(l.Tabela.banco(), l.codigoGravado.toLongLong(), modo);
 }
 
 } // namespace krav

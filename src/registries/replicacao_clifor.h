@@ -9,11 +9,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace krav {
 
 class Banco;
-class ClienteLogica;
 
 /// One target folder; `loja` is its store number (-1 none).
 struct AlvoReplicacao {
@@ -38,8 +38,10 @@ ReplicacaoClientes replicacaoDaInstalacao(int fatModNf);
 
 /// Copies the client `codigo` of `origem` after a save in `modo` ("I" or
 /// "A"). Returns the targets that failed (already told to the user).
-QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo);
-/// The registry's call at the end of a save.
-void replicaCliente(ClienteLogica& l, const QString& modo);
+/// `aoAlvo` is told each target's position before it is copied: its store
+/// number, 1 for a folder without one, the branch for a copy within the
+/// table.
+QStringList replicaCliente(Banco& origem, qint64 codigo, const QString& modo,
+                           const std::function<void(int posicao)>& aoAlvo = {});
 
 } // namespace krav

@@ -357,6 +357,7 @@ private:
 
     std::vector<std::pair<const CampoCadastro*, QWidget*>> controles_;
     QHash<QString, QHBoxLayout*> linhas_;
+    QHash<QString, QLabel*> rotulos_; // an entry's caption hides with it
 };
 
 /// Mechanic 1: creates the registry screen of `classe` when none is open

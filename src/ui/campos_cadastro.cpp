@@ -141,7 +141,7 @@ void CadastroLogica::CarregaCamposTela()
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty())
             continue;
-        Field* f = temLinha ? Tabela.FindField(c.campo) : nullptr;
+        Field* f = temLinha && !c.campo.isEmpty() ? Tabela.FindField(c.campo) : nullptr;
         QVariant v;
         if (f && !f->IsNull()) {
             switch (f->DataType()) {
@@ -168,7 +168,7 @@ void CadastroLogica::CarregaCamposTela()
 void CadastroLogica::escreveValores()
 {
     for (const auto& c : cfg_.campos) {
-        if (!c.buffer || c.controle.isEmpty() || !buffer_.contains(c.controle))
+        if (!c.buffer || c.controle.isEmpty() || c.campo.isEmpty() || !buffer_.contains(c.controle))
             continue;
         Field& f = Tabela[c.campo];
         const QVariant v = buffer_.value(c.controle);
@@ -364,8 +364,14 @@ void FormCadastro::montaLista(QWidget* pai, QVBoxLayout* raiz)
         EdPesquisa->setFocus();
     });
     connect(EdPesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!t.isEmpty())
-            logica_->pesquisa(t);
+        if (t.isEmpty() || logica_->pesquisa(t))
+            return;
+        const OrdemPesquisa& o = logica_->config().ordens[size_t(logica_->ordem())];
+        if (o.corrige) {
+            EdPesquisa->setText(o.corrige(t));
+            if (!EdPesquisa->text().isEmpty())
+                logica_->pesquisa(EdPesquisa->text());
+        }
     });
     ComboOrdem->setCurrentIndex(cfg.ordemInicial);
     RotuloPesquisa->setText(cfg.ordens[size_t(cfg.ordemInicial)].rotulo);
@@ -523,9 +529,12 @@ void FormCadastro::montaCampos()
             w->setToolTip(c.dica);
         controles_.emplace_back(&c, w);
         const bool rotuloAParte = c.tipo != TipoControle::Check && c.tipo != TipoControle::Radio;
+        QLabel* rotulo = rotuloAParte && !c.rotulo.isEmpty() ? new QLabel(c.rotulo, pai) : nullptr;
+        if (rotulo)
+            rotulos_.insert(c.controle, rotulo);
         if (c.mesmaLinha && linhaAnterior) {
-            if (rotuloAParte && !c.rotulo.isEmpty())
-                linhaAnterior->addWidget(new QLabel(c.rotulo, pai));
+            if (rotulo)
+                linhaAnterior->addWidget(rotulo);
             linhaAnterior->addWidget(w, 1);
             linhas_.insert(c.controle, linhaAnterior);
             continue;
@@ -533,7 +542,10 @@ void FormCadastro::montaCampos()
         linhaAnterior = new QHBoxLayout;
         linhas_.insert(c.controle, linhaAnterior);
         linhaAnterior->addWidget(w, 1);
-        formaDe(c)->addRow(rotuloAParte ? c.rotulo : QString(), linhaAnterior);
+        if (rotulo)
+            formaDe(c)->addRow(rotulo, linhaAnterior);
+        else
+            formaDe(c)->addRow(QString(), linhaAnterior);
     }
     if (Paginas) {
         for (QWidget* p : paginas)
@@ -562,7 +574,7 @@ void FormCadastro::carregaListas()
             QVariantList valores;
             if (const DefCampo* filial = cfg.campoFilial.isEmpty() ? nullptr : def.campo(cfg.campoFilial)) {
                 sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
-                valores << contexto().FilialAtual;
+                valores << (c->filialLookup >= 0 ? c->filialLookup : contexto().FilialAtual);
             }
             sql += QStringLiteral(" ORDER BY %1").arg(b.nomeSql(descricao->nome));
             QSqlQuery q = b.executa(sql, valores);
@@ -633,8 +645,11 @@ void FormCadastro::mostraValores(bool soLigados)
 void FormCadastro::mostraCampos()
 {
     for (const auto& [c, w] : controles_) {
-        w->setVisible(logica_->campoVisivel(*c));
+        const bool visivel = logica_->campoVisivel(*c);
+        w->setVisible(visivel);
         w->setEnabled(logica_->campoHabilitado(*c));
+        if (QLabel* r = rotulos_.value(c->controle))
+            r->setVisible(visivel);
     }
     if (!Paginas)
         return;

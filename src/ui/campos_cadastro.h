@@ -46,7 +46,9 @@ struct OpcaoFixa {
 
 /// One control of a registry screen.
 struct CampoCadastro {
-    QString campo;    ///< field of the screen's table
+    /// Field of the screen's table; empty: a read-only value the screen
+    /// fills itself (never written back).
+    QString campo;
     QString controle; ///< control name ("EdNome", "MeCgc"); empty: grid only
     QString rotulo;   ///< caption beside the control
     QString dica;     ///< hint (tool tip)
@@ -70,6 +72,8 @@ struct CampoCadastro {
     /// field shown; the rows are those of the branch when the table has the
     /// screen's branch field.
     QString tabelaLookup, chaveLookup, descricaoLookup;
+    /// ComboLookup: the branch whose rows are listed; -1: the current one.
+    int filialLookup = -1;
     QString tituloGrade;   ///< the grid column's title; empty: the caption, else the field
     int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
     QString visivel;       ///< rule name; empty: always
@@ -97,6 +101,8 @@ struct OrdemPesquisa {
     /// When set, entering the search edit runs it instead: it returns the
     /// chosen code (0 or nothing: none), and the order becomes the first.
     std::function<int()> dialogo;
+    /// When the key refuses the text: what the search edit is reset to.
+    std::function<QString(const QString& texto)> corrige;
 };
 
 // ---- helpers, free of widgets ---------------------------------------------

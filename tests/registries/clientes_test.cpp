@@ -93,6 +93,7 @@ protected:
         banco();
         registraTabelasClifor();
         registraTabelasFilial();
+        registraTabelasCadastroClientes();
         gravaLinha("Limitcod", {{"Filial", 1},
                                 {"Cod_IniCli", 1},       {"Cod_FimCli", 899999}, {"UltCod_Cli", 100},
                                 {"Cod_IniVen", 900000},  {"Cod_FimVen", 909999}, {"UltCod_Ven", 900000},
@@ -510,15 +511,22 @@ TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
 
 // ---- replication -------------------------------------------------------------------------
 
-TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
+// One registry shared by the first `quantas` companies; the user in store 01.
+Contexto& empresasComClienteUnico(int quantas)
 {
     Contexto& c = contexto();
     c.ClienteUnico = true;
     c.LojaAtual = 1;
-    c.QuantidadeEmpresas = 3;
+    c.QuantidadeEmpresas = quantas;
     c.TabelaEmpresas[0] = {"01", "EMPRESA", "Matriz"};
     c.TabelaEmpresas[1] = {"02", "LOJA2", "Loja 2"};
     c.TabelaEmpresas[2] = {"03", "LOJA3", "Loja 3"};
+    return c;
+}
+
+TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
+{
+    Contexto& c = empresasComClienteUnico(3);
     {
         auto loja2 = amb().outraConexao("LOJA2");
         loja2->garanteTabela(QStringLiteral("CLIFOR"));
@@ -566,13 +574,169 @@ TEST_P(CadastroClientes, ConjuntoFixoDaConfiguracaoPulaALojaAtual)
     contexto().FatModNf = 500;
     contexto().LojaAtual = 3;
     gravaLinha("CLIFOR2", {{"Filial", 1}, {"Cod_Clifor", 10}, {"Sexo", "F"}});
-    EXPECT_TRUE(replicaCliente(bancoEmpresa(), 10, "I").isEmpty());
+    QList<int> posicoes; // what the caption shows, target by target
+    EXPECT_TRUE(replicaCliente(bancoEmpresa(), 10, "I", [&](int p) { posicoes << p; }).isEmpty());
+    EXPECT_EQ(posicoes, QList<int>({2}));
     auto loja2 = amb().outraConexao("LOJA2");
     EXPECT_EQ(loja2->escalar("SELECT NOME FROM CLIFOR WHERE Filial = 1 AND Cod_Clifor = 10").toString(), "ANA");
     EXPECT_EQ(loja2->escalar("SELECT Sexo FROM CLIFOR2 WHERE Filial = 1 AND Cod_Clifor = 10").toString(), "F");
     auto loja3 = amb().outraConexao("LOJA3");
     loja3->garanteTabela(QStringLiteral("CLIFOR"));
     EXPECT_EQ(loja3->escalar("SELECT COUNT(*) FROM CLIFOR").toInt(), 0);
+}
+
+TEST_P(CadastroClientes, VendedorDadosPorNivelEWebFactoring)
+{
+    auto l = abre();
+    for (const char* t : {"ObserCli", "CttCliFo", "UF", "MUNIC", "RamoAtiv", "PAISES", "Vencto"})
+        EXPECT_TRUE(bancoEmpresa().existeTabela(t)) << t;
+    auto entrada = [&](const char* controle) -> const CampoCadastro& {
+        for (const auto& c : l->config().campos)
+            if (c.controle == controle)
+                return c;
+        throw std::runtime_error(controle);
+    };
+    const CampoCadastro& nome = entrada("EdNome");
+    const CampoCadastro& vendedor = entrada("EdVendedor");
+
+    // Installation 51 keeps the main data of an existing client to "ADM"
+    // and "SUP"; an include that follows types the name again.
+    contexto().FatModNf = 51;
+    contexto().NivelUsuario = "USU";
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_FALSE(l->campoHabilitado(nome));
+    EXPECT_TRUE(l->campoHabilitado(vendedor));
+    l->BotaoCancelarClick();
+    ASSERT_TRUE(inclui(*l, "300"));
+    EXPECT_TRUE(l->campoHabilitado(nome));
+    l->BotaoCancelarClick();
+    contexto().NivelUsuario = "SUP";
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_TRUE(l->campoHabilitado(nome));
+    l->BotaoCancelarClick();
+
+    // Installation 121: entering the seller asks password 103; a refusal
+    // locks it, "-" included, until the next alteration.
+    contexto().FatModNf = 121;
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    l->Tabela["Cod_Vend1"].SetAsInteger(5);
+    senhas_.clear();
+    recusadas_ = {103};
+    EXPECT_FALSE(l->entraVendedor());
+    EXPECT_EQ(senhas_, QList<int>({103}));
+    EXPECT_FALSE(l->campoHabilitado(vendedor));
+    l->limpaVendedor();
+    EXPECT_EQ(l->Tabela["Cod_Vend1"].AsInteger(), 5);
+    l->BotaoCancelarClick();
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_TRUE(l->campoHabilitado(vendedor));
+    recusadas_.clear();
+    EXPECT_TRUE(l->entraVendedor());
+    l->limpaVendedor();
+    EXPECT_EQ(l->Tabela["Cod_Vend1"].AsInteger(), 0);
+    l->BotaoCancelarClick();
+
+    // "Cliente Web Factoring" belongs to codes above 899999, stored as "S"
+    // or "N"; a save of any other client leaves the field alone.
+    contexto().FatModNf = 0;
+    ASSERT_TRUE(inclui(*l, "900005"));
+    EXPECT_TRUE(l->regra("webFactoring"));
+    l->defineValor("EdNome", "FACTOR");
+    l->defineValor("edCodPais", "1058");
+    l->defineValor("CbWebFactoring", true);
+    ASSERT_TRUE(l->BotaoGravarClick());
+    EXPECT_EQ(campo("CLIFOR", "Web_Factoring", 900005).toString(), "S");
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 10));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_FALSE(l->regra("webFactoring"));
+    ASSERT_TRUE(l->BotaoGravarClick());
+    EXPECT_TRUE(campo("CLIFOR", "Web_Factoring", 10).isNull());
+    EXPECT_EQ(l->titulo(), "Cadastro de Clientes");
+}
+
+TEST_P(CadastroClientes, JanelaContasDaFilial3RotulosECodigoLidoAteOErro)
+{
+    // Installation 78 chooses the account among branch 3's; the Address page
+    // punctuates the CPF, the credit page shows the term's days.
+    contexto().FatModNf = 78;
+    registraFormulariosCadastros();
+    gravaLinha("Contas", {{"Filial", 1}, {"Cod_Reduz", 11}, {"Nome", "CONTA DA 1"}});
+    gravaLinha("Contas", {{"Filial", 3}, {"Cod_Reduz", 33}, {"Nome", "CONTA DA 3"}});
+    gravaLinha("Vencto", {{"Filial", 1}, {"Vct_Codigo", 2}, {"VCT_VENC1", 30}, {"VCT_VENC2", 60}, {"VCT_VENC3", 0},
+                          {"Descricao", "30/60"}});
+    bancoEmpresa().executa("UPDATE CLIFOR SET Vct_Codigo = 2 WHERE Cod_Clifor = 10");
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+
+    // Under "Codigo" a text that is not a number is refused and the edit
+    // keeps the number read so far.
+    tela.logica().mudaOrdem(0);
+    tela.ComboOrdem->setCurrentIndex(0);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Codigo invalido").tipo(TipoMensagem::Erro), Botao::Ok);
+        tela.EdPesquisa->setText("2x");
+        emit tela.EdPesquisa->textEdited("2x");
+    }
+    EXPECT_EQ(tela.EdPesquisa->text(), "2");
+    EXPECT_EQ(tela.logica().Tabela["Cod_Clifor"].AsInteger(), 10); // the nearest code
+
+    tela.BotaoAlterar->click();
+    ASSERT_TRUE(tela.logica().editando());
+    auto texto = [&](const char* nome) {
+        auto* e = qobject_cast<QLineEdit*>(tela.controle(nome));
+        return e ? e->text() : QString("<sem %1>").arg(nome);
+    };
+    EXPECT_EQ(texto("LbCgcEndereco"), "123.456.789-09");
+    EXPECT_EQ(texto("LbDiasVenc"), "30/60");
+    auto* contas = qobject_cast<QComboBox*>(tela.controle("DBLCBoxContab"));
+    ASSERT_NE(contas, nullptr);
+    ASSERT_EQ(contas->count(), 1);
+    EXPECT_EQ(contas->itemText(0), "CONTA DA 3");
+    EXPECT_TRUE(tela.controle("EdNumOnLine")->isHidden()); // installation 123's
+    tela.BotaoCancelar->click();
+    tela.close();
+}
+
+TEST_P(CadastroClientes, JanelaMostraOAlvoDaCopiaSemAceitarEntrada)
+{
+    empresasComClienteUnico(2);
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    QStringList vistos; // caption and whether the window takes input, per step
+    auto original = tela.cliente().aoReplicar;
+    tela.cliente().aoReplicar = [&] {
+        original();
+        vistos << tela.windowTitle() + (tela.isEnabled() ? "|livre" : "|ocupada");
+    };
+    ASSERT_TRUE(inclui(tela.cliente(), "300"));
+    tela.cliente().defineValor("EdNome", "JOANA");
+    tela.cliente().defineValor("edCodPais", "1058");
+    ASSERT_TRUE(tela.cliente().BotaoGravarClick());
+    EXPECT_EQ(vistos, QStringList({"Cadastro de Clientes 2|ocupada", "Cadastro de Clientes|livre"}));
+    EXPECT_EQ(tela.windowTitle(), "Cadastro de Clientes");
+    tela.close();
+}
+
+TEST(CadastroClientesTela, CpfCnpjPontuado)
+{
+    const struct {
+        const char* cgc;
+        const char* pontuado;
+    } casos[] = {{"12345678000195", "12.345.678/0001-95"},
+                 {" 12345678909 ", "123.456.789-09"},
+                 {"1234567890", ""},
+                 {"123456780001951", ""},
+                 {"", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ClienteLogica::formataCgc(c.cgc), c.pontuado) << c.cgc;
 }
 
 TEST(ReplicacaoClifor, ConjuntosPadraoDasInstalacoes)
