@@ -9,6 +9,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "registries/TFoCadEmailsClifor.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
 #include "pos/impressora_fiscal.h"
@@ -48,6 +49,7 @@ void ligaAreas()
     };
     impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
     registraFormulariosCadastros();
+    registraFormulariosListasClifor();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();
