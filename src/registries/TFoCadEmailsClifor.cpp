@@ -1,15 +1,18 @@
 #include "registries/TFoCadEmailsClifor.h"
 
 #include "core/contexto.h"
+#include "core/dialogos.h"
 #include "core/formularios.h"
 #include "data/sessao.h"
 #include "registries/painel_lista_detalhe.h"
+#include "ui/cadastro_base.h"
 #include "ui/grade_dados.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -165,6 +168,38 @@ void TFoCadEmailsClifor::BtnSelecionarClick()
 void registraFormulariosListasClifor()
 {
     formularios().registra(ClasseEmailsClifor, [] { return new TFoCadEmailsClifor; });
+}
+
+void ligaEmailsAoCadastro(FormCadastro& f)
+{
+    auto* edit = qobject_cast<QLineEdit*>(f.controle(QStringLiteral("EdEmail")));
+    QHBoxLayout* linha = f.linhaDoControle(QStringLiteral("EdEmail"));
+    if (!edit || !linha)
+        return;
+    auto* mais = new QPushButton(QStringLiteral("+"), &f);
+    mais->setObjectName(QStringLiteral("BotaoMaisEmails"));
+    linha->addWidget(mais);
+    QObject::connect(mais, &QPushButton::clicked, &f, [&f, edit] {
+        CadastroLogica& l = f.logica();
+        if (!l.Tabela.Active() || l.Tabela.IsEmpty())
+            return;
+        const int filial = int(l.Tabela[QStringLiteral("Filial")].AsInteger());
+        const int cliente = int(l.Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
+        EmailNaTela naTela;
+        if (l.editando())
+            naTela = [edit, filial, cliente](int fi, int c, const QString& email) {
+                if (fi != filial || c != cliente || !edit->text().trimmed().isEmpty())
+                    return false;
+                edit->setText(email);
+                edit->setModified(true);
+                return true;
+            };
+        const EmailNaTela antes = defineEmailNaTela(std::move(naTela));
+        TFoCadEmailsClifor janela(&f);
+        janela.mostraCliente(filial, cliente);
+        dialogos().executa(janela);
+        defineEmailNaTela(antes);
+    });
 }
 
 } // namespace krav

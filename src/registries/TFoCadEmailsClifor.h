@@ -53,4 +53,10 @@ private:
 
 void registraFormulariosListasClifor();
 
+class FormCadastro;
+/// The "+" beside the client registry's e-mail edit: the client's further
+/// addresses, modally. While the registry edits the client, a CLIENTE
+/// address fills its empty e-mail edit (the registry's save writes it).
+void ligaEmailsAoCadastro(FormCadastro& cadastro);
+
 } // namespace krav

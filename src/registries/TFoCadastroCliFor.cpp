@@ -1,4 +1,5 @@
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/TFoCadEmailsClifor.h"
 
 #include "core/contexto.h"
 #include "core/digitos.h"
@@ -1005,6 +1006,7 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     }
     if (QWidget* email = controle(QStringLiteral("EdEmail")))
         email->installEventFilter(this);
+    ligaEmailsAoCadastro(*this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     BotaoExcluir->hide();
     ligaGuardas();

@@ -2,6 +2,7 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "registries/TFoCadEmailsClifor.h"
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/codigos_clifor.h"
 #include "registries/pesquisas_clifor.h"
@@ -455,6 +456,47 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
     EXPECT_EQ(AbreCadastroClientesModal(), 300);
     EXPECT_EQ(campo("CLIFOR", "NOME", 300).toString(), "JOANA");
     EXPECT_EQ(campo("CLIFOR", "Cod_Vend1", 300).toInt(), 5);
+}
+
+// While the client is being altered, a CLIENTE address saved from "+" goes
+// into the empty e-mail edit; the client row is not posted behind it.
+TEST_P(CadastroClientes, EmailClienteDoMaisPreencheOEditEmEdicao)
+{
+    registraFormulariosCadastros();
+    DialogosRoteiro roteiro;
+    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) -> int {
+        auto& tela = static_cast<TFoCadastroCliFor&>(d);
+        tela.logica().autorizaSenha = [](int) { return true; };
+        tela.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+        tela.BotaoAlterar->click();
+        EXPECT_TRUE(tela.logica().editando());
+        auto* mais = tela.findChild<QPushButton*>("BotaoMaisEmails");
+        auto* email = qobject_cast<QLineEdit*>(tela.controle("EdEmail"));
+        if (!mais || !email) {
+            ADD_FAILURE() << "sem o botão + ou o edit do e-mail";
+            return int(QDialog::Rejected);
+        }
+        DialogosRoteiro dentro;
+        dentro.dialogo(ClasseEmailsClifor, [](QDialog& e) {
+            auto& w = dynamic_cast<TFoCadEmailsClifor&>(e);
+            DialogosRoteiro aviso;
+            aviso.mensagem(Casa::contem("adicionado ao cadastro do cliente"), Botao::Ok);
+            EXPECT_TRUE(w.logica().incluir());
+            w.logica().tabela()["Tipo"].SetAsString("0");
+            w.logica().tabela()["Email"].SetAsString("b@x.com");
+            EXPECT_TRUE(w.logica().gravar());
+            return int(QDialog::Rejected);
+        });
+        mais->click();
+        EXPECT_EQ(email->text(), "b@x.com");
+        EXPECT_EQ(campo("CLIFOR", "COALESCE(E_Mail, '')", 20).toString(), "");
+        tela.BotaoCancelarClick();
+        tela.close();
+        return int(QDialog::Accepted);
+    });
+    AbreCadastroClientesModal();
 }
 
 TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
