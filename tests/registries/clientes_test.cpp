@@ -118,6 +118,23 @@ protected:
         gravaLinha("CLIFOR", {{"Filial", filial}, {"Cod_Clifor", codigo}, {"NOME", nome}, {"Tipo", tipo},
                               {"CGC", cgc}, {"Ativo", true}, {"Cod_Pais", "1058"}});
     }
+    /// Opens the registry modally, shown with every password granted, runs
+    /// `passo` on it and closes it; the modal call's result.
+    static int naTela(const std::function<void(TFoCadastroCliFor&)>& passo)
+    {
+        registraFormulariosCadastros();
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("FoCadastroCliFor", [&](QDialog& d) -> int {
+            auto& tela = static_cast<TFoCadastroCliFor&>(d);
+            tela.logica().autorizaSenha = [](int) { return true; };
+            tela.show();
+            QApplication::processEvents();
+            passo(tela);
+            tela.close();
+            return int(QDialog::Accepted);
+        });
+        return AbreCadastroClientesModal();
+    }
     static QVariant campo(const QString& tabela, const QString& nome, int codigo, int filial = 1)
     {
         QSqlQuery q = bancoEmpresa().executa(
@@ -420,20 +437,14 @@ TEST_P(CadastroClientes, UsuarioUsuVeSoClientesEmQualquerSituacao)
 
 TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
 {
-    registraFormulariosCadastros();
     gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 5}, {"NOME_VENDE", "VITOR"}});
     gravaLinha("Vendedor", {{"Filial", 2}, {"Cod_Vende", 6}, {"NOME_VENDE", "OUTRA FILIAL"}});
-    DialogosRoteiro roteiro;
-    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) -> int {
-        auto& tela = static_cast<TFoCadastroCliFor&>(d);
-        tela.logica().autorizaSenha = [](int) { return true; };
-        tela.show();
-        QApplication::processEvents();
+    const int codigo = naTela([](TFoCadastroCliFor& tela) {
         EXPECT_EQ(tela.Grade->modelo().rowCount(), 3);
         auto* vendedor = qobject_cast<QComboBox*>(tela.controle("EdVendedor"));
         if (!vendedor) {
             ADD_FAILURE() << "sem a lista de vendedores";
-            return int(QDialog::Rejected);
+            return;
         }
         EXPECT_EQ(vendedor->count(), 1); // the branch's sellers
         EXPECT_EQ(vendedor->itemText(0), "VITOR");
@@ -450,10 +461,8 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
         emit vendedor->activated(0);
         tela.BotaoGravar->click();
         EXPECT_FALSE(tela.logica().editando());
-        tela.close();
-        return int(QDialog::Accepted);
     });
-    EXPECT_EQ(AbreCadastroClientesModal(), 300);
+    EXPECT_EQ(codigo, 300);
     EXPECT_EQ(campo("CLIFOR", "NOME", 300).toString(), "JOANA");
     EXPECT_EQ(campo("CLIFOR", "Cod_Vend1", 300).toInt(), 5);
 }
@@ -462,13 +471,7 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
 // into the empty e-mail edit; the client row is not posted behind it.
 TEST_P(CadastroClientes, EmailClienteDoMaisPreencheOEditEmEdicao)
 {
-    registraFormulariosCadastros();
-    DialogosRoteiro roteiro;
-    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) -> int {
-        auto& tela = static_cast<TFoCadastroCliFor&>(d);
-        tela.logica().autorizaSenha = [](int) { return true; };
-        tela.show();
-        QApplication::processEvents();
+    naTela([](TFoCadastroCliFor& tela) {
         EXPECT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
         tela.BotaoAlterar->click();
         EXPECT_TRUE(tela.logica().editando());
@@ -476,7 +479,7 @@ TEST_P(CadastroClientes, EmailClienteDoMaisPreencheOEditEmEdicao)
         auto* email = qobject_cast<QLineEdit*>(tela.controle("EdEmail"));
         if (!mais || !email) {
             ADD_FAILURE() << "sem o botão + ou o edit do e-mail";
-            return int(QDialog::Rejected);
+            return;
         }
         DialogosRoteiro dentro;
         dentro.dialogo(ClasseEmailsClifor, [](QDialog& e) {
@@ -493,10 +496,7 @@ TEST_P(CadastroClientes, EmailClienteDoMaisPreencheOEditEmEdicao)
         EXPECT_EQ(email->text(), "b@x.com");
         EXPECT_EQ(campo("CLIFOR", "COALESCE(E_Mail, '')", 20).toString(), "");
         tela.BotaoCancelarClick();
-        tela.close();
-        return int(QDialog::Accepted);
     });
-    AbreCadastroClientesModal();
 }
 
 TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
