@@ -10,6 +10,7 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "registries/TFoCadEmailsClifor.h"
+#include "registries/TfoCadEnderecos.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
 #include "pos/impressora_fiscal.h"
@@ -50,6 +51,7 @@ void ligaAreas()
     impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
     registraFormulariosCadastros();
     registraFormulariosListasClifor();
+    registraFormulariosEnderecos();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

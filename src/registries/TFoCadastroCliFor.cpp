@@ -1,5 +1,6 @@
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/TFoCadEmailsClifor.h"
+#include "registries/TfoCadEnderecos.h"
 
 #include "core/contexto.h"
 #include "core/digitos.h"
@@ -1007,6 +1008,7 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     if (QWidget* email = controle(QStringLiteral("EdEmail")))
         email->installEventFilter(this);
     ligaEmailsAoCadastro(*this);
+    ligaEnderecosAoCadastro(*this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     BotaoExcluir->hide();
     ligaGuardas();

@@ -4,6 +4,7 @@
 #include "data/sessao.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/TfoCadEnderecos.h"
 #include "registries/codigos_clifor.h"
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"
@@ -496,6 +497,26 @@ TEST_P(CadastroClientes, EmailClienteDoMaisPreencheOEditEmEdicao)
         EXPECT_EQ(email->text(), "b@x.com");
         EXPECT_EQ(campo("CLIFOR", "COALESCE(E_Mail, '')", 20).toString(), "");
         tela.BotaoCancelarClick();
+    });
+}
+
+TEST_P(CadastroClientes, MaisEnderecosComecaNoClienteDoCadastro)
+{
+    naTela([](TFoCadastroCliFor& tela) {
+        EXPECT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+        auto* mais = tela.findChild<QPushButton*>("Button12");
+        if (!mais) {
+            ADD_FAILURE() << "sem o botão + Endereços";
+            return;
+        }
+        DialogosRoteiro dentro;
+        dentro.dialogo("TfoCadEnderecos", [](QDialog& e) {
+            auto& w = dynamic_cast<TfoCadEnderecos&>(e);
+            w.show();
+            EXPECT_EQ(w.escolha().atual(), (QVariantList{1, 20}));
+            return int(QDialog::Rejected);
+        });
+        mais->click();
     });
 }
 

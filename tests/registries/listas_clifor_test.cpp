@@ -3,6 +3,7 @@
 #include "core/formularios.h"
 #include "data/modulos/dm_clifor.h"
 #include "registries/TFoCadEmailsClifor.h"
+#include "registries/TfoCadEnderecos.h"
 #include "registries/ajudas_endereco.h"
 #include "registries/listas_clifor.h"
 #include "registries/painel_lista_detalhe.h"
@@ -11,6 +12,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 #include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -330,5 +332,55 @@ TEST_P(ListasCliente, MunicipiosDoEstado)
     EXPECT_TRUE(filtraMunicipiosDoEstado(munic, "RS"));
     EXPECT_EQ(codigos(), (QStringList{"4304606", "4313409"}));
 }
+
+} // namespace
+
+namespace {
+
+class JanelaEnderecos : public ListasCliente {};
+
+TEST_P(JanelaEnderecos, DoCadastroComecaNoClienteDoCadastro)
+{
+    for (const auto& [codigo, nome] : {std::pair{5, "Zeca"}, {7, "Ana"}})
+        gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", codigo}, {"NOME", nome}});
+    TfoCadEnderecos w;
+    w.tag = 1;
+    w.clienteRegistro = 7;
+    w.show();
+    EXPECT_EQ(w.escolha().atual(), (QVariantList{1, 7}));
+    EXPECT_EQ(w.Edit1->text(), "7");
+    w.btOKClick();
+    ASSERT_TRUE(w.lista().incluir());
+    EXPECT_EQ(w.lista().tabela()["Cod_Clifor"].AsInteger(), 7);
+    EXPECT_TRUE(w.lista().gravar());
+}
+
+TEST_P(JanelaEnderecos, TelefonesNumeradosPorEndereco)
+{
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 5}, {"NOME", "Zeca"}});
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 6}, {"NOME", "Sem Endereco"}});
+    for (int codigo : {1, 2})
+        gravaLinha("Endereco", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Codigo", codigo}, {"Endereco", "Rua"}});
+    TfoCadEnderecos w(true);
+    w.show();
+    ASSERT_TRUE(w.escolha().buscaCodigo("6"));
+    w.btOKClick();
+    EXPECT_FALSE(w.lista().incluir()); // no address: no telephone
+    w.btVoltarClick();
+    ASSERT_TRUE(w.escolha().buscaCodigo("5"));
+    w.btOKClick();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(w.lista().incluir());
+        ASSERT_TRUE(w.lista().gravar());
+    }
+    w.GradeEnderecos->setCurrentIndex(w.GradeEnderecos->model()->index(1, 0));
+    EXPECT_TRUE(w.lista().vazia()); // the second address shows its own telephones
+    ASSERT_TRUE(w.lista().incluir());
+    ASSERT_TRUE(w.lista().gravar());
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Telefone WHERE Cod_End = 2 AND Codigo = 1").toInt(), 1);
+    EXPECT_EQ(banco().escalar("SELECT MAX(Codigo) FROM Telefone WHERE Cod_End = 1").toInt(), 2);
+}
+
+KRAV_NOS_DOIS_MOTORES(JanelaEnderecos);
 
 } // namespace
