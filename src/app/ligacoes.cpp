@@ -9,6 +9,8 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "registries/TFoCadEmailsClifor.h"
+#include "registries/TfoCadEnderecos.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
 #include "pos/impressora_fiscal.h"
@@ -50,6 +52,8 @@ void ligaAreas()
     impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
     registraFormulariosCadastros();
     registraFormulariosRelClientes();
+    registraFormulariosListasClifor();
+    registraFormulariosEnderecos();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

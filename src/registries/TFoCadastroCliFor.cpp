@@ -1,4 +1,6 @@
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/TFoCadEmailsClifor.h"
+#include "registries/TfoCadEnderecos.h"
 
 #include "core/contexto.h"
 #include "core/digitos.h"
@@ -10,6 +12,7 @@
 #include "data/sessao.h"
 #include "registries/codigos_clifor.h"
 #include "registries/instalacoes_cadastros.h"
+#include "registries/listas_clifor.h"
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"
 #include "print/selecao_multipla.h"
@@ -111,12 +114,7 @@ struct Entrada {
 // The side tables' fields this screen reads, until their owners declare them.
 void registraTabelasCadastroClientes()
 {
-    defineSeAusente(tabelaCompacta(QStringLiteral("ObserCli"), QStringLiteral("Filial:I;Cod_CliFor:I;Observacao:M"),
-                                   QStringLiteral("Filial;Cod_CliFor")));
-    defineSeAusente(tabelaCompacta(QStringLiteral("CttCliFo"),
-                                   QStringLiteral("Filial:I;Cod_CliFor:I;Sequencia:SI;Nome:S40;Cargo:S20;Telefone:S15;"
-                                                  "Celular:S15;Email:S50;Aniversario:S4"),
-                                   QStringLiteral("Filial;Cod_CliFor;Sequencia")));
+    defineTabelasListasClifor();
     QString vencto = QStringLiteral("Filial:SI;Vct_Codigo:SI;Descricao:S20");
     for (int i = 1; i <= 10; ++i)
         vencto += QStringLiteral(";VCT_VENC%1:SI").arg(i);
@@ -1209,6 +1207,8 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
         setWindowTitle(cliente().titulo());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    ligaEmailsAoCadastro(*this);
+    ligaEnderecosAoCadastro(*this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     BotaoExcluir->hide();
     ligaGuardas();

@@ -2,7 +2,9 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "registries/TFoCadEmailsClifor.h"
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/TfoCadEnderecos.h"
 #include "registries/codigos_clifor.h"
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"
@@ -117,6 +119,23 @@ protected:
     {
         gravaLinha("CLIFOR", {{"Filial", filial}, {"Cod_Clifor", codigo}, {"NOME", nome}, {"Tipo", tipo},
                               {"CGC", cgc}, {"Ativo", true}, {"Cod_Pais", "1058"}});
+    }
+    /// Opens the registry modally, shown with every password granted, runs
+    /// `passo` on it and closes it; the modal call's result.
+    static int naTela(const std::function<void(TFoCadastroCliFor&)>& passo)
+    {
+        registraFormulariosCadastros();
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("FoCadastroCliFor", [&](QDialog& d) -> int {
+            auto& tela = static_cast<TFoCadastroCliFor&>(d);
+            tela.logica().autorizaSenha = [](int) { return true; };
+            tela.show();
+            QApplication::processEvents();
+            passo(tela);
+            tela.close();
+            return int(QDialog::Accepted);
+        });
+        return AbreCadastroClientesModal();
     }
     static QVariant campo(const QString& tabela, const QString& nome, int codigo, int filial = 1)
     {
@@ -420,20 +439,14 @@ TEST_P(CadastroClientes, UsuarioUsuVeSoClientesEmQualquerSituacao)
 
 TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
 {
-    registraFormulariosCadastros();
     gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 5}, {"NOME_VENDE", "VITOR"}});
     gravaLinha("Vendedor", {{"Filial", 2}, {"Cod_Vende", 6}, {"NOME_VENDE", "OUTRA FILIAL"}});
-    DialogosRoteiro roteiro;
-    roteiro.dialogo("FoCadastroCliFor", [](QDialog& d) -> int {
-        auto& tela = static_cast<TFoCadastroCliFor&>(d);
-        tela.logica().autorizaSenha = [](int) { return true; };
-        tela.show();
-        QApplication::processEvents();
+    const int codigo = naTela([](TFoCadastroCliFor& tela) {
         EXPECT_EQ(tela.Grade->modelo().rowCount(), 3);
         auto* vendedor = qobject_cast<QComboBox*>(tela.controle("EdVendedor"));
         if (!vendedor) {
             ADD_FAILURE() << "sem a lista de vendedores";
-            return int(QDialog::Rejected);
+            return;
         }
         EXPECT_EQ(vendedor->count(), 1); // the branch's sellers
         EXPECT_EQ(vendedor->itemText(0), "VITOR");
@@ -450,12 +463,62 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
         emit vendedor->activated(0);
         tela.BotaoGravar->click();
         EXPECT_FALSE(tela.logica().editando());
-        tela.close();
-        return int(QDialog::Accepted);
     });
-    EXPECT_EQ(AbreCadastroClientesModal(), 300);
+    EXPECT_EQ(codigo, 300);
     EXPECT_EQ(campo("CLIFOR", "NOME", 300).toString(), "JOANA");
     EXPECT_EQ(campo("CLIFOR", "Cod_Vend1", 300).toInt(), 5);
+}
+
+// While the client is being altered, a CLIENTE address saved from "+" goes
+// into the empty e-mail edit; the client row is not posted behind it.
+TEST_P(CadastroClientes, EmailClienteDoMaisPreencheOEditEmEdicao)
+{
+    naTela([](TFoCadastroCliFor& tela) {
+        EXPECT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+        tela.BotaoAlterar->click();
+        EXPECT_TRUE(tela.logica().editando());
+        auto* mais = tela.findChild<QPushButton*>("BotaoMaisEmails");
+        auto* email = qobject_cast<QLineEdit*>(tela.controle("EdEmail"));
+        if (!mais || !email) {
+            ADD_FAILURE() << "sem o botão + ou o edit do e-mail";
+            return;
+        }
+        DialogosRoteiro dentro;
+        dentro.dialogo(ClasseEmailsClifor, [](QDialog& e) {
+            auto& w = dynamic_cast<TFoCadEmailsClifor&>(e);
+            DialogosRoteiro aviso;
+            aviso.mensagem(Casa::contem("adicionado ao cadastro do cliente"), Botao::Ok);
+            EXPECT_TRUE(w.logica().incluir());
+            w.logica().tabela()["Tipo"].SetAsString("0");
+            w.logica().tabela()["Email"].SetAsString("b@x.com");
+            EXPECT_TRUE(w.logica().gravar());
+            return int(QDialog::Rejected);
+        });
+        mais->click();
+        EXPECT_EQ(email->text(), "b@x.com");
+        EXPECT_EQ(campo("CLIFOR", "COALESCE(E_Mail, '')", 20).toString(), "");
+        tela.BotaoCancelarClick();
+    });
+}
+
+TEST_P(CadastroClientes, MaisEnderecosComecaNoClienteDoCadastro)
+{
+    naTela([](TFoCadastroCliFor& tela) {
+        EXPECT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+        auto* mais = tela.findChild<QPushButton*>("Button12");
+        if (!mais) {
+            ADD_FAILURE() << "sem o botão + Endereços";
+            return;
+        }
+        DialogosRoteiro dentro;
+        dentro.dialogo("TfoCadEnderecos", [](QDialog& e) {
+            auto& w = dynamic_cast<TfoCadEnderecos&>(e);
+            w.show();
+            EXPECT_EQ(w.escolha().atual(), (QVariantList{1, 20}));
+            return int(QDialog::Rejected);
+        });
+        mais->click();
+    });
 }
 
 TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
