@@ -183,6 +183,8 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     for (QWidget* w : {static_cast<QWidget*>(EdPesquisa), static_cast<QWidget*>(DBData),
                        static_cast<QWidget*>(Dbg_FoIncNota)})
         w->installEventFilter(this);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->installEventFilter(this);
     setMouseTracking(true);
 }
 
@@ -301,6 +303,13 @@ bool TFoIncNota::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
+        // The buttons are not auto-default (Enter in the fields must not
+        // press the first of them), so Enter on the one with the focus,
+        // where Enter in the fields takes the user, presses it here.
+        if (auto* b = qobject_cast<QPushButton*>(o); b && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+            b->click();
+            return true;
+        }
         if (o == EdPesquisa && k == Qt::Key_F5) {
             pesquisaCliente();
             return true;

@@ -266,7 +266,8 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 8);
         tecla(d.EdPesquisa, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
-        tecla(d.BotaoConfirma, Qt::Key_Space);
+        // Enter again presses the button the first Enter focused.
+        tecla(d.BotaoConfirma, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
         EXPECT_EQ(DMMovPed().TNotas["Cod_Clifor"].AsInteger(), 8);
     }
