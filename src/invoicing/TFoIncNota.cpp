@@ -140,7 +140,7 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
 
     // Show.
     logica.mostra();
-    DBNota->setReadOnly(!logica.numeroEditavel);
+    DBNota->setSomenteLeitura(!logica.numeroEditavel);
     ComboBox1->setCurrentText(logica.ordem);
     LabelPesquisa->setText(logica.rotulo);
     DBLookupComboBox1->setVisible(logica.lojaVisivel);

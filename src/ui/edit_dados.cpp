@@ -33,7 +33,7 @@ Field* EditDados::field() const
 void EditDados::mostraCampo()
 {
     Field* f = field();
-    setReadOnly(!f);
+    setReadOnly(!f || somenteLeitura_);
     setMaxLength(f && f->DataType() == TipoCampo::String && f->Size() > 0 ? f->Size() : 32767);
     setText(f ? textoDoCampo(*f) : QString());
 }
@@ -59,6 +59,12 @@ bool EditDados::gravaTexto()
         selectAll();
     }
     return ok;
+}
+
+void EditDados::setSomenteLeitura(bool sim)
+{
+    somenteLeitura_ = sim;
+    setReadOnly(!field() || sim);
 }
 
 void EditDados::avisoDataSet(DataSet&, AvisoDataSet a)

@@ -32,6 +32,10 @@ public:
     bool gravaTexto();
     /// Shows the field's value again, dropping what was typed.
     void mostraCampo();
+    /// Read-only by the screen's choice, kept when the field is shown again
+    /// (QLineEdit::setReadOnly alone is undone by the next change of the
+    /// dataset).
+    void setSomenteLeitura(bool sim);
 
 private:
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
@@ -39,6 +43,7 @@ private:
     VinculoDataSet vinculo_{this};
     QString nomeCampo_;
     bool gravando_ = false;
+    bool somenteLeitura_ = false;
 };
 
 } // namespace krav

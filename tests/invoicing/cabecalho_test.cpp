@@ -1,6 +1,7 @@
 #include "fatura_fixture.h"
 #include "invoicing/TFoIncNota.h"
 #include "invoicing/TfoEscolheNota.h"
+#include "ui/edit_dados.h"
 #include "support/dialogos_roteiro.h"
 #include "support/qt_gtest.h"
 
@@ -262,6 +263,13 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         d.show();
         QApplication::setActiveWindow(&d);
         EXPECT_TRUE(d.EdPesquisa->hasFocus());
+        // The number this installation does not let the user type stays
+        // closed when the type changes the header.
+        EXPECT_TRUE(d.DBNota->isReadOnly());
+        tecla(d.DbTipo, Qt::Key_Down);
+        EXPECT_EQ(DMMovPed().TNotas["Tipo_Nota"].AsInteger(), 2);
+        EXPECT_TRUE(d.DBNota->isReadOnly());
+        tecla(d.DbTipo, Qt::Key_Up);
         digita(d.EdPesquisa, "AL");
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 8);
         tecla(d.EdPesquisa, Qt::Key_Return);
