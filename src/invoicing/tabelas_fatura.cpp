@@ -12,8 +12,6 @@ void registraTabelasFatura()
 {
     registraTabelasMovPed();
     defineTabelasSaldoCliente();
-    defineSeAusente(tabelaCompacta(QStringLiteral("RamoAtiv"), QStringLiteral("Codigo:SI;Descricao:S40"),
-                                   QStringLiteral("Codigo")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Lojas"), QStringLiteral("Filial:SI;Cod_Clifor:I;Loja:SI;Nome:S40"),
                                    QStringLiteral("Filial;Cod_Clifor;Loja")));
 }

@@ -118,7 +118,8 @@ void defineTabelas()
                        QStringLiteral("Filial;Nivel%1").arg(n));
     // One row per renewal of a client's registration.
     defineCompacta(QStringLiteral("RenovCli"), "Filial:SI;Cod_Clifor:I;Data_Renov:D;Hora_Renov:T;Usuario:S6", QString());
-    defineCompacta(QStringLiteral("RamoAtiv"), "Cod_RamoAtiv:I;Descricao:S40", QStringLiteral("Cod_RamoAtiv"),
+    // Lines of business; clients point at them by Cod_RamoAtiv.
+    defineCompacta(QStringLiteral("RamoAtiv"), "Codigo:SI;Descricao:S40", QStringLiteral("Codigo"),
                    {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("Descricao"), true)});
     defineCompacta(QStringLiteral("Regiao"), "Cod_Regiao:SI;Descricao:S30", QStringLiteral("Cod_Regiao"),
                    {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("Descricao"), true)});
