@@ -1321,6 +1321,9 @@ void TFoCadastroCliFor::btnPesqCliforClick()
 void registraFormulariosCadastros()
 {
     formularios().registra(QStringLiteral("TFoCadastroCliFor"), [] { return new TFoCadastroCliFor; });
+    // The word search the invoice and order headers open with F5.
+    formularios().registra(QStringLiteral("TfoConsClientePedido"),
+                           [] { return new DialogoPesquisaClifor(TipoPesquisaClifor::PorPalavras); });
 }
 
 int AbreCadastroClientesModal(QWidget* pai)

@@ -257,6 +257,9 @@ void DialogoPesquisaClifor::escolhe()
         return;
     contexto().ClientePesquisado = int(d[QStringLiteral("COD_CLIFOR")].AsInteger());
     contexto().NomeClientePesquisado = d[QStringLiteral("NOME")].AsString();
+    // Callers that open it through the form registry read the choice here.
+    setProperty("ClientePesquisado", contexto().ClientePesquisado);
+    setProperty("NomeClientePesquisado", contexto().NomeClientePesquisado);
     accept();
 }
 

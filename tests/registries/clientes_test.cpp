@@ -1,4 +1,5 @@
 #include "core/contexto.h"
+#include "core/formularios.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace krav;
 using teste::Casa;
@@ -554,6 +556,18 @@ TEST_P(CadastroClientes, PesquisasComAspasPorCentoESublinhado)
         d.EdPesquisa->setText("silva maria");
         d.filtra();
         EXPECT_EQ(nomes(d.dados()), QStringList({"MARIA DA SILVA"}));
+    }
+    {
+        // The headers' F5 reaches it through the form registry and reads the pick from it.
+        registraFormulariosCadastros();
+        std::unique_ptr<QObject> o(formularios().cria("TfoConsClientePedido"));
+        auto* d = qobject_cast<DialogoPesquisaClifor*>(o.get());
+        ASSERT_NE(d, nullptr);
+        d->EdPesquisa->setText("maria");
+        d->filtra();
+        d->escolhe();
+        EXPECT_EQ(d->property("NomeClientePesquisado").toString(), "MARIA DA SILVA");
+        EXPECT_EQ(d->property("ClientePesquisado").toInt(), contexto().ClientePesquisado);
     }
     {
         // The general search: every branch, a prefix ignoring case is one seek.
