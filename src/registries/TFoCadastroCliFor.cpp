@@ -1235,6 +1235,10 @@ void TFoCadastroCliFor::estadoMudou(bool /*editando*/)
         EdPesquisa->setFocus();
 }
 
+// Without it the focus stays on whatever followed the disabled
+// "Incluir"/"Alterar" (the e-mail "+"), and Enter opened that.
+QWidget* TFoCadastroCliFor::controleFoco() { return controle(QStringLiteral("EdNome")); }
+
 bool TFoCadastroCliFor::eventFilter(QObject* alvo, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && logica().editando()) {

@@ -150,6 +150,7 @@ public:
 
 protected:
     void estadoMudou(bool editando) override;
+    QWidget* controleFoco() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:

@@ -456,6 +456,7 @@ TEST_P(CadastroClientes, JanelaModalDevolveOClienteGravado)
         dentro.entrada(Casa::texto("Codigo"), QString("300"));
         tela.BotaoIncluir->click();
         auto* nome = qobject_cast<QLineEdit*>(tela.controle("EdNome"));
+        EXPECT_EQ(tela.focusWidget(), nome); // typing starts on the name
         nome->setText("joana");
         tela.logica().maiusculas = true;
         emit nome->textEdited("joana");
