@@ -1258,6 +1258,22 @@ bool TFoCadastroCliFor::eventFilter(QObject* alvo, QEvent* e)
     return FormCadastro::eventFilter(alvo, e);
 }
 
+void TFoCadastroCliFor::aoSair(QLineEdit* e, std::function<void()> guarda)
+{
+    // A message the guard shows takes the focus from the field, which ends
+    // its editing again: the guard must not run a second time inside itself.
+    connect(e, &QLineEdit::editingFinished, this, [this, guarda = std::move(guarda)] {
+        if (guardaAtiva_)
+            return;
+        guardaAtiva_ = true;
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{guardaAtiva_};
+        guarda();
+    });
+}
+
 void TFoCadastroCliFor::ligaGuardas()
 {
     // The guards run once the field has taken what was typed.
@@ -1266,7 +1282,7 @@ void TFoCadastroCliFor::ligaGuardas()
         if (QLineEdit* e = edit(nome))
             e->installEventFilter(this);
     if (QLineEdit* e = edit("DBEdit8"))
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+        aoSair(e, [this, e] {
             const bool cancelar = BotaoCancelar->hasFocus();
             executaComAviso([&] {
                 if (!cliente().saiLimite(cancelar))
@@ -1274,14 +1290,14 @@ void TFoCadastroCliFor::ligaGuardas()
             });
         });
     if (QLineEdit* e = edit("DbeTransfIcms"))
-        connect(e, &QLineEdit::editingFinished, this, [this] { executaComAviso([&] { cliente().saiTransfIcms(); }); });
+        aoSair(e, [this] { executaComAviso([&] { cliente().saiTransfIcms(); }); });
     if (QLineEdit* e = edit("MeCgc"))
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+        aoSair(e, [this, e] {
             if (logica().editando() && !cliente().verificaCgc(e->text()))
                 e->setFocus();
         });
     if (QLineEdit* e = edit("MeDataCad"))
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+        aoSair(e, [this, e] {
             if (logica().editando() && !e->text().remove(QLatin1Char('/')).trimmed().isEmpty()
                 && !ClienteLogica::ValidaData(e->text()))
                 e->setFocus();

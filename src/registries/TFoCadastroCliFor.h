@@ -10,6 +10,9 @@
 
 #include "ui/cadastro_base.h"
 
+#include <QLineEdit>
+#include <functional>
+
 namespace krav {
 
 class TDMClifor;
@@ -155,7 +158,10 @@ protected:
 
 private:
     void ligaGuardas();
+    void aoSair(QLineEdit* e, std::function<void()> guarda);
     void mostraRotulos();
+
+    bool guardaAtiva_ = false;
 };
 
 /// Registers this area's screens in the form registry.
