@@ -471,6 +471,16 @@ QSqlQuery Banco::executa(const QString& sql, const QVariantList& valores)
     return q;
 }
 
+QSqlQuery Banco::executaPreparada(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q = prepara(sql);
+    for (int k = 0; k < valores.size(); ++k)
+        q.bindValue(k, paraMotor(valores[k]));
+    if (!q.exec())
+        lancaErro(q, sql);
+    return q;
+}
+
 QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q = executa(sql, valores);

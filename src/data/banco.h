@@ -60,6 +60,9 @@ public:
     QSqlQuery prepara(const QString& sql);
     /// Runs a statement with positional values; throws ErroBanco.
     QSqlQuery executa(const QString& sql, const QVariantList& valores = {});
+    /// The same through the connection's cache of prepared statements, for
+    /// statements a routine repeats often.
+    QSqlQuery executaPreparada(const QString& sql, const QVariantList& valores);
     /// Runs and returns the first column of the first row (invalid when none).
     QVariant escalar(const QString& sql, const QVariantList& valores = {});
     /// Binds a value as the engine expects it (dates as ISO text on SQLite).

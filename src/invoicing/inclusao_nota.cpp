@@ -6,7 +6,7 @@
 #include "data/sessao.h"
 #include "invoicing/impressora_nota.h"
 #include "invoicing/instalacoes_fatura.h"
-#include "services/consulta_linhas.h"
+#include "data/consulta_linhas.h"
 #include "services/parametros.h"
 #include "services/permissoes.h"
 #include "services/processamento.h"

@@ -249,7 +249,7 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
     QString& texto = sql[b.sqlite() ? 0 : 1];
     if (texto.isEmpty())
         texto = sqlItensDoMes(b);
-    QSqlQuery q = ExecutaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    QSqlQuery q = b.executaPreparada(texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     std::vector<ItemMovimento> r;
     while (q.next()) {
         ItemMovimento it;
@@ -342,7 +342,7 @@ std::optional<LinhaSaldo> leLinhaSaldo(Banco& b, int filial, const QString& anoM
     QString& texto = sql[b.sqlite() ? 0 : 1];
     if (texto.isEmpty())
         texto = sqlLinhaSaldo(b, QStringLiteral("Fisico;Fisico2;Medio"));
-    QSqlQuery q = ExecutaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    QSqlQuery q = b.executaPreparada(texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     if (!q.next())
         return std::nullopt;
     return LinhaSaldo{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
@@ -434,7 +434,7 @@ Moeda SaldoEstoque(Table& TSldpr, const QString& anoMes, int codReduz, const QSt
         sql += QStringLiteral(" AND %1 = ?").arg(b.nomeSql(QStringLiteral("Cod_Deposi")));
         valores << codDeposi;
     }
-    QSqlQuery q = ExecutaPreparada(b, sql, valores);
+    QSqlQuery q = b.executaPreparada(sql, valores);
     Moeda total;
     while (q.next())
         total += paraMoeda(q.value(0));

@@ -120,16 +120,6 @@ bool PodeExcluirHistoricoEstoque(int historico)
 QString FiltraDigitos(const QString& texto) { return SomenteDigitos(texto); }
 QString ExtraiNumeros(const QString& texto) { return SomenteDigitos(texto); }
 
-QSqlQuery ExecutaPreparada(Banco& banco, const QString& sql, const QVariantList& valores)
-{
-    QSqlQuery q = banco.prepara(sql);
-    for (int k = 0; k < valores.size(); ++k)
-        q.bindValue(k, banco.paraMotor(valores[k]));
-    if (!q.exec())
-        banco.lancaErro(q, sql);
-    return q;
-}
-
 QString CodigoMunicipioIbge(const QString& cidade, const QString& uf)
 {
     Banco& b = bancoEmpresa();

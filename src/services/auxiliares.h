@@ -42,11 +42,6 @@ bool PodeExcluirHistoricoEstoque(int historico);
 QString FiltraDigitos(const QString& texto);
 QString ExtraiNumeros(const QString& texto);
 
-/// Runs a statement through the connection's cache of prepared statements
-/// (for statements a routine repeats often) with positional values; throws
-/// ErroBanco.
-QSqlQuery ExecutaPreparada(Banco& banco, const QString& sql, const QVariantList& valores);
-
 /// IBGE code of the municipality named `cidade` in the state `uf`; empty
 /// when the state or the municipality is not known.
 QString CodigoMunicipioIbge(const QString& cidade, const QString& uf);

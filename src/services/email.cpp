@@ -168,7 +168,7 @@ std::pair<QString, QString> emailDoCliente(Banco& b, int filial, int cliente)
 {
     if (cliente <= 0 || !b.existeTabela(QStringLiteral("Clifor")))
         return {};
-    QSqlQuery q = ExecutaPreparada(b, QStringLiteral("SELECT E_Mail, NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT E_Mail, NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
                                    {filial, cliente});
     if (!q.next() || q.value(0).toString().isEmpty())
         return {};
@@ -180,7 +180,7 @@ std::pair<QString, QString> emailDoCliente(Banco& b, int filial, int cliente)
 bool acrescentaEmail(Banco& b, int filial, int cliente, const QString& email, const QString& nome)
 {
     b.garanteTabela(QStringLiteral("Nfe_email_clientes"));
-    QSqlQuery q = ExecutaPreparada(b, QStringLiteral("SELECT MAX(Ordem), SUM(CASE WHEN Email = ? THEN 1 ELSE 0 END) "
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT MAX(Ordem), SUM(CASE WHEN Email = ? THEN 1 ELSE 0 END) "
                                                      "FROM Nfe_email_clientes WHERE Filial = ? AND Cliente = ?"),
                                    {email, filial, cliente});
     q.next();

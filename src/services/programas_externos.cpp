@@ -45,7 +45,7 @@ void gravaChave(Banco& b, const QString& chave, const QString& protocolo, int fi
 {
     registraTabelasMovPed();
     b.garanteTabela(QStringLiteral("Notas"));
-    ExecutaPreparada(b, SqlGravaChave, {textoOuNulo(chave), textoOuNulo(protocolo), filial, numero, cliente, entrada});
+    b.executaPreparada(SqlGravaChave, {textoOuNulo(chave), textoOuNulo(protocolo), filial, numero, cliente, entrada});
 }
 
 } // namespace
@@ -114,7 +114,7 @@ bool SincronizaChaveNfe(int filial, int numero, int cliente, bool silencioso, co
         // simply has no rows.
         registraTabelasMovPed();
         b.garanteTabela(QStringLiteral("NfeEnvio_nf"));
-        QSqlQuery q = ExecutaPreparada(b, SqlEnvio, {filial, numero, cliente, entrada});
+        QSqlQuery q = b.executaPreparada(SqlEnvio, {filial, numero, cliente, entrada});
         while (q.next())
             envios.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
     } catch (const ErroBanco& e) {

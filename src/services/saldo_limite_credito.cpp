@@ -4,7 +4,7 @@
 #include "core/dialogos.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/sessao.h"
-#include "services/consulta_linhas.h"
+#include "data/consulta_linhas.h"
 
 
 

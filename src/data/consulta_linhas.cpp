@@ -1,4 +1,4 @@
-#include "services/consulta_linhas.h"
+#include "data/consulta_linhas.h"
 
 #include "data/banco.h"
 
