@@ -364,6 +364,11 @@ DataSet::DataSet(Banco* banco) : banco_(banco) {}
 
 DataSet::~DataSet()
 {
+    // Controls may outlive the dataset they show (a window's members die
+    // before its child widgets): tell them, so they never reach back.
+    const auto observadores = std::move(observadores_);
+    for (auto* o : observadores)
+        o->dataSetDestruido(*this);
     for (auto* d : detalhes_)
         d->mestre_ = nullptr;
     if (mestre_) {

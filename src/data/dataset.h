@@ -106,6 +106,8 @@ class ObservadorDataSet {
 public:
     virtual ~ObservadorDataSet() = default;
     virtual void avisoDataSet(DataSet& ds, AvisoDataSet a) = 0;
+    /// The dataset is going away: forget it, never touch it again.
+    virtual void dataSetDestruido(DataSet& ds) { (void)ds; }
 };
 
 class DataSet {

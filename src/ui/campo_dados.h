@@ -28,10 +28,10 @@ bool executaComAviso(const std::function<void()>& operacao);
 /// Makes a control follow a dataset for its lifetime: registers the
 /// watcher on bind and unregisters on rebind and on destruction; a dataset
 /// destroyed first is simply forgotten.
-class VinculoDataSet {
+class VinculoDataSet : private ObservadorDataSet {
 public:
     explicit VinculoDataSet(ObservadorDataSet* dono) : dono_(dono) {}
-    ~VinculoDataSet() { liga(nullptr); }
+    ~VinculoDataSet() override { liga(nullptr); }
     VinculoDataSet(const VinculoDataSet&) = delete;
     VinculoDataSet& operator=(const VinculoDataSet&) = delete;
 
@@ -40,14 +40,21 @@ public:
         if (ds == ds_)
             return;
         if (ds_)
-            ds_->removeObservador(dono_);
+            ds_->removeObservador(this);
         ds_ = ds;
         if (ds_)
-            ds_->adicionaObservador(dono_);
+            ds_->adicionaObservador(this);
     }
     DataSet* dataSet() const { return ds_; }
 
 private:
+    void avisoDataSet(DataSet& ds, AvisoDataSet a) override { dono_->avisoDataSet(ds, a); }
+    void dataSetDestruido(DataSet& ds) override
+    {
+        if (&ds == ds_)
+            ds_ = nullptr;
+    }
+
     ObservadorDataSet* dono_;
     DataSet* ds_ = nullptr;
 };
