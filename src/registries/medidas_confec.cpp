@@ -219,25 +219,19 @@ bool MedidasConfecLogica::exclui()
     return ok;
 }
 
-void MedidasConfecLogica::adicionaCor(const QString& cor)
+void MedidasConfecLogica::mudaCores(const QString& cor, QString (*muda)(const QString&, const QString&))
 {
+    // Nothing chosen changes nothing.
     if (cor.trimmed().isEmpty())
         return;
     if (!lista.editando())
         editaAtual();
     Field& f = tabela()[QStringLiteral("Cores")];
-    f.SetAsString(comCor(f.AsString(), cor));
+    f.SetAsString(muda(f.AsString(), cor));
 }
 
-void MedidasConfecLogica::removeCor(const QString& cor)
-{
-    if (cor.trimmed().isEmpty())
-        return;
-    if (!lista.editando())
-        editaAtual();
-    Field& f = tabela()[QStringLiteral("Cores")];
-    f.SetAsString(semCor(f.AsString(), cor));
-}
+void MedidasConfecLogica::adicionaCor(const QString& cor) { mudaCores(cor, comCor); }
+void MedidasConfecLogica::removeCor(const QString& cor) { mudaCores(cor, semCor); }
 
 void MedidasConfecLogica::marca(const QString& campo, bool marcado)
 {

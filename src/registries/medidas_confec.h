@@ -70,6 +70,7 @@ public:
 
 private:
     void editaAtual();
+    void mudaCores(const QString& cor, QString (*muda)(const QString&, const QString&));
     int filial_;
     qint64 cliente_;
     QString nome_;
