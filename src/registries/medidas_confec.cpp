@@ -307,6 +307,8 @@ TFoCadastroCliFor_MedidasConfec::TFoCadastroCliFor_MedidasConfec(int filial, qin
     for (QPushButton* b : {Painel->BotaoIncluir, Painel->BotaoAlterar, Painel->BotaoExcluir, Painel->BotaoGravar,
                            Painel->BotaoCancelar})
         b->hide();
+    // The long list of measures scrolls; the records' grid keeps its rows in sight.
+    Painel->Grade->setMinimumHeight(160);
     auto* rolagem = new QScrollArea(this);
     rolagem->setWidgetResizable(true);
     rolagem->setWidget(Painel);
