@@ -19,6 +19,8 @@
 #include "products/TFoCadDeposito.h"
 #include "products/TFoCadHistEst.h"
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/TFoCadastroCliForSimples.h"
+#include "registries/medidas_confec.h"
 #include "registries/rel_clientes.h"
 #include "services/copia.h"
 #include "services/email.h"
@@ -54,6 +56,8 @@ void ligaAreas()
     registraFormulariosRelClientes();
     registraFormulariosListasClifor();
     registraFormulariosEnderecos();
+    registraFormulariosMedidas();
+    registraFormulariosCliForSimples();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

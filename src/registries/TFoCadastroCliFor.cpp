@@ -1,4 +1,5 @@
 #include "registries/TFoCadastroCliFor.h"
+#include "registries/acoes_clifor.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
 
@@ -75,6 +76,18 @@ std::optional<QVariantList> chaveInteira(const QString& t)
     return QVariantList{n};
 }
 
+struct Entrada {
+    const char* campo;
+    const char* controle;
+    const char* rotulo;
+    QString pagina;
+    QString grupo;
+    bool buffer;
+    int tamanho;
+};
+
+} // namespace
+
 // The list's orders; the last four search through the general search.
 std::vector<OrdemPesquisa> ordensCliFor()
 {
@@ -98,18 +111,6 @@ std::vector<OrdemPesquisa> ordensCliFor()
         {QStringLiteral("Endereço"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
     };
 }
-
-struct Entrada {
-    const char* campo;
-    const char* controle;
-    const char* rotulo;
-    QString pagina;
-    QString grupo;
-    bool buffer;
-    int tamanho;
-};
-
-} // namespace
 
 // The side tables' fields this screen reads, until their owners declare them.
 void registraTabelasCadastroClientes()
@@ -140,6 +141,7 @@ ConfigCadastro configCliFor()
     c.consulta = true;
     c.tituloRelatorio = QStringLiteral("Relatório de Clientes e Fornecedores");
     c.colunasGuardadas = true;
+    c.avisoTelaSeraFechada = true;
     c.guardaPosicao = true;
     c.enterProximoControle = true;
     c.ordens = ordensCliFor();
@@ -350,7 +352,8 @@ ConfigCadastro configCliFor()
 
 // ================================================================ logic
 
-ClienteLogica::ClienteLogica(ConfigCadastro cfg) : CadastroLogica(std::move(cfg)), dm(DMClifor())
+ClienteLogica::ClienteLogica(ConfigCadastro cfg, RegrasCliFor regras)
+    : CadastroLogica(std::move(cfg)), dm(DMClifor()), regrasCliFor(std::move(regras))
 {
     titulo_ = config().titulo;
 }
@@ -385,8 +388,9 @@ bool ClienteLogica::FormShow()
     registraTabelasClifor();
     registraTabelasFilial();
     registraTabelasCadastroClientes();
-    GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("A"), c.UsuarioAtual, QString(),
-                    QStringLiteral("Acesso Cad Clifor"));
+    if (regrasCliFor.registraAcesso)
+        GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("A"), c.UsuarioAtual, QString(),
+                        QStringLiteral("Acesso Cad Clifor"));
     Banco& empresa = bancoEmpresa();
     maiusculas = LeParametroBooleano(empresa, filialTexto(), QStringLiteral("CAPSAutomaticoCadClifor"));
     refCliente_ = LeParametroTexto(empresa, filialTexto(), QStringLiteral("CodContaRefContabCliente"));
@@ -416,9 +420,10 @@ bool ClienteLogica::FormShow()
 
     titulo_ = c.SistemaDuplicata == QLatin1String("0") ? QStringLiteral("Cadastro de clientes")
                                                         : QStringLiteral("Cadastro de fornecedores");
-    situacao_ = LeParametroBooleano(empresa, filialTexto(), QStringLiteral("MostrarClientesAtivosCadCli"))
-        ? SituacaoCliente::Ativos
-        : SituacaoCliente::Todos;
+    if (regrasCliFor.situacaoDoParametro)
+        situacao_ = LeParametroBooleano(empresa, filialTexto(), QStringLiteral("MostrarClientesAtivosCadCli"))
+            ? SituacaoCliente::Ativos
+            : SituacaoCliente::Todos;
     if (!CadastroLogica::FormShow())
         return false;
 
@@ -546,7 +551,7 @@ bool ClienteLogica::BotaoIncluirClick()
         return fim();
     }
     // The supplier gate looks at the code being included.
-    if (codigo > 949999 && !c.LoginExterno && !senha(131))
+    if (codigo > 949999 && (!c.LoginExterno || regrasCliFor.senhaFornecedorNoLancador) && !senha(131))
         return fim();
     Banco& b = Tabela.banco();
     bool existe = false;
@@ -582,7 +587,7 @@ bool ClienteLogica::BotaoIncluirClick()
                                                     e.nomeSql(QStringLiteral("Filial"))),
                                            {c.FilialAtual})
                                      .toString();
-        if (contabil == QLatin1String("S") || contabil == QLatin1String("F")) {
+        if (regrasCliFor.contabil.contains(contabil)) {
             Table& conta = dm.TCadCon;
             if (conta.Locate(QStringLiteral("Filial;Cod_Reduz"), QVariantList{c.FilialAtual, codigo})) {
                 dialogos().informa(QStringLiteral("Conta ja cadastrada na contabilidade"));
@@ -590,7 +595,7 @@ bool ClienteLogica::BotaoIncluirClick()
                 conta.Append();
                 conta[QStringLiteral("Filial")].SetAsInteger(c.FilialAtual);
                 conta[QStringLiteral("Cod_Reduz")].SetAsInteger(codigo);
-                conta[QStringLiteral("Nivel9")].SetAsString(QString::asprintf("%6.6lld", codigo));
+                conta[regrasCliFor.nivelConta].SetAsString(QString::asprintf("%6.6lld", codigo));
                 if (limites.faixa(CategoriaClientes).contem(codigo))
                     conta[QStringLiteral("ContaReferencialSped")].SetAsString(refCliente_);
                 if (limites.faixa(CategoriaFornecedores).contem(codigo))
@@ -829,11 +834,7 @@ void ClienteLogica::saiTransfIcms()
     transfAnterior_ = agora;
 }
 
-bool ClienteLogica::BotaoExcluirClick()
-{
-    // The deletion of a client has rules of its own, not built here.
-    return false;
-}
+bool ClienteLogica::BotaoExcluirClick() { return ExcluiCliente(*this); }
 
 bool ClienteLogica::BotaoGravarClick()
 {
@@ -948,7 +949,7 @@ bool ClienteLogica::salva()
     VerificaNumeroEndereco(v("EdEndEnt"), v("MeNumeroEnt"));
     if (instalacao(instalacoes::CliforEnquadramento) && t[QStringLiteral("CodEnquadra")].AsInteger() == 0)
         return para(QStringLiteral("Enquadramento em branco"));
-    if (v("edCodPais").trimmed().isEmpty())
+    if (regrasCliFor.exigePais && v("edCodPais").trimmed().isEmpty())
         return para(QStringLiteral("Código País em branco."));
     // The date is read before anything is written, so a bad one leaves no
     // renewal row behind.
@@ -1025,9 +1026,9 @@ bool ClienteLogica::salva()
         return false;
     }
     GravaLogSistema(c.FilialAtual, kJanela, inclusao ? QStringLiteral("I") : QStringLiteral("E"), c.UsuarioAtual, QString(),
-                    (inclusao ? QStringLiteral("Inclusão Cliente | ") : QStringLiteral("Edição de Cliente | "))
-                        + QString::number(codigo) + QStringLiteral(" |") + t[QStringLiteral("NOME")].AsString()
-                        + QStringLiteral(" Cgc ") + t[QStringLiteral("CGC")].AsString());
+                    (inclusao ? regrasCliFor.textoInclusao : regrasCliFor.textoEdicao) + QString::number(codigo)
+                        + QStringLiteral(" |") + t[QStringLiteral("NOME")].AsString() + regrasCliFor.antesCgc
+                        + t[QStringLiteral("CGC")].AsString());
     cm.ClienteCadastrado = int(codigo);
     codigoGravado = QString::number(codigo);
     const QString modo = Modo;
@@ -1040,11 +1041,12 @@ bool ClienteLogica::salva()
     // The caption shows the target being copied into; the screen takes no
     // input until the copies end.
     replicando_ = true;
-    replicaCliente(Tabela.banco(), codigo, modo, [this](int posicao) {
-        titulo_ = QStringLiteral("Cadastro de Clientes ") + QString::number(posicao);
-        if (aoReplicar)
-            aoReplicar();
-    });
+    if (regrasCliFor.replica)
+        replicaCliente(Tabela.banco(), codigo, modo, [this](int posicao) {
+            titulo_ = QStringLiteral("Cadastro de Clientes ") + QString::number(posicao);
+            if (aoReplicar)
+                aoReplicar();
+        });
     replicando_ = false;
     titulo_ = QStringLiteral("Cadastro de Clientes");
     if (aoReplicar)
@@ -1210,7 +1212,7 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     ligaEmailsAoCadastro(*this);
     ligaEnderecosAoCadastro(*this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
-    BotaoExcluir->hide();
+    ligaMenuCliFor(*this);
     ligaGuardas();
     mostraEstado();
 }

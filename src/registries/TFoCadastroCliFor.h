@@ -26,13 +26,32 @@ void registraTabelasCadastroClientes();
 
 /// The frame's configuration (read for the current installation).
 ConfigCadastro configCliFor();
+/// The list's search orders.
+std::vector<OrdemPesquisa> ordensCliFor();
+
+/// Where an edition of the registry (the simplified one) departs from the
+/// full screen's rules.
+struct RegrasCliFor {
+    bool registraAcesso = true;      ///< the "Acesso Cad Clifor" audit row at show
+    bool situacaoDoParametro = true; ///< the list starts as MostrarClientesAtivosCadCli says
+    QStringList contabil = {QStringLiteral("S"), QStringLiteral("F")}; ///< FATURCFG.Contabil giving a new client an account
+    QString nivelConta = QStringLiteral("Nivel9"); ///< the account field holding the code
+    bool exigePais = true;
+    bool replica = true;               ///< the saved client is copied into the other companies
+    bool senhaFornecedorNoLancador = false; ///< password 131 of a supplier code also in launcher starts
+    /// Audit texts: prefix of an include, of an edit, and what comes before the CPF/CNPJ.
+    QString textoInclusao = QStringLiteral("Inclusão Cliente | ");
+    QString textoEdicao = QStringLiteral("Edição de Cliente | ");
+    QString antesCgc = QStringLiteral(" Cgc ");
+};
 
 class ClienteLogica : public CadastroLogica {
 public:
-    explicit ClienteLogica(ConfigCadastro cfg = configCliFor());
+    explicit ClienteLogica(ConfigCadastro cfg = configCliFor(), RegrasCliFor regras = {});
     ~ClienteLogica() override;
 
     TDMClifor& dm;
+    const RegrasCliFor regrasCliFor;
 
     /// The opening steps; false when the screen must close.
     bool FormShow() override;

@@ -661,10 +661,12 @@ bool FormCadastro::eventFilter(QObject* alvo, QEvent* e)
 
 // ============================================================== opening
 
-QWidget* abreCadastro(const QString& classe, QWidget* pai)
+QWidget* abreCadastro(const QString& classe, QWidget* pai, const std::function<void(QObject&)>& prepara, bool modal)
 {
     RegistroFormularios& reg = formularios();
-    if (auto* aberto = qobject_cast<QWidget*>(reg.instancia(classe)); aberto && aberto->isVisible()) {
+    if (auto* aberto = qobject_cast<QWidget*>(reg.instancia(classe)); !modal && aberto && aberto->isVisible()) {
+        if (prepara)
+            prepara(*aberto);
         aberto->raise();
         aberto->activateWindow();
         return aberto;
@@ -677,10 +679,13 @@ QWidget* abreCadastro(const QString& classe, QWidget* pai)
     }
     if (pai)
         w->setParent(pai, w->windowFlags() | Qt::Window);
+    if (prepara)
+        prepara(*w);
     auto* form = qobject_cast<FormCadastro*>(w);
-    if (form && form->logica().config().modal) {
-        dialogos().executa(*form);
-        delete form;
+    auto* dialogo = qobject_cast<QDialog*>(w);
+    if (dialogo && (modal || (form && form->logica().config().modal))) {
+        dialogos().executa(*dialogo);
+        delete dialogo;
         return nullptr;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);

@@ -364,7 +364,10 @@ private:
 /// (else brings the open one to the front) and shows it; a modal screen is
 /// created and run on each call. Closing frees it. Null when nothing was
 /// shown (class not registered, or the screen closed itself at once).
-QWidget* abreCadastro(const QString& classe, QWidget* pai = nullptr);
+/// Any registered screen opens this way: `prepara` fills it before it
+/// shows (the open one too), and `modal` runs it modally.
+QWidget* abreCadastro(const QString& classe, QWidget* pai = nullptr,
+                      const std::function<void(QObject&)>& prepara = {}, bool modal = false);
 
 /// Installs the lookup window as the copies' single-choice lookup.
 void instalaEscolhaUnicaJanela();
