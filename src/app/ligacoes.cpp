@@ -11,6 +11,7 @@
 #include "data/sessao.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
+#include "registries/TfoInfCadastrais.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
 #include "pos/impressora_fiscal.h"
@@ -54,6 +55,7 @@ void ligaAreas()
     registraFormulariosRelClientes();
     registraFormulariosListasClifor();
     registraFormulariosEnderecos();
+    registraFormularioInfCadastrais();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

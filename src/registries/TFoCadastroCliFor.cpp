@@ -1,6 +1,8 @@
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
+#include "registries/ajudas_cadastro_clifor.h"
+#include "registries/paginas_clifor.h"
 
 #include "core/contexto.h"
 #include "core/digitos.h"
@@ -237,6 +239,8 @@ ConfigCadastro configCliFor()
         k.tamanho = e.tamanho;
         c.campos.push_back(k);
     }
+    acrescentaMunicipiosCadastro(c);
+    acrescentaPaginasListas(c);
     for (auto& k : c.campos) {
         if (k.controle == QLatin1String("EdEmail")) {
             k.caixa = Caixa::Minuscula;
@@ -1013,6 +1017,8 @@ bool ClienteLogica::salva()
                                b.nomeSql(QStringLiteral("Cod_Enq"))),
                       {codigo, t[QStringLiteral("CodEnquadra")].AsInteger(), t[QStringLiteral("CodEnquadra")].AsInteger(), codigo});
         }
+        if (aoGravarNaTransacao)
+            aoGravarNaTransacao();
         tr.confirma();
     });
     if (!gravou) {
@@ -1209,6 +1215,8 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     };
     ligaEmailsAoCadastro(*this);
     ligaEnderecosAoCadastro(*this);
+    ligaAjudasAoCadastro(*this);
+    ligaPaginasListas(*this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     BotaoExcluir->hide();
     ligaGuardas();
