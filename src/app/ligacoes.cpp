@@ -11,6 +11,7 @@
 #include "data/sessao.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
+#include "registries/TfoConsultaCnpj.h"
 #include "registries/TfoInfCadastrais.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
@@ -56,6 +57,7 @@ void ligaAreas()
     registraFormulariosListasClifor();
     registraFormulariosEnderecos();
     registraFormularioInfCadastrais();
+    registraFormularioConsultaCnpj();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

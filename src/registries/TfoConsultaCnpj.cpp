@@ -1,6 +1,7 @@
 #include "registries/TfoConsultaCnpj.h"
 
 #include "core/dialogos.h"
+#include "core/formularios.h"
 #include "ui/cadastro_base.h"
 
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -133,6 +135,16 @@ TfoConsultaCnpj::~TfoConsultaCnpj()
 void TfoConsultaCnpj::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // Opened through the form registry (the new-invoice dialog): the
+    // client's CGC comes as a property, and only a 14-character one opens.
+    const QVariant cgc = property("CGC");
+    if (cgc.isValid() && Edit_CNPJ->text().isEmpty()) {
+        if (!ConsultaCnpjLogica::cnpjAceito(cgc.toString())) {
+            QTimer::singleShot(0, this, &QDialog::reject);
+            return;
+        }
+        Edit_CNPJ->setText(cgc.toString());
+    }
     BitBtn_Home->click();
 }
 
@@ -164,6 +176,11 @@ void ConsultaCnpjReceita(const QString& cnpj, bool copia, const AlvosCnpj& alvos
     janela.bntMarcarDadosNoCliente->setVisible(copia);
     janela.defineAlvos(alvos);
     dialogos().executa(janela);
+}
+
+void registraFormularioConsultaCnpj()
+{
+    formularios().registra(QStringLiteral("ConsultaCnpjReceita"), [] { return new TfoConsultaCnpj; });
 }
 
 std::function<void(const QString&)> alvoEdit(QLineEdit* edit)

@@ -54,6 +54,10 @@ private:
 void ConsultaCnpjReceita(const QString& cnpj, bool copia, const AlvosCnpj& alvos = {}, QWidget* pai = nullptr,
                          std::unique_ptr<NavegadorCnpj> navegador = {});
 
+/// The read-only opening for callers through the form registry
+/// ("ConsultaCnpjReceita", the CGC in the property "CGC").
+void registraFormularioConsultaCnpj();
+
 /// A target that writes an edit as if typed (a data-aware edit stores it).
 std::function<void(const QString&)> alvoEdit(QLineEdit* edit);
 

@@ -159,6 +159,12 @@ void TfoInfCadastrais::mostraPagina(int i)
 void TfoInfCadastrais::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    // Callers through the form registry hand the client over as a property.
+    const qint64 cliente = property("Cod_Clifor").toLongLong();
+    if (cliente > 0 && edPesq->text().isEmpty()) {
+        edPesq->setText(QString::number(cliente));
+        edPesqChange();
+    }
     modal_ = isModal();
     if (modal_)
         BotaoConsultarClick();

@@ -1,6 +1,7 @@
 #include "registries/TfoConsultaCnpj.h"
 #include "support/dialogos_roteiro.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -108,6 +109,24 @@ TEST(ConsultaCnpj, PedidoCertificadoEMarcacao)
 
     // An 18-character CNPJ, as printed, opens nothing and says nothing.
     ConsultaCnpjReceita(QStringLiteral("12.345.678/0001-95"), true, f);
+}
+
+// The read-only opening of the form registry: the CGC as a property, only
+// a 14-character one goes on to the site, and nothing can be copied.
+TEST(ConsultaCnpj, AberturaPeloRegistroDeFormularios)
+{
+    for (const auto& [cgc, abre] : {std::pair{"12.345.678/0001-95", false}, {"12345678000195", true}}) {
+        SCOPED_TRACE(cgc);
+        auto* nav = new NavegadorFalso;
+        TfoConsultaCnpj j{std::unique_ptr<NavegadorCnpj>(nav)};
+        j.setProperty("CGC", QString::fromLatin1(cgc));
+        j.show();
+        QApplication::processEvents();
+        EXPECT_EQ(j.isVisible(), abre);
+        EXPECT_EQ(nav->enviado, abre ? QStringLiteral("12345678000195") : QString());
+        EXPECT_FALSE(j.bntMarcarDadosNoCliente->isVisible());
+        j.close();
+    }
 }
 
 // The certificate's reading and the values the opener receives, on small
