@@ -11,6 +11,8 @@
 #include "data/sessao.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
+#include "registries/TfoConsultaCnpj.h"
+#include "registries/TfoInfCadastrais.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
 #include "pos/impressora_fiscal.h"
@@ -58,6 +60,8 @@ void ligaAreas()
     registraFormulariosEnderecos();
     registraFormulariosMedidas();
     registraFormulariosCliForSimples();
+    registraFormularioInfCadastrais();
+    registraFormularioConsultaCnpj();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

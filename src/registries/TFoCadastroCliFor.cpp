@@ -2,6 +2,8 @@
 #include "registries/acoes_clifor.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
+#include "registries/ajudas_cadastro_clifor.h"
+#include "registries/paginas_clifor.h"
 
 #include "core/contexto.h"
 #include "core/digitos.h"
@@ -239,6 +241,8 @@ ConfigCadastro configCliFor()
         k.tamanho = e.tamanho;
         c.campos.push_back(k);
     }
+    acrescentaMunicipiosCadastro(c);
+    acrescentaPaginasListas(c);
     for (auto& k : c.campos) {
         if (k.controle == QLatin1String("EdEmail")) {
             k.caixa = Caixa::Minuscula;
@@ -1014,6 +1018,8 @@ bool ClienteLogica::salva()
                                b.nomeSql(QStringLiteral("Cod_Enq"))),
                       {codigo, t[QStringLiteral("CodEnquadra")].AsInteger(), t[QStringLiteral("CodEnquadra")].AsInteger(), codigo});
         }
+        if (aoGravarNaTransacao)
+            aoGravarNaTransacao();
         tr.confirma();
     });
     if (!gravou) {
@@ -1211,6 +1217,8 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     };
     ligaEmailsAoCadastro(*this);
     ligaEnderecosAoCadastro(*this);
+    ligaAjudasAoCadastro(*this);
+    ligaPaginasListas(*this);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] { BotaoAlterarClick(); });
     ligaMenuCliFor(*this);
     ligaGuardas();

@@ -119,6 +119,10 @@ public:
     /// caption and takes no input meanwhile).
     std::function<void()> aoReplicar;
 
+    /// Writes the screen's own side rows inside the save's transaction,
+    /// after the client's (a failure undoes the whole save).
+    std::function<void()> aoGravarNaTransacao;
+
     /// Rows of the list still without a category get the one of their code;
     /// stops at the first code outside every range.
     void reparaCategorias();

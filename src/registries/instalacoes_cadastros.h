@@ -22,6 +22,8 @@ inline const QList<int> CliforUsuSoClientes = {132, 277};
 inline const QList<int> CliforSenha14Edicao = {19};
 /// The product-group sellers are kept per client.
 inline const QList<int> CliforGrupoProduto = {10, 121, 126};
+/// The children and their sacraments ("Civil").
+inline const QList<int> CliforPaginaCivil = {39};
 
 // ---- the screen's fields ---------------------------------------------------------
 /// The account code is chosen among the accounts instead of typed.

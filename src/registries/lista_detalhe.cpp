@@ -4,6 +4,7 @@
 #include "data/banco.h"
 #include "data/erros.h"
 #include "data/sessao.h"
+#include "services/copia.h"
 
 namespace krav {
 
@@ -156,6 +157,20 @@ bool ListaDetalheLogica::excluir()
     }
     muda(QString());
     return true;
+}
+
+void ListaDetalheLogica::copiaParaOutraEmpresa(QWidget* dono)
+{
+    if (cfg_.camposCopia.isEmpty() || editando() || vazia())
+        return;
+    try {
+        QStringList valores;
+        for (const QString& campo : cfg_.camposCopia.split(QLatin1Char('|')))
+            valores << tabela_->FieldByName(campo).AsString();
+        CopiaRegistroOutraEmpresa(dono, cfg_.camposCopia, valores.join(QLatin1Char('|')), cfg_.tabela, false, true);
+    } catch (const ErroBanco& e) {
+        dialogos().erro(e.mensagem());
+    }
 }
 
 } // namespace krav

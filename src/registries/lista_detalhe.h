@@ -27,6 +27,9 @@ struct ConfigListaDetalhe {
     QString campoOrdinal;   ///< the last key field, numbered within the master
     bool postaAoIncluir = false; ///< the new row is posted with its key at once
     QString perguntaExcluir = QStringLiteral("Confirma exclusao do registro");
+    /// Key fields, joined by "|", of "Clonar Registro P/ Outra Empresa";
+    /// empty: the list is not copied.
+    QString camposCopia;
     /// Fills or corrects fields before every post.
     std::function<void(DataSet&)> antesGravar;
     /// The list's checks before a post: an error text keeps the row in edit.
@@ -66,6 +69,8 @@ public:
     void cancelar();
     /// Asks the configured question; true when the row was deleted.
     bool excluir();
+    /// The current row into a company the user picks (while browsing).
+    void copiaParaOutraEmpresa(QWidget* dono);
 
     /// Told after every change of state.
     std::function<void()> aoMudarEstado;

@@ -78,6 +78,7 @@ ConfigListaDetalhe configEnderecos()
 {
     ConfigListaDetalhe c = config("Endereco", "Cod_Clifor", "Codigo");
     c.perguntaExcluir = QStringLiteral("Confirma exclusão do registro?");
+    c.camposCopia = CamposCopiaEndereco;
     return c;
 }
 
@@ -86,6 +87,7 @@ ConfigListaDetalhe configTelefones()
     ConfigListaDetalhe c = config("Telefone", "Cod_Clifor", "Codigo");
     c.camposMestre.append(QStringLiteral("Cod_End"));
     c.perguntaExcluir = QStringLiteral("Confirma exclusão do registro?");
+    c.camposCopia = CamposCopiaTelefone;
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,13 @@ PainelListaDetalhe::PainelListaDetalhe(ListaDetalheLogica& logica,
     Grade->setCampos(colunas);
     Grade->setDataSource(&logica_.tabela());
     raiz->addWidget(Grade);
+    if (!logica_.config().camposCopia.isEmpty()) {
+        auto* clonar = new QAction(QStringLiteral("Clonar Registro P/ Outra Empresa"), Grade);
+        clonar->setObjectName(QStringLiteral("ClonarRegistroPOutraEmpresa1"));
+        Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Grade->addAction(clonar);
+        connect(clonar, &QAction::triggered, this, [this] { logica_.copiaParaOutraEmpresa(this); });
+    }
 
     auto* botoes = new QHBoxLayout;
     const auto botao = [&](const QString& texto, void (PainelListaDetalhe::*acao)()) {

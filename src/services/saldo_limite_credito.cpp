@@ -37,7 +37,7 @@ const QString& leituraDuplicatas(Banco& b)
             ligacao << expressaoOrdem(b, QStringLiteral("bx.") + QLatin1String(campo), tipo, true, false) +
                            (b.sqlite() ? QStringLiteral(" = +d.") : QStringLiteral(" = d.")) + QLatin1String(campo);
         sql = QStringLiteral("SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT, "
-                             "bx.Filial, bx.Cod_Histo, bx.VALOR, h.Cod_Histo, h.Tipo_Histo "
+                             "bx.Filial, bx.Cod_Histo, bx.VALOR, h.Cod_Histo, h.Tipo_Histo, d.TIPO_VCTO, bx.DATA_PAG "
                              "FROM Duplicat d "
                              "LEFT JOIN Clifor c ON c.Filial = d.Filial AND c.Cod_Clifor = d.Cod_Clifor "
                              "LEFT JOIN Baixadpl bx ON %1 "
@@ -73,12 +73,14 @@ void PercorreDuplicatasCliente(int cliente, const std::function<void(const Dupli
             d.duplicata = duplicata;
             d.valor = l.real(0);
             d.nota = int(l.inteiro(3));
+            d.entrada = l.data(2);
             d.vencimento = l.data(4);
+            d.tipoVencimento = l.texto(11);
             d.inicioLimite = l.data(5);
             d.baixas.clear();
         }
         if (!l.nulo(6))
-            d.baixas.push_back({int(l.inteiro(7)), l.real(8), !l.nulo(9), l.texto(10)});
+            d.baixas.push_back({int(l.inteiro(7)), l.real(8), !l.nulo(9), l.texto(10), l.data(12)});
     });
     if (tem)
         cada(d);

@@ -23,11 +23,14 @@ struct DuplicataCliente {
         double valor = 0;
         bool historicoExiste = false;
         QString tipoHistorico;
+        QDate pagamento;
     };
     QString duplicata;
     double valor = 0;
     int nota = 0;
+    QDate entrada;       ///< `DATA_ENT`, the last field of the key
     QDate vencimento;
+    QString tipoVencimento; ///< `TIPO_VCTO`
     QDate inicioLimite;  ///< the client's `DtIniLimAt`
     std::vector<Baixa> baixas;
 };

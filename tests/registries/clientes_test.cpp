@@ -7,6 +7,8 @@
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/TfoCadEnderecos.h"
 #include "registries/codigos_clifor.h"
+#include "registries/painel_lista_detalhe.h"
+#include "registries/paginas_clifor.h"
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"
 #include "services/log_sistema.h"
@@ -14,13 +16,16 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 #include "support/qt_gtest.h"
+#include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -335,7 +340,7 @@ TEST_P(CadastroClientes, GravaInclusaoEAlteracaoComRegistroDeMudancas)
     auto l = abre();
     ASSERT_TRUE(inclui(*l, "200"));
     EXPECT_EQ(l->dm.TCadCon.State(), dsInsert);
-    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Contabilidade");
+    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Contabilidade|Pessoas");
     l->defineValor("EdNome", "NOVO CLIENTE");
     l->defineValor("edCodPais", "1058");
     l->defineValor("MeNumeroCob", "");
@@ -364,7 +369,7 @@ TEST_P(CadastroClientes, GravaInclusaoEAlteracaoComRegistroDeMudancas)
     senhas_.clear();
     recusadas_ = {215};
     ASSERT_TRUE(l->BotaoAlterarClick());
-    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Crédito");
+    EXPECT_EQ(l->paginasVisiveis().join('|'), "Endereço|Dados Complementares|Observações|Crédito|Pessoas");
     EXPECT_EQ(l->valor("EdNome").toString(), "ANA");
     l->defineValor("EdNome", "ANA MARIA");
     l->Tabela["Cod_Conc"].SetAsInteger(2);
@@ -800,6 +805,73 @@ TEST_P(CadastroClientes, JanelaMostraOAlvoDaCopiaSemAceitarEntrada)
     ASSERT_TRUE(tela.cliente().BotaoGravarClick());
     EXPECT_EQ(vistos, QStringList({"Cadastro de Clientes 2|ocupada", "Cadastro de Clientes|livre"}));
     EXPECT_EQ(tela.windowTitle(), "Cadastro de Clientes");
+    tela.close();
+}
+
+// The contacts post at once, even while the client is being included; the
+// memo is written only by the client's save, in consult it cannot be typed.
+TEST_P(CadastroClientes, ContatosNaHoraEObservacoesComOCliente)
+{
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    auto* memo = tela.findChild<QPlainTextEdit*>("MemoObsCli");
+    auto* pessoas = tela.findChild<PainelListaDetalhe*>("PainelPessoas");
+    ASSERT_TRUE(memo && pessoas);
+    const auto observacoes = [](int codigo) { return leObservacoesCliente(bancoEmpresa(), 1, codigo); };
+    const auto contatos = [](int codigo) {
+        return bancoEmpresa().escalar("SELECT COUNT(*) FROM CttCliFo WHERE Filial = 1 AND Cod_CliFor = ?", {codigo}).toInt();
+    };
+
+    ASSERT_TRUE(inclui(tela.cliente(), "300"));
+    pessoas->incluir();
+    pessoas->edit("Nome")->setText("JOSE");
+    pessoas->gravar();
+    EXPECT_EQ(contatos(300), 1);
+    memo->setPlainText("nunca gravado");
+    tela.BotaoCancelarClick();
+    EXPECT_EQ(observacoes(300), "");
+
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_FALSE(memo->isReadOnly());
+    memo->setPlainText("paga em dia");
+    EXPECT_EQ(observacoes(20), "");
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(observacoes(20), "paga em dia");
+
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoConsultarClick();
+    EXPECT_EQ(memo->toPlainText(), "paga em dia");
+    EXPECT_TRUE(memo->isReadOnly());
+    tela.close();
+}
+
+// The installation that registers children: they hang on the client shown,
+// numbered at once, and entering an empty sacrament date proposes its place.
+TEST_P(CadastroClientes, FilhosNaPaginaCivil)
+{
+    contexto().FatModNf = 39;
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    auto* filhos = tela.findChild<PainelListaDetalhe*>("PainelFilhos");
+    ASSERT_TRUE(filhos);
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    EXPECT_TRUE(tela.cliente().paginasVisiveis().contains("Civil"));
+    filhos->incluir();
+    EXPECT_EQ(campo("Filhos", "Numero", 20).toInt(), 1); // posted with its number
+    QFocusEvent entra(QEvent::FocusIn);
+    QApplication::sendEvent(filhos->edit("BT_DATA"), &entra);
+    EXPECT_EQ(filhos->logica().tabela()["BT_LOCAL"].AsString(), "Novo Hamburgo");
+    filhos->cancelar();
+    EXPECT_EQ(campo("Filhos", "Numero", 20).toString(), "<nenhum>");
+    tela.BotaoCancelarClick();
     tela.close();
 }
 

@@ -1,9 +1,14 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "data/banco.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/modulos/dm_filial.h"
+#include "data/sessao.h"
+#include "services/copia.h"
 #include "registries/TFoCadEmailsClifor.h"
 #include "registries/TfoCadEnderecos.h"
+#include "registries/ajudas_cadastro_clifor.h"
 #include "registries/ajudas_endereco.h"
 #include "registries/listas_clifor.h"
 #include "registries/painel_lista_detalhe.h"
@@ -16,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -113,6 +119,50 @@ TEST_P(ListasCliente, OrdinalDepoisDeExclusoes)
         EXPECT_FALSE(l.editando());
         EXPECT_EQ(roteiro.pendentes(), 0);
     }
+}
+
+// An address and a telephone go into another company by their whole key:
+// the same ordinal of another client or address stays behind.
+TEST_P(ListasCliente, EnderecoETelefoneCopiadosPelaChaveInteira)
+{
+    registraTabelasFilial();
+    defineBancoInstalacao(abreBancoDaInstalacao());
+    Table empresas("Empresa", &bancoInstalacao());
+    empresas.Open();
+    for (const auto& [codigo, dir] : {std::pair{1, "EMPRESA"}, {2, "LOJA2"}}) {
+        empresas.Append();
+        empresas["Codigo"].SetAsInteger(codigo);
+        empresas["Nome"].SetAsString(dir);
+        empresas["Diretorio"].SetAsString(dir);
+        empresas.Post();
+    }
+    empresas.Close();
+    std::unique_ptr<Banco> loja2 = abreBancoDoDiretorio("LOJA2");
+    defineEscolhaUnica([](const PedidoEscolhaUnica&) { return std::optional<QString>("2"); });
+    gravaLinha("Endereco", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Codigo", 2}, {"Endereco", "RUA CINCO"}});
+    gravaLinha("Endereco", {{"Filial", 1}, {"Cod_Clifor", 6}, {"Codigo", 2}, {"Endereco", "RUA SEIS"}});
+    gravaLinha("Telefone", {{"Filial", 1}, {"Cod_Clifor", 6}, {"Cod_End", 1}, {"Codigo", 1}, {"Fone", "5550"}});
+    gravaLinha("Telefone", {{"Filial", 1}, {"Cod_Clifor", 6}, {"Cod_End", 2}, {"Codigo", 1}, {"Fone", "5551"}});
+
+    ListaDetalheLogica enderecos(configEnderecos());
+    enderecos.defineMestre({1, 6});
+    enderecos.copiaParaOutraEmpresa(nullptr);
+    ListaDetalheLogica telefones(configTelefones());
+    telefones.defineMestre({1, 6, 2});
+    telefones.copiaParaOutraEmpresa(nullptr);
+
+    const auto linhas = [&](const char* sql) {
+        QStringList r;
+        QSqlQuery q = loja2->executa(QString::fromLatin1(sql));
+        while (q.next())
+            r << q.value(0).toString();
+        return r;
+    };
+    EXPECT_EQ(linhas("SELECT Cod_Clifor || '/' || Codigo || '/' || Endereco FROM Endereco"), QStringList{"6/2/RUA SEIS"});
+    EXPECT_EQ(linhas("SELECT Cod_End || '/' || Codigo || '/' || Fone FROM Telefone"), QStringList{"2/1/5551"});
+    defineEscolhaUnica(nullptr);
+    loja2.reset();
+    fechaBancosPorNome();
 }
 
 TEST_P(ListasCliente, SemMestreOuVaziaNadaAcontece)
@@ -331,6 +381,22 @@ TEST_P(ListasCliente, MunicipiosDoEstado)
     EXPECT_FALSE(filtraMunicipiosDoEstado(munic, "rs"));
     EXPECT_TRUE(filtraMunicipiosDoEstado(munic, "RS"));
     EXPECT_EQ(codigos(), (QStringList{"4304606", "4313409"}));
+
+    // "!": editing, the code of the city typed in its state (none for a city
+    // spelled otherwise, or of another state); consulting, the stored code.
+    struct Caso {
+        bool editando;
+        const char *cidade, *uf, *atual, *codigo, *nome;
+    };
+    for (const Caso& c : {Caso{true, "Novo Hamburgo", "rs", "", "4313409", "NOVO HAMBURGO"},
+                          Caso{true, "NOVO HAMBURGUER", "RS", "4313409", "", ""},
+                          Caso{true, "FLORIANOPOLIS", "RS", "", "", ""},
+                          Caso{false, "CANOAS", "RS", "4205407", "4205407", "FLORIANOPOLIS"}}) {
+        SCOPED_TRACE(c.cidade);
+        QString nome = "antes";
+        EXPECT_EQ(municipioDoEndereco(c.editando, c.cidade, c.uf, c.atual, &nome), c.codigo);
+        EXPECT_EQ(nome, c.nome);
+    }
 }
 
 } // namespace
