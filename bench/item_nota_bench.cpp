@@ -141,7 +141,6 @@ void BM_Tela(benchmark::State& st)
     l.ModoEdicaoNota = QStringLiteral("I");
     l.MaxItensNota = 9999;
     l.UltimoTipoDesconto = QStringLiteral("P");
-    sqlite3* db = abre(e.arquivo);
     for (auto _ : st) {
         tela.chamadas.clear();
         l.ListaBotaoIncluirClick();
@@ -155,10 +154,16 @@ void BM_Tela(benchmark::State& st)
         st.PauseTiming();
         if (i.State() != dsBrowse || i[QStringLiteral("Num_Item")].AsInteger() != 101)
             st.SkipWithError("item não gravado");
-        apagaItem101(db, e);
+        // Through the screen's own connection: its open reads would not
+        // see another connection's delete in time to write again.
+        for (const char* t : {"Notai", "NOTAI3"})
+            bancoEmpresa().executa(QStringLiteral("DELETE FROM %1 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                                  "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item > 100")
+                                       .arg(QLatin1String(t)),
+                                   {e.chave[0], e.chave[1], e.chave[2], e.chave[3],
+                                    bancoEmpresa().paraMotor(e.chave[4], TipoCampo::Date)});
         st.ResumeTiming();
     }
-    sqlite3_close(db);
     mp.TNotas.Cancel();
 }
 
