@@ -6,11 +6,15 @@
 // handlers run in tests without a window.
 
 #include "core/moeda.h"
+#include "invoicing/gravacao_item.h"
+#include "invoicing/impostos_cursores.h"
+#include "ui/ordem_tabulacao.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace krav {
 
@@ -48,6 +52,44 @@ public:
     virtual void mostraVendedor(int vendedor) = 0;
     /// The totals labels `edValorNota` and `edQtdNota` cleared.
     virtual void limpaTotais() = 0;
+
+    // ---- item entry, totals, tab order and closing --------------------------
+    /// The item panel's description, unit and NCM boxes.
+    virtual QString descricaoItem() = 0;
+    virtual void mostraDescricaoItem(const QString& texto) = 0;
+    virtual QString unidadeItem() = 0;
+    virtual void mostraUnidadeItem(const QString& texto) = 0;
+    virtual QString ncmItem() = 0;
+    /// The quantity box takes the focus.
+    virtual void focaQuantidadeItem() = 0;
+    /// The check box `ChkNaoSolicitaDadosDesembaracoItensImportNfe`.
+    virtual bool naoSolicitaDadosImportacao() = 0;
+    /// Item state: "Cabecalho", "Escrita", "Lista Itens" and "Observações"
+    /// hidden, "Itens" and "Beneficiamento" shown, "Itens" and its first tax
+    /// tab active; the search panel and the item refreshed from the current
+    /// product (search order, product code and price box handlers, search
+    /// text assigned again). `beneficiamento`: "Beneficiamento" active with
+    /// the focus on its quantity box; else the focus on the search box with
+    /// its text selected.
+    virtual void abasDoItem(bool beneficiamento) = 0;
+    /// List state: the four document tabs shown, "Itens" and
+    /// "Beneficiamento" hidden, "Lista Itens" active.
+    virtual void abasDaListaItens() = 0;
+    /// The ICMS and IPI base boxes enabled or not.
+    virtual void habilitaBasesItem(bool sim) = 0;
+    /// The price box `ComboBox2` refilled with these entries.
+    virtual void precosDoItem(const QStringList& entradas) = 0;
+    /// The discount-kind box on its first entry.
+    virtual void primeiroTipoDesconto() = 0;
+    /// The cancel button of the item panel takes the focus.
+    virtual void focaCancelarItem() = 0;
+    /// The labels `edValorNota` and `edQtdNota`.
+    virtual void mostraTotais(const QString& valor, const QString& quantidade) = 0;
+    /// The item entry controls in the order and with the tab stops given.
+    virtual void aplicaOrdemItens(const OrdemTabulacao& ordem) = 0;
+    virtual void bipe() = 0;
+    /// The screen closes (its close handler may still refuse).
+    virtual void fecha() = 0;
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -62,7 +104,35 @@ public:
     void habilitaVendedor(bool sim) override;
     void mostraVendedor(int vendedor) override;
     void limpaTotais() override;
+
+    // ---- item entry, totals, tab order and closing --------------------------
+    QString descricao, unidade, ncm;
+    bool semDadosImportacao = false;
+    QString descricaoItem() override { return descricao; }
+    void mostraDescricaoItem(const QString& texto) override;
+    QString unidadeItem() override { return unidade; }
+    void mostraUnidadeItem(const QString& texto) override;
+    QString ncmItem() override { return ncm; }
+    void focaQuantidadeItem() override;
+    bool naoSolicitaDadosImportacao() override { return semDadosImportacao; }
+    void abasDoItem(bool beneficiamento) override;
+    void abasDaListaItens() override;
+    void habilitaBasesItem(bool sim) override;
+    void precosDoItem(const QStringList& entradas) override;
+    void primeiroTipoDesconto() override;
+    void focaCancelarItem() override;
+    void mostraTotais(const QString& valor, const QString& quantidade) override;
+    void aplicaOrdemItens(const OrdemTabulacao& ordem) override;
+    void bipe() override;
+    void fecha() override;
 };
+
+/// A boolean company parameter of the current branch, False without a
+/// company database.
+bool parametroTelaFatura(const QString& nome);
+/// The item panel's tab-order list with its default lines, bound to
+/// "CfgTabOrder_ItensNota.ini".
+OrdemTabulacao ordemItensNotaPadrao();
 
 class MovFaturaLogica {
 public:
@@ -93,6 +163,42 @@ public:
     /// it, only while the counter still equals it.
     void RetornaNumUltimaNota();
 
+    // ---- item entry, item save, totals, tab order ------------------------------
+    QString ModoEdicaoItem;          ///< "I" new item, "A" item under alteration
+    bool ItemEmAlteracao = false;
+    bool ProdutoEscolhido = false;   ///< set by the product-code entry
+    bool RecalculaImpostosItem = false;
+    int LinhasNota = 0;              ///< printed lines the document uses
+    double UltimaComissao = 0;
+    DimensoesItem UltimasDimensoes;
+    /// "PermiteAlterarItensNfComPedido", read when the screen is created.
+    bool PermiteAlterarItensNfComPedido = parametroTelaFatura(QStringLiteral("PermiteAlterarItensNfComPedido"));
+    /// The item-entry tab-order list, with its default lines until
+    /// ConfigTabOrderItens reads the station's file.
+    OrdemTabulacao OrdemItens = ordemItensNotaPadrao();
+    /// The dialogs the item save opens; each does nothing until its screen
+    /// plugs in.
+    std::shared_ptr<DialogosItemNota> dialogosItem = std::make_shared<DialogosItemNota>();
+    /// The item tax engine and the cost stamp on the current item.
+    std::function<void()> calculaImpostosItem = CalculaImpostosItem;
+    std::function<void()> custoItemNota = CustoItemNota;
+
+    /// "Incluir" of the item list, or the partial-order dialog's button.
+    void ListaBotaoIncluirClick(OrigemItem origem = OrigemItem::Botao);
+    /// "Alterar" of the item list: the grid's current item.
+    void ListaBotaoAlterarClick(OrigemItem origem = OrigemItem::Botao);
+    /// The item save; only the item panel's "Gravar" posts and returns to
+    /// the list.
+    void ItensBotaoOKClick(OrigemItem origem = OrigemItem::Botao);
+    void ItensBotaoCancelarClick();
+    /// Recomputes and shows `TotalItensNota` and `QuantidadeItensNota`.
+    void MostraTotaisNota();
+    /// Reads the station's tab-order file, when there is one, and applies
+    /// the list to the item panel.
+    void ConfigTabOrderItens();
+    /// "Fechar" of the list tab.
+    void BotaoFecharClick();
+
     // ---- what the logic asks outside (replaceable in tests) ------------------
     std::function<bool(int)> autorizaSenha;
     std::function<bool(const QString&, bool)> temPermissao;
@@ -113,6 +219,15 @@ private:
     bool travaFilialParaRetorno();
     void devolveNumero();
     void encerra();
+
+    // item entry, item save (movfatura_itens.cpp, gravacao_item.cpp)
+    bool passosAntesDaGravacao(OrigemItem origem);
+    void dadosImportacaoItem();
+    bool gravaCadeiaItem(OrigemItem origem, bool& postado);
+    void depoisDaGravacao(OrigemItem origem, bool postado);
+    Moeda valorGuardadoItem_;        ///< value the altered item had when opened
+    Moeda valorItemGravado_;         ///< value of the item the chain posted
+    QString indiceProduto_;          ///< product index to restore after the save
 
     TelaMovFatura& tela_;
     TDMMovPed& dm_;

@@ -1,4 +1,5 @@
 #include "services/auxiliares.h"
+#include "services/texto_estacao.h"
 
 #include "core/caminhos.h"
 #include "core/dialogos.h"
@@ -11,9 +12,7 @@
 
 namespace krav {
 
-namespace {
-
-QString textoDoArquivo(const QByteArray& bytes)
+QString TextoArquivoEstacao(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString texto = utf8.decode(bytes);
@@ -25,6 +24,8 @@ QString textoDoArquivo(const QByteArray& bytes)
         return ansi.decode(bytes);
     return QString::fromLatin1(bytes);
 }
+
+namespace {
 
 QString semAspas(QString v)
 {
@@ -48,7 +49,7 @@ QString LeStringIni(const QString& arquivo, const QString& secao, const QString&
     if (caminho.isEmpty() || !f.open(QIODevice::ReadOnly))
         return QString();
     bool naSecao = false;
-    for (QString linha : textoDoArquivo(f.readAll()).split(QLatin1Char('\n'))) {
+    for (QString linha : TextoArquivoEstacao(f.readAll()).split(QLatin1Char('\n'))) {
         linha = linha.trimmed();
         if (linha.startsWith(QLatin1Char('['))) {
             const int fim = linha.indexOf(QLatin1Char(']'));

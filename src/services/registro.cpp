@@ -1,4 +1,5 @@
 #include "services/registro.h"
+#include "services/falha_gravacao.h"
 
 #include "core/dialogos.h"
 #include "data/dataset.h"
@@ -72,8 +73,6 @@ bool IncluiRegistro(DataSet& ds)
     }
 }
 
-namespace {
-
 void mostraFalhaGravacao(const QString& tabela, const std::exception& e)
 {
     const QString msg = mensagemErro(e);
@@ -82,8 +81,6 @@ void mostraFalhaGravacao(const QString& tabela, const std::exception& e)
     else
         dialogos().erro(msg);
 }
-
-} // namespace
 
 bool GravaRegistro(DataSet& ds)
 {

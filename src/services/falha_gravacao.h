@@ -1,0 +1,14 @@
+#pragma once
+// The message of a post that failed, as the record services show it: a key
+// violation as "Registro ja existe - Key violation." with the table, any
+// other error with its own text. For chains that post on their own.
+
+#include <QString>
+
+#include <exception>
+
+namespace krav {
+
+void mostraFalhaGravacao(const QString& tabela, const std::exception& e);
+
+} // namespace krav

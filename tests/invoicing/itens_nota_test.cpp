@@ -1,0 +1,665 @@
+#include "fatura_fixture.h"
+#include "invoicing/itens_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "data/erros.h"
+#include "print/layouts.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::gravaLinha;
+
+namespace {
+
+const QDate kDia(2026, 3, 10);
+
+/// Dialogs of the item save as a test drives them.
+struct DialogosItemTeste : DialogosItemNota {
+    std::function<bool()> grade, metragem, codigoCupom;
+    std::function<void(Table&)> importacao;
+    QStringList chamados;
+    bool pedidoCriado = false;
+    void observacoesItem() override { chamados << QStringLiteral("observacoes"); }
+    void dadosImportacaoItem(Table& t) override
+    {
+        chamados << QStringLiteral("importacao");
+        if (importacao)
+            importacao(t);
+    }
+    bool gradeTamanhos() override { return grade ? grade() : true; }
+    bool codigoTributacaoCupom() override { return codigoCupom ? codigoCupom() : true; }
+    bool metragemCubica() override { return metragem ? metragem() : true; }
+    bool pedidoParcialExiste() override { return pedidoCriado; }
+    void criaPedidoParcial() override { pedidoCriado = true; }
+};
+
+class ItensNota : public teste::EmpresaFatura {
+protected:
+    TelaMovFaturaSemJanela tela;
+    std::unique_ptr<MovFaturaLogica> logica;
+    std::shared_ptr<DialogosItemTeste> dlg;
+    int calculos = 0;
+    QList<int> senhas;
+    bool senhaDada = false;
+
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        if (HasFatalFailure())
+            return;
+        gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 60}, {"ATUCADPROD", "S"}});
+        gravaLinha("HISTEST", {{"Est_Hist", 1}, {"Param_Hist", 40}});
+        gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"GERA_DUPL", "S"}});
+        gravaLinha("Natuoper", {{"Cod_NatOpe", 3102}, {"GERA_DUPL", "N"}});
+        for (const char* t : {"Sldpr", "Pdcpi", "NOTAI3", "ObseProd", "ObsNotai", "Nfe_notai_imp"})
+            banco().garanteTabela(QString::fromLatin1(t));
+        produto(1, {});
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+                             {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"Vlr_TotProd", 100.0}});
+        novaTela();
+    }
+    void TearDown() override
+    {
+        logica.reset();
+        DMMovPed().TNotas.Cancel();
+        EmpresaFatura::TearDown();
+    }
+
+    /// A fresh screen on document 500, as after its inclusion.
+    void novaTela()
+    {
+        tela.chamadas.clear();
+        // The screen holds the header in edit while items are typed.
+        Table& n = DMMovPed().TNotas;
+        if (!n.Active())
+            n.Open();
+        n.Cancel();
+        n.Refresh();
+        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDia}));
+        n.Edit();
+        if (!DMMovPed().TNotai.Active())
+            DMMovPed().TNotai.Open();
+        logica = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
+        dlg = std::make_shared<DialogosItemTeste>();
+        logica->dialogosItem = dlg;
+        logica->calculaImpostosItem = [this] { ++calculos; };
+        logica->custoItemNota = [] {};
+        logica->autorizaSenha = [this](int c) {
+            senhas << c;
+            return senhaDada;
+        };
+        logica->ModoEdicaoNota = QStringLiteral("I");
+        logica->MaxItensNota = 30;
+        logica->UltimoTipoDesconto = QStringLiteral("P");
+    }
+    static void produto(int codigo, const QVariantMap& campos)
+    {
+        QVariantMap p{{"Filial", 1}, {"Cod_Reduz", codigo}, {"NOME1", QString("PRODUTO %1").arg(codigo)}, {"UNID_PAD", "UN"},
+                      {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}, {"LISTA2", 40.0}, {"PER_COMIS1", 2.5}};
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            p[it.key()] = it.value();
+        gravaLinha("Estproma", p);
+    }
+    /// A field of the branch row, as the branch registry would save it.
+    void filial(const QString& campo, const QVariant& valor)
+    {
+        banco().executa(QStringLiteral("UPDATE Filial SET %1 = ? WHERE Filial = 1").arg(campo), {valor});
+        DMFilial().TFilial.Refresh();
+    }
+    void defineCabecalho(const QString& campo, const QVariant& valor)
+    {
+        DMMovPed().TNotas[campo].SetValue(valor);
+    }
+    /// Opens a new item and types it: product 1, 3 x 50,00, base 150,00,
+    /// unless `campos` says otherwise.
+    void novoItem(const QVariantMap& campos = {})
+    {
+        logica->ListaBotaoIncluirClick();
+        Table& i = DMMovPed().TNotai;
+        ASSERT_EQ(i.State(), dsInsert);
+        QVariantMap v{{"Cod_Reduz", 1}, {"QUANTIDADE", 3.0}, {"PRECO_UNIT", 50.0}, {"BT_ICMS", 150.0}, {"Cod_Vend2", 7}};
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            v[it.key()] = it.value();
+        for (auto it = v.begin(); it != v.end(); ++it)
+            i[it.key()].SetValue(it.value());
+        ASSERT_TRUE(DMMovPed().TEstProma.FindKey({1, v["Cod_Reduz"]}));
+        tela.unidade = QStringLiteral("UN");
+        tela.ncm = QStringLiteral("12345678");
+        tela.descricao = QStringLiteral("PRODUTO TESTE");
+    }
+    int itens() { return banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 500").toInt(); }
+    QVariant doItem(int numItem, const char* campo, const char* tabela = "Notai")
+    {
+        return banco().escalar(
+            QStringLiteral("SELECT %1 FROM %2 WHERE Num_Nota = 500 AND Num_Item = ?").arg(QLatin1String(campo), QLatin1String(tabela)),
+            {numItem});
+    }
+    QVariant doProduto(int codigo, const char* campo)
+    {
+        return banco().escalar(QStringLiteral("SELECT %1 FROM Estproma WHERE Cod_Reduz = ?").arg(QLatin1String(campo)), {codigo});
+    }
+    void itemGravado(int numItem, const QVariantMap& campos)
+    {
+        QVariantMap c{{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+                      {"Num_Item", numItem}, {"Cod_Reduz", 1}};
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            c[it.key()] = it.value();
+        gravaLinha("Notai", c);
+    }
+};
+
+TEST_P(ItensNota, PortaoDaGravacao)
+{
+    using Mensagens = QList<std::pair<Casa, Botao>>;
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara; ///< before the item opens
+        QVariantMap item;
+        std::function<void()> digita; ///< after the item is typed
+        Mensagens mensagens;
+        bool grava;
+        QList<int> senhas;
+        std::function<void()> confere;
+    };
+    const QString semSaldo = QStringLiteral("Produto sem saldo: ") + QString(8, QLatin1Char(' ')) + QStringLiteral("4,00");
+    auto saldo4 = [&] {
+        gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", "202603"}, {"Cod_Reduz", 1}, {"Cod_Deposi", 1}, {"Fisico", 4.0}});
+    };
+    auto credito = [&] {
+        filial("FatLimCred", "S");
+        banco().executa("UPDATE Clifor SET LIMITCRED = 1000 WHERE Cod_Clifor = 5");
+        logica->CreditoUtilizadoCliente = Moeda::deInteiro(900);
+    };
+    const Caso casos[] = {
+        {"unidade em branco", {}, {}, [&] { tela.unidade.clear(); }, {{Casa::texto("Unidade Padrão em branco..."), Botao::Ok}}, false, {}, {}},
+        {"conversao em branco corrigida para 1", [&] { produto(2, {{"CONVERSAO", QVariant()}}); }, {{"Cod_Reduz", 2}}, {},
+         {{Casa::contem("CONVERSÃO em branco, será corrigido para 1"), Botao::Ok}}, true, {},
+         [&] { EXPECT_EQ(doProduto(2, "CONVERSAO").toDouble(), 1.0); }},
+        {"origem em branco", [&] { produto(3, {{"SIT_TRIBUT", QVariant()}}); }, {{"Cod_Reduz", 3}}, {},
+         {{Casa::contem("campo ORIGEM em branco"), Botao::Ok}}, false, {}, {}},
+        {"bases zeradas", {}, {{"BT_ICMS", QVariant()}}, {},
+         {{Casa::texto("Soma das 3 bases de icms igual a zero : verifique"), Botao::Ok}}, false, {},
+         [&] { EXPECT_TRUE(tela.chamadas.contains("focaQuantidade")); }},
+        {"quantidade zerada", {}, {{"QUANTIDADE", 0.0}}, {}, {{Casa::texto("Quantidade não pode ser zerada"), Botao::Ok}}, false, {}, {}},
+        {"preco zerado", {}, {{"PRECO_UNIT", -1.0}}, {}, {{Casa::texto("Preço Unitário não pode ser zerado"), Botao::Ok}}, false, {}, {}},
+        {"ncm vazio so avisa", {}, {}, [&] { tela.ncm.clear(); },
+         {{Casa::texto("Produto sem NCM, isto impede a validação e autenticidade da NF-e!!!"), Botao::Ok}}, true, {}, {}},
+        {"ncm de tamanho errado so avisa", {}, {}, [&] { tela.ncm = "1234"; }, {{Casa::texto("Ncm Inválido, verifique!"), Botao::Ok}},
+         true, {}, {}},
+        {"exportacao fora da CST 041 so informa", {}, {{"Nat_Oper", 7101}, {"SIT_TRIBUT", "000"}}, {},
+         {{Casa::contem("Para EXPORTAÇÂO a CST do Item deve ser 041."), Botao::Ok}}, true, {}, {}},
+        {"importacao de produto nacional", [&] { defineCabecalho("Nat_Oper", 3102); }, {}, {},
+         {{Casa::texto("Verfique o cadastro do item : \n\nProduto em nota de importação deve ter o campo origem marcado como "
+                       "IMPORTADO!"),
+           Botao::Ok}},
+         false, {}, {}},
+        {"credito 900 + 150 acima de 1000", credito, {}, {}, {{Casa::texto("LIMITE DE CREDITO ULTRAPASSADO"), Botao::Ok}}, false, {}, {}},
+        {"credito ultrapassado segue na instalacao 129",
+         [&] {
+             credito();
+             contexto().FatModNf = 129;
+         },
+         {}, {}, {{Casa::texto("LIMITE DE CREDITO ULTRAPASSADO"), Botao::Ok}}, true, {}, {}},
+        {"sem saldo e senha 127 recusada",
+         [&] {
+             filial("BloqSldNeg", "S");
+             saldo4();
+         },
+         {{"QUANTIDADE", 10.0}}, {}, {{Casa::texto(semSaldo), Botao::Ok}}, false, {127}, {}},
+        {"sem saldo e senha 127 dada",
+         [&] {
+             filial("BloqSldNeg", "S");
+             saldo4();
+             senhaDada = true;
+         },
+         {{"QUANTIDADE", 10.0}}, {}, {{Casa::texto(semSaldo), Botao::Ok}}, true, {127},
+         [&] { EXPECT_EQ(doItem(1, "QUANTIDADE").toDouble(), 10.0); }},
+        {"entrada (parametro 40) sem conferencia de saldo",
+         [&] {
+             filial("BloqSldNeg", "S");
+             defineCabecalho("Est_Hist", 1);
+         },
+         {{"QUANTIDADE", 10.0}}, {}, {}, true, {}, {}},
+        {"primeira regra de saldo na instalacao 121",
+         [&] {
+             contexto().FatModNf = 121;
+             saldo4();
+         },
+         {{"QUANTIDADE", 10.0}}, {}, {{Casa::texto(semSaldo), Botao::Ok}}, false, {127}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.prepara)
+            c.prepara();
+        novoItem(c.item);
+        if (c.digita)
+            c.digita();
+        {
+            DialogosRoteiro roteiro;
+            for (const auto& [casa, botao] : c.mensagens)
+                roteiro.mensagem(casa, botao);
+            logica->ItensBotaoOKClick();
+        }
+        EXPECT_EQ(itens(), c.grava ? 1 : 0);
+        EXPECT_EQ(DMMovPed().TNotai.State(), c.grava ? dsBrowse : dsInsert);
+        EXPECT_EQ(tela.chamadas.contains("abasLista"), c.grava);
+        EXPECT_EQ(senhas, c.senhas);
+        if (c.confere)
+            c.confere();
+        // Back to the fixture's document for the next case.
+        logica->ItensBotaoCancelarClick();
+        for (const char* t : {"Notai", "NOTAI3", "Sldpr"})
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        filial("FatLimCred", QVariant());
+        filial("BloqSldNeg", QVariant());
+        banco().executa("UPDATE Clifor SET LIMITCRED = NULL");
+        contexto().FatModNf = 1;
+        senhas.clear();
+        senhaDada = false;
+        novaTela();
+    }
+}
+
+TEST_P(ItensNota, AberturaDoItemContaLinhasENumeraAcimaDoMaior)
+{
+    filial("Usa3NomeNF", "S");
+    filial("Cod_Deposi", 4);
+    produto(2, {{"NOME2", "SEGUNDO NOME"}, {"NOME3", "TERCEIRO NOME"}});
+    itemGravado(1, {{"BT_ICMS", 10.0}, {"Cod_Deposi", 2}});                      // one line
+    itemGravado(7, {{"Cod_Reduz", 2}, {"BI_ICMS", 5.0}, {"Cod_Deposi", 3}});     // three lines
+    itemGravado(3, {{"BT_ICMS", 0.0}});                                          // bases 0: none
+    gravaLinha("ObseProd", {{"Filial", 1}, {"Cod_Reduz", 2}, {"Seq_Obs", 1}, {"Observacao", "OBS"}});
+
+    logica->ListaBotaoIncluirClick();
+    Table& i = DMMovPed().TNotai;
+    ASSERT_EQ(i.State(), dsInsert);
+    EXPECT_EQ(logica->LinhasNota, 5); // four lines of the items and the new one
+    EXPECT_EQ(i["Num_Item"].AsInteger(), 8);
+    EXPECT_EQ(i["Cod_Deposi"].AsInteger(), 3); // the last item's
+    EXPECT_EQ(i["ANO_MES"].AsString(), "202603");
+    EXPECT_EQ(i["Parametro"].AsInteger(), 60);
+    EXPECT_EQ(i["CalcIcmIpi"].AsString(), "N");
+    EXPECT_EQ(DMMovPed().TNotai_3["IndTotal"].AsString(), "S");
+    EXPECT_EQ(logica->ModoEdicaoItem, "I");
+    EXPECT_TRUE(tela.chamadas.contains("abasItem 0"));
+    logica->ItensBotaoCancelarClick();
+    EXPECT_EQ(itens(), 3);
+
+    // Installation 158 counts the product's observation lines too.
+    contexto().FatModNf = 158;
+    logica->ListaBotaoIncluirClick();
+    EXPECT_EQ(logica->LinhasNota, 6);
+    logica->ItensBotaoCancelarClick();
+
+    // Full: the limit counts lines, not items; coupon mode allows 999.
+    contexto().FatModNf = 1;
+    logica->MaxItensNota = 4;
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Itens da Nota Fiscal completo"), Botao::Ok);
+        logica->ListaBotaoIncluirClick();
+    }
+    EXPECT_EQ(i.State(), dsBrowse);
+    contexto().ModoFaturamento = QStringLiteral("CUP");
+    logica->ListaBotaoIncluirClick();
+    EXPECT_EQ(logica->MaxItensNota, 999);
+    EXPECT_EQ(i.State(), dsInsert);
+    logica->ItensBotaoCancelarClick();
+
+    // An empty document: item 1 on the branch's deposit.
+    banco().executa("DELETE FROM Notai");
+    logica->ListaBotaoIncluirClick();
+    EXPECT_EQ(i["Num_Item"].AsInteger(), 1);
+    EXPECT_EQ(i["Cod_Deposi"].AsInteger(), 4);
+    EXPECT_EQ(logica->LinhasNota, 1);
+}
+
+TEST_P(ItensNota, ConversaoGuardaUnidadesDeEstoqueEAlteracaoMostraAsDeVenda)
+{
+    produto(2, {{"CONVERSAO", 2.0}, {"LISTA2", 60.0}, {"LISTA4", 50.0}});
+    novoItem({{"Cod_Reduz", 2}});
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(doItem(1, "QUANTIDADE").toDouble(), 6.0);
+    EXPECT_EQ(doItem(1, "TipoPreco").toString(), "A"); // exactly Lista4, below Lista2
+    EXPECT_EQ(doItem(1, "DESCR_PROD").toString(), "PRODUTO TESTE");
+    EXPECT_EQ(doItem(1, "Unid_Pad").toString(), "UN");
+    EXPECT_EQ(doItem(1, "Per_Comis2").toDouble(), 2.5);
+    EXPECT_EQ(doItem(1, "IndTotal", "NOTAI3").toString(), "S");
+    // Last sale of the product: the history takes from stock and updates it.
+    EXPECT_EQ(doProduto(2, "Nr_Ult_Nf").toInt(), 500);
+    EXPECT_EQ(doProduto(2, "QTD_VEND").toDouble(), 6.0);
+    EXPECT_EQ(DMMovPed().TNotas["Cod_Vend2"].AsInteger(), 7);
+
+    logica->ListaBotaoAlterarClick();
+    Table& i = DMMovPed().TNotai;
+    ASSERT_EQ(i.State(), dsEdit);
+    EXPECT_EQ(i["QUANTIDADE"].AsFloat(), 3.0);
+    EXPECT_TRUE(tela.chamadas.contains("unidade UN"));
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(doItem(1, "QUANTIDADE").toDouble(), 6.0);
+    EXPECT_EQ(itens(), 1);
+
+    // Pieces typed win over the converted quantity.
+    banco().executa("UPDATE Notai SET QTD_PECAS = 4");
+    i.Refresh();
+    logica->ListaBotaoAlterarClick();
+    EXPECT_EQ(i["QUANTIDADE"].AsFloat(), 4.0);
+    logica->ItensBotaoCancelarClick();
+}
+
+TEST(TipoPrecoItem, UltimaListaIgualVence)
+{
+    auto m = [](double v) { return Moeda::deDouble(v); };
+    const QList<Moeda> listas{m(40), m(50), m(45), m(45), m(30)};
+    struct {
+        double preco;
+        const char* tipo;
+    } casos[] = {{20, "*"}, {41, "C"}, {50, "B"}, {45, "a"}, {30, "Q"}, {40.00001, "C"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(tipoPrecoItem(m(c.preco), listas), c.tipo) << c.preco;
+}
+
+TEST_P(ItensNota, QuemChamaAGravacao)
+{
+    // The partial-order dialog stops before the post, with the item open
+    // in stock units for it.
+    novoItem();
+    logica->ItensBotaoOKClick(OrigemItem::PedidoParcial);
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsInsert);
+    EXPECT_TRUE(dlg->pedidoCriado);
+    EXPECT_FALSE(tela.chamadas.contains("abasLista"));
+    logica->ItensBotaoCancelarClick();
+
+    // Any other caller runs every step but the post and the list.
+    novoItem();
+    tela.chamadas.clear();
+    logica->ItensBotaoOKClick(OrigemItem::Outro);
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsInsert);
+    EXPECT_FALSE(tela.chamadas.contains("abasLista"));
+    logica->ItensBotaoCancelarClick();
+
+    // While the partial-order dialog exists, installation 10 opens items
+    // only from it.
+    contexto().FatModNf = 10;
+    logica->ListaBotaoIncluirClick();
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsBrowse);
+    logica->ListaBotaoIncluirClick(OrigemItem::PedidoParcial);
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsInsert);
+    EXPECT_EQ(DMMovPed().TNotai["DESCIT_PV"].AsString(), "P");
+    EXPECT_TRUE(tela.chamadas.contains("tipoDesconto"));
+}
+
+TEST_P(ItensNota, CadeiaDoPedidoEDoProdutoEhUmaSo)
+{
+    contexto().FatModNf = 178;
+    gravaLinha("Pdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 77}, {"Cod_Clifor", 5}, {"Num_Item", 2},
+                         {"QUANTIDADE", 10.0}, {"QT_ENTREGE", 1.0}, {"QT_CANCELA", 2.0}, {"Saldo", 7.0}});
+    DMMovPed().TEstProma.BeforePost = [](DataSet&) { throw ErroBanco(QStringLiteral("disco cheio")); };
+    novoItem({{"Ord_Compra", 77}, {"It_OrdComp", 2}});
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("disco cheio"), Botao::Ok);
+        logica->ItensBotaoOKClick();
+    }
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM NOTAI3").toInt(), 0);
+    EXPECT_EQ(banco().escalar("SELECT QT_ENTREGE FROM Pdcpi").toDouble(), 1.0);
+    EXPECT_EQ(banco().escalar("SELECT Saldo FROM Pdcpi").toDouble(), 7.0);
+    EXPECT_TRUE(doProduto(1, "Nr_Ult_Nf").isNull() || doProduto(1, "Nr_Ult_Nf").toInt() == 0);
+    // The item is back on the panel as typed, in selling units.
+    Table& i = DMMovPed().TNotai;
+    EXPECT_EQ(i.State(), dsInsert);
+    EXPECT_EQ(i["QUANTIDADE"].AsFloat(), 3.0);
+    EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda());
+
+    // Saved again once the product can be written: every row together.
+    DMMovPed().TEstProma.BeforePost = nullptr;
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(itens(), 1);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM NOTAI3").toInt(), 1);
+    EXPECT_EQ(banco().escalar("SELECT QUANTIDADE FROM Pdcpi").toDouble(), 3.0);
+    EXPECT_EQ(banco().escalar("SELECT QT_ENTREGE FROM Pdcpi").toDouble(), 4.0);
+    EXPECT_EQ(banco().escalar("SELECT Saldo FROM Pdcpi").toDouble(), -3.0);
+    EXPECT_EQ(doProduto(1, "Nr_Ult_Nf").toInt(), 500);
+}
+
+TEST_P(ItensNota, CreditoUtilizadoContaAAlteracaoPelaDiferenca)
+{
+    filial("FatLimCred", "S");
+    banco().executa("UPDATE Clifor SET LIMITCRED = 1000 WHERE Cod_Clifor = 5");
+    logica->CreditoUtilizadoCliente = Moeda::deInteiro(700);
+    novoItem();
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda::deInteiro(850));
+
+    // The same item raised from 150 to 200: 900 used, and a later item of
+    // 100 still fits.
+    logica->ListaBotaoAlterarClick();
+    DMMovPed().TNotai["BT_ICMS"].SetAsFloat(200);
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda::deInteiro(900));
+    novoItem({{"BT_ICMS", 100.0}});
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(itens(), 2);
+    EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda::deInteiro(1000));
+}
+
+TEST_P(ItensNota, DialogosQueRetiramOItem)
+{
+    // Size grid cancelled: it withdrew the typed item; nothing stored or counted.
+    produto(2, {{"GRADE", "1"}});
+    novoItem({{"Cod_Reduz", 2}});
+    dlg->grade = [] {
+        DMMovPed().TNotai.Cancel();
+        return false;
+    };
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda());
+    EXPECT_TRUE(tela.chamadas.contains("abasLista"));
+
+    // No tax code on the fiscal printer: the item stays open for correction.
+    contexto().ModoFaturamento = QStringLiteral("CUP");
+    tela.chamadas.clear();
+    dlg->codigoCupom = [] { return false; };
+    novoItem();
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsInsert);
+    EXPECT_FALSE(tela.chamadas.contains("abasLista"));
+    dlg->codigoCupom = [] { return true; };
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(itens(), 1);
+    contexto().ModoFaturamento = QStringLiteral("FAT");
+
+    // Cubic metres cancelled during an alteration: the stored item stays as it was.
+    filial("UsaMetrCub", "S");
+    banco().executa("UPDATE Estproma SET UNID_PAD = 'M3' WHERE Cod_Reduz = 1");
+    logica->ListaBotaoAlterarClick();
+    DMMovPed().TNotai["PRECO_UNIT"].SetAsFloat(99);
+    dlg->metragem = [] { return false; };
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(itens(), 1);
+    EXPECT_EQ(doItem(1, "PRECO_UNIT").toDouble(), 50.0);
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsBrowse);
+
+    // Accepted: the dimensions are remembered and a length of 1 with other
+    // sides not 1 gives the unit "M".
+    dlg->metragem = [] {
+        Table& i = DMMovPed().TNotai;
+        i["LARGURA"].SetAsFloat(2);
+        i["ALTURA"].SetAsFloat(3);
+        i["COMPRIMENT"].SetAsFloat(1);
+        return true;
+    };
+    novoItem();
+    logica->ItensBotaoOKClick();
+    EXPECT_EQ(doItem(2, "Unid_Pad").toString(), "M");
+    EXPECT_EQ(logica->UltimasDimensoes, (DimensoesItem{2, 3, 1}));
+}
+
+TEST_P(ItensNota, DadosDeImportacaoDoItem)
+{
+    defineCabecalho("Nat_Oper", 3102);
+    defineCabecalho("Resiscomex", "12/345-6");
+    produto(2, {{"SIT_TRIBUT", "1"}});
+    QString ndi;
+    dlg->importacao = [&](Table& t) {
+        ndi = t["Ndi"].AsString();
+        t.Post();
+    };
+    novoItem({{"Cod_Reduz", 2}});
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Deseja lançar os dados de importação do item"), Botao::Ok);
+        logica->ItensBotaoOKClick();
+    }
+    EXPECT_EQ(ndi, "123456");
+    EXPECT_EQ(calculos, 1); // a new import item is valued before the checks
+    EXPECT_EQ(banco().escalar("SELECT Ndi FROM Nfe_notai_imp").toString(), "123456");
+    EXPECT_EQ(itens(), 1);
+}
+
+TEST_P(ItensNota, AlteracaoDeItemDePedido)
+{
+    itemGravado(1, {{"Ord_Compra", 9}, {"BT_ICMS", 10.0}, {"QUANTIDADE", 1.0}});
+    DMMovPed().TNotai.Refresh();
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Item referente a pedido nao pode ser alterado"), Botao::Ok);
+        logica->ListaBotaoAlterarClick();
+    }
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsBrowse);
+    logica->PermiteAlterarItensNfComPedido = true;
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("ATENÇÃO : este item faz referência a pedido!"), Botao::Ok);
+        logica->ListaBotaoAlterarClick();
+    }
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsEdit);
+    EXPECT_EQ(logica->ModoEdicaoItem, "A");
+    logica->ItensBotaoCancelarClick();
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsBrowse);
+}
+
+TEST_P(ItensNota, TotaisDaNota)
+{
+    itemGravado(1, {{"BT_ICMS", 100.0}, {"BI_ICMS", 10.0}, {"BO_ICMS", 1.0}, {"VLR_IPI", 5.0}, {"CalcIcmIpi", "S"}, {"QUANTIDADE", 2.0}});
+    itemGravado(2, {{"BT_ICMS", 1000.0}, {"VLR_IPI", 50.0}, {"CalcIcmIpi", "N"}, {"QUANTIDADE", 1.5}});
+    itemGravado(3, {{"BT_ICMS", 0.5}, {"VLR_IPI", 0.25}, {"QUANTIDADE", 0.5}}); // no flag: outside the base
+    logica->MostraTotaisNota();
+    EXPECT_EQ(logica->TotalItensNota, Moeda::deDouble(1161.75));
+    EXPECT_EQ(logica->QuantidadeItensNota, Moeda::deInteiro(4));
+    EXPECT_EQ(tela.chamadas.last(), "totais [      1.161,75] [          4,00]");
+
+    banco().executa("DELETE FROM Notai");
+    logica->MostraTotaisNota();
+    EXPECT_EQ(logica->TotalItensNota, Moeda());
+}
+
+TEST_P(ItensNota, FecharPermiteSairDeNovo)
+{
+    logica->SaidaPermitida = false;
+    logica->BotaoFecharClick();
+    EXPECT_TRUE(logica->SaidaPermitida);
+    EXPECT_EQ(tela.chamadas.last(), "fecha");
+}
+
+KRAV_NOS_DOIS_MOTORES(ItensNota);
+
+// ---- tab order -------------------------------------------------------------------
+
+class OrdemItens : public ::testing::Test {
+protected:
+    QTemporaryDir pasta;
+    void escreve(const QString& nome, const QByteArray& bytes)
+    {
+        QFile f(pasta.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QStringList paradas(const OrdemTabulacao& o)
+    {
+        QStringList r;
+        for (const auto& p : o.posicoes())
+            r << QStringLiteral("%1:%2:%3").arg(p.controle).arg(p.indice).arg(p.paraComTab ? "S" : "N");
+        return r;
+    }
+};
+
+TEST_F(OrdemItens, ArquivosDaEstacao)
+{
+    // No file: the twelve default lines, Tab stopping at the first four.
+    OrdemTabulacao o = ordemItensNotaPadrao();
+    EXPECT_FALSE(o.carrega(pasta.path()));
+    const QStringList padrao = paradas(o);
+    ASSERT_EQ(padrao.size(), 12);
+    EXPECT_EQ(padrao[3], "ItensBotaoOK:3:S");
+    EXPECT_EQ(padrao[4], "Parar Aqui...:4:N");
+    EXPECT_EQ(padrao[11], "Dbe_Itens_Quantidade2:11:N");
+
+    // A file of an older station: other case, Windows code page, CR LF, a
+    // control that no longer exists keeps its index.
+    escreve("cfgtaborder_itensnota.INI",
+            "Dbe_Itens_Preco;Pre\xe7o Unitario do Item\r\nSumiu;Controle antigo\r\nDbe_Itens_Desc;Descri\xe7\xe3o do Item\r\n"
+            "Parar Aqui...;Parar Aqui...\r\nItensBotaoOK;Bot\xe3o Gravar do Item\r\n");
+    EXPECT_TRUE(o.carrega(pasta.path()));
+    EXPECT_EQ(o.linhas[0], "Dbe_Itens_Preco;Preço Unitario do Item");
+    EXPECT_EQ(paradas(o), (QStringList{"Dbe_Itens_Preco:0:S", "Sumiu:1:S", "Dbe_Itens_Desc:2:S", "Parar Aqui...:3:N",
+                                       "ItensBotaoOK:4:N"}));
+
+    // Without the stop line every listed control is a tab stop.
+    escreve("cfgtaborder_itensnota.INI", "Dbe_Itens_Desc;D\nItensBotaoOK;B\n");
+    EXPECT_TRUE(o.carrega(pasta.path()));
+    EXPECT_EQ(paradas(o), (QStringList{"Dbe_Itens_Desc:0:S", "ItensBotaoOK:1:S"}));
+}
+
+TEST_F(OrdemItens, AplicadaAosControlesDaJanela)
+{
+    QWidget janela;
+    auto* desc = new QLineEdit(&janela);
+    desc->setObjectName("Dbe_Itens_Desc");
+    auto* qtd = new QLineEdit(&janela);
+    qtd->setObjectName("Dbe_Itens_Quantidade");
+    auto* ok = new QPushButton(&janela);
+    ok->setObjectName("ItensBotaoOK");
+    auto* unidade = new QLineEdit(&janela);
+    unidade->setObjectName("Dbe_Itens_UnidadePadrao");
+    auto* rotulo = new QWidget(&janela);
+    rotulo->setObjectName("Dbe_Itens_Preco"); // not an entry control: left alone
+    rotulo->setFocusPolicy(Qt::NoFocus);
+
+    OrdemTabulacao o(QStringLiteral("x.ini"), {"ItensBotaoOK;B", "Dbe_Itens_Preco;P", "Dbe_Itens_Desc;D", "Inexistente;I",
+                                               "Parar Aqui...;Parar Aqui...", "Dbe_Itens_UnidadePadrao;U"});
+    o.aplica(janela);
+    EXPECT_EQ(ok->nextInFocusChain(), desc);
+    EXPECT_EQ(desc->nextInFocusChain(), unidade);
+    EXPECT_EQ(ok->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(unidade->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(qtd->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(rotulo->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_P(ItensNota, ConfigTabOrderLeOArquivoDaEstacao)
+{
+    logica->ConfigTabOrderItens();
+    EXPECT_TRUE(tela.chamadas.contains("tab Parar Aqui... 4 0"));
+    QFile f(DiretorioIni() + "/CfgTabOrder_ItensNota.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ItensBotaoOK;B\r\n");
+    f.close();
+    tela.chamadas.clear();
+    logica->ConfigTabOrderItens();
+    EXPECT_EQ(tela.chamadas, QStringList{"tab ItensBotaoOK 0 1"});
+}
+
+} // namespace
