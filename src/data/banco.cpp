@@ -640,11 +640,23 @@ void Banco::garanteTabela(const DefTabela& t)
             while (q.next())
                 existentes.insert(q.value(1).toString().toLower());
         } else {
-            QSqlQuery q = executa(QStringLiteral("SELECT column_name FROM information_schema.columns "
+            QSqlQuery q = executa(QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
                                                  "WHERE table_schema = current_schema() AND table_name = ?"),
                                   {t.nome.toLower()});
-            while (q.next())
+            QHash<QString, int> larguras;
+            while (q.next()) {
                 existentes.insert(q.value(0).toString().toLower());
+                if (!q.value(1).isNull())
+                    larguras.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+            }
+            // A text field the catalogue has since widened is widened here
+            // too (never narrowed: stored values must keep fitting).
+            for (const auto& c : t.campos) {
+                const auto l = larguras.constFind(c.nome.toLower());
+                if (c.tipo == TipoCampo::String && l != larguras.constEnd() && *l < c.tamanho)
+                    executa(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                                .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
+            }
         }
         if (!existentes.isEmpty()) {
             for (const auto& c : t.campos)

@@ -1,4 +1,5 @@
 #include "products/TFoCadDeposito.h"
+#include "products/TFoCadProduto.h"
 
 #include "core/contexto.h"
 #include "core/formularios.h"
@@ -107,6 +108,7 @@ void registraFormulariosProdutos()
     formularios().registra(QStringLiteral("TFoFichadeEstoque"), [] { return new TFoFichadeEstoque; });
     formularios().registra(QStringLiteral("TfoCadMarkup"), [] { return new TfoCadMarkup; });
     formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
+    registraFormularioCadProduto();
 }
 
 } // namespace krav

@@ -40,15 +40,24 @@ TfoPesqAvancadaProdutos::TfoPesqAvancadaProdutos(QWidget* pai) : QDialog(pai), q
 
 TfoPesqAvancadaProdutos::~TfoPesqAvancadaProdutos() { DBGrid1->setDataSource(nullptr); }
 
-void TfoPesqAvancadaProdutos::abre(const QString& parte)
+void TfoPesqAvancadaProdutos::abre(const QString& parte, bool comCaixa)
 {
     registraTabelasEstoque();
     qrPesq.banco().garanteTabela(QStringLiteral("Estproma"));
     qrPesq.Close();
-    qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL "
-                                 "AND UPPER(NOME1) LIKE :NOME ORDER BY NOME1, COD_REDUZ"));
+    if (comCaixa) {
+        // The name holds the text exactly as typed, on both engines.
+        const QString contem = qrPesq.banco().sqlite() ? QStringLiteral("instr(NOME1, :NOME) > 0")
+                                                       : QStringLiteral("strpos(NOME1, :NOME) > 0");
+        qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL AND ")
+                      + contem + QStringLiteral(" ORDER BY NOME1, COD_REDUZ"));
+        qrPesq.ParamByName(QStringLiteral("NOME"), parte);
+    } else {
+        qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL "
+                                     "AND UPPER(NOME1) LIKE :NOME ORDER BY NOME1, COD_REDUZ"));
+        qrPesq.ParamByName(QStringLiteral("NOME"), QLatin1Char('%') + parte.toUpper() + QLatin1Char('%'));
+    }
     qrPesq.ParamByName(QStringLiteral("FILIAL"), contexto().FilialAtual);
-    qrPesq.ParamByName(QStringLiteral("NOME"), QLatin1Char('%') + parte.toUpper() + QLatin1Char('%'));
     qrPesq.Open();
 }
 
@@ -69,10 +78,10 @@ void TfoPesqAvancadaProdutos::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-std::optional<int> PesquisaAvancadaProdutos(const QString& parte, QWidget* pai)
+std::optional<int> PesquisaAvancadaProdutos(const QString& parte, QWidget* pai, bool comCaixa)
 {
     TfoPesqAvancadaProdutos dlg(pai);
-    dlg.abre(parte);
+    dlg.abre(parte, comCaixa);
     const int r = dialogos().executa(dlg);
     dlg.qrPesq.Close();
     if (r != QDialog::Accepted)

@@ -21,8 +21,9 @@ public:
     ~TfoPesqAvancadaProdutos() override;
 
     /// Lists the current branch's products whose name contains `parte`
-    /// (without regard to case), by name.
-    void abre(const QString& parte);
+    /// (without regard to case unless `comCaixa`), by name. The text is
+    /// literal.
+    void abre(const QString& parte, bool comCaixa = false);
     /// The current row is picked: `ProdutoPesquisado` takes its code.
     void DBGrid1DblClick();
 
@@ -35,6 +36,6 @@ protected:
 };
 
 /// Shows the list for `parte`; the code picked, or nothing after "Fechar".
-std::optional<int> PesquisaAvancadaProdutos(const QString& parte, QWidget* pai = nullptr);
+std::optional<int> PesquisaAvancadaProdutos(const QString& parte, QWidget* pai = nullptr, bool comCaixa = false);
 
 } // namespace krav

@@ -8,6 +8,7 @@
 // [Diretorios], key the store number ("0" the head office). Without it the
 // installation's usual layout is assumed:
 //   - installation 167: "TIRVEL\SIPELU\LOJA" and the two-digit number;
+//   - installation 123: "Tirvel\Wumol0" and the number;
 //   - every other one: "Tirvel\Loja" and the two-digit number, or
 //     "Tirvel\Matriz" for the head office.
 // A row of the company list names its directory itself.

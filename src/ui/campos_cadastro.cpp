@@ -235,7 +235,7 @@ void CadastroLogica::mudaOrdem(int i)
     if (i < 0 || i >= int(cfg_.ordens.size()))
         return;
     ordem_ = i;
-    if (!Tabela.Active())
+    if (!Tabela.Active() || !cfg_.ordens[size_t(i)].campoPrefixo.isEmpty())
         return;
     executaComAviso([&] {
         const DefTabela& def = Tabela.def();
@@ -258,6 +258,8 @@ bool CadastroLogica::pesquisa(const QString& texto)
     if (cfg_.ordens.empty() || !Tabela.Active())
         return false;
     const OrdemPesquisa& o = cfg_.ordens[size_t(ordem_)];
+    if (!o.campoPrefixo.isEmpty())
+        return executaComAviso([&] { Tabela.Locate(o.campoPrefixo, QVariantList{texto}, loBoth); });
     if (!o.chave)
         return false;
     const std::optional<QVariantList> chave = o.chave(texto);
@@ -530,8 +532,10 @@ void FormCadastro::montaCampos()
         controles_.emplace_back(&c, w);
         const bool rotuloAParte = c.tipo != TipoControle::Check && c.tipo != TipoControle::Radio;
         QLabel* rotulo = rotuloAParte && !c.rotulo.isEmpty() ? new QLabel(c.rotulo, pai) : nullptr;
-        if (rotulo)
+        if (rotulo) {
             rotulos_.insert(c.controle, rotulo);
+            rotulo->setObjectName(QStringLiteral("Rotulo") + c.controle);
+        }
         if (c.mesmaLinha && linhaAnterior) {
             if (rotulo)
                 linhaAnterior->addWidget(rotulo);

@@ -102,7 +102,10 @@ struct OrdemPesquisa {
     /// chosen code (0 or nothing: none), and the order becomes the first.
     std::function<int()> dialogo;
     /// When the key refuses the text: what the search edit is reset to.
-    std::function<QString(const QString& texto)> corrige;
+    std::function<QString(const QString& texto)> corrige = {};
+    /// Instead of a key: the first row whose field starts with the text,
+    /// case ignored (the order keeps the index it found).
+    QString campoPrefixo = {};
 };
 
 // ---- helpers, free of widgets ---------------------------------------------

@@ -1,0 +1,59 @@
+#pragma once
+// "Cadastro de Produtos": the products of the current branch on the
+// registry frame. The decisions live in ProdutoLogica (cadastro_produto.h);
+// this window adds the list's extras (advanced search, additional filters),
+// the reference edit's check, the keys of the list and the tabs each
+// action shows. One instance at a time, held in FoCadProduto.
+
+#include "products/cadastro_produto.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace krav {
+
+class TFoCadProduto : public FormCadastro {
+    Q_OBJECT
+public:
+    explicit TFoCadProduto(QWidget* parent = nullptr);
+    explicit TFoCadProduto(std::unique_ptr<ProdutoLogica> logica, QWidget* parent = nullptr);
+    ~TFoCadProduto() override;
+
+    ProdutoLogica& produto() { return static_cast<ProdutoLogica&>(logica()); }
+
+    QPushButton* Button9 = nullptr;           ///< "Pesquisa Avançada"
+    QComboBox* CbxSituacao = nullptr;         ///< "Situação do Produto"
+    QLineEdit* EdFiltro[7] = {};              ///< Referência .. Marca
+    QPushButton* BotaoFiltrar = nullptr;
+    QPushButton* BotaoSemFiltros = nullptr;
+    QLineEdit* edReferencia = nullptr;
+    GradeDados* DbgAlteraListaPrecos = nullptr; ///< the "Preços" grid
+
+    void Button9Click();
+    void BotaoFiltrarClick();
+    void BotaoSemFiltrosClick();
+
+protected:
+    void estadoMudou(bool editando) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void monta();
+    void leFiltro();
+    void montaPrecos();
+    /// F11 / F12 on a margin column of the "Preços" grid.
+    bool teclaPrecos(QKeyEvent* k);
+};
+
+/// The open registry, or null.
+extern QPointer<TFoCadProduto> FoCadProduto;
+
+/// Registers the screen in the form registry.
+void registraFormularioCadProduto();
+
+} // namespace krav

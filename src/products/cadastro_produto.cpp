@@ -1,0 +1,821 @@
+#include "products/cadastro_produto.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/banco.h"
+#include "data/campo_moeda.h"
+#include "data/catalogo.h"
+#include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "products/TfoPesqAvancadaProdutos.h"
+#include "products/precos_compra.h"
+#include "products/instalacoes_produtos.h"
+#include "products/saldo_estoque.h"
+#include "products/tabelas_estoque.h"
+#include "products/tabelas_produtos.h"
+#include "services/copia.h"
+#include "services/diretorios_lojas.h"
+#include "services/parametros.h"
+#include "services/permissoes.h"
+#include "services/registro.h"
+#include "ui/campo_dados.h"
+
+#include <QDate>
+#include <mutex>
+
+namespace krav {
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+const Contexto& ctx() { return contexto(); }
+
+} // namespace
+
+void registraTabelasCadastroProduto()
+{
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        registraTabelasProdutos();
+        registraTabelasEstoque();
+        registraTabelasMovPed();
+        const struct {
+            int nivel, largura;
+        } niveis[] = {{1, 2}, {2, 3}, {3, 4}, {4, 3}, {5, 6}};
+        for (const auto& n : niveis)
+            defineSeAusente(tabelaCompacta(QStringLiteral("Estniv%1").arg(n.nivel),
+                                           QStringLiteral("Filial:SI;Nivel%1:S%2;Descric%1:S30").arg(n.nivel).arg(n.largura),
+                                           QStringLiteral("Filial;Nivel%1").arg(n.nivel),
+                                           {indiceCompacto(QStringLiteral("Descricao"),
+                                                           QStringLiteral("Filial;Descric%1").arg(n.nivel), true)}));
+        QString precos = QStringLiteral("Filial:I;Cod_Reduz:I;Descricao:S45;Marca:S20;PrecoCompra:F;DescPer:F;DescVlr:F;"
+                                        "AcrePer:F;AcrePer2:F;AcrePer3:F;AcreVlr1:F;AcreVlr2:F;PrecoCompraLiq:F");
+        QString margens;
+        for (int k = 1; k <= 7; ++k) {
+            precos += QStringLiteral(";Margem%1:F").arg(k);
+            margens += QStringLiteral("%1Margem%2:F").arg(k > 1 ? QStringLiteral(";") : QString()).arg(k);
+        }
+        precos += QStringLiteral(";PrecoVarejo:F;PrecoAtacado:F;IndiceAtacado:I");
+        defineSeAusente(tabelaCompacta(QStringLiteral("Precos"), precos, QStringLiteral("Filial;Cod_Reduz"),
+                                       {indiceCompacto(QStringLiteral("DescrMarca"), QStringLiteral("Descricao;Marca"), true),
+                                        indiceCompacto(QStringLiteral("MarcaDescr"), QStringLiteral("Marca;Descricao"), true)}));
+        defineSeAusente(tabelaCompacta(QStringLiteral("Margens"), margens, QString()));
+        defineSeAusente(tabelaCompacta(QStringLiteral("Indices"), QStringLiteral("Codigo:I;Indice:F"), QStringLiteral("Codigo")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("Precocli"),
+                                       QStringLiteral("Filial:SI;Cod_Clifor:I;Cod_Reduz:I;Lista:S1;Preco:F"),
+                                       QStringLiteral("Filial;Cod_Clifor;Cod_Reduz"),
+                                       {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Lista"))}));
+        defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfic"),
+                                       QStringLiteral("Filial:SI;Tipo:S3;Codigo:I;Cod_Clifor:I;DataEntrada:D;Situacao:S1"),
+                                       QStringLiteral("Filial;Tipo;Codigo")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfii"),
+                                       QStringLiteral("Filial:SI;Tipo:S3;NumOrca:I;Item:SI;TipoItem:S4;Cod_Reduz:I;Quantidade:F"),
+                                       QStringLiteral("Filial;Tipo;NumOrca;Item"),
+                                       {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz"))}));
+    });
+}
+
+// ---- search ---------------------------------------------------------------------
+
+QVariantList cortaClassificacao(const QString& texto, int niveis)
+{
+    static const int larguras[] = {2, 3, 4, 3, 6, 6};
+    QVariantList r;
+    int inicio = 0;
+    for (int i = 0; i < niveis && i < 6; ++i) {
+        r << texto.mid(inicio, larguras[i]);
+        inicio += larguras[i];
+    }
+    return r;
+}
+
+std::vector<OrdemPesquisa> ordensProduto()
+{
+    using Chave = std::function<std::optional<QVariantList>(const QString&)>;
+    const Chave texto = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t}; };
+    // Indexes without case take the text as they compare it.
+    const Chave semCaixa = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t.toUpper()}; };
+    std::vector<OrdemPesquisa> o = {
+        {QStringLiteral("Codigo"), QString(), QStringLiteral("Codigo"),
+         [](const QString& t) -> std::optional<QVariantList> {
+             // A text that is no code keys the branch alone.
+             bool ok = false;
+             const int n = t.trimmed().toInt(&ok);
+             return ok ? QVariantList{n} : QVariantList{};
+         },
+         {}},
+        {S("Classificação"), QStringLiteral("Classificacao"), S("Classificação"),
+         [](const QString& t) -> std::optional<QVariantList> { return cortaClassificacao(t, 6); }, {}},
+        {S("Classificação Fiscal"), QStringLiteral("Classificacao fiscal"), S("Classificação Fiscal"), texto, {}},
+        {QStringLiteral("Marca"), QStringLiteral("Marca do produto"), QStringLiteral("Marca"), semCaixa, {}},
+        {QStringLiteral("Nivel / Alfa"), QStringLiteral("Nivel / Alfa"), QStringLiteral("Nivel / Alfa"),
+         [](const QString& t) -> std::optional<QVariantList> {
+             QVariantList k = cortaClassificacao(t, 5);
+             k << t.mid(18, 30).toUpper();
+             return k;
+         },
+         {}},
+        {QStringLiteral("Nome"), QStringLiteral("Nome"), QStringLiteral("Nome"), semCaixa, {}},
+        {QStringLiteral("Referencia"), QStringLiteral("referencia do produto"), QStringLiteral("Referencia"), semCaixa, {}},
+        {QStringLiteral("Ref. Fornecedor"), QStringLiteral("Ref Fornec"), QStringLiteral("Ref. Fornecedor"), semCaixa, {}},
+        {QStringLiteral("Formula"), QString(), QStringLiteral("Formula"), {}, {}},
+    };
+    o.back().campoPrefixo = QStringLiteral("Formula");
+    return o;
+}
+
+int ordemInicialProduto(int fatModNf)
+{
+    if (instalacoes::ProdutoOrdemReferencia.contains(fatModNf))
+        return 6;
+    if (instalacoes::ProdutoOrdemCodigo.contains(fatModNf))
+        return 0;
+    return 5;
+}
+
+// ---- filters --------------------------------------------------------------------
+
+FiltroProdutos FiltroProdutos::semFiltro()
+{
+    FiltroProdutos f;
+    f.situacao = SituacaoProduto::Todos;
+    return f;
+}
+
+void condicaoFiltroProdutos(const Banco& b, const FiltroProdutos& f, QString& condicao, QVariantList& valores)
+{
+    auto junta = [&](const QString& c) {
+        condicao += condicao.isEmpty() ? c : QStringLiteral(" AND ") + c;
+    };
+    const QString situacao = b.nomeSql(QStringLiteral("SITUACAO"));
+    if (f.situacao == SituacaoProduto::Ativos) {
+        junta(situacao + QStringLiteral(" = ?"));
+        valores << QStringLiteral("1");
+    } else if (f.situacao == SituacaoProduto::Inativos) {
+        junta(QStringLiteral("COALESCE(%1, '') <> ?").arg(situacao));
+        valores << QStringLiteral("1");
+    }
+    const std::pair<const char*, const QString*> iguais[] = {
+        {"REFERENCIA", &f.referencia}, {"RefFornec", &f.refFornec}, {"NOME2", &f.nome2}, {"NOME3", &f.nome3},
+        {"CLAS_FISC", &f.ncm},         {"UNID_PAD", &f.unidade},    {"MARCA", &f.marca}};
+    for (const auto& [campo, valor] : iguais) {
+        if (valor->isEmpty())
+            continue;
+        junta(b.nomeSql(QString::fromLatin1(campo)) + QStringLiteral(" = ?"));
+        valores << *valor;
+    }
+}
+
+// ---- tabs -----------------------------------------------------------------------
+
+AbasProduto abasDaAcao(const SituacaoAbas& s, AcaoProduto acao)
+{
+    AbasProduto r;
+    QStringList abas;
+    for (int n : {2, 3, 4, 5, 6, 7})
+        abas << QStringLiteral("TabSheet%1").arg(n);
+    if (instalacoes::AbaPrecosCompra.contains(s.fatModNf))
+        abas << QStringLiteral("TabSheet9");
+    abas << QStringLiteral("TabSheet10") << QStringLiteral("TabSheet11");
+    QSet<QString> ocultas;
+    for (const auto& regra : instalacoes::RegrasAbasProduto) {
+        const bool naAcao = acao == AcaoProduto::Incluir ? regra.incluir
+            : acao == AcaoProduto::Alterar              ? regra.alterar
+                                                        : regra.consultar;
+        if (!naAcao || (!regra.fatModNf.isEmpty() && !regra.fatModNf.contains(s.fatModNf)))
+            continue;
+        bool vale = true;
+        if (regra.condicao == QLatin1String("sem AcessoAltPrecoCadProd"))
+            vale = !s.acessoAltPreco;
+        else if (regra.condicao == QLatin1String("loja 4"))
+            vale = s.loja == 4;
+        else if (regra.condicao == QLatin1String("usuario USU"))
+            vale = s.nivelUsuario == QLatin1String("USU");
+        else if (regra.condicao == QLatin1String("Bloqueia(o)AbaEsttistcProd"))
+            vale = s.bloqueiaEstatisticos;
+        if (!vale)
+            continue;
+        for (const QString& a : regra.ocultas)
+            ocultas.insert(a);
+        r.lista1Desabilitada = r.lista1Desabilitada || regra.lista1Desabilitada;
+        if (!regra.rotuloLista1.isEmpty())
+            r.rotuloLista1 = regra.rotuloLista1;
+    }
+    for (const QString& a : abas)
+        if (!ocultas.contains(a))
+            r.visiveis << a;
+    return r;
+}
+
+// ---- codes and references -------------------------------------------------------
+
+int propoeCodigoProduto(Banco& b, int filial, int fatModNf)
+{
+    b.garanteTabela(QStringLiteral("Estproma"));
+    if (instalacoes::ProdutoCodigoDaMatriz.contains(fatModNf)) {
+        EmpresaAnexada matriz(b, DiretorioDaLoja(0, fatModNf), {QStringLiteral("Estproma")});
+        return b.escalar(QStringLiteral("SELECT MAX(COD_REDUZ) FROM %1ESTPROMA WHERE FILIAL = ?").arg(matriz.prefixo()), {filial})
+                   .toInt()
+            + 1;
+    }
+    for (const auto& l : instalacoes::ProdutoLimiteCodigo)
+        if (l.fatModNf == fatModNf)
+            return b.escalar(QStringLiteral("SELECT MAX(COD_REDUZ) FROM ESTPROMA WHERE FILIAL = ? AND COD_REDUZ < ?"),
+                             {filial, l.abaixoDe})
+                       .toInt()
+                + 1;
+    return b.escalar(QStringLiteral("SELECT MAX(COD_REDUZ) FROM ESTPROMA WHERE FILIAL = ?"), {filial}).toInt() + 1;
+}
+
+bool referenciaDuplicada(Banco& b, int filial, int codReduz, const QString& referencia)
+{
+    if (referencia.isEmpty())
+        return false;
+    b.garanteTabela(QStringLiteral("Estproma"));
+    // The folded comparison is the reference index's own, so the engine
+    // seeks it; the plain one keeps the equality exact.
+    const QString dobrada = expressaoOrdem(b, b.nomeSql(QStringLiteral("REFERENCIA")), TipoCampo::String, true, true);
+    return b
+        .escalar(QStringLiteral("SELECT 1 FROM ESTPROMA WHERE FILIAL = ? AND %1 = ? AND REFERENCIA = ? AND COD_REDUZ <> ? "
+                                "LIMIT 1")
+                     .arg(dobrada),
+                 {filial, referencia.toUpper(), referencia, codReduz})
+        .isValid();
+}
+
+Moeda compromissoOrdensServico(Banco& b, int filial, int codReduz)
+{
+    b.garanteTabela(QStringLiteral("OrcaOfic"));
+    b.garanteTabela(QStringLiteral("OrcaOfii"));
+    const QVariant v = b.escalar(
+        QStringLiteral("SELECT SUM(I.Quantidade) FROM OrcaOfii I JOIN OrcaOfic C ON C.Filial = I.Filial AND C.Tipo = I.Tipo "
+                       "AND C.Codigo = I.NumOrca WHERE I.Filial = ? AND I.Cod_Reduz = ? AND I.Tipo = ? AND I.NumOrca < ? "
+                       "AND I.TipoItem = ? AND COALESCE(C.Situacao, '') NOT IN ('B', 'F')"),
+        {filial, codReduz, QStringLiteral("Osv"), 999999, QStringLiteral("Peca")});
+    return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble());
+}
+
+// ---- the configuration ----------------------------------------------------------
+
+namespace {
+
+const ProdutoLogica& produto(const CadastroLogica& l) { return static_cast<const ProdutoLogica&>(l); }
+
+RegraCadastro aba(const QString& nome)
+{
+    return [nome](const CadastroLogica& l) { return produto(l).abas().visiveis.contains(nome); };
+}
+
+struct Entrada {
+    const char* campo;
+    const char* controle;
+    const char* rotulo;
+    const char* pagina;
+    const char* habilitado = "";
+};
+
+} // namespace
+
+ConfigCadastro configProduto()
+{
+    const int fat = ctx().FatModNf;
+    ConfigCadastro c;
+    c.classe = QStringLiteral("TFoCadProduto");
+    c.nomeForm = QStringLiteral("FoCadProduto");
+    c.titulo = QStringLiteral("Cadastro de Produtos");
+    c.tabela = QStringLiteral("Estproma");
+    c.campoFilial = QStringLiteral("Filial");
+    c.campoCodigo = QStringLiteral("Cod_Reduz");
+    c.estilo = EstiloInclusao::ChavePostada;
+    c.mensagemExiste = QStringLiteral("Produto ja existe");
+    c.campoFoco = QStringLiteral("NOME1");
+    c.direitoIncluir = QStringLiteral("IncProdutos");
+    c.direitoAlterar = QStringLiteral("EditarProduto");
+    c.direitoExcluir = QStringLiteral("ExcluirProduto");
+    if (!instalacoes::ProdutoSomenteLeituraSemSenha.contains(fat)) {
+        c.senhaAbertura = 23;
+        c.momentoSenha = MomentoSenha::NaPrimeiraPintura;
+    }
+    c.janelaAuditoria = QStringLiteral("FoCadProduto");
+    c.textoAuditoria = [](CadastroLogica&, const QString& acao) {
+        return acao == QLatin1String("A") ? QStringLiteral("Acesso Cad Produto ") : QString();
+    };
+    c.enterProximoControle = true;
+    c.guardaPosicao = true;
+    c.consulta = true;
+    c.tituloRelatorio = S("Relatório de produtos");
+    c.colunasGuardadas = true;
+    c.avisoTelaSeraFechada = true;
+    c.ordens = ordensProduto();
+    c.ordemInicial = ordemInicialProduto(fat);
+    c.propoeCodigo = [] {
+        return QString::number(propoeCodigoProduto(bancoEmpresa(), ctx().FilialAtual, ctx().FatModNf));
+    };
+
+    const std::pair<const char*, const char*> paginas[] = {
+        {"TabSheet2", "Principal"},     {"TabSheet3", "Secundário"},  {"TabSheet4", "Estatísticos"},
+        {"TabSheet5", "Lista de Preço"}, {"TabSheet6", "Região Fiscal"}, {"TabSheet7", "Tamanho"},
+        {"TabSheet9", "Preços"},        {"TabSheet10", "Observações"}, {"TabSheet11", "Entradas"}};
+    for (const auto& [nome, titulo] : paginas) {
+        c.paginas.push_back({S(titulo), QString::fromLatin1(nome)});
+        c.regras[QString::fromLatin1(nome)] = aba(QString::fromLatin1(nome));
+    }
+    c.regras[QStringLiteral("lista1")] = [](const CadastroLogica& l) { return !produto(l).abas().lista1Desabilitada; };
+
+    // The list's columns.
+    const std::pair<const char*, const char*> colunas[] = {
+        {"Filial", "Filial"},        {"Cod_Reduz", "Codigo"},   {"REFERENCIA", "Referência"}, {"NOME1", "Descrição"},
+        {"RefFornec", "Ref. Fornec"}, {"MARCA", "Marca"},        {"QTD_EMB", "Qtd. Emb."},     {"CLAS_FISC", "NCM"},
+        {"PER_IPI_S", "% Ipi"},      {"UNID_PAD", "Unid."}};
+    int pos = 0;
+    for (const auto& [campo, titulo] : colunas)
+        c.campos.push_back(colunaGrade(QString::fromLatin1(campo), pos++, S(titulo)));
+    for (int n = 1; n <= 10; ++n)
+        c.campos.push_back(colunaGrade(QStringLiteral("LISTA%1").arg(n), pos++, QStringLiteral("Lista %1").arg(n)));
+    const std::pair<const char*, const char*> resto[] = {
+        {"LOCALIZA", "Localiza"},        {"Classi", "Classificação"}, {"NOME2", "Descrição 2"},
+        {"NomeNivel3", "Nivel 3"},       {"PRECO_ENTR", "Preço Entrada"}, {"QTD_FIS", "Saldo"},
+        {"OBSERV1", "Observação 1"},     {"OBSERV2", "Observação 2"}};
+    for (const auto& [campo, titulo] : resto)
+        c.campos.push_back(colunaGrade(QString::fromLatin1(campo), pos++, S(titulo)));
+
+    // The record's controls, page by page.
+    const Entrada entradas[] = {
+        {"Cod_Reduz", "DBEdit1", "Codigo", "Principal"},
+        {"NOME1", "DBEdit2", "Nome", "Principal"},
+        {"NOME2", "DBEdit3", "Nome 2", "Principal"},
+        {"NOME3", "DBEdit4", "Nome 3", "Principal"},
+        {"UNID_PAD", "DBEdit10", "Unidade", "Principal"},
+        {"CONVERSAO", "DBEdit11", "Conversão", "Principal"},
+        {"CLAS_FISC", "DbeNCM", "Class.Fiscal - NCM", "Principal"},
+        {"Nivel1", "DBEdit12", "Nivel 1", "Principal"},
+        {"Nivel2", "DBEdit13", "Nivel 2", "Principal"},
+        {"Nivel3", "DBEdit14", "Nivel 3", "Principal"},
+        {"Nivel4", "DBEdit15", "Nivel 4", "Principal"},
+        {"Nivel5", "DBEdit16", "Nivel 5", "Principal"},
+        {"MARCA", "DBEdit17", "Marca", "Principal"},
+        {"RefFornec", "DBEdit111", "Ref.Fornec.", "Principal"},
+        {"LOCALIZA", "DBEdit18", "Localização", "Principal"},
+        {"LISTA1", "DBEdit80", "Lista 1", "Principal", "lista1"},
+        {"PER_IPI_S", "DBEdit19", "Aliquota Ipi", "Principal"},
+        {"GTIN_cEAN", "DBEdit20", "Codigo EAN", "Principal"},
+        {"UNID_DIPI", "DBEdit21", "Unidade DIPI", "Secundário"},
+        {"PESO", "DBEdit22", "Peso Liquido", "Secundário"},
+        {"PESOBRUTO", "DBEdit23", "Peso Bruto", "Secundário"},
+        {"Densidade", "DBEdit24", "Densidade", "Secundário"},
+        {"Formula", "DBEdit25", "Formula", "Secundário"},
+        {"CustoIntermediario", "DBEdit26", "Custo interm", "Secundário"},
+        {"Comprimento", "DBEdit27", "Comprimento", "Secundário"},
+        {"Largura", "DBEdit28", "Largura", "Secundário"},
+        {"Altura", "DBEdit29", "Altura", "Secundário"},
+        {"Validade", "DBEdit30", "Validade", "Secundário"},
+        {"ULTIMOCUST", "DBEdit133", "Ultimo Custo", "Estatísticos"},
+        {"LISTA6", "DBEdit65", "Mark up", "Estatísticos"},
+        {"Pr_cus_zun", "DBEdit66", "Custo", "Estatísticos"},
+        {"QTD_EMP1", "DBEdit67", "Empenho 1", "Estatísticos"},
+        {"QTD_EMP2", "DBEdit68", "Empenho 2", "Estatísticos"},
+        {"QTD_MIN", "DBEdit69", "Minima", "Estatísticos"},
+        {"LISTA7", "DBEdit5", "Mark Up 2", "Estatísticos", "par2"},
+        {"LISTA2", "DBEdit54", "Preço Venda 2", "Estatísticos", "par2"},
+    };
+    c.regras[QStringLiteral("par2")] = [fat](const CadastroLogica&) { return instalacoes::SegundoParMarkup.contains(fat); };
+    for (const Entrada& e : entradas) {
+        CampoCadastro cc;
+        cc.campo = QString::fromLatin1(e.campo);
+        cc.controle = QString::fromLatin1(e.controle);
+        cc.rotulo = S(e.rotulo);
+        cc.pagina = S(e.pagina);
+        cc.habilitado = QString::fromLatin1(e.habilitado);
+        if (cc.campo == QLatin1String("LISTA7") || cc.campo == QLatin1String("LISTA2"))
+            cc.visivel = QStringLiteral("par2");
+        if (cc.campo == QLatin1String("Cod_Reduz"))
+            cc.somenteLeitura = true;
+        if (cc.campo == QLatin1String("NOME1") && instalacoes::ProdutoNome35.contains(fat))
+            cc.tamanho = 35;
+        c.campos.push_back(cc);
+    }
+    // The reference is typed apart from the record and written by the save.
+    CampoCadastro ref;
+    ref.campo = QStringLiteral("REFERENCIA");
+    ref.controle = QStringLiteral("edReferencia");
+    ref.rotulo = QStringLiteral("Referencia");
+    ref.pagina = QStringLiteral("Principal");
+    ref.buffer = true;
+    ref.habilitado = QStringLiteral("referencia");
+    c.regras[QStringLiteral("referencia")] = [fat](const CadastroLogica&) {
+        return !instalacoes::ProdutoSemReferencia.contains(fat);
+    };
+    c.campos.push_back(ref);
+
+    auto fixo = [&](const char* campo, const char* controle, const char* rotulo, const char* pagina,
+                    std::vector<OpcaoFixa> opcoes) {
+        CampoCadastro cc;
+        cc.campo = QString::fromLatin1(campo);
+        cc.controle = QString::fromLatin1(controle);
+        cc.rotulo = S(rotulo);
+        cc.pagina = S(pagina);
+        cc.tipo = TipoControle::ComboFixo;
+        cc.opcoes = std::move(opcoes);
+        c.campos.push_back(cc);
+    };
+    fixo("SITUACAO", "DBComboBox1", "Situação", "Principal",
+         {{QStringLiteral("Ativo"), QStringLiteral("1")}, {QStringLiteral("Inativo"), QStringLiteral("0")}});
+    fixo("SIT_TRIBUT", "DBComboBox2", "Sit.Trib(Origem)", "Principal",
+         {{QStringLiteral("0 - Nacional"), QStringLiteral("0")},
+          {S("1 - Estrangeira Importação direta"), QStringLiteral("1")},
+          {QStringLiteral("2 - Estrangeira Adquirida no mercado interno"), QStringLiteral("2")}});
+    std::vector<OpcaoFixa> tiposItem;
+    const std::pair<const char*, const char*> tipos[] = {
+        {"00", "Mercadoria para Revenda;"}, {"01", "Matéria-Prima;"},       {"02", "Embalagem;"},
+        {"03", "Produto em Processo;"},     {"04", "Produto Acabado;"},     {"05", "Subproduto;"},
+        {"06", "Produto Intermediário;"},   {"07", "Material de Uso e Consumo;"}, {"08", "Ativo Imobilizado;"},
+        {"09", "Serviços;"},                {"10", "Outros insumos;"},      {"99", "Outras;"}};
+    for (const auto& [v, t] : tipos)
+        tiposItem.push_back({QString::fromLatin1(v) + QLatin1Char(' ') + S(t), QString::fromLatin1(v)});
+    fixo("TipoItemSped", "DBComboBox3", "Tipo Produto", "Principal", std::move(tiposItem));
+    fixo("TipoComplementoNfe", "DBComboBox4", "Complemento NF-e", "Secundário",
+         {{QStringLiteral("0 - Sem Complemento"), 0}, {S("1 - Veículos"), 1}, {QStringLiteral("2 - Medicamentos"), 2}});
+    fixo("TipoValidade", "DBComboBox5", "Tipo Validade", "Secundário",
+         {{QStringLiteral("Dias"), QStringLiteral("D")}, {S("Meses"), QStringLiteral("M")}, {QStringLiteral("Anos"), QStringLiteral("A")}});
+
+    for (int n = 1; n <= 10; ++n) {
+        CampoCadastro l;
+        l.campo = QStringLiteral("LISTA%1").arg(n);
+        l.controle = QStringLiteral("EdLista%1").arg(n);
+        l.rotulo = QStringLiteral("Lista %1").arg(n);
+        l.pagina = S("Lista de Preço");
+        c.campos.push_back(l);
+        CampoCadastro d;
+        d.campo = QStringLiteral("DATA_L%1").arg(n);
+        d.controle = QStringLiteral("EdDataL%1").arg(n);
+        d.tipo = TipoControle::Data;
+        d.mesmaLinha = true;
+        d.pagina = l.pagina;
+        c.campos.push_back(d);
+        CampoCadastro p;
+        p.campo = QStringLiteral("PER_COMIS%1").arg(n);
+        p.controle = QStringLiteral("EdComis%1").arg(n);
+        p.mesmaLinha = true;
+        p.pagina = l.pagina;
+        c.campos.push_back(p);
+    }
+    return c;
+}
+
+// ---- the screen's logic ---------------------------------------------------------
+
+ProdutoLogica::ProdutoLogica(Banco* banco) : CadastroLogica((registraTabelasCadastroProduto(), configProduto()), banco)
+{
+    if (instalacoes::AbaPrecosCompra.contains(ctx().FatModNf))
+        abaPrecos_ = std::make_unique<AbaPrecosCompra>(Tabela, precosCliente_, ctx().FatModNf);
+    Tabela.AdicionaCalculado(QStringLiteral("Classi"), TipoCampo::String, 18);
+    Tabela.AdicionaCalculado(QStringLiteral("SaldoFisico"), TipoCampo::Float);
+    Tabela.AdicionaCalculado(QStringLiteral("NomeNivel3"), TipoCampo::String, 30);
+    Tabela.OnCalcFields = [this](DataSet& ds) {
+        QString classi;
+        for (int n = 1; n <= 5; ++n)
+            classi += ds[QStringLiteral("Nivel%1").arg(n)].AsString();
+        ds[QStringLiteral("Classi")].SetAsString(classi);
+        ds[QStringLiteral("SaldoFisico")].SetAsFloat(
+            (leMoeda(ds[QStringLiteral("QTD_FIS")]) - leMoeda(ds[QStringLiteral("QTD_EMP1")])).paraDouble());
+        ds[QStringLiteral("NomeNivel3")].SetAsString(nomeNivel3(ds[QStringLiteral("Nivel3")].AsString()));
+    };
+    Tabela.AfterInsert = [](DataSet& ds) {
+        ds[QStringLiteral("TipoComplementoNfe")].SetAsInteger(0);
+        ds[QStringLiteral("DataCadastro")].SetAsDate(QDate::currentDate());
+    };
+    // The client prices written while editing go with the product's post.
+    Tabela.BeforePost = [this](DataSet& ds) {
+        if (!precosCliente_.vazio() && ds.State() == dsEdit)
+            precosCliente_.grava(Tabela.banco(), int(ds[QStringLiteral("Filial")].AsInteger()),
+                                 int(ds[QStringLiteral("Cod_Reduz")].AsInteger()));
+    };
+}
+
+ProdutoLogica::~ProdutoLogica() = default;
+
+SituacaoAbas ProdutoLogica::situacaoAbas() const
+{
+    SituacaoAbas s;
+    s.fatModNf = ctx().FatModNf;
+    s.loja = ctx().LojaAtual;
+    s.nivelUsuario = ctx().NivelUsuario;
+    s.acessoAltPreco = TemPermissaoAtual(QStringLiteral("AcessoAltPrecoCadProd"), false);
+    s.bloqueiaEstatisticos = TemPermissaoAtual(QStringLiteral("Bloqueia(o)AbaEsttistcProd"), false);
+    return s;
+}
+
+void ProdutoLogica::mudaAbas(AcaoProduto acao)
+{
+    abas_ = abasDaAcao(situacaoAbas(), acao);
+    if (aoMudarAbas)
+        aoMudarAbas();
+}
+
+void ProdutoLogica::leNiveis3()
+{
+    // The level-3 choice list of the branch names the grid's "Nivel 3":
+    // one read per opening, none per row.
+    niveis3_.clear();
+    Banco& b = Tabela.banco();
+    b.garanteTabela(QStringLiteral("Estniv3"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Nivel3, Descric3 FROM Estniv3 WHERE Filial = ? ORDER BY Descric3"),
+                            {ctx().FilialAtual});
+    while (q.next())
+        niveis3_.insert(q.value(0).toString(), q.value(1).toString());
+}
+
+bool ProdutoLogica::FormShow()
+{
+    const QString filial = QString::number(ctx().FilialAtual);
+    Banco& b = Tabela.banco();
+    somenteLeitura_ = false;
+    senha142_ = false;
+    lembrados_ = {};
+    bool pronto = executaComAviso([&] {
+        copiaNcm_ = LeParametroBooleano(b, filial, QStringLiteral("CopiaClassFiscCadNovoProduto"));
+        permiteMesmaRef_ = LeParametroBooleano(b, filial, QStringLiteral("PermiteCadProdMesmaRef"));
+        excluirVisivel_ = LeParametroBooleano(b, filial, QStringLiteral("PermiteExcluirProdutos"))
+            || (instalacoes::ProdutoExcluirListasDePreco.contains(ctx().FatModNf)
+                && instalacoes::empresaListasDePreco(ctx().NomeEmpresa));
+        if (abaPrecos_)
+            abaPrecos_->margens(); // the single row of margins exists from now on
+        leNiveis3();
+    });
+    if (!pronto)
+        return false;
+    filtro = FiltroProdutos();
+    return CadastroLogica::FormShow();
+}
+
+bool ProdutoLogica::primeiraPintura()
+{
+    if (!instalacoes::ProdutoSomenteLeituraSemSenha.contains(ctx().FatModNf))
+        return FormPaint();
+    if (!senha(23))
+        somenteLeitura_ = true;
+    return true;
+}
+
+bool ProdutoLogica::incluirPermitido() const
+{
+    const Contexto& c = ctx();
+    if (somenteLeitura_ || !alterarPermitido())
+        return false;
+    return !(c.ProdutoUnico && c.LojaAtual != 0);
+}
+
+bool ProdutoLogica::alterarPermitido() const
+{
+    const Contexto& c = ctx();
+    if (!c.EmpresaMatriz && instalacoes::ProdutoSoMatrizAltera.contains(c.FatModNf))
+        return false;
+    if (c.EmpresaMatriz && instalacoes::ProdutoMatrizSoAdmAltera.contains(c.FatModNf)
+        && c.NivelUsuario != QLatin1String("ADM") && c.NivelUsuario != QLatin1String("SUP"))
+        return false;
+    return true;
+}
+
+void ProdutoLogica::filtroExtra(QString& condicao, QVariantList& valores)
+{
+    QString extra;
+    condicaoFiltroProdutos(Tabela.banco(), filtro, extra, valores);
+    if (!extra.isEmpty())
+        condicao += (condicao.isEmpty() ? QString() : QStringLiteral(" AND ")) + extra;
+}
+
+bool ProdutoLogica::BotaoFiltrarClick()
+{
+    if (instalacoes::ProdutoFiltroComSenha.contains(ctx().FatModNf) && !senha(171))
+        return false;
+    reaplicaFiltro();
+    return true;
+}
+
+void ProdutoLogica::BotaoSemFiltrosClick()
+{
+    filtro = FiltroProdutos::semFiltro();
+    reaplicaFiltro();
+}
+
+void ProdutoLogica::semFiltroLocaliza()
+{
+    const bool temLinha = Tabela.Active() && !Tabela.IsEmpty();
+    const QVariant codigo = temLinha ? Tabela[QStringLiteral("Cod_Reduz")].Value() : QVariant();
+    BotaoSemFiltrosClick();
+    if (codigo.isValid())
+        executaComAviso([&] { Tabela.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx().FilialAtual, codigo}); });
+}
+
+std::optional<int> ProdutoLogica::pesquisaAvancada(const QString& texto)
+{
+    if (texto.isEmpty())
+        return std::nullopt;
+    const std::optional<int> codigo = PesquisaAvancadaProdutos(texto, nullptr, true);
+    if (!codigo)
+        return std::nullopt;
+    mudaOrdem(0);
+    pesquisa(QString::number(*codigo));
+    return codigo;
+}
+
+void ProdutoLogica::novoRegistro()
+{
+    const int fat = ctx().FatModNf;
+    Tabela[QStringLiteral("GRADE")].SetAsString(QStringLiteral("0"));
+    Tabela[QStringLiteral("CONVERSAO")].SetAsFloat(1);
+    Tabela[QStringLiteral("SITUACAO")].SetAsString(QStringLiteral("1"));
+    Tabela[QStringLiteral("SIT_TRIBUT")].SetAsString(QStringLiteral("0"));
+    Tabela[QStringLiteral("Nivel5")].SetAsString(QStringLiteral("000001"));
+    Tabela[QStringLiteral("TRANSF_ICM")].SetAsFloat(100);
+    Tabela[QStringLiteral("ProdutoControlado")].SetAsBoolean(false);
+    Tabela[QStringLiteral("TipoComplementoNfe")].SetAsInteger(0);
+    Tabela[QStringLiteral("DataCadastro")].SetAsDate(QDate::currentDate());
+    if (instalacoes::ProdutoUnidadePc.contains(fat))
+        Tabela[QStringLiteral("UNID_PAD")].SetAsString(QStringLiteral("PC"));
+}
+
+bool ProdutoLogica::BotaoIncluirClick()
+{
+    if (!incluirPermitido())
+        return false;
+    semFiltroLocaliza();
+    precosCliente_.descarta();
+    const int fat = ctx().FatModNf;
+    if (!CadastroLogica::BotaoIncluirClick())
+        return false;
+    if (!instalacoes::ProdutoSemValoresAnteriores.contains(fat)) {
+        for (int n = 1; n <= 5; ++n)
+            Tabela[QStringLiteral("Nivel%1").arg(n)].SetValue(lembrados_.niveis.value(n - 1));
+        Tabela[QStringLiteral("MARCA")].SetValue(lembrados_.marca.value(0));
+        Tabela[QStringLiteral("NOME1")].SetValue(lembrados_.nome1.value(0));
+        if (copiaNcm_)
+            Tabela[QStringLiteral("CLAS_FISC")].SetValue(lembrados_.clasFisc.value(0));
+    }
+    defineValor(QStringLiteral("edReferencia"), QString());
+    mudaAbas(AcaoProduto::Incluir);
+    return true;
+}
+
+void ProdutoLogica::mostraSaldo(bool todosDepositos)
+{
+    const QString anoMes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    const int codigo = int(Tabela[QStringLiteral("Cod_Reduz")].AsInteger());
+    Table sldpr(QStringLiteral("Sldpr"), &Tabela.banco());
+    Table notai(QStringLiteral("Notai"), &Tabela.banco());
+    Table produtos(QStringLiteral("Estproma"), &Tabela.banco());
+    executaComAviso([&] {
+        sldpr.Open();
+        AtualizaSaldoEstoque(anoMes, codigo, QString(), 1, sldpr, notai, produtos, false);
+        const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, QString(), todosDepositos ? 0 : 1);
+        saldoFisico = Format(QStringLiteral("%14.6n"), {saldo.paraDouble()});
+    });
+}
+
+bool ProdutoLogica::BotaoAlterarClick()
+{
+    const int fat = ctx().FatModNf;
+    if (!alterarPermitido())
+        return false;
+    semFiltroLocaliza();
+    precosCliente_.descarta();
+    if (instalacoes::ProdutoAlterarComSenha.contains(fat) && !senha142_) {
+        // A refusal stops the alteration; a grant holds while the screen is open.
+        if (!senha(142))
+            return false;
+        senha142_ = true;
+    }
+    nivel1Antes_ = Tabela[QStringLiteral("Nivel1")].AsString();
+    nivel2Antes_ = Tabela[QStringLiteral("Nivel2")].AsString();
+    if (!CadastroLogica::BotaoAlterarClick())
+        return false;
+    executaComAviso([&] {
+        gravaMoeda(Tabela[QStringLiteral("QTD_EMP1")],
+                   compromissoOrdensServico(Tabela.banco(), ctx().FilialAtual, int(Tabela[QStringLiteral("Cod_Reduz")].AsInteger())));
+        if (Tabela[QStringLiteral("ProdutoControlado")].IsNull())
+            Tabela[QStringLiteral("ProdutoControlado")].SetAsBoolean(false);
+    });
+    mudaAbas(AcaoProduto::Alterar);
+    mostraSaldo(instalacoes::ProdutoSaldoTodosDepositos.contains(fat));
+    if (instalacoes::MargemSobreCustoIntermediario.contains(fat))
+        aplicaRegraPreco(&RegraPrecoVenda);
+    return true;
+}
+
+bool ProdutoLogica::consulta()
+{
+    producaoAntes_ = Tabela.Active() && !Tabela.IsEmpty() ? Tabela[QStringLiteral("Producao")].AsString() : QString();
+    nivel1Antes_ = Tabela.Active() && !Tabela.IsEmpty() ? Tabela[QStringLiteral("Nivel1")].AsString() : QString();
+    nivel2Antes_ = Tabela.Active() && !Tabela.IsEmpty() ? Tabela[QStringLiteral("Nivel2")].AsString() : QString();
+    semFiltroLocaliza();
+    if (!BotaoConsultarClick())
+        return false;
+    mudaAbas(AcaoProduto::Consultar);
+    mostraSaldo(false);
+    return true;
+}
+
+bool ProdutoLogica::validaGravacao() { return true; }
+
+bool ProdutoLogica::BotaoGravarClick()
+{
+    if (!editando())
+        return false;
+    // The client prices remembered go in the product's own transaction.
+    Transacao tr(Tabela.banco());
+    if (!CadastroLogica::BotaoGravarClick())
+        return false;
+    if (!executaComAviso([&] { tr.confirma(); }))
+        return false;
+    lembrados_.vazio = false;
+    lembrados_.niveis.clear();
+    for (int n = 1; n <= 5; ++n)
+        lembrados_.niveis << Tabela[QStringLiteral("Nivel%1").arg(n)].Value();
+    lembrados_.marca = {Tabela[QStringLiteral("MARCA")].Value()};
+    lembrados_.nome1 = {Tabela[QStringLiteral("NOME1")].Value()};
+    lembrados_.clasFisc = {Tabela[QStringLiteral("CLAS_FISC")].Value()};
+    abas_ = {};
+    return true;
+}
+
+void ProdutoLogica::BotaoCancelarClick()
+{
+    precosCliente_.descarta();
+    CadastroLogica::BotaoCancelarClick();
+    abas_ = {};
+}
+
+bool ProdutoLogica::edReferenciaExit(bool paraCancelar)
+{
+    const int fat = ctx().FatModNf;
+    if (paraCancelar || permiteMesmaRef_ || instalacoes::ProdutoReferenciaLivre.contains(fat))
+        return true;
+    bool duplicada = false;
+    executaComAviso([&] {
+        duplicada = referenciaDuplicada(Tabela.banco(), ctx().FilialAtual, int(Tabela[QStringLiteral("Cod_Reduz")].AsInteger()),
+                                        valor(QStringLiteral("edReferencia")).toString());
+    });
+    if (!duplicada || instalacoes::ProdutoReferenciaSemAviso.contains(fat))
+        return true;
+    dialogos().erro(QStringLiteral("Referencia ja cadastrada"));
+    return false;
+}
+
+// ---- prices ---------------------------------------------------------------------
+
+void ProdutoLogica::aplicaRegraPreco(ListasAlteradas (*regra)(PrecosProduto&, int))
+{
+    if (Tabela.State() != dsEdit && Tabela.State() != dsInsert)
+        return;
+    const int fat = ctx().FatModNf;
+    executaComAviso([&] {
+        PrecosProduto p = PrecosProduto::doRegistro(Tabela);
+        const ListasAlteradas feitas = regra(p, fat);
+        p.gravaListas(Tabela, feitas);
+        precosCliente_.registra(p, feitas, fat);
+    });
+}
+
+void ProdutoLogica::DBEdit35Exit()
+{
+    if (Tabela.State() != dsEdit && Tabela.State() != dsInsert)
+        return;
+    const int fat = ctx().FatModNf;
+    executaComAviso([&] {
+        std::array<Moeda, 7> percentual{};
+        Banco& b = Tabela.banco();
+        b.garanteTabela(QStringLiteral("Filial"));
+        QSqlQuery q = b.executa(QStringLiteral("SELECT PERCENT_L2, PERCENT_L3, PERCENT_L4, PERCENT_L5, PERCENT_L6 FROM Filial "
+                                               "WHERE Filial = ?"),
+                                {ctx().FilialAtual});
+        if (q.next())
+            for (int n = 2; n <= 6; ++n)
+                percentual[size_t(n)] = q.value(n - 2).isNull() ? Moeda() : Moeda::deDouble(q.value(n - 2).toDouble());
+        PrecosProduto p = PrecosProduto::doRegistro(Tabela);
+        const ListasAlteradas feitas = ListasDerivadas(p, percentual, fat);
+        p.gravaListas(Tabela, feitas);
+        precosCliente_.registra(p, feitas, fat);
+    });
+}
+
+void ProdutoLogica::listaDigitada(int n)
+{
+    if (Tabela.State() != dsEdit && Tabela.State() != dsInsert)
+        return;
+    precosCliente_.registra(n, leMoeda(Tabela[QStringLiteral("LISTA%1").arg(n)]), ctx().FatModNf);
+}
+
+bool ProdutoLogica::DBEdit80Enter()
+{
+    if (Modo == QLatin1String("I") || !editando())
+        return true;
+    Contexto& c = contexto();
+    c.TabelaLogSenha = QStringLiteral("ESTPROMA");
+    c.RegistroLogSenha = QStringLiteral("Produto: ") + Tabela[QStringLiteral("Cod_Reduz")].AsString();
+    return senha(196);
+}
+
+} // namespace krav

@@ -1,0 +1,140 @@
+#pragma once
+// Which installations (FatModNf) the product registry treats apart: the
+// tabs an action shows, the search order it opens with, the code it
+// proposes and every price rule, each a named list or a table row here.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace krav::instalacoes {
+
+// ---- the list ----------------------------------------------------------------------
+/// The list opens in the "Referencia" order.
+inline const QList<int> ProdutoOrdemReferencia = {74, 97, 113, 207, 241};
+/// The list opens in the "Codigo" order.
+inline const QList<int> ProdutoOrdemCodigo = {160};
+/// "Filtrar" asks operation password 171.
+inline const QList<int> ProdutoFiltroComSenha = {86, 239};
+/// The "Pesquisa" tab (code, Nome1, Nome3) is shown.
+inline const QList<int> ProdutoAbaPesquisa = {95};
+/// "Alterar" asks operation password 142 once per opening.
+inline const QList<int> ProdutoAlterarComSenha = {86, 95, 160, 239};
+/// The physical balance of "Alterar" sums every deposit, not deposit 1.
+inline const QList<int> ProdutoSaldoTodosDepositos = {176};
+/// A refused password 23 leaves the screen open, read-only.
+inline const QList<int> ProdutoSomenteLeituraSemSenha = {8};
+/// Incluir and Alterar only at the head office.
+inline const QList<int> ProdutoSoMatrizAltera = {51, 124, 167};
+/// ... and there only for the levels "ADM" and "SUP".
+inline const QList<int> ProdutoMatrizSoAdmAltera = {51, 167};
+/// "Excluir" shows for a company named "LISTAS DE PRECO".
+inline const QList<int> ProdutoExcluirListasDePreco = {83};
+/// The reference edit is disabled.
+inline const QList<int> ProdutoSemReferencia = {51};
+/// NOME1 takes at most 35 characters.
+inline const QList<int> ProdutoNome35 = {8};
+/// The branch named "GUNRIVAS" shows the tool field.
+inline const QList<int> ProdutoFerramentas = {95};
+
+/// The branch name that shows the tool field of installation 95.
+inline bool filialComFerramentas(const QString& nomeFilial)
+{
+    return nomeFilial.contains(QStringLiteral("GUNRIVAS"));
+}
+/// The company whose "Excluir" shows for installation 83.
+inline bool empresaListasDePreco(const QString& nomeEmpresa) { return nomeEmpresa == QStringLiteral("LISTAS DE PRECO"); }
+
+// ---- the record -------------------------------------------------------------------
+/// A new product's unit is "PC".
+inline const QList<int> ProdutoUnidadePc = {51, 112, 132, 142, 148, 167, 177, 182, 201, 277};
+/// A new product keeps its defaults: no values of the last one saved.
+inline const QList<int> ProdutoSemValoresAnteriores = {75};
+/// Code proposal: one more than the highest code below the limit.
+struct LimiteCodigo {
+    int fatModNf;
+    int abaixoDe;
+};
+inline const std::vector<LimiteCodigo> ProdutoLimiteCodigo = {{114, 20001}, {51, 4014510}};
+/// Code proposal from the head store's product table.
+inline const QList<int> ProdutoCodigoDaMatriz = {123};
+/// No duplicate-reference check.
+inline const QList<int> ProdutoReferenciaLivre = {168, 184, 185, 192, 196, 209, 255};
+/// A duplicate reference is not told.
+inline const QList<int> ProdutoReferenciaSemAviso = {90};
+/// Leaving RefFornec copies it into the reference.
+inline const QList<int> ProdutoRefFornecEhReferencia = {167, 182};
+/// Leaving the level-5 box writes its description into MARCA.
+inline const QList<int> ProdutoNivel5EhMarca = {51, 112, 142, 148, 160, 167, 177, 182, 201, 213};
+/// Entering the NCM asks operation password 128.
+inline const QList<int> ProdutoNcmComSenha = {10, 121, 126};
+/// The DIPI unit list ("EANCOM") is shown.
+inline const QList<int> ProdutoListaUnidadeDipi = {90};
+
+// ---- the tabs an action shows ---------------------------------------------------
+/// What one rule decides when it holds.
+struct RegraAbaProduto {
+    QString nome;
+    /// "lista de preco sem direito", "instalacao", "loja 4", "usuario USU",
+    /// "bloqueio estatisticos": which condition of the screen it reads.
+    QString condicao;
+    QList<int> fatModNf; ///< empty: any installation
+    bool incluir, alterar, consultar;
+    QStringList ocultas = {};    ///< tab names hidden
+    bool lista1Desabilitada = false;
+    QString rotuloLista1 = {};   ///< the main tab's "Lista 1" caption, when it changes
+};
+inline const std::vector<RegraAbaProduto> RegrasAbasProduto = {
+    {QStringLiteral("lista de preço sem direito"), QStringLiteral("sem AcessoAltPrecoCadProd"), {}, false, true, true,
+     {QStringLiteral("TabSheet5")}},
+    {QStringLiteral("lista de preço fechada ao alterar"), QStringLiteral("instalacao"), {177, 193}, false, true, false,
+     {QStringLiteral("TabSheet5")}},
+    {QStringLiteral("varejo da loja 4"), QStringLiteral("loja 4"), {97}, true, true, true,
+     {QStringLiteral("TabSheet3"), QStringLiteral("TabSheet4"), QStringLiteral("TabSheet5"), QStringLiteral("TabSheet6"),
+      QStringLiteral("TabSheet7"), QStringLiteral("TabSheet10"), QStringLiteral("TabSheet11")},
+     false, QStringLiteral("Varejo")},
+    {QStringLiteral("estatísticos do usuário USU"), QStringLiteral("usuario USU"), {170}, true, true, true,
+     {QStringLiteral("TabSheet4")}},
+    {QStringLiteral("lista de preço do usuário USU"), QStringLiteral("usuario USU"), {170}, true, true, false,
+     {QStringLiteral("TabSheet5")}},
+    {QStringLiteral("lista 1 do usuário USU"), QStringLiteral("usuario USU"), {170}, false, true, false, {}, true},
+    {QStringLiteral("lista 1 fechada ao alterar"), QStringLiteral("instalacao"), {160}, false, true, false, {}, true},
+    {QStringLiteral("estatísticos bloqueados"), QStringLiteral("Bloqueia(o)AbaEsttistcProd"), {}, true, true, true,
+     {QStringLiteral("TabSheet4")}},
+};
+
+// ---- prices ---------------------------------------------------------------------
+/// Derived lists are cut to cents after rounding.
+inline const QList<int> ListasDerivadasCortadas = {47};
+/// Sale price rule: LISTA6 = margin of LISTA1 over the intermediate cost
+/// (also when an alteration starts, at save and entering the statistics).
+inline const QList<int> MargemSobreCustoIntermediario = {150};
+/// Sale price rule: LISTA6 = margin of LISTA1 over the last cost.
+inline const QList<int> MargemSobreUltimoCusto = {160, 170, 175};
+/// The margin and the markup price are rounded to 2 decimals and cut to cents.
+inline const QList<int> PrecoMarkupEmCentavos = {170, 175};
+/// Markup rule: LISTA1 = last cost plus LISTA6 percent.
+inline const QList<int> MarkupSobreUltimoCusto = {160, 170, 171, 175};
+/// Markup rule that never lowers LISTA1 and derives lists 2 to 4.
+inline const QList<int> MarkupSemQueda = {81};
+/// Second pair: LISTA7 "Mark Up 2" and LISTA2 "Preço Venda 2".
+inline const QList<int> SegundoParMarkup = {160};
+/// LISTA2 = price per kilogram times the price factor.
+inline const QList<int> PrecoPorQuilo = {121};
+/// The price-list tab shows the extra cost/sale panel.
+inline const QList<int> PainelCustoVenda = {10, 121, 126};
+/// Client price rows follow lists 1 to 6.
+inline const QList<int> PrecosClienteSeguemListas = {86, 239};
+/// The "Preços" tab: purchase prices, margins and indexes.
+inline const QList<int> AbaPrecosCompra = {86, 132, 239, 277};
+/// A group margin multiplies the net price by (1 + margin / 100); the
+/// per-row recalculation divides it by the margin. Both are kept as they
+/// are used.
+inline const QList<int> MargemGrupoMultiplica = {86, 239};
+/// A group margin divides the net price by the margin, as the row does.
+inline const QList<int> MargemGrupoDivide = {132, 277};
+/// The "Preços" button of the main tab (password 196) opens the price lists.
+inline const QList<int> BotaoPrecosAbreListas = {193};
+
+} // namespace krav::instalacoes
