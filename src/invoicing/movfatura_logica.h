@@ -48,6 +48,10 @@ public:
     virtual void mostraVendedor(int vendedor) = 0;
     /// The totals labels `edValorNota` and `edQtdNota` cleared.
     virtual void limpaTotais() = 0;
+
+    // ---- the save (movfatura_gravacao.cpp) ------------------------------------
+    /// End of a save: "Lista" the only tab shown, and the active one.
+    virtual void mostraSoLista() = 0;
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -62,6 +66,7 @@ public:
     void habilitaVendedor(bool sim) override;
     void mostraVendedor(int vendedor) override;
     void limpaTotais() override;
+    void mostraSoLista() override;
 };
 
 class MovFaturaLogica {
@@ -92,6 +97,28 @@ public:
     /// Gives the current header's number back to the counter that produced
     /// it, only while the counter still equals it.
     void RetornaNumUltimaNota();
+
+    // ---- the save (movfatura_gravacao.cpp, gravacao_nota.h) -------------------
+    /// Key, nature and sellers of the last header the save posted.
+    struct NotaGravada {
+        ChaveNota chave;
+        int Nat_Oper = 0;
+        QString ComplNatOp;
+        int Cod_Vend1 = 0, Cod_Vend2 = 0;
+    };
+    /// A save is running; a second "Gravar" meanwhile does nothing.
+    bool GravacaoEmAndamento = false;
+    bool ClonagemEmAndamento = false;
+    /// "1" for entries (nature below 500 as text), "0" otherwise.
+    QString SistemaDuplicata;
+    /// `Tipo_Nota` of the header when the recalculation began.
+    int TipoNotaOrigem = 0;
+    NotaGravada ChaveUltimaNotaGravada;
+    Moeda IcmsMaoDeObra;
+    /// "Gravar" of the header, the fiscal-book, observations and item-list
+    /// tabs, and the order screen's invoicing.
+    void CabecalhoBotaoGravarClick();
+    friend class GravacaoNota;
 
     // ---- what the logic asks outside (replaceable in tests) ------------------
     std::function<bool(int)> autorizaSenha;
