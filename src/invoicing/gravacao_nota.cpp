@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/instalacoes_gravacao.h"
 #include "invoicing/preco_comissao.h"
@@ -209,6 +210,7 @@ ServicosGravacaoNota& servicosGravacaoNota()
 
 void registraTabelasGravacaoNota()
 {
+    registraTabelasFilial();
     registraTabelasMovPed();
     registraTabelasProdutos();
     defineSeAusente(tabelaCompacta(QStringLiteral("Embalage"),

@@ -69,7 +69,10 @@ public:
         try {
             if (!terminou_ && emEdicao(notas3_))
                 notas3_.Cancel();
+            // One commit for all the releases (each is a row on SQLite).
+            Transacao tr(b_);
             b_.liberaTudo(dono_);
+            tr.confirma();
         } catch (...) {
         }
     }
@@ -96,7 +99,7 @@ private:
     }
 
     QString textoAuditoria();
-    bool trava(const QString& tabela, const QString& chave);
+    bool trava(const QList<std::pair<QString, QString>>& registros);
     bool travaDocumento();
     bool recalcula();
     bool retencaoServico();
@@ -155,6 +158,8 @@ void GravacaoNota::executa()
     chave_.filial = int(n("Filial").AsInteger());
     QString regiao;
     {
+        for (const char* t : {"Clifor", "Estado"})
+            b_.garanteTabela(QString::fromLatin1(t));
         QSqlQuery q = b_.executa(QStringLiteral("SELECT c.NOME, c.CIDADE, e.REGIAOFISC, c.Cod_Regiao FROM Clifor c "
                                                 "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
                                                 "WHERE c.Filial = ? AND c.Cod_Clifor = ?"),
@@ -241,31 +246,47 @@ QString GravacaoNota::textoAuditoria()
            n("ChaveAcesso").DisplayText();
 }
 
-bool GravacaoNota::trava(const QString& tabela, const QString& chave)
+bool GravacaoNota::trava(const QList<std::pair<QString, QString>>& registros)
 {
-    while (!b_.travaRegistro(tabela, chave, dono_)) {
+    for (;;) {
+        // Taken together under one commit (each is a row on SQLite); a
+        // refusal keeps what was taken and asks outside the transaction.
+        bool recusada = false;
+        {
+            Transacao tr(b_);
+            for (const auto& [tabela, chave] : registros) {
+                if (!b_.travaRegistro(tabela, chave, dono_)) {
+                    recusada = true;
+                    break;
+                }
+            }
+            tr.confirma();
+        }
+        if (!recusada)
+            return true;
         if (!PerguntaRegistroBloqueado())
             return false;
     }
-    return true;
 }
 
 bool GravacaoNota::travaDocumento()
 {
-    for (const ItemNotaGravacao& i : itens_) {
-        if (!trava(QStringLiteral("Notai"), chave_.textoItem(i.numItem)))
-            return false;
-    }
-    if (!trava(QStringLiteral("Clifor"), QStringLiteral("%1|%2").arg(chave_.filial).arg(chave_.codClifor)))
-        return false;
+    QList<std::pair<QString, QString>> registros;
+    for (const ItemNotaGravacao& i : itens_)
+        registros.append({QStringLiteral("Notai"), chave_.textoItem(i.numItem)});
+    registros.append({QStringLiteral("Clifor"), QStringLiteral("%1|%2").arg(chave_.filial).arg(chave_.codClifor)});
     if (contexto().FatModNf == instalacoes::UltimoPrecoAoCliente) {
         for (const ItemNotaGravacao& i : itens_) {
-            if (i.natOper >= 5000 &&
-                !trava(QStringLiteral("Precocli"),
-                       QStringLiteral("%1|%2|%3|%4").arg(contexto().FilialAtual).arg(chave_.codClifor).arg(i.codReduz).arg(i.formula)))
-                return false;
+            if (i.natOper >= 5000)
+                registros.append({QStringLiteral("Precocli"), QStringLiteral("%1|%2|%3|%4")
+                                                                  .arg(contexto().FilialAtual)
+                                                                  .arg(chave_.codClifor)
+                                                                  .arg(i.codReduz)
+                                                                  .arg(i.formula)});
         }
     }
+    if (!trava(registros))
+        return false;
     if (!notas3_.Active())
         notas3_.Open();
     if (!emEdicao(notas3_) && !notas3_.Eof() && !TravaRegistro(notas3_))
@@ -317,6 +338,11 @@ bool GravacaoNota::recalcula()
         return false;
     if (comissoes_)
         percentuaisComissao(t);
+    // Until the expense and item-tax step fills it, the document's value is
+    // its goods with their IPI and substitution, never a zero written over
+    // the header.
+    if (!et.DespesasEImpostos.prepara && !et.DespesasEImpostos.grava)
+        t.ValorNota = t.baseIcmsTotal() + t.ValorIpi + t.ValorSubstituicao - t.CorrecaoIpiNaBase;
 
     for (const EtapaGravacao* e : {&et.DespesasEImpostos, &et.MaoDeObra, &et.Duplicatas})
         if (!prepara(*e))

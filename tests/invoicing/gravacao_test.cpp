@@ -395,6 +395,7 @@ TEST_P(Gravacao, NotaGravadaComTotaisSaldosAuditoriaEImpressaoDepoisDoOk)
         EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 60.0);
         EXPECT_DOUBLE_EQ(nota(numero, "VLR_ICMS").toDouble(), 10.8);
         EXPECT_DOUBLE_EQ(nota(numero, "Vlr_TotProd").toDouble(), 60.0);
+        EXPECT_DOUBLE_EQ(nota(numero, "VLR_NOTA").toDouble(), 60.0);
         EXPECT_EQ(nota(numero, "DT_LANCAM").toString().left(10), "2026-03-10");
         for (int p : {10, 11}) {
             ASSERT_TRUE(saldo(p).has_value()) << p;
@@ -601,6 +602,77 @@ TEST_P(Gravacao, SaldoAdiadoNaoTocaOsSaldos)
     l.CabecalhoBotaoGravarClick();
     EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Sldpr").toInt(), 0);
+}
+
+TEST_P(Gravacao, TotaisDeImportacaoGuardamOTotalDigitado)
+{
+    documento(190, {{1, 10, 1, 100}}, {{"Nat_Oper", 3102}, {"Vlr_TotProd", 500.0}, {"Desp_Aduaneira", 7.0}, {"PERC_ICMS", 12.0}});
+    abre(190);
+    TDMMovPed& dm = DMMovPed();
+    dm.TNotas_3.Open();
+    TotaisNota t;
+    t.ValorPisNota = m(2);
+    t.ValorCofinsNota = m(3);
+    t.ValorBonificacaoNota = 1.23456789;
+    t.ValorProdutosNota = m(99);
+    EXPECT_FALSE(GravaTotaisNota(dm.TNotas, dm.TNotas_3, t, kDia));
+    EXPECT_DOUBLE_EQ(dm.TNotas["DESPES_TRI"].AsFloat(), 12.0);
+    EXPECT_DOUBLE_EQ(dm.TNotas["Vlr_TotProd"].AsFloat(), 500.0);
+    EXPECT_DOUBLE_EQ(dm.TNotas["VLR_BONIFI"].AsFloat(), 1.2346);
+    EXPECT_DOUBLE_EQ(dm.TNotas["PERC_ICMS"].AsFloat(), 0.0);
+    EXPECT_EQ(dm.TNotas["DT_LANCAM"].AsDate(), kDia);
+    dm.TNotas_3.Cancel();
+    dm.TNotas.Cancel();
+}
+
+TEST_P(Gravacao, PrecoDoClienteProduto)
+{
+    gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 0.0}});
+    gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Formula", "AZUL"}, {"PRECO", 15.0},
+                            {"Per_Comis1", 4.0}});
+    gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 7}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 7.0},
+                            {"Per_Comis1", 1.0}});
+    gravaLinha("Valores", {{"Cod_Moeda", "02"}, {"Data", kDia}, {"Valor", 5.0}});
+    banco().executa("UPDATE Estproma SET LISTA2 = 3, LISTA3 = 13, PER_COMIS1 = 2.5 WHERE Filial = 1 AND Cod_Reduz = 10");
+    documento(195, {});
+    abre(195);
+    struct Caso {
+        const char* nome;
+        const char* fonte;
+        int fat;
+        int cliente;
+        int produto;
+        QDate dia;
+        bool achou;
+        double preco, comissao;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"preco zero do cliente: a lista e a comissao do produto", "C", 1, 5, 10, kDia, true, 10, 2.5, {}},
+        {"sem preco do cliente", "C", 1, 6, 10, kDia, true, 10, 2.5, "Cliente/produto sem preco no cadastro"},
+        {"172 dobra o preco do cliente", "C", 172, 7, 10, kDia, true, 14, 1, {}},
+        {"dolar do dia", "D", 1, 5, 10, kDia, true, 15, 2.5, {}},
+        {"dia sem dolar", "D", 1, 5, 10, kDia.addDays(1), true, 10, 2.5, "Data sem dolar cadastrado :11/03/2026"},
+        {"lista 3", "3", 1, 5, 10, kDia, true, 13, 2.5, {}},
+        {"produto ausente", "1", 1, 5, 99, kDia, false, 0, 0, QString::fromUtf8("PRODUTO NÃO CADASTRADO")},
+    };
+    Table& itens = DMMovPed().TNotai;
+    itens.Open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        defineFilial("FATPRECOCL", c.fonte);
+        contexto().FatModNf = c.fat;
+        itens.Append();
+        itens["DT_ENTRADA"].SetAsDate(c.dia);
+        DialogosRoteiro r;
+        if (!c.mensagem.isEmpty())
+            r.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+        EXPECT_EQ(PrecoClienteProduto(c.cliente, c.produto), c.achou);
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_DOUBLE_EQ(itens["PRECO_UNIT"].AsFloat(), c.preco);
+        EXPECT_DOUBLE_EQ(itens["Per_Comis1"].AsFloat(), c.comissao);
+        itens.Cancel();
+    }
 }
 
 // ---- a second station -----------------------------------------------------------------
