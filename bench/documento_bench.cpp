@@ -24,30 +24,12 @@ using namespace krav;
 
 namespace {
 
-struct Empresa {
-    QString arquivo;
-    QVariantList chave; // the 100-item document
-};
+using Empresa = bench::EmpresaComDocumento;
 
 Empresa& empresa()
 {
     static Empresa e = [] {
-        Empresa r;
-        const qint64 itens = bench::itensBench();
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_documento_%1.sqlite").arg(itens));
-        gerador::Config c = bench::configBench(itens);
-        c.itensPrimeiro = 100;
-        // The marker keeps the key of the 100-item document.
-        const QByteArray marca = bench::empresaGerada(r.arquivo, c, [](Banco&, const gerador::Resultado& g) {
-            QByteArray m;
-            for (const auto& v : g.chavePrimeiro)
-                m += (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n";
-            return m;
-        });
-        const QStringList partes = QString::fromUtf8(marca).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (int i = 0; i < 4; ++i)
-            r.chave << partes.value(i).toInt();
-        r.chave << QDate::fromString(partes.value(4), Qt::ISODate);
+        Empresa r = bench::empresaComDocumento(bench::arquivoBench("documento"));
         registraTabelasMovPed();
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         return r;

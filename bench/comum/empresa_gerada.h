@@ -62,4 +62,31 @@ inline QByteArray empresaGerada(const QString& arquivo, const gerador::Config& c
     return f.readAll();
 }
 
+/// A generated company whose first document has 100 items.
+struct EmpresaComDocumento {
+    QString arquivo;
+    QVariantList chave; ///< Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA of the 100-item document
+};
+
+/// The company of `arquivo` for the current size, generated when missing;
+/// the marker keeps the key of its 100-item document.
+inline EmpresaComDocumento empresaComDocumento(const QString& arquivo)
+{
+    EmpresaComDocumento r;
+    r.arquivo = arquivo;
+    gerador::Config c = configBench(itensBench());
+    c.itensPrimeiro = 100;
+    const QByteArray marca = empresaGerada(arquivo, c, [](Banco&, const gerador::Resultado& g) {
+        QByteArray m;
+        for (const auto& v : g.chavePrimeiro)
+            m += (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n";
+        return m;
+    });
+    const QStringList partes = QString::fromUtf8(marca).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < 4; ++i)
+        r.chave << partes.value(i).toInt();
+    r.chave << QDate::fromString(partes.value(4), Qt::ISODate);
+    return r;
+}
+
 } // namespace krav::bench

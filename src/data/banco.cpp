@@ -790,6 +790,8 @@ void Banco::desfaz()
 {
     if (nivelTransacao_ <= 0)
         return;
+    // A table created in the level being undone is gone with it.
+    conhecidas_.clear();
     const size_t inicio = inicioNivel_.back();
     const bool houveTravas = diarioTravas_.size() > inicio;
     if (nivelTransacao_ > 1) {

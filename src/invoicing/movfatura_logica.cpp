@@ -36,6 +36,7 @@ void TelaMovFaturaSemJanela::abasDoDocumento(bool semItens) { chamadas << QStrin
 void TelaMovFaturaSemJanela::habilitaVendedor(bool sim) { chamadas << QStringLiteral("vendedor %1").arg(sim); }
 void TelaMovFaturaSemJanela::mostraVendedor(int v) { chamadas << QStringLiteral("mostraVendedor %1").arg(v); }
 void TelaMovFaturaSemJanela::limpaTotais() { chamadas << QStringLiteral("totais"); }
+void TelaMovFaturaSemJanela::mostraSoLista() { chamadas << QStringLiteral("soLista"); }
 
 // ---- helpers ------------------------------------------------------------------
 

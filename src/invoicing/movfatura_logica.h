@@ -90,6 +90,10 @@ public:
     virtual void bipe() = 0;
     /// The screen closes (its close handler may still refuse).
     virtual void fecha() = 0;
+
+    // ---- the save (movfatura_gravacao.cpp) ------------------------------------
+    /// End of a save: "Lista" the only tab shown, and the active one.
+    virtual void mostraSoLista() = 0;
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -125,6 +129,8 @@ public:
     void aplicaOrdemItens(const OrdemTabulacao& ordem) override;
     void bipe() override;
     void fecha() override;
+
+    void mostraSoLista() override;
 };
 
 /// A boolean company parameter of the current branch, False without a
@@ -198,6 +204,28 @@ public:
     void ConfigTabOrderItens();
     /// "Fechar" of the list tab.
     void BotaoFecharClick();
+
+    // ---- the save (movfatura_gravacao.cpp, gravacao_nota.h) -------------------
+    /// Key, nature and sellers of the last header the save posted.
+    struct NotaGravada {
+        ChaveNota chave;
+        int Nat_Oper = 0;
+        QString ComplNatOp;
+        int Cod_Vend1 = 0, Cod_Vend2 = 0;
+    };
+    /// A save is running; a second "Gravar" meanwhile does nothing.
+    bool GravacaoEmAndamento = false;
+    bool ClonagemEmAndamento = false;
+    /// "1" for entries (nature below 500 as text), "0" otherwise.
+    QString SistemaDuplicata;
+    /// `Tipo_Nota` of the header when the recalculation began.
+    int TipoNotaOrigem = 0;
+    NotaGravada ChaveUltimaNotaGravada;
+    Moeda IcmsMaoDeObra;
+    /// "Gravar" of the header, the fiscal-book, observations and item-list
+    /// tabs, and the order screen's invoicing.
+    void CabecalhoBotaoGravarClick();
+    friend class GravacaoNota;
 
     // ---- what the logic asks outside (replaceable in tests) ------------------
     std::function<bool(int)> autorizaSenha;

@@ -343,9 +343,13 @@ std::optional<LinhaSaldo> leLinhaSaldo(Banco& b, int filial, const QString& anoM
     if (texto.isEmpty())
         texto = sqlLinhaSaldo(b, QStringLiteral("Fisico;Fisico2;Medio"));
     QSqlQuery q = b.executaPreparada(texto, {filial, anoMes, codReduz, tamanho, codDeposi});
-    if (!q.next())
-        return std::nullopt;
-    return LinhaSaldo{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    std::optional<LinhaSaldo> linha;
+    if (q.next())
+        linha = LinhaSaldo{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    // The cached statement left open would keep this connection on an old
+    // snapshot (SQLite) until its next use.
+    q.finish();
+    return linha;
 }
 
 std::optional<SaldoMes> leSaldoMes(Banco& b, int filial, const QString& anoMes, int codReduz, const QString& tamanho,
@@ -397,6 +401,10 @@ void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& ta
         avisaSaldoNegativo(modelo, saldo);
 }
 
+// The advisory-lock class of the balance rows (two-key form, apart from
+// the record locks' one-key form).
+constexpr int kClasseTravaSaldo = 0x53414C44;
+
 SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
                               Table& TSldpr, Table& TEstProma, bool atualizaQtdFis)
 {
@@ -408,6 +416,16 @@ SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz
     const int filial = ctx.FilialAtual;
     const int modelo = ctx.FatModNf;
     UsaIndice(TSldpr, QString());
+    if (!b.sqlite()) {
+        // Two stations saving the same product: the second waits here, at
+        // the end of its own writes, until the first commits, and then
+        // reads the first one's items too. Without it each would rebuild
+        // the row from the items it alone can see. SQLite needs nothing:
+        // a writing transaction already holds the whole database. One key
+        // for every month, as a rebuild runs on into the following ones.
+        b.executa(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kClasseTravaSaldo),
+                  {QStringLiteral("%1|%2|%3|%4").arg(filial).arg(codReduz).arg(tamanho.toUpper()).arg(codDeposi)});
+    }
     const SaldoMes inicio = leSaldoMes(b, filial, mesAnterior(anoMes), codReduz, tamanho, codDeposi).value_or(SaldoMes{});
     const SaldoMes saldo =
         calculaSaldoMes(inicio, itensDoMesEstoque(b, filial, anoMes, codReduz, tamanho, codDeposi), modelo);

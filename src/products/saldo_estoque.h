@@ -123,6 +123,9 @@ void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& ta
 /// document's save): no question and no progress window; a refused lock
 /// or a failed post throws, and the caller's transaction decides what is
 /// kept. The negative-balance warning is held until the transaction ends.
+/// On PostgreSQL the balance key (all months) is locked for the rest of the
+/// transaction before the month is read, so two saves of one product
+/// rebuild the row one after the other, the second seeing the first's items.
 /// Returns the month's balance.
 SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
                               Table& TSldpr, Table& TEstProma, bool atualizaQtdFis);

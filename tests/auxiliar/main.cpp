@@ -13,18 +13,31 @@
 //   krav_auxiliar contingencia DIR             -> takes a contingency number,
 //                                                 prints "travado", waits for a
 //                                                 line, then gives it back
+//   krav_auxiliar grava DIR NOTA PONTO [FAT]   -> opens invoice NOTA (type 1,
+//                                                 client 5) of branch 1 in edit
+//                                                 and saves it; at the save's
+//                                                 point PONTO it dies at once
+//                                                 ("mata:PONTO") or prints
+//                                                 "pausa" and waits 2 s there
+//                                                 ("pausa:PONTO"); prints
+//                                                 "gravada" at the end
 #include "auxiliar/tabelas_teste.h"
 #include "data/dataset.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/movfatura_logica.h"
 #include "invoicing/numeracao_nota.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 using namespace krav;
 
@@ -116,6 +129,42 @@ static int executa(const QCoreApplication& app)
             std::string linha;
             std::getline(std::cin, linha);
             DMFilial().TFilial.Cancel();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "grava") {
+            preparaFilial();
+            Contexto& c = contexto();
+            c.ModoFaturamento = QStringLiteral("FAT");
+            c.FatModNf = a.size() > 5 ? a[5].toInt() : 1;
+            const QString ponto = a[4];
+            servicosGravacaoNota().marco = [ponto](const char* nome) {
+                if (ponto == QStringLiteral("mata:") + QLatin1String(nome)) {
+                    std::fflush(stdout);
+                    std::raise(SIGKILL);
+                }
+                if (ponto == QStringLiteral("pausa:") + QLatin1String(nome)) {
+                    std::puts("pausa");
+                    std::fflush(stdout);
+                    std::this_thread::sleep_for(std::chrono::seconds(2));
+                }
+            };
+            TDMMovPed& dm = DMMovPed();
+            Table& notas = dm.TNotas;
+            notas.Open();
+            if (!notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})) {
+                std::puts("ausente");
+                return 3;
+            }
+            notas.Edit();
+            TelaMovFaturaSemJanela tela;
+            MovFaturaLogica logica(tela, dm);
+            logica.ModoEdicaoNota = QStringLiteral("I");
+            logica.autorizaSenha = [](int) { return false; };
+            logica.CabecalhoBotaoGravarClick();
+            std::puts(notas.State() == dsBrowse ? "gravada" : "parada");
+            std::fflush(stdout);
+            liberaDMMovPed();
             liberaDMFilial();
             return 0;
         }

@@ -91,6 +91,29 @@ TEST_P(Transacoes, FalhaQueSobeDesfazTudo)
     EXPECT_TRUE(gravados().isEmpty());
 }
 
+TEST_P(Transacoes, TabelaCriadaNoQueFoiDesfeitoEhCriadaDeNovo)
+{
+    const QString diario = QStringLiteral("Diario");
+    {
+        Transacao fora(banco());
+        {
+            Transacao dentro(banco());
+            banco().garanteTabela(diario);
+        } // the inner level is undone, and the table with it
+        banco().garanteTabela(diario);
+        banco().executa(QStringLiteral("INSERT INTO Diario (Texto) VALUES ('a')"));
+        fora.confirma();
+    }
+    banco().apagaTabela(diario);
+    {
+        Transacao toda(banco());
+        banco().garanteTabela(diario);
+    } // the whole chain undone
+    banco().garanteTabela(diario);
+    banco().executa(QStringLiteral("INSERT INTO Diario (Texto) VALUES ('b')"));
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT Texto FROM Diario")).toString(), "b");
+}
+
 TEST_P(Transacoes, PostRecusadoEApanhadoNaoLevaOResto)
 {
     // A failed post that the chain catches (as the record services do) is

@@ -1,0 +1,277 @@
+// Saving a 100-item invoice (items and their extensions read, the balance
+// rows rebuilt from their months' items, header totals, audit row, one
+// transaction) through the invoice screen's save, beside the same work in
+// bare SQL on the SQLite C API in one transaction, on a company of a
+// million items (KRAV_BENCH_ITENS sets another size). The company is
+// generated once into the temporary folder and reused; each run saves the
+// same document again.
+
+#include "comum/empresa_gerada.h"
+#include "comum/relator.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "services/log_sistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+using namespace krav;
+
+namespace {
+
+using Empresa = bench::EmpresaComDocumento;
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r = bench::empresaComDocumento(bench::arquivoBench("gravacao"));
+        registraTabelasGravacaoNota();
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        return r;
+    }();
+    return e;
+}
+
+// Nobody answers: the print confirmation is declined.
+class Recusa : public Dialogos {
+public:
+    Botao mensagem(const Pergunta&) override { return Botao::Cancelar; }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+};
+
+void BM_Gravacao(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    instalaDialogos(std::make_unique<Recusa>());
+    Contexto& ctx = contexto();
+    ctx.FilialAtual = e.chave[0].toInt();
+    ctx.FatModNf = 1;
+    ctx.ModoFaturamento = QStringLiteral("FAT");
+    TDMMovPed& dm = DMMovPed();
+    dm.TNotas.Open();
+    TelaMovFaturaSemJanela tela;
+    MovFaturaLogica logica(tela, dm);
+    logica.ModoEdicaoNota = QStringLiteral("A");
+    for (auto _ : st) {
+        if (!dm.TNotas.FindKey(e.chave))
+            st.SkipWithError("documento não encontrado");
+        dm.TNotas.Edit();
+        logica.CabecalhoBotaoGravarClick();
+        if (dm.TNotas.State() != dsBrowse)
+            st.SkipWithError("a nota não foi gravada");
+        tela.chamadas.clear();
+    }
+    dm.TNotas.Close();
+    liberaDMMovPed();
+}
+
+class Escritor {
+public:
+    explicit Escritor(const QString& arquivo)
+    {
+        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db_, 15000);
+    }
+    ~Escritor()
+    {
+        for (auto& [_, s] : st_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    sqlite3_stmt* prepara(const char* sql)
+    {
+        auto& s = st_[sql];
+        if (!s)
+            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return s;
+    }
+    void executa(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    sqlite3* db_ = nullptr;
+
+private:
+    std::map<std::string, sqlite3_stmt*> st_;
+};
+
+void texto(sqlite3_stmt* s, int i, const QByteArray& t) { sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT); }
+
+QByteArray mesSeguinte(const QByteArray& anoMes)
+{
+    int ano = anoMes.left(4).toInt();
+    int mes = anoMes.mid(4, 2).toInt() + 1;
+    if (mes > 12) {
+        mes = 1;
+        ++ano;
+    }
+    return QByteArray::number(ano) + (mes < 10 ? "0" : "") + QByteArray::number(mes);
+}
+QByteArray mesAnterior(const QByteArray& anoMes)
+{
+    int ano = anoMes.left(4).toInt();
+    int mes = anoMes.mid(4, 2).toInt() - 1;
+    if (mes < 1) {
+        mes = 12;
+        --ano;
+    }
+    return QByteArray::number(ano) + (mes < 10 ? "0" : "") + QByteArray::number(mes);
+}
+
+constexpr const char* kItens =
+    "SELECT i.Num_Item, i.Cod_Reduz, i.Cod_Deposi, i.ANO_MES, i.TAMANHO, i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.VLR_ICMS, "
+    "i.VLR_IPI, e.VlrBasePis, e.IndTotal, p.CONVERSAO, p.PESO, p.PESOBRUTO, m.Peso_Liq "
+    "FROM notai i LEFT JOIN notai3 e ON e.Filial = i.Filial AND e.Num_Nota = i.Num_Nota AND e.Tipo_Nota = i.Tipo_Nota "
+    "AND e.Cod_Clifor = i.Cod_Clifor AND e.DT_ENTRADA = i.DT_ENTRADA AND e.Num_Item = i.Num_Item "
+    "LEFT JOIN estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+    "LEFT JOIN embalage m ON m.Codigo = i.Cod_Embal "
+    "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item";
+constexpr const char* kSaldo =
+    "SELECT Fisico, Fisico2 FROM sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ? AND Tamanho = ? AND Cod_Deposi = ?";
+// The month's items in the index's terms, with their header, history and
+// extension.
+constexpr const char* kMes =
+    "SELECT i.QUANTIDADE, i.Quantidade2, i.Parametro, s.Filial, h.Est_Hist, h.Param_Hist, c.NaoAtualizaSaldos "
+    "FROM notai i LEFT JOIN notas s ON s.Filial = i.Filial AND s.Num_Nota = i.Num_Nota AND s.Tipo_Nota = i.Tipo_Nota "
+    "AND s.Cod_Clifor = i.Cod_Clifor AND s.DT_ENTRADA = i.DT_ENTRADA LEFT JOIN histest h ON h.Est_Hist = s.Est_Hist "
+    "LEFT JOIN notai3 c ON c.Filial = i.Filial AND c.Num_Nota = i.Num_Nota AND c.Tipo_Nota = i.Tipo_Nota "
+    "AND c.Cod_Clifor = i.Cod_Clifor AND c.DT_ENTRADA = i.DT_ENTRADA AND c.Num_Item = i.Num_Item "
+    "WHERE i.Filial = ? AND UPPER(COALESCE(i.ANO_MES, '')) = UPPER(COALESCE(?, '')) AND COALESCE(i.Cod_Reduz, 0) = "
+    "COALESCE(?, 0) AND UPPER(COALESCE(i.TAMANHO, '')) = UPPER(COALESCE(?, '')) AND COALESCE(i.Cod_Deposi, 0) = COALESCE(?, 0)";
+constexpr const char* kGravaSaldo =
+    "INSERT INTO sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2, Financeiro, Dolar) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0) ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi) "
+    "DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2";
+
+struct ChaveSaldo {
+    int filial, produto, deposito;
+    QByteArray mes, tamanho;
+};
+
+void bindSaldo(sqlite3_stmt* s, const ChaveSaldo& k, const QByteArray& mes)
+{
+    sqlite3_bind_int(s, 1, k.filial);
+    texto(s, 2, mes);
+    sqlite3_bind_int(s, 3, k.produto);
+    texto(s, 4, k.tamanho);
+    sqlite3_bind_int(s, 5, k.deposito);
+}
+
+std::pair<double, double> somaMes(Escritor& w, const ChaveSaldo& k, const QByteArray& mes, std::pair<double, double> inicio)
+{
+    sqlite3_stmt* s = w.prepara(kMes);
+    bindSaldo(s, k, mes);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 6) == SQLITE_TEXT && std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 6))) == "S")
+            continue;
+        const bool temHistorico = sqlite3_column_type(s, 3) != SQLITE_NULL && sqlite3_column_type(s, 4) != SQLITE_NULL;
+        const int parametro = temHistorico ? sqlite3_column_int(s, 5) : sqlite3_column_int(s, 2);
+        const double sinal = parametro > 50 ? -1 : 1;
+        inicio.first += sinal * sqlite3_column_double(s, 0);
+        inicio.second += sinal * sqlite3_column_double(s, 1);
+    }
+    return inicio;
+}
+
+void gravaSaldo(Escritor& w, const ChaveSaldo& k, const QByteArray& mes, std::pair<double, double> v)
+{
+    sqlite3_stmt* s = w.prepara(kGravaSaldo);
+    bindSaldo(s, k, mes);
+    sqlite3_bind_double(s, 6, v.first);
+    sqlite3_bind_double(s, 7, v.second);
+    sqlite3_step(s);
+}
+
+void BM_SqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Escritor w(e.arquivo);
+    const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    auto chave = [&](sqlite3_stmt* s, int desde) {
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_int(s, desde + i, e.chave[i].toInt());
+        texto(s, desde + 4, data);
+    };
+    for (auto _ : st) {
+        w.executa("BEGIN IMMEDIATE");
+        sqlite3_stmt* s = w.prepara(kItens);
+        chave(s, 1);
+        std::set<std::tuple<QByteArray, int, QByteArray, int>> chaves;
+        double bases = 0, icms = 0, ipi = 0, pesoL = 0, pesoB = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            chaves.insert({reinterpret_cast<const char*>(sqlite3_column_text(s, 3)), sqlite3_column_int(s, 1),
+                           QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 4))), sqlite3_column_int(s, 2)});
+            bases += sqlite3_column_double(s, 5) + sqlite3_column_double(s, 6) + sqlite3_column_double(s, 7);
+            icms += sqlite3_column_double(s, 8);
+            ipi += sqlite3_column_double(s, 9);
+            const double conv = sqlite3_column_double(s, 12) == 0 ? 1 : sqlite3_column_double(s, 12);
+            pesoL += sqlite3_column_double(s, 13) / conv;
+            pesoB += sqlite3_column_double(s, 14) / conv;
+        }
+        for (const auto& [mes, produto, tamanho, deposito] : chaves) {
+            const ChaveSaldo k{e.chave[0].toInt(), produto, deposito, mes, tamanho};
+            std::pair<double, double> anterior{0, 0};
+            sqlite3_stmt* p = w.prepara(kSaldo);
+            bindSaldo(p, k, mesAnterior(mes));
+            if (sqlite3_step(p) == SQLITE_ROW)
+                anterior = {sqlite3_column_double(p, 0), sqlite3_column_double(p, 1)};
+            auto corrente = somaMes(w, k, mes, anterior);
+            gravaSaldo(w, k, mes, corrente);
+            // The following months that exist, rebuilt in turn.
+            for (QByteArray m = mesSeguinte(mes);; m = mesSeguinte(m)) {
+                p = w.prepara(kSaldo);
+                bindSaldo(p, k, m);
+                if (sqlite3_step(p) != SQLITE_ROW)
+                    break;
+                const std::pair<double, double> guardado{sqlite3_column_double(p, 0), sqlite3_column_double(p, 1)};
+                corrente = somaMes(w, k, m, corrente);
+                if (corrente != guardado)
+                    gravaSaldo(w, k, m, corrente);
+            }
+        }
+        s = w.prepara("UPDATE notas SET BT_ICMS = ?, VLR_ICMS = ?, VLR_IPI = ?, DT_LANCAM = ? WHERE Filial = ? AND "
+                      "Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+        sqlite3_bind_double(s, 1, bases);
+        sqlite3_bind_double(s, 2, icms);
+        sqlite3_bind_double(s, 3, ipi);
+        texto(s, 4, data);
+        chave(s, 5);
+        sqlite3_step(s);
+        s = w.prepara("UPDATE notas3 SET VlrBasePis = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                      "Cod_Clifor = ? AND DT_ENTRADA = ?");
+        sqlite3_bind_double(s, 1, pesoL + pesoB);
+        chave(s, 2);
+        sqlite3_step(s);
+        const QByteArray tabela = TabelaLogSistema(QDate::currentDate()).toUtf8();
+        const QByteArray log = "INSERT INTO " + tabela + " (Filial, Data, Hora, Janela, Acao, Usuario, AutoInc, Log) "
+                               "VALUES (?, ?, '10:00:00', 'foMovFatura', 'E', 'Nenhum', (SELECT COALESCE(MAX(AutoInc), 0) + 1 FROM " +
+                               tabela + "), ?)";
+        s = w.prepara(log.constData());
+        sqlite3_bind_int(s, 1, e.chave[0].toInt());
+        texto(s, 2, data);
+        texto(s, 3, "Alteração de nota fiscal");
+        sqlite3_step(s);
+        w.executa("COMMIT");
+    }
+}
+
+BENCHMARK(BM_Gravacao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqlCru)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarks(argc, argv, {{"BM_Gravacao", "BM_SqlCru"}}, [] { empresa(); });
+}

@@ -1,0 +1,756 @@
+// The invoice save: the recalculation on values (discount spread, goods
+// walk, weights, volumes, commissions) and the whole save on both engines,
+// with a second station for crashes and for two saves of one product.
+#include "fatura_fixture.h"
+#include "core/arredondamento.h"
+#include "data/banco.h"
+#include "data/campo_moeda.h"
+#include "data/erros.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/preco_comissao.h"
+#include "products/saldo_estoque.h"
+#include "products/tabelas_estoque.h"
+#include "services/log_sistema.h"
+#include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
+
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::gravaLinha;
+
+namespace {
+
+Moeda m(double v) { return Moeda::deDouble(v); }
+
+ItemNotaGravacao item(int num, double bt, double bi = 0, double bo = 0, double icms = 0)
+{
+    ItemNotaGravacao i;
+    i.numItem = num;
+    i.btIcms = m(bt);
+    i.biIcms = m(bi);
+    i.boIcms = m(bo);
+    i.vlrIcms = m(icms);
+    return i;
+}
+
+// ---- discount spread ---------------------------------------------------------------
+
+TEST(RateioDesconto, DiferencaVaiParaAPrimeiraBaseNaoZeradaDoMaiorItem)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<ItemNotaGravacao> itens;
+        double desconto;
+        bool aceito;
+        std::vector<std::array<double, 4>> esperado; // bt, bi, bo, icms per item
+    };
+    const Caso casos[] = {
+        {"tres iguais: o centavo a menos no primeiro", {item(1, 100, 0, 0, 18), item(2, 100, 0, 0, 18), item(3, 100, 0, 0, 18)}, 10,
+         true, {{96.66, 0, 0, 17.40}, {96.67, 0, 0, 17.40}, {96.67, 0, 0, 17.40}}},
+        {"so outras no maior recebe ali", {item(1, 10), item(2, 0, 0, 200)}, 1, true, {{9.95, 0, 0, 0}, {0, 0, 199.05, 0}}},
+        {"primeira base nao zerada do maior", {item(1, 0, 150, 50), item(2, 10)}, 1, true, {{0, 149.29, 49.76, 0}, {9.95, 0, 0, 0}}},
+        {"item sem base nao recebe nada", {item(1, 0), item(2, 100), item(3, 100), item(4, 100)}, 10, true,
+         {{0, 0, 0, 0}, {96.66, 0, 0, 0}, {96.67, 0, 0, 0}, {96.67, 0, 0, 0}}},
+        {"diferenca maior que o item", {item(1, 0.01), item(2, 0.01), item(3, 0.01)}, 0.02, false, {}},
+        {"documento sem base", {item(1, 0)}, 5, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<ItemNotaGravacao> itens = c.itens;
+        ASSERT_EQ(rateiaDescontoNota(itens, m(c.desconto)), c.aceito);
+        if (!c.aceito)
+            continue;
+        Moeda soma, antes;
+        for (const auto& i : c.itens)
+            antes += i.baseIcms();
+        for (size_t k = 0; k < itens.size(); ++k) {
+            EXPECT_EQ(itens[k].btIcms, m(c.esperado[k][0])) << k;
+            EXPECT_EQ(itens[k].biIcms, m(c.esperado[k][1])) << k;
+            EXPECT_EQ(itens[k].boIcms, m(c.esperado[k][2])) << k;
+            EXPECT_EQ(itens[k].vlrIcms, m(c.esperado[k][3])) << k;
+            soma += itens[k].baseIcms();
+        }
+        EXPECT_EQ(soma, antes - m(c.desconto));
+    }
+}
+
+// ---- goods walk ---------------------------------------------------------------------
+
+TEST(CaminhadaItens, PesosEVolumesPorInstalacao)
+{
+    struct Caso {
+        const char* nome;
+        int fat;
+        double qtd, qtd2, conversao, peso, pesoBruto;
+        bool embalagem;
+        double pesoLiq, pesoEmbal;
+        QString unid;
+        double volumes, liquido, bruto;
+    };
+    const Caso casos[] = {
+        {"102: 25 em pacotes de 10", 102, 25, 0, 1, 9, 9, true, 10, 0.5, "", 3, 25, 26.5},
+        {"102 sem embalagem nao soma", 102, 25, 0, 1, 9, 9, false, 0, 0, "", 0, 0, 0},
+        {"102 embalagem sem conteudo", 180, 25, 0, 1, 9, 9, true, 0, 0.5, "", 0, 25, 25},
+        {"43: volumes do item", 43, 8, 9.5, 1, 0, 0, false, 0, 0, "", 4, 8, 9.5},
+        {"95: em unidades de venda", 95, 50, 0, 2, 2, 0, true, 10, 1, "", 3, 50, 53},
+        {"131 sem embalagem: so o peso", 131, 50, 0, 2, 2, 0, false, 0, 0, "", 0, 50, 50},
+        {"demais: peso e peso bruto", 1, 30, 0, 3, 0.5, 0.6, false, 0, 0, "", 0, 5, 6},
+        {"73: metro cubico soma volumes", 73, 2.5, 0, 1, 1, 1, false, 0, 0, "M3", 2.5, 2.5, 2.5},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ItemNotaGravacao i = item(1, 0);
+        i.quantidade = m(c.qtd);
+        i.quantidade2 = m(c.qtd2);
+        i.qtVolumes = m(4);
+        i.conversao = m(c.conversao);
+        i.peso = m(c.peso);
+        i.pesoBruto = m(c.pesoBruto);
+        i.temEmbalagem = c.embalagem;
+        i.pesoLiq = m(c.pesoLiq);
+        i.pesoEmbal = m(c.pesoEmbal);
+        i.unidPad = c.unid;
+        std::vector<ItemNotaGravacao> itens{i};
+        TotaisNota t;
+        Moeda controle;
+        ParametrosCaminhada p;
+        p.fatModNf = c.fat;
+        ASSERT_TRUE(percorreItensMercadoria(itens, p, t, controle));
+        EXPECT_EQ(t.Volumes, m(c.volumes));
+        EXPECT_EQ(t.PesoLiquido, m(c.liquido));
+        EXPECT_EQ(t.PesoBruto, m(c.bruto));
+    }
+}
+
+TEST(CaminhadaItens, TotaisSemMaoDeObraComBonificacaoECarimbos)
+{
+    std::vector<ItemNotaGravacao> itens;
+    for (int k = 1; k <= 12; ++k) {
+        ItemNotaGravacao i = item(k, 100, 10, 5, 18);
+        i.vlrIpi = m(10);
+        i.btIpi = m(100);
+        i.quantidade = m(20); // stock units
+        i.conversao = m(2);   // 10 selling units
+        i.precoUnit = m(12);
+        i.carCodigo = k;      // twelve distinct stamps: two are dropped
+        i.parametro = 50 + k;
+        itens.push_back(i);
+    }
+    itens[0].calcIcmIpi = "S";
+    itens[1].foraDoTotal = true;
+    itens[2].carimboAliqBase = 40;
+    ItemNotaGravacao labour = item(1001, 1000, 0, 0, 50);
+    labour.carCodigo = 99;
+    itens.push_back(labour);
+
+    TotaisNota t;
+    Moeda controle;
+    ParametrosCaminhada p;
+    p.fatModNf = 1;
+    p.frete = m(7);
+    p.seguro = m(3);
+    p.bonificacao = true;
+    p.icmsNaturezaTributa = true;
+    ASSERT_TRUE(percorreItensMercadoria(itens, p, t, controle));
+    EXPECT_EQ(t.BaseIcmsTributada, m(1200));
+    EXPECT_EQ(t.ValorIcms, m(216));
+    EXPECT_EQ(t.baseIcmsTotal(), m(1380));
+    // 11 items at 115 + the IPI-in-base item at 105; one item out of the total.
+    EXPECT_EQ(t.ValorProdutosNota, m(10 * 115 + 105));
+    // freight + insurance + bases + IPI outside the base
+    EXPECT_EQ(controle, m(10 + 1380 + 110));
+    EXPECT_EQ(t.CorrecaoIpiNaBase, m(15));
+    // 10 selling units x 12 - 115, twelve times
+    EXPECT_DOUBLE_EQ(t.ValorBonificacaoNota, 12 * 5.0);
+    EXPECT_EQ(t.ParametroEstoqueUltimoItem, 62);
+    EXPECT_EQ(t.CarimbosNota, (std::array<int, 10>{1, 2, 40, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// ---- commissions --------------------------------------------------------------------
+
+TEST(ComissaoItem, ModelosNaSuaOrdem)
+{
+    // base 1234.5678, item rate 3.3333, item second rate 1.5, product rate 5,
+    // list 100, price 90
+    const EntradaComissaoItem e{m(1234.5678), m(3.3333), m(1.5), m(5), m(100), m(90)};
+    struct Caso {
+        int modelo;
+        int fat;
+        double valor;
+        bool minimo = false;
+        bool duas = false;
+    };
+    const Caso casos[] = {
+        {1, 1, 41.15},           // item rate, two decimals
+        {13, 13, 41.15},
+        {10, 10, 41.1518},       // four decimals
+        {86, 86, 41.1518},
+        {129, 129, 41.1518},
+        {30, 30, 61.73},         // the product's rate
+        {7, 7, 49.38},           // 5 - 1 point for 10 % below the list
+        {126, 126, 0, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const ComissaoItem r = calculaComissaoItem(c.modelo, c.fat, e);
+        EXPECT_EQ(r.valor, m(c.valor));
+        EXPECT_EQ(r.abaixoDoMinimo, c.minimo);
+        EXPECT_EQ(r.duasComissoes, c.duas);
+    }
+    const ComissaoItem duas = calculaComissaoItem(126, 126, e);
+    EXPECT_EQ(duas.vlrComiss, m(41.1518));
+    EXPECT_EQ(duas.vlrComis2, m(18.5185));
+
+    // Installation 7: 40 % below the list leaves 1 %, which needs password
+    // 16; above the list the rate rises; without a list it stays.
+    EntradaComissaoItem baixo = e;
+    baixo.precoUnit = m(60);
+    EXPECT_TRUE(calculaComissaoItem(7, 7, baixo).abaixoDoMinimo);
+    EntradaComissaoItem acima = e;
+    acima.precoUnit = m(110);
+    EXPECT_EQ(calculaComissaoItem(7, 7, acima).valor, m(74.07));
+    EntradaComissaoItem semLista = e;
+    semLista.lista1Produto = Moeda();
+    EXPECT_EQ(calculaComissaoItem(7, 7, semLista).valor, m(61.73));
+}
+
+TEST(ComissaoItem, SenhaRecusadaParaAGravacao)
+{
+    ItemNotaGravacao i = item(1, 100);
+    i.perComis1Produto = m(1);
+    i.lista1 = m(10);
+    i.precoUnit = m(10);
+    std::vector<ItemNotaGravacao> itens{i};
+    TotaisNota t;
+    Moeda controle;
+    ParametrosCaminhada p;
+    p.fatModNf = 7;
+    p.comissoes = true;
+    int pedidas = 0;
+    p.senhaComissao = [&] { return ++pedidas < 0; };
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Comissao abaixo de 1,5%"), Botao::Ok);
+    EXPECT_FALSE(percorreItensMercadoria(itens, p, t, controle));
+    EXPECT_EQ(pedidas, 1);
+}
+
+// ---- the whole save ---------------------------------------------------------------------
+
+const QDate kDia(2026, 3, 10);
+const Casa kConfirma = Casa::texto(QString::fromUtf16(ConfirmaEmissao));
+
+struct Item {
+    int num;
+    int produto;
+    double qtd;
+    double bt;
+    double icms = -1; ///< -1: 18 % of the base
+    QVariantMap extra = {};
+};
+
+class Gravacao : public teste::EmpresaFatura {
+protected:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        registraTabelasGravacaoNota();
+        registraTabelasEstoque();
+        servicos_ = servicosGravacaoNota();
+        etapas_ = etapasGravacaoNota();
+        servicosGravacaoNota().ImprimeNotaFiscal = [this] { ++impressoes; };
+        gravaLinha("HISTEST", {{"Est_Hist", 51}, {"DESCR_HIST", "VENDA"}, {"Param_Hist", 51}});
+        gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "S"}});
+        for (int p : {10, 11})
+            produto(p, {});
+        banco().garanteTabela("Sldpr");
+    }
+    void TearDown() override
+    {
+        logica_.reset();
+        servicosGravacaoNota() = servicos_;
+        etapasGravacaoNota() = etapas_;
+        EmpresaFatura::TearDown();
+    }
+
+    static void produto(int codigo, const QVariantMap& extra)
+    {
+        QVariantMap p{{"Filial", 1}, {"Cod_Reduz", codigo}, {"NOME1", QString("PRODUTO %1").arg(codigo)},
+                      {"CONVERSAO", 1.0}, {"PESO", 1.0}, {"PESOBRUTO", 1.0}, {"LISTA1", 10.0}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            p[it.key()] = it.value();
+        gravaLinha("Estproma", p);
+    }
+    QVariantMap chave(int numero, int tipo = 1) const
+    {
+        return {{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente_}, {"DT_ENTRADA", kDia}};
+    }
+    void documento(int numero, const QList<Item>& itens, const QVariantMap& cabecalho = {},
+                          const QVariantMap& notas3 = {}, int tipo = 1)
+    {
+        QVariantMap c = chave(numero, tipo);
+        for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}})
+            c[k] = v;
+        for (auto it = cabecalho.begin(); it != cabecalho.end(); ++it)
+            c[it.key()] = it.value();
+        gravaLinha("Notas", c);
+        QVariantMap c3 = chave(numero, tipo);
+        for (auto it = notas3.begin(); it != notas3.end(); ++it)
+            c3[it.key()] = it.value();
+        gravaLinha("NOTAS3", c3);
+        for (const Item& i : itens) {
+            QVariantMap r = chave(numero, tipo);
+            for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+                     {"Num_Item", i.num}, {"Parametro", 51}, {"Cod_Reduz", i.produto}, {"Cod_Deposi", 1},
+                     {"ANO_MES", "202603"}, {"QUANTIDADE", i.qtd}, {"PRECO_UNIT", 10.0}, {"BT_ICMS", i.bt},
+                     {"VLR_ICMS", i.icms < 0 ? i.bt * 0.18 : i.icms}, {"Nat_Oper", 5102}})
+                r[k] = v;
+            for (auto it = i.extra.begin(); it != i.extra.end(); ++it)
+                r[it.key()] = it.value();
+            gravaLinha("Notai", r);
+        }
+    }
+    /// The header open in edit on the screen's module, as "Incluir" leaves it.
+    MovFaturaLogica& abre(int numero, int tipo = 1, const char* modo = "I")
+    {
+        Table& notas = DMMovPed().TNotas;
+        if (!notas.Active())
+            notas.Open();
+        EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor", {1, numero, tipo, cliente_}));
+        notas.Edit();
+        logica_ = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
+        logica_->ModoEdicaoNota = modo;
+        logica_->hoje = [] { return kDia; };
+        return *logica_;
+    }
+    QVariant nota(int numero, const char* campo, const char* tabela = "Notas")
+    {
+        return banco().escalar(QStringLiteral("SELECT %1 FROM %2 WHERE Filial = 1 AND Num_Nota = ?")
+                                   .arg(QLatin1String(campo), QLatin1String(tabela)),
+                               {numero});
+    }
+    QVariant itemNota(int numero, int numItem, const char* campo)
+    {
+        return banco().escalar(
+            QStringLiteral("SELECT %1 FROM Notai WHERE Filial = 1 AND Num_Nota = ? AND Num_Item = ?").arg(QLatin1String(campo)),
+            {numero, numItem});
+    }
+    /// The month's balance row of the product, when it exists.
+    std::optional<SaldoMes> saldo(int produto) { return leSaldoMes(banco(), 1, "202603", produto, "", 1); }
+    /// The balance a rebuild from the month's items gives now.
+    SaldoMes recalculado(int produto)
+    {
+        return calculaSaldoMes({}, itensDoMesEstoque(banco(), 1, "202603", produto, "", 1), contexto().FatModNf);
+    }
+    QStringList auditoria()
+    {
+        const QString tabela = TabelaLogSistema(QDate::currentDate());
+        QStringList r;
+        if (!banco().existeTabela(tabela))
+            return r;
+        QSqlQuery q = banco().executa(QStringLiteral("SELECT Acao, Log FROM %1 ORDER BY 1").arg(tabela));
+        while (q.next())
+            r << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        return r;
+    }
+
+    TelaMovFaturaSemJanela tela;
+    std::unique_ptr<MovFaturaLogica> logica_;
+    int impressoes = 0;
+    int cliente_ = 5;
+
+private:
+    ServicosGravacaoNota servicos_;
+    EtapasGravacaoNota etapas_;
+};
+
+TEST_P(Gravacao, NotaGravadaComTotaisSaldosAuditoriaEImpressaoDepoisDoOk)
+{
+    for (Botao resposta : {Botao::Ok, Botao::Cancelar}) {
+        SCOPED_TRACE(resposta == Botao::Ok ? "Ok" : "Cancelar");
+        const int numero = resposta == Botao::Ok ? 120 : 121;
+        documento(numero, {{1, 10, 3, 30, 5.4}, {2, 11, 2, 20, 3.6}, {3, 10, 1, 10, 1.8}},
+                  {{"VLR_NOTA", 123.45}, {"VLR_ICMS", 1.5}});
+        impressoes = 0;
+        bool cabecalhoGravadoAoImprimir = false;
+        servicosGravacaoNota().ImprimeNotaFiscal = [&] {
+            ++impressoes;
+            // Both NF-e passes see the finished header.
+            cabecalhoGravadoAoImprimir = nota(numero, "BT_ICMS").toDouble() == 60.0;
+        };
+        MovFaturaLogica& l = abre(numero);
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, resposta);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_FALSE(l.GravacaoEmAndamento);
+        EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+        EXPECT_EQ(tela.chamadas.last(), "soLista");
+        EXPECT_EQ(impressoes, resposta == Botao::Ok ? 1 : 0);
+        EXPECT_EQ(cabecalhoGravadoAoImprimir, resposta == Botao::Ok);
+        EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 60.0);
+        EXPECT_DOUBLE_EQ(nota(numero, "VLR_ICMS").toDouble(), 10.8);
+        EXPECT_DOUBLE_EQ(nota(numero, "Vlr_TotProd").toDouble(), 60.0);
+        EXPECT_DOUBLE_EQ(nota(numero, "VLR_NOTA").toDouble(), 60.0);
+        EXPECT_EQ(nota(numero, "DT_LANCAM").toString().left(10), "2026-03-10");
+        for (int p : {10, 11}) {
+            ASSERT_TRUE(saldo(p).has_value()) << p;
+            EXPECT_EQ(*saldo(p), recalculado(p)) << p;
+        }
+        // The client's last purchase.
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT VALOR_ULTC FROM Clifor WHERE Filial = 1 AND Cod_Clifor = 5").toDouble(),
+                         nota(numero, "VLR_NOTA").toDouble());
+    }
+    EXPECT_EQ(saldo(10)->fisico, m(-8));
+    const QStringList log = auditoria();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], "I:Inclusão de nota fiscal  |Num 120 |Tipo 1 |Clifor 5 |CLIENTE 5 |Cfop 5102|Valor: 123,45|Vlr Icms: "
+                      "1,5|Vlr Ipi:  |Chave Acesso ");
+}
+
+TEST_P(Gravacao, AlteracaoAuditadaComLetraE)
+{
+    // An item with a taxed base and no ICMS: the warning comes after the
+    // commit and the save goes on.
+    documento(130, {{1, 10, 1, 10, 0}}, {{"VLR_NOTA", 7.0}});
+    MovFaturaLogica& l = abre(130, 1, "A");
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QString::fromUtf16(AvisoAliquotaZerada)), Botao::Ok);
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    const QStringList log = auditoria();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("E:Alteração de nota fiscal  |Num 130 |Tipo 1 |")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains("|Valor: 7|")) << log[0].toStdString();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(nota(130, "PERC_ICMS").toDouble(), 0.0);
+}
+
+TEST_P(Gravacao, Rotas)
+{
+    banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
+    struct Caso {
+        const char* nome;
+        int tipo;
+        int fat;
+        bool principal;
+        bool pergunta;     ///< print confirmation asked
+        int desdobramentos;
+        int impressoes;
+    };
+    const Caso casos[] = {
+        {"tipo 1", 1, 1, true, true, 0, 1},
+        {"tipo 3 da 131: principal", 3, 131, true, true, 0, 1},
+        {"tipo 3 da 7: curta sem duplicatas nem impressao", 3, 7, false, false, 0, 0},
+        {"tipo 2: desdobramento e impressao sem pergunta", 2, 1, false, false, 1, 1},
+        {"89 nunca pergunta", 1, 89, true, false, 0, 0},
+    };
+    int numero = 200;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++numero;
+        contexto().FatModNf = c.fat;
+        documento(numero, {{1, 10, 1, 10}}, {{"VLR_NOTA", 10.0}}, {}, c.tipo);
+        banco().executa("DELETE FROM Sldpr");
+        impressoes = 0;
+        int desdobramentos = 0;
+        int transportes = 0;
+        servicosGravacaoNota().DesdobramentoDuplicatas = [&](Moeda v) {
+            ++desdobramentos;
+            EXPECT_EQ(v, m(10));
+        };
+        etapasGravacaoNota().Transporte.prepara = [&](MovFaturaLogica&) {
+            ++transportes;
+            return true;
+        };
+        MovFaturaLogica& l = abre(numero, c.tipo);
+        DialogosRoteiro r;
+        if (c.pergunta)
+            r.mensagem(kConfirma, Botao::Ok);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+        EXPECT_EQ(saldo(10).has_value(), c.principal);
+        EXPECT_EQ(desdobramentos, c.desdobramentos);
+        EXPECT_EQ(impressoes, c.impressoes);
+        EXPECT_EQ(transportes, c.fat == 89 || (c.tipo == 3 && !c.principal) ? 0 : 1);
+        EXPECT_EQ(l.TipoNotaOrigem, c.tipo);
+    }
+}
+
+TEST_P(Gravacao, RetencaoMP135PerguntadaAbaixoDeCincoMil)
+{
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5933}, {"COMPLNATOP", ""}, {"ICMS", "N"}});
+    for (Botao resposta : {Botao::Sim, Botao::Nao}) {
+        const int numero = resposta == Botao::Sim ? 140 : 141;
+        SCOPED_TRACE(numero);
+        documento(numero, {{1, 10, 1, 4000}}, {{"Nat_Oper", 5933}}, {{"PercMP135", 4.65}});
+        MovFaturaLogica& l = abre(numero);
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QString::fromUtf16(PerguntaMP135)), resposta);
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_DOUBLE_EQ(nota(numero, "Vlr_MP135").toDouble(), resposta == Botao::Sim ? 0.0 : 186.0);
+        EXPECT_EQ(l.ValorRetencaoMP135, resposta == Botao::Sim ? Moeda() : m(186));
+    }
+}
+
+TEST_P(Gravacao, ComissoesGravadasNosItens)
+{
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 3}, {"NOME_VENDE", "V"}});
+    struct Caso {
+        int fat;
+        double vlrComiss, vlrComis2;
+        double perc1;
+    };
+    // base 100 with item rates 3.3333 and 1.5
+    const Caso casos[] = {{10, 3.3333, 0, 3.33}, {86, 3.3333, 0, 3.33}, {126, 3.3333, 1.5, 3.33}, {13, 3.33, 0, 3.33}};
+    int numero = 150;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fat);
+        contexto().FatModNf = c.fat;
+        documento(++numero, {{1, 10, 1, 100, -1, {{"Per_Comis1", 3.3333}, {"Per_Comis2", 1.5}}}});
+        MovFaturaLogica& l = abre(numero);
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_DOUBLE_EQ(itemNota(numero, 1, "VLR_COMISS").toDouble(), c.vlrComiss);
+        EXPECT_DOUBLE_EQ(itemNota(numero, 1, "VlrComis2").toDouble(), c.vlrComis2);
+        EXPECT_EQ(totaisNota().PercComissaoVendedor1, m(c.perc1));
+    }
+}
+
+TEST_P(Gravacao, ParadaAntesDaTransacaoNaoGravaNadaEDeixaGravarDeNovo)
+{
+    // A discount the items cannot absorb: the spread would have been
+    // written before the stop, and taken again by the next try.
+    documento(160, {{1, 10, 1, 0.01}, {2, 10, 1, 0.01}, {3, 11, 1, 0.01}}, {{"VLR_DESCON", 0.02}});
+    MovFaturaLogica& l = abre(160);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QString::fromUtf16(DescontoMaiorQueItem)), Botao::Ok);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_FALSE(l.GravacaoEmAndamento);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsEdit);
+    EXPECT_DOUBLE_EQ(itemNota(160, 1, "BT_ICMS").toDouble(), 0.01);
+    EXPECT_TRUE(auditoria().isEmpty());
+    EXPECT_FALSE(saldo(10).has_value());
+
+    // Mended and saved again from the keyboard: one spread only.
+    DMMovPed().TNotas.FieldByName("VLR_DESCON").SetAsFloat(0.01);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QString::fromUtf16(AvisoAliquotaZerada)), Botao::Ok);
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_DOUBLE_EQ(nota(160, "BT_ICMS").toDouble(), 0.02);
+    EXPECT_EQ(auditoria().size(), 1);
+}
+
+TEST_P(Gravacao, FalhaNaEscritaDesfazTudoEMantemOCabecalhoEmEdicao)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(MovFaturaLogica&, Transacao&)> etapa;
+        Casa mensagem;
+    };
+    const Caso casos[] = {
+        {"erro de uma etapa", [](MovFaturaLogica&, Transacao&) { throw ErroBanco("falhou"); }, Casa::contem("falhou")},
+        {"pergunta dentro da transacao",
+         [](MovFaturaLogica&, Transacao&) { dialogos().confirma("Continua?"); }, Casa::contem("Continua?")},
+    };
+    documento(170, {{1, 10, 2, 20}}, {{"VLR_DESCON", 1.0}, {"VLR_NOTA", 5.0}});
+    MovFaturaLogica& l = abre(170);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        etapasGravacaoNota().Duplicatas.grava = c.etapa;
+        DialogosRoteiro r;
+        r.mensagem(c.mensagem, Botao::Ok);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(DMMovPed().TNotas.State(), dsEdit);
+        EXPECT_DOUBLE_EQ(DMMovPed().TNotas.FieldByName("VLR_NOTA").AsFloat(), 5.0);
+        EXPECT_DOUBLE_EQ(nota(170, "BT_ICMS").toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(itemNota(170, 1, "BT_ICMS").toDouble(), 20.0);
+        EXPECT_TRUE(auditoria().isEmpty());
+        EXPECT_FALSE(saldo(10).has_value());
+    }
+    etapasGravacaoNota().Duplicatas.grava = {};
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_DOUBLE_EQ(itemNota(170, 1, "BT_ICMS").toDouble(), 19.0);
+    EXPECT_DOUBLE_EQ(nota(170, "BT_ICMS").toDouble(), 19.0);
+    EXPECT_EQ(saldo(10)->fisico, m(-2));
+}
+
+TEST_P(Gravacao, SaldoAdiadoNaoTocaOsSaldos)
+{
+    GravaParametro(banco(), "1", "NaoAtualizaSaldoDuranteMovimento", 1, true, 0, QString());
+    documento(180, {{1, 10, 2, 20}});
+    MovFaturaLogica& l = abre(180);
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Sldpr").toInt(), 0);
+}
+
+TEST_P(Gravacao, TotaisDeImportacaoGuardamOTotalDigitado)
+{
+    documento(190, {{1, 10, 1, 100}}, {{"Nat_Oper", 3102}, {"Vlr_TotProd", 500.0}, {"Desp_Aduaneira", 7.0}, {"PERC_ICMS", 12.0}});
+    abre(190);
+    TDMMovPed& dm = DMMovPed();
+    dm.TNotas_3.Open();
+    TotaisNota t;
+    t.ValorPisNota = m(2);
+    t.ValorCofinsNota = m(3);
+    t.ValorBonificacaoNota = 1.23456789;
+    t.ValorProdutosNota = m(99);
+    EXPECT_FALSE(GravaTotaisNota(dm.TNotas, dm.TNotas_3, t, kDia));
+    EXPECT_DOUBLE_EQ(dm.TNotas["DESPES_TRI"].AsFloat(), 12.0);
+    EXPECT_DOUBLE_EQ(dm.TNotas["Vlr_TotProd"].AsFloat(), 500.0);
+    EXPECT_DOUBLE_EQ(dm.TNotas["VLR_BONIFI"].AsFloat(), 1.2346);
+    EXPECT_DOUBLE_EQ(dm.TNotas["PERC_ICMS"].AsFloat(), 0.0);
+    EXPECT_EQ(dm.TNotas["DT_LANCAM"].AsDate(), kDia);
+    dm.TNotas_3.Cancel();
+    dm.TNotas.Cancel();
+}
+
+TEST_P(Gravacao, PrecoDoClienteProduto)
+{
+    gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 0.0}});
+    gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Formula", "AZUL"}, {"PRECO", 15.0},
+                            {"Per_Comis1", 4.0}});
+    gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 7}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 7.0},
+                            {"Per_Comis1", 1.0}});
+    gravaLinha("Valores", {{"Cod_Moeda", "02"}, {"Data", kDia}, {"Valor", 5.0}});
+    banco().executa("UPDATE Estproma SET LISTA2 = 3, LISTA3 = 13, PER_COMIS1 = 2.5 WHERE Filial = 1 AND Cod_Reduz = 10");
+    documento(195, {});
+    abre(195);
+    struct Caso {
+        const char* nome;
+        const char* fonte;
+        int fat;
+        int cliente;
+        int produto;
+        QDate dia;
+        bool achou;
+        double preco, comissao;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"preco zero do cliente: a lista e a comissao do produto", "C", 1, 5, 10, kDia, true, 10, 2.5, {}},
+        {"sem preco do cliente", "C", 1, 6, 10, kDia, true, 10, 2.5, "Cliente/produto sem preco no cadastro"},
+        {"172 dobra o preco do cliente", "C", 172, 7, 10, kDia, true, 14, 1, {}},
+        {"dolar do dia", "D", 1, 5, 10, kDia, true, 15, 2.5, {}},
+        {"dia sem dolar", "D", 1, 5, 10, kDia.addDays(1), true, 10, 2.5, "Data sem dolar cadastrado :11/03/2026"},
+        {"lista 3", "3", 1, 5, 10, kDia, true, 13, 2.5, {}},
+        {"produto ausente", "1", 1, 5, 99, kDia, false, 0, 0, QString::fromUtf8("PRODUTO NÃO CADASTRADO")},
+    };
+    Table& itens = DMMovPed().TNotai;
+    itens.Open();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        defineFilial("FATPRECOCL", c.fonte);
+        contexto().FatModNf = c.fat;
+        itens.Append();
+        itens["DT_ENTRADA"].SetAsDate(c.dia);
+        DialogosRoteiro r;
+        if (!c.mensagem.isEmpty())
+            r.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+        EXPECT_EQ(PrecoClienteProduto(c.cliente, c.produto), c.achou);
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_DOUBLE_EQ(itens["PRECO_UNIT"].AsFloat(), c.preco);
+        EXPECT_DOUBLE_EQ(itens["Per_Comis1"].AsFloat(), c.comissao);
+        itens.Cancel();
+    }
+}
+
+// ---- a second station -----------------------------------------------------------------
+
+TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
+{
+    struct Caso {
+        const char* ponto;
+        bool gravada;
+    };
+    const Caso casos[] = {{"auditoria", false}, {"itens", false}, {"saldos", false}, {"cabecalho", false}, {"confirmada", true}};
+    int numero = 300;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ponto);
+        ++numero;
+        documento(numero, {{1, 10, 2, 20, 3.6}, {2, 11, 1, 10, 1.8}}, {{"VLR_DESCON", 3.0}});
+        const QVariant antes = itemNota(numero, 1, "BT_ICMS");
+        const std::optional<SaldoMes> saldosAntes[] = {saldo(10), saldo(11)};
+        const int contadorAntes = contador("UltimaNota");
+        {
+            teste::OutraEstacao outra({"grava", "EMPRESA", QString::number(numero), QStringLiteral("mata:") + c.ponto}, "");
+            EXPECT_TRUE(outra.processo().waitForFinished(30000));
+            EXPECT_EQ(outra.processo().exitStatus(), QProcess::CrashExit)
+                << outra.processo().readAllStandardOutput().constData() << outra.processo().readAllStandardError().constData();
+        }
+        EXPECT_EQ(contador("UltimaNota"), contadorAntes);
+        if (c.gravada) {
+            EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 27.0);
+            EXPECT_DOUBLE_EQ(itemNota(numero, 1, "BT_ICMS").toDouble(), 18.0);
+            EXPECT_EQ(auditoria().size(), 1);
+        } else {
+            EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 0.0);
+            EXPECT_EQ(itemNota(numero, 1, "BT_ICMS"), antes);
+            EXPECT_TRUE(auditoria().isEmpty());
+            EXPECT_EQ(saldo(10), saldosAntes[0]);
+            EXPECT_EQ(saldo(11), saldosAntes[1]);
+            // The dead station's locks are gone: this one saves the document.
+            MovFaturaLogica& l = abre(numero);
+            DialogosRoteiro r;
+            r.mensagem(kConfirma, Botao::Cancelar);
+            l.CabecalhoBotaoGravarClick();
+            EXPECT_EQ(r.pendentes(), 0);
+            EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+            EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 27.0);
+            DMMovPed().TNotas.Close();
+        }
+        for (int p : {10, 11})
+            EXPECT_EQ(saldo(p), recalculado(p)) << p;
+        banco().executa(QStringLiteral("DELETE FROM %1").arg(TabelaLogSistema(QDate::currentDate())));
+    }
+}
+
+TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
+{
+    // The audit log's word list already knows the save's words (a first
+    // word written by two stations at once is a key violation of the log).
+    GravaLogSistema(1, "foMovFatura", "I", QString(), QString(), "inicio");
+    documento(401, {{1, 10, 2, 20}});
+    // Another client: the client's row is held by the save that writes it.
+    cliente(6, {});
+    cliente_ = 6;
+    documento(402, {{1, 10, 5, 50}});
+    // The other station stops for a while inside its write phase, its
+    // balance row (new this month) written but not committed, while this
+    // one saves: this one must wait and then read that row, not insert it
+    // a second time or rebuild it from what it alone sees.
+    teste::OutraEstacao outra({"grava", "EMPRESA", "401", "pausa:saldos"}, "pausa");
+    MovFaturaLogica& l = abre(402);
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_TRUE(outra.processo().waitForFinished(30000));
+    EXPECT_TRUE(outra.processo().readAllStandardOutput().contains("gravada"));
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_EQ(saldo(10)->fisico, m(-7));
+}
+
+KRAV_NOS_DOIS_MOTORES(Gravacao);
+
+} // namespace
