@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
+#include "products/TFoCadNivel.h"
 #include "products/TFoFichadeEstoque.h"
 #include "products/TfoCadMarkup.h"
 #include "products/TfoConsSaldosPorProduto.h"
@@ -107,6 +108,7 @@ void registraFormulariosProdutos()
     formularios().registra(QStringLiteral("TFoFichadeEstoque"), [] { return new TFoFichadeEstoque; });
     formularios().registra(QStringLiteral("TfoCadMarkup"), [] { return new TfoCadMarkup; });
     formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
+    registraFormulariosNiveis();
 }
 
 } // namespace krav
