@@ -140,7 +140,8 @@ std::vector<LojaConsultada> outrasLojas(const Contexto& c)
     return r;
 }
 
-SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QString& anoMes, int produto, bool todasLojas)
+SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QString& anoMes, int produto, bool todasLojas,
+                                          const AndamentoLojas& andamento)
 {
     registraTabelasEstoque();
     registraTabelasProdutos();
@@ -172,10 +173,16 @@ SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QSt
                 s.nomesLojas.emplace_back(loja, e.Nome);
         }
     }
+    const int total = int(lojas.size());
+    int feitas = 0;
+    if (daLista && andamento)
+        andamento(feitas, total);
     for (const LojaConsultada& l : lojas) {
         std::unique_ptr<Banco> outra = abreBancoDoDiretorio(l.diretorio);
         leLoja(*outra, daLista ? Origem::ListaEmpresas : Origem::LojaNumerada, c.FilialAtual, anoMes, produto, l.loja,
                tamanhos, cores, s);
+        if (daLista && andamento)
+            andamento(++feitas, total);
     }
     return s;
 }
