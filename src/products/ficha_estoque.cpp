@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "products/custo_medio.h"
 #include "products/instalacoes_estoque.h"
@@ -12,6 +13,7 @@
 #include "services/processamento.h"
 
 #include <QSqlQuery>
+#include <array>
 
 namespace krav {
 
@@ -53,12 +55,19 @@ void precosDoProduto(Banco& b, const Contexto& c, int produto, FichaEstoque& fic
     ficha.precos = QStringList(5, QString());
     if (c.FatModNf == 113)
         ficha.rotulosPrecos = {QStringLiteral("Pr.Custo"), QStringLiteral("% Aumento"), QStringLiteral("Pr.vda"), QString(), QString()};
-    QSqlQuery q = b.executa(QStringLiteral("SELECT LISTA1, LISTA2, LISTA3, LISTA4, LISTA5, LISTA6, ULTIMOCUST FROM Estproma "
-                                           "WHERE Filial = ? AND Cod_Reduz = ?"),
-                            {c.FilialAtual, produto});
-    if (!q.next())
+    std::array<double, 7> valores{};
+    bool achou = false;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT LISTA1, LISTA2, LISTA3, LISTA4, LISTA5, LISTA6, ULTIMOCUST FROM Estproma "
+                                  "WHERE Filial = ? AND Cod_Reduz = ?"),
+                   {c.FilialAtual, produto}, [&](const LinhaConsulta& l) {
+                       achou = true;
+                       for (size_t i = 0; i < valores.size(); ++i)
+                           valores[i] = l.real(int(i));
+                   });
+    if (!achou)
         return;
-    const auto lista = [&](int n) { return q.value(n - 1).toDouble(); };
+    const auto lista = [&](int n) { return valores[size_t(n - 1)]; };
     switch (c.FatModNf) {
     case 8:
         ficha.precos[0] = Format(QStringLiteral("%10.2n"), {lista(1)});
@@ -71,7 +80,7 @@ void precosDoProduto(Banco& b, const Contexto& c, int produto, FichaEstoque& fic
         break;
     }
     case 113: {
-        const double custo = q.value(6).toDouble();
+        const double custo = valores[6];
         ficha.precos[0] = Format(QStringLiteral("%10.4f"), {custo});
         ficha.precos[1] = Format(QStringLiteral("%10.4f"), {lista(1)});
         if (custo != 0 && lista(1) != 0)
