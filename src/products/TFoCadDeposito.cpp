@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/formularios.h"
 #include "data/modulos/dm_filial.h"
+#include "products/TFoCadNivel.h"
 #include "products/TFoFichadeEstoque.h"
 #include "products/TfoCadMarkup.h"
 #include "products/TfoConsSaldosPorProduto.h"
@@ -109,6 +110,7 @@ void registraFormulariosProdutos()
     formularios().registra(QStringLiteral("TfoCadMarkup"), [] { return new TfoCadMarkup; });
     formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
     registraFormularioCadProduto();
+    registraFormulariosNiveis();
 }
 
 } // namespace krav

@@ -59,12 +59,15 @@ ConfigCadastro configImpostoImportacao()
     nome.chaveLookup = QStringLiteral("CODIGO");
     nome.descricaoLookup = QStringLiteral("NOME");
     entrada("DbeImpImp", "% Imp Importação", "PercImpImportacao", 4);
+    coluna("NomePais", 5, "Nome Pais");
     return c;
 }
 
 ImpostoImportacaoLogica::ImpostoImportacaoLogica(int produto, Banco* banco)
     : CadastroLogica((registraTabelasEstoque(), registraTabelasClifor(), configImpostoImportacao()), banco), produto_(produto)
 {
+    Tabela.AdicionaLookup(QStringLiteral("NomePais"), TipoCampo::String, 60, QStringLiteral("CodPais"),
+                          QStringLiteral("PAISES"), QStringLiteral("CODIGO"), QStringLiteral("NOME"));
 }
 
 void ImpostoImportacaoLogica::filtroExtra(QString& condicao, QVariantList& valores)

@@ -9,12 +9,14 @@
 #include "services/permissoes.h"
 #include "ui/grade_dados.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -72,6 +74,11 @@ TfoConsSaldosPorProduto::TfoConsSaldosPorProduto(QWidget* pai) : QDialog(pai), T
     GradeSaldos->setObjectName(QStringLiteral("GradeSaldos"));
     GradeSaldos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(GradeSaldos, 3, 0, 1, 6);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    g->addWidget(ProgressBar1, 4, 0, 1, 5);
     g->addWidget(BotaoFechar, 4, 5);
     busca->aoConfirmar = [this] { BotaoOk->setFocus(); };
     connect(BotaoOk, &QPushButton::clicked, this, [this] { BotaoOkClick(); });
@@ -110,13 +117,27 @@ void TfoConsSaldosPorProduto::BotaoOkClick()
     }
     // Only the current store when the box is not offered, whatever was kept ticked.
     const bool todas = !CbTodasLojas->isHidden() && CbTodasLojas->isChecked();
+    // The company list's stores are counted on the bar, under the wait cursor.
+    bool esperando = false;
+    const auto andamento = [&](int feitas, int total) {
+        if (!esperando) {
+            esperando = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ProgressBar1->setRange(0, qMax(total, 1));
+        ProgressBar1->setValue(feitas);
+    };
     try {
         ultimo = ConsultaSaldosPorProduto(bancoEmpresa(), contexto(), mes.toString(QStringLiteral("yyyyMM")),
-                                          int(TEstProma[QStringLiteral("Cod_Reduz")].AsInteger()), todas);
+                                          int(TEstProma[QStringLiteral("Cod_Reduz")].AsInteger()), todas, andamento);
     } catch (const std::exception& e) {
+        if (esperando)
+            QApplication::restoreOverrideCursor();
         dialogos().erro(QString::fromUtf8(e.what()));
         return;
     }
+    if (esperando)
+        QApplication::restoreOverrideCursor();
     for (const QString& aviso : ultimo.avisos)
         dialogos().mostra(aviso);
     gravaTmp019(bancoEmpresa(), ultimo);

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -41,6 +42,7 @@ public:
     QPushButton* BotaoOk = nullptr;
     QPushButton* BotaoFechar = nullptr;
     QTableWidget* GradeSaldos = nullptr;
+    QProgressBar* ProgressBar1 = nullptr; ///< counts the company list's stores read
     SaldosPorProduto ultimo;
 
 protected:

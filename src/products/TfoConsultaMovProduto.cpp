@@ -6,8 +6,10 @@
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
 #include "ui/TFoSelecaoMultipla.h"
+#include "ui/cadastro_base.h"
 #include "ui/grade_dados.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -111,9 +113,11 @@ TfoConsultaMovProduto::TfoConsultaMovProduto(QWidget* pai) : QDialog(pai), QCons
     BotaoConsultar = new QPushButton(QStringLiteral("Consultar"), this);
     BotaoListar = new QPushButton(QStringLiteral("Listar"), this);
     BotaoFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    BotaoAjuda = new QPushButton(QStringLiteral("Ajuda?"), this);
+    BotaoAjuda->setObjectName(QStringLiteral("BotaoAjuda"));
     BotaoListar->setEnabled(false);
     auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {BotaoConsultar, BotaoListar, BotaoFechar}) {
+    for (QPushButton* b : {BotaoConsultar, BotaoListar, BotaoFechar, BotaoAjuda}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);
     }
@@ -121,6 +125,13 @@ TfoConsultaMovProduto::TfoConsultaMovProduto(QWidget* pai) : QDialog(pai), QCons
     connect(BotaoConsultar, &QPushButton::clicked, this, [this] { BotaoConsultarClick(); });
     connect(BotaoListar, &QPushButton::clicked, this, [this] { BotaoListarClick(); });
     connect(BotaoFechar, &QPushButton::clicked, this, [this] { close(); });
+    connect(BotaoAjuda, &QPushButton::clicked, this, [this] { BotaoAjudaClick(); });
+    auto* restaurar = new QAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"), Dbg_foConsultaMovProduto);
+    restaurar->setObjectName(QStringLiteral("ColunasdoGridRestaurarPadro1"));
+    Dbg_foConsultaMovProduto->addAction(restaurar);
+    Dbg_foConsultaMovProduto->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(restaurar, &QAction::triggered, this, [this] { ColunasdoGridRestaurarPadro1Click(); });
+    Dbg_foConsultaMovProduto->installEventFilter(this);
     connect(Dbg_foConsultaMovProduto->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { TitleClick(c); });
     for (QLineEdit* e : findChildren<QLineEdit*>())
@@ -195,6 +206,18 @@ void TfoConsultaMovProduto::BotaoListarClick()
     BotaoListar->setEnabled(true);
 }
 
+QUrl TfoConsultaMovProduto::BotaoAjudaClick()
+{
+    const QUrl url = enderecoAjuda(QStringLiteral("Faturamento"), QStringLiteral("foConsultaMovProduto"));
+    abreEndereco(url);
+    return url;
+}
+
+void TfoConsultaMovProduto::ColunasdoGridRestaurarPadro1Click()
+{
+    RestauraPadraoColunasGrid(*Dbg_foConsultaMovProduto, salvaColunas_);
+}
+
 void TfoConsultaMovProduto::TitleClick(int coluna)
 {
     // The grid's own field names: the engines spell result columns differently.
@@ -209,6 +232,15 @@ bool TfoConsultaMovProduto::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (objeto == Dbg_foConsultaMovProduto) {
+                // In the grid Enter walks the columns, from the last back to the first.
+                GradeDados* g = Dbg_foConsultaMovProduto;
+                const QModelIndex atual = g->currentIndex();
+                const int colunas = g->model() ? g->model()->columnCount() : 0;
+                if (atual.isValid() && colunas > 0)
+                    g->setCurrentIndex(atual.siblingAtColumn((atual.column() + 1) % colunas));
+                return true;
+            }
             focusNextChild();
             return true;
         }

@@ -8,6 +8,7 @@
 #include "products/consulta_mov_produto.h"
 
 #include <QDialog>
+#include <QUrl>
 #include <array>
 
 class QLabel;
@@ -42,6 +43,7 @@ public:
     QPushButton* BotaoConsultar = nullptr;
     QPushButton* BotaoListar = nullptr;
     QPushButton* BotaoFechar = nullptr;
+    QPushButton* BotaoAjuda = nullptr;
     QLabel* LbQuantidade = nullptr;
     QLabel* LbValor = nullptr;
     GradeDados* Dbg_foConsultaMovProduto = nullptr;
@@ -49,6 +51,12 @@ public:
 
     void BotaoConsultarClick();
     void BotaoListarClick();
+    /// The screen's help page; returns its address.
+    QUrl BotaoAjudaClick();
+    /// ">> Colunas do Grid - Restaurar Padrão": the saved columns are
+    /// forgotten and not saved again on closing.
+    void ColunasdoGridRestaurarPadro1Click();
+    bool salvaColunas() const { return salvaColunas_; }
     /// The column becomes the order and the query runs again.
     void TitleClick(int coluna);
     const QString& ordem() const { return ordem_; }

@@ -110,7 +110,7 @@ std::optional<QString> ConsultaMovProduto::prepara(const FiltroMovProduto& f, in
         const char* expressao;
         const char* rotulo;
     } listas[] = {{&f.historicos, "ListaHistoricos", "n.Est_Hist", "Historicos"},
-                  {&f.produtos, "ListaProdutos", "i.Cod_Reduz", "Produto"},
+                  {&f.produtos, "ListaProdutos", "COALESCE(i.Cod_Reduz, 0)", "Produto"},
                   {&f.clientes, "ListaClientes", "i.Cod_Clifor", "Cliente"}};
     for (const auto& l : listas) {
         if (l.texto->trimmed().isEmpty())
@@ -118,6 +118,13 @@ std::optional<QString> ConsultaMovProduto::prepara(const FiltroMovProduto& f, in
         const std::optional<QList<qint64>> codigos = leListaCodigos(*l.texto);
         if (!codigos)
             return QStringLiteral("Código inválido em %1: %2").arg(QString::fromLatin1(l.rotulo), l.texto->trimmed());
+        if (codigos->size() == 1) {
+            // One code (the screen opened for a product or a client) is a
+            // bound equality on the indexed expression, so the engine seeks
+            // that code's items rather than guessing over a work table.
+            condicoes_ << QStringLiteral("%1 = %2").arg(QString::fromLatin1(l.expressao), parametro(codigos->first()));
+            continue;
+        }
         preencheListaCodigos(b_, QString::fromLatin1(l.tabela), *codigos);
         de_ += QStringLiteral(" JOIN %1 ON %1.Codigo = %2").arg(QString::fromLatin1(l.tabela), QString::fromLatin1(l.expressao));
     }
@@ -182,12 +189,13 @@ TotaisMovProduto ConsultaMovProduto::totais()
         }
     }
     sql += nomeado.mid(depois);
-    QSqlQuery q = b_.executa(sql, valores);
+    QSqlQuery q = b_.executaPreparada(sql, valores);
     TotaisMovProduto t;
     if (q.next()) {
         t.quantidade = Moeda::deDouble(q.value(0).toDouble());
         t.valor = Moeda::deDouble(q.value(1).toDouble());
     }
+    q.finish();
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "products/custo_medio.h"
 #include "products/instalacoes_estoque.h"
@@ -12,6 +13,7 @@
 #include "services/processamento.h"
 
 #include <QSqlQuery>
+#include <array>
 
 namespace krav {
 
@@ -53,12 +55,19 @@ void precosDoProduto(Banco& b, const Contexto& c, int produto, FichaEstoque& fic
     ficha.precos = QStringList(5, QString());
     if (c.FatModNf == 113)
         ficha.rotulosPrecos = {QStringLiteral("Pr.Custo"), QStringLiteral("% Aumento"), QStringLiteral("Pr.vda"), QString(), QString()};
-    QSqlQuery q = b.executa(QStringLiteral("SELECT LISTA1, LISTA2, LISTA3, LISTA4, LISTA5, LISTA6, ULTIMOCUST FROM Estproma "
-                                           "WHERE Filial = ? AND Cod_Reduz = ?"),
-                            {c.FilialAtual, produto});
-    if (!q.next())
+    std::array<double, 7> valores{};
+    bool achou = false;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT LISTA1, LISTA2, LISTA3, LISTA4, LISTA5, LISTA6, ULTIMOCUST FROM Estproma "
+                                  "WHERE Filial = ? AND Cod_Reduz = ?"),
+                   {c.FilialAtual, produto}, [&](const LinhaConsulta& l) {
+                       achou = true;
+                       for (size_t i = 0; i < valores.size(); ++i)
+                           valores[i] = l.real(int(i));
+                   });
+    if (!achou)
         return;
-    const auto lista = [&](int n) { return q.value(n - 1).toDouble(); };
+    const auto lista = [&](int n) { return valores[size_t(n - 1)]; };
     switch (c.FatModNf) {
     case 8:
         ficha.precos[0] = Format(QStringLiteral("%10.2n"), {lista(1)});
@@ -71,7 +80,7 @@ void precosDoProduto(Banco& b, const Contexto& c, int produto, FichaEstoque& fic
         break;
     }
     case 113: {
-        const double custo = q.value(6).toDouble();
+        const double custo = valores[6];
         ficha.precos[0] = Format(QStringLiteral("%10.4f"), {custo});
         ficha.precos[1] = Format(QStringLiteral("%10.4f"), {lista(1)});
         if (custo != 0 && lista(1) != 0)
@@ -95,19 +104,20 @@ void pedidosEmAberto(Banco& b, const Contexto& c, int produto, FichaEstoque& fic
         "CASE WHEN COALESCE(i.QUANTIDADE, 0) - COALESCE(i.QT_ENTREGE, 0) - COALESCE(i.QT_CANCELA, 0) < 0 THEN 0 "
         "ELSE COALESCE(i.QUANTIDADE, 0) - COALESCE(i.QT_ENTREGE, 0) - COALESCE(i.QT_CANCELA, 0) END");
     const QString pedidosTipo = c.FatModNf == 10 ? QStringLiteral(" AND p.Tipo = 'RES'") : QString();
-    QSqlQuery q = b.executa(
+    QSqlQuery q = b.executaPreparada(
         QStringLiteral("SELECT SUM(CASE WHEN i.SISTEMA = '0' AND p.Tipo = 'VAL' THEN %1 ELSE 0 END), "
                        "SUM(CASE WHEN i.SISTEMA = '0'%2 THEN %1 ELSE 0 END), "
                        "SUM(CASE WHEN i.SISTEMA = '1' THEN %1 ELSE 0 END) "
                        "FROM Pdcpi i LEFT JOIN Pdcps p ON p.Filial = i.Filial AND p.SISTEMA = i.SISTEMA "
                        "AND p.Num_PdCp = i.Num_Pdcp AND p.Cod_Clifor = i.Cod_Clifor "
-                       "WHERE i.Filial = ? AND i.Cod_Reduz = ?")
+                       "WHERE i.Filial = ? AND COALESCE(i.Cod_Reduz, 0) = ?")
             .arg(resto, pedidosTipo),
         {c.FilialAtual, produto});
     q.next();
     ficha.vales = f4(q.value(0).toDouble());
     ficha.pedidos = f4(q.value(1).toDouble());
     ficha.compras = f4(q.value(2).toDouble());
+    q.finish(); // the cached statement lets go of the engine until its next run
 }
 
 } // namespace
@@ -162,7 +172,7 @@ FichaEstoque MontaFichaEstoque(Banco& b, const Contexto& c, VarianteFicha v, con
     // Opening: the previous month's rows that pass the filters.
     QVariantList valores{c.FilialAtual, mesAnterior(anoMes), f.produto};
     valores += filtros.valores;
-    QSqlQuery ant = b.executa(QStringLiteral("SELECT SUM(a.%1), SUM(a.Medio) FROM Sldpr a WHERE a.Filial = ? AND a.Ano_Mes = ? "
+    QSqlQuery ant = b.executaPreparada(QStringLiteral("SELECT SUM(a.%1), SUM(a.Medio) FROM Sldpr a WHERE a.Filial = ? AND a.Ano_Mes = ? "
                                              "AND a.Cod_Reduz = ?")
                                       .arg(quant2 ? QStringLiteral("Fisico2") : QStringLiteral("Fisico"))
                                   + filtros.sql,
@@ -170,23 +180,26 @@ FichaEstoque MontaFichaEstoque(Banco& b, const Contexto& c, VarianteFicha v, con
     ant.next();
     const double qtdAnterior = ant.value(0).toDouble();
     const double valorAnterior = ant.value(1).toDouble();
+    ant.finish();
     ficha.anteriorQuantidade = f4(qtdAnterior);
     ficha.anteriorValor = f4(valorAnterior);
     double medio = qtdAnterior != 0 && valorAnterior != 0 ? valorAnterior / qtdAnterior : valorAnterior;
     double saldo = qtdAnterior;
 
     // The month's items in the order of the "AnoMes" index, with their
-    // header, history and client in the same statement.
+    // header, history and client in the same statement. The conditions
+    // are written as the index's expressions, so the engine seeks the
+    // product's month instead of walking the branch's items.
     valores = {c.FilialAtual, anoMes, f.produto};
     valores += filtros.valores;
-    QSqlQuery q = b.executa(
+    QSqlQuery q = b.executaPreparada(
         QStringLiteral("SELECT a.DT_ENTRADA, a.Num_Nota, a.Tipo_Nota, a.Cod_Clifor, a.QUANTIDADE, a.Quantidade2, a.VLR_MEDIO, "
                        "a.BT_ICMS, a.BI_ICMS, a.BO_ICMS, a.Parametro, n.Num_Nota, n.Est_Hist, h.Param_Hist, cl.NOME "
                        "FROM Notai a LEFT JOIN Notas n ON n.Filial = a.Filial AND n.Num_Nota = a.Num_Nota "
                        "AND n.Tipo_Nota = a.Tipo_Nota AND n.Cod_Clifor = a.Cod_Clifor AND n.DT_ENTRADA = a.DT_ENTRADA "
                        "LEFT JOIN HISTEST h ON h.Est_Hist = n.Est_Hist "
                        "LEFT JOIN Clifor cl ON cl.Filial = a.Filial AND cl.Cod_Clifor = a.Cod_Clifor "
-                       "WHERE a.Filial = ? AND a.ANO_MES = ? AND a.Cod_Reduz = ?")
+                       "WHERE a.Filial = ? AND UPPER(COALESCE(a.ANO_MES, '')) = ? AND COALESCE(a.Cod_Reduz, 0) = ?")
             + filtros.sql
             + QStringLiteral(" ORDER BY a.TAMANHO, a.Cod_Deposi, a.DT_ENTRADA, a.Parametro, a.Num_Nota, a.Tipo_Nota, "
                              "a.Cod_Clifor, a.Num_Item"),

@@ -54,3 +54,15 @@ inline const QList<int> FichaCoresRecusaAte2003 = {51};
 inline const QList<int> FichaPorCores = {51, 132, 142, 148, 167, 277};
 
 } // namespace krav::instalacoes
+
+namespace krav::instalacoes {
+
+// ---- classification levels ----------------------------------------------------------
+/// The level rows are kept alike in the installation's sibling companies.
+inline const QList<int> NiveisReplicados = {123};
+/// The stores whose companies hold those copies.
+inline const QList<int> LojasComNiveis = {0, 1, 2};
+/// Level 2 has the free-text observations ("Observ.").
+inline const QList<int> ObservacoesNivel2 = {73, 83, 221, 304};
+
+} // namespace krav::instalacoes

@@ -25,7 +25,7 @@ QString numero(double v) { return QString::number(v); }
 QHash<int, QString> coresDaEmpresa(Banco& b)
 {
     QHash<int, QString> cores;
-    QSqlQuery q = b.executa(QStringLiteral("SELECT Codigo, Descricao FROM Cores"));
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT Codigo, Descricao FROM Cores"), {});
     while (q.next())
         cores.insert(q.value(0).toInt(), q.value(1).toString() + QStringLiteral(" (") + q.value(0).toString() + QLatin1Char(')'));
     return cores;
@@ -46,7 +46,7 @@ void leLoja(Banco& b, Origem origem, int filial, const QString& anoMes, int prod
         return n;
     };
     const size_t primeira = s.linhas.size();
-    QSqlQuery q = b.executa(QStringLiteral("SELECT Cod_Deposi, Tamanho, Fisico FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? "
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT Cod_Deposi, Tamanho, Fisico FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? "
                                            "AND Cod_Reduz = ? ORDER BY Cod_Deposi, Tamanho"),
                             {filial, anoMes, produto});
     int depositoAnterior = -1;
@@ -74,11 +74,11 @@ void leLoja(Banco& b, Origem origem, int filial, const QString& anoMes, int prod
         }
     }
 
-    QSqlQuery c = b.executa(
+    QSqlQuery c = b.executaPreparada(
         QStringLiteral("SELECT SUM(A.QUANTIDADE), A.Cod_Deposi, A.TAMANHO FROM Notai A JOIN Notas B ON B.Filial = A.Filial "
                        "AND B.Num_Nota = A.Num_Nota AND B.Tipo_Nota = A.Tipo_Nota AND B.Cod_Clifor = A.Cod_Clifor "
                        "AND B.DT_ENTRADA = A.DT_ENTRADA WHERE A.Filial = ? AND B.Est_Hist IN (54, 55) "
-                       "AND A.Cod_Reduz = ? AND (A.COD_VENDA = ? OR A.COD_VENDA IS NULL) "
+                       "AND COALESCE(A.Cod_Reduz, 0) = ? AND (A.COD_VENDA = ? OR A.COD_VENDA IS NULL) "
                        "GROUP BY A.Cod_Deposi, A.TAMANHO ORDER BY A.Cod_Deposi, A.TAMANHO"),
         {filial, produto, QString()});
     while (c.next()) {
@@ -140,7 +140,8 @@ std::vector<LojaConsultada> outrasLojas(const Contexto& c)
     return r;
 }
 
-SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QString& anoMes, int produto, bool todasLojas)
+SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QString& anoMes, int produto, bool todasLojas,
+                                          const AndamentoLojas& andamento)
 {
     registraTabelasEstoque();
     registraTabelasProdutos();
@@ -148,7 +149,7 @@ SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QSt
         b.garanteTabela(QString::fromLatin1(t));
     SaldosPorProduto s;
     QStringList tamanhos;
-    QSqlQuery q = b.executa(
+    QSqlQuery q = b.executaPreparada(
         QStringLiteral("SELECT DISTINCT Tamanho FROM Tamanho WHERE Filial = ? AND Cod_Reduz = ? ORDER BY Tamanho"),
         {c.FilialAtual, produto});
     while (q.next())
@@ -172,10 +173,16 @@ SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QSt
                 s.nomesLojas.emplace_back(loja, e.Nome);
         }
     }
+    const int total = int(lojas.size());
+    int feitas = 0;
+    if (daLista && andamento)
+        andamento(feitas, total);
     for (const LojaConsultada& l : lojas) {
         std::unique_ptr<Banco> outra = abreBancoDoDiretorio(l.diretorio);
         leLoja(*outra, daLista ? Origem::ListaEmpresas : Origem::LojaNumerada, c.FilialAtual, anoMes, produto, l.loja,
                tamanhos, cores, s);
+        if (daLista && andamento)
+            andamento(++feitas, total);
     }
     return s;
 }
@@ -202,7 +209,7 @@ void gravaTmp019(Banco& b, const SaldosPorProduto& s)
         QVariantList v{++linha, l.cor, l.loja};
         for (int n = 0; n < ColunasTamanho; ++n)
             v << l.tamanho[size_t(n)] << l.condicional[size_t(n)];
-        b.executa(sql, v);
+        b.executaPreparada(sql, v);
     }
     tr.confirma();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace krav {
@@ -52,10 +53,13 @@ struct LojaConsultada {
 /// without store 5, any other the company list's rows; never the current.
 std::vector<LojaConsultada> outrasLojas(const Contexto& c);
 
+/// Told while the company list's stores are read: stores done, of how many.
+using AndamentoLojas = std::function<void(int feitas, int total)>;
+
 /// Runs the query for the month "YYYYMM" and product, of the current
 /// store and, with `todasLojas`, of the other stores.
 SaldosPorProduto ConsultaSaldosPorProduto(Banco& b, const Contexto& c, const QString& anoMes, int produto,
-                                          bool todasLojas);
+                                          bool todasLojas, const AndamentoLojas& andamento = {});
 
 /// Writes the lines into the work table `Tmp019` of this connection only
 /// (a TEMP table, so two stations never share it), emptied first.

@@ -57,6 +57,15 @@ void registraTabelasProdutos()
                          .integer(QStringLiteral("Cod_Reduz"))
                          .str(QStringLiteral("Tamanho"), 4)
                          .chave(QStringLiteral("Filial;Cod_Reduz;Tamanho")));
+        // Product groups: ranges of classification codes.
+        if (!c.procura(QStringLiteral("GRUPO")))
+            c.define(Tabela(QStringLiteral("GRUPO"))
+                         .smallint(QStringLiteral("Filial"))
+                         .smallint(QStringLiteral("Codigo"))
+                         .str(QStringLiteral("NOME"), 30)
+                         .str(QStringLiteral("Class_Ini"), 24)
+                         .str(QStringLiteral("Class_Fim"), 24)
+                         .chave(QStringLiteral("Filial;Codigo")));
     });
 }
 

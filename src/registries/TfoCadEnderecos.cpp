@@ -3,7 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 #include "ui/cadastro_base.h"
 #include "ui/grade_dados.h"
 

@@ -4,7 +4,7 @@
 // addresses and their telephones; the e-mail selection list; the client
 // picker the address and telephone screens start on.
 
-#include "registries/lista_detalhe.h"
+#include "ui/lista_detalhe.h"
 
 #include <QString>
 #include <QVariantList>

@@ -8,7 +8,7 @@
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"

@@ -8,7 +8,7 @@
 // fichas_medidas.h.
 
 #include "registries/fichas_medidas.h"
-#include "registries/lista_detalhe.h"
+#include "ui/lista_detalhe.h"
 
 #include <QDialog>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/instalacoes_cadastros.h"
 #include "registries/listas_clifor.h"
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 #include "registries/vendedores_grupo.h"
 #include "data/consulta_linhas.h"
 #include "ui/grade_dados.h"

@@ -420,7 +420,7 @@ void copiaCampos(DataSet& de, DataSet& para, const DefTabela& def)
 
 } // namespace
 
-void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const QString& valoresChave,
+QString CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const QString& valoresChave,
                                const QString& tabela, bool esqueceDestino, bool perguntaDestino)
 {
     Contexto& ctx = contexto();
@@ -440,7 +440,7 @@ void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const 
     if (ctx.EmpresaDestinoCopia.isEmpty()) {
         dialogos().caixa(QStringLiteral("Você deve selecionar ao menos um registro !"), QString(),
                          Botao::Ok | Botao::Cancelar, TipoMensagem::Informacao);
-        return;
+        return QString();
     }
 
     Banco& inst = bancoInstalacao();
@@ -457,7 +457,7 @@ void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const 
     q.finish();
     if (!achou) {
         dialogos().mostra(QStringLiteral("Erro ao selecionar empresa de destino!!!"));
-        return;
+        return QString();
     }
 
     const DefTabela& def = Catalogo::global().obtem(tabela);
@@ -473,7 +473,7 @@ void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const 
     origem.SetFiltered(true);
     origem.Open();
     if (origem.IsEmpty())
-        return; // nothing to copy
+        return QString(); // nothing to copy
 
     std::unique_ptr<Banco> outra = abreBancoDoDiretorio(diretorio);
     outra->garanteTabela(def);
@@ -486,15 +486,16 @@ void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const 
         alvo.Append();
         copiaCampos(origem, alvo, def);
         alvo.Post();
-        return;
+        return diretorio;
     }
     if (dialogos().confirma(QStringLiteral("O registro ja existe na base de destino. Deseja atualizar?")) != Botao::Sim)
-        return;
+        return QString();
     alvo.First();
     if (!TravaRegistro(alvo))
-        return;
+        return QString();
     copiaCampos(origem, alvo, def);
     alvo.Post();
+    return diretorio;
 }
 
 // ======================================================== CopiaPedidoOutraBase

@@ -61,8 +61,9 @@ void ClonaNotaFiscal(int filial, int tipoOrigem, int numeroOrigem, int codClifor
 /// Copies the current company's row of `tabela` whose key fields (names
 /// joined by "|") hold the values (joined by "|") into a company the user
 /// picks from the company list (remembered in EmpresaDestinoCopia). A row
-/// that exists there is overwritten only when the user agrees.
-void CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const QString& valoresChave,
+/// that exists there is overwritten only when the user agrees. Returns the
+/// destination's directory when the row was written there, else empty.
+QString CopiaRegistroOutraEmpresa(QWidget* dono, const QString& camposChave, const QString& valoresChave,
                                const QString& tabela, bool esqueceDestino, bool perguntaDestino);
 
 /// Copies one order (header, items and its companion tables) into the

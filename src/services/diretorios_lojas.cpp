@@ -13,6 +13,8 @@ namespace {
 QString diretorioPadrao(int loja, int fatModNf)
 {
     const QString numero = QStringLiteral("%1").arg(loja, 2, 10, QLatin1Char('0'));
+    if (fatModNf == 123)
+        return QStringLiteral("Tirvel\\Wumol0") + QString::number(loja);
     if (fatModNf == 167)
         return QStringLiteral("TIRVEL\\SIPELU\\LOJA") + numero;
     if (fatModNf == 123)

@@ -7,6 +7,7 @@
 // A store's directory is a setting: `<installation>/Lojas.ini`, section
 // [Diretorios], key the store number ("0" the head office). Without it the
 // installation's usual layout is assumed:
+//   - installation 123: "Tirvel\Wumol0" and the one-digit number (0 to 2);
 //   - installation 167: "TIRVEL\SIPELU\LOJA" and the two-digit number;
 //   - installation 123: "Tirvel\Wumol0" and the number;
 //   - every other one: "Tirvel\Loja" and the two-digit number, or

@@ -2,7 +2,9 @@
 
 #include "core/contexto.h"
 #include "core/digitos.h"
-#include "data/dataset.h"
+#include "data/banco.h"
+#include "data/consulta_linhas.h"
+#include "data/sessao.h"
 #include "data/modulos/dm_filial.h"
 
 namespace krav {
@@ -11,9 +13,13 @@ namespace {
 
 QDate dataDaLinha(const QString& tabela, const QString& campo)
 {
-    Table t(tabela);
-    t.Open();
-    return t.Lookup(QStringLiteral("Filial"), {contexto().FilialAtual}, campo).toDate();
+    // Asked before every posting and every stock card: one prepared read.
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(tabela);
+    const QVariant v = ConsultaValor(
+        b, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(b.nomeSql(campo), b.nomeSql(tabela), b.nomeSql(QStringLiteral("Filial"))),
+        {contexto().FilialAtual});
+    return Banco::doMotor(v, TipoCampo::Date).toDate();
 }
 
 } // namespace

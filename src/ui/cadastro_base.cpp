@@ -223,7 +223,15 @@ bool CadastroLogica::BotaoIncluirClick()
         return false;
     }
     QVariant codigo = *resposta;
-    if (cfg_.codigoNumerico) {
+    if (cfg_.leCodigo) {
+        const std::optional<QVariant> lido = cfg_.leCodigo(*resposta);
+        if (!lido) {
+            dialogos().erro(QStringLiteral("Codigo invalido"));
+            Modo.clear();
+            return false;
+        }
+        codigo = *lido;
+    } else if (cfg_.codigoNumerico) {
         bool ok = false;
         const qint64 n = resposta->trimmed().toLongLong(&ok);
         if (!ok) {
@@ -234,7 +242,11 @@ bool CadastroLogica::BotaoIncluirClick()
         codigo = n;
     }
     bool existe = false;
-    if (!executaComAviso([&] { existe = codigoExiste(codigo); })) {
+    if (!executaComAviso([&] {
+            existe = codigoExiste(codigo);
+            if (!cfg_.indiceAposProcura.isEmpty() && !TrocaIndiceTabela(Tabela, cfg_.indiceAposProcura))
+                Abort();
+        })) {
         Modo.clear();
         return false;
     }
@@ -392,8 +404,10 @@ void CadastroLogica::ClonarRegistroClick(QWidget* dono)
         QStringList valores;
         for (const QString& campo : cfg_.camposCopia)
             valores << Tabela[campo].AsString();
-        CopiaRegistroOutraEmpresa(dono, cfg_.camposCopia.join(QLatin1Char('|')), valores.join(QLatin1Char('|')),
-                                  cfg_.tabela, false, true);
+        const QString destino = CopiaRegistroOutraEmpresa(dono, cfg_.camposCopia.join(QLatin1Char('|')),
+                                                          valores.join(QLatin1Char('|')), cfg_.tabela, false, true);
+        if (!destino.isEmpty())
+            copiouPara(destino);
     });
 }
 
@@ -448,7 +462,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     else
         raiz->addWidget(PainelEdicao);
 
-    auto* botoes = new QHBoxLayout;
+    auto* botoes = LinhaBotoes = new QHBoxLayout;
     auto botao = [&](const QString& texto, const char* nome) {
         auto* b = new QPushButton(texto, this);
         b->setObjectName(QString::fromLatin1(nome));

@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -74,6 +75,11 @@ struct ConfigCadastro {
     QString rotuloNovo = QStringLiteral("Codigo");
     QString mensagemExiste;      ///< the key exists (information box)
     std::function<QString()> propoeCodigo; ///< pre-fill of the prompt
+    /// The new row's key from the prompt's text; nothing: "Codigo invalido".
+    /// Unset: a whole number (codigoNumerico) or the text as typed.
+    std::function<std::optional<QVariant>(const QString& texto)> leCodigo;
+    /// The list's order once a new code has been looked up (empty: kept).
+    QString indiceAposProcura;
     /// No prompt: the new row's key is typed in the panel like any field
     /// (with EstiloInclusao::InsercaoPendente).
     bool codigoNoPainel = false;
@@ -252,6 +258,8 @@ protected:
     virtual bool validaGravacao() { return true; }
     /// Conditions of the list besides the branch.
     virtual void filtroExtra(QString& /*condicao*/, QVariantList& /*valores*/) {}
+    /// The current row was copied into the company of `diretorio`.
+    virtual void copiouPara(const QString& /*diretorio*/) {}
 
     bool direito(const QString& nome) const;
     bool senha(int codigo);
@@ -297,6 +305,7 @@ public:
     QPushButton* BotaoAjuda;
     QPushButton* BotaoConsultar; ///< hidden unless the screen consults
     QPushButton* BotaoImprimir;  ///< hidden unless the screen prints its list
+    QHBoxLayout* LinhaBotoes;    ///< the row of buttons, for a screen's own
     QAction* AcaoClonar; ///< the grid's pop-up item; null without copy
     QTabWidget* Paginas = nullptr;   ///< with edit pages: list page first
     QComboBox* ComboOrdem = nullptr; ///< "Ordem de Pesquisa"; null without orders

@@ -5,7 +5,11 @@
 #include "estoque_fixture.h"
 #include "products/TfoConsultaMovProduto.h"
 #include "support/dialogos_roteiro.h"
+#include "ui/cadastro_base.h"
+#include "ui/grade_dados.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +151,35 @@ TEST_P(ConsultaMovimento, TelaDoCliente)
     tela.BotaoConsultar->click();
     EXPECT_FALSE(tela.QConsulta.Active());
     EXPECT_FALSE(tela.BotaoListar->isEnabled());
+}
+
+TEST_P(ConsultaMovimento, TelaAjudaEnterNaGradeERestauroDasColunas)
+{
+    TfoConsultaMovProduto tela;
+    QUrl aberto;
+    AbridorEndereco anterior = defineAbridorEndereco([&](const QUrl& u) { aberto = u; });
+    tela.BotaoAjuda->click();
+    defineAbridorEndereco(std::move(anterior));
+    EXPECT_TRUE(aberto.toString().endsWith("Help/Faturamento/Hlp_foConsultaMovProduto.html")) << aberto.toString().toStdString();
+
+    // Enter in the grid walks its columns and comes back to the first.
+    tela.eCliente->setText("1234");
+    tela.BotaoConsultar->click();
+    GradeDados* g = tela.Dbg_foConsultaMovProduto;
+    const int ultima = g->model()->columnCount() - 1;
+    g->setCurrentIndex(g->model()->index(0, ultima - 1));
+    for (int esperada : {ultima, 0}) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(g, &enter);
+        EXPECT_EQ(g->currentIndex().column(), esperada);
+    }
+
+    // Restoring the columns stops them being saved when the screen closes.
+    EXPECT_TRUE(tela.salvaColunas());
+    teste::DialogosRoteiro roteiro;
+    roteiro.mensagem(teste::Casa::texto("Para concluir esta alteração, a tela deverá ser fechada!!!"), Botao::Ok);
+    tela.ColunasdoGridRestaurarPadro1Click();
+    EXPECT_FALSE(tela.salvaColunas());
 }
 
 KRAV_NOS_DOIS_MOTORES(ConsultaMovimento);

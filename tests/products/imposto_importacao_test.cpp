@@ -66,6 +66,10 @@ TEST_P(ImpostoImportacao, GravacaoListaOQueFaltaEIncluiDoProduto)
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 12.5);
     EXPECT_FALSE(q.next());
     EXPECT_EQ(l.Tabela.RecordCount(), 1);
+    // The grid's last column names the country.
+    EXPECT_EQ(colunasDaLista(l.config().campos).last(), "NomePais");
+    EXPECT_EQ(l.Tabela["NomePais"].DisplayLabel, "Nome Pais");
+    EXPECT_EQ(l.Tabela["NomePais"].AsString(), "BRASIL");
 }
 
 KRAV_NOS_DOIS_MOTORES(ImpostoImportacao);

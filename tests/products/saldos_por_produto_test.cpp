@@ -140,7 +140,12 @@ TEST_P(SaldosProduto, OutrasLojas)
         loja2->executa("INSERT INTO Sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico) VALUES "
                        "(1, '202403', 100, 'M', 2, 4), (1, '202403', 100, '', 2, 9)");
     }
-    const SaldosPorProduto s = ConsultaSaldosPorProduto(banco(), c, "202403", 100, true);
+    // The progress counts the list's other companies.
+    QStringList andamento;
+    const SaldosPorProduto s = ConsultaSaldosPorProduto(banco(), c, "202403", 100, true, [&](int feitas, int total) {
+        andamento << QString("%1/%2").arg(feitas).arg(total);
+    });
+    EXPECT_EQ(andamento, QStringList({"0/1", "1/1"}));
     EXPECT_EQ(linhas(s), QStringList({"AZUL (1) | 1 | 5 0 0 0 0 0 0 0 0 0 | 0 0 0 0 0 0 0 0 0 0",
                                       "VERDE (2) | 2 | 4 0 0 0 0 0 0 0 0 0 | 0 0 0 0 0 0 0 0 0 0"}));
     ASSERT_EQ(s.nomesLojas.size(), 2u);

@@ -7,7 +7,7 @@
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/TfoCadEnderecos.h"
 #include "registries/codigos_clifor.h"
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 #include "registries/paginas_clifor.h"
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"

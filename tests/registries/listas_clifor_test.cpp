@@ -11,7 +11,7 @@
 #include "registries/ajudas_cadastro_clifor.h"
 #include "registries/ajudas_endereco.h"
 #include "registries/listas_clifor.h"
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 #include "services/email.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"

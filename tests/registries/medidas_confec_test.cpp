@@ -5,7 +5,7 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
 #include "registries/medidas_confec.h"
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"

@@ -1,4 +1,4 @@
-#include "registries/lista_detalhe.h"
+#include "ui/lista_detalhe.h"
 
 #include "core/dialogos.h"
 #include "data/banco.h"

@@ -1,4 +1,4 @@
-#include "registries/painel_lista_detalhe.h"
+#include "ui/painel_lista_detalhe.h"
 
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"

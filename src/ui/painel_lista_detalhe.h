@@ -5,7 +5,7 @@
 // only enables the grid or the edits by the logic's state. Enter moves to
 // the next control.
 
-#include "registries/lista_detalhe.h"
+#include "ui/lista_detalhe.h"
 
 #include <QWidget>
 #include <functional>
