@@ -20,6 +20,7 @@
 #include "products/TFoCadHistEst.h"
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/rel_clientes.h"
+#include "registries/cadastros_fiscais.h"
 #include "services/copia.h"
 #include "services/email.h"
 #include "services/parametros.h"
@@ -54,6 +55,7 @@ void ligaAreas()
     registraFormulariosRelClientes();
     registraFormulariosListasClifor();
     registraFormulariosEnderecos();
+    registraFormulariosFiscais();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -1,0 +1,26 @@
+#include "registries/tabelas_fiscais.h"
+
+#include "data/modulos/apoio_modulos.h"
+
+namespace krav {
+
+void registraTabelasFiscais()
+{
+    QString carimbo = QStringLiteral("Car_Codigo:SI;Descricao:S30");
+    for (int i = 1; i <= 6; ++i)
+        carimbo += QStringLiteral(";CAR_DESC%1:S70").arg(i);
+    Catalogo::global().define(tabelaCompacta(QStringLiteral("Carimbo"), carimbo, QStringLiteral("Car_Codigo"),
+                                   {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("Descricao"), true)}));
+    // The seller's password column holds a hash, wider than the older 10.
+    Catalogo::global().define(tabelaCompacta(
+        QStringLiteral("Vendedor"),
+        QStringLiteral("Filial:SI;Cod_Vende:I;NOME_VENDE:S35;CALC_IRPF:S1;COMISSAO:F;Valor_Venda:F;Comis_Superior:F;"
+                       "UltiPedido:I;Desconto:F;FatorComis:F;Cod_Vend2:I;Loja:SI;Cod_Banco:I;Agencia:S5;DVAgencia:S1;Conta:S30;"
+                       "Email:S50;Senha:S128;UsuarioAssociado:S6;NivelUsuario:S3;Observacao:S50;Quantidade:SI"),
+        QStringLiteral("Filial;Cod_Vende"), {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("Filial;NOME_VENDE"), true)}));
+    Catalogo::global().define(tabelaCompacta(QStringLiteral("TabIsencaoOutrasIcmsRS"),
+                                   QStringLiteral("Codigo:S3;Descricao:S100;Tipo:S1;ValidadeInicial:D;ValidadeFinal:D"),
+                                   QStringLiteral("Codigo")));
+}
+
+} // namespace krav
