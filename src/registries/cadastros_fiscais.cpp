@@ -1,6 +1,7 @@
 #include "registries/cadastros_fiscais.h"
 
 #include "core/formularios.h"
+#include "registries/TFoCadCarimbo.h"
 #include "registries/TFoCadEstados.h"
 #include "registries/TFoCadastroVendedores.h"
 #include "registries/TFoCadNatuOper.h"
@@ -21,6 +22,7 @@ void registraFormulariosFiscais()
     formularios().registra(QStringLiteral("TFoCadNatuOper"), [] { return new TFoCadNatuOper; });
     formularios().registra(QStringLiteral("TFoCadastroVendedores"), [] { return new TFoCadastroVendedores; });
     formularios().registra(QStringLiteral("TFoCadTranspor"), [] { return new TFoCadTranspor; });
+    formularios().registra(QStringLiteral("TFoCadCarimbo"), [] { return new TFoCadCarimbo; });
 }
 
 } // namespace krav
