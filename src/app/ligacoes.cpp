@@ -24,6 +24,7 @@
 #include "registries/TFoCadastroCliForSimples.h"
 #include "registries/medidas_confec.h"
 #include "registries/rel_clientes.h"
+#include "registries/cadastros_fiscais.h"
 #include "services/copia.h"
 #include "services/email.h"
 #include "services/parametros.h"
@@ -62,6 +63,7 @@ void ligaAreas()
     registraFormulariosCliForSimples();
     registraFormularioInfCadastrais();
     registraFormularioConsultaCnpj();
+    registraFormulariosFiscais();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -1,5 +1,7 @@
 #include "data/banco.h"
 
+#include <QHash>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -635,6 +637,7 @@ void Banco::garanteTabela(const DefTabela& t)
     } else {
         // Older databases may lack columns added to the catalogue since.
         QSet<QString> existentes;
+        QHash<QString, int> larguras; // PostgreSQL text columns: their declared size
         if (sqlite()) {
             QSqlQuery q = executa(QStringLiteral("PRAGMA table_info(%1)").arg(nomeSql(t.nome)));
             while (q.next())
@@ -643,26 +646,24 @@ void Banco::garanteTabela(const DefTabela& t)
             QSqlQuery q = executa(QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
                                                  "WHERE table_schema = current_schema() AND table_name = ?"),
                                   {t.nome.toLower()});
-            QHash<QString, int> larguras;
             while (q.next()) {
                 existentes.insert(q.value(0).toString().toLower());
                 if (!q.value(1).isNull())
                     larguras.insert(q.value(0).toString().toLower(), q.value(1).toInt());
             }
-            // A text field the catalogue has since widened is widened here
-            // too (never narrowed: stored values must keep fitting).
+        }
+        if (!existentes.isEmpty()) {
             for (const auto& c : t.campos) {
-                const auto l = larguras.constFind(c.nome.toLower());
-                if (c.tipo == TipoCampo::String && l != larguras.constEnd() && *l < c.tamanho)
+                const QString nome = c.nome.toLower();
+                if (!existentes.contains(nome))
+                    executa(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
+                else if (c.tipo == TipoCampo::String && larguras.contains(nome) && larguras.value(nome) < c.tamanho)
+                    // A text field the catalogue has since widened (SQLite
+                    // keeps no size); never narrowed, so nothing is cut.
                     executa(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
                                 .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
             }
-        }
-        if (!existentes.isEmpty()) {
-            for (const auto& c : t.campos)
-                if (!existentes.contains(c.nome.toLower()))
-                    executa(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
             const QStringList d = ddl(t);
             for (int i = 1; i < d.size(); ++i)
                 executa(d[i]);

@@ -215,17 +215,6 @@ void registraTabelasGravacaoNota()
     registraTabelasProdutos();
     defineSeAusente(tabelaCompacta(QStringLiteral("Embalage"),
                                    QStringLiteral("Codigo:SI;Descricao:S30;Peso_Liq:F;Peso_Embal:F"), QStringLiteral("Codigo")));
-    defineSeAusente(tabelaCompacta(QStringLiteral("Carimbo"),
-                                   QStringLiteral("Car_Codigo:SI;CAR_DESC1:S60;CAR_DESC2:S60;CAR_DESC3:S60;CAR_DESC4:S60;"
-                                                  "CAR_DESC5:S60;CAR_DESC6:S60"),
-                                   QStringLiteral("Car_Codigo")));
-    // One row per client, product and colour formula; the plain price has
-    // an empty formula.
-    defineSeAusente(tabelaCompacta(QStringLiteral("Precocli"),
-                                   QStringLiteral("Filial:SI;Cod_Clifor:I;Cod_Reduz:I;PRECO:F;Formula:S10;Data_Dolar:D;"
-                                                  "Observacao:S10;UnidPreco:S3;Lista:S1;Per_Comis1:F;QtdMinima:F;Margem:F;"
-                                                  "Icms:F;MP135:F;MargemContr:F;DataManutencao:D;DataCad:D"),
-                                   QStringLiteral("Filial;Cod_Clifor;Cod_Reduz;Formula")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Valores"), QStringLiteral("Cod_Moeda:S2;Data:D;Valor:F"),
                                    QStringLiteral("Cod_Moeda;Data")));
 }

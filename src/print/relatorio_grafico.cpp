@@ -121,6 +121,8 @@ private:
             case ItemRelatorio::Tipo::Rotulo:
                 if (it.valor && dados_)
                     p.texto = it.valor(*dados_);
+                if (it.numeroPagina)
+                    p.texto += QString::number(paginas_.size());
                 if (p.area.width() <= 0)
                     p.area.setWidth(larguraTexto(p.texto, it.fonte));
                 if (p.area.height() <= 0)

@@ -47,6 +47,8 @@ struct ItemRelatorio {
     /// Field texts and memos: the text from the current record.
     ValorCelula valor;
     FonteItem fonte;
+    /// A label followed by the page's number (page header bands).
+    bool numeroPagina = false;
 
     static ItemRelatorio rotulo(double x, double y, const QString& t, FonteItem f = {});
     static ItemRelatorio campo(double x, double y, ValorCelula v, FonteItem f = {});

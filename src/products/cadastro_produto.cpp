@@ -64,10 +64,6 @@ void registraTabelasCadastroProduto()
                                         indiceCompacto(QStringLiteral("MarcaDescr"), QStringLiteral("Marca;Descricao"), true)}));
         defineSeAusente(tabelaCompacta(QStringLiteral("Margens"), margens, QString()));
         defineSeAusente(tabelaCompacta(QStringLiteral("Indices"), QStringLiteral("Codigo:I;Indice:F"), QStringLiteral("Codigo")));
-        defineSeAusente(tabelaCompacta(QStringLiteral("Precocli"),
-                                       QStringLiteral("Filial:SI;Cod_Clifor:I;Cod_Reduz:I;Lista:S1;Preco:F"),
-                                       QStringLiteral("Filial;Cod_Clifor;Cod_Reduz"),
-                                       {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Lista"))}));
         defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfic"),
                                        QStringLiteral("Filial:SI;Tipo:S3;Codigo:I;Cod_Clifor:I;DataEntrada:D;Situacao:S1"),
                                        QStringLiteral("Filial;Tipo;Codigo")));

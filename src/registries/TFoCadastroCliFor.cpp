@@ -118,7 +118,7 @@ std::vector<OrdemPesquisa> ordensCliFor()
 void registraTabelasCadastroClientes()
 {
     defineTabelasListasClifor();
-    QString vencto = QStringLiteral("Filial:SI;Vct_Codigo:SI;Descricao:S20");
+    QString vencto = QStringLiteral("Filial:SI;Vct_Codigo:SI;Descricao:S40");
     for (int i = 1; i <= 10; ++i)
         vencto += QStringLiteral(";VCT_VENC%1:SI").arg(i);
     defineSeAusente(tabelaCompacta(QStringLiteral("Vencto"), vencto, QStringLiteral("Filial;Vct_Codigo")));

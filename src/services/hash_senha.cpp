@@ -166,6 +166,19 @@ int IteracoesHashSenha() { return g_iteracoes.load(); }
 
 void defineIteracoesHashSenha(int iteracoes) { g_iteracoes.store(std::max(iteracoes, IteracoesMinimas)); }
 
+namespace {
+// A table made by an older layout may lack the password column.
+bool temColuna(Banco& banco, const QString& tabela, const QString& coluna)
+{
+    try {
+        banco.executa(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(coluna, tabela));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+} // namespace
+
 int ConverteSenhasEmClaro(Banco& banco)
 {
     struct Conversao {
@@ -177,12 +190,13 @@ int ConverteSenhasEmClaro(Banco& banco)
     const std::vector<Conversao> conversoes{
         {"Usuarios", "Senha", {QStringLiteral("Codigo")}, FormaSenha::Usuario},
         {"Acesso", "CONTEUDO", {QStringLiteral("FILIAL"), QStringLiteral("CODIGO")}, FormaSenha::Operacao},
+        {"Vendedor", "Senha", {QStringLiteral("Filial"), QStringLiteral("Cod_Vende")}, FormaSenha::Exata},
     };
     int convertidas = 0;
     for (const Conversao& c : conversoes) {
         const QString tabela = QString::fromLatin1(c.tabela);
         const QString coluna = QString::fromLatin1(c.coluna);
-        if (!banco.existeTabela(tabela))
+        if (!banco.existeTabela(tabela) || !temColuna(banco, tabela, coluna))
             continue;
         // Only values that cannot be a hash: the walk reads the few old
         // rows, not the table.

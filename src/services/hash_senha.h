@@ -54,9 +54,9 @@ int IteracoesHashSenha();
 void defineIteracoesHashSenha(int iteracoes);
 
 /// Rewrites as hashes the passwords that older installations stored in
-/// clear in `Usuarios` (`Senha`, user form) and `Acesso` (`CONTEUDO`,
-/// operation form) of the database; blank operation passwords stay blank
-/// (a free code). Returns the number of rows rewritten. Tables missing
+/// clear in `Usuarios` (`Senha`, user form), `Acesso` (`CONTEUDO`,
+/// operation form) and `Vendedor` (`Senha`, exact form) of the database;
+/// blank operation passwords stay blank (a free code). Returns the number of rows rewritten. Tables missing
 /// from the database are skipped.
 int ConverteSenhasEmClaro(Banco& banco);
 

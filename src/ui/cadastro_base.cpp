@@ -71,6 +71,19 @@ void abreEndereco(const QUrl& url)
         abridor()(url);
 }
 
+std::function<QString(CadastroLogica&, const QString&)>
+textosAuditoria(const QString& inclusao, const QString& edicao, const QString& exclusao,
+                std::function<QString(CadastroLogica&, const QString& acao)> partes)
+{
+    return [=](CadastroLogica& l, const QString& acao) {
+        const QString prefixo = acao == QLatin1String("I")   ? inclusao
+                                : acao == QLatin1String("E") ? edicao
+                                : acao == QLatin1String("X") ? exclusao
+                                                             : QString();
+        return prefixo.isEmpty() ? QString() : prefixo + partes(l, acao);
+    };
+}
+
 // ================================================================ logic
 
 namespace {
@@ -187,6 +200,20 @@ bool CadastroLogica::FormPaint()
 
 bool CadastroLogica::codigoExiste(const QVariant& codigo)
 {
+    if (cfg_.listaTodasFiliais && !cfg_.campoFilial.isEmpty()) {
+        // A single query: the list may hold other branches' rows.
+        Banco& b = Tabela.banco();
+        const DefTabela& def = Tabela.def();
+        const DefCampo* filial = def.campo(cfg_.campoFilial);
+        const DefCampo* campo = def.campo(cfg_.campoCodigo);
+        if (!filial || !campo)
+            throw ErroBanco(QStringLiteral("Campos do código inexistentes em %1").arg(def.nome));
+        return b.escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ?")
+                             .arg(b.nomeSql(def.nome), b.nomeSql(filial->nome), b.nomeSql(campo->nome)),
+                         {contexto().FilialAtual, codigo})
+                   .toInt()
+            > 0;
+    }
     if (cfg_.codigoSemCaixa)
         return Tabela.Locate(cfg_.campoCodigo, codigo, loCaseInsensitive);
     return Tabela.Locate(cfg_.campoCodigo, codigo);
@@ -213,6 +240,19 @@ bool CadastroLogica::BotaoIncluirClick()
             Modo.clear();
             return false;
         }
+        mudaEstado(true);
+        return true;
+    }
+    if (cfg_.dialogoNovo) {
+        bool postada = false;
+        executaComAviso([&] { postada = cfg_.dialogoNovo(*this); });
+        if (!postada || Tabela.State() != dsEdit) {
+            if (Tabela.State() == dsInsert)
+                executaComAviso([&] { Tabela.Cancel(); });
+            Modo.clear();
+            return false;
+        }
+        inclusaoPostada_ = true;
         mudaEstado(true);
         return true;
     }
@@ -372,6 +412,8 @@ bool CadastroLogica::BotaoExcluirClick()
     if (!senha(cfg_.senhaExcluir))
         return false;
     if (!cfg_.perguntaExcluir.isEmpty() && dialogos().confirma(cfg_.perguntaExcluir) != Botao::Sim)
+        return false;
+    if (!confirmaExclusao())
         return false;
     // The row's text is taken before it goes, and written only once it
     // is gone: a refused delete leaves no "deleted" row in the log.

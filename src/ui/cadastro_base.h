@@ -64,6 +64,9 @@ struct ConfigCadastro {
     QString tabela;        ///< catalogue name
     QString indice;        ///< order of the grid (index name; empty: key)
     QString campoFilial;   ///< rows of the current branch only; new rows get it
+    /// The list shows the rows of every branch; campoFilial still gives a
+    /// new row the current branch, and its code is checked within it.
+    bool listaTodasFiliais = false;
     QString campoCodigo;   ///< the key field the new-code prompt fills
     bool codigoNumerico = true;
     bool codigoSemCaixa = false; ///< a text code exists whatever its case
@@ -80,6 +83,10 @@ struct ConfigCadastro {
     std::function<std::optional<QVariant>(const QString& texto)> leCodigo;
     /// The list's order once a new code has been looked up (empty: kept).
     QString indiceAposProcura;
+    /// A dialog of the screen's own instead of the prompt: it starts the
+    /// new row with its key and posts it, leaving it in edit; false when
+    /// nothing was posted (the dialog has told why).
+    std::function<bool(CadastroLogica&)> dialogoNovo;
     /// No prompt: the new row's key is typed in the panel like any field
     /// (with EstiloInclusao::InsercaoPendente).
     bool codigoNoPainel = false;
@@ -137,6 +144,22 @@ struct ConfigCadastro {
     /// own (the module keeps it, with its links and handlers).
     std::function<Table&()> tabelaDoModulo;
 };
+
+/// The audit texts of the include ("I"), edit ("E") and delete ("X"): each
+/// prefix followed by the row's parts (given the action); no row for the
+/// others.
+std::function<QString(CadastroLogica&, const QString&)>
+textosAuditoria(const QString& inclusao, const QString& edicao, const QString& exclusao,
+                std::function<QString(CadastroLogica&, const QString& acao)> partes);
+
+/// The configuration with the prompt's proposal read from the screen's
+/// logic (its codigoProposto()) each time the prompt opens.
+template <class Logica>
+ConfigCadastro comProposta(ConfigCadastro c, Logica* l)
+{
+    c.propoeCodigo = [l] { return QString::number(l->codigoProposto()); };
+    return c;
+}
 
 /// What is enabled in each state.
 struct EstadoTela {
@@ -256,6 +279,9 @@ protected:
     virtual void novoRegistro() {}
     /// The screen's checks before a post; false stays in edit.
     virtual bool validaGravacao() { return true; }
+    /// After the delete question: further consent (a reason typed); false
+    /// stops the delete.
+    virtual bool confirmaExclusao() { return true; }
     /// Conditions of the list besides the branch.
     virtual void filtroExtra(QString& /*condicao*/, QVariantList& /*valores*/) {}
     /// The current row was copied into the company of `diretorio`.

@@ -99,6 +99,17 @@ QStringList colunasDaLista(const std::vector<CampoCadastro>& campos)
     return r;
 }
 
+std::optional<QVariantList> chaveInteira(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    if (!ok) {
+        dialogos().erro(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+        return std::nullopt;
+    }
+    return QVariantList{n};
+}
+
 CampoCadastro colunaGrade(const QString& campo, int posicao, const QString& titulo)
 {
     CampoCadastro c;
@@ -173,7 +184,10 @@ void CadastroLogica::escreveValores()
         Field& f = Tabela[c.campo];
         const QVariant v = buffer_.value(c.controle);
         if (c.tipo == TipoControle::Check) {
-            f.SetAsBoolean(v.toBool());
+            if (c.marcado.isEmpty())
+                f.SetAsBoolean(v.toBool());
+            else
+                f.SetAsString(v.toBool() ? c.marcado : c.desmarcado);
             continue;
         }
         if (v.typeId() != QMetaType::QString) {
@@ -201,7 +215,7 @@ void CadastroLogica::aplicaFiltro()
 {
     QString condicao;
     QVariantList valores;
-    if (!cfg_.campoFilial.isEmpty()) {
+    if (!cfg_.campoFilial.isEmpty() && !cfg_.listaTodasFiliais) {
         const DefCampo* f = Tabela.def().campo(cfg_.campoFilial);
         if (!f)
             throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(cfg_.campoFilial, Tabela.def().nome));
@@ -267,7 +281,7 @@ bool CadastroLogica::pesquisa(const QString& texto)
         return false;
     // The branch leads the key only where it leads the index.
     QVariantList valores;
-    if (!cfg_.campoFilial.isEmpty()
+    if (!cfg_.campoFilial.isEmpty() && !cfg_.listaTodasFiliais
         && Tabela.IndexFields().value(0).compare(cfg_.campoFilial, Qt::CaseInsensitive) == 0)
         valores << contexto().FilialAtual;
     valores += *chave;
@@ -457,6 +471,8 @@ void FormCadastro::montaCampos()
             else if (c.tipo == TipoControle::Data)
                 e->setInputMask(mascaraQt(c.mascara.isEmpty() ? QStringLiteral("90/90/0000;1;_") : c.mascara));
             e->setReadOnly(c.somenteLeitura);
+            if (c.oculto)
+                e->setEchoMode(QLineEdit::Password);
             const CampoCadastro* pc = &c;
             connect(e, &QLineEdit::textEdited, this, [this, e, pc](const QString& texto) {
                 const QString novo = aplicaCaixa(texto, pc->caixa, logica_->maiusculas);

@@ -66,6 +66,10 @@ struct CampoCadastro {
     /// by the save, instead of editing the row as it is typed.
     bool buffer = false;
     bool somenteLeitura = false;
+    bool oculto = false;     ///< what is typed shows as "*" (passwords)
+    /// A buffered check over a text field: the texts stored ticked and
+    /// not ticked ("S", "N"); empty: the field is Boolean.
+    QString marcado, desmarcado;
     bool mesmaLinha = false; ///< beside the previous entry, not below it
     std::vector<OpcaoFixa> opcoes; ///< Radio and ComboFixo
     /// ComboLookup: the table read, its key (stored in `campo`) and the
@@ -121,6 +125,10 @@ QString aplicaCaixa(const QString& texto, Caixa caixa, bool maiusculas);
 /// The grid's columns in their positions, and the title of each.
 QStringList colunasDaLista(const std::vector<CampoCadastro>& campos);
 QString tituloDaColuna(const CampoCadastro& c);
+
+/// A search key from a typed whole number; other text is told with the
+/// conversion message and refused.
+std::optional<QVariantList> chaveInteira(const QString& texto);
 
 /// An entry that is only a grid column.
 CampoCadastro colunaGrade(const QString& campo, int posicao, const QString& titulo = QString());

@@ -155,7 +155,7 @@ constexpr const char* kVencto =
     "VCT_DDES5:SI;VCT_VENC6:SI;VCT_PERC6:F;VCT_PDES6:F;VCT_DDES6:SI;VCT_VENC7:SI;VCT_PERC7:F;"
     "VCT_PDES7:F;VCT_DDES7:SI;VCT_VENC8:SI;VCT_PERC8:F;VCT_PDES8:F;VCT_DDES8:SI;VCT_VENC9:SI;"
     "VCT_PERC9:F;VCT_PDES9:F;VCT_DDES9:SI;VCT_VENC10:SI;VCT_PERC10:F;VCT_PDES10:F;VCT_DDES10:SI;"
-    "VCT_PACRES:F;Descricao:S20;VCT_VENC11:SI;VCT_PERC11:F;VCT_PDES11:F;VCT_DDES11:F;VCT_VENC12:SI;"
+    "VCT_PACRES:F;VCT_PDESC:F;Descricao:S40;VCT_VENC11:SI;VCT_PERC11:F;VCT_PDES11:F;VCT_DDES11:F;VCT_VENC12:SI;"
     "VCT_PERC12:F;VCT_PDES12:F;VCT_DDES12:F";
 
 constexpr const char* kEstproma =
@@ -293,6 +293,20 @@ void defineTabelas()
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;DATA_PAG:D;VALOR:F;Cod_Histo:SI"),
                                    QString(),
                                    {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"))}));
+    // Stamps printed on the documents of a nature of operation.
+    QString carimbo = QStringLiteral("Car_Codigo:SI;Descricao:S30");
+    for (int i = 1; i <= 6; ++i)
+        carimbo += QStringLiteral(";CAR_DESC%1:S70").arg(i);
+    defineSeAusente(tabelaCompacta(QStringLiteral("Carimbo"), carimbo, QStringLiteral("Car_Codigo"),
+                                   {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("Descricao"), true)}));
+    // Client prices: one row per client, product and colour formula; the
+    // plain price has an empty formula.
+    defineSeAusente(tabelaCompacta(QStringLiteral("Precocli"),
+                                   QStringLiteral("Filial:SI;Cod_Clifor:I;Cod_Reduz:I;PRECO:F;Formula:S10;Data_Dolar:D;"
+                                                  "Observacao:S10;UnidPreco:S3;Lista:S1;Per_Comis1:F;QtdMinima:F;Margem:F;"
+                                                  "Icms:F;MP135:F;MargemContr:F;DataManutencao:D;DataCad:D"),
+                                   QStringLiteral("Filial;Cod_Clifor;Cod_Reduz;Formula"),
+                                   {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Lista"))}));
 }
 
 } // namespace
