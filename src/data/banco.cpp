@@ -176,9 +176,10 @@ sqlite3* Banco::conexaoSqlite()
 
 PGconn* Banco::conexaoPg()
 {
+    // Qt names the handle's type after the struct behind the typedef.
     const QVariant h = db_.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
-        return *static_cast<PGconn* const*>(h.data());
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
     return nullptr;
 }
 
@@ -272,6 +273,11 @@ bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
     for (int i = 0; i < n; ++i) {
         const QVariant v = paraMotor(valores[i]);
         if (!v.isValid() || v.isNull())
+            continue;
+        // An invalid date or time is no value, as the Qt driver sends it.
+        if ((v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+            || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
+            || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
             continue;
         QByteArray& t = textos[size_t(i)];
         switch (v.typeId()) {
@@ -852,7 +858,15 @@ bool Banco::transacaoPerdida()
     if (sqlite())
         return sqlite3_get_autocommit(conexaoSqlite()) != 0;
     PGconn* pg = conexaoPg();
-    return pg && PQtransactionStatus(pg) != PQTRANS_INTRANS;
+    if (!pg)
+        return false;
+    // A Qt read still streaming says nothing of the transaction: its rest is
+    // dropped first, as the next statement through Qt would drop it.
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    const auto estado = PQtransactionStatus(pg);
+    return estado == PQTRANS_IDLE || estado == PQTRANS_INERROR;
 }
 
 void Banco::fimDaTransacao()
@@ -905,6 +919,9 @@ void Banco::desfaz()
     }
     try {
         if (transacaoPerdida()) {
+            // A failed PostgreSQL transaction stays open until rolled back.
+            if (!sqlite())
+                executa(QStringLiteral("ROLLBACK"));
             refazTravasSqlite(0);
         } else if (houveTravas) {
             executa(QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));

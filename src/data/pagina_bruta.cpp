@@ -5,6 +5,7 @@
 #include <QDate>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -147,9 +148,15 @@ QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
         return QVariant(inteiro() != 0);
     case TipoCampo::Blob:
         if (c.pg) {
-            // bytea in hex output: "\x" and two digits a byte.
-            const QByteArray t = QByteArray::fromRawData(bytes(c), qsizetype(c.t.tamanho));
-            return t.startsWith("\\x") ? QByteArray::fromHex(t.mid(2)) : QByteArray(t);
+            // bytea as the connection writes it (hex or escape); the text
+            // ends with the NUL the page puts after it.
+            size_t n = 0;
+            unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(bytes(c)), &n);
+            if (!u)
+                throw std::bad_alloc();
+            QByteArray r(reinterpret_cast<const char*>(u), qsizetype(n));
+            PQfreemem(u);
+            return r;
         }
         return QByteArray(bytes(c), qsizetype(c.t.tamanho));
     case TipoCampo::Date:
