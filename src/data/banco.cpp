@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -177,9 +178,10 @@ sqlite3* Banco::conexaoSqlite()
 
 PGconn* Banco::conexaoPg()
 {
+    // Qt names the handle's type after the struct behind the typedef.
     const QVariant h = db_.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
-        return *static_cast<PGconn* const*>(h.data());
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
     return nullptr;
 }
 
@@ -197,6 +199,124 @@ sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
         brutas_.insert(sql, st);
     }
     return st;
+}
+
+namespace {
+
+// '?' outside quotes becomes $1, $2... as the extended protocol numbers them.
+QByteArray posicionaisPg(const QString& sql)
+{
+    QString r;
+    r.reserve(sql.size() + 16);
+    QChar aspas;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!aspas.isNull()) {
+            if (c == aspas)
+                aspas = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspas = c;
+        } else if (c == QLatin1Char('?')) {
+            r += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        r += c;
+    }
+    return r.toUtf8();
+}
+
+[[noreturn]] void lancaErroPg(PGresult* r, PGconn* pg, const QString& sql)
+{
+    const QByteArray estado = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
+    QString texto = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
+    PQclear(r);
+    if (estado == "23505")
+        throw ErroChaveDuplicada();
+    throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
+}
+
+} // namespace
+
+bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
+                       const std::function<void(const pg_result*, int)>& linha)
+{
+    PGconn* pg = conexaoPg();
+    if (!pg)
+        return false;
+    // A forward-only read of the Qt driver leaves its last rows (at least the
+    // end of its result) on the connection. The driver drops them itself
+    // when it runs the next statement, and so the same is done here: that
+    // read, if ever resumed, ends where it stands, as it would through Qt.
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return false;
+    auto it = pgPreparadas_.find(sql);
+    if (it == pgPreparadas_.end()) {
+        if (pgPreparadas_.size() > 500) {
+            for (const auto& nome : std::as_const(pgPreparadas_))
+                PQclear(PQexec(pg, "DEALLOCATE " + nome));
+            pgPreparadas_.clear();
+        }
+        static std::atomic<quint64> g_nomes{0};
+        const QByteArray nome = "krav_p" + QByteArray::number(++g_nomes);
+        PGresult* r = PQprepare(pg, nome.constData(), posicionaisPg(sql).constData(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            lancaErroPg(r, pg, sql);
+        PQclear(r);
+        it = pgPreparadas_.insert(sql, nome);
+    }
+    const int n = int(valores.size());
+    const size_t total = size_t(std::max(n, 0));
+    std::vector<QByteArray> textos(total);
+    std::vector<const char*> ponteiros(total, nullptr);
+    std::vector<int> tamanhos(total, 0), formatos(total, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = paraMotor(valores[i]);
+        if (!v.isValid() || v.isNull())
+            continue;
+        // An invalid date or time is no value, as the Qt driver sends it.
+        if ((v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+            || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
+            || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
+            continue;
+        QByteArray& t = textos[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::Bool: t = v.toBool() ? "t" : "f"; break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
+        case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
+        case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
+        case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
+        case QMetaType::QByteArray:
+            t = v.toByteArray();
+            formatos[size_t(i)] = 1; // bytes as they are
+            break;
+        default: t = v.toString().toUtf8();
+        }
+        ponteiros[size_t(i)] = t.constData();
+        tamanhos[size_t(i)] = int(t.size());
+    }
+    PGresult* r = PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
+    const auto estado = PQresultStatus(r);
+    if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK)
+        lancaErroPg(r, pg, sql);
+    try {
+        for (int i = 0, total = PQntuples(r); i < total; ++i)
+            linha(r, i);
+    } catch (...) {
+        PQclear(r);
+        throw;
+    }
+    PQclear(r);
+    return true;
 }
 
 void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
@@ -751,7 +871,15 @@ bool Banco::transacaoPerdida()
     if (sqlite())
         return sqlite3_get_autocommit(conexaoSqlite()) != 0;
     PGconn* pg = conexaoPg();
-    return pg && PQtransactionStatus(pg) != PQTRANS_INTRANS;
+    if (!pg)
+        return false;
+    // A Qt read still streaming says nothing of the transaction: its rest is
+    // dropped first, as the next statement through Qt would drop it.
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    const auto estado = PQtransactionStatus(pg);
+    return estado == PQTRANS_IDLE || estado == PQTRANS_INERROR;
 }
 
 void Banco::fimDaTransacao()
@@ -806,6 +934,9 @@ void Banco::desfaz()
     }
     try {
         if (transacaoPerdida()) {
+            // A failed PostgreSQL transaction stays open until rolled back.
+            if (!sqlite())
+                executa(QStringLiteral("ROLLBACK"));
             refazTravasSqlite(0);
         } else if (houveTravas) {
             executa(QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));

@@ -20,6 +20,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+struct pg_result;
 
 namespace krav {
 
@@ -78,6 +79,12 @@ public:
     /// geracaoSqlite() has not changed.
     void consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha);
     sqlite3_stmt* preparaSqlite(const QString& sql);
+    /// PostgreSQL only: runs a statement ('?' placeholders) prepared once on
+    /// this connection through the extended protocol, values bound by
+    /// position, and calls `linha` with the result and each row number.
+    /// A forward-only read of Qt's still streaming there is ended first, as
+    /// Qt ends it; false, running nothing, when the connection is busy.
+    bool consultaPg(const QString& sql, const QVariantList& valores, const std::function<void(const pg_result*, int)>& linha);
     quint64 geracaoSqlite() const { return geracaoBrutas_; }
     /// Turns a failed statement into ErroBanco / ErroChaveDuplicada.
     [[noreturn]] void lancaErro(const QSqlQuery& q, const QString& sql) const;
@@ -172,6 +179,7 @@ private:
     std::vector<QString> diarioTravas_; // ids taken or released in the transaction
     std::vector<size_t> inicioNivel_;   // diarioTravas_ size when each level began
     std::vector<std::pair<QString, quint64>> pendentes_;
+    QHash<QString, QByteArray> pgPreparadas_; // statement name per text
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
     quint64 geracaoBrutas_ = 1;

@@ -4,11 +4,14 @@
 
 #include "core/formato.h"
 #include "data/busca_texto.h"
+#include "data/pagina_bruta.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <cstdlib>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
@@ -75,6 +78,8 @@ const QVariant& Field::bruto() const
     }
     if (slot_ < 0 || slot_ >= ds_->atual_.size())
         return nulo;
+    if (ds_->paginaAtual_)
+        ds_->decodifica(slot_);
     return ds_->atual_[slot_];
 }
 
@@ -502,6 +507,7 @@ void DataSet::Close()
     fecha();
     linhas_.clear();
     atual_.clear();
+    paginaAtual_.reset();
     original_.clear();
     estado_ = dsInactive;
     eof_ = bof_ = true;
@@ -519,30 +525,30 @@ void DataSet::carregaInicio()
     paginaTras_ = kPaginaInicial;
     const int n = paginaFrente_;
     auto rows = buscaInicio(n);
-    linhas_.assign(rows.begin(), rows.end());
+    linhas_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     noInicio_ = true;
     noFim_ = int(rows.size()) < n;
     bof_ = true;
     eof_ = linhas_.empty();
     pos_ = 0;
     if (linhas_.empty())
-        atual_ = registroVazio();
+        mostra(registroVazio());
     else
         definePosicao(0);
 }
 
-void DataSet::posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim, bool doMotor)
+void DataSet::posicionaEm(Linhas linhas, bool noInicio, bool noFim, bool doMotor)
 {
     linhasDoMotor_ = doMotor;
     paginaFrente_ = kPaginaInicial;
     paginaTras_ = kPaginaInicial;
-    linhas_.assign(linhas.begin(), linhas.end());
+    linhas_.assign(std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
     noInicio_ = noInicio;
     noFim_ = noFim;
     bof_ = false;
     eof_ = false;
     if (linhas_.empty()) {
-        atual_ = registroVazio();
+        mostra(registroVazio());
         bof_ = eof_ = true;
         return;
     }
@@ -552,10 +558,91 @@ void DataSet::posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFi
 void DataSet::definePosicao(size_t i)
 {
     pos_ = i;
-    atual_ = linhas_[i];
-    if (atual_.size() < nSlots_)
-        atual_.resize(nSlots_);
+    mostra(linhas_[i]);
     calcula();
+}
+
+void DataSet::mostra(const Linha& l)
+{
+    if (!l.pagina) {
+        paginaAtual_.reset();
+        atual_ = l.valores;
+        if (atual_.size() < nSlots_)
+            atual_.resize(nSlots_);
+        return;
+    }
+    // The buffer is kept from row to row; a new generation marks every data
+    // slot as not yet read from this row.
+    const bool emEdicao = paginaAtual_ == nullptr;
+    paginaAtual_ = l.pagina;
+    indiceAtual_ = l.indice;
+    if (emEdicao || atual_.size() < nSlots_)
+        atual_ = Registro(std::max(nSlots_, nDados_ + 1));
+    else
+        for (int i = nDados_ + 1; i < atual_.size(); ++i)
+            atual_[i] = QVariant(); // calculated values belong to the row left
+    if (lidoEm_.size() < size_t(nDados_ + 1))
+        lidoEm_.assign(size_t(nDados_ + 1), 0);
+    if (++geracao_ == 0) {
+        std::fill(lidoEm_.begin(), lidoEm_.end(), 0);
+        geracao_ = 1;
+    }
+}
+
+void DataSet::decodifica(int slot)
+{
+    if (slot > nDados_ || lidoEm_[size_t(slot)] == geracao_)
+        return;
+    const PaginaBruta& p = *paginaAtual_;
+    if (slot < p.colunas())
+        atual_[slot] = p.valor(indiceAtual_, slot, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
+    else
+        atual_[slot] = QVariant();
+    lidoEm_[size_t(slot)] = geracao_;
+}
+
+void DataSet::completaAtual() const
+{
+    if (!paginaAtual_)
+        return;
+    auto* eu = const_cast<DataSet*>(this);
+    for (int i = 0; i <= nDados_; ++i)
+        eu->decodifica(i);
+}
+
+const DataSet::Registro& DataSet::registroAtual() const
+{
+    completaAtual();
+    return atual_;
+}
+
+QVariant DataSet::valorDe(const Linha& l, int slot) const
+{
+    if (!l.pagina)
+        return l.valores.value(slot);
+    if (slot < 0 || slot >= l.pagina->colunas())
+        return QVariant();
+    return l.pagina->valor(l.indice, slot, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
+}
+
+DataSet::Registro DataSet::registroDe(const Linha& l) const
+{
+    if (!l.pagina)
+        return l.valores;
+    Registro r(nDados_ + 1);
+    for (int i = 0; i <= nDados_; ++i)
+        r[i] = valorDe(l, i);
+    return r;
+}
+
+DataSet::Linhas DataSet::linhasDe(const std::shared_ptr<PaginaBruta>& p)
+{
+    Linhas r;
+    r.reserve(size_t(p->linhas()));
+    std::shared_ptr<const PaginaBruta> c = p;
+    for (int i = 0; i < p->linhas(); ++i)
+        r.emplace_back(c, i);
+    return r;
 }
 
 int DataSet::tamanhoPagina(bool frente)
@@ -618,7 +705,7 @@ void DataSet::rola(const std::function<void()>& move)
     notificaDetalhes();
 }
 
-void DataSet::rolaPara(std::vector<Registro> linhas)
+void DataSet::rolaPara(Linhas linhas)
 {
     rola([&] { posicionaEm(std::move(linhas), false, false); });
 }
@@ -655,13 +742,13 @@ void DataSet::carregaFim()
     paginaFrente_ = paginaTras_ = kPaginaInicial;
     const int n = paginaTras_;
     auto rows = buscaFim(n);
-    linhas_.assign(rows.begin(), rows.end());
+    linhas_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     noFim_ = true;
     noInicio_ = int(rows.size()) < n;
     eof_ = true;
     bof_ = linhas_.empty();
     if (linhas_.empty())
-        atual_ = registroVazio();
+        mostra(registroVazio());
     else
         definePosicao(linhas_.size() - 1);
 }
@@ -750,7 +837,7 @@ static bool casa(const QVariant& lido, TipoCampo tipo, const QVariant& procurado
     return a == procurado;
 }
 
-std::optional<std::pair<std::vector<DataSet::Registro>, size_t>>
+std::optional<std::pair<DataSet::Linhas, size_t>>
 DataSet::varre(const QString& campos, const QVariantList& valores, LocateOptions op)
 {
     // Generic search for datasets the engine cannot search (queries): reads
@@ -763,7 +850,7 @@ DataSet::varre(const QString& campos, const QVariantList& valores, LocateOptions
         for (size_t i = 0; i < rows.size(); ++i) {
             bool ok = true;
             for (size_t k = 0; k < fs.size() && ok; ++k)
-                ok = casa(rows[i][fs[k]->slot_], fs[k]->tipo_, valores.value(int(k)), op);
+                ok = casa(valorDe(rows[i], fs[k]->slot_), fs[k]->tipo_, valores.value(int(k)), op);
             if (ok)
                 return std::make_pair(std::move(rows), i);
         }
@@ -781,7 +868,7 @@ bool DataSet::Locate(const QString& campos, const QVariantList& valores, LocateO
     if (!achou)
         return false;
     auto& [rows, i] = *achou;
-    rolaPara(std::vector<Registro>(rows.begin() + long(i), rows.end()));
+    rolaPara(Linhas(std::make_move_iterator(rows.begin() + long(i)), std::make_move_iterator(rows.end())));
     return true;
 }
 
@@ -791,20 +878,25 @@ QVariant DataSet::Lookup(const QString& campos, const QVariantList& valores, con
     auto achou = varre(campos, valores, {});
     if (!achou)
         return QVariant();
-    return Banco::doMotor(achou->first[achou->second][res.slot_], res.tipo_);
+    return Banco::doMotor(valorDe(achou->first[achou->second], res.slot_), res.tipo_);
 }
 
 std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n)
 {
     if (!Active())
         return {};
-    return depoisDe ? buscaDepois(*depoisDe, n) : buscaInicio(n);
+    const Linhas lidas = depoisDe ? buscaDepois(Linha(*depoisDe), n) : buscaInicio(n);
+    std::vector<Registro> r;
+    r.reserve(lidas.size());
+    for (const auto& l : lidas)
+        r.push_back(registroDe(l));
+    return r;
 }
 
 void DataSet::vaiPara(const Registro& r)
 {
     CheckBrowseMode();
-    rolaPara({r});
+    rolaPara({Linha(r)});
 }
 
 QVariant DataSet::valorEm(const Registro& r, const QString& campo)
@@ -821,17 +913,23 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
         return QString();
     // The field formats whatever row is behind it; lend it this one.
     Registro salvo = std::move(atual_);
+    auto pagina = std::move(paginaAtual_);
+    paginaAtual_.reset();
     atual_ = r;
     if (atual_.size() < nSlots_)
         atual_.resize(nSlots_);
+    auto devolve = [&] {
+        atual_ = std::move(salvo);
+        paginaAtual_ = std::move(pagina);
+    };
     QString t;
     try {
         t = campo.DisplayText();
     } catch (...) {
-        atual_ = std::move(salvo);
+        devolve();
         throw;
     }
-    atual_ = std::move(salvo);
+    devolve();
     return t;
 }
 
@@ -860,7 +958,7 @@ void DataSet::Append()
     if (BeforeInsert)
         BeforeInsert(*this);
     original_.clear();
-    atual_ = registroVazio();
+    mostra(registroVazio());
     mudou_.assign(size_t(nDados_), false);
     modificado_ = false;
     estado_ = dsInsert;
@@ -899,10 +997,11 @@ void DataSet::Edit()
         BeforeEdit(*this);
     trava();
     try {
+        completaAtual();
         Registro fresco = releAtual(atual_);
         fresco.resize(atual_.size());
-        atual_ = fresco;
-        linhas_[pos_] = fresco;
+        linhas_[pos_] = Linha(fresco);
+        mostra(linhas_[pos_]);
     } catch (...) {
         destrava();
         throw;
@@ -946,7 +1045,7 @@ void DataSet::Post()
     modificado_ = false;
     // The cursor stays on the posted row; its neighbours are read as it moves
     // (a posted row may lie outside the range, so its pages keep the range).
-    posicionaEm({novo}, false, false, false);
+    posicionaEm({Linha(std::move(novo))}, false, false, false);
     cacheLookup_.clear();
     if (AfterPost)
         AfterPost(*this);
@@ -967,13 +1066,13 @@ void DataSet::Cancel()
     modificado_ = false;
     if (insercao) {
         if (linhas_.empty())
-            atual_ = registroVazio();
+            mostra(registroVazio());
         else
             definePosicao(std::min(pos_, linhas_.size() - 1));
     } else {
-        atual_ = original_;
+        mostra(original_);
         if (pos_ < linhas_.size())
-            linhas_[pos_] = original_;
+            linhas_[pos_] = Linha(original_);
         calcula();
     }
     if (AfterCancel)
@@ -993,6 +1092,7 @@ void DataSet::Delete()
         throw ErroBanco(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (BeforeDelete)
         BeforeDelete(*this);
+    completaAtual();
     const Registro apagado = estado_ == dsEdit ? original_ : atual_;
     if (estado_ == dsEdit) {
         destrava();
@@ -1003,7 +1103,7 @@ void DataSet::Delete()
         BeforeScroll(*this);
     // Land on the row after the deleted one, or the new last row.
     linhasDoMotor_ = false;
-    auto depois = buscaDepois(apagado, kPaginaInicial);
+    auto depois = buscaDepois(Linha(apagado), kPaginaInicial);
     if (!depois.empty()) {
         posicionaEm(std::move(depois), false, false);
     } else {
@@ -1241,6 +1341,9 @@ void Table::montaOrdem()
 {
     sqlCache_.clear();
     insercoes_.clear();
+    atualizacoes_.clear();
+    sqlRele_.clear();
+    sqlApaga_.clear();
     const DefTabela& d = def();
     Banco& b = banco();
     ordem_.clear();
@@ -1411,106 +1514,58 @@ DataSet::Registro Table::leLinha(QSqlQuery& q) const
 
 namespace {
 
-// "yyyy-mm-dd[ hh:mm:ss[.zzz]]" as SQLite keeps them, read without the
-// general parser: this runs for every date of every row walked.
-int digitos(const unsigned char* p, int n)
+// A read on the engine's own interface, its rows kept as the engine gave
+// them; null while the Qt driver still streams on a PostgreSQL connection.
+std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVariantList& valores, int colunas, int previstas)
 {
-    int r = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        r = r * 10 + (p[i] - '0');
-    }
-    return r;
-}
-
-QVariant colunaSqlite(sqlite3_stmt* st, int i, TipoCampo tipo)
-{
-    const int t = sqlite3_column_type(st, i);
-    if (t == SQLITE_NULL)
-        return QVariant();
-    switch (tipo) {
-    case TipoCampo::String:
-    case TipoCampo::Memo: {
-        const int n = sqlite3_column_bytes(st, i);
-        if (n == 0)
-            return QVariant();
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), n);
-    }
-    case TipoCampo::Smallint:
-    case TipoCampo::Integer:
-    case TipoCampo::AutoInc:
-        return QVariant(qint64(sqlite3_column_int64(st, i)));
-    case TipoCampo::Float:
-        return QVariant(sqlite3_column_double(st, i));
-    case TipoCampo::Currency:
-    case TipoCampo::BCD:
-        return QVariant(std::round(sqlite3_column_double(st, i) * 10000.0) / 10000.0);
-    case TipoCampo::Boolean:
-        return QVariant(sqlite3_column_int(st, i) != 0);
-    case TipoCampo::Blob:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-    case TipoCampo::Date: {
-        const int n = sqlite3_column_bytes(st, i);
-        const auto* p = sqlite3_column_text(st, i);
-        if (n >= 10 && p[4] == '-' && p[7] == '-') {
-            const QDate d(digitos(p, 4), digitos(p + 5, 2), digitos(p + 8, 2));
-            if (d.isValid())
-                return d;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    const QByteArray txt(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    return Banco::doMotor(QString::fromUtf8(txt), tipo);
-}
-
-} // namespace
-
-std::vector<DataSet::Registro> Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
-{
-    const DefTabela& d = def();
-    const int nc = int(d.campos.size());
-    std::vector<Registro> r;
-    r.reserve(size_t(std::max(n, 0)));
-    banco().consultaSqlite(st, valores, [&](sqlite3_stmt* st) {
-        Registro linha(nc + 1);
-        for (int i = 0; i < nc; ++i)
-            linha[i] = colunaSqlite(st, i, d.campos[size_t(i)].tipo);
-        if (semChave_)
-            linha[nc] = qint64(sqlite3_column_int64(st, nc));
-        r.push_back(std::move(linha));
-    });
-    return r;
-}
-
-std::vector<DataSet::Registro> Table::lista(const QString& sql, const QVariantList& valores, int n)
-{
-    Banco& b = banco();
+    auto p = std::make_shared<PaginaBruta>(colunas, previstas);
     if (b.sqlite())
-        return listaSqlite(b.preparaSqlite(sql), valores, n);
+        b.consultaSqlite(b.preparaSqlite(sql), valores, [&](sqlite3_stmt* st) { p->adicionaSqlite(st); });
+    else if (!b.consultaPg(sql, valores, [&](const pg_result* r, int i) { p->adicionaPg(r, i); }))
+        return nullptr;
+    return p;
+}
+
+// The same through Qt, for the statement that meets a streaming read.
+void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::function<void(QSqlQuery&)>& linha)
+{
     QSqlQuery q = b.prepara(sql);
     for (const auto& v : valores)
         q.addBindValue(b.paraMotor(v));
     if (!q.exec())
         b.lancaErro(q, sql);
-    std::vector<Registro> r;
-    r.reserve(size_t(std::max(n, 0)));
     while (q.next())
-        r.push_back(leLinha(q));
+        linha(q);
     q.finish();
+}
+
+} // namespace
+
+DataSet::Linhas Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
+{
+    // The rows stay in the engine's form until a field of theirs is read.
+    auto p = std::make_shared<PaginaBruta>(int(def().campos.size()) + (semChave_ ? 1 : 0), n);
+    banco().consultaSqlite(st, valores, [&](sqlite3_stmt* st) { p->adicionaSqlite(st); });
+    return linhasDe(p);
+}
+
+DataSet::Linhas Table::lista(const QString& sql, const QVariantList& valores, int n)
+{
+    if (auto p = lePagina(banco(), sql, valores, int(def().campos.size()) + (semChave_ ? 1 : 0), n))
+        return linhasDe(p);
+    Linhas r;
+    r.reserve(size_t(std::max(n, 0)));
+    leQt(banco(), sql, valores, [&](QSqlQuery& q) { r.emplace_back(leLinha(q)); });
     return r;
 }
 
-std::vector<DataSet::Registro> Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
+DataSet::Linhas Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
                                             Limites limites, int ordemDe)
 {
     return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites, ordemDe);
 }
 
-std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
+DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
                                                     const QVariantList& valores, bool desc, int n, Limites limites,
                                                     int ordemDe)
 {
@@ -1519,7 +1574,7 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
     // its master builds nothing.
     if (chave) {
         chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
-            | (quint64(ordemDe) << 12);
+            | (quint64(ordemDe) << 12) | (formaRange() << 40);
     }
     auto it = chave ? sqlCache_.find(chave) : sqlCache_.end();
     const bool temSql = it != sqlCache_.end();
@@ -1544,7 +1599,7 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
     todos << valores;
     todos << n;
     Banco& b = banco();
-    std::vector<Registro> r;
+    Linhas r;
     if (b.sqlite() && chave) {
         // The prepared statement is kept too, while the connection keeps it.
         if (!it->st || it->geracao != b.geracaoSqlite()) {
@@ -1560,12 +1615,33 @@ std::vector<DataSet::Registro> Table::buscaCacheada(quint64 chave, const std::fu
     return r;
 }
 
-std::vector<DataSet::Registro> Table::buscaInicio(int n)
+quint64 Table::formaRange() const
+{
+    // The text of the bounds depends on how many values each side has and
+    // on how many leading ones the two sides share.
+    if (!temRange_)
+        return 0;
+    int iguais = 0;
+    while (iguais < rangeInicio_.size() && iguais < rangeFim_.size() && rangeInicio_[iguais] == rangeFim_[iguais])
+        ++iguais;
+    auto seis = [](qsizetype n) { return quint64(std::min<qsizetype>(n, 63)); };
+    return 1 | (seis(rangeInicio_.size()) << 1) | (seis(rangeFim_.size()) << 7) | (seis(iguais) << 13);
+}
+
+quint64 Table::numeroDaForma(const QString& forma)
+{
+    auto it = buscasNomeadas_.find(forma);
+    if (it == buscasNomeadas_.end())
+        it = buscasNomeadas_.insert(forma, quint64(buscasNomeadas_.size() + 1));
+    return it.value();
+}
+
+DataSet::Linhas Table::buscaInicio(int n)
 {
     return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
 }
 
-std::vector<DataSet::Registro> Table::buscaFim(int n)
+DataSet::Linhas Table::buscaFim(int n)
 {
     return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos, prefixoFixo());
 }
@@ -1577,7 +1653,7 @@ std::vector<DataSet::Registro> Table::buscaFim(int n)
 // values up to the last expression, then each shorter shared prefix, each
 // step one seek; a page is nearly always filled by the first. A page
 // after a row needs no start of range either: the row is in it.
-std::vector<DataSet::Registro> Table::buscaVizinhos(const Registro& ref, int n, bool frente)
+DataSet::Linhas Table::buscaVizinhos(const Linha& ref, int n, bool frente)
 {
     const int p = prefixoFixo();
     const int k = int(ordem_.size()) - 1;
@@ -1591,12 +1667,12 @@ std::vector<DataSet::Registro> Table::buscaVizinhos(const Registro& ref, int n, 
     }
     const Limites limites = linhasDoMotor_ ? (frente ? Limites::SemInicio : Limites::SemFim) : Limites::Ambos;
     const QString op = frente ? QStringLiteral(">") : QStringLiteral("<");
-    std::vector<Registro> r;
+    Linhas r;
     for (int de = cauda; de >= p && int(r.size()) < n; --de) {
         const int ate = de == cauda ? k : de; // columns compared by the range
         QVariantList valores;
         for (int i = p; i <= ate; ++i)
-            valores << ref.value(ordem_[size_t(i)].slot);
+            valores << valorDe(ref, ordem_[size_t(i)].slot);
         auto texto = [&] {
             QStringList partes, e, m;
             for (int i = p; i < de; ++i)
@@ -1620,9 +1696,9 @@ std::vector<DataSet::Registro> Table::buscaVizinhos(const Registro& ref, int n, 
     return r;
 }
 
-std::vector<DataSet::Registro> Table::buscaDepois(const Registro& ref, int n) { return buscaVizinhos(ref, n, true); }
+DataSet::Linhas Table::buscaDepois(const Linha& ref, int n) { return buscaVizinhos(ref, n, true); }
 
-std::vector<DataSet::Registro> Table::buscaAntes(const Registro& ref, int n) { return buscaVizinhos(ref, n, false); }
+DataSet::Linhas Table::buscaAntes(const Linha& ref, int n) { return buscaVizinhos(ref, n, false); }
 
 bool Table::FindKey(const QVariantList& valores)
 {
@@ -1646,17 +1722,19 @@ void Table::FindNearest(const QVariantList& valores)
 {
     CheckBrowseMode();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
-    QStringList e, v;
-    for (int i = 0; i < m; ++i) {
-        e << ordem_[size_t(i)].expr;
-        v << ordem_[size_t(i)].molde;
-    }
-    QString cond;
-    if (m == 1)
-        cond = e[0] + QStringLiteral(" >= ") + v[0];
-    else if (m > 1)
-        cond = QStringLiteral("(%1) >= (%2)").arg(e.join(QStringLiteral(", ")), v.join(QStringLiteral(", ")));
-    auto rows = busca(cond, valores.mid(0, m), false, kPaginaInicial);
+    auto texto = [&] {
+        QStringList e, v;
+        for (int i = 0; i < m; ++i) {
+            e << ordem_[size_t(i)].expr;
+            v << ordem_[size_t(i)].molde;
+        }
+        if (m == 1)
+            return e[0] + QStringLiteral(" >= ") + v[0];
+        if (m > 1)
+            return QStringLiteral("(%1) >= (%2)").arg(e.join(QStringLiteral(", ")), v.join(QStringLiteral(", ")));
+        return QString();
+    };
+    auto rows = buscaCacheada(6 | (quint64(m) << 3), texto, valores.mid(0, m), false, kPaginaInicial, Limites::Ambos, 0);
     if (rows.empty()) {
         Last();
         return;
@@ -1667,7 +1745,6 @@ void Table::FindNearest(const QVariantList& valores)
 void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)
 {
     CheckBrowseMode();
-    sqlCache_.clear();
     temRange_ = true;
     rangeInicio_ = inicio;
     rangeFim_ = fim;
@@ -1679,7 +1756,6 @@ void Table::CancelRange()
 {
     if (!temRange_)
         return;
-    sqlCache_.clear();
     temRange_ = false;
     rangeInicio_.clear();
     rangeFim_.clear();
@@ -1687,8 +1763,10 @@ void Table::CancelRange()
         Refresh();
 }
 
+// The condition of a search by field values; its text depends only on the
+// fields and the options, so it is built once per shape (comSql).
 static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringList& cs, const QVariantList& valores,
-                              LocateOptions op, QVariantList& binds)
+                              LocateOptions op, QVariantList& binds, bool comSql = true)
 {
     QStringList partes;
     for (int i = 0; i < cs.size(); ++i) {
@@ -1696,6 +1774,13 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
         if (!c)
             throw ErroBanco(QStringLiteral("Field '%1' not found").arg(cs[i]));
         const bool texto = tipoTexto(c->tipo);
+        const QVariant v = valores.value(i);
+        const bool parcial = op.partialKey && texto;
+        if (parcial)
+            binds << qint64(v.toString().size());
+        binds << b.paraMotor(v, c->tipo);
+        if (!comSql)
+            continue;
         QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), false);
         QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, false);
         if (op.caseInsensitive && texto) {
@@ -1703,15 +1788,8 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
             e = expressaoDobrada(e);
             m = expressaoDobrada(m);
         }
-        const QVariant v = valores.value(i);
-        if (op.partialKey && texto) {
-            // substr, not LIKE: the typed text is matched as it stands.
-            const QString s = v.toString();
-            partes << QStringLiteral("substr(%1, 1, %2) = %3").arg(e).arg(s.size()).arg(m);
-        } else {
-            partes << e + QStringLiteral(" = ") + m;
-        }
-        binds << b.paraMotor(v, c->tipo);
+        // substr, not LIKE: the typed text is matched as it stands.
+        partes << (parcial ? QStringLiteral("substr(%1, 1, ?) = %2").arg(e, m) : e + QStringLiteral(" = ") + m);
     }
     return partes.join(QStringLiteral(" AND "));
 }
@@ -1719,9 +1797,16 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
 bool Table::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
 {
     CheckBrowseMode();
+    const QStringList cs = listaCampos(campos);
     QVariantList binds;
-    const QString cond = condicaoLocate(banco(), def(), listaCampos(campos), valores, op, binds);
-    auto rows = busca(cond, binds, false, 1);
+    condicaoLocate(banco(), def(), cs, valores, op, binds, false);
+    const quint64 forma = numeroDaForma(QStringLiteral("L%1%2|").arg(int(op.caseInsensitive)).arg(int(op.partialKey))
+                                        + cs.join(QLatin1Char(';')).toLower());
+    auto texto = [&] {
+        QVariantList ignorados;
+        return condicaoLocate(banco(), def(), cs, valores, op, ignorados);
+    };
+    auto rows = buscaCacheada(7 | (forma << 20), texto, binds, false, 1, Limites::Ambos, 0);
     if (rows.empty())
         return false;
     rolaPara(std::move(rows));
@@ -1736,18 +1821,21 @@ QVariant Table::Lookup(const QString& campos, const QVariantList& valores, const
     const DefCampo* rc = d.campo(resultado);
     if (!rc)
         throw ErroBanco(QStringLiteral("Field '%1' not found").arg(resultado));
+    const QStringList cs = listaCampos(campos);
     QVariantList binds;
-    const QString cond = condicaoLocate(b, d, listaCampos(campos), valores, {}, binds);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond);
-    QSqlQuery q = b.prepara(sql);
-    for (const auto& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        b.lancaErro(q, sql);
+    condicaoLocate(b, d, cs, valores, {}, binds, false);
+    const quint64 chave = 8 | (numeroDaForma(QStringLiteral("K|%1|%2").arg(cs.join(QLatin1Char(';')), rc->nome).toLower()) << 20);
+    auto it = sqlCache_.find(chave);
+    if (it == sqlCache_.end()) {
+        QVariantList ignorados;
+        const QString cond = condicaoLocate(b, d, cs, valores, {}, ignorados);
+        it = sqlCache_.insert(chave, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond),
+                                      nullptr, 0});
+    }
+    if (auto p = lePagina(b, it->sql, binds, 1, 1))
+        return p->linhas() ? p->valor(0, 0, rc->tipo) : QVariant();
     QVariant r;
-    if (q.next())
-        r = Banco::doMotor(q.value(0), rc->tipo);
-    q.finish();
+    leQt(b, it->sql, binds, [&](QSqlQuery& q) { r = Banco::doMotor(q.value(0), rc->tipo); });
     return r;
 }
 
@@ -1854,10 +1942,12 @@ DataSet::Registro Table::releAtual(const Registro& r)
 {
     QVariantList vals;
     const QString w = whereChave(vals, r);
-    auto rows = lista(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasSelect_, banco().nomeSql(def().nome), w), vals, 1);
+    if (sqlRele_.isEmpty())
+        sqlRele_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasSelect_, banco().nomeSql(def().nome), w);
+    auto rows = lista(sqlRele_, vals, 1);
     if (rows.empty())
         throw ErroBanco(QStringLiteral("Record/Key deleted."));
-    return rows.front();
+    return registroDe(rows.front());
 }
 
 DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou)
@@ -1910,38 +2000,24 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                 sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
             it = insercoes_.insert(forma, sql);
         }
-        const QString& sql = it.value();
-        auto devolvidos = [&](const std::function<QVariant(int)>& coluna) {
+        escreve(it.value(), binds, [&](const std::function<qint64(int)>& coluna) {
             int k = 0;
             for (size_t i = 0; i < d.campos.size(); ++i)
                 if (forma & (quint64(1) << std::min<size_t>(i, 63)))
-                    r[int(i)] = coluna(k++).toLongLong();
+                    r[int(i)] = coluna(k++);
             if (semChave_)
-                r[slotSeq_] = coluna(k).toLongLong();
-        };
-        if (b.sqlite()) {
-            b.consultaSqlite(b.preparaSqlite(sql), binds, [&](sqlite3_stmt* st) {
-                devolvidos([st](int k) { return QVariant(qint64(sqlite3_column_int64(st, k))); });
-            });
-            return r;
-        }
-        QSqlQuery q = b.prepara(sql);
-        for (const auto& v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            b.lancaErro(q, sql);
-        if ((forma || semChave_) && q.next())
-            devolvidos([&q](int k) { return q.value(k); });
-        q.finish();
+                r[slotSeq_] = coluna(k);
+        });
         return r;
     }
-    QStringList sets;
+    // One text per set of changed fields, kept like the inserts'.
+    QByteArray forma(qsizetype(d.campos.size()), '0');
     QVariantList binds;
     for (size_t i = 0; i < d.campos.size(); ++i) {
         if (i >= mudou.size() || !mudou[i])
             continue;
         const DefCampo& c = d.campos[i];
-        sets << b.nomeSql(c.nome) + QStringLiteral(" = ?");
+        forma[qsizetype(i)] = '1';
         if (d.naChave(c.nome)) {
             const QVariant k = paraChave(novo.value(int(i)), c);
             binds << b.paraMotor(k, c.tipo);
@@ -1950,17 +2026,41 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
             binds << b.paraMotor(novo.value(int(i)), c.tipo);
         }
     }
-    if (sets.isEmpty())
+    if (binds.isEmpty())
         return r;
     const QString w = whereChave(binds, antigo);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(b.nomeSql(d.nome), sets.join(QStringLiteral(", ")), w);
-    QSqlQuery q = b.prepara(sql);
-    for (const auto& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        b.lancaErro(q, sql);
-    q.finish();
+    auto it = atualizacoes_.find(forma);
+    if (it == atualizacoes_.end()) {
+        QStringList sets;
+        for (size_t i = 0; i < d.campos.size(); ++i)
+            if (forma[qsizetype(i)] == '1')
+                sets << b.nomeSql(d.campos[i].nome) + QStringLiteral(" = ?");
+        it = atualizacoes_.insert(forma, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(b.nomeSql(d.nome), sets.join(QStringLiteral(", ")), w));
+    }
+    escreve(it.value(), binds);
     return r;
+}
+
+void Table::escreve(const QString& sql, const QVariantList& binds,
+                    const std::function<void(const std::function<qint64(int)>&)>& devolvido)
+{
+    Banco& b = banco();
+    if (b.sqlite()) {
+        b.consultaSqlite(b.preparaSqlite(sql), binds, [&](sqlite3_stmt* st) {
+            if (devolvido)
+                devolvido([st](int k) { return qint64(sqlite3_column_int64(st, k)); });
+        });
+        return;
+    }
+    if (b.consultaPg(sql, binds, [&](const pg_result* r, int i) {
+            if (devolvido)
+                devolvido([r, i](int k) { return qint64(std::strtoll(PQgetvalue(r, i, k), nullptr, 10)); });
+        }))
+        return;
+    leQt(b, sql, binds, [&](QSqlQuery& q) {
+        if (devolvido)
+            devolvido([&q](int k) { return q.value(k).toLongLong(); });
+    });
 }
 
 void Table::apaga(const Registro& r)
@@ -1972,7 +2072,9 @@ void Table::apaga(const Registro& r)
     try {
         QVariantList vals;
         const QString w = whereChave(vals, r);
-        banco().executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(banco().nomeSql(def().nome), w), vals);
+        if (sqlApaga_.isEmpty())
+            sqlApaga_ = QStringLiteral("DELETE FROM %1 WHERE %2").arg(banco().nomeSql(def().nome), w);
+        escreve(sqlApaga_, vals);
     } catch (...) {
         if (!jaMeu)
             banco().liberaRegistro(def().nome, k, dono_);
@@ -2088,8 +2190,20 @@ static TipoCampo tipoQt(const QMetaType& t)
 
 namespace {
 
+// The type and size are kept, not the catalogue's field: a table declared
+// again replaces its layout, and the old one is freed.
 struct ColunaDeclarada {
-    const DefCampo* campo = nullptr;
+    bool conhecida = false;
+    TipoCampo tipo = TipoCampo::String;
+    int tamanho = 0;
+    void de(const DefCampo* c)
+    {
+        if (!c)
+            return;
+        conhecida = true;
+        tipo = c->tipo;
+        tamanho = c->tamanho;
+    }
 };
 
 // The catalogue field behind each result column, learned from the statement
@@ -2117,12 +2231,12 @@ const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& s
         const char* origem = st ? sqlite3_column_origin_name(st, i) : nullptr;
         if (tabela && origem) {
             if (const DefTabela* d = Catalogo::global().procura(QString::fromUtf8(tabela)))
-                r[size_t(i)].campo = d->campo(QString::fromUtf8(origem));
+                r[size_t(i)].de(d->campo(QString::fromUtf8(origem)));
             continue;
         }
         for (const auto* d : citadas)
             if (const DefCampo* c = d->campo(rec.fieldName(i))) {
-                r[size_t(i)].campo = c;
+                r[size_t(i)].de(c);
                 break;
             }
     }
@@ -2149,9 +2263,9 @@ void Query::abre()
         int tam = 0;
         if (tipos_.contains(nome.toLower())) {
             t = tipos_.value(nome.toLower());
-        } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].campo) {
-            t = declaradas[size_t(i)].campo->tipo;
-            tam = declaradas[size_t(i)].campo->tamanho;
+        } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].conhecida) {
+            t = declaradas[size_t(i)].tipo;
+            tam = declaradas[size_t(i)].tamanho;
         }
         tiposColunas_.push_back(t);
         adicionaCampoDados(nome, t, tam);
@@ -2173,9 +2287,9 @@ void Query::Refresh()
     Open();
 }
 
-std::vector<DataSet::Registro> Query::le(int n)
+DataSet::Linhas Query::le(int n)
 {
-    std::vector<Registro> r;
+    Linhas r;
     if (!q_ || esgotada_)
         return r;
     const int nc = int(tiposColunas_.size());
@@ -2187,62 +2301,62 @@ std::vector<DataSet::Registro> Query::le(int n)
         Registro linha(nc + 1);
         for (int i = 0; i < nc; ++i)
             linha[i] = Banco::doMotor(q_->value(i), tiposColunas_[size_t(i)]);
-        r.push_back(std::move(linha));
+        r.emplace_back(std::move(linha));
     }
     return r;
 }
 
 // Query rows are numbered in the hidden slot as they are read, and all read
 // rows are kept, so the cursor can go back over them.
-std::vector<DataSet::Registro> Query::buscaInicio(int n)
+DataSet::Linhas Query::buscaInicio(int n)
 {
     if (cache_.empty() || int(cache_.size()) < n) {
         auto mais = le(n - int(cache_.size()));
         for (auto& r : mais) {
-            r[int(tiposColunas_.size())] = qint64(cache_.size());
+            r.valores[int(tiposColunas_.size())] = qint64(cache_.size());
             cache_.push_back(std::move(r));
         }
     }
-    return std::vector<Registro>(cache_.begin(), cache_.begin() + std::min<long>(n, long(cache_.size())));
+    return Linhas(cache_.begin(), cache_.begin() + std::min<long>(n, long(cache_.size())));
 }
 
-std::vector<DataSet::Registro> Query::buscaDepois(const Registro& ref, int n)
+DataSet::Linhas Query::buscaDepois(const Linha& ref, int n)
 {
-    const long i = ref.value(int(tiposColunas_.size())).toLongLong() + 1;
+    const long i = valorDe(ref, int(tiposColunas_.size())).toLongLong() + 1;
     while (long(cache_.size()) < i + n && !esgotada_) {
         auto mais = le(int(i + n - long(cache_.size())));
         if (mais.empty())
             break;
         for (auto& r : mais) {
-            r[int(tiposColunas_.size())] = qint64(cache_.size());
+            r.valores[int(tiposColunas_.size())] = qint64(cache_.size());
             cache_.push_back(std::move(r));
         }
     }
     if (i >= long(cache_.size()))
         return {};
-    return std::vector<Registro>(cache_.begin() + i, cache_.begin() + std::min<long>(i + n, long(cache_.size())));
+    return Linhas(cache_.begin() + i, cache_.begin() + std::min<long>(i + n, long(cache_.size())));
 }
 
-std::vector<DataSet::Registro> Query::buscaAntes(const Registro& ref, int n)
+DataSet::Linhas Query::buscaAntes(const Linha& ref, int n)
 {
-    const long i = ref.value(int(tiposColunas_.size())).toLongLong();
+    const long i = valorDe(ref, int(tiposColunas_.size())).toLongLong();
     const long de = std::max<long>(0, i - n);
-    return std::vector<Registro>(cache_.begin() + de, cache_.begin() + i);
+    return Linhas(cache_.begin() + de, cache_.begin() + i);
 }
 
-std::vector<DataSet::Registro> Query::buscaFim(int n)
+DataSet::Linhas Query::buscaFim(int n)
 {
     for (;;) {
         auto mais = le(kPaginaMaxima);
         if (mais.empty())
             break;
         for (auto& r : mais) {
-            r[int(tiposColunas_.size())] = qint64(cache_.size());
+            r.valores[int(tiposColunas_.size())] = qint64(cache_.size());
             cache_.push_back(std::move(r));
         }
     }
     const long de = std::max<long>(0, long(cache_.size()) - n);
-    return std::vector<Registro>(cache_.begin() + de, cache_.end());
+    return Linhas(cache_.begin() + de, cache_.end());
 }
 
 int Query::ExecSQL()

@@ -22,6 +22,7 @@
 namespace krav {
 
 class DataSet;
+class PaginaBruta;
 
 enum DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
@@ -210,7 +211,7 @@ public:
     Evento OnCalcFields;
 
     // ---- for grids and other readers -----------------------------------
-    const Registro& registroAtual() const { return atual_; }
+    const Registro& registroAtual() const;
     /// Reads rows in the dataset's order (range, filter and master link
     /// applied) without moving the cursor: from the first row when `depoisDe`
     /// is null, else the rows after it.
@@ -230,13 +231,31 @@ protected:
         bool expressao = false; // expr is more than the bare column
     };
 
+    /// A row held by the cursor: either still as the engine gave it (a row
+    /// of a page, decoded field by field when read) or already values.
+    struct Linha {
+        Linha() = default;
+        Linha(Registro r) : valores(std::move(r)) {}
+        Linha(std::shared_ptr<const PaginaBruta> p, int i) : pagina(std::move(p)), indice(i) {}
+        std::shared_ptr<const PaginaBruta> pagina;
+        int indice = 0;
+        Registro valores;
+    };
+    using Linhas = std::vector<Linha>;
+    /// The value of one slot (data or hidden) of a row.
+    QVariant valorDe(const Linha& l, int slot) const;
+    /// All the data and hidden slots of a row.
+    Registro registroDe(const Linha& l) const;
+    /// Rows of a page as the cursor holds them.
+    static Linhas linhasDe(const std::shared_ptr<PaginaBruta>& p);
+
     // Subclasses supply rows. `ref` is a row already read.
     virtual void abre() = 0;
     virtual void fecha() = 0;
-    virtual std::vector<Registro> buscaInicio(int n) = 0;
-    virtual std::vector<Registro> buscaFim(int n) = 0;
-    virtual std::vector<Registro> buscaDepois(const Registro& ref, int n) = 0;
-    virtual std::vector<Registro> buscaAntes(const Registro& ref, int n) = 0;
+    virtual Linhas buscaInicio(int n) = 0;
+    virtual Linhas buscaFim(int n) = 0;
+    virtual Linhas buscaDepois(const Linha& ref, int n) = 0;
+    virtual Linhas buscaAntes(const Linha& ref, int n) = 0;
     virtual bool podeEditar() const { return false; }
     virtual void trava() {}
     virtual void destrava() {}
@@ -245,7 +264,7 @@ protected:
                            const std::vector<bool>& mudou) { return novo; }
     virtual void apaga(const Registro& r) {}
     /// Moves to the row with these values (after a post or a search).
-    void posicionaEm(std::vector<Registro> linhas, bool noInicio, bool noFim, bool doMotor = true);
+    void posicionaEm(Linhas linhas, bool noInicio, bool noFim, bool doMotor = true);
     /// The rows held were all read by the engine under the current
     /// conditions (false after a post leaves its own row in the window).
     bool linhasDoMotor_ = true;
@@ -262,10 +281,9 @@ protected:
     void notificaDetalhes();
     /// A move of the cursor wrapped in the scroll events and notices.
     void rola(const std::function<void()>& move);
-    void rolaPara(std::vector<Registro> linhas);
+    void rolaPara(Linhas linhas);
     void verificaAberto() const;
-    std::optional<std::pair<std::vector<Registro>, size_t>> varre(const QString& campos, const QVariantList& valores,
-                                                                  LocateOptions op);
+    std::optional<std::pair<Linhas, size_t>> varre(const QString& campos, const QVariantList& valores, LocateOptions op);
     void reindexaNomes();
     void carregaInicio();
     void carregaFim();
@@ -281,6 +299,11 @@ private:
     friend class Field;
     friend class Mestre;
     void definePosicao(size_t i);
+    void mostra(const Linha& l);
+    /// Decodes one slot of the current row if the engine's form is behind it.
+    void decodifica(int slot);
+    /// Decodes what is left of the current row.
+    void completaAtual() const;
     void calcula();
     QVariant valorLookup(const Field& f);
     void mudaEstado(DataSetState e);
@@ -290,7 +313,7 @@ private:
 
     Banco* banco_ = nullptr;
     DataSetState estado_ = dsInactive;
-    std::deque<Registro> linhas_;
+    std::deque<Linha> linhas_;
     size_t pos_ = 0;
     bool noInicio_ = false; // linhas_ starts at the first row of the set
     bool noFim_ = false;    // linhas_ ends at the last row of the set
@@ -298,6 +321,12 @@ private:
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
     Registro atual_;    // current row, or the edit buffer
+    // The page row behind atual_ while browsing: a data slot holds its value
+    // only when lidoEm_[slot] equals geracao_.
+    std::shared_ptr<const PaginaBruta> paginaAtual_;
+    int indiceAtual_ = 0;
+    std::vector<quint32> lidoEm_;
+    quint32 geracao_ = 1;
     Registro original_; // the row as read, while editing
     std::vector<bool> mudou_;
     bool modificado_ = false;
@@ -354,10 +383,10 @@ public:
 protected:
     void abre() override;
     void fecha() override;
-    std::vector<Registro> buscaInicio(int n) override;
-    std::vector<Registro> buscaFim(int n) override;
-    std::vector<Registro> buscaDepois(const Registro& ref, int n) override;
-    std::vector<Registro> buscaAntes(const Registro& ref, int n) override;
+    Linhas buscaInicio(int n) override;
+    Linhas buscaFim(int n) override;
+    Linhas buscaDepois(const Linha& ref, int n) override;
+    Linhas buscaAntes(const Linha& ref, int n) override;
     bool podeEditar() const override { return true; }
     void trava() override;
     void destrava() override;
@@ -373,9 +402,9 @@ private:
     void montaOrdem();
     enum class Limites { Ambos, SemInicio, SemFim };
     Cond condicoes(Limites limites = Limites::Ambos, bool comSql = true) const;
-    std::vector<Registro> buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores,
-                                        bool desc, int n, Limites limites, int ordemDe);
-    std::vector<Registro> buscaVizinhos(const Registro& ref, int n, bool frente);
+    Linhas buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores, bool desc, int n,
+                         Limites limites, int ordemDe);
+    Linhas buscaVizinhos(const Linha& ref, int n, bool frente);
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { sqlCache_.clear(); }
     struct SqlGuardado {
@@ -385,12 +414,22 @@ private:
     };
     QHash<quint64, SqlGuardado> sqlCache_;
     QHash<quint64, QString> insercoes_; // INSERT text per set of engine-filled counters
+    QHash<QByteArray, QString> atualizacoes_; // UPDATE text per set of changed fields
+    QHash<QString, quint64> buscasNomeadas_;  // Locate and Lookup shapes, numbered
+    QString sqlRele_, sqlApaga_;
+    /// The shape of the range bounds, part of every statement's key.
+    quint64 formaRange() const;
+    quint64 numeroDaForma(const QString& forma);
+    /// Runs a write of this table through the engine's own interface;
+    /// `devolvido` reads the columns of a RETURNING row.
+    void escreve(const QString& sql, const QVariantList& binds,
+                 const std::function<void(const std::function<qint64(int)>&)>& devolvido = {});
     std::shared_ptr<const DefTabela> defAberta_;
-    std::vector<Registro> busca(const QString& extra, const QVariantList& valores, bool desc, int n,
-                                Limites limites = Limites::Ambos, int ordemDe = 0);
+    Linhas busca(const QString& extra, const QVariantList& valores, bool desc, int n, Limites limites = Limites::Ambos,
+                 int ordemDe = 0);
     Registro leLinha(QSqlQuery& q) const;
-    std::vector<Registro> lista(const QString& sql, const QVariantList& valores, int n);
-    std::vector<Registro> listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
+    Linhas lista(const QString& sql, const QVariantList& valores, int n);
+    Linhas listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
     int prefixoFixo() const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;
@@ -437,14 +476,14 @@ public:
 protected:
     void abre() override;
     void fecha() override;
-    std::vector<Registro> buscaInicio(int n) override;
-    std::vector<Registro> buscaFim(int n) override;
-    std::vector<Registro> buscaDepois(const Registro& ref, int n) override;
-    std::vector<Registro> buscaAntes(const Registro& ref, int n) override;
+    Linhas buscaInicio(int n) override;
+    Linhas buscaFim(int n) override;
+    Linhas buscaDepois(const Linha& ref, int n) override;
+    Linhas buscaAntes(const Linha& ref, int n) override;
 
 private:
     void prepara(QSqlQuery& q);
-    std::vector<Registro> le(int n);
+    Linhas le(int n);
 
     QString sql_;
     QString sqlMotor_;
@@ -453,7 +492,7 @@ private:
     QHash<QString, TipoCampo> tipos_;
     std::unique_ptr<QSqlQuery> q_;
     std::vector<TipoCampo> tiposColunas_;
-    std::vector<Registro> cache_;
+    Linhas cache_;
     bool esgotada_ = false;
     int afetadas_ = 0;
 };

@@ -620,3 +620,134 @@ TEST_P(Dataset, LinhaGravadaForaDoRangeNaoAbreORange)
 }
 
 } // namespace
+
+namespace {
+
+// Every field type, read back from the engine's pages on both engines and
+// rewritten field set by field set.
+TEST_P(Dataset, CadaTipoVoltaDoMotorComoFoiGravado)
+{
+    Catalogo::global().define(Tabela("TodosTipos")
+                                  .integer("Id").str("Texto", 20).smallint("Pequeno").flt("Real").currency("Moeda")
+                                  .bcd("Fixo").date("Dia").time("Hora").datetime("Momento").boolean("Sim")
+                                  .memo("Nota").blob("Bytes")
+                                  .chave("Id"));
+    const QByteArray bytes("\x00\x01\xff\\x'%", 7);
+    const QDateTime momento(QDate(2025, 2, 28), QTime(23, 59, 58, 125));
+    struct Caso {
+        QVariantList valores; // Texto .. Bytes
+    };
+    const std::vector<Caso> casos = {
+        {{"João 100% _x\\", -32768, -1.5e-7, 1234.5678, 0.0001, QDate(1900, 1, 1), QTime(0, 0), momento, true,
+          QString(300, QChar(0x00e7)), bytes}},
+        {{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+          QVariant(), QVariant()}},
+        {{"'aspas'", 32767, 1e300, -12345678901.2345, 99.5, QDate(2099, 12, 31), QTime(12, 30, 15, 999),
+          QDate(2024, 1, 1).startOfDay(), false, "linha\nlinha", QByteArray("texto")}},
+    };
+    Table t("TodosTipos");
+    t.Open();
+    for (size_t i = 0; i < casos.size(); ++i) {
+        t.Append();
+        t["Id"].SetAsInteger(qint64(i) + 1);
+        for (int k = 0; k < casos[i].valores.size(); ++k)
+            t.Fields(k + 1).SetValue(casos[i].valores[k]);
+        t.Post();
+    }
+    auto confere = [&](const std::vector<Caso>& esperado, const char* quando) {
+        Table u("TodosTipos");
+        u.Open();
+        size_t i = 0;
+        for (u.First(); !u.Eof(); u.Next(), ++i) {
+            ASSERT_LT(i, esperado.size()) << quando;
+            const auto& e = esperado[i].valores;
+            const DataSet::Registro r = u.registroAtual();
+            for (int k = 0; k < e.size(); ++k) {
+                Field& f = u.Fields(k + 1);
+                const QVariant lido = f.Value();
+                SCOPED_TRACE(QStringLiteral("%1, linha %2, campo %3").arg(quando).arg(i + 1).arg(f.FieldName()).toStdString());
+                EXPECT_EQ(lido.isNull(), e[k].isNull());
+                if (e[k].isNull())
+                    continue;
+                if (f.DataType() == TipoCampo::Float)
+                    EXPECT_DOUBLE_EQ(f.AsFloat(), e[k].toDouble());
+                else if (tipoNumerico(f.DataType()))
+                    EXPECT_DOUBLE_EQ(f.AsCurrency(), e[k].toDouble());
+                else if (f.DataType() == TipoCampo::Time)
+                    EXPECT_EQ(f.AsTime(), e[k].toTime());
+                else if (f.DataType() == TipoCampo::DateTime)
+                    EXPECT_EQ(f.AsDateTime(), e[k].toDateTime());
+                else
+                    EXPECT_EQ(lido, e[k]);
+                // The whole row a grid reads holds the same values.
+                EXPECT_EQ(r.value(k + 1), lido);
+            }
+        }
+        EXPECT_EQ(i, esperado.size()) << quando;
+    };
+    confere(casos, "gravado");
+
+    // Edits of different sets of fields, one after the other on one cursor.
+    std::vector<Caso> depois = casos;
+    ASSERT_TRUE(t.FindKey({1}));
+    t.Edit();
+    t["Real"].SetAsFloat(2.25);
+    t.Post();
+    depois[0].valores[2] = 2.25;
+    ASSERT_TRUE(t.FindKey({3}));
+    t.Edit();
+    t["Dia"].Clear();
+    t["Bytes"].SetAsBytes(bytes);
+    t.Post();
+    depois[2].valores[5] = QVariant();
+    depois[2].valores[10] = bytes;
+    ASSERT_TRUE(t.FindKey({1}));
+    t.Edit();
+    t["Texto"].SetAsString("outro");
+    t.Post();
+    depois[0].valores[0] = "outro";
+    ASSERT_TRUE(t.FindKey({2}));
+    t.Edit();
+    t["Real"].SetAsFloat(-7);
+    t.Post();
+    depois[1].valores[2] = -7.0;
+    confere(depois, "alterado");
+
+    // Searches of one shape with values of other lengths.
+    EXPECT_TRUE(t.Locate("Texto", "out", loPartialKey));
+    EXPECT_EQ(t["Id"].AsInteger(), 1);
+    EXPECT_TRUE(t.Locate("Texto", "'asp", loPartialKey));
+    EXPECT_EQ(t["Id"].AsInteger(), 3);
+    EXPECT_FALSE(t.Locate("Texto", "'aspas'x", loPartialKey));
+    EXPECT_EQ(t.Lookup("Id", {3}, "Dia"), QVariant());
+    EXPECT_EQ(t.Lookup("Id", {1}, "Texto").toString(), "outro");
+}
+
+TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
+{
+    clientes(50);
+    Table t("Cliente");
+    t.Open();
+    const struct {
+        QVariantList de, ate;
+        QList<qint64> esperado;
+    } casos[] = {
+        {{1, 10}, {1, 13}, {10, 11, 12, 13}},
+        {{1, 20}, {1, 20}, {20}},
+        {{1}, {1}, {}},
+        {{1, 48}, {1, 60}, {48, 49, 50}},
+        {{1, 11}, {1, 12}, {11, 12}},
+        {{1, 3}, {1, 3}, {3}},
+    };
+    for (const auto& c : casos) {
+        t.SetRange(c.de, c.ate);
+        QList<qint64> esperado = c.esperado;
+        if (c.de.size() == 1)
+            for (int i = 1; i <= 50; ++i)
+                esperado << i;
+        EXPECT_EQ(codigos(t), esperado);
+        EXPECT_EQ(codigos(t, true).size(), esperado.size());
+    }
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "data/pagina_bruta.h"
+
+#include "data/banco.h"
+
+#include <QDate>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace krav {
+
+namespace {
+
+// "yyyy-mm-dd" as both engines write dates, read without the general
+// parser: this runs for every date read in a walk.
+int digitos(const char* p, int n)
+{
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        r = r * 10 + (p[i] - '0');
+    }
+    return r;
+}
+
+double quatroCasas(double d) { return std::round(d * 10000.0) / 10000.0; }
+
+} // namespace
+
+void PaginaBruta::texto(const char* p, int n, Tipo tipo, bool pg)
+{
+    Celula c;
+    c.t.inicio = quint32(dados_.size());
+    c.t.tamanho = quint32(n);
+    c.tipo = tipo;
+    c.pg = pg;
+    dados_.append(p, size_t(n));
+    // NUL after each text, so numbers parse in place.
+    dados_.push_back('\0');
+    celulas_.push_back(c);
+}
+
+void PaginaBruta::fimDaLinha()
+{
+    // The first row tells how much text the page will hold.
+    if (linhas() == 1 && previstas_ > 1)
+        dados_.reserve(dados_.size() * size_t(std::min(previstas_, 4096)) * 5 / 4);
+}
+
+void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
+{
+    for (int i = 0; i < colunas_; ++i) {
+        // One value per column, read without the statement's per-call checks.
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        Celula c;
+        c.pg = false;
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            c.tipo = Inteiro;
+            c.i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            c.tipo = Real;
+            c.d = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+            texto(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), Texto, false);
+            continue;
+        case SQLITE_BLOB:
+            texto(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
+            continue;
+        default:
+            c.tipo = Nulo;
+            c.i = 0;
+        }
+        celulas_.push_back(c);
+    }
+    fimDaLinha();
+}
+
+void PaginaBruta::adicionaPg(const pg_result* r, int linha)
+{
+    for (int i = 0; i < colunas_; ++i) {
+        if (PQgetisnull(r, linha, i)) {
+            Celula c;
+            c.tipo = Nulo;
+            c.pg = true;
+            c.i = 0;
+            celulas_.push_back(c);
+            continue;
+        }
+        texto(PQgetvalue(r, linha, i), PQgetlength(r, linha, i), Texto, true);
+    }
+    fimDaLinha();
+}
+
+QString PaginaBruta::textoDe(const Celula& c) const
+{
+    switch (c.tipo) {
+    case Inteiro: return QString::number(c.i);
+    case Real: return QString::number(c.d, 'g', 15);
+    case Texto:
+    case Bytes: return QString::fromUtf8(bytes(c), qsizetype(c.t.tamanho));
+    default: return QString();
+    }
+}
+
+QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
+{
+    const Celula& c = celula(linha, coluna);
+    if (c.tipo == Nulo)
+        return QVariant();
+    auto inteiro = [&]() -> qint64 {
+        if (c.tipo == Inteiro)
+            return c.i;
+        if (c.tipo == Real)
+            return qint64(c.d);
+        return std::strtoll(bytes(c), nullptr, 10);
+    };
+    auto real = [&]() -> double {
+        if (c.tipo == Real)
+            return c.d;
+        if (c.tipo == Inteiro)
+            return double(c.i);
+        return std::strtod(bytes(c), nullptr);
+    };
+    switch (tipo) {
+    case TipoCampo::String:
+    case TipoCampo::Memo:
+        if (c.tipo == Texto && c.t.tamanho == 0)
+            return QVariant();
+        return textoDe(c);
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+    case TipoCampo::AutoInc:
+        return QVariant(inteiro());
+    case TipoCampo::Float:
+        return QVariant(real());
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+        return QVariant(quatroCasas(real()));
+    case TipoCampo::Boolean:
+        if (c.pg)
+            return QVariant(c.t.tamanho > 0 && bytes(c)[0] == 't');
+        return QVariant(inteiro() != 0);
+    case TipoCampo::Blob:
+        if (c.pg) {
+            // bytea as the connection writes it (hex or escape); the text
+            // ends with the NUL the page puts after it.
+            size_t n = 0;
+            unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(bytes(c)), &n);
+            if (!u)
+                throw std::bad_alloc();
+            QByteArray r(reinterpret_cast<const char*>(u), qsizetype(n));
+            PQfreemem(u);
+            return r;
+        }
+        return QByteArray(bytes(c), qsizetype(c.t.tamanho));
+    case TipoCampo::Date:
+        if (c.tipo == Texto) {
+            const char* p = bytes(c);
+            if (c.t.tamanho == 0)
+                return QVariant();
+            if (c.t.tamanho >= 10 && p[4] == '-' && p[7] == '-') {
+                const QDate d(digitos(p, 4), digitos(p + 5, 2), digitos(p + 8, 2));
+                if (d.isValid())
+                    return d;
+            }
+            if (c.pg) // "infinity" and its like: no date
+                return QVariant();
+        }
+        break;
+    case TipoCampo::Time:
+    case TipoCampo::DateTime:
+        if (c.pg) {
+            // PostgreSQL writes up to six decimals of the second, trailing
+            // zeros left out, none at all on a whole second; the fields
+            // keep milliseconds, always written with three.
+            QString s = textoDe(c);
+            if (s.contains(QLatin1String("infinity")))
+                return QVariant();
+            const int dois = s.lastIndexOf(QLatin1Char(':'));
+            int ponto = s.indexOf(QLatin1Char('.'), dois);
+            if (dois > 0 && ponto < 0) {
+                ponto = int(s.size());
+                s += QLatin1Char('.');
+            }
+            if (ponto > 0) {
+                s = s.left(ponto + 4);
+                while (s.size() < ponto + 4)
+                    s += QLatin1Char('0');
+            }
+            return Banco::doMotor(s, tipo);
+        }
+        break;
+    }
+    return Banco::doMotor(textoDe(c), tipo);
+}
+
+} // namespace krav

@@ -1,0 +1,63 @@
+#pragma once
+// Rows of one read kept as the engine handed them: one buffer for the whole
+// page, and each value turned into the field type's value only when a field
+// of that row is read. A walk that reads four fields of a wide table pays
+// for four values a row, not for all of them.
+
+#include "data/catalogo.h"
+
+#include <QVariant>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
+struct pg_result;
+
+namespace krav {
+
+class PaginaBruta {
+public:
+    /// `previstas`: the rows the read may bring, to size the buffers once.
+    explicit PaginaBruta(int colunas, int previstas = 0) : colunas_(colunas), previstas_(std::max(previstas, 0))
+    {
+        celulas_.reserve(size_t(colunas_) * size_t(std::min(previstas_, 4096)));
+    }
+
+    /// Copies the current row of a SQLite statement (its first `colunas`).
+    void adicionaSqlite(sqlite3_stmt* st);
+    /// Copies row `linha` of a PostgreSQL result in text form.
+    void adicionaPg(const pg_result* r, int linha);
+
+    int linhas() const { return colunas_ ? int(celulas_.size() / size_t(colunas_)) : 0; }
+    int colunas() const { return colunas_; }
+    bool nulo(int linha, int coluna) const { return celula(linha, coluna).tipo == Nulo; }
+    /// The value as the field type's canonical value (as Banco::doMotor).
+    QVariant valor(int linha, int coluna, TipoCampo tipo) const;
+
+private:
+    enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Bytes };
+    struct Celula {
+        union {
+            qint64 i;
+            double d;
+            struct {
+                quint32 inicio, tamanho;
+            } t;
+        };
+        Tipo tipo;
+        bool pg; // text as PostgreSQL writes it
+    };
+    const Celula& celula(int linha, int coluna) const { return celulas_[size_t(linha) * size_t(colunas_) + size_t(coluna)]; }
+    void texto(const char* p, int n, Tipo tipo, bool pg);
+    void fimDaLinha();
+    QString textoDe(const Celula& c) const;
+    const char* bytes(const Celula& c) const { return dados_.data() + c.t.inicio; }
+
+    int colunas_;
+    int previstas_;
+    std::vector<Celula> celulas_;
+    std::string dados_;
+};
+
+} // namespace krav
