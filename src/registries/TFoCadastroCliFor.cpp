@@ -67,7 +67,7 @@ QString numeroLido(const QString& t)
         ++n;
     return s.left(n);
 }
-std::optional<QVariantList> chaveInteira(const QString& t)
+std::optional<QVariantList> chaveCodigoCliente(const QString& t)
 {
     bool ok = false;
     const qint64 n = t.trimmed().toLongLong(&ok);
@@ -101,16 +101,16 @@ std::vector<OrdemPesquisa> ordensCliFor()
     };
     auto vendedor = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t.trimmed().toLongLong()}; };
     return {
-        {QStringLiteral("Codigo"), QString(), codigo, chaveInteira, {}, numeroLido},
+        {QStringLiteral("Codigo"), QString(), codigo, chaveCodigoCliente, {}, numeroLido},
         {QStringLiteral("Nome"), QStringLiteral("Nome do Cliente/Fornecedo"), QStringLiteral("Nome"), chaveTexto, {}, {}},
         {QStringLiteral("Fantasia"), QStringLiteral("Fantasia/Cidade"), QStringLiteral("Fantasia"), chaveTexto, {}, {}},
         {QStringLiteral("Cgc"), QStringLiteral("Tipo/Cgc"), QStringLiteral("Cgc"), cgc, {}, {}},
         {QStringLiteral("Vendedor / Cidade"), QStringLiteral("Vendedor/Cidade/Nome"), QStringLiteral("Vendedor"), vendedor, {}, {}},
         {QStringLiteral("Vendedor / Nome"), QStringLiteral("Vendedor/Nome"), QStringLiteral("Vendedor"), vendedor, {}, {}},
-        {QStringLiteral("Fone"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
-        {QStringLiteral("Cidade"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
-        {QStringLiteral("Bairro"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
-        {QStringLiteral("Endereço"), QString(), codigo, chaveInteira, pesquisaGeral, numeroLido},
+        {QStringLiteral("Fone"), QString(), codigo, chaveCodigoCliente, pesquisaGeral, numeroLido},
+        {QStringLiteral("Cidade"), QString(), codigo, chaveCodigoCliente, pesquisaGeral, numeroLido},
+        {QStringLiteral("Bairro"), QString(), codigo, chaveCodigoCliente, pesquisaGeral, numeroLido},
+        {QStringLiteral("Endereço"), QString(), codigo, chaveCodigoCliente, pesquisaGeral, numeroLido},
     };
 }
 
