@@ -17,6 +17,8 @@ ConfigCadastro configCarimbo()
     c.campoFoco = QStringLiteral("Descricao");
     c.estilo = EstiloInclusao::ChavePostada;
     c.mensagemExiste = QStringLiteral("Carimbo ja existe");
+    // From the first include on, the list reads in description order.
+    c.indiceAposProcura = QStringLiteral("Descricao");
     c.direitoIncluir = QStringLiteral("IncCarimbo");
     c.direitoAlterar = QStringLiteral("EditarCarimbo");
     c.direitoExcluir = QStringLiteral("ExcluirCarimbo");

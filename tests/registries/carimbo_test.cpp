@@ -17,9 +17,11 @@ TEST_P(Carimbos, DescricaoObrigatoriaEAuditoria)
 {
     CarimboLogica l;
     ASSERT_TRUE(l.FormShow());
+    EXPECT_NE(l.Tabela.IndexName(), "Descricao");
     DialogosRoteiro roteiro;
     roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), QString("7"));
     ASSERT_TRUE(l.BotaoIncluirClick());
+    EXPECT_EQ(l.Tabela.IndexName(), "Descricao");
     l.Tabela["CAR_DESC1"].SetAsString("ICMS DIFERIDO CONFORME REGULAMENTO");
     roteiro.mensagem(Casa::texto("Informe a descrição do carimbo!").tipo(TipoMensagem::Erro), Botao::Ok);
     EXPECT_FALSE(l.BotaoGravarClick());
