@@ -12,6 +12,7 @@
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "registries/codigos_clifor.h"
 #include "registries/instalacoes_cadastros.h"
@@ -118,10 +119,7 @@ std::vector<OrdemPesquisa> ordensCliFor()
 void registraTabelasCadastroClientes()
 {
     defineTabelasListasClifor();
-    QString vencto = QStringLiteral("Filial:SI;Vct_Codigo:SI;Descricao:S40");
-    for (int i = 1; i <= 10; ++i)
-        vencto += QStringLiteral(";VCT_VENC%1:SI").arg(i);
-    defineSeAusente(tabelaCompacta(QStringLiteral("Vencto"), vencto, QStringLiteral("Filial;Vct_Codigo")));
+    registraTabelasMovPed(); // payment terms, listed on the credit page
 }
 
 ConfigCadastro configCliFor()

@@ -17,8 +17,6 @@ QString diretorioPadrao(int loja, int fatModNf)
         return QStringLiteral("Tirvel\\Wumol0") + QString::number(loja);
     if (fatModNf == 167)
         return QStringLiteral("TIRVEL\\SIPELU\\LOJA") + numero;
-    if (fatModNf == 123)
-        return QStringLiteral("Tirvel\\Wumol0") + QString::number(loja);
     if (loja == 0)
         return QStringLiteral("Tirvel\\Matriz");
     return QStringLiteral("Tirvel\\Loja") + numero;

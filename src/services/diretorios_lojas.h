@@ -9,7 +9,6 @@
 // installation's usual layout is assumed:
 //   - installation 123: "Tirvel\Wumol0" and the one-digit number (0 to 2);
 //   - installation 167: "TIRVEL\SIPELU\LOJA" and the two-digit number;
-//   - installation 123: "Tirvel\Wumol0" and the number;
 //   - every other one: "Tirvel\Loja" and the two-digit number, or
 //     "Tirvel\Matriz" for the head office.
 // A row of the company list names its directory itself.
