@@ -6,7 +6,8 @@
 //   - "Filtrar" by reference;
 //   - "Alterar": the month's balance recompute and the service-order
 //     commitment of one product;
-//   - the reference check of one product.
+//   - the reference check of one product;
+//   - the supplier boxes' list over as many clients.
 // Each must stay within 1.5x of its statement and follow the rows it
 // shows or touches, not the table.
 //   build/bench/produtos_bench
@@ -37,7 +38,7 @@ struct Base {
         qputenv("KRAV_BANCO", "sqlite");
         registraTabelasCadastroProduto();
         defineBancoEmpresa(abreBancoDoDiretorio(diretorio));
-        for (const char* t : {"Estproma", "Estniv3", "Sldpr", "Notai", "OrcaOfic", "OrcaOfii"})
+        for (const char* t : {"Estproma", "Estniv3", "Sldpr", "Notai", "OrcaOfic", "OrcaOfii", "Clifor"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         sqlite3_open(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db);
         sqlite3_busy_timeout(db, 15000);
@@ -69,6 +70,16 @@ struct Base {
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
+        sqlite3_finalize(st);
+        // As many clients as products: the supplier boxes list them all.
+        sqlite3_prepare_v2(db, "INSERT INTO Clifor (Filial, Cod_Clifor, Nome) VALUES (1, ?, ?)", -1, &st, nullptr);
+        for (int i = 1; i <= produtos; ++i) {
+            const std::string nome = "CLIENTE " + std::to_string((i * 7919) % produtos);
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, nome.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
         sqlite3_finalize(st);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
@@ -222,7 +233,8 @@ void Alterar_Cadastro(benchmark::State& s)
     l.mudaOrdem(0);
     int k = 0;
     for (auto _ : s) {
-        l.pesquisa(QString::number(1 + (k++ * 37) % 90000));
+        // Positioned by its key: the nearest search is measured apart.
+        l.Tabela.Locate("Filial;Cod_Reduz", {1, 1 + (k++ * 37) % 90000});
         l.BotaoAlterarClick();
         benchmark::DoNotOptimize(l.edReferenciaExit(false));
         l.BotaoCancelarClick();
@@ -276,7 +288,7 @@ void Referencia_SQL(benchmark::State& s)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(base().db,
-                       "SELECT 1 FROM Estproma WHERE Filial = ? AND UPPER(COALESCE(REFERENCIA, '')) = ? AND REFERENCIA = ? "
+                       "SELECT 1 FROM Estproma WHERE Filial = ? AND UPPER(COALESCE(REFERENCIA, '')) = ? AND +REFERENCIA = ? "
                        "AND Cod_Reduz <> ? LIMIT 1",
                        -1, &st, nullptr);
     int k = 0;
@@ -291,8 +303,30 @@ void Referencia_SQL(benchmark::State& s)
     sqlite3_finalize(st);
 }
 
+// ---- the supplier boxes' list -------------------------------------------------------
+
+void Fornecedores_Cadastro(benchmark::State& s)
+{
+    base();
+    contexto().FilialAtual = 1;
+    ProdutoLogica l;
+    for (auto _ : s)
+        benchmark::DoNotOptimize(l.listaFornecedores());
+}
+
+void Fornecedores_SQL(benchmark::State& s)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(base().db, "SELECT Cod_Clifor, Nome FROM Clifor WHERE Filial = 1 ORDER BY Nome", -1, &st, nullptr);
+    for (auto _ : s)
+        sqlPagina(st);
+    sqlite3_finalize(st);
+}
+
 } // namespace
 
+BENCHMARK(Fornecedores_Cadastro)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fornecedores_SQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrimeiraPagina_Cadastro)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PrimeiraPagina_SQL)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pesquisa_Cadastro)->Unit(benchmark::kMicrosecond);

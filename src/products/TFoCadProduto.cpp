@@ -5,6 +5,7 @@
 #include "products/instalacoes_produtos.h"
 #include "products/precos_compra.h"
 #include "ui/campo_dados.h"
+#include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
@@ -14,12 +15,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace krav {
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+} // namespace
 
 QPointer<TFoCadProduto> FoCadProduto;
 
@@ -85,13 +92,176 @@ void TFoCadProduto::monta()
         caixa->insertWidget(0, Button9);
         caixa->addWidget(filtros);
     }
+    // The panel opens collapsed to its header; a click on it toggles.
+    JvGroupHeader2 = filtros;
+    filtros->setMaximumHeight(20);
+    filtros->installEventFilter(this);
 
     montaPrecos();
+    montaBotoes();
+    montaPesquisa();
     edReferencia = qobject_cast<QLineEdit*>(controle(QStringLiteral("edReferencia")));
-    if (edReferencia)
-        edReferencia->installEventFilter(this);
-    if (auto* lista1 = controle(QStringLiteral("DBEdit80")))
-        lista1->installEventFilter(this);
+    // Every control of the record runs its rules on entering and leaving.
+    for (const CampoCadastro& c : produto().config().campos)
+        if (QWidget* w = c.controle.isEmpty() ? nullptr : controle(c.controle))
+            w->installEventFilter(this);
+    // Closing the level-5 box is leaving it.
+    if (auto* nivel5 = qobject_cast<QComboBox*>(controle(QStringLiteral("DBLookupComboBox5"))))
+        connect(nivel5, qOverload<int>(&QComboBox::activated), this,
+                [this] { produto().saiCampo(QStringLiteral("DBLookupComboBox5")); });
+    connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) {
+        const QString aba = Paginas->tabText(i);
+        if (abaAnterior_ == S("Lista de Preço") && aba != abaAnterior_) {
+            abaAnterior_ = aba;
+            produto().TabSheet5Exit();
+            return;
+        }
+        abaAnterior_ = aba;
+        if (aba == S("Lista de Preço"))
+            if (QWidget* lista1 = controle(QStringLiteral("EdLista1")); lista1 && lista1->isVisible() && lista1->isEnabled())
+                lista1->setFocus();
+    });
+}
+
+void TFoCadProduto::montaBotoes()
+{
+    auto novoBotao = [this](const char* nome, const QString& texto, QWidget* pai) {
+        auto* b = new QPushButton(texto, pai);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    // The lookup beside the search box.
+    if (EdPesquisa)
+        for (auto* l : EdPesquisa->parentWidget()->findChildren<QHBoxLayout*>())
+            if (l->indexOf(EdPesquisa) >= 0) {
+                BotaoPesquisaProduto = novoBotao("BotaoPesquisaProduto", QStringLiteral("..."), EdPesquisa->parentWidget());
+                l->insertWidget(l->indexOf(EdPesquisa) + 1, BotaoPesquisaProduto);
+                connect(BotaoPesquisaProduto, &QPushButton::clicked, this, &TFoCadProduto::BotaoPesquisaProdutoClick);
+                break;
+            }
+    const struct {
+        QPushButton** botao;
+        const char* nome;
+        const char* texto;
+        const char* junto;
+        void (TFoCadProduto::*acao)();
+    } botoes[] = {
+        {&Button11, "Button11", "!", "DbeNCM", nullptr},
+        {&SpeedButton1, "SpeedButton1", "$", "DBEdit65", &TFoCadProduto::SpeedButton1Click},
+        {&Button8, "Button8", "Preços", "DBEdit80", &TFoCadProduto::Button8Click},
+    };
+    for (const auto& b : botoes) {
+        QHBoxLayout* linha = linhaDoControle(QString::fromLatin1(b.junto));
+        QWidget* junto = controle(QString::fromLatin1(b.junto));
+        if (!linha || !junto)
+            continue;
+        *b.botao = novoBotao(b.nome, S(b.texto), junto->parentWidget());
+        linha->addWidget(*b.botao);
+        if (b.acao)
+            connect(*b.botao, &QPushButton::clicked, this, b.acao);
+    }
+    if (Button11)
+        connect(Button11, &QPushButton::clicked, this, [this] { produto().Button11Click(); });
+    if (SpeedButton1)
+        SpeedButton1->setToolTip(QStringLiteral("Acesso ao Cadastro de Markup"));
+}
+
+void TFoCadProduto::montaPesquisa()
+{
+    if (!Paginas || !instalacoes::ProdutoAbaPesquisa.contains(contexto().FatModNf))
+        return;
+    auto* aba = new QWidget(Paginas);
+    aba->setObjectName(QStringLiteral("TabSheet8"));
+    auto* caixa = new QVBoxLayout(aba);
+    auto* linha = new QHBoxLayout;
+    const char* rotulos[] = {"Código", "Nome 1", "Nome 3"};
+    for (int i = 0; i < 3; ++i) {
+        linha->addWidget(new QLabel(S(rotulos[i]), aba));
+        auto* e = new QLineEdit(aba);
+        e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { produto().pesquisaProdutos(i, t); });
+        linha->addWidget(e, 1);
+        EdPesqProdutos[i] = e;
+    }
+    caixa->addLayout(linha);
+    DBGrid4 = new GradeDados(aba);
+    DBGrid4->setObjectName(QStringLiteral("DBGrid4"));
+    DBGrid4->setCampos({QStringLiteral("COD_REDUZ"), QStringLiteral("NOME1"), QStringLiteral("NOME3")});
+    DBGrid4->setDataSource(&produto().qrProd);
+    connect(DBGrid4, &QAbstractItemView::doubleClicked, this, [this] {
+        if (produto().DBGrid4DblClick()) {
+            ComboOrdem->setCurrentIndex(0);
+            Paginas->setCurrentIndex(0);
+        }
+    });
+    caixa->addWidget(DBGrid4, 1);
+    Paginas->addTab(aba, QStringLiteral("Pesquisa"));
+    connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) {
+        if (Paginas->tabText(i) == QLatin1String("Pesquisa"))
+            produto().AbrePesquisaProdutos(2);
+    });
+}
+
+void TFoCadProduto::montaFornecedores()
+{
+    // One read fills the six boxes' shared list.
+    auto* modelo = new QStandardItemModel(this);
+    for (const auto& [codigo, nome] : produto().listaFornecedores()) {
+        auto* item = new QStandardItem(nome);
+        item->setData(codigo, Qt::UserRole);
+        modelo->appendRow(item);
+    }
+    for (int n = 6; n <= 11; ++n)
+        if (auto* cb = qobject_cast<QComboBox*>(controle(QStringLiteral("DBLookupComboBox%1").arg(n))))
+            cb->setModel(modelo);
+}
+
+void TFoCadProduto::mostraNomesListas()
+{
+    const QStringList& nomes = produto().nomesListas();
+    for (int n = 1; n <= nomes.size(); ++n)
+        if (auto* r = findChild<QLabel*>(QStringLiteral("RotuloEdLista%1").arg(n)))
+            r->setText(nomes[n - 1]);
+}
+
+void TFoCadProduto::focaControle(const QString& nome)
+{
+    QWidget* w = controle(nome);
+    if (!w)
+        w = findChild<QWidget*>(nome);
+    if (w)
+        QTimer::singleShot(0, w, [w] { w->setFocus(); });
+}
+
+void TFoCadProduto::BotaoPesquisaProdutoClick()
+{
+    if (const std::optional<int> codigo = produto().BotaoPesquisaProdutoClick()) {
+        ComboOrdem->setCurrentIndex(0);
+        EdPesquisa->setText(QString::number(*codigo));
+    }
+}
+
+void TFoCadProduto::Button8Click()
+{
+    if (!produto().Button8Click())
+        return;
+    mostraEstado();
+    for (int i = 0; i < Paginas->count(); ++i)
+        if (Paginas->tabText(i) == S("Lista de Preço"))
+            Paginas->setCurrentIndex(i);
+}
+
+void TFoCadProduto::SpeedButton1Click()
+{
+    if (produto().SpeedButton1Click())
+        abreCadastro(QStringLiteral("TfoCadMarkup"), this, {}, true);
+}
+
+void TFoCadProduto::JvGroupHeader2Click()
+{
+    JvGroupHeader2->setMaximumHeight(JvGroupHeader2->maximumHeight() <= 20 ? 100 : 20);
 }
 
 void TFoCadProduto::montaPrecos()
@@ -113,13 +283,49 @@ void TFoCadProduto::montaPrecos()
     DbgAlteraListaPrecos->setCampos(campos);
     DbgAlteraListaPrecos->setDataSource(&aba->tbPrecos);
     DbgAlteraListaPrecos->installEventFilter(this);
-    if (caixa)
-        caixa->addWidget(DbgAlteraListaPrecos, 1);
-    else
-        (new QVBoxLayout(pagina))->addWidget(DbgAlteraListaPrecos);
+    if (!caixa)
+        caixa = new QVBoxLayout(pagina);
+    caixa->addWidget(DbgAlteraListaPrecos, 1);
+    // The search boxes and the wholesale index under the grid.
+    auto* linha = new QHBoxLayout;
+    const char* rotulos[] = {"Código", "Descrição", "Marca"};
+    for (int i = 0; i < 3; ++i) {
+        linha->addWidget(new QLabel(S(rotulos[i]), pagina));
+        auto* e = new QLineEdit(pagina);
+        e->setObjectName(QStringLiteral("Edit%1").arg(4 + i));
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textEdited, this, [this, aba, i](const QString& t) {
+            executaComAviso([&] { aba->pesquisa(i, t); });
+        });
+        linha->addWidget(e, 1);
+        EdPesqPrecos[i] = e;
+    }
+    DBLookupComboBox12 = new QComboBox(pagina);
+    DBLookupComboBox12->setObjectName(QStringLiteral("DBLookupComboBox12"));
+    linha->addWidget(new QLabel(S("Índice"), pagina));
+    linha->addWidget(DBLookupComboBox12);
+    connect(DBLookupComboBox12, qOverload<int>(&QComboBox::activated), this, [this, aba](int i) {
+        const int codigo = DBLookupComboBox12->itemData(i).toInt();
+        if (codigo > 0)
+            executaComAviso([&] { aba->escolheIndice(codigo); });
+    });
+    caixa->addLayout(linha);
+    // The index box follows the row.
+    connect(DbgAlteraListaPrecos->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, aba] {
+        if (!aba->tbPrecos.Active() || aba->tbPrecos.IsEmpty())
+            return;
+        DBLookupComboBox12->setCurrentIndex(DBLookupComboBox12->findData(int(aba->tbPrecos[QStringLiteral("IndiceAtacado")].AsInteger())));
+    });
     connect(Paginas, &QTabWidget::currentChanged, this, [this, aba](int i) {
         if (Paginas->tabText(i) == QStringLiteral("Preços") && produto().editando()) {
             executaComAviso([aba] { aba->mostra(); });
+            DBLookupComboBox12->clear();
+            executaComAviso([&] {
+                for (const auto& [codigo, texto] : aba->listaIndices())
+                    DBLookupComboBox12->addItem(texto, codigo);
+            });
+            if (EdPesqPrecos[0])
+                EdPesqPrecos[0]->setText(aba->tbPrecos[QStringLiteral("Cod_Reduz")].AsString());
             DbgAlteraListaPrecos->setFocus();
         }
     });
@@ -140,7 +346,15 @@ bool TFoCadProduto::teclaPrecos(QKeyEvent* k)
 
 void TFoCadProduto::showEvent(QShowEvent* e)
 {
+    const bool primeira = !aberta_;
+    aberta_ = true;
     FormCadastro::showEvent(e);
+    if (primeira) {
+        mostraNomesListas();
+        montaFornecedores();
+        if (instalacoes::ProdutoNoCanto.contains(contexto().FatModNf))
+            move(0, 0);
+    }
     if (instalacoes::ProdutoSomenteLeituraSemSenha.contains(contexto().FatModNf))
         QTimer::singleShot(0, this, [this] {
             produto().primeiraPintura();
@@ -162,6 +376,21 @@ void TFoCadProduto::estadoMudou(bool editando)
         BotaoAlterar->setEnabled(BotaoAlterar->isEnabled() && l.alterarPermitido());
     }
     BotaoExcluir->setVisible(l.excluirVisivel());
+    if (DBGrid4)
+        Paginas->setTabVisible(Paginas->indexOf(DBGrid4->parentWidget()), true);
+    if (Button8)
+        Button8->setVisible(editando && l.Modo == QLatin1String("A")
+                            && instalacoes::BotaoPrecosAbreListas.contains(contexto().FatModNf));
+    if (DbgAlteraListaPrecos) {
+        // Locked lists: the grid only shows, the panel under it is shut.
+        DbgAlteraListaPrecos->setEditTriggers(l.listasBloqueadas() ? QAbstractItemView::NoEditTriggers
+                                                                   : QAbstractItemView::AllEditTriggers);
+        for (auto* e : EdPesqPrecos)
+            if (e)
+                e->setEnabled(!l.listasBloqueadas());
+        if (DBLookupComboBox12)
+            DBLookupComboBox12->setEnabled(!l.listasBloqueadas());
+    }
     if (auto* r = findChild<QLabel*>(QStringLiteral("RotuloDBEdit80")))
         r->setText(l.abas().rotuloLista1);
 }
@@ -228,12 +457,53 @@ bool TFoCadProduto::eventFilter(QObject* alvo, QEvent* e)
         if (!produto().edReferenciaExit(paraCancelar))
             QTimer::singleShot(0, edReferencia, [r = edReferencia] { r->setFocus(); });
     }
-    if (e->type() == QEvent::FocusIn && alvo == controle(QStringLiteral("DBEdit80")) && produto().editando()) {
-        if (!produto().DBEdit80Enter())
-            if (QWidget* ref = controle(QStringLiteral("DBEdit111")))
-                QTimer::singleShot(0, ref, [ref] { ref->setFocus(); });
+    if (alvo == JvGroupHeader2 && e->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(e)->position().y() < 20) {
+        JvGroupHeader2Click();
+        return true;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (alvo == EdPesqProdutos[i] && e->type() == QEvent::FocusIn) {
+            for (auto* p : EdPesqProdutos)
+                p->clear();
+            produto().AbrePesquisaProdutos(i);
+        }
+    for (int i = 0; i < 3; ++i)
+        if (alvo == EdPesqPrecos[i] && e->type() == QEvent::FocusIn) {
+            // Entering a box starts its search afresh.
+            EdPesqPrecos[i]->clear();
+            if (AbaPrecosCompra* aba = produto().abaPrecos())
+                executaComAviso([&] { aba->entraPesquisa(i); });
+        }
+    auto* w = qobject_cast<QWidget*>(alvo);
+    const QString nome = w ? w->objectName() : QString();
+    if (e->type() == QEvent::FocusIn && w && alvo != edReferencia && produto().editando() && controle(nome) == w) {
+        const QString outro = produto().entraCampo(nome);
+        if (!outro.isEmpty())
+            focaControle(outro);
+    }
+    if (e->type() == QEvent::FocusOut && w && alvo != edReferencia && produto().editando() && controle(nome) == w) {
+        if (auto* d = qobject_cast<EditDados*>(w))
+            d->gravaTexto();
+        const ProdutoLogica::Saida saida = produto().saiCampo(nome);
+        if (saida.mudou && edReferencia && nome == QLatin1String("DBEdit111"))
+            edReferencia->setText(produto().valor(QStringLiteral("edReferencia")).toString());
+        if (!saida.proximo.isEmpty() && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason)
+            focaControle(saida.proximo);
     }
     return FormCadastro::eventFilter(alvo, e);
+}
+
+TFoCadProduto* AbreCadastroProduto(int filial, int codigo)
+{
+    abreCadastro(QStringLiteral("TFoCadProduto"));
+    TFoCadProduto* tela = FoCadProduto.data();
+    if (!tela)
+        return nullptr;
+    ProdutoLogica& l = tela->produto();
+    if (!l.editando() && !l.consultando() && l.Tabela.Active())
+        executaComAviso([&] { l.Tabela.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, codigo}); });
+    return tela;
 }
 
 void registraFormularioCadProduto()

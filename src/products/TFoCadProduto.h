@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -31,8 +32,22 @@ public:
     QPushButton* BotaoSemFiltros = nullptr;
     QLineEdit* edReferencia = nullptr;
     GradeDados* DbgAlteraListaPrecos = nullptr; ///< the "Preços" grid
+    QLineEdit* EdPesqPrecos[3] = {};            ///< code, description, brand under the grid
+    QComboBox* DBLookupComboBox12 = nullptr;    ///< the row's wholesale index
+    QPushButton* BotaoPesquisaProduto = nullptr; ///< lookup beside the search box
+    QPushButton* Button8 = nullptr;              ///< 193's "Preços" of the main tab
+    QPushButton* Button11 = nullptr;             ///< "!" beside the NCM
+    QPushButton* SpeedButton1 = nullptr;         ///< "$": the markup registry
+    QGroupBox* JvGroupHeader2 = nullptr;         ///< "... Filtros Adicionais"
+    QLineEdit* EdPesqProdutos[3] = {};           ///< the "Pesquisa" tab: code, Nome 1, Nome 3
+    GradeDados* DBGrid4 = nullptr;               ///< the "Pesquisa" tab's grid
 
     void Button9Click();
+    void BotaoPesquisaProdutoClick();
+    void Button8Click();
+    void SpeedButton1Click();
+    /// A click on the filter panel's header: 20 pixels or 100.
+    void JvGroupHeader2Click();
     void BotaoFiltrarClick();
     void BotaoSemFiltrosClick();
 
@@ -48,10 +63,23 @@ private:
     void montaPrecos();
     /// F11 / F12 on a margin column of the "Preços" grid.
     bool teclaPrecos(QKeyEvent* k);
+    void montaBotoes();
+    void montaPesquisa();
+    void montaFornecedores();
+    void mostraNomesListas();
+    /// Focus to the control named (or the bottom button of that name).
+    void focaControle(const QString& nome);
+    QString abaAnterior_;
+    bool aberta_ = false;
 };
 
 /// The open registry, or null.
 extern QPointer<TFoCadProduto> FoCadProduto;
+
+/// Opens the registry (or raises the open one) on its list and puts the
+/// product of the branch and code under the cursor; an inactive product
+/// leaves the list where it is.
+TFoCadProduto* AbreCadastroProduto(int filial, int codigo);
 
 /// Registers the screen in the form registry.
 void registraFormularioCadProduto();

@@ -7,8 +7,10 @@
 #include "data/campo_moeda.h"
 #include "data/catalogo.h"
 #include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "products/TFoCadNivel.h"
 #include "products/TfoPesqAvancadaProdutos.h"
 #include "products/precos_compra.h"
 #include "products/instalacoes_produtos.h"
@@ -20,6 +22,7 @@
 #include "services/parametros.h"
 #include "services/permissoes.h"
 #include "services/registro.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "ui/campo_dados.h"
 
 #include <QDate>
@@ -42,15 +45,8 @@ void registraTabelasCadastroProduto()
         registraTabelasProdutos();
         registraTabelasEstoque();
         registraTabelasMovPed();
-        const struct {
-            int nivel, largura;
-        } niveis[] = {{1, 2}, {2, 3}, {3, 4}, {4, 3}, {5, 6}};
-        for (const auto& n : niveis)
-            defineSeAusente(tabelaCompacta(QStringLiteral("Estniv%1").arg(n.nivel),
-                                           QStringLiteral("Filial:SI;Nivel%1:S%2;Descric%1:S30").arg(n.nivel).arg(n.largura),
-                                           QStringLiteral("Filial;Nivel%1").arg(n.nivel),
-                                           {indiceCompacto(QStringLiteral("Descricao"),
-                                                           QStringLiteral("Filial;Descric%1").arg(n.nivel), true)}));
+        registraTabelasFilial(); // the branch's list percentages
+        registraTabelasNiveis(); // the five level lists, by their registry
         QString precos = QStringLiteral("Filial:I;Cod_Reduz:I;Descricao:S45;Marca:S20;PrecoCompra:F;DescPer:F;DescVlr:F;"
                                         "AcrePer:F;AcrePer2:F;AcrePer3:F;AcreVlr1:F;AcreVlr2:F;PrecoCompraLiq:F");
         QString margens;
@@ -64,6 +60,10 @@ void registraTabelasCadastroProduto()
                                         indiceCompacto(QStringLiteral("MarcaDescr"), QStringLiteral("Marca;Descricao"), true)}));
         defineSeAusente(tabelaCompacta(QStringLiteral("Margens"), margens, QString()));
         defineSeAusente(tabelaCompacta(QStringLiteral("Indices"), QStringLiteral("Codigo:I;Indice:F"), QStringLiteral("Codigo")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("EstpromaNCM"), QStringLiteral("NCM:S8;Descricao:S120"),
+                                       QStringLiteral("NCM")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("Ferramentas"), QStringLiteral("Cod_Ferramenta:SI;Descricao:S40"),
+                                       QStringLiteral("Cod_Ferramenta")));
         defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfic"),
                                        QStringLiteral("Filial:SI;Tipo:S3;Codigo:I;Cod_Clifor:I;DataEntrada:D;Situacao:S1"),
                                        QStringLiteral("Filial;Tipo;Codigo")));
@@ -200,6 +200,8 @@ AbasProduto abasDaAcao(const SituacaoAbas& s, AcaoProduto acao)
         if (!regra.rotuloLista1.isEmpty())
             r.rotuloLista1 = regra.rotuloLista1;
     }
+    if (s.listasLiberadas && acao == AcaoProduto::Alterar)
+        ocultas.remove(QStringLiteral("TabSheet5"));
     for (const QString& a : abas)
         if (!ocultas.contains(a))
             r.visiveis << a;
@@ -234,10 +236,14 @@ bool referenciaDuplicada(Banco& b, int filial, int codReduz, const QString& refe
     // The folded comparison is the reference index's own, so the engine
     // seeks it; the plain one keeps the equality exact.
     const QString dobrada = expressaoOrdem(b, b.nomeSql(QStringLiteral("REFERENCIA")), TipoCampo::String, true, true);
+    // SQLite would carry the exact value into the folded expression (the
+    // column equals a constant) and so no longer match the index: the
+    // exact comparison is made on an expression of the column there.
+    const QString exata = b.sqlite() ? QStringLiteral("+REFERENCIA") : QStringLiteral("REFERENCIA");
     return b
-        .escalar(QStringLiteral("SELECT 1 FROM ESTPROMA WHERE FILIAL = ? AND %1 = ? AND REFERENCIA = ? AND COD_REDUZ <> ? "
+        .escalar(QStringLiteral("SELECT 1 FROM ESTPROMA WHERE FILIAL = ? AND %1 = ? AND %2 = ? AND COD_REDUZ <> ? "
                                 "LIMIT 1")
-                     .arg(dobrada),
+                     .arg(dobrada, exata),
                  {filial, referencia.toUpper(), referencia, codReduz})
         .isValid();
 }
@@ -271,6 +277,7 @@ struct Entrada {
     const char* rotulo;
     const char* pagina;
     const char* habilitado = "";
+    const char* visivel = "";
 };
 
 } // namespace
@@ -319,7 +326,10 @@ ConfigCadastro configProduto()
         c.paginas.push_back({S(titulo), QString::fromLatin1(nome)});
         c.regras[QString::fromLatin1(nome)] = aba(QString::fromLatin1(nome));
     }
-    c.regras[QStringLiteral("lista1")] = [](const CadastroLogica& l) { return !produto(l).abas().lista1Desabilitada; };
+    c.regras[QStringLiteral("lista1")] = [](const CadastroLogica& l) {
+        return !produto(l).abas().lista1Desabilitada && !produto(l).listasBloqueadas();
+    };
+    c.regras[QStringLiteral("listas")] = [](const CadastroLogica& l) { return !produto(l).listasBloqueadas(); };
 
     // The list's columns.
     const std::pair<const char*, const char*> colunas[] = {
@@ -374,10 +384,45 @@ ConfigCadastro configProduto()
         {"QTD_EMP1", "DBEdit67", "Empenho 1", "Estatísticos"},
         {"QTD_EMP2", "DBEdit68", "Empenho 2", "Estatísticos"},
         {"QTD_MIN", "DBEdit69", "Minima", "Estatísticos"},
-        {"LISTA7", "DBEdit5", "Mark Up 2", "Estatísticos", "par2"},
-        {"LISTA2", "DBEdit54", "Preço Venda 2", "Estatísticos", "par2"},
+        {"LISTA1", "DBEdit134", "Preço venda", "Estatísticos", "lista1"},
+        {"LISTA7", "DBEdit5", "Mark Up 2", "Estatísticos", "", "par2"},
+        {"LISTA2", "DBEdit54", "Preço Venda 2", "Estatísticos", "", "par2"},
+        {"TIPO", "DBEdit31", "Grade Secund.", "Secundário", "", "gradeSecundaria"},
+        {"PER_COMIS1", "DBEdit32", "Comissão", "Principal", "", "painelComissao"},
+        // The cost and sale panel of the price-list tab.
+        {"LISTA1", "DBEdit130", "Custo", "Lista de Preço", "listas", "painelCustoVenda"},
+        {"DATA_L1", "DBEdit131", "Atualização", "Lista de Preço", "", "painelCustoVenda"},
+        {"LISTA2", "DBEdit132", "Venda", "Lista de Preço", "listas", "painelCustoVenda"},
+        {"DATA_L2", "DBEdit135", "Atualização", "Lista de Preço", "", "painelCustoVenda"},
+        {"PER_COMIS2", "DBEdit136", "Com.Rep.", "Lista de Preço", "", "painelCustoVenda"},
+        {"PER_COMIS1", "DBEdit139", "Com.Int.", "Lista de Preço", "", "painelCustoVenda"},
+        {"Proporcao", "DBEdit140", "Proporção", "Lista de Preço", "", "painelCustoVenda"},
+        {"CT", "DBEdit137", "Pr.KG", "Lista de Preço", "", "painelCustoVenda"},
+        {"Densidade", "DBEdit138", "Fator preço", "Lista de Preço", "", "painelCustoVenda"},
     };
-    c.regras[QStringLiteral("par2")] = [fat](const CadastroLogica&) { return instalacoes::SegundoParMarkup.contains(fat); };
+    const std::pair<const char*, const QList<int>*> visiveis[] = {
+        {"par2", &instalacoes::SegundoParMarkup},
+        {"gradeSecundaria", &instalacoes::ProdutoGradeSecundaria},
+        {"painelComissao", &instalacoes::ProdutoPainelComissao},
+        {"painelCustoVenda", &instalacoes::PainelCustoVenda},
+        {"unidadeDipi", &instalacoes::ProdutoListaUnidadeDipi},
+    };
+    for (const auto& [nome, lista] : visiveis)
+        c.regras[QString::fromLatin1(nome)] = [fat, lista](const CadastroLogica&) { return lista->contains(fat); };
+    c.regras[QStringLiteral("ferramenta")] = [](const CadastroLogica& l) { return produto(l).ferramentaVisivel(); };
+    // A choice box over `tabela` (empty: the window fills it).
+    auto caixaLista = [](const QString& campo, const QString& controle, const QString& pagina, const QString& tabela,
+                         const QString& chave, const QString& descricao) {
+        CampoCadastro cc;
+        cc.campo = campo;
+        cc.controle = controle;
+        cc.pagina = pagina;
+        cc.tipo = TipoControle::ComboLookup;
+        cc.tabelaLookup = tabela;
+        cc.chaveLookup = chave;
+        cc.descricaoLookup = descricao;
+        return cc;
+    };
     for (const Entrada& e : entradas) {
         CampoCadastro cc;
         cc.campo = QString::fromLatin1(e.campo);
@@ -385,14 +430,47 @@ ConfigCadastro configProduto()
         cc.rotulo = S(e.rotulo);
         cc.pagina = S(e.pagina);
         cc.habilitado = QString::fromLatin1(e.habilitado);
-        if (cc.campo == QLatin1String("LISTA7") || cc.campo == QLatin1String("LISTA2"))
-            cc.visivel = QStringLiteral("par2");
+        cc.visivel = QString::fromLatin1(e.visivel);
+        for (const auto& r : instalacoes::RotulosProduto)
+            if (r.fatModNf.contains(fat) && cc.controle == QLatin1String(r.controle))
+                cc.rotulo = S(r.rotulo);
         if (cc.campo == QLatin1String("Cod_Reduz"))
             cc.somenteLeitura = true;
         if (cc.campo == QLatin1String("NOME1") && instalacoes::ProdutoNome35.contains(fat))
             cc.tamanho = 35;
         c.campos.push_back(cc);
+        // Each level has its choice box beside the code.
+        if (cc.campo.startsWith(QLatin1String("Nivel"))) {
+            const QString n = cc.campo.mid(5);
+            c.campos.push_back(caixaLista(cc.campo, QStringLiteral("DBLookupComboBox") + n, cc.pagina,
+                                          QStringLiteral("Estniv") + n, cc.campo, QStringLiteral("Descric") + n));
+            c.campos.back().mesmaLinha = true;
+        }
     }
+    // The physical balance of the month, filled by Alterar and Consultar.
+    const std::pair<const char*, const char*> saldos[] = {
+        {"EdSaldoFisico1", "Principal"}, {"EdSaldoFisico2", "Secundário"}, {"EdSaldoFisico3", "Estatísticos"}};
+    for (const auto& [controle, pagina] : saldos) {
+        CampoCadastro cc;
+        cc.controle = QString::fromLatin1(controle);
+        cc.rotulo = S("Saldo Físico");
+        cc.pagina = S(pagina);
+        cc.buffer = true;
+        cc.somenteLeitura = true;
+        if (cc.pagina == QLatin1String("Principal"))
+            cc.visivel = QStringLiteral("painelComissao");
+        c.campos.push_back(cc);
+    }
+    // Six suppliers; their boxes share one list the window reads once.
+    for (int n = 1; n <= 6; ++n) {
+        c.campos.push_back(caixaLista(QStringLiteral("Cod_For%1").arg(n), QStringLiteral("DBLookupComboBox%1").arg(5 + n),
+                                      S("Secundário"), QString(), QString(), QString()));
+        c.campos.back().rotulo = QStringLiteral("Fornecedor %1").arg(n);
+    }
+    c.campos.push_back(caixaLista(QStringLiteral("Cod_Ferramenta"), QStringLiteral("DBLookupComboBox13"), S("Secundário"),
+                                  QStringLiteral("Ferramentas"), QStringLiteral("Cod_Ferramenta"), QStringLiteral("Descricao")));
+    c.campos.back().rotulo = QStringLiteral("Ferramenta");
+    c.campos.back().visivel = QStringLiteral("ferramenta");
     // The reference is typed apart from the record and written by the save.
     CampoCadastro ref;
     ref.campo = QStringLiteral("REFERENCIA");
@@ -434,6 +512,13 @@ ConfigCadastro configProduto()
     fixo("TipoItemSped", "DBComboBox3", "Tipo Produto", "Principal", std::move(tiposItem));
     fixo("TipoComplementoNfe", "DBComboBox4", "Complemento NF-e", "Secundário",
          {{QStringLiteral("0 - Sem Complemento"), 0}, {S("1 - Veículos"), 1}, {QStringLiteral("2 - Medicamentos"), 2}});
+    {
+        std::vector<OpcaoFixa> unidades;
+        for (const QString& u : ProdutoLogica::unidadesDipi())
+            unidades.push_back({u, u.left(3).trimmed()});
+        fixo("UNID_DIPI", "ComboBox2", "EANCOM", "Secundário", std::move(unidades));
+        c.campos.back().visivel = QStringLiteral("unidadeDipi");
+    }
     fixo("TipoValidade", "DBComboBox5", "Tipo Validade", "Secundário",
          {{QStringLiteral("Dias"), QStringLiteral("D")}, {S("Meses"), QStringLiteral("M")}, {QStringLiteral("Anos"), QStringLiteral("A")}});
 
@@ -443,6 +528,7 @@ ConfigCadastro configProduto()
         l.controle = QStringLiteral("EdLista%1").arg(n);
         l.rotulo = QStringLiteral("Lista %1").arg(n);
         l.pagina = S("Lista de Preço");
+        l.habilitado = QStringLiteral("listas");
         c.campos.push_back(l);
         CampoCadastro d;
         d.campo = QStringLiteral("DATA_L%1").arg(n);
@@ -463,7 +549,8 @@ ConfigCadastro configProduto()
 
 // ---- the screen's logic ---------------------------------------------------------
 
-ProdutoLogica::ProdutoLogica(Banco* banco) : CadastroLogica((registraTabelasCadastroProduto(), configProduto()), banco)
+ProdutoLogica::ProdutoLogica(Banco* banco)
+    : CadastroLogica((registraTabelasCadastroProduto(), configProduto()), banco), qrProd(&Tabela.banco())
 {
     if (instalacoes::AbaPrecosCompra.contains(ctx().FatModNf))
         abaPrecos_ = std::make_unique<AbaPrecosCompra>(Tabela, precosCliente_, ctx().FatModNf);
@@ -501,6 +588,7 @@ SituacaoAbas ProdutoLogica::situacaoAbas() const
     s.nivelUsuario = ctx().NivelUsuario;
     s.acessoAltPreco = TemPermissaoAtual(QStringLiteral("AcessoAltPrecoCadProd"), false);
     s.bloqueiaEstatisticos = TemPermissaoAtual(QStringLiteral("Bloqueia(o)AbaEsttistcProd"), false);
+    s.listasLiberadas = listasLiberadas_;
     return s;
 }
 
@@ -524,6 +612,21 @@ void ProdutoLogica::leNiveis3()
         niveis3_.insert(q.value(0).toString(), q.value(1).toString());
 }
 
+void ProdutoLogica::leNomesListas()
+{
+    nomesListas_.clear();
+    for (int n = 1; n <= 10; ++n)
+        nomesListas_ << QStringLiteral("Lista %1").arg(n);
+    Banco& b = Tabela.banco();
+    b.garanteTabela(QStringLiteral("NomLista"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Lista, Descricao FROM NomLista WHERE Filial = ?"), {ctx().FilialAtual});
+    while (q.next()) {
+        const int n = q.value(0).toString().trimmed().toInt();
+        if (n >= 1 && n <= 9)
+            nomesListas_[n - 1] = q.value(1).toString();
+    }
+}
+
 bool ProdutoLogica::FormShow()
 {
     const QString filial = QString::number(ctx().FilialAtual);
@@ -540,10 +643,18 @@ bool ProdutoLogica::FormShow()
         if (abaPrecos_)
             abaPrecos_->margens(); // the single row of margins exists from now on
         leNiveis3();
+        leNomesListas();
     });
+    listasBloqueadas_ = TemPermissaoAtual(QStringLiteral("Bloqueia(o)AltListaPrCadProd"), false);
     if (!pronto)
         return false;
     filtro = FiltroProdutos();
+    // The branch as the cursor's range, besides the filter: every order
+    // leads with it, so each page seeks the rest of the order in the
+    // branch instead of comparing the whole row, which the engine may
+    // answer by sorting the branch.
+    if (!Tabela.Active())
+        executaComAviso([&] { Tabela.SetRange({ctx().FilialAtual}, {ctx().FilialAtual}); });
     return CadastroLogica::FormShow();
 }
 
@@ -599,6 +710,12 @@ void ProdutoLogica::BotaoSemFiltrosClick()
 
 void ProdutoLogica::semFiltroLocaliza()
 {
+    // Already without filter: the list stands as "Sem Filtro" would leave it.
+    const FiltroProdutos sem = FiltroProdutos::semFiltro();
+    if (Tabela.Active() && filtro.situacao == sem.situacao && filtro.referencia.isEmpty() && filtro.refFornec.isEmpty()
+        && filtro.nome2.isEmpty() && filtro.nome3.isEmpty() && filtro.ncm.isEmpty() && filtro.unidade.isEmpty()
+        && filtro.marca.isEmpty())
+        return;
     const bool temLinha = Tabela.Active() && !Tabela.IsEmpty();
     const QVariant codigo = temLinha ? Tabela[QStringLiteral("Cod_Reduz")].Value() : QVariant();
     BotaoSemFiltrosClick();
@@ -652,6 +769,7 @@ bool ProdutoLogica::BotaoIncluirClick()
             Tabela[QStringLiteral("CLAS_FISC")].SetValue(lembrados_.clasFisc.value(0));
     }
     defineValor(QStringLiteral("edReferencia"), QString());
+    lembraListas();
     mudaAbas(AcaoProduto::Incluir);
     return true;
 }
@@ -669,6 +787,10 @@ void ProdutoLogica::mostraSaldo(bool todosDepositos)
         const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, QString(), todosDepositos ? 0 : 1);
         saldoFisico = Format(QStringLiteral("%14.6n"), {saldo.paraDouble()});
     });
+    for (const char* caixa : {"EdSaldoFisico1", "EdSaldoFisico2", "EdSaldoFisico3"})
+        defineValor(QString::fromLatin1(caixa), saldoFisico);
+    if (aoCarregarCampos)
+        aoCarregarCampos();
 }
 
 bool ProdutoLogica::BotaoAlterarClick()
@@ -686,8 +808,10 @@ bool ProdutoLogica::BotaoAlterarClick()
     }
     nivel1Antes_ = Tabela[QStringLiteral("Nivel1")].AsString();
     nivel2Antes_ = Tabela[QStringLiteral("Nivel2")].AsString();
+    listasLiberadas_ = false;
     if (!CadastroLogica::BotaoAlterarClick())
         return false;
+    lembraListas();
     executaComAviso([&] {
         gravaMoeda(Tabela[QStringLiteral("QTD_EMP1")],
                    compromissoOrdensServico(Tabela.banco(), ctx().FilialAtual, int(Tabela[QStringLiteral("Cod_Reduz")].AsInteger())));
@@ -740,6 +864,7 @@ bool ProdutoLogica::BotaoGravarClick()
 void ProdutoLogica::BotaoCancelarClick()
 {
     precosCliente_.descarta();
+    listasLiberadas_ = false;
     CadastroLogica::BotaoCancelarClick();
     abas_ = {};
 }
@@ -772,6 +897,7 @@ void ProdutoLogica::aplicaRegraPreco(ListasAlteradas (*regra)(PrecosProduto&, in
         const ListasAlteradas feitas = regra(p, fat);
         p.gravaListas(Tabela, feitas);
         precosCliente_.registra(p, feitas, fat);
+        lembraListas();
     });
 }
 
@@ -794,6 +920,7 @@ void ProdutoLogica::DBEdit35Exit()
         const ListasAlteradas feitas = ListasDerivadas(p, percentual, fat);
         p.gravaListas(Tabela, feitas);
         precosCliente_.registra(p, feitas, fat);
+        lembraListas();
     });
 }
 
@@ -801,7 +928,245 @@ void ProdutoLogica::listaDigitada(int n)
 {
     if (Tabela.State() != dsEdit && Tabela.State() != dsInsert)
         return;
-    precosCliente_.registra(n, leMoeda(Tabela[QStringLiteral("LISTA%1").arg(n)]), ctx().FatModNf);
+    const Moeda v = leMoeda(Tabela[QStringLiteral("LISTA%1").arg(n)]);
+    // A list left as it was is no change: its client prices stay.
+    if (n >= 1 && n <= 6) {
+        if (v == listasVistas_[size_t(n)])
+            return;
+        listasVistas_[size_t(n)] = v;
+    }
+    precosCliente_.registra(n, v, ctx().FatModNf);
+}
+
+void ProdutoLogica::lembraListas()
+{
+    if (!Tabela.Active() || (Tabela.State() != dsEdit && Tabela.State() != dsInsert && Tabela.IsEmpty()))
+        return;
+    for (int n = 1; n <= 6; ++n)
+        listasVistas_[size_t(n)] = leMoeda(Tabela[QStringLiteral("LISTA%1").arg(n)]);
+}
+
+bool ProdutoLogica::Button8Click()
+{
+    if (!instalacoes::BotaoPrecosAbreListas.contains(ctx().FatModNf) || Modo != QLatin1String("A") || !editando())
+        return false;
+    Contexto& c = contexto();
+    c.TabelaLogSenha = QStringLiteral("ESTPROMA");
+    c.RegistroLogSenha = QStringLiteral("Produto: ") + Tabela[QStringLiteral("Cod_Reduz")].AsString();
+    if (!senha(196))
+        return false;
+    listasLiberadas_ = true;
+    mudaAbas(AcaoProduto::Alterar);
+    return true;
+}
+
+void ProdutoLogica::TabSheet5Exit()
+{
+    if (!listasLiberadas_)
+        return;
+    listasLiberadas_ = false;
+    mudaAbas(AcaoProduto::Alterar);
+}
+
+// ---- leaving and entering the record's controls -----------------------------------
+
+namespace {
+
+using RegraPreco = ListasAlteradas (*)(PrecosProduto&, int);
+
+/// The price rule leaving each control runs.
+const QHash<QString, RegraPreco>& regrasDeSaida()
+{
+    static const QHash<QString, RegraPreco> r = {
+        {QStringLiteral("DBEdit134"), &RegraPrecoVenda},    // "Preço venda"
+        {QStringLiteral("DBEdit65"), &RegraMarkup},         // "Mark up"
+        {QStringLiteral("DBEdit66"), &RegraMarkup},         // "Custo"
+        {QStringLiteral("DBEdit133"), &RegraUltimoCusto},   // "Ultimo Custo"
+        {QStringLiteral("DBEdit5"), &RegraMarkup2},         // "Mark Up 2"
+        {QStringLiteral("DBEdit54"), &RegraPrecoVenda2},    // "Preço Venda 2"
+        {QStringLiteral("DBEdit137"), &RegraPrecoPorQuilo}, // "Pr.KG"
+        {QStringLiteral("DBEdit138"), &RegraPrecoPorQuilo}, // "Fator preço"
+    };
+    return r;
+}
+
+} // namespace
+
+ProdutoLogica::Saida ProdutoLogica::saiCampo(const QString& controle)
+{
+    Saida r;
+    const int fat = ctx().FatModNf;
+    for (const auto& salto : instalacoes::SaltosProduto)
+        if (salto.fatModNf.contains(fat) && salto.loja == ctx().LojaAtual && controle == QLatin1String(salto.de))
+            r.proximo = QString::fromLatin1(salto.para);
+    if (Tabela.State() != dsEdit && Tabela.State() != dsInsert)
+        return r;
+    for (const CampoCadastro& c : config().campos)
+        if (c.controle == controle && c.campo.startsWith(QLatin1String("LISTA")) && !c.buffer)
+            listaDigitada(c.campo.mid(5).toInt());
+    if (controle == QLatin1String("EdLista1")) {
+        DBEdit35Exit();
+        r.mudou = true;
+    } else if (const RegraPreco regra = regrasDeSaida().value(controle)) {
+        aplicaRegraPreco(regra);
+        r.mudou = true;
+    } else if (controle == QLatin1String("DBLookupComboBox5") && instalacoes::ProdutoNivel5EhMarca.contains(fat)) {
+        // The brand is the level-5 description the box shows.
+        executaComAviso([&] {
+            Banco& b = Tabela.banco();
+            b.garanteTabela(QStringLiteral("Estniv5"));
+            const QVariant d = b.escalar(QStringLiteral("SELECT Descric5 FROM Estniv5 WHERE Filial = ? AND Nivel5 = ?"),
+                                         {ctx().FilialAtual, Tabela[QStringLiteral("Nivel5")].AsString()});
+            Tabela[QStringLiteral("MARCA")].SetAsString(d.toString());
+        });
+        r.mudou = true;
+    } else if (controle == QLatin1String("DBEdit111") && instalacoes::ProdutoRefFornecEhReferencia.contains(fat)) {
+        defineValor(QStringLiteral("edReferencia"), Tabela[QStringLiteral("RefFornec")].AsString());
+        r.mudou = true;
+    }
+    return r;
+}
+
+QString ProdutoLogica::entraCampo(const QString& controle)
+{
+    if (!editando())
+        return QString();
+    if (controle == QLatin1String("DBEdit80"))
+        return DBEdit80Enter() ? QString() : QStringLiteral("DBEdit111");
+    if (controle == QLatin1String("DbeNCM") && instalacoes::ProdutoNcmComSenha.contains(ctx().FatModNf) && !senha(128))
+        return QStringLiteral("DBEdit11");
+    return QString();
+}
+
+bool ProdutoLogica::Button11Click()
+{
+    if (!editando())
+        return false;
+    Banco& b = Tabela.banco();
+    std::optional<QString> r;
+    executaComAviso([&] {
+        b.garanteTabela(QStringLiteral("EstpromaNCM"));
+        PedidoSelecaoMultipla p;
+        p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
+                           .arg(b.nomeSql(QStringLiteral("NCM")), b.nomeSql(QStringLiteral("Descricao")),
+                                b.nomeSql(QStringLiteral("EstpromaNCM")));
+        p.colunaCodigo = b.nomeSql(QStringLiteral("NCM"));
+        p.colunaDescricao = b.nomeSql(QStringLiteral("Descricao"));
+        p.aspas = QStringLiteral("'");
+        p.maximo = 1;
+        r = PesquisaSelecaoMultipla(&b, p, nullptr);
+    });
+    if (!r)
+        return false;
+    QString codigo = r->trimmed();
+    if (codigo.startsWith(QLatin1Char('\'')) && codigo.endsWith(QLatin1Char('\'')) && codigo.size() >= 2)
+        codigo = codigo.mid(1, codigo.size() - 2);
+    return executaComAviso([&] { Tabela[QStringLiteral("CLAS_FISC")].SetAsString(codigo); });
+}
+
+QStringList ProdutoLogica::unidadesDipi()
+{
+    static const char* const itens[] = {
+        "            - Sem Unidade", "CMT   - Centimetro", "CJ       - Conjunto", "GLI      - Galao",
+        "GRM  - Grama",              "GR      - Grosa",    "YRD   - Jarda",       "KWH  - Kwh",
+        "LTR    - Litro",            "MTR   - Metro",      "MTQ   - Metro Cubico", "MTK    - Metro Quadrado",
+        "MIL      - Milheiro",       "MMT   - Milimetro",  "INH      - Polegada", "KGM    - Quilograma",
+        "NRL     - Rolo",            "TNE     - Tonelada", "PCE     - Peca",      "PAR     - Par",
+        "EA        - Unidade",       "MLT     - Mililitro", "FOT     - Pe"};
+    QStringList r;
+    for (const char* i : itens)
+        r << QString::fromLatin1(i);
+    return r;
+}
+
+QDate ProdutoLogica::desdeEntradas(int fatModNf, const QDate& hoje)
+{
+    return hoje.addDays(instalacoes::ProdutoEntradasDesde180.contains(fatModNf) ? -180 : -30);
+}
+
+std::optional<int> ProdutoLogica::BotaoPesquisaProdutoClick()
+{
+    mudaOrdem(0);
+    Banco& b = Tabela.banco();
+    PedidoSelecaoMultipla p;
+    p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
+                       .arg(b.nomeSql(QStringLiteral("Cod_Reduz")), b.nomeSql(QStringLiteral("NOME1")),
+                            b.nomeSql(QStringLiteral("ESTPROMA")));
+    p.colunaCodigo = b.nomeSql(QStringLiteral("Cod_Reduz"));
+    p.colunaDescricao = b.nomeSql(QStringLiteral("NOME1"));
+    p.maximo = 1;
+    std::optional<QString> r;
+    executaComAviso([&] { r = PesquisaSelecaoMultipla(&b, p, nullptr); });
+    bool ok = false;
+    const int codigo = r ? r->trimmed().toInt(&ok) : 0;
+    if (!ok)
+        return std::nullopt;
+    pesquisa(QString::number(codigo));
+    return codigo;
+}
+
+QList<QPair<int, QString>> ProdutoLogica::listaFornecedores()
+{
+    QList<QPair<int, QString>> r;
+    executaComAviso([&] {
+        Banco& b = Tabela.banco();
+        b.garanteTabela(QStringLiteral("Clifor"));
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Cod_Clifor, Nome FROM Clifor WHERE Filial = ? ORDER BY Nome"),
+                                {ctx().FilialAtual});
+        while (q.next())
+            r.append({q.value(0).toInt(), q.value(1).toString()});
+    });
+    return r;
+}
+
+void ProdutoLogica::AbrePesquisaProdutos(int caixa)
+{
+    if (caixa == ordemPesquisaProdutos_ && qrProd.Active())
+        return;
+    static const char* const ordens[] = {" ORDER BY COD_REDUZ", " ORDER BY NOME1", " ORDER BY NOME3"};
+    ordemPesquisaProdutos_ = qBound(0, caixa, 2);
+    executaComAviso([&] {
+        Tabela.banco().garanteTabela(QStringLiteral("Estproma"));
+        qrProd.Close();
+        qrProd.SetSQL(QStringLiteral("SELECT COD_REDUZ, NOME1, NOME3 FROM ESTPROMA")
+                      + QString::fromLatin1(ordens[ordemPesquisaProdutos_]));
+        qrProd.Open();
+    });
+}
+
+bool ProdutoLogica::pesquisaProdutos(int caixa, const QString& texto)
+{
+    AbrePesquisaProdutos(caixa);
+    if (texto.isEmpty() || !qrProd.Active())
+        return false;
+    bool achou = false;
+    executaComAviso([&] {
+        if (caixa == 0) {
+            bool ok = false;
+            const int codigo = texto.trimmed().toInt(&ok);
+            achou = ok && qrProd.Locate(QStringLiteral("COD_REDUZ"), codigo);
+        } else {
+            achou = qrProd.Locate(caixa == 1 ? QStringLiteral("NOME1") : QStringLiteral("NOME3"), texto, loBoth);
+        }
+    });
+    return achou;
+}
+
+bool ProdutoLogica::DBGrid4DblClick()
+{
+    if (!qrProd.Active() || qrProd.IsEmpty())
+        return false;
+    const QVariant codigo = qrProd[QStringLiteral("COD_REDUZ")].Value();
+    mudaOrdem(0);
+    bool achou = false;
+    executaComAviso([&] { achou = Tabela.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx().FilialAtual, codigo}); });
+    return achou;
+}
+
+bool ProdutoLogica::ferramentaVisivel() const
+{
+    return instalacoes::ProdutoFerramentas.contains(ctx().FatModNf)
+        && instalacoes::filialComFerramentas(ctx().NomeFilialAtual);
 }
 
 bool ProdutoLogica::DBEdit80Enter()

@@ -9,7 +9,9 @@
 #include "products/precos_produto.h"
 #include "ui/cadastro_base.h"
 
+#include <QDate>
 #include <QSet>
+#include <array>
 #include <optional>
 
 namespace krav {
@@ -56,6 +58,7 @@ struct SituacaoAbas {
     QString nivelUsuario;
     bool acessoAltPreco = true;      ///< "AcessoAltPrecoCadProd" granted
     bool bloqueiaEstatisticos = false; ///< "Bloqueia(o)AbaEsttistcProd" granted
+    bool listasLiberadas = false;      ///< 193's "Preços" granted while altering
 };
 
 /// The tabs an action shows and what the main tab's "Lista 1" becomes.
@@ -139,6 +142,62 @@ public:
     AbaPrecosCompra* abaPrecos() { return abaPrecos_.get(); }
     /// Entering "Lista 1" of the main tab outside include: password 196.
     bool DBEdit80Enter();
+    /// The price lists are locked ("Bloqueia(o)AltListaPrCadProd").
+    bool listasBloqueadas() const { return listasBloqueadas_; }
+    /// Locks lists 1 to 10, the margins and the purchase-price grid.
+    void BloqListasPrecos() { listasBloqueadas_ = true; }
+    /// 193's "Preços" of the main tab: password 196, then the price-list
+    /// tab shown while altering. Leaving that tab hides it again.
+    bool Button8Click();
+    void TabSheet5Exit();
+
+    // ---- leaving and entering the record's controls
+    /// What leaving a control did.
+    struct Saida {
+        bool mudou = false; ///< other values of the record changed
+        QString proximo;    ///< the control that takes the focus, if any
+    };
+    /// Leaving control `controle` of the record (its value already in the
+    /// row): the price rules bound to it, a list typed by hand, level 5
+    /// into MARCA, RefFornec into the reference, the installation's jumps.
+    Saida saiCampo(const QString& controle);
+    /// Entering a control: the guards of "Lista 1" (password 196) and of
+    /// the NCM (password 128). Empty when it may be edited; else the
+    /// control the focus goes to.
+    QString entraCampo(const QString& controle);
+    /// The NCM look-up ("!"): the code picked goes into CLAS_FISC.
+    bool Button11Click();
+    /// The units of the DIPI list, as shown (the first three characters
+    /// are what UNID_DIPI keeps).
+    static QStringList unidadesDipi();
+    /// The captions of lists 1 to 10 on the price-list tab (the branch's
+    /// list names; "Lista 10" keeps its own).
+    const QStringList& nomesListas() const { return nomesListas_; }
+    /// "Desde" of the "Entradas" tab at opening.
+    static QDate desdeEntradas(int fatModNf, const QDate& hoje);
+    /// The lookup beside the search box: the order becomes "Codigo" and
+    /// the code picked among every product is searched.
+    std::optional<int> BotaoPesquisaProdutoClick();
+    /// The tool field shows (installation and branch name).
+    bool ferramentaVisivel() const;
+    /// "$" of the statistics tab: the markup registry may open.
+    bool SpeedButton1Click() const { return direito(QStringLiteral("AcessoCadMarkup")); }
+    /// The supplier boxes' list: the branch's clients and suppliers by
+    /// name, read once for the six boxes.
+    QList<QPair<int, QString>> listaFornecedores();
+
+    // ---- the "Pesquisa" tab (installations of ProdutoAbaPesquisa)
+    /// Every product: code, NOME1, NOME3, in the order of the box used last.
+    Query qrProd;
+    /// Entering the tab (order by NOME3) or box `caixa` (0 code, 1 NOME1,
+    /// 2 NOME3): the query in that order when another box was used last.
+    void AbrePesquisaProdutos(int caixa);
+    /// Typing in box `caixa`: the code itself, or the first name starting
+    /// with the text, ignoring case.
+    bool pesquisaProdutos(int caixa, const QString& texto);
+    /// Double click on the tab's grid: the list in the "Codigo" order on
+    /// the branch and the code picked.
+    bool DBGrid4DblClick();
 
     /// Values of the last product saved since the screen opened.
     struct Lembrados {
@@ -171,6 +230,15 @@ private:
     bool copiaNcm_ = false;
     bool permiteMesmaRef_ = false;
     bool excluirVisivel_ = false;
+    bool listasBloqueadas_ = false;
+    bool listasLiberadas_ = false; ///< 193's "Preços" granted in this alteration
+    /// Lists 1 to 6 as last seen, so leaving an untouched list does not
+    /// rewrite the client prices.
+    std::array<Moeda, 7> listasVistas_{};
+    QStringList nomesListas_;
+    int ordemPesquisaProdutos_ = -1;
+    void lembraListas();
+    void leNomesListas();
     QString nivel1Antes_, nivel2Antes_, producaoAntes_;
 };
 

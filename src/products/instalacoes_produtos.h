@@ -71,6 +71,40 @@ inline const QList<int> ProdutoNivel5EhMarca = {51, 112, 142, 148, 160, 167, 177
 inline const QList<int> ProdutoNcmComSenha = {10, 121, 126};
 /// The DIPI unit list ("EANCOM") is shown.
 inline const QList<int> ProdutoListaUnidadeDipi = {90};
+/// The commission and physical-balance panel of the main tab is shown.
+inline const QList<int> ProdutoPainelComissao = {7};
+/// "Grade Secund." (TIPO) is shown.
+inline const QList<int> ProdutoGradeSecundaria = {130};
+/// The "Entradas" tab starts 180 days back instead of 30.
+inline const QList<int> ProdutoEntradasDesde180 = {160};
+/// The screen opens at the top left corner of the desktop.
+inline const QList<int> ProdutoNoCanto = {7};
+
+/// A caption an installation gives a control of the record.
+struct RotuloProduto {
+    QList<int> fatModNf;
+    const char* controle;
+    const char* rotulo;
+};
+inline const std::vector<RotuloProduto> RotulosProduto = {
+    {{51}, "DBEdit18", "Modelo"},
+    {{86, 239}, "DBEdit18", "Cod. Barras"},
+    {{224}, "DBEdit27", "Altura"},
+};
+
+/// Leaving a control sends the focus to another (typing a product at the
+/// counter of one store: unit, list 1, classification, level 3, save).
+struct SaltoProduto {
+    QList<int> fatModNf;
+    int loja;
+    const char* de;
+    const char* para;
+};
+inline const std::vector<SaltoProduto> SaltosProduto = {
+    {{83}, 2, "DBEdit10", "DBEdit80"},
+    {{83}, 2, "DBEdit80", "DBEdit12"},
+    {{83}, 2, "DBLookupComboBox3", "BotaoGravar"},
+};
 
 // ---- the tabs an action shows ---------------------------------------------------
 /// What one rule decides when it holds.

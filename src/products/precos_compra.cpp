@@ -7,6 +7,8 @@
 #include "data/campo_moeda.h"
 #include "products/cadastro_produto.h"
 
+#include <QSqlQuery>
+
 namespace krav {
 
 namespace {
@@ -175,6 +177,51 @@ void AbaPrecosCompra::grava()
 {
     if (tbPrecos.State() == dsEdit || tbPrecos.State() == dsInsert)
         tbPrecos.Post();
+}
+
+void AbaPrecosCompra::entraPesquisa(int caixa)
+{
+    if (caixa == caixaPesquisa_ || !tbPrecos.Active())
+        return;
+    static const QString indices[] = {QString(), QStringLiteral("DescrMarca"), QStringLiteral("MarcaDescr")};
+    caixaPesquisa_ = caixa;
+    tbPrecos.SetIndexName(indices[qBound(0, caixa, 2)]);
+}
+
+bool AbaPrecosCompra::pesquisa(int caixa, const QString& texto)
+{
+    if (!tbPrecos.Active() || texto.isEmpty())
+        return false;
+    entraPesquisa(caixa);
+    if (caixa == 0) {
+        bool ok = false;
+        const int codigo = texto.trimmed().toInt(&ok);
+        return ok && tbPrecos.Locate(CodReduz, codigo);
+    }
+    tbPrecos.Locate(caixa == 1 ? QStringLiteral("Descricao") : QStringLiteral("Marca"), texto, loBoth);
+    return !tbPrecos.IsEmpty();
+}
+
+QList<QPair<int, QString>> AbaPrecosCompra::listaIndices()
+{
+    QList<QPair<int, QString>> r;
+    Banco& b = produto_.banco();
+    b.garanteTabela(QStringLiteral("Indices"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Codigo, Indice FROM Indices ORDER BY Codigo"));
+    while (q.next())
+        r.append({q.value(0).toInt(), QStringLiteral("%1; %2").arg(q.value(0).toInt()).arg(q.value(1).toDouble())});
+    return r;
+}
+
+bool AbaPrecosCompra::escolheIndice(int codigo)
+{
+    if (codigo <= 0 || !tbPrecos.Active() || tbPrecos.IsEmpty())
+        return false;
+    editaLinha();
+    tbPrecos[QStringLiteral("IndiceAtacado")].SetAsInteger(codigo);
+    const bool ok = mudaIndice();
+    grava();
+    return ok;
 }
 
 } // namespace krav

@@ -44,6 +44,20 @@ public:
     /// "Gravar" under the grid.
     void grava();
 
+    /// The search boxes under the grid: 0 the code (primary index), 1 the
+    /// description (index "DescrMarca"), 2 the brand ("MarcaDescr").
+    /// Entering a box puts the grid in its order (only when another box
+    /// was used last).
+    void entraPesquisa(int caixa);
+    /// Typing in a box: an integer code located; a description or brand
+    /// prefix, ignoring case, the nearest row.
+    bool pesquisa(int caixa, const QString& texto);
+    /// The index box closed on `codigo` (above 0): the row's wholesale
+    /// index, its price, the row posted.
+    bool escolheIndice(int codigo);
+    /// The index box's list, "Codigo; Indice".
+    QList<QPair<int, QString>> listaIndices();
+
 private:
     /// Writes `valor` into field `campo` of the row's product: the record
     /// being edited when it is its own, else that product's record, posted
@@ -52,6 +66,7 @@ private:
     bool ehProdutoEditado();
     void editaLinha();
 
+    int caixaPesquisa_ = 0;
     Table& produto_;
     PrecosClientePendentes& pendentes_;
     int fatModNf_;

@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDate>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -559,6 +561,181 @@ TEST_P(CadastroProdutoBanco, ReferenciaDeVinteCaracteresNumaBaseAntiga)
     EXPECT_EQ(outra->escalar("SELECT REFERENCIA FROM Estproma").toString(), "12345678901234567890");
 }
 
+TEST_P(CadastroProdutoBanco, RegrasAoSairDosCampos)
+{
+    teste::gravaLinha("Filial", {{"Filial", 1}, {"PERCENT_L3", 10.0}});
+    teste::gravaLinha("Estniv5", {{"Filial", 1}, {"Nivel5", "000007"}, {"Descric5", "FORTE"}});
+    produto(1, "A", {{"ULTIMOCUST", 3.0}, {"LISTA1", 12.3456}, {"LISTA6", 20.0}, {"CT", 2.5}, {"Densidade", 3.0},
+                     {"Nivel5", "000007"}, {"RefFornec", "RF-9"}});
+    // One row per control left: installation, control, field read and value.
+    const struct {
+        int fat;
+        const char* controle;
+        const char* campo;
+        const char* esperado;
+    } casos[] = {
+        {47, "EdLista1", "LISTA3", "13.58"},    // derived list, cut for 47
+        {1, "EdLista1", "LISTA3", "13.5802"},   // rounded to 4 decimals
+        {160, "DBEdit65", "LISTA1", "3.6"},     // markup over the last cost
+        {170, "DBEdit134", "LISTA6", "311.52"}, // sale price: margin of LISTA1
+        {121, "DBEdit137", "LISTA2", "7.5"},    // per kilogram
+        {112, "DBLookupComboBox5", "MARCA", "FORTE"},
+        {52, "DBLookupComboBox5", "MARCA", ""}, // not for this installation
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.controle);
+        contexto().FatModNf = c.fat;
+        ProdutoLogica l;
+        semSenhas(l);
+        ASSERT_TRUE(l.FormShow());
+        ASSERT_TRUE(l.BotaoAlterarClick());
+        l.saiCampo(QString::fromLatin1(c.controle));
+        if (QByteArray(c.campo) == "MARCA")
+            EXPECT_EQ(l.Tabela[c.campo].AsString(), QString::fromLatin1(c.esperado));
+        else
+            EXPECT_EQ(leMoeda(l.Tabela[c.campo]), M(c.esperado));
+        l.BotaoCancelarClick();
+    }
+
+    // RefFornec becomes the reference for 182; store 2 of 83 jumps on.
+    contexto().FatModNf = 182;
+    ProdutoLogica r;
+    semSenhas(r);
+    ASSERT_TRUE(r.FormShow());
+    ASSERT_TRUE(r.BotaoAlterarClick());
+    EXPECT_TRUE(r.saiCampo("DBEdit111").mudou);
+    EXPECT_EQ(r.valor("edReferencia").toString(), "RF-9");
+    EXPECT_TRUE(r.saiCampo("DBEdit10").proximo.isEmpty());
+    contexto().FatModNf = 83;
+    contexto().LojaAtual = 2;
+    EXPECT_EQ(r.saiCampo("DBEdit10").proximo, "DBEdit80");
+    EXPECT_EQ(r.saiCampo("DBLookupComboBox3").proximo, "BotaoGravar");
+    contexto().LojaAtual = 0;
+    r.BotaoCancelarClick();
+}
+
+TEST_P(CadastroProdutoBanco, GuardasAoEntrarNosCampos)
+{
+    produto(1, "A");
+    QList<int> pedidas;
+    bool concede = false;
+    auto abre = [&](ProdutoLogica& l) {
+        l.autorizaSenha = [&](int c) {
+            pedidas << c;
+            return concede;
+        };
+        ASSERT_TRUE(l.FormShow());
+        ASSERT_TRUE(l.BotaoAlterarClick());
+    };
+    contexto().FatModNf = 10;
+    ProdutoLogica l;
+    abre(l);
+    EXPECT_EQ(l.entraCampo("DbeNCM"), "DBEdit11");
+    EXPECT_EQ(l.entraCampo("DBEdit80"), "DBEdit111");
+    concede = true;
+    EXPECT_EQ(l.entraCampo("DbeNCM"), QString());
+    EXPECT_EQ(pedidas, (QList<int>{128, 196, 128}));
+    l.BotaoCancelarClick();
+
+    // Elsewhere the NCM is free; 193's "Preços" opens the price lists.
+    contexto().FatModNf = 193;
+    ProdutoLogica p;
+    pedidas.clear();
+    concede = false;
+    abre(p);
+    EXPECT_EQ(p.entraCampo("DbeNCM"), QString());
+    EXPECT_FALSE(p.abas().visiveis.contains("TabSheet5"));
+    EXPECT_FALSE(p.Button8Click());
+    EXPECT_FALSE(p.abas().visiveis.contains("TabSheet5"));
+    concede = true;
+    EXPECT_TRUE(p.Button8Click());
+    EXPECT_TRUE(p.abas().visiveis.contains("TabSheet5"));
+    p.TabSheet5Exit();
+    EXPECT_FALSE(p.abas().visiveis.contains("TabSheet5"));
+    EXPECT_EQ(pedidas, (QList<int>{196, 196}));
+    p.BotaoCancelarClick();
+}
+
+TEST_P(CadastroProdutoBanco, ListaIntocadaNaoMexeNosPrecosDeCliente)
+{
+    contexto().FatModNf = 86;
+    produto(1, "A", {{"LISTA2", 10.0}});
+    teste::gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 50}, {"Cod_Reduz", 1}, {"Lista", "2"}, {"Preco", 7.0}});
+    ProdutoLogica l;
+    semSenhas(l);
+    ASSERT_TRUE(l.FormShow());
+    ASSERT_TRUE(l.BotaoAlterarClick());
+    l.saiCampo("EdLista2"); // passed through, not changed
+    ASSERT_TRUE(l.BotaoGravarClick());
+    EXPECT_EQ(banco().escalar("SELECT PRECO FROM Precocli").toDouble(), 7.0);
+    ASSERT_TRUE(l.BotaoAlterarClick());
+    gravaMoeda(l.Tabela["LISTA2"], M("11"));
+    l.saiCampo("EdLista2");
+    ASSERT_TRUE(l.BotaoGravarClick());
+    EXPECT_EQ(banco().escalar("SELECT PRECO FROM Precocli").toDouble(), 11.0);
+}
+
+TEST_P(CadastroProdutoBanco, NomesDasListasEAbaPesquisa)
+{
+    teste::gravaLinha("NomLista", {{"Filial", 1}, {"Lista", "2"}, {"Descricao", "ATACADO"}});
+    teste::gravaLinha("NomLista", {{"Filial", 2}, {"Lista", "3"}, {"Descricao", "OUTRA FILIAL"}});
+    produto(1, "A", {{"NOME3", "zeta"}});
+    produto(2, "B", {{"NOME3", "Alfa"}});
+    produto(7, "C", {{"NOME3", "alfabeto"}}, 2);
+    contexto().FatModNf = 95;
+    ProdutoLogica l;
+    ASSERT_TRUE(l.FormShow());
+    EXPECT_EQ(l.nomesListas().value(1), "ATACADO");
+    EXPECT_EQ(l.nomesListas().value(2), "Lista 3");
+    EXPECT_EQ(l.nomesListas().value(9), "Lista 10");
+
+    // Every product, by the box's order; names by prefix ignoring case.
+    l.AbrePesquisaProdutos(2);
+    EXPECT_EQ(l.qrProd.RecordCount(), 3);
+    ASSERT_TRUE(l.pesquisaProdutos(2, "ALFAB"));
+    EXPECT_EQ(l.qrProd["COD_REDUZ"].AsInteger(), 7);
+    ASSERT_TRUE(l.pesquisaProdutos(0, "2"));
+    EXPECT_FALSE(l.pesquisaProdutos(0, "x"));
+    // The double click puts the list on the branch's product.
+    EXPECT_TRUE(l.DBGrid4DblClick());
+    EXPECT_EQ(l.ordem(), 0);
+    EXPECT_EQ(l.Tabela["Cod_Reduz"].AsInteger(), 2);
+}
+
+TEST_P(CadastroProdutoBanco, PesquisaEIndiceDaGradeDePrecos)
+{
+    contexto().FatModNf = 132;
+    produto(1, "A");
+    teste::gravaLinha("Indices", {{"Codigo", 4}, {"Indice", 0.5}});
+    const struct {
+        int codigo;
+        const char* descricao;
+        const char* marca;
+    } linhas[] = {{1, "PARAFUSO", "ZETA"}, {2, "porca", "ACME"}, {3, "PREGO", "BETA"}};
+    for (const auto& r : linhas)
+        teste::gravaLinha("Precos", {{"Filial", 1}, {"Cod_Reduz", r.codigo}, {"Descricao", r.descricao},
+                                     {"Marca", r.marca}, {"PrecoVarejo", 10.0}});
+    ProdutoLogica l;
+    semSenhas(l);
+    ASSERT_TRUE(l.FormShow());
+    ASSERT_TRUE(l.BotaoAlterarClick());
+    AbaPrecosCompra* aba = l.abaPrecos();
+    ASSERT_NE(aba, nullptr);
+    aba->mostra();
+    ASSERT_TRUE(aba->pesquisa(1, "Por"));
+    EXPECT_EQ(aba->tbPrecos["Cod_Reduz"].AsInteger(), 2);
+    ASSERT_TRUE(aba->pesquisa(2, "be"));
+    EXPECT_EQ(aba->tbPrecos["Cod_Reduz"].AsInteger(), 3);
+    ASSERT_TRUE(aba->pesquisa(0, "1"));
+    EXPECT_EQ(aba->tbPrecos["Cod_Reduz"].AsInteger(), 1);
+    EXPECT_EQ(aba->listaIndices().value(0).second, "4; 0.5");
+    ASSERT_TRUE(aba->escolheIndice(4));
+    EXPECT_EQ(banco().escalar("SELECT IndiceAtacado FROM Precos WHERE Cod_Reduz = 1").toInt(), 4);
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT PrecoAtacado FROM Precos WHERE Cod_Reduz = 1").toDouble(), 5.0);
+    EXPECT_EQ(leMoeda(l.Tabela["LISTA2"]), M("5"));
+    l.BotaoCancelarClick();
+}
+
 KRAV_NOS_DOIS_MOTORES(CadastroProdutoBanco);
 
 // ---- the window -----------------------------------------------------------------
@@ -641,6 +818,51 @@ TEST_P(TelaCadProduto, F12NaGradeDePrecos)
     QApplication::sendEvent(grade, &f12);
     EXPECT_DOUBLE_EQ(tela->produto().Tabela["LISTA1"].AsFloat(), 50.0);
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT PrecoVarejo FROM Precos WHERE Cod_Reduz = 1").toDouble(), 50.0);
+    tela->BotaoCancelar->click();
+    tela->close();
+    QApplication::processEvents();
+}
+
+TEST_P(TelaCadProduto, TabulandoPelasRegrasDePreco)
+{
+    contexto().FatModNf = 160;
+    produto(1, "A", {{"ULTIMOCUST", 10.0}, {"LISTA1", 11.0}});
+    auto tela = std::make_unique<TFoCadProduto>();
+    tela->produto().autorizaSenha = [](int) { return true; };
+    tela->show();
+    QApplication::processEvents();
+    // The filter panel opens at its header and a click on it unfolds it.
+    ASSERT_NE(tela->JvGroupHeader2, nullptr);
+    EXPECT_EQ(tela->JvGroupHeader2->maximumHeight(), 20);
+    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(tela->JvGroupHeader2, &clique);
+    EXPECT_EQ(tela->JvGroupHeader2->maximumHeight(), 100);
+
+    tela->BotaoAlterar->click();
+    QApplication::processEvents();
+    // Focus events reach an active window only.
+    tela->activateWindow();
+    QApplication::setActiveWindow(tela.get());
+    for (int i = 0; i < tela->Paginas->count(); ++i)
+        if (tela->Paginas->tabText(i) == QString::fromUtf8("Estatísticos"))
+            tela->Paginas->setCurrentIndex(i);
+    QApplication::processEvents();
+    auto* markup = qobject_cast<QLineEdit*>(tela->controle("DBEdit65"));
+    ASSERT_NE(markup, nullptr);
+    markup->setFocus();
+    QApplication::processEvents();
+    markup->selectAll();
+    for (const auto& [tecla, texto] : {std::pair{Qt::Key_5, "5"}, std::pair{Qt::Key_0, "0"}, std::pair{Qt::Key_Tab, "\t"}}) {
+        QKeyEvent k(QEvent::KeyPress, tecla, Qt::NoModifier, QString::fromLatin1(texto));
+        QApplication::sendEvent(markup, &k);
+    }
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), markup);
+    EXPECT_EQ(leMoeda(tela->produto().Tabela["LISTA1"]), M("15"));
+    auto* venda = qobject_cast<QLineEdit*>(tela->controle("DBEdit134"));
+    ASSERT_NE(venda, nullptr);
+    EXPECT_TRUE(venda->text().startsWith("15")) << venda->text().toStdString();
     tela->BotaoCancelar->click();
     tela->close();
     QApplication::processEvents();
