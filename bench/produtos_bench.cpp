@@ -210,7 +210,8 @@ void FiltroReferencia_SQL(benchmark::State& s)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(base().db,
-                       "SELECT * FROM Estproma WHERE Filial = 1 AND SITUACAO = '1' AND REFERENCIA = ? "
+                       "SELECT * FROM Estproma WHERE Filial = 1 AND SITUACAO = '1' "
+                       "AND UPPER(COALESCE(REFERENCIA, '')) = UPPER(?1) AND +REFERENCIA = ?1 "
                        "ORDER BY Filial, UPPER(COALESCE(NOME1, '')), Filial, Cod_Reduz LIMIT 30",
                        -1, &st, nullptr);
     int k = 0;
@@ -288,7 +289,7 @@ void Referencia_SQL(benchmark::State& s)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(base().db,
-                       "SELECT 1 FROM Estproma WHERE Filial = ? AND UPPER(COALESCE(REFERENCIA, '')) = ? AND +REFERENCIA = ? "
+                       "SELECT 1 FROM Estproma WHERE Filial = ? AND UPPER(COALESCE(REFERENCIA, '')) = UPPER(?) AND +REFERENCIA = ? "
                        "AND Cod_Reduz <> ? LIMIT 1",
                        -1, &st, nullptr);
     int k = 0;

@@ -6,6 +6,7 @@
 #include "data/banco.h"
 #include "data/campo_moeda.h"
 #include "data/catalogo.h"
+#include "data/consulta_linhas.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -154,14 +155,28 @@ void condicaoFiltroProdutos(const Banco& b, const FiltroProdutos& f, QString& co
         junta(QStringLiteral("COALESCE(%1, '') <> ?").arg(situacao));
         valores << QStringLiteral("1");
     }
-    const std::pair<const char*, const QString*> iguais[] = {
-        {"REFERENCIA", &f.referencia}, {"RefFornec", &f.refFornec}, {"NOME2", &f.nome2}, {"NOME3", &f.nome3},
-        {"CLAS_FISC", &f.ncm},         {"UNID_PAD", &f.unidade},    {"MARCA", &f.marca}};
-    for (const auto& [campo, valor] : iguais) {
-        if (valor->isEmpty())
+    // Fields with a case-folded index are compared folded too, so the
+    // engine seeks the index; the plain equality keeps the value exact.
+    const struct {
+        const char* campo;
+        const QString* valor;
+        bool dobrado;
+    } iguais[] = {{"REFERENCIA", &f.referencia, true}, {"RefFornec", &f.refFornec, true}, {"NOME2", &f.nome2, false},
+                  {"NOME3", &f.nome3, false},          {"CLAS_FISC", &f.ncm, false},       {"UNID_PAD", &f.unidade, false},
+                  {"MARCA", &f.marca, true}};
+    for (const auto& i : iguais) {
+        if (i.valor->isEmpty())
             continue;
-        junta(b.nomeSql(QString::fromLatin1(campo)) + QStringLiteral(" = ?"));
-        valores << *valor;
+        const QString coluna = b.nomeSql(QString::fromLatin1(i.campo));
+        if (i.dobrado) {
+            junta(QStringLiteral("%1 = UPPER(?)").arg(expressaoOrdem(b, coluna, TipoCampo::String, true, true)));
+            valores << *i.valor;
+            // SQLite would carry the exact value into the folded expression.
+            junta((b.sqlite() ? QStringLiteral("+") : QString()) + coluna + QStringLiteral(" = ?"));
+        } else {
+            junta(coluna + QStringLiteral(" = ?"));
+        }
+        valores << *i.valor;
     }
 }
 
@@ -240,11 +255,12 @@ bool referenciaDuplicada(Banco& b, int filial, int codReduz, const QString& refe
     // column equals a constant) and so no longer match the index: the
     // exact comparison is made on an expression of the column there.
     const QString exata = b.sqlite() ? QStringLiteral("+REFERENCIA") : QStringLiteral("REFERENCIA");
-    return b
-        .escalar(QStringLiteral("SELECT 1 FROM ESTPROMA WHERE FILIAL = ? AND %1 = ? AND %2 = ? AND COD_REDUZ <> ? "
-                                "LIMIT 1")
-                     .arg(dobrada, exata),
-                 {filial, referencia.toUpper(), referencia, codReduz})
+    // The engine folds the typed text as it folded the index.
+    return ConsultaValor(b,
+                         QStringLiteral("SELECT 1 FROM ESTPROMA WHERE FILIAL = ? AND %1 = UPPER(?) AND %2 = ? AND "
+                                        "COD_REDUZ <> ? LIMIT 1")
+                             .arg(dobrada, exata),
+                         {filial, referencia, referencia, codReduz})
         .isValid();
 }
 
@@ -252,7 +268,7 @@ Moeda compromissoOrdensServico(Banco& b, int filial, int codReduz)
 {
     b.garanteTabela(QStringLiteral("OrcaOfic"));
     b.garanteTabela(QStringLiteral("OrcaOfii"));
-    const QVariant v = b.escalar(
+    const QVariant v = ConsultaValor(b,
         QStringLiteral("SELECT SUM(I.Quantidade) FROM OrcaOfii I JOIN OrcaOfic C ON C.Filial = I.Filial AND C.Tipo = I.Tipo "
                        "AND C.Codigo = I.NumOrca WHERE I.Filial = ? AND I.Cod_Reduz = ? AND I.Tipo = ? AND I.NumOrca < ? "
                        "AND I.TipoItem = ? AND COALESCE(C.Situacao, '') NOT IN ('B', 'F')"),

@@ -238,6 +238,9 @@ TEST_P(CadastroProdutoBanco, PesquisaFiltrosComValoresLigados)
     l.filtro.referencia = "ABC";
     ASSERT_TRUE(l.BotaoFiltrarClick());
     EXPECT_EQ(codigos(l.Tabela), QList<int>({2}));
+    l.filtro.referencia = "abc"; // the whole value, as typed
+    ASSERT_TRUE(l.BotaoFiltrarClick());
+    EXPECT_TRUE(l.Tabela.IsEmpty());
     l.filtro.referencia = "O'BRIEN";
     ASSERT_TRUE(l.BotaoFiltrarClick());
     EXPECT_EQ(codigos(l.Tabela), QList<int>({3}));
@@ -353,6 +356,8 @@ TEST_P(CadastroProdutoBanco, ReferenciaDuplicadaSemGravarORegistro)
     produto(1, "A", {{"REFERENCIA", "R-1"}});
     produto(2, "B", {{"REFERENCIA", "R-2"}});
     produto(3, "C", {{"REFERENCIA", "R-1"}}, 2);
+    produto(4, "D", {{"REFERENCIA", QString::fromUtf8("aço-1")}});
+    EXPECT_TRUE(referenciaDuplicada(banco(), 1, 2, QString::fromUtf8("aço-1"))); // folded as the engine folds
     EXPECT_FALSE(referenciaDuplicada(banco(), 1, 1, "R-1")); // the same product
     EXPECT_TRUE(referenciaDuplicada(banco(), 1, 2, "R-1"));
     EXPECT_FALSE(referenciaDuplicada(banco(), 1, 2, "r-1")); // equality as typed
