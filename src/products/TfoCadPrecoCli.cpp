@@ -3,7 +3,9 @@
 #include "core/contexto.h"
 #include "core/formato.h"
 #include "core/formularios.h"
+#include "print/motor_impressao.h"
 #include "products/busca_produto.h"
+#include "products/folha_formacao.h"
 #include "products/instalacoes_precos.h"
 #include "services/copia.h"
 #include "ui/grade_dados.h"
@@ -93,6 +95,15 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     btnExcluir = novo("Excluir");
     btnGravar = novo("Gravar");
     btnCancelar = novo("Cancelar");
+    btnImprimir = novo("Imprimir");
+    auto* menuImprimir = new QMenu(btnImprimir);
+    connect(menuImprimir->addAction(QStringLiteral("Formato Texto")), &QAction::triggered, this, [this] {
+        if (DBGrid1->currentRow() < 0)
+            return;
+        ImprimeFolhaFormacao(motorImpressao(), logica, chaveDaGrade());
+        recarregaPrecos();
+    });
+    btnImprimir->setMenu(menuImprimir);
     raiz->addLayout(botoes);
 
     Panel1 = new QWidget;
@@ -284,7 +295,7 @@ void TfoCadPrecoCli::selecionaProduto()
 
 void TfoCadPrecoCli::estadoEdicao(bool edicao)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{DBGrid1, DBGrid2, btnIncluir, btnAlterar, btnExcluir, btnFechar})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBGrid1, DBGrid2, btnIncluir, btnAlterar, btnExcluir, btnImprimir, btnFechar})
         w->setEnabled(!edicao);
     btnGravar->setEnabled(edicao);
     btnCancelar->setEnabled(edicao);

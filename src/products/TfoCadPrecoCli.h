@@ -36,7 +36,7 @@ public:
     QLineEdit* Edit2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
-                *btnCancelar = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr;
+                *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr;
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
     CaixasBuscaProduto* busca = nullptr;

@@ -1,4 +1,5 @@
 #include "products/precos_cliente.h"
+#include "products/formacao_impressa.h"
 
 #include "core/contexto.h"
 #include "data/consulta_linhas.h"
@@ -296,5 +297,39 @@ TEST_P(PrecosCliente, PesquisaAvancadaLiteralComCaixa)
 }
 
 KRAV_NOS_DOIS_MOTORES(PrecosCliente);
+
+} // namespace
+
+namespace {
+
+TEST(FormacaoImpressa, LinhaDetalhadaECascata)
+{
+    LinhaPrecoCliente l = linha("10", "10", "17", "6.5", "5");
+    l.margemContr = m("30");
+    const LinhaDetalhada d = CalculaLinhaDetalhada(l, m("4"), true, m("100"));
+    EXPECT_EQ(d.ultimoCusto.valor, m("3.63"));
+    EXPECT_EQ(d.ultimoCusto.percentual, m("36.3"));
+    EXPECT_EQ(d.custoFinanceiro.valor, m("0.3"));
+    EXPECT_EQ(d.icms.valor, m("1.7"));
+    EXPECT_EQ(d.federais.valor, m("0.65"));
+    EXPECT_EQ(d.comissao.valor, m("0.5"));
+    EXPECT_EQ(d.margem.valor, m("3"));
+    EXPECT_EQ(d.custoAdm.valor, m("2.5"));
+    EXPECT_EQ(d.lucro.valor, m("0.5"));
+    EXPECT_EQ(d.lucro.percentual, m("5"));
+    EXPECT_TRUE(d.lucroAzul);
+    l.margemContr = m("20");
+    EXPECT_FALSE(CalculaLinhaDetalhada(l, m("4"), true, m("100")).lucroAzul);
+    // A zero price has no shares (and no division).
+    l.preco = Moeda();
+    EXPECT_EQ(CalculaLinhaDetalhada(l, m("4"), true, m("100")).ultimoCusto.percentual, Moeda());
+
+    // The cascade: material 5.00 of 10.00, then the row's percentages.
+    const CascataMargem c = CalculaCascata(linha("10", "10", "17", "6.5", "5"), m("10"), m("5"), Moeda(), true);
+    EXPECT_EQ(c.materiaPrima.percentual, m("50"));
+    EXPECT_EQ(c.margem.percentual, m("11.5"));
+    EXPECT_EQ(c.margem.valor, m("1.15"));
+    EXPECT_EQ(CalculaCascata(linha("0", "10", "17", "6.5", "5"), Moeda(), m("5"), m("1"), true).margem.percentual, m("61.5"));
+}
 
 } // namespace
