@@ -1,4 +1,5 @@
 #include "products/TFoCadDeposito.h"
+#include "products/formularios_precos.h"
 #include "products/TFoCadProduto.h"
 
 #include "core/contexto.h"
@@ -111,6 +112,7 @@ void registraFormulariosProdutos()
     formularios().registra(QStringLiteral("TfoConsFichaEstoque2"), [] { return new TfoConsFichaEstoque2; });
     registraFormularioCadProduto();
     registraFormulariosNiveis();
+    registraFormulariosPrecos();
 }
 
 } // namespace krav
