@@ -8,6 +8,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -198,6 +199,17 @@ TEST_P(CadastrosCodigos, ItemCTPostadoNaHoraEValorObrigatorio)
     l->Tabela["Valor"].SetAsFloat(1.25);
     ASSERT_TRUE(l->BotaoGravarClick());
     EXPECT_EQ(bancoEmpresa().escalar("SELECT Nome FROM CTSarvi WHERE Codigo = 5").toString(), "TINGIMENTO");
+}
+
+// "Fechar" offers the list first; "Nao" just closes.
+TEST_P(CadastrosCodigos, FecharPerguntaPelaListaDosCentros)
+{
+    TFoCadCentroCusto tela;
+    tela.show();
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Imprimir relatório dos centros de custo ?"), Botao::Nao);
+    tela.BotaoFechar->click();
+    EXPECT_FALSE(tela.isVisible());
 }
 
 KRAV_NOS_DOIS_MOTORES(CadastrosCodigos);
