@@ -298,7 +298,9 @@ void TFoCadCentroCusto::BotaoFecharCentroCusto()
 }
 
 TfoCadDescontos::TfoCadDescontos(QWidget* parent) : FormCadastro(logicaDescontos(), parent) {}
-TfoCadCT::TfoCadCT(QWidget* parent) : FormCadastro(logicaCT(), parent) {}
+TfoCadCT::TfoCadCT(QWidget* parent) : FormCadastro(logicaCT(), parent) { PainelEdicao->setVisible(false); }
+
+void TfoCadCT::estadoMudou(bool editando) { PainelEdicao->setVisible(editando); }
 TFoCadFormaPagamento::TFoCadFormaPagamento(QWidget* parent) : FormCadastro(logicaFormaPagamento(), parent) {}
 
 void registraFormulariosCodigos()

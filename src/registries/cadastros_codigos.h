@@ -62,6 +62,10 @@ class TfoCadCT : public FormCadastro {
     Q_OBJECT
 public:
     explicit TfoCadCT(QWidget* parent = nullptr);
+
+protected:
+    /// The edit panel shows only while an item is edited.
+    void estadoMudou(bool editando) override;
 };
 
 class TFoCadFormaPagamento : public FormCadastro {

@@ -201,6 +201,20 @@ TEST_P(CadastrosCodigos, ItemCTPostadoNaHoraEValorObrigatorio)
     EXPECT_EQ(bancoEmpresa().escalar("SELECT Nome FROM CTSarvi WHERE Codigo = 5").toString(), "TINGIMENTO");
 }
 
+// The CT screen shows its edit panel only while an item is edited.
+TEST_P(CadastrosCodigos, PainelDoCTSoEmEdicao)
+{
+    TfoCadCT tela;
+    tela.show();
+    EXPECT_FALSE(tela.PainelEdicao->isVisible());
+    tela.BotaoIncluirClick();
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_TRUE(tela.PainelEdicao->isVisible());
+    tela.BotaoCancelarClick();
+    EXPECT_FALSE(tela.PainelEdicao->isVisible());
+    tela.close();
+}
+
 // "Fechar" offers the list first; "Nao" just closes.
 TEST_P(CadastrosCodigos, FecharPerguntaPelaListaDosCentros)
 {
