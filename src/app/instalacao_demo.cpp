@@ -5,6 +5,7 @@
 #include "data/catalogo.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "registries/cadastros_codigos.h"
 #include "services/hash_senha.h"
 #include "services/usuarios.h"
 
@@ -60,6 +61,10 @@ std::vector<LinhaDemo> linhasEmpresa(const EmpresaDemo& e)
 {
     const QVariant f = FilialDemo;
     return {
+        // The cost centres' places: a fixed list the program only reads.
+        {QStringLiteral("LocalCC"), {{"Codigo", 1}, {"Descricao", QStringLiteral("ADMINISTRATIVO")}}},
+        {QStringLiteral("LocalCC"), {{"Codigo", 2}, {"Descricao", QStringLiteral("COMERCIAL")}}},
+        {QStringLiteral("LocalCC"), {{"Codigo", 3}, {"Descricao", QStringLiteral("PRODUCAO")}}},
         {QStringLiteral("Filial"),
          {{"Filial", f}, {"FATMODNF", FatModNfDemo}, {"NOME", e.nome.toUpper()},
           {"FIL_ENDERE", QStringLiteral("Rua dos Andradas")}, {"FIL_NUMERO", 1000 + e.loja},
@@ -155,6 +160,7 @@ void declaraTabelas()
     registraTabelaEmpresa();
     registraTabelasFilial();
     defineTabelasUsuarios();
+    registraTabelasCodigos();
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "registries/medidas_confec.h"
 #include "registries/rel_clientes.h"
 #include "registries/cadastros_fiscais.h"
+#include "registries/cadastros_codigos.h"
 #include "services/copia.h"
 #include "services/email.h"
 #include "services/parametros.h"
@@ -64,6 +65,7 @@ void ligaAreas()
     registraFormularioInfCadastrais();
     registraFormularioConsultaCnpj();
     registraFormulariosFiscais();
+    registraFormulariosCodigos();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

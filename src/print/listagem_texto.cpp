@@ -198,7 +198,10 @@ private:
 
     void pagina()
     {
-        motor_.NovaPaginaRelatorio(config_.titulo ? config_.titulo() : QString(), config_.subtitulo);
+        if (config_.paginaPropria)
+            config_.paginaPropria(motor_);
+        else
+            motor_.NovaPaginaRelatorio(config_.titulo ? config_.titulo() : QString(), config_.subtitulo);
         for (const LinhaListagem& l : config_.cabecalho) {
             ++motor_.LinhaAtual;
             escreve(l);

@@ -77,6 +77,10 @@ struct ConfigListagem {
     QString codigoCompactacao = MotorImpressao::Compactada;
     std::function<QString()> titulo;
     QString subtitulo;
+    /// A page header of the listing's own instead of the engine's: it
+    /// starts the page (ImprimePagina, LimpaPagina), writes its rows and
+    /// leaves LinhaAtual on the last of them. `cabecalho` still follows.
+    std::function<void(MotorImpressao&)> paginaPropria;
     /// Rows written under the engine's page header, each on the next row.
     std::vector<LinhaListagem> cabecalho;
     /// The record's rows, each on the next row.

@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -240,6 +241,7 @@ ConfigCadastro configCliFor()
         c.campos.push_back(k);
     }
     acrescentaMunicipiosCadastro(c);
+    acrescentaDadosPessoais(c);
     acrescentaPaginasListas(c);
     for (auto& k : c.campos) {
         if (k.controle == QLatin1String("EdEmail")) {
@@ -438,6 +440,13 @@ bool ClienteLogica::FormShow()
                                                     empresa.nomeSql(QStringLiteral("Filial")), empresa.nomeSql(QStringLiteral("NUMERO"))),
                                            {c.FilialAtual, QStringLiteral("041")});
         }
+        empresa.garanteTabela(QStringLiteral("Filial"));
+        dadosPessoais_ = empresa.escalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                             .arg(empresa.nomeSql(QStringLiteral("DADOSPESSO")), empresa.nomeSql(QStringLiteral("Filial")),
+                                                  empresa.nomeSql(QStringLiteral("Filial"))),
+                                         {c.FilialAtual})
+                             .toString()
+            == QLatin1String("S");
         const QString filtroFilial = b.nomeSql(QStringLiteral("Filial")) + QStringLiteral(" = ?");
         dm.TCliFor2.SetFilter(filtroFilial, {c.FilialAtual});
         dm.TCliFor2.SetFiltered(true);
@@ -483,6 +492,7 @@ void ClienteLogica::CarregaCamposTela()
         defineValor(QStringLiteral("MeDataCad"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     if (Tabela.Active() && (Tabela.State() == dsInsert || !Tabela.IsEmpty()))
         defineValor(QStringLiteral("CbIcms"), Tabela[QStringLiteral("ICM")].AsFloat() > 0);
+    copiaIdentificacaoPessoal(*this);
     atualizaRotulos();
     if (aoCarregarCampos)
         aoCarregarCampos();
@@ -1203,10 +1213,43 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
         connect(prazo, qOverload<int>(&QComboBox::activated), this, [this] { mostraRotulos(); });
     }
     if (Paginas)
-        connect(Paginas, &QTabWidget::currentChanged, this, [this] {
-            if (this->logica().editando() || this->logica().consultando())
-                mostraRotulos();
+        connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) {
+            if (!this->logica().editando() && !this->logica().consultando())
+                return;
+            mostraRotulos();
+            // The personal pages repeat the name as it is typed now.
+            const QString pagina = Paginas->tabText(i);
+            if (pagina.startsWith(QLatin1String("Dados Pess"))) {
+                if (auto* nome = qobject_cast<QLineEdit*>(controle(QStringLiteral("EdNome"))))
+                    for (const char* n : {"EdPessNome", "EdAdicNome"})
+                        if (auto* e = qobject_cast<QLineEdit*>(controle(QString::fromLatin1(n))))
+                            e->setText(nome->text());
+                if (QWidget* foco = controle(pagina == QLatin1String("Dados Pessoais") ? QStringLiteral("EdCli2ESTCIVIL")
+                                                                                       : QStringLiteral("EdCli2PARENTE")))
+                    if (foco->isEnabled())
+                        foco->setFocus();
+            }
         });
+    // "Moradia": an own home has no rent; the focus goes on to "Tempo".
+    if (QWidget* moradia = controle(QStringLiteral("DBRGMora")))
+        for (auto* r : moradia->findChildren<QRadioButton*>())
+            connect(r, &QRadioButton::clicked, this, [this, r] {
+                const QString v = r->text() == QStringLiteral("Própria") ? QStringLiteral("P") : QStringLiteral("A");
+                escolheMoradia(this->logica(), v);
+                if (auto* aluguel = qobject_cast<QLineEdit*>(controle(QStringLiteral("EdCli2VlrAluga")))) {
+                    if (v == QLatin1String("P"))
+                        aluguel->setText(QStringLiteral("0"));
+                    aluguel->setEnabled(this->logica().editando() && v == QLatin1String("A"));
+                }
+                if (QWidget* tempo = controle(QStringLiteral("EdCli2TempoResid")))
+                    tempo->setFocus();
+            });
+    if (QWidget* sexo = controle(QStringLiteral("DBRGSexo")))
+        for (auto* r : sexo->findChildren<QRadioButton*>())
+            connect(r, &QRadioButton::clicked, this, [this] {
+                if (QWidget* nasc = controle(QStringLiteral("EdCli2DATANASC")))
+                    nasc->setFocus();
+            });
     cliente().aoReplicar = [this] {
         // Only the caption changes while the copies run.
         setEnabled(!cliente().replicando());

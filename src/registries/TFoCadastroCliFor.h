@@ -123,6 +123,9 @@ public:
     /// after the client's (a failure undoes the whole save).
     std::function<void()> aoGravarNaTransacao;
 
+    /// The branch registers personal data (the complement's pages show).
+    bool dadosPessoais() const { return dadosPessoais_; }
+
     /// Rows of the list still without a category get the one of their code;
     /// stops at the first code outside every range.
     void reparaCategorias();
@@ -148,6 +151,7 @@ private:
     QString refCliente_, refFornecedor_;
     bool vendedorTravado_ = false;
     bool replicando_ = false;
+    bool dadosPessoais_ = false;
     // Side tables the screen reads: observations and contacts of the
     // current client, states, lines of business.
     Table tbObsCli{QStringLiteral("ObserCli")};

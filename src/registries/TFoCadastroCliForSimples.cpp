@@ -108,11 +108,12 @@ ConfigCadastro configCliForSimples()
         }
         c.campos.push_back(k);
     }
-    // The complement's row is not the screen's table: its values are kept
-    // unbound and written into it by the save.
+    // The complement's row is not the screen's table: its entries name it.
     bool primeiro = true;
     for (const auto& [campo, rotulo] : kComplemento) {
         CampoCadastro k;
+        k.campo = QString::fromLatin1(campo);
+        k.complemento = QStringLiteral("CLIFOR2");
         k.controle = controleComplemento(campo);
         k.rotulo = QString::fromUtf8(rotulo);
         k.pagina = kPagina;
@@ -149,54 +150,6 @@ RegrasCliFor regrasCliForSimples()
 // ================================================================ logic
 
 ClienteSimplesLogica::ClienteSimplesLogica() : ClienteLogica(configCliForSimples(), regrasCliForSimples()) {}
-
-void ClienteSimplesLogica::CarregaCamposTela()
-{
-    ClienteLogica::CarregaCamposTela();
-    Table& t2 = dm.TCliFor2;
-    const QVariantList chave = {Tabela[QStringLiteral("Filial")].Value(), Tabela[QStringLiteral("Cod_Clifor")].Value()};
-    bool achou = false;
-    executaComAviso([&] {
-        achou = t2.Active()
-            && ((t2.State() != dsBrowse && t2[QStringLiteral("Cod_Clifor")].Value() == chave[1])
-                || (t2.State() == dsBrowse && t2.Locate(QStringLiteral("Filial;Cod_Clifor"), chave)));
-    });
-    for (const auto& [campo, rotulo] : kComplemento) {
-        QString v;
-        if (achou) {
-            const Field& f = t2[QLatin1String(campo)];
-            v = f.DataType() == TipoCampo::Date ? (f.IsNull() ? QString() : f.AsDate().toString(QStringLiteral("dd/MM/yyyy")))
-                                                : f.AsString();
-        }
-        defineValor(controleComplemento(campo), v);
-    }
-    if (aoCarregarCampos)
-        aoCarregarCampos();
-}
-
-bool ClienteSimplesLogica::BotaoGravarClick()
-{
-    if (!editando())
-        return false;
-    Table& t2 = dm.TCliFor2;
-    if (t2.State() == dsEdit || t2.State() == dsInsert) {
-        const bool escreveu = executaComAviso([&] {
-            for (const auto& [campo, rotulo] : kComplemento) {
-                const QString v = valor(controleComplemento(campo)).toString();
-                Field& f = t2[QLatin1String(campo)];
-                QString vazio = v;
-                vazio.remove(QLatin1Char('/'));
-                if (vazio.trimmed().isEmpty())
-                    f.Clear();
-                else
-                    f.SetAsString(v.trimmed());
-            }
-        });
-        if (!escreveu)
-            return false;
-    }
-    return ClienteLogica::BotaoGravarClick();
-}
 
 // =============================================================== window
 

@@ -19,10 +19,6 @@ class ClienteSimplesLogica : public ClienteLogica {
 public:
     ClienteSimplesLogica();
 
-    /// Also the complement's values, which the page shows unbound.
-    void CarregaCamposTela() override;
-    /// The complement's values go into its row before the client's save.
-    bool BotaoGravarClick() override;
     bool BotaoExcluirClick() override { return false; }
 
     /// "Somente Ativos".

@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/dataset.h"
+#include "data/modulos/dm_clifor.h"
 #include "registries/TFoCadastroCliFor.h"
 #include "registries/instalacoes_cadastros.h"
 #include "registries/listas_clifor.h"
@@ -45,6 +46,142 @@ void acrescentaPaginasListas(ConfigCadastro& c)
     c.regras[QStringLiteral("grupoProduto")] = [](const CadastroLogica&) {
         return instalacoes::CliforGrupoProduto.contains(contexto().FatModNf);
     };
+}
+
+namespace {
+
+const QString kPessoais = QStringLiteral("Dados Pessoais");
+const QString kAdicionais = QStringLiteral("Dados Pess.Adicionais");
+
+} // namespace
+
+void acrescentaDadosPessoais(ConfigCadastro& c)
+{
+    c.paginas.push_back({kPessoais, QStringLiteral("dadosPessoais")});
+    c.paginas.push_back({kAdicionais, QStringLiteral("dadosPessoais")});
+    c.regras[QStringLiteral("dadosPessoais")] = [](const CadastroLogica& l) {
+        return static_cast<const ClienteLogica&>(l).dadosPessoais();
+    };
+    c.regras[QStringLiteral("aluguel")] = [](const CadastroLogica& l) {
+        return l.valor(QStringLiteral("DBRGMora")).toString() == QLatin1String("A");
+    };
+    c.complementos[QStringLiteral("CLIFOR2")] = {
+        [](CadastroLogica& l) -> Table& { return static_cast<ClienteLogica&>(l).dm.TCliFor2; },
+        QStringLiteral("Filial;Cod_Clifor")};
+
+    const QString conjuge = QStringLiteral("Cônjuge");
+    const QString emprego = QStringLiteral("Dados do Emprego");
+    const QString documentos = QStringLiteral("[PainelDocumentos]");
+    struct Entrada {
+        const char* campo;
+        const char* rotulo;
+        const QString& pagina;
+        QString grupo;
+        TipoControle tipo = TipoControle::Edit;
+    };
+    const Entrada entradas[] = {
+        {"DATANASC", "Data Nasc.", kPessoais, {}, TipoControle::Data},
+        {"LOCALNASC", "Loc. Nasc.", kPessoais, {}},
+        {"ESTCIVIL", "Estado Civil", kPessoais, {}},
+        {"CASA", "Moradia", kPessoais, {}, TipoControle::Radio},
+        {"VlrAluga", "Vlr.Aluguel", kPessoais, {}},
+        {"TempoResid", "Tempo", kPessoais, {}},
+        {"Sexo", "Sexo", kPessoais, {}, TipoControle::Radio},
+        {"CPROF_NR", "Cart.Prof.", kPessoais, documentos},
+        {"CPROF_SERI", "Série", kPessoais, documentos},
+        {"CPROF_UF", "UF", kPessoais, documentos},
+        {"Org_EmisRg", "Orgão Emissor", kPessoais, documentos},
+        {"CART_IDEN", "R.G.", kPessoais, documentos},
+        {"NOMEMAE", "Nome Mãe", kPessoais, documentos},
+        {"NOMEPAI", "Nome Pai", kPessoais, documentos},
+        {"CONJUGE", "Nome", kPessoais, conjuge},
+        {"CpfConjuge", "CPF", kPessoais, conjuge},
+        {"LTRABCONJ", "Local Trabalho", kPessoais, conjuge},
+        {"ETRABCONJ", "Endereço", kPessoais, conjuge},
+        {"CIDTRCONJ", "Cidade", kPessoais, conjuge},
+        {"UFTRACONJ", "UF", kPessoais, conjuge},
+        {"CEPTRCONJ", "CEP", kPessoais, conjuge},
+        {"CARGOCONJ", "Cargo", kPessoais, conjuge},
+        {"FONTRCONJ", "Fone", kPessoais, conjuge},
+        {"SALARCONJ", "Salário", kPessoais, conjuge},
+        {"DTNASCONJ", "Data Nasc.", kPessoais, conjuge, TipoControle::Data},
+        {"DTADMCONJ", "Data Admissão", kPessoais, conjuge, TipoControle::Data},
+        {"LOCALTRAB", "Local Trabalho", kPessoais, emprego},
+        {"ENDERTRAB", "Endereço", kPessoais, emprego},
+        {"BairroEmprego", "Bairro", kPessoais, emprego},
+        {"CIDADETRA", "Cidade", kPessoais, emprego},
+        {"UFTRAB", "UF", kPessoais, emprego},
+        {"CEPTRAB", "CEP", kPessoais, emprego},
+        {"CARGO", "Cargo", kPessoais, emprego},
+        {"PROFISSAO", "Profissão", kPessoais, emprego},
+        {"FONETRAB", "Fone", kPessoais, emprego},
+        {"TempoTrab", "Tempo", kPessoais, emprego},
+        {"SALARIO", "Salário", kPessoais, emprego},
+        {"DATAADMIS", "Data Admissão", kPessoais, emprego, TipoControle::Data},
+        {"PARENTE", "Parente", kAdicionais, {}},
+        {"ENDPARENT", "Endereço", kAdicionais, {}},
+        {"INFORMACO", "Informações", kAdicionais, {}},
+        {"SPC", "SPC", kAdicionais, {}},
+        {"OUTRAREND", "Outra Renda", kAdicionais, {}},
+        {"EMPREANT", "Empr.Anterior", kAdicionais, {}},
+        {"ENDERANT", "End.Anterior", kAdicionais, {}},
+        {"EMPREANTT", "Tempo Empr.", kAdicionais, {}},
+        {"ENDERANTT", "Tempo End.", kAdicionais, {}},
+        {"REFCOMERC", "Ref.Comerciais", kAdicionais, {}},
+        {"BANCOS", "Ref.Bancárias", kAdicionais, {}},
+    };
+    // Each page repeats the client's code and name, read-only (filled by
+    // the screen, never written back).
+    for (const QString& pagina : {kPessoais, kAdicionais}) {
+        const QString prefixo = pagina == kPessoais ? QStringLiteral("EdPess") : QStringLiteral("EdAdic");
+        for (const char* nome : {"Codigo", "Nome"}) {
+            CampoCadastro k;
+            k.controle = prefixo + QString::fromLatin1(nome);
+            k.rotulo = QString::fromLatin1(nome);
+            k.pagina = pagina;
+            k.buffer = true;
+            k.somenteLeitura = true;
+            k.mesmaLinha = k.rotulo == QLatin1String("Nome");
+            c.campos.push_back(k);
+        }
+        for (const Entrada& e : entradas) {
+            if (e.pagina != pagina)
+                continue;
+            CampoCadastro k;
+            k.campo = QString::fromLatin1(e.campo);
+            k.controle = e.tipo == TipoControle::Radio
+                ? (k.campo == QLatin1String("CASA") ? QStringLiteral("DBRGMora") : QStringLiteral("DBRGSexo"))
+                : QStringLiteral("EdCli2") + k.campo;
+            k.rotulo = QString::fromUtf8(e.rotulo);
+            k.pagina = pagina;
+            k.grupo = e.grupo;
+            k.tipo = e.tipo;
+            k.complemento = QStringLiteral("CLIFOR2");
+            if (k.campo == QLatin1String("CASA"))
+                k.opcoes = {{QStringLiteral("Própria"), QStringLiteral("P")}, {QStringLiteral("Alugada"), QStringLiteral("A")}};
+            else if (k.campo == QLatin1String("Sexo"))
+                k.opcoes = {{QStringLiteral("Masculino"), QStringLiteral("M")}, {QStringLiteral("Feminino"), QStringLiteral("F")}};
+            else if (k.campo == QLatin1String("VlrAluga"))
+                k.habilitado = QStringLiteral("aluguel");
+            c.campos.push_back(k);
+        }
+    }
+}
+
+void copiaIdentificacaoPessoal(CadastroLogica& l)
+{
+    for (const char* p : {"EdPess", "EdAdic"}) {
+        l.defineValor(QString::fromLatin1(p) + QStringLiteral("Codigo"),
+                      l.Tabela.Active() ? l.Tabela[QStringLiteral("Cod_Clifor")].AsString() : QString());
+        l.defineValor(QString::fromLatin1(p) + QStringLiteral("Nome"), l.valor(QStringLiteral("EdNome")));
+    }
+}
+
+void escolheMoradia(CadastroLogica& l, const QString& valor)
+{
+    l.defineValor(QStringLiteral("DBRGMora"), valor);
+    if (valor == QLatin1String("P"))
+        l.defineValor(QStringLiteral("EdCli2VlrAluga"), QStringLiteral("0"));
 }
 
 QString leObservacoesCliente(Banco& b, int filial, int cliente)

@@ -11,11 +11,21 @@
 namespace krav {
 
 class Banco;
+class CadastroLogica;
 struct ConfigCadastro;
 class TFoCadastroCliFor;
 
 /// The pages "Pessoas" and "Civil" and their rules.
 void acrescentaPaginasListas(ConfigCadastro& c);
+
+/// "Dados Pessoais" and "Dados Pess.Adicionais": the client's complement
+/// row (`CLIFOR2`), shown while editing or consulting when the branch
+/// registers personal data (`Filial.DADOSPESSO` "S").
+void acrescentaDadosPessoais(ConfigCadastro& c);
+/// The pages' read-only code and name from the registry's own edits.
+void copiaIdentificacaoPessoal(CadastroLogica& l);
+/// "Moradia" chosen: an own home ("P") has no rent.
+void escolheMoradia(CadastroLogica& l, const QString& valor);
 
 /// The client's memo (`ObserCli`); empty without a row.
 QString leObservacoesCliente(Banco& b, int filial, int cliente);

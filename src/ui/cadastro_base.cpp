@@ -99,6 +99,11 @@ CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco)
     autorizaSenha = [](int codigo) { return AutorizaSenhaFuncao(codigo); };
     if (propria_)
         Tabela.Name = cfg_.tabela;
+    // A second dataset's entries are always unbound: the controls never
+    // edit a row that may not be the screen's row's.
+    for (auto& c : cfg_.campos)
+        if (!c.complemento.isEmpty())
+            c.buffer = true;
     // The grid's titles come from the field list, on every open.
     if (!colunasDaLista(cfg_.campos).isEmpty()) {
         auto anterior = Tabela.AfterOpen;
@@ -357,14 +362,33 @@ bool CadastroLogica::BotaoGravarClick()
                 escreveValores();
         }) || !valido)
         return false;
-    if (!GravaRegistro(Tabela))
+    if (cfg_.complementos.empty()) {
+        if (!GravaRegistro(Tabela))
+            return false;
+    } else if (!gravaComComplementos()) {
         return false;
+    }
     const QString modo = Modo;
     inclusaoPostada_ = false;
     Modo.clear();
     auditoria(modo == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("E"));
     mudaEstado(false);
     return true;
+}
+
+bool CadastroLogica::gravaComComplementos()
+{
+    // The second datasets' rows and the screen's row stand or fall together.
+    return executaComAviso([&] {
+        Transacao tr(Tabela.banco());
+        for (const auto& [nome, k] : cfg_.complementos) {
+            Table& t = k.tabela(*this);
+            if (t.State() == dsEdit || t.State() == dsInsert)
+                t.Post();
+        }
+        Tabela.Post();
+        tr.confirma();
+    });
 }
 
 void CadastroLogica::desfazInclusao()
@@ -396,6 +420,12 @@ void CadastroLogica::BotaoCancelarClick()
     // Whatever happened to the row, its edit is over.
     if (Tabela.State() == dsEdit || Tabela.State() == dsInsert)
         executaComAviso([&] { Tabela.Cancel(); });
+    for (const auto& [nome, k] : cfg_.complementos)
+        executaComAviso([&] {
+            Table& t = k.tabela(*this);
+            if (t.State() == dsEdit || t.State() == dsInsert)
+                t.Cancel();
+        });
     inclusaoPostada_ = false;
     Modo.clear();
     mudaEstado(false);

@@ -124,6 +124,8 @@ struct ConfigCadastro {
     /// grid sits on a list page of its own, shown only while browsing.
     std::vector<PaginaCadastro> paginas;
     QString tituloLista = QStringLiteral("Lista");
+    /// Second datasets the entries name (CampoCadastro::complemento).
+    std::map<QString, ComplementoCadastro> complementos;
     /// The rules the entries and pages name.
     std::map<QString, RegraCadastro> regras;
     /// The list's search orders; empty: no search edit.
@@ -227,8 +229,14 @@ public:
     /// Fills the unbound values from the current row: dates as dd/mm/yyyy,
     /// whole numbers as integers.
     virtual void CarregaCamposTela();
-    /// Writes the unbound values into the row (which must be editing).
+    /// Writes the unbound values into the row (which must be editing), and
+    /// those of second datasets into their rows.
     void escreveValores();
+    /// The dataset an entry's field belongs to.
+    Table& tabelaDoCampo(const CampoCadastro& c);
+    /// A second dataset's row of the screen's row, put into edit (appended
+    /// with the key when missing) unless it already is.
+    Table& editaComplemento(const QString& nome);
     /// Told when CarregaCamposTela has filled the values (the window shows them).
     std::function<void()> aoCarregarCampos;
 
@@ -298,6 +306,7 @@ protected:
 
 private:
     bool codigoExiste(const QVariant& codigo);
+    bool gravaComComplementos();
     void desfazInclusao();
 
     ConfigCadastro cfg_;

@@ -146,13 +146,73 @@ QStringList CadastroLogica::paginasVisiveis() const
     return r;
 }
 
+namespace {
+
+QVariantList chaveDe(DataSet& t, const QStringList& campos)
+{
+    QVariantList r;
+    for (const QString& c : campos)
+        r << t[c].Value();
+    return r;
+}
+
+bool editandoLinha(const DataSet& t) { return t.State() == dsEdit || t.State() == dsInsert; }
+
+} // namespace
+
+Table& CadastroLogica::tabelaDoCampo(const CampoCadastro& c)
+{
+    if (c.complemento.isEmpty())
+        return Tabela;
+    const auto it = cfg_.complementos.find(c.complemento);
+    if (it == cfg_.complementos.end())
+        throw ErroBanco(QStringLiteral("Complemento %1 não configurado").arg(c.complemento));
+    return it->second.tabela(*this);
+}
+
+Table& CadastroLogica::editaComplemento(const QString& nome)
+{
+    const ComplementoCadastro& k = cfg_.complementos.at(nome);
+    Table& t = k.tabela(*this);
+    if (editandoLinha(t))
+        return t;
+    const QStringList campos = k.chave.split(QLatin1Char(';'));
+    const QVariantList chave = chaveDe(Tabela, campos);
+    if (!t.Active())
+        t.Open();
+    if (t.Locate(k.chave, chave)) {
+        t.Edit();
+    } else {
+        t.Append();
+        for (int i = 0; i < campos.size(); ++i)
+            t[campos[i]].SetValue(chave[i]);
+    }
+    return t;
+}
+
 void CadastroLogica::CarregaCamposTela()
 {
     const bool temLinha = Tabela.Active() && (Tabela.State() == dsInsert || !Tabela.IsEmpty());
+    // Each second dataset on the row of the screen's row's key; none when
+    // it has no such row.
+    QHash<QString, Table*> complementos;
+    for (const auto& [nome, k] : cfg_.complementos) {
+        Table* t = nullptr;
+        if (temLinha)
+            executaComAviso([&] {
+                Table& c = k.tabela(*this);
+                const QStringList campos = k.chave.split(QLatin1Char(';'));
+                const QVariantList chave = chaveDe(Tabela, campos);
+                if (editandoLinha(c) ? chaveDe(c, campos) == chave : (c.Active() && c.Locate(k.chave, chave)))
+                    t = &c;
+            });
+        complementos.insert(nome, t);
+    }
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty())
             continue;
-        Field* f = temLinha && !c.campo.isEmpty() ? Tabela.FindField(c.campo) : nullptr;
+        Table* origem = c.complemento.isEmpty() ? (temLinha ? &Tabela : nullptr) : complementos.value(c.complemento);
+        Field* f = origem && !c.campo.isEmpty() ? origem->FindField(c.campo) : nullptr;
         QVariant v;
         if (f && !f->IsNull()) {
             switch (f->DataType()) {
@@ -181,7 +241,7 @@ void CadastroLogica::escreveValores()
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty() || c.campo.isEmpty() || !buffer_.contains(c.controle))
             continue;
-        Field& f = Tabela[c.campo];
+        Field& f = c.complemento.isEmpty() ? Tabela[c.campo] : editaComplemento(c.complemento)[c.campo];
         const QVariant v = buffer_.value(c.controle);
         if (c.tipo == TipoControle::Check) {
             if (c.marcado.isEmpty())
@@ -285,6 +345,8 @@ bool CadastroLogica::pesquisa(const QString& texto)
         && Tabela.IndexFields().value(0).compare(cfg_.campoFilial, Qt::CaseInsensitive) == 0)
         valores << contexto().FilialAtual;
     valores += *chave;
+    if (o.exata)
+        return executaComAviso([&] { Tabela.FindKey(valores); });
     return executaComAviso([&] { Tabela.FindNearest(valores); });
 }
 
@@ -449,7 +511,7 @@ void FormCadastro::montaCampos()
             continue;
         QWidget* pai = paginaDe(c.pagina);
         QWidget* w = nullptr;
-        const DefCampo* def = t->def().campo(c.campo);
+        const DefCampo* def = (c.complemento.isEmpty() ? t : &logica_->tabelaDoCampo(c))->def().campo(c.campo);
         const int tamanho = c.tamanho > 0 ? c.tamanho : (def && tipoTexto(def->tipo) ? def->tamanho : 0);
         switch (c.tipo) {
         case TipoControle::Edit:

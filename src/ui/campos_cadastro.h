@@ -17,6 +17,7 @@
 namespace krav {
 
 class CadastroLogica;
+class Table;
 
 /// What control an entry gets.
 enum class TipoControle {
@@ -82,6 +83,18 @@ struct CampoCadastro {
     int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
     QString visivel;       ///< rule name; empty: always
     QString habilitado;    ///< rule name; empty: whenever the screen edits
+    /// The field is of a second dataset (ConfigCadastro::complementos, by
+    /// name) rather than of the screen's table; such an entry is unbound.
+    QString complemento;
+};
+
+/// A second dataset of a registry screen: the row that shares the screen's
+/// row's key. Its entries are read from that row, written into it (put
+/// into edit, or appended with the key when missing) and posted by the
+/// save with the screen's row, in one transaction.
+struct ComplementoCadastro {
+    std::function<Table&(CadastroLogica&)> tabela;
+    QString chave; ///< "Filial;Cod_Clifor": same names in both tables
 };
 
 /// An edit page: shown in the edit and consult states when its rule holds.
@@ -110,6 +123,9 @@ struct OrdemPesquisa {
     /// Instead of a key: the first row whose field starts with the text,
     /// case ignored (the order keeps the index it found).
     QString campoPrefixo = {};
+    /// The list moves only to a row whose key is exactly the text's (else
+    /// it stays), rather than to the nearest.
+    bool exata = false;
 };
 
 // ---- helpers, free of widgets ---------------------------------------------

@@ -8,6 +8,7 @@
 #include "data/sessao.h"
 #include "registries/TFoCadastroCliForSimples.h"
 #include "services/log_sistema.h"
+#include "clientes_fixture.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
@@ -32,20 +33,12 @@ namespace {
 
 // Clients 1 to 899999 (last 100), suppliers 950000 to 999999; client 10
 // "ANA" of São Leo without a seller, 20 "BRUNO" inactive.
-class CadastroSimples : public teste::TesteMotores {
+class CadastroSimples : public teste::TesteClientes {
 protected:
     void SetUp() override
     {
-        TesteMotores::SetUp();
-        reiniciaContexto();
-        contexto().FilialAtual = 1;
+        TesteClientes::SetUp();
         contexto().FatModNf = 177;
-        contexto().UsuarioAtual = "ANA";
-        contexto().SistemaDuplicata = "0";
-        banco();
-        registraTabelasClifor();
-        registraTabelasFilial();
-        registraTabelasCadastroClientes();
         gravaLinha("Limitcod", {{"Filial", 1}, {"Cod_IniCli", 1}, {"Cod_FimCli", 899999}, {"UltCod_Cli", 100},
                                 {"Cod_IniFor", 950000}, {"Cod_FimFor", 999999}, {"UltCod_For", 950000}});
         gravaLinha("CLIFOR", {{"Filial", 1}, {"Cod_Clifor", 10}, {"NOME", "ANA"}, {"CIDADE", "SAO LEO"}, {"Tipo", 1},
@@ -53,28 +46,7 @@ protected:
         gravaLinha("CLIFOR", {{"Filial", 1}, {"Cod_Clifor", 20}, {"NOME", "BRUNO"}, {"CIDADE", "SAO LEO"}, {"Tipo", 1},
                               {"Cod_Vend1", 5}, {"Ativo", false}});
     }
-    void TearDown() override
-    {
-        liberaDMClifor();
-        reiniciaContexto();
-        TesteMotores::TearDown();
-    }
-    std::unique_ptr<ClienteSimplesLogica> abre()
-    {
-        auto l = std::make_unique<ClienteSimplesLogica>();
-        l->autorizaSenha = [this](int c) {
-            senhas_ << c;
-            return !recusadas_.contains(c);
-        };
-        EXPECT_TRUE(l->FormShow());
-        return l;
-    }
-    static bool inclui(ClienteLogica& l, const QString& codigo)
-    {
-        DialogosRoteiro roteiro;
-        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), codigo);
-        return l.BotaoIncluirClick();
-    }
+    std::unique_ptr<ClienteSimplesLogica> abre() { return TesteClientes::abre<ClienteSimplesLogica>(); }
     static QVariant valor(const QString& sql) { return bancoEmpresa().escalar(sql); }
     static QStringList auditoria()
     {
@@ -85,8 +57,6 @@ protected:
             r << q.value(0).toString() + ":" + q.value(1).toString();
         return r;
     }
-    QList<int> senhas_;
-    QList<int> recusadas_;
 };
 
 TEST_P(CadastroSimples, IncluiGravaEAlteraComOsTextosEAsRegrasDaEdicao)

@@ -12,6 +12,7 @@
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"
 #include "services/log_sistema.h"
+#include "clientes_fixture.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
@@ -24,6 +25,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,19 +92,11 @@ TEST(PesquisasClifor, PalavrasDaPesquisa)
 // carriers 910000-919999, banks 920000-929999, creditors 930000-949999,
 // suppliers 950000-999999 (last 950010), and a seventh range 2000000 to
 // 3000000 no rule reads. Clients 10 "ANA" and 20 "BRUNO"; 30 has no category.
-class CadastroClientes : public teste::TesteMotores {
+class CadastroClientes : public teste::TesteClientes {
 protected:
     void SetUp() override
     {
-        TesteMotores::SetUp();
-        reiniciaContexto();
-        contexto().FilialAtual = 1;
-        contexto().UsuarioAtual = "ANA";
-        contexto().SistemaDuplicata = "0";
-        banco();
-        registraTabelasClifor();
-        registraTabelasFilial();
-        registraTabelasCadastroClientes();
+        TesteClientes::SetUp();
         gravaLinha("Limitcod", {{"Filial", 1},
                                 {"Cod_IniCli", 1},       {"Cod_FimCli", 899999}, {"UltCod_Cli", 100},
                                 {"Cod_IniVen", 900000},  {"Cod_FimVen", 909999}, {"UltCod_Ven", 900000},
@@ -114,12 +108,6 @@ protected:
         cliente(10, "ANA", 1, "12345678909");
         cliente(20, "BRUNO", 1, "");
         cliente(30, "CARLA", 0, "");
-    }
-    void TearDown() override
-    {
-        liberaDMClifor();
-        reiniciaContexto();
-        TesteMotores::TearDown();
     }
 
     static void cliente(int codigo, const QString& nome, int tipo, const QString& cgc, int filial = 1)
@@ -155,26 +143,7 @@ protected:
         return bancoEmpresa().escalar(QStringLiteral("SELECT UltCod_%1 FROM Limitcod WHERE Filial = 1").arg(sufixo)).toLongLong();
     }
 
-    std::unique_ptr<ClienteLogica> abre()
-    {
-        auto l = std::make_unique<ClienteLogica>();
-        l->autorizaSenha = [this](int c) {
-            senhas_ << c;
-            return !recusadas_.contains(c);
-        };
-        EXPECT_TRUE(l->FormShow());
-        return l;
-    }
-    // Includes `codigo` typed in the prompt; true when in edit.
-    static bool inclui(ClienteLogica& l, const QString& codigo)
-    {
-        DialogosRoteiro roteiro;
-        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), codigo);
-        return l.BotaoIncluirClick();
-    }
 
-    QList<int> senhas_;
-    QList<int> recusadas_;
 };
 
 TEST_P(CadastroClientes, AbreComAtivosTodosEOrdemNome)
@@ -871,6 +840,108 @@ TEST_P(CadastroClientes, FilhosNaPaginaCivil)
     EXPECT_EQ(filhos->logica().tabela()["BT_LOCAL"].AsString(), "Novo Hamburgo");
     filhos->cancelar();
     EXPECT_EQ(campo("Filhos", "Numero", 20).toString(), "<nenhum>");
+    tela.BotaoCancelarClick();
+    tela.close();
+}
+
+// A branch that registers personal data: the two pages edit the client's
+// complement row, saved with the client and dropped by its cancel; a branch
+// that does not hides them.
+TEST_P(CadastroClientes, DadosPessoaisNoComplementoDoCliente)
+{
+    gravaLinha("Filial", {{"Filial", 1}, {"DADOSPESSO", "S"}});
+    gravaLinha("CLIFOR2", {{"Filial", 1}, {"Cod_Clifor", 20}, {"PROFISSAO", "PEDREIRO"}, {"CASA", "A"}, {"VlrAluga", 500.0}});
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    auto edit = [&](const char* nome) { return qobject_cast<QLineEdit*>(tela.controle(nome)); };
+    ASSERT_TRUE(edit("EdCli2PROFISSAO") && edit("EdCli2VlrAluga") && edit("EdCli2PARENTE") && edit("EdPessNome"));
+
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoConsultarClick();
+    EXPECT_TRUE(tela.cliente().paginasVisiveis().contains("Dados Pessoais"));
+    EXPECT_TRUE(tela.cliente().paginasVisiveis().contains("Dados Pess.Adicionais"));
+    EXPECT_EQ(edit("EdCli2PROFISSAO")->text(), "PEDREIRO");
+    EXPECT_EQ(edit("EdPessNome")->text(), "BRUNO");
+    EXPECT_FALSE(edit("EdCli2PROFISSAO")->isEnabled());
+    tela.BotaoCancelarClick();
+
+    // Client 10 has no complement yet: the alter adds it, the save fills it.
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 10));
+    tela.BotaoAlterarClick();
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_EQ(edit("EdCli2PROFISSAO")->text(), ""); // not client 20's
+    edit("EdCli2PROFISSAO")->setText("PROFESSORA");
+    edit("EdCli2PARENTE")->setText("IRMA");
+    edit("EdCli2DATANASC")->setText("03/04/1980");
+    for (auto* r : tela.controle("DBRGSexo")->findChildren<QRadioButton*>())
+        if (r->text() == "Feminino")
+            r->click();
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(campo("CLIFOR2", "PROFISSAO", 10).toString(), "PROFESSORA");
+    EXPECT_EQ(campo("CLIFOR2", "PARENTE", 10).toString(), "IRMA");
+    EXPECT_EQ(campo("CLIFOR2", "Sexo", 10).toString(), "F");
+    EXPECT_EQ(campo("CLIFOR2", "DATANASC", 10).toDate(), QDate(1980, 4, 3));
+
+    // A cancelled alteration writes nothing; "Própria" clears the rent.
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    EXPECT_EQ(edit("EdCli2VlrAluga")->text(), "500");
+    EXPECT_TRUE(edit("EdCli2VlrAluga")->isEnabled());
+    for (auto* r : tela.controle("DBRGMora")->findChildren<QRadioButton*>())
+        if (r->text() == "Própria")
+            r->click();
+    EXPECT_EQ(edit("EdCli2VlrAluga")->text(), "0");
+    EXPECT_FALSE(edit("EdCli2VlrAluga")->isEnabled());
+    edit("EdCli2PROFISSAO")->setText("NUNCA GRAVADO");
+    tela.BotaoCancelarClick();
+    EXPECT_EQ(campo("CLIFOR2", "PROFISSAO", 20).toString(), "PEDREIRO");
+    tela.BotaoAlterarClick();
+    for (auto* r : tela.controle("DBRGMora")->findChildren<QRadioButton*>())
+        if (r->text() == "Própria")
+            r->click();
+    tela.BotaoGravarClick();
+    EXPECT_EQ(campo("CLIFOR2", "CASA", 20).toString(), "P");
+    EXPECT_EQ(campo("CLIFOR2", "VlrAluga", 20).toDouble(), 0.0);
+    tela.close();
+
+    bancoEmpresa().executa("UPDATE Filial SET DADOSPESSO = 'N' WHERE Filial = 1");
+    auto l = abre();
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 20));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_FALSE(l->paginasVisiveis().contains("Dados Pessoais"));
+    l->BotaoCancelarClick();
+}
+
+// From the name a new client's first page is walked by Enter in its order,
+// the country included.
+TEST_P(CadastroClientes, EnterPassaPeloCodigoPais)
+{
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), "300");
+        tela.BotaoIncluirClick();
+    }
+    ASSERT_TRUE(tela.logica().editando());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), tela.controle("EdNome"));
+    QStringList edits;
+    for (int i = 0; i < 12 && edits.size() < 4; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_TRUE(w);
+        if (qobject_cast<QLineEdit*>(w) && !w->objectName().isEmpty())
+            edits << w->objectName();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(edits, QStringList({"EdNome", "EdFantasia", "EdEmail", "edCodPais"}));
     tela.BotaoCancelarClick();
     tela.close();
 }
