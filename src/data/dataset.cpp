@@ -1722,19 +1722,40 @@ void Table::FindNearest(const QVariantList& valores)
 {
     CheckBrowseMode();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
-    auto texto = [&] {
-        QStringList e, v;
-        for (int i = 0; i < m; ++i) {
-            e << ordem_[size_t(i)].expr;
-            v << ordem_[size_t(i)].molde;
-        }
-        if (m == 1)
-            return e[0] + QStringLiteral(" >= ") + v[0];
-        if (m > 1)
-            return QStringLiteral("(%1) >= (%2)").arg(e.join(QStringLiteral(", ")), v.join(QStringLiteral(", ")));
-        return QString();
-    };
-    auto rows = buscaCacheada(6 | (quint64(m) << 3), texto, valores.mid(0, m), false, kPaginaInicial, Limites::Ambos, 0);
+    // SQLite seeks a row value of plain columns only: with an expression
+    // (UPPER/COALESCE of a text field) among the values the row comparison
+    // would read the whole index. There the search is made of steps in the
+    // index order, each one seek: the rows sharing the first m-1 values at
+    // or after the last one, then those after each shorter shared prefix.
+    int primeiro = 0;
+    if (banco().sqlite())
+        for (int i = 0; i < m; ++i)
+            if (ordem_[size_t(i)].expressao)
+                primeiro = m - 1;
+    Linhas rows;
+    for (int de = primeiro; de >= 0 && int(rows.size()) < kPaginaInicial; --de) {
+        const bool passo = de != 0 || primeiro != 0;
+        const int ate = passo ? de : m - 1; // values the comparison takes
+        auto texto = [&] {
+            QStringList partes, e, v;
+            for (int i = 0; i < de && passo; ++i)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            for (int i = passo ? de : 0; i <= ate; ++i) {
+                e << ordem_[size_t(i)].expr;
+                v << ordem_[size_t(i)].molde;
+            }
+            const QString op = de == m - 1 || !passo ? QStringLiteral(" >= ") : QStringLiteral(" > ");
+            if (e.size() == 1)
+                partes << e[0] + op + v[0];
+            else if (e.size() > 1)
+                partes << QStringLiteral("(%1)%2(%3)").arg(e.join(QStringLiteral(", ")), op, v.join(QStringLiteral(", ")));
+            return partes.join(QStringLiteral(" AND "));
+        };
+        const quint64 chave = 6 | (quint64(m) << 3) | (quint64(passo ? de + 1 : 0) << 20);
+        auto lidas = buscaCacheada(chave, texto, valores.mid(0, ate + 1), false, kPaginaInicial - int(rows.size()),
+                                   Limites::Ambos, passo ? de : 0);
+        rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
+    }
     if (rows.empty()) {
         Last();
         return;

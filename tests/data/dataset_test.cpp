@@ -416,6 +416,19 @@ TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
     std::copy_if(esperado.begin(), esperado.end(), std::back_inserter(daCidade),
                  [](const Linha& l) { return std::get<0>(l) == "Cidade 2"; });
     EXPECT_EQ(faixa, daCidade);
+
+    // The nearest row on two leading values, within the city and past its
+    // end (the next city's first rows), and the walk on from there.
+    t.CancelRange();
+    for (const auto& [cidade, nome] : {std::pair<QString, QString>{"Cidade 1", "NOME 1500"}, {"Cidade 1", "zz"},
+                                       {"", "nome 1"}, {"Cidade 2", "zz"}}) {
+        const auto de = std::lower_bound(esperado.begin(), esperado.end(), Linha{cidade, nome, 0});
+        t.FindNearest({cidade, nome});
+        std::vector<Linha> lidas;
+        for (int i = 0; i < 40 && !t.Eof(); ++i, t.Next())
+            lidas.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+        EXPECT_EQ(lidas, std::vector<Linha>(de, std::min(de + 40, esperado.end()))) << qPrintable(cidade + "|" + nome);
+    }
 }
 
 TEST_P(Dataset, TiposDasColunasDaQueryVemDoComando)
