@@ -15,10 +15,13 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <sqlite3.h>
 #include <libpq-fe.h>
 #include "core/dialogos.h"
 #include "data/busca_texto.h"
+#include "data/motor_direto.h"
 #include <QSqlDriver>
 #include <cmath>
 #include <unistd.h>
@@ -164,6 +167,51 @@ void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,
     consultaSqlite(preparaSqlite(sql), valores, linha);
 }
 
+namespace {
+
+// What each connection keeps for the statements on the C API: the
+// PostgreSQL statements prepared (name per text), and the savepoint of an
+// isolated write (Banco::isolaFalha) that goes on the wire with the next
+// statement, and the release of the last one.
+enum class Isolamento { Nenhum, Pendente, Aberto };
+struct Direto {
+    QHash<QString, QByteArray> preparadas;
+    Isolamento isolamento = Isolamento::Nenhum;
+    bool liberaIsolamento = false;
+};
+
+std::mutex g_diretoM;
+std::unordered_map<const Banco*, std::unique_ptr<Direto>> g_direto;
+
+Direto& direto(const Banco& b)
+{
+    std::lock_guard trava(g_diretoM);
+    auto& d = g_direto[&b];
+    if (!d)
+        d = std::make_unique<Direto>();
+    return *d;
+}
+
+sqlite3* sqliteDe(Banco& b)
+{
+    const QVariant h = b.db().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (sqlite3* s = *static_cast<sqlite3* const*>(h.constData()))
+            return s;
+    throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
+}
+
+PGconn* pgDe(Banco& b)
+{
+    // Qt names the handle's type after the struct behind the typedef.
+    const QVariant h = b.db().driver()->handle();
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
+    return nullptr;
+}
+
+} // namespace
+
 sqlite3* Banco::conexaoSqlite()
 {
     if (!sqlite_) {
@@ -240,7 +288,21 @@ QByteArray posicionaisPg(const QString& sql)
 bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
                        const std::function<void(const pg_result*, int)>& linha)
 {
-    PGconn* pg = conexaoPg();
+    return krav::resultadoPg(*this, sql, valores, [&](const pg_result* r) {
+        for (int i = 0, total = PQntuples(r); i < total; ++i)
+            linha(r, i);
+    });
+}
+
+namespace {
+std::vector<QByteArray> antesDoProximo(Banco& b);
+void abreIsolamentoPendente(Banco& b);
+} // namespace
+
+bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
+                 const std::function<void(const pg_result*)>& usa)
+{
+    PGconn* pg = pgDe(b);
     if (!pg)
         return false;
     // A forward-only read of the Qt driver leaves its last rows (at least the
@@ -252,12 +314,35 @@ bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
             PQclear(r);
     if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         return false;
-    auto it = pgPreparadas_.find(sql);
-    if (it == pgPreparadas_.end()) {
-        if (pgPreparadas_.size() > 500) {
-            for (const auto& nome : std::as_const(pgPreparadas_))
+    auto entrega = [&](PGresult* r) {
+        const auto estado = PQresultStatus(r);
+        if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK)
+            lancaErroPg(r, pg, sql);
+        try {
+            usa(r);
+        } catch (...) {
+            PQclear(r);
+            throw;
+        }
+        PQclear(r);
+        return true;
+    };
+    if (valores.isEmpty()) {
+        // Nothing to bind: one simple query, prepared by no one, carrying
+        // the statements that had to go before it.
+        QByteArray texto;
+        for (const auto& a : antesDoProximo(b))
+            texto += a + "; ";
+        texto += sql.toUtf8();
+        return entrega(PQexec(pg, texto.constData()));
+    }
+    QHash<QString, QByteArray>& preparadas = direto(b).preparadas;
+    auto it = preparadas.find(sql);
+    if (it == preparadas.end()) {
+        if (preparadas.size() > 500) {
+            for (const auto& nome : std::as_const(preparadas))
                 PQclear(PQexec(pg, "DEALLOCATE " + nome));
-            pgPreparadas_.clear();
+            preparadas.clear();
         }
         static std::atomic<quint64> g_nomes{0};
         const QByteArray nome = "krav_p" + QByteArray::number(++g_nomes);
@@ -265,7 +350,7 @@ bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             lancaErroPg(r, pg, sql);
         PQclear(r);
-        it = pgPreparadas_.insert(sql, nome);
+        it = preparadas.insert(sql, nome);
     }
     const int n = int(valores.size());
     const size_t total = size_t(std::max(n, 0));
@@ -273,7 +358,7 @@ bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
     std::vector<const char*> ponteiros(total, nullptr);
     std::vector<int> tamanhos(total, 0), formatos(total, 0);
     for (int i = 0; i < n; ++i) {
-        const QVariant v = paraMotor(valores[i]);
+        const QVariant v = b.paraMotor(valores[i]);
         if (!v.isValid() || v.isNull())
             continue;
         // An invalid date or time is no value, as the Qt driver sends it.
@@ -304,26 +389,62 @@ bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
         ponteiros[size_t(i)] = t.constData();
         tamanhos[size_t(i)] = int(t.size());
     }
-    PGresult* r = PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
-    const auto estado = PQresultStatus(r);
-    if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK)
-        lancaErroPg(r, pg, sql);
-    try {
-        for (int i = 0, total = PQntuples(r); i < total; ++i)
-            linha(r, i);
-    } catch (...) {
-        PQclear(r);
-        throw;
+    const std::vector<QByteArray> antes = antesDoProximo(b);
+    PGresult* r = nullptr;
+    if (antes.empty()) {
+        r = PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
+            // A table it reads has changed its columns since the statement
+            // was prepared: prepared again, at once outside a transaction.
+            preparadas.erase(it);
+            if (PQtransactionStatus(pg) == PQTRANS_IDLE) {
+                PQclear(r);
+                return resultadoPg(b, sql, valores, usa);
+            }
+        }
+    } else {
+        // One round trip for all: the statements before go in a pipeline
+        // with this one; the first failure is the one reported, the rest
+        // of the pipeline being skipped by the server.
+        if (!PQenterPipelineMode(pg))
+            lancaErroPg(nullptr, pg, sql);
+        bool enviou = true;
+        for (const auto& a : antes)
+            enviou = enviou && PQsendQueryParams(pg, a.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        enviou = enviou && PQsendQueryPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(),
+                                               formatos.data(), 0);
+        enviou = enviou && PQpipelineSync(pg);
+        PGresult* falha = nullptr;
+        if (enviou) {
+            for (size_t k = 0; k <= antes.size(); ++k) {
+                PGresult* x = PQgetResult(pg);
+                while (PGresult* fim = PQgetResult(pg)) // each result ends with a null
+                    PQclear(fim);
+                const auto e = PQresultStatus(x);
+                if (!falha && e != PGRES_TUPLES_OK && e != PGRES_COMMAND_OK && e != PGRES_PIPELINE_ABORTED) {
+                    falha = x;
+                } else if (k == antes.size() && !falha) {
+                    r = x;
+                } else {
+                    PQclear(x);
+                }
+            }
+            PQclear(PQgetResult(pg)); // the sync
+        }
+        PQexitPipelineMode(pg);
+        if (!enviou || falha) {
+            PQclear(r);
+            lancaErroPg(falha, pg, sql);
+        }
     }
-    PQclear(r);
-    return true;
+    return entrega(r);
 }
 
-void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
 {
     int i = 0;
     for (const auto& bruto : valores) {
-        const QVariant v = paraMotor(bruto);
+        const QVariant v = banco.paraMotor(bruto);
         ++i;
         if (!v.isValid() || v.isNull()) {
             sqlite3_bind_null(st, i);
@@ -356,6 +477,72 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
         }
         }
     }
+}
+
+void lancaErroSqlite(Banco& b)
+{
+    sqlite3* db = sqliteDe(b);
+    const int ext = sqlite3_extended_errcode(db);
+    if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+        throw ErroChaveDuplicada();
+    throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+namespace {
+
+// Statements handed to callers, with their connection and a number that
+// tells a statement from a later one at the same address.
+struct Proprias {
+    std::mutex m;
+    QHash<sqlite3_stmt*, std::pair<const Banco*, quint64>> dono;
+    quint64 ultima = 0;
+};
+
+Proprias& proprias()
+{
+    static Proprias p;
+    return p;
+}
+
+} // namespace
+
+bool sqlitePropriaViva(sqlite3_stmt* st, quint64 serie)
+{
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    auto it = p.dono.find(st);
+    return it != p.dono.end() && it->second == serie;
+}
+
+sqlite3_stmt* preparaSqlitePropria(Banco& b, const QString& sql, quint64& serie)
+{
+    const QByteArray texto = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(sqliteDe(b), texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+        != SQLITE_OK)
+        lancaErroSqlite(b);
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    serie = ++p.ultima;
+    p.dono.insert(st, {&b, serie});
+    return st;
+}
+
+void soltaSqlitePropria(sqlite3_stmt* st, quint64 serie)
+{
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    auto it = p.dono.find(st);
+    if (it == p.dono.end() || it->second != serie)
+        return;
+    p.dono.erase(it);
+    sqlite3_finalize(st);
+}
+
+void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
+{
+    sqlite3_clear_bindings(st);
+    ligaSqlite(*this, st, valores);
     int rc;
     try {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
@@ -367,24 +554,38 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE) {
-        const int ext = sqlite3_extended_errcode(sqlite_);
-        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
-            throw ErroChaveDuplicada();
-        throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
-    }
+    if (rc != SQLITE_DONE)
+        lancaErroSqlite(*this);
 }
 
 Banco::~Banco()
 {
-    finalizaBrutas();
-    preparadas_.clear();
+    // Locks first: their release runs statements of its own.
     if (db_.isOpen()) {
         liberaPendentes();
         for (auto it = travasSqlite_.begin(); it != travasSqlite_.end(); ++it)
             tentaLiberar(it.key(), it.value());
-        db_.close();
     }
+    finalizaBrutas();
+    {
+        Proprias& p = proprias();
+        std::lock_guard trava(p.m);
+        for (auto it = p.dono.begin(); it != p.dono.end();) {
+            if (it->first == this) {
+                sqlite3_finalize(it.key());
+                it = p.dono.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    {
+        std::lock_guard trava(g_diretoM);
+        g_direto.erase(this);
+    }
+    preparadas_.clear();
+    if (db_.isOpen())
+        db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(conexao_);
 }
@@ -425,6 +626,7 @@ QString Banco::nomeSql(const QString& nome) const
 
 QSqlQuery Banco::prepara(const QString& sql)
 {
+    abreIsolamentoPendente(*this);
     auto it = preparadas_.find(sql);
     if (it != preparadas_.end()) {
         it->finish();
@@ -577,6 +779,7 @@ QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
 
 QSqlQuery Banco::executa(const QString& sql, const QVariantList& valores)
 {
+    abreIsolamentoPendente(*this);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (valores.isEmpty()) {
@@ -603,8 +806,113 @@ QSqlQuery Banco::executaPreparada(const QString& sql, const QVariantList& valore
     return q;
 }
 
+int executaDireto(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    if (b.sqlite()) {
+        b.consultaSqlite(b.preparaSqlite(sql), valores, [](sqlite3_stmt*) {});
+        return sqlite3_changes(sqliteDe(b));
+    }
+    int n = 0;
+    if (resultadoPg(b, sql, valores, [&](const pg_result* r) { n = std::atoi(PQcmdTuples(const_cast<PGresult*>(r))); }))
+        return n;
+    return b.executa(sql, valores).numRowsAffected();
+}
+
+namespace {
+
+// The first column of a row as Qt's drivers give it: the engine's own type
+// (SQLite's storage class; PostgreSQL's column type), a typed null.
+QVariant valorSqlite(sqlite3_stmt* st)
+{
+    switch (sqlite3_column_type(st, 0)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, 0)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, 0));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0)));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                          sqlite3_column_bytes(st, 0)));
+    default: {
+        const QByteArray d = QByteArray(sqlite3_column_decltype(st, 0)).toLower();
+        if (d.contains("int"))
+            return QVariant(QMetaType(QMetaType::LongLong));
+        if (d == "real" || d == "double" || d == "float" || d.startsWith("numeric"))
+            return QVariant(QMetaType(QMetaType::Double));
+        return QVariant(QMetaType(QMetaType::QString));
+    }
+    }
+}
+
+QVariant valorPg(const PGresult* r)
+{
+    const Oid tipo = PQftype(r, 0);
+    QMetaType::Type t = QMetaType::QString;
+    switch (tipo) {
+    case 16: t = QMetaType::Bool; break;
+    case 17: t = QMetaType::QByteArray; break;
+    case 20: t = QMetaType::LongLong; break;
+    case 21:
+    case 23:
+    case 26: t = QMetaType::Int; break;
+    case 700:
+    case 701:
+    case 1700: t = QMetaType::Double; break;
+    case 1082: t = QMetaType::QDate; break;
+    case 1083: t = QMetaType::QTime; break;
+    case 1114:
+    case 1184: t = QMetaType::QDateTime; break;
+    default: break;
+    }
+    if (PQgetisnull(r, 0, 0))
+        return QVariant(QMetaType(t));
+    const char* v = PQgetvalue(r, 0, 0);
+    const QString texto = QString::fromUtf8(v, PQgetlength(r, 0, 0));
+    switch (t) {
+    case QMetaType::Bool: return QVariant(v[0] == 't');
+    case QMetaType::LongLong: return QVariant(qint64(std::strtoll(v, nullptr, 10)));
+    case QMetaType::Int: return QVariant(int(std::strtol(v, nullptr, 10)));
+    case QMetaType::Double: return QVariant(std::strtod(v, nullptr));
+    case QMetaType::QDate: return QVariant(QDate::fromString(texto, Qt::ISODate));
+    case QMetaType::QTime: return QVariant(QTime::fromString(texto, Qt::ISODateWithMs));
+    case QMetaType::QDateTime: {
+        QString iso = texto;
+        iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+        return QVariant(QDateTime::fromString(iso, Qt::ISODateWithMs));
+    }
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+        QByteArray b(reinterpret_cast<const char*>(u), qsizetype(n));
+        PQfreemem(u);
+        return QVariant(b);
+    }
+    default: return QVariant(texto);
+    }
+}
+
+} // namespace
+
 QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
 {
+    QVariant v;
+    if (sqlite()) {
+        sqlite3_stmt* st = preparaSqlite(sql);
+        sqlite3_clear_bindings(st);
+        ligaSqlite(*this, st, valores);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            v = valorSqlite(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            lancaErroSqlite(*this);
+        return v;
+    }
+    if (krav::resultadoPg(*this, sql, valores, [&](const pg_result* r) {
+            if (PQntuples(r) > 0 && PQnfields(r) > 0)
+                v = valorPg(r);
+        }))
+        return v;
     QSqlQuery q = executa(sql, valores);
     if (q.next())
         return q.value(0);
@@ -836,15 +1144,15 @@ void Banco::inicia()
     if (nivel == 1) {
         // IMMEDIATE takes the write lock at once, so a chain of posts never
         // fails half-way because another station began writing first.
-        executa(sqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        krav::executaDireto(*this, sqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         // A savepoint under the whole chain lets a rollback write back this
         // process's lock rows before the write lock is let go.
         if (sqlite())
-            executa(QStringLiteral("SAVEPOINT krav_1"));
+            krav::executaDireto(*this, QStringLiteral("SAVEPOINT krav_1"));
         diarioTravas_.clear();
         inicioNivel_.clear();
     } else {
-        executa(QStringLiteral("SAVEPOINT krav_%1").arg(nivel));
+        krav::executaDireto(*this, QStringLiteral("SAVEPOINT krav_%1").arg(nivel));
     }
     inicioNivel_.push_back(diarioTravas_.size());
     nivelTransacao_ = nivel;
@@ -858,10 +1166,83 @@ void Banco::isolaFalha(const std::function<void()>& escrita)
         escrita();
         return;
     }
-    Transacao t(*this);
-    escrita();
-    t.confirma();
+    Direto& d = direto(*this);
+    if (d.isolamento != Isolamento::Nenhum || !conexaoPg()) {
+        // A write isolated inside another one takes a level of its own.
+        Transacao t(*this);
+        escrita();
+        t.confirma();
+        return;
+    }
+    // The savepoint goes on the wire with the write's first statement and
+    // its release with the next statement after the write (or is taken by
+    // the end of the level), so an isolated post costs one round trip.
+    d.isolamento = Isolamento::Pendente;
+    try {
+        escrita();
+    } catch (...) {
+        const bool aberto = d.isolamento == Isolamento::Aberto;
+        d.isolamento = Isolamento::Nenhum;
+        if (aberto)
+            krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_iso; RELEASE SAVEPOINT krav_iso"));
+        throw;
+    }
+    d.liberaIsolamento = d.isolamento == Isolamento::Aberto;
+    d.isolamento = Isolamento::Nenhum;
 }
+
+namespace {
+
+std::vector<QByteArray> antesDoProximo(Banco& b)
+{
+    std::vector<QByteArray> r;
+    Direto& d = direto(b);
+    if (b.nivelTransacao() == 0) {
+        d.liberaIsolamento = false;
+        return r;
+    }
+    // In a failed transaction only its rollback may run: the release is
+    // taken by that rollback, and a savepoint could not be made.
+    if (PGconn* pg = pgDe(b); pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {
+        d.liberaIsolamento = false;
+        return r;
+    }
+    if (d.liberaIsolamento)
+        r.push_back(QByteArrayLiteral("RELEASE SAVEPOINT krav_iso"));
+    d.liberaIsolamento = false;
+    if (d.isolamento == Isolamento::Pendente) {
+        r.push_back(QByteArrayLiteral("SAVEPOINT krav_iso"));
+        d.isolamento = Isolamento::Aberto;
+    }
+    return r;
+}
+
+// A statement through Qt's driver cannot carry them: they go first.
+void abreIsolamentoPendente(Banco& b)
+{
+    if (b.sqlite())
+        return;
+    Direto& d = direto(b);
+    if (d.isolamento != Isolamento::Pendente && !d.liberaIsolamento)
+        return;
+    PGconn* pg = pgDe(b);
+    if (!pg)
+        return;
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    QByteArray texto;
+    for (const auto& a : antesDoProximo(b))
+        texto += a + "; ";
+    if (texto.isEmpty())
+        return;
+    PGresult* r = PQexec(pg, texto.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        lancaErroPg(r, pg, QString::fromUtf8(texto));
+    PQclear(r);
+}
+
+} // namespace
 
 bool Banco::transacaoPerdida()
 {
@@ -885,6 +1266,9 @@ bool Banco::transacaoPerdida()
 void Banco::fimDaTransacao()
 {
     nivelTransacao_ = 0;
+    Direto& d = direto(*this);
+    d.isolamento = Isolamento::Nenhum;
+    d.liberaIsolamento = false;
     inicioNivel_.clear();
     diarioTravas_.clear();
     liberaMensagens();
@@ -896,7 +1280,7 @@ void Banco::confirma()
     if (nivelTransacao_ <= 0)
         return;
     if (nivelTransacao_ > 1) {
-        executa(QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        krav::executaDireto(*this, QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
         --nivelTransacao_;
         inicioNivel_.pop_back();
         return;
@@ -904,14 +1288,14 @@ void Banco::confirma()
     if (transacaoPerdida()) {
         try {
             if (!sqlite())
-                executa(QStringLiteral("ROLLBACK"));
+                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
             refazTravasSqlite(0);
         } catch (...) {
         }
         fimDaTransacao();
         throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
     }
-    executa(QStringLiteral("COMMIT"));
+    krav::executaDireto(*this, QStringLiteral("COMMIT"));
     fimDaTransacao();
 }
 
@@ -924,8 +1308,8 @@ void Banco::desfaz()
     const size_t inicio = inicioNivel_.back();
     const bool houveTravas = diarioTravas_.size() > inicio;
     if (nivelTransacao_ > 1) {
-        executa(QStringLiteral("ROLLBACK TO SAVEPOINT krav_%1").arg(nivelTransacao_));
-        executa(QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_%1").arg(nivelTransacao_));
+        krav::executaDireto(*this, QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
         --nivelTransacao_;
         inicioNivel_.pop_back();
         if (houveTravas)
@@ -936,19 +1320,19 @@ void Banco::desfaz()
         if (transacaoPerdida()) {
             // A failed PostgreSQL transaction stays open until rolled back.
             if (!sqlite())
-                executa(QStringLiteral("ROLLBACK"));
+                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
             refazTravasSqlite(0);
         } else if (houveTravas) {
-            executa(QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));
+            krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));
             refazTravasSqlite(0);
-            executa(QStringLiteral("COMMIT"));
+            krav::executaDireto(*this, QStringLiteral("COMMIT"));
         } else {
-            executa(QStringLiteral("ROLLBACK"));
+            krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
         }
     } catch (...) {
         try {
             if (!transacaoPerdida())
-                executa(QStringLiteral("ROLLBACK"));
+                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
         fimDaTransacao();
@@ -1040,24 +1424,28 @@ bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 d
         "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (tabela, chave) DO NOTHING");
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
-        if (executa(insere, linha).numRowsAffected() == 1) {
+        if (krav::executaDireto(*this, insere, linha) == 1) {
             travasSqlite_.insert(id, dono);
             if (nivelTransacao_ > 0)
                 diarioTravas_.push_back(id);
             return true;
         }
-        QSqlQuery q = executa(QStringLiteral("SELECT estacao, pid, inicio FROM krav_travas WHERE tabela = ? AND chave = ?"),
-                              {t, chave});
-        if (!q.next())
+        bool achou = false;
+        QString est;
+        qint64 opid = 0, oini = 0;
+        consultaSqlite(QStringLiteral("SELECT estacao, pid, inicio FROM krav_travas WHERE tabela = ? AND chave = ?"),
+                       {t, chave}, [&](sqlite3_stmt* st) {
+                           achou = true;
+                           est = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                           opid = sqlite3_column_int64(st, 1);
+                           oini = sqlite3_column_int64(st, 2);
+                       });
+        if (!achou)
             continue; // released in between
-        const QString est = q.value(0).toString();
-        const qint64 opid = q.value(1).toLongLong();
-        const qint64 oini = q.value(2).toLongLong();
-        q.finish();
         if ((est == nomeEstacao() && opid == pid && oini == meuInicio) || donoVivo(est, opid, oini))
             return false;
         // The owner no longer runs: its row is taken over.
-        executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND inicio = ?"),
+        krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND inicio = ?"),
                 {t, chave, est, opid, oini});
     }
     return false;
@@ -1067,7 +1455,7 @@ bool Banco::tentaLiberar(const QString& id, quint64 dono)
 {
     try {
         if (!sqlite()) {
-            executa(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
+            escalar(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
             return true;
         }
         const int barra = id.indexOf(QLatin1Char('|'));
@@ -1078,7 +1466,7 @@ bool Banco::tentaLiberar(const QString& id, quint64 dono)
             explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
             ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
-        executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
+        krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
                 {id.left(barra), id.mid(barra + 1), nomeEstacao(), qint64(getpid()), qint64(dono)});
         if (nivelTransacao_ > 0)
             diarioTravas_.push_back(id);
@@ -1146,10 +1534,10 @@ void Banco::refazTravasSqlite(size_t desde)
         const QString t = id.left(barra), chave = id.mid(barra + 1);
         auto it = travasSqlite_.find(id);
         if (it == travasSqlite_.end()) {
-            executa(QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ?"),
+            krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ?"),
                     {t, chave, nomeEstacao(), pid});
         } else {
-            executa(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
+            krav::executaDireto(*this, QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tabela, chave) DO NOTHING"),
                     {t, chave, nomeEstacao(), pid, meuInicio, qint64(it.value()),
                      QDateTime::currentDateTime().toString(Qt::ISODate)});
@@ -1192,17 +1580,16 @@ qint64 Banco::incrementaContador(const QString& tabela, const QStringList& campo
             vals << paraMotor(chave.value(i), c ? c->tipo : TipoCampo::Integer);
         }
         const QString where = cond.join(QStringLiteral(" AND "));
-        QSqlQuery q = executa(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
-                                  .arg(nomeSql(campo), nomeSql(def.nome), where,
-                                       sqlite() ? QString() : QStringLiteral(" FOR UPDATE")),
-                              vals);
-        if (!q.next())
+        const QVariant atual = escalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                                           .arg(nomeSql(campo), nomeSql(def.nome), where,
+                                                sqlite() ? QString() : QStringLiteral(" FOR UPDATE")),
+                                       vals);
+        if (!atual.isValid())
             throw ErroBanco(QStringLiteral("Registro de numeração não encontrado em %1").arg(def.nome));
-        novo = q.value(0).toLongLong() + incremento;
-        q.finish();
+        novo = atual.toLongLong() + incremento;
         QVariantList upd{novo};
         upd += vals;
-        executa(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(nomeSql(def.nome), nomeSql(campo), where), upd);
+        krav::executaDireto(*this, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(nomeSql(def.nome), nomeSql(campo), where), upd);
         tr.confirma();
     } catch (...) {
         liberaRegistro(tabela, textoChave, dono);

@@ -4,6 +4,7 @@
 
 #include "core/formato.h"
 #include "data/busca_texto.h"
+#include "data/motor_direto.h"
 #include "data/pagina_bruta.h"
 
 #include <QRegularExpression>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <cmath>
 
 namespace krav {
@@ -1722,19 +1725,40 @@ void Table::FindNearest(const QVariantList& valores)
 {
     CheckBrowseMode();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
-    auto texto = [&] {
-        QStringList e, v;
-        for (int i = 0; i < m; ++i) {
-            e << ordem_[size_t(i)].expr;
-            v << ordem_[size_t(i)].molde;
-        }
-        if (m == 1)
-            return e[0] + QStringLiteral(" >= ") + v[0];
-        if (m > 1)
-            return QStringLiteral("(%1) >= (%2)").arg(e.join(QStringLiteral(", ")), v.join(QStringLiteral(", ")));
-        return QString();
-    };
-    auto rows = buscaCacheada(6 | (quint64(m) << 3), texto, valores.mid(0, m), false, kPaginaInicial, Limites::Ambos, 0);
+    // SQLite seeks a row value of plain columns only: with an expression
+    // (UPPER/COALESCE of a text field) among the values the row comparison
+    // would read the whole index. There the search is made of steps in the
+    // index order, each one seek: the rows sharing the first m-1 values at
+    // or after the last one, then those after each shorter shared prefix.
+    int primeiro = 0;
+    if (banco().sqlite())
+        for (int i = 0; i < m; ++i)
+            if (ordem_[size_t(i)].expressao)
+                primeiro = m - 1;
+    Linhas rows;
+    for (int de = primeiro; de >= 0 && int(rows.size()) < kPaginaInicial; --de) {
+        const bool passo = de != 0 || primeiro != 0;
+        const int ate = passo ? de : m - 1; // values the comparison takes
+        auto texto = [&] {
+            QStringList partes, e, v;
+            for (int i = 0; i < de && passo; ++i)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            for (int i = passo ? de : 0; i <= ate; ++i) {
+                e << ordem_[size_t(i)].expr;
+                v << ordem_[size_t(i)].molde;
+            }
+            const QString op = de == m - 1 || !passo ? QStringLiteral(" >= ") : QStringLiteral(" > ");
+            if (e.size() == 1)
+                partes << e[0] + op + v[0];
+            else if (e.size() > 1)
+                partes << QStringLiteral("(%1)%2(%3)").arg(e.join(QStringLiteral(", ")), op, v.join(QStringLiteral(", ")));
+            return partes.join(QStringLiteral(" AND "));
+        };
+        const quint64 chave = 6 | (quint64(m) << 3) | (quint64(passo ? de + 1 : 0) << 20);
+        auto lidas = buscaCacheada(chave, texto, valores.mid(0, ate + 1), false, kPaginaInicial - int(rows.size()),
+                                   Limites::Ambos, passo ? de : 0);
+        rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
+    }
     if (rows.empty()) {
         Last();
         return;
@@ -2129,6 +2153,63 @@ QString traduzParametros(const QString& sql, QStringList& nomes)
     return r;
 }
 
+namespace {
+
+// The read of an open Query. SQLite: the statement is the Query's own,
+// stepped as rows are asked for and kept between opens of the same text;
+// its first row is stepped on open (`pendente`). PostgreSQL: the whole
+// result in one page (`tudo`), handed out as asked. Rows carry their
+// number in the hidden slot, so the cursor can go back over those kept.
+struct LeituraQuery {
+    sqlite3_stmt* st = nullptr;
+    Banco* banco = nullptr;
+    quint64 serie = 0;
+    quint64 geracao = 0;
+    bool pendente = false;
+    std::shared_ptr<PaginaBruta> tudo;
+    int entregues = 0;
+    QStringList nomes; // the columns the fields were made for
+
+    void solta()
+    {
+        if (st)
+            soltaSqlitePropria(st, serie);
+        st = nullptr;
+        banco = nullptr;
+        pendente = false;
+    }
+};
+
+std::mutex g_leiturasM;
+std::unordered_map<const Query*, LeituraQuery> g_leituras;
+
+LeituraQuery& leituraDe(const Query* q)
+{
+    std::lock_guard trava(g_leiturasM);
+    return g_leituras[q];
+}
+
+void esqueceLeitura(const Query* q)
+{
+    std::lock_guard trava(g_leiturasM);
+    auto it = g_leituras.find(q);
+    if (it == g_leituras.end())
+        return;
+    it->second.solta();
+    g_leituras.erase(it);
+}
+
+QVariantList valoresParametros(const QStringList& nomes, const QHash<QString, QVariant>& valores)
+{
+    QVariantList r;
+    r.reserve(nomes.size());
+    for (const auto& n : nomes)
+        r << valores.value(n.toLower());
+    return r;
+}
+
+} // namespace
+
 Query::Query(Banco* banco) : DataSet(banco) {}
 
 Query::~Query()
@@ -2137,12 +2218,15 @@ Query::~Query()
         Close();
     } catch (...) {
     }
+    esqueceLeitura(this);
 }
 
 void Query::SetSQL(const QString& sql)
 {
     if (Active())
         Close();
+    if (sql != sql_)
+        esqueceLeitura(this);
     sql_ = sql;
     sqlMotor_ = traduzParametros(sql_, nomes_);
 }
@@ -2157,15 +2241,6 @@ void Query::ParamByName(const QString& nome, const QVariant& valor)
     if (!achou)
         throw ErroBanco(QStringLiteral("Parameter '%1' not found").arg(nome));
     valores_.insert(nome.toLower(), valor);
-}
-
-void Query::prepara(QSqlQuery& q)
-{
-    Banco& b = banco();
-    if (!q.prepare(sqlMotor_))
-        b.lancaErro(q, sql_);
-    for (const auto& n : nomes_)
-        q.addBindValue(b.paraMotor(valores_.value(n.toLower())));
 }
 
 static TipoCampo tipoQt(const QMetaType& t)
@@ -2211,12 +2286,13 @@ struct ColunaDeclarada {
 // (SQLite), else a field of that name in a table the FROM/JOIN clauses name
 // (aliases of aggregates, and PostgreSQL, whose own types are already
 // right but say nothing of sizes).
-const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& sql, const QSqlRecord& rec)
+const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& sql, const QStringList& nomes,
+                                                      sqlite3_stmt* st)
 {
     static QHash<QString, std::vector<ColunaDeclarada>> cache;
     const QString chave = (b.sqlite() ? QStringLiteral("S|") : QStringLiteral("P|")) + sql;
     auto it = cache.find(chave);
-    if (it != cache.end() && int(it->size()) == rec.count())
+    if (it != cache.end() && int(it->size()) == nomes.size())
         return *it;
     std::vector<const DefTabela*> citadas;
     static const QRegularExpression de(QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:\\w+\\.)?(\\w+)"),
@@ -2224,9 +2300,8 @@ const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& s
     for (auto m = de.globalMatch(sql); m.hasNext();)
         if (const DefTabela* d = Catalogo::global().procura(m.next().captured(1)))
             citadas.push_back(d);
-    std::vector<ColunaDeclarada> r(size_t(rec.count()));
-    sqlite3_stmt* st = b.sqlite() ? b.preparaSqlite(sql) : nullptr;
-    for (int i = 0; i < rec.count(); ++i) {
+    std::vector<ColunaDeclarada> r(size_t(nomes.size()));
+    for (int i = 0; i < nomes.size(); ++i) {
         const char* tabela = st ? sqlite3_column_table_name(st, i) : nullptr;
         const char* origem = st ? sqlite3_column_origin_name(st, i) : nullptr;
         if (tabela && origem) {
@@ -2235,7 +2310,7 @@ const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& s
             continue;
         }
         for (const auto* d : citadas)
-            if (const DefCampo* c = d->campo(rec.fieldName(i))) {
+            if (const DefCampo* c = d->campo(nomes[i])) {
                 r[size_t(i)].de(c);
                 break;
             }
@@ -2245,37 +2320,171 @@ const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& s
 
 } // namespace
 
+namespace {
+
+// The type SQLite gives a column: its declared type as the column's
+// affinity names it, else (an expression) the type of its first value.
+TipoCampo tipoSqlite(sqlite3_stmt* st, int i, bool temLinha)
+{
+    const QByteArray declarado = QByteArray(sqlite3_column_decltype(st, i)).toLower();
+    if (!declarado.isEmpty()) {
+        if (declarado == "integer" || declarado == "int" || declarado == "smallint" || declarado == "bigint")
+            return TipoCampo::Integer;
+        if (declarado == "real" || declarado == "double" || declarado == "float" || declarado.startsWith("numeric"))
+            return TipoCampo::Float;
+        if (declarado == "blob")
+            return TipoCampo::Blob;
+        if (declarado == "boolean" || declarado == "bool")
+            return TipoCampo::Boolean;
+        return TipoCampo::String;
+    }
+    switch (temLinha ? sqlite3_column_type(st, i) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return TipoCampo::Integer;
+    case SQLITE_FLOAT: return TipoCampo::Float;
+    case SQLITE_BLOB: return TipoCampo::Blob;
+    default: return TipoCampo::String;
+    }
+}
+
+// PostgreSQL's built-in type numbers (pg_type.dat).
+TipoCampo tipoPg(unsigned oid)
+{
+    switch (oid) {
+    case 16: return TipoCampo::Boolean;
+    case 17: return TipoCampo::Blob;
+    case 20:
+    case 21:
+    case 23:
+    case 26: return TipoCampo::Integer;
+    case 700:
+    case 701:
+    case 1700: return TipoCampo::Float;
+    case 1082: return TipoCampo::Date;
+    case 1083: return TipoCampo::Time;
+    case 1114:
+    case 1184: return TipoCampo::DateTime;
+    default: return TipoCampo::String;
+    }
+}
+
+} // namespace
+
 void Query::abre()
 {
     Banco& b = banco();
-    q_ = std::make_unique<QSqlQuery>(b.db());
-    q_->setForwardOnly(true);
-    prepara(*q_);
-    if (!q_->exec())
-        b.lancaErro(*q_, sql_);
-    const QSqlRecord rec = q_->record();
-    const std::vector<ColunaDeclarada>& declaradas = colunasDeclaradas(b, sqlMotor_, rec);
-    limpaCamposDados();
-    tiposColunas_.clear();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString nome = rec.fieldName(i);
-        TipoCampo t = tipoQt(rec.field(i).metaType());
-        int tam = 0;
-        if (tipos_.contains(nome.toLower())) {
-            t = tipos_.value(nome.toLower());
-        } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].conhecida) {
-            t = declaradas[size_t(i)].tipo;
-            tam = declaradas[size_t(i)].tamanho;
-        }
-        tiposColunas_.push_back(t);
-        adicionaCampoDados(nome, t, tam);
-    }
+    LeituraQuery& l = leituraDe(this);
+    const QVariantList valores = valoresParametros(nomes_, valores_);
     esgotada_ = false;
+    l.entregues = 0;
+    l.tudo.reset();
+    QStringList nomes;
+    std::vector<TipoCampo> tipos;
+    auto declara = [&] {
+        const std::vector<ColunaDeclarada>& declaradas =
+            colunasDeclaradas(b, sqlMotor_, nomes, b.sqlite() ? l.st : nullptr);
+        std::vector<TipoCampo> finais;
+        std::vector<int> tamanhos;
+        for (int i = 0; i < nomes.size(); ++i) {
+            const QString& nome = nomes[i];
+            TipoCampo t = tipos[size_t(i)];
+            int tam = 0;
+            if (tipos_.contains(nome.toLower())) {
+                t = tipos_.value(nome.toLower());
+            } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].conhecida) {
+                t = declaradas[size_t(i)].tipo;
+                tam = declaradas[size_t(i)].tamanho;
+            }
+            finais.push_back(t);
+            tamanhos.push_back(tam);
+        }
+        // Opened again with the same columns: the fields stay as they are.
+        if (finais == tiposColunas_ && nomes == l.nomes && slotsDados() == int(nomes.size()))
+            return;
+        limpaCamposDados();
+        tiposColunas_ = finais;
+        l.nomes = nomes;
+        for (int i = 0; i < nomes.size(); ++i)
+            adicionaCampoDados(nomes[i], finais[size_t(i)], tamanhos[size_t(i)]);
+    };
+    if (b.sqlite()) {
+        // A statement kept from an earlier open of the same text is used
+        // again while the connection has not thrown its statements away.
+        if (l.st && (l.banco != &b || l.geracao != b.geracaoSqlite() || !sqlitePropriaViva(l.st, l.serie)))
+            l.solta();
+        if (!l.st) {
+            l.st = preparaSqlitePropria(b, sqlMotor_, l.serie);
+            l.banco = &b;
+            l.geracao = b.geracaoSqlite();
+        }
+        sqlite3_reset(l.st);
+        sqlite3_clear_bindings(l.st);
+        ligaSqlite(b, l.st, valores);
+        const int rc = sqlite3_step(l.st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_reset(l.st);
+            lancaErroSqlite(b);
+        }
+        l.pendente = rc == SQLITE_ROW;
+        esgotada_ = !l.pendente;
+        for (int i = 0, n = sqlite3_column_count(l.st); i < n; ++i) {
+            nomes << QString::fromUtf8(sqlite3_column_name(l.st, i));
+            tipos.push_back(tipoSqlite(l.st, i, l.pendente));
+        }
+        declara();
+        return;
+    }
+    const bool lida = resultadoPg(b, sqlMotor_, valores, [&](const pg_result* r) {
+        const int n = PQnfields(r);
+        for (int i = 0; i < n; ++i) {
+            nomes << QString::fromUtf8(PQfname(r, i));
+            tipos.push_back(tipoPg(PQftype(r, i)));
+        }
+        l.tudo = std::make_shared<PaginaBruta>(n + 1, PQntuples(r), 1);
+        for (int i = 0, total = PQntuples(r); i < total; ++i) {
+            l.tudo->adicionaPg(r, i);
+            l.tudo->adicionaNumero(i);
+        }
+    });
+    if (lida) {
+        declara();
+        return;
+    }
+    // The connection still streams a read of Qt's: this one goes through
+    // Qt too, its rows decoded at once.
+    QSqlQuery q = b.prepara(sqlMotor_);
+    for (const auto& v : valores)
+        q.addBindValue(b.paraMotor(v));
+    if (!q.exec())
+        b.lancaErro(q, sql_);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        nomes << rec.fieldName(i);
+        tipos.push_back(tipoQt(rec.field(i).metaType()));
+    }
+    declara();
+    while (q.next()) {
+        Registro linha(int(nomes.size()) + 1);
+        for (int i = 0; i < nomes.size(); ++i)
+            linha[i] = Banco::doMotor(q.value(i), tiposColunas_[size_t(i)]);
+        linha[int(nomes.size())] = qint64(cache_.size());
+        cache_.emplace_back(std::move(linha));
+    }
+    q.finish();
+    esgotada_ = true;
 }
 
 void Query::fecha()
 {
-    q_.reset();
+    LeituraQuery& l = leituraDe(this);
+    if (l.st && !sqlitePropriaViva(l.st, l.serie)) {
+        l.st = nullptr; // its connection has closed
+    } else if (l.st) {
+        // The statement is kept for the next open; only its read ends.
+        sqlite3_reset(l.st);
+        sqlite3_clear_bindings(l.st);
+        l.pendente = false;
+    }
+    l.tudo.reset();
     cache_.clear();
 }
 
@@ -2290,32 +2499,47 @@ void Query::Refresh()
 DataSet::Linhas Query::le(int n)
 {
     Linhas r;
-    if (!q_ || esgotada_)
+    if (esgotada_ || n <= 0)
         return r;
-    const int nc = int(tiposColunas_.size());
-    while (int(r.size()) < n) {
-        if (!q_->next()) {
-            esgotada_ = true;
-            break;
-        }
-        Registro linha(nc + 1);
-        for (int i = 0; i < nc; ++i)
-            linha[i] = Banco::doMotor(q_->value(i), tiposColunas_[size_t(i)]);
-        r.emplace_back(std::move(linha));
+    LeituraQuery& l = leituraDe(this);
+    if (l.tudo) {
+        std::shared_ptr<const PaginaBruta> p = l.tudo;
+        const int ate = std::min(l.entregues + n, p->linhas());
+        r.reserve(size_t(ate - l.entregues));
+        for (; l.entregues < ate; ++l.entregues)
+            r.emplace_back(p, l.entregues);
+        esgotada_ = l.entregues >= p->linhas();
+        return r;
     }
-    return r;
+    if (!l.st)
+        return r;
+    // Each read is one page, its values decoded when a field is read.
+    auto p = std::make_shared<PaginaBruta>(int(tiposColunas_.size()) + 1, n, 1);
+    while (p->linhas() < n) {
+        if (!l.pendente) {
+            const int rc = sqlite3_step(l.st);
+            if (rc != SQLITE_ROW) {
+                esgotada_ = true;
+                sqlite3_reset(l.st);
+                if (rc != SQLITE_DONE)
+                    lancaErroSqlite(banco());
+                break;
+            }
+        }
+        l.pendente = false;
+        p->adicionaSqlite(l.st);
+        p->adicionaNumero(qint64(cache_.size()) + p->linhas());
+    }
+    return linhasDe(p);
 }
 
-// Query rows are numbered in the hidden slot as they are read, and all read
-// rows are kept, so the cursor can go back over them.
+// All read rows are kept, so the cursor can go back over them.
 DataSet::Linhas Query::buscaInicio(int n)
 {
-    if (cache_.empty() || int(cache_.size()) < n) {
+    if (int(cache_.size()) < n)
+        {
         auto mais = le(n - int(cache_.size()));
-        for (auto& r : mais) {
-            r.valores[int(tiposColunas_.size())] = qint64(cache_.size());
-            cache_.push_back(std::move(r));
-        }
+        cache_.insert(cache_.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
     }
     return Linhas(cache_.begin(), cache_.begin() + std::min<long>(n, long(cache_.size())));
 }
@@ -2327,10 +2551,7 @@ DataSet::Linhas Query::buscaDepois(const Linha& ref, int n)
         auto mais = le(int(i + n - long(cache_.size())));
         if (mais.empty())
             break;
-        for (auto& r : mais) {
-            r.valores[int(tiposColunas_.size())] = qint64(cache_.size());
-            cache_.push_back(std::move(r));
-        }
+        cache_.insert(cache_.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
     }
     if (i >= long(cache_.size()))
         return {};
@@ -2346,14 +2567,11 @@ DataSet::Linhas Query::buscaAntes(const Linha& ref, int n)
 
 DataSet::Linhas Query::buscaFim(int n)
 {
-    for (;;) {
+    while (!esgotada_) {
         auto mais = le(kPaginaMaxima);
         if (mais.empty())
             break;
-        for (auto& r : mais) {
-            r.valores[int(tiposColunas_.size())] = qint64(cache_.size());
-            cache_.push_back(std::move(r));
-        }
+        cache_.insert(cache_.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
     }
     const long de = std::max<long>(0, long(cache_.size()) - n);
     return Linhas(cache_.begin() + de, cache_.end());
@@ -2362,13 +2580,8 @@ DataSet::Linhas Query::buscaFim(int n)
 int Query::ExecSQL()
 {
     Banco& b = banco();
-    QSqlQuery q(b.db());
-    prepara(q);
-    b.isolaFalha([&] {
-        if (!q.exec())
-            b.lancaErro(q, sql_);
-    });
-    afetadas_ = q.numRowsAffected();
+    const QVariantList valores = valoresParametros(nomes_, valores_);
+    b.isolaFalha([&] { afetadas_ = executaDireto(b, sqlMotor_, valores); });
     return afetadas_;
 }
 

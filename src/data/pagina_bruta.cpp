@@ -52,7 +52,7 @@ void PaginaBruta::fimDaLinha()
 
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
-    for (int i = 0; i < colunas_; ++i) {
+    for (int i = 0; i < doMotor_; ++i) {
         // One value per column, read without the statement's per-call checks.
         sqlite3_value* v = sqlite3_column_value(st, i);
         Celula c;
@@ -83,7 +83,7 @@ void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 
 void PaginaBruta::adicionaPg(const pg_result* r, int linha)
 {
-    for (int i = 0; i < colunas_; ++i) {
+    for (int i = 0; i < doMotor_; ++i) {
         if (PQgetisnull(r, linha, i)) {
             Celula c;
             c.tipo = Nulo;
@@ -95,6 +95,15 @@ void PaginaBruta::adicionaPg(const pg_result* r, int linha)
         texto(PQgetvalue(r, linha, i), PQgetlength(r, linha, i), Texto, true);
     }
     fimDaLinha();
+}
+
+void PaginaBruta::adicionaNumero(qint64 n)
+{
+    Celula c;
+    c.tipo = Inteiro;
+    c.pg = false;
+    c.i = n;
+    celulas_.push_back(c);
 }
 
 QString PaginaBruta::textoDe(const Celula& c) const

@@ -19,7 +19,10 @@ namespace krav {
 class PaginaBruta {
 public:
     /// `previstas`: the rows the read may bring, to size the buffers once.
-    explicit PaginaBruta(int colunas, int previstas = 0) : colunas_(colunas), previstas_(std::max(previstas, 0))
+    /// `extras`: columns of the page's own after the engine's (filled by
+    /// adicionaNumero after each row), so the engine gives `colunas - extras`.
+    explicit PaginaBruta(int colunas, int previstas = 0, int extras = 0)
+        : colunas_(colunas), doMotor_(colunas - extras), previstas_(std::max(previstas, 0))
     {
         celulas_.reserve(size_t(colunas_) * size_t(std::min(previstas_, 4096)));
     }
@@ -28,6 +31,9 @@ public:
     void adicionaSqlite(sqlite3_stmt* st);
     /// Copies row `linha` of a PostgreSQL result in text form.
     void adicionaPg(const pg_result* r, int linha);
+
+    /// Ends the row just added with a number of the caller's (a row number).
+    void adicionaNumero(qint64 n);
 
     int linhas() const { return colunas_ ? int(celulas_.size() / size_t(colunas_)) : 0; }
     int colunas() const { return colunas_; }
@@ -55,6 +61,7 @@ private:
     const char* bytes(const Celula& c) const { return dados_.data() + c.t.inicio; }
 
     int colunas_;
+    int doMotor_;
     int previstas_;
     std::vector<Celula> celulas_;
     std::string dados_;

@@ -361,6 +361,48 @@ TEST_P(Dataset, TabelaSemChaveGuardaOrdemDeEscritaEQueryComParametros)
     EXPECT_EQ(u.ExecSQL(), 1);
 }
 
+TEST_P(Dataset, QueryDeMuitasPaginasComOutrasEscritasNoMeio)
+{
+    clientes(1500);
+    Query q;
+    q.SetSQL("SELECT Codigo, Nome, Limite FROM Cliente WHERE Filial = :F AND Codigo > :DE ORDER BY Codigo");
+    Table t("Cliente");
+    t.Open();
+    for (int de : {0, 700}) { // opened again with other values
+        q.ParamByName("F", 1);
+        q.ParamByName("DE", de);
+        q.Open();
+        QList<qint64> lidos;
+        for (int i = 0; !q.Eof(); q.Next(), ++i) {
+            lidos << q["Codigo"].AsInteger();
+            if (i % 300 == 0) {
+                // Other statements on the same connection while the read is
+                // open neither end it nor lose its rows.
+                t.FindKey({1, 1 + i});
+                t.Edit();
+                t["Cidade"].SetAsString("Outra");
+                t.Post();
+                EXPECT_GT(banco().escalar("SELECT COUNT(*) FROM Cliente").toInt(), 0);
+            }
+        }
+        QList<qint64> esperados;
+        for (int c = de + 1; c <= 1500; ++c)
+            esperados << c;
+        EXPECT_EQ(lidos, esperados);
+        q.Prior();
+        EXPECT_EQ(q["Codigo"].AsInteger(), 1499);
+        EXPECT_EQ(q["Limite"].AsFloat(), 1499 * 1.5);
+        q.First();
+        EXPECT_EQ(q["Codigo"].AsInteger(), de + 1);
+        q.Close();
+    }
+    q.SetSQL("SELECT COUNT(*) AS N, MAX(Nome) AS Maior FROM Cliente WHERE Codigo > :DE");
+    q.ParamByName("DE", 10000);
+    q.Open();
+    EXPECT_EQ(q["N"].AsInteger(), 0);
+    EXPECT_TRUE(q["Maior"].IsNull());
+}
+
 TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
 {
     Table t("Cliente");
@@ -416,6 +458,19 @@ TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
     std::copy_if(esperado.begin(), esperado.end(), std::back_inserter(daCidade),
                  [](const Linha& l) { return std::get<0>(l) == "Cidade 2"; });
     EXPECT_EQ(faixa, daCidade);
+
+    // The nearest row on two leading values, within the city and past its
+    // end (the next city's first rows), and the walk on from there.
+    t.CancelRange();
+    for (const auto& [cidade, nome] : {std::pair<QString, QString>{"Cidade 1", "NOME 1500"}, {"Cidade 1", "zz"},
+                                       {"", "nome 1"}, {"Cidade 2", "zz"}}) {
+        const auto de = std::lower_bound(esperado.begin(), esperado.end(), Linha{cidade, nome, 0});
+        t.FindNearest({cidade, nome});
+        std::vector<Linha> lidas;
+        for (int i = 0; i < 40 && !t.Eof(); ++i, t.Next())
+            lidas.emplace_back(t["Cidade"].AsString(), t["Nome"].AsString(), t["Codigo"].AsInteger());
+        EXPECT_EQ(lidas, std::vector<Linha>(de, std::min(de + 40, esperado.end()))) << qPrintable(cidade + "|" + nome);
+    }
 }
 
 TEST_P(Dataset, TiposDasColunasDaQueryVemDoComando)
@@ -439,6 +494,17 @@ TEST_P(Dataset, TiposDasColunasDaQueryVemDoComando)
         EXPECT_EQ(q["Quantos"].AsInteger(), 1);
         q.Close();
     }
+    // The same text after the table gained a column reads the new layout.
+    Query todas;
+    todas.SetSQL("SELECT * FROM Diario WHERE Texto = :T");
+    todas.ParamByName("T", "um");
+    todas.Open();
+    EXPECT_EQ(todas.FindField("Extra"), nullptr);
+    todas.Close();
+    banco().executa(QStringLiteral("ALTER TABLE Diario ADD COLUMN Extra INTEGER"));
+    todas.Open();
+    ASSERT_NE(todas.FindField("extra"), nullptr);
+    EXPECT_EQ(todas["Texto"].AsString(), "um");
 }
 
 // ---- between stations --------------------------------------------------

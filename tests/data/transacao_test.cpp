@@ -125,8 +125,27 @@ TEST_P(Transacoes, PostRecusadoEApanhadoNaoLevaOResto)
     EXPECT_THROW(inclui(t, 1), ErroChaveDuplicada);
     t.Cancel();
     inclui(t, 2);
+    // The same for a statement of a Query, between statements of every
+    // kind (Qt's driver, a read, an inner level) that must all survive.
+    Query q;
+    q.SetSQL("INSERT INTO Cliente (Filial, Codigo) VALUES (1, :C)");
+    q.ParamByName("C", 2);
+    EXPECT_THROW(q.ExecSQL(), ErroChaveDuplicada);
+    banco().executa(QStringLiteral("UPDATE Cliente SET Nome = 'um' WHERE Codigo = 1"));
+    q.ParamByName("C", 3);
+    EXPECT_EQ(q.ExecSQL(), 1);
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM Cliente")).toInt(), 3);
+    {
+        Transacao dentro(banco());
+        inclui(t, 4);
+        EXPECT_THROW(inclui(t, 4), ErroChaveDuplicada);
+        t.Cancel();
+        dentro.confirma();
+    }
+    inclui(t, 5);
     tr.confirma();
-    EXPECT_EQ(gravados(), (QSet<qint64>{1, 2}));
+    EXPECT_EQ(gravados(), (QSet<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT Nome FROM Cliente WHERE Codigo = 1")).toString(), "um");
 }
 
 TEST_P(Transacoes, CommitNuncaDizSucessoDoQueFoiDesfeito)

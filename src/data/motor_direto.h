@@ -1,0 +1,39 @@
+#pragma once
+// Statements of the data layer's own on each engine's C API (sqlite3;
+// libpq with statements prepared once per connection), beside what
+// `Banco` offers through Qt: the queries of `Query`, statements that return
+// no rows, reads that stay open while others run.
+
+#include "data/banco.h"
+
+#include <functional>
+
+namespace krav {
+
+/// Runs a statement and returns the rows it changed; throws ErroBanco.
+/// PostgreSQL: with values, prepared once per connection; without, one
+/// simple query.
+int executaDireto(Banco& b, const QString& sql, const QVariantList& valores = {});
+
+/// PostgreSQL: runs a statement ('?' placeholders) as executaDireto and
+/// hands over the whole result (names and types of its columns, its rows)
+/// while it lives. False, running nothing, while a read of Qt's still
+/// streams on the connection.
+bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
+                 const std::function<void(const pg_result*)>& usa);
+
+/// SQLite: binds values by position as Banco::consultaSqlite does, on a
+/// statement the caller steps itself.
+void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
+/// SQLite: the error of the last call on the connection.
+[[noreturn]] void lancaErroSqlite(Banco& b);
+
+/// SQLite: a statement of the caller's own, for a read that stays open
+/// while other statements run. It is given back with soltaSqlitePropria
+/// and the number written in `serie`; one still held when its connection
+/// closes is finalized then, and giving it back afterwards does nothing.
+sqlite3_stmt* preparaSqlitePropria(Banco& b, const QString& sql, quint64& serie);
+void soltaSqlitePropria(sqlite3_stmt* st, quint64 serie);
+bool sqlitePropriaViva(sqlite3_stmt* st, quint64 serie);
+
+} // namespace krav
