@@ -8,6 +8,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/instalacoes_gravacao.h"
 #include "invoicing/preco_comissao.h"
+#include "invoicing/verificacoes_nota.h"
 #include "products/tabelas_produtos.h"
 
 #include <cmath>
@@ -196,7 +197,11 @@ void percentuaisComissao(TotaisNota& t)
 
 EtapasGravacaoNota& etapasGravacaoNota()
 {
-    static EtapasGravacaoNota e;
+    static EtapasGravacaoNota e = [] {
+        EtapasGravacaoNota p;
+        p.Verificacoes = {preparaVerificacoes, gravaVerificacoes, {}};
+        return p;
+    }();
     return e;
 }
 

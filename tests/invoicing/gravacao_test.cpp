@@ -488,7 +488,7 @@ TEST_P(Gravacao, RetencaoMP135PerguntadaAbaixoDeCincoMil)
     for (Botao resposta : {Botao::Sim, Botao::Nao}) {
         const int numero = resposta == Botao::Sim ? 140 : 141;
         SCOPED_TRACE(numero);
-        documento(numero, {{1, 10, 1, 4000}}, {{"Nat_Oper", 5933}}, {{"PercMP135", 4.65}});
+        documento(numero, {{1, 10, 1, 4000, -1, {{"Nat_Oper", 5933}}}}, {{"Nat_Oper", 5933}}, {{"PercMP135", 4.65}});
         MovFaturaLogica& l = abre(numero);
         DialogosRoteiro r;
         r.mensagem(Casa::texto(QString::fromUtf16(PerguntaMP135)), resposta);
@@ -677,6 +677,45 @@ TEST_P(Gravacao, PrecoDoClienteProduto)
 
 // ---- a second station -----------------------------------------------------------------
 
+TEST_P(Gravacao, VerificacoesGravamCarimbosParametroENaturezaSoNaTransacao)
+{
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5405}, {"COMPLNATOP", ""}, {"Car_Codigo", 4}, {"GERA_DUPL", "S"}});
+    const auto carimbos = [this](int numero) {
+        QStringList r;
+        QSqlQuery q = banco().executa("SELECT Cod_Carimbo, Origem FROM NOTAS_Carimbos WHERE Num_Nota = ? ORDER BY 1", {numero});
+        while (q.next())
+            r << q.value(0).toString() + ":" + q.value(1).toString();
+        return r;
+    };
+    // Every item under 5102: the header's 5405 gives way to it.
+    documento(150, {{1, 10, 1, 10, -1, {{"Car_Codigo", 7}, {"Parametro", 0}}}, {2, 11, 1, 10, -1, {{"Parametro", 0}}}},
+              {{"Nat_Oper", 5405}});
+    MovFaturaLogica& l = abre(150);
+    {
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(nota(150, "Nat_Oper").toInt(), 5102);
+    EXPECT_EQ(carimbos(150), QStringList({"4:Cfop da NF", "7:Carimbo manual Item da NF"}));
+    EXPECT_EQ(itemNota(150, 2, "Parametro").toInt(), 51);
+    DMMovPed().TNotas.Close();
+
+    // A stop at the zero-bases question writes none of it.
+    documento(151, {{1, 10, 1, 0, 0, {{"Car_Codigo", 7}, {"Parametro", 0}}}});
+    MovFaturaLogica& l2 = abre(151);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Item: 1\r"), Botao::Nao);
+        l2.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_TRUE(carimbos(151).isEmpty());
+    EXPECT_EQ(itemNota(151, 1, "Parametro").toInt(), 0);
+    EXPECT_FALSE(l2.GravacaoEmAndamento);
+}
+
 TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
 {
     struct Caso {
@@ -727,9 +766,7 @@ TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
 
 TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
 {
-    // The audit log's word list already knows the save's words (a first
-    // word written by two stations at once is a key violation of the log).
-    GravaLogSistema(1, "foMovFatura", "I", QString(), QString(), "inicio");
+    // Both saves list the audit log's words, new to this company, at once.
     documento(401, {{1, 10, 2, 20}});
     // Another client: the client's row is held by the save that writes it.
     cliente(6, {});
@@ -749,6 +786,7 @@ TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
     EXPECT_TRUE(outra.processo().readAllStandardOutput().contains("gravada"));
     EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
     EXPECT_EQ(saldo(10)->fisico, m(-7));
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM LogSys_Tipos WHERE Campo = 'foMovFatura'").toInt(), 1);
 }
 
 KRAV_NOS_DOIS_MOTORES(Gravacao);
