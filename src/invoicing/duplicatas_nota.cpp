@@ -1,10 +1,17 @@
 #include "invoicing/duplicatas_nota.h"
 
 #include "core/arredondamento.h"
+#include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/dataset.h"
 #include "data/erros.h"
 #include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/preparo_gravacao.h"
+#include "invoicing/totais_nota.h"
+#include "services/parametros.h"
 
 namespace krav {
 
@@ -91,6 +98,113 @@ std::vector<Moeda> reescalaParcelas(std::vector<Moeda> valores, Moeda novo)
     if (!valores.empty() && soma != novo)
         valores.front() = ArredondaAbnt(2, valores.front() + novo - soma);
     return valores;
+}
+
+// ---- the save's steps ----------------------------------------------------------------
+
+std::function<std::optional<int>()>& pagadorTransporte()
+{
+    static std::function<std::optional<int>()> f;
+    return f;
+}
+
+namespace {
+
+Field& campo(MovFaturaLogica& l, const char* nome)
+{
+    return l.moduloMovimento().TNotas.FieldByName(QString::fromLatin1(nome));
+}
+
+Moeda moedaCabecalho(MovFaturaLogica& l, const char* nome) { return Moeda::deDouble(campo(l, nome).AsFloat()); }
+
+bool filialGeraDuplicatas(Banco& b)
+{
+    b.garanteTabela(QStringLiteral("FATURCFG"));
+    return b.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString() ==
+           QLatin1String("S");
+}
+
+/// Checks the old receivables and keeps them for the transaction; a
+/// refusal (its messages shown) keeps them in place.
+void verificaAntigas(MovFaturaLogica& l)
+{
+    Banco& b = l.moduloMovimento().TNotas.banco();
+    DocumentoDuplicatas d{contexto().FilialAtual, l.SistemaDuplicata, int(campo(l, "Cod_Clifor").AsInteger()),
+                          int(campo(l, "Num_Nota").AsInteger()), campo(l, "DT_ENTRADA").AsDate()};
+    if (contexto().SubModoFaturamento == QLatin1String("CTR") && pagadorTransporte())
+        if (const std::optional<int> remetente = pagadorTransporte()())
+            d.cliente = *remetente;
+    PreparoGravacaoNota& p = l.preparoGravacao();
+    if (const std::optional<QStringList> lista = verificaExclusaoDuplicatas(b, d)) {
+        p.documentoDuplicatas = d;
+        p.duplicatasExcluidas = *lista;
+    }
+}
+
+bool parametroFilial(const char* nome)
+{
+    return temBancoEmpresa() &&
+           LeParametroBooleano(bancoEmpresa(), QString::number(contexto().FilialAtual), QString::fromLatin1(nome));
+}
+
+} // namespace
+
+bool preparaExclusaoDuplicatas(MovFaturaLogica& l)
+{
+    verificaAntigas(l);
+    return true;
+}
+
+bool preparaDuplicatas(MovFaturaLogica& l)
+{
+    Table& notas = l.moduloMovimento().TNotas;
+    Banco& b = notas.banco();
+    if (!filialGeraDuplicatas(b))
+        return true;
+    const Contexto& ctx = contexto();
+    bool regrava = l.ModoEdicaoNota == QLatin1String("I");
+    if (l.ModoEdicaoNota == QLatin1String("A") && l.RegravaDuplicatas) {
+        regrava = ctx.FatModNf != 168 ||
+                  (dialogos().confirma(QStringLiteral("CONFIRMA REGRAVAÇÃO DA(S) DUPLICATA(S) ?")) == Botao::Sim &&
+                   l.autorizaSenha && l.autorizaSenha(193));
+    }
+    if (!regrava)
+        return true;
+    b.garanteTabela(QStringLiteral("Natuoper"));
+    const QString gera =
+        b.escalar(QStringLiteral("SELECT GERA_DUPL FROM Natuoper WHERE Cod_NatOpe = ? AND COMPLNATOP = ?"),
+                  {campo(l, "Nat_Oper").AsInteger(), campo(l, "COMPLNATOP").AsString().isEmpty()
+                                                         ? QStringLiteral("")
+                                                         : campo(l, "COMPLNATOP").AsString()})
+            .toString();
+    const TotaisNota& t = totaisNota();
+    ValorDuplicatas v;
+    v.valorNota = t.ValorNota;
+    v.naturezaGera = gera == QLatin1String("S");
+    v.maoDeObra = l.TotalMaoDeObra;
+    // The goods' IRRF is the header's until the item taxes are recomputed
+    // in the save.
+    v.retencaoInss = ArredondaAbnt(2, moedaCabecalho(l, "VLR_INSS"));
+    v.irrfMercadorias = ArredondaAbnt(2, moedaCabecalho(l, "VLR_IRRF"));
+    v.retencaoMP135 = l.ValorRetencaoMP135;
+    v.issqnRetidoMercadorias = t.ValorIssqnRetidoNota;
+    v.frete = moedaCabecalho(l, "FRETE_NO");
+    v.seguro = moedaCabecalho(l, "Vlr_Seguro");
+    v.outras = moedaCabecalho(l, "DESPES_TRI");
+    v.fatModNf = ctx.FatModNf;
+    v.estHist = int(campo(l, "Est_Hist").AsInteger());
+    v.tipoNota = int(campo(l, "Tipo_Nota").AsInteger());
+    if (!parametroFilial("NovoDesdobramentoDuplicataFaturamento"))
+        verificaAntigas(l);
+    l.preparoGravacao().valorDuplicatas = valorDuplicatas(v);
+    return true;
+}
+
+void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao&)
+{
+    const PreparoGravacaoNota& p = l.preparoGravacao();
+    if (p.documentoDuplicatas)
+        excluiDuplicatas(l.moduloMovimento().TNotas.banco(), *p.documentoDuplicatas, p.duplicatasExcluidas);
 }
 
 } // namespace krav

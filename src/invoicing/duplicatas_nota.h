@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,5 +61,26 @@ Moeda valorDuplicatas(const ValorDuplicatas& v);
 /// scaled to `novo` (each rounded to cents) when their sum is above 0 and
 /// differs from it; the first row takes what rounding leaves.
 std::vector<Moeda> reescalaParcelas(std::vector<Moeda> valores, Moeda novo);
+
+} // namespace krav
+
+namespace krav {
+
+class MovFaturaLogica;
+class Transacao;
+
+/// The client that pays a road transport document's freight when it is
+/// not the header's (the CIF sender); empty until the transport document
+/// screen fills it.
+std::function<std::optional<int>()>& pagadorTransporte();
+
+/// The save's receivable steps. Main route: the rebuild decision (with
+/// installation 168's confirmation and password 193), the amount R kept
+/// for the split, the old receivables checked; short route: the old
+/// receivables checked. A refused removal keeps the old receivables and
+/// the save goes on. The deletion is written in the save's transaction.
+bool preparaDuplicatas(MovFaturaLogica& l);
+bool preparaExclusaoDuplicatas(MovFaturaLogica& l);
+void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao& tr);
 
 } // namespace krav

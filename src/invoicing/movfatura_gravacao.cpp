@@ -322,7 +322,7 @@ bool GravacaoNota::recalcula()
 
     principal_ = instalacoes::rotaPrincipal(chave_.tipoNota, fat, parametroGravacao("ExibeMaoDeObraNfTipo3"));
     if (!principal_)
-        return !(geraDuplicatas(b_) && chave_.tipoNota != 3) || prepara(et.Transporte);
+        return !(geraDuplicatas(b_) && chave_.tipoNota != 3) || (prepara(et.ExclusaoDuplicatas) && prepara(et.Transporte));
 
     ParametrosCaminhada p;
     p.fatModNf = fat;

@@ -3,6 +3,7 @@
 // save asks its questions, kept on the screen's logic until the save's
 // transaction writes it.
 
+#include "invoicing/duplicatas_nota.h"
 #include "invoicing/verificacoes_nota.h"
 
 namespace krav {
@@ -10,6 +11,11 @@ namespace krav {
 struct PreparoGravacaoNota {
     bool verificado = false;
     ResultadoVerificacao verificacao;
+    /// The old receivables the transaction deletes.
+    std::optional<DocumentoDuplicatas> documentoDuplicatas;
+    QStringList duplicatasExcluidas;
+    /// The amount the payment-term split receives (0: no split).
+    Moeda valorDuplicatas;
 };
 
 } // namespace krav
