@@ -374,11 +374,14 @@ bool preparaVerificacoes(MovFaturaLogica& l)
         Contexto& c = contexto();
         c.OperacaoLogSenha.clear();
         c.TabelaLogSenha = QStringLiteral("CLIFOR");
+        // The order the document came from, when the order screen saves it.
         const bool pedido = dm.TPdcps.Active() && !dm.TPdcps.Eof();
-        c.RegistroLogSenha = QStringLiteral("Pedido: ") +
-                             (pedido ? dm.TPdcps.FieldByName(QStringLiteral("Num_Pdcp")).AsString() : QString()) +
-                             QStringLiteral(" / Cliente: ") +
-                             (pedido ? dm.TPdcps.FieldByName(QStringLiteral("Cod_CliFor")).AsString() : QString());
+        const auto texto = [&](const char* nome) {
+            Field* f = pedido ? dm.TPdcps.FindField(QString::fromLatin1(nome)) : nullptr;
+            return f ? f->AsString() : QString();
+        };
+        c.RegistroLogSenha =
+            QStringLiteral("Pedido: ") + texto("Num_Pdcp") + QStringLiteral(" / Cliente: ") + texto("Cod_CliFor");
     };
     p.geracaoDuplicatas = [&b](int natureza, const QString& complemento) -> std::optional<QString> {
         const QVariant v = b.escalar(QStringLiteral("SELECT COALESCE(GERA_DUPL, '') FROM Natuoper WHERE Cod_NatOpe = ? AND "
