@@ -8,6 +8,8 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/instalacoes_gravacao.h"
 #include "invoicing/preco_comissao.h"
+#include "invoicing/duplicatas_nota.h"
+#include "invoicing/verificacoes_nota.h"
 #include "products/tabelas_produtos.h"
 
 #include <cmath>
@@ -196,7 +198,13 @@ void percentuaisComissao(TotaisNota& t)
 
 EtapasGravacaoNota& etapasGravacaoNota()
 {
-    static EtapasGravacaoNota e;
+    static EtapasGravacaoNota e = [] {
+        EtapasGravacaoNota p;
+        p.Verificacoes = {preparaVerificacoes, gravaVerificacoes, {}};
+        p.Duplicatas = {preparaDuplicatas, gravaExclusaoDuplicatas, {}};
+        p.ExclusaoDuplicatas = {preparaExclusaoDuplicatas, gravaExclusaoDuplicatas, {}};
+        return p;
+    }();
     return e;
 }
 

@@ -14,6 +14,7 @@
 #include "invoicing/instalacoes_gravacao.h"
 #include "invoicing/numeracao_nota.h"
 #include "invoicing/preco_comissao.h"
+#include "invoicing/preparo_gravacao.h"
 #include "products/saldo_estoque.h"
 #include "services/log_sistema.h"
 #include "services/parametros.h"
@@ -177,6 +178,9 @@ void GravacaoNota::executa()
         return;
     l_.SistemaDuplicata = n("Nat_Oper").AsString() < QLatin1String("500") ? QStringLiteral("1") : QStringLiteral("0");
     itens_ = leItensNota(b_, chave_, regiao);
+    if (l_.preparoGravacao().verificado && ctx.ModoFaturamento == QLatin1String("FAT"))
+        for (ItemNotaGravacao& i : itens_)
+            i.parametro = l_.preparoGravacao().verificacao.paramHist;
     if (!travaDocumento())
         return;
     if (!recalcula())
@@ -318,7 +322,7 @@ bool GravacaoNota::recalcula()
 
     principal_ = instalacoes::rotaPrincipal(chave_.tipoNota, fat, parametroGravacao("ExibeMaoDeObraNfTipo3"));
     if (!principal_)
-        return !(geraDuplicatas(b_) && chave_.tipoNota != 3) || prepara(et.Transporte);
+        return !(geraDuplicatas(b_) && chave_.tipoNota != 3) || (prepara(et.ExclusaoDuplicatas) && prepara(et.Transporte));
 
     ParametrosCaminhada p;
     p.fatModNf = fat;
@@ -416,6 +420,7 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
                                     chave + valores);
         }
     }
+    grava(et.Verificacoes, tr);
     gravaItensNota(b_, chave_, itens_);
     marco("itens");
 

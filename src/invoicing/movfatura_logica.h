@@ -20,6 +20,8 @@ namespace krav {
 
 class Table;
 class TDMMovPed;
+struct PreparoGravacaoNota;
+std::shared_ptr<PreparoGravacaoNota> novoPreparoGravacaoNota();
 
 /// Key of a document of the list.
 struct ChaveNota {
@@ -227,6 +229,13 @@ public:
     void CabecalhoBotaoGravarClick();
     friend class GravacaoNota;
 
+    // ---- the save's checks, expenses and receivables -------------------------
+    // (verificacoes_nota.h, despesas_nota.h, duplicatas_nota.h)
+    /// What those steps prepared for the save's transaction.
+    PreparoGravacaoNota& preparoGravacao() { return *preparoGravacao_; }
+    /// The movement module the screen works on.
+    TDMMovPed& moduloMovimento() { return dm_; }
+
     // ---- what the logic asks outside (replaceable in tests) ------------------
     std::function<bool(int)> autorizaSenha;
     std::function<bool(const QString&, bool)> temPermissao;
@@ -259,6 +268,7 @@ private:
 
     TelaMovFatura& tela_;
     TDMMovPed& dm_;
+    std::shared_ptr<PreparoGravacaoNota> preparoGravacao_ = novoPreparoGravacaoNota();
 };
 
 /// Filial, Num_Nota, Tipo_Nota, Cod_Clifor and Dt_Entrada as texts, joined.

@@ -27,18 +27,28 @@ QString TabelaLogSistema(const QDate& data)
 
 namespace {
 
+constexpr int kClasseTravaPalavra = 0x4C4F4753;
+
 // Adds the word to the list unless some row holds it already, whatever its
 // kind. An empty word is stored, and found, as NULL like every empty text.
+// Two stations may both miss a new word: on PostgreSQL the second waits on
+// the word until the first commits and then finds it; SQLite's writing
+// transaction already holds the whole database, and the look-up and the
+// insert are one statement there.
 void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
 {
     const QString campo = palavra.left(60);
-    const QVariant ja = campo.isEmpty()
-        ? b.escalar(QStringLiteral("SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = ''"))
-        : b.escalar(QStringLiteral("SELECT 1 FROM LogSys_Tipos WHERE Campo = ?"), {campo});
-    if (ja.isValid())
-        return;
-    b.executa(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) VALUES (?, ?)"),
-              {tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)});
+    Transacao tr(b);
+    if (!b.sqlite())
+        b.executa(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kClasseTravaPalavra), {campo});
+    const QString ausente = campo.isEmpty()
+        ? QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = '')")
+        : QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo = ?)");
+    QVariantList v{tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)};
+    if (!campo.isEmpty())
+        v << campo;
+    b.executa(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) SELECT ?, ? WHERE ") + ausente, v);
+    tr.confirma();
 }
 
 } // namespace

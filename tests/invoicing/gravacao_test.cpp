@@ -10,6 +10,7 @@
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/preco_comissao.h"
+#include "invoicing/preparo_gravacao.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "services/log_sistema.h"
@@ -488,7 +489,7 @@ TEST_P(Gravacao, RetencaoMP135PerguntadaAbaixoDeCincoMil)
     for (Botao resposta : {Botao::Sim, Botao::Nao}) {
         const int numero = resposta == Botao::Sim ? 140 : 141;
         SCOPED_TRACE(numero);
-        documento(numero, {{1, 10, 1, 4000}}, {{"Nat_Oper", 5933}}, {{"PercMP135", 4.65}});
+        documento(numero, {{1, 10, 1, 4000, -1, {{"Nat_Oper", 5933}}}}, {{"Nat_Oper", 5933}}, {{"PercMP135", 4.65}});
         MovFaturaLogica& l = abre(numero);
         DialogosRoteiro r;
         r.mensagem(Casa::texto(QString::fromUtf16(PerguntaMP135)), resposta);
@@ -677,6 +678,87 @@ TEST_P(Gravacao, PrecoDoClienteProduto)
 
 // ---- a second station -----------------------------------------------------------------
 
+TEST_P(Gravacao, VerificacoesGravamCarimbosParametroENaturezaSoNaTransacao)
+{
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5405}, {"COMPLNATOP", ""}, {"Car_Codigo", 4}, {"GERA_DUPL", "S"}});
+    const auto carimbos = [this](int numero) {
+        QStringList r;
+        QSqlQuery q = banco().executa("SELECT Cod_Carimbo, Origem FROM NOTAS_Carimbos WHERE Num_Nota = ? ORDER BY 1", {numero});
+        while (q.next())
+            r << q.value(0).toString() + ":" + q.value(1).toString();
+        return r;
+    };
+    // Every item under 5102: the header's 5405 gives way to it.
+    documento(150, {{1, 10, 1, 10, -1, {{"Car_Codigo", 7}, {"Parametro", 0}}}, {2, 11, 1, 10, -1, {{"Parametro", 0}}}},
+              {{"Nat_Oper", 5405}});
+    MovFaturaLogica& l = abre(150);
+    {
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(nota(150, "Nat_Oper").toInt(), 5102);
+    EXPECT_EQ(carimbos(150), QStringList({"4:Cfop da NF", "7:Carimbo manual Item da NF"}));
+    EXPECT_EQ(itemNota(150, 2, "Parametro").toInt(), 51);
+    DMMovPed().TNotas.Close();
+
+    // A stop at the zero-bases question writes none of it.
+    documento(151, {{1, 10, 1, 0, 0, {{"Car_Codigo", 7}, {"Parametro", 0}}}});
+    MovFaturaLogica& l2 = abre(151);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Item: 1\r"), Botao::Nao);
+        l2.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_TRUE(carimbos(151).isEmpty());
+    EXPECT_EQ(itemNota(151, 1, "Parametro").toInt(), 0);
+    EXPECT_FALSE(l2.GravacaoEmAndamento);
+}
+
+TEST_P(Gravacao, DuplicatasAntigasExcluidasNaTransacaoSalvoBaixadas)
+{
+    banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
+    const auto duplicata = [](int nota, const char* numero, const QDate& entrada) {
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", numero},
+                                {"DATA_ENT", entrada}, {"VALOR", 10.0}, {"DATA_VEN", QDate(2026, 4, 1)}, {"Nota", nota}});
+    };
+    const auto quantas = [this](int nota) {
+        return banco().escalar("SELECT COUNT(*) FROM Duplicat WHERE Nota = ?", {nota}).toInt();
+    };
+    duplicata(190, "190-1", kDia);
+    duplicata(190, "190-2", kDia);
+    duplicata(190, "190-X", kDia.addDays(-1)); // another document with the same number
+    documento(190, {{1, 10, 1, 10}});
+    MovFaturaLogica& l = abre(190);
+    {
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(quantas(190), 1);
+    EXPECT_EQ(l.preparoGravacao().valorDuplicatas, m(10));
+    DMMovPed().TNotas.Close();
+
+    // A settled instalment keeps them all; the save goes on.
+    duplicata(191, "191-1", kDia);
+    duplicata(191, "191-2", kDia);
+    gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "191-2"},
+                            {"DATA_ENT", kDia}, {"VALOR", 10.0}, {"Cod_Histo", 1}});
+    documento(191, {{1, 10, 1, 10}});
+    MovFaturaLogica& l2 = abre(191);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Duplicata ja baixada"), Botao::Ok);
+    r.mensagem(Casa::texto("IMPOSSIVEL EXCLUIR NOTA COM DUPLICATA BAIXADA"), Botao::Ok);
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l2.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(quantas(191), 2);
+    EXPECT_DOUBLE_EQ(nota(191, "BT_ICMS").toDouble(), 10.0);
+}
+
 TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
 {
     struct Caso {
@@ -684,10 +766,20 @@ TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
         bool gravada;
     };
     const Caso casos[] = {{"auditoria", false}, {"itens", false}, {"saldos", false}, {"cabecalho", false}, {"confirmada", true}};
+    // Stamps and the old receivables are written in the same transaction.
+    banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
+    banco().executa("UPDATE Natuoper SET Car_Codigo = 4 WHERE Cod_NatOpe = 5102");
+    const auto escritas = [this](int numero) {
+        return std::make_pair(banco().escalar("SELECT COUNT(*) FROM Duplicat WHERE Nota = ?", {numero}).toInt(),
+                              banco().escalar("SELECT COUNT(*) FROM NOTAS_Carimbos WHERE Num_Nota = ?", {numero}).toInt());
+    };
+    banco().garanteTabela("NOTAS_Carimbos");
     int numero = 300;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ponto);
         ++numero;
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", QString::number(numero)},
+                                {"DATA_ENT", kDia}, {"VALOR", 30.0}, {"Nota", numero}});
         documento(numero, {{1, 10, 2, 20, 3.6}, {2, 11, 1, 10, 1.8}}, {{"VLR_DESCON", 3.0}});
         const QVariant antes = itemNota(numero, 1, "BT_ICMS");
         const std::optional<SaldoMes> saldosAntes[] = {saldo(10), saldo(11)};
@@ -699,6 +791,7 @@ TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
                 << outra.processo().readAllStandardOutput().constData() << outra.processo().readAllStandardError().constData();
         }
         EXPECT_EQ(contador("UltimaNota"), contadorAntes);
+        EXPECT_EQ(escritas(numero), c.gravada ? std::make_pair(0, 1) : std::make_pair(1, 0));
         if (c.gravada) {
             EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 27.0);
             EXPECT_DOUBLE_EQ(itemNota(numero, 1, "BT_ICMS").toDouble(), 18.0);
@@ -727,9 +820,7 @@ TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
 
 TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
 {
-    // The audit log's word list already knows the save's words (a first
-    // word written by two stations at once is a key violation of the log).
-    GravaLogSistema(1, "foMovFatura", "I", QString(), QString(), "inicio");
+    // Both saves list the audit log's words, new to this company, at once.
     documento(401, {{1, 10, 2, 20}});
     // Another client: the client's row is held by the save that writes it.
     cliente(6, {});
@@ -749,6 +840,7 @@ TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
     EXPECT_TRUE(outra.processo().readAllStandardOutput().contains("gravada"));
     EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
     EXPECT_EQ(saldo(10)->fisico, m(-7));
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM LogSys_Tipos WHERE Campo = 'foMovFatura'").toInt(), 1);
 }
 
 KRAV_NOS_DOIS_MOTORES(Gravacao);

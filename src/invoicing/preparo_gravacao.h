@@ -1,0 +1,21 @@
+#pragma once
+// What the save's checks, expense and receivable steps prepare while the
+// save asks its questions, kept on the screen's logic until the save's
+// transaction writes it.
+
+#include "invoicing/duplicatas_nota.h"
+#include "invoicing/verificacoes_nota.h"
+
+namespace krav {
+
+struct PreparoGravacaoNota {
+    bool verificado = false;
+    ResultadoVerificacao verificacao;
+    /// The old receivables the transaction deletes.
+    std::optional<DocumentoDuplicatas> documentoDuplicatas;
+    QStringList duplicatasExcluidas;
+    /// The amount the payment-term split receives (0: no split).
+    Moeda valorDuplicatas;
+};
+
+} // namespace krav
