@@ -79,4 +79,11 @@ CodigoCupom CodigoTributacaoCupom(const EntradaCodigoCupom& e, const TabelasAliq
 /// True for a model whose items are registered while the sale is typed.
 bool modeloRegistraItens(const QString& modelo);
 
+/// The invoice screen's current item: its tax code on the station's printer
+/// (message shown and false when there is none), kept for the item call.
+bool CodigoTributacaoCupomItem();
+/// The current item sent to the printer with that code; false when the
+/// printer refused it (shown): the item save stores nothing.
+bool RegistraItemCupomAtual();
+
 } // namespace krav
