@@ -15,6 +15,8 @@
 #include "registries/TfoInfCadastrais.h"
 #include "invoicing/formularios_fatura.h"
 #include "invoicing/impressora_nota.h"
+#include "pos/bibliotecas_ecf.h"
+#include "pos/cupom_itens_ecf.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
@@ -56,6 +58,19 @@ void ligaAreas()
         return NumeroCupomNota{n.situacao == NumeroCupom::Situacao::Lido ? n.proximo : 0, estadoEcf().OperacaoLiberada};
     };
     impressoraNota().imprimeCabecalho = [] { return impressoraAtual().imprimeCabecalhoCupom(); };
+    // Coupon items: the till's rate tables and the model's item calls.
+    impressoraNota().aliquotas = [] {
+        TabelasAliquotasCupom t;
+        const AliquotasEcf& a = aliquotasEcf();
+        for (size_t k = 0; k < 16; ++k) {
+            t.aliquotas[k] = {a.TabelaAliquotasEcf[k].taxa, a.TabelaAliquotasEcf[k].iss};
+            t.codigos[k] = {a.IndicesAliquotasEcf[k].codigo, a.IndicesAliquotasEcf[k].taxa};
+        }
+        return t; // no table of EPSON codes is loaded anywhere: its taxed items find no code
+    };
+    impressoraNota().registraItem = [](const ItemCupom& item) {
+        return RegistraItemCupom(contexto().ModeloEcf, bibliotecasEcf(), item);
+    };
     registraFormulariosCadastros();
     registraFormulariosRelClientes();
     registraFormulariosListasClifor();

@@ -41,10 +41,10 @@ public:
     virtual bool gradeTamanhos() { return true; }
     /// Coupon mode: the item's tax code on the fiscal printer; false when
     /// there is none.
-    virtual bool codigoTributacaoCupom() { return true; }
+    virtual bool codigoTributacaoCupom();
     /// Coupon mode: the item registered on the fiscal printer; false when
     /// the printer refused it.
-    virtual bool registraItemCupom() { return true; }
+    virtual bool registraItemCupom();
     /// The cubic-metre dialog on the item's width, height and length; false
     /// when cancelled.
     virtual bool metragemCubica() { return true; }

@@ -3,6 +3,9 @@
 // The printer layer belongs to the point of sale, which this area may not
 // use: the start-up fills these calls with the till's printer.
 
+#include "core/item_cupom.h"
+#include "invoicing/cupom_nota.h"
+
 #include <functional>
 
 namespace krav {
@@ -19,6 +22,12 @@ struct ImpressoraNota {
     /// Prints the coupon header where the model needs it before the client
     /// is confirmed; 0 or the model's error code.
     std::function<int()> imprimeCabecalho;
+
+    // --- coupon items
+    /// The rate tables read when coupon mode opened.
+    std::function<TabelasAliquotasCupom()> aliquotas;
+    /// Sends one item to the printer; false when a call was refused (shown).
+    std::function<bool(const ItemCupom&)> registraItem;
 };
 
 /// The calls in force; empty calls read no number and print nothing.

@@ -3,6 +3,7 @@
 
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_movped.h"
+#include "invoicing/conhecimento.h"
 #include "invoicing/impressora_nota.h"
 #include "services/saldo_limite_credito.h"
 
@@ -21,6 +22,7 @@ void registraTabelasFatura()
                                    QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI;"
                                                   "Seq_Obs:SI;Observacao:S100"),
                                    QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA;Num_Item;Seq_Obs")));
+    registraTabelaConhecimento();
 }
 
 ImpressoraNota& impressoraNota()

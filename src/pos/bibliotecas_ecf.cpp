@@ -64,6 +64,21 @@ private:
     int EPSON_NaoFiscal_Fechar_Relatorio_Gerencial(bool) override { return kFalha; }
     int EPSON_NaoFiscal_Fechar_Comprovante(bool) override { return kFalha; }
     int EPSON_Obter_Tabela_Pagamentos(QString&) override { return kFalha; }
+    int Bematech_FI_AbreCupom(const QString&) override { return kFalha; }
+    int Bematech_FI_VendeItem(const QString&, const QString&, const QString&, const QString&, const QString&, int,
+                              const QString&, const QString&, const QString&) override { return kFalha; }
+    int Daruma_FI_AbreCupom(const QString&) override { return kFalha; }
+    int Daruma_FI_VendeItem(const QString&, const QString&, const QString&, const QString&, const QString&, int,
+                            const QString&, const QString&, const QString&) override { return kFalha; }
+    int EPSON_Fiscal_Abrir_Cupom(const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        return kFalha;
+    }
+    int EPSON_Fiscal_Vender_Item(const QString&, const QString&, const QString&, int, const QString&, const QString&,
+                                 int, const QString&, int) override { return kFalha; }
+    int EPSON_Fiscal_Desconto_Acrescimo_Item(const QString&, int, int, int) override { return kFalha; }
+    int ecfVendaItem(const QString&, const QString&, int) override { return kFalha; }
+    int ecfDescItem(int, const QString&, const QString&) override { return kFalha; }
     bool IniPortaStr(const QString&) override { return false; }
     bool FechaPorta() override { return false; }
     int FormataTX(const QString&) override { return 1; }

@@ -40,6 +40,11 @@ public:
     virtual int Bematech_FI_VerificaFormasPagamento(QString& buffer) = 0;
     virtual int Bematech_FI_FechaRelatorioGerencial() = 0;
     virtual int Bematech_FI_FechaComprovanteNaoFiscalVinculado() = 0;
+    // Coupon items: the same arguments as the Daruma calls.
+    virtual int Bematech_FI_AbreCupom(const QString& cgc) = 0;
+    virtual int Bematech_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
+                                      const QString& tipoQuantidade, const QString& quantidade, int casas,
+                                      const QString& valor, const QString& tipoDesconto, const QString& desconto) = 0;
 };
 
 /// `Daruma32.dll` (models DARUMA345 and FS600). Success is 1.
@@ -59,6 +64,13 @@ public:
     virtual int Daruma_FI_VerificaDescricaoFormasPagamento(QString& buffer) = 0;
     virtual int Daruma_FI_FechaRelatorioGerencial() = 0;
     virtual int Daruma_FI_FechaComprovanteNaoFiscalVinculado() = 0;
+    /// Opens a coupon for the client's CGC (may be empty).
+    virtual int Daruma_FI_AbreCupom(const QString& cgc) = 0;
+    /// One item: quantity kind "F" (fractional) with `casas` decimals;
+    /// discount kind "%" or "$".
+    virtual int Daruma_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
+                                    const QString& tipoQuantidade, const QString& quantidade, int casas,
+                                    const QString& valor, const QString& tipoDesconto, const QString& desconto) = 0;
 };
 
 /// `InterfaceEpson.dll` (model EPSON). Success is 0.
@@ -73,6 +85,14 @@ public:
     virtual int EPSON_NaoFiscal_Fechar_Relatorio_Gerencial(bool imprime) = 0;
     virtual int EPSON_NaoFiscal_Fechar_Comprovante(bool imprime) = 0;
     virtual int EPSON_Obter_Tabela_Pagamentos(QString& tabela) = 0;
+    virtual int EPSON_Fiscal_Abrir_Cupom(const QString& cgc, const QString& nome, const QString& endereco1,
+                                         const QString& endereco2, int posicao) = 0;
+    /// Amounts as digits without separator, with the decimals given.
+    virtual int EPSON_Fiscal_Vender_Item(const QString& codigo, const QString& descricao, const QString& quantidade,
+                                         int casasQuantidade, const QString& unidade, const QString& preco,
+                                         int casasPreco, const QString& aliquota, int linhas) = 0;
+    /// `desconto` 1 = a discount; `percentual` 1 = a percentage.
+    virtual int EPSON_Fiscal_Desconto_Acrescimo_Item(const QString& valor, int casas, int desconto, int percentual) = 0;
 };
 
 /// `Mp20fi32.dll` (model BEMATECH): raw commands; the printer's reply is
@@ -126,6 +146,11 @@ public:
     virtual QString ecfStatusImp() = 0;
     /// Prints the coupon header; 0 or an error number.
     virtual int ecfImpCab(int argumento) = 0;
+    /// One item: its 30 + 17 character line, its total in cents as text and
+    /// the tax slot; 0 or an error number.
+    virtual int ecfVendaItem(const QString& descricao, const QString& valorCentavos, int aliquota) = 0;
+    /// Discount on the last item, in cents as text; 0 or an error number.
+    virtual int ecfDescItem(int tipo, const QString& texto, const QString& valorCentavos) = 0;
 };
 
 /// The libraries in force on this station.

@@ -1048,3 +1048,154 @@ int ImpressoraSimulada::ecfImpCab(int argumento)
 }
 
 } // namespace krav
+
+// --- Coupon items of the invoice screen --------------------------------
+
+namespace krav {
+
+namespace {
+
+/// "  1,500" (or "1500" with `casas` implied) in units of 10^-casasAlvo.
+qint64 leDecimal(const QString& texto, int casasAlvo, int casasImplicitas = -1)
+{
+    QString t = texto.trimmed();
+    if (casasImplicitas >= 0) {
+        qint64 v = t.toLongLong();
+        for (int k = casasImplicitas; k < casasAlvo; ++k)
+            v *= 10;
+        for (int k = casasAlvo; k < casasImplicitas; ++k)
+            v /= 10;
+        return v;
+    }
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const int ponto = t.indexOf(QLatin1Char('.'));
+    QString inteiro = ponto < 0 ? t : t.left(ponto);
+    QString fracao = ponto < 0 ? QString() : t.mid(ponto + 1);
+    fracao = fracao.leftJustified(casasAlvo, QLatin1Char('0'), true);
+    return (inteiro + fracao).toLongLong();
+}
+
+} // namespace
+
+int ImpressoraSimulada::vendeItemTexto(const char* nome, const QString& codigo, const QString& descricao,
+                                       const QString& aliquota, const QString& tipoQuantidade,
+                                       const QString& quantidade, int casas, const QString& valor,
+                                       const QString& tipoDesconto, const QString& desconto)
+{
+    chamadas_.append(QStringLiteral("%1(%2,%3,%4,%5,%6,%7,%8")
+                         .arg(QLatin1String(nome), codigo, descricao, aliquota, tipoQuantidade, quantidade,
+                              QString::number(casas), valor)
+                     + QStringLiteral(",%1,%2)").arg(tipoDesconto, desconto));
+    KRAV_FORCADA(QString::fromLatin1(nome));
+    if (!e_.ligada)
+        return 0;
+    const QString descontoValor = tipoDesconto == QLatin1String("$") ? desconto : QString();
+    return vendeItem({codigo, descricao, aliquota, leDecimal(quantidade, 3), leDecimal(valor, 2),
+                      leDecimal(descontoValor, 2), false})
+               ? 1
+               : 0;
+}
+
+bool ImpressoraSimulada::descontoUltimoItem(qint64 centavos)
+{
+    if (!e_.cupomAberto || e_.itens.isEmpty())
+        return false;
+    e_.itens.last().descontoCentavos = centavos;
+    grava();
+    return true;
+}
+
+int ImpressoraSimulada::abreCupomTexto(const char* nome, const QString& cgc)
+{
+    chamadas_.append(QStringLiteral("%1(%2)").arg(QLatin1String(nome), cgc));
+    KRAV_FORCADA(QString::fromLatin1(nome));
+    return e_.ligada && abreCupom() ? 1 : 0;
+}
+
+int ImpressoraSimulada::Daruma_FI_AbreCupom(const QString& cgc)
+{
+    return abreCupomTexto("Daruma_FI_AbreCupom", cgc);
+}
+
+int ImpressoraSimulada::Daruma_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
+                                            const QString& tipoQuantidade, const QString& quantidade, int casas,
+                                            const QString& valor, const QString& tipoDesconto, const QString& desconto)
+{
+    return vendeItemTexto("Daruma_FI_VendeItem", codigo, descricao, aliquota, tipoQuantidade, quantidade, casas, valor,
+                          tipoDesconto, desconto);
+}
+
+int ImpressoraSimulada::Bematech_FI_AbreCupom(const QString& cgc)
+{
+    return abreCupomTexto("Bematech_FI_AbreCupom", cgc);
+}
+
+int ImpressoraSimulada::Bematech_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
+                                              const QString& tipoQuantidade, const QString& quantidade, int casas,
+                                              const QString& valor, const QString& tipoDesconto, const QString& desconto)
+{
+    return vendeItemTexto("Bematech_FI_VendeItem", codigo, descricao, aliquota, tipoQuantidade, quantidade, casas, valor,
+                          tipoDesconto, desconto);
+}
+
+int ImpressoraSimulada::EPSON_Fiscal_Abrir_Cupom(const QString& cgc, const QString& nome, const QString& endereco1,
+                                                 const QString& endereco2, int posicao)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Abrir_Cupom(%1,%2,%3,%4,%5)")
+                         .arg(cgc, nome, endereco1, endereco2, QString::number(posicao)));
+    KRAV_FORCADA("EPSON_Fiscal_Abrir_Cupom");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(abreCupom());
+}
+
+int ImpressoraSimulada::EPSON_Fiscal_Vender_Item(const QString& codigo, const QString& descricao,
+                                                 const QString& quantidade, int casasQuantidade, const QString& unidade,
+                                                 const QString& preco, int casasPreco, const QString& aliquota,
+                                                 int linhas)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Vender_Item(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
+                         .arg(codigo, descricao, quantidade, QString::number(casasQuantidade), unidade, preco,
+                              QString::number(casasPreco), aliquota, QString::number(linhas)));
+    KRAV_FORCADA("EPSON_Fiscal_Vender_Item");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(vendeItem({codigo, descricao, aliquota, leDecimal(quantidade, 3, casasQuantidade),
+                          leDecimal(preco, 2, casasPreco), 0, false}));
+}
+
+int ImpressoraSimulada::EPSON_Fiscal_Desconto_Acrescimo_Item(const QString& valor, int casas, int desconto,
+                                                             int percentual)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Desconto_Acrescimo_Item(%1,%2,%3,%4)")
+                         .arg(valor, QString::number(casas), QString::number(desconto), QString::number(percentual)));
+    KRAV_FORCADA("EPSON_Fiscal_Desconto_Acrescimo_Item");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(percentual != 0 || descontoUltimoItem(leDecimal(valor, 2, casas)));
+}
+
+int ImpressoraSimulada::ecfVendaItem(const QString& descricao, const QString& valorCentavos, int aliquota)
+{
+    chamadas_.append(QStringLiteral("ecfVendaItem(%1,%2,%3)").arg(descricao, valorCentavos).arg(aliquota));
+    KRAV_FORCADA("ecfVendaItem");
+    if (!e_.ligada)
+        return 1;
+    if (!e_.cupomAberto && !abreCupom())
+        return 2;
+    return vendeItem({QString(), descricao.left(30).trimmed(), QString::number(aliquota), 1000,
+                      valorCentavos.toLongLong(), 0, false})
+               ? 0
+               : 3;
+}
+
+int ImpressoraSimulada::ecfDescItem(int tipo, const QString& texto, const QString& valorCentavos)
+{
+    chamadas_.append(QStringLiteral("ecfDescItem(%1,%2,%3)").arg(tipo).arg(texto, valorCentavos));
+    KRAV_FORCADA("ecfDescItem");
+    if (!e_.ligada)
+        return 1;
+    return descontoUltimoItem(valorCentavos.toLongLong()) ? 0 : 3;
+}
+
+} // namespace krav

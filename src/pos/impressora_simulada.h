@@ -138,6 +138,28 @@ private:
     int Daruma_FI_LeituraX() override;
     int Daruma_FI_ReducaoZ(const QString& data, const QString& hora) override;
     int Daruma_FI_CancelaCupom() override;
+    int Daruma_FI_AbreCupom(const QString& cgc) override;
+    int Daruma_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
+                            const QString& tipoQuantidade, const QString& quantidade, int casas, const QString& valor,
+                            const QString& tipoDesconto, const QString& desconto) override;
+    int Bematech_FI_AbreCupom(const QString& cgc) override;
+    int Bematech_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
+                              const QString& tipoQuantidade, const QString& quantidade, int casas, const QString& valor,
+                              const QString& tipoDesconto, const QString& desconto) override;
+    int EPSON_Fiscal_Abrir_Cupom(const QString& cgc, const QString& nome, const QString& endereco1,
+                                 const QString& endereco2, int posicao) override;
+    int EPSON_Fiscal_Vender_Item(const QString& codigo, const QString& descricao, const QString& quantidade,
+                                 int casasQuantidade, const QString& unidade, const QString& preco, int casasPreco,
+                                 const QString& aliquota, int linhas) override;
+    int EPSON_Fiscal_Desconto_Acrescimo_Item(const QString& valor, int casas, int desconto, int percentual) override;
+    int ecfVendaItem(const QString& descricao, const QString& valorCentavos, int aliquota) override;
+    int ecfDescItem(int tipo, const QString& texto, const QString& valorCentavos) override;
+    /// The item calls of the text-argument libraries, on the shared primitives.
+    int vendeItemTexto(const char* nome, const QString& codigo, const QString& descricao, const QString& aliquota,
+                       const QString& tipoQuantidade, const QString& quantidade, int casas, const QString& valor,
+                       const QString& tipoDesconto, const QString& desconto);
+    int abreCupomTexto(const char* nome, const QString& cgc);
+    bool descontoUltimoItem(qint64 centavos);
     int Daruma_FI_NumeroCupom(QString& numero) override;
     int Daruma_FI_LerAliquotasComIndice(QString& buffer) override;
     int Daruma_FI_ProgramaFormasPagamento(const QString& lista) override;

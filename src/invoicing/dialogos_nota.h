@@ -1,0 +1,165 @@
+#pragma once
+// Small dialogs whose values outlive their window: the print layouts and the
+// coupon closing read them after the dialog closed, and some keep what was
+// typed for the next showing. One frame serves them all: a caption, labelled
+// boxes (text with a maximum length, or a list of choices), Enter to the
+// next box, one confirming button. The values sit in the frame's plain
+// holder, not in the widgets; the window is built for each showing, filled
+// from the holder and read back into it however it closes (the boxes keep
+// what was typed, as the operators expect).
+//
+// Each dialog is a configuration: its boxes and the rules of showing,
+// leaving a box and confirming. The instances live for the run
+// (`dialogosNota()`).
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace krav {
+
+class Table;
+
+struct CampoValores {
+    QString nome;        ///< object name of the box ("Edit1")
+    QString rotulo;      ///< label; empty: none
+    int maximo = 0;      ///< maximum length, 0 = unlimited
+    bool lista = false;  ///< a list of choices (value = the chosen index)
+    QStringList itens;
+    bool visivel = true;
+    bool somenteLeitura = false;
+    bool fixa = false;   ///< fixed-pitch font
+};
+
+class DialogoValores {
+public:
+    DialogoValores(QString nomeClasse, QString titulo, std::vector<CampoValores> campos,
+                   QString textoOk = QStringLiteral("OK"));
+
+    const QString& nomeClasse() const { return nomeClasse_; }
+    const QString& titulo() const { return titulo_; }
+    const std::vector<CampoValores>& campos() const { return campos_; }
+
+    QString valor(const QString& nome) const;
+    void define(const QString& nome, const QString& valor);
+    /// Choice lists: the chosen index, -1 for none.
+    int escolha(const QString& nome) const;
+    void defineEscolha(const QString& nome, int indice);
+    void mostraCampo(const QString& nome, bool visivel);
+    bool campoVisivel(const QString& nome) const;
+    /// The items of a choice list (filled per showing: carriers, addresses).
+    void defineItens(const QString& nome, const QStringList& itens);
+    void limpa();
+
+    /// Rules of the configuration. `aoMostrar` runs before the window is
+    /// built; `aoSair` when the focus leaves a box (true: let it go);
+    /// `aoConfirmar` on the button: the box to focus when the dialog must
+    /// stay open, or nothing to close with OK; `aoFechar` after the window
+    /// closed, with whether it was confirmed.
+    std::function<void(DialogoValores&)> aoMostrar;
+    std::function<bool(DialogoValores&, const QString& campo)> aoSair;
+    std::function<std::optional<QString>(DialogoValores&)> aoConfirmar;
+    std::function<void(DialogoValores&, bool ok)> aoFechar;
+    /// A box whose value changed (lists: chosen) while shown.
+    std::function<void(DialogoValores&, const QString& campo)> aoMudar;
+
+    /// Shows the dialog modally through the dialogs service; true when it
+    /// closed by its button.
+    bool mostra();
+
+    /// The box that has the focus when the window opens ("" = the first).
+    QString focoInicial;
+
+private:
+    int indice(const QString& nome) const;
+    QString nomeClasse_, titulo_, textoOk_;
+    std::vector<CampoValores> campos_;
+    QStringList valores_;
+};
+
+/// "ENTREGA: " line of a delivery address; the complement only when given.
+QString LinhaEntrega(const QString& endereco, const QString& numero, const QString& complemento,
+                     const QString& cidade, const QString& estado);
+
+/// One further address of the client, for the delivery list.
+struct EnderecoEntrega {
+    int codigo = 0;
+    QString endereco, numero, complemento, cidade, estado;
+};
+
+/// The values of the transport dialog as the header rows hold them.
+struct DadosTransporte {
+    int trCodigo = 0;
+    int frtCifFob = 0;  ///< 1, 2, 3, 9; 0 = none
+    QString placa, ufPlaca, redespacho;
+    double qtVolume = 0, pesoBrut = 0, pesoLiqui = 0;
+    QString especVolu, marca, numerVolu;
+    QDate dataSaida;
+    QString horaSaida;
+    QDate dtEntrada;    ///< the document's date (read only)
+};
+
+/// Item of the freight-payer list a stored code selects (-1 for none) and
+/// the code an item stores.
+int ItemFrete(int frtCifFob);
+int CodigoFrete(int item);
+
+/// A carrier as the transport dialog lists it.
+struct TransportadoraLista {
+    int codigo = 0;
+    QString nome, placa, uf;
+};
+
+/// The dialogs of a document kept for the run. The callers fill what they
+/// fill and read the holders after the window closed.
+struct DialogosNota {
+    DialogosNota();
+
+    /// "Informações Complementares": plate `Edit1`, mileage `Edit2`. Shows
+    /// with the carrier's plate and an empty mileage.
+    DialogoValores placaKilo;
+    bool mostraPlacaKilo(const QString& placaTransportadora);
+    /// "Placa: " + plate + "  " + "Km: " + mileage.
+    QString linhaPlacaKilo() const;
+
+    /// "Dados Cadastrais": filled by the caller.
+    DialogoValores dadosCadCliFor;
+
+    /// "Dados Complementares": four lines and the delivery list; `enderecos`
+    /// are the current client's further addresses.
+    DialogoValores dadosComplementares;
+    std::vector<EnderecoEntrega> enderecosEntrega;
+    bool mostraDadosComplementares(int fatModNf, std::vector<EnderecoEntrega> enderecos);
+
+    /// "Dados do Consumidor": emptied and filled from `origem` (its ten
+    /// values in the boxes' order); for installations 10 and 126 the CPF is
+    /// required and written to `cpfCabecalho`.
+    DialogoValores dadosConsumidor;
+    bool mostraDadosConsumidor(int fatModNf, const QStringList& origem, QString* cpfCabecalho);
+
+    /// "Tirvel : Dados de Transporte da Nota Fiscal :": edits `dados` (the
+    /// header rows' values) and writes plate, state and freight payer only
+    /// on "Continuar"; the other boxes are written however it closes.
+    DialogoValores transporte;
+    std::vector<TransportadoraLista> transportadoras;
+    /// `inclusao`: a document being included, known by `chaveDocumento`;
+    /// its first showing empties the plate, state, species and brand, the
+    /// later ones keep what an earlier showing took.
+    bool mostraTransporte(DadosTransporte& dados, int fatModNf, bool inclusao, const QString& chaveDocumento,
+                          std::vector<TransportadoraLista> lista);
+    /// The driver box, read by the print layouts.
+    QString motorista() const { return transporte.valor(QStringLiteral("edMotorista")); }
+
+private:
+    int fatModNf_ = 0;
+    QString* cpfCabecalho_ = nullptr;
+    QString inclusaoLimpa_;
+    QDate dtEntradaTransporte_;
+};
+
+DialogosNota& dialogosNota();
+
+} // namespace krav

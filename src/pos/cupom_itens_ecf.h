@@ -1,0 +1,26 @@
+#pragma once
+// One item of the invoice screen's coupon, sent to the station's fiscal
+// printer as each model takes it: the coupon is opened with item 1, the item
+// line and its discount follow. Any refused item call stops the item save
+// (the caller stores nothing), so the document never holds an item the
+// printer did not take; a failed opening on the raw-command model sends no
+// item at all.
+
+#include "core/item_cupom.h"
+
+#include <QString>
+
+namespace krav {
+
+struct BibliotecasEcf;
+
+
+/// Registers the item on the printer of `modelo`; false when a call was
+/// refused (its message shown). Models that register nothing answer true.
+bool RegistraItemCupom(const QString& modelo, BibliotecasEcf& bibliotecas, const ItemCupom& item);
+
+/// `valor` with `casas` decimals and a decimal comma, right-aligned in
+/// `largura` ("%7.3f"); `truncar` cuts instead of rounding half up.
+QString TextoDecimal(Moeda valor, int largura, int casas, bool truncar = false);
+
+} // namespace krav

@@ -1,0 +1,170 @@
+// The invoice screen's coupon items on each model, as the simulated printer
+// records the calls.
+
+#include "ecf_fixture.h"
+#include "pos/cupom_itens_ecf.h"
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+namespace {
+
+class CupomItens : public teste::EstacaoEcf {
+protected:
+    /// The calls with arguments made since the last look (the bare names
+    /// the simulator records beside them left out).
+    QStringList chamadas()
+    {
+        QStringList r;
+        const QStringList& todas = sim().chamadas();
+        for (qsizetype k = visto_; k < todas.size(); ++k)
+            if (todas[k].contains(QLatin1Char('(')) || todas[k].startsWith(QLatin1String("FormataTX ")))
+                r << todas[k];
+        visto_ = todas.size();
+        return r;
+    }
+    qsizetype visto_ = 0;
+};
+
+Moeda M(double v) { return Moeda::deDouble(v); }
+
+ItemCupom item(int numero, const char* codigo)
+{
+    ItemCupom i;
+    i.numItem = numero;
+    i.codReduz = 123;
+    i.descricao = QStringLiteral("PARAFUSO SEXTAVADO ZINCADO 3/8 X 2 POLEGADAS");
+    i.unidade = QStringLiteral("PCT");
+    i.quantidade = M(1.5);
+    i.precoUnit = M(19.9999); // cut, never rounded, where the model cuts
+    i.vlrDescit = M(1.5);
+    i.descitPv = QStringLiteral("V");
+    i.tipoDescIt = QStringLiteral("V");
+    i.totalItem = M(28.49);
+    i.cgcCliente = QStringLiteral(" 12345678000199 ");
+    i.codigoTributario = QString::fromLatin1(codigo);
+    i.slot = 2;
+    return i;
+}
+
+} // namespace
+
+TEST(TextoDecimalCupom, FormatosDeValor)
+{
+    EXPECT_EQ(TextoDecimal(M(19.99), 0, 2, true), QStringLiteral("19,99"));
+    EXPECT_EQ(TextoDecimal(M(19.999), 8, 3), QStringLiteral("  19,999"));
+    EXPECT_EQ(TextoDecimal(M(19.9999), 8, 3, true), QStringLiteral("  19,999"));
+    EXPECT_EQ(TextoDecimal(M(19.9999), 6, 2), QStringLiteral(" 20,00"));
+    EXPECT_EQ(TextoDecimal(M(0.5), 7, 3), QStringLiteral("  0,500"));
+}
+
+TEST_F(CupomItens, ChamadasDeCadaModelo)
+{
+    const QString esc = QStringLiteral("<ESC>");
+    struct Caso {
+        const char* modelo;
+        const char* codigo;
+        QStringList esperadas;
+    };
+    const Caso casos[] = {
+        {"SCHALTER2",
+         "2",
+         {"ecfVendaItem(PARAFUSO SEXTAVADO ZINCADO 3/8  1,50 x  20,00,2849,2)", "ecfDescItem(0,Desconto,150)"}},
+        {"DARUMA345",
+         "17,00",
+         {"Daruma_FI_AbreCupom(12345678000199)",
+          "Daruma_FI_VendeItem(000123,PARAFUSO SEXTAVADO ZINCADO 3/,17,00,F,1,500,3,19,999,$,1,50)"}},
+        {"MP2100",
+         "03",
+         {"Bematech_FI_AbreCupom(12345678000199)",
+          "Bematech_FI_VendeItem(000123,PARAFUSO SEXTAVADO ZINCADO 3/,03,F,1,500,3,19,999,$,1,50)"}},
+        {"EPSON",
+         "T1",
+         {"EPSON_Fiscal_Abrir_Cupom(12345678000199,,,,1)",
+          "EPSON_Fiscal_Vender_Item(000123,PARAFUSO SEXTAVADO ZINCADO 3/8 X 2 POLEGADAS,1500,3,PC,19999,3,T1,1)",
+          "EPSON_Fiscal_Desconto_Acrescimo_Item(150,2,1,0)"}},
+        {"BEMATECH",
+         "FF",
+         {"FormataTX <ESC>|00|<ESC>",
+          "FormataTX <ESC>|09|0000000000123|PARAFUSO SEXTAVADO ZINCADO PC|FF|0001500|00001999|0000|<ESC>"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        sim().altera([](EstadoSimulado& e) { e = EstadoSimulado(); });
+        chamadas();
+        EXPECT_TRUE(RegistraItemCupom(QString::fromLatin1(c.modelo), sim(), item(1, c.codigo)));
+        EXPECT_EQ(chamadas(), c.esperadas);
+        EXPECT_EQ(sim().estado().itens.size(), 1);
+    }
+    // Models that register no items send nothing.
+    for (const char* m : {"SCHALTER30", "FS345", "FS300", "REMOTO"}) {
+        EXPECT_TRUE(RegistraItemCupom(QString::fromLatin1(m), sim(), item(1, "F ")));
+        EXPECT_TRUE(chamadas().isEmpty()) << m;
+    }
+}
+
+TEST_F(CupomItens, DescontosPercentuaisEItensSeguintes)
+{
+    ItemCupom i = item(2, "03");
+    i.tipoDescIt = QStringLiteral("P");
+    i.descitPv = QStringLiteral("P");
+    i.vlrDescit = M(10);
+    sim().altera([](EstadoSimulado& e) { e.cupomAberto = true; });
+    // BEMATECH: item 2 opens nothing; "P" sends the hundredths
+    EXPECT_TRUE(RegistraItemCupom(QStringLiteral("BEMATECH"), sim(), i));
+    EXPECT_EQ(chamadas(), QStringList{QStringLiteral(
+                              "FormataTX <ESC>|09|0000000000123|PARAFUSO SEXTAVADO ZINCADO PC|03|0001500|00001999|1000|<ESC>")});
+    // SCHALTER2: 10 % of the item's bases, in cents
+    i.slot = 1;
+    EXPECT_TRUE(RegistraItemCupom(QStringLiteral("SCHALTER2"), sim(), i));
+    EXPECT_EQ(chamadas().last(), QStringLiteral("ecfDescItem(0,Desconto,285)"));
+    // Daruma and EPSON: a percentage reaches the call as zero
+    EXPECT_TRUE(RegistraItemCupom(QStringLiteral("FS600"), sim(), i));
+    EXPECT_TRUE(chamadas().last().endsWith(QStringLiteral(",%,0,00)")));
+    EXPECT_TRUE(RegistraItemCupom(QStringLiteral("EPSON"), sim(), i));
+    EXPECT_EQ(chamadas().last(), QStringLiteral("EPSON_Fiscal_Desconto_Acrescimo_Item(000,2,1,1)"));
+}
+
+TEST_F(CupomItens, ChamadaRecusadaParaOItem)
+{
+    struct Caso {
+        const char* modelo;
+        const char* chamada;
+        int retorno;
+        QStringList mensagens;
+        bool itemEnviado;
+    };
+    const Caso casos[] = {
+        {"SCHALTER2", "ecfVendaItem", 7, {"7"}, true},
+        {"SCHALTER2", "ecfDescItem", 9, {"9"}, true},
+        {"DARUMA345", "Daruma_FI_VendeItem", 0, {"Erro na venda do tem:0"}, true},
+        {"DARUMA345", "Daruma_FI_AbreCupom", 0, {"Erro na abertura do cupom: 0"}, true},
+        {"BEMAFI32", "Bematech_FI_VendeItem", -2, {"Erro na venda do item:-2"}, true},
+        {"EPSON", "EPSON_Fiscal_Vender_Item", 1, {"Erro ao registrar item no cupom!!!", "*"}, true},
+        {"BEMATECH", "FormataTX", 1, {"Ocorreu o erro número 1"}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.chamada);
+        // the Daruma opening error is shown and the item goes on
+        const bool soAbertura = QLatin1String(c.chamada) == QLatin1String("Daruma_FI_AbreCupom");
+        sim().altera([&](EstadoSimulado& e) {
+            e = EstadoSimulado();
+            e.cupomAberto = soAbertura;
+        });
+        sim().limpaFalhas();
+        sim().falha(QString::fromLatin1(c.chamada), c.retorno);
+        chamadas();
+        DialogosRoteiro r;
+        for (const QString& m : c.mensagens)
+            r.mensagem(m == QLatin1String("*") ? Casa::qualquer() : Casa::texto(m), Botao::Ok);
+        const bool aceito = RegistraItemCupom(QString::fromLatin1(c.modelo), sim(), item(1, "2"));
+        EXPECT_EQ(aceito, soAbertura);
+        bool enviou = false;
+        for (const QString& ch : chamadas())
+            enviou = enviou || ch.contains(QLatin1String("VendeItem")) || ch.contains(QLatin1String("Vender_Item")) ||
+                     ch.contains(QLatin1String("|09|")) || ch.contains(QLatin1String("ecfVendaItem"));
+        EXPECT_EQ(enviou, c.itemEnviado);
+    }
+    sim().limpaFalhas();
+}
