@@ -2,11 +2,13 @@
 
 #include "core/contexto.h"
 #include "core/formularios.h"
+#include "products/abas_produto_tela.h"
 #include "products/instalacoes_produtos.h"
 #include "products/precos_compra.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -30,6 +32,7 @@ TFoCadProduto::TFoCadProduto(std::unique_ptr<ProdutoLogica> logica, QWidget* par
 {
     FoCadProduto = this;
     monta();
+    montaGravacao();
     produto().aoMudarAbas = [this] { mostraEstado(); };
     // "Consultar" shows the record's tabs and its balance too.
     BotaoConsultar->disconnect();
@@ -43,6 +46,7 @@ TFoCadProduto::TFoCadProduto(std::unique_ptr<ProdutoLogica> logica, QWidget* par
 TFoCadProduto::~TFoCadProduto()
 {
     produto().aoMudarAbas = nullptr;
+    produto().aoMudarTitulo = nullptr;
     if (FoCadProduto == this)
         FoCadProduto = nullptr;
 }
@@ -92,6 +96,8 @@ void TFoCadProduto::monta()
         edReferencia->installEventFilter(this);
     if (auto* lista1 = controle(QStringLiteral("DBEdit80")))
         lista1->installEventFilter(this);
+    if (auto* empenho = controle(QStringLiteral("DBEdit67")))
+        empenho->installEventFilter(this);
 }
 
 void TFoCadProduto::montaPrecos()
@@ -162,6 +168,8 @@ void TFoCadProduto::estadoMudou(bool editando)
         BotaoAlterar->setEnabled(BotaoAlterar->isEnabled() && l.alterarPermitido());
     }
     BotaoExcluir->setVisible(l.excluirVisivel());
+    if (editando && !l.cancelarHabilitado())
+        BotaoCancelar->setEnabled(false); // a clone leaves only through "Gravar"
     if (auto* r = findChild<QLabel*>(QStringLiteral("RotuloDBEdit80")))
         r->setText(l.abas().rotuloLista1);
 }
@@ -228,12 +236,33 @@ bool TFoCadProduto::eventFilter(QObject* alvo, QEvent* e)
         if (!produto().edReferenciaExit(paraCancelar))
             QTimer::singleShot(0, edReferencia, [r = edReferencia] { r->setFocus(); });
     }
+    if (e->type() == QEvent::FocusIn && alvo == controle(QStringLiteral("DBEdit67")) && produto().editando())
+        if (auto* empenho = qobject_cast<QLineEdit*>(alvo))
+            empenho->setReadOnly(!produto().DBEdit67Enter());
     if (e->type() == QEvent::FocusIn && alvo == controle(QStringLiteral("DBEdit80")) && produto().editando()) {
         if (!produto().DBEdit80Enter())
             if (QWidget* ref = controle(QStringLiteral("DBEdit111")))
                 QTimer::singleShot(0, ref, [ref] { ref->setFocus(); });
     }
     return FormCadastro::eventFilter(alvo, e);
+}
+
+void TFoCadProduto::montaGravacao()
+{
+    abasDetalhe = new AbasProdutoTela(*this);
+    // The copies to the stores repaint the caption but take no input.
+    produto().aoMudarTitulo = [this](const QString& t) {
+        setWindowTitle(t.isEmpty() ? produto().config().titulo : t);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ClonarProduto1 = new QAction(QStringLiteral("Clonar Produto"), Grade);
+    ClonarProduto1->setObjectName(QStringLiteral("ClonarProduto1"));
+    Grade->addAction(ClonarProduto1);
+    Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(ClonarProduto1, &QAction::triggered, this, [this] {
+        produto().ClonarProduto1Click();
+        mostraEstado();
+    });
 }
 
 void registraFormularioCadProduto()

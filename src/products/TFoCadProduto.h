@@ -9,11 +9,14 @@
 
 #include <QPointer>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace krav {
+
+class AbasProdutoTela;
 
 class TFoCadProduto : public FormCadastro {
     Q_OBJECT
@@ -32,6 +35,10 @@ public:
     QLineEdit* edReferencia = nullptr;
     GradeDados* DbgAlteraListaPrecos = nullptr; ///< the "Preços" grid
 
+    // ---- detail tabs, copies and clone (abas_produto_tela.h)
+    AbasProdutoTela* abasDetalhe = nullptr;
+    QAction* ClonarProduto1 = nullptr; ///< "Clonar Produto" of the list
+
     void Button9Click();
     void BotaoFiltrarClick();
     void BotaoSemFiltrosClick();
@@ -46,6 +53,7 @@ private:
     void monta();
     void leFiltro();
     void montaPrecos();
+    void montaGravacao();
     /// F11 / F12 on a margin column of the "Preços" grid.
     bool teclaPrecos(QKeyEvent* k);
 };

@@ -157,6 +157,9 @@ public:
     bool ClonarProduto1Click();
     /// "Cancelar" may leave the edit (false after a clone).
     bool cancelarHabilitado() const { return cancelarHabilitado_; }
+    /// Entering "Empenho 1" (QTD_EMP1): false leaves it read-only (160
+    /// while altering, without password 58).
+    bool DBEdit67Enter();
     /// The caption while the saved product is copied into the stores.
     std::function<void(const QString&)> aoMudarTitulo;
 

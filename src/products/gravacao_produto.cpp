@@ -354,4 +354,11 @@ bool ProdutoLogica::BotaoExcluirClick()
     return true;
 }
 
+bool ProdutoLogica::DBEdit67Enter()
+{
+    if (!editando() || Modo != QLatin1String("A") || !instalacoes::ProdutoEmpenhoComSenha.contains(contexto().FatModNf))
+        return true;
+    return senha(58);
+}
+
 } // namespace krav

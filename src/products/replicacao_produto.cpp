@@ -5,6 +5,7 @@
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/erros.h"
+#include "data/sessao.h"
 #include "products/cadastro_produto.h"
 #include "products/tabelas_produtos.h"
 #include "services/copia.h"
@@ -40,6 +41,25 @@ void mostraTitulo(const TituloCopia& titulo, const QString& texto)
 LinhasDeTabela linhasDoProduto(Banco& b, const QString& tabela, int filial, int codReduz)
 {
     return LinhasDeTabela::comChave(b, tabela, {QStringLiteral("Filial"), QStringLiteral("Cod_Reduz")}, {filial, codReduz});
+}
+
+/// Copies the rows into one company in a transaction of its own. An
+/// alteration replaces its rows; an include only adds them, so a product
+/// the company holds already fails there as a duplicate key, as the
+/// inserts would.
+void copiaParaEmpresa(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QString& diretorio, bool alterando)
+{
+    if (!alterando && existeBancoDoDiretorio(diretorio)) {
+        std::unique_ptr<Banco> destino = abreBancoDoDiretorio(diretorio);
+        for (const LinhasDeTabela& l : linhas) {
+            const DefTabela& def = Catalogo::global().obtem(l.tabela);
+            destino->garanteTabela(def);
+            if (destino->escalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(destino->nomeSql(def.nome), l.onde), l.valores)
+                    .isValid())
+                throw ErroChaveDuplicada();
+        }
+    }
+    CopiaLinhasParaEmpresas(origem, linhas, {diretorio});
 }
 
 } // namespace
@@ -98,7 +118,7 @@ int CopiaProdutoLojas(Banco& origem, int codReduz, bool alterando, int fatModNf,
         if (alterando)
             mostraTitulo(titulo, QStringLiteral("Cadastro de produtos atualizando lojas: ") + l.numero);
         mostraTitulo(titulo, QStringLiteral("Cadastro de produtos gravando lojas: ") + l.numero);
-        const std::optional<QString> erro = falha([&] { CopiaLinhasParaEmpresas(origem, linhas, {l.diretorio}, alterando); });
+        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, linhas, l.diretorio, alterando); });
         if (erro) {
             if (instalacoes::ProdutoCopiaLojasMensagemMoldurada.contains(fatModNf))
                 dialogos().erro(QStringLiteral("Erro ao distribuir produtos nas demais bases!\r\rSql ") + (alterando ? QStringLiteral("Delete/Insert into ") : QStringLiteral("Insert into "))
@@ -147,7 +167,7 @@ int ReplicaProdutoEmpresas(Banco& origem, int filial, int codReduz, bool alteran
             mostraTitulo(titulo, QStringLiteral("Cadastro de produtos atualizando lojas: ") + posicao);
         mostraTitulo(titulo, QStringLiteral("Cadastro de produtos gravando lojas: ") + posicao);
         const QString diretorio = DiretorioDaEmpresa(e);
-        const std::optional<QString> erro = falha([&] { CopiaLinhasParaEmpresas(origem, linhas, {diretorio}, alterando); });
+        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, linhas, diretorio, alterando); });
         if (erro)
             dialogos().erro(QStringLiteral("Erro ao regravar produto nas demais bases!\r\rSql : ")
                             + (alterando ? QStringLiteral("DELETE/INSERT ") : QStringLiteral("INSERT "))

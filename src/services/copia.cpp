@@ -630,8 +630,7 @@ static std::unique_ptr<Banco> abreBancoDaLoja(const QString& diretorio)
     return abreBancoDoDiretorio(diretorio);
 }
 
-void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios,
-                             bool substitui)
+void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
 {
     struct Lidas {
         const DefTabela* def;
@@ -663,9 +662,8 @@ void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& l
         Transacao t(*destino);
         for (size_t n = 0; n < linhas.size(); ++n) {
             const Lidas& r = lidas[n];
-            if (substitui)
-                destino->executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(destino->nomeSql(r.def->nome), linhas[n].onde),
-                                 linhas[n].valores);
+            destino->executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(destino->nomeSql(r.def->nome), linhas[n].onde),
+                             linhas[n].valores);
             QStringList marcas;
             for (size_t i = 0; i < r.def->campos.size(); ++i)
                 marcas << QStringLiteral("?");

@@ -90,10 +90,8 @@ struct LinhasDeTabela {
 /// a transaction of its own, the rows matching there are deleted and the
 /// source's inserted, every column by name. A company that fails keeps its
 /// rows and stops the copy with the database's error; the ones done before
-/// stay done. Without `substitui` nothing is deleted first: a row that
-/// exists there already makes that company fail.
-void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios,
-                             bool substitui = true);
+/// stay done.
+void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);
 /// Deletes the matching rows in every company of `diretorios`, a
 /// transaction per company.
 void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);

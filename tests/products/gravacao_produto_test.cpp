@@ -167,6 +167,16 @@ TEST_P(GravacaoProdutoBanco, GravarParaNaOrdemESoAsPerguntasPrevistas)
     EXPECT_EQ(auditorias("E"), 1);
     EXPECT_FALSE(l.editando());
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Estproma WHERE Nivel6 = '000001' AND GRADE = '0'"), 1);
+
+    // "Empenho 1" of 160 while altering: open only with password 58.
+    altera(l, 1);
+    senhas.clear();
+    EXPECT_TRUE(l.DBEdit67Enter());
+    contexto().FatModNf = 160;
+    concede = false;
+    EXPECT_FALSE(l.DBEdit67Enter());
+    EXPECT_EQ(senhas, QList<int>({58}));
+    l.BotaoCancelarClick();
 }
 
 TEST_P(GravacaoProdutoBanco, NomeMudadoDuasVezesNoDiaDeixaUmaLinha)
