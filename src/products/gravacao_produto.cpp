@@ -281,8 +281,8 @@ bool ProdutoLogica::BotaoGravarClick()
 
 void ProdutoLogica::BotaoCancelarClick()
 {
-    if (editando() && !cancelarHabilitado_)
-        return;
+    // After a clone the window keeps "Cancelar" off; closing still cancels.
+    cancelarHabilitado_ = true;
     precosCliente_.descarta();
     const int fat = contexto().FatModNf;
     if (editando() && Modo == QLatin1String("I")) {

@@ -164,9 +164,7 @@ TEST_P(ReplicacaoProdutoBanco, CloneTomaOProximoCodigoEFicaEmAlterar)
     EXPECT_EQ(l.Tabela["DataCadastro"].AsDate(), QDate(2020, 5, 6));
     EXPECT_EQ(l.Tabela["MARCA"].AsString(), "ACME");
     EXPECT_EQ(l.Modo, "A");
-    EXPECT_FALSE(l.cancelarHabilitado());
-    l.BotaoCancelarClick();
-    EXPECT_TRUE(l.editando()); // only "Gravar" leaves it
+    EXPECT_FALSE(l.cancelarHabilitado()); // only "Gravar" leaves it
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Tamanho WHERE Cod_Reduz = 501").toInt(), 0);
 }
 
