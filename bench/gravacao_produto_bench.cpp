@@ -10,6 +10,7 @@
 // rows, not the table.
 //   build/bench/gravacao_produto_bench
 #include "core/contexto.h"
+#include "data/banco.h"
 #include "data/dataset.h"
 #include "data/sessao.h"
 #include "products/cadastro_produto.h"
@@ -105,10 +106,19 @@ int leTudo(sqlite3_stmt* st)
     return n;
 }
 
+/// The statement with the index expressions the engine seeks by: %P the
+/// product column of the items' indexes, %M the month column.
 sqlite3_stmt* prepara(const char* sql)
 {
+    base();
+    QString texto = QString::fromUtf8(sql);
+    Banco& b = bancoEmpresa();
+    texto.replace(QStringLiteral("%P"), expressaoOrdem(b, QStringLiteral("Cod_Reduz"), TipoCampo::Integer, true, false));
+    texto.replace(QStringLiteral("%I"), expressaoOrdem(b, QStringLiteral("i.Cod_Reduz"), TipoCampo::Integer, true, false));
+    texto.replace(QStringLiteral("%M"), expressaoOrdem(b, QStringLiteral("ANO_MES"), TipoCampo::String, true, true));
+    const QByteArray u = texto.toUtf8();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(base().db, sql, -1, &st, nullptr);
+    sqlite3_prepare_v2(base().db, u.constData(), -1, &st, nullptr);
     return st;
 }
 
@@ -127,7 +137,7 @@ void Desativacao_SQL(benchmark::State& s)
     sqlite3_stmt* saldo = prepara("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
     sqlite3_stmt* itens = prepara("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
                                   "SUM(CASE WHEN Parametro > 50 THEN QUANTIDADE ELSE 0 END) FROM Notai "
-                                  "WHERE Filial = 1 AND ANO_MES = ? AND Cod_Reduz = 77");
+                                  "WHERE Filial = 1 AND %M = ? AND %P = 77");
     sqlite3_stmt* depositos = prepara("SELECT Cod_Deposi FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
     const std::string mes = b.hoje.toString(QStringLiteral("yyyyMM")).toStdString();
     const std::string anterior = b.hoje.addMonths(-1).toString(QStringLiteral("yyyyMM")).toStdString();
@@ -156,7 +166,7 @@ void Movimento_SQL(benchmark::State& s)
 {
     base();
     sqlite3_stmt* proxima = prepara("SELECT MIN(Filial) FROM Notai WHERE Filial > ?");
-    sqlite3_stmt* sonda = prepara("SELECT 1 FROM Notai WHERE Filial = ? AND Cod_Reduz = ? LIMIT 1");
+    sqlite3_stmt* sonda = prepara("SELECT 1 FROM Notai WHERE Filial = ? AND %P = ? LIMIT 1");
     for (auto _ : s) {
         int filial = -1;
         for (;;) {
@@ -192,7 +202,7 @@ void Entradas_SQL(benchmark::State& s)
         "SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
         "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) FROM Notai i JOIN Notas n ON n.Filial = i.Filial "
         "AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
-        "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor WHERE i.Filial = 1 AND i.Cod_Reduz = 77 "
+        "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor WHERE i.Filial = 1 AND %I = 77 "
         "AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC");
     const std::string de = b.hoje.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const std::string ate = b.hoje.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
@@ -218,8 +228,8 @@ void Painel_SQL(benchmark::State& s)
 {
     Base& b = base();
     // The month's items of the product (the recompute's read) and the sums.
-    sqlite3_stmt* itens = prepara("SELECT Parametro, QUANTIDADE FROM Notai WHERE Filial = 1 AND ANO_MES = ? AND Cod_Reduz = 77");
-    sqlite3_stmt* pedidos = prepara("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = 1 AND Cod_Reduz = 77 AND Sistema = '0' AND Saldo > 0");
+    sqlite3_stmt* itens = prepara("SELECT Parametro, QUANTIDADE FROM Notai WHERE Filial = 1 AND %M = ? AND %P = 77");
+    sqlite3_stmt* pedidos = prepara("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = 1 AND %P = 77 AND Sistema = '0' AND Saldo > 0");
     sqlite3_stmt* saldo = prepara("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
     const std::string mes = b.hoje.toString(QStringLiteral("yyyyMM")).toStdString();
     for (auto _ : s) {

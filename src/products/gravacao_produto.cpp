@@ -68,9 +68,12 @@ SaldoDesativacao saldoDesativacao(Banco& b, int filial, int codReduz, const QDat
                               {filial, anterior, codReduz}));
     // Items enter below parameter 50 and leave above it; 50 moves nothing
     // but still counts as a movement.
+    // Written as the "AnoMes" index has them, so the engine seeks the product's items.
     QSqlQuery q = b.executa(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
                                            "SUM(CASE WHEN Parametro > 50 THEN QUANTIDADE ELSE 0 END) FROM Notai "
-                                           "WHERE Filial = ? AND ANO_MES = ? AND Cod_Reduz = ?"),
+                                           "WHERE Filial = ? AND %1 = ? AND %2 = ?")
+                                .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("ANO_MES")), TipoCampo::String, true, true),
+                                     expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
                             {filial, mes, codReduz});
     if (q.next()) {
         r.movimentou = q.value(0).toLongLong() > 0;
@@ -152,9 +155,11 @@ bool produtoMovimentado(Banco& b, int codReduz)
     garante(b, {"Notai"});
     // The items are keyed by branch first: each branch is one seek on
     // "Reduzido", and the next branch one seek past it.
+    const QString produto = expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false);
     QVariant filial = b.escalar(QStringLiteral("SELECT MIN(Filial) FROM Notai"));
     while (!filial.isNull() && filial.isValid()) {
-        if (b.escalar(QStringLiteral("SELECT 1 FROM Notai WHERE Filial = ? AND Cod_Reduz = ? LIMIT 1"), {filial, codReduz}).isValid())
+        if (b.escalar(QStringLiteral("SELECT 1 FROM Notai WHERE Filial = ? AND %1 = ? LIMIT 1").arg(produto), {filial, codReduz})
+                .isValid())
             return true;
         filial = b.escalar(QStringLiteral("SELECT MIN(Filial) FROM Notai WHERE Filial > ?"), {filial});
     }

@@ -90,8 +90,9 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
                        "FROM Notai i JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota "
                        "AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
                        "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor "
-                       "WHERE i.Filial = ? AND i.Cod_Reduz = ? AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 "
-                       "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC"),
+                       "WHERE i.Filial = ? AND %1 = ? AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 "
+                       "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC")
+            .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
         {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
     std::vector<EntradaProduto> r;
     while (q.next()) {
@@ -123,7 +124,8 @@ InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QD
     const int codigo = int(produto[QStringLiteral("Cod_Reduz")].AsInteger());
     InformacoesAdicionais r;
     r.saldoPedAberto = moeda(b.escalar(
-        QStringLiteral("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = ? AND Cod_Reduz = ? AND Sistema = ? AND Saldo > 0"),
+        QStringLiteral("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = ? AND %1 = ? AND Sistema = ? AND Saldo > 0")
+            .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
         {filial, codigo, QStringLiteral("0")}));
     const QString mes = hoje.toString(QStringLiteral("yyyyMM"));
     {
