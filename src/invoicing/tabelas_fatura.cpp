@@ -5,6 +5,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/conhecimento.h"
 #include "invoicing/impressora_nota.h"
+#include "products/tabelas_produtos.h"
 #include "services/saldo_limite_credito.h"
 
 namespace krav {
@@ -15,9 +16,8 @@ void registraTabelasFatura()
     defineTabelasSaldoCliente();
     defineSeAusente(tabelaCompacta(QStringLiteral("Lojas"), QStringLiteral("Filial:SI;Cod_Clifor:I;Loja:SI;Nome:S40"),
                                    QStringLiteral("Filial;Cod_Clifor;Loja")));
-    // Observation lines of a product and of an invoice item.
-    defineSeAusente(tabelaCompacta(QStringLiteral("ObseProd"), QStringLiteral("Filial:SI;Cod_Reduz:I;Seq_Obs:SI;Observacao:S100"),
-                                   QStringLiteral("Filial;Cod_Reduz;Seq_Obs")));
+    // Observation lines of a product (the products' own) and of an invoice item.
+    registraTabelasProdutos();
     defineSeAusente(tabelaCompacta(QStringLiteral("ObsNotai"),
                                    QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI;"
                                                   "Seq_Obs:SI;Observacao:S100"),

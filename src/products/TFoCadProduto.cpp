@@ -2,12 +2,14 @@
 
 #include "core/contexto.h"
 #include "core/formularios.h"
+#include "products/abas_produto_tela.h"
 #include "products/instalacoes_produtos.h"
 #include "products/precos_compra.h"
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,6 +39,7 @@ TFoCadProduto::TFoCadProduto(std::unique_ptr<ProdutoLogica> logica, QWidget* par
 {
     FoCadProduto = this;
     monta();
+    montaGravacao();
     produto().aoMudarAbas = [this] { mostraEstado(); };
     // "Consultar" shows the record's tabs and its balance too.
     BotaoConsultar->disconnect();
@@ -50,6 +53,7 @@ TFoCadProduto::TFoCadProduto(std::unique_ptr<ProdutoLogica> logica, QWidget* par
 TFoCadProduto::~TFoCadProduto()
 {
     produto().aoMudarAbas = nullptr;
+    produto().aoMudarTitulo = nullptr;
     if (FoCadProduto == this)
         FoCadProduto = nullptr;
 }
@@ -121,6 +125,10 @@ void TFoCadProduto::monta()
             if (QWidget* lista1 = controle(QStringLiteral("EdLista1")); lista1 && lista1->isVisible() && lista1->isEnabled())
                 lista1->setFocus();
     });
+    if (edReferencia)
+        edReferencia->installEventFilter(this);
+    if (auto* empenho = controle(QStringLiteral("DBEdit67")))
+        empenho->installEventFilter(this);
 }
 
 void TFoCadProduto::montaBotoes()
@@ -391,6 +399,8 @@ void TFoCadProduto::estadoMudou(bool editando)
         if (DBLookupComboBox12)
             DBLookupComboBox12->setEnabled(!l.listasBloqueadas());
     }
+    if (editando && !l.cancelarHabilitado())
+        BotaoCancelar->setEnabled(false); // a clone leaves only through "Gravar"
     if (auto* r = findChild<QLabel*>(QStringLiteral("RotuloDBEdit80")))
         r->setText(l.abas().rotuloLista1);
 }
@@ -482,6 +492,9 @@ bool TFoCadProduto::eventFilter(QObject* alvo, QEvent* e)
         if (!outro.isEmpty())
             focaControle(outro);
     }
+    if (e->type() == QEvent::FocusIn && alvo == controle(QStringLiteral("DBEdit67")) && produto().editando())
+        if (auto* empenho = qobject_cast<QLineEdit*>(alvo))
+            empenho->setReadOnly(!produto().DBEdit67Enter());
     if (e->type() == QEvent::FocusOut && w && alvo != edReferencia && produto().editando() && controle(nome) == w) {
         if (auto* d = qobject_cast<EditDados*>(w))
             d->gravaTexto();
@@ -504,6 +517,24 @@ TFoCadProduto* AbreCadastroProduto(int filial, int codigo)
     if (!l.editando() && !l.consultando() && l.Tabela.Active())
         executaComAviso([&] { l.Tabela.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, codigo}); });
     return tela;
+}
+
+void TFoCadProduto::montaGravacao()
+{
+    abasDetalhe = new AbasProdutoTela(*this);
+    // The copies to the stores repaint the caption but take no input.
+    produto().aoMudarTitulo = [this](const QString& t) {
+        setWindowTitle(t.isEmpty() ? produto().config().titulo : t);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ClonarProduto1 = new QAction(QStringLiteral("Clonar Produto"), Grade);
+    ClonarProduto1->setObjectName(QStringLiteral("ClonarProduto1"));
+    Grade->addAction(ClonarProduto1);
+    Grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(ClonarProduto1, &QAction::triggered, this, [this] {
+        produto().ClonarProduto1Click();
+        mostraEstado();
+    });
 }
 
 void registraFormularioCadProduto()

@@ -9,12 +9,15 @@
 
 #include <QPointer>
 
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
 namespace krav {
+
+class AbasProdutoTela;
 
 class TFoCadProduto : public FormCadastro {
     Q_OBJECT
@@ -42,6 +45,10 @@ public:
     QLineEdit* EdPesqProdutos[3] = {};           ///< the "Pesquisa" tab: code, Nome 1, Nome 3
     GradeDados* DBGrid4 = nullptr;               ///< the "Pesquisa" tab's grid
 
+    // ---- detail tabs, copies and clone (abas_produto_tela.h)
+    AbasProdutoTela* abasDetalhe = nullptr;
+    QAction* ClonarProduto1 = nullptr; ///< "Clonar Produto" of the list
+
     void Button9Click();
     void BotaoPesquisaProdutoClick();
     void Button8Click();
@@ -61,6 +68,7 @@ private:
     void monta();
     void leFiltro();
     void montaPrecos();
+    void montaGravacao();
     /// F11 / F12 on a margin column of the "Preços" grid.
     bool teclaPrecos(QKeyEvent* k);
     void montaBotoes();

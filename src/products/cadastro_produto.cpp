@@ -13,6 +13,7 @@
 #include "data/sessao.h"
 #include "products/TFoCadNivel.h"
 #include "products/TfoPesqAvancadaProdutos.h"
+#include "products/gravacao_produto.h"
 #include "products/precos_compra.h"
 #include "products/instalacoes_produtos.h"
 #include "products/saldo_estoque.h"
@@ -319,8 +320,13 @@ ConfigCadastro configProduto()
         c.momentoSenha = MomentoSenha::NaPrimeiraPintura;
     }
     c.janelaAuditoria = QStringLiteral("FoCadProduto");
-    c.textoAuditoria = [](CadastroLogica&, const QString& acao) {
-        return acao == QLatin1String("A") ? QStringLiteral("Acesso Cad Produto ") : QString();
+    c.textoAuditoria = [](CadastroLogica& l, const QString& acao) {
+        if (acao == QLatin1String("A"))
+            return QStringLiteral("Acesso Cad Produto ");
+        if (acao != QLatin1String("I") && acao != QLatin1String("E"))
+            return QString();
+        return textoAuditoriaProduto(acao, l.Tabela[QStringLiteral("Cod_Reduz")].AsString(), l.Tabela[QStringLiteral("NOME1")].AsString(),
+                                     l.Tabela[QStringLiteral("CLAS_FISC")].AsString(), l.Tabela[QStringLiteral("Producao")].AsString());
     };
     c.enterProximoControle = true;
     c.guardaPosicao = true;
@@ -586,6 +592,7 @@ ProdutoLogica::ProdutoLogica(Banco* banco)
         ds[QStringLiteral("TipoComplementoNfe")].SetAsInteger(0);
         ds[QStringLiteral("DataCadastro")].SetAsDate(QDate::currentDate());
     };
+    ligaLogDescricao();
     // The client prices written while editing go with the product's post.
     Tabela.BeforePost = [this](DataSet& ds) {
         if (!precosCliente_.vazio() && ds.State() == dsEdit)
@@ -825,6 +832,7 @@ bool ProdutoLogica::BotaoAlterarClick()
     nivel1Antes_ = Tabela[QStringLiteral("Nivel1")].AsString();
     nivel2Antes_ = Tabela[QStringLiteral("Nivel2")].AsString();
     listasLiberadas_ = false;
+    producaoAntes_ = Tabela[QStringLiteral("Producao")].AsString();
     if (!CadastroLogica::BotaoAlterarClick())
         return false;
     lembraListas();
@@ -856,34 +864,7 @@ bool ProdutoLogica::consulta()
 
 bool ProdutoLogica::validaGravacao() { return true; }
 
-bool ProdutoLogica::BotaoGravarClick()
-{
-    if (!editando())
-        return false;
-    // The client prices remembered go in the product's own transaction.
-    Transacao tr(Tabela.banco());
-    if (!CadastroLogica::BotaoGravarClick())
-        return false;
-    if (!executaComAviso([&] { tr.confirma(); }))
-        return false;
-    lembrados_.vazio = false;
-    lembrados_.niveis.clear();
-    for (int n = 1; n <= 5; ++n)
-        lembrados_.niveis << Tabela[QStringLiteral("Nivel%1").arg(n)].Value();
-    lembrados_.marca = {Tabela[QStringLiteral("MARCA")].Value()};
-    lembrados_.nome1 = {Tabela[QStringLiteral("NOME1")].Value()};
-    lembrados_.clasFisc = {Tabela[QStringLiteral("CLAS_FISC")].Value()};
-    abas_ = {};
-    return true;
-}
-
-void ProdutoLogica::BotaoCancelarClick()
-{
-    precosCliente_.descarta();
-    listasLiberadas_ = false;
-    CadastroLogica::BotaoCancelarClick();
-    abas_ = {};
-}
+// BotaoGravarClick, BotaoCancelarClick and BotaoExcluirClick: gravacao_produto.cpp.
 
 bool ProdutoLogica::edReferenciaExit(bool paraCancelar)
 {

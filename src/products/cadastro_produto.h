@@ -209,12 +209,33 @@ public:
     /// Told when the action has set the tabs (the window shows them).
     std::function<void()> aoMudarAbas;
 
+    // ---- save, delete, copies and clone (gravacao_produto.h, replicacao_produto.h)
+    bool BotaoExcluirClick() override;
+    /// "Clonar Produto": a copy of the current product under the branch's
+    /// next code, left in "Alterar" with "Cancelar" disabled. True when made.
+    bool ClonarProduto1Click();
+    /// "Cancelar" may leave the edit (false after a clone).
+    bool cancelarHabilitado() const { return cancelarHabilitado_; }
+    /// Entering "Empenho 1" (QTD_EMP1): false leaves it read-only (160
+    /// while altering, without password 58).
+    bool DBEdit67Enter();
+    /// The caption while the saved product is copied into the stores.
+    std::function<void(const QString&)> aoMudarTitulo;
+
 protected:
     void novoRegistro() override;
     void filtroExtra(QString& condicao, QVariantList& valores) override;
     bool validaGravacao() override;
 
 private:
+    // save, delete and copies
+    bool verificaGravacao();
+    void copiaParaLojas(const QString& modo);
+    void ligaLogDescricao();
+    QString nomeAntesEdicao_;
+    bool edicaoIniciada_ = false;
+    bool cancelarHabilitado_ = true;
+
     void semFiltroLocaliza();
     void mostraSaldo(bool todosDepositos);
     void mudaAbas(AcaoProduto acao);

@@ -171,4 +171,63 @@ inline const QList<int> MargemGrupoDivide = {132, 277};
 /// The "Preços" button of the main tab (password 196) opens the price lists.
 inline const QList<int> BotaoPrecosAbreListas = {193};
 
+// ---- save, delete and copies to the stores ---------------------------------------
+/// Password 58 at "Gravar" only while altering.
+inline const QList<int> ProdutoSenhaGravarSoAlterando = {51, 112, 53, 135, 8, 167, 177, 182, 201};
+/// Password 58 at "Gravar" only for users of level "USU".
+inline const QList<int> ProdutoSenhaGravarSoUsu = {132, 277};
+/// A product is deactivated whatever its balance.
+inline const QList<int> ProdutoDesativaComSaldo = {86, 239};
+/// The reference is the supplier's reference.
+inline const QList<int> ProdutoReferenciaDoFornecedor = {51, 167, 182};
+/// The reference is "1" + Nivel1 + Nivel2 + the six-digit code.
+inline const QList<int> ProdutoReferenciaDosNiveis = {112};
+/// A zero markup (LISTA6) is pointed out at the save.
+inline const QList<int> ProdutoAvisaMarkupZerado = {160, 170, 175, 81};
+/// "Cancelar" of an include takes the product's PRECOS row back.
+inline const QList<int> ProdutoCancelaPrecos = {132, 86, 239, 277};
+/// Every saved product is copied into every company of the company table.
+inline const QList<int> ProdutoReplicaEmpresas = {172};
+/// A failed store copy is told in the framed message.
+inline const QList<int> ProdutoCopiaLojasMensagemMoldurada = {160};
+/// The stock card opened from the registry is the second one.
+inline const QList<int> ProdutoFichaEstoque2 = {51, 132, 142, 148, 167, 277};
+/// The "Entradas" tab starts 180 days back (30 elsewhere).
+inline const QList<int> ProdutoEntradas180Dias = {160};
+/// QTD_EMP1 is read-only while altering unless password 58 is granted.
+inline const QList<int> ProdutoEmpenhoComSenha = {160};
+/// The supplier observations dialog.
+inline const QList<int> ProdutoObservacoesFornecedor = {95};
+
+/// One store the saved product is copied into.
+struct LojaReplicacao {
+    QString numero;    ///< shown in the caption
+    QString diretorio; ///< company directory below the data root
+    int loja = -1;     ///< store number; -1: never skipped
+};
+/// The fixed store copies of each installation when the setting
+/// DiretoriosReplicacaoProduto does not name them.
+inline std::vector<LojaReplicacao> lojasReplicacaoPadrao(int fatModNf)
+{
+    std::vector<LojaReplicacao> r;
+    auto serie = [&](const QString& prefixo, int de, int ate, bool comLoja) {
+        for (int n = de; n <= ate; ++n)
+            r.push_back({QString::number(n), prefixo + QString::number(n), comLoja ? n : -1});
+    };
+    switch (fatModNf) {
+    case 51:
+    case 124: serie(QStringLiteral("Tirvel\\Loja0"), 1, 7, false); break;
+    case 167: serie(QStringLiteral("Tirvel\\Sipelu\\Loja0"), 1, 7, false); break;
+    case 160:
+        r.push_back({QStringLiteral("1"), QStringLiteral("Tirvel\\Ribosu"), -1});
+        r.push_back({QStringLiteral("1"), QStringLiteral("Tirvel\\Tivra"), -1});
+        break;
+    case 123: serie(QStringLiteral("Tirvel\\Wumol0"), 0, 2, true); break;
+    case 65:
+    case 111: serie(QStringLiteral("Tirvel\\Klibe0"), 0, 1, true); break;
+    default: break;
+    }
+    return r;
+}
+
 } // namespace krav::instalacoes

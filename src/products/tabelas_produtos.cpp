@@ -51,12 +51,27 @@ void registraTabelasProdutos()
                 .indice(QStringLiteral("Descricao"), QStringLiteral("Filial;Descricao"), true);
             c.define(m);
         }
-        if (!c.procura(QStringLiteral("Tamanho")))
-            c.define(Tabela(QStringLiteral("Tamanho"))
-                         .smallint(QStringLiteral("Filial"))
-                         .integer(QStringLiteral("Cod_Reduz"))
-                         .str(QStringLiteral("Tamanho"), 4)
-                         .chave(QStringLiteral("Filial;Cod_Reduz;Tamanho")));
+        // Sizes of a product, each with its own prices and barcode, and the
+        // size codes the stores share.
+        defineSeAusente(tabelaCompacta(QStringLiteral("Tamanho"),
+                                       QStringLiteral("Filial:SI;Cod_Reduz:I;Tamanho:S4;LISTA1:F;LISTA2:F;LISTA3:F;LISTA4:F;"
+                                                      "LISTA5:F;LISTA6:F;ParesTalao:I;GTIN_CodEAN:S14"),
+                                       QStringLiteral("Filial;Cod_Reduz;Tamanho")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("Tamanhos"), QStringLiteral("Codigo:I;Tamanho:S4;Descricao:S4"),
+                                       QStringLiteral("Codigo"),
+                                       {indiceCompacto(QStringLiteral("Tamanho"), QStringLiteral("Tamanho"))}));
+        // The names a product had before each day's last change of name.
+        defineSeAusente(tabelaCompacta(QStringLiteral("Sped_AlteraProduto"),
+                                       QStringLiteral("Filial:I;Cod_Reduz:I;DataAlteracao:D;Descricao:S120"),
+                                       QStringLiteral("Filial;Cod_Reduz;DataAlteracao")));
+        // Observation lines of a product, and one observation per supplier.
+        defineSeAusente(tabelaCompacta(QStringLiteral("ObseProd"),
+                                       QStringLiteral("Filial:I;Cod_Reduz:I;Sequencia:SI;Observacao:S70"),
+                                       QStringLiteral("Filial;Cod_Reduz;Sequencia")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("ObsFornProd"),
+                                       QStringLiteral("Filial:I;Cod_Reduz:I;ObsForn1:S100;ObsForn2:S100;ObsForn3:S100;"
+                                                      "ObsForn4:S100;ObsForn5:S100;ObsForn6:S100"),
+                                       QStringLiteral("Filial;Cod_Reduz")));
         // Product groups: ranges of classification codes.
         if (!c.procura(QStringLiteral("GRUPO")))
             c.define(Tabela(QStringLiteral("GRUPO"))

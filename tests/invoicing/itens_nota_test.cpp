@@ -275,7 +275,7 @@ TEST_P(ItensNota, AberturaDoItemContaLinhasENumeraAcimaDoMaior)
     itemGravado(1, {{"BT_ICMS", 10.0}, {"Cod_Deposi", 2}});                      // one line
     itemGravado(7, {{"Cod_Reduz", 2}, {"BI_ICMS", 5.0}, {"Cod_Deposi", 3}});     // three lines
     itemGravado(3, {{"BT_ICMS", 0.0}});                                          // bases 0: none
-    gravaLinha("ObseProd", {{"Filial", 1}, {"Cod_Reduz", 2}, {"Seq_Obs", 1}, {"Observacao", "OBS"}});
+    gravaLinha("ObseProd", {{"Filial", 1}, {"Cod_Reduz", 2}, {"Sequencia", 1}, {"Observacao", "OBS"}});
 
     logica->ListaBotaoIncluirClick();
     Table& i = DMMovPed().TNotai;

@@ -205,7 +205,8 @@ protected:
     }
     static void produto(int codigo, const char* nome, QVariantMap mais = {}, int filial = 1)
     {
-        QVariantMap v{{"Filial", filial}, {"Cod_Reduz", codigo}, {"NOME1", nome}, {"SITUACAO", "1"}};
+        QVariantMap v{{"Filial", filial}, {"Cod_Reduz", codigo}, {"NOME1", nome}, {"SITUACAO", "1"}, {"UNID_PAD", "UN"},
+                      {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}, {"TipoItemSped", "00"}};
         for (auto it = mais.cbegin(); it != mais.cend(); ++it)
             v[it.key()] = it.value();
         teste::gravaLinha("Estproma", v);
@@ -337,6 +338,7 @@ TEST_P(CadastroProdutoBanco, InclusaoComValoresLembrados)
     l.Tabela["Nivel1"].SetAsString("01");
     l.Tabela["MARCA"].SetAsString("ACME");
     l.Tabela["CLAS_FISC"].SetAsString("84713012");
+    l.Tabela["TipoItemSped"].SetAsString("00");
     ASSERT_TRUE(l.BotaoGravarClick());
     {
         teste::DialogosRoteiro roteiro;

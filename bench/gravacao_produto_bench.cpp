@@ -1,0 +1,266 @@
+// The product save's and delete's checks beside bare SQL (the SQLite C
+// API), on KRAV_BENCH_ITENS document items (default 1,000,000) spread over
+// four branches and 20,000 products:
+//   - the deactivation check (previous month's balance, this month's items);
+//   - the delete's any-branch movement probe, for a product that never
+//     moved (every branch probed);
+//   - the "Entradas" tab of one product (30 days);
+//   - the information panel (open order balances, month's balance).
+// Each must stay within 1.5x of its statements and follow the product's
+// rows, not the table.
+//   build/bench/gravacao_produto_bench
+#include "core/contexto.h"
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "data/sessao.h"
+#include "products/cadastro_produto.h"
+#include "products/gravacao_produto.h"
+#include "products/observacoes_produto.h"
+#include "products/tabelas_estoque.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace krav;
+
+namespace {
+
+constexpr int kProdutos = 20000;
+
+struct Base {
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+    const QString diretorio = QStringLiteral("ITENS");
+    const QDate hoje = QDate::currentDate();
+
+    explicit Base(int itens)
+    {
+        qputenv("KRAV_DADOS", dir.path().toLocal8Bit());
+        qputenv("KRAV_BANCO", "sqlite");
+        registraTabelasCadastroProduto();
+        defineBancoEmpresa(abreBancoDoDiretorio(diretorio));
+        for (const char* t : {"Estproma", "Sldpr", "Notai", "Notas", "Clifor", "Pdcpi", "HISTEST", "NOTAI3"})
+            bancoEmpresa().garanteTabela(QString::fromLatin1(t));
+        sqlite3_open(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 15000);
+        std::fprintf(stderr, "preenchendo %d itens...\n", itens);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* item = nullptr;
+        sqlite3_stmt* nota = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, Cod_Reduz, ANO_MES, "
+                           "Parametro, QUANTIDADE, VLR_CUSTO, Cod_Deposi, TAMANHO) VALUES (?, ?, 1, 7, ?, 1, ?, ?, ?, 1, 2, 1, '')",
+                           -1, &item, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Est_Hist) VALUES (?, ?, 1, 7, ?, 1)",
+                           -1, &nota, nullptr);
+        for (int i = 0; i < itens; ++i) {
+            const int filial = 1 + i % 4;
+            const QDate dia = hoje.addDays(-(i % 400));
+            const std::string data = dia.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+            const std::string mes = dia.toString(QStringLiteral("yyyyMM")).toStdString();
+            sqlite3_bind_int(item, 1, filial);
+            sqlite3_bind_int(item, 2, i);
+            sqlite3_bind_text(item, 3, data.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(item, 4, 1 + (i * 7919) % kProdutos);
+            sqlite3_bind_text(item, 5, mes.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(item, 6, i % 3 == 0 ? 51 : 1);
+            sqlite3_step(item);
+            sqlite3_reset(item);
+            sqlite3_bind_int(nota, 1, filial);
+            sqlite3_bind_int(nota, 2, i);
+            sqlite3_bind_text(nota, 3, data.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(nota);
+            sqlite3_reset(nota);
+        }
+        sqlite3_finalize(item);
+        sqlite3_finalize(nota);
+        sqlite3_exec(db, "INSERT INTO Estproma (Filial, Cod_Reduz, NOME1) VALUES (1, 77, 'P')", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+    }
+    ~Base() { sqlite3_close(db); }
+};
+
+Base& base()
+{
+    static Base b([] {
+        const int n = qEnvironmentVariableIntValue("KRAV_BENCH_ITENS");
+        return n > 0 ? n : 1000000;
+    }());
+    return b;
+}
+
+int leTudo(sqlite3_stmt* st)
+{
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_value(st, c));
+        ++n;
+    }
+    sqlite3_reset(st);
+    return n;
+}
+
+/// The statement with the index expressions the engine seeks by: %P the
+/// product column of the items' indexes, %M the month column.
+sqlite3_stmt* prepara(const char* sql)
+{
+    base();
+    QString texto = QString::fromUtf8(sql);
+    Banco& b = bancoEmpresa();
+    texto.replace(QStringLiteral("%P"), expressaoOrdem(b, QStringLiteral("Cod_Reduz"), TipoCampo::Integer, true, false));
+    texto.replace(QStringLiteral("%I"), expressaoOrdem(b, QStringLiteral("i.Cod_Reduz"), TipoCampo::Integer, true, false));
+    texto.replace(QStringLiteral("%M"), expressaoOrdem(b, QStringLiteral("ANO_MES"), TipoCampo::String, true, true));
+    const QByteArray u = texto.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(base().db, u.constData(), -1, &st, nullptr);
+    return st;
+}
+
+// ---- deactivation ------------------------------------------------------------------
+
+void Desativacao_Produto(benchmark::State& s)
+{
+    Base& b = base();
+    for (auto _ : s)
+        benchmark::DoNotOptimize(saldoDesativacao(bancoEmpresa(), 1, 77, b.hoje));
+}
+
+void Desativacao_SQL(benchmark::State& s)
+{
+    Base& b = base();
+    sqlite3_stmt* saldo = prepara("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
+    sqlite3_stmt* itens = prepara("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
+                                  "SUM(CASE WHEN Parametro > 50 THEN QUANTIDADE ELSE 0 END) FROM Notai "
+                                  "WHERE Filial = 1 AND %M = ? AND %P = 77");
+    sqlite3_stmt* depositos = prepara("SELECT Cod_Deposi FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
+    const std::string mes = b.hoje.toString(QStringLiteral("yyyyMM")).toStdString();
+    const std::string anterior = b.hoje.addMonths(-1).toString(QStringLiteral("yyyyMM")).toStdString();
+    for (auto _ : s) {
+        sqlite3_bind_text(saldo, 1, anterior.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(saldo);
+        sqlite3_bind_text(itens, 1, mes.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(itens);
+        sqlite3_bind_text(depositos, 1, mes.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(depositos);
+    }
+    for (auto* st : {saldo, itens, depositos})
+        sqlite3_finalize(st);
+}
+
+// ---- the delete's movement probe -------------------------------------------------
+
+void Movimento_Produto(benchmark::State& s)
+{
+    base();
+    for (auto _ : s)
+        benchmark::DoNotOptimize(produtoMovimentado(bancoEmpresa(), kProdutos + 5));
+}
+
+void Movimento_SQL(benchmark::State& s)
+{
+    base();
+    sqlite3_stmt* proxima = prepara("SELECT MIN(Filial) FROM Notai WHERE Filial > ?");
+    sqlite3_stmt* sonda = prepara("SELECT 1 FROM Notai WHERE Filial = ? AND %P = ? LIMIT 1");
+    for (auto _ : s) {
+        int filial = -1;
+        for (;;) {
+            sqlite3_bind_int(proxima, 1, filial);
+            if (sqlite3_step(proxima) != SQLITE_ROW || sqlite3_column_type(proxima, 0) == SQLITE_NULL) {
+                sqlite3_reset(proxima);
+                break;
+            }
+            filial = sqlite3_column_int(proxima, 0);
+            sqlite3_reset(proxima);
+            sqlite3_bind_int(sonda, 1, filial);
+            sqlite3_bind_int(sonda, 2, kProdutos + 5);
+            leTudo(sonda);
+        }
+    }
+    sqlite3_finalize(proxima);
+    sqlite3_finalize(sonda);
+}
+
+// ---- entries and the panel -------------------------------------------------------
+
+void Entradas_Produto(benchmark::State& s)
+{
+    Base& b = base();
+    for (auto _ : s)
+        benchmark::DoNotOptimize(entradasProduto(bancoEmpresa(), 1, 77, b.hoje.addDays(-30), b.hoje));
+}
+
+void Entradas_SQL(benchmark::State& s)
+{
+    Base& b = base();
+    sqlite3_stmt* st = prepara(
+        "SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
+        "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) FROM Notai i JOIN Notas n ON n.Filial = i.Filial "
+        "AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
+        "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor WHERE i.Filial = 1 AND %I = 77 "
+        "AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC");
+    const std::string de = b.hoje.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const std::string ate = b.hoje.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    for (auto _ : s) {
+        sqlite3_bind_text(st, 1, de.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, ate.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(st);
+    }
+    sqlite3_finalize(st);
+}
+
+void Painel_Produto(benchmark::State& s)
+{
+    Base& b = base();
+    Table produto(QStringLiteral("Estproma"));
+    produto.Open();
+    produto.Locate(QStringLiteral("Filial;Cod_Reduz"), {1, 77});
+    for (auto _ : s)
+        benchmark::DoNotOptimize(informacoesAdicionais(bancoEmpresa(), produto, b.hoje));
+}
+
+void Painel_SQL(benchmark::State& s)
+{
+    Base& b = base();
+    // The month's items of the product (the recompute's read) and the sums.
+    sqlite3_stmt* itens = prepara("SELECT Parametro, QUANTIDADE FROM Notai WHERE Filial = 1 AND %M = ? AND %P = 77");
+    sqlite3_stmt* pedidos = prepara("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = 1 AND %P = 77 AND Sistema = '0' AND Saldo > 0");
+    sqlite3_stmt* saldo = prepara("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
+    const std::string mes = b.hoje.toString(QStringLiteral("yyyyMM")).toStdString();
+    for (auto _ : s) {
+        sqlite3_bind_text(itens, 1, mes.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(itens);
+        leTudo(pedidos);
+        sqlite3_bind_text(saldo, 1, mes.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(saldo);
+    }
+    for (auto* st : {itens, pedidos, saldo})
+        sqlite3_finalize(st);
+}
+
+} // namespace
+
+BENCHMARK(Desativacao_Produto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Desativacao_SQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Movimento_Produto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Movimento_SQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Entradas_Produto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Entradas_SQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Painel_Produto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Painel_SQL)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fechaBancos();
+    return 0;
+}

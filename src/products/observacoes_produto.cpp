@@ -1,0 +1,151 @@
+#include "products/observacoes_produto.h"
+
+#include "core/dialogos.h"
+#include "data/banco.h"
+#include "data/campo_moeda.h"
+#include "data/dataset.h"
+#include "products/instalacoes_produtos.h"
+#include "products/saldo_estoque.h"
+#include "products/tabelas_estoque.h"
+#include "products/tabelas_produtos.h"
+#include "ui/campo_dados.h"
+
+namespace krav {
+
+namespace {
+Moeda moeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
+} // namespace
+
+// ---- observation lines ----------------------------------------------------------
+
+int proximaSequenciaObservacao(Banco& b, int filial, int codReduz)
+{
+    registraTabelasProdutos();
+    b.garanteTabela(QStringLiteral("ObseProd"));
+    return b.escalar(QStringLiteral("SELECT MAX(Sequencia) FROM ObseProd WHERE Filial = ? AND Cod_Reduz = ?"), {filial, codReduz}).toInt()
+        + 1;
+}
+
+ObservacoesProduto::ObservacoesProduto(DataSet& produto, Banco* banco) : AbaDetalheProduto(QStringLiteral("ObseProd"), produto, banco)
+{
+}
+
+bool ObservacoesProduto::Button2Click()
+{
+    if (!botoesHabilitados())
+        return false;
+    if (!executaComAviso([&] {
+            if (!Linhas.Active())
+                Linhas.Open();
+            const QVariant filial = produto_[QStringLiteral("Filial")].Value();
+            const QVariant codigo = produto_[QStringLiteral("Cod_Reduz")].Value();
+            const int seq = proximaSequenciaObservacao(Linhas.banco(), filial.toInt(), codigo.toInt());
+            Linhas.Append();
+            Linhas[QStringLiteral("Filial")].SetValue(filial);
+            Linhas[QStringLiteral("Cod_Reduz")].SetValue(codigo);
+            Linhas[QStringLiteral("Sequencia")].SetAsInteger(seq);
+        }))
+        return false;
+    mudaEdicao(true);
+    return true;
+}
+
+bool ObservacoesProduto::Button4Click() { return exclui(QString::fromUtf8("Confirma exclusão do registro?")); }
+
+bool ObservacoesProduto::Button5Click()
+{
+    if (!editando_)
+        return false;
+    if (!executaComAviso([&] { Linhas.Post(); }))
+        return false;
+    mudaEdicao(false);
+    return true;
+}
+
+void garanteObservacoesFornecedor(Banco& b, int filial, int codReduz)
+{
+    registraTabelasProdutos();
+    b.garanteTabela(QStringLiteral("ObsFornProd"));
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM ObsFornProd WHERE Filial = ? AND Cod_Reduz = ?"), {filial, codReduz}).isValid())
+        b.executa(QStringLiteral("INSERT INTO ObsFornProd (Filial, Cod_Reduz) VALUES (?, ?)"), {filial, codReduz});
+}
+
+// ---- entries --------------------------------------------------------------------
+
+QDate desdeEntradas(int fatModNf, const QDate& hoje)
+{
+    return hoje.addDays(instalacoes::ProdutoEntradas180Dias.contains(fatModNf) ? -180 : -30);
+}
+
+std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, const QDate& desde, const QDate& hoje)
+{
+    registraTabelasEstoque();
+    for (const char* t : {"Notai", "Notas", "Clifor"})
+        b.garanteTabela(QString::fromLatin1(t));
+    // The items are read on their "Reduzido" key (branch, product, date):
+    // the cost follows the product's entries, not the table.
+    QSqlQuery q = b.executa(
+        QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
+                       "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) "
+                       "FROM Notai i JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota "
+                       "AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
+                       "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor "
+                       "WHERE i.Filial = ? AND %1 = ? AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 "
+                       "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC")
+            .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
+        {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
+    std::vector<EntradaProduto> r;
+    while (q.next()) {
+        EntradaProduto e;
+        e.codClifor = q.value(0).toInt();
+        e.nome = q.value(1).toString().left(40);
+        e.numNota = q.value(2).toInt();
+        e.dtEntrada = Banco::doMotor(q.value(3), TipoCampo::Date).toDate();
+        e.quantidade = moeda(q.value(4));
+        const Moeda custo = moeda(q.value(5));
+        const Moeda icms = moeda(q.value(6));
+        if (e.quantidade != Moeda()) {
+            e.custo = custo > Moeda() ? custo / e.quantidade : Moeda();
+            e.preco = icms > Moeda() ? icms / e.quantidade : Moeda();
+        }
+        r.push_back(e);
+    }
+    return r;
+}
+
+// ---- the additional-information panel ---------------------------------------------
+
+InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QDate& hoje)
+{
+    registraTabelasEstoque();
+    for (const char* t : {"Pdcpi", "Sldpr"})
+        b.garanteTabela(QString::fromLatin1(t));
+    const int filial = int(produto[QStringLiteral("Filial")].AsInteger());
+    const int codigo = int(produto[QStringLiteral("Cod_Reduz")].AsInteger());
+    InformacoesAdicionais r;
+    r.saldoPedAberto = moeda(b.escalar(
+        QStringLiteral("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = ? AND %1 = ? AND Sistema = ? AND Saldo > 0")
+            .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
+        {filial, codigo, QStringLiteral("0")}));
+    const QString mes = hoje.toString(QStringLiteral("yyyyMM"));
+    {
+        Table sldpr(QStringLiteral("Sldpr"), &b), notai(QStringLiteral("Notai"), &b), produtos(QStringLiteral("Estproma"), &b);
+        sldpr.Open();
+        AtualizaSaldoEstoque(mes, codigo, QString(), 1, sldpr, notai, produtos, false);
+    }
+    r.estqFisico = moeda(b.escalar(QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
+                                   {filial, mes, codigo}));
+    r.ultCusto = leMoeda(produto[QStringLiteral("ULTIMOCUST")]);
+    r.estqMinimo = leMoeda(produto[QStringLiteral("QTD_MIN")]);
+    r.estqPtoEncomenda = leMoeda(produto[QStringLiteral("QTD_PTOENC")]);
+    r.precoEntrada = leMoeda(produto[QStringLiteral("PRECO_ENTR")]);
+    return r;
+}
+
+QString fichaEstoqueDoProduto(int fatModNf)
+{
+    return instalacoes::ProdutoFichaEstoque2.contains(fatModNf) ? QStringLiteral("TfoConsFichaEstoque2")
+                                                                 : QStringLiteral("TFoFichadeEstoque");
+}
+
+} // namespace krav
