@@ -5,6 +5,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
+class QLineEdit;
+
 namespace krav {
 
 class Table;
@@ -19,5 +23,9 @@ void abrePaginaIbge();
 /// by the IBGE code prefix of its `UF` row. False, the cursor untouched,
 /// when the state is not in `UF`.
 bool filtraMunicipiosDoEstado(Table& munic, const QString& uf);
+
+/// The municipality look-up of the registries: one municipality of the
+/// company's `MUNIC`, chosen by code or name; the code lands in `alvo`.
+std::optional<QString> PesquisaMunicipio(QLineEdit* alvo);
 
 } // namespace krav

@@ -127,8 +127,26 @@ EstadoTela CadastroLogica::estado() const
     e.cancelar = !lista;
     e.lista = lista;
     e.paginas = !lista;
+    if (cfg_.emLugar) {
+        e.grade = e.lista = e.incluir = e.alterar = e.excluir = e.consultar = e.imprimir = false;
+        e.fechar = !editando_;
+        e.paginas = true;
+    }
     return e;
 }
+
+DataSet& CadastroLogica::cursorDoCampo(const CampoCadastro&) { return Tabela; }
+
+bool CadastroLogica::entraEdicaoNoLugar()
+{
+    if (propria_ && !cfg_.campoFilial.isEmpty() && !Tabela.Locate(cfg_.campoFilial, contexto().FilialAtual))
+        return false;
+    if (Tabela.IsEmpty())
+        return false;
+    return TravaRegistro(Tabela);
+}
+
+bool CadastroLogica::gravaEdicao() { return GravaRegistro(Tabela); }
 
 bool CadastroLogica::direito(const QString& nome) const { return nome.isEmpty() || TemPermissaoAtual(nome, true); }
 
@@ -177,6 +195,20 @@ bool CadastroLogica::FormShow()
     if (!aberta) {
         acesso_ = false;
         return false;
+    }
+    if (cfg_.emLugar) {
+        bool travado = false;
+        executaComAviso([&] { travado = entraEdicaoNoLugar(); });
+        if (!travado) {
+            acesso_ = false;
+            if (Tabela.State() == dsEdit || Tabela.State() == dsInsert)
+                executaComAviso([&] { Tabela.Cancel(); });
+            return false;
+        }
+        auditoria(QStringLiteral("A"));
+        Modo = QStringLiteral("A");
+        mudaEstado(true);
+        return true;
     }
     auditoria(QStringLiteral("A"));
     mudaEstado(false);
@@ -357,13 +389,15 @@ bool CadastroLogica::BotaoGravarClick()
                 escreveValores();
         }) || !valido)
         return false;
-    if (!GravaRegistro(Tabela))
+    if (!gravaEdicao())
         return false;
     const QString modo = Modo;
     inclusaoPostada_ = false;
     Modo.clear();
     auditoria(modo == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("E"));
     mudaEstado(false);
+    if (cfg_.emLugar && aoConcluir)
+        aoConcluir();
     return true;
 }
 
@@ -399,6 +433,8 @@ void CadastroLogica::BotaoCancelarClick()
     inclusaoPostada_ = false;
     Modo.clear();
     mudaEstado(false);
+    if (cfg_.emLugar && !fechando_ && aoConcluir)
+        aoConcluir();
 }
 
 bool CadastroLogica::BotaoExcluirClick()
@@ -455,9 +491,14 @@ void CadastroLogica::ClonarRegistroClick(QWidget* dono)
 
 void CadastroLogica::FormClose()
 {
-    if (editando_)
+    if (editando_) {
+        fechando_ = true;
         BotaoCancelarClick();
-    Tabela.Close();
+        fechando_ = false;
+    }
+    // A module's cursor edited in place stays where the run needs it.
+    if (!(cfg_.emLugar && !propria_))
+        Tabela.Close();
     pintou_ = false;
 }
 
@@ -550,6 +591,13 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
         connect(restaurar, &QAction::triggered, this, &FormCadastro::ColunasdoGridRestaurarPadro1Click);
     }
     montaCampos();
+    if (cfg.emLugar) {
+        Grade->hide();
+        for (QWidget* w : {static_cast<QWidget*>(BotaoIncluir), static_cast<QWidget*>(BotaoAlterar),
+                           static_cast<QWidget*>(BotaoExcluir), static_cast<QWidget*>(BotaoFechar)})
+            w->hide();
+        logica_->aoConcluir = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    }
 
     logica_->aoMudarEstado = [this] { mostraEstado(); };
     if (cfg.guardaPosicao)
@@ -561,6 +609,7 @@ FormCadastro::~FormCadastro()
 {
     logica_->aoMudarEstado = nullptr;
     logica_->aoCarregarCampos = nullptr;
+    logica_->aoConcluir = nullptr;
     vigia_.reset();
     fecha();
     // The controls let go of the table before it goes with the logic.

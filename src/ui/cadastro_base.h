@@ -143,6 +143,10 @@ struct ConfigCadastro {
     /// A data module's cursor the screen drives instead of a table of its
     /// own (the module keeps it, with its links and handlers).
     std::function<Table&()> tabelaDoModulo;
+    /// In place: no list, include or delete. The screen opens on its row
+    /// already in edit (the lock held from show to close); "Gravar" saves
+    /// and closes, "Cancelar" drops the edits and closes.
+    bool emLugar = false;
 };
 
 /// The audit texts of the include ("I"), edit ("E") and delete ("X"): each
@@ -271,6 +275,12 @@ public:
     std::function<bool(int)> autorizaSenha;
     /// Told after every change of state.
     std::function<void()> aoMudarEstado;
+    /// An in-place screen is done (saved or cancelled): the window closes.
+    std::function<void()> aoConcluir;
+
+    /// The cursor an entry of the field list reads and writes: the screen's
+    /// table, or the one its `cursor` names.
+    virtual DataSet& cursorDoCampo(const CampoCadastro& c);
 
     std::vector<DataSet*> dataSetsDoFormulario() override { return {&Tabela}; }
 
@@ -286,6 +296,12 @@ protected:
     virtual void filtroExtra(QString& /*condicao*/, QVariantList& /*valores*/) {}
     /// The current row was copied into the company of `diretorio`.
     virtual void copiouPara(const QString& /*diretorio*/) {}
+    /// In place: finds the row of the current branch (campoFilial; the
+    /// module's cursor already stands on it) and locks it; false closes
+    /// the screen with nothing held.
+    virtual bool entraEdicaoNoLugar();
+    /// The post of "Gravar"; false stays in edit (the failure was told).
+    virtual bool gravaEdicao();
 
     bool direito(const QString& nome) const;
     bool senha(int codigo);
@@ -306,6 +322,7 @@ private:
     bool editando_ = false;
     bool consultando_ = false;
     bool inclusaoPostada_ = false;
+    bool fechando_ = false;
     int ordem_ = 0;
     QHash<QString, QVariant> buffer_;
 };
