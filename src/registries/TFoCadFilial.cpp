@@ -391,12 +391,7 @@ bool FilialLogica::LimpaLogo()
 
 TFoCadFilial::TFoCadFilial(QWidget* parent) : FormCadastro(std::make_unique<FilialLogica>(), parent)
 {
-    if (auto* municipio = linhaDoControle(QStringLiteral("DbeCodMunicipio"))) {
-        auto* b = new QPushButton(QStringLiteral("..."), controle(QStringLiteral("DbeCodMunicipio"))->parentWidget());
-        b->setObjectName(QStringLiteral("BotaoPesquisaMunicipio"));
-        municipio->addWidget(b);
-        connect(b, &QPushButton::clicked, this, &TFoCadFilial::BotaoPesquisaMunicipioClick);
-    }
+    acrescentaPesquisaMunicipio(*this, QStringLiteral("DbeCodMunicipio"), QStringLiteral("CodMunicipio"));
     QWidget* pagina = findChild<QWidget*>(QStringLiteral("Pagina_Cadastro"));
     auto* caixa = pagina ? qobject_cast<QVBoxLayout*>(pagina->layout()) : nullptr;
     ImagemLogo = new QLabel(pagina ? pagina : this);
@@ -448,10 +443,5 @@ void TFoCadFilial::Button5Click()
         mostraLogo();
 }
 
-void TFoCadFilial::BotaoPesquisaMunicipioClick()
-{
-    if (const std::optional<QString> r = PesquisaMunicipio(qobject_cast<QLineEdit*>(controle(QStringLiteral("DbeCodMunicipio")))))
-        executaComAviso([&] { logica().Tabela[QStringLiteral("CodMunicipio")].SetAsString(r->trimmed()); });
-}
 
 } // namespace krav

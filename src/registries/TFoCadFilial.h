@@ -60,7 +60,6 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
-    void BotaoPesquisaMunicipioClick();
 
 protected:
     void estadoMudou(bool editando) override;

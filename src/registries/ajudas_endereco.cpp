@@ -7,7 +7,11 @@
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/cadastro_base.h"
 
+#include "ui/campo_dados.h"
+
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace krav {
 
@@ -52,6 +56,24 @@ std::optional<QString> PesquisaMunicipio(QLineEdit* alvo)
     if (r && alvo)
         alvo->setText(r->trimmed());
     return r;
+}
+
+QPushButton* acrescentaPesquisaMunicipio(FormCadastro& f, const QString& controle, const QString& campo)
+{
+    QHBoxLayout* linha = f.linhaDoControle(controle);
+    auto* edit = qobject_cast<QLineEdit*>(f.controle(controle));
+    if (!linha || !edit)
+        return nullptr;
+    auto* b = new QPushButton(QStringLiteral("..."), edit->parentWidget());
+    b->setObjectName(QStringLiteral("BotaoPesquisaMunicipio"));
+    b->setAutoDefault(false);
+    linha->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, &f, [&f, edit, campo] {
+        const std::optional<QString> r = PesquisaMunicipio(edit);
+        if (r && f.logica().editando())
+            executaComAviso([&] { f.logica().Tabela[campo].SetAsString(r->trimmed()); });
+    });
+    return b;
 }
 
 } // namespace krav

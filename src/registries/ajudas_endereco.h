@@ -8,9 +8,11 @@
 #include <optional>
 
 class QLineEdit;
+class QPushButton;
 
 namespace krav {
 
+class FormCadastro;
 class Table;
 
 /// The IBGE page listing the municipalities and their codes: setting
@@ -27,5 +29,9 @@ bool filtraMunicipiosDoEstado(Table& munic, const QString& uf);
 /// The municipality look-up of the registries: one municipality of the
 /// company's `MUNIC`, chosen by code or name; the code lands in `alvo`.
 std::optional<QString> PesquisaMunicipio(QLineEdit* alvo);
+/// The look-up's button ("BotaoPesquisaMunicipio") beside a registry's
+/// municipality edit `controle`: the chosen code goes into `campo` of the
+/// row being edited.
+QPushButton* acrescentaPesquisaMunicipio(FormCadastro& f, const QString& controle, const QString& campo);
 
 } // namespace krav

@@ -251,6 +251,14 @@ bool CadastroLogica::codigoExiste(const QVariant& codigo)
     return Tabela.Locate(cfg_.campoCodigo, codigo);
 }
 
+void CadastroLogica::codigoInvalido(const QString& resposta)
+{
+    if (cfg_.avisaCodigoInvalido)
+        cfg_.avisaCodigoInvalido(resposta);
+    else
+        dialogos().erro(QStringLiteral("Codigo invalido"));
+}
+
 bool CadastroLogica::BotaoIncluirClick()
 {
     if (!acesso_ || editando_ || !Tabela.Active())
@@ -298,7 +306,7 @@ bool CadastroLogica::BotaoIncluirClick()
     if (cfg_.leCodigo) {
         const std::optional<QVariant> lido = cfg_.leCodigo(*resposta);
         if (!lido) {
-            dialogos().erro(QStringLiteral("Codigo invalido"));
+            codigoInvalido(*resposta);
             Modo.clear();
             return false;
         }
@@ -307,7 +315,7 @@ bool CadastroLogica::BotaoIncluirClick()
         bool ok = false;
         const qint64 n = resposta->trimmed().toLongLong(&ok);
         if (!ok) {
-            dialogos().erro(QStringLiteral("Codigo invalido"));
+            codigoInvalido(*resposta);
             Modo.clear();
             return false;
         }

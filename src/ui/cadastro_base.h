@@ -81,6 +81,9 @@ struct ConfigCadastro {
     /// The new row's key from the prompt's text; nothing: "Codigo invalido".
     /// Unset: a whole number (codigoNumerico) or the text as typed.
     std::function<std::optional<QVariant>(const QString& texto)> leCodigo;
+    /// Tells an answer the code could not be read from (unset: "Codigo
+    /// invalido" in an error box).
+    std::function<void(const QString& resposta)> avisaCodigoInvalido;
     /// The list's order once a new code has been looked up (empty: kept).
     QString indiceAposProcura;
     /// A dialog of the screen's own instead of the prompt: it starts the
@@ -314,6 +317,7 @@ protected:
 
 private:
     bool codigoExiste(const QVariant& codigo);
+    void codigoInvalido(const QString& resposta);
     void desfazInclusao();
 
     ConfigCadastro cfg_;
