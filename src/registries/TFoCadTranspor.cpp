@@ -1,5 +1,7 @@
 #include "registries/TFoCadTranspor.h"
 
+#include "registries/ajudas_endereco.h"
+
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
 #include "registries/replicacao_cadastros.h"
@@ -264,6 +266,8 @@ TFoCadTranspor::TFoCadTranspor(QWidget* parent) : FormCadastro(std::make_unique<
     for (int i = 0; i < layout()->count(); ++i)
         if (auto* linha = qobject_cast<QHBoxLayout*>(layout()->itemAt(i)->layout()); linha && linha->indexOf(BotaoFechar) >= 0)
             linha->insertWidget(linha->indexOf(BotaoFechar), BotaoImprimirLista);
+
+    acrescentaPesquisaMunicipio(*this, QStringLiteral("EdCodMunic"), QStringLiteral("CodMunic"));
 
     Button15 = new QPushButton(QStringLiteral("W"), this);
     Button15->setObjectName(QStringLiteral("Button15"));

@@ -1,5 +1,7 @@
 #include "registries/TFoCadastroVendedores.h"
 
+#include "core/dialogos.h"
+
 #include "core/contexto.h"
 #include "data/modulos/dm_clifor.h"
 #include "registries/replicacao_cadastros.h"
@@ -44,6 +46,7 @@ ConfigCadastro configVendedores()
     c.campoFoco = QStringLiteral("NOME_VENDE");
     c.estilo = EstiloInclusao::InsercaoPendente;
     c.mensagemExiste = QStringLiteral("Codigo ja existe");
+    c.avisaCodigoInvalido = [](const QString& resposta) { dialogos().mostra(QStringLiteral("Codigo invalido:") + resposta); };
     c.senhaAbertura = 33;
     c.momentoSenha = MomentoSenha::NaExibicao;
     c.perguntaExcluir = QStringLiteral("Confirma eliminação deste vendedor ?");

@@ -2,7 +2,16 @@
 
 #include "data/dataset.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/sessao.h"
+#include "print/selecao_multipla.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "ui/cadastro_base.h"
+
+#include "ui/campo_dados.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace krav {
 
@@ -30,6 +39,41 @@ bool filtraMunicipiosDoEstado(Table& munic, const QString& uf)
     munic.SetFilter(QStringLiteral("CoMunicipio LIKE ?"), {ufs[QStringLiteral("coUF")].AsString().trimmed() + QLatin1Char('%')});
     munic.SetFiltered(true);
     return true;
+}
+
+std::optional<QString> PesquisaMunicipio(QLineEdit* alvo)
+{
+    registraTabelasClifor();
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("MUNIC"));
+    PedidoSelecaoMultipla p;
+    p.colunaCodigo = b.nomeSql(QStringLiteral("CoMunicipio"));
+    p.colunaDescricao = b.nomeSql(QStringLiteral("NoMunicipio"));
+    p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 Munic ")
+                       .arg(p.colunaCodigo, p.colunaDescricao, b.nomeSql(QStringLiteral("MUNIC")));
+    p.maximo = 1;
+    std::optional<QString> r = PesquisaSelecaoMultipla(&b, p, alvo);
+    if (r && alvo)
+        alvo->setText(r->trimmed());
+    return r;
+}
+
+QPushButton* acrescentaPesquisaMunicipio(FormCadastro& f, const QString& controle, const QString& campo)
+{
+    QHBoxLayout* linha = f.linhaDoControle(controle);
+    auto* edit = qobject_cast<QLineEdit*>(f.controle(controle));
+    if (!linha || !edit)
+        return nullptr;
+    auto* b = new QPushButton(QStringLiteral("..."), edit->parentWidget());
+    b->setObjectName(QStringLiteral("BotaoPesquisaMunicipio"));
+    b->setAutoDefault(false);
+    linha->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, &f, [&f, edit, campo] {
+        const std::optional<QString> r = PesquisaMunicipio(edit);
+        if (r && f.logica().editando())
+            executaComAviso([&] { f.logica().Tabela[campo].SetAsString(r->trimmed()); });
+    });
+    return b;
 }
 
 } // namespace krav

@@ -5,8 +5,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
 namespace krav {
 
+class FormCadastro;
 class Table;
 
 /// The IBGE page listing the municipalities and their codes: setting
@@ -19,5 +25,13 @@ void abrePaginaIbge();
 /// by the IBGE code prefix of its `UF` row. False, the cursor untouched,
 /// when the state is not in `UF`.
 bool filtraMunicipiosDoEstado(Table& munic, const QString& uf);
+
+/// The municipality look-up of the registries: one municipality of the
+/// company's `MUNIC`, chosen by code or name; the code lands in `alvo`.
+std::optional<QString> PesquisaMunicipio(QLineEdit* alvo);
+/// The look-up's button ("BotaoPesquisaMunicipio") beside a registry's
+/// municipality edit `controle`: the chosen code goes into `campo` of the
+/// row being edited.
+QPushButton* acrescentaPesquisaMunicipio(FormCadastro& f, const QString& controle, const QString& campo);
 
 } // namespace krav

@@ -3,6 +3,8 @@
 #include "core/formularios.h"
 #include "registries/TFoCadCarimbo.h"
 #include "registries/TFoCadEstados.h"
+#include "registries/TFoCadFilial.h"
+#include "registries/TfoParametrizacao.h"
 #include "registries/TFoCadastroVendedores.h"
 #include "registries/TFoCadNatuOper.h"
 #include "registries/TFoCadTranspor.h"
@@ -23,6 +25,8 @@ void registraFormulariosFiscais()
     formularios().registra(QStringLiteral("TFoCadastroVendedores"), [] { return new TFoCadastroVendedores; });
     formularios().registra(QStringLiteral("TFoCadTranspor"), [] { return new TFoCadTranspor; });
     formularios().registra(QStringLiteral("TFoCadCarimbo"), [] { return new TFoCadCarimbo; });
+    formularios().registra(QStringLiteral("TFoCadFilial"), [] { return new TFoCadFilial; });
+    formularios().registra(QStringLiteral("TfoParametrizacao"), [] { return new TfoParametrizacao; });
 }
 
 } // namespace krav

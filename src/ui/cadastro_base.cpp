@@ -132,7 +132,28 @@ EstadoTela CadastroLogica::estado() const
     e.cancelar = !lista;
     e.lista = lista;
     e.paginas = !lista;
+    if (cfg_.emLugar) {
+        e.grade = e.lista = e.incluir = e.alterar = e.excluir = e.consultar = e.imprimir = false;
+        e.fechar = !editando_;
+        e.paginas = true;
+    }
     return e;
+}
+
+DataSet& CadastroLogica::cursorDoCampo(const CampoCadastro&) { return Tabela; }
+
+bool CadastroLogica::entraEdicaoNoLugar()
+{
+    if (propria_ && !cfg_.campoFilial.isEmpty() && !Tabela.Locate(cfg_.campoFilial, contexto().FilialAtual))
+        return false;
+    if (Tabela.IsEmpty())
+        return false;
+    return TravaRegistro(Tabela);
+}
+
+bool CadastroLogica::gravaEdicao()
+{
+    return cfg_.complementos.empty() ? GravaRegistro(Tabela) : gravaComComplementos();
 }
 
 bool CadastroLogica::direito(const QString& nome) const { return nome.isEmpty() || TemPermissaoAtual(nome, true); }
@@ -183,6 +204,20 @@ bool CadastroLogica::FormShow()
         acesso_ = false;
         return false;
     }
+    if (cfg_.emLugar) {
+        bool travado = false;
+        executaComAviso([&] { travado = entraEdicaoNoLugar(); });
+        if (!travado) {
+            acesso_ = false;
+            if (Tabela.State() == dsEdit || Tabela.State() == dsInsert)
+                executaComAviso([&] { Tabela.Cancel(); });
+            return false;
+        }
+        auditoria(QStringLiteral("A"));
+        Modo = QStringLiteral("A");
+        mudaEstado(true);
+        return true;
+    }
     auditoria(QStringLiteral("A"));
     mudaEstado(false);
     return true;
@@ -222,6 +257,14 @@ bool CadastroLogica::codigoExiste(const QVariant& codigo)
     if (cfg_.codigoSemCaixa)
         return Tabela.Locate(cfg_.campoCodigo, codigo, loCaseInsensitive);
     return Tabela.Locate(cfg_.campoCodigo, codigo);
+}
+
+void CadastroLogica::codigoInvalido(const QString& resposta)
+{
+    if (cfg_.avisaCodigoInvalido)
+        cfg_.avisaCodigoInvalido(resposta);
+    else
+        dialogos().erro(QStringLiteral("Codigo invalido"));
 }
 
 bool CadastroLogica::BotaoIncluirClick()
@@ -271,7 +314,7 @@ bool CadastroLogica::BotaoIncluirClick()
     if (cfg_.leCodigo) {
         const std::optional<QVariant> lido = cfg_.leCodigo(*resposta);
         if (!lido) {
-            dialogos().erro(QStringLiteral("Codigo invalido"));
+            codigoInvalido(*resposta);
             Modo.clear();
             return false;
         }
@@ -280,7 +323,7 @@ bool CadastroLogica::BotaoIncluirClick()
         bool ok = false;
         const qint64 n = resposta->trimmed().toLongLong(&ok);
         if (!ok) {
-            dialogos().erro(QStringLiteral("Codigo invalido"));
+            codigoInvalido(*resposta);
             Modo.clear();
             return false;
         }
@@ -362,10 +405,7 @@ bool CadastroLogica::BotaoGravarClick()
                 escreveValores();
         }) || !valido)
         return false;
-    if (cfg_.complementos.empty()) {
-        if (!GravaRegistro(Tabela))
-            return false;
-    } else if (!gravaComComplementos()) {
+    if (!gravaEdicao()) {
         return false;
     }
     const QString modo = Modo;
@@ -373,6 +413,8 @@ bool CadastroLogica::BotaoGravarClick()
     Modo.clear();
     auditoria(modo == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("E"));
     mudaEstado(false);
+    if (cfg_.emLugar && aoConcluir)
+        aoConcluir();
     return true;
 }
 
@@ -429,6 +471,8 @@ void CadastroLogica::BotaoCancelarClick()
     inclusaoPostada_ = false;
     Modo.clear();
     mudaEstado(false);
+    if (cfg_.emLugar && !fechando_ && aoConcluir)
+        aoConcluir();
 }
 
 bool CadastroLogica::BotaoExcluirClick()
@@ -485,9 +529,14 @@ void CadastroLogica::ClonarRegistroClick(QWidget* dono)
 
 void CadastroLogica::FormClose()
 {
-    if (editando_)
+    if (editando_) {
+        fechando_ = true;
         BotaoCancelarClick();
-    Tabela.Close();
+        fechando_ = false;
+    }
+    // A module's cursor edited in place stays where the run needs it.
+    if (!(cfg_.emLugar && !propria_))
+        Tabela.Close();
     pintou_ = false;
 }
 
@@ -580,6 +629,13 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
         connect(restaurar, &QAction::triggered, this, &FormCadastro::ColunasdoGridRestaurarPadro1Click);
     }
     montaCampos();
+    if (cfg.emLugar) {
+        Grade->hide();
+        for (QWidget* w : {static_cast<QWidget*>(BotaoIncluir), static_cast<QWidget*>(BotaoAlterar),
+                           static_cast<QWidget*>(BotaoExcluir), static_cast<QWidget*>(BotaoFechar)})
+            w->hide();
+        logica_->aoConcluir = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    }
 
     logica_->aoMudarEstado = [this] { mostraEstado(); };
     if (cfg.guardaPosicao)
@@ -591,6 +647,7 @@ FormCadastro::~FormCadastro()
 {
     logica_->aoMudarEstado = nullptr;
     logica_->aoCarregarCampos = nullptr;
+    logica_->aoConcluir = nullptr;
     vigia_.reset();
     fecha();
     // The controls let go of the table before it goes with the logic.

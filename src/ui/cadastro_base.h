@@ -81,6 +81,9 @@ struct ConfigCadastro {
     /// The new row's key from the prompt's text; nothing: "Codigo invalido".
     /// Unset: a whole number (codigoNumerico) or the text as typed.
     std::function<std::optional<QVariant>(const QString& texto)> leCodigo;
+    /// Tells an answer the code could not be read from (unset: "Codigo
+    /// invalido" in an error box).
+    std::function<void(const QString& resposta)> avisaCodigoInvalido;
     /// The list's order once a new code has been looked up (empty: kept).
     QString indiceAposProcura;
     /// A dialog of the screen's own instead of the prompt: it starts the
@@ -145,6 +148,10 @@ struct ConfigCadastro {
     /// A data module's cursor the screen drives instead of a table of its
     /// own (the module keeps it, with its links and handlers).
     std::function<Table&()> tabelaDoModulo;
+    /// In place: no list, include or delete. The screen opens on its row
+    /// already in edit (the lock held from show to close); "Gravar" saves
+    /// and closes, "Cancelar" drops the edits and closes.
+    bool emLugar = false;
 };
 
 /// The audit texts of the include ("I"), edit ("E") and delete ("X"): each
@@ -279,6 +286,12 @@ public:
     std::function<bool(int)> autorizaSenha;
     /// Told after every change of state.
     std::function<void()> aoMudarEstado;
+    /// An in-place screen is done (saved or cancelled): the window closes.
+    std::function<void()> aoConcluir;
+
+    /// The cursor an entry of the field list reads and writes: the screen's
+    /// table, or the one its `cursor` names.
+    virtual DataSet& cursorDoCampo(const CampoCadastro& c);
 
     std::vector<DataSet*> dataSetsDoFormulario() override { return {&Tabela}; }
 
@@ -294,6 +307,12 @@ protected:
     virtual void filtroExtra(QString& /*condicao*/, QVariantList& /*valores*/) {}
     /// The current row was copied into the company of `diretorio`.
     virtual void copiouPara(const QString& /*diretorio*/) {}
+    /// In place: finds the row of the current branch (campoFilial; the
+    /// module's cursor already stands on it) and locks it; false closes
+    /// the screen with nothing held.
+    virtual bool entraEdicaoNoLugar();
+    /// The post of "Gravar"; false stays in edit (the failure was told).
+    virtual bool gravaEdicao();
 
     bool direito(const QString& nome) const;
     bool senha(int codigo);
@@ -307,6 +326,7 @@ protected:
 private:
     bool codigoExiste(const QVariant& codigo);
     bool gravaComComplementos();
+    void codigoInvalido(const QString& resposta);
     void desfazInclusao();
 
     ConfigCadastro cfg_;
@@ -315,6 +335,7 @@ private:
     bool editando_ = false;
     bool consultando_ = false;
     bool inclusaoPostada_ = false;
+    bool fechando_ = false;
     int ordem_ = 0;
     QHash<QString, QVariant> buffer_;
 };

@@ -110,6 +110,26 @@ std::optional<QVariantList> chaveInteira(const QString& texto)
     return QVariantList{n};
 }
 
+CampoCadastro& acrescentaCampo(std::vector<CampoCadastro>& campos, const char* campo, const char* controle,
+                               const char* rotulo)
+{
+    CampoCadastro e;
+    e.campo = QString::fromLatin1(campo);
+    e.controle = QString::fromLatin1(controle);
+    e.rotulo = QString::fromUtf8(rotulo);
+    campos.push_back(e);
+    return campos.back();
+}
+
+CampoCadastro& caixaSN(CampoCadastro& e)
+{
+    e.tipo = TipoControle::Check;
+    e.buffer = true;
+    e.marcado = QStringLiteral("S");
+    e.desmarcado = QStringLiteral("N");
+    return e;
+}
+
 CampoCadastro colunaGrade(const QString& campo, int posicao, const QString& titulo)
 {
     CampoCadastro c;
@@ -211,8 +231,11 @@ void CadastroLogica::CarregaCamposTela()
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty())
             continue;
-        Table* origem = c.complemento.isEmpty() ? (temLinha ? &Tabela : nullptr) : complementos.value(c.complemento);
-        Field* f = origem && !c.campo.isEmpty() ? origem->FindField(c.campo) : nullptr;
+        DataSet* ds = c.complemento.isEmpty() ? &cursorDoCampo(c) : complementos.value(c.complemento);
+        const bool temSua = !c.complemento.isEmpty() ? ds != nullptr
+                            : ds == &Tabela           ? temLinha
+                                                      : ds->Active() && (ds->State() == dsInsert || !ds->IsEmpty());
+        Field* f = temSua && !c.campo.isEmpty() ? ds->FindField(c.campo) : nullptr;
         QVariant v;
         if (f && !f->IsNull()) {
             switch (f->DataType()) {
@@ -241,7 +264,7 @@ void CadastroLogica::escreveValores()
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty() || c.campo.isEmpty() || !buffer_.contains(c.controle))
             continue;
-        Field& f = c.complemento.isEmpty() ? Tabela[c.campo] : editaComplemento(c.complemento)[c.campo];
+        Field& f = c.complemento.isEmpty() ? cursorDoCampo(c)[c.campo] : editaComplemento(c.complemento)[c.campo];
         const QVariant v = buffer_.value(c.controle);
         if (c.tipo == TipoControle::Check) {
             if (c.marcado.isEmpty())

@@ -83,6 +83,9 @@ struct CampoCadastro {
     int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
     QString visivel;       ///< rule name; empty: always
     QString habilitado;    ///< rule name; empty: whenever the screen edits
+    /// A buffered entry of another cursor of the screen (the logic's
+    /// cursorDoCampo resolves the name); empty: the screen's table.
+    QString cursor;
     /// The field is of a second dataset (ConfigCadastro::complementos, by
     /// name) rather than of the screen's table; such an entry is unbound.
     QString complemento;
@@ -145,6 +148,13 @@ QString tituloDaColuna(const CampoCadastro& c);
 /// A search key from a typed whole number; other text is told with the
 /// conversion message and refused.
 std::optional<QVariantList> chaveInteira(const QString& texto);
+
+/// Appends an entry of `campo` with its control and caption (an edit,
+/// unless the caller changes it) and returns it for the rest.
+CampoCadastro& acrescentaCampo(std::vector<CampoCadastro>& campos, const char* campo, const char* controle,
+                               const char* rotulo);
+/// Makes an entry a buffered box over an "S"/"N" text field.
+CampoCadastro& caixaSN(CampoCadastro& e);
 
 /// An entry that is only a grid column.
 CampoCadastro colunaGrade(const QString& campo, int posicao, const QString& titulo = QString());

@@ -89,6 +89,13 @@ TEST_P(Vendedores, PropostaDaFilialSenhaComoDigitadaEBuscaPorNome)
     l->mudaOrdem(1);
     ASSERT_TRUE(l->pesquisa("ana"));
     EXPECT_EQ(l->Tabela["Cod_Vende"].AsInteger(), 5);
+
+    // An answer that is no number is told back with the answer itself.
+    DialogosRoteiro roteiro;
+    roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), QString("8a"));
+    roteiro.mensagem(Casa::texto("Codigo invalido:8a"), Botao::Ok);
+    EXPECT_FALSE(l->BotaoIncluirClick());
+    EXPECT_FALSE(l->editando());
 }
 
 TEST_P(Vendedores, CopiasDaFilial1NasLojasEFalhaAvisada)
