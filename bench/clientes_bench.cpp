@@ -6,6 +6,7 @@
 //   - one alteration's save, on the full table and on a table of 10,000
 //     clients: its cost must follow the rows it touches, not the table.
 //   build/bench/clientes_bench
+#include "comum/principal_janelas.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
@@ -229,13 +230,4 @@ BENCHMARK(SalvaAlteracao_10mil)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SalvaAlteracao_Grande)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SalvaAlteracao_SQL)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fechaBancos();
-    return 0;
-}
+int main(int argc, char** argv) { return krav::bench::executaComJanelas(argc, argv); }

@@ -9,6 +9,7 @@
 // Each must stay within 1.5x of its statements and follow the product's
 // rows, not the table.
 //   build/bench/gravacao_produto_bench
+#include "comum/principal_janelas.h"
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/dataset.h"
@@ -254,13 +255,4 @@ BENCHMARK(Entradas_SQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Painel_Produto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Painel_SQL)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fechaBancos();
-    return 0;
-}
+int main(int argc, char** argv) { return krav::bench::executaComJanelas(argc, argv); }

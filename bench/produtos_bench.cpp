@@ -11,6 +11,7 @@
 // Each must stay within 1.5x of its statement and follow the rows it
 // shows or touches, not the table.
 //   build/bench/produtos_bench
+#include "comum/principal_janelas.h"
 #include "core/contexto.h"
 #include "data/sessao.h"
 #include "products/cadastro_produto.h"
@@ -339,13 +340,4 @@ BENCHMARK(Alterar_SQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Referencia_Cadastro)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Referencia_SQL)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fechaBancos();
-    return 0;
-}
+int main(int argc, char** argv) { return krav::bench::executaComJanelas(argc, argv); }
