@@ -147,4 +147,15 @@ private:
     int ultimaNota_ = 0;
 };
 
+/// A product row with the fields the registry's save requires; `mais`
+/// adds or overrides fields.
+inline void gravaProdutoCompleto(int codigo, const char* nome, const QVariantMap& mais = {}, int filial = 1)
+{
+    QVariantMap v{{"Filial", filial}, {"Cod_Reduz", codigo}, {"NOME1", nome}, {"SITUACAO", "1"}, {"UNID_PAD", "UN"},
+                  {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}, {"TipoItemSped", "00"}};
+    for (auto it = mais.cbegin(); it != mais.cend(); ++it)
+        v[it.key()] = it.value();
+    gravaLinha("Estproma", v);
+}
+
 } // namespace krav::teste

@@ -67,13 +67,9 @@ protected:
         TesteEstoque::SetUp();
         registraTabelasCadastroProduto();
     }
-    static void produto(int codigo, const char* nome, QVariantMap mais = {}, int filial = 1)
+    static void produto(int codigo, const char* nome, const QVariantMap& mais = {}, int filial = 1)
     {
-        QVariantMap v{{"Filial", filial}, {"Cod_Reduz", codigo}, {"NOME1", nome}, {"SITUACAO", "1"}, {"UNID_PAD", "UN"},
-                      {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}, {"TipoItemSped", "00"}};
-        for (auto it = mais.cbegin(); it != mais.cend(); ++it)
-            v[it.key()] = it.value();
-        teste::gravaLinha("Estproma", v);
+        teste::gravaProdutoCompleto(codigo, nome, mais, filial);
     }
     int conta(const QString& sql, const QVariantList& v = {}) { return banco().escalar(sql, v).toInt(); }
     int auditorias(const char* acao)
