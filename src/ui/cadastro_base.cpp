@@ -629,6 +629,20 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
         connect(restaurar, &QAction::triggered, this, &FormCadastro::ColunasdoGridRestaurarPadro1Click);
     }
     montaCampos();
+    // The buttons are built before the fields: put them after the last
+    // field in the focus chain, so Enter from it reaches "Gravar" instead
+    // of wrapping round to the search.
+    QWidget* anterior = nullptr;
+    for (auto c = cfg.campos.rbegin(); c != cfg.campos.rend() && !anterior; ++c)
+        if (!c->controle.isEmpty())
+            anterior = controle(c->controle);
+    if (anterior)
+        for (QWidget* b : std::initializer_list<QWidget*>{BotaoIncluir, BotaoAlterar, BotaoExcluir, BotaoGravar,
+                                                          BotaoCancelar, BotaoFechar, BotaoAjuda, BotaoConsultar,
+                                                          BotaoImprimir}) {
+            setTabOrder(anterior, b);
+            anterior = b;
+        }
     if (cfg.emLugar) {
         Grade->hide();
         for (QWidget* w : {static_cast<QWidget*>(BotaoIncluir), static_cast<QWidget*>(BotaoAlterar),

@@ -9,6 +9,7 @@
 #include "ui/grade_dados.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,7 @@ protected:
         c.campoCodigo = "Codigo";
         c.estilo = EstiloInclusao::InsercaoPendente;
         c.consulta = true;
+        c.enterProximoControle = true;
         c.paginas = {{"Dados", ""}, {"Extra", "extra"}};
         CampoCadastro nome;
         nome.campo = "Nome";
@@ -222,6 +224,12 @@ TEST_P(FrameCampos, PaginasEControlesPorEstadoERegra)
     qobject_cast<QLineEdit*>(tela.controle("MeNumero"))->setText("7");
     tipo->setCurrentIndex(1);
     emit tipo->activated(1);
+    // Enter from the last field goes on to "Gravar", not back to the search.
+    tipo->setFocus();
+    QApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&tela, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), tela.BotaoGravar);
     tela.BotaoGravar->click();
     EXPECT_FALSE(l.editando());
     QSqlQuery q = bancoEmpresa().executa("SELECT Nome, Tipo, Numero FROM CadTeste WHERE Codigo = 50");
