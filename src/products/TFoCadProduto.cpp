@@ -1,6 +1,7 @@
 #include "products/TFoCadProduto.h"
 
 #include "core/contexto.h"
+#include "core/formato.h"
 #include "core/formularios.h"
 #include "products/abas_produto_tela.h"
 #include "products/instalacoes_produtos.h"
@@ -267,6 +268,18 @@ void TFoCadProduto::SpeedButton1Click()
         abreCadastro(QStringLiteral("TfoCadMarkup"), this, {}, true);
 }
 
+void TFoCadProduto::mostraMargens()
+{
+    AbaPrecosCompra* aba = produto().abaPrecos();
+    if (!aba || !GrupoMargens)
+        return;
+    executaComAviso([&] {
+        const std::array<Moeda, 8> m = aba->margens();
+        for (int k = 1; k <= 7; ++k)
+            EdMargem[k]->setText(FormatFloat(QStringLiteral("0.0000"), m[size_t(k)]));
+    });
+}
+
 void TFoCadProduto::JvGroupHeader2Click()
 {
     JvGroupHeader2->setMaximumHeight(JvGroupHeader2->maximumHeight() <= 20 ? 100 : 20);
@@ -294,6 +307,25 @@ void TFoCadProduto::montaPrecos()
     if (!caixa)
         caixa = new QVBoxLayout(pagina);
     caixa->addWidget(DbgAlteraListaPrecos, 1);
+    // A margin changed here recomputes its column on every purchase-price row.
+    GrupoMargens = new QGroupBox(QStringLiteral("Margens"), pagina);
+    GrupoMargens->setObjectName(QStringLiteral("GrupoMargens"));
+    auto* margens = new QHBoxLayout(GrupoMargens);
+    for (int k = 1; k <= 7; ++k) {
+        margens->addWidget(new QLabel(QString::number(k), GrupoMargens));
+        auto* e = new QLineEdit(GrupoMargens);
+        e->setObjectName(QStringLiteral("EdMargem%1").arg(k));
+        connect(e, &QLineEdit::editingFinished, this, [this, aba, e, k] {
+            if (!e->isModified())
+                return;
+            e->setModified(false);
+            executaComAviso([&] { aba->mudaMargem(k, StrToCurr(e->text())); });
+            mostraMargens();
+        });
+        margens->addWidget(e, 1);
+        EdMargem[k] = e;
+    }
+    caixa->addWidget(GrupoMargens);
     // The search boxes and the wholesale index under the grid.
     auto* linha = new QHBoxLayout;
     const char* rotulos[] = {"Código", "Descrição", "Marca"};
@@ -327,6 +359,7 @@ void TFoCadProduto::montaPrecos()
     connect(Paginas, &QTabWidget::currentChanged, this, [this, aba](int i) {
         if (Paginas->tabText(i) == QStringLiteral("Preços") && produto().editando()) {
             executaComAviso([aba] { aba->mostra(); });
+            mostraMargens();
             DBLookupComboBox12->clear();
             executaComAviso([&] {
                 for (const auto& [codigo, texto] : aba->listaIndices())
@@ -398,6 +431,8 @@ void TFoCadProduto::estadoMudou(bool editando)
                 e->setEnabled(!l.listasBloqueadas());
         if (DBLookupComboBox12)
             DBLookupComboBox12->setEnabled(!l.listasBloqueadas());
+        if (GrupoMargens)
+            GrupoMargens->setEnabled(!l.listasBloqueadas());
     }
     if (editando && !l.cancelarHabilitado())
         BotaoCancelar->setEnabled(false); // a clone leaves only through "Gravar"

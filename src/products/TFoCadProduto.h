@@ -44,6 +44,8 @@ public:
     QGroupBox* JvGroupHeader2 = nullptr;         ///< "... Filtros Adicionais"
     QLineEdit* EdPesqProdutos[3] = {};           ///< the "Pesquisa" tab: code, Nome 1, Nome 3
     GradeDados* DBGrid4 = nullptr;               ///< the "Pesquisa" tab's grid
+    QGroupBox* GrupoMargens = nullptr;           ///< the seven margins common to every product
+    QLineEdit* EdMargem[8] = {};                 ///< 1..7
 
     // ---- detail tabs, copies and clone (abas_produto_tela.h)
     AbasProdutoTela* abasDetalhe = nullptr;
@@ -55,6 +57,8 @@ public:
     void SpeedButton1Click();
     /// A click on the filter panel's header: 20 pixels or 100.
     void JvGroupHeader2Click();
+    /// The margins group shows the stored margins again.
+    void mostraMargens();
     void BotaoFiltrarClick();
     void BotaoSemFiltrosClick();
 

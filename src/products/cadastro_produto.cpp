@@ -467,6 +467,7 @@ ConfigCadastro configProduto()
             c.campos.push_back(caixaLista(cc.campo, QStringLiteral("DBLookupComboBox") + n, cc.pagina,
                                           QStringLiteral("Estniv") + n, cc.campo, QStringLiteral("Descric") + n));
             c.campos.back().mesmaLinha = true;
+            c.campos.back().recarregaAoAbrir = true;
         }
     }
     // The physical balance of the month, filled by Alterar and Consultar.
@@ -488,6 +489,7 @@ ConfigCadastro configProduto()
         c.campos.push_back(caixaLista(QStringLiteral("Cod_For%1").arg(n), QStringLiteral("DBLookupComboBox%1").arg(5 + n),
                                       S("Secundário"), QString(), QString(), QString()));
         c.campos.back().rotulo = QStringLiteral("Fornecedor %1").arg(n);
+        c.campos.back().larguraLista = 360;
     }
     c.campos.push_back(caixaLista(QStringLiteral("Cod_Ferramenta"), QStringLiteral("DBLookupComboBox13"), S("Secundário"),
                                   QStringLiteral("Ferramentas"), QStringLiteral("Cod_Ferramenta"), QStringLiteral("Descricao")));

@@ -411,6 +411,7 @@ private:
     void montaLista(QWidget* pai, QVBoxLayout* raiz);
     void mostraValores(bool soLigados);
     void carregaListas();
+    void carregaLista(const CampoCadastro& c, QComboBox* cb);
     void mostraCampos();
 
     std::unique_ptr<CadastroLogica> logica_;

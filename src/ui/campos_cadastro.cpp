@@ -15,6 +15,7 @@
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,8 +33,31 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace krav {
+
+namespace {
+
+/// A registry combo box that may refresh its list and widen its drop-down
+/// just before the drop-down shows.
+class CaixaLista : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> antesDeAbrir;
+    int largura = 0;
+
+    void showPopup() override
+    {
+        if (antesDeAbrir)
+            antesDeAbrir();
+        if (largura > 0)
+            view()->setMinimumWidth(largura);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
 
 // ============================================================== helpers
 
@@ -605,7 +629,14 @@ void FormCadastro::montaCampos()
         }
         case TipoControle::ComboFixo:
         case TipoControle::ComboLookup: {
-            auto* cb = new QComboBox(pai);
+            auto* cb = new CaixaLista(pai);
+            cb->largura = c.larguraLista;
+            if (c.recarregaAoAbrir && c.tipo == TipoControle::ComboLookup)
+                cb->antesDeAbrir = [this, cb, pc = &c] {
+                    const QVariant atual = cb->currentData();
+                    carregaLista(*pc, cb);
+                    cb->setCurrentIndex(cb->findData(atual));
+                };
             for (const auto& o : c.opcoes)
                 cb->addItem(o.texto, o.valor);
             const CampoCadastro* pc = &c;
@@ -662,33 +693,37 @@ void FormCadastro::montaCampos()
 
 void FormCadastro::carregaListas()
 {
-    const ConfigCadastro& cfg = logica_->config();
-    for (const auto& [c, w] : controles_) {
-        if (c->tipo != TipoControle::ComboLookup || c->tabelaLookup.isEmpty())
-            continue;
-        auto* cb = static_cast<QComboBox*>(w);
-        executaComAviso([&] {
-            Banco& b = logica_->Tabela.banco();
-            const DefTabela& def = Catalogo::global().obtem(c->tabelaLookup);
-            b.garanteTabela(def);
-            const DefCampo* chave = def.campo(c->chaveLookup);
-            const DefCampo* descricao = def.campo(c->descricaoLookup);
-            if (!chave || !descricao)
-                throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
-            QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(b.nomeSql(chave->nome), b.nomeSql(descricao->nome), b.nomeSql(def.nome));
-            QVariantList valores;
-            if (const DefCampo* filial = cfg.campoFilial.isEmpty() ? nullptr : def.campo(cfg.campoFilial)) {
-                sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
-                valores << (c->filialLookup >= 0 ? c->filialLookup : contexto().FilialAtual);
-            }
-            sql += QStringLiteral(" ORDER BY %1").arg(b.nomeSql(descricao->nome));
-            QSqlQuery q = b.executa(sql, valores);
-            cb->clear();
-            while (q.next())
-                cb->addItem(q.value(1).toString(), q.value(0));
-        });
-    }
+    for (const auto& [c, w] : controles_)
+        if (c->tipo == TipoControle::ComboLookup && !c->tabelaLookup.isEmpty())
+            carregaLista(*c, static_cast<QComboBox*>(w));
     mostraValores(true);
+}
+
+void FormCadastro::carregaLista(const CampoCadastro& c, QComboBox* cb)
+{
+    if (c.tabelaLookup.isEmpty())
+        return;
+    const ConfigCadastro& cfg = logica_->config();
+    executaComAviso([&] {
+        Banco& b = logica_->Tabela.banco();
+        const DefTabela& def = Catalogo::global().obtem(c.tabelaLookup);
+        b.garanteTabela(def);
+        const DefCampo* chave = def.campo(c.chaveLookup);
+        const DefCampo* descricao = def.campo(c.descricaoLookup);
+        if (!chave || !descricao)
+            throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
+        QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(b.nomeSql(chave->nome), b.nomeSql(descricao->nome), b.nomeSql(def.nome));
+        QVariantList valores;
+        if (const DefCampo* filial = cfg.campoFilial.isEmpty() ? nullptr : def.campo(cfg.campoFilial)) {
+            sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
+            valores << (c.filialLookup >= 0 ? c.filialLookup : contexto().FilialAtual);
+        }
+        sql += QStringLiteral(" ORDER BY %1").arg(b.nomeSql(descricao->nome));
+        QSqlQuery q = b.executa(sql, valores);
+        cb->clear();
+        while (q.next())
+            cb->addItem(q.value(1).toString(), q.value(0));
+    });
 }
 
 void FormCadastro::mostraValores(bool soLigados)

@@ -72,6 +72,11 @@ struct CampoCadastro {
     /// not ticked ("S", "N"); empty: the field is Boolean.
     QString marcado, desmarcado;
     bool mesmaLinha = false; ///< beside the previous entry, not below it
+    /// Combo boxes: the lookup list is read again each time it drops down
+    /// (other screens may have added rows), and the drop-down's least width
+    /// in pixels (0: the box's own).
+    bool recarregaAoAbrir = false;
+    int larguraLista = 0;
     std::vector<OpcaoFixa> opcoes; ///< Radio and ComboFixo
     /// ComboLookup: the table read, its key (stored in `campo`) and the
     /// field shown; the rows are those of the branch when the table has the

@@ -773,6 +773,15 @@ TEST_P(TelaCadProduto, TecladoNaListaENasAbas)
     EXPECT_FALSE(tela->BotaoIncluir->isEnabled());
     ASSERT_NE(tela->edReferencia, nullptr);
 
+    // A level added elsewhere is in the choice box when it drops down.
+    auto* nivel1 = qobject_cast<QComboBox*>(tela->controle("DBLookupComboBox1"));
+    ASSERT_NE(nivel1, nullptr);
+    teste::gravaLinha("ESTNIV1", {{"Filial", 1}, {"Nivel1", "07"}, {"DESCRIC1", "FERRAGENS"}});
+    EXPECT_EQ(nivel1->findText("FERRAGENS"), -1);
+    nivel1->showPopup();
+    EXPECT_GE(nivel1->findText("FERRAGENS"), 0);
+    nivel1->hidePopup();
+
     // Enter moves on from the name.
     QWidget* nome = tela->controle("DBEdit2");
     ASSERT_NE(nome, nullptr);
@@ -797,7 +806,7 @@ TEST_P(TelaCadProduto, F12NaGradeDePrecos)
 {
     contexto().FatModNf = 132;
     produto(1, "A");
-    teste::gravaLinha("Precos", {{"Filial", 1}, {"Cod_Reduz", 1}, {"Margem1", 50.0}});
+    teste::gravaLinha("Precos", {{"Filial", 1}, {"Cod_Reduz", 1}, {"Margem1", 50.0}, {"PrecoCompraLiq", 100.0}});
     auto tela = std::make_unique<TFoCadProduto>();
     tela->produto().autorizaSenha = [](int) { return true; };
     tela->show();
@@ -821,6 +830,28 @@ TEST_P(TelaCadProduto, F12NaGradeDePrecos)
     QApplication::sendEvent(grade, &f12);
     EXPECT_DOUBLE_EQ(tela->produto().Tabela["LISTA1"].AsFloat(), 50.0);
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT PrecoVarejo FROM Precos WHERE Cod_Reduz = 1").toDouble(), 50.0);
+
+    // A margin of the group recomputes its column; a text that is no
+    // number changes nothing and the stored margin shows again.
+    QLineEdit* margem2 = tela->EdMargem[2];
+    ASSERT_NE(margem2, nullptr);
+    margem2->setText("2,5");
+    margem2->setModified(true);
+    emit margem2->editingFinished();
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Margem2 FROM Precos WHERE Cod_Reduz = 1").toDouble(), 40.0);
+    EXPECT_EQ(margem2->text(), "2,5000");
+    {
+        teste::DialogosRoteiro roteiro;
+        roteiro.mensagem(teste::Casa::qualquer(), Botao::Ok);
+        margem2->setText("x");
+        margem2->setModified(true);
+        emit margem2->editingFinished();
+        EXPECT_EQ(roteiro.pendentes(), 0);
+    }
+    EXPECT_EQ(margem2->text(), "2,5000");
+    tela->produto().BloqListasPrecos();
+    tela->mostraEstado();
+    EXPECT_FALSE(tela->GrupoMargens->isEnabled());
     tela->BotaoCancelar->click();
     tela->close();
     QApplication::processEvents();
