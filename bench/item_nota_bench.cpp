@@ -72,15 +72,9 @@ Empresa& empresa()
             b.executa(QStringLiteral("UPDATE HISTEST SET ATUCADPROD = 'S' WHERE Est_Hist = 51"));
             b.executa(QStringLiteral("UPDATE Estproma SET CONVERSAO = 1, SIT_TRIBUT = '0'"));
             b.executa(QStringLiteral("ANALYZE"));
-            QByteArray m;
-            for (const auto& v : g.chavePrimeiro)
-                m += (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n";
-            return m;
+            return bench::marcaDaChave(g);
         });
-        const QStringList partes = QString::fromUtf8(marca).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (int i = 0; i < 4; ++i)
-            r.chave << partes.value(i).toInt();
-        r.chave << QDate::fromString(partes.value(4), Qt::ISODate);
+        r.chave = bench::chaveDaMarca(marca);
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         contexto().FilialAtual = r.chave[0].toInt();
         contexto().FatModNf = 1;

@@ -62,6 +62,26 @@ inline QByteArray empresaGerada(const QString& arquivo, const gerador::Config& c
     return f.readAll();
 }
 
+/// The key of the generated 100-item document, kept in the company's
+/// marker a field a line, and read back from it.
+inline QByteArray marcaDaChave(const gerador::Resultado& g)
+{
+    QByteArray m;
+    for (const auto& v : g.chavePrimeiro)
+        m += (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n";
+    return m;
+}
+
+inline QVariantList chaveDaMarca(const QByteArray& marca)
+{
+    const QStringList partes = QString::fromUtf8(marca).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVariantList chave;
+    for (int i = 0; i < 4; ++i)
+        chave << partes.value(i).toInt();
+    chave << QDate::fromString(partes.value(4), Qt::ISODate);
+    return chave;
+}
+
 /// A generated company whose first document has 100 items.
 struct EmpresaComDocumento {
     QString arquivo;
@@ -76,16 +96,7 @@ inline EmpresaComDocumento empresaComDocumento(const QString& arquivo)
     r.arquivo = arquivo;
     gerador::Config c = configBench(itensBench());
     c.itensPrimeiro = 100;
-    const QByteArray marca = empresaGerada(arquivo, c, [](Banco&, const gerador::Resultado& g) {
-        QByteArray m;
-        for (const auto& v : g.chavePrimeiro)
-            m += (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8() + "\n";
-        return m;
-    });
-    const QStringList partes = QString::fromUtf8(marca).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (int i = 0; i < 4; ++i)
-        r.chave << partes.value(i).toInt();
-    r.chave << QDate::fromString(partes.value(4), Qt::ISODate);
+    r.chave = chaveDaMarca(empresaGerada(arquivo, c, [](Banco&, const gerador::Resultado& g) { return marcaDaChave(g); }));
     return r;
 }
 

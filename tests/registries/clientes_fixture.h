@@ -6,6 +6,7 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "registries/TFoCadastroCliFor.h"
+#include "cadastro_fixture.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 
@@ -15,16 +16,12 @@
 
 namespace krav::teste {
 
-class TesteClientes : public TesteMotores {
+class TesteClientes : public TesteCadastro {
 protected:
     void SetUp() override
     {
-        TesteMotores::SetUp();
-        reiniciaContexto();
-        contexto().FilialAtual = 1;
-        contexto().UsuarioAtual = QStringLiteral("ANA");
+        TesteCadastro::SetUp();
         contexto().SistemaDuplicata = QStringLiteral("0");
-        banco();
         registraTabelasClifor();
         registraTabelasFilial();
         registraTabelasCadastroClientes();
@@ -32,8 +29,7 @@ protected:
     void TearDown() override
     {
         liberaDMClifor();
-        reiniciaContexto();
-        TesteMotores::TearDown();
+        TesteCadastro::TearDown();
     }
 
     template <class Logica = ClienteLogica>
