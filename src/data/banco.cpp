@@ -22,6 +22,7 @@
 #include "core/dialogos.h"
 #include "data/busca_texto.h"
 #include "data/motor_direto.h"
+#include "data/resultado.h"
 #include <QSqlDriver>
 #include <cmath>
 #include <unistd.h>
@@ -302,9 +303,24 @@ void abreIsolamentoPendente(Banco& b);
 bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
                  const std::function<void(const pg_result*)>& usa)
 {
+    PGresult* r = executaPg(b, sql, valores);
+    if (!r)
+        return false;
+    try {
+        usa(r);
+    } catch (...) {
+        PQclear(r);
+        throw;
+    }
+    PQclear(r);
+    return true;
+}
+
+pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
+{
     PGconn* pg = pgDe(b);
     if (!pg)
-        return false;
+        return nullptr;
     // A forward-only read of the Qt driver leaves its last rows (at least the
     // end of its result) on the connection. The driver drops them itself
     // when it runs the next statement, and so the same is done here: that
@@ -313,19 +329,12 @@ bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
         while (PGresult* r = PQgetResult(pg))
             PQclear(r);
     if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return false;
+        return nullptr;
     auto entrega = [&](PGresult* r) {
         const auto estado = PQresultStatus(r);
         if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK)
             lancaErroPg(r, pg, sql);
-        try {
-            usa(r);
-        } catch (...) {
-            PQclear(r);
-            throw;
-        }
-        PQclear(r);
-        return true;
+        return r;
     };
     if (valores.isEmpty()) {
         // Nothing to bind: one simple query, prepared by no one, carrying
@@ -399,7 +408,7 @@ bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
             preparadas.erase(it);
             if (PQtransactionStatus(pg) == PQTRANS_IDLE) {
                 PQclear(r);
-                return resultadoPg(b, sql, valores, usa);
+                return executaPg(b, sql, valores);
             }
         }
     } else {
@@ -566,6 +575,7 @@ Banco::~Banco()
         for (auto it = travasSqlite_.begin(); it != travasSqlite_.end(); ++it)
             tentaLiberar(it.key(), it.value());
     }
+    esqueceRepetidasSqlite(*this, true);
     finalizaBrutas();
     {
         Proprias& p = proprias();
@@ -593,19 +603,19 @@ Banco::~Banco()
 void Banco::configura()
 {
     if (sqlite()) {
-        executa(QStringLiteral("PRAGMA journal_mode=WAL"));
-        executa(QStringLiteral("PRAGMA synchronous=FULL"));
-        executa(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        krav::roda(*this, QStringLiteral("PRAGMA journal_mode=WAL"));
+        krav::roda(*this, QStringLiteral("PRAGMA synchronous=FULL"));
+        krav::roda(*this, QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Made here, never inside a chain that a rollback could take back.
         garanteTravas();
         registraDobraSqlite(conexaoSqlite());
     } else {
-        executa(QStringLiteral("SET client_min_messages TO WARNING"));
-        executa(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
-        executa(QStringLiteral("SET search_path TO %1").arg(local_));
+        krav::roda(*this, QStringLiteral("SET client_min_messages TO WARNING"));
+        krav::roda(*this, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
+        krav::roda(*this, QStringLiteral("SET search_path TO %1").arg(local_));
         if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool()) {
             try {
-                executa(ddlDobraPostgres());
+                krav::roda(*this, ddlDobraPostgres());
             } catch (const ErroBanco&) {
                 // Another station made it at the same moment.
                 if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool())
@@ -777,33 +787,15 @@ QVariant Banco::doMotor(const QVariant& v, TipoCampo tipo)
     return v;
 }
 
+// Both on the engine's own interface: the QSqlQuery only carries the rows.
 QSqlQuery Banco::executa(const QString& sql, const QVariantList& valores)
 {
-    abreIsolamentoPendente(*this);
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (valores.isEmpty()) {
-        if (!q.exec(sql))
-            lancaErro(q, sql);
-        return q;
-    }
-    if (!q.prepare(sql))
-        lancaErro(q, sql);
-    for (const auto& v : valores)
-        q.addBindValue(paraMotor(v));
-    if (!q.exec())
-        lancaErro(q, sql);
-    return q;
+    return krav::roda(*this, sql, valores).comoQSqlQuery();
 }
 
 QSqlQuery Banco::executaPreparada(const QString& sql, const QVariantList& valores)
 {
-    QSqlQuery q = prepara(sql);
-    for (int k = 0; k < valores.size(); ++k)
-        q.bindValue(k, paraMotor(valores[k]));
-    if (!q.exec())
-        lancaErro(q, sql);
-    return q;
+    return krav::rodaPreparada(*this, sql, valores).comoQSqlQuery();
 }
 
 int executaDireto(Banco& b, const QString& sql, const QVariantList& valores)
@@ -815,25 +807,23 @@ int executaDireto(Banco& b, const QString& sql, const QVariantList& valores)
     int n = 0;
     if (resultadoPg(b, sql, valores, [&](const pg_result* r) { n = std::atoi(PQcmdTuples(const_cast<PGresult*>(r))); }))
         return n;
-    return b.executa(sql, valores).numRowsAffected();
+    throw ErroBanco(QStringLiteral("Conexão PostgreSQL indisponível"));
 }
 
-namespace {
-
-// The first column of a row as Qt's drivers give it: the engine's own type
+// A column of a row as Qt's drivers give it: the engine's own type
 // (SQLite's storage class; PostgreSQL's column type), a typed null.
-QVariant valorSqlite(sqlite3_stmt* st)
+QVariant valorSqlite(sqlite3_stmt* st, int c)
 {
-    switch (sqlite3_column_type(st, 0)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, 0)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, 0));
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                          sqlite3_column_bytes(st, 0)));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c)));
     default: {
-        const QByteArray d = QByteArray(sqlite3_column_decltype(st, 0)).toLower();
+        const QByteArray d = QByteArray(sqlite3_column_decltype(st, c)).toLower();
         if (d.contains("int"))
             return QVariant(QMetaType(QMetaType::LongLong));
         if (d == "real" || d == "double" || d == "float" || d.startsWith("numeric"))
@@ -843,9 +833,9 @@ QVariant valorSqlite(sqlite3_stmt* st)
     }
 }
 
-QVariant valorPg(const PGresult* r)
+QVariant valorPg(const pg_result* r, int linha, int c)
 {
-    const Oid tipo = PQftype(r, 0);
+    const Oid tipo = PQftype(r, c);
     QMetaType::Type t = QMetaType::QString;
     switch (tipo) {
     case 16: t = QMetaType::Bool; break;
@@ -863,10 +853,10 @@ QVariant valorPg(const PGresult* r)
     case 1184: t = QMetaType::QDateTime; break;
     default: break;
     }
-    if (PQgetisnull(r, 0, 0))
+    if (PQgetisnull(r, linha, c))
         return QVariant(QMetaType(t));
-    const char* v = PQgetvalue(r, 0, 0);
-    const QString texto = QString::fromUtf8(v, PQgetlength(r, 0, 0));
+    const char* v = PQgetvalue(r, linha, c);
+    const QString texto = QString::fromUtf8(v, PQgetlength(r, linha, c));
     switch (t) {
     case QMetaType::Bool: return QVariant(v[0] == 't');
     case QMetaType::LongLong: return QVariant(qint64(std::strtoll(v, nullptr, 10)));
@@ -890,7 +880,7 @@ QVariant valorPg(const PGresult* r)
     }
 }
 
-} // namespace
+
 
 QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
 {
@@ -901,7 +891,7 @@ QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
         ligaSqlite(*this, st, valores);
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
-            v = valorSqlite(st);
+            v = valorSqlite(st, 0);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -910,13 +900,10 @@ QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
     }
     if (krav::resultadoPg(*this, sql, valores, [&](const pg_result* r) {
             if (PQntuples(r) > 0 && PQnfields(r) > 0)
-                v = valorPg(r);
+                v = valorPg(r, 0, 0);
         }))
         return v;
-    QSqlQuery q = executa(sql, valores);
-    if (q.next())
-        return q.value(0);
-    return QVariant();
+    throw ErroBanco(QStringLiteral("Conexão PostgreSQL indisponível"));
 }
 
 void Banco::lancaErro(const QSqlQuery& q, const QString& sql) const
@@ -1060,41 +1047,41 @@ void Banco::garanteTabela(const DefTabela& t)
     if (!existeTabela(t.nome)) {
         Transacao tr(*this);
         for (const auto& s : ddl(t))
-            executa(s);
+            krav::roda(*this, s);
         tr.confirma();
     } else {
         // Older databases may lack columns added to the catalogue since.
         QSet<QString> existentes;
         QHash<QString, int> larguras; // PostgreSQL text columns: their declared size
         if (sqlite()) {
-            QSqlQuery q = executa(QStringLiteral("PRAGMA table_info(%1)").arg(nomeSql(t.nome)));
-            while (q.next())
-                existentes.insert(q.value(1).toString().toLower());
+            Resultado q = krav::roda(*this, QStringLiteral("PRAGMA table_info(%1)").arg(nomeSql(t.nome)));
+            while (q.proxima())
+                existentes.insert(q.valor(1).toString().toLower());
         } else {
-            QSqlQuery q = executa(QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
-                                                 "WHERE table_schema = current_schema() AND table_name = ?"),
-                                  {t.nome.toLower()});
-            while (q.next()) {
-                existentes.insert(q.value(0).toString().toLower());
-                if (!q.value(1).isNull())
-                    larguras.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+            Resultado q = krav::roda(*this, QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
+                                              "WHERE table_schema = current_schema() AND table_name = ?"),
+                               {t.nome.toLower()});
+            while (q.proxima()) {
+                existentes.insert(q.valor(0).toString().toLower());
+                if (!q.nulo(1))
+                    larguras.insert(q.valor(0).toString().toLower(), q.valor(1).toInt());
             }
         }
         if (!existentes.isEmpty()) {
             for (const auto& c : t.campos) {
                 const QString nome = c.nome.toLower();
                 if (!existentes.contains(nome))
-                    executa(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                    krav::roda(*this, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                 .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
                 else if (c.tipo == TipoCampo::String && larguras.contains(nome) && larguras.value(nome) < c.tamanho)
                     // A text field the catalogue has since widened (SQLite
                     // keeps no size); never narrowed, so nothing is cut.
-                    executa(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                    krav::roda(*this, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
                                 .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
             }
             const QStringList d = ddl(t);
             for (int i = 1; i < d.size(); ++i)
-                executa(d[i]);
+                krav::roda(*this, d[i]);
         }
     }
     conhecidas_.insert(k);
@@ -1110,7 +1097,7 @@ void Banco::criaTabelaTemporaria(const DefTabela& t)
         : escalar(QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relname = ?"),
                   {t.nome.toLower()}).isValid();
     if (temporariaExiste) {
-        executa(QStringLiteral("DELETE FROM %1.%2").arg(sqlite() ? QStringLiteral("temp") : QStringLiteral("pg_temp"),
+        krav::roda(*this, QStringLiteral("DELETE FROM %1.%2").arg(sqlite() ? QStringLiteral("temp") : QStringLiteral("pg_temp"),
                                                       nomeSql(t.nome)));
         conhecidas_.insert(t.nome.toLower());
         return;
@@ -1118,20 +1105,20 @@ void Banco::criaTabelaTemporaria(const DefTabela& t)
     if (existeTabela(t.nome))
         throw ErroBanco(QStringLiteral("A tabela de trabalho %1 tem o nome de uma tabela da empresa").arg(t.nome));
     const QStringList d = ddl(t, true);
-    executa(d[0]);
+    krav::roda(*this, d[0]);
     // Index names of TEMP tables live in the temp schema of this connection.
     for (int i = 1; i < d.size(); ++i) {
         QString s = d[i];
         if (sqlite())
             s.replace(QStringLiteral("INDEX IF NOT EXISTS "), QStringLiteral("INDEX IF NOT EXISTS temp."));
-        executa(s);
+        krav::roda(*this, s);
     }
     conhecidas_.insert(t.nome.toLower());
 }
 
 void Banco::apagaTabela(const QString& nome)
 {
-    executa(QStringLiteral("DROP TABLE IF EXISTS %1").arg(nomeSql(nome)));
+    krav::roda(*this, QStringLiteral("DROP TABLE IF EXISTS %1").arg(nomeSql(nome)));
     conhecidas_.remove(nome.toLower());
 }
 
@@ -1353,7 +1340,7 @@ QString Banco::anexa(const QString& local)
     }
     const QString apelido = QStringLiteral("emp%1").arg(hash64(QFileInfo(local).absoluteFilePath()) % 100000000ULL);
     if (anexos_.value(apelido) == 0)
-        executa(QStringLiteral("ATTACH DATABASE ? AS %1").arg(apelido), {QFileInfo(local).absoluteFilePath()});
+        krav::roda(*this, QStringLiteral("ATTACH DATABASE ? AS %1").arg(apelido), {QFileInfo(local).absoluteFilePath()});
     anexos_[apelido]++;
     return apelido + QLatin1Char('.');
 }
@@ -1367,8 +1354,9 @@ void Banco::desanexa(const QString& local)
         return;
     if (--anexos_[apelido] == 0) {
         preparadas_.clear();
+        esqueceRepetidasSqlite(*this, false);
         finalizaBrutas();
-        executa(QStringLiteral("DETACH DATABASE %1").arg(apelido));
+        krav::roda(*this, QStringLiteral("DETACH DATABASE %1").arg(apelido));
     }
 }
 
@@ -1378,7 +1366,7 @@ void Banco::garanteTravas()
 {
     if (travasProntas_ || !sqlite())
         return;
-    executa(QStringLiteral("CREATE TABLE IF NOT EXISTS krav_travas (tabela TEXT NOT NULL, chave TEXT NOT NULL, "
+    krav::roda(*this, QStringLiteral("CREATE TABLE IF NOT EXISTS krav_travas (tabela TEXT NOT NULL, chave TEXT NOT NULL, "
                            "estacao TEXT NOT NULL, pid INTEGER NOT NULL, inicio INTEGER NOT NULL, dono INTEGER NOT NULL, "
                            "momento TEXT, PRIMARY KEY (tabela, chave))"));
     travasProntas_ = true;

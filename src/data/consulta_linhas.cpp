@@ -1,9 +1,8 @@
 #include "data/consulta_linhas.h"
 
 #include "data/banco.h"
+#include "data/resultado.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <sqlite3.h>
 
 namespace krav {
@@ -47,15 +46,15 @@ public:
     }
 };
 
-class LinhaQt final : public LinhaConsulta {
+class LinhaResultado final : public LinhaConsulta {
 public:
-    QSqlQuery* q = nullptr;
-    bool nulo(int i) const override { return q->isNull(i); }
-    qint64 inteiro(int i) const override { return q->value(i).toLongLong(); }
-    double real(int i) const override { return q->value(i).toDouble(); }
-    QString texto(int i) const override { return q->value(i).toString(); }
-    QDate data(int i) const override { return Banco::doMotor(q->value(i), TipoCampo::Date).toDate(); }
-    QVariant valor(int i) const override { return q->isNull(i) ? QVariant() : q->value(i); }
+    const Resultado* r = nullptr;
+    bool nulo(int i) const override { return r->nulo(i); }
+    qint64 inteiro(int i) const override { return r->valor(i).toLongLong(); }
+    double real(int i) const override { return r->valor(i).toDouble(); }
+    QString texto(int i) const override { return r->valor(i).toString(); }
+    QDate data(int i) const override { return Banco::doMotor(r->valor(i), TipoCampo::Date).toDate(); }
+    QVariant valor(int i) const override { return r->nulo(i) ? QVariant() : r->valor(i); }
 };
 
 } // namespace
@@ -71,10 +70,10 @@ void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
         });
         return;
     }
-    QSqlQuery q = b.executa(sql, valores);
-    LinhaQt l;
-    l.q = &q;
-    while (q.next())
+    Resultado r = roda(b, sql, valores);
+    LinhaResultado l;
+    l.r = &r;
+    while (r.proxima())
         linha(l);
 }
 

@@ -1875,7 +1875,7 @@ void Table::EmptyTable()
 {
     Banco& b = banco();
     b.garanteTabela(def());
-    b.executa(QStringLiteral("DELETE FROM %1").arg(b.nomeSql(def().nome)));
+    executaDireto(b, QStringLiteral("DELETE FROM %1").arg(b.nomeSql(def().nome)));
     if (Active())
         Refresh();
 }

@@ -1,6 +1,7 @@
 #include "data/lista_codigos.h"
 
 #include "data/banco.h"
+#include "data/resultado.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -24,8 +25,8 @@ void preencheListaCodigos(Banco& b, const QString& nome, QList<qint64> codigos)
             marcas << QStringLiteral("(?)");
             valores << codigos[i + k];
         }
-        b.executa(QStringLiteral("INSERT INTO %1 (Codigo) VALUES %2").arg(b.nomeSql(nome), marcas.join(QLatin1Char(','))),
-                  valores);
+        roda(b, QStringLiteral("INSERT INTO %1 (Codigo) VALUES %2").arg(b.nomeSql(nome), marcas.join(QLatin1Char(','))),
+               valores);
     }
     t.confirma();
 }

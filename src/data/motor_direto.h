@@ -22,6 +22,15 @@ int executaDireto(Banco& b, const QString& sql, const QVariantList& valores = {}
 bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
                  const std::function<void(const pg_result*)>& usa);
 
+/// PostgreSQL: the same, the result handed to the caller, who clears it
+/// (PQclear); null, running nothing, while a read of Qt's still streams.
+pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores);
+
+/// A column of the current row (SQLite) or of row `linha` (PostgreSQL) as
+/// Qt's drivers gave it: the engine's own type, a typed null.
+QVariant valorSqlite(sqlite3_stmt* st, int coluna);
+QVariant valorPg(const pg_result* r, int linha, int coluna);
+
 /// SQLite: binds values by position as Banco::consultaSqlite does, on a
 /// statement the caller steps itself.
 void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
@@ -35,5 +44,9 @@ void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
 sqlite3_stmt* preparaSqlitePropria(Banco& b, const QString& sql, quint64& serie);
 void soltaSqlitePropria(sqlite3_stmt* st, quint64 serie);
 bool sqlitePropriaViva(sqlite3_stmt* st, quint64 serie);
+
+/// SQLite: lets go of the statements kept by Banco::rodaPreparada (all of
+/// them when the connection closes; else those not being read).
+void esqueceRepetidasSqlite(Banco& b, bool fechando);
 
 } // namespace krav

@@ -1,0 +1,341 @@
+#include "data/resultado.h"
+
+#include "data/banco.h"
+#include "data/motor_direto.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <libpq-fe.h>
+#include <mutex>
+#include <optional>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <vector>
+
+namespace krav {
+
+namespace {
+
+// Statements a routine repeats (Banco::executaPreparada) stay prepared per
+// connection and text. One still being read when the same text runs again
+// is left alone: the new run gets a statement of its own.
+struct Repetida {
+    sqlite3_stmt* st = nullptr;
+    quint64 serie = 0;
+    bool emUso = false;
+};
+
+std::mutex g_repetidasM;
+std::unordered_map<const Banco*, QHash<QString, Repetida>> g_repetidas;
+
+} // namespace
+
+struct Resultado::Estado {
+    Banco* banco = nullptr;
+    // SQLite
+    sqlite3_stmt* st = nullptr;
+    quint64 serie = 0;
+    QString textoRepetida; // set when the statement is the connection's kept one
+    bool pendente = false; // the first row, stepped when the statement ran
+    bool fim = false;
+    std::vector<QVariant> linha;
+    // PostgreSQL
+    PGresult* pg = nullptr;
+    int linhaPg = -1;
+    // Both
+    QStringList nomes;
+    int afetadas = 0;
+    bool leitura = false;
+
+    ~Estado() { solta(); }
+
+    bool viva() const { return st && sqlitePropriaViva(st, serie); }
+
+    void solta()
+    {
+        if (st) {
+            if (viva()) {
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+                if (textoRepetida.isEmpty()) {
+                    soltaSqlitePropria(st, serie);
+                } else {
+                    std::lock_guard trava(g_repetidasM);
+                    auto& mapa = g_repetidas[banco];
+                    auto it = mapa.find(textoRepetida);
+                    if (it != mapa.end() && it->st == st)
+                        it->emUso = false;
+                    else
+                        soltaSqlitePropria(st, serie);
+                }
+            }
+            st = nullptr;
+        }
+        if (pg) {
+            PQclear(pg);
+            pg = nullptr;
+        }
+        fim = true;
+    }
+
+    bool proximaSqlite()
+    {
+        if (fim || !viva())
+            return false;
+        if (!pendente) {
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW) {
+                if (rc != SQLITE_DONE) {
+                    try {
+                        lancaErroSqlite(*banco);
+                    } catch (...) {
+                        solta();
+                        throw;
+                    }
+                }
+                // The read is over: the engine lets go of it at once, as
+                // Qt's driver does, so it never holds back a later write.
+                solta();
+                return false;
+            }
+        }
+        pendente = false;
+        const int n = int(nomes.size());
+        linha.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            linha[size_t(i)] = valorSqlite(st, i);
+        return true;
+    }
+};
+
+Resultado::Resultado() : d_(std::make_unique<Estado>()) { d_->fim = true; }
+Resultado::Resultado(std::unique_ptr<Estado> e) : d_(std::move(e)) {}
+Resultado::~Resultado() = default;
+Resultado::Resultado(Resultado&&) noexcept = default;
+Resultado& Resultado::operator=(Resultado&&) noexcept = default;
+
+bool Resultado::proxima()
+{
+    if (d_->pg) {
+        if (d_->linhaPg + 1 >= PQntuples(d_->pg)) {
+            d_->linhaPg = PQntuples(d_->pg);
+            return false;
+        }
+        ++d_->linhaPg;
+        return true;
+    }
+    return d_->proximaSqlite();
+}
+
+bool Resultado::leitura() const { return d_->leitura; }
+int Resultado::colunas() const { return int(d_->nomes.size()); }
+QString Resultado::nomeColuna(int i) const { return d_->nomes.value(i); }
+
+int Resultado::coluna(const QString& nome) const
+{
+    for (int i = 0; i < d_->nomes.size(); ++i)
+        if (d_->nomes[i].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Resultado::nulo(int i) const { return valor(i).isNull(); }
+
+QVariant Resultado::valor(int i) const
+{
+    if (i < 0 || i >= colunas())
+        return QVariant();
+    if (d_->pg)
+        return d_->linhaPg >= 0 && d_->linhaPg < PQntuples(d_->pg) ? valorPg(d_->pg, d_->linhaPg, i) : QVariant();
+    return size_t(i) < d_->linha.size() ? d_->linha[size_t(i)] : QVariant();
+}
+
+QVariant Resultado::valor(const QString& nome) const { return valor(coluna(nome)); }
+int Resultado::afetadas() const { return d_->afetadas; }
+int Resultado::tamanho() const { return d_->pg && d_->leitura ? PQntuples(d_->pg) : -1; }
+void Resultado::fecha() { d_->solta(); }
+
+namespace {
+
+sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bool& guardada)
+{
+    {
+        std::lock_guard trava(g_repetidasM);
+        auto& mapa = g_repetidas[&b];
+        auto it = mapa.find(sql);
+        if (it != mapa.end() && !sqlitePropriaViva(it->st, it->serie))
+            mapa.erase(it), it = mapa.end(); // its connection closed or threw it away
+        if (it != mapa.end() && !it->emUso) {
+            it->emUso = true;
+            serie = it->serie;
+            guardada = true;
+            return it->st;
+        }
+        if (it != mapa.end()) {
+            guardada = false;
+            return nullptr; // in use: a statement of the run's own
+        }
+    }
+    sqlite3_stmt* st = preparaSqlitePropria(b, sql, serie);
+    std::lock_guard trava(g_repetidasM);
+    auto& mapa = g_repetidas[&b];
+    if (mapa.size() > 200) {
+        for (auto it = mapa.begin(); it != mapa.end();) {
+            if (!it->emUso) {
+                soltaSqlitePropria(it->st, it->serie);
+                it = mapa.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    mapa.insert(sql, Repetida{st, serie, true});
+    guardada = true;
+    return st;
+}
+
+} // namespace
+
+void esqueceRepetidasSqlite(Banco& b, bool fechando)
+{
+    std::lock_guard trava(g_repetidasM);
+    auto it = g_repetidas.find(&b);
+    if (it == g_repetidas.end())
+        return;
+    for (auto r = it->second.begin(); r != it->second.end();) {
+        if (!r->emUso || fechando) {
+            soltaSqlitePropria(r->st, r->serie);
+            r = it->second.erase(r);
+        } else {
+            ++r;
+        }
+    }
+    if (it->second.isEmpty())
+        g_repetidas.erase(it);
+}
+
+Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores, bool repetida)
+{
+    auto e = std::make_unique<Resultado::Estado>();
+    e->banco = &b;
+    if (!b.sqlite()) {
+        PGresult* r = executaPg(b, sql, valores);
+        if (!r)
+            throw ErroBanco(QStringLiteral("Conexão PostgreSQL indisponível"));
+        e->pg = r;
+        e->leitura = PQresultStatus(r) == PGRES_TUPLES_OK;
+        for (int i = 0, n = PQnfields(r); i < n; ++i)
+            e->nomes << QString::fromUtf8(PQfname(r, i));
+        e->afetadas = std::atoi(PQcmdTuples(r));
+        return Resultado(std::move(e));
+    }
+    bool guardada = false;
+    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada) : nullptr;
+    if (!st)
+        st = preparaSqlitePropria(b, sql, e->serie);
+    e->st = st;
+    if (guardada)
+        e->textoRepetida = sql;
+    if (!st) { // only blanks or a comment
+        e->fim = true;
+        return Resultado(std::move(e));
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    ligaSqlite(b, st, valores);
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i)
+        e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
+    e->leitura = n > 0;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        e->pendente = true;
+    } else if (rc == SQLITE_DONE) {
+        e->afetadas = n > 0 ? 0 : sqlite3_changes(sqlite3_db_handle(st));
+        e->solta();
+    } else {
+        try {
+            lancaErroSqlite(b);
+        } catch (...) {
+            e->solta();
+            throw;
+        }
+    }
+    return Resultado(std::move(e));
+}
+
+Resultado roda(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    return rodaNoMotor(b, sql, valores, false);
+}
+
+Resultado rodaPreparada(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    return rodaNoMotor(b, sql, valores, true);
+}
+
+// ------------------------------------------------ the rows behind a QSqlQuery
+
+namespace {
+
+class ResultadoQt : public QSqlResult {
+public:
+    ResultadoQt(const QSqlDriver* driver, Resultado r) : QSqlResult(driver), r_(std::move(r))
+    {
+        setActive(true);
+        setSelect(r_.leitura());
+        setAt(QSql::BeforeFirstRow);
+        for (int i = 0; i < r_.colunas(); ++i)
+            registro_.append(QSqlField(r_.nomeColuna(i)));
+    }
+
+protected:
+    QVariant data(int i) override { return r_.valor(i); }
+    bool isNull(int i) override { return r_.nulo(i); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int i) override
+    {
+        if (i == at() + 1 || (at() == QSql::BeforeFirstRow && i == 0))
+            return fetchNext();
+        return false;
+    }
+    bool fetchNext() override
+    {
+        if (at() == QSql::AfterLastRow || !r_.proxima())
+            return false;
+        setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
+        return true;
+    }
+    bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
+    bool fetchLast() override
+    {
+        if (!fetchNext())
+            return false;
+        while (r_.proxima())
+            setAt(at() + 1);
+        return true;
+    }
+    int size() override { return r_.tamanho(); }
+    int numRowsAffected() override { return r_.afetadas(); }
+    QSqlRecord record() const override { return registro_; }
+    void detachFromResultSet() override { r_.fecha(); }
+
+private:
+    Resultado r_;
+    QSqlRecord registro_;
+};
+
+} // namespace
+
+QSqlQuery Resultado::comoQSqlQuery() &&
+{
+    Banco* b = d_->banco;
+    QSqlQuery q(new ResultadoQt(b ? b->db().driver() : nullptr, std::move(*this)));
+    return q;
+}
+
+} // namespace krav

@@ -1,0 +1,113 @@
+#include "auxiliar/tabelas_teste.h"
+#include "data/banco.h"
+#include "data/resultado.h"
+#include "support/ambiente_teste.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace krav;
+using krav::teste::TesteMotores;
+
+namespace {
+
+// Statements run on the engines' own interfaces, read as Resultado and, by
+// code written for Qt's driver, as QSqlQuery.
+class Comandos : public TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        teste::defineTabelasTeste();
+        banco().garanteTabela("Cliente");
+        for (int i = 1; i <= 3; ++i)
+            roda(banco(), "INSERT INTO Cliente (Filial, Codigo, Nome, Cidade, Limite, Cadastro) VALUES (?, ?, ?, ?, ?, ?)",
+                         {1, i, QString("Cliente %1").arg(i), i == 2 ? QVariant() : QVariant("Cidade"), i * 1.5,
+                          QDate(2024, 1, i)});
+    }
+};
+
+TEST_P(Comandos, LinhasPorNumeroENomeNulosEAfetadas)
+{
+    Resultado r = roda(banco(), "SELECT Codigo, Nome, Cidade, Limite, Cadastro FROM Cliente WHERE Filial = ? ORDER BY Codigo", {1});
+    ASSERT_TRUE(r.leitura());
+    EXPECT_EQ(r.colunas(), 5);
+    EXPECT_EQ(r.coluna("nome"), 1) << "names are found whatever their case";
+    EXPECT_EQ(r.coluna("Falta"), -1);
+    QList<qint64> codigos;
+    while (r.proxima()) {
+        const qint64 c = r.valor(0).toLongLong();
+        codigos << c;
+        EXPECT_EQ(r.valor("NOME").toString(), QString("Cliente %1").arg(c));
+        EXPECT_EQ(r.nulo(2), c == 2);
+        EXPECT_DOUBLE_EQ(r.valor(3).toDouble(), c * 1.5);
+        EXPECT_EQ(Banco::doMotor(r.valor(4), TipoCampo::Date).toDate(), QDate(2024, 1, int(c)));
+    }
+    EXPECT_EQ(codigos, (QList<qint64>{1, 2, 3}));
+    EXPECT_FALSE(r.proxima()) << "the end stays the end";
+
+    Resultado u = roda(banco(), "UPDATE Cliente SET Saldo = ? WHERE Codigo >= ?", {10, 2});
+    EXPECT_FALSE(u.leitura());
+    EXPECT_EQ(u.afetadas(), 2);
+    EXPECT_FALSE(u.proxima());
+}
+
+TEST_P(Comandos, QSqlQueryDeCodigoEscritoParaOQt)
+{
+    QSqlQuery q = banco().executa("SELECT Codigo, Nome FROM Cliente WHERE Codigo > ? ORDER BY Codigo", {1});
+    EXPECT_EQ(q.record().count(), 2);
+    QStringList nomes;
+    while (q.next())
+        nomes << q.value("Nome").toString() + "/" + q.value(0).toString();
+    EXPECT_EQ(nomes, (QStringList{"Cliente 2/2", "Cliente 3/3"}));
+    q.finish();
+
+    EXPECT_EQ(banco().executaPreparada("DELETE FROM Cliente WHERE Codigo = ?", {3}).numRowsAffected(), 1);
+    EXPECT_EQ(banco().executaPreparada("DELETE FROM Cliente WHERE Codigo = ?", {3}).numRowsAffected(), 0);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente").toInt(), 2);
+}
+
+TEST_P(Comandos, PreparadaDeNovoEnquantoAPrimeiraAindaLe)
+{
+    const QString sql = "SELECT Codigo FROM Cliente WHERE Filial = ? ORDER BY Codigo";
+    Resultado fora = rodaPreparada(banco(), sql, {1});
+    ASSERT_TRUE(fora.proxima());
+    EXPECT_EQ(fora.valor(0).toInt(), 1);
+    {
+        // The same text run again in the middle of the first read (a
+        // routine calling itself) reads on its own, leaving the first as it was.
+        Resultado dentro = rodaPreparada(banco(), sql, {1});
+        int n = 0;
+        while (dentro.proxima())
+            ++n;
+        EXPECT_EQ(n, 3);
+    }
+    QList<int> resto;
+    while (fora.proxima())
+        resto << fora.valor(0).toInt();
+    EXPECT_EQ(resto, (QList<int>{2, 3}));
+    // Kept and run again once both are done.
+    Resultado depois = rodaPreparada(banco(), sql, {2});
+    EXPECT_FALSE(depois.proxima());
+}
+
+TEST_P(Comandos, FalhasViramErrosDoBanco)
+{
+    EXPECT_THROW(roda(banco(), "INSERT INTO Cliente (Filial, Codigo) VALUES (?, ?)", {1, 2}), ErroChaveDuplicada);
+    EXPECT_THROW(banco().executa("SELECT Nada FROM Cliente"), ErroBanco);
+    EXPECT_THROW(rodaPreparada(banco(), "INSERT INTO Cliente (Filial, Codigo) VALUES (?, ?)", {1, 1}), ErroChaveDuplicada);
+    // A failure caught inside a transaction undoes only itself.
+    {
+        Transacao t(banco());
+        roda(banco(), "INSERT INTO Cliente (Filial, Codigo) VALUES (?, ?)", {1, 7});
+        EXPECT_THROW(banco().isolaFalha([&] { roda(banco(), "INSERT INTO Cliente (Filial, Codigo) VALUES (?, ?)", {1, 7}); }),
+                     ErroChaveDuplicada);
+        t.confirma();
+    }
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente").toInt(), 4);
+}
+
+} // namespace
+
+KRAV_NOS_DOIS_MOTORES(Comandos);
