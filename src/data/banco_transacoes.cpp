@@ -1,0 +1,166 @@
+// Transactions of a connection: savepoints for the inner levels, a commit
+// that never reports work the engine has undone, messages held until the
+// end of the chain.
+#include "core/dialogos.h"
+#include "data/motor_interno.h"
+#include "data/motor_direto.h"
+#include "data/resultado.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace krav {
+
+void Banco::inicia()
+{
+    liberaPendentes();
+    const int nivel = nivelTransacao_ + 1;
+    if (nivel == 1) {
+        // IMMEDIATE takes the write lock at once, so a chain of posts never
+        // fails half-way because another station began writing first.
+        krav::executaDireto(*this, sqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        // A savepoint under the whole chain lets a rollback write back this
+        // process's lock rows before the write lock is let go.
+        if (sqlite())
+            krav::executaDireto(*this, QStringLiteral("SAVEPOINT krav_1"));
+        diarioTravas_.clear();
+        inicioNivel_.clear();
+    } else {
+        krav::executaDireto(*this, QStringLiteral("SAVEPOINT krav_%1").arg(nivel));
+    }
+    inicioNivel_.push_back(diarioTravas_.size());
+    nivelTransacao_ = nivel;
+    if (nivel == 1)
+        seguraMensagens();
+}
+
+void Banco::isolaFalha(const std::function<void()>& escrita)
+{
+    if (sqlite() || nivelTransacao_ == 0) {
+        escrita();
+        return;
+    }
+    Direto& d = direto(*this);
+    if (d.isolamento != Isolamento::Nenhum || !conexaoPg()) {
+        // A write isolated inside another one takes a level of its own.
+        Transacao t(*this);
+        escrita();
+        t.confirma();
+        return;
+    }
+    // The savepoint goes on the wire with the write's first statement and
+    // its release with the next statement after the write (or is taken by
+    // the end of the level), so an isolated post costs one round trip.
+    d.isolamento = Isolamento::Pendente;
+    try {
+        escrita();
+    } catch (...) {
+        const bool aberto = d.isolamento == Isolamento::Aberto;
+        d.isolamento = Isolamento::Nenhum;
+        if (aberto)
+            krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_iso; RELEASE SAVEPOINT krav_iso"));
+        throw;
+    }
+    d.liberaIsolamento = d.isolamento == Isolamento::Aberto;
+    d.isolamento = Isolamento::Nenhum;
+}
+
+
+bool Banco::transacaoPerdida()
+{
+    // The engine may end a transaction on its own: SQLite after some
+    // errors (disk full, I/O), PostgreSQL after any failed statement that
+    // no savepoint caught, when COMMIT would silently become ROLLBACK.
+    if (sqlite())
+        return sqlite3_get_autocommit(conexaoSqlite()) != 0;
+    PGconn* pg = conexaoPg();
+    if (!pg)
+        return false;
+    // A Qt read still streaming says nothing of the transaction: its rest is
+    // dropped first, as the next statement through Qt would drop it.
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    const auto estado = PQtransactionStatus(pg);
+    return estado == PQTRANS_IDLE || estado == PQTRANS_INERROR;
+}
+
+void Banco::fimDaTransacao()
+{
+    nivelTransacao_ = 0;
+    Direto& d = direto(*this);
+    d.isolamento = Isolamento::Nenhum;
+    d.liberaIsolamento = false;
+    inicioNivel_.clear();
+    diarioTravas_.clear();
+    liberaMensagens();
+    liberaPendentes();
+}
+
+void Banco::confirma()
+{
+    if (nivelTransacao_ <= 0)
+        return;
+    if (nivelTransacao_ > 1) {
+        krav::executaDireto(*this, QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        --nivelTransacao_;
+        inicioNivel_.pop_back();
+        return;
+    }
+    if (transacaoPerdida()) {
+        try {
+            if (!sqlite())
+                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
+            refazTravasSqlite(0);
+        } catch (...) {
+        }
+        fimDaTransacao();
+        throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
+    }
+    krav::executaDireto(*this, QStringLiteral("COMMIT"));
+    fimDaTransacao();
+}
+
+void Banco::desfaz()
+{
+    if (nivelTransacao_ <= 0)
+        return;
+    // A table created in the level being undone is gone with it.
+    conhecidas_.clear();
+    const size_t inicio = inicioNivel_.back();
+    const bool houveTravas = diarioTravas_.size() > inicio;
+    if (nivelTransacao_ > 1) {
+        krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_%1").arg(nivelTransacao_));
+        krav::executaDireto(*this, QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        --nivelTransacao_;
+        inicioNivel_.pop_back();
+        if (houveTravas)
+            refazTravasSqlite(inicio);
+        return;
+    }
+    try {
+        if (transacaoPerdida()) {
+            // A failed PostgreSQL transaction stays open until rolled back.
+            if (!sqlite())
+                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
+            refazTravasSqlite(0);
+        } else if (houveTravas) {
+            krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));
+            refazTravasSqlite(0);
+            krav::executaDireto(*this, QStringLiteral("COMMIT"));
+        } else {
+            krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
+        }
+    } catch (...) {
+        try {
+            if (!transacaoPerdida())
+                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        fimDaTransacao();
+        throw;
+    }
+    fimDaTransacao();
+}
+
+} // namespace krav

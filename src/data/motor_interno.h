@@ -1,0 +1,49 @@
+#pragma once
+// What the parts of the connection's code share and nobody else uses: the
+// state kept per connection beside Banco, the engine handles, and the
+// helpers of the record locks.
+
+#include "data/banco.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <vector>
+
+struct sqlite3;
+
+namespace krav {
+
+constexpr int kEsperaSqliteMs = 15000;
+constexpr int kEsperaLiberacaoMs = 2000;
+
+// What each connection keeps for the statements on the C API: the
+// PostgreSQL statements prepared (name per text), and the savepoint of an
+// isolated write (Banco::isolaFalha) that goes on the wire with the next
+// statement, and the release of the last one.
+enum class Isolamento { Nenhum, Pendente, Aberto };
+struct Direto {
+    QHash<QString, QByteArray> preparadas;
+    Isolamento isolamento = Isolamento::Nenhum;
+    bool liberaIsolamento = false;
+};
+
+Direto& direto(const Banco& b);
+/// Forgets what was kept for a connection that closes.
+void esqueceDireto(const Banco& b);
+
+sqlite3* sqliteDe(Banco& b);
+pg_conn* pgDe(Banco& b);
+/// Finalizes the statements handed to callers of a connection that closes.
+void soltaPropriasDe(const Banco& b);
+
+/// PostgreSQL: the statements that must go on the wire before the next one
+/// (an isolated write's savepoint, or its release).
+std::vector<QByteArray> antesDoProximo(Banco& b);
+/// The same sent at once, before a statement through Qt's driver.
+void abreIsolamentoPendente(Banco& b);
+
+qint64 inicioProcesso(qint64 pid);
+QString nomeEstacao();
+quint64 hash64(const QString& s);
+
+} // namespace krav

@@ -1,0 +1,351 @@
+// The connection's work on libpq: statements prepared once per connection
+// and text, run through the extended protocol with values bound by
+// position; an isolated write's savepoint carried with the next statement.
+#include "data/motor_interno.h"
+#include "data/motor_direto.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QTime>
+#include <atomic>
+#include <libpq-fe.h>
+#include <mutex>
+#include <unordered_map>
+
+namespace krav {
+
+namespace {
+
+std::mutex g_diretoM;
+std::unordered_map<const Banco*, std::unique_ptr<Direto>> g_direto;
+
+} // namespace
+
+Direto& direto(const Banco& b)
+{
+    std::lock_guard trava(g_diretoM);
+    auto& d = g_direto[&b];
+    if (!d)
+        d = std::make_unique<Direto>();
+    return *d;
+}
+
+void esqueceDireto(const Banco& b)
+{
+    std::lock_guard trava(g_diretoM);
+    g_direto.erase(&b);
+}
+
+PGconn* pgDe(Banco& b)
+{
+    // Qt names the handle's type after the struct behind the typedef.
+    const QVariant h = b.db().driver()->handle();
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
+    return nullptr;
+}
+
+PGconn* Banco::conexaoPg()
+{
+    // Qt names the handle's type after the struct behind the typedef.
+    const QVariant h = db_.driver()->handle();
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(h.constData());
+    return nullptr;
+}
+
+namespace {
+
+// '?' outside quotes becomes $1, $2... as the extended protocol numbers them.
+QByteArray posicionaisPg(const QString& sql)
+{
+    QString r;
+    r.reserve(sql.size() + 16);
+    QChar aspas;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!aspas.isNull()) {
+            if (c == aspas)
+                aspas = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspas = c;
+        } else if (c == QLatin1Char('?')) {
+            r += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        r += c;
+    }
+    return r.toUtf8();
+}
+
+[[noreturn]] void lancaErroPg(PGresult* r, PGconn* pg, const QString& sql)
+{
+    const QByteArray estado = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
+    QString texto = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
+    PQclear(r);
+    if (estado == "23505")
+        throw ErroChaveDuplicada();
+    throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
+}
+
+} // namespace
+
+bool Banco::consultaPg(const QString& sql, const QVariantList& valores,
+                       const std::function<void(const pg_result*, int)>& linha)
+{
+    return krav::resultadoPg(*this, sql, valores, [&](const pg_result* r) {
+        for (int i = 0, total = PQntuples(r); i < total; ++i)
+            linha(r, i);
+    });
+}
+
+bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
+                 const std::function<void(const pg_result*)>& usa)
+{
+    PGresult* r = executaPg(b, sql, valores);
+    if (!r)
+        return false;
+    try {
+        usa(r);
+    } catch (...) {
+        PQclear(r);
+        throw;
+    }
+    PQclear(r);
+    return true;
+}
+
+pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    PGconn* pg = pgDe(b);
+    if (!pg)
+        return nullptr;
+    // A forward-only read of the Qt driver leaves its last rows (at least the
+    // end of its result) on the connection. The driver drops them itself
+    // when it runs the next statement, and so the same is done here: that
+    // read, if ever resumed, ends where it stands, as it would through Qt.
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return nullptr;
+    auto entrega = [&](PGresult* r) {
+        const auto estado = PQresultStatus(r);
+        if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK)
+            lancaErroPg(r, pg, sql);
+        return r;
+    };
+    if (valores.isEmpty()) {
+        // Nothing to bind: one simple query, prepared by no one, carrying
+        // the statements that had to go before it.
+        QByteArray texto;
+        for (const auto& a : antesDoProximo(b))
+            texto += a + "; ";
+        texto += sql.toUtf8();
+        return entrega(PQexec(pg, texto.constData()));
+    }
+    QHash<QString, QByteArray>& preparadas = direto(b).preparadas;
+    auto it = preparadas.find(sql);
+    if (it == preparadas.end()) {
+        if (preparadas.size() > 500) {
+            for (const auto& nome : std::as_const(preparadas))
+                PQclear(PQexec(pg, "DEALLOCATE " + nome));
+            preparadas.clear();
+        }
+        static std::atomic<quint64> g_nomes{0};
+        const QByteArray nome = "krav_p" + QByteArray::number(++g_nomes);
+        PGresult* r = PQprepare(pg, nome.constData(), posicionaisPg(sql).constData(), 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            lancaErroPg(r, pg, sql);
+        PQclear(r);
+        it = preparadas.insert(sql, nome);
+    }
+    const int n = int(valores.size());
+    const size_t total = size_t(std::max(n, 0));
+    std::vector<QByteArray> textos(total);
+    std::vector<const char*> ponteiros(total, nullptr);
+    std::vector<int> tamanhos(total, 0), formatos(total, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = b.paraMotor(valores[i]);
+        if (!v.isValid() || v.isNull())
+            continue;
+        // An invalid date or time is no value, as the Qt driver sends it.
+        if ((v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+            || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
+            || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
+            continue;
+        QByteArray& t = textos[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::Bool: t = v.toBool() ? "t" : "f"; break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
+        case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
+        case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
+        case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
+        case QMetaType::QByteArray:
+            t = v.toByteArray();
+            formatos[size_t(i)] = 1; // bytes as they are
+            break;
+        default: t = v.toString().toUtf8();
+        }
+        ponteiros[size_t(i)] = t.constData();
+        tamanhos[size_t(i)] = int(t.size());
+    }
+    const std::vector<QByteArray> antes = antesDoProximo(b);
+    PGresult* r = nullptr;
+    if (antes.empty()) {
+        r = PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
+            // A table it reads has changed its columns since the statement
+            // was prepared: prepared again, at once outside a transaction.
+            preparadas.erase(it);
+            if (PQtransactionStatus(pg) == PQTRANS_IDLE) {
+                PQclear(r);
+                return executaPg(b, sql, valores);
+            }
+        }
+    } else {
+        // One round trip for all: the statements before go in a pipeline
+        // with this one; the first failure is the one reported, the rest
+        // of the pipeline being skipped by the server.
+        if (!PQenterPipelineMode(pg))
+            lancaErroPg(nullptr, pg, sql);
+        bool enviou = true;
+        for (const auto& a : antes)
+            enviou = enviou && PQsendQueryParams(pg, a.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        enviou = enviou && PQsendQueryPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(),
+                                               formatos.data(), 0);
+        enviou = enviou && PQpipelineSync(pg);
+        PGresult* falha = nullptr;
+        if (enviou) {
+            for (size_t k = 0; k <= antes.size(); ++k) {
+                PGresult* x = PQgetResult(pg);
+                while (PGresult* fim = PQgetResult(pg)) // each result ends with a null
+                    PQclear(fim);
+                const auto e = PQresultStatus(x);
+                if (!falha && e != PGRES_TUPLES_OK && e != PGRES_COMMAND_OK && e != PGRES_PIPELINE_ABORTED) {
+                    falha = x;
+                } else if (k == antes.size() && !falha) {
+                    r = x;
+                } else {
+                    PQclear(x);
+                }
+            }
+            PQclear(PQgetResult(pg)); // the sync
+        }
+        PQexitPipelineMode(pg);
+        if (!enviou || falha) {
+            PQclear(r);
+            lancaErroPg(falha, pg, sql);
+        }
+    }
+    return entrega(r);
+}
+
+QVariant valorPg(const pg_result* r, int linha, int c)
+{
+    const Oid tipo = PQftype(r, c);
+    QMetaType::Type t = QMetaType::QString;
+    switch (tipo) {
+    case 16: t = QMetaType::Bool; break;
+    case 17: t = QMetaType::QByteArray; break;
+    case 20: t = QMetaType::LongLong; break;
+    case 21:
+    case 23:
+    case 26: t = QMetaType::Int; break;
+    case 700:
+    case 701:
+    case 1700: t = QMetaType::Double; break;
+    case 1082: t = QMetaType::QDate; break;
+    case 1083: t = QMetaType::QTime; break;
+    case 1114:
+    case 1184: t = QMetaType::QDateTime; break;
+    default: break;
+    }
+    if (PQgetisnull(r, linha, c))
+        return QVariant(QMetaType(t));
+    const char* v = PQgetvalue(r, linha, c);
+    const QString texto = QString::fromUtf8(v, PQgetlength(r, linha, c));
+    switch (t) {
+    case QMetaType::Bool: return QVariant(v[0] == 't');
+    case QMetaType::LongLong: return QVariant(qint64(std::strtoll(v, nullptr, 10)));
+    case QMetaType::Int: return QVariant(int(std::strtol(v, nullptr, 10)));
+    case QMetaType::Double: return QVariant(std::strtod(v, nullptr));
+    case QMetaType::QDate: return QVariant(QDate::fromString(texto, Qt::ISODate));
+    case QMetaType::QTime: return QVariant(QTime::fromString(texto, Qt::ISODateWithMs));
+    case QMetaType::QDateTime: {
+        QString iso = texto;
+        iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+        return QVariant(QDateTime::fromString(iso, Qt::ISODateWithMs));
+    }
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+        QByteArray b(reinterpret_cast<const char*>(u), qsizetype(n));
+        PQfreemem(u);
+        return QVariant(b);
+    }
+    default: return QVariant(texto);
+    }
+}
+
+
+
+std::vector<QByteArray> antesDoProximo(Banco& b)
+{
+    std::vector<QByteArray> r;
+    Direto& d = direto(b);
+    if (b.nivelTransacao() == 0) {
+        d.liberaIsolamento = false;
+        return r;
+    }
+    // In a failed transaction only its rollback may run: the release is
+    // taken by that rollback, and a savepoint could not be made.
+    if (PGconn* pg = pgDe(b); pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {
+        d.liberaIsolamento = false;
+        return r;
+    }
+    if (d.liberaIsolamento)
+        r.push_back(QByteArrayLiteral("RELEASE SAVEPOINT krav_iso"));
+    d.liberaIsolamento = false;
+    if (d.isolamento == Isolamento::Pendente) {
+        r.push_back(QByteArrayLiteral("SAVEPOINT krav_iso"));
+        d.isolamento = Isolamento::Aberto;
+    }
+    return r;
+}
+
+// A statement through Qt's driver cannot carry them: they go first.
+void abreIsolamentoPendente(Banco& b)
+{
+    if (b.sqlite())
+        return;
+    Direto& d = direto(b);
+    if (d.isolamento != Isolamento::Pendente && !d.liberaIsolamento)
+        return;
+    PGconn* pg = pgDe(b);
+    if (!pg)
+        return;
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    QByteArray texto;
+    for (const auto& a : antesDoProximo(b))
+        texto += a + "; ";
+    if (texto.isEmpty())
+        return;
+    PGresult* r = PQexec(pg, texto.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        lancaErroPg(r, pg, QString::fromUtf8(texto));
+    PQclear(r);
+}
+
+} // namespace krav

@@ -1,0 +1,218 @@
+// The connection's work on SQLite's C API: statements prepared once per
+// text, values bound by position, statements handed to callers.
+#include "data/motor_interno.h"
+#include "data/motor_direto.h"
+
+#include <QSqlDriver>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace krav {
+
+sqlite3* sqliteDe(Banco& b)
+{
+    const QVariant h = b.db().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (sqlite3* s = *static_cast<sqlite3* const*>(h.constData()))
+            return s;
+    throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
+}
+
+void Banco::finalizaBrutas()
+{
+    for (auto* st : std::as_const(brutas_))
+        sqlite3_finalize(st);
+    brutas_.clear();
+    ++geracaoBrutas_;
+}
+
+void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,
+                           const std::function<void(sqlite3_stmt*)>& linha)
+{
+    consultaSqlite(preparaSqlite(sql), valores, linha);
+}
+
+sqlite3* Banco::conexaoSqlite()
+{
+    if (!sqlite_) {
+        const QVariant h = db_.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            sqlite_ = *static_cast<sqlite3* const*>(h.data());
+        if (!sqlite_)
+            throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
+    }
+    return sqlite_;
+}
+
+sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
+{
+    conexaoSqlite();
+    sqlite3_stmt* st = brutas_.value(sql);
+    if (!st) {
+        const QByteArray texto = sql.toUtf8();
+        if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+            != SQLITE_OK)
+            throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
+        if (brutas_.size() > 200)
+            finalizaBrutas();
+        brutas_.insert(sql, st);
+    }
+    return st;
+}
+
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
+{
+    int i = 0;
+    for (const auto& bruto : valores) {
+        const QVariant v = banco.paraMotor(bruto);
+        ++i;
+        if (!v.isValid() || v.isNull()) {
+            sqlite3_bind_null(st, i);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            sqlite3_bind_int64(st, i, v.toLongLong());
+            break;
+        case QMetaType::Bool:
+            sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(st, i, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+void lancaErroSqlite(Banco& b)
+{
+    sqlite3* db = sqliteDe(b);
+    const int ext = sqlite3_extended_errcode(db);
+    if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+        throw ErroChaveDuplicada();
+    throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+namespace {
+
+// Statements handed to callers, with their connection and a number that
+// tells a statement from a later one at the same address.
+struct Proprias {
+    std::mutex m;
+    QHash<sqlite3_stmt*, std::pair<const Banco*, quint64>> dono;
+    quint64 ultima = 0;
+};
+
+Proprias& proprias()
+{
+    static Proprias p;
+    return p;
+}
+
+} // namespace
+
+bool sqlitePropriaViva(sqlite3_stmt* st, quint64 serie)
+{
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    auto it = p.dono.find(st);
+    return it != p.dono.end() && it->second == serie;
+}
+
+sqlite3_stmt* preparaSqlitePropria(Banco& b, const QString& sql, quint64& serie)
+{
+    const QByteArray texto = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(sqliteDe(b), texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+        != SQLITE_OK)
+        lancaErroSqlite(b);
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    serie = ++p.ultima;
+    p.dono.insert(st, {&b, serie});
+    return st;
+}
+
+void soltaSqlitePropria(sqlite3_stmt* st, quint64 serie)
+{
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    auto it = p.dono.find(st);
+    if (it == p.dono.end() || it->second != serie)
+        return;
+    p.dono.erase(it);
+    sqlite3_finalize(st);
+}
+
+void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
+{
+    sqlite3_clear_bindings(st);
+    ligaSqlite(*this, st, valores);
+    int rc;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            linha(st);
+    } catch (...) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        throw;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        lancaErroSqlite(*this);
+}
+
+// A column of a row as Qt's drivers give it: the engine's own type
+// (SQLite's storage class; PostgreSQL's column type), a typed null.
+QVariant valorSqlite(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c)));
+    default: {
+        const QByteArray d = QByteArray(sqlite3_column_decltype(st, c)).toLower();
+        if (d.contains("int"))
+            return QVariant(QMetaType(QMetaType::LongLong));
+        if (d == "real" || d == "double" || d == "float" || d.startsWith("numeric"))
+            return QVariant(QMetaType(QMetaType::Double));
+        return QVariant(QMetaType(QMetaType::QString));
+    }
+    }
+}
+
+void soltaPropriasDe(const Banco& b)
+{
+    Proprias& p = proprias();
+    std::lock_guard trava(p.m);
+    for (auto it = p.dono.begin(); it != p.dono.end();) {
+        if (it->first == &b) {
+            sqlite3_finalize(it.key());
+            it = p.dono.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace krav
