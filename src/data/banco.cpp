@@ -22,6 +22,7 @@
 #include "core/dialogos.h"
 #include "data/busca_texto.h"
 #include "data/motor_direto.h"
+#include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/resultado.h"
 #include <QSqlDriver>
@@ -370,41 +371,7 @@ QSqlQuery Banco::executaPreparada(const QString& sql, const QVariantList& valore
     return krav::rodaPreparada(*this, sql, valores).comoQSqlQuery();
 }
 
-int executaDireto(Banco& b, const QString& sql, const QVariantList& valores)
-{
-    if (b.sqlite()) {
-        b.consultaSqlite(b.preparaSqlite(sql), valores, [](sqlite3_stmt*) {});
-        return sqlite3_changes(sqliteDe(b));
-    }
-    int n = 0;
-    if (resultadoPg(b, sql, valores, [&](const pg_result* r) { n = std::atoi(PQcmdTuples(const_cast<PGresult*>(r))); }))
-        return n;
-    throw ErroBanco(QStringLiteral("Conexão PostgreSQL indisponível"));
-}
 
-QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
-{
-    QVariant v;
-    if (sqlite()) {
-        sqlite3_stmt* st = preparaSqlite(sql);
-        sqlite3_clear_bindings(st);
-        ligaSqlite(*this, st, valores);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            v = valorSqlite(st, 0);
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            lancaErroSqlite(*this);
-        return v;
-    }
-    if (krav::resultadoPg(*this, sql, valores, [&](const pg_result* r) {
-            if (PQntuples(r) > 0 && PQnfields(r) > 0)
-                v = valorPg(r, 0, 0);
-        }))
-        return v;
-    throw ErroBanco(QStringLiteral("Conexão PostgreSQL indisponível"));
-}
 
 void Banco::lancaErro(const QSqlQuery& q, const QString& sql) const
 {
@@ -418,23 +385,20 @@ void Banco::lancaErro(const QSqlQuery& q, const QString& sql) const
     throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
 }
 
+
+int executaDireto(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    return motorDe(b).executa(b, sql, valores);
+}
+
+QVariant Banco::escalar(const QString& sql, const QVariantList& valores)
+{
+    return motorDe(*this).escalar(*this, sql, valores);
+}
+
 QString Banco::sentinela(TipoCampo t) const
 {
-    switch (t) {
-    case TipoCampo::String:
-    case TipoCampo::Memo: return QStringLiteral("''");
-    case TipoCampo::Date:
-        return sqlite() ? QStringLiteral("''") : QStringLiteral("DATE '-infinity'");
-    case TipoCampo::Time:
-        return sqlite() ? QStringLiteral("''") : QStringLiteral("TIME '00:00:00'");
-    case TipoCampo::DateTime:
-        return sqlite() ? QStringLiteral("''") : QStringLiteral("TIMESTAMP '-infinity'");
-    case TipoCampo::Boolean:
-        return sqlite() ? QStringLiteral("0") : QStringLiteral("FALSE");
-    case TipoCampo::Blob:
-        return sqlite() ? QStringLiteral("X''") : QStringLiteral("''::bytea");
-    default: return QStringLiteral("0");
-    }
+    return motorDe(*this).sentinela(t);
 }
 
 QString expressaoOrdem(const Banco& b, const QString& coluna, TipoCampo t, bool podeSerNulo, bool semCaixa)

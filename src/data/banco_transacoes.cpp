@@ -2,6 +2,7 @@
 // that never reports work the engine has undone, messages held until the
 // end of the chain.
 #include "core/dialogos.h"
+#include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/motor_direto.h"
 #include "data/resultado.h"
@@ -66,23 +67,10 @@ void Banco::isolaFalha(const std::function<void()>& escrita)
 }
 
 
+
 bool Banco::transacaoPerdida()
 {
-    // The engine may end a transaction on its own: SQLite after some
-    // errors (disk full, I/O), PostgreSQL after any failed statement that
-    // no savepoint caught, when COMMIT would silently become ROLLBACK.
-    if (sqlite())
-        return sqlite3_get_autocommit(conexaoSqlite()) != 0;
-    PGconn* pg = conexaoPg();
-    if (!pg)
-        return false;
-    // A Qt read still streaming says nothing of the transaction: its rest is
-    // dropped first, as the next statement through Qt would drop it.
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        while (PGresult* r = PQgetResult(pg))
-            PQclear(r);
-    const auto estado = PQtransactionStatus(pg);
-    return estado == PQTRANS_IDLE || estado == PQTRANS_INERROR;
+    return motorDe(*this).transacaoPerdida(*this);
 }
 
 void Banco::fimDaTransacao()

@@ -1,5 +1,6 @@
 // The connection's work on SQLite's C API: statements prepared once per
 // text, values bound by position, statements handed to callers.
+#include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/motor_direto.h"
 
@@ -213,6 +214,84 @@ void soltaPropriasDe(const Banco& b)
             ++it;
         }
     }
+}
+
+// ------------------------------------------------------- the engine's half
+
+namespace {
+
+class MotorSqlite final : public MotorConexao {
+public:
+    int executa(Banco& b, const QString& sql, const QVariantList& valores) const override
+    {
+        b.consultaSqlite(b.preparaSqlite(sql), valores, [](sqlite3_stmt*) {});
+        return sqlite3_changes(sqliteDe(b));
+    }
+
+    QVariant escalar(Banco& b, const QString& sql, const QVariantList& valores) const override
+    {
+        QVariant v;
+        sqlite3_stmt* st = b.preparaSqlite(sql);
+        sqlite3_clear_bindings(st);
+        ligaSqlite(b, st, valores);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            v = valorSqlite(st, 0);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            lancaErroSqlite(b);
+        return v;
+    }
+
+    // After some errors (disk full, I/O) SQLite ends the transaction itself.
+    bool transacaoPerdida(Banco& b) const override { return sqlite3_get_autocommit(sqliteDe(b)) != 0; }
+
+    bool existeTabela(Banco& b, const QString& nome) const override
+    {
+        return escalar(b,
+                       QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?) "
+                                      "UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type='table' AND lower(name)=lower(?)"),
+                       {nome, nome})
+            .isValid();
+    }
+
+    QString sentinela(TipoCampo t) const override
+    {
+        switch (t) {
+        case TipoCampo::String:
+        case TipoCampo::Memo:
+        case TipoCampo::Date:
+        case TipoCampo::Time:
+        case TipoCampo::DateTime: return QStringLiteral("''");
+        case TipoCampo::Blob: return QStringLiteral("X''");
+        default: return QStringLiteral("0");
+        }
+    }
+
+    // Dates and times are ISO text; SQLite keeps no text sizes.
+    QString tipoColuna(const DefCampo& c) const override
+    {
+        switch (c.tipo) {
+        case TipoCampo::Smallint: return QStringLiteral("SMALLINT");
+        case TipoCampo::Integer:
+        case TipoCampo::AutoInc:
+        case TipoCampo::Boolean: return QStringLiteral("INTEGER");
+        case TipoCampo::Float: return QStringLiteral("REAL");
+        case TipoCampo::Currency:
+        case TipoCampo::BCD: return QStringLiteral("NUMERIC");
+        case TipoCampo::Blob: return QStringLiteral("BLOB");
+        default: return QStringLiteral("TEXT");
+        }
+    }
+};
+
+} // namespace
+
+const MotorConexao& motorSqlite()
+{
+    static const MotorSqlite m;
+    return m;
 }
 
 } // namespace krav

@@ -1,0 +1,33 @@
+#pragma once
+// What differs between the engines for a connection, behind one interface
+// with two implementations: SQLite's C API (motor_sqlite.cpp) and libpq
+// with statements prepared once per connection (motor_pg.cpp). The
+// connection's code asks its engine instead of branching on it.
+
+#include "data/banco.h"
+
+namespace krav {
+
+class MotorConexao {
+public:
+    virtual ~MotorConexao() = default;
+    /// Runs a statement with positional values; the rows it changed.
+    virtual int executa(Banco& b, const QString& sql, const QVariantList& valores) const = 0;
+    /// The first column of the first row; invalid without rows.
+    virtual QVariant escalar(Banco& b, const QString& sql, const QVariantList& valores) const = 0;
+    /// True when the engine has ended the open transaction on its own
+    /// (SQLite after some errors; PostgreSQL after a failed statement no
+    /// savepoint caught), so that a commit would keep nothing.
+    virtual bool transacaoPerdida(Banco& b) const = 0;
+    virtual bool existeTabela(Banco& b, const QString& nome) const = 0;
+    /// Literal that stands for an empty value of the type in orders.
+    virtual QString sentinela(TipoCampo t) const = 0;
+    /// The column type of a field, before what its place in the key adds.
+    virtual QString tipoColuna(const DefCampo& c) const = 0;
+};
+
+const MotorConexao& motorSqlite();
+const MotorConexao& motorPg();
+inline const MotorConexao& motorDe(const Banco& b) { return b.sqlite() ? motorSqlite() : motorPg(); }
+
+} // namespace krav
