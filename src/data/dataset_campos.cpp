@@ -1,0 +1,370 @@
+// Field: a column of the current row, read and written as typed text
+// through the formatting module.
+#include "data/dataset.h"
+#include "data/dataset_interno.h"
+
+#include "data/sessao.h"
+
+#include "core/formato.h"
+#include "data/busca_texto.h"
+#include "data/motor_direto.h"
+#include "data/pagina_bruta.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <cmath>
+
+
+namespace krav {
+
+using namespace cursores;
+
+namespace cursores {
+
+// A number the engine gave back as text (SQLite NUMERIC, untyped query
+// columns): written with a decimal point, never typed by a user.
+bool leNumeroDoMotor(const QString& texto, double& r)
+{
+    bool ok = false;
+    r = texto.trimmed().toDouble(&ok);
+    return ok;
+}
+
+QDate leData(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    // The engine's form (SQLite keeps dates as ISO text), else typed text.
+    const QString s = v.toString().trimmed();
+    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+    if (iso.match(s).hasMatch())
+        return QDate::fromString(s.left(10), Qt::ISODate);
+    return LeData(s).value_or(QDate());
+}
+
+QStringList listaCampos(const QString& s)
+{
+    QStringList r;
+    for (const auto& p : s.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        r << p.trimmed();
+    return r;
+}
+
+[[noreturn]] void erroEstado(const DataSet& ds)
+{
+    throw ErroBanco(QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+} // namespace cursores
+
+// ===================================================================== Field
+
+const QVariant& Field::bruto() const
+{
+    // A reference into the current row: the getters run on every row walked.
+    static const QVariant nulo;
+    if (kind_ == TipoDeCampo::Lookup && ds_->estado_ != dsCalcFields) {
+        valorLookup_ = ds_->valorLookup(*this);
+        return valorLookup_;
+    }
+    if (slot_ < 0 || slot_ >= ds_->atual_.size())
+        return nulo;
+    if (ds_->paginaAtual_)
+        ds_->decodifica(slot_);
+    return ds_->atual_[slot_];
+}
+
+bool Field::IsNull() const
+{
+    const QVariant& v = bruto();
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (!tipoTexto(tipo_))
+        return false;
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(v.constData())->isEmpty();
+    return v.toString().isEmpty();
+}
+
+QVariant Field::Value() const { return IsNull() ? QVariant() : bruto(); }
+
+QString Field::AsString() const
+{
+    if (IsNull())
+        return QString();
+    const QVariant& v = bruto();
+    switch (tipo_) {
+    case TipoCampo::Float:
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+        return FloatToStr(v.typeId() == QMetaType::QString ? AsFloat() : v.toDouble());
+    case TipoCampo::Date:
+        return leData(v).toString(QStringLiteral("dd/MM/yyyy"));
+    case TipoCampo::Time:
+        return AsTime().toString(QStringLiteral("HH:mm:ss"));
+    case TipoCampo::DateTime: {
+        const QDateTime t = AsDateTime();
+        if (t.time() == QTime(0, 0))
+            return t.toString(QStringLiteral("dd/MM/yyyy"));
+        return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case TipoCampo::Boolean:
+        return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+qint64 Field::AsInteger() const
+{
+    if (IsNull())
+        return 0;
+    const QVariant& v = bruto();
+    if (v.typeId() == QMetaType::QString) {
+        double d = 0;
+        if (!leNumeroDoMotor(v.toString(), d))
+            throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return qint64(std::nearbyint(d));
+    }
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::nearbyint(v.toDouble()));
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    if (IsNull())
+        return 0;
+    const QVariant& v = bruto();
+    if (v.typeId() == QMetaType::QString) {
+        double r = 0;
+        if (!leNumeroDoMotor(v.toString(), r))
+            throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return r;
+    }
+    return v.toDouble();
+}
+
+double Field::AsCurrency() const { return std::round(AsFloat() * 10000.0) / 10000.0; }
+
+QDate Field::AsDate() const
+{
+    if (IsNull())
+        return QDate();
+    return leData(bruto());
+}
+
+QTime Field::AsTime() const
+{
+    if (IsNull())
+        return QTime();
+    const QVariant& v = bruto();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    return Banco::doMotor(v, TipoCampo::Time).toTime();
+}
+
+QDateTime Field::AsDateTime() const
+{
+    if (IsNull())
+        return QDateTime();
+    const QVariant& v = bruto();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    const QVariant t = Banco::doMotor(v, TipoCampo::DateTime);
+    if (t.toDateTime().isValid())
+        return t.toDateTime();
+    return leData(v).startOfDay();
+}
+
+bool Field::AsBoolean() const
+{
+    if (IsNull())
+        return false;
+    const QVariant& v = bruto();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == "true" || s == "t" || s == "1" || s == "s" || s == "sim";
+    }
+    return v.toBool();
+}
+
+QByteArray Field::AsBytes() const { return IsNull() ? QByteArray() : bruto().toByteArray(); }
+
+QString Field::DisplayText() const
+{
+    if (IsNull())
+        return QString();
+    if (DisplayFormat.isEmpty())
+        return AsString();
+    if (tipo_ == TipoCampo::Date || tipo_ == TipoCampo::DateTime)
+        return FormatDateTime(DisplayFormat, AsDateTime());
+    if (tipoNumerico(tipo_))
+        return FormatFloat(DisplayFormat, AsFloat());
+    return AsString();
+}
+
+void Field::SetValue(const QVariant& entrada)
+{
+    const auto est = ds_->estado_;
+    if (kind_ == TipoDeCampo::Dados) {
+        if (est != dsEdit && est != dsInsert)
+            erroEstado(*ds_);
+    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
+        erroEstado(*ds_);
+    }
+    QVariant v = entrada;
+    if (v.isValid() && !v.isNull()) {
+        switch (tipo_) {
+        case TipoCampo::String:
+        case TipoCampo::Memo: {
+            QString s = v.toString();
+            verificaTextoGravavel(s);
+            if (tipo_ == TipoCampo::String && tamanho_ > 0 && s.size() > tamanho_)
+                s.truncate(tamanho_);
+            v = s.isEmpty() ? QVariant() : QVariant(s);
+            break;
+        }
+        case TipoCampo::Smallint:
+        case TipoCampo::Integer:
+        case TipoCampo::AutoInc:
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString().trimmed();
+                if (s.isEmpty()) {
+                    v = QVariant();
+                    break;
+                }
+                const std::optional<qint64> n = LeInteiro(s);
+                if (!n)
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
+                v = *n;
+            } else if (v.typeId() == QMetaType::Double) {
+                v = qint64(std::nearbyint(v.toDouble()));
+            } else {
+                v = v.toLongLong();
+            }
+            if (tipo_ == TipoCampo::Smallint && (v.toLongLong() < -32768 || v.toLongLong() > 32767))
+                throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
+                                    .arg(v.toLongLong()).arg(nome_));
+            // A 32-bit column would keep it wrapped on one engine and refuse
+            // it at the post on the other.
+            if (tipo_ != TipoCampo::Smallint
+                && (v.toLongLong() < std::numeric_limits<qint32>::min() || v.toLongLong() > std::numeric_limits<qint32>::max()))
+                throw ErroBanco(
+                    QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -2147483648 to 2147483647")
+                        .arg(v.toLongLong())
+                        .arg(nome_));
+            break;
+        case TipoCampo::Float:
+        case TipoCampo::Currency:
+        case TipoCampo::BCD: {
+            double d = 0;
+            if (v.typeId() == QMetaType::QString) {
+                if (v.toString().trimmed().isEmpty()) {
+                    v = QVariant();
+                    break;
+                }
+                // Typed text reads as the formatting module reads it
+                // ("1.234" is a thousand and more; money takes no exponent).
+                const QString s = v.toString();
+                if (tipo_ == TipoCampo::Float) {
+                    const std::optional<double> n = LeNumero(s);
+                    if (!n)
+                        throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
+                    d = *n;
+                } else {
+                    const std::optional<Moeda> n = LeMoeda(s);
+                    if (!n)
+                        throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
+                    d = n->paraDouble();
+                }
+            } else {
+                d = v.toDouble();
+            }
+            if (!std::isfinite(d))
+                throw ErroBanco(QStringLiteral("Invalid floating point value for field '%1'").arg(nome_));
+            if (tipo_ != TipoCampo::Float)
+                d = std::round(d * 10000.0) / 10000.0;
+            v = d;
+            break;
+        }
+        case TipoCampo::Date: {
+            const QDate d = leData(v);
+            if (!d.isValid()) {
+                if (v.toString().trimmed().isEmpty()) {
+                    v = QVariant();
+                    break;
+                }
+                throw ErroBanco(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+            }
+            v = d;
+            break;
+        }
+        case TipoCampo::Time:
+            if (v.typeId() != QMetaType::QTime) {
+                const QVariant t = v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().time())
+                                                                       : Banco::doMotor(v, TipoCampo::Time);
+                if (!t.toTime().isValid())
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid time").arg(v.toString()));
+                v = t;
+            }
+            break;
+        case TipoCampo::DateTime:
+            if (v.typeId() == QMetaType::QDate)
+                v = v.toDate().startOfDay();
+            else if (v.typeId() != QMetaType::QDateTime) {
+                QDateTime t = QDateTime::fromString(v.toString(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                if (!t.isValid())
+                    t = Banco::doMotor(v, TipoCampo::DateTime).toDateTime();
+                if (!t.isValid())
+                    throw ErroBanco(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+                v = t;
+            }
+            break;
+        case TipoCampo::Boolean:
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString().trimmed().toLower();
+                v = (s == "true" || s == "t" || s == "1" || s == "s" || s == "sim");
+            } else {
+                v = v.toBool();
+            }
+            break;
+        case TipoCampo::Blob:
+            v = v.toByteArray();
+            if (v.toByteArray().isEmpty())
+                v = QVariant();
+            break;
+        }
+    } else {
+        v = QVariant();
+    }
+    if (slot_ >= 0 && slot_ < ds_->atual_.size())
+        ds_->atual_[slot_] = v;
+    if (kind_ == TipoDeCampo::Dados)
+        ds_->campoMudou(*this);
+}
+
+void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }
+
+
+} // namespace krav

@@ -1,0 +1,247 @@
+// Table writes: record locks, posts and deletes, statements kept per set
+// of changed fields.
+#include "data/dataset.h"
+#include "data/dataset_interno.h"
+
+#include "data/sessao.h"
+
+#include "core/formato.h"
+#include "data/busca_texto.h"
+#include "data/motor_direto.h"
+#include "data/pagina_bruta.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <cmath>
+
+
+namespace krav {
+
+using namespace cursores;
+
+QString Table::textoChave(const Registro& r) const
+{
+    const DefTabela& d = def();
+    if (semChave_)
+        return r.value(slotSeq_).toString();
+    QStringList p;
+    for (const auto& k : d.chave) {
+        const int i = d.posicao(k);
+        const QVariant v = paraChave(r.value(i), *d.campo(k));
+        if (v.typeId() == QMetaType::QDate)
+            p << v.toDate().toString(Qt::ISODate);
+        else if (v.typeId() == QMetaType::Double)
+            p << QString::number(v.toDouble(), 'g', 17);
+        else
+            p << v.toString();
+    }
+    return p.join(QLatin1Char('|'));
+}
+
+QVariant Table::paraChave(const QVariant& v, const DefCampo& c) const
+{
+    if (v.isValid() && !v.isNull() && !(tipoTexto(c.tipo) && v.toString().isEmpty()))
+        return v;
+    if (tipoTexto(c.tipo))
+        return QString(QLatin1String(""));
+    if (tipoNumerico(c.tipo))
+        return QVariant(qint64(0));
+    if (c.tipo == TipoCampo::Boolean)
+        return QVariant(false);
+    throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(c.nome));
+}
+
+QString Table::whereChave(QVariantList& valores, const Registro& r) const
+{
+    const DefTabela& d = def();
+    Banco& b = banco();
+    if (semChave_) {
+        valores << r.value(slotSeq_);
+        return QStringLiteral("seq_fisica = ?");
+    }
+    QStringList p;
+    for (const auto& k : d.chave) {
+        const DefCampo& c = *d.campo(k);
+        p << b.nomeSql(c.nome) + QStringLiteral(" = ?");
+        valores << b.paraMotor(paraChave(r.value(d.posicao(k)), c), c.tipo);
+    }
+    return p.join(QStringLiteral(" AND "));
+}
+
+void Table::trava()
+{
+    const QString k = textoChave(registroAtual());
+    if (!banco().travaRegistro(def().nome, k, dono_))
+        throw ErroRegistroBloqueado();
+    travado_ = k;
+}
+
+void Table::destrava()
+{
+    if (travado_.isEmpty())
+        return;
+    try {
+        banco().liberaRegistro(def().nome, travado_, dono_);
+    } catch (...) {
+    }
+    travado_.clear();
+}
+
+DataSet::Registro Table::releAtual(const Registro& r)
+{
+    QVariantList vals;
+    const QString w = whereChave(vals, r);
+    if (sqlRele_.isEmpty())
+        sqlRele_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasSelect_, banco().nomeSql(def().nome), w);
+    auto rows = lista(sqlRele_, vals, 1);
+    if (rows.empty())
+        throw ErroBanco(QStringLiteral("Record/Key deleted."));
+    return registroDe(rows.front());
+}
+
+DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou)
+{
+    Banco& b = banco();
+    const DefTabela& d = def();
+    Registro r = novo;
+    if (insercao) {
+        // The text depends only on which counters the engine fills: built
+        // once per table and kept, bound by position on every post.
+        quint64 forma = 0;
+        QVariantList binds;
+        binds.reserve(qsizetype(d.campos.size()));
+        for (size_t i = 0; i < d.campos.size(); ++i) {
+            const DefCampo& c = d.campos[i];
+            const QVariant v = novo.value(int(i));
+            if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0)) {
+                forma |= quint64(1) << std::min<size_t>(i, 63);
+                continue;
+            }
+            if (d.naChave(c.nome)) {
+                const QVariant k = paraChave(v, c);
+                binds << b.paraMotor(k, c.tipo);
+                r[int(i)] = k;
+            } else {
+                binds << b.paraMotor(v, c.tipo);
+            }
+        }
+        auto it = insercoes_.find(forma);
+        if (it == insercoes_.end()) {
+            QStringList cols, vals, retorno;
+            for (size_t i = 0; i < d.campos.size(); ++i) {
+                const DefCampo& c = d.campos[i];
+                if (forma & (quint64(1) << std::min<size_t>(i, 63))) {
+                    retorno << b.nomeSql(c.nome);
+                    if (b.sqlite()) {
+                        cols << b.nomeSql(c.nome);
+                        vals << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) + 1 FROM %2)").arg(b.nomeSql(c.nome), b.nomeSql(d.nome));
+                    }
+                    continue;
+                }
+                cols << b.nomeSql(c.nome);
+                vals << QStringLiteral("?");
+            }
+            if (semChave_)
+                retorno << QStringLiteral("seq_fisica");
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+            if (!retorno.isEmpty())
+                sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
+            it = insercoes_.insert(forma, sql);
+        }
+        escreve(it.value(), binds, [&](const std::function<qint64(int)>& coluna) {
+            int k = 0;
+            for (size_t i = 0; i < d.campos.size(); ++i)
+                if (forma & (quint64(1) << std::min<size_t>(i, 63)))
+                    r[int(i)] = coluna(k++);
+            if (semChave_)
+                r[slotSeq_] = coluna(k);
+        });
+        return r;
+    }
+    // One text per set of changed fields, kept like the inserts'.
+    QByteArray forma(qsizetype(d.campos.size()), '0');
+    QVariantList binds;
+    for (size_t i = 0; i < d.campos.size(); ++i) {
+        if (i >= mudou.size() || !mudou[i])
+            continue;
+        const DefCampo& c = d.campos[i];
+        forma[qsizetype(i)] = '1';
+        if (d.naChave(c.nome)) {
+            const QVariant k = paraChave(novo.value(int(i)), c);
+            binds << b.paraMotor(k, c.tipo);
+            r[int(i)] = k;
+        } else {
+            binds << b.paraMotor(novo.value(int(i)), c.tipo);
+        }
+    }
+    if (binds.isEmpty())
+        return r;
+    const QString w = whereChave(binds, antigo);
+    auto it = atualizacoes_.find(forma);
+    if (it == atualizacoes_.end()) {
+        QStringList sets;
+        for (size_t i = 0; i < d.campos.size(); ++i)
+            if (forma[qsizetype(i)] == '1')
+                sets << b.nomeSql(d.campos[i].nome) + QStringLiteral(" = ?");
+        it = atualizacoes_.insert(forma, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(b.nomeSql(d.nome), sets.join(QStringLiteral(", ")), w));
+    }
+    escreve(it.value(), binds);
+    return r;
+}
+
+void Table::escreve(const QString& sql, const QVariantList& binds,
+                    const std::function<void(const std::function<qint64(int)>&)>& devolvido)
+{
+    Banco& b = banco();
+    if (b.sqlite()) {
+        b.consultaSqlite(b.preparaSqlite(sql), binds, [&](sqlite3_stmt* st) {
+            if (devolvido)
+                devolvido([st](int k) { return qint64(sqlite3_column_int64(st, k)); });
+        });
+        return;
+    }
+    if (b.consultaPg(sql, binds, [&](const pg_result* r, int i) {
+            if (devolvido)
+                devolvido([r, i](int k) { return qint64(std::strtoll(PQgetvalue(r, i, k), nullptr, 10)); });
+        }))
+        return;
+    leQt(b, sql, binds, [&](QSqlQuery& q) {
+        if (devolvido)
+            devolvido([&q](int k) { return q.value(k).toLongLong(); });
+    });
+}
+
+void Table::apaga(const Registro& r)
+{
+    const QString k = textoChave(r);
+    const bool jaMeu = !travado_.isEmpty() && travado_ == k;
+    if (!jaMeu && !banco().travaRegistro(def().nome, k, dono_))
+        throw ErroRegistroBloqueado();
+    try {
+        QVariantList vals;
+        const QString w = whereChave(vals, r);
+        if (sqlApaga_.isEmpty())
+            sqlApaga_ = QStringLiteral("DELETE FROM %1 WHERE %2").arg(banco().nomeSql(def().nome), w);
+        escreve(sqlApaga_, vals);
+    } catch (...) {
+        if (!jaMeu)
+            banco().liberaRegistro(def().nome, k, dono_);
+        throw;
+    }
+    if (!jaMeu)
+        banco().liberaRegistro(def().nome, k, dono_);
+}
+
+
+} // namespace krav

@@ -1,0 +1,38 @@
+#pragma once
+// What the cursors' files share and nobody else uses: page sizes, how
+// values the engine gave back are read, reads of rows for Table.
+
+#include "data/dataset.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace krav {
+
+class PaginaBruta;
+
+namespace cursores {
+
+constexpr int kPaginaInicial = 16;
+constexpr int kPaginaMaxima = 1024;
+constexpr size_t kMaxLinhas = 8192;
+
+/// A number the engine gave back as text (decimal point, never typed).
+bool leNumeroDoMotor(const QString& texto, double& r);
+/// A date as the engine gave it back (ISO text on SQLite), else typed text.
+QDate leData(const QVariant& v);
+/// "A;B;C" as a list of field names.
+QStringList listaCampos(const QString& s);
+[[noreturn]] void erroEstado(const DataSet& ds);
+
+/// A read on the engine's own interface, its rows kept as the engine gave
+/// them; null while the Qt driver still streams on a PostgreSQL connection.
+std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVariantList& valores, int colunas, int previstas);
+/// The same through Qt, for the statement that meets a streaming read.
+void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::function<void(QSqlQuery&)>& linha);
+
+} // namespace cursores
+} // namespace krav

@@ -1,0 +1,658 @@
+// Table reads: orders, ranges, keyset pages, searches.
+#include "data/dataset.h"
+#include "data/dataset_interno.h"
+
+#include "data/sessao.h"
+
+#include "core/formato.h"
+#include "data/busca_texto.h"
+#include "data/motor_direto.h"
+#include "data/pagina_bruta.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <cmath>
+
+
+namespace krav {
+
+using namespace cursores;
+
+namespace {
+std::atomic<quint64> g_donos{1};
+} // namespace
+
+// ===================================================================== Table
+
+Table::Table(const QString& nome, Banco* banco) : DataSet(banco), nomeTabela_(nome), dono_(g_donos++)
+{
+    Name = nome;
+}
+
+Table::~Table()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Table::SetTableName(const QString& nome)
+{
+    if (Active())
+        throw ErroBanco(QStringLiteral("Cannot perform this operation on an open dataset"));
+    nomeTabela_ = nome;
+    if (Name.isEmpty())
+        Name = nome;
+    limpaCamposDados();
+}
+
+const DefTabela& Table::def() const
+{
+    // An open cursor keeps the layout it opened with.
+    return defAberta_ ? *defAberta_ : Catalogo::global().obtem(nomeTabela_);
+}
+
+void Table::SetIndexName(const QString& nome)
+{
+    if (nome.compare(nomeIndice_, Qt::CaseInsensitive) == 0 && camposIndice_.isEmpty())
+        return;
+    if (!nome.isEmpty() && !def().indice(nome))
+        throw ErroBanco(QStringLiteral("Index does not exist. Index: %1").arg(nome));
+    nomeIndice_ = nome;
+    camposIndice_.clear();
+    if (Active()) {
+        montaOrdem();
+        Refresh();
+    }
+}
+
+void Table::SetIndexFieldNames(const QString& campos)
+{
+    nomeIndice_.clear();
+    camposIndice_ = listaCampos(campos);
+    if (const DefIndice* ix = def().indicePorCampos(camposIndice_)) {
+        nomeIndice_ = ix->nome;
+        camposIndice_.clear();
+    }
+    if (Active()) {
+        montaOrdem();
+        Refresh();
+    }
+}
+
+QStringList Table::IndexFields() const
+{
+    if (!nomeIndice_.isEmpty())
+        return def().indice(nomeIndice_)->campos;
+    if (!camposIndice_.isEmpty())
+        return camposIndice_;
+    return def().chave;
+}
+
+void Table::montaOrdem()
+{
+    sqlCache_.clear();
+    insercoes_.clear();
+    atualizacoes_.clear();
+    sqlRele_.clear();
+    sqlApaga_.clear();
+    const DefTabela& d = def();
+    Banco& b = banco();
+    ordem_.clear();
+    QStringList campos = IndexFields();
+    indiceSemCaixa_ = false;
+    if (!nomeIndice_.isEmpty())
+        indiceSemCaixa_ = d.indice(nomeIndice_)->semCaixa;
+    const int nIndice = campos.size();
+    const QStringList resto = semChave_ ? QStringList{QStringLiteral("seq_fisica")} : d.chave;
+    for (const auto& k : resto) {
+        bool ja = false;
+        for (const auto& c : campos)
+            ja = ja || c.compare(k, Qt::CaseInsensitive) == 0;
+        if (!ja)
+            campos << k;
+    }
+    for (int i = 0; i < campos.size(); ++i) {
+        ColunaOrdem c;
+        if (campos[i] == QLatin1String("seq_fisica")) {
+            c.expr = QStringLiteral("seq_fisica");
+            c.molde = QStringLiteral("?");
+            c.slot = slotSeq_;
+        } else {
+            const DefCampo* dc = d.campo(campos[i]);
+            if (!dc)
+                throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
+            const bool ci = indiceSemCaixa_ && i < nIndice;
+            c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d.naChave(dc->nome), ci);
+            c.expressao = c.expr != b.nomeSql(dc->nome);
+            c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
+            c.slot = d.posicao(dc->nome);
+        }
+        ordem_.push_back(c);
+    }
+}
+
+QString Table::ordemDesde(int de, bool desc) const
+{
+    // Columns an equality holds constant are left out of the order: SQLite
+    // would otherwise sort every row of that value instead of reading the
+    // index in order.
+    QStringList r;
+    for (size_t i = size_t(std::max(de, 0)); i < ordem_.size(); ++i)
+        r << (desc ? ordem_[i].expr + QStringLiteral(" DESC") : ordem_[i].expr);
+    return r.join(QStringLiteral(", "));
+}
+
+void Table::abre()
+{
+    if (nomeTabela_.isEmpty())
+        throw ErroBanco(QStringLiteral("Missing TableName property"));
+    defAberta_ = Catalogo::global().compartilhada(nomeTabela_);
+    const DefTabela& d = def();
+    Banco& b = banco();
+    b.garanteTabela(d);
+    semChave_ = d.chave.isEmpty();
+    if (slotsDados() != int(d.campos.size()) || !FindField(d.campos.front().nome)) {
+        limpaCamposDados();
+        for (const auto& c : d.campos) {
+            Field& f = adicionaCampoDados(c.nome, c.tipo, c.tamanho);
+            f.Required = c.obrigatorio;
+        }
+    }
+    slotSeq_ = semChave_ ? int(d.campos.size()) : -1;
+    QStringList cols;
+    for (const auto& c : d.campos)
+        cols << b.nomeSql(c.nome);
+    if (semChave_)
+        cols << QStringLiteral("seq_fisica");
+    colunasSelect_ = cols.join(QStringLiteral(", "));
+    montaOrdem();
+    aberta_ = true;
+}
+
+void Table::fecha()
+{
+    destrava();
+    aberta_ = false;
+    defAberta_.reset();
+}
+
+int Table::prefixoFixo() const
+{
+    int p = 0;
+    if (mestre_ && mestre_->Active())
+        p = int(camposMestre_.size());
+    if (temRange_) {
+        int q = 0;
+        while (q < rangeInicio_.size() && q < rangeFim_.size() && rangeInicio_[q] == rangeFim_[q])
+            ++q;
+        p = std::max(p, q);
+    }
+    return std::min(p, int(ordem_.size()) - 1);
+}
+
+Table::Cond Table::condicoes(Limites limites, bool comSql) const
+{
+    Cond c;
+    QStringList partes;
+    if (mestre_ && mestre_->Active()) {
+        const QVariantList vm = valoresMestre();
+        for (int i = 0; i < vm.size() && i < int(ordem_.size()); ++i) {
+            if (comSql)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            c.valores << vm[i];
+        }
+    }
+    if (temRange_) {
+        const int n = std::min<int>(std::max(rangeInicio_.size(), rangeFim_.size()), int(ordem_.size()));
+        int i = 0;
+        while (i < n && i < rangeInicio_.size() && i < rangeFim_.size() && rangeInicio_[i] == rangeFim_[i]) {
+            if (comSql)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            c.valores << rangeInicio_[i];
+            ++i;
+        }
+        auto limite = [&](const QVariantList& vals, const QString& op) {
+            const int m = std::min<int>(vals.size(), n);
+            if (i >= m)
+                return;
+            if (!comSql) {
+                if (m - i > 1)
+                    c.valores << vals.mid(i, m - i);
+                c.valores << vals[i];
+                return;
+            }
+            QStringList e, v;
+            for (int k = i; k < m; ++k) {
+                e << ordem_[size_t(k)].expr;
+                v << ordem_[size_t(k)].molde;
+            }
+            if (m - i == 1) {
+                partes << e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + v[0];
+            } else {
+                partes << QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op, v.join(QStringLiteral(", ")));
+                // The leading field alone lets the engine start on the index.
+                partes << e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + v[0];
+                c.valores << vals.mid(i, m - i);
+            }
+            c.valores << vals[i];
+        };
+        if (limites != Limites::SemInicio)
+            limite(rangeInicio_, QStringLiteral(">="));
+        if (limites != Limites::SemFim)
+            limite(rangeFim_, QStringLiteral("<="));
+    }
+    if (filtrado_ && !filtro_.trimmed().isEmpty()) {
+        if (comSql)
+            partes << QLatin1Char('(') + filtro_ + QLatin1Char(')');
+        c.valores << valoresFiltro_;
+    }
+    if (comSql)
+        c.sql = partes.join(QStringLiteral(" AND "));
+    return c;
+}
+
+DataSet::Registro Table::leLinha(QSqlQuery& q) const
+{
+    const DefTabela& d = def();
+    const int n = int(d.campos.size());
+    Registro r(n + 1);
+    for (int i = 0; i < n; ++i)
+        r[i] = Banco::doMotor(q.value(i), d.campos[size_t(i)].tipo);
+    if (semChave_)
+        r[n] = q.value(n).toLongLong();
+    return r;
+}
+
+namespace cursores {
+
+// A read on the engine's own interface, its rows kept as the engine gave
+// them; null while the Qt driver still streams on a PostgreSQL connection.
+std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVariantList& valores, int colunas, int previstas)
+{
+    auto p = std::make_shared<PaginaBruta>(colunas, previstas);
+    if (b.sqlite())
+        b.consultaSqlite(b.preparaSqlite(sql), valores, [&](sqlite3_stmt* st) { p->adicionaSqlite(st); });
+    else if (!b.consultaPg(sql, valores, [&](const pg_result* r, int i) { p->adicionaPg(r, i); }))
+        return nullptr;
+    return p;
+}
+
+// The same through Qt, for the statement that meets a streaming read.
+void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::function<void(QSqlQuery&)>& linha)
+{
+    QSqlQuery q = b.prepara(sql);
+    for (const auto& v : valores)
+        q.addBindValue(b.paraMotor(v));
+    if (!q.exec())
+        b.lancaErro(q, sql);
+    while (q.next())
+        linha(q);
+    q.finish();
+}
+
+} // namespace cursores
+
+DataSet::Linhas Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
+{
+    // The rows stay in the engine's form until a field of theirs is read.
+    auto p = std::make_shared<PaginaBruta>(int(def().campos.size()) + (semChave_ ? 1 : 0), n);
+    banco().consultaSqlite(st, valores, [&](sqlite3_stmt* st) { p->adicionaSqlite(st); });
+    return linhasDe(p);
+}
+
+DataSet::Linhas Table::lista(const QString& sql, const QVariantList& valores, int n)
+{
+    if (auto p = lePagina(banco(), sql, valores, int(def().campos.size()) + (semChave_ ? 1 : 0), n))
+        return linhasDe(p);
+    Linhas r;
+    r.reserve(size_t(std::max(n, 0)));
+    leQt(banco(), sql, valores, [&](QSqlQuery& q) { r.emplace_back(leLinha(q)); });
+    return r;
+}
+
+DataSet::Linhas Table::busca(const QString& extra, const QVariantList& valores, bool desc, int n,
+                                            Limites limites, int ordemDe)
+{
+    return buscaCacheada(0, [&] { return extra; }, valores, desc, n, limites, ordemDe);
+}
+
+DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
+                                                    const QVariantList& valores, bool desc, int n, Limites limites,
+                                                    int ordemDe)
+{
+    // The statements of a walk repeat with other values only: their text is
+    // kept per shape (the page size is bound too), so a detail following
+    // its master builds nothing.
+    if (chave) {
+        chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
+            | (quint64(ordemDe) << 12) | (formaRange() << 40);
+    }
+    auto it = chave ? sqlCache_.find(chave) : sqlCache_.end();
+    const bool temSql = it != sqlCache_.end();
+    const Cond c = condicoes(limites, !temSql);
+    QString sql;
+    if (temSql) {
+        sql = it->sql;
+    } else {
+        QString where = c.sql;
+        const QString ex = extra();
+        if (!ex.isEmpty())
+            where = where.isEmpty() ? ex : where + QStringLiteral(" AND ") + ex;
+        const QString ordem = ordemDesde(ordemDe, desc);
+        sql = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?")
+                  .arg(colunasSelect_, banco().nomeSql(def().nome),
+                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                       ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
+        if (chave)
+            it = sqlCache_.insert(chave, {sql, nullptr, 0});
+    }
+    QVariantList todos = c.valores;
+    todos << valores;
+    todos << n;
+    Banco& b = banco();
+    Linhas r;
+    if (b.sqlite() && chave) {
+        // The prepared statement is kept too, while the connection keeps it.
+        if (!it->st || it->geracao != b.geracaoSqlite()) {
+            it->st = b.preparaSqlite(sql);
+            it->geracao = b.geracaoSqlite();
+        }
+        r = listaSqlite(it->st, todos, n);
+    } else {
+        r = lista(sql, todos, n);
+    }
+    if (desc)
+        std::reverse(r.begin(), r.end());
+    return r;
+}
+
+quint64 Table::formaRange() const
+{
+    // The text of the bounds depends on how many values each side has and
+    // on how many leading ones the two sides share.
+    if (!temRange_)
+        return 0;
+    int iguais = 0;
+    while (iguais < rangeInicio_.size() && iguais < rangeFim_.size() && rangeInicio_[iguais] == rangeFim_[iguais])
+        ++iguais;
+    auto seis = [](qsizetype n) { return quint64(std::min<qsizetype>(n, 63)); };
+    return 1 | (seis(rangeInicio_.size()) << 1) | (seis(rangeFim_.size()) << 7) | (seis(iguais) << 13);
+}
+
+quint64 Table::numeroDaForma(const QString& forma)
+{
+    auto it = buscasNomeadas_.find(forma);
+    if (it == buscasNomeadas_.end())
+        it = buscasNomeadas_.insert(forma, quint64(buscasNomeadas_.size() + 1));
+    return it.value();
+}
+
+DataSet::Linhas Table::buscaInicio(int n)
+{
+    return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
+}
+
+DataSet::Linhas Table::buscaFim(int n)
+{
+    return buscaCacheada(2, [] { return QString(); }, {}, true, n, Limites::Ambos, prefixoFixo());
+}
+
+// The page after (or before) a row already read, as index seeks from that
+// row. PostgreSQL seeks on the whole row comparison. SQLite seeks on a row
+// value of plain columns only, so an order with expressions (COALESCE of a
+// nullable field) is read in steps: first the rows that share the row's
+// values up to the last expression, then each shorter shared prefix, each
+// step one seek; a page is nearly always filled by the first. A page
+// after a row needs no start of range either: the row is in it.
+DataSet::Linhas Table::buscaVizinhos(const Linha& ref, int n, bool frente)
+{
+    const int p = prefixoFixo();
+    const int k = int(ordem_.size()) - 1;
+    int cauda = p;
+    if (banco().sqlite()) {
+        for (int i = k; i >= p; --i)
+            if (ordem_[size_t(i)].expressao) {
+                cauda = std::min(i + 1, k);
+                break;
+            }
+    }
+    const Limites limites = linhasDoMotor_ ? (frente ? Limites::SemInicio : Limites::SemFim) : Limites::Ambos;
+    const QString op = frente ? QStringLiteral(">") : QStringLiteral("<");
+    Linhas r;
+    for (int de = cauda; de >= p && int(r.size()) < n; --de) {
+        const int ate = de == cauda ? k : de; // columns compared by the range
+        QVariantList valores;
+        for (int i = p; i <= ate; ++i)
+            valores << valorDe(ref, ordem_[size_t(i)].slot);
+        auto texto = [&] {
+            QStringList partes, e, m;
+            for (int i = p; i < de; ++i)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            for (int i = de; i <= ate; ++i) {
+                e << ordem_[size_t(i)].expr;
+                m << ordem_[size_t(i)].molde;
+            }
+            partes << (e.size() == 1 ? e[0] + QLatin1Char(' ') + op + QLatin1Char(' ') + m[0]
+                                     : QStringLiteral("(%1) %2 (%3)").arg(e.join(QStringLiteral(", ")), op,
+                                                                          m.join(QStringLiteral(", "))));
+            return partes.join(QStringLiteral(" AND "));
+        };
+        const quint64 chave = (frente ? 3 : 4) | (quint64(p) << 3) | (quint64(de + 1) << 20);
+        auto passo = buscaCacheada(chave, texto, valores, !frente, n - int(r.size()), limites, de);
+        if (frente)
+            r.insert(r.end(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
+        else
+            r.insert(r.begin(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
+    }
+    return r;
+}
+
+DataSet::Linhas Table::buscaDepois(const Linha& ref, int n) { return buscaVizinhos(ref, n, true); }
+
+DataSet::Linhas Table::buscaAntes(const Linha& ref, int n) { return buscaVizinhos(ref, n, false); }
+
+bool Table::FindKey(const QVariantList& valores)
+{
+    CheckBrowseMode();
+    const int m = std::min<int>(valores.size(), int(ordem_.size()));
+    // One statement per number of key values, kept like the pages'.
+    auto texto = [&] {
+        QStringList partes;
+        for (int i = 0; i < m; ++i)
+            partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+        return partes.join(QStringLiteral(" AND "));
+    };
+    auto rows = buscaCacheada(5 | (quint64(m) << 3), texto, valores.mid(0, m), false, 1, Limites::Ambos, m);
+    if (rows.empty())
+        return false;
+    rolaPara(std::move(rows));
+    return true;
+}
+
+void Table::FindNearest(const QVariantList& valores)
+{
+    CheckBrowseMode();
+    const int m = std::min<int>(valores.size(), int(ordem_.size()));
+    // SQLite seeks a row value of plain columns only: with an expression
+    // (UPPER/COALESCE of a text field) among the values the row comparison
+    // would read the whole index. There the search is made of steps in the
+    // index order, each one seek: the rows sharing the first m-1 values at
+    // or after the last one, then those after each shorter shared prefix.
+    int primeiro = 0;
+    if (banco().sqlite())
+        for (int i = 0; i < m; ++i)
+            if (ordem_[size_t(i)].expressao)
+                primeiro = m - 1;
+    Linhas rows;
+    for (int de = primeiro; de >= 0 && int(rows.size()) < kPaginaInicial; --de) {
+        const bool passo = de != 0 || primeiro != 0;
+        const int ate = passo ? de : m - 1; // values the comparison takes
+        auto texto = [&] {
+            QStringList partes, e, v;
+            for (int i = 0; i < de && passo; ++i)
+                partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+            for (int i = passo ? de : 0; i <= ate; ++i) {
+                e << ordem_[size_t(i)].expr;
+                v << ordem_[size_t(i)].molde;
+            }
+            const QString op = de == m - 1 || !passo ? QStringLiteral(" >= ") : QStringLiteral(" > ");
+            if (e.size() == 1)
+                partes << e[0] + op + v[0];
+            else if (e.size() > 1)
+                partes << QStringLiteral("(%1)%2(%3)").arg(e.join(QStringLiteral(", ")), op, v.join(QStringLiteral(", ")));
+            return partes.join(QStringLiteral(" AND "));
+        };
+        const quint64 chave = 6 | (quint64(m) << 3) | (quint64(passo ? de + 1 : 0) << 20);
+        auto lidas = buscaCacheada(chave, texto, valores.mid(0, ate + 1), false, kPaginaInicial - int(rows.size()),
+                                   Limites::Ambos, passo ? de : 0);
+        rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
+    }
+    if (rows.empty()) {
+        Last();
+        return;
+    }
+    rolaPara(std::move(rows));
+}
+
+void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)
+{
+    CheckBrowseMode();
+    temRange_ = true;
+    rangeInicio_ = inicio;
+    rangeFim_ = fim;
+    if (Active())
+        Refresh();
+}
+
+void Table::CancelRange()
+{
+    if (!temRange_)
+        return;
+    temRange_ = false;
+    rangeInicio_.clear();
+    rangeFim_.clear();
+    if (Active())
+        Refresh();
+}
+
+// The condition of a search by field values; its text depends only on the
+// fields and the options, so it is built once per shape (comSql).
+static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringList& cs, const QVariantList& valores,
+                              LocateOptions op, QVariantList& binds, bool comSql = true)
+{
+    QStringList partes;
+    for (int i = 0; i < cs.size(); ++i) {
+        const DefCampo* c = d.campo(cs[i]);
+        if (!c)
+            throw ErroBanco(QStringLiteral("Field '%1' not found").arg(cs[i]));
+        const bool texto = tipoTexto(c->tipo);
+        const QVariant v = valores.value(i);
+        const bool parcial = op.partialKey && texto;
+        if (parcial)
+            binds << qint64(v.toString().size());
+        binds << b.paraMotor(v, c->tipo);
+        if (!comSql)
+            continue;
+        QString e = expressaoOrdem(b, b.nomeSql(c->nome), c->tipo, !d.naChave(c->nome), false);
+        QString m = expressaoOrdem(b, QStringLiteral("?"), c->tipo, true, false);
+        if (op.caseInsensitive && texto) {
+            // Accents fold with the case, the same on both engines.
+            e = expressaoDobrada(e);
+            m = expressaoDobrada(m);
+        }
+        // substr, not LIKE: the typed text is matched as it stands.
+        partes << (parcial ? QStringLiteral("substr(%1, 1, ?) = %2").arg(e, m) : e + QStringLiteral(" = ") + m);
+    }
+    return partes.join(QStringLiteral(" AND "));
+}
+
+bool Table::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
+{
+    CheckBrowseMode();
+    const QStringList cs = listaCampos(campos);
+    QVariantList binds;
+    condicaoLocate(banco(), def(), cs, valores, op, binds, false);
+    const quint64 forma = numeroDaForma(QStringLiteral("L%1%2|").arg(int(op.caseInsensitive)).arg(int(op.partialKey))
+                                        + cs.join(QLatin1Char(';')).toLower());
+    auto texto = [&] {
+        QVariantList ignorados;
+        return condicaoLocate(banco(), def(), cs, valores, op, ignorados);
+    };
+    auto rows = buscaCacheada(7 | (forma << 20), texto, binds, false, 1, Limites::Ambos, 0);
+    if (rows.empty())
+        return false;
+    rolaPara(std::move(rows));
+    return true;
+}
+
+QVariant Table::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
+{
+    Banco& b = banco();
+    const DefTabela& d = def();
+    b.garanteTabela(d);
+    const DefCampo* rc = d.campo(resultado);
+    if (!rc)
+        throw ErroBanco(QStringLiteral("Field '%1' not found").arg(resultado));
+    const QStringList cs = listaCampos(campos);
+    QVariantList binds;
+    condicaoLocate(b, d, cs, valores, {}, binds, false);
+    const quint64 chave = 8 | (numeroDaForma(QStringLiteral("K|%1|%2").arg(cs.join(QLatin1Char(';')), rc->nome).toLower()) << 20);
+    auto it = sqlCache_.find(chave);
+    if (it == sqlCache_.end()) {
+        QVariantList ignorados;
+        const QString cond = condicaoLocate(b, d, cs, valores, {}, ignorados);
+        it = sqlCache_.insert(chave, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond),
+                                      nullptr, 0});
+    }
+    if (auto p = lePagina(b, it->sql, binds, 1, 1))
+        return p->linhas() ? p->valor(0, 0, rc->tipo) : QVariant();
+    QVariant r;
+    leQt(b, it->sql, binds, [&](QSqlQuery& q) { r = Banco::doMotor(q.value(0), rc->tipo); });
+    return r;
+}
+
+int Table::RecordCount()
+{
+    const Cond c = condicoes();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                            .arg(banco().nomeSql(def().nome), c.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c.sql);
+    return banco().escalar(sql, c.valores).toInt();
+}
+
+void Table::EmptyTable()
+{
+    Banco& b = banco();
+    b.garanteTabela(def());
+    executaDireto(b, QStringLiteral("DELETE FROM %1").arg(b.nomeSql(def().nome)));
+    if (Active())
+        Refresh();
+}
+
+bool Table::Exists() { return banco().existeTabela(def().nome); }
+
+void Table::CreateTable()
+{
+    banco().apagaTabela(def().nome);
+    banco().garanteTabela(def());
+}
+
+void Table::DeleteTable()
+{
+    Close();
+    banco().apagaTabela(def().nome);
+}
+
+
+} // namespace krav
