@@ -2,6 +2,7 @@
 // of changed fields.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/motor_conexao.h"
 
 #include "data/sessao.h"
 
@@ -204,17 +205,7 @@ void Table::escreve(const QString& sql, const QVariantList& binds,
                     const std::function<void(const std::function<qint64(int)>&)>& devolvido)
 {
     Banco& b = banco();
-    if (b.sqlite()) {
-        b.consultaSqlite(b.preparaSqlite(sql), binds, [&](sqlite3_stmt* st) {
-            if (devolvido)
-                devolvido([st](int k) { return qint64(sqlite3_column_int64(st, k)); });
-        });
-        return;
-    }
-    if (b.consultaPg(sql, binds, [&](const pg_result* r, int i) {
-            if (devolvido)
-                devolvido([r, i](int k) { return qint64(std::strtoll(PQgetvalue(r, i, k), nullptr, 10)); });
-        }))
+    if (motorDe(b).escreve(b, sql, binds, devolvido))
         return;
     leQt(b, sql, binds, [&](QSqlQuery& q) {
         if (devolvido)

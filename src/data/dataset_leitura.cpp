@@ -1,6 +1,7 @@
 // Table reads: orders, ranges, keyset pages, searches.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/motor_conexao.h"
 
 #include "data/sessao.h"
 
@@ -282,11 +283,7 @@ namespace cursores {
 std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVariantList& valores, int colunas, int previstas)
 {
     auto p = std::make_shared<PaginaBruta>(colunas, previstas);
-    if (b.sqlite())
-        b.consultaSqlite(b.preparaSqlite(sql), valores, [&](sqlite3_stmt* st) { p->adicionaSqlite(st); });
-    else if (!b.consultaPg(sql, valores, [&](const pg_result* r, int i) { p->adicionaPg(r, i); }))
-        return nullptr;
-    return p;
+    return motorDe(b).lePagina(b, sql, valores, *p) ? p : nullptr;
 }
 
 // The same through Qt, for the statement that meets a streaming read.

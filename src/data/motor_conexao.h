@@ -6,7 +6,11 @@
 
 #include "data/banco.h"
 
+#include <functional>
+
 namespace krav {
+
+class PaginaBruta;
 
 class MotorConexao {
 public:
@@ -24,6 +28,13 @@ public:
     virtual QString sentinela(TipoCampo t) const = 0;
     /// The column type of a field, before what its place in the key adds.
     virtual QString tipoColuna(const DefCampo& c) const = 0;
+    /// Reads the rows of a statement into a page, left in the engine's form.
+    /// False, reading nothing, while a read of Qt's still streams.
+    virtual bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p) const = 0;
+    /// Runs a write and hands each row it returns (RETURNING) as integers
+    /// by column; false, running nothing, as lePagina.
+    virtual bool escreve(Banco& b, const QString& sql, const QVariantList& valores,
+                         const std::function<void(const std::function<qint64(int)>&)>& devolvido) const = 0;
 };
 
 const MotorConexao& motorSqlite();

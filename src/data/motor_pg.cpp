@@ -3,6 +3,7 @@
 // position; an isolated write's savepoint carried with the next statement.
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
+#include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QSqlDriver>
 #include <QTime>
 #include <atomic>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <mutex>
 #include <unordered_map>
@@ -428,6 +430,20 @@ public:
         case TipoCampo::Blob: return QStringLiteral("BYTEA");
         }
         return QStringLiteral("TEXT");
+    }
+
+    bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p) const override
+    {
+        return b.consultaPg(sql, valores, [&](const pg_result* r, int i) { p.adicionaPg(r, i); });
+    }
+
+    bool escreve(Banco& b, const QString& sql, const QVariantList& valores,
+                 const std::function<void(const std::function<qint64(int)>&)>& devolvido) const override
+    {
+        return b.consultaPg(sql, valores, [&](const pg_result* r, int i) {
+            if (devolvido)
+                devolvido([r, i](int k) { return qint64(std::strtoll(PQgetvalue(r, i, k), nullptr, 10)); });
+        });
     }
 };
 

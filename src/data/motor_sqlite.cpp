@@ -2,6 +2,7 @@
 // text, values bound by position, statements handed to callers.
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
+#include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
 
 #include <QSqlDriver>
@@ -283,6 +284,22 @@ public:
         case TipoCampo::Blob: return QStringLiteral("BLOB");
         default: return QStringLiteral("TEXT");
         }
+    }
+
+    bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p) const override
+    {
+        b.consultaSqlite(b.preparaSqlite(sql), valores, [&](sqlite3_stmt* st) { p.adicionaSqlite(st); });
+        return true;
+    }
+
+    bool escreve(Banco& b, const QString& sql, const QVariantList& valores,
+                 const std::function<void(const std::function<qint64(int)>&)>& devolvido) const override
+    {
+        b.consultaSqlite(b.preparaSqlite(sql), valores, [&](sqlite3_stmt* st) {
+            if (devolvido)
+                devolvido([st](int k) { return qint64(sqlite3_column_int64(st, k)); });
+        });
+        return true;
     }
 };
 
