@@ -179,7 +179,6 @@ private:
     std::vector<QString> diarioTravas_; // ids taken or released in the transaction
     std::vector<size_t> inicioNivel_;   // diarioTravas_ size when each level began
     std::vector<std::pair<QString, quint64>> pendentes_;
-    QHash<QString, QByteArray> pgPreparadas_; // statement name per text
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
     quint64 geracaoBrutas_ = 1;
