@@ -269,9 +269,13 @@ bool ExecutaListagem(MotorImpressao& motor, const ConfigListagem& config,
                         config.textoAuditoria);
     }
     try {
-        DataSet& dados = abreDados();
-        escreveListagem(motor, config, dados);
-        motor.ImprimePagina();
+        if (config.paginas) {
+            config.paginas(motor);
+        } else {
+            DataSet& dados = abreDados();
+            escreveListagem(motor, config, dados);
+            motor.ImprimePagina();
+        }
     } catch (const std::exception& e) {
         // The pages written so far are kept; the output is closed either way.
         motor.FechaSaidaImpressao();

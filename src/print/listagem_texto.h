@@ -99,6 +99,10 @@ struct ConfigListagem {
     std::function<bool(DataSet&)> continua;
 
     Ordem ordem = Ordem::ConfiguraEDepoisConfirma;
+    /// A listing that walks its rows and writes every page itself, the last
+    /// one included (ExecutaListagem then opens no dataset). Empty: the
+    /// frame walks the dataset.
+    std::function<void(MotorImpressao&)> paginas;
     /// Audit row written when the listing starts; none when empty.
     QString janelaAuditoria;
     QString textoAuditoria;

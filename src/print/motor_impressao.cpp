@@ -284,7 +284,7 @@ bool MotorImpressao::NovaPaginaRelatorio(const QString& titulo, const QString& s
     const int direita = QtdColunasPagina - 15;
     ImprimeTextoPosicao(1, 1, amb.NomeModulo + QLatin1Char(':') + amb.NomeFilialAtual);
     ImprimeTextoPosicao(1, direita, QStringLiteral("DATA.:") + agora.date().toString(QStringLiteral("dd/MM/yyyy")));
-    ImprimeTextoPosicao(2, 1, QStringLiteral("SISTEMA: TIRVEL INFORMATICA LTDA"));
+    ImprimeTextoPosicao(2, 1, QStringLiteral("SISTEMA: ") + NomeSistema);
     ImprimeTextoPosicao(2, direita, QStringLiteral("HORA.:  ") + agora.time().toString(QStringLiteral("hh:mm:ss")));
     ImprimeTextoPosicao(3, 1, titulo);
     ImprimeTextoPosicao(3, direita, QStringLiteral("PAG..:") + QString::asprintf("%10.10d", NumeroPagina));

@@ -54,6 +54,8 @@ public:
     static constexpr int MaximoColunas = 300;
     /// Pitch codes sent at the start of every text page.
     static inline const QString Compactada = QStringLiteral("\x0F");
+    /// The system's name on row 2 of the report headers.
+    static inline const QString NomeSistema = QStringLiteral("TIRVEL INFORMATICA LTDA");
     static inline const QString Normal = QStringLiteral("\x12");
 
     MotorImpressao();

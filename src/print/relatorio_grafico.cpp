@@ -115,7 +115,7 @@ private:
         if (b.linhaNoTopo)
             itens.push_back({ItemRelatorio::Tipo::Linha, QRectF(0, 0, largura, 0), {}, {}, {}});
         for (const ItemRelatorio& it : b.itens) {
-            ItemPosto p{it.tipo, QRectF(it.x, it.y, it.largura, it.altura), it.texto, it.fonte, {}};
+            ItemPosto p{it.tipo, QRectF(it.x, it.y, it.largura, it.altura), it.texto, it.fonte, {}, it.cor};
             switch (it.tipo) {
             case ItemRelatorio::Tipo::Campo:
             case ItemRelatorio::Tipo::Rotulo:
@@ -275,15 +275,21 @@ void desenhaPagina(QPainter& pintor, const PaginaPosta& pagina)
             QFont f = p.fonte.qfont();
             f.setPointSizeF(p.fonte.pontos / escala);
             pintor.setFont(f);
+            caneta.setColor(p.cor);
+            pintor.setPen(caneta);
             const int flags = Qt::AlignLeft | Qt::AlignTop
                               | (p.tipo == ItemRelatorio::Tipo::Memo ? int(Qt::TextWordWrap) : int(Qt::TextDontClip));
             pintor.drawText(p.area, flags, p.texto);
             break;
         }
         case ItemRelatorio::Tipo::Linha:
+            caneta.setColor(Qt::black);
+            pintor.setPen(caneta);
             pintor.drawLine(p.area.topLeft(), p.area.topRight());
             break;
         case ItemRelatorio::Tipo::Caixa:
+            caneta.setColor(Qt::black);
+            pintor.setPen(caneta);
             pintor.drawRect(p.area);
             break;
         case ItemRelatorio::Tipo::Figura:
@@ -308,26 +314,32 @@ bool desenhaPaginas(QPagedPaintDevice& dispositivo, const std::vector<PaginaPost
     return true;
 }
 
-bool gravaPdf(const QString& arquivo, const std::vector<PaginaPosta>& paginas, const QString& titulo)
+bool gravaPdf(const QString& arquivo, const std::vector<PaginaPosta>& paginas, const QString& titulo, bool paisagem)
 {
     QPdfWriter pdf(arquivo);
     pdf.setTitle(titulo);
     pdf.setResolution(300);
     pdf.setPageSize(QPageSize(QPageSize::A4));
+    if (paisagem)
+        pdf.setPageOrientation(QPageLayout::Landscape);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     return desenhaPaginas(pdf, paginas);
 }
 
-void mostraRelatorio(const std::vector<PaginaPosta>& paginas, const QString& titulo)
+void mostraRelatorio(const std::vector<PaginaPosta>& paginas, const QString& titulo, bool paisagem)
 {
     QPrinter& impressora = motorImpressao().impressoraGrafica();
     impressora.setDocName(titulo);
     impressora.setFullPage(true);
+    const QPageLayout::Orientation antes = impressora.pageLayout().orientation();
+    if (paisagem)
+        impressora.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog previa(&impressora);
     previa.setWindowTitle(titulo);
     QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
                      [&paginas](QPrinter* p) { desenhaPaginas(*p, paginas); });
     dialogos().executa(previa);
+    impressora.setPageOrientation(antes);
 }
 
 } // namespace krav

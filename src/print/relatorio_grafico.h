@@ -10,10 +10,12 @@
 
 #include "print/listagem_texto.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -49,6 +51,8 @@ struct ItemRelatorio {
     FonteItem fonte;
     /// A label followed by the page's number (page header bands).
     bool numeroPagina = false;
+    /// Colour of a label's, field's or memo's text; black unless set.
+    QColor cor = Qt::black;
 
     static ItemRelatorio rotulo(double x, double y, const QString& t, FonteItem f = {});
     static ItemRelatorio campo(double x, double y, ValorCelula v, FonteItem f = {});
@@ -81,6 +85,9 @@ struct RelatorioGrafico {
     QString pastaFiguras;
 
     double larguraBanda() const { return larguraPagina - 2 * margem; }
+    /// Turns the page to A4 landscape.
+    void paisagem() { std::swap(larguraPagina, alturaPagina); }
+    bool emPaisagem() const { return larguraPagina > alturaPagina; }
 };
 
 /// What is drawn where on a page, in report units from the page's corner.
@@ -90,6 +97,7 @@ struct ItemPosto {
     QString texto;
     FonteItem fonte;
     QImage figura;
+    QColor cor = Qt::black;
 };
 using PaginaPosta = std::vector<ItemPosto>;
 
@@ -107,9 +115,11 @@ void desenhaPagina(QPainter& pintor, const PaginaPosta& pagina);
 /// Draws every page on a printer or PDF writer. False when it cannot start.
 bool desenhaPaginas(QPagedPaintDevice& dispositivo, const std::vector<PaginaPosta>& paginas);
 /// Writes the pages to a PDF file. False when the file cannot be written.
-bool gravaPdf(const QString& arquivo, const std::vector<PaginaPosta>& paginas, const QString& titulo = {});
+/// `paisagem` for pages laid out wider than tall (A4 landscape).
+bool gravaPdf(const QString& arquivo, const std::vector<PaginaPosta>& paginas, const QString& titulo = {},
+              bool paisagem = false);
 /// The preview on the graphic printer of the print engine, from which the
 /// user prints; returns when it closes.
-void mostraRelatorio(const std::vector<PaginaPosta>& paginas, const QString& titulo);
+void mostraRelatorio(const std::vector<PaginaPosta>& paginas, const QString& titulo, bool paisagem = false);
 
 } // namespace krav

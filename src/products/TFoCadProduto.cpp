@@ -6,6 +6,7 @@
 #include "products/abas_produto_tela.h"
 #include "products/instalacoes_produtos.h"
 #include "products/precos_compra.h"
+#include "products/TfoRecebeObsFornProd.h"
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
@@ -506,6 +507,16 @@ bool TFoCadProduto::eventFilter(QObject* alvo, QEvent* e)
         && static_cast<QMouseEvent*>(e)->position().y() < 20) {
         JvGroupHeader2Click();
         return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && instalacoes::ProdutoObservacoesFornecedor.contains(contexto().FatModNf)
+        && alvo->objectName().startsWith(QLatin1String("DBLookupComboBox"))) {
+        const int n = alvo->objectName().mid(16).toInt();
+        ProdutoLogica& l = produto();
+        if (n >= 6 && n <= 11 && l.Tabela.Active() && !l.Tabela.IsEmpty()) {
+            EditaObservacoesFornecedor(l.Tabela.banco(), l.Tabela[QStringLiteral("Filial")].AsInteger(),
+                                       l.Tabela[QStringLiteral("Cod_Reduz")].AsInteger(), this);
+            return true;
+        }
     }
     for (int i = 0; i < 3; ++i)
         if (alvo == EdPesqProdutos[i] && e->type() == QEvent::FocusIn) {

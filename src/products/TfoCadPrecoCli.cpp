@@ -6,6 +6,7 @@
 #include "print/motor_impressao.h"
 #include "products/busca_produto.h"
 #include "products/folha_formacao.h"
+#include "products/formacao_grafica.h"
 #include "products/instalacoes_precos.h"
 #include "services/copia.h"
 #include "ui/grade_dados.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -103,8 +105,21 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         ImprimeFolhaFormacao(motorImpressao(), logica, chaveDaGrade());
         recarregaPrecos();
     });
+    connect(menuImprimir->addAction(QStringLiteral("Gráfico - Totais da Lista")), &QAction::triggered, this, [this] {
+        ProgressBar1->setRange(0, int(precos_.size()));
+        ProgressBar1->setValue(0);
+        ImprimeTotaisFormacao(logica, chavesDaGrade(), [this](int feitos) { ProgressBar1->setValue(feitos); });
+        recarregaPrecos();
+    });
+    connect(menuImprimir->addAction(QStringLiteral("Grafico Detalhado")), &QAction::triggered, this, [this] {
+        ImprimeDetalhadoFormacao(logica.banco(), chavesDaGrade(), TClifor.IsEmpty() ? QString() : TClifor["NOME"].AsString());
+    });
     btnImprimir->setMenu(menuImprimir);
     raiz->addLayout(botoes);
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
+    raiz->addWidget(ProgressBar1);
 
     Panel1 = new QWidget;
     auto* g = new QGridLayout(Panel1);
@@ -281,6 +296,15 @@ void TfoCadPrecoCli::recarregaPrecos()
 }
 
 ChavePreco TfoCadPrecoCli::chaveDaGrade() const { return precos_.at(size_t(DBGrid1->currentRow())).chave; }
+
+std::vector<ChavePreco> TfoCadPrecoCli::chavesDaGrade() const
+{
+    std::vector<ChavePreco> chaves;
+    chaves.reserve(precos_.size());
+    for (const LinhaGradePreco& p : precos_)
+        chaves.push_back(p.chave);
+    return chaves;
+}
 
 void TfoCadPrecoCli::selecionaProduto()
 {

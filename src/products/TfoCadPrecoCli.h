@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -37,6 +38,7 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
                 *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
     CaixasBuscaProduto* busca = nullptr;
@@ -59,6 +61,7 @@ private:
     void mostraLinha();
     void leLinha();
     ChavePreco chaveDaGrade() const;
+    std::vector<ChavePreco> chavesDaGrade() const;
     bool eventFilter(QObject* o, QEvent* e) override;
 };
 

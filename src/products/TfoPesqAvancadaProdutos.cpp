@@ -2,7 +2,9 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "data/busca_texto.h"
 #include "data/sessao.h"
+#include "products/contem_texto.h"
 #include "products/tabelas_estoque.h"
 #include "ui/grade_dados.h"
 
@@ -45,18 +47,13 @@ void TfoPesqAvancadaProdutos::abre(const QString& parte, bool comCaixa)
     registraTabelasEstoque();
     qrPesq.banco().garanteTabela(QStringLiteral("Estproma"));
     qrPesq.Close();
-    if (comCaixa) {
-        // The name holds the text exactly as typed, on both engines.
-        const QString contem = qrPesq.banco().sqlite() ? QStringLiteral("instr(NOME1, :NOME) > 0")
-                                                       : QStringLiteral("strpos(NOME1, :NOME) > 0");
-        qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL AND ")
-                      + contem + QStringLiteral(" ORDER BY NOME1, COD_REDUZ"));
-        qrPesq.ParamByName(QStringLiteral("NOME"), parte);
-    } else {
-        qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL "
-                                     "AND UPPER(NOME1) LIKE :NOME ORDER BY NOME1, COD_REDUZ"));
-        qrPesq.ParamByName(QStringLiteral("NOME"), QLatin1Char('%') + parte.toUpper() + QLatin1Char('%'));
-    }
+    // The name holds the text exactly as typed (or, without case, folded
+    // as every other search folds it); the text is literal either way.
+    const BuscaTexto semCaixa = buscaTexto(QStringLiteral("NOME1"), parte, false, QStringLiteral(":NOME"));
+    qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL AND ")
+                  + (comCaixa ? condicaoContemExato(qrPesq.banco(), QStringLiteral("NOME1"), QStringLiteral(":NOME")) : semCaixa.condicao)
+                  + QStringLiteral(" ORDER BY NOME1, COD_REDUZ"));
+    qrPesq.ParamByName(QStringLiteral("NOME"), comCaixa ? parte : semCaixa.valor);
     qrPesq.ParamByName(QStringLiteral("FILIAL"), contexto().FilialAtual);
     qrPesq.Open();
 }

@@ -4,6 +4,7 @@
 #include "products/TfoCadPrecoCli.h"
 #include "products/TfoCadPromocoes.h"
 #include "products/TfoCorrecao.h"
+#include "products/TfoListaPreco.h"
 #include "products/TfoReajustePrecoPorCliente.h"
 
 namespace krav {
@@ -14,6 +15,7 @@ void registraFormulariosPrecos()
     formularios().registra(QStringLiteral("TfoCadPromocoes"), [] { return new TfoCadPromocoes; });
     formularios().registra(QStringLiteral("TfoReajustePrecoPorCliente"), [] { return new TfoReajustePrecoPorCliente; });
     registraFormulariosCorrecao();
+    registraFormulariosListasPreco();
 }
 
 } // namespace krav

@@ -15,6 +15,8 @@ inline const QList<int> PrecoFamiliaFormula = {95, 102, 162, 180, 188, 280};
 inline const QList<int> PrecoFamiliaFicha = {172, 184, 191};
 /// Without a technical sheet these price from the product's last cost.
 inline const QList<int> PrecoFichaOuUltimoCusto = {184, 191};
+/// The same in the totals report.
+inline const QList<int> PrecoTotaisFichaOuUltimoCusto = {8, 184, 191};
 /// The prints treat these as sheet installations too.
 inline const QList<int> PrecoFamiliaFichaImpressao = {172, 184, 191, 198};
 /// The price grid is ordered by formula, then product name.

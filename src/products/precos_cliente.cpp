@@ -9,6 +9,7 @@
 #include "data/consulta_linhas.h"
 #include "data/erros.h"
 #include "data/sessao.h"
+#include "products/contem_texto.h"
 #include "products/instalacoes_precos.h"
 #include "products/tabelas_precos.h"
 #include "services/registro.h"
@@ -203,10 +204,20 @@ std::optional<FichaPreco> LeFicha(Banco& b, int filial, int codReduz)
 
 namespace {
 
-const QString CamposPreco = QStringLiteral("Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, Data_Dolar, Observacao, UnidPreco, "
-                                           "Lista, Per_Comis1, QtdMinima, Margem, Icms, MP135, MargemContr, DataManutencao, DataCad");
+const QString CamposPreco = CamposPrecoCliente();
 
-LinhaPrecoCliente linhaDe(const LinhaConsulta& r)
+} // namespace
+
+QString CamposPrecoCliente(const QString& prefixo)
+{
+    QStringList campos;
+    for (const char* c : {"Filial", "Cod_Clifor", "Cod_Reduz", "Formula", "PRECO", "Data_Dolar", "Observacao", "UnidPreco", "Lista",
+                          "Per_Comis1", "QtdMinima", "Margem", "Icms", "MP135", "MargemContr", "DataManutencao", "DataCad"})
+        campos << prefixo + QLatin1String(c);
+    return campos.join(QStringLiteral(", "));
+}
+
+LinhaPrecoCliente LinhaPrecoDe(const LinhaConsulta& r)
 {
     LinhaPrecoCliente l;
     l.chave = {int(r.inteiro(0)), int(r.inteiro(1)), int(r.inteiro(2)), r.texto(3)};
@@ -228,8 +239,6 @@ LinhaPrecoCliente linhaDe(const LinhaConsulta& r)
     return l;
 }
 
-} // namespace
-
 std::optional<LinhaPrecoCliente> LePrecoCliente(Banco& b, const ChavePreco& k)
 {
     registraTabelasPrecos();
@@ -238,7 +247,7 @@ std::optional<LinhaPrecoCliente> LePrecoCliente(Banco& b, const ChavePreco& k)
     ConsultaLinhas(b,
                    QStringLiteral("SELECT %1 FROM Precocli WHERE Filial = ? AND Cod_Clifor = ? AND Cod_Reduz = ? AND Formula = ?")
                        .arg(CamposPreco),
-                   {k.filial, k.codClifor, k.codReduz, chave(k.formula)}, [&](const LinhaConsulta& r) { l = linhaDe(r); });
+                   {k.filial, k.codClifor, k.codReduz, chave(k.formula)}, [&](const LinhaConsulta& r) { l = LinhaPrecoDe(r); });
     return l;
 }
 
@@ -256,7 +265,7 @@ std::vector<LinhaGradePreco> ConsultaPrecosCliente(Banco& b, int filial, int cod
     if (!contem.isEmpty()) {
         // Literal and case-sensitive on both engines (SQLite's LIKE would
         // fold ASCII case).
-        sql += b.sqlite() ? QStringLiteral(" AND instr(E.Nome1, ?) > 0") : QStringLiteral(" AND strpos(E.Nome1, ?) > 0");
+        sql += QStringLiteral(" AND ") + condicaoContemExato(b, QStringLiteral("E.Nome1"));
         valores << b.paraMotor(contem);
     }
     sql += instalacoes::PrecoGradePorFormula.contains(fatModNf) ? QStringLiteral(" ORDER BY P.Formula, E.Nome1, P.Cod_Reduz")

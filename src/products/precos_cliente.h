@@ -18,6 +18,7 @@
 namespace krav {
 
 class Banco;
+class LinhaConsulta;
 
 /// The key of a price row.
 struct ChavePreco {
@@ -119,6 +120,10 @@ ProdutoPreco LeProdutoPreco(Banco& b, int filial, int codReduz);
 std::optional<FormulaPreco> LeFormula(Banco& b, int filial, const QString& formula);
 std::optional<FichaPreco> LeFicha(Banco& b, int filial, int codReduz);
 std::optional<LinhaPrecoCliente> LePrecoCliente(Banco& b, const ChavePreco& k);
+/// The PRECOCLI columns LinhaPrecoDe reads, in its order, each after `prefixo`.
+QString CamposPrecoCliente(const QString& prefixo = {});
+/// A price row from the first columns of a query over CamposPrecoCliente.
+LinhaPrecoCliente LinhaPrecoDe(const LinhaConsulta& r);
 
 /// A row of the price grid.
 struct LinhaGradePreco {

@@ -7,7 +7,10 @@
 #include "print/relatorio_grafico.h"
 #include "support/ambiente_teste.h"
 
+#include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace krav;
 
@@ -153,6 +156,54 @@ TEST(RelatorioGrafico, BandasSobreOsRegistrosComGruposQuebraDePaginaEFiguras)
         EXPECT_EQ(figuras, 1);
     }
     EXPECT_EQ(paginas[0].front().figura.pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST(RelatorioGrafico, CorDoTextoEPaginaEmPaisagem)
+{
+    RelatorioGrafico r;
+    r.paisagem();
+    EXPECT_TRUE(r.emPaisagem());
+    EXPECT_GT(r.larguraBanda(), 1000);
+    ItemRelatorio vermelho = ItemRelatorio::rotulo(0, 0, "MMMM", {"Arial", 20, true});
+    vermelho.cor = Qt::red;
+    r.bandas = {{BandaRelatorio::Tipo::Detalhe, 40, false, false,
+                 {vermelho, ItemRelatorio::rotulo(200, 0, "MMMM", {"Arial", 20, true}), ItemRelatorio::linha(0, 36, 400)},
+                 {}}};
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(r);
+    ASSERT_EQ(paginas.size(), 1u);
+
+    // Drawn at the report's own resolution: each text in its colour, the
+    // line after the red text still black.
+    QImage imagem(int(r.larguraPagina), int(r.alturaPagina), QImage::Format_RGB32);
+    const int pontosPorMetro = qRound(UnidadesPorPolegada / 0.0254);
+    imagem.setDotsPerMeterX(pontosPorMetro);
+    imagem.setDotsPerMeterY(pontosPorMetro);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    desenhaPagina(pintor, paginas[0]);
+    pintor.end();
+    auto cores = [&](QRect area) {
+        QSet<QRgb> c;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (imagem.pixel(x, y) != qRgb(255, 255, 255))
+                    c.insert(imagem.pixel(x, y));
+        return c;
+    };
+    const int m = int(Margem);
+    const QSet<QRgb> esquerda = cores({m, m, 150, 34}), direita = cores({m + 200, m, 150, 34});
+    EXPECT_TRUE(esquerda.contains(qRgb(255, 0, 0)));
+    EXPECT_FALSE(esquerda.contains(qRgb(0, 0, 0)));
+    EXPECT_TRUE(direita.contains(qRgb(0, 0, 0)));
+    EXPECT_FALSE(direita.contains(qRgb(255, 0, 0)));
+    EXPECT_EQ(cores({m + 10, m + 35, 300, 3}), QSet<QRgb>{qRgb(0, 0, 0)});
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(gravaPdf(dir.filePath("paisagem.pdf"), paginas, "p", true));
+    const QRegularExpressionMatch caixa = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])")
+                                              .match(QString::fromLatin1(teste::MotorTeste::le(dir.filePath("paisagem.pdf"))));
+    ASSERT_TRUE(caixa.hasMatch());
+    EXPECT_GT(caixa.captured(1).toDouble(), caixa.captured(2).toDouble());
 }
 
 } // namespace

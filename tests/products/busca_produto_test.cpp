@@ -87,6 +87,32 @@ TEST_P(BuscaDeProduto, PesquisaAvancadaSoMudaComEscolha)
     EXPECT_EQ(contexto().ProdutoPesquisado, 20);
 }
 
+TEST_P(BuscaDeProduto, PesquisaAvancadaLiteralComOuSemCaixa)
+{
+    banco();
+    registraTabelasEstoque();
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "Tinta 50% Azul"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 20}, {"NOME1", "TINTA 500 AÇO"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 30}, {"NOME1", "tinta_aco"}});
+    contexto().FilialAtual = 1;
+    struct Caso {
+        const char* texto;
+        bool comCaixa;
+        int achados;
+    };
+    const Caso casos[] = {
+        {"50%", false, 1}, {"50%", true, 1},      // '%' is itself
+        {"a_a", false, 1}, {"_", true, 1},        // and so is '_'
+        {"tinta", false, 3}, {"tinta", true, 1},  // case folded or kept
+        {"aco", false, 2}, {"AÇO", true, 1},      // accents folded or kept
+    };
+    for (const Caso& c : casos) {
+        TfoPesqAvancadaProdutos p;
+        p.abre(QString::fromUtf8(c.texto), c.comCaixa);
+        EXPECT_EQ(p.qrPesq.RecordCount(), c.achados) << c.texto << " " << c.comCaixa;
+    }
+}
+
 KRAV_NOS_DOIS_MOTORES(BuscaDeProduto);
 
 } // namespace

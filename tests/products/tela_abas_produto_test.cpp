@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -101,6 +102,47 @@ TEST_P(TelaAbasProduto, CloneDaListaSoSaiPorGravar)
     QApplication::processEvents();
     EXPECT_FALSE(tela->produto().editando());
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Estproma WHERE NOME1 = 'A'").toInt(), 2);
+}
+
+TEST_P(TelaAbasProduto, ObservacoesDosFornecedoresPeloDuploClique)
+{
+    contexto().FatModNf = 95;
+    auto* fornecedor3 = filho<QWidget>("DBLookupComboBox8");
+    ASSERT_NE(fornecedor3, nullptr);
+    auto duploClique = [&] {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), fornecedor3->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fornecedor3, &e);
+    };
+    // Each use makes the dialog anew on the stored row (inserted when missing).
+    for (const auto& [texto, resposta] : {std::pair{"Entrega em 10 dias", "JvXPButton1"}, {"descartado", "btnCancelar"}}) {
+        teste::DialogosRoteiro roteiro;
+        roteiro.dialogo("TfoRecebeObsFornProd", [&, texto = texto, resposta = resposta](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Observações dos Fornecedores do Produto");
+            d.show();
+            QApplication::processEvents();
+            auto* ed1 = d.findChild<QLineEdit*>("EdObsForn1");
+            auto* ed2 = d.findChild<QLineEdit*>("EdObsForn2");
+            ed1->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(ed1, &enter);
+            EXPECT_EQ(QApplication::focusWidget(), ed2); // Enter moves on
+            ed2->setText(QString::fromUtf8(texto));
+            d.findChild<QPushButton*>(resposta)->click();
+            return d.result();
+        });
+        duploClique();
+        EXPECT_EQ(roteiro.pendentes(), 0);
+    }
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM ObsFornProd WHERE Filial = 1 AND Cod_Reduz = 1").toInt(), 1);
+    EXPECT_EQ(banco().escalar("SELECT ObsForn2 FROM ObsFornProd WHERE Filial = 1 AND Cod_Reduz = 1").toString(),
+              "Entrega em 10 dias");
+
+    // Other installations have no such dialog.
+    contexto().FatModNf = 1;
+    teste::DialogosRoteiro roteiro;
+    duploClique();
+    EXPECT_EQ(roteiro.pendentes(), 0);
 }
 
 KRAV_NOS_DOIS_MOTORES(TelaAbasProduto);
