@@ -772,6 +772,9 @@ void FormCadastro::cabeNaTela()
     const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
     const QSize s = sizeHint().expandedTo(minimumSizeHint());
     resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
+    // Placed for its smaller size before the show: keep it on the screen.
+    move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),
+         std::clamp(y(), livre.top(), std::max(livre.top(), livre.bottom() - height())));
 }
 
 void FormCadastro::fecha()

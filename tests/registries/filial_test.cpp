@@ -210,6 +210,8 @@ TEST_P(Filial, JanelaCabeNaTelaComPaginasQueRolam)
     ASSERT_TRUE(tela.filial().editando());
     const QRect livre = tela.screen()->availableGeometry();
     EXPECT_LE(tela.frameGeometry().height(), livre.height());
+    EXPECT_GE(tela.geometry().top(), livre.top());
+    EXPECT_LE(tela.geometry().bottom(), livre.bottom());
     EXPECT_GE(tela.height(), livre.height() * 2 / 3);
     auto* area = tela.findChild<QScrollArea*>("Rolagem_Cadastro");
     ASSERT_TRUE(area);
