@@ -58,8 +58,14 @@ ConfigCadastro configFilial()
     c.senhaGravarAlteracao = 51;
     c.campoFoco = QStringLiteral("NOME");
     c.enterProximoControle = true;
+    c.paginasRolaveis = true;
     c.paginas = {{QStringLiteral("Cadastro")}, {QStringLiteral("Tributação")}, {QStringLiteral("Contabil")},
                  {QStringLiteral("EFD")}};
+    // The complement and configuration rows are positioned and held by the
+    // screen itself (from show to close), so they carry no key here.
+    c.cursores[Complemento] = {[](CadastroLogica&) -> Table* { return &DMFilial().TDadosFilialCompl; }, QString()};
+    c.cursores[Configuracao] = {[](CadastroLogica& l) -> Table* { return static_cast<FilialLogica&>(l).conf(); },
+                                QString()};
 
     QString pagina;
     auto campo = [&](const char* nome, const char* controle, const char* rotulo) -> CampoCadastro& {
@@ -78,7 +84,6 @@ ConfigCadastro configFilial()
     };
     auto de = [](CampoCadastro& e, const QString& cursor) -> CampoCadastro& {
         e.cursor = cursor;
-        e.buffer = true;
         return e;
     };
     auto lista = [](CampoCadastro& e, std::initializer_list<const char*> itens) {
@@ -212,15 +217,6 @@ FilialLogica::~FilialLogica()
     }
 }
 
-DataSet& FilialLogica::cursorDoCampo(const CampoCadastro& c)
-{
-    if (c.cursor == Complemento)
-        return DMFilial().TDadosFilialCompl;
-    if (c.cursor == Configuracao && conf_)
-        return *conf_;
-    return Tabela;
-}
-
 void FilialLogica::soltaTudo()
 {
     for (DataSet* ds : std::initializer_list<DataSet*>{conf_.get(), &DMFilial().TDadosFilialCompl, &Tabela})
@@ -323,18 +319,6 @@ bool FilialLogica::gravaEdicao()
         mostraFalhaGravacao(tabela, e);
         return false;
     }
-}
-
-void FilialLogica::BotaoCancelarClick()
-{
-    executaComAviso([&] {
-        Table& compl_ = DMFilial().TDadosFilialCompl;
-        if (compl_.Active() && emEdicao(compl_))
-            compl_.Cancel();
-        if (conf_ && conf_->Active() && emEdicao(*conf_))
-            conf_->Cancel();
-    });
-    CadastroLogica::BotaoCancelarClick();
 }
 
 QByteArray FilialLogica::logo() { return Tabela[QStringLiteral("Logomarca")].AsBytes(); }

@@ -24,8 +24,8 @@ public:
 
     /// The module configuration cursor (`TConf`).
     Table& TConf() { return *conf_; }
-
-    DataSet& cursorDoCampo(const CampoCadastro& c) override;
+    /// The same, null until the screen has shown.
+    Table* conf() { return conf_.get(); }
 
     /// "Escolher Logo": the picture in `arquivo` becomes the branch logo,
     /// stored as a bitmap; false (told) when it is no picture.
@@ -42,9 +42,6 @@ public:
 protected:
     bool entraEdicaoNoLugar() override;
     bool gravaEdicao() override;
-
-public:
-    void BotaoCancelarClick() override;
 
 private:
     void soltaTudo();

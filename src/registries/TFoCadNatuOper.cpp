@@ -3,12 +3,16 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
 #include "registries/tabelas_fiscais.h"
 #include "services/registro.h"
 #include "services/tabelas_servicos.h"
+#include "ui/TFoSelecaoMultipla.h"
+#include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -358,8 +362,72 @@ TfoIncNatuOper::TfoIncNatuOper(QWidget* parent) : QDialog(parent)
     DBEdit1->setFocus();
 }
 
+PedidoSelecaoMultipla pedidoPesquisaNaturezas()
+{
+    PedidoSelecaoMultipla p;
+    p.selectPart = QStringLiteral(" SELECT Cod_NatOpe as Codigo, DESC_NATOP as Descricao FROM Natuoper ");
+    p.colunaCodigo = QStringLiteral("Cod_NatOpe");
+    p.colunaDescricao = QStringLiteral("DESC_NATOP");
+    p.maximo = 1;
+    return p;
+}
+
+PedidoSelecaoMultipla pedidoCodigoGia(const QString& texto)
+{
+    registraTabelasFiscais();
+    PedidoSelecaoMultipla p;
+    p.selectPart = QStringLiteral(" SELECT Codigo as Codigo, Descricao as Descricao, Tipo as Tipo, ValidadeInicial as "
+                                  "ValidadeInicial, ValidadeFinal as ValidadeFinal FROM TabIsencaoOutrasIcmsRS ");
+    if (texto == QLatin1String("I") || texto == QLatin1String("O")) {
+        p.wherePart = QStringLiteral(" Where Tipo = :Tipo");
+        p.parametros[QStringLiteral("Tipo")] = texto;
+    }
+    p.colunaCodigo = QStringLiteral("Codigo");
+    p.colunaDescricao = QStringLiteral("Descricao");
+    p.maximo = 1;
+    return p;
+}
+
+void TFoCadNatuOper::BotaoPesquisaClick()
+{
+    if (logica().editando() || !EdPesquisa)
+        return;
+    EdPesquisa->clear();
+    ComboOrdem->setCurrentIndex(0);
+    logica().mudaOrdem(0);
+    bancoEmpresa().garanteTabela(QStringLiteral("Natuoper"));
+    if (PesquisaSelecaoMultipla(nullptr, pedidoPesquisaNaturezas(), EdPesquisa) && !EdPesquisa->text().isEmpty())
+        logica().pesquisa(EdPesquisa->text());
+}
+
+void TFoCadNatuOper::BotaoPesquisaCodGiaClick()
+{
+    auto* ed = qobject_cast<QLineEdit*>(controle(QStringLiteral("EdGiaCodigo")));
+    if (!ed || !logica().editando())
+        return;
+    QLineEdit escolha;
+    escolha.setText(ed->text());
+    bancoEmpresa().garanteTabela(QStringLiteral("TabIsencaoOutrasIcmsRS"));
+    if (const auto r = PesquisaSelecaoMultipla(nullptr, pedidoCodigoGia(ed->text()), &escolha))
+        executaComAviso([&] { logica().Tabela[QStringLiteral("GiaMensal_Codigo")].SetAsString(r->trimmed()); });
+}
+
 TFoCadNatuOper::TFoCadNatuOper(QWidget* parent) : FormCadastro(std::make_unique<NatuOperLogica>(), parent)
 {
+    BotaoPesquisa = new QPushButton(QStringLiteral("Pesquisar"), this);
+    BotaoPesquisa->setObjectName(QStringLiteral("BotaoPesquisa"));
+    BotaoPesquisa->setAutoDefault(false);
+    if (QLayout* caixa = EdPesquisa ? EdPesquisa->parentWidget()->layout() : nullptr)
+        for (int i = 0; i < caixa->count(); ++i)
+            if (auto* linha = qobject_cast<QHBoxLayout*>(caixa->itemAt(i)->layout()); linha && linha->indexOf(EdPesquisa) >= 0)
+                linha->addWidget(BotaoPesquisa);
+    connect(BotaoPesquisa, &QPushButton::clicked, this, &TFoCadNatuOper::BotaoPesquisaClick);
+    BotaoPesquisaCodGia = new QPushButton(QStringLiteral("..."), this);
+    BotaoPesquisaCodGia->setObjectName(QStringLiteral("BotaoPesquisaCodGia"));
+    BotaoPesquisaCodGia->setAutoDefault(false);
+    if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("EdGiaCodigo")))
+        linha->addWidget(BotaoPesquisaCodGia);
+    connect(BotaoPesquisaCodGia, &QPushButton::clicked, this, &TFoCadNatuOper::BotaoPesquisaCodGiaClick);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] {
         if (natureza().duploClique())
             accept();

@@ -8,6 +8,7 @@
 // Other screens pick a nature through SelecionaNatureza: a screen of its
 // own in selection mode, where a double click hands the row back.
 
+#include "print/selecao_multipla.h"
 #include "ui/cadastro_base.h"
 
 #include <QDialog>
@@ -67,11 +68,24 @@ public:
     QLineEdit* DBEdit2; ///< Complemento
 };
 
+/// The look-up of the natures by code (the search button's).
+PedidoSelecaoMultipla pedidoPesquisaNaturezas();
+/// The look-up of the monthly GIA's exemption and "other" codes: only those
+/// of the type the edit holds when it holds exactly "I" or "O".
+PedidoSelecaoMultipla pedidoCodigoGia(const QString& texto);
+
 class TFoCadNatuOper : public FormCadastro {
     Q_OBJECT
 public:
     explicit TFoCadNatuOper(QWidget* parent = nullptr);
     NatuOperLogica& natureza() { return static_cast<NatuOperLogica&>(logica()); }
+
+    QPushButton* BotaoPesquisa;       ///< beside the search edit
+    QPushButton* BotaoPesquisaCodGia; ///< beside the GIA code
+    /// Empties the search, lists by code and moves to the code looked up.
+    void BotaoPesquisaClick();
+    /// The GIA code looked up into the row being edited.
+    void BotaoPesquisaCodGiaClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

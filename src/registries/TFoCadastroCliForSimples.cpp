@@ -113,7 +113,7 @@ ConfigCadastro configCliForSimples()
     for (const auto& [campo, rotulo] : kComplemento) {
         CampoCadastro k;
         k.campo = QString::fromLatin1(campo);
-        k.complemento = QStringLiteral("CLIFOR2");
+        k.cursor = QStringLiteral("CLIFOR2");
         k.controle = controleComplemento(campo);
         k.rotulo = QString::fromUtf8(rotulo);
         k.pagina = kPagina;

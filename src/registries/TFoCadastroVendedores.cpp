@@ -55,6 +55,7 @@ ConfigCadastro configVendedores()
                                        QStringLiteral("Exclusão de Vendedor |Filial "),
                                        [](CadastroLogica& l, const QString&) { return partesVendedor(l); });
     c.camposCopia = {QStringLiteral("Filial"), QStringLiteral("Cod_Vende")};
+    c.barraPesquisa = true;
     c.ordens = {
         {QStringLiteral("Codigo"), QString(), QStringLiteral("Codigo"), chaveInteira, {}, {}},
         {QStringLiteral("Nome"), QStringLiteral("Nome"), QStringLiteral("Nome"),

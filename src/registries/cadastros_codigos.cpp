@@ -1,4 +1,5 @@
 #include "registries/cadastros_codigos.h"
+#include "registries/TfoCadGrupo.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -310,6 +311,7 @@ void registraFormulariosCodigos()
     formularios().registra(QStringLiteral("TfoCadDescontos"), [] { return new TfoCadDescontos; });
     formularios().registra(QStringLiteral("TfoCadCT"), [] { return new TfoCadCT; });
     formularios().registra(QStringLiteral("TFoCadFormaPagamento"), [] { return new TFoCadFormaPagamento; });
+    formularios().registra(QStringLiteral("TfoCadGrupo"), [] { return new TfoCadGrupo; });
 }
 
 } // namespace krav

@@ -65,8 +65,8 @@ void acrescentaDadosPessoais(ConfigCadastro& c)
     c.regras[QStringLiteral("aluguel")] = [](const CadastroLogica& l) {
         return l.valor(QStringLiteral("DBRGMora")).toString() == QLatin1String("A");
     };
-    c.complementos[QStringLiteral("CLIFOR2")] = {
-        [](CadastroLogica& l) -> Table& { return static_cast<ClienteLogica&>(l).dm.TCliFor2; },
+    c.cursores[QStringLiteral("CLIFOR2")] = {
+        [](CadastroLogica& l) -> Table* { return &static_cast<ClienteLogica&>(l).dm.TCliFor2; },
         QStringLiteral("Filial;Cod_Clifor")};
 
     const QString conjuge = QStringLiteral("Cônjuge");
@@ -156,7 +156,7 @@ void acrescentaDadosPessoais(ConfigCadastro& c)
             k.pagina = pagina;
             k.grupo = e.grupo;
             k.tipo = e.tipo;
-            k.complemento = QStringLiteral("CLIFOR2");
+            k.cursor = QStringLiteral("CLIFOR2");
             if (k.campo == QLatin1String("CASA"))
                 k.opcoes = {{QStringLiteral("Própria"), QStringLiteral("P")}, {QStringLiteral("Alugada"), QStringLiteral("A")}};
             else if (k.campo == QLatin1String("Sexo"))

@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -99,11 +101,12 @@ CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco)
     autorizaSenha = [](int codigo) { return AutorizaSenhaFuncao(codigo); };
     if (propria_)
         Tabela.Name = cfg_.tabela;
-    // A second dataset's entries are always unbound: the controls never
+    // A second cursor's entries are always unbound: the controls never
     // edit a row that may not be the screen's row's.
     for (auto& c : cfg_.campos)
-        if (!c.complemento.isEmpty())
+        if (!c.cursor.isEmpty())
             c.buffer = true;
+    preparaLista();
     // The grid's titles come from the field list, on every open.
     if (!colunasDaLista(cfg_.campos).isEmpty()) {
         auto anterior = Tabela.AfterOpen;
@@ -140,8 +143,6 @@ EstadoTela CadastroLogica::estado() const
     return e;
 }
 
-DataSet& CadastroLogica::cursorDoCampo(const CampoCadastro&) { return Tabela; }
-
 bool CadastroLogica::entraEdicaoNoLugar()
 {
     if (propria_ && !cfg_.campoFilial.isEmpty() && !Tabela.Locate(cfg_.campoFilial, contexto().FilialAtual))
@@ -153,7 +154,7 @@ bool CadastroLogica::entraEdicaoNoLugar()
 
 bool CadastroLogica::gravaEdicao()
 {
-    return cfg_.complementos.empty() ? GravaRegistro(Tabela) : gravaComComplementos();
+    return cfg_.cursores.empty() ? GravaRegistro(Tabela) : gravaComCursores();
 }
 
 bool CadastroLogica::direito(const QString& nome) const { return nome.isEmpty() || TemPermissaoAtual(nome, true); }
@@ -199,6 +200,8 @@ bool CadastroLogica::FormShow()
         ordem_ = cfg_.ordens.empty() ? 0 : cfg_.ordemInicial;
         if (!TrocaIndiceTabela(Tabela, indice))
             Abort();
+        if (lista_)
+            abreLista(cfg_.ordemLista);
     });
     if (!aberta) {
         acesso_ = false;
@@ -383,6 +386,8 @@ bool CadastroLogica::BotaoAlterarClick()
         return false;
     if (Tabela.IsEmpty())
         return false;
+    if (lista_ && !posicionaDaLista())
+        return false;
     if (!senha(cfg_.senhaAlterar))
         return false;
     if (!TravaRegistro(Tabela))
@@ -412,21 +417,23 @@ bool CadastroLogica::BotaoGravarClick()
     inclusaoPostada_ = false;
     Modo.clear();
     auditoria(modo == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("E"));
+    if (lista_)
+        executaComAviso([&] { abreListaNaLinha(); });
     mudaEstado(false);
     if (cfg_.emLugar && aoConcluir)
         aoConcluir();
     return true;
 }
 
-bool CadastroLogica::gravaComComplementos()
+bool CadastroLogica::gravaComCursores()
 {
-    // The second datasets' rows and the screen's row stand or fall together.
+    // The second cursors' rows and the screen's row stand or fall together.
     return executaComAviso([&] {
         Transacao tr(Tabela.banco());
-        for (const auto& [nome, k] : cfg_.complementos) {
-            Table& t = k.tabela(*this);
-            if (t.State() == dsEdit || t.State() == dsInsert)
-                t.Post();
+        for (const auto& [nome, k] : cfg_.cursores) {
+            Table* t = k.tabela(*this);
+            if (t && (t->State() == dsEdit || t->State() == dsInsert))
+                t->Post();
         }
         Tabela.Post();
         tr.confirma();
@@ -462,11 +469,11 @@ void CadastroLogica::BotaoCancelarClick()
     // Whatever happened to the row, its edit is over.
     if (Tabela.State() == dsEdit || Tabela.State() == dsInsert)
         executaComAviso([&] { Tabela.Cancel(); });
-    for (const auto& [nome, k] : cfg_.complementos)
+    for (const auto& [nome, k] : cfg_.cursores)
         executaComAviso([&] {
-            Table& t = k.tabela(*this);
-            if (t.State() == dsEdit || t.State() == dsInsert)
-                t.Cancel();
+            Table* t = k.tabela(*this);
+            if (t && (t->State() == dsEdit || t->State() == dsInsert))
+                t->Cancel();
         });
     inclusaoPostada_ = false;
     Modo.clear();
@@ -489,12 +496,18 @@ bool CadastroLogica::BotaoExcluirClick()
         return false;
     if (!confirmaExclusao())
         return false;
+    if (lista_ && !posicionaDaLista())
+        return false;
     // The row's text is taken before it goes, and written only once it
     // is gone: a refused delete leaves no "deleted" row in the log.
     QString texto;
     if (!cfg_.janelaAuditoria.isEmpty() && cfg_.textoAuditoria)
         texto = cfg_.textoAuditoria(*this, QStringLiteral("X"));
-    if (!executaComAviso([&] { Tabela.Delete(); }))
+    if (!executaComAviso([&] {
+            Tabela.Delete();
+            if (lista_)
+                abreLista(ordemLista_);
+        }))
         return false;
     if (!texto.isEmpty()) {
         const Contexto& c = contexto();
@@ -537,6 +550,8 @@ void CadastroLogica::FormClose()
     // A module's cursor edited in place stays where the run needs it.
     if (!(cfg_.emLugar && !propria_))
         Tabela.Close();
+    if (lista_)
+        lista_->Close();
     pintou_ = false;
 }
 
@@ -572,7 +587,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QStringList colunas = colunasDaLista(cfg.campos);
     Grade->setCampos(colunas.isEmpty() ? cfg.colunasGrade : colunas);
-    Grade->setDataSource(&logica_->Tabela);
+    Grade->setDataSource(logica_->Lista() ? static_cast<DataSet*>(logica_->Lista()) : &logica_->Tabela);
     Grade->installEventFilter(this);
     caixaLista->addWidget(Grade, 1);
 
@@ -736,11 +751,30 @@ void FormCadastro::showEvent(QShowEvent* e)
         return;
     }
     carregaListas();
+    // Sized once the show has decided which pages the window holds.
+    if (logica_->config().paginasRolaveis)
+        cabeNaTela();
+    if (!EdsPesquisa.isEmpty())
+        EdsPesquisa.front()->setFocus();
     // The first paint comes once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!logica_->FormPaint())
             close();
     });
+}
+
+void FormCadastro::cabeNaTela()
+{
+    const QScreen* tela = screen();
+    if (!tela)
+        return;
+    // Room for the window's title bar and borders, which are not yet known.
+    const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
+    const QSize s = sizeHint().expandedTo(minimumSizeHint());
+    resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
+    // Placed for its smaller size before the show: keep it on the screen.
+    move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),
+         std::clamp(y(), livre.top(), std::max(livre.top(), livre.bottom() - height())));
 }
 
 void FormCadastro::fecha()
@@ -787,6 +821,14 @@ void FormCadastro::keyPressEvent(QKeyEvent* e)
 
 bool FormCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (e->type() == QEvent::FocusIn)
+        if (const int i = int(EdsPesquisa.indexOf(qobject_cast<QLineEdit*>(alvo))); i >= 0) {
+            // Entering a search edit starts a new search in its order.
+            for (QLineEdit* ed : std::as_const(EdsPesquisa))
+                ed->clear();
+            if (logica_->ordem() != i)
+                logica_->mudaOrdem(i);
+        }
     if (alvo == EdPesquisa && EdPesquisa && e->type() == QEvent::FocusIn) {
         // Entering the search starts a new one; an order searched by a
         // dialog opens it instead.

@@ -127,12 +127,16 @@ struct ConfigCadastro {
     /// grid sits on a list page of its own, shown only while browsing.
     std::vector<PaginaCadastro> paginas;
     QString tituloLista = QStringLiteral("Lista");
-    /// Second datasets the entries name (CampoCadastro::complemento).
-    std::map<QString, ComplementoCadastro> complementos;
+    /// Second cursors the entries name (CampoCadastro::cursor).
+    std::map<QString, CursorCadastro> cursores;
     /// The rules the entries and pages name.
     std::map<QString, RegraCadastro> regras;
     /// The list's search orders; empty: no search edit.
     std::vector<OrdemPesquisa> ordens;
+    /// A bar of search edits, one per order, instead of the order list and
+    /// one edit: entering an edit empties them all and puts the list in
+    /// its order; the screen opens with the first focused.
+    bool barraPesquisa = false;
     int ordemInicial = 0;
     /// "Consultar": the row shown on the edit pages, nothing editable.
     bool consulta = false;
@@ -152,6 +156,20 @@ struct ConfigCadastro {
     /// already in edit (the lock held from show to close); "Gravar" saves
     /// and closes, "Cancelar" drops the edits and closes.
     bool emLugar = false;
+    /// Each edit page scrolls inside its tab, and the window opens no
+    /// larger than the screen (for screens taller than a small display).
+    bool paginasRolaveis = false;
+
+    // ---- a list query (lista_cadastro.cpp) -----------------------------------
+    /// The grid shows this query of the table's rows (":CodFilial" bound to
+    /// the current branch), ordered by `ordemLista`, rather than the table.
+    /// "Alterar" and "Excluir" first find the list's row in the table by
+    /// `chaveLista` (gone: `mensagemSemLinha`); a save or delete opens the
+    /// list again on the row.
+    QString sqlLista;
+    QString ordemLista;
+    QString chaveLista;
+    QString mensagemSemLinha;
 };
 
 /// The audit texts of the include ("I"), edit ("E") and delete ("X"): each
@@ -237,13 +255,15 @@ public:
     /// whole numbers as integers.
     virtual void CarregaCamposTela();
     /// Writes the unbound values into the row (which must be editing), and
-    /// those of second datasets into their rows.
+    /// those of second cursors into theirs.
     void escreveValores();
-    /// The dataset an entry's field belongs to.
-    Table& tabelaDoCampo(const CampoCadastro& c);
-    /// A second dataset's row of the screen's row, put into edit (appended
-    /// with the key when missing) unless it already is.
-    Table& editaComplemento(const QString& nome);
+    /// The cursor an entry's field belongs to: the screen's table, or the
+    /// second cursor it names (null while that one is not open).
+    Table* tabelaDoCampo(const CampoCadastro& c);
+    /// A second cursor's row, ready to be written: a keyed one's row of the
+    /// screen's row put into edit (appended with the key when missing)
+    /// unless it already is; a screen-held one as it stands.
+    Table& editaCursor(const QString& nome);
     /// Told when CarregaCamposTela has filled the values (the window shows them).
     std::function<void()> aoCarregarCampos;
 
@@ -289,11 +309,21 @@ public:
     /// An in-place screen is done (saved or cancelled): the window closes.
     std::function<void()> aoConcluir;
 
-    /// The cursor an entry of the field list reads and writes: the screen's
-    /// table, or the one its `cursor` names.
-    virtual DataSet& cursorDoCampo(const CampoCadastro& c);
-
     std::vector<DataSet*> dataSetsDoFormulario() override { return {&Tabela}; }
+
+    // ---- the list query (ConfigCadastro::sqlLista) ---------------------------
+    /// The list (null without one).
+    Query* Lista() { return lista_.get(); }
+    /// The list's order now ("Class_Ini, Nome").
+    const QString& ordemDaLista() const { return ordemLista_; }
+    /// Opens the list again in `ordem`, on the row whose key (chaveLista's
+    /// fields) is `chave` (empty or missing: the first row).
+    void abreLista(const QString& ordem, const QVariantList& chave = {});
+    /// The key of the list's current row (empty on an empty list).
+    QVariantList chaveDaLista();
+    /// Puts the table on the list's current row; false when the list is
+    /// empty or the row is gone (told with mensagemSemLinha).
+    bool posicionaDaLista();
 
 protected:
     /// Fields of a new row besides the branch and the code.
@@ -324,8 +354,10 @@ protected:
     void aplicaFiltro();
 
 private:
+    void preparaLista();
+    void abreListaNaLinha(); ///< on the table's row
     bool codigoExiste(const QVariant& codigo);
-    bool gravaComComplementos();
+    bool gravaComCursores();
     void codigoInvalido(const QString& resposta);
     void desfazInclusao();
 
@@ -338,6 +370,8 @@ private:
     bool fechando_ = false;
     int ordem_ = 0;
     QHash<QString, QVariant> buffer_;
+    std::unique_ptr<Query> lista_;
+    QString ordemLista_;
 };
 
 // ---- the window ---------------------------------------------------------------
@@ -367,6 +401,7 @@ public:
     QComboBox* ComboOrdem = nullptr; ///< "Ordem de Pesquisa"; null without orders
     QLabel* RotuloPesquisa = nullptr;
     QLineEdit* EdPesquisa = nullptr;
+    QList<QLineEdit*> EdsPesquisa; ///< the search bar's edits, by order
 
     /// A control the field list built, by its name.
     QWidget* controle(const QString& nome) const;
@@ -407,6 +442,8 @@ protected:
 
 private:
     void fecha();
+    /// The window at its wanted size, cut to the screen's free area.
+    void cabeNaTela();
     void montaCampos();
     void montaLista(QWidget* pai, QVBoxLayout* raiz);
     void mostraValores(bool soLigados);

@@ -16,6 +16,7 @@
 #include "ui/grade_dados.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,6 +41,34 @@
 namespace krav {
 
 namespace {
+
+/// An edit page that scrolls when the screen is shorter than it: it asks
+/// for the whole page (so the window opens at full size where it fits)
+/// yet may be shrunk to a few rows.
+class PaginaRolavel : public QScrollArea {
+public:
+    explicit PaginaRolavel(QWidget* pai) : QScrollArea(pai)
+    {
+        // Enter moves the focus from the window, past the area's own Tab
+        // handling: follow it wherever it lands on the page.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+            if (agora && widget() && widget()->isAncestorOf(agora))
+                ensureWidgetVisible(agora);
+        });
+    }
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int f = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(f + verticalScrollBar()->sizeHint().width(), f);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize s = widget() ? widget()->minimumSizeHint() : QSize();
+        return {s.width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(), 120};
+    }
+};
 
 /// A registry combo box that may refresh its list and widen its drop-down
 /// just before the drop-down shows.
@@ -60,6 +91,25 @@ public:
 } // namespace
 
 // ============================================================== helpers
+
+QString textoGuardado(const QString& texto, const QString& mascara)
+{
+    const QStringList partes = mascara.split(QLatin1Char(';'));
+    if (partes.value(1) != QLatin1String("0"))
+        return texto;
+    QString literais;
+    bool escape = false;
+    for (QChar c : partes.value(0)) {
+        if (escape || !QStringLiteral("90#LlAaCcXx\\<>!").contains(c))
+            literais += c;
+        escape = !escape && c == QLatin1Char('\\');
+    }
+    QString r;
+    for (QChar c : texto)
+        if (!literais.contains(c))
+            r += c;
+    return r.trimmed();
+}
 
 QString mascaraQt(const QString& mascara)
 {
@@ -204,61 +254,69 @@ bool editandoLinha(const DataSet& t) { return t.State() == dsEdit || t.State() =
 
 } // namespace
 
-Table& CadastroLogica::tabelaDoCampo(const CampoCadastro& c)
+Table* CadastroLogica::tabelaDoCampo(const CampoCadastro& c)
 {
-    if (c.complemento.isEmpty())
-        return Tabela;
-    const auto it = cfg_.complementos.find(c.complemento);
-    if (it == cfg_.complementos.end())
-        throw ErroBanco(QStringLiteral("Complemento %1 não configurado").arg(c.complemento));
+    if (c.cursor.isEmpty())
+        return &Tabela;
+    const auto it = cfg_.cursores.find(c.cursor);
+    if (it == cfg_.cursores.end())
+        throw ErroBanco(QStringLiteral("Cursor %1 não configurado").arg(c.cursor));
     return it->second.tabela(*this);
 }
 
-Table& CadastroLogica::editaComplemento(const QString& nome)
+Table& CadastroLogica::editaCursor(const QString& nome)
 {
-    const ComplementoCadastro& k = cfg_.complementos.at(nome);
-    Table& t = k.tabela(*this);
-    if (editandoLinha(t))
-        return t;
+    const CursorCadastro& k = cfg_.cursores.at(nome);
+    Table* t = k.tabela(*this);
+    if (!t)
+        throw ErroBanco(QStringLiteral("Cursor %1 não aberto").arg(nome));
+    if (k.chave.isEmpty() || editandoLinha(*t))
+        return *t;
     const QStringList campos = k.chave.split(QLatin1Char(';'));
     const QVariantList chave = chaveDe(Tabela, campos);
-    if (!t.Active())
-        t.Open();
-    if (t.Locate(k.chave, chave)) {
-        t.Edit();
+    if (!t->Active())
+        t->Open();
+    if (t->Locate(k.chave, chave)) {
+        t->Edit();
     } else {
-        t.Append();
+        t->Append();
         for (int i = 0; i < campos.size(); ++i)
-            t[campos[i]].SetValue(chave[i]);
+            (*t)[campos[i]].SetValue(chave[i]);
     }
-    return t;
+    return *t;
 }
 
 void CadastroLogica::CarregaCamposTela()
 {
     const bool temLinha = Tabela.Active() && (Tabela.State() == dsInsert || !Tabela.IsEmpty());
-    // Each second dataset on the row of the screen's row's key; none when
-    // it has no such row.
-    QHash<QString, Table*> complementos;
-    for (const auto& [nome, k] : cfg_.complementos) {
+    // Each second cursor's row: a keyed one's is the row of the screen's
+    // row's key (none when missing), a screen-held one's its current row.
+    QHash<QString, Table*> linhas;
+    for (const auto& [nome, k] : cfg_.cursores) {
         Table* t = nullptr;
-        if (temLinha)
-            executaComAviso([&] {
-                Table& c = k.tabela(*this);
-                const QStringList campos = k.chave.split(QLatin1Char(';'));
-                const QVariantList chave = chaveDe(Tabela, campos);
-                if (editandoLinha(c) ? chaveDe(c, campos) == chave : (c.Active() && c.Locate(k.chave, chave)))
-                    t = &c;
-            });
-        complementos.insert(nome, t);
+        executaComAviso([&] {
+            Table* c = k.tabela(*this);
+            if (!c)
+                return;
+            if (k.chave.isEmpty()) {
+                if (c->Active() && (c->State() == dsInsert || !c->IsEmpty()))
+                    t = c;
+                return;
+            }
+            if (!temLinha)
+                return;
+            const QStringList campos = k.chave.split(QLatin1Char(';'));
+            const QVariantList chave = chaveDe(Tabela, campos);
+            if (editandoLinha(*c) ? chaveDe(*c, campos) == chave : (c->Active() && c->Locate(k.chave, chave)))
+                t = c;
+        });
+        linhas.insert(nome, t);
     }
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty())
             continue;
-        DataSet* ds = c.complemento.isEmpty() ? &cursorDoCampo(c) : complementos.value(c.complemento);
-        const bool temSua = !c.complemento.isEmpty() ? ds != nullptr
-                            : ds == &Tabela           ? temLinha
-                                                      : ds->Active() && (ds->State() == dsInsert || !ds->IsEmpty());
+        DataSet* ds = c.cursor.isEmpty() ? &Tabela : linhas.value(c.cursor);
+        const bool temSua = c.cursor.isEmpty() ? temLinha : ds != nullptr;
         Field* f = temSua && !c.campo.isEmpty() ? ds->FindField(c.campo) : nullptr;
         QVariant v;
         if (f && !f->IsNull()) {
@@ -288,7 +346,7 @@ void CadastroLogica::escreveValores()
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty() || c.campo.isEmpty() || !buffer_.contains(c.controle))
             continue;
-        Field& f = c.complemento.isEmpty() ? cursorDoCampo(c)[c.campo] : editaComplemento(c.complemento)[c.campo];
+        Field& f = c.cursor.isEmpty() ? Tabela[c.campo] : editaCursor(c.cursor)[c.campo];
         const QVariant v = buffer_.value(c.controle);
         if (c.tipo == TipoControle::Check) {
             if (c.marcado.isEmpty())
@@ -314,6 +372,8 @@ void CadastroLogica::escreveValores()
             f.SetAsDate(d);
             continue;
         }
+        if (c.tipo == TipoControle::Mascara)
+            texto = textoGuardado(texto, c.mascara);
         f.SetAsString(texto);
     }
 }
@@ -468,6 +528,24 @@ void FormCadastro::montaLista(QWidget* pai, QVBoxLayout* raiz)
     if (cfg.ordens.empty())
         return;
     auto* linha = new QHBoxLayout;
+    if (cfg.barraPesquisa) {
+        for (size_t i = 0; i < cfg.ordens.size(); ++i) {
+            auto* e = new QLineEdit(pai);
+            e->setObjectName(QStringLiteral("EdPesquisa") + QString::number(i + 1));
+            auto* rotulo = new QLabel(cfg.ordens[i].rotulo, pai);
+            rotulo->setBuddy(e);
+            linha->addWidget(rotulo);
+            linha->addWidget(e, int(i) + 1);
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::textEdited, this, [this](const QString& t) {
+                if (!t.isEmpty())
+                    logica_->pesquisa(t);
+            });
+            EdsPesquisa << e;
+        }
+        raiz->addLayout(linha);
+        return;
+    }
     auto* rotuloOrdem = new QLabel(QStringLiteral("Ordem de Pesquisa"), pai);
     ComboOrdem = new QComboBox(pai);
     ComboOrdem->setObjectName(QStringLiteral("ComboBox1"));
@@ -522,10 +600,19 @@ void FormCadastro::montaCampos()
     };
     if (Paginas) {
         for (const auto& p : cfg.paginas) {
+            QWidget* aba = nullptr;
             auto* w = new QWidget(Paginas);
             w->setObjectName(QStringLiteral("Pagina_") + p.titulo.simplified());
             new QVBoxLayout(w);
-            Paginas->addTab(w, p.titulo);
+            if (cfg.paginasRolaveis) {
+                auto* area = new PaginaRolavel(Paginas);
+                area->setObjectName(QStringLiteral("Rolagem_") + p.titulo.simplified());
+                area->setWidgetResizable(true);
+                area->setFrameShape(QFrame::NoFrame);
+                area->setWidget(w);
+                aba = area;
+            }
+            Paginas->addTab(aba ? aba : w, p.titulo);
             paginas.insert(p.titulo, w);
         }
     } else if (!PainelEdicao->layout()) {
@@ -558,7 +645,8 @@ void FormCadastro::montaCampos()
             continue;
         QWidget* pai = paginaDe(c.pagina);
         QWidget* w = nullptr;
-        const DefCampo* def = (c.complemento.isEmpty() ? t : &logica_->tabelaDoCampo(c))->def().campo(c.campo);
+        const Table* dono = c.cursor.isEmpty() ? nullptr : logica_->tabelaDoCampo(c);
+        const DefCampo* def = (dono ? dono : t)->def().campo(c.campo);
         const int tamanho = c.tamanho > 0 ? c.tamanho : (def && tipoTexto(def->tipo) ? def->tamanho : 0);
         switch (c.tipo) {
         case TipoControle::Edit:

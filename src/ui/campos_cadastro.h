@@ -88,21 +88,23 @@ struct CampoCadastro {
     int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
     QString visivel;       ///< rule name; empty: always
     QString habilitado;    ///< rule name; empty: whenever the screen edits
-    /// A buffered entry of another cursor of the screen (the logic's
-    /// cursorDoCampo resolves the name); empty: the screen's table.
+    /// The field is of a second cursor of the screen (ConfigCadastro::cursores,
+    /// by name) rather than of its table; such an entry is unbound.
     QString cursor;
-    /// The field is of a second dataset (ConfigCadastro::complementos, by
-    /// name) rather than of the screen's table; such an entry is unbound.
-    QString complemento;
 };
 
-/// A second dataset of a registry screen: the row that shares the screen's
-/// row's key. Its entries are read from that row, written into it (put
-/// into edit, or appended with the key when missing) and posted by the
-/// save with the screen's row, in one transaction.
-struct ComplementoCadastro {
-    std::function<Table&(CadastroLogica&)> tabela;
-    QString chave; ///< "Filial;Cod_Clifor": same names in both tables
+/// A second cursor of a registry screen, which entries name
+/// (CampoCadastro::cursor): read from its current row, written into it by
+/// the save, cancelled with the screen's row.
+struct CursorCadastro {
+    /// The cursor; null while the screen has not opened it.
+    std::function<Table*(CadastroLogica&)> tabela;
+    /// "Filial;Cod_Clifor": the row sharing the screen's row's key (same
+    /// names in both tables), which the frame finds, puts into edit
+    /// (appended with the key when missing) and posts with the screen's
+    /// row, in one transaction. Empty: the screen positions and holds the
+    /// cursor's row itself.
+    QString chave;
 };
 
 /// An edit page: shown in the edit and consult states when its rule holds.
@@ -142,6 +144,9 @@ struct OrdemPesquisa {
 /// required digit) to Qt's notation, where the two letters mean the
 /// reverse ("09/09/9999;_").
 QString mascaraQt(const QString& mascara);
+/// What a masked entry stores of its text: with ";0;" masks the mask's
+/// literal characters ("." of "##.###") are dropped, else all of it.
+QString textoGuardado(const QString& texto, const QString& mascara);
 
 /// Applies a case rule to typed text.
 QString aplicaCaixa(const QString& texto, Caixa caixa, bool maiusculas);

@@ -13,6 +13,11 @@
 #include "support/linhas_teste.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -191,6 +196,31 @@ TEST_P(Filial, LinhaPresaEmOutraEstacaoPerguntaEDesistirFechaSemPrenderNada)
     // The branch row taken before the refusal was let go.
     EXPECT_EQ(DMFilial().TFilial.State(), dsBrowse);
     EXPECT_TRUE(numeraEmOutraEstacao().contains("0:120")) << "the branch row is free again";
+}
+
+// A screen taller than a small display: its pages scroll inside their tabs
+// and the window opens as tall as the screen allows, not shrunk; the
+// complement's and configuration's entries still show their rows.
+TEST_P(Filial, JanelaCabeNaTelaComPaginasQueRolam)
+{
+    teste::gravaLinha("Filial2", {{"Filial", 1}, {"Nire", "4321"}});
+    TFoCadFilial tela;
+    tela.filial().autorizaSenha = [](int) { return true; };
+    tela.show();
+    ASSERT_TRUE(tela.filial().editando());
+    const QRect livre = tela.screen()->availableGeometry();
+    EXPECT_LE(tela.frameGeometry().height(), livre.height());
+    EXPECT_GE(tela.geometry().top(), livre.top());
+    EXPECT_LE(tela.geometry().bottom(), livre.bottom());
+    EXPECT_GE(tela.height(), livre.height() * 2 / 3);
+    auto* area = tela.findChild<QScrollArea*>("Rolagem_Cadastro");
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->widget()->objectName(), "Pagina_Cadastro");
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.controle("EdNire"))->text(), "4321");
+    tela.BotaoCancelarClick();
+    QCoreApplication::processEvents(); // "Cancelar" closes an in-place screen
+    EXPECT_FALSE(tela.isVisible());
 }
 
 TEST_P(Filial, LogoGuardadoComoBitmapVoltaNaProximaAbertura)

@@ -8,6 +8,7 @@
 #include "cadastro_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "ui/grade_dados.h"
 
 #include <QDate>
@@ -173,6 +174,58 @@ TEST_P(Naturezas, SelecaoComORegistroAbertoEmEdicao)
     EXPECT_TRUE(aberta.natureza().editando());
     EXPECT_EQ(aberta.natureza().Tabela["Cod_NatOpe"].AsInteger(), 1102);
     aberta.natureza().BotaoCancelarClick();
+}
+
+// The two look-ups: the GIA code's list is narrowed to the type the edit
+// holds, and its choice goes into the row; the search button lists the
+// natures by code and moves to the one chosen.
+TEST_P(Naturezas, PesquisasDoCodigoGiaEDoBotaoDeBusca)
+{
+    teste::gravaLinha("Natuoper", {{"Cod_NatOpe", 1102}, {"COMPLNATOP", ""}, {"DESC_NATOP", "COMPRA"}});
+    teste::gravaLinha("TabIsencaoOutrasIcmsRS", {{"Codigo", "101"}, {"Descricao", "ISENTA"}, {"Tipo", "I"}});
+    teste::gravaLinha("TabIsencaoOutrasIcmsRS", {{"Codigo", "201"}, {"Descricao", "OUTRAS"}, {"Tipo", "O"}});
+    for (const auto& [texto, onde] : {std::pair{"I", " Where Tipo = :Tipo"}, {"O", " Where Tipo = :Tipo"}, {"", ""}, {"IO", ""}})
+        EXPECT_EQ(pedidoCodigoGia(texto).wherePart, QString(onde)) << texto;
+
+    TFoCadNatuOper tela;
+    tela.natureza().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QStringList listados;
+    const auto escolhe = [&](const QString& codigo) {
+        return [&, codigo](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            listados.clear();
+            for (s.logica().QLista.First(); !s.logica().QLista.Eof(); s.logica().QLista.Next())
+                listados << s.logica().QLista.FieldByName("Codigo").AsString();
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", codigo));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        };
+    };
+    ASSERT_TRUE(tela.natureza().Tabela.FindKey({5102, "A"}));
+    ASSERT_TRUE(tela.natureza().BotaoAlterarClick());
+    tela.natureza().Tabela["GiaMensal_Codigo"].SetAsString("O");
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TFoSelecaoMultipla", escolhe("201"));
+        tela.BotaoPesquisaCodGiaClick();
+    }
+    EXPECT_EQ(listados, QStringList{"201"});
+    EXPECT_EQ(tela.natureza().Tabela["GiaMensal_Codigo"].AsString(), "201");
+    tela.natureza().BotaoCancelarClick();
+
+    tela.EdPesquisa->setText("5102");
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TFoSelecaoMultipla", escolhe("1102"));
+        tela.BotaoPesquisaClick();
+    }
+    EXPECT_EQ(listados.size(), 2);
+    EXPECT_EQ(tela.natureza().ordem(), 0);
+    EXPECT_EQ(tela.EdPesquisa->text(), "1102");
+    EXPECT_EQ(tela.natureza().Tabela["Cod_NatOpe"].AsInteger(), 1102);
+    tela.close();
 }
 
 KRAV_NOS_DOIS_MOTORES(Naturezas);

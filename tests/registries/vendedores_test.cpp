@@ -10,6 +10,9 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -96,6 +99,44 @@ TEST_P(Vendedores, PropostaDaFilialSenhaComoDigitadaEBuscaPorNome)
     roteiro.mensagem(Casa::texto("Codigo invalido:8a"), Botao::Ok);
     EXPECT_FALSE(l->BotaoIncluirClick());
     EXPECT_FALSE(l->editando());
+}
+
+// The search bar: one edit per order; entering one empties both and lists
+// in its order, typing moves the list (the name in either case).
+TEST_P(Vendedores, BarraDePesquisaPorCodigoEPorNome)
+{
+    teste::gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 2}, {"NOME_VENDE", "ZECA"}});
+    teste::gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 9}, {"NOME_VENDE", "BRUNO"}});
+    TFoCadastroVendedores tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    ASSERT_EQ(tela.EdsPesquisa.size(), 2);
+    EXPECT_EQ(tela.ComboOrdem, nullptr);
+    QLineEdit* codigo = tela.EdsPesquisa[0];
+    QLineEdit* nome = tela.EdsPesquisa[1];
+    const auto entra = [](QLineEdit* e) {
+        QFocusEvent foco(QEvent::FocusIn);
+        QApplication::sendEvent(e, &foco);
+    };
+    const auto digita = [](QLineEdit* e, const QString& t) {
+        e->setText(t);
+        emit e->textEdited(t);
+    };
+    CadastroLogica& l = tela.logica();
+    entra(codigo);
+    digita(codigo, "9");
+    EXPECT_EQ(l.Tabela["NOME_VENDE"].AsString(), "BRUNO");
+    entra(nome);
+    EXPECT_TRUE(codigo->text().isEmpty());
+    EXPECT_EQ(l.ordem(), 1);
+    digita(nome, "ze");
+    EXPECT_EQ(l.Tabela["Cod_Vende"].AsInteger(), 2);
+    entra(codigo);
+    EXPECT_TRUE(nome->text().isEmpty());
+    EXPECT_EQ(l.ordem(), 0);
+    digita(codigo, "5");
+    EXPECT_EQ(l.Tabela["NOME_VENDE"].AsString(), "MATRIZ");
+    tela.close();
 }
 
 TEST_P(Vendedores, CopiasDaFilial1NasLojasEFalhaAvisada)

@@ -38,6 +38,23 @@ TEST(MascaraCadastro, NoveOpcionalZeroObrigatorioAoContrarioDoQt)
         EXPECT_EQ(mascaraQt(QString::fromLatin1(c.guardada)), QString::fromLatin1(c.qt)) << c.guardada;
 }
 
+// ";0;" masks keep only what was typed into their positions.
+TEST(MascaraCadastro, LiteraisNaoGuardados)
+{
+    const struct {
+        const char *texto, *mascara, *guardado;
+    } casos[] = {
+        {"01.500.0000.000.000000.000000", "##.###.####.###.######.######;0; ", "015000000000000000000000"},
+        {"01.5  .    .   .      .      ", "##.###.####.###.######.######;0; ", "015"},
+        {"12345", "99999;0; ", "12345"},
+        {"01/02/2024", "90/90/0000;1;_", "01/02/2024"}, // literals kept
+        {"a.b", "", "a.b"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(textoGuardado(QString::fromLatin1(c.texto), QString::fromLatin1(c.mascara)), QString::fromLatin1(c.guardado))
+            << c.texto;
+}
+
 TEST(MascaraCadastro, CaixaDoQueSeDigita)
 {
     EXPECT_EQ(aplicaCaixa("rua a", Caixa::Livre, false), "rua a");
