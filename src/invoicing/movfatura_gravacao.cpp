@@ -70,6 +70,9 @@ public:
         try {
             if (!terminou_ && emEdicao(notas3_))
                 notas3_.Cancel();
+            // The steps' preparation (the NSU row's lock) ends with the save.
+            l_.preparoGravacao().itens = nullptr;
+            l_.preparoGravacao().despesas = PreparoDespesas();
             // One commit for all the releases (each is a row on SQLite).
             Transacao tr(b_);
             b_.liberaTudo(dono_);
@@ -183,6 +186,7 @@ void GravacaoNota::executa()
             i.parametro = l_.preparoGravacao().verificacao.paramHist;
     if (!travaDocumento())
         return;
+    l_.preparoGravacao().itens = &itens_;
     if (!recalcula())
         return;
 
@@ -220,6 +224,7 @@ void GravacaoNota::executa()
         dialogos().avisa(QString::fromUtf16(AvisoAliquotaZerada));
     const bool duplicatas = geraDuplicatas(b_);
     if (principal_) {
+        depois(et.DespesasEImpostos);
         if (ctx.ModoFaturamento != QLatin1String("CUP"))
             imprime();
         depois(et.FechamentoCupom);
