@@ -154,6 +154,7 @@ void GravacaoNota::executa()
         return;
 
     // ---- prepare: nothing is written until every question is answered ----
+    l_.preparoGravacao().tela = &l_.tela_;
     if (!prepara(et.Verificacoes))
         return;
     l_.SaidaPermitida = true;

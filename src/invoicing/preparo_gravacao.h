@@ -10,7 +10,11 @@
 
 namespace krav {
 
+class TelaMovFatura;
+
 struct PreparoGravacaoNota {
+    /// The window of the screen saving, for the checks' focus and pages.
+    TelaMovFatura* tela = nullptr;
     bool verificado = false;
     ResultadoVerificacao verificacao;
     /// The old receivables the transaction deletes.
