@@ -209,6 +209,8 @@ void GravacaoNota::executa()
     try {
         Transacao tr(b_);
         escreve(tr, auditoria);
+        // The save's locks go with its commit: one commit less per save.
+        b_.liberaTudo(dono_);
         tr.confirma();
     } catch (const std::exception& e) {
         restauraCabecalho(antes);
