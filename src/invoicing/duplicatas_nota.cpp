@@ -182,10 +182,10 @@ bool preparaDuplicatas(MovFaturaLogica& l)
     v.valorNota = t.ValorNota;
     v.naturezaGera = gera == QLatin1String("S");
     v.maoDeObra = l.TotalMaoDeObra;
-    // The goods' IRRF is the header's until the item taxes are recomputed
-    // in the save.
-    v.retencaoInss = ArredondaAbnt(2, moedaCabecalho(l, "VLR_INSS"));
-    v.irrfMercadorias = ArredondaAbnt(2, moedaCabecalho(l, "VLR_IRRF"));
+    // The goods' IRRF as the item taxes were just recomputed (the header's
+    // when they give none).
+    v.retencaoInss = l.preparoGravacao().despesas.retencaoInss;
+    v.irrfMercadorias = l.preparoGravacao().despesas.totalIrrf;
     v.retencaoMP135 = l.ValorRetencaoMP135;
     v.issqnRetidoMercadorias = t.ValorIssqnRetidoNota;
     v.frete = moedaCabecalho(l, "FRETE_NO");

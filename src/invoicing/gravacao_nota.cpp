@@ -8,6 +8,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/instalacoes_gravacao.h"
 #include "invoicing/preco_comissao.h"
+#include "invoicing/despesas_gravacao.h"
 #include "invoicing/duplicatas_nota.h"
 #include "invoicing/verificacoes_nota.h"
 #include "products/tabelas_produtos.h"
@@ -203,6 +204,7 @@ EtapasGravacaoNota& etapasGravacaoNota()
         p.Verificacoes = {preparaVerificacoes, gravaVerificacoes, {}};
         p.Duplicatas = {preparaDuplicatas, gravaExclusaoDuplicatas, {}};
         p.ExclusaoDuplicatas = {preparaExclusaoDuplicatas, gravaExclusaoDuplicatas, {}};
+        p.DespesasEImpostos = {preparaDespesasEImpostos, gravaDespesasEImpostos, depoisDespesasEImpostos};
         return p;
     }();
     return e;

@@ -31,6 +31,12 @@ inline const QList<int> VolumesPorEmbalagem = {102, 121, 147, 180, 188, 280};
 inline constexpr int VolumesDoItem = 43;
 /// Volumes from the packaging over the quantity in selling units.
 inline const QList<int> VolumesPorEmbalagemConvertida = {95, 131};
+/// The header keeps the weights the item walk added up, except here.
+inline constexpr int SemPesosNoCabecalho = 13;
+/// The header's volume count is written.
+inline const QList<int> VolumesNoCabecalho = {43, 73, 83, 95, 102, 131, 147, 180, 188, 280, 304};
+/// A new document takes the next NSU of the invoicing configuration.
+inline constexpr int ComNsu = 131;
 /// Products sold in cubic metres add their quantity to the volumes; the
 /// print needs a control total to close.
 inline const QList<int> VolumesEmMetroCubico = {73, 83, 221, 304};

@@ -70,6 +70,9 @@ public:
         try {
             if (!terminou_ && emEdicao(notas3_))
                 notas3_.Cancel();
+            // The steps' preparation (the NSU row's lock) ends with the save.
+            l_.preparoGravacao().itens = nullptr;
+            l_.preparoGravacao().despesas = PreparoDespesas();
             // One commit for all the releases (each is a row on SQLite).
             Transacao tr(b_);
             b_.liberaTudo(dono_);
@@ -151,6 +154,7 @@ void GravacaoNota::executa()
         return;
 
     // ---- prepare: nothing is written until every question is answered ----
+    l_.preparoGravacao().tela = &l_.tela_;
     if (!prepara(et.Verificacoes))
         return;
     l_.SaidaPermitida = true;
@@ -183,6 +187,7 @@ void GravacaoNota::executa()
             i.parametro = l_.preparoGravacao().verificacao.paramHist;
     if (!travaDocumento())
         return;
+    l_.preparoGravacao().itens = &itens_;
     if (!recalcula())
         return;
 
@@ -204,6 +209,8 @@ void GravacaoNota::executa()
     try {
         Transacao tr(b_);
         escreve(tr, auditoria);
+        // The save's locks go with its commit: one commit less per save.
+        b_.liberaTudo(dono_);
         tr.confirma();
     } catch (const std::exception& e) {
         restauraCabecalho(antes);
@@ -220,6 +227,7 @@ void GravacaoNota::executa()
         dialogos().avisa(QString::fromUtf16(AvisoAliquotaZerada));
     const bool duplicatas = geraDuplicatas(b_);
     if (principal_) {
+        depois(et.DespesasEImpostos);
         if (ctx.ModoFaturamento != QLatin1String("CUP"))
             imprime();
         depois(et.FechamentoCupom);

@@ -96,6 +96,15 @@ public:
     // ---- the save (movfatura_gravacao.cpp) ------------------------------------
     /// End of a save: "Lista" the only tab shown, and the active one.
     virtual void mostraSoLista() = 0;
+
+    // ---- the save's checks (verificacoes_nota.cpp) ----------------------------
+    /// The history box enabled: the document's history is not registered.
+    virtual void habilitaHistorico() {}
+    /// The discount page shown (`TabSheet3` visible, the second page) before
+    /// the discount password is asked.
+    virtual void mostraPaginaDesconto() {}
+    /// The focus on the discount box after the password was refused.
+    virtual void focaDesconto() {}
 };
 
 /// The window as tests see it: every call as a line of text.

@@ -3,12 +3,18 @@
 // save asks its questions, kept on the screen's logic until the save's
 // transaction writes it.
 
+#include "invoicing/despesas_gravacao.h"
 #include "invoicing/duplicatas_nota.h"
+#include "invoicing/gravacao_nota.h"
 #include "invoicing/verificacoes_nota.h"
 
 namespace krav {
 
+class TelaMovFatura;
+
 struct PreparoGravacaoNota {
+    /// The window of the screen saving, for the checks' focus and pages.
+    TelaMovFatura* tela = nullptr;
     bool verificado = false;
     ResultadoVerificacao verificacao;
     /// The old receivables the transaction deletes.
@@ -16,6 +22,10 @@ struct PreparoGravacaoNota {
     QStringList duplicatasExcluidas;
     /// The amount the payment-term split receives (0: no split).
     Moeda valorDuplicatas;
+    /// The save's items as its recalculation left them (bases after the
+    /// discount), while the save runs.
+    std::vector<ItemNotaGravacao>* itens = nullptr;
+    PreparoDespesas despesas;
 };
 
 } // namespace krav

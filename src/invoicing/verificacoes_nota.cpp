@@ -121,8 +121,12 @@ bool verificaDocumento(const DocumentoVerificado& d, const ParametrosVerificacao
 
     if (!verificaReferenciado(d))
         return false;
-    if (!d.paramHist)
-        return para(QStringLiteral("Historico não cadastrado. Selecione um histórico válido para a nf."));
+    if (!d.paramHist) {
+        para(QStringLiteral("Historico não cadastrado. Selecione um histórico válido para a nf."));
+        if (p.historicoInvalido)
+            p.historicoInvalido();
+        return false;
+    }
     r.paramHist = *d.paramHist;
     if (p.obrigaVendedor && d.codVend1 == 0)
         return para(QStringLiteral("Seleção de vendedor obrigatória! Selecione um vendedor e tente novamente!!!"));
@@ -211,8 +215,14 @@ bool verificaDocumento(const DocumentoVerificado& d, const ParametrosVerificacao
             dialogos().avisa(QStringLiteral("Desconto maior que o limite!\r\rO desconto máximo é de ") +
                              Format(QStringLiteral("%m"), {limite}) + QStringLiteral("\rPercentual máximo do vendedor : ") +
                              FloatToStr(percentual.paraDouble()));
-            if (!p.senha || !p.senha(122))
-                return para(QStringLiteral("Digite o valor do desconto novamente... após, tente gravar..."));
+            if (p.paginaDesconto)
+                p.paginaDesconto();
+            if (!p.senha || !p.senha(122)) {
+                para(QStringLiteral("Digite o valor do desconto novamente... após, tente gravar..."));
+                if (p.descontoRecusado)
+                    p.descontoRecusado();
+                return false;
+            }
         }
     }
     r.natOper = d.natOper;
@@ -394,7 +404,14 @@ bool preparaVerificacoes(MovFaturaLogica& l)
     p.saldoCliente = [&d] { return SaldoLimiteCredito(d.codClifor, d.numNota); };
 
     PreparoGravacaoNota& preparo = l.preparoGravacao();
+    TelaMovFatura* tela = preparo.tela;
     preparo = PreparoGravacaoNota();
+    preparo.tela = tela;
+    if (tela) {
+        p.historicoInvalido = [tela] { tela->habilitaHistorico(); };
+        p.paginaDesconto = [tela] { tela->mostraPaginaDesconto(); };
+        p.descontoRecusado = [tela] { tela->focaDesconto(); };
+    }
     if (!verificaDocumento(d, p, preparo.verificacao))
         return false;
     const ResultadoVerificacao& r = preparo.verificacao;

@@ -74,6 +74,9 @@ struct ParametrosVerificacao {
     std::function<std::optional<QString>(int, const QString&)> geracaoDuplicatas;
     /// The client's open balance; none after a read error (already shown).
     std::function<std::optional<Moeda>()> saldoCliente;
+    /// The window: an unknown history, the discount page before password
+    /// 122, the discount box after its refusal.
+    std::function<void()> historicoInvalido, paginaDesconto, descontoRecusado;
 };
 
 /// What the checks leave for the save.

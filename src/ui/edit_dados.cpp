@@ -1,5 +1,7 @@
 #include "ui/edit_dados.h"
 
+#include <algorithm>
+
 namespace krav {
 
 EditDados::EditDados(QWidget* parent) : QLineEdit(parent)
@@ -34,8 +36,15 @@ void EditDados::mostraCampo()
 {
     Field* f = field();
     setReadOnly(!f || somenteLeitura_);
-    setMaxLength(f && f->DataType() == TipoCampo::String && f->Size() > 0 ? f->Size() : 32767);
+    const int tamanho = f && f->DataType() == TipoCampo::String && f->Size() > 0 ? f->Size() : 32767;
+    setMaxLength(tamanhoMaximo_ > 0 ? std::min(tamanho, tamanhoMaximo_) : tamanho);
     setText(f ? textoDoCampo(*f) : QString());
+}
+
+void EditDados::setTamanhoMaximo(int n)
+{
+    tamanhoMaximo_ = n;
+    mostraCampo();
 }
 
 bool EditDados::gravaTexto()

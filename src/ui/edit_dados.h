@@ -36,6 +36,9 @@ public:
     /// (QLineEdit::setReadOnly alone is undone by the next change of the
     /// dataset).
     void setSomenteLeitura(bool sim);
+    /// At most this many characters whatever the field (0: the field's
+    /// size), kept when the field is shown again.
+    void setTamanhoMaximo(int n);
 
 private:
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
@@ -44,6 +47,7 @@ private:
     QString nomeCampo_;
     bool gravando_ = false;
     bool somenteLeitura_ = false;
+    int tamanhoMaximo_ = 0;
 };
 
 } // namespace krav

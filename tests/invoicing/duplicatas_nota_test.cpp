@@ -1,5 +1,6 @@
 // A document's receivables: removal (check, then delete), the amount the
 // split receives, and the old instalments rescaled.
+#include "invoicing/baixa_duplicatas.h"
 #include "invoicing/duplicatas_nota.h"
 #include "data/banco.h"
 #include "support/dialogos_roteiro.h"
@@ -74,6 +75,42 @@ TEST_P(ExclusaoDuplicatas, RemetenteCifTemAsSuas)
 }
 
 KRAV_NOS_DOIS_MOTORES(ExclusaoDuplicatas);
+
+TEST_P(ExclusaoDuplicatas, TelaDeBaixaCadaDuplicataUmaVezComSuaPrimeiraBaixa)
+{
+    // An open instalment, one settled twice, one settled once, and another
+    // client's; listed from the latest due date.
+    duplicata(5, "20-1", 100, QDate(2026, 2, 1), 20);
+    duplicata(5, "20-2", 100, QDate(2026, 3, 1), 20);
+    duplicata(5, "20-3", 100, QDate(2026, 4, 1), 20);
+    duplicata(6, "20-1", 100, QDate(2026, 2, 1), 20);
+    for (auto [numero, pago, cheque, forma] : {std::tuple{"20-2", 10, "123", 2}, {"20-2", 20, "999", 3}, {"20-3", 5, "", 4}})
+        gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", numero},
+                                {"DATA_ENT", QDate(2026, 1, 2)}, {"DATA_PAG", QDate(2026, 2, pago)}, {"VALOR", 50.0},
+                                {"Cod_Histo", 7}, {"NR_CHEQUE", cheque}, {"FormaPagto", forma}, {"Cod_Banco", 341}});
+    const QDate hoje(2026, 5, 5);
+    const TelaBaixaDuplicatas t = preencheBaixaDuplicatas(banco(), documento(5, 20), m(301), hoje);
+    ASSERT_EQ(t.linhas.size(), 3u);
+    QStringList linhas;
+    for (const LinhaBaixaDuplicata& l : t.linhas)
+        linhas << QString("%1 %2 %3 %4 %5 %6")
+                      .arg(l.duplicata, QString::number(l.valor.paraDouble(), 'f', 2), l.nroCheque)
+                      .arg(l.formaPag)
+                      .arg(l.codBanco)
+                      .arg(l.codHistBaixa);
+    EXPECT_EQ(linhas, QStringList({"20-3 100.34 000000 4 341 7", "20-2 100.33 123 2 341 7", "20-1 100.33 000000 0 0 0"}));
+    EXPECT_EQ(t.linhas[0].dataEmi, hoje);
+    EXPECT_FALSE(t.cancelarHabilitado);
+    EXPECT_TRUE(t.continuarHabilitado);
+    EXPECT_EQ(t.totalLancado, "Total Lançado : 301,00");
+    EXPECT_EQ(t.totalNf, "Total NF : 301,00");
+
+    // The same amount keeps "Cancelar"; no receivables cannot continue.
+    EXPECT_TRUE(preencheBaixaDuplicatas(banco(), documento(5, 20), m(300), hoje).cancelarHabilitado);
+    const TelaBaixaDuplicatas vazia = preencheBaixaDuplicatas(banco(), documento(5, 21), m(50), hoje);
+    EXPECT_TRUE(vazia.linhas.empty());
+    EXPECT_FALSE(vazia.continuarHabilitado);
+}
 
 TEST(ValorDuplicatas, RetencoesMaoDeObraEInstalacoes)
 {

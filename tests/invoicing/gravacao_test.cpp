@@ -7,6 +7,7 @@
 #include "data/campo_moeda.h"
 #include "data/erros.h"
 #include "data/modulos/dm_movped.h"
+#include "invoicing/TFoCadNFRemessa.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/preco_comissao.h"
@@ -676,6 +677,113 @@ TEST_P(Gravacao, PrecoDoClienteProduto)
     }
 }
 
+TEST_P(Gravacao, DespesasEImpostosDosItensNaTransacao)
+{
+    // Items under a nature with PIS and IRRF; the first item has its
+    // extension row with the PIS rate, the others get theirs from the save.
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5101}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "S"}, {"PIS", "T"},
+                            {"IRRF", "T"}});
+    produto(12, {{"CONVERSAO", 2.0}});
+    const QVariantMap natureza{{"Nat_Oper", 5101}};
+    documento(500, {{1, 12, 6, 100, -1, natureza}, {2, 10, 3, 100, -1, natureza}, {3, 11, 3, 100, -1, natureza}},
+              {{"Nat_Oper", 5101}, {"FRETE_NO", 10.0}, {"DESPES_TRI", 5.0}}, {{"PercIRRF", 1.5}});
+    QVariantMap extensao = chave(500);
+    extensao["Num_Item"] = 1;
+    extensao["PercPis"] = 1.65;
+    gravaLinha("NOTAI3", extensao);
+    MovFaturaLogica& l = abre(500);
+    {
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    const auto extensaoItem = [this](int item, const char* campo) {
+        return banco()
+            .escalar(QStringLiteral("SELECT %1 FROM NOTAI3 WHERE Num_Nota = 500 AND Num_Item = ?").arg(QLatin1String(campo)),
+                     {item})
+            .toDouble();
+    };
+    struct Esperado {
+        double frete, outras, btDespesas, basePis, pis, irrf;
+    };
+    // Freight 10 and other expenses 5 over three equal bases: the first
+    // (the largest of equals) takes the cents; the expense base is 0.33 of
+    // 15. IRRF 1.5 % of 10.00 a selling unit, 3 of them each (6 stock units
+    // of a product converted by 2).
+    const Esperado esperados[] = {{3.34, 1.66, 4.95, 104.95, 1.73, 0.45}, {3.33, 1.67, 4.95, 104.95, 0, 0.45},
+                                  {3.33, 1.67, 4.95, 104.95, 0, 0.45}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Esperado& e = esperados[k];
+        EXPECT_DOUBLE_EQ(extensaoItem(k + 1, "Vlr_Frete"), e.frete);
+        EXPECT_DOUBLE_EQ(extensaoItem(k + 1, "Vlr_Outras_Despesas"), e.outras);
+        EXPECT_DOUBLE_EQ(extensaoItem(k + 1, "Bt_Icms_Despesas"), e.btDespesas);
+        EXPECT_DOUBLE_EQ(extensaoItem(k + 1, "VlrBasePis"), e.pis == 0 ? 0 : e.basePis);
+        EXPECT_DOUBLE_EQ(itemNota(500, k + 1, "Vlr_Pis").toDouble(), e.pis);
+        EXPECT_DOUBLE_EQ(itemNota(500, k + 1, "Vlr_irrf").toDouble(), e.irrf);
+    }
+    // The branch's taxable freight share is 0: the other expenses enter the
+    // taxed base, the freight the other base.
+    EXPECT_DOUBLE_EQ(nota(500, "BT_ICMS").toDouble(), 305.0);
+    EXPECT_DOUBLE_EQ(nota(500, "BO_ICMS").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(nota(500, "VLR_NOTA").toDouble(), 315.0);
+    EXPECT_DOUBLE_EQ(nota(500, "VLR_ICMS").toDouble(), 54.9);
+    EXPECT_DOUBLE_EQ(nota(500, "VLR_PIS").toDouble(), 1.73);
+    EXPECT_DOUBLE_EQ(nota(500, "PESO_LIQUI").toDouble(), 9.0);
+}
+
+TEST_P(Gravacao, NsuVolumesEHoraNaInclusaoDaInstalacao131)
+{
+    contexto().FatModNf = 131;
+    for (const char* modo : {"A", "I"}) {
+        SCOPED_TRACE(modo);
+        const int numero = modo[0] == 'I' ? 511 : 510;
+        documento(numero, {{1, 10, 4, 40}});
+        MovFaturaLogica& l = abre(numero, 1, modo);
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+        EXPECT_EQ(nota(numero, "NSU").toInt(), modo[0] == 'I' ? 8 : 0);
+        EXPECT_EQ(nota(numero, "Hora_Emissao").toString().size(), modo[0] == 'I' ? 5 : 0);
+        EXPECT_EQ(nota(numero, "ESPEC_VOLU").toString(), "Volumes");
+        EXPECT_DOUBLE_EQ(nota(numero, "PESO_BRUT").toDouble(), 4.0);
+        DMMovPed().TNotas.Close();
+    }
+    EXPECT_EQ(banco().escalar("SELECT NSU FROM FATURCFG WHERE Filial = 1").toInt(), 8);
+}
+
+TEST_P(Gravacao, RegistroDeRemessaDepoisDaConfirmacao)
+{
+    gravaLinha("HISTEST", {{"Est_Hist", 52}, {"DESCR_HIST", "RETORNO"}, {"Param_Hist", 51}, {"TIPO_EDI", "01"}});
+    const auto antes = exibeCadNFRemessa();
+    QList<QVariantList> mostrados;
+    exibeCadNFRemessa() = [&](const QVariantList& documento) {
+        EXPECT_FALSE(banco().emTransacao());
+        EXPECT_DOUBLE_EQ(nota(521, "BT_ICMS").toDouble(), 10.0);
+        mostrados << documento;
+    };
+    for (int estHist : {51, 52}) {
+        const int numero = 469 + estHist;
+        documento(numero, {{1, 10, 1, 10}}, {{"Est_Hist", estHist}});
+        MovFaturaLogica& l = abre(numero);
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        DMMovPed().TNotas.Close();
+    }
+    exibeCadNFRemessa() = antes;
+    ASSERT_EQ(mostrados.size(), 1);
+    QList<int> chave;
+    for (int k = 0; k < 4; ++k)
+        chave << mostrados[0][k].toInt();
+    EXPECT_EQ(chave, (QList<int>{1, 521, 1, 5}));
+    EXPECT_EQ(mostrados[0][4].toDate(), kDia);
+}
+
 // ---- a second station -----------------------------------------------------------------
 
 TEST_P(Gravacao, VerificacoesGravamCarimbosParametroENaturezaSoNaTransacao)
@@ -769,18 +877,21 @@ TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
     // Stamps and the old receivables are written in the same transaction.
     banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
     banco().executa("UPDATE Natuoper SET Car_Codigo = 4 WHERE Cod_NatOpe = 5102");
+    // So are the items' freight shares.
     const auto escritas = [this](int numero) {
-        return std::make_pair(banco().escalar("SELECT COUNT(*) FROM Duplicat WHERE Nota = ?", {numero}).toInt(),
-                              banco().escalar("SELECT COUNT(*) FROM NOTAS_Carimbos WHERE Num_Nota = ?", {numero}).toInt());
+        return std::make_tuple(banco().escalar("SELECT COUNT(*) FROM Duplicat WHERE Nota = ?", {numero}).toInt(),
+                               banco().escalar("SELECT COUNT(*) FROM NOTAS_Carimbos WHERE Num_Nota = ?", {numero}).toInt(),
+                               banco().escalar("SELECT COUNT(*) FROM NOTAI3 WHERE Num_Nota = ? AND Vlr_Frete > 0", {numero}).toInt());
     };
     banco().garanteTabela("NOTAS_Carimbos");
+    banco().garanteTabela("NOTAI3");
     int numero = 300;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ponto);
         ++numero;
         gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", QString::number(numero)},
                                 {"DATA_ENT", kDia}, {"VALOR", 30.0}, {"Nota", numero}});
-        documento(numero, {{1, 10, 2, 20, 3.6}, {2, 11, 1, 10, 1.8}}, {{"VLR_DESCON", 3.0}});
+        documento(numero, {{1, 10, 2, 20, 3.6}, {2, 11, 1, 10, 1.8}}, {{"VLR_DESCON", 3.0}, {"FRETE_NO", 3.0}});
         const QVariant antes = itemNota(numero, 1, "BT_ICMS");
         const std::optional<SaldoMes> saldosAntes[] = {saldo(10), saldo(11)};
         const int contadorAntes = contador("UltimaNota");
@@ -791,7 +902,7 @@ TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)
                 << outra.processo().readAllStandardOutput().constData() << outra.processo().readAllStandardError().constData();
         }
         EXPECT_EQ(contador("UltimaNota"), contadorAntes);
-        EXPECT_EQ(escritas(numero), c.gravada ? std::make_pair(0, 1) : std::make_pair(1, 0));
+        EXPECT_EQ(escritas(numero), c.gravada ? std::make_tuple(0, 1, 2) : std::make_tuple(1, 0, 0));
         if (c.gravada) {
             EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 27.0);
             EXPECT_DOUBLE_EQ(itemNota(numero, 1, "BT_ICMS").toDouble(), 18.0);

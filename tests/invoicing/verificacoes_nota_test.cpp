@@ -158,6 +158,43 @@ TEST(VerificacoesNota, TabelaDeVerificacoes)
     confere(casos);
 }
 
+TEST(VerificacoesNota, JanelaMostraHistoricoEPaginaDoDesconto)
+{
+    using D = DocumentoVerificado;
+    using P = ParametrosVerificacao;
+    const auto desconto = [](D& d, P& p) {
+        p.controlaDescontoVendedor = true;
+        d.codVend1 = 3;
+        d.descontoVendedor = m(10);
+        d.vlrDescon = m(20);
+    };
+    struct CasoTela {
+        Caso caso;
+        QStringList chamadas;
+    };
+    const CasoTela casos[] = {
+        {{"historico inexistente", [](D& d, P&) { d.paramHist.reset(); }, {{"Historico não cadastrado"}}, false},
+         {"historico"}},
+        {{"senha 122 concedida", desconto, {{"Desconto maior que o limite!"}}, true, {122}}, {"pagina"}},
+        {{"senha 122 recusada", desconto, {{"Desconto maior"}, {"Digite o valor"}}, false, {122}, false}, {"pagina", "foco"}},
+    };
+    for (const CasoTela& c : casos) {
+        SCOPED_TRACE(c.caso.nome);
+        QStringList chamadas;
+        Caso caso = c.caso;
+        caso.muda = [&chamadas, muda = c.caso.muda](D& d, P& p) {
+            muda(d, p);
+            p.historicoInvalido = [&] { chamadas << "historico"; };
+            p.paginaDesconto = [&] { chamadas << "pagina"; };
+            p.descontoRecusado = [&] { chamadas << "foco"; };
+        };
+        ResultadoVerificacao r;
+        QList<int> senhas;
+        EXPECT_EQ(roda(caso, r, senhas), caso.segue);
+        EXPECT_EQ(chamadas, c.chamadas);
+    }
+}
+
 TEST(VerificacoesNota, CreditoPorInstalacao)
 {
     // 150 of goods over 1000 owed, limit 1100.

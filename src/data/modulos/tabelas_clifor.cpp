@@ -58,7 +58,7 @@ constexpr const char* kLimitCod =
     "Filial:SI";
 
 constexpr const char* kVendedor =
-    "COMISSAO:F;Filial:SI;Cod_Vende:I;NOME_VENDE:S35;CALC_IRPF:S1;UltiPedido:I";
+    "COMISSAO:F;Filial:SI;Cod_Vende:I;NOME_VENDE:S35;CALC_IRPF:S1;UltiPedido:I;Desconto:F";
 
 constexpr const char* kPaises =
     "CODIGO:S4;NOME:S60;CodGiaRS:S3";
