@@ -13,16 +13,20 @@ const QString kVlrMP135 = QStringLiteral("eVlrMp135");
 const QString kVlrIrrf = QStringLiteral("eVlrIRRF");
 const QString kVlrInss = QStringLiteral("eVlrInss");
 
-CampoValores caixa(const QString& nome, const char* rotulo)
+} // namespace
+
+CampoValores caixaValores(const QString& nome, const char* rotulo, int maximo, bool somenteLeitura, bool visivel)
 {
     CampoValores c;
     c.nome = nome;
     c.rotulo = QString::fromUtf8(rotulo);
+    c.maximo = maximo;
+    c.somenteLeitura = somenteLeitura;
+    c.visivel = visivel;
     return c;
 }
 
-/// The box's number; a text that is not one is told and refused.
-std::optional<double> numero(const DialogoValores& d, const QString& campo)
+std::optional<double> numeroDaCaixa(const DialogoValores& d, const QString& campo, bool avisa)
 {
     const QString t = d.valor(campo).trimmed();
     if (t.isEmpty())
@@ -30,23 +34,22 @@ std::optional<double> numero(const DialogoValores& d, const QString& campo)
     try {
         return StrToFloat(t);
     } catch (const ErroConversao& e) {
-        dialogos().erro(e.mensagem());
+        if (avisa)
+            dialogos().erro(e.mensagem());
         return std::nullopt;
     }
 }
 
-} // namespace
-
 CalculoRetencoes::CalculoRetencoes()
     : dialogo(QStringLiteral("TfoCalcMP135"), QStringLiteral("Cálculo dos impostos"),
-              {caixa(kPercMP135, "% Mp 135"), caixa(kPercIrrf, "% IRRF"), caixa(kVlrMP135, "Valor Mp 135"),
-               caixa(kVlrIrrf, "Valor IRRF"), caixa(kVlrInss, "Valor Inss")},
+              {caixaValores(kPercMP135, "% Mp 135"), caixaValores(kPercIrrf, "% IRRF"), caixaValores(kVlrMP135, "Valor Mp 135"),
+               caixaValores(kVlrIrrf, "Valor IRRF"), caixaValores(kVlrInss, "Valor Inss")},
               QStringLiteral("Continuar"))
 {
-    dialogo.aoSair = [](DialogoValores& d, const QString& campo) { return numero(d, campo).has_value(); };
+    dialogo.aoSair = [](DialogoValores& d, const QString& campo) { return numeroDaCaixa(d, campo).has_value(); };
     dialogo.aoConfirmar = [](DialogoValores& d) -> std::optional<QString> {
         for (const QString& c : {kPercMP135, kPercIrrf, kVlrMP135, kVlrIrrf, kVlrInss})
-            if (!numero(d, c))
+            if (!numeroDaCaixa(d, c))
                 return c;
         return std::nullopt;
     };

@@ -6,7 +6,16 @@
 #include "core/moeda.h"
 #include "invoicing/dialogos_nota.h"
 
+#include <optional>
+
 namespace krav {
+
+/// A plain box of the values frame.
+CampoValores caixaValores(const QString& nome, const char* rotulo, int maximo = 0, bool somenteLeitura = false,
+                          bool visivel = true);
+/// The number typed in a box, 0 when blank; none when it is not a number,
+/// the conversion's message shown first when `avisa`.
+std::optional<double> numeroDaCaixa(const DialogoValores& d, const QString& campo, bool avisa = true);
 
 struct ValoresRetencao {
     Moeda mp135;            ///< `ValorRetencaoMP135`
