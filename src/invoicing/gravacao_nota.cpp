@@ -1,4 +1,5 @@
 #include "invoicing/gravacao_nota.h"
+#include "invoicing/endereco_entrega.h"
 
 #include "core/arredondamento.h"
 #include "core/dialogos.h"
@@ -205,6 +206,8 @@ EtapasGravacaoNota& etapasGravacaoNota()
         p.Duplicatas = {preparaDuplicatas, gravaExclusaoDuplicatas, {}};
         p.ExclusaoDuplicatas = {preparaExclusaoDuplicatas, gravaExclusaoDuplicatas, {}};
         p.DespesasEImpostos = {preparaDespesasEImpostos, gravaDespesasEImpostos, depoisDespesasEImpostos};
+        // Orders brought in and labour items (endereco_entrega.h).
+        p.EnderecoEntrega = etapaEnderecoEntrega();
         return p;
     }();
     return e;

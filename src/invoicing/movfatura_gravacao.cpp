@@ -429,6 +429,8 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
         }
     }
     grava(et.Verificacoes, tr);
+    // The order's delivery address lines.
+    grava(et.EnderecoEntrega, tr);
     gravaItensNota(b_, chave_, itens_);
     marco("itens");
 

@@ -250,6 +250,22 @@ public:
     std::function<bool(const QString&, bool)> temPermissao;
     std::function<QDate()> hoje;
 
+    // ---- orders brought in: delivery address, item description --------------
+    // (endereco_entrega.h, descricao_item.h)
+    /// Delivery address code of the order being invoiced; 0 the client's own.
+    int EnderecoEntregaPedido = 0;
+    /// The observation lines the save's transaction writes, from `primeiraSeq` on.
+    struct ObservacoesEntrega {
+        int primeiraSeq = 0;
+        QStringList linhas;
+    };
+    ObservacoesEntrega EnderecoEntregaPendente;
+    /// Composes the current item's description; `formulaPedido` is the
+    /// formula of the order line the picker is bringing in, if any.
+    void ComporDescricaoItem(const QString& formulaPedido = QString());
+    /// The item panel's search box (`Edit1`) takes a text.
+    std::function<void(const QString&)> mostraPesquisaItem;
+
 private:
     int numeroDaImpressora();
     bool escolheSerie();

@@ -245,7 +245,9 @@ void defineTabelas()
     defineCompacta(QStringLiteral("CodListaServicos"), kCodListaServicos, QStringLiteral("CListServ"));
 
     // ---- orders, receivables, payment terms, products
-    defineCompacta(QStringLiteral("Pdcps"), kPdcps, QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"));
+    // The invoice's order picker lists one client's orders of the branch.
+    defineCompacta(QStringLiteral("Pdcps"), kPdcps, QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"),
+        {indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;SITUACAO"))});
     defineCompacta(QStringLiteral("Pdcpi"), kPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item"),
         {indiceCompacto(QStringLiteral("Reduzido/Pedido/Clifor"), QStringLiteral("Filial;Cod_Reduz;Num_Pdcp;Cod_Clifor"))});
     defineCompacta(QStringLiteral("DadosCon"), kDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
@@ -308,6 +310,19 @@ void defineTabelas()
                                                   "Icms:F;MP135:F;MargemContr:F;DataManutencao:D;DataCad:D"),
                                    QStringLiteral("Filial;Cod_Clifor;Cod_Reduz;Formula"),
                                    {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Lista"))}));
+    // The client's further addresses (their registry keeps the same layout)
+    // and the branch's colour formulas, read by the invoice's order lines and
+    // item descriptions.
+    defineSeAusente(tabelaCompacta(QStringLiteral("Endereco"),
+                                   QStringLiteral("Filial:I;Cod_Clifor:I;Codigo:I;Endereco:S40;Numero:SI;"
+                                                  "Complemento:S20;Bairro:S20;Cep:S8;Cidade:S20;Estado:S2;"
+                                                  "Horario:S25;Obra:S40;Responsavel:S30;Fone1:S15;Fone2:S15"),
+                                   QStringLiteral("Filial;Cod_Clifor;Codigo")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("Formula"),
+                                   QStringLiteral("Filial:SI;Formula:S10;Cod_Reduz:I;COR:S30;UltimoCusto:F;QtdTotal:F;"
+                                                  "UltimoCust:F;Densidade:F;PrecoSugerido:F;PercDifPreco:F;MargemContrib:F"),
+                                   QStringLiteral("Filial;Formula"),
+                                   {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Formula"))}));
 }
 
 } // namespace
