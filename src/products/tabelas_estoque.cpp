@@ -36,7 +36,8 @@ void registraTabelasEstoque()
         Catalogo::global().define(tabelaCompacta(
             QStringLiteral("BENEF"),
             QStringLiteral("Filial:SI;OCodClifor:I;ONum_Nota:I;OTipo_Nota:SI;OData_Ent:D;ONum_Item:SI;DCodClifor:I;DNum_Nota:I;"
-                           "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I;Localizacao:S20;Observacao:S100"),
+                           "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I;Localizacao:S20;Observacao:S100;"
+                           "Quantidade:F"),
             QString(),
             {indiceCompacto(QStringLiteral("Origem"),
                             QStringLiteral("Filial;OCodClifor;ONum_Nota;OTipo_Nota;OData_Ent;ONum_Item;DCodClifor")),

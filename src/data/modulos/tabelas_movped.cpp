@@ -285,7 +285,8 @@ void defineTabelas()
     defineSeAusente(tabelaCompacta(
         QStringLiteral("BENEF"),
         QStringLiteral("Filial:SI;OCodClifor:I;ONum_Nota:I;OTipo_Nota:SI;OData_Ent:D;ONum_Item:SI;DCodClifor:I;DNum_Nota:I;"
-                       "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I;Localizacao:S20;Observacao:S100"),
+                       "DTipo_Nota:SI;DData_Ent:D;DNum_Item:SI;Saldo:F;Saldo2:F;Cod_Reduz:I;Localizacao:S20;Observacao:S100;"
+                       "Quantidade:F"),
         // Origin rows leave the destination empty, so no key: rows are
         // found through the two indexes.
         QString(),
