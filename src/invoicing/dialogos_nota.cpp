@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace krav {
 
@@ -313,6 +314,12 @@ CampoValores oculto(CampoValores c)
     return c;
 }
 
+CampoValores somenteLeitura(CampoValores c)
+{
+    c.somenteLeitura = true;
+    return c;
+}
+
 CampoValores fixa(CampoValores c)
 {
     c.fixa = true;
@@ -397,8 +404,25 @@ DialogosNota::DialogosNota()
                   campo("DBEdit4", "Numeração", 15), campo("DBEdit5", "Peso Bruto"),
                   campo("DBEdit6", "Peso Líquido"), campo("DBDataSaida", "Data de Saída", 10),
                   campo("DbeHoraSaida", "Hora de Saída", 5), oculto(lista("ComboBox1", "Padrao EANCOM", unidadesEancom()))},
-                 QStringLiteral("Continuar"))
+                 QStringLiteral("Continuar")),
+      fechamentoBematech(QStringLiteral("TfoFechamentoBematech"), QStringLiteral("Fechamento"),
+                         {somenteLeitura(campo("Edit12", "TOTAL GERAL")), campo("dbValorRecebido", "VALOR RECEBIDO"),
+                          oculto(somenteLeitura(campo("Edit11", "TROCO"))),
+                          lista("ComboBox1", "FORMA PAGAMENTO",
+                                {QStringLiteral("Dinheiro"), QStringLiteral("A Prazo "), QStringLiteral("Cheque"),
+                                 QStringLiteral("Cheque-Pre"), QStringLiteral("Cartao"), QStringLiteral("Ticket")})})
 {
+    // The change, or what is still owed, once the amount received is typed.
+    fechamentoBematech.aoSair = [](DialogoValores& d, const QString& c) {
+        if (c != QLatin1String("dbValorRecebido"))
+            return true;
+        const double diferenca = leNumero(d.valor(c)) - leNumero(d.valor(QStringLiteral("Edit12")));
+        d.define(QStringLiteral("Edit11"), (diferenca < 0 ? QStringLiteral("SALDO DEVEDOR ") : QString()) +
+                                               QString::number(std::abs(diferenca), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        d.mostraCampo(QStringLiteral("Edit11"), true);
+        return true;
+    };
+
     placaKilo.aoMostrar = [](DialogoValores& d) { d.define(QStringLiteral("Edit2"), QString()); };
 
     dadosComplementares.aoMostrar = [this](DialogoValores& d) {
@@ -486,6 +510,34 @@ QString DialogosNota::linhaPlacaKilo() const
 {
     return QStringLiteral("Placa: ") + placaKilo.valor(QStringLiteral("Edit1")) + QStringLiteral("  ") +
            QStringLiteral("Km: ") + placaKilo.valor(QStringLiteral("Edit2"));
+}
+
+DestinatarioCupom DialogosNota::confirmaDestinatario(const DestinatarioCupom& c, bool mostrar)
+{
+    DialogoValores& d = dadosCadCliFor;
+    const std::pair<const char*, const QString*> boxes[] = {
+        {"Edit1", &c.nome},   {"Edit2", &c.cgc},    {"Edit3", &c.inscEst}, {"Edit4", &c.endereco}, {"Edit5", &c.cep},
+        {"Edit6", &c.bairro}, {"Edit7", &c.cidade}, {"Edit8", &c.estado},  {"Edit9", &c.numero}};
+    for (const auto& [nome, valor] : boxes)
+        d.define(QString::fromLatin1(nome), *valor);
+    if (mostrar)
+        d.mostra();
+    auto v = [&](const char* nome) { return d.valor(QString::fromLatin1(nome)); };
+    return {v("Edit1"), v("Edit2"), v("Edit3"), v("Edit4"), v("Edit9"), v("Edit5"), v("Edit6"), v("Edit7"), v("Edit8")};
+}
+
+QString DialogosNota::mostraFechamentoBematech(Moeda total)
+{
+    DialogoValores& d = fechamentoBematech;
+    d.define(QStringLiteral("Edit12"), QString::number(total.paraDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    d.define(QStringLiteral("dbValorRecebido"), QString());
+    d.mostraCampo(QStringLiteral("Edit11"), false);
+    if (d.escolha(QStringLiteral("ComboBox1")) < 0)
+        d.defineEscolha(QStringLiteral("ComboBox1"), 0);
+    d.focoInicial = QStringLiteral("dbValorRecebido");
+    d.mostra();
+    const CampoValores& formas = d.campos()[3];
+    return formas.itens.value(d.escolha(QStringLiteral("ComboBox1")), QStringLiteral("Dinheiro"));
 }
 
 bool DialogosNota::mostraDadosComplementares(int fatModNf, std::vector<EnderecoEntrega> enderecos)

@@ -12,6 +12,9 @@
 // leaving a box and confirming. The instances live for the run
 // (`dialogosNota()`).
 
+#include "core/fechamento_cupom.h"
+#include "core/moeda.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -127,6 +130,15 @@ struct DialogosNota {
 
     /// "Dados Cadastrais": filled by the caller.
     DialogoValores dadosCadCliFor;
+    /// The coupon's recipient: the client's values in the boxes, shown for
+    /// the walk-in client so the consumer's data can be typed; the boxes'
+    /// values after it closed.
+    DestinatarioCupom confirmaDestinatario(const DestinatarioCupom& cadastro, bool mostrar);
+
+    /// "Fechamento" of the raw-command printer's coupon: the total, the
+    /// amount received and its change, the payment form (the text returned).
+    DialogoValores fechamentoBematech;
+    QString mostraFechamentoBematech(Moeda total);
 
     /// "Dados Complementares": four lines and the delivery list; `enderecos`
     /// are the current client's further addresses.
