@@ -19,6 +19,7 @@
 #include "pos/cupom_itens_ecf.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "invoicing/fechamento_cupom_nota.h"
+#include "invoicing/transporte_nota.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
@@ -104,6 +105,7 @@ void ligaAreas()
         return FechaCupomEcf(contexto().ModeloEcf, bibliotecasEcf(), f);
     };
     registraFechamentoCupomNota();
+    registraTransporteNota();
 }
 
 void encerraAreas()

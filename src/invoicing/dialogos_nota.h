@@ -35,6 +35,7 @@ struct CampoValores {
     bool visivel = true;
     bool somenteLeitura = false;
     bool fixa = false;   ///< fixed-pitch font
+    bool botao = false;  ///< a button labelled `rotulo`; a click is a change (`aoMudar`)
 };
 
 class DialogoValores {
@@ -164,6 +165,13 @@ struct DialogosNota {
                           std::vector<TransportadoraLista> lista);
     /// The driver box, read by the print layouts.
     QString motorista() const { return transporte.valor(QStringLiteral("edMotorista")); }
+    /// The carrier search's single pick (a code, or empty); the shared
+    /// multi-selection lookup on the company's carriers unless replaced.
+    std::function<std::optional<QString>()> pesquisaTransportadora;
+    /// The amount in words of the dialog's hidden label ("REAL", "REAIS",
+    /// upper case; "ZERO REAIS" until a layout sets an amount).
+    QString extenso(double valor);
+    QString extenso() const { return transporte.valor(QStringLiteral("Extenso")); }
 
 private:
     int fatModNf_ = 0;
