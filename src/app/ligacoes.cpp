@@ -20,6 +20,8 @@
 #include "pos/fechamento_cupom_ecf.h"
 #include "invoicing/fechamento_cupom_nota.h"
 #include "invoicing/transporte_nota.h"
+#include "invoicing/conhecimento_tela.h"
+#include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
@@ -106,6 +108,9 @@ void ligaAreas()
     };
     registraFechamentoCupomNota();
     registraTransporteNota();
+    registraConhecimentoNota();
+    pesquisaClienteConhecimento() = [] { return PesquisaClientes(); };
+    formularios().registra(QStringLiteral("TfoMovConhecTransp"), [] { return new TfoMovConhecTransp; });
 }
 
 void encerraAreas()

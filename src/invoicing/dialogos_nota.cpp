@@ -39,12 +39,14 @@ public:
             if (c.botao) {
                 auto* b = new QPushButton(c.rotulo, this);
                 b->setAutoDefault(false);
+                b->setEnabled(!c.somenteLeitura);
                 connect(b, &QPushButton::clicked, this, [this, nome = c.nome] { mudou(nome); });
                 w = b;
             } else if (c.lista) {
                 auto* combo = new QComboBox(this);
                 combo->addItems(c.itens);
                 combo->setCurrentIndex(d.escolha(c.nome));
+                combo->setEnabled(!c.somenteLeitura);
                 connect(combo, &QComboBox::activated, this, [this, nome = c.nome](int i) {
                     d_.defineEscolha(nome, i);
                     mudou(nome);
