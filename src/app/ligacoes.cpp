@@ -21,6 +21,7 @@
 #include "invoicing/fechamento_cupom_nota.h"
 #include "invoicing/transporte_nota.h"
 #include "invoicing/conhecimento_tela.h"
+#include "invoicing/cupom_remoto_nota.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
@@ -109,6 +110,7 @@ void ligaAreas()
     registraFechamentoCupomNota();
     registraTransporteNota();
     registraConhecimentoNota();
+    registraCupomRemotoNota();
     pesquisaClienteConhecimento() = [] { return PesquisaClientes(); };
     formularios().registra(QStringLiteral("TfoMovConhecTransp"), [] { return new TfoMovConhecTransp; });
 }

@@ -207,6 +207,15 @@ void TelasDuplicatasCupom(int fatModNf, int modeloNf, int codClifor, int numNota
     }
 }
 
+DocumentoCupom DocumentoCupomAtual(MovFaturaLogica& l)
+{
+    Table& n = l.moduloMovimento().TNotas;
+    return {int(n[QStringLiteral("Filial")].AsInteger()),    int(n[QStringLiteral("Num_Nota")].AsInteger()),
+            int(n[QStringLiteral("Tipo_Nota")].AsInteger()), int(n[QStringLiteral("Cod_Clifor")].AsInteger()),
+            int(n[QStringLiteral("Cod_Vend1")].AsInteger()), n[QStringLiteral("DT_ENTRADA")].AsDate(),
+            l.SistemaDuplicata};
+}
+
 void registraFechamentoCupomNota()
 {
     etapasGravacaoNota().FechamentoCupom.depois = [](MovFaturaLogica& l) {
@@ -214,13 +223,7 @@ void registraFechamentoCupomNota()
         if (ctx.ModoFaturamento != QLatin1String("CUP"))
             return;
         Table& n = l.moduloMovimento().TNotas;
-        const DocumentoCupom d{int(n[QStringLiteral("Filial")].AsInteger()),
-                               int(n[QStringLiteral("Num_Nota")].AsInteger()),
-                               int(n[QStringLiteral("Tipo_Nota")].AsInteger()),
-                               int(n[QStringLiteral("Cod_Clifor")].AsInteger()),
-                               int(n[QStringLiteral("Cod_Vend1")].AsInteger()),
-                               n[QStringLiteral("DT_ENTRADA")].AsDate(),
-                               l.SistemaDuplicata};
+        const DocumentoCupom d = DocumentoCupomAtual(l);
         Banco& b = n.banco();
         FechamentoCupom f = LeFechamentoCupom(b, d);
         if (l.ModoEdicaoNota == QLatin1String("I") && impressoraNota().fechaCupom) {

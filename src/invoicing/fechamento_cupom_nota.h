@@ -18,6 +18,7 @@
 namespace krav {
 
 class Banco;
+class MovFaturaLogica;
 
 /// One receivable of the document, as the instalment texts read it.
 struct ParcelaCupom {
@@ -45,6 +46,8 @@ struct DocumentoCupom {
     QString sistemaDuplicata;
 };
 FechamentoCupom LeFechamentoCupom(Banco& b, const DocumentoCupom& d);
+/// The key and seller of the header the save just posted.
+DocumentoCupom DocumentoCupomAtual(MovFaturaLogica& l);
 
 /// Opens a registered screen modally with the values of its boxes
 /// (`objectName` to value: texts, list indexes, checks); false when no

@@ -4,6 +4,8 @@
 
 #include "fatura_fixture.h"
 #include "invoicing/fechamento_cupom_nota.h"
+#include "invoicing/cupom_remoto_nota.h"
+#include "products/tabelas_produtos.h"
 
 #include "core/formularios.h"
 #include "data/banco.h"
@@ -260,6 +262,33 @@ TEST_P(FechamentoCupomNota, EtapaDepoisDaGravacao)
     contexto().ModoFaturamento = QStringLiteral("FAT");
     etapasGravacaoNota().FechamentoCupom.depois(abre(4530, 7, "I"));
     EXPECT_EQ(fechados.size(), 2u);
+}
+
+TEST_P(FechamentoCupomNota, LinhasDoCupomRemoto)
+{
+    registraTabelasProdutos();
+    documento(4521, 7);
+    QVariantMap segundo{{"Filial", 1}, {"Num_Nota", 4521}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDia},
+                        {"Num_Item", 2}, {"Cod_Reduz", 124}, {"ALIQ_ICMS", 12.0}};
+    gravaLinha("Notai", segundo);
+    gravaLinha("Estado", {{"ESTADO", "RS"}, {"REGIAOFISC", "2"}});
+    gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", 124}, {"REGIAOFISC", "2"}, {"BASEICMS", 41.67}, {"ALIQCUPOM", 12.0}});
+    gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", 123}, {"REGIAOFISC", "1"}, {"BASEICMS", 50.0}});
+    const DocumentoCupom d{1, 4521, 1, 7, 3, kDia, QStringLiteral("0")};
+    const CabecalhoCupomRemoto c = LeCabecalhoCupomRemoto(banco(), d);
+    EXPECT_EQ(c.cliente, QStringLiteral("JOSE"));
+    EXPECT_EQ(c.nomeVende, QStringLiteral("ANA"));
+    EXPECT_EQ(c.tipoPagAlf, QStringLiteral("A"));
+    EXPECT_EQ(c.linhaVenc, QStringLiteral("10/03/2026    10,00  09/04/2026     9,99  "));
+    const std::vector<ItemCupomRemoto> itens = LeItensCupomRemoto(banco(), d);
+    ASSERT_EQ(itens.size(), 2u);
+    // another region's row does not count: 100 and no printer rate
+    EXPECT_EQ(itens[0].baseIcms, M(100));
+    EXPECT_FALSE(itens[0].aliqCupom);
+    EXPECT_EQ(itens[0].unidPad, QStringLiteral("PC"));
+    EXPECT_EQ(itens[1].baseIcms, M(41.67));
+    EXPECT_EQ(itens[1].aliqCupom, M(12));
+    EXPECT_EQ(itens[1].aliqIcms, M(12));
 }
 
 KRAV_NOS_DOIS_MOTORES(FechamentoCupomNota);
