@@ -17,6 +17,12 @@
 #include "invoicing/impressora_nota.h"
 #include "pos/bibliotecas_ecf.h"
 #include "pos/cupom_itens_ecf.h"
+#include "pos/fechamento_cupom_ecf.h"
+#include "invoicing/fechamento_cupom_nota.h"
+#include "invoicing/transporte_nota.h"
+#include "invoicing/conhecimento_tela.h"
+#include "invoicing/cupom_remoto_nota.h"
+#include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
@@ -96,6 +102,17 @@ void ligaAreas()
     ganchosEmail().codifica = [](const QString& texto) {
         return CodificadorImpressao(ambienteImpressaoDaEstacao().paginaCodigo).codifica(texto);
     };
+
+    // ---- coupon closing of the invoice save (the till's printer) ----
+    impressoraNota().fechaCupom = [](const FechamentoCupom& f) {
+        return FechaCupomEcf(contexto().ModeloEcf, bibliotecasEcf(), f);
+    };
+    registraFechamentoCupomNota();
+    registraTransporteNota();
+    registraConhecimentoNota();
+    registraCupomRemotoNota();
+    pesquisaClienteConhecimento() = [] { return PesquisaClientes(); };
+    formularios().registra(QStringLiteral("TfoMovConhecTransp"), [] { return new TfoMovConhecTransp; });
 }
 
 void encerraAreas()

@@ -26,6 +26,8 @@ struct Contexto {
     // --- Company level (company choice) ---
     bool EmpresaDbAberta = false;
     QString DiretorioDados;
+    /// Root of the remote-desktop client's drive; empty: the client share.
+    QString RaizClienteTs;
     QString CaminhoAlias;
     bool EmpresaMatriz = false;
     int LojaAtual = 0;

@@ -2,6 +2,11 @@
 
 #include "core/dialogos.h"
 #include "core/digitos.h"
+#include "core/extenso.h"
+#include "data/banco.h"
+#include "data/sessao.h"
+#include "print/selecao_multipla.h"
+#include "ui/TFoSelecaoMultipla.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace krav {
 
@@ -30,10 +36,17 @@ public:
         raiz->addLayout(form);
         for (const CampoValores& c : d.campos()) {
             QWidget* w = nullptr;
-            if (c.lista) {
+            if (c.botao) {
+                auto* b = new QPushButton(c.rotulo, this);
+                b->setAutoDefault(false);
+                b->setEnabled(!c.somenteLeitura);
+                connect(b, &QPushButton::clicked, this, [this, nome = c.nome] { mudou(nome); });
+                w = b;
+            } else if (c.lista) {
                 auto* combo = new QComboBox(this);
                 combo->addItems(c.itens);
                 combo->setCurrentIndex(d.escolha(c.nome));
+                combo->setEnabled(!c.somenteLeitura);
                 connect(combo, &QComboBox::activated, this, [this, nome = c.nome](int i) {
                     d_.defineEscolha(nome, i);
                     mudou(nome);
@@ -57,7 +70,7 @@ public:
             }
             w->setObjectName(c.nome);
             w->installEventFilter(this);
-            QLabel* rotulo = c.rotulo.isEmpty() ? nullptr : new QLabel(c.rotulo, this);
+            QLabel* rotulo = c.rotulo.isEmpty() || c.botao ? nullptr : new QLabel(c.rotulo, this);
             if (rotulo) {
                 rotulo->setObjectName(QStringLiteral("rotulo_") + c.nome);
                 form->addRow(rotulo, w);
@@ -313,6 +326,19 @@ CampoValores oculto(CampoValores c)
     return c;
 }
 
+CampoValores botao(const char* nome, const char* rotulo)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.botao = true;
+    return c;
+}
+
+CampoValores somenteLeitura(CampoValores c)
+{
+    c.somenteLeitura = true;
+    return c;
+}
+
 CampoValores fixa(CampoValores c)
 {
     c.fixa = true;
@@ -388,7 +414,9 @@ DialogosNota::DialogosNota()
                        campo("edInscEst", "Insc.Estadual", 12), campo("edTelefone", "Telefone", 15),
                        campo("edCep", "Cep")}),
       transporte(QStringLiteral("TFoTranspor"), QStringLiteral("Tirvel : Dados de Transporte da Nota Fiscal :"),
-                 {lista("DBLookupComboBox1", "Transportadora", {}), campo("edTransporRedespacho", "Redespacho", 30),
+                 {lista("DBLookupComboBox1", "Transportadora", {}),
+                  somenteLeitura(campo("DbeCodTransportadora", "Código")), botao("BotaoPesquisaTranspor", "Pesquisar"),
+                  botao("BotaoLimpaTranspor", "X"), campo("edTransporRedespacho", "Redespacho", 30),
                   campo("EPlacaVeiculo", "Placa", 7), campo("EUfVeiculo", "UF", 2), campo("edMotorista", "Motorista"),
                   lista("Rg_FretePorContaDe", "Frete por conta",
                         {QStringLiteral("1 - Emitente"), QString::fromUtf8("2 - Destinatário"),
@@ -396,9 +424,27 @@ DialogosNota::DialogosNota()
                   campo("DBEdit1", "Quantidade"), campo("DBEdit2", "Espécie", 15), campo("DBEdit3", "Marca", 10),
                   campo("DBEdit4", "Numeração", 15), campo("DBEdit5", "Peso Bruto"),
                   campo("DBEdit6", "Peso Líquido"), campo("DBDataSaida", "Data de Saída", 10),
-                  campo("DbeHoraSaida", "Hora de Saída", 5), oculto(lista("ComboBox1", "Padrao EANCOM", unidadesEancom()))},
-                 QStringLiteral("Continuar"))
+                  campo("DbeHoraSaida", "Hora de Saída", 5), oculto(lista("ComboBox1", "Padrao EANCOM", unidadesEancom())),
+                  oculto(somenteLeitura(campo("Extenso", "")))},
+                 QStringLiteral("Continuar")),
+      fechamentoBematech(QStringLiteral("TfoFechamentoBematech"), QStringLiteral("Fechamento"),
+                         {somenteLeitura(campo("Edit12", "TOTAL GERAL")), campo("dbValorRecebido", "VALOR RECEBIDO"),
+                          oculto(somenteLeitura(campo("Edit11", "TROCO"))),
+                          lista("ComboBox1", "FORMA PAGAMENTO",
+                                {QStringLiteral("Dinheiro"), QStringLiteral("A Prazo "), QStringLiteral("Cheque"),
+                                 QStringLiteral("Cheque-Pre"), QStringLiteral("Cartao"), QStringLiteral("Ticket")})})
 {
+    // The change, or what is still owed, once the amount received is typed.
+    fechamentoBematech.aoSair = [](DialogoValores& d, const QString& c) {
+        if (c != QLatin1String("dbValorRecebido"))
+            return true;
+        const double diferenca = leNumero(d.valor(c)) - leNumero(d.valor(QStringLiteral("Edit12")));
+        d.define(QStringLiteral("Edit11"), (diferenca < 0 ? QStringLiteral("SALDO DEVEDOR ") : QString()) +
+                                               QString::number(std::abs(diferenca), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        d.mostraCampo(QStringLiteral("Edit11"), true);
+        return true;
+    };
+
     placaKilo.aoMostrar = [](DialogoValores& d) { d.define(QStringLiteral("Edit2"), QString()); };
 
     dadosComplementares.aoMostrar = [this](DialogoValores& d) {
@@ -435,16 +481,54 @@ DialogosNota::DialogosNota()
         return std::nullopt;
     };
 
-    transporte.aoMudar = [this](DialogoValores& d, const QString& c) {
+    transporte.define(QStringLiteral("Extenso"), QStringLiteral("ZERO REAIS"));
+    pesquisaTransportadora = [] {
+        Banco& b = bancoEmpresa();
+        b.garanteTabela(QStringLiteral("Transpor"));
+        PedidoSelecaoMultipla p;
+        p.colunaCodigo = b.nomeSql(QStringLiteral("Tr_Codigo"));
+        p.colunaDescricao = b.nomeSql(QStringLiteral("TR_NOME"));
+        p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
+                           .arg(p.colunaCodigo, p.colunaDescricao, b.nomeSql(QStringLiteral("Transpor")));
+        p.maximo = 1;
+        return PesquisaSelecaoMultipla(&b, p, nullptr);
+    };
+    // The carrier shown: its code in the code box, its plate and state in
+    // theirs; the recipient carrying the goods sends the focus to the driver.
+    auto escolheTransportadora = [this](DialogoValores& d, int i) {
+        d.defineEscolha(QStringLiteral("DBLookupComboBox1"), i);
+        if (i < 0 || size_t(i) >= transportadoras.size()) {
+            d.define(QStringLiteral("DbeCodTransportadora"), QString());
+            return;
+        }
+        const TransportadoraLista& t = transportadoras[size_t(i)];
+        d.define(QStringLiteral("DbeCodTransportadora"), QString::number(t.codigo));
+        d.define(QStringLiteral("EPlacaVeiculo"), t.placa);
+        d.define(QStringLiteral("EUfVeiculo"), t.uf);
+        if (t.nome.trimmed() == QLatin1String("DESTINATARIO"))
+            d.focoInicial = QStringLiteral("edMotorista");
+    };
+    transporte.aoMudar = [this, escolheTransportadora](DialogoValores& d, const QString& c) {
         if (c == QLatin1String("DBLookupComboBox1")) {
-            const int i = d.escolha(c);
-            if (i < 0 || size_t(i) >= transportadoras.size())
+            if (d.escolha(c) >= 0)
+                escolheTransportadora(d, d.escolha(c));
+        } else if (c == QLatin1String("BotaoPesquisaTranspor")) {
+            const std::optional<QString> r = pesquisaTransportadora ? pesquisaTransportadora() : std::nullopt;
+            if (!r)
                 return;
-            const TransportadoraLista& t = transportadoras[size_t(i)];
-            d.define(QStringLiteral("EPlacaVeiculo"), t.placa);
-            d.define(QStringLiteral("EUfVeiculo"), t.uf);
-            if (t.nome.trimmed() == QLatin1String("DESTINATARIO"))
-                d.focoInicial = QStringLiteral("edMotorista");
+            const int codigo = r->trimmed().toInt();
+            int achada = -1;
+            for (size_t k = 0; k < transportadoras.size() && codigo > 0; ++k)
+                if (transportadoras[k].codigo == codigo)
+                    achada = int(k);
+            if (codigo <= 0)
+                escolheTransportadora(d, -1);
+            else if (achada >= 0)
+                escolheTransportadora(d, achada);
+        } else if (c == QLatin1String("BotaoLimpaTranspor")) {
+            if (dialogos().confirma(QStringLiteral("Deseja emitir esta nota fiscal sem selecionar transportadora?")) ==
+                Botao::Sim)
+                escolheTransportadora(d, -1);
         } else if (c == QLatin1String("ComboBox1")) {
             d.define(QStringLiteral("DBEdit2"), unidadesEancom().value(d.escolha(c)).left(3));
         }
@@ -488,6 +572,34 @@ QString DialogosNota::linhaPlacaKilo() const
            QStringLiteral("Km: ") + placaKilo.valor(QStringLiteral("Edit2"));
 }
 
+DestinatarioCupom DialogosNota::confirmaDestinatario(const DestinatarioCupom& c, bool mostrar)
+{
+    DialogoValores& d = dadosCadCliFor;
+    const std::pair<const char*, const QString*> boxes[] = {
+        {"Edit1", &c.nome},   {"Edit2", &c.cgc},    {"Edit3", &c.inscEst}, {"Edit4", &c.endereco}, {"Edit5", &c.cep},
+        {"Edit6", &c.bairro}, {"Edit7", &c.cidade}, {"Edit8", &c.estado},  {"Edit9", &c.numero}};
+    for (const auto& [nome, valor] : boxes)
+        d.define(QString::fromLatin1(nome), *valor);
+    if (mostrar)
+        d.mostra();
+    auto v = [&](const char* nome) { return d.valor(QString::fromLatin1(nome)); };
+    return {v("Edit1"), v("Edit2"), v("Edit3"), v("Edit4"), v("Edit9"), v("Edit5"), v("Edit6"), v("Edit7"), v("Edit8")};
+}
+
+QString DialogosNota::mostraFechamentoBematech(Moeda total)
+{
+    DialogoValores& d = fechamentoBematech;
+    d.define(QStringLiteral("Edit12"), QString::number(total.paraDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    d.define(QStringLiteral("dbValorRecebido"), QString());
+    d.mostraCampo(QStringLiteral("Edit11"), false);
+    if (d.escolha(QStringLiteral("ComboBox1")) < 0)
+        d.defineEscolha(QStringLiteral("ComboBox1"), 0);
+    d.focoInicial = QStringLiteral("dbValorRecebido");
+    d.mostra();
+    const CampoValores& formas = d.campos()[3];
+    return formas.itens.value(d.escolha(QStringLiteral("ComboBox1")), QStringLiteral("Dinheiro"));
+}
+
 bool DialogosNota::mostraDadosComplementares(int fatModNf, std::vector<EnderecoEntrega> enderecos)
 {
     fatModNf_ = fatModNf;
@@ -525,6 +637,7 @@ bool DialogosNota::mostraTransporte(DadosTransporte& dados, int fatModNf, bool i
     }
     d.defineItens(QStringLiteral("DBLookupComboBox1"), nomes);
     d.defineEscolha(QStringLiteral("DBLookupComboBox1"), escolhida);
+    d.define(QStringLiteral("DbeCodTransportadora"), dados.trCodigo > 0 ? QString::number(dados.trCodigo) : QString());
     d.defineEscolha(QStringLiteral("Rg_FretePorContaDe"), ItemFrete(dados.frtCifFob));
     d.define(QStringLiteral("edTransporRedespacho"), dados.redespacho);
     if (inclusao && inclusaoLimpa_ != chaveDocumento) {
@@ -571,9 +684,7 @@ bool DialogosNota::mostraTransporte(DadosTransporte& dados, int fatModNf, bool i
 
     // The bound boxes reach the rows however the window closed; the caller
     // posts or cancels them.
-    const int i = d.escolha(QStringLiteral("DBLookupComboBox1"));
-    if (i >= 0 && size_t(i) < transportadoras.size())
-        dados.trCodigo = transportadoras[size_t(i)].codigo;
+    dados.trCodigo = d.valor(QStringLiteral("DbeCodTransportadora")).toInt();
     dados.qtVolume = leNumero(d.valor(QStringLiteral("DBEdit1")));
     dados.especVolu = d.valor(QStringLiteral("DBEdit2"));
     dados.marca = d.valor(QStringLiteral("DBEdit3"));
@@ -590,6 +701,13 @@ bool DialogosNota::mostraTransporte(DadosTransporte& dados, int fatModNf, bool i
         dados.redespacho = d.valor(QStringLiteral("edTransporRedespacho"));
     }
     return ok;
+}
+
+QString DialogosNota::extenso(double valor)
+{
+    const QString t = TValorPorExtenso::porExtenso(valor);
+    transporte.define(QStringLiteral("Extenso"), t);
+    return t;
 }
 
 DialogosNota& dialogosNota()

@@ -12,6 +12,9 @@
 // leaving a box and confirming. The instances live for the run
 // (`dialogosNota()`).
 
+#include "core/fechamento_cupom.h"
+#include "core/moeda.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -32,6 +35,7 @@ struct CampoValores {
     bool visivel = true;
     bool somenteLeitura = false;
     bool fixa = false;   ///< fixed-pitch font
+    bool botao = false;  ///< a button labelled `rotulo`; a click is a change (`aoMudar`)
 };
 
 class DialogoValores {
@@ -127,6 +131,15 @@ struct DialogosNota {
 
     /// "Dados Cadastrais": filled by the caller.
     DialogoValores dadosCadCliFor;
+    /// The coupon's recipient: the client's values in the boxes, shown for
+    /// the walk-in client so the consumer's data can be typed; the boxes'
+    /// values after it closed.
+    DestinatarioCupom confirmaDestinatario(const DestinatarioCupom& cadastro, bool mostrar);
+
+    /// "Fechamento" of the raw-command printer's coupon: the total, the
+    /// amount received and its change, the payment form (the text returned).
+    DialogoValores fechamentoBematech;
+    QString mostraFechamentoBematech(Moeda total);
 
     /// "Dados Complementares": four lines and the delivery list; `enderecos`
     /// are the current client's further addresses.
@@ -152,6 +165,13 @@ struct DialogosNota {
                           std::vector<TransportadoraLista> lista);
     /// The driver box, read by the print layouts.
     QString motorista() const { return transporte.valor(QStringLiteral("edMotorista")); }
+    /// The carrier search's single pick (a code, or empty); the shared
+    /// multi-selection lookup on the company's carriers unless replaced.
+    std::function<std::optional<QString>()> pesquisaTransportadora;
+    /// The amount in words of the dialog's hidden label ("REAL", "REAIS",
+    /// upper case; "ZERO REAIS" until a layout sets an amount).
+    QString extenso(double valor);
+    QString extenso() const { return transporte.valor(QStringLiteral("Extenso")); }
 
 private:
     int fatModNf_ = 0;

@@ -3,6 +3,7 @@
 // The printer layer belongs to the point of sale, which this area may not
 // use: the start-up fills these calls with the till's printer.
 
+#include "core/fechamento_cupom.h"
 #include "core/item_cupom.h"
 #include "invoicing/cupom_nota.h"
 
@@ -28,6 +29,11 @@ struct ImpressoraNota {
     std::function<TabelasAliquotasCupom()> aliquotas;
     /// Sends one item to the printer; false when a call was refused (shown).
     std::function<bool(const ItemCupom&)> registraItem;
+
+    // --- coupon closing
+    /// Closes the coupon after the save (questions and dialogs called back
+    /// through `FechamentoCupom`); false when the operator gave it up.
+    std::function<bool(const FechamentoCupom&)> fechaCupom;
 };
 
 /// The calls in force; empty calls read no number and print nothing.

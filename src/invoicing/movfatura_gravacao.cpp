@@ -454,6 +454,9 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
     } else if (geraDuplicatas(b_) && chave_.tipoNota != 3) {
         grava(et.ExclusaoDuplicatas, tr);
     }
+    // ---- transport step: a road transport document's companion row ----
+    grava(et.Transporte, tr);
+
     if (notas3_.Eof() && !emEdicao(notas3_)) {
         notas3_.Append();
         for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})

@@ -104,6 +104,31 @@ private:
     QString ecfStatusAliquotas(int) override { return QStringLiteral("Erro 01 - sem resposta"); }
     QString ecfStatusImp() override { return QStringLiteral("Erro: 0001 - sem resposta"); }
     int ecfImpCab(int) override { return 1; }
+    int Bematech_FI_IniciaFechamentoCupom(const QString&, const QString&, const QString&) override { return kFalha; }
+    int Bematech_FI_EfetuaFormaPagamento(const QString&, const QString&) override { return kFalha; }
+    int Bematech_FI_TerminaFechamentoCupom(const QString&) override { return kFalha; }
+    int Daruma_FI_IniciaFechamentoCupom(const QString&, const QString&, const QString&) override { return kFalha; }
+    int Daruma_FI_EfetuaFormaPagamento(const QString&, const QString&) override { return kFalha; }
+    int Daruma_FI_IdentificaConsumidor(const QString&, const QString&, const QString&) override { return kFalha; }
+    int Daruma_FI_TerminaFechamentoCupom(const QString&) override { return kFalha; }
+    int Daruma_FI_AbreComprovanteNaoFiscalVinculado(const QString&, const QString&, const QString&) override
+    {
+        return kFalha;
+    }
+    int Daruma_FI_UsaComprovanteNaoFiscalVinculado(const QString&) override { return kFalha; }
+    int EPSON_Fiscal_Pagamento(const QString&, const QString&, int, const QString&, const QString&) override
+    {
+        return kFalha;
+    }
+    int EPSON_Fiscal_Imprimir_Mensagem(const QStringList&) override { return kFalha; }
+    int EPSON_Fiscal_Fechar_Cupom(bool, bool) override { return kFalha; }
+    int EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(const QString&) override { return kFalha; }
+    int EPSON_NaoFiscal_Imprimir_Linha(const QString&) override { return kFalha; }
+    int ecfPagCancPag(int, const QString&, const QString&, int, int) override { return 1; }
+    int ecfImpLinha(const QString&) override { return 1; }
+    int ecfFimTrans(const QString&) override { return 1; }
+    int ecfInicCupomNFiscal(int) override { return 1; }
+    int ecfLineFeed(int, int) override { return 1; }
 };
 
 struct Registro {

@@ -15,6 +15,7 @@
 // them from the left without changing their length.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace krav {
@@ -45,6 +46,12 @@ public:
     virtual int Bematech_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
                                       const QString& tipoQuantidade, const QString& quantidade, int casas,
                                       const QString& valor, const QString& tipoDesconto, const QString& desconto) = 0;
+    // Coupon closing: discount/surcharge kind, its kind of value and the value
+    // ("D", "%", "0000"); the payment by description and "%14.2f" amount; the
+    // closing message.
+    virtual int Bematech_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor) = 0;
+    virtual int Bematech_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor) = 0;
+    virtual int Bematech_FI_TerminaFechamentoCupom(const QString& mensagem) = 0;
 };
 
 /// `Daruma32.dll` (models DARUMA345 and FS600). Success is 1.
@@ -71,6 +78,15 @@ public:
     virtual int Daruma_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
                                     const QString& tipoQuantidade, const QString& quantidade, int casas,
                                     const QString& valor, const QString& tipoDesconto, const QString& desconto) = 0;
+    // Coupon closing, as the BEMAFI32 calls, plus the consumer and the
+    // receipt linked to the coupon's payment.
+    virtual int Daruma_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor) = 0;
+    virtual int Daruma_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor) = 0;
+    virtual int Daruma_FI_IdentificaConsumidor(const QString& nome, const QString& endereco, const QString& documento) = 0;
+    virtual int Daruma_FI_TerminaFechamentoCupom(const QString& mensagem) = 0;
+    virtual int Daruma_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
+                                                            const QString& numeroCupom) = 0;
+    virtual int Daruma_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto) = 0;
 };
 
 /// `InterfaceEpson.dll` (model EPSON). Success is 0.
@@ -93,6 +109,15 @@ public:
                                          int casasPreco, const QString& aliquota, int linhas) = 0;
     /// `desconto` 1 = a discount; `percentual` 1 = a percentage.
     virtual int EPSON_Fiscal_Desconto_Acrescimo_Item(const QString& valor, int casas, int desconto, int percentual) = 0;
+    // Coupon closing: the payment (code, digits with `casas` decimals,
+    // description, extra text), up to eight message lines, the closing.
+    virtual int EPSON_Fiscal_Pagamento(const QString& codigo, const QString& valor, int casas, const QString& descricao,
+                                       const QString& texto) = 0;
+    virtual int EPSON_Fiscal_Imprimir_Mensagem(const QStringList& linhas) = 0;
+    virtual int EPSON_Fiscal_Fechar_Cupom(bool cortaPapel, bool adicional) = 0;
+    // Management report: opened by its number, one line per call.
+    virtual int EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(const QString& numero) = 0;
+    virtual int EPSON_NaoFiscal_Imprimir_Linha(const QString& linha) = 0;
 };
 
 /// `Mp20fi32.dll` (model BEMATECH): raw commands; the printer's reply is
@@ -151,6 +176,14 @@ public:
     virtual int ecfVendaItem(const QString& descricao, const QString& valorCentavos, int aliquota) = 0;
     /// Discount on the last item, in cents as text; 0 or an error number.
     virtual int ecfDescItem(int tipo, const QString& texto, const QString& valorCentavos) = 0;
+    // Coupon closing: the payment (kind, text, value in cents as text, two
+    // flags), free lines, the end of the document; a non-fiscal document
+    // opened; paper fed.
+    virtual int ecfPagCancPag(int tipo, const QString& texto, const QString& valorCentavos, int a, int b) = 0;
+    virtual int ecfImpLinha(const QString& linha) = 0;
+    virtual int ecfFimTrans(const QString& texto) = 0;
+    virtual int ecfInicCupomNFiscal(int tipo) = 0;
+    virtual int ecfLineFeed(int tipo, int linhas) = 0;
 };
 
 /// The libraries in force on this station.

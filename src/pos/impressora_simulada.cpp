@@ -1198,4 +1198,185 @@ int ImpressoraSimulada::ecfDescItem(int tipo, const QString& texto, const QStrin
     return descontoUltimoItem(valorCentavos.toLongLong()) ? 0 : 3;
 }
 
+// --- Coupon closing ----------------------------------------------------------------
+
+namespace {
+
+QString argumentos(std::initializer_list<QString> a)
+{
+    return QStringList(a).join(QLatin1Char(','));
+}
+
+} // namespace
+
+int ImpressoraSimulada::iniciaFechamentoTexto(const char* nome, const QString& tipo, const QString& modo,
+                                              const QString& valor)
+{
+    chamadas_.append(QStringLiteral("%1(%2)").arg(QLatin1String(nome), argumentos({tipo, modo, valor})));
+    KRAV_FORCADA(QString::fromLatin1(nome));
+    if (!e_.ligada || !e_.cupomAberto)
+        return 0;
+    e_.cupomEmFechamento = true;
+    grava();
+    return 1;
+}
+
+int ImpressoraSimulada::pagamentoTexto(const char* nome, const QString& forma, const QString& valor)
+{
+    chamadas_.append(QStringLiteral("%1(%2)").arg(QLatin1String(nome), argumentos({forma, valor})));
+    KRAV_FORCADA(QString::fromLatin1(nome));
+    return e_.ligada && registraPagamento(forma, leDecimal(valor, 2)) ? 1 : 0;
+}
+
+int ImpressoraSimulada::terminaFechamentoTexto(const char* nome, const QString& mensagem)
+{
+    chamadas_.append(QStringLiteral("%1(%2)").arg(QLatin1String(nome), mensagem));
+    KRAV_FORCADA(QString::fromLatin1(nome));
+    return e_.ligada && fechaCupom() ? 1 : 0;
+}
+
+int ImpressoraSimulada::Bematech_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor)
+{
+    return iniciaFechamentoTexto("Bematech_FI_IniciaFechamentoCupom", tipo, modo, valor);
+}
+int ImpressoraSimulada::Bematech_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor)
+{
+    return pagamentoTexto("Bematech_FI_EfetuaFormaPagamento", forma, valor);
+}
+int ImpressoraSimulada::Bematech_FI_TerminaFechamentoCupom(const QString& mensagem)
+{
+    return terminaFechamentoTexto("Bematech_FI_TerminaFechamentoCupom", mensagem);
+}
+int ImpressoraSimulada::Daruma_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor)
+{
+    return iniciaFechamentoTexto("Daruma_FI_IniciaFechamentoCupom", tipo, modo, valor);
+}
+int ImpressoraSimulada::Daruma_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor)
+{
+    return pagamentoTexto("Daruma_FI_EfetuaFormaPagamento", forma, valor);
+}
+int ImpressoraSimulada::Daruma_FI_IdentificaConsumidor(const QString& nome, const QString& endereco,
+                                                       const QString& documento)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_IdentificaConsumidor(%1)").arg(argumentos({nome, endereco, documento})));
+    KRAV_FORCADA("Daruma_FI_IdentificaConsumidor");
+    return e_.ligada && e_.cupomAberto ? 1 : 0;
+}
+int ImpressoraSimulada::Daruma_FI_TerminaFechamentoCupom(const QString& mensagem)
+{
+    return terminaFechamentoTexto("Daruma_FI_TerminaFechamentoCupom", mensagem);
+}
+int ImpressoraSimulada::Daruma_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
+                                                                    const QString& numeroCupom)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_AbreComprovanteNaoFiscalVinculado(%1)")
+                         .arg(argumentos({forma, valor, numeroCupom})));
+    KRAV_FORCADA("Daruma_FI_AbreComprovanteNaoFiscalVinculado");
+    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
+        return 0;
+    e_.vinculadoAberto = true;
+    ++e_.coo;
+    grava();
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_UsaComprovanteNaoFiscalVinculado(%1)").arg(texto));
+    KRAV_FORCADA("Daruma_FI_UsaComprovanteNaoFiscalVinculado");
+    return e_.ligada && e_.vinculadoAberto ? 1 : 0;
+}
+
+int ImpressoraSimulada::EPSON_Fiscal_Pagamento(const QString& codigo, const QString& valor, int casas,
+                                               const QString& descricao, const QString& texto)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Pagamento(%1)")
+                         .arg(argumentos({codigo, valor, QString::number(casas), descricao, texto})));
+    KRAV_FORCADA("EPSON_Fiscal_Pagamento");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(registraPagamento(descricao, leDecimal(valor, 2, casas)));
+}
+int ImpressoraSimulada::EPSON_Fiscal_Imprimir_Mensagem(const QStringList& linhas)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Imprimir_Mensagem(%1)").arg(linhas.join(QLatin1Char(','))));
+    KRAV_FORCADA("EPSON_Fiscal_Imprimir_Mensagem");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(e_.cupomAberto);
+}
+int ImpressoraSimulada::EPSON_Fiscal_Fechar_Cupom(bool cortaPapel, bool adicional)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Fechar_Cupom(%1,%2)").arg(int(cortaPapel)).arg(int(adicional)));
+    KRAV_FORCADA("EPSON_Fiscal_Fechar_Cupom");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(fechaCupom());
+}
+int ImpressoraSimulada::EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(const QString& numero)
+{
+    chamadas_.append(QStringLiteral("EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(%1)").arg(numero));
+    KRAV_FORCADA("EPSON_NaoFiscal_Abrir_Relatorio_Gerencial");
+    if (!e_.ligada)
+        return 1;
+    const bool livre = !e_.cupomAberto && !e_.relatorioAberto && !e_.vinculadoAberto;
+    if (livre) {
+        e_.relatorioAberto = true;
+        ++e_.coo;
+        e_.ultimoECupom = false;
+    }
+    KRAV_EPSON(livre);
+}
+int ImpressoraSimulada::EPSON_NaoFiscal_Imprimir_Linha(const QString& linha)
+{
+    chamadas_.append(QStringLiteral("EPSON_NaoFiscal_Imprimir_Linha(%1)").arg(linha));
+    KRAV_FORCADA("EPSON_NaoFiscal_Imprimir_Linha");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(e_.relatorioAberto);
+}
+
+int ImpressoraSimulada::ecfPagCancPag(int tipo, const QString& texto, const QString& valorCentavos, int a, int b)
+{
+    chamadas_.append(QStringLiteral("ecfPagCancPag(%1)")
+                         .arg(argumentos({QString::number(tipo), texto, valorCentavos, QString::number(a),
+                                          QString::number(b)})));
+    KRAV_FORCADA("ecfPagCancPag");
+    if (!e_.ligada)
+        return 1;
+    return registraPagamento(QStringLiteral("Dinheiro"), valorCentavos.toLongLong()) ? 0 : 3;
+}
+int ImpressoraSimulada::ecfImpLinha(const QString& linha)
+{
+    chamadas_.append(QStringLiteral("ecfImpLinha(%1)").arg(linha));
+    KRAV_FORCADA("ecfImpLinha");
+    return e_.ligada ? 0 : 1;
+}
+int ImpressoraSimulada::ecfFimTrans(const QString& texto)
+{
+    chamadas_.append(QStringLiteral("ecfFimTrans(%1)").arg(texto));
+    KRAV_FORCADA("ecfFimTrans");
+    if (!e_.ligada)
+        return 1;
+    if (e_.vinculadoAberto)
+        return fechaDocumento(e_.vinculadoAberto) == 1 ? 0 : 3;
+    return fechaCupom() ? 0 : 3;
+}
+int ImpressoraSimulada::ecfInicCupomNFiscal(int tipo)
+{
+    chamadas_.append(QStringLiteral("ecfInicCupomNFiscal(%1)").arg(tipo));
+    KRAV_FORCADA("ecfInicCupomNFiscal");
+    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
+        return 1;
+    e_.vinculadoAberto = true;
+    ++e_.coo;
+    grava();
+    return 0;
+}
+int ImpressoraSimulada::ecfLineFeed(int tipo, int linhas)
+{
+    chamadas_.append(QStringLiteral("ecfLineFeed(%1,%2)").arg(tipo).arg(linhas));
+    KRAV_FORCADA("ecfLineFeed");
+    return e_.ligada ? 0 : 1;
+}
+
 } // namespace krav

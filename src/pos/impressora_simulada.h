@@ -154,6 +154,32 @@ private:
     int EPSON_Fiscal_Desconto_Acrescimo_Item(const QString& valor, int casas, int desconto, int percentual) override;
     int ecfVendaItem(const QString& descricao, const QString& valorCentavos, int aliquota) override;
     int ecfDescItem(int tipo, const QString& texto, const QString& valorCentavos) override;
+    // Coupon closing
+    int Bematech_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor) override;
+    int Bematech_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor) override;
+    int Bematech_FI_TerminaFechamentoCupom(const QString& mensagem) override;
+    int Daruma_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor) override;
+    int Daruma_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor) override;
+    int Daruma_FI_IdentificaConsumidor(const QString& nome, const QString& endereco, const QString& documento) override;
+    int Daruma_FI_TerminaFechamentoCupom(const QString& mensagem) override;
+    int Daruma_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
+                                                    const QString& numeroCupom) override;
+    int Daruma_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto) override;
+    int EPSON_Fiscal_Pagamento(const QString& codigo, const QString& valor, int casas, const QString& descricao,
+                               const QString& texto) override;
+    int EPSON_Fiscal_Imprimir_Mensagem(const QStringList& linhas) override;
+    int EPSON_Fiscal_Fechar_Cupom(bool cortaPapel, bool adicional) override;
+    int EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(const QString& numero) override;
+    int EPSON_NaoFiscal_Imprimir_Linha(const QString& linha) override;
+    int ecfPagCancPag(int tipo, const QString& texto, const QString& valorCentavos, int a, int b) override;
+    int ecfImpLinha(const QString& linha) override;
+    int ecfFimTrans(const QString& texto) override;
+    int ecfInicCupomNFiscal(int tipo) override;
+    int ecfLineFeed(int tipo, int linhas) override;
+    /// The closing calls of the libraries that answer 1/0, on the primitives.
+    int iniciaFechamentoTexto(const char* nome, const QString& tipo, const QString& modo, const QString& valor);
+    int pagamentoTexto(const char* nome, const QString& forma, const QString& valor);
+    int terminaFechamentoTexto(const char* nome, const QString& mensagem);
     /// The item calls of the text-argument libraries, on the shared primitives.
     int vendeItemTexto(const char* nome, const QString& codigo, const QString& descricao, const QString& aliquota,
                        const QString& tipoQuantidade, const QString& quantidade, int casas, const QString& valor,

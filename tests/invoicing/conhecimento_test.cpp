@@ -156,3 +156,188 @@ TEST_P(ConhecimentoBanco, LinhaGravadaNaTransacaoDoCabecalho)
 }
 
 KRAV_NOS_DOIS_MOTORES(ConhecimentoBanco);
+
+// ---- the dialog over the header, and the row written by the save --------------
+
+#include "data/modulos/dm_movped.h"
+#include "invoicing/conhecimento_tela.h"
+#include "invoicing/duplicatas_nota.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+class ConhecimentoTela : public ConhecimentoBanco {
+protected:
+    void SetUp() override
+    {
+        ConhecimentoBanco::SetUp();
+        etapas_ = etapasGravacaoNota();
+        registraTabelaConhecimento();
+        registraConhecimentoNota();
+        cliente(6, {{"NOME", "RECEBEDOR"}});
+        cliente(7, {{"NOME", "SEM CNPJ"}, {"CGC", ""}});
+        conhecimentoPendente().reset();
+    }
+    void TearDown() override
+    {
+        etapasGravacaoNota() = etapas_;
+        pesquisaClienteConhecimento() = {};
+        pagadorTransporte() = {};
+        conhecimentoPendente().reset();
+        ConhecimentoBanco::TearDown();
+    }
+    /// The header of the new document, appended as "Incluir" leaves it
+    /// (`gravado`: a stored header in edit, as "Alterar" does).
+    Table& cabecalho(int numero, bool gravado = false)
+    {
+        Table& notas = DMMovPed().TNotas;
+        if (gravado)
+            nota(numero, 4, "");
+        if (!notas.Active())
+            notas.Open();
+        if (gravado) {
+            EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota", {1, numero, 4}));
+            notas.Edit();
+            return notas;
+        }
+        notas.Append();
+        const std::pair<const char*, QVariant> valores[] = {{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 4},
+                                                            {"Cod_Clifor", 5}, {"DT_ENTRADA", QDate(2026, 3, 1)}};
+        for (const auto& [campo, valor] : valores)
+            notas[QString::fromLatin1(campo)].SetValue(valor);
+        return notas;
+    }
+    /// Types into a box and leaves it with Enter, as the operator does.
+    static void digita(QDialog& d, const char* nome, const QString& texto)
+    {
+        auto* e = d.findChild<QLineEdit*>(QString::fromLatin1(nome));
+        e->setFocus();
+        e->setText(texto);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+    }
+    static int grava(QDialog& d)
+    {
+        d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        if (d.result() != QDialog::Accepted)
+            d.reject();
+        return d.result();
+    }
+
+private:
+    EtapasGravacaoNota etapas_;
+};
+
+TEST_P(ConhecimentoTela, InclusaoPreencheCabecalhoEEsperaATransacaoDaGravacao)
+{
+    QList<int> escolhas{5, 6};
+    pesquisaClienteConhecimento() = [&] { return escolhas.takeFirst(); };
+    Table& notas = cabecalho(1);
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoMovConhecTransp"), [&](QDialog& d) {
+            d.show();
+            d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+            d.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+            EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("Destinatario"))->text().startsWith("6 - RECEBEDOR"));
+            auto* frete = d.findChild<QComboBox*>(QStringLiteral("Frete"));
+            frete->setCurrentIndex(0);
+            emit frete->activated(0);
+            for (const auto& [caixa, valor] : {std::pair{"Vlr_Frete", "100,00"}, std::pair{"Vlr_Outros", "2,50"},
+                                               std::pair{"Vlr_Despacho", "1,25"}, std::pair{"Vlr_Pedagio", "6"}})
+                digita(d, caixa, QString::fromLatin1(valor));
+            EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Vlr_Total"))->text(), QStringLiteral("109,75"));
+            return grava(d);
+        });
+        EXPECT_TRUE(MostraConhecimento(notas, true, 1));
+    }
+    EXPECT_EQ(notas["Cod_Clifor"].AsInteger(), 6);
+    EXPECT_EQ(notas["FRT_CIFFOB"].AsInteger(), 1);
+    EXPECT_EQ(notas["VLR_NOTA"].AsFloat(), 109.75);
+    ASSERT_TRUE(conhecimentoPendente());
+    EXPECT_EQ(conhecimentoPendente()->emissao, QDate(2026, 3, 1)); // the header's date
+    EXPECT_EQ(pagadorTransporte()(), std::optional<int>(5));      // CIF: the sender pays
+    EXPECT_FALSE(LeConhecimento(banco(), 1, 1, QDate(2026, 3, 1)));
+
+    // written by the save's transaction only
+    TelaMovFaturaSemJanela tela;
+    MovFaturaLogica l(tela, DMMovPed());
+    {
+        Transacao tr(banco());
+        etapasGravacaoNota().Transporte.grava(l, tr);
+    }
+    EXPECT_FALSE(LeConhecimento(banco(), 1, 1, QDate(2026, 3, 1)));
+    {
+        Transacao tr(banco());
+        etapasGravacaoNota().Transporte.grava(l, tr);
+        tr.confirma();
+    }
+    std::optional<Conhecimento> gravado = LeConhecimento(banco(), 1, 1, QDate(2026, 3, 1));
+    ASSERT_TRUE(gravado);
+    EXPECT_EQ(gravado->vlrTotal, M(109.75));
+    EXPECT_EQ(gravado->remetente, 5);
+    notas.Cancel();
+}
+
+TEST_P(ConhecimentoTela, GravarRecusado)
+{
+    nota(7, 4, "");
+    struct Caso {
+        const char* nome;
+        int numero, remetente, destinatario;
+        QStringList mensagens;
+    };
+    const Caso casos[] = {
+        {"uma parte so", 8, 5, 0, {"Informe o remetente e o destinatário"}},
+        {"numero usado abaixo do ultimo", 7, 5, 6,
+         {"O número deste Conhecimento deve ser 8", "Já existe um Conhecimento com esse número"}},
+        {"parte sem CNPJ: avisos e nada gravado", 8, 7, 6, {"Remetente sem CNPJ/CPF"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QList<int> escolhas{c.remetente, c.destinatario};
+        pesquisaClienteConhecimento() = [&] { return escolhas.takeFirst(); };
+        Table& notas = cabecalho(c.numero);
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoMovConhecTransp"), [&](QDialog& d) {
+            d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+            d.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+            return grava(d);
+        });
+        for (const QString& m : c.mensagens)
+            r.mensagem(Casa::texto(m), Botao::Ok);
+        EXPECT_FALSE(MostraConhecimento(notas, true, c.numero));
+        EXPECT_FALSE(conhecimentoPendente());
+        notas.Cancel();
+    }
+}
+
+TEST_P(ConhecimentoTela, AlteracaoNaoMudaPartesNemFrete)
+{
+    Table& notas = cabecalho(3, true);
+    Conhecimento c = conhecimento(3);
+    c.emissao = QDate(2026, 3, 1);
+    GravaConhecimento(banco(), c);
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoMovConhecTransp"), [&](QDialog& d) {
+        EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
+        EXPECT_FALSE(d.findChild<QComboBox*>(QStringLiteral("Frete"))->isEnabled());
+        return grava(d);
+    });
+    EXPECT_TRUE(MostraConhecimento(notas, false, 0));
+    EXPECT_EQ(notas["Cod_Clifor"].AsInteger(), 6);
+    EXPECT_EQ(notas["FRT_CIFFOB"].AsInteger(), 2);
+    EXPECT_EQ(pagadorTransporte()(), std::nullopt); // FOB: the receiver, the header's client
+    notas.Cancel();
+}
+
+KRAV_NOS_DOIS_MOTORES(ConhecimentoTela);

@@ -1,7 +1,13 @@
 // The kept-values dialogs of a document: headless through the scripted
 // dialogs service, and once with the keyboard on a shown window.
 
+#include "fatura_fixture.h"
 #include "invoicing/dialogos_nota.h"
+#include "core/extenso.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/transporte_nota.h"
 
 #include "../support/dialogos_roteiro.h"
 
@@ -287,3 +293,102 @@ TEST(DialogosNota, TecladoEnterAteOBotao)
     EXPECT_TRUE(dn.mostraPlacaKilo(QStringLiteral("AAA1111")));
     EXPECT_EQ(dn.placaKilo.valor(QStringLiteral("Edit2")), QStringLiteral("120"));
 }
+
+TEST(DialogosNota, TransportadoraPelaPesquisaEPeloX)
+{
+    DialogosNota dn;
+    EXPECT_EQ(dn.extenso(), QStringLiteral("ZERO REAIS"));
+    EXPECT_EQ(dn.extenso(1234.5), TValorPorExtenso::porExtenso(1234.5));
+    EXPECT_EQ(dn.extenso(), TValorPorExtenso::porExtenso(1234.5));
+    QString escolhida = QStringLiteral("2");
+    dn.pesquisaTransportadora = [&] { return std::optional<QString>(escolhida); };
+    struct Caso {
+        const char* nome;
+        const char* botao;
+        const char* pesquisa;
+        Botao resposta;  ///< to the "X" question
+        int codigo;
+        const char* placa;
+    };
+    const Caso casos[] = {
+        {"pesquisa escolhe e copia placa e UF", "BotaoPesquisaTranspor", "2", Botao::Sim, 2, "XYZ9876"},
+        {"pesquisa vazia limpa", "BotaoPesquisaTranspor", "", Botao::Sim, 0, "ABC1234"},
+        {"codigo que nao esta na lista nao muda", "BotaoPesquisaTranspor", "77", Botao::Sim, 1, "ABC1234"},
+        {"X confirmado limpa", "BotaoLimpaTranspor", "", Botao::Sim, 0, "ABC1234"},
+        {"X recusado mantem", "BotaoLimpaTranspor", "", Botao::Nao, 1, "ABC1234"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escolhida = QString::fromLatin1(c.pesquisa);
+        DadosTransporte t = dadosBase();
+        t.trCodigo = 1;
+        t.placa = QStringLiteral("ABC1234");
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TFoTranspor"), [&](QDialog& d) {
+            preenche(d, {{"EPlacaVeiculo", QStringLiteral("ABC1234")}, {"EUfVeiculo", QStringLiteral("RS")}});
+            EXPECT_EQ(texto(d, "DbeCodTransportadora"), QStringLiteral("1"));
+            d.findChild<QPushButton*>(QString::fromLatin1(c.botao))->click();
+            return clicaOk(d);
+        });
+        if (QLatin1String(c.botao) == QLatin1String("BotaoLimpaTranspor"))
+            r.mensagem(Casa::texto(QStringLiteral("Deseja emitir esta nota fiscal sem selecionar transportadora?")),
+                       c.resposta);
+        EXPECT_TRUE(dn.mostraTransporte(t, 1, false, QString(), transportadoras()));
+        EXPECT_EQ(t.trCodigo, c.codigo);
+        EXPECT_EQ(t.placa, QString::fromLatin1(c.placa));
+    }
+}
+
+class TransporteNaGravacao : public teste::EmpresaFatura {
+protected:
+    void TearDown() override
+    {
+        logica_.reset();
+        EmpresaFatura::TearDown();
+    }
+    std::unique_ptr<MovFaturaLogica> logica_;
+    TelaMovFaturaSemJanela tela_;
+};
+
+TEST_P(TransporteNaGravacao, ValoresFicamNasLinhasDoCabecalho)
+{
+    registraTransporteNota();
+    teste::gravaLinha("Transpor", {{"Tr_Codigo", 4}, {"TR_NOME", "RAPIDO"}, {"Tr_Placa", "ABC1234"}, {"Tr_UF", "RS"}});
+    teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 30}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                {"DT_ENTRADA", QDate(2026, 3, 10)}, {"FRT_CIFFOB", 0}, {"MARCA", "ACME"}});
+    Table& notas = DMMovPed().TNotas;
+    notas.Open();
+    ASSERT_TRUE(notas.Locate("Filial;Num_Nota", {1, 30}));
+    notas.Edit();
+    logica_ = std::make_unique<MovFaturaLogica>(tela_, DMMovPed());
+    logica_->ModoEdicaoNota = QStringLiteral("A");
+    for (bool continua : {false, true}) {
+        SCOPED_TRACE(continua);
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TFoTranspor"), [&](QDialog& d) {
+            escolhe(d, "DBLookupComboBox1", 0);
+            escolhe(d, "Rg_FretePorContaDe", 1);
+            preenche(d, {{"edTransporRedespacho", QStringLiteral("OUTRA")}, {"DBDataSaida", QStringLiteral("11/03/2026")},
+                         {"DbeHoraSaida", QStringLiteral("08:30")}, {"DBEdit3", QStringLiteral("KRV")}});
+            if (!continua) {
+                d.reject();
+                return d.result();
+            }
+            return clicaOk(d);
+        });
+        EXPECT_EQ(etapasGravacaoNota().Transporte.prepara(*logica_), continua);
+    }
+    // the save posts the rows it holds
+    DMMovPed().TNotas_3.Post();
+    notas.Post();
+    auto valor = [&](const char* sql) { return banco().escalar(QString::fromLatin1(sql)); };
+    EXPECT_EQ(valor("SELECT Tr_Codigo FROM Notas WHERE Num_Nota = 30").toInt(), 4);
+    EXPECT_EQ(valor("SELECT FRT_CIFFOB FROM Notas WHERE Num_Nota = 30").toInt(), 2);
+    EXPECT_EQ(valor("SELECT Placa FROM Notas WHERE Num_Nota = 30").toString(), QStringLiteral("ABC1234"));
+    EXPECT_EQ(valor("SELECT MARCA FROM Notas WHERE Num_Nota = 30").toString(), QStringLiteral("KRV"));
+    EXPECT_EQ(valor("SELECT Redespacho FROM NOTAS3 WHERE Num_Nota = 30").toString(), QStringLiteral("OUTRA"));
+    EXPECT_EQ(valor("SELECT HoraSaida FROM NOTAS3 WHERE Num_Nota = 30").toString(), QStringLiteral("08:30"));
+    etapasGravacaoNota().Transporte = {};
+}
+
+KRAV_NOS_DOIS_MOTORES(TransporteNaGravacao);

@@ -1,0 +1,237 @@
+#include "services/cupom_remoto.h"
+
+#include "core/caminhos.h"
+#include "core/dialogos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+// The library's header declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace krav {
+
+namespace {
+
+/// One field of a table and how a row gives its value.
+template <typename Linha>
+struct CampoPx {
+    const char* nome;
+    char tipo;
+    int tamanho;  ///< text fields only
+    std::function<QVariant(const Linha&)> valor;
+};
+
+QVariant texto(const QString& s) { return s; }
+QVariant moeda(Moeda m) { return m.paraDouble(); }
+QVariant talvez(const std::optional<Moeda>& m) { return m ? QVariant(m->paraDouble()) : QVariant(); }
+
+using C = CabecalhoCupomRemoto;
+using I = ItemCupomRemoto;
+
+// The five key fields come first: the primary index takes the leading ones.
+const std::vector<CampoPx<C>>& camposCabecalho()
+{
+    static const std::vector<CampoPx<C>> campos{
+        {"Filial", pxfLong, 0, [](const C& c) { return c.filial; }},
+        {"Num_Nota", pxfLong, 0, [](const C& c) { return c.numNota; }},
+        {"Tipo_Nota", pxfLong, 0, [](const C& c) { return c.tipoNota; }},
+        {"Cod_Clifor", pxfLong, 0, [](const C& c) { return c.codClifor; }},
+        {"Dt_Entrada", pxfDate, 0, [](const C& c) { return c.dtEntrada; }},
+        {"Cod_Vend1", pxfLong, 0, [](const C& c) { return c.codVend1; }},
+        {"Vlr_Nota", pxfCurrency, 0, [](const C& c) { return moeda(c.vlrNota); }},
+        {"Icms", pxfAlpha, 1, [](const C& c) { return texto(c.icms); }},
+        {"CGC", pxfAlpha, 20, [](const C& c) { return texto(c.cgc); }},
+        {"Nome_Vende", pxfAlpha, 40, [](const C& c) { return texto(c.nomeVende); }},
+        {"Cliente", pxfAlpha, 40, [](const C& c) { return texto(c.cliente); }},
+        {"Endereco", pxfAlpha, 40, [](const C& c) { return texto(c.endereco); }},
+        {"Numero", pxfAlpha, 10, [](const C& c) { return texto(c.numero); }},
+        {"Bairro", pxfAlpha, 20, [](const C& c) { return texto(c.bairro); }},
+        {"Cidade", pxfAlpha, 40, [](const C& c) { return texto(c.cidade); }},
+        {"Estado", pxfAlpha, 2, [](const C& c) { return texto(c.estado); }},
+        {"CEP", pxfAlpha, 9, [](const C& c) { return texto(c.cep); }},
+        {"Telefone", pxfAlpha, 20, [](const C& c) { return texto(c.telefone); }},
+        {"CNPJ", pxfAlpha, 20, [](const C& c) { return texto(c.cnpj); }},
+        {"InscrEst", pxfAlpha, 20, [](const C& c) { return texto(c.inscrEst); }},
+        {"Observ", pxfAlpha, 60, [](const C& c) { return texto(c.observ); }},
+        {"TipoPagAlf", pxfAlpha, 1, [](const C& c) { return texto(c.tipoPagAlf); }},
+        {"TipoPagNum", pxfLong, 0, [](const C& c) { return c.tipoPagNum; }},
+        {"LinhaVenc", pxfAlpha, 255, [](const C& c) { return texto(c.linhaVenc); }},
+        {"FormaPag", pxfAlpha, 30, [](const C& c) { return texto(c.formaPag); }},
+        {"VlrDinheiro", pxfCurrency, 0, [](const C& c) { return moeda(c.vlrDinheiro); }},
+        {"VlrTicket", pxfCurrency, 0, [](const C& c) { return moeda(c.vlrTicket); }},
+        {"VlrValeAberto", pxfCurrency, 0, [](const C& c) { return moeda(c.vlrValeAberto); }},
+        {"NumValeTroco", pxfLong, 0, [](const C& c) { return c.numValeTroco; }},
+    };
+    return campos;
+}
+
+/// An item with its header, as one row of the items table.
+struct LinhaItem {
+    const C& c;
+    const I& i;
+};
+
+const std::vector<CampoPx<LinhaItem>>& camposItens()
+{
+    using L = LinhaItem;
+    static const std::vector<CampoPx<L>> campos{
+        {"Filial", pxfLong, 0, [](const L& l) { return l.c.filial; }},
+        {"Num_Nota", pxfLong, 0, [](const L& l) { return l.c.numNota; }},
+        {"Tipo_Nota", pxfLong, 0, [](const L& l) { return l.c.tipoNota; }},
+        {"Cod_Clifor", pxfLong, 0, [](const L& l) { return l.c.codClifor; }},
+        {"DT_ENTRADA", pxfDate, 0, [](const L& l) { return l.c.dtEntrada; }},
+        {"Num_Item", pxfLong, 0, [](const L& l) { return l.i.numItem; }},
+        {"Cod_Reduz", pxfLong, 0, [](const L& l) { return l.i.codReduz; }},
+        {"Quantidade", pxfNumber, 0, [](const L& l) { return l.i.quantidade; }},
+        {"Vlr_Descit", pxfCurrency, 0, [](const L& l) { return moeda(l.i.vlrDescit); }},
+        {"Preco_Unit", pxfCurrency, 0, [](const L& l) { return moeda(l.i.precoUnit); }},
+        {"Unid_Pad", pxfAlpha, 3, [](const L& l) { return texto(l.i.unidPad); }},
+        {"Nivel1", pxfAlpha, 3, [](const L& l) { return texto(l.i.nivel1); }},
+        {"Subst_Trib", pxfAlpha, 1, [](const L& l) { return texto(l.i.substTrib); }},
+        {"BT_ICMS", pxfCurrency, 0, [](const L& l) { return talvez(l.i.btIcms); }},
+        {"BI_ICMS", pxfCurrency, 0, [](const L& l) { return talvez(l.i.biIcms); }},
+        {"BO_ICMS", pxfCurrency, 0, [](const L& l) { return talvez(l.i.boIcms); }},
+        {"Descr_Prod", pxfAlpha, 60, [](const L& l) { return texto(l.i.descrProd); }},
+        {"BaseIcms", pxfCurrency, 0, [](const L& l) { return moeda(l.i.baseIcms); }},
+        {"AliqCupom", pxfCurrency, 0, [](const L& l) { return talvez(l.i.aliqCupom); }},
+        {"AliqIcms", pxfCurrency, 0, [](const L& l) { return moeda(l.i.aliqIcms); }},
+    };
+    return campos;
+}
+
+/// Days as the tables count them (day 1 is 1 January of year 1).
+long diasParadox(const QDate& d) { return PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425; }
+
+QByteArray windows1252(const QString& s)
+{
+    QStringEncoder cp(QStringEncoder::Latin1);
+    if (auto e = QStringConverter::encodingForName("windows-1252"))
+        cp = QStringEncoder(*e);
+    return cp.encode(s);
+}
+
+struct Documento {
+    pxdoc_t* doc = PX_new();
+    ~Documento()
+    {
+        if (doc) {
+            PX_close(doc);
+            PX_delete(doc);
+        }
+    }
+};
+
+/// One table (`nome`.db) with its rows, then its primary index (`nome`.px).
+template <typename Linha>
+QString escreveTabela(const QString& pasta, const QString& nome, const std::vector<CampoPx<Linha>>& campos,
+                      int chaves, const std::vector<Linha>& linhas)
+{
+    // The library takes the field list (and its names) and frees them with
+    // the document: each document gets its own copy from malloc.
+    auto definicao = [&](int n) {
+        auto* def = static_cast<pxfield_t*>(std::calloc(size_t(n), sizeof(pxfield_t)));
+        for (int k = 0; k < n; ++k) {
+            const char t = campos[size_t(k)].tipo;
+            def[k] = {strdup(campos[size_t(k)].nome), t,
+                      t == pxfAlpha ? campos[size_t(k)].tamanho : t == pxfDate || t == pxfLong ? 4 : 8, 0};
+        }
+        return def;
+    };
+    const QByteArray arquivo = QFile::encodeName(QDir(pasta).filePath(nome + QStringLiteral(".db")));
+    Documento tabela;
+    if (!tabela.doc ||
+        PX_create_file(tabela.doc, definicao(int(campos.size())), int(campos.size()), arquivo.constData(), pxfFileTypIndexDB) < 0)
+        return QStringLiteral("Não foi possível criar %1.db").arg(nome);
+    PX_set_value(tabela.doc, "numprimkeys", float(chaves));
+    PX_set_value(tabela.doc, "codepage", 1252);
+    for (const Linha& l : linhas) {
+        std::vector<pxval_t> valores(campos.size());
+        std::vector<pxval_t*> ponteiros(campos.size());
+        std::vector<QByteArray> textos(campos.size());
+        for (size_t k = 0; k < campos.size(); ++k) {
+            pxval_t& v = valores[k];
+            std::memset(&v, 0, sizeof v);
+            v.type = campos[k].tipo;
+            const QVariant x = campos[k].valor(l);
+            v.isnull = x.isNull() || (x.typeId() == QMetaType::QDate && !x.toDate().isValid());
+            if (!v.isnull) {
+                switch (campos[k].tipo) {
+                case pxfAlpha:
+                    textos[k] = windows1252(x.toString()).left(campos[k].tamanho);
+                    v.value.str.val = textos[k].data();
+                    v.value.str.len = int(textos[k].size());
+                    break;
+                case pxfDate: v.value.lval = diasParadox(x.toDate()); break;
+                case pxfLong: v.value.lval = x.toLongLong(); break;
+                default: v.value.dval = x.toDouble(); break;
+                }
+            }
+            ponteiros[k] = &v;
+        }
+        if (PX_insert_record(tabela.doc, ponteiros.data()) < 0)
+            return QStringLiteral("Não foi possível gravar em %1.db").arg(nome);
+    }
+    const QByteArray indice = QFile::encodeName(QDir(pasta).filePath(nome + QStringLiteral(".px")));
+    Documento px;
+    if (!px.doc || PX_create_file(px.doc, definicao(chaves), chaves, indice.constData(), pxfFileTypPrimIndex) < 0 ||
+        PX_write_primary_index(tabela.doc, px.doc) < 0)
+        return QStringLiteral("Não foi possível criar %1.px").arg(nome);
+    return QString();
+}
+
+} // namespace
+
+QString EscreveCupomRemoto(const QString& pasta, const CabecalhoCupomRemoto& cab, const std::vector<ItemCupomRemoto>& itens)
+{
+    static const bool iniciada = (PX_boot(), true);
+    (void)iniciada;
+    std::vector<LinhaItem> linhas;
+    for (const ItemCupomRemoto& i : itens)
+        linhas.push_back({cab, i});
+    QString erro = escreveTabela<C>(pasta, QStringLiteral("cfCabec"), camposCabecalho(), 5, {cab});
+    if (erro.isEmpty())
+        erro = escreveTabela<LinhaItem>(pasta, QStringLiteral("cfItens"), camposItens(), 6, linhas);
+    return erro;
+}
+
+QString DestinoCupomRemoto(const QString& raiz)
+{
+    if (!raiz.trimmed().isEmpty())
+        return raiz;
+    const QString cliente = caminhos::clienteRemoto();
+    return cliente.isEmpty() ? QString() : caminhos::achaSemCaixa(cliente, QStringLiteral("C/ECF"));
+}
+
+int EntregaCupomRemoto(const QString& raiz, const CabecalhoCupomRemoto& cab, const std::vector<ItemCupomRemoto>& itens)
+{
+    QTemporaryDir temporaria;
+    const QString erro = temporaria.isValid() ? EscreveCupomRemoto(temporaria.path(), cab, itens)
+                                              : QStringLiteral("Pasta temporária indisponível");
+    if (!erro.isEmpty()) {
+        dialogos().erro(QString::fromUtf8("Erro na criação do cupom fiscal") + QLatin1Char('\r') + erro);
+        return int(kArquivosCupomRemoto.size());
+    }
+    const QString destino = DestinoCupomRemoto(raiz);
+    int falhas = 0;
+    for (const QString& nome : kArquivosCupomRemoto) {
+        const QString alvo = destino.isEmpty() ? QString() : caminhos::resolveSemCaixa(destino, nome);
+        const bool ok = !alvo.isEmpty() && QDir(destino).exists() && (!QFile::exists(alvo) || QFile::remove(alvo)) &&
+                        QFile::copy(QDir(temporaria.path()).filePath(nome), alvo);
+        if (!ok) {
+            ++falhas;
+            dialogos().mostra(QString::fromUtf8("Erro na criação do cupom fiscal"));
+        }
+    }
+    return falhas;
+}
+
+} // namespace krav
