@@ -10,6 +10,8 @@
 #include "invoicing/preco_comissao.h"
 #include "invoicing/duplicatas_nota.h"
 #include "invoicing/verificacoes_nota.h"
+#include "invoicing/situacao_pedido.h"
+#include "invoicing/exclusao_nota.h"
 #include "products/tabelas_produtos.h"
 
 #include <cmath>
@@ -203,6 +205,8 @@ EtapasGravacaoNota& etapasGravacaoNota()
         p.Verificacoes = {preparaVerificacoes, gravaVerificacoes, {}};
         p.Duplicatas = {preparaDuplicatas, gravaExclusaoDuplicatas, {}};
         p.ExclusaoDuplicatas = {preparaExclusaoDuplicatas, gravaExclusaoDuplicatas, {}};
+        p.SituacaoPedidos = etapaSituacaoPedidos();
+        p.ExclusaoOrigemClonada = etapaExclusaoOrigemClonada();
         return p;
     }();
     return e;
