@@ -420,6 +420,37 @@ TEST_P(Exclusao, CancelamentoDaAlteracao)
     EXPECT_EQ(contador("UltimaNota"), 119);
 }
 
+// After a clone's save its original goes: in silence with the company's
+// parameter, else through the ordinary questions.
+TEST_P(Exclusao, OrigemDaClonagem)
+{
+    documento(100);
+    documento(119);
+    MovFaturaLogica& l = lista(119);
+    l.ClonagemEmAndamento = true;
+    l.ChaveNotaOrigemClonagem = {1, 100, 1, 5, kDia};
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Na tela a seguir, você será solicitado a excluir a nf de origem."), Botao::Ok)
+            .mensagem(kConfirma, Botao::Nao);
+        l.ExcluiNotaOrigemClonada();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_FALSE(l.ClonagemEmAndamento);
+    EXPECT_EQ(conta("Notas", 100), 1);
+    GravaParametro(banco(), "1", "ExcluirNotaOrigemAposClonar", 1, true, 0, QString());
+    LiberaCacheParametros();
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("A nota fiscal de origem será excluida automaticamente..."), Botao::Ok);
+        l.ExcluiNotaOrigemClonada();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(conta("Notas", 100), 0);
+    EXPECT_EQ(conta("Notas", 119), 1);
+    EXPECT_FALSE(l.ExclusaoSilenciosa);
+}
+
 KRAV_NOS_DOIS_MOTORES(Exclusao);
 
 } // namespace
