@@ -12,6 +12,8 @@
 #include "invoicing/despesas_gravacao.h"
 #include "invoicing/duplicatas_nota.h"
 #include "invoicing/verificacoes_nota.h"
+#include "invoicing/situacao_pedido.h"
+#include "invoicing/exclusao_nota.h"
 #include "products/tabelas_produtos.h"
 
 #include <cmath>
@@ -208,6 +210,8 @@ EtapasGravacaoNota& etapasGravacaoNota()
         p.DespesasEImpostos = {preparaDespesasEImpostos, gravaDespesasEImpostos, depoisDespesasEImpostos};
         // Orders brought in and labour items (endereco_entrega.h).
         p.EnderecoEntrega = etapaEnderecoEntrega();
+        p.SituacaoPedidos = etapaSituacaoPedidos();
+        p.ExclusaoOrigemClonada = etapaExclusaoOrigemClonada();
         return p;
     }();
     return e;

@@ -339,6 +339,8 @@ AmbienteImpostos& ambienteImpostos()
     return a;
 }
 
+void gravaCamposEscritos(DataSet& d, const CamposEscritos& campos) { grava(d, campos); }
+
 ValoresImpostoItem& valoresImpostoItem()
 {
     static ValoresImpostoItem v;

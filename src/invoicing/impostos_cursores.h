@@ -10,6 +10,9 @@
 
 namespace krav {
 
+class DataSet;
+void CalculaImpostosImportacaoItem();
+
 /// Process-wide settings of the engine.
 struct AmbienteImpostos {
     /// "CalcSubstTributGENERICO": read by the invoice screen when it is
@@ -20,7 +23,7 @@ struct AmbienteImpostos {
     /// The kind of document being valued ("PED" on the order screen).
     QString especieDocumento;
     /// Values an import item (CFOP beginning with "3") in place of the engine.
-    std::function<void()> importacaoItem;
+    std::function<void()> importacaoItem = CalculaImpostosImportacaoItem;
 };
 AmbienteImpostos& ambienteImpostos();
 
@@ -40,6 +43,10 @@ void CalculaIssqnItem(Moeda base);
 void CalculaCreditoSimplesItem(Moeda base);
 void CalculaIcmsSubstItem(Moeda baseSubstituicao, Moeda basePropria);
 void CstIpiItem(int cfop, QString& codigo);
+
+/// Writes the fields a routine wrote to the row (in edit), leaving alone
+/// those that already hold the value.
+void gravaCamposEscritos(DataSet& d, const CamposEscritos& campos);
 
 /// The valuation's inputs as the current rows give them (for the engine,
 /// the point of sale and the benchmarks).

@@ -294,6 +294,24 @@ private:
     TelaMovFatura& tela_;
     TDMMovPed& dm_;
     std::shared_ptr<PreparoGravacaoNota> preparoGravacao_ = novoPreparoGravacaoNota();
+
+public:
+    // ---- deletion (exclusao_nota.h) --------------------------------------------
+    /// Set by a caller before "Excluir": no NF-e warning, right, passwords,
+    /// confirmation or reason for that one deletion; cleared however it ends.
+    bool ExclusaoSilenciosa = false;
+    /// The last deletion removed the header.
+    bool NotaExcluida = false;
+    /// The invoice a clone was made from: Filial, Num_Nota, Cod_Clifor, Dt_Entrada.
+    ChaveNota ChaveNotaOrigemClonagem;
+    /// "Excluir" of the list tab: the list's current document.
+    void BotaoExcluirClick();
+    /// After a clone's save: the invoice it was cloned from is deleted.
+    void ExcluiNotaOrigemClonada();
+    /// "Cancelar" of the header and fiscal-book tabs: an alteration drops
+    /// the header's pending changes, an inclusion is undone
+    /// (`cancelaInclusaoCorrente`); then the list.
+    void CabecalhoBotaoCancelarClick();
 };
 
 /// Filial, Num_Nota, Tipo_Nota, Cod_Clifor and Dt_Entrada as texts, joined.

@@ -2,6 +2,9 @@
 // test (same environment) and holds a lock or raises a counter.
 //   krav_auxiliar trava DIR TABELA V1 [V2...]  -> edits the row, prints
 //                                                 "travado", waits for a line
+//   krav_auxiliar exclui DIR NOTA PONTO        -> deletes invoice NOTA (type 1,
+//                                                 client 5) of branch 1 in
+//                                                 silence, PONTO as for grava
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
 //   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
@@ -34,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -66,6 +70,23 @@ void preparaFilial()
     registraTabelasFilial();
     DMFilial().TFilial.Open();
     DMFilial().PosicionaFilial(1);
+}
+
+/// Dies at once ("mata:PONTO") or pauses 2 s ("pausa:PONTO") at a named
+/// point of a document's write.
+std::function<void(const char*)> marcoDaEstacao(const QString& ponto)
+{
+    return [ponto](const char* nome) {
+        if (ponto == QStringLiteral("mata:") + QLatin1String(nome)) {
+            std::fflush(stdout);
+            std::raise(SIGKILL);
+        }
+        if (ponto == QStringLiteral("pausa:") + QLatin1String(nome)) {
+            std::puts("pausa");
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+    };
 }
 
 } // namespace
@@ -138,17 +159,7 @@ static int executa(const QCoreApplication& app)
             c.ModoFaturamento = QStringLiteral("FAT");
             c.FatModNf = a.size() > 5 ? a[5].toInt() : 1;
             const QString ponto = a[4];
-            servicosGravacaoNota().marco = [ponto](const char* nome) {
-                if (ponto == QStringLiteral("mata:") + QLatin1String(nome)) {
-                    std::fflush(stdout);
-                    std::raise(SIGKILL);
-                }
-                if (ponto == QStringLiteral("pausa:") + QLatin1String(nome)) {
-                    std::puts("pausa");
-                    std::fflush(stdout);
-                    std::this_thread::sleep_for(std::chrono::seconds(2));
-                }
-            };
+            servicosGravacaoNota().marco = marcoDaEstacao(ponto);
             TDMMovPed& dm = DMMovPed();
             Table& notas = dm.TNotas;
             notas.Open();
@@ -163,6 +174,27 @@ static int executa(const QCoreApplication& app)
             logica.autorizaSenha = [](int) { return false; };
             logica.CabecalhoBotaoGravarClick();
             std::puts(notas.State() == dsBrowse ? "gravada" : "parada");
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "exclui") {
+            preparaFilial();
+            contexto().ModoFaturamento = QStringLiteral("FAT");
+            contexto().FatModNf = 1;
+            servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
+            TDMMovPed& dm = DMMovPed();
+            dm.TNotas.Open();
+            if (!dm.TNotas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})) {
+                std::puts("ausente");
+                return 3;
+            }
+            TelaMovFaturaSemJanela tela;
+            MovFaturaLogica logica(tela, dm);
+            logica.ExclusaoSilenciosa = true;
+            logica.BotaoExcluirClick();
+            std::puts(logica.NotaExcluida ? "excluida" : "parada");
             std::fflush(stdout);
             liberaDMMovPed();
             liberaDMFilial();
