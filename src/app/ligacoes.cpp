@@ -22,6 +22,7 @@
 #include "invoicing/transporte_nota.h"
 #include "invoicing/conhecimento_tela.h"
 #include "invoicing/cupom_remoto_nota.h"
+#include "invoicing/exclusao_nota.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
@@ -111,6 +112,8 @@ void ligaAreas()
     registraTransporteNota();
     registraConhecimentoNota();
     registraCupomRemotoNota();
+    // An invoice header cancelled in coupon mode cancels the open coupon after its commit.
+    cancelaCupomNota() = [] { CancelaCupomAberto(); };
     pesquisaClienteConhecimento() = [] { return PesquisaClientes(); };
     formularios().registra(QStringLiteral("TfoMovConhecTransp"), [] { return new TfoMovConhecTransp; });
 }
