@@ -41,6 +41,7 @@ ConfigCadastro configGrupo()
     c.ordemLista = QStringLiteral("Class_Ini, Nome");
     c.chaveLista = QStringLiteral("Filial;Codigo");
     c.mensagemSemLinha = QStringLiteral("Grupo não cadastrado");
+    c.enterProximoControle = true;
 
     c.campos.push_back(colunaGrade(QStringLiteral("Codigo"), 0, QStringLiteral("COD")));
     CampoCadastro& nome = acrescentaCampo(c.campos, "NOME", "EdNome", "Nome");

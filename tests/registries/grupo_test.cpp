@@ -9,7 +9,10 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -163,6 +166,19 @@ TEST_P(Grupos, OrdemEPesquisaComCaixa)
     tela.BotaoIncluirClick();
     EXPECT_TRUE(tela.PainelEdicao->isVisible());
     EXPECT_FALSE(tela.ComboBox1->isEnabled());
+    // Enter walks name, first and last classification, then "Gravar".
+    const char* const ordemFoco[] = {"EdClassIni", "EdClassFim"};
+    tela.activateWindow();
+    tela.controle("EdNome")->setFocus();
+    QApplication::processEvents();
+    for (const char* proximo : ordemFoco) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&tela, &enter);
+        EXPECT_EQ(QApplication::focusWidget(), tela.controle(proximo)) << proximo;
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&tela, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(tela.BotaoGravar));
     tela.BotaoCancelarClick();
     EXPECT_FALSE(tela.PainelEdicao->isVisible());
     tela.close();
