@@ -5,6 +5,7 @@
 #include "data/erros.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/modulos/dm_movped.h"
 
 #include <QDate>
 
@@ -20,11 +21,7 @@ void defineTabelasListasClifor()
                                        QStringLiteral("Filial;Cod_CliFor;Sequencia")));
         defineSeAusente(tabelaCompacta(QStringLiteral("ObserCli"), QStringLiteral("Filial:I;Cod_CliFor:I;Observacao:M"),
                                        QStringLiteral("Filial;Cod_CliFor")));
-        defineSeAusente(tabelaCompacta(QStringLiteral("Endereco"),
-                                       QStringLiteral("Filial:I;Cod_Clifor:I;Codigo:I;Endereco:S40;Numero:SI;"
-                                                      "Complemento:S20;Bairro:S20;Cep:S8;Cidade:S20;Estado:S2;"
-                                                      "Horario:S25;Obra:S40;Responsavel:S30;Fone1:S15;Fone2:S15"),
-                                       QStringLiteral("Filial;Cod_Clifor;Codigo")));
+        registraTabelasMovPed(); // Endereco, shared with the invoice's order lines
         defineSeAusente(tabelaCompacta(QStringLiteral("Telefone"),
                                        QStringLiteral("Filial:I;Cod_Clifor:I;Cod_End:I;Codigo:I;Fone:S15;Contato:S20"),
                                        QStringLiteral("Filial;Cod_Clifor;Cod_End;Codigo")));
