@@ -4,7 +4,6 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/regional.h"
-#include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "services/auxiliares.h"
@@ -16,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <memory>
-#include <mutex>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,14 +43,8 @@ QString baseLoginLancador()
 
 void registraTabelaEmpresa()
 {
-    static std::once_flag feito;
-    std::call_once(feito, [] {
-        // Declared with define, not defineSeAusente: this layout is the
-        // list's own and replaces the branch module's stand-in.
-        defineCompacta(QStringLiteral("Empresa"),
-                       "Codigo:SI;Nome:S30;Diretorio:S30;Loja:SI;MultiEmpresas:B;ClienteUnico:B;ProdutoUnico:B;Grupo:I",
-                       QString());
-    });
+    // The company list's layout is declared once, with the branch module.
+    registraTabelasFilial();
 }
 
 bool existeListaEmpresas() { return bancoInstalacao().existeTabela(QStringLiteral("Empresa")); }
