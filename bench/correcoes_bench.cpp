@@ -30,12 +30,7 @@ constexpr const char* Agregado =
 
 const QString& arquivo()
 {
-    static const QString a = [] {
-        const QString a = bench::arquivoBench("correcoes");
-        const QString pronto = a + QStringLiteral(".ok");
-        if (QFile::exists(a) && QFile::exists(pronto))
-            return a;
-        QFile::remove(a);
+    static const QString a = bench::arquivoPreparado("correcoes", [](const QString& a) {
         registraTabelasPrecos();
         {
             auto b = Banco::abreSQLite(a);
@@ -71,10 +66,7 @@ const QString& arquivo()
         sqlite3_finalize(i);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        QFile f(pronto);
-        f.open(QIODevice::WriteOnly);
-        return a;
-    }();
+    });
     return a;
 }
 

@@ -27,12 +27,7 @@ const ChaveDocumento Alvo{1, NotaAlvo, 1, 5, QDate(2026, 1, 15)};
 
 const QString& arquivo()
 {
-    static const QString a = [] {
-        const QString a = bench::arquivoBench("nota_simples");
-        const QString pronto = a + QStringLiteral(".ok");
-        if (QFile::exists(a) && QFile::exists(pronto))
-            return a;
-        QFile::remove(a);
+    static const QString a = bench::arquivoPreparado("nota_simples", [](const QString& a) {
         registraTabelasFilial();
         registraTabelasFatura();
         {
@@ -86,10 +81,7 @@ const QString& arquivo()
         sqlite3_finalize(i);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        QFile f(pronto);
-        f.open(QIODevice::WriteOnly);
-        return a;
-    }();
+    });
     return a;
 }
 

@@ -24,6 +24,22 @@ inline QString arquivoBench(const char* nome)
     return QDir::temp().filePath(QStringLiteral("krav_bench_%1_%2.sqlite").arg(QLatin1String(nome)).arg(itensBench()));
 }
 
+/// The benchmark file `nome` for the current size, filled by `prepara`
+/// unless a finished one is there: a marker beside it tells a finished file
+/// from one a stopped run left half written.
+inline QString arquivoPreparado(const char* nome, const std::function<void(const QString&)>& prepara)
+{
+    const QString arquivo = arquivoBench(nome);
+    const QString pronto = arquivo + QStringLiteral(".ok");
+    if (QFile::exists(arquivo) && QFile::exists(pronto))
+        return arquivo;
+    QFile::remove(arquivo);
+    prepara(arquivo);
+    QFile f(pronto);
+    f.open(QIODevice::WriteOnly);
+    return arquivo;
+}
+
 /// Two branches, 2000 clients, 5000 products, ten items a document on
 /// average over 24 months ending in December 2024.
 inline gerador::Config configBench(qint64 itens)
