@@ -19,7 +19,10 @@ inline bool enterAvanca(QWidget& janela, QEvent* evento)
         return false;
     QWidget* atual = janela.focusWidget() ? janela.focusWidget() : &janela;
     for (QWidget* w = atual->nextInFocusChain(); w && w != atual; w = w->nextInFocusChain())
-        if (janela.isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+        // A control's own inner editor (a spin box's line) hands the focus
+        // straight back to it, so it is not a next control.
+        if (janela.isAncestorOf(w) && !atual->isAncestorOf(w) && !w->focusProxy() && w->isVisible()
+            && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::TabFocusReason);
             break;
         }

@@ -13,6 +13,7 @@
 #include "support/linhas_teste.h"
 
 #include <QApplication>
+#include <QSpinBox>
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -183,6 +184,11 @@ TEST_P(ListasPreco, TelaPedeSenhaNaPrimeiraPinturaEEnterAvanca)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(tela->Edit1, &enter);
         EXPECT_EQ(QApplication::focusWidget(), tela->Edit2);
+        // The copies box is a spin box: Enter must leave it too.
+        tela->SpinEdit1->setFocus();
+        QApplication::sendEvent(tela->SpinEdit1, &enter);
+        EXPECT_NE(QApplication::focusWidget(), tela->SpinEdit1);
+        EXPECT_FALSE(tela->SpinEdit1->isAncestorOf(QApplication::focusWidget()));
         tela->Edit1->setText("B");
         tela->CheckBox2->setChecked(true);
         const OpcoesLista o = tela->opcoes();
