@@ -5,6 +5,7 @@
 #include "data/catalogo.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
+#include "gerador/gerador.h"
 #include "registries/cadastros_codigos.h"
 #include "services/hash_senha.h"
 #include "services/usuarios.h"
@@ -155,12 +156,32 @@ void insereSeAusente(Banco& b, const LinhaDemo& linha)
     insere(b, def, linha.campos);
 }
 
+/// A small trading history (clients, products, documents) so the screens
+/// and reports have something to show; written once, on an empty company.
+void preencheMovimentoDemo(Banco& b, const EmpresaDemo& e)
+{
+    const DefTabela& produtos = Catalogo::global().obtem(QStringLiteral("Estproma"));
+    b.garanteTabela(produtos);
+    if (b.escalar(QStringLiteral("SELECT 1 FROM %1").arg(b.nomeSql(produtos.nome))).isValid())
+        return;
+    gerador::Config c;
+    c.filiais = FilialDemo;
+    c.clientes = 40;
+    c.produtos = 120;
+    c.documentos = 60;
+    c.itensMedio = 4;
+    c.fim = QDate::currentDate();
+    c.semente = quint32(e.codigo);
+    gerador::gera(b, c);
+}
+
 void declaraTabelas()
 {
     registraTabelaEmpresa();
     registraTabelasFilial();
     defineTabelasUsuarios();
     registraTabelasCodigos();
+    registraTabelasMovPed();
 }
 
 } // namespace
@@ -188,6 +209,7 @@ void criaInstalacaoDemo()
         for (const LinhaDemo& l : linhasEmpresa(e))
             insereSeAusente(*b, l);
         t.confirma();
+        preencheMovimentoDemo(*b, e);
     }
 
     Banco& inst = bancoInstalacao();
