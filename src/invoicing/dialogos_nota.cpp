@@ -485,13 +485,9 @@ DialogosNota::DialogosNota()
     pesquisaTransportadora = [] {
         Banco& b = bancoEmpresa();
         b.garanteTabela(QStringLiteral("Transpor"));
-        PedidoSelecaoMultipla p;
-        p.colunaCodigo = b.nomeSql(QStringLiteral("Tr_Codigo"));
-        p.colunaDescricao = b.nomeSql(QStringLiteral("TR_NOME"));
-        p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
-                           .arg(p.colunaCodigo, p.colunaDescricao, b.nomeSql(QStringLiteral("Transpor")));
-        p.maximo = 1;
-        return PesquisaSelecaoMultipla(&b, p, nullptr);
+        return PesquisaSelecaoMultipla(
+            &b, pedidoCodigoDescricao(b, QStringLiteral("Transpor"), QStringLiteral("Tr_Codigo"), QStringLiteral("TR_NOME")),
+            nullptr);
     };
     // The carrier shown: its code in the code box, its plate and state in
     // theirs; the recipient carrying the goods sends the focus to the driver.

@@ -87,6 +87,18 @@ void defineParametros(Query& q, const QVariantMap& parametros)
 
 } // namespace
 
+PedidoSelecaoMultipla pedidoCodigoDescricao(Banco& b, const QString& tabela, const QString& campoCodigo,
+                                            const QString& campoDescricao)
+{
+    PedidoSelecaoMultipla p;
+    p.colunaCodigo = b.nomeSql(campoCodigo);
+    p.colunaDescricao = b.nomeSql(campoDescricao);
+    p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
+                       .arg(p.colunaCodigo, p.colunaDescricao, b.nomeSql(tabela));
+    p.maximo = 1;
+    return p;
+}
+
 SelecaoMultiplaLogica::SelecaoMultiplaLogica(const PedidoSelecaoMultipla& pedido, Banco* banco)
     : QLista(banco), pedido_(pedido)
 {

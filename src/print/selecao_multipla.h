@@ -39,6 +39,11 @@ struct PedidoSelecaoMultipla {
     QVariantMap parametros;
 };
 
+/// The single-choice list of one table's code and description columns
+/// (field names of the catalogue, written as the engine wants them).
+PedidoSelecaoMultipla pedidoCodigoDescricao(Banco& b, const QString& tabela, const QString& campoCodigo,
+                                            const QString& campoDescricao);
+
 /// A grid column of the list beyond Codigo and Descricao.
 struct ColunaListaSelecao {
     QString campo;

@@ -1375,14 +1375,10 @@ void TFoCadastroCliFor::btnPesqCliforClick()
         ComboOrdem->setCurrentIndex(0);
     }
     Banco& b = logica().Tabela.banco();
-    PedidoSelecaoMultipla p;
-    p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
-                       .arg(b.nomeSql(QStringLiteral("Cod_Clifor")), b.nomeSql(QStringLiteral("NOME")), b.nomeSql(QStringLiteral("CLIFOR")));
+    PedidoSelecaoMultipla p =
+        pedidoCodigoDescricao(b, QStringLiteral("CLIFOR"), QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"));
     p.wherePart = QStringLiteral(" Where %1 = :Filial").arg(b.nomeSql(QStringLiteral("Filial")));
     p.parametros.insert(QStringLiteral("Filial"), contexto().FilialAtual);
-    p.colunaCodigo = b.nomeSql(QStringLiteral("Cod_Clifor"));
-    p.colunaDescricao = b.nomeSql(QStringLiteral("NOME"));
-    p.maximo = 1;
     if (const std::optional<QString> r = PesquisaSelecaoMultipla(&b, p, EdPesquisa)) {
         EdPesquisa->setText(r->trimmed());
         logica().pesquisa(EdPesquisa->text());

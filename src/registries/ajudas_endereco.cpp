@@ -46,12 +46,8 @@ std::optional<QString> PesquisaMunicipio(QLineEdit* alvo)
     registraTabelasClifor();
     Banco& b = bancoEmpresa();
     b.garanteTabela(QStringLiteral("MUNIC"));
-    PedidoSelecaoMultipla p;
-    p.colunaCodigo = b.nomeSql(QStringLiteral("CoMunicipio"));
-    p.colunaDescricao = b.nomeSql(QStringLiteral("NoMunicipio"));
-    p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 Munic ")
-                       .arg(p.colunaCodigo, p.colunaDescricao, b.nomeSql(QStringLiteral("MUNIC")));
-    p.maximo = 1;
+    const PedidoSelecaoMultipla p =
+        pedidoCodigoDescricao(b, QStringLiteral("MUNIC"), QStringLiteral("CoMunicipio"), QStringLiteral("NoMunicipio"));
     std::optional<QString> r = PesquisaSelecaoMultipla(&b, p, alvo);
     if (r && alvo)
         alvo->setText(r->trimmed());

@@ -904,13 +904,8 @@ void instalaEscolhaUnicaJanela()
         const DefCampo* descricao = def.campo(p.campoDescricao);
         if (!codigo || !descricao)
             throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
-        PedidoSelecaoMultipla pedido;
-        pedido.colunaCodigo = b.nomeSql(codigo->nome);
-        pedido.colunaDescricao = b.nomeSql(descricao->nome);
-        pedido.selectPart = QStringLiteral("SELECT %1 as Codigo, %2 as Descricao FROM %3")
-                                .arg(pedido.colunaCodigo, pedido.colunaDescricao, b.nomeSql(def.nome));
+        PedidoSelecaoMultipla pedido = pedidoCodigoDescricao(b, def.nome, codigo->nome, descricao->nome);
         pedido.aspas = tipoTexto(codigo->tipo) ? QStringLiteral("'") : QString();
-        pedido.maximo = 1;
         QLineEdit alvo;
         if (!p.preSelecionado.isEmpty())
             alvo.setText(pedido.aspas + p.preSelecionado + pedido.aspas);
