@@ -15,6 +15,12 @@ public:
     {
         sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
     }
+    /// A writing connection, for the benchmarks that measure writes.
+    SqlCru(const QString& arquivo, bool escrita)
+    {
+        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db_, 15000);
+    }
     ~SqlCru()
     {
         for (auto& [_, s] : st_)

@@ -86,6 +86,7 @@ public:
         ok_->installEventFilter(this);
         raiz->addWidget(ok_);
         connect(ok_, &QPushButton::clicked, this, [this] { confirma(); });
+        habilitaOk();
         if (QWidget* f = widget(d.focoInicial))
             f->setFocus();
         else if (!widgets_.empty())
@@ -165,6 +166,15 @@ private:
                 d_.focoInicial.clear();
             }
         }
+        habilitaOk();
+        if (d_.fecharJanela)
+            reject();
+    }
+
+    void habilitaOk()
+    {
+        if (d_.okHabilitado)
+            ok_->setEnabled(d_.okHabilitado(d_));
     }
 
 public:
@@ -275,6 +285,7 @@ void DialogoValores::limpa()
 
 bool DialogoValores::mostra()
 {
+    fecharJanela = false;
     if (aoMostrar)
         aoMostrar(*this);
     JanelaValores janela(*this, textoOk_);

@@ -77,6 +77,13 @@ public:
     /// The box that has the focus when the window opens ("" = the first).
     QString focoInicial;
 
+    /// Options (unset: the button always enabled, the window closed only
+    /// by its button or Esc). `okHabilitado`: whether the confirming button
+    /// is enabled, asked when the window opens and after every change.
+    /// `fecharJanela`: set by a rule to close the window unconfirmed.
+    std::function<bool(const DialogoValores&)> okHabilitado;
+    bool fecharJanela = false;
+
 private:
     int indice(const QString& nome) const;
     QString nomeClasse_, titulo_, textoOk_;

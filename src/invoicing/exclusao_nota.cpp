@@ -7,7 +7,9 @@
 #include "data/consulta_linhas.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "invoicing/alteracao_nota.h"
 #include "invoicing/conhecimento.h"
+#include "invoicing/conhecimento_tela.h"
 #include "invoicing/duplicatas_nota.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/movfatura_logica.h"
@@ -38,9 +40,17 @@ QString contadorDaExclusao(const NumeroExcluido& n)
     return {};
 }
 
-Moeda quantidadeDevolvidaPedido(Moeda quantidade, Moeda conversao)
+Moeda quantidadeDevolvidaPedido(Moeda quantidade, Moeda conversao) { return quantidadeEmVenda(quantidade, conversao); }
+
+QString documentoLoteContabil(int numNota, int tipoNota, const QDate& entrada)
 {
-    return conversao == Moeda() ? quantidade : quantidade / conversao;
+    return QString::number(numNota) + QLatin1Char('*') + QString::number(tipoNota) + QLatin1Char('*') +
+           entrada.toString(QStringLiteral("yyyyMMdd"));
+}
+
+bool excluiConsignacao(int fatModNf, int natOper)
+{
+    return QList<int>{51, 112, 142, 148, 177, 201}.contains(fatModNf) && (natOper == 5949 || natOper == 6949);
 }
 
 namespace {
@@ -136,7 +146,8 @@ private:
     bool perguntas();
     bool duplicatas();
     std::vector<ItemExcluido> leItens(const ChaveDocumento& k);
-    bool pedidos();
+    bool pedidos(const std::vector<ItemExcluido>& itens);
+    bool companheira();
     bool beneficiamento();
     bool ordensServico();
     bool gemea();
@@ -172,6 +183,8 @@ private:
     std::vector<ItemExcluido> itens_;
     std::optional<ChaveDocumento> gemea_;
     std::vector<ItemExcluido> itensGemea_;
+    std::optional<ChaveDocumento> companheira_;
+    std::vector<ItemExcluido> itensCompanheira_;
     std::map<QString, ItemPedido> pedidos_;  ///< order item key text -> amounts
     std::set<QString> cabecalhosPedido_;     ///< order header key texts
     std::vector<std::pair<OrigemBenef, int>> destinos_; ///< origin, destination item
@@ -256,7 +269,7 @@ bool Exclusao::perguntas()
 
 bool Exclusao::duplicatas()
 {
-    const bool ctr = contexto().ModoFaturamento == QLatin1String("CTR");
+    const bool ctr = contexto().SubModoFaturamento == QLatin1String("CTR");
     std::optional<Conhecimento> c;
     if (ctr) {
         c = LeConhecimento(b_, k_.filial, k_.numNota, k_.dtEntrada);
@@ -293,6 +306,7 @@ bool Exclusao::duplicatas()
                         QStringLiteral("\r\rPrimeiro, excluir as baixas da duplicata relativa a esta nota fiscal antes de "
                                        "prosseguir... após isto, tentar anular a nota novamente..."));
         l_.OperacaoLiberada = false;
+        l_.restauraPosicaoListaSalva();
         return false;
     }
     return true;
@@ -332,10 +346,10 @@ std::vector<ItemExcluido> Exclusao::leItens(const ChaveDocumento& k)
 
 /// The order items the document delivered and their headers, locked; a
 /// refused lock stops the deletion (the delivered quantity would stay).
-bool Exclusao::pedidos()
+bool Exclusao::pedidos(const std::vector<ItemExcluido>& itens)
 {
     const bool qtd2 = contexto().FatModNf == 172;
-    for (const ItemExcluido& i : itens_) {
+    for (const ItemExcluido& i : itens) {
         if (i.ordCompra == 0 || i.itOrdComp == 0 || (cancelamento_ && i.parametro <= 50))
             continue;
         const QString sistema = i.natOper > 5000 ? QStringLiteral("0") : QStringLiteral("1");
@@ -431,6 +445,24 @@ bool Exclusao::gemea()
     return true;
 }
 
+/// The labour companion of a branch that keeps labour apart (`MaoObra`
+/// "S"): the document of the same number, client and date of type 2 (8
+/// beside a type 3) goes too, its order items given back like the
+/// document's own.
+bool Exclusao::companheira()
+{
+    if (DMFilial().TFilial[QStringLiteral("MAOOBRA")].AsString() != QLatin1String("S"))
+        return true;
+    ChaveDocumento c = k_;
+    c.tipoNota = k_.tipoNota == 3 ? 8 : 2;
+    if (c.tipoNota == k_.tipoNota ||
+        !b_.escalar(QStringLiteral("SELECT 1 FROM Notas WHERE ") + kOndeDocumento, chave(c)).isValid())
+        return true;
+    companheira_ = c;
+    itensCompanheira_ = leItens(c);
+    return pedidos(itensCompanheira_);
+}
+
 QString Exclusao::textoAuditoria(const QString& motivo)
 {
     const QString nome =
@@ -516,14 +548,34 @@ void Exclusao::escreve(Transacao& tr)
         b_.executaPreparada(QStringLiteral("UPDATE OrcaOfic SET Situacao = 'E' WHERE Filial = ? AND Tipo = 'Osv' AND Codigo = ?"),
                             {k_.filial, os});
 
+    if (!cancelamento_) {
+        if (excluiConsignacao(ctx.FatModNf, int(n("Nat_Oper").AsInteger()))) {
+            b_.garanteTabela(QStringLiteral("Condicio"));
+            for (const ItemExcluido& i : itens_)
+                b_.executaPreparada(QStringLiteral("DELETE FROM Condicio WHERE Filial = ? AND Cod_Reduz = ? AND Tamanho = ? AND "
+                                                   "Cod_Cor = ?"),
+                                    {k_.filial, i.codReduz, i.tamanho, i.codDeposi});
+        }
+        b_.garanteTabela(QStringLiteral("Loteictb"));
+        b_.executaPreparada(QStringLiteral("DELETE FROM Loteictb WHERE Filial = ? AND Cod_Clifor = ? AND DOCUMENTO = ? AND "
+                                           "Num_Baixa = 1"),
+                            {k_.filial, k_.codClifor, documentoLoteContabil(k_.numNota, k_.tipoNota, k_.dtEntrada)});
+    }
     excluiItens(k_);
     if (gemea_)
         excluiItens(*gemea_);
+    if (companheira_) {
+        b_.garanteTabela(QStringLiteral("BENEF"));
+        b_.executaPreparada(QStringLiteral("DELETE FROM BENEF WHERE Filial = ? AND ONum_Nota = ? AND OTipo_Nota = ? AND "
+                                           "OCodClifor = ? AND OData_Ent = ? AND (DCodClifor IS NULL OR DCodClifor = 0)"),
+                            chave(*companheira_));
+        excluiItens(*companheira_);
+    }
     marcoExclusao("itens");
     if (!cancelamento_ && !SaldoAdiadoDuranteMovimento()) {
         // Once per balance row, in key order, after the rows are gone.
         std::set<std::tuple<QString, int, QString, int>> saldos;
-        for (const auto* lista : {&itens_, &itensGemea_})
+        for (const auto* lista : {&itens_, &itensGemea_, &itensCompanheira_})
             for (const ItemExcluido& i : *lista)
                 saldos.insert({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
         for (const auto& [anoMes, produto, tamanho, deposito] : saldos)
@@ -549,6 +601,10 @@ void Exclusao::escreve(Transacao& tr)
                            chaveTexto_);
     if (gemea_)
         b_.executaPreparada(QStringLiteral("DELETE FROM Notas WHERE ") + kOndeDocumento, chave(*gemea_));
+    if (companheira_)
+        for (const char* t : {"NOTAS3", "Notas"})
+            b_.executaPreparada(QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(t)) + kOndeDocumento,
+                                chave(*companheira_));
     marcoExclusao("cabecalho");
 }
 
@@ -564,10 +620,10 @@ bool Exclusao::cancela()
     numero_.tipoNota = k_.tipoNota;
     numero_.serieFilial = DMFilial().TFilial[QStringLiteral("SerieNf")].AsString().trimmed();
     numero_.maoDeObra207 = contexto().FatModNf == 207 && k_.tipoNota == 8;
-    conhecimento_ = contexto().ModoFaturamento == QLatin1String("CTR") &&
+    conhecimento_ = contexto().SubModoFaturamento == QLatin1String("CTR") &&
                     LeConhecimento(b_, k_.filial, k_.numNota, k_.dtEntrada).has_value();
     itens_ = leItens(k_);
-    if (!pedidos() || !beneficiamento())
+    if (!pedidos(itens_) || !beneficiamento())
         return false;
     return grava();
 }
@@ -581,7 +637,7 @@ bool Exclusao::executa()
     if (!perguntas() || !duplicatas())
         return false;
     itens_ = leItens(k_);
-    if (!pedidos() || !beneficiamento() || !ordensServico() || !gemea())
+    if (!pedidos(itens_) || !companheira() || !beneficiamento() || !ordensServico() || !gemea())
         return false;
     // The branch row for the number: refused, the counter stays and the
     // deletion goes on.
@@ -620,6 +676,8 @@ bool Exclusao::grava()
     if (!cancelamento_ && QList<int>{10, 121, 126}.contains(contexto().FatModNf))
         dialogos().informa(QStringLiteral("EXCLUSAO OK"));
     n_.Refresh();
+    if (!cancelamento_)
+        l_.restauraPosicaoListaSalva();
     return true;
 }
 
@@ -663,14 +721,19 @@ void MovFaturaLogica::CabecalhoBotaoCancelarClick()
     // A cancelled clone alteration does not delete the clone's origin.
     ClonagemEmAndamento = false;
     if (ModoEdicaoNota != QLatin1String("I")) {
+        // The header's and the transport document's pending changes go;
+        // items saved meanwhile stay as saved.
         if (dm_.TNotas.State() == dsEdit)
             dm_.TNotas.Cancel();
+        conhecimentoPendente().reset();
     } else if (!cancelaInclusaoCorrente(*this)) {
         return;
     }
+    tela_.habilitaHistoricoEstoque(true);
     GravacaoEmAndamento = false;
     tela_.mostraSoLista();
     tela_.habilitaLista(true);
+    restauraPosicaoListaSalva();
 }
 
 void MovFaturaLogica::ExcluiNotaOrigemClonada()

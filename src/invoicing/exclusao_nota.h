@@ -40,6 +40,14 @@ QString contadorDaExclusao(const NumeroExcluido& n);
 /// conversion of 0 counts as 1).
 Moeda quantidadeDevolvidaPedido(Moeda quantidade, Moeda conversao);
 
+/// The accounting lot lines' `DOCUMENTO` of an invoice: number, type and
+/// entry date as "YYYYMMDD", joined by "*".
+QString documentoLoteContabil(int numNota, int tipoNota, const QDate& entrada);
+
+/// Consignment installations delete the item's consignment row with a
+/// document of nature 5949 or 6949.
+bool excluiConsignacao(int fatModNf, int natOper);
+
 /// Runs the deletion of the list's current document on the screen's logic.
 /// True when the document was deleted.
 bool excluiNotaCorrente(MovFaturaLogica& l);

@@ -13,6 +13,7 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "invoicing/dados_importacao.h"
 #include "invoicing/itens_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "products/saldo_estoque.h"
@@ -532,6 +533,10 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
                 }
                 falhou = &itens;
                 itens.Post();
+                // ---- the import row typed for this item before it was stored
+                // (dados_importacao.h): written with it, or not at all.
+                gravaImportacaoPendente(itens);
+                // ----
                 notas[QStringLiteral("Cod_Vend2")].SetValue(i("Cod_Vend2").Value());
                 if (travouCabecalho) {
                     falhou = &notas;

@@ -33,8 +33,9 @@ public:
     virtual void observacoesItem() {}
     /// The import data of the item; `importacao` is the item's import row
     /// in edit or insert, already filled with the header's defaults. A row
-    /// the dialog leaves unposted is dropped.
-    virtual void dadosImportacaoItem(Table& importacao) { (void)importacao; }
+    /// the dialog leaves unposted is dropped. By default the import data
+    /// dialog (TfoMovFatura_mt_dados_imp_item.h).
+    virtual void dadosImportacaoItem(Table& importacao);
     /// The size grid: withdraws the typed item and writes one row per size.
     /// True (OK): the save goes on with the last size row in edit; false
     /// (Cancel): the typed item is gone.

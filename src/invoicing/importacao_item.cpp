@@ -267,11 +267,11 @@ std::optional<Moeda> percImpostoImportacao(Banco& b, int filial, int produto, co
     return Moeda::deDouble(v.toDouble());
 }
 
-void CalculaImpostosImportacaoItem()
+EntradaImportacaoItem leEntradaImportacaoItem(const EntradaImpostosItem& motor)
 {
     TDMMovPed& dm = DMMovPed();
     EntradaImportacaoItem e;
-    e.motor = leEntradaImpostosItem();
+    e.motor = motor;
     Table& i = dm.TNotai;
     Table& n = dm.TNotas;
     e.aliqIcmsItem = mo(i, "ALIQ_ICMS");
@@ -290,8 +290,15 @@ void CalculaImpostosImportacaoItem()
                                                                       : QString();
     e.percImportacao = percImpostoImportacao(i.banco(), contexto().FilialAtual, e.motor.item.codReduz, pais);
     e.rateioPorPeso = parametroTelaFatura(QStringLiteral("ImportacaoRateiosPorPeso"));
+    return e;
+}
 
-    const ResultadoImportacaoItem r = calculaImpostosImportacaoItem(e);
+void CalculaImpostosImportacaoItem()
+{
+    TDMMovPed& dm = DMMovPed();
+    Table& i = dm.TNotai;
+    Table& n = dm.TNotas;
+    const ResultadoImportacaoItem r = calculaImpostosImportacaoItem(leEntradaImportacaoItem(leEntradaImpostosItem()));
     valoresImpostoItem() = r.r.valores;
     for (const QString& erro : r.erros)
         dialogos().erro(erro);

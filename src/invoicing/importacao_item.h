@@ -50,6 +50,11 @@ ResultadoImportacaoItem calculaImpostosImportacaoItem(const EntradaImportacaoIte
 /// import duty table, by one keyed read.
 std::optional<Moeda> percImpostoImportacao(Banco& b, int filial, int produto, const QString& pais);
 
+/// The import valuation's inputs for the current item of the movement
+/// module, over the engine's `motor` (which may carry another quantity
+/// than the row's, as for a stored item).
+EntradaImportacaoItem leEntradaImportacaoItem(const EntradaImpostosItem& motor);
+
 /// Values the current import item of `DMMovPed().TNotai` (in edit or
 /// insert) and writes its fields, its extension row's and the header's.
 void CalculaImpostosImportacaoItem();

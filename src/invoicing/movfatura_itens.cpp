@@ -9,6 +9,7 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "invoicing/dados_importacao.h"
 #include "invoicing/itens_nota.h"
 #include "print/layouts.h"
 #include "data/sessao.h"
@@ -259,6 +260,7 @@ void MovFaturaLogica::ItensBotaoCancelarClick()
     } catch (...) {
     }
     dm_.TNotai.Cancel();
+    importacaoPendenteItem().reset(); // the import row typed for it goes with it
     tela_.abasDaListaItens();
 }
 

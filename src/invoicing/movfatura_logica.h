@@ -105,6 +105,18 @@ public:
     virtual void mostraPaginaDesconto() {}
     /// The focus on the discount box after the password was refused.
     virtual void focaDesconto() {}
+
+    // ---- alteration, header cancel (alteracao_nota.h, exclusao_nota.h) -------
+    /// The header's stock-history combo enabled or not.
+    virtual void habilitaHistoricoEstoque(bool sim) { (void)sim; }
+    /// The list back on a position saved by its "Consultar": the sort combo
+    /// on `ordem` (its change handler run), then the row of `chave` when it
+    /// still exists.
+    virtual void restauraPosicaoLista(const QString& ordem, const ChaveNota& chave)
+    {
+        (void)ordem;
+        (void)chave;
+    }
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -312,6 +324,19 @@ public:
     /// the header's pending changes, an inclusion is undone
     /// (`cancelaInclusaoCorrente`); then the list.
     void CabecalhoBotaoCancelarClick();
+
+    // ---- alteration (alteracao_nota.h) -------------------------------------------
+    /// "Alterar" of the list tab: the list's current document opened for
+    /// editing under its lock.
+    void BotaoAlterarClick();
+    /// The list position the list's "Consultar" saved (sort text and the
+    /// row's key); put back by a deletion and by the header cancel.
+    struct PosicaoLista {
+        QString ordem;
+        ChaveNota chave;
+    };
+    std::optional<PosicaoLista> PosicaoListaSalva;
+    void restauraPosicaoListaSalva();
 };
 
 /// Filial, Num_Nota, Tipo_Nota, Cod_Clifor and Dt_Entrada as texts, joined.

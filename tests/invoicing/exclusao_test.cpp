@@ -58,7 +58,7 @@ public:
         servicos_ = servicosGravacaoNota();
         gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "S"}});
         gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "PRODUTO"}, {"CONVERSAO", 2.0}});
-        for (const char* t : {"Sldpr", "Pdcps", "Pdcpi", "Obserfat", "ObsNotai", "NOTAI3"})
+        for (const char* t : {"Sldpr", "Pdcps", "Pdcpi", "Obserfat", "ObsNotai", "NOTAI3", "Condicio", "Loteictb"})
             banco().garanteTabela(QString::fromLatin1(t));
         banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
     }
@@ -418,6 +418,49 @@ TEST_P(Exclusao, CancelamentoDaAlteracao)
     EXPECT_DOUBLE_EQ(notas["VLR_NOTA"].AsFloat(), 120.0);
     EXPECT_EQ(conta("Notai", 119), 2);
     EXPECT_EQ(contador("UltimaNota"), 119);
+}
+
+// A branch that keeps labour apart loses the document's labour companion
+// with it, the companion's order item given back too; a consignment
+// installation loses the items' consignment rows on a 5949; the
+// document's own accounting lot lines go (a settlement's stay); the list
+// goes back to the position its "Consultar" saved.
+TEST_P(Exclusao, CompanheiraConsignacaoELote)
+{
+    contexto().FatModNf = 51;
+    banco().executa("UPDATE Filial SET MAOOBRA = 'S' WHERE Filial = 1");
+    DMFilial().TFilial.Refresh();
+    pedido();
+    documento(119, {{"Nat_Oper", 5949}});
+    QVariantMap c = chave(119, kDia, 2);
+    c.insert({{"Nat_Oper", 5949}, {"SISTEMA", "F"}, {"SERIE", "1"}});
+    gravaLinha("Notas", c);
+    QVariantMap i = chave(119, kDia, 2);
+    i.insert({{"Num_Item", 1}, {"Parametro", 51}, {"Cod_Reduz", 10}, {"Cod_Deposi", 1}, {"ANO_MES", "202603"},
+              {"QUANTIDADE", 2.0}, {"Nat_Oper", 5949}, {"Ord_Compra", 30}, {"It_OrdComp", 1}});
+    gravaLinha("Notai", i);
+    for (int produto : {10, 11})
+        gravaLinha("Condicio", {{"Filial", 1}, {"Cod_Reduz", produto}, {"Tamanho", ""}, {"Cod_Cor", 1}});
+    for (int baixa : {1, 2})
+        gravaLinha("Loteictb", {{"Filial", 1}, {"Num_Lote", 1}, {"Tipo_Lote", 1}, {"Autoincremento", baixa},
+                                {"Cod_Clifor", 5}, {"DOCUMENTO", documentoLoteContabil(119, 1, kDia)}, {"Num_Baixa", baixa}});
+    EXPECT_EQ(documentoLoteContabil(119, 1, kDia), QStringLiteral("119*1*20260310"));
+
+    lista(119).ExclusaoSilenciosa = true;
+    logica_->PosicaoListaSalva = MovFaturaLogica::PosicaoLista{QStringLiteral("Cliente"), {1, 50, 1, 5, kDia}};
+    logica_->BotaoExcluirClick();
+    ASSERT_TRUE(logica_->NotaExcluida);
+    EXPECT_EQ(conta("Notas", 119), 0);
+    EXPECT_EQ(conta("Notai", 119), 0);
+    // 8 stock units of the document and 2 of its companion over a conversion of 2.
+    EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 5.0);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Condicio WHERE Cod_Reduz = 10").toInt(), 0);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Condicio WHERE Cod_Reduz = 11").toInt(), 1);
+    EXPECT_EQ(banco().escalar("SELECT Num_Baixa FROM Loteictb").toInt(), 2);
+    EXPECT_FALSE(logica_->PosicaoListaSalva.has_value());
+    EXPECT_TRUE(excluiConsignacao(51, 6949));
+    EXPECT_FALSE(excluiConsignacao(51, 5102));
+    EXPECT_FALSE(excluiConsignacao(1, 5949));
 }
 
 // After a clone's save its original goes: in silence with the company's

@@ -324,6 +324,18 @@ void defineTabelas()
                                                   "UltimoCust:F;Densidade:F;PrecoSugerido:F;PercDifPreco:F;MargemContrib:F"),
                                    QStringLiteral("Filial;Formula"),
                                    {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Formula"))}));
+
+    // ---- consignment rows and accounting lot lines an invoice deletion
+    // removes (their layouts belong to the stock and accounting modules).
+    defineSeAusente(tabelaCompacta(QStringLiteral("Condicio"), QStringLiteral("Filial:SI;Cod_Reduz:I;Tamanho:S4;Cod_Cor:I"),
+                                   QStringLiteral("Filial;Cod_Reduz;Tamanho;Cod_Cor")));
+    defineSeAusente(tabelaCompacta(
+        QStringLiteral("Loteictb"),
+        QStringLiteral("Filial:SI;Num_Lote:I;Tipo_Lote:SI;Autoincremento:I;NUM_ITEM:S2;HISTORICO:S60;HISTO1:S60;VLR_CONTAB:F;"
+                       "VLR_DOLAR:F;ANO_MES:S6;DT_MOVIM:D;DT_LANCAM:D;COD_CCUSTO:S10;D_C:SI;Cod_Clifor:I;Num_Baixa:SI;"
+                       "Cod_Reduz:I;DOCUMENTO:S20;MARCACAO:S2;CodNegocio:I;Cheque:S10"),
+        QStringLiteral("Filial;Num_Lote;Tipo_Lote;Autoincremento"),
+        {indiceCompacto(QStringLiteral("Cod_Clifor/documento/baix"), QStringLiteral("Filial;Cod_Clifor;DOCUMENTO;Num_Baixa"))}));
 }
 
 } // namespace

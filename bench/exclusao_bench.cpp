@@ -1,0 +1,399 @@
+// Deleting a 100-item invoice (its order items given back, its three
+// receivables, its stock balances rebuilt from their months' items, the
+// audit row, one transaction) through the list's "Excluir", and valuing
+// its items again as the alteration does, each beside the same statements
+// in bare SQL on the SQLite C API, on a company of a million items
+// (KRAV_BENCH_ITENS sets another size). The document is put back from
+// copies kept in the file before each run, outside the timing.
+
+#include "comum/empresa_gerada.h"
+#include "comum/relator.h"
+#include "comum/sql_cru.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "invoicing/alteracao_nota.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/tabelas_fatura.h"
+#include "services/log_sistema.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+using namespace krav;
+
+namespace {
+
+using Empresa = bench::EmpresaComDocumento;
+
+const char* const kCopias[] = {"Notas", "NOTAS3", "Notai", "NOTAI3", "Duplicat", "Pdcpi", "Pdcps"};
+const QString kOnde =
+    QStringLiteral("Filial = %1 AND Num_Nota = %2 AND Tipo_Nota = %3 AND Cod_Clifor = %4 AND DT_ENTRADA = '%5'");
+
+QString onde(const Empresa& e)
+{
+    return kOnde.arg(e.chave[0].toInt()).arg(e.chave[1].toInt()).arg(e.chave[2].toInt()).arg(e.chave[3].toInt())
+        .arg(e.chave[4].toDate().toString(Qt::ISODate));
+}
+
+/// The rows a deletion removes or changes, by table, as a WHERE.
+QString linhasDoDocumento(const Empresa& e, const QString& tabela)
+{
+    if (tabela == QLatin1String("Duplicat"))
+        return QStringLiteral("Filial = %1 AND Cod_Clifor = %2 AND Nota = %3").arg(e.chave[0].toInt()).arg(e.chave[3].toInt())
+            .arg(e.chave[1].toInt());
+    if (tabela.startsWith(QLatin1String("Pdcp")))
+        return QStringLiteral("Filial = %1 AND Num_Pdcp = 900001").arg(e.chave[0].toInt());
+    return onde(e);
+}
+
+/// The document's items delivering one order of as many items, three
+/// receivables and a header discount; copies of all of it kept beside.
+void prepara(Banco& b, const Empresa& e)
+{
+    registraTabelasGravacaoNota();
+    registraTabelasFatura();
+    for (const char* t : kCopias)
+        b.garanteTabela(QString::fromLatin1(t));
+    for (const char* t : {"Natuoper", "Filial", "FATURCFG", "Baixadpl", "ObsNotai", "Obserfat", "NotasDataSoft",
+                          "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "BENEF", "Condicio", "Loteictb"})
+        b.garanteTabela(QString::fromLatin1(t));
+    if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'copia_Notas'")).toInt() > 0)
+        return;
+    const int filial = e.chave[0].toInt(), cliente = e.chave[3].toInt();
+    Transacao tr(b);
+    for (int nat : {5102, 6102})
+        b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, ICMS, GERA_DUPL) SELECT ?, '', 'T', 'S' WHERE NOT "
+                                 "EXISTS (SELECT 1 FROM Natuoper WHERE Cod_NatOpe = ?)"),
+                  {nat, nat});
+    b.executa(QStringLiteral("INSERT INTO FATURCFG (Filial, CreCob) SELECT ?, 'S' WHERE NOT EXISTS (SELECT 1 FROM FATURCFG WHERE "
+                             "Filial = ?)"),
+              {filial, filial});
+    b.executa(QStringLiteral("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = ?"), {filial});
+    b.executa(QStringLiteral("UPDATE Notai SET Ord_Compra = 900001, It_OrdComp = Num_Item, Parametro = 51 WHERE ") + onde(e));
+    b.executa(QStringLiteral("UPDATE Notas SET SISTEMA = 'F', Vlr_Descon = 10 WHERE ") + onde(e));
+    b.executa(QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO) VALUES (?, '0', 900001, ?, '3')"),
+              {filial, cliente});
+    b.executa(QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Cod_Reduz, QUANTIDADE, "
+                             "QT_ENTREGE, QT_CANCELA, Saldo) SELECT Filial, '0', 900001, Cod_Clifor, Num_Item, Cod_Reduz, "
+                             "QUANTIDADE, QUANTIDADE, 0, 0 FROM Notai WHERE ") +
+              onde(e));
+    for (int k = 1; k <= 3; ++k)
+        b.executa(QStringLiteral("INSERT INTO Duplicat (Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, VALOR, Nota, DATA_VEN) "
+                                 "VALUES (?, '0', ?, ?, ?, 100, ?, ?)"),
+                  {filial, cliente, QStringLiteral("%1/%2").arg(e.chave[1].toInt()).arg(k),
+                   b.paraMotor(e.chave[4].toDate(), TipoCampo::Date), e.chave[1].toInt(),
+                   b.paraMotor(e.chave[4].toDate().addDays(30 * k), TipoCampo::Date)});
+    for (const char* t : kCopias)
+        b.executa(QStringLiteral("CREATE TABLE copia_%1 AS SELECT * FROM %1 WHERE ").arg(QLatin1String(t)) +
+                  linhasDoDocumento(e, QString::fromLatin1(t)));
+    tr.confirma();
+}
+
+/// The document back as the copies hold it.
+void restaura(sqlite3* db, const Empresa& e)
+{
+    QByteArray sql = "BEGIN IMMEDIATE;";
+    for (const char* t : kCopias) {
+        const QByteArray onde = linhasDoDocumento(e, QString::fromLatin1(t)).toUtf8();
+        sql += QByteArray("DELETE FROM ") + t + " WHERE " + onde + ";INSERT INTO " + t + " SELECT * FROM copia_" + t + ";";
+    }
+    sql += "COMMIT;";
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r = bench::empresaComDocumento(bench::arquivoBench("exclusao"));
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        prepara(bancoEmpresa(), r);
+        return r;
+    }();
+    return e;
+}
+
+class Recusa : public Dialogos {
+public:
+    Botao mensagem(const Pergunta&) override { return Botao::Cancelar; }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+};
+
+using Conexao = bench::SqlCru;
+
+/// Binds the document's key from `desde` on.
+void chave(sqlite3_stmt* s, int desde, const Empresa& e)
+{
+    for (int i = 0; i < 4; ++i)
+        sqlite3_bind_int(s, desde + i, e.chave[i].toInt());
+    const QByteArray d = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    sqlite3_bind_text(s, desde + 4, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+}
+
+const char* texto(sqlite3_stmt* s, int c)
+{
+    const unsigned char* t = sqlite3_column_text(s, c);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+/// The list positioned on the document, the logic over it.
+struct Tela {
+    TelaMovFaturaSemJanela tela;
+    MovFaturaLogica logica{tela, DMMovPed()};
+    Tela()
+    {
+        Contexto& ctx = contexto();
+        ctx.FilialAtual = empresa().chave[0].toInt();
+        ctx.FatModNf = 1;
+        ctx.ModoFaturamento = QStringLiteral("FAT");
+        DMFilial().AbreTabelas();
+        DMFilial().PosicionaFilial(ctx.FilialAtual);
+        DMMovPed().TNotas.Open();
+    }
+    bool posiciona()
+    {
+        Table& n = DMMovPed().TNotas;
+        n.Refresh();
+        return n.FindKey(empresa().chave);
+    }
+};
+
+void BM_Exclusao(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    instalaDialogos(std::make_unique<Recusa>());
+    Conexao c(e.arquivo, true);
+    Tela t;
+    for (auto _ : st) {
+        st.PauseTiming();
+        restaura(c.db_, e);
+        if (!t.posiciona())
+            st.SkipWithError("documento não encontrado");
+        st.ResumeTiming();
+        t.logica.ExclusaoSilenciosa = true;
+        t.logica.BotaoExcluirClick();
+        if (!t.logica.NotaExcluida)
+            st.SkipWithError("a nota não foi excluída");
+    }
+    restaura(c.db_, e);
+}
+
+void BM_ExclusaoSqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Conexao c(e.arquivo, true);
+    const char* const filhos[] = {
+        "DELETE FROM ObsNotai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM nfe_notai_medicamentos WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+        "DT_ENTRADA = ?",
+        "DELETE FROM nfe_notai_veic WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM Nfe_notai_imp WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM NotasDataSoft WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM NOTAS3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+        "DELETE FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?"};
+    const int filial = e.chave[0].toInt(), cliente = e.chave[3].toInt();
+    const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    for (auto _ : st) {
+        st.PauseTiming();
+        restaura(c.db_, e);
+        st.ResumeTiming();
+        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = c.prepara("SELECT d.DUPLICATA, EXISTS (SELECT 1 FROM Baixadpl x WHERE x.Filial = d.Filial AND "
+                                    "x.SISTEMA = d.SISTEMA AND x.Cod_Clifor = d.Cod_Clifor AND x.DUPLICATA = d.DUPLICATA AND "
+                                    "x.DATA_ENT = d.DATA_ENT) FROM Duplicat d WHERE d.Filial = ? AND d.SISTEMA = '0' AND "
+                                    "d.Cod_Clifor = ? AND d.Nota = ? AND d.DATA_ENT = ?");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_int(s, 2, cliente);
+        sqlite3_bind_int(s, 3, e.chave[1].toInt());
+        sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        std::vector<std::string> duplicatas;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            duplicatas.emplace_back(texto(s, 0));
+        s = c.prepara("SELECT i.Num_Item, i.Ord_Compra, i.It_OrdComp, i.QUANTIDADE, p.CONVERSAO, i.ANO_MES, i.Cod_Reduz, "
+                      "i.TAMANHO, i.Cod_Deposi FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = "
+                      "i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND "
+                      "i.DT_ENTRADA = ? ORDER BY i.Num_Item");
+        chave(s, 1, e);
+        struct Item {
+            int pedido, itemPedido;
+            double devolvida;
+        };
+        std::vector<Item> itens;
+        std::set<std::tuple<std::string, int, std::string, int>> saldos;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const double conv = sqlite3_column_double(s, 4) == 0 ? 1 : sqlite3_column_double(s, 4);
+            itens.push_back({sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), sqlite3_column_double(s, 3) / conv});
+            saldos.insert({texto(s, 5), sqlite3_column_int(s, 6), texto(s, 7), sqlite3_column_int(s, 8)});
+        }
+        for (const Item& i : itens) {
+            s = c.prepara("SELECT QUANTIDADE, QT_CANCELA, QT_ENTREGE FROM Pdcpi WHERE Filial = ? AND SISTEMA = '0' AND "
+                          "Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
+            sqlite3_bind_int(s, 1, filial);
+            sqlite3_bind_int(s, 2, i.pedido);
+            sqlite3_bind_int(s, 3, cliente);
+            sqlite3_bind_int(s, 4, i.itemPedido);
+            if (sqlite3_step(s) != SQLITE_ROW)
+                continue;
+            const double entregue = sqlite3_column_double(s, 2) - i.devolvida;
+            const double saldo = sqlite3_column_double(s, 0) - (sqlite3_column_double(s, 1) + entregue);
+            s = c.prepara("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ? WHERE Filial = ? AND SISTEMA = '0' AND Num_Pdcp = ? AND "
+                          "Cod_Clifor = ? AND Num_Item = ?");
+            sqlite3_bind_double(s, 1, entregue);
+            sqlite3_bind_double(s, 2, saldo);
+            sqlite3_bind_int(s, 3, filial);
+            sqlite3_bind_int(s, 4, i.pedido);
+            sqlite3_bind_int(s, 5, cliente);
+            sqlite3_bind_int(s, 6, i.itemPedido);
+            sqlite3_step(s);
+        }
+        s = c.prepara("UPDATE Pdcps SET SITUACAO = '0' WHERE Filial = ? AND SISTEMA = '0' AND Num_PdCp = 900001 AND Cod_Clifor = ?");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_int(s, 2, cliente);
+        sqlite3_step(s);
+        for (const std::string& d : duplicatas) {
+            s = c.prepara("DELETE FROM Duplicat WHERE Filial = ? AND SISTEMA = '0' AND Cod_Clifor = ? AND DUPLICATA = ? AND "
+                          "DATA_ENT = ?");
+            sqlite3_bind_int(s, 1, filial);
+            sqlite3_bind_int(s, 2, cliente);
+            sqlite3_bind_text(s, 3, d.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+            sqlite3_step(s);
+        }
+        s = c.prepara("DELETE FROM Obserfat WHERE Filial = ? AND Cod_Clifor = ? AND Num_Nota = ? AND DT_ENTRADA = ?");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_int(s, 2, cliente);
+        sqlite3_bind_int(s, 3, e.chave[1].toInt());
+        sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        sqlite3_step(s);
+        for (int k = 0; k < 6; ++k) {
+            s = c.prepara(filhos[k]);
+            chave(s, 1, e);
+            sqlite3_step(s);
+        }
+        // Each balance key: its month and the months after it that exist,
+        // rebuilt from their items.
+        for (const auto& [mes, produto, tamanho, deposito] : saldos) {
+            s = c.prepara("SELECT Ano_Mes FROM Sldpr WHERE Filial = ? AND Cod_Reduz = ? AND Tamanho = ? AND Cod_Deposi = ? AND "
+                          "Ano_Mes >= ? ORDER BY Ano_Mes");
+            sqlite3_bind_int(s, 1, filial);
+            sqlite3_bind_int(s, 2, produto);
+            sqlite3_bind_text(s, 3, tamanho.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 4, deposito);
+            sqlite3_bind_text(s, 5, mes.c_str(), -1, SQLITE_TRANSIENT);
+            std::vector<std::string> meses;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                meses.emplace_back(texto(s, 0));
+            if (meses.empty())
+                meses.push_back(mes);
+            for (const std::string& m : meses) {
+                s = c.prepara("INSERT INTO Sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2, Financeiro, "
+                              "Dolar) SELECT ?1, ?2, ?3, ?4, ?5, COALESCE(SUM(CASE WHEN Parametro > 50 THEN -QUANTIDADE ELSE "
+                              "QUANTIDADE END), 0), COALESCE(SUM(CASE WHEN Parametro > 50 THEN -Quantidade2 ELSE Quantidade2 "
+                              "END), 0), 0, 0 FROM Notai WHERE Filial = ?1 AND ANO_MES = ?2 AND Cod_Reduz = ?3 AND "
+                              "COALESCE(TAMANHO, '') = ?4 AND Cod_Deposi = ?5 ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, "
+                              "Tamanho, Cod_Deposi) DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2");
+                sqlite3_bind_int(s, 1, filial);
+                sqlite3_bind_text(s, 2, m.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(s, 3, produto);
+                sqlite3_bind_text(s, 4, tamanho.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(s, 5, deposito);
+                sqlite3_step(s);
+            }
+        }
+        for (int k = 6; k < 9; ++k) {
+            s = c.prepara(filhos[k]);
+            chave(s, 1, e);
+            sqlite3_step(s);
+        }
+        const QByteArray tabela = TabelaLogSistema(QDate::currentDate()).toUtf8();
+        const QByteArray log = "INSERT INTO " + tabela + " (Filial, Data, Hora, Janela, Acao, Usuario, AutoInc, Log) "
+                               "VALUES (?, ?, '10:00:00', 'foMovFatura', 'X', 'Nenhum', (SELECT COALESCE(MAX(AutoInc), 0) + 1 "
+                               "FROM " + tabela + "), 'Exclusão de nota fiscal')";
+        s = c.prepara(log.constData());
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_text(s, 2, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        sqlite3_step(s);
+        sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    restaura(c.db_, e);
+}
+
+void BM_Revaloracao(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    instalaDialogos(std::make_unique<Recusa>());
+    Tela t;
+    if (!t.posiciona())
+        st.SkipWithError("documento não encontrado");
+    DMMovPed().TNotai.Open();
+    for (auto _ : st) {
+        const RevaloracaoItens r = revaloraItensNota(t.logica);
+        if (r.valorados != 100)
+            st.SkipWithError("itens não valorados");
+    }
+    if (DMMovPed().TNotas.State() == dsEdit)
+        DMMovPed().TNotas.Cancel();
+    (void)e;
+}
+
+void BM_RevaloracaoSqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Conexao c(e.arquivo, true);
+    for (auto _ : st) {
+        sqlite3_stmt* s = c.prepara(
+            "SELECT i.Num_Item, i.QUANTIDADE, i.PRECO_UNIT, p.CONVERSAO, p.SIT_TRIBUT, a.ALIQUOTA, a.BASEICMS FROM Notai i "
+            "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz LEFT JOIN Aliqbase a ON a.Filial = "
+            "i.Filial AND a.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND "
+            "i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
+        chave(s, 1, e);
+        std::vector<std::pair<int, double>> bases;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const double conv = sqlite3_column_double(s, 3) == 0 ? 1 : sqlite3_column_double(s, 3);
+            bases.push_back({sqlite3_column_int(s, 0), sqlite3_column_double(s, 1) / conv * sqlite3_column_double(s, 2)});
+        }
+        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const auto& [item, base] : bases) {
+            s = c.prepara("UPDATE Notai SET BT_ICMS = ?, BI_ICMS = 0, BO_ICMS = 0, VLR_ICMS = ?, SIT_TRIBUT = '000', "
+                          "ALIQ_ICMS = 18 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                          "DT_ENTRADA = ? AND Num_Item = ?");
+            sqlite3_bind_double(s, 1, base);
+            sqlite3_bind_double(s, 2, base * 0.18);
+            chave(s, 3, e);
+            sqlite3_bind_int(s, 8, item);
+            sqlite3_step(s);
+            s = c.prepara("UPDATE NOTAI3 SET SitTribut_Pis = '01', SitTribut_Cofins = '01' WHERE Filial = ? AND Num_Nota = ? "
+                          "AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            chave(s, 1, e);
+            sqlite3_bind_int(s, 6, item);
+            sqlite3_step(s);
+        }
+        sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+BENCHMARK(BM_Exclusao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExclusaoSqlCru)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Revaloracao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevaloracaoSqlCru)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarks(argc, argv,
+                                    {{"BM_Exclusao", "BM_ExclusaoSqlCru"}, {"BM_Revaloracao", "BM_RevaloracaoSqlCru"}},
+                                    [] { empresa(); });
+}

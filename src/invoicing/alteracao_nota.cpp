@@ -1,0 +1,386 @@
+#include "invoicing/alteracao_nota.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "data/banco.h"
+#include "data/catalogo.h"
+#include "data/consulta_linhas.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/TfoEscolheNota.h"
+#include "invoicing/conhecimento.h"
+#include "invoicing/conhecimento_tela.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/importacao_item.h"
+#include "invoicing/impostos_cursores.h"
+#include "invoicing/instalacoes_fatura.h"
+#include "invoicing/itens_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/numeracao_nota.h"
+#include "invoicing/tabelas_fatura.h"
+#include "services/parametros.h"
+#include "services/processamento.h"
+#include "services/registro.h"
+
+#include <QDialog>
+#include <atomic>
+#include <type_traits>
+#include <variant>
+#include <memory>
+
+namespace krav {
+
+bool alteracaoMostraEscolhaSerie(int fatModNf, const QString& nomeFilial)
+{
+    if (fatModNf == instalacoes::EscolhaSerieSalvoFilial)
+        return nomeFilial.left(6).toUpper() != instalacoes::FilialSemEscolhaSerie;
+    return EscolhaSerieNaAlteracao.contains(fatModNf);
+}
+
+Moeda quantidadeEmVenda(Moeda quantidade, Moeda conversao)
+{
+    return conversao == Moeda() ? quantidade : quantidade / conversao;
+}
+
+namespace {
+
+const QString kOndeDocumento =
+    QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+const QString kChaveLista = QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA");
+
+quint64 donoAlteracao()
+{
+    static std::atomic<quint64> dono{0xA1000000ULL};
+    return ++dono;
+}
+
+/// A written value as the engine stores the column's type.
+QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
+{
+    const QVariant x = std::visit(
+        [](const auto& y) -> QVariant {
+            using T = std::decay_t<decltype(y)>;
+            if constexpr (std::is_same_v<T, Moeda>)
+                return y.paraDouble();
+            else
+                return QVariant::fromValue(y);
+        },
+        v);
+    return b.paraMotor(x, tipo);
+}
+
+/// One item's new values, computed before the transaction.
+struct ItemValorado {
+    int numItem = 0;
+    CamposEscritos item, extensao;
+};
+
+/// Writes `campos` to the row of `tabela` the key gives; an extension row
+/// that does not exist yet is created.
+void gravaLinha(Banco& b, const QString& tabela, const QVariantList& chave, int numItem, const CamposEscritos& campos,
+                bool criaSeFaltar)
+{
+    if (campos.vazio())
+        return;
+    const DefTabela& def = Catalogo::global().obtem(tabela);
+    QStringList sets, nomesCampos;
+    QVariantList valores;
+    for (const auto& [nome, valor] : campos.lista()) {
+        const DefCampo* c = def.campo(nome);
+        if (!c)
+            continue; // a working value the table does not keep
+        sets << c->nome + QStringLiteral(" = ?");
+        nomesCampos << c->nome;
+        valores << valorMotor(b, valor, c->tipo);
+    }
+    if (sets.isEmpty())
+        return;
+    const QVariantList k = chave + QVariantList{numItem};
+    const int n = b.executaPreparada(QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(tabela, sets.join(QStringLiteral(", "))) +
+                                         kOndeDocumento + QStringLiteral(" AND Num_Item = ?"),
+                                     valores + k)
+                      .numRowsAffected();
+    if (n > 0 || !criaSeFaltar)
+        return;
+    QStringList nomes{QStringLiteral("Filial"), QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"),
+                      QStringLiteral("Cod_Clifor"), QStringLiteral("DT_ENTRADA"), QStringLiteral("Num_Item")};
+    nomes << nomesCampos;
+    QStringList marcas;
+    for (int i = 0; i < nomes.size(); ++i)
+        marcas << QStringLiteral("?");
+    b.executaPreparada(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                       k + valores);
+}
+
+} // namespace
+
+RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
+{
+    RevaloracaoItens r;
+    TDMMovPed& dm = l.moduloMovimento();
+    Table& n = dm.TNotas;
+    Banco& b = n.banco();
+    const ChaveNota c = documentoDoCabecalho(n);
+    const ChaveDocumento k{c.Filial, c.Num_Nota, c.Tipo_Nota, c.Cod_Clifor, c.Dt_Entrada};
+    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, b.paraMotor(k.dtEntrada, TipoCampo::Date)};
+    for (const char* t : {"Notai", "NOTAI3", "Estproma"})
+        b.garanteTabela(QString::fromLatin1(t));
+
+    std::vector<std::pair<int, Moeda>> itens; // item, product conversion
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT i.Num_Item, p.CONVERSAO FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND "
+                                  "p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND "
+                                  "i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item"),
+                   chave, [&](const LinhaConsulta& x) { itens.push_back({int(x.inteiro(0)), Moeda::deDouble(x.real(1))}); });
+
+    // Every lock first; a refused one leaves that item's taxes as they were.
+    const quint64 dono = donoAlteracao();
+    struct Libera {
+        Banco& b;
+        quint64 dono;
+        ~Libera()
+        {
+            try {
+                b.liberaTudo(dono);
+            } catch (...) {
+            }
+        }
+    } libera{b, dono};
+    std::vector<std::pair<int, Moeda>> travados;
+    for (const auto& [item, conversao] : itens) {
+        bool travou = false;
+        for (;;) {
+            if ((travou = b.travaRegistro(QStringLiteral("Notai"), k.textoItem(item), dono)))
+                break;
+            if (!PerguntaRegistroBloqueado())
+                break;
+        }
+        if (travou)
+            travados.push_back({item, conversao});
+        else
+            r.pulados << item;
+    }
+
+    // The values, item by item on the module's cursors, before anything
+    // is written: the engine reads the header's client and state there.
+    Table& cliente = dm.TClifor;
+    if (!cliente.Active())
+        cliente.Open();
+    if (cliente.Locate(QStringLiteral("Filial;Cod_Clifor"), QVariantList{k.filial, k.codClifor})) {
+        Table& estado = dm.TEstado;
+        if (!estado.Active())
+            estado.Open();
+        estado.Locate(QStringLiteral("ESTADO"), QVariantList{cliente[QStringLiteral("ESTADO")].AsString()});
+    }
+    Table& i = dm.TNotai;
+    if (!i.Active())
+        i.Open();
+    std::vector<ItemValorado> valorados;
+    CamposEscritos cabecalho;
+    for (const auto& [item, conversao] : travados) {
+        if (!i.Locate(QStringLiteral("Num_Item"), QVariantList{item}))
+            continue;
+        EntradaImpostosItem e = leEntradaImpostosItem();
+        // Stored quantities are in stock units; the engine prices selling units.
+        e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
+        ResultadoImpostosItem v = calculaImpostosItem(e);
+        if (v.importacao) {
+            const ResultadoImportacaoItem imp = calculaImpostosImportacaoItem(leEntradaImportacaoItem(e));
+            for (const QString& erro : imp.erros)
+                dialogos().erro(erro);
+            v = imp.r;
+        }
+        valoresImpostoItem() = v.valores;
+        for (const QString& m : v.mensagens)
+            dialogos().mostra(m);
+        cabecalho.mescla(v.cabecalho);
+        valorados.push_back({item, v.item, v.extensao});
+        l.RecalculaImpostosItem = false;
+    }
+
+    try {
+        Transacao tr(b);
+        for (const ItemValorado& v : valorados) {
+            gravaLinha(b, QStringLiteral("Notai"), chave, v.numItem, v.item, false);
+            gravaLinha(b, QStringLiteral("NOTAI3"), chave, v.numItem, v.extensao, true);
+        }
+        tr.confirma();
+    } catch (const std::exception& e) {
+        dialogos().erro(QStringLiteral("Os itens não foram recalculados; nada foi alterado.\r") + QString::fromUtf8(e.what()));
+        r.gravou = false;
+        return r;
+    }
+    r.valorados = int(valorados.size());
+    if (!cabecalho.vazio()) {
+        if (n.State() != dsEdit && n.State() != dsInsert)
+            n.Edit();
+        gravaCamposEscritos(n, cabecalho);
+    }
+    i.Refresh();
+    return r;
+}
+
+void MovFaturaLogica::BotaoAlterarClick()
+{
+    Contexto& ctx = contexto();
+    Table& notas = dm_.TNotas;
+    if (!notas.Active() || notas.IsEmpty())
+        return;
+    // However the alteration stops, a clone's pass past the right does not
+    // outlive it.
+    bool aceita = false;
+    struct FimClonagem {
+        bool& aceita;
+        bool& clonagem;
+        ~FimClonagem()
+        {
+            if (!aceita)
+                clonagem = false;
+        }
+    } fimClonagem{aceita, ClonagemEmAndamento};
+
+    auto campo = [&](const char* nome) -> Field& { return notas[QLatin1String(nome)]; };
+    if (!ValidaDataProcessamento(QStringLiteral("FATURAMENTO"), campo("DT_ENTRADA").AsDate()))
+        return;
+    if (!ClonagemEmAndamento && !temPermissao(QStringLiteral("EditarNotaFiscal"), true))
+        return;
+    if (campo("SISTEMA").AsString() != QLatin1String("F")) {
+        dialogos().mostra(QStringLiteral("Nota selecionada não pertence ao Faturamento!"));
+        return;
+    }
+
+    tela_.mostraPainelCstNf(campo("Tipo_Nota").AsInteger() == 4);
+    ChaveNotaLista = documentoDoCabecalho(notas);
+    const ChaveNota k = ChaveNotaLista;
+    const QVariantList chaveLista{k.Filial, k.Tipo_Nota, k.Num_Nota, k.Cod_Clifor, k.Dt_Entrada};
+    if (!TrocaIndiceTabela(notas, QString()))
+        return;
+    notas.SetFilter(QStringLiteral("Filial = ?"), {ctx.FilialAtual});
+    notas.SetFiltered(true);
+    tela_.listaPorOrdem(QStringLiteral("Nota"));
+    if (!notas.Locate(kChaveLista, chaveLista)) {
+        dialogos().mostra(QStringLiteral("Erro ao tentar localizar a nf para alteração!"));
+        return;
+    }
+
+    Banco& b = notas.banco();
+    if (parametroTelaFatura(QStringLiteral("NovoDesdobramentoDuplicataFaturamento")) && k.Dt_Entrada != hoje()) {
+        for (const char* t : {"Duplicat", "Baixadpl"})
+            b.garanteTabela(QString::fromLatin1(t));
+        const QString sistema = campo("Nat_Oper").AsInteger() > 5000 ? QStringLiteral("0") : QStringLiteral("1");
+        const QVariant baixada = b.escalar(
+            QStringLiteral("SELECT 1 FROM Duplicat d JOIN Baixadpl x ON x.Filial = d.Filial AND x.SISTEMA = d.SISTEMA AND "
+                           "x.Cod_Clifor = d.Cod_Clifor AND x.DUPLICATA = d.DUPLICATA AND x.DATA_ENT = d.DATA_ENT WHERE "
+                           "x.VALOR > 0 AND d.Filial = ? AND d.Cod_Clifor = ? AND d.DATA_ENT = ? AND d.Nota = ? AND "
+                           "d.SISTEMA = ?"),
+            {k.Filial, k.Cod_Clifor, b.paraMotor(k.Dt_Entrada, TipoCampo::Date), k.Num_Nota, sistema});
+        if (baixada.isValid()) {
+            dialogos().mostra(QStringLiteral("Digite senha para liberar alteração em nota fiscal com duplicata já baixada!!!"));
+            if (!autorizaSenha(211))
+                return;
+        }
+    }
+    if (!campo("ChaveAcesso").AsString().trimmed().isEmpty())
+        dialogos().avisa(QString::fromUtf16(NotaEletronicaNaoAlterar));
+
+    ItensDePedido = false;
+    ctx.CondicaoPagamentoPedido = 0;
+    TotalMaoDeObra = Moeda();
+    RegravaDuplicatas = false;
+    MaxItensNota = instalacoes::contem(instalacoes::ItensSemLimite, ctx.FatModNf)
+                       ? 9999
+                       : int(DMFilial().TFilial[QStringLiteral("FATQTITNF")].AsInteger());
+
+    if (!autorizaSenha(77))
+        return;
+    if (!TravaRegistro(notas))
+        return;
+    ctx.TabelaLogSenha = QStringLiteral("NOTAS");
+    ctx.OperacaoLogSenha.clear();
+    ctx.RegistroLogSenha = QStringLiteral("Cli:") + campo("Cod_Clifor").AsString() + QStringLiteral(" / NF:") +
+                           campo("Num_Nota").AsString();
+
+    if (ctx.FatModNf == 185 || ctx.FatModNf == 82) {
+        if (k.Tipo_Nota == 1)
+            dialogos().mostra(QStringLiteral("NOTA FISCAL SÉRIE ÚNICA"));
+        else if (k.Tipo_Nota == 3)
+            dialogos().mostra(QStringLiteral("NOTA FISCAL CONSUMIDOR"));
+    }
+
+    numeracaoNota().TipoNumeracaoNota = 0;
+    if (alteracaoMostraEscolhaSerie(ctx.FatModNf, ctx.NomeFilialAtual)) {
+        TfoEscolheNota escolha;
+        escolha.logica.temPermissao = temPermissao;
+        if (dialogos().executa(escolha) != QDialog::Accepted) {
+            // Back on the list row: the header's unchanged edit ends.
+            if (notas.State() == dsEdit)
+                notas.Cancel();
+            notas.Locate(kChaveLista, chaveLista);
+            return;
+        }
+    }
+    if (ctx.SubModoFaturamento == QLatin1String("CFR"))
+        numeracaoNota().TipoNumeracaoNota = 6;
+
+    aceita = true;
+    ModoEdicaoNota = QStringLiteral("A");
+    RegravaDuplicatas = true;
+    tela_.habilitaHistoricoEstoque(false);
+
+    const int natureza = int(campo("Nat_Oper").AsInteger());
+    const QString complemento = campo("ComplNatOp").AsString();
+    b.garanteTabela(QStringLiteral("Natuoper"));
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM Natuoper WHERE Cod_NatOpe = ? AND COALESCE(COMPLNATOP, '') = ?"),
+                   {natureza, complemento})
+             .isValid())
+        dialogos().mostra(QStringLiteral("Natureza de operacao nao cadastrada: ") + QString::number(natureza) +
+                          QStringLiteral("-") + complemento);
+    b.garanteTabela(QStringLiteral("Histest"));
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM Histest WHERE Est_Hist = ?"), {campo("Est_Hist").AsInteger()}).isValid())
+        dialogos().erro(QStringLiteral("Historico não cadastrado."));
+
+    b.garanteTabela(QStringLiteral("NOTAS3"));
+    const QString importada =
+        b.escalar(QStringLiteral("SELECT ImportadaXmlOutroSist FROM NOTAS3 WHERE ") + kOndeDocumento,
+                  {k.Filial, k.Num_Nota, k.Tipo_Nota, k.Cod_Clifor, b.paraMotor(k.Dt_Entrada, TipoCampo::Date)})
+            .toString();
+    if (campo("Vlr_Descon").AsFloat() != 0 && importada.trimmed().isEmpty())
+        revaloraItensNota(*this);
+
+    SaidaPermitida = true;
+    TotalItensNota = QuantidadeItensNota = Moeda();
+    const bool ctr = ctx.SubModoFaturamento == QLatin1String("CTR");
+    tela_.abasDoDocumento(ctr);
+    if (!ctr) {
+        MostraTotaisNota();
+        return;
+    }
+    const std::optional<Conhecimento> c = LeConhecimento(b, k.Filial, k.Num_Nota, k.Dt_Entrada);
+    if (!c) {
+        dialogos().mostra(QStringLiteral("Não conseguiu encontrar o Conhecimento."));
+        return;
+    }
+    TotalItensNota = c->vlrTotal;
+    const QString classe = QStringLiteral("TfoMovConhecTransp");
+    if (formularios().registrado(classe)) {
+        std::unique_ptr<QObject> o(formularios().cria(classe));
+        if (auto* d = qobject_cast<QDialog*>(o.get())) {
+            dialogos().executa(*d);
+            if (const std::optional<Conhecimento>& p = conhecimentoPendente())
+                TotalItensNota = p->vlrTotal;
+        }
+    }
+}
+
+void MovFaturaLogica::restauraPosicaoListaSalva()
+{
+    if (!PosicaoListaSalva)
+        return;
+    const PosicaoLista p = *PosicaoListaSalva;
+    PosicaoListaSalva.reset();
+    tela_.restauraPosicaoLista(p.ordem, p.chave);
+}
+
+} // namespace krav

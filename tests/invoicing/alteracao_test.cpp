@@ -1,0 +1,323 @@
+// Opening an invoice for alteration on both engines: the gates as one
+// table of scripted dialogs, the items valued again on their stored
+// quantities (a refused lock leaving its item alone), and the header
+// cancel that drops what the alteration had pending.
+
+#include "fatura_fixture.h"
+#include "data/campo_moeda.h"
+#include "invoicing/alteracao_nota.h"
+#include "invoicing/conhecimento_tela.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/impostos_cursores.h"
+#include "invoicing/movfatura_logica.h"
+#include "products/tabelas_produtos.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::gravaLinha;
+
+namespace {
+
+const QDate kDia(2026, 3, 10);
+
+/// The window as the tests see it, with the list position it was sent to.
+class Tela : public TelaMovFaturaSemJanela {
+public:
+    void habilitaHistoricoEstoque(bool sim) override { chamadas << QStringLiteral("historico %1").arg(sim); }
+    void restauraPosicaoLista(const QString& ordem, const ChaveNota& chave) override
+    {
+        chamadas << QStringLiteral("posicao %1 %2").arg(ordem).arg(chave.Num_Nota);
+    }
+};
+
+TEST(EscolhaSerieNaAlteracao, NaoEAListaDaInclusao)
+{
+    struct Caso {
+        int fat;
+        const char* filial;
+        bool mostra;
+    };
+    const Caso casos[] = {{10, "MATRIZ", true},  {239, "MATRIZ", true},  {103, "MATRIZ", false}, {119, "MATRIZ", false},
+                          {86, "MATRIZ", true},  {86, "Folidu SA", false}, {1, "MATRIZ", false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(alteracaoMostraEscolhaSerie(c.fat, QString::fromUtf8(c.filial)), c.mostra) << c.fat << c.filial;
+    EXPECT_EQ(quantidadeEmVenda(Moeda::deInteiro(10), Moeda::deInteiro(2)), Moeda::deInteiro(5));
+    EXPECT_EQ(quantidadeEmVenda(Moeda::deInteiro(10), Moeda()), Moeda::deInteiro(10));
+}
+
+class Alteracao : public teste::EmpresaFatura {
+public:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        registraTabelasGravacaoNota();
+        registraTabelasProdutos();
+        ambienteImpostos() = AmbienteImpostos();
+        banco().executa("UPDATE Estado SET REGIAOFISC = 'A', PercIcms = 18, ICMS_SAI = 12 WHERE ESTADO = 'SP'");
+        gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "S"}});
+        gravaLinha("Histest", {{"Est_Hist", 51}, {"DESCR_HIST", "VENDA"}});
+        gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "PRODUTO"}, {"CONVERSAO", 2.0}, {"SIT_TRIBUT", "0"}});
+        gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", 10}, {"REGIAOFISC", "A"}, {"ALIQUOTA", 12.0}, {"BASEICMS", 100.0}});
+        for (const char* t : {"NOTAI3", "Duplicat", "Baixadpl"})
+            banco().garanteTabela(QString::fromLatin1(t));
+    }
+    void TearDown() override
+    {
+        logica_.reset();
+        conhecimentoPendente().reset();
+        ambienteImpostos() = AmbienteImpostos();
+        EmpresaFatura::TearDown();
+    }
+
+    static QVariantMap chave(int item = 0)
+    {
+        QVariantMap m{{"Filial", 1}, {"Num_Nota", 119}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
+        if (item)
+            m["Num_Item"] = item;
+        return m;
+    }
+    /// A document with a header discount and two items of 10 stock units
+    /// (5 selling units) at 100 each.
+    static void documento(const QVariantMap& cabecalho = {})
+    {
+        QVariantMap c = chave();
+        for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"Nat_Oper", 5102}, {"SISTEMA", "F"}, {"SERIE", "1"}, {"Est_Hist", 51}, {"Vlr_Descon", 10.0},
+                 {"VLR_NOTA", 2000.0}, {"PERC_ICMS", 18.0}})
+            c[k] = v;
+        c.insert(cabecalho);
+        gravaLinha("Notas", c);
+        gravaLinha("NOTAS3", chave());
+        for (int item : {1, 2}) {
+            QVariantMap r = chave(item);
+            for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+                     {"Cod_Reduz", 10}, {"QUANTIDADE", 10.0}, {"PRECO_UNIT", 100.0}, {"Nat_Oper", 5102}, {"CalcIcmIpi", "N"}})
+                r[k] = v;
+            gravaLinha("Notai", r);
+        }
+    }
+    MovFaturaLogica& lista()
+    {
+        Table& notas = DMMovPed().TNotas;
+        if (!notas.Active())
+            notas.Open();
+        else
+            notas.Refresh();
+        EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA", {1, 119, 1, 5, kDia}));
+        logica_ = std::make_unique<MovFaturaLogica>(tela_, DMMovPed());
+        logica_->temPermissao = [this](const QString& nome, bool) {
+            direitos_ << nome;
+            return temDireito_;
+        };
+        logica_->autorizaSenha = [this](int s) {
+            senhas_ << s;
+            return s != senhaRecusada_;
+        };
+        logica_->hoje = [this] { return hoje_; };
+        return *logica_;
+    }
+    double baseItem(int item)
+    {
+        return banco().escalar("SELECT BT_ICMS FROM Notai WHERE Num_Item = ?", {item}).toDouble();
+    }
+    void sql(const char* comando) { banco().executa(QString::fromLatin1(comando)); }
+    Banco& base() { return banco(); }
+    bool emAlteracao() { return logica_->ModoEdicaoNota == QLatin1String("A") && DMMovPed().TNotas.State() == dsEdit; }
+
+    Tela tela_;
+    std::unique_ptr<MovFaturaLogica> logica_;
+    QList<int> senhas_;
+    QStringList direitos_;
+    bool temDireito_ = true;
+    int senhaRecusada_ = 0;
+    QDate hoje_ = kDia.addDays(5);
+};
+
+TEST_P(Alteracao, Portas)
+{
+    using Prepara = std::function<void(Alteracao&, MovFaturaLogica&)>;
+    using Roteiro = std::function<void(DialogosRoteiro&)>;
+    const Prepara baixada = [](Alteracao& t, MovFaturaLogica&) {
+        GravaParametro(t.base(), "1", "NovoDesdobramentoDuplicataFaturamento", 1, true, 0, QString());
+        LiberaCacheParametros();
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "119/1"},
+                                {"DATA_ENT", kDia}, {"VALOR", 10.0}, {"Nota", 119}});
+        gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "119/1"},
+                                {"DATA_ENT", kDia}, {"VALOR", 10.0}});
+    };
+    const Casa senha211 = Casa::texto("Digite senha para liberar alteração em nota fiscal com duplicata já baixada!!!");
+    struct Caso {
+        const char* nome;
+        Prepara prepara;
+        Roteiro roteiro;
+        bool altera;
+        QList<int> senhas;
+    };
+    const Caso casos[] = {
+        {"sem o direito", [](Alteracao& t, MovFaturaLogica&) { t.temDireito_ = false; }, {}, false, {}},
+        {"clone dispensa o direito",
+         [](Alteracao& t, MovFaturaLogica& l) {
+             t.temDireito_ = false;
+             l.ClonagemEmAndamento = true;
+         },
+         {}, true, {77}},
+        {"outro modulo", [](Alteracao& t, MovFaturaLogica&) { t.sql("UPDATE Notas SET SISTEMA = 'E'"); },
+         [](DialogosRoteiro& r) { r.mensagem(Casa::texto("Nota selecionada não pertence ao Faturamento!"), Botao::Ok); },
+         false, {}},
+        {"duplicata baixada pede 211", baixada, [&](DialogosRoteiro& r) { r.mensagem(senha211, Botao::Ok); }, true,
+         {211, 77}},
+        {"duplicata baixada, 211 recusada",
+         [&](Alteracao& t, MovFaturaLogica& l) {
+             baixada(t, l);
+             t.senhaRecusada_ = 211;
+         },
+         [&](DialogosRoteiro& r) { r.mensagem(senha211, Botao::Ok); }, false, {211}},
+        {"nota de hoje nao confere baixas",
+         [&](Alteracao& t, MovFaturaLogica& l) {
+             baixada(t, l);
+             t.hoje_ = kDia;
+         },
+         {}, true, {77}},
+        {"nfe avisa e altera",
+         [](Alteracao& t, MovFaturaLogica&) { t.sql("UPDATE Notas SET ChaveAcesso = '3526'"); },
+         [](DialogosRoteiro& r) { r.mensagem(Casa::texto(QString::fromUtf16(NotaEletronicaNaoAlterar)), Botao::Ok); },
+         true, {77}},
+        {"clone com a 77 recusada",
+         [](Alteracao& t, MovFaturaLogica& l) {
+             l.ClonagemEmAndamento = true;
+             t.senhaRecusada_ = 77;
+         },
+         {}, false, {77}},
+        {"103 com contingencia: sem escolha",
+         [](Alteracao& t, MovFaturaLogica&) {
+             contexto().FatModNf = 103;
+             t.sql("UPDATE Filial SET HabilitaNfScan = 'S'");
+             DMFilial().TFilial.Refresh();
+         },
+         {}, true, {77}},
+        {"10: escolha cancelada",
+         [](Alteracao&, MovFaturaLogica& l) {
+             contexto().FatModNf = 10;
+             l.ClonagemEmAndamento = true;
+         },
+         [](DialogosRoteiro& r) { r.dialogo(QStringLiteral("TfoEscolheNota"), [](QDialog&) { return int(QDialog::Rejected); }); },
+         false, {77}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"Notas", "NOTAS3", "Notai", "Duplicat", "Baixadpl"})
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        GravaParametro(banco(), "1", "NovoDesdobramentoDuplicataFaturamento", 1, false, 0, QString());
+        banco().executa("UPDATE Filial SET HabilitaNfScan = 'N'");
+        LiberaCacheParametros();
+        contexto().FatModNf = 1;
+        temDireito_ = true;
+        senhaRecusada_ = 0;
+        hoje_ = kDia.addDays(5);
+        senhas_.clear();
+        documento({{"Vlr_Descon", 0.0}});
+        MovFaturaLogica& l = lista();
+        c.prepara(*this, l);
+        // The list reads the row as the case left it.
+        Table& notas = DMMovPed().TNotas;
+        notas.Refresh();
+        ASSERT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA", {1, 119, 1, 5, kDia}));
+        l.ChaveNotaLista = {};
+        const bool clone = l.ClonagemEmAndamento;
+        {
+            DialogosRoteiro r;
+            if (c.roteiro)
+                c.roteiro(r);
+            l.BotaoAlterarClick();
+            EXPECT_EQ(r.pendentes(), 0) << r.textos().join(" | ").toStdString();
+        }
+        EXPECT_EQ(emAlteracao(), c.altera);
+        EXPECT_EQ(senhas_, c.senhas);
+        // A clone's pass past the right lasts only while its alteration does.
+        EXPECT_EQ(l.ClonagemEmAndamento, clone && c.altera);
+        if (c.altera) {
+            EXPECT_TRUE(l.RegravaDuplicatas);
+            EXPECT_TRUE(l.SaidaPermitida);
+            EXPECT_EQ(l.ChaveNotaLista.Num_Nota, 119);
+            EXPECT_TRUE(tela_.chamadas.contains(QStringLiteral("historico 0")));
+            DMMovPed().TNotas.Cancel();
+        }
+        EXPECT_NE(DMMovPed().TNotas.State(), dsEdit);
+    }
+}
+
+// The header's discount values every item again on its stored quantity
+// over the product's conversion: 10 stock units at 100 are 5 selling
+// units, a base of 500. An item held by another station is left alone.
+TEST_P(Alteracao, ItensValoradosDeNovo)
+{
+    documento();
+    auto outra = amb().outraConexao();
+    ChaveDocumento k{1, 119, 1, 5, kDia};
+    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(2), 77));
+    MovFaturaLogica& l = lista();
+    l.RecalculaImpostosItem = true;
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        l.BotaoAlterarClick();
+        EXPECT_EQ(r.pendentes(), 0) << r.textos().join(" | ").toStdString();
+    }
+    ASSERT_TRUE(emAlteracao());
+    EXPECT_DOUBLE_EQ(baseItem(1), 500.0);
+    EXPECT_DOUBLE_EQ(baseItem(2), 0.0);
+    EXPECT_FALSE(l.RecalculaImpostosItem);
+    DMMovPed().TNotas.Cancel();
+    outra->liberaTudo(77);
+
+    // Without a discount, or for a document brought from another system's
+    // file, nothing is valued again.
+    for (const char* caso : {"sem desconto", "importada"}) {
+        SCOPED_TRACE(caso);
+        banco().executa("UPDATE Notai SET BT_ICMS = NULL");
+        if (QLatin1String(caso) == QLatin1String("sem desconto"))
+            banco().executa("UPDATE Notas SET Vlr_Descon = 0");
+        else
+            banco().executa("UPDATE Notas SET Vlr_Descon = 10");
+        banco().executa(QStringLiteral("UPDATE NOTAS3 SET ImportadaXmlOutroSist = '%1'")
+                            .arg(QLatin1String(caso) == QLatin1String("importada") ? "S" : ""));
+        lista().BotaoAlterarClick();
+        ASSERT_TRUE(emAlteracao());
+        EXPECT_DOUBLE_EQ(baseItem(1), 0.0);
+        DMMovPed().TNotas.Cancel();
+    }
+}
+
+// "Cancelar" of an alteration: the header and the transport document
+// lose what was pending, the list goes back to the position its
+// "Consultar" saved.
+TEST_P(Alteracao, CancelamentoDescartaPendencias)
+{
+    documento({{"Vlr_Descon", 0.0}});
+    MovFaturaLogica& l = lista();
+    l.BotaoAlterarClick();
+    ASSERT_TRUE(emAlteracao());
+    Table& notas = DMMovPed().TNotas;
+    notas["VLR_NOTA"].SetAsFloat(999);
+    conhecimentoPendente() = Conhecimento{1, 119, kDia};
+    l.PosicaoListaSalva = MovFaturaLogica::PosicaoLista{QStringLiteral("Cliente"), {1, 77, 1, 5, kDia}};
+    l.CabecalhoBotaoCancelarClick();
+    EXPECT_EQ(notas.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(notas["VLR_NOTA"].AsFloat(), 2000.0);
+    EXPECT_FALSE(conhecimentoPendente().has_value());
+    EXPECT_FALSE(l.PosicaoListaSalva.has_value());
+    EXPECT_TRUE(tela_.chamadas.contains(QStringLiteral("posicao Cliente 77")));
+    EXPECT_TRUE(tela_.chamadas.contains(QStringLiteral("historico 1")));
+    // The lock went with the edit: another station may alter it now.
+    auto outra = amb().outraConexao();
+    EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Notas"), QStringLiteral("1|119|1|5|2026-03-10"), 78));
+}
+
+KRAV_NOS_DOIS_MOTORES(Alteracao);
+
+} // namespace
