@@ -176,7 +176,6 @@ void MovFaturaLogica::ItensBotaoOKClick(OrigemItem origem)
 
 bool MovFaturaLogica::passosAntesDaGravacao(OrigemItem origem)
 {
-    (void)origem;
     Contexto& ctx = contexto();
     const int fat = ctx.FatModNf;
     Table& notas = dm_.TNotas;
@@ -361,8 +360,9 @@ bool MovFaturaLogica::passosAntesDaGravacao(OrigemItem origem)
                             Botao::Ok | Botao::Cancelar) == Botao::Ok)
         dadosImportacaoItem();
     // 15. size grid
+    // (A template of the order picker takes its sizes from the order.)
     if (ModoEdicaoItem == QLatin1String("I") && p("GRADE").AsString() == QLatin1String("1") && !kSemGrade.contains(fat) &&
-        !dialogosItem->gradeTamanhos())
+        origem != OrigemItem::PedidoParcial && !dialogosItem->gradeTamanhos())
         OperacaoLiberada = false;
     // 16. coupon tax code
     if (ctx.ModoFaturamento == QLatin1String("CUP") && !dialogosItem->codigoTributacaoCupom())

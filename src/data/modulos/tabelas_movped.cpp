@@ -250,6 +250,10 @@ void defineTabelas()
         {indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;SITUACAO"))});
     defineCompacta(QStringLiteral("Pdcpi"), kPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item"),
         {indiceCompacto(QStringLiteral("Reduzido/Pedido/Clifor"), QStringLiteral("Filial;Cod_Reduz;Num_Pdcp;Cod_Clifor"))});
+    // Observation lines of an order item, carried into its invoice items.
+    defineSeAusente(tabelaCompacta(QStringLiteral("ObsPdcpi"),
+                                   QStringLiteral("Filial:SI;SISTEMA:S1;Num_Pdcp:I;Cod_Clifor:I;Num_Item:SI;Seq_Obs:SI;Observacao:S60"),
+                                   QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item;Seq_Obs")));
     defineCompacta(QStringLiteral("DadosCon"), kDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
     defineCompacta(QStringLiteral("Duplicat"), kDuplicat, QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"));
     defineCompacta(QStringLiteral("Vencto"), kVencto, QStringLiteral("Filial;Vct_Codigo"));

@@ -1,0 +1,231 @@
+// Fifty order lines brought into an invoice by the order picker's transfer
+// (each line: its size rows read, the template opened by the screen's
+// inclusion, the rows computed, the order row and product locked, then one
+// transaction writing the item, the order balance and the product's last
+// sale), beside the same writes in bare SQL on the SQLite C API, one
+// transaction per line. The item tax engine is a stand-in on both sides:
+// what is measured is the transfer's own reading, locking and writing.
+
+#include "comum/relatorio_razao.h"
+
+#include "core/contexto.h"
+#include "data/banco.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/tabelas_fatura.h"
+#include "invoicing/transferencia_nota.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+using namespace krav;
+
+namespace {
+
+constexpr int kLinhas = 50;
+const QDate kDia(2026, 3, 10);
+
+struct Empresa {
+    QTemporaryDir dir;
+    QString arquivo;
+    PassagemPedido passagem;
+};
+
+void executa(Banco& b, const QString& sql, const QVariantList& v = {}) { b.executa(sql, v); }
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r;
+        r.arquivo = r.dir.filePath(QStringLiteral("transferencia.db"));
+        registraTabelasFilial();
+        registraTabelasFatura();
+        registraTabelasMovPed();
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        Banco& b = bancoEmpresa();
+        for (const char* t : {"Filial", "FATURCFG", "Estado", "Clifor", "Notas", "NOTAS3", "Notai", "NOTAI3", "Natuoper", "HISTEST",
+                              "Estproma", "Sldpr", "Pdcps", "Pdcpi", "ObsPdcpi", "ObsNotai", "Obserfat", "Precocli"})
+            b.garanteTabela(QString::fromLatin1(t));
+        const QVariant dia = b.paraMotor(kDia, TipoCampo::Date);
+        executa(b, QStringLiteral("INSERT INTO Filial (Filial, NOME, FIL_ESTADO) VALUES (1, 'MATRIZ', 'SP')"));
+        executa(b, QStringLiteral("INSERT INTO Estado (ESTADO, Icms_Sai) VALUES ('SP', 18)"));
+        executa(b, QStringLiteral("INSERT INTO Clifor (Filial, Cod_Clifor, Sistema, NOME, ESTADO) VALUES (1, 5, '0', 'CLIENTE', 'SP')"));
+        executa(b, QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, GERA_DUPL) VALUES (5102, '', 'S')"));
+        executa(b, QStringLiteral("INSERT INTO HISTEST (Est_Hist, Param_Hist) VALUES (51, 60)"));
+        executa(b, QStringLiteral("INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Nat_Oper, Est_Hist) "
+                                  "VALUES (1, 500, 1, 5, ?, 5102, 51)"),
+                {dia});
+        executa(b, QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO, Cod_Vend1, ORDCOMPCLI, "
+                                  "Nat_Oper) VALUES (1, '0', 10, 5, '1', 7, 'OC10', 5102)"));
+        {
+            Transacao tr(b);
+            for (int k = 1; k <= kLinhas; ++k) {
+                executa(b, QStringLiteral("INSERT INTO Estproma (Filial, Cod_Reduz, NOME1, UNID_PAD, CONVERSAO, SIT_TRIBUT) "
+                                          "VALUES (1, ?, ?, 'UN', 1, '0')"),
+                        {k, QStringLiteral("PRODUTO %1").arg(k)});
+                executa(b, QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Sequencia, Cod_Reduz, "
+                                          "TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo, PRECO_UNIT, DESCR_PROD, Cod_Deposi, "
+                                          "Unid_Pad) VALUES (1, '0', 10, 5, ?, ?, ?, 'U', 2, 0, 0, 2, 10, 'CAMISA', 1, 'UN')"),
+                        {k, k, k});
+            }
+            tr.confirma();
+        }
+        Contexto& c = contexto();
+        c.FilialAtual = 1;
+        c.FilialAtualTexto = QStringLiteral("1");
+        c.FatModNf = 1;
+        c.ModoFaturamento = QStringLiteral("FAT");
+        DMFilial().AbreTabelas();
+        DMFilial().PosicionaFilial(1);
+
+        EscolhaPedidosLogica escolha(b);
+        escolha.FormShow(5);
+        escolha.DBGrid1DblClick();
+        r.passagem.modo = QStringLiteral("PEDIDO");
+        r.passagem.pedido = escolha.pedidos.front();
+        r.passagem.linhas = escolha.linhas;
+        return r;
+    }();
+    return e;
+}
+
+void reinicia(Banco& b)
+{
+    b.executa(QStringLiteral("DELETE FROM Notai"));
+    b.executa(QStringLiteral("DELETE FROM NOTAI3"));
+    b.executa(QStringLiteral("UPDATE Pdcpi SET Saldo = 2, QT_ENTREGE = 0, NotaFiscal = NULL, DT_FATURA = NULL"));
+}
+
+void valoraItem()
+{
+    Table& i = DMMovPed().TNotai;
+    const double v = i[QStringLiteral("QUANTIDADE")].AsFloat() * i[QStringLiteral("PRECO_UNIT")].AsFloat();
+    i[QStringLiteral("BT_ICMS")].SetAsFloat(v);
+    i[QStringLiteral("VLR_ICMS")].SetAsFloat(v * 0.18);
+}
+
+void BM_Transferencia_krav(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    TelaMovFaturaSemJanela tela;
+    Table& notas = DMMovPed().TNotas;
+    int itens = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (notas.State() != dsBrowse)
+            notas.Cancel();
+        reinicia(b);
+        if (!notas.Active())
+            notas.Open();
+        notas.Refresh();
+        notas.FindKey({1, 500, 1, 5, kDia});
+        notas.Edit();
+        MovFaturaLogica logica(tela, DMMovPed());
+        logica.calculaImpostosItem = valoraItem;
+        logica.custoItemNota = [] {};
+        logica.ModoEdicaoNota = QStringLiteral("I");
+        logica.MaxItensNota = 999;
+        logica.hoje = [] { return kDia; };
+        TransferenciaPedido t(logica);
+        st.ResumeTiming();
+        t.executa(e.passagem);
+        itens = int(t.itensGravados.size());
+    }
+    st.counters["itens"] = itens;
+}
+
+void BM_Transferencia_sql(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    const QByteArray dia = b.paraMotor(kDia, TipoCampo::Date).toString().toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(e.arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    auto prepara = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        return s;
+    };
+    sqlite3_stmt* le = prepara("SELECT Num_Item, TAMANHO, Saldo, Cod_Reduz, PRECO_UNIT, DESCR_PROD, Cod_Deposi, Unid_Pad FROM Pdcpi "
+                               "WHERE Filial = 1 AND SISTEMA = '0' AND Num_Pdcp = 10 AND Cod_Clifor = 5 AND Sequencia = ?");
+    sqlite3_stmt* insere = prepara(
+        "INSERT INTO Notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, Parametro, Cod_Reduz, Cod_Deposi, "
+        "Ord_Compra, It_OrdComp, ANO_MES, DESCR_PROD, TAMANHO, QUANTIDADE, PRECO_UNIT, BT_ICMS, VLR_ICMS, COD_VENDA, ORDCOMPCLI, "
+        "Cod_Vend2, Unid_Pad, Nat_Oper, ComplNatOp, CalcIcmIpi, TipoPreco) "
+        "VALUES (1, 500, 1, 5, ?, ?, 60, ?, ?, 10, ?, '202603', ?, ?, ?, ?, ?, ?, '3', 'OC10', 0, ?, 5102, '', 'N', '*')");
+    sqlite3_stmt* pedido = prepara("UPDATE Pdcpi SET QT_ENTREGE = QT_ENTREGE + ?, Saldo = QUANTIDADE - (QT_ENTREGE + ? + QT_CANCELA), "
+                                   "NotaFiscal = 500, DT_FATURA = ? WHERE Filial = 1 AND SISTEMA = '0' AND Num_Pdcp = 10 AND "
+                                   "Cod_Clifor = 5 AND Num_Item = ?");
+    sqlite3_stmt* produto = prepara("UPDATE Estproma SET Cod_Ult_Cl = 5, Nr_Ult_Nf = 500, DATA_VEND = ?, QTD_VEND = ?, "
+                                    "PRECO_VEND = ? WHERE Filial = 1 AND Cod_Reduz = ?");
+    int itens = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        reinicia(b);
+        st.ResumeTiming();
+        itens = 0;
+        for (int seq = 1; seq <= kLinhas; ++seq) {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_int(le, 1, seq);
+            while (sqlite3_step(le) == SQLITE_ROW) {
+                const int item = sqlite3_column_int(le, 0);
+                const double qtd = sqlite3_column_double(le, 2), preco = sqlite3_column_double(le, 4);
+                const int cod = sqlite3_column_int(le, 3);
+                sqlite3_bind_text(insere, 1, dia.constData(), int(dia.size()), SQLITE_STATIC);
+                sqlite3_bind_int(insere, 2, ++itens);
+                sqlite3_bind_int(insere, 3, cod);
+                sqlite3_bind_int(insere, 4, sqlite3_column_int(le, 6));
+                sqlite3_bind_int(insere, 5, item);
+                sqlite3_bind_text(insere, 6, reinterpret_cast<const char*>(sqlite3_column_text(le, 5)), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insere, 7, reinterpret_cast<const char*>(sqlite3_column_text(le, 1)), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(insere, 8, qtd);
+                sqlite3_bind_double(insere, 9, preco);
+                sqlite3_bind_double(insere, 10, qtd * preco);
+                sqlite3_bind_double(insere, 11, qtd * preco * 0.18);
+                sqlite3_bind_text(insere, 12, reinterpret_cast<const char*>(sqlite3_column_text(le, 7)), -1, SQLITE_TRANSIENT);
+                sqlite3_step(insere);
+                sqlite3_reset(insere);
+                sqlite3_bind_double(pedido, 1, qtd);
+                sqlite3_bind_double(pedido, 2, qtd);
+                sqlite3_bind_text(pedido, 3, dia.constData(), int(dia.size()), SQLITE_STATIC);
+                sqlite3_bind_int(pedido, 4, item);
+                sqlite3_step(pedido);
+                sqlite3_reset(pedido);
+                sqlite3_bind_text(produto, 1, dia.constData(), int(dia.size()), SQLITE_STATIC);
+                sqlite3_bind_double(produto, 2, qtd);
+                sqlite3_bind_double(produto, 3, preco);
+                sqlite3_bind_int(produto, 4, cod);
+                sqlite3_step(produto);
+                sqlite3_reset(produto);
+            }
+            sqlite3_reset(le);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    for (sqlite3_stmt* s : {le, insere, pedido, produto})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    st.counters["itens"] = itens;
+}
+
+} // namespace
+
+namespace krav::bench {
+void encerra()
+{
+    liberaDMMovPed();
+    liberaDMFilial();
+    fechaBancos();
+}
+} // namespace krav::bench
+
+BENCHMARK(BM_Transferencia_krav)->Name("Transferencia50Linhas/krav")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Transferencia_sql)->Name("Transferencia50Linhas/sql")->Unit(benchmark::kMillisecond);
+
+KRAV_BENCHMARK_MAIN()

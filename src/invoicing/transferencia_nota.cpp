@@ -1,0 +1,725 @@
+#include "invoicing/transferencia_nota.h"
+
+#include "core/arredondamento.h"
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/gravacao_item.h"
+#include "invoicing/movfatura_logica.h"
+#include "products/saldo_estoque.h"
+#include "services/falha_gravacao.h"
+#include "services/parametros.h"
+#include "services/registro.h"
+
+#include <QSqlQuery>
+#include <memory>
+#include <vector>
+
+namespace krav {
+
+bool& IncluindoItemPedido()
+{
+    static bool incluindo = false;
+    return incluindo;
+}
+
+namespace {
+
+const QString kPedido = QStringLiteral("PEDIDO");
+const QString kGrade = QStringLiteral("GRADE");
+
+/// Taxes of a line: held from the template, zeroed on all its rows but the
+/// last, which gets them back.
+const char* const kImpostosGuardados[] = {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "Bt_Substit",
+                                          "VLR_IPI", "VLR_CREIPI", "VLR_ICMS", "Vlr_IcmSub", "AliquotaIPI"};
+const char* const kImpostosZerados[] = {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI",
+                                        "VLR_IPI", "VLR_CREIPI", "VLR_ICMS", "Bt_Substit", "Vlr_IcmSub"};
+
+bool umDe(int v, std::initializer_list<int> lista)
+{
+    for (int x : lista)
+        if (v == x)
+            return true;
+    return false;
+}
+
+bool editando(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+
+double r4(double v) { return ArredondaAbnt(4, v); }
+double r2(double v) { return ArredondaAbnt(2, v); }
+
+QVariant de(const LinhaPedido& l, const char* campo) { return l.value(QString::fromLatin1(campo)); }
+
+/// The row's values by field name (calculated fields left out).
+using Valores = std::vector<std::pair<QString, QVariant>>;
+
+Valores retrato(DataSet& ds)
+{
+    Valores r;
+    for (int k = 0; k < ds.FieldCount(); ++k)
+        if (!ds.Fields(k).Calculated())
+            r.emplace_back(ds.Fields(k).FieldName(), ds.Fields(k).Value());
+    return r;
+}
+
+void aplica(DataSet& ds, const Valores& v)
+{
+    for (const auto& [nome, valor] : v)
+        ds.FieldByName(nome).SetValue(valor);
+}
+
+QVariant valorDe(const Valores& v, const char* nome)
+{
+    for (const auto& [n, valor] : v)
+        if (n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return valor;
+    return {};
+}
+
+void defineEm(Valores& v, const char* nome, const QVariant& valor)
+{
+    for (auto& [n, x] : v)
+        if (n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
+            x = valor;
+            return;
+        }
+}
+
+/// Every order row of a line, whatever its price or balance, in item order.
+std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
+{
+    return leLinhasPedido(b, {QStringLiteral("SELECT * FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
+                                             "Cod_Clifor = ? AND Sequencia = ? ORDER BY Num_Item"),
+                              {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
+                               sequencia}});
+}
+
+/// The observation lines one order row carries into its invoice item.
+QStringList observacoesDaLinha(Banco& b, const LinhaPedido& pedido, const LinhaPedido& linha)
+{
+    QStringList r;
+    const QString obs = de(linha, "OBSERVACAO").toString();
+    if (!obs.trimmed().isEmpty())
+        r << obs;
+    b.garanteTabela(QStringLiteral("ObsPdcpi"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
+                                           "Cod_Clifor = ? AND Num_Item = ? ORDER BY Seq_Obs"),
+                            {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
+                             de(linha, "NUM_ITEM")});
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+/// A line computed for writing: the invoice row, the order size row it
+/// consumes (locked, may be absent) and the quantity in order units.
+struct LinhaNota {
+    Valores item;
+    std::unique_ptr<Table> ordem;
+    double quantidadePedido = 0;
+    QStringList observacoes;
+};
+
+void cancela(Table* t)
+{
+    if (t && editando(*t))
+        t->Cancel();
+}
+
+} // namespace
+
+TransferenciaPedido::TransferenciaPedido(MovFaturaLogica& logica)
+    : lancaTamanhoSemAgregarValor(parametroTelaFatura(QStringLiteral("LancaItTamanhoSemAgrValor"))), logica_(logica)
+{
+}
+
+void TransferenciaPedido::executa(const PassagemPedido& p)
+{
+    itensGravados.clear();
+    valorGravado = Moeda();
+    TDMMovPed& dm = logica_.moduloMovimento();
+    Table& notas = dm.TNotas;
+    const LinhaPedido& pedido = p.pedido;
+    if (de(pedido, "ENDENTREGA").toInt() > 0)
+        logica_.EnderecoEntregaPedido = de(pedido, "ENDENTREGA").toInt();
+    if (p.gravaVendedor && editando(notas))
+        notas[QStringLiteral("Cod_Vend1")].SetValue(de(pedido, "COD_VEND1"));
+
+    for (const LinhaPedido& l : p.linhas) {
+        const ResultadoLinhaPedido r = transfereLinha(p, l);
+        if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
+            break;
+    }
+
+    if (editando(notas)) {
+        notas[QStringLiteral("Desp_Financ")].SetValue(de(pedido, "DESP_FINANC"));
+        notas[QStringLiteral("FRT_CIFFOB")].SetValue(de(pedido, "FRT_CIFFOB"));
+    }
+    if (p.modo == kPedido)
+        observacoesDoPedido(p);
+
+    // Every item written counts against the client's credit, not only the
+    // last one.
+    Banco& b = notas.banco();
+    if (DMFilial().TFilial[QStringLiteral("FatLimCred")].AsString() == QLatin1String("S") && !itensGravados.isEmpty()) {
+        const QVariant limite = b.escalar(QStringLiteral("SELECT LIMITCRED FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                          {contexto().FilialAtual, notas[QStringLiteral("Cod_Clifor")].Value()});
+        if (Moeda::deDouble(limite.toDouble()) < logica_.CreditoUtilizadoCliente + valorGravado)
+            dialogos().mostra(QStringLiteral("LIMITE DE CREDITO ULTRAPASSADO"));
+    }
+    logica_.CreditoUtilizadoCliente += valorGravado;
+}
+
+void TransferenciaPedido::observacoesDoPedido(const PassagemPedido& p)
+{
+    Table& notas = logica_.moduloMovimento().TNotas;
+    Banco& b = notas.banco();
+    if (!LeParametroBooleano(b, QString::number(contexto().FilialAtual), QStringLiteral("TransportaObsPedidoParaNf")))
+        return;
+    QStringList linhas;
+    for (const char* c : {"OBSER1", "OBSER2"})
+        if (!de(p.pedido, c).toString().trimmed().isEmpty())
+            linhas << de(p.pedido, c).toString();
+    if (linhas.isEmpty())
+        return;
+    const QVariantList chave{notas[QStringLiteral("Filial")].Value(), notas[QStringLiteral("Cod_Clifor")].Value(),
+                             notas[QStringLiteral("Num_Nota")].Value(),
+                             b.paraMotor(QVariant(notas[QStringLiteral("DT_ENTRADA")].AsDate()), TipoCampo::Date)};
+    b.garanteTabela(QStringLiteral("Obserfat"));
+    // The numbers taken are read first: a failed insert would end a
+    // PostgreSQL transaction.
+    QList<int> tomados;
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Seq_Obs FROM Obserfat WHERE Filial = ? AND Cod_Clifor = ? AND Num_Nota = ? AND "
+                                           "DT_ENTRADA = ?"),
+                            chave);
+    while (q.next())
+        tomados << q.value(0).toInt();
+    try {
+        Transacao tr(b);
+        int seq = 0;
+        for (const QString& l : linhas) {
+            do
+                ++seq;
+            while (tomados.contains(seq));
+            b.executa(QStringLiteral("INSERT INTO Obserfat (Filial, Cod_Clifor, Num_Nota, DT_ENTRADA, Seq_Obs, OBSERFAT) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"),
+                      chave + QVariantList{seq, l.left(100)});
+        }
+        tr.confirma();
+    } catch (const std::exception& e) {
+        mostraFalhaGravacao(QStringLiteral("Obserfat"), e);
+    }
+}
+
+ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p, const LinhaPedido& linha)
+{
+    using R = ResultadoLinhaPedido;
+    Contexto& ctx = contexto();
+    const int fat = ctx.FatModNf;
+    TDMMovPed& dm = logica_.moduloMovimento();
+    Table& notas = dm.TNotas;
+    Table& itens = dm.TNotai;
+    Table& produtos = dm.TEstProma;
+    Banco& b = notas.banco();
+    const LinhaPedido& pedido = p.pedido;
+    const bool grade = p.modo == kGrade;
+    auto n = [&](const char* c) -> Field& { return notas.FieldByName(QString::fromLatin1(c)); };
+    auto i = [&](const char* c) -> Field& { return itens.FieldByName(QString::fromLatin1(c)); };
+    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(QString::fromLatin1(c)); };
+
+    // the line's own checks
+    if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
+        return R::Pulada;
+    const int sequencia = de(linha, "SEQUENCIA").toInt();
+    const std::vector<LinhaPedido> ordem = linhasDaOrdem(b, pedido, sequencia);
+    if (ordem.empty())
+        return R::Pulada;
+    const LinhaPedido& primeira = ordem.front();
+    auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
+    const QString cauda = QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
+                              .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+    if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
+        dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
+        return R::Pulada;
+    }
+    if (dbl(primeira, "QT_ENTREGE") < 0) {
+        dialogos().erro(QStringLiteral("Item do pedido com quantidade entregue zerada : conferir o item pois não pode ser utilizado... "
+                                       "provavelmente o saldo também está incorreto...") + cauda);
+        return R::Pulada;
+    }
+    if (dbl(primeira, "SALDO") > dbl(primeira, "QUANTIDADE")) {
+        dialogos().erro(QStringLiteral("O item abaixo não será faturado pois aparentemente está com problema : O SALDO é maior que a "
+                                       "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda);
+        return R::Pulada;
+    }
+
+    // the template, opened by the screen's own inclusion
+    {
+        IncluindoItemPedido() = true;
+        struct Fim {
+            ~Fim() { IncluindoItemPedido() = false; }
+        } fim;
+        logica_.ListaBotaoIncluirClick(OrigemItem::PedidoParcial);
+    }
+    if (itens.State() != dsInsert)
+        return R::Pulada;
+    struct Modelo {
+        TDMMovPed& dm;
+        ~Modelo()
+        {
+            cancela(&dm.TNotai_3);
+            cancela(&dm.TNotai);
+        }
+    } modelo{dm};
+
+    // stock
+    const double quantidadeLinha = grade ? p.totalGrade.paraDouble() : dbl(linha, "SALDO");
+    if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S")) {
+        i("QUANTIDADE").SetAsFloat(quantidadeLinha);
+        const QDate hoje = logica_.hoje ? logica_.hoje() : QDate::currentDate();
+        const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), de(linha, "COD_REDUZ").toInt(), {}, 1);
+        if (Moeda::deDouble(quantidadeLinha) > saldo) {
+            dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo}));
+            if (!logica_.autorizaSenha || !logica_.autorizaSenha(127))
+                return R::Pulada;
+        }
+    }
+    // the product
+    if (!produtos.Active())
+        produtos.Open();
+    if (!produtos.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx.FilialAtual, de(linha, "COD_REDUZ")}))
+        return R::Pulada;
+    if (fat == 7) {
+        const QString nivel = pr("Nivel1").AsString();
+        const QString aviso = nivel == QLatin1String("00") ? QStringLiteral("O produto selecionado é produto pronto.")
+                              : nivel == QLatin1String("02") ? QStringLiteral("O produto selecionado é matéria prima.")
+                                                             : QString();
+        if (!aviso.isEmpty()) {
+            dialogos().mostra(aviso);
+            if (!logica_.autorizaSenha || !logica_.autorizaSenha(208))
+                return R::Pulada;
+        }
+    }
+    // CFOP
+    {
+        const bool doCabecalho = fat == 121;
+        const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : de(pedido, "NAT_OPER");
+        const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : de(pedido, "COMPLNATOP");
+        Table& natureza = dm.TNatuOper;
+        if (!natureza.Active())
+            natureza.Open();
+        const bool achouNatureza = natureza.FindKey({nat, complemento.toString()});
+        const QVariant uf = b.escalar(QStringLiteral("SELECT ESTADO FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                      {ctx.FilialAtual, n("Cod_Clifor").Value()});
+        const bool ufSubst = b.escalar(QStringLiteral("SELECT Subst_Trib FROM Estado WHERE ESTADO = ?"), {uf}).toBool();
+        if (achouNatureza && pr("Subst_Trib").AsString() == QLatin1String("S") && ufSubst &&
+            natureza[QStringLiteral("Nat_Subst")].AsInteger() > 0) {
+            i("Nat_Oper").SetValue(natureza[QStringLiteral("Nat_Subst")].Value());
+            i("ComplNatOp").SetValue(natureza[QStringLiteral("ComplSubst")].Value());
+        }
+        const int natItem = int(i("Nat_Oper").AsInteger());
+        if (fat != 150 && pr("Producao").AsString() == QLatin1String("S") && umDe(natItem, {5102, 6102, 7102}))
+            i("Nat_Oper").SetAsInteger(natItem - 1);
+    }
+    // the client's order number on the header
+    const QString ocCliente = de(pedido, "ORDCOMPCLI").toString().trimmed();
+    if (!ocCliente.isEmpty() && editando(notas)) {
+        QString oc = n("OC_DOCLIE").AsString();
+        if (!oc.contains(ocCliente)) {
+            oc = oc.isEmpty() ? ocCliente : oc + QLatin1Char('/') + ocCliente;
+            n("OC_DOCLIE").SetAsString(oc.left(50));
+        }
+    }
+    // the template's values
+    if (umDe(fat, {95, 131}))
+        i("COD_VENDA").SetAsString(QStringLiteral("1"));
+    i("Cod_Reduz").SetValue(de(linha, "COD_REDUZ"));
+    double preco = r4(dbl(linha, "PRECO_UNIT"));
+    if (fat == 8)
+        preco = r4(p.preco.paraDouble());
+    if (fat == 172)
+        preco = r2(dbl(primeira, "PRECO_UNIT"));
+    i("PRECO_UNIT").SetAsFloat(preco);
+    QString descricao = p.descricao.trimmed().isEmpty() ? de(linha, "DESCR_PROD").toString() : p.descricao;
+    if (fat == 198) {
+        const QString ref = pr("REFERENCIA").AsString().trimmed();
+        if (!ref.isEmpty() && !descricao.contains(QStringLiteral("Ref : ") + ref))
+            descricao = pr("NOME1").AsString() + QStringLiteral(" Ref : ") + ref;
+    }
+    i("DESCR_PROD").SetAsString(descricao);
+    i("Cod_Vend2").SetValue(de(pedido, "COD_VEND2"));
+    i("VLR_DESCIT").SetValue(de(linha, "VLR_DESCIT"));
+    i("DESCIT_PV").SetValue(de(linha, "DES_PR_VLR"));
+    for (const char* c : {"Cod_Deposi", "COD_CCUSTO", "Formula", "Unid_Pad", "Lista2", "DifIcms", "Cod_Embal", "QTD_PECAS", "UnidPreco"})
+        i(c).SetValue(de(linha, QByteArray(c).toUpper().constData()));
+    if (de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
+        i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
+    if (fat == 90) {
+        i("LARGURA").SetValue(de(linha, "LARGURA2"));
+        i("Qt_Volumes").SetValue(de(linha, "QUANTID2"));
+        i("Lote").SetValue(de(linha, "LOTE"));
+    }
+    if (p.desconto != Moeda()) {
+        i("VLR_DESCIT").SetAsFloat(p.desconto.paraDouble());
+        i("DESCIT_PV").SetAsString(p.tipoDesconto.left(1).toUpper());
+    }
+    double quantidade = grade ? p.totalGrade.paraDouble() : r4(dbl(linha, "SALDO"));
+    if (fat == 95) {
+        if (de(primeira, "UNIDPRECO").toString() == QLatin1String("LT") && dbl(primeira, "QTD_PECAS") != 0) {
+            quantidade = dbl(primeira, "QTD_PECAS");
+            i("PRECO_UNIT").SetAsFloat(r4(dbl(primeira, "PRECO_UNIT") *
+                                          (dbl(primeira, "QUANTIDADE") - dbl(primeira, "QT_CANCELA") - dbl(primeira, "QT_ENTREGE")) /
+                                          dbl(primeira, "QTD_PECAS")));
+        } else {
+            quantidade = r4(dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")));
+        }
+    }
+    i("QUANTIDADE").SetAsFloat(quantidade);
+    if (fat == 172)
+        i("Quantidade2").SetAsFloat(quantidade);
+    if (const int d = depositoDoHistorico(fat, int(n("Est_Hist").AsInteger())))
+        i("Cod_Deposi").SetAsInteger(d);
+    // held description and CFOP of the order row
+    if (fat == 95 && ctx.NomeFilialAtual.toUpper().contains(QLatin1String("VORT")) && n("COMPLNATOP").AsString() == QLatin1String("D") &&
+        i("Num_Item").AsInteger() < 1000) {
+        const QString sufixo = QStringLiteral(" S/NF:") + i("ORDCOMPCLI").AsString();
+        if (!i("DESCR_PROD").AsString().contains(sufixo))
+            i("DESCR_PROD").SetAsString(i("DESCR_PROD").AsString() + sufixo);
+    }
+    if (de(primeira, "NAT_OPER").toInt() > 0 && p.usarCfopItensPedido) {
+        i("Nat_Oper").SetValue(de(primeira, "NAT_OPER"));
+        i("ComplNatOp").SetValue(de(primeira, "COMPLNATOP"));
+    }
+    // the engine values the template; some installations run the item
+    // save on it too, which stops before its post.
+    logica_.calculaImpostosItem();
+    double quantidadeGuardada = i("QUANTIDADE").AsFloat();
+    if (ctx.ModoFaturamento == QLatin1String("CUP") || umDe(fat, {10, 75, 95, 99, 102, 147, 179, 280})) {
+        const QString antes = i("DESCR_PROD").AsString();
+        logica_.RecalculaImpostosItem = false;
+        logica_.ItensBotaoOKClick(OrigemItem::PedidoParcial);
+        if (itens.State() != dsInsert)
+            return R::Pulada; // the save dropped the template
+        if (ctx.ModoFaturamento == QLatin1String("CUP")) {
+            i("DESCR_PROD").SetAsString(antes);
+        } else {
+            const bool lt = umDe(fat, {10, 102, 280}) || (fat == 95 && ctx.NomeFilialAtual.contains(QLatin1String("VORTELUNHA")));
+            if (lt && i("Unid_Pad").AsString() == QLatin1String("LT")) {
+                // The save has already turned the quantity into stock units;
+                // the rows convert it once more when written.
+                double conversao = pr("CONVERSAO").AsFloat();
+                if (conversao == 0)
+                    conversao = 1;
+                quantidadeGuardada = i("QUANTIDADE").AsFloat() / conversao;
+            } else {
+                quantidadeGuardada = quantidade;
+            }
+        }
+    }
+    const Valores guardado = retrato(itens);
+    Valores impostos;
+    for (const char* c : kImpostosGuardados)
+        impostos.emplace_back(QString::fromLatin1(c), i(c).Value());
+
+    // the rows, each computed on the template
+    struct Origem {
+        const LinhaPedido* ordem; ///< the size row (modes "PEDIDO"/"ITEM")
+        int numItem;              ///< the order item the row consumes
+        QString tamanho;
+        double quantidade;
+    };
+    std::vector<Origem> origens;
+    if (grade) {
+        for (const LinhaGradePedido& g : p.grade) {
+            if (g.item.trimmed().isEmpty() || g.quantidade.trimmed().isEmpty())
+                continue;
+            double q = 0;
+            try {
+                q = StrToCurr(g.quantidade.trimmed()).paraDouble();
+            } catch (const ErroConversao&) {
+                dialogos().erro(QStringLiteral("Quantidade inválida na grade: ") + g.quantidade);
+                return R::Pulada;
+            }
+            origens.push_back({nullptr, g.item.trimmed().toInt(), g.tamanho, q});
+        }
+    } else {
+        for (const LinhaPedido& o : ordem)
+            if (dbl(o, "SALDO") > 0)
+                origens.push_back({&o, de(o, "NUM_ITEM").toInt(), de(o, "TAMANHO").toString(),
+                                   umDe(fat, {95, 102, 280}) ? r4(quantidadeGuardada) : r4(dbl(o, "SALDO"))});
+    }
+    if (origens.empty())
+        return R::Pulada;
+
+    const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
+                                 (fat == 168 && b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                                          {ctx.FilialAtual, n("Cod_Clifor").Value()})
+                                                    .toString()
+                                                    .left(6) == QLatin1String("SOMBIR"));
+    const bool obsItens = !grade && LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    if (obsItens)
+        b.garanteTabela(QStringLiteral("ObsNotai"));
+    const QString sistema = de(pedido, "SISTEMA").toString();
+    std::vector<LinhaNota> linhas;
+    int numItem = int(i("Num_Item").AsInteger());
+    double conversao = pr("CONVERSAO").AsFloat();
+    if (conversao == 0)
+        conversao = 1;
+    auto desiste = [&] {
+        for (LinhaNota& l : linhas)
+            cancela(l.ordem.get());
+    };
+    for (const Origem& o : origens) {
+        aplica(itens, guardado);
+        i("Num_Item").SetAsInteger(numItem++);
+        i("TAMANHO").SetAsString(o.tamanho);
+        i("QUANTIDADE").SetAsFloat(o.quantidade);
+        if (fat == 172) {
+            i("Quantidade2").SetAsFloat(o.quantidade);
+            if (o.ordem)
+                i("PRECO_UNIT").SetAsFloat(r2(dbl(*o.ordem, "PRECO_UNIT")));
+            else
+                i("PRECO_UNIT").SetAsFloat(r2(preco));
+        }
+        if (grade) {
+            // Grid rows keep neither the held CFOP nor the second seller.
+            i("Nat_Oper").SetValue(n("Nat_Oper").Value());
+            i("ComplNatOp").SetValue(n("COMPLNATOP").Value());
+            i("Cod_Vend2").Clear();
+        } else {
+            logica_.ComporDescricaoItem(de(linha, "FORMULA").toString());
+        }
+        // taxes
+        if (impostoPorLinha) {
+            logica_.calculaImpostosItem();
+        } else {
+            for (const char* c : kImpostosZerados)
+                i(c).SetAsFloat(0);
+            if (grade)
+                i("VLR_DESCIT").SetAsFloat(0);
+        }
+        if (grade && de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
+            i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
+        // order references, CFOP fallbacks, cost, commissions, price kind
+        if (fat == 185) {
+            if (!ocCliente.isEmpty())
+                i("Ord_Compra").SetAsInteger(ocCliente.toInt());
+        } else {
+            i("Ord_Compra").SetValue(de(pedido, "NUM_PDCP"));
+        }
+        i("It_OrdComp").SetAsInteger(o.numItem);
+        i("ORDCOMPCLI").SetAsString(de(pedido, "ORDCOMPCLI").toString().left(10));
+        if (fat == 172 && p.itensEscolhidos)
+            i("UnidPreco").SetAsString(QStringLiteral("999"));
+        if (!grade) {
+            if (o.ordem && de(*o.ordem, "NAT_OPER").toInt() > 0 && p.usarCfopItensPedido && i("Nat_Oper").AsInteger() == 0) {
+                i("Nat_Oper").SetValue(de(*o.ordem, "NAT_OPER"));
+                i("ComplNatOp").SetValue(de(*o.ordem, "COMPLNATOP"));
+            }
+        } else if (i("Nat_Oper").AsInteger() == 0) {
+            if (de(primeira, "NAT_OPER").toInt() > 0) {
+                i("Nat_Oper").SetValue(de(primeira, "NAT_OPER"));
+                i("ComplNatOp").SetValue(de(primeira, "COMPLNATOP"));
+            } else {
+                i("Nat_Oper").SetValue(n("Nat_Oper").Value());
+                i("ComplNatOp").SetValue(n("COMPLNATOP").Value());
+            }
+        }
+        logica_.custoItemNota();
+        i("Per_Comis2").SetValue(pr("PER_COMIS1").Value());
+        i("Lista3").SetValue(pr("LISTA3").Value());
+        if (grade)
+            i("UnidPreco").SetValue(valorDe(guardado, "UnidPreco"));
+        if (grade ? umDe(fat, {10, 121, 126, 192, 313}) : umDe(fat, {10, 90, 121, 126, 184, 192, 313})) {
+            i("Per_Comis1").SetValue(de(linha, "PER_COMIS1"));
+            i("Per_Comis2").SetValue(de(linha, "PER_COMIS2"));
+            if (!grade)
+                i("Lista3").SetValue(de(linha, "PERCDESCPRECO"));
+            if (i("COD_VENDA").AsString().isEmpty()) {
+                const double lim = pr("LISTA3").AsFloat() * (1 - DMFilial().TFilial[QStringLiteral("PrecoAB")].AsFloat()) /
+                                   (1 + 0.01 + n("Desp_Financ").AsFloat() / 100);
+                i("COD_VENDA").SetAsString(i("PRECO_UNIT").AsFloat() <= lim ? QStringLiteral("2") : QStringLiteral("1"));
+            }
+        }
+        QList<Moeda> listas;
+        for (int k = 2; k <= 6; ++k)
+            listas << Moeda::deDouble(pr(QStringLiteral("LISTA%1").arg(k).toLatin1().constData()).AsFloat());
+        i("TipoPreco").SetAsString(tipoPrecoItem(Moeda::deDouble(i("PRECO_UNIT").AsFloat()), listas));
+        // the order size row it consumes, by the order's own branch and kind
+        LinhaNota ln;
+        ln.quantidadePedido = i("QUANTIDADE").AsFloat();
+        auto t = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
+        t->Open();
+        if (t->FindKey({de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem})) {
+            if (!TravaRegistro(*t)) {
+                desiste();
+                return R::Pulada;
+            }
+            ln.ordem = std::move(t);
+        }
+        // order units to invoice units
+        i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
+        if (fat == 172) {
+            const double pecas = i("QUANTIDADE").AsFloat();
+            i("Quantidade2").SetAsFloat(pecas);
+            if (const auto peso = quantidadePorPeso(i("Unid_Pad").AsString(), i("TAMANHO").AsString(), pr("PESO").AsFloat(), pecas))
+                i("QUANTIDADE").SetAsFloat(*peso);
+        }
+        if (fat == 168 && !grade)
+            i("Formula").SetValue(de(linha, "FABRICA"));
+        if (fat == 135 && i("Nat_Oper").AsInteger() == 0) {
+            i("Nat_Oper").SetValue(de(pedido, "NAT_OPER"));
+            i("ComplNatOp").SetValue(de(pedido, "COMPLNATOP"));
+        }
+        if (obsItens && o.ordem)
+            ln.observacoes = observacoesDaLinha(b, pedido, *o.ordem);
+        ln.item = retrato(itens);
+        linhas.push_back(std::move(ln));
+    }
+    // the held taxes on the line's last row
+    const bool restaura = !impostoPorLinha;
+    if (restaura) {
+        Valores& ultimo = linhas.back().item;
+        for (const auto& [nome, v] : impostos)
+            defineEm(ultimo, nome.toLatin1().constData(), v);
+        defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
+    }
+    const Valores& ultimo = linhas.back().item;
+
+    // The product's last sale, the client price (7) and the order's type (8)
+    // are locked with the size rows, before anything is written.
+    const bool saida = valorDe(ultimo, "Parametro").toInt() > 50;
+    std::unique_ptr<Table> produto;
+    if (saida) {
+        produto = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+        produto->Open();
+        if (produto->FindKey({ctx.FilialAtual, de(linha, "COD_REDUZ")}) && !TravaRegistro(*produto)) {
+            desiste();
+            return R::Pulada;
+        }
+    }
+    std::unique_ptr<Table> precoCliente;
+    if (fat == 7) {
+        precoCliente = std::make_unique<Table>(QStringLiteral("Precocli"), &b);
+        precoCliente->Open();
+        if (precoCliente->FindKey({ctx.FilialAtual, n("Cod_Clifor").Value(), de(linha, "COD_REDUZ"), QString()}) &&
+            !TravaRegistro(*precoCliente)) {
+            cancela(produto.get());
+            desiste();
+            return R::Pulada;
+        }
+    }
+    std::unique_ptr<Table> cabecalhoPedido;
+    if (fat == 8) {
+        cabecalhoPedido = std::make_unique<Table>(QStringLiteral("Pdcps"), &b);
+        cabecalhoPedido->Open();
+        const QString sist = n("Nat_Oper").AsInteger() > 5000 ? QStringLiteral("0") : QStringLiteral("1");
+        if (!cabecalhoPedido->FindKey({ctx.FilialAtual, sist, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")}) ||
+            (*cabecalhoPedido)[QStringLiteral("Tipo")].AsString() != QLatin1String("ORC"))
+            cabecalhoPedido.reset();
+        else if (!TravaRegistro(*cabecalhoPedido)) {
+            cancela(produto.get());
+            cancela(precoCliente.get());
+            desiste();
+            return R::Pulada;
+        }
+    }
+    // The template is never posted.
+    cancela(&dm.TNotai_3);
+    cancela(&itens);
+
+    // One transaction for the whole line.
+    QString tabela = QStringLiteral("Notai");
+    try {
+        Transacao tr(b);
+        Table novos(QStringLiteral("Notai"), &b);
+        novos.Open();
+        Table obs(QStringLiteral("ObsNotai"), &b);
+        for (LinhaNota& l : linhas) {
+            tabela = QStringLiteral("Notai");
+            novos.Append();
+            aplica(novos, l.item);
+            novos.Post();
+            if (!l.observacoes.isEmpty()) {
+                tabela = QStringLiteral("ObsNotai");
+                if (!obs.Active())
+                    obs.Open();
+                int seq = 0;
+                for (const QString& texto : l.observacoes) {
+                    obs.Append();
+                    for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+                        obs[QString::fromLatin1(c)].SetValue(valorDe(l.item, c));
+                    obs[QStringLiteral("Seq_Obs")].SetAsInteger(++seq);
+                    obs[QStringLiteral("Observacao")].SetAsString(texto.left(100));
+                    obs.Post();
+                }
+            }
+            if (Table* o = l.ordem.get()) {
+                tabela = QStringLiteral("Pdcpi");
+                auto f = [&](const char* c) -> Field& { return o->FieldByName(QString::fromLatin1(c)); };
+                f("QT_ENTREGE").SetAsFloat(r4(f("QT_ENTREGE").AsFloat() + l.quantidadePedido));
+                if (grade)
+                    f("Saldo").SetAsFloat(r4(f("Saldo").AsFloat() - l.quantidadePedido));
+                else
+                    f("Saldo").SetAsFloat(r4(f("QUANTIDADE").AsFloat() - (f("QT_ENTREGE").AsFloat() + f("QT_CANCELA").AsFloat())));
+                f("NotaFiscal").SetValue(n("Num_Nota").Value());
+                f("DT_FATURA").SetValue(n("DT_ENTRADA").Value());
+                o->Post();
+            }
+        }
+        if (produto && editando(*produto)) {
+            tabela = QStringLiteral("Estproma");
+            Table& t = *produto;
+            t[QStringLiteral("Cod_Ult_Cl")].SetValue(valorDe(ultimo, "Cod_Clifor"));
+            t[QStringLiteral("Nr_Ult_Nf")].SetValue(valorDe(ultimo, "Num_Nota"));
+            t[QStringLiteral("DATA_VEND")].SetValue(valorDe(ultimo, "DT_ENTRADA"));
+            t[QStringLiteral("QTD_VEND")].SetValue(valorDe(ultimo, "QUANTIDADE"));
+            t[QStringLiteral("PRECO_VEND")].SetValue(valorDe(ultimo, "PRECO_UNIT"));
+            t.Post();
+        }
+        if (precoCliente) {
+            tabela = QStringLiteral("Precocli");
+            Table& t = *precoCliente;
+            if (!editando(t)) {
+                t.Append();
+                t[QStringLiteral("Filial")].SetAsInteger(ctx.FilialAtual);
+                t[QStringLiteral("Cod_Clifor")].SetValue(valorDe(ultimo, "Cod_Clifor"));
+                t[QStringLiteral("Cod_Reduz")].SetValue(valorDe(ultimo, "Cod_Reduz"));
+                t[QStringLiteral("Formula")].SetAsString(QString());
+            }
+            t[QStringLiteral("PRECO")].SetValue(valorDe(ultimo, "PRECO_UNIT"));
+            t[QStringLiteral("Data_Dolar")].SetValue(valorDe(ultimo, "DT_ENTRADA"));
+            t.Post();
+        }
+        if (cabecalhoPedido) {
+            tabela = QStringLiteral("Pdcps");
+            (*cabecalhoPedido)[QStringLiteral("Tipo")].SetAsString(QStringLiteral("CIF"));
+            cabecalhoPedido->Post();
+        }
+        tr.confirma();
+    } catch (const std::exception& e) {
+        for (LinhaNota& l : linhas)
+            cancela(l.ordem.get());
+        cancela(produto.get());
+        cancela(precoCliente.get());
+        cancela(cabecalhoPedido.get());
+        mostraFalhaGravacao(tabela, e);
+        return R::Falhou;
+    }
+    for (const LinhaNota& l : linhas) {
+        itensGravados << valorDe(l.item, "Num_Item").toInt();
+        for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})
+            valorGravado += Moeda::deDouble(valorDe(l.item, c).toDouble());
+    }
+    if (itens.Active())
+        itens.Refresh();
+    if (restaura && valorDe(ultimo, "BT_ICMS").toDouble() + valorDe(ultimo, "BI_ICMS").toDouble() + valorDe(ultimo, "BO_ICMS").toDouble() <= 0)
+        dialogos().mostra(QStringLiteral("Bases do item restaurado ficou zerado"));
+    return R::Gravada;
+}
+
+} // namespace krav

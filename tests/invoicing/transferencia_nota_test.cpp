@@ -1,0 +1,527 @@
+// The open-order picker and the transfer of order lines into the invoice,
+// on both engines: the lists, the size grid, the seller rule, the invoice
+// rows and the order balances they consume, and what a refused line, a
+// failed write or an order row held by another station leave behind.
+#include "fatura_fixture.h"
+#include "data/banco.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/TfoPedidosAbertos.h"
+#include "invoicing/escolha_pedidos.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/transferencia_nota.h"
+#include "services/parametros.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QSqlRecord>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::gravaLinha;
+
+namespace {
+
+const QDate kDia(2026, 3, 10);
+
+class TransferenciaPedidos : public teste::EmpresaFatura {
+protected:
+    TelaMovFaturaSemJanela tela;
+    std::unique_ptr<MovFaturaLogica> logica;
+    std::unique_ptr<EscolhaPedidosLogica> escolha;
+    std::unique_ptr<TransferenciaPedido> transferencia;
+    QList<int> senhas;
+    bool senhaDada = false;
+
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        if (HasFatalFailure())
+            return;
+        registraTabelasMovPed();
+        gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 60}});
+        gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"GERA_DUPL", "S"}});
+        for (const char* t : {"Sldpr", "Pdcps", "Pdcpi", "ObsPdcpi", "NOTAI3", "ObsNotai", "Obserfat", "Precocli"})
+            banco().garanteTabela(QString::fromLatin1(t));
+        produto(1, {});
+        produto(2, {});
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+                             {"Nat_Oper", 5102}, {"Est_Hist", 51}});
+        Table& n = DMMovPed().TNotas;
+        n.Open();
+        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDia}));
+        n.Edit();
+        DMMovPed().TNotai.Open();
+        logica = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
+        // The engine as a stand-in: ICMS base the item's value, 18 %.
+        logica->calculaImpostosItem = [] {
+            Table& i = DMMovPed().TNotai;
+            const double v = i["QUANTIDADE"].AsFloat() * i["PRECO_UNIT"].AsFloat();
+            i["BT_ICMS"].SetAsFloat(v);
+            i["VLR_ICMS"].SetAsFloat(v * 0.18);
+        };
+        logica->custoItemNota = [] {};
+        logica->autorizaSenha = [this](int c) {
+            senhas << c;
+            return senhaDada;
+        };
+        logica->ModoEdicaoNota = QStringLiteral("I");
+        logica->MaxItensNota = 30;
+        logica->hoje = [] { return kDia; };
+        transferencia = std::make_unique<TransferenciaPedido>(*logica);
+        escolha = std::make_unique<EscolhaPedidosLogica>(banco());
+        escolha->transfere = [this](const PassagemPedido& p) { transferencia->executa(p); };
+    }
+    void TearDown() override
+    {
+        escolha.reset();
+        transferencia.reset();
+        logica.reset();
+        DMMovPed().TNotas.Cancel();
+        EmpresaFatura::TearDown();
+    }
+
+    static void produto(int codigo, const QVariantMap& campos)
+    {
+        QVariantMap p{{"Filial", 1}, {"Cod_Reduz", codigo}, {"NOME1", QString("PRODUTO %1").arg(codigo)}, {"UNID_PAD", "UN"},
+                      {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}, {"PER_COMIS1", 2.5}};
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            p[it.key()] = it.value();
+        gravaLinha("Estproma", p);
+    }
+    static void pedido(int numero, const QVariantMap& extra = {}, const char* sistema = "0")
+    {
+        QVariantMap p{{"Filial", 1}, {"SISTEMA", sistema}, {"Num_PdCp", numero}, {"Cod_Clifor", 5}, {"SITUACAO", "1"},
+                      {"DT_EMISSAO", QDate(2026, 3, 1)}, {"DT_INIENT", QDate(2026, 3, 5)}, {"Est_Hist", 51}, {"Nat_Oper", 5102},
+                      {"Cod_Vend1", 7}, {"ORDCOMPCLI", QString("OC%1").arg(numero)}, {"VCT_CODIGO", 3}, {"TR_CODIGO", 4}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            p[it.key()] = it.value();
+        gravaLinha("Pdcps", p);
+    }
+    /// A size row of an order line: ordered `qtd`, `entregue` delivered.
+    static void tamanho(int numero, int item, int seq, const char* tam, double qtd, double entregue, const QVariantMap& extra = {},
+                        const char* sistema = "0")
+    {
+        QVariantMap l{{"Filial", 1}, {"SISTEMA", sistema}, {"Num_Pdcp", numero}, {"Cod_Clifor", 5}, {"Num_Item", item},
+                      {"Sequencia", seq}, {"Cod_Reduz", 1}, {"TAMANHO", tam}, {"QUANTIDADE", qtd}, {"QT_ENTREGE", entregue},
+                      {"QT_CANCELA", 0.0}, {"Saldo", qtd - entregue}, {"PRECO_UNIT", 10.0}, {"DESCR_PROD", "CAMISA"},
+                      {"Cod_Deposi", 1}, {"Unid_Pad", "UN"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            l[it.key()] = it.value();
+        gravaLinha("Pdcpi", l);
+    }
+    /// The usual order: line 1 of three sizes with balances 2, 0 and 5.
+    void pedidoDeTresTamanhos(int numero = 10, const char* sistema = "0")
+    {
+        pedido(numero, {}, sistema);
+        tamanho(numero, 1, 1, "P", 2, 0, {}, sistema);
+        tamanho(numero, 2, 1, "M", 3, 3, {}, sistema);
+        tamanho(numero, 3, 1, "G", 5, 0, {}, sistema);
+    }
+    void abrePedido(int numero)
+    {
+        escolha->FormShow(5);
+        ASSERT_TRUE(escolha->Edit3Change(QString::number(numero)));
+        escolha->DBGrid1DblClick();
+    }
+    QList<QVariantList> itens(const char* campos)
+    {
+        QList<QVariantList> r;
+        QSqlQuery q = banco().executa(QStringLiteral("SELECT %1 FROM Notai WHERE Num_Nota = 500 ORDER BY Num_Item").arg(QLatin1String(campos)));
+        while (q.next()) {
+            QVariantList l;
+            for (int k = 0; k < q.record().count(); ++k)
+                l << q.value(k);
+            r << l;
+        }
+        return r;
+    }
+    QVariant ordem(int numero, int item, const char* campo, const char* sistema = "0")
+    {
+        return banco().escalar(QStringLiteral("SELECT %1 FROM Pdcpi WHERE Filial = 1 AND SISTEMA = ? AND Num_Pdcp = ? AND Num_Item = ?")
+                                   .arg(QLatin1String(campo)),
+                               {sistema, numero, item});
+    }
+    int contaItens() { return banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 500").toInt(); }
+};
+
+// ---- the picker ---------------------------------------------------------------------
+
+TEST_P(TransferenciaPedidos, ListaSoPedidosAbertosELinhasComSaldo)
+{
+    pedidoDeTresTamanhos(10);
+    tamanho(10, 4, 2, "U", 4, 4); // a line delivered in full
+    pedido(11, {{"SITUACAO", "3"}});
+    pedido(12, {{"SITUACAO", "4"}});
+    escolha->FormShow(5);
+    QStringList numeros;
+    for (const LinhaPedido& p : escolha->pedidos)
+        numeros << p.value("NUM_PDCP").toString();
+    EXPECT_EQ(numeros, QStringList({"10", "12"}));
+
+    ASSERT_TRUE(escolha->Edit3Change("10"));
+    escolha->DBGrid1DblClick();
+    EXPECT_TRUE(escolha->linhasVisiveis);
+    EXPECT_TRUE(escolha->itemHabilitado);
+    ASSERT_EQ(escolha->linhas.size(), 1u);
+    EXPECT_EQ(escolha->linhas[0].value("SALDO").toDouble(), 7.0);
+
+    // The sizes, every one whatever its balance, into the grid.
+    escolha->DBGrid2DblClick();
+    EXPECT_TRUE(escolha->painelGrade);
+    EXPECT_EQ(escolha->nomeProduto, "CAMISA");
+    ASSERT_EQ(escolha->tamanhos.size(), 3u);
+    escolha->btnCopiarGradeClick();
+    EXPECT_EQ(escolha->LinhasGrade, 3);
+    EXPECT_EQ(escolha->textoQuantidade, "7");
+    EXPECT_EQ(escolha->textoValor, "70,00");
+    // The totals follow each edit; a quantity not yet a number keeps them.
+    escolha->editaGrade(2, "1,5");
+    EXPECT_EQ(escolha->textoQuantidade, "3,5");
+    EXPECT_EQ(escolha->textoValor, "35,00");
+    escolha->editaGrade(0, "x");
+    EXPECT_EQ(escolha->textoQuantidade, "3,5");
+
+    // Entering the order list closes the lines.
+    escolha->DBGrid1Enter();
+    EXPECT_TRUE(escolha->linhas.empty());
+    EXPECT_FALSE(escolha->ItensEscolhidos);
+
+    // Searching by the client's order number, by prefix.
+    escolha->Edit4Enter();
+    EXPECT_EQ(escolha->OrdemLista, 2);
+    EXPECT_TRUE(escolha->Edit4Change("OC1"));
+    EXPECT_FALSE(escolha->Edit4Change("ZZ"));
+    escolha->btnFecharClick();
+    EXPECT_EQ(escolha->CondicaoPagamentoPedido, 3);
+    EXPECT_EQ(escolha->TransportadoraPedido, 4);
+}
+
+TEST_P(TransferenciaPedidos, UmVendedorPorAberturaSalvoEm8E176)
+{
+    pedido(10, {{"Cod_Vend1", 7}});
+    pedido(11, {{"Cod_Vend1", 8}});
+    struct Caso {
+        int fat;
+        bool segundoAceito;
+    };
+    for (const Caso c : {Caso{1, false}, Caso{8, true}, Caso{176, true}}) {
+        SCOPED_TRACE(c.fat);
+        contexto().FatModNf = c.fat;
+        QList<int> passagens;
+        QList<bool> vendedorGravado;
+        escolha->transfere = [&](const PassagemPedido& p) {
+            passagens << p.pedido.value("NUM_PDCP").toInt();
+            vendedorGravado << p.gravaVendedor;
+        };
+        escolha->FormShow(5);
+        for (const char* n : {"10", "11"}) {
+            ASSERT_TRUE(escolha->Edit3Change(n));
+            DialogosRoteiro r;
+            if (!c.segundoAceito && QLatin1String(n) == QLatin1String("11"))
+                r.mensagem(Casa::texto("Vendedor diferente do item anterior"), Botao::Ok);
+            escolha->btnPedidoClick();
+        }
+        EXPECT_EQ(passagens, c.segundoAceito ? QList<int>({10, 11}) : QList<int>({10}));
+        EXPECT_EQ(vendedorGravado.first(), true);
+        EXPECT_EQ(escolha->ModoTransferencia, "PEDIDO");
+    }
+}
+
+TEST_P(TransferenciaPedidos, ItemPedeEscolhaENadaFazEm10E126)
+{
+    pedidoDeTresTamanhos(10);
+    int passagens = 0;
+    escolha->transfere = [&](const PassagemPedido&) { ++passagens; };
+    abrePedido(10);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Você precisa selecionar ao menos um item..."), Botao::Ok);
+        escolha->btnItemClick({});
+    }
+    for (int fat : {10, 126}) {
+        contexto().FatModNf = fat;
+        escolha->btnItemClick({0});
+        EXPECT_TRUE(escolha->ItensEscolhidos);
+        escolha->btnGradeClick();
+    }
+    EXPECT_EQ(passagens, 0);
+}
+
+TEST_P(TransferenciaPedidos, JanelaPeloTeclado)
+{
+    pedidoDeTresTamanhos(10);
+    TfoMovFatPedidoParcial j(banco(), 5);
+    auto enter = [](QWidget* w) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    ASSERT_EQ(j.DBGrid1->rowCount(), 1);
+    EXPECT_TRUE(j.DBGrid2->isHidden());
+    EXPECT_FALSE(j.btnItem->isEnabled());
+    enter(j.DBGrid1);
+    EXPECT_FALSE(j.DBGrid2->isHidden());
+    EXPECT_TRUE(j.btnItem->isEnabled());
+    ASSERT_EQ(j.DBGrid2->rowCount(), 1);
+    enter(j.DBGrid2);
+    EXPECT_FALSE(j.Panel1->isHidden());
+    EXPECT_EQ(j.DBGrid4->rowCount(), 3);
+    EXPECT_EQ(j.SG->rowCount(), LinhasGradePedido);
+    j.btnCopiaGrade->click();
+    EXPECT_EQ(j.Edit1->text(), "7");
+    // Editing a quantity cell recomputes the totals at once.
+    j.SG->item(1, 2)->setText("");
+    EXPECT_EQ(j.Edit1->text(), "7");
+    j.SG->item(2, 2)->setText("1");
+    EXPECT_EQ(j.Edit1->text(), "3");
+    EXPECT_EQ(j.Edit2->text(), "30,00");
+    // Enter in the grid goes down the quantity column.
+    j.SG->setCurrentCell(0, 2);
+    enter(j.SG);
+    EXPECT_EQ(j.SG->currentRow(), 1);
+    EXPECT_EQ(j.SG->currentColumn(), 2);
+}
+
+// ---- the transfer -------------------------------------------------------------------
+
+TEST_P(TransferenciaPedidos, TamanhosComSaldoViramItensEConsomemOPedido)
+{
+    pedidoDeTresTamanhos(10);
+    abrePedido(10);
+    escolha->btnPedidoClick();
+
+    // Two items, consecutive, each of its size's balance; the line's taxes
+    // all on the last, whose sale code says so.
+    EXPECT_EQ(itens("Num_Item, TAMANHO, QUANTIDADE, BT_ICMS, VLR_ICMS, COALESCE(COD_VENDA, ''), Ord_Compra, It_OrdComp, ORDCOMPCLI"),
+              (QList<QVariantList>{{1, "P", 2.0, 0.0, 0.0, "", 10, 1, "OC10"}, {2, "G", 5.0, 70.0, 70.0 * 0.18, "3", 10, 3, "OC10"}}));
+    for (auto [item, entregue, saldo] : {std::tuple{1, 2.0, 0.0}, {2, 3.0, 0.0}, {3, 5.0, 0.0}}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(ordem(10, item, "QT_ENTREGE").toDouble(), entregue);
+        EXPECT_EQ(ordem(10, item, "Saldo").toDouble(), saldo);
+    }
+    EXPECT_EQ(ordem(10, 1, "NotaFiscal").toInt(), 500);
+    EXPECT_FALSE(ordem(10, 2, "NotaFiscal").toInt()); // not consumed: left alone
+    EXPECT_EQ(ordem(10, 3, "NotaFiscal").toInt(), 500);
+    EXPECT_EQ(DMMovPed().TNotas["OC_DOCLIE"].AsString(), "OC10");
+    EXPECT_EQ(DMMovPed().TNotas["Cod_Vend1"].AsInteger(), 7);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsEdit); // the header waits for the save
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsBrowse); // the template was never posted
+    EXPECT_FALSE(IncluindoItemPedido());
+    // The product's last sale is the line's last item.
+    EXPECT_EQ(banco().escalar("SELECT QTD_VEND FROM Estproma WHERE Cod_Reduz = 1").toDouble(), 5.0);
+}
+
+TEST_P(TransferenciaPedidos, ConversaoNumeroDoClienteEImpostosPorTamanho)
+{
+    struct Caso {
+        const char* nome;
+        double conversao;
+        const char* ocAntes;
+        bool impostoPorTamanho;
+        QList<QVariantList> itens; ///< QUANTIDADE, BT_ICMS
+        const char* ocDepois;
+    };
+    const Caso casos[] = {
+        {"conversao 12: a nota em unidades do estoque", 12, "", false, {{24.0, 0.0}, {60.0, 70.0}}, "OC10"},
+        // Read as 1, as the item save reads it.
+        {"conversao zerada", 0, "OC10", false, {{2.0, 0.0}, {5.0, 70.0}}, "OC10"},
+        {"cada tamanho com seus impostos", 1, "X", true, {{2.0, 20.0}, {5.0, 50.0}}, "X/OC10"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM Pdcpi");
+        banco().executa("DELETE FROM Pdcps");
+        banco().executa("UPDATE Estproma SET CONVERSAO = ? WHERE Cod_Reduz = 1", {c.conversao});
+        if (DMMovPed().TEstProma.Active())
+            DMMovPed().TEstProma.Refresh();
+        DMMovPed().TNotas["OC_DOCLIE"].SetAsString(c.ocAntes);
+        pedidoDeTresTamanhos(10);
+        transferencia->lancaTamanhoSemAgregarValor = c.impostoPorTamanho;
+        abrePedido(10);
+        escolha->btnPedidoClick();
+        EXPECT_EQ(itens("QUANTIDADE, BT_ICMS"), c.itens);
+        // The order is consumed in its own units.
+        EXPECT_EQ(ordem(10, 3, "QT_ENTREGE").toDouble(), 5.0);
+        EXPECT_EQ(DMMovPed().TNotas["OC_DOCLIE"].AsString(), c.ocDepois);
+    }
+}
+
+TEST_P(TransferenciaPedidos, LinhasDoPedidoDoSeuTipoSomente)
+{
+    // Order 10 of the client in both kinds: the picker's row names one.
+    pedidoDeTresTamanhos(10, "0");
+    pedidoDeTresTamanhos(10, "1");
+    banco().executa("UPDATE Pdcpi SET PRECO_UNIT = 20 WHERE SISTEMA = '1'");
+    escolha->FormShow(5);
+    ASSERT_EQ(escolha->pedidos.size(), 2u);
+    escolha->pedidoAtual = escolha->pedidos[0].value("SISTEMA").toString() == "1" ? 0 : 1;
+    escolha->DBGrid1DblClick();
+    ASSERT_EQ(escolha->linhas.size(), 1u);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(itens("TAMANHO, QUANTIDADE, PRECO_UNIT"), (QList<QVariantList>{{"P", 2.0, 20.0}, {"G", 5.0, 20.0}}));
+    EXPECT_EQ(ordem(10, 3, "Saldo", "1").toDouble(), 0.0);
+    EXPECT_EQ(ordem(10, 3, "Saldo", "0").toDouble(), 5.0);
+    EXPECT_EQ(ordem(10, 1, "QT_ENTREGE", "0").toDouble(), 0.0);
+}
+
+TEST_P(TransferenciaPedidos, GradeTransfereSoOsTamanhosDigitados)
+{
+    pedidoDeTresTamanhos(10);
+    abrePedido(10);
+    escolha->DBGrid2DblClick();
+    escolha->tamanhoAtual = 2;
+    escolha->btnCopiaItemClick();
+    escolha->editaGrade(0, "1,5");
+    escolha->btnGradeClick();
+    EXPECT_EQ(itens("TAMANHO, QUANTIDADE, It_OrdComp, Nat_Oper"), (QList<QVariantList>{{"G", 1.5, 3, 5102}}));
+    EXPECT_EQ(ordem(10, 3, "Saldo").toDouble(), 3.5);
+    EXPECT_EQ(ordem(10, 3, "QT_ENTREGE").toDouble(), 1.5);
+    EXPECT_EQ(ordem(10, 1, "Saldo").toDouble(), 2.0);
+    EXPECT_EQ(escolha->ModoTransferencia, "PEDIDO");
+    EXPECT_FALSE(escolha->painelGrade);
+}
+
+TEST_P(TransferenciaPedidos, LinhaRecusadaPulaEOPedidoSegue)
+{
+    // Line 1 of a product without stock, line 2 of one with it.
+    pedidoDeTresTamanhos(10);
+    tamanho(10, 4, 2, "U", 3, 0, {{"Cod_Reduz", 2}});
+    gravaLinha("Sldpr", {{"Filial", 1}, {"ANO_MES", "202603"}, {"Cod_Reduz", 2}, {"TAMANHO", "U"}, {"Cod_Deposi", 1},
+                         {"Fisico", 10.0}});
+    banco().executa("UPDATE Filial SET BloqSldNeg = 'S' WHERE Filial = 1");
+    DMFilial().TFilial.Refresh();
+    abrePedido(10);
+    DialogosRoteiro r;
+    r.mensagem(Casa::contem("Produto sem saldo:"), Botao::Ok);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(senhas, QList<int>({127}));
+    EXPECT_EQ(itens("Cod_Reduz, QUANTIDADE"), (QList<QVariantList>{{2, 3.0}}));
+    EXPECT_EQ(ordem(10, 1, "Saldo").toDouble(), 2.0);
+    EXPECT_EQ(ordem(10, 4, "Saldo").toDouble(), 0.0);
+}
+
+TEST_P(TransferenciaPedidos, ChecagensDaLinhaPulamSemGravar)
+{
+    struct Caso {
+        const char* nome;
+        QVariantMap linha; ///< on the line's first size row
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"entregue negativo", {{"QT_ENTREGE", -1.0}}, "Item do pedido com quantidade entregue zerada"},
+        {"saldo maior que o pedido", {{"Saldo", 9.0}}, "O SALDO é maior que a QUANTIDADE"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Pdcpi");
+        banco().executa("DELETE FROM Pdcps");
+        pedido(10);
+        tamanho(10, 1, 1, "P", 2, 0, c.linha);
+        abrePedido(10);
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem(c.mensagem), Botao::Ok);
+        escolha->btnPedidoClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(contaItens(), 0);
+    }
+}
+
+TEST_P(TransferenciaPedidos, ObservacoesDosItensEDoPedido)
+{
+    GravaParametro(banco(), "1", "TransportaObsItensPedidoParaNf", 1, true, 0, QString());
+    GravaParametro(banco(), "1", "TransportaObsPedidoParaNf", 2, true, 0, QString());
+    LiberaCacheParametros();
+    pedido(10, {{"OBSER1", "ENTREGAR PELA MANHA"}, {"OBSER2", "FRAGIL"}});
+    tamanho(10, 1, 1, "P", 2, 0, {{"Observacao", "BORDADO"}});
+    gravaLinha("ObsPdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 10}, {"Cod_Clifor", 5}, {"Num_Item", 1}, {"Seq_Obs", 1},
+                            {"Observacao", "AZUL"}});
+    // Number 1 of the invoice's observations is taken already.
+    gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_Nota", 500}, {"DT_ENTRADA", kDia}, {"Seq_Obs", 1},
+                            {"OBSERFAT", "ENDERECO"}});
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    QStringList obs;
+    QSqlQuery q = banco().executa("SELECT Seq_Obs, Observacao FROM ObsNotai WHERE Num_Nota = 500 AND Num_Item = 1 ORDER BY Seq_Obs");
+    while (q.next())
+        obs << q.value(0).toString() + ":" + q.value(1).toString();
+    EXPECT_EQ(obs, QStringList({"1:BORDADO", "2:AZUL"}));
+    obs.clear();
+    q = banco().executa("SELECT Seq_Obs, OBSERFAT FROM Obserfat WHERE Num_Nota = 500 ORDER BY Seq_Obs");
+    while (q.next())
+        obs << q.value(0).toString() + ":" + q.value(1).toString();
+    EXPECT_EQ(obs, QStringList({"1:ENDERECO", "2:ENTREGAR PELA MANHA", "3:FRAGIL"}));
+}
+
+TEST_P(TransferenciaPedidos, EscritaQueFalhaNaoDeixaNadaDaLinha)
+{
+    GravaParametro(banco(), "1", "TransportaObsItensPedidoParaNf", 1, true, 0, QString());
+    LiberaCacheParametros();
+    pedidoDeTresTamanhos(10);
+    tamanho(10, 4, 2, "U", 3, 0, {{"Cod_Reduz", 2}, {"Observacao", "X"}});
+    // A stray observation row of the invoice's third item: line 2's
+    // observation insert fails, after its item was written.
+    gravaLinha("ObsNotai", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+                            {"Num_Item", 3}, {"Seq_Obs", 1}, {"Observacao", "ORFA"}});
+    abrePedido(10);
+    DialogosRoteiro r;
+    r.mensagem(Casa::qualquer(), Botao::Ok);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    // Line 1 whole, line 2 not at all.
+    EXPECT_EQ(itens("Num_Item, Cod_Reduz"), (QList<QVariantList>{{1, 1}, {2, 1}}));
+    EXPECT_EQ(ordem(10, 3, "Saldo").toDouble(), 0.0);
+    EXPECT_EQ(ordem(10, 4, "Saldo").toDouble(), 3.0);
+    EXPECT_EQ(ordem(10, 4, "QT_ENTREGE").toDouble(), 0.0);
+}
+
+TEST_P(TransferenciaPedidos, LinhaDoPedidoPresaEmOutraEstacaoDesistidaNaoGravaNada)
+{
+    pedidoDeTresTamanhos(10);
+    auto outra = amb().outraConexao();
+    Table presa("Pdcpi", outra.get());
+    presa.Open();
+    ASSERT_TRUE(presa.FindKey({1, "0", 10, 5, 3}));
+    presa.Edit();
+    abrePedido(10);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        escolha->btnPedidoClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(contaItens(), 0);
+    EXPECT_EQ(ordem(10, 1, "Saldo").toDouble(), 2.0);
+    presa.Cancel();
+    // Released, the same line goes whole.
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(contaItens(), 2);
+    EXPECT_EQ(ordem(10, 3, "Saldo").toDouble(), 0.0);
+}
+
+TEST_P(TransferenciaPedidos, CreditoContaTodosOsItensGravados)
+{
+    banco().executa("UPDATE Filial SET FatLimCred = 'S' WHERE Filial = 1");
+    DMFilial().TFilial.Refresh();
+    banco().executa("UPDATE Clifor SET LIMITCRED = 60 WHERE Cod_Clifor = 5");
+    transferencia->lancaTamanhoSemAgregarValor = true;
+    pedidoDeTresTamanhos(10);
+    abrePedido(10);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("LIMITE DE CREDITO ULTRAPASSADO"), Botao::Ok);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda::deDouble(70));
+    EXPECT_EQ(contaItens(), 2); // a warning only
+}
+
+} // namespace
+
+KRAV_NOS_DOIS_MOTORES(TransferenciaPedidos);
