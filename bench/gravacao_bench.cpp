@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -59,6 +60,40 @@ Empresa& empresa()
     return e;
 }
 
+// Statements and commits a run sends to SQLite (KRAV_BENCH_TRACE=1 also
+// prints each statement once per run), so a save's cost can be read beside
+// the bare work's.
+struct Contagem {
+    qint64 comandos = 0, commits = 0;
+    bool imprime = qEnvironmentVariableIsSet("KRAV_BENCH_TRACE");
+};
+
+int conta(unsigned, void* ctx, void* p, void*)
+{
+    auto* c = static_cast<Contagem*>(ctx);
+    ++c->comandos;
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+    if (sql && (qstrnicmp(sql, "COMMIT", 6) == 0 || qstrnicmp(sql, "RELEASE", 7) == 0 || qstrnicmp(sql, "END", 3) == 0))
+        ++c->commits;
+    if (c->imprime && sql)
+        std::fprintf(stderr, "  sql: %.160s\n", sql);
+    return 0;
+}
+
+void observa(sqlite3* db, Contagem& c) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT, conta, &c); }
+
+void relata(benchmark::State& st, Contagem& c)
+{
+    st.counters["comandos"] = benchmark::Counter(double(c.comandos), benchmark::Counter::kAvgIterations);
+    st.counters["commits"] = benchmark::Counter(double(c.commits), benchmark::Counter::kAvgIterations);
+}
+
+sqlite3* conexaoDe(Banco& b)
+{
+    const QVariant h = b.db().driver()->handle();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
+}
+
 // Nobody answers: the print confirmation is declined.
 class Recusa : public Dialogos {
 public:
@@ -80,6 +115,8 @@ void BM_Gravacao(benchmark::State& st)
     TelaMovFaturaSemJanela tela;
     MovFaturaLogica logica(tela, dm);
     logica.ModoEdicaoNota = QStringLiteral("A");
+    Contagem c;
+    observa(conexaoDe(bancoEmpresa()), c);
     for (auto _ : st) {
         if (!dm.TNotas.FindKey(e.chave))
             st.SkipWithError("documento não encontrado");
@@ -88,7 +125,10 @@ void BM_Gravacao(benchmark::State& st)
         if (dm.TNotas.State() != dsBrowse)
             st.SkipWithError("a nota não foi gravada");
         tela.chamadas.clear();
+        c.imprime = false;
     }
+    relata(st, c);
+    sqlite3_trace_v2(conexaoDe(bancoEmpresa()), 0, nullptr, nullptr);
     dm.TNotas.Close();
     liberaDMMovPed();
 }
@@ -214,6 +254,9 @@ void BM_SqlCru(benchmark::State& st)
     Empresa& e = empresa();
     Escritor w(e.arquivo);
     const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    Contagem c;
+    c.imprime = false;
+    observa(w.db_, c);
     auto chave = [&](sqlite3_stmt* s, int desde) {
         for (int i = 0; i < 4; ++i)
             sqlite3_bind_int(s, desde + i, e.chave[i].toInt());
@@ -280,6 +323,7 @@ void BM_SqlCru(benchmark::State& st)
         sqlite3_step(s);
         w.executa("COMMIT");
     }
+    relata(st, c);
 }
 
 BENCHMARK(BM_Gravacao)->Unit(benchmark::kMillisecond);

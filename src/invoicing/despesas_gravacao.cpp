@@ -386,6 +386,33 @@ void escreveCampos(Banco& b, const QString& tabela, const CamposEscritos& campos
                        chave + valores);
 }
 
+/// The counterpart's chain values the document's items through cursors of
+/// its own, each taking the item's record lock: the save's locks on them
+/// are handed over for the chain and taken back after it, inside the
+/// save's transaction. On SQLite that transaction keeps every other
+/// station out meanwhile; on PostgreSQL a station that took one of them
+/// in between fails the save, which then writes nothing.
+void geraTransferencia(MovFaturaLogica& l, const PreparoDespesas& p)
+{
+    PreparoGravacaoNota& pg = l.preparoGravacao();
+    TDMMovPed& dm = l.moduloMovimento();
+    Banco& b = dm.TNotas.banco();
+    const QString tabela = QStringLiteral("Notai");
+    QStringList chaves;
+    if (pg.itens && pg.donoTravas != 0)
+        for (const ItemNotaGravacao& i : *pg.itens)
+            chaves << pg.documento.textoItem(i.numItem);
+    for (const QString& k : chaves)
+        b.liberaRegistro(tabela, k, pg.donoTravas);
+    const bool gravou = GeraMovimentoTransferencia(*p.transferencia, dm.TNotas, dm.TNotai, dm.THistEst, dm.TSldProd,
+                                                   dm.TEstProma, p.parametroTransferencia);
+    if (!gravou)
+        throw std::runtime_error("A transferência não foi gravada.");
+    for (const QString& k : chaves)
+        if (!b.travaRegistro(tabela, k, pg.donoTravas))
+            throw ErroRegistroBloqueado();
+}
+
 } // namespace
 
 bool preparaDespesasEImpostos(MovFaturaLogica& l)
@@ -485,10 +512,8 @@ void gravaDespesasEImpostos(MovFaturaLogica& l, Transacao& tr)
             throw std::runtime_error("NSU não obtido.");
         n.FieldByName(QStringLiteral("NSU")).SetAsInteger(nsu);
     }
-    if (p.transferencia &&
-        !GeraMovimentoTransferencia(*p.transferencia, n, dm.TNotai, dm.THistEst, dm.TSldProd, dm.TEstProma,
-                                    p.parametroTransferencia))
-        throw std::runtime_error("A transferência não foi gravada.");
+    if (p.transferencia)
+        geraTransferencia(l, p);
     if (p.beneficiamento) {
         Table itens(QStringLiteral("Notai"), &b);
         const QVariantList k{chave[0], chave[1], chave[2], chave[3], n.FieldByName(QStringLiteral("DT_ENTRADA")).AsDate()};

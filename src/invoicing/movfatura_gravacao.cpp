@@ -72,6 +72,7 @@ public:
                 notas3_.Cancel();
             // The steps' preparation (the NSU row's lock) ends with the save.
             l_.preparoGravacao().itens = nullptr;
+            l_.preparoGravacao().donoTravas = 0;
             l_.preparoGravacao().despesas = PreparoDespesas();
             // One commit for all the releases (each is a row on SQLite).
             Transacao tr(b_);
@@ -188,6 +189,8 @@ void GravacaoNota::executa()
     if (!travaDocumento())
         return;
     l_.preparoGravacao().itens = &itens_;
+    l_.preparoGravacao().documento = chave_;
+    l_.preparoGravacao().donoTravas = dono_;
     if (!recalcula())
         return;
 
@@ -272,6 +275,15 @@ bool GravacaoNota::trava(const QList<std::pair<QString, QString>>& registros)
                     break;
                 }
             }
+            // The header extension's cursor takes its own lock in the same
+            // commit.
+            if (!recusada && !emEdicao(notas3_) && !notas3_.Eof()) {
+                try {
+                    notas3_.Edit();
+                } catch (const std::exception&) {
+                    recusada = true;
+                }
+            }
             tr.confirma();
         }
         if (!recusada)
@@ -297,13 +309,9 @@ bool GravacaoNota::travaDocumento()
                                                                   .arg(i.formula)});
         }
     }
-    if (!trava(registros))
-        return false;
     if (!notas3_.Active())
         notas3_.Open();
-    if (!emEdicao(notas3_) && !notas3_.Eof() && !TravaRegistro(notas3_))
-        return false;
-    return true;
+    return trava(registros);
 }
 
 bool GravacaoNota::recalcula()

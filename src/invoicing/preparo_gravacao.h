@@ -25,6 +25,10 @@ struct PreparoGravacaoNota {
     /// The save's items as its recalculation left them (bases after the
     /// discount), while the save runs.
     std::vector<ItemNotaGravacao>* itens = nullptr;
+    /// The document and the owner of the save's record locks, while the
+    /// save runs.
+    ChaveDocumento documento;
+    quint64 donoTravas = 0;
     PreparoDespesas despesas;
 };
 

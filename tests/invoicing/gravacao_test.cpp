@@ -12,11 +12,16 @@
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/preco_comissao.h"
 #include "invoicing/preparo_gravacao.h"
+#include "products/TfoEscolheDeposito.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "services/log_sistema.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 
 using namespace krav;
@@ -952,6 +957,159 @@ TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
     EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
     EXPECT_EQ(saldo(10)->fisico, m(-7));
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM LogSys_Tipos WHERE Campo = 'foMovFatura'").toInt(), 1);
+}
+
+// ---- the expense step's transfer, processing origin and NSU ---------------------------
+
+TEST_P(Gravacao, TransferenciaGravaAContrapartidaNaTransacaoDaNota)
+{
+    // History 90 takes the goods out (69) and names 91, bringing them in,
+    // as its counterpart's.
+    gravaLinha("HISTEST", {{"Est_Hist", 90}, {"DESCR_HIST", "TRANSF SAIDA"}, {"Param_Hist", 69}, {"Hist_Trans", 91}});
+    gravaLinha("HISTEST", {{"Est_Hist", 91}, {"DESCR_HIST", "TRANSF ENTRADA"}, {"Param_Hist", 19}, {"Hist_Trans", 90}});
+    gravaLinha("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", 1}, {"DESC_DEPOS", "PRINCIPAL"}});
+    gravaLinha("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", 3}, {"DESC_DEPOS", "LOJA"}});
+    struct Caso {
+        const char* nome;
+        int fat;
+        std::optional<int> resposta; ///< the deposit choice's; none: not shown
+        int deposito;                ///< the counterpart items'; 0: nothing written
+    };
+    const Caso casos[] = {
+        {"deposito escolhido", 1, QDialog::Accepted, 3},
+        {"escolha fechada sem OK: nada gravado", 1, QDialog::Rejected, 0},
+        {"instalacao que mantem os depositos: nada perguntado", 207, std::nullopt, 1},
+    };
+    int numero = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        contexto().FatModNf = c.fat;
+        documento(++numero, {{1, 10, 4, 40}, {2, 11, 2, 20}}, {{"Est_Hist", 90}});
+        MovFaturaLogica& l = abre(numero);
+        DialogosRoteiro r;
+        if (c.resposta)
+            r.dialogo("TfoEscolheDeposito", [&](QDialog& d) {
+                EXPECT_FALSE(banco().emTransacao());
+                auto& e = static_cast<TfoEscolheDeposito&>(d);
+                e.CbDeposito->setCurrentIndex(e.CbDeposito->findText("LOJA"));
+                e.EdCFOP->setText("5152");
+                if (*c.resposta == QDialog::Accepted)
+                    e.BtOk->click();
+                return *c.resposta;
+            });
+        if (c.deposito != 0)
+            r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_FALSE(l.GravacaoEmAndamento);
+        QSqlQuery q = banco().executa("SELECT COUNT(*), MIN(Cod_Deposi), MAX(Cod_Deposi), MIN(Parametro) FROM Notai "
+                                      "WHERE Num_Nota = ? AND Tipo_Nota = 0",
+                                      {numero});
+        ASSERT_TRUE(q.next());
+        if (c.deposito == 0) {
+            EXPECT_EQ(q.value(0).toInt(), 0);
+            EXPECT_EQ(DMMovPed().TNotas.State(), dsEdit);
+            EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 0.0);
+            EXPECT_TRUE(auditoria().isEmpty());
+            DMMovPed().TNotas.Cancel();
+        } else {
+            EXPECT_EQ(q.value(0).toInt(), 2);
+            EXPECT_EQ(q.value(1).toInt(), c.deposito);
+            EXPECT_EQ(q.value(2).toInt(), c.deposito);
+            EXPECT_EQ(q.value(3).toInt(), 19);
+            EXPECT_EQ(banco().escalar("SELECT Est_Hist FROM Notas WHERE Num_Nota = ? AND Tipo_Nota = 0", {numero}).toInt(), 91);
+            EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+            EXPECT_DOUBLE_EQ(
+                banco().escalar("SELECT BT_ICMS FROM Notas WHERE Num_Nota = ? AND Tipo_Nota = 1", {numero}).toDouble(), 60.0);
+        }
+        DMMovPed().TNotas.Close();
+        banco().executa(QStringLiteral("DELETE FROM %1").arg(TabelaLogSistema(QDate::currentDate())));
+    }
+}
+
+TEST_P(Gravacao, OrigemDeBeneficiamentoPorItemOuNadaGravado)
+{
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5901}, {"COMPLNATOP", "O"}, {"ICMS", "T"}, {"GERA_DUPL", "N"}});
+    const QVariantMap natureza{{"Nat_Oper", 5901}, {"ComplNatOp", "O"}};
+    documento(620, {{1, 10, 4, 40, -1, natureza}, {2, 11, 2.5, 25, -1, natureza}}, {{"Nat_Oper", 5901}, {"COMPLNATOP", "O"}});
+    banco().garanteTabela("BENEF");
+    const auto origens = [this] {
+        QStringList r;
+        QSqlQuery q = banco().executa("SELECT ONum_Item, Cod_Reduz, Saldo FROM BENEF WHERE ONum_Nota = 620 ORDER BY ONum_Item");
+        while (q.next())
+            r << QString("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
+        return r;
+    };
+    const auto grava = [this](const QList<std::pair<Casa, Botao>>& respostas) {
+        MovFaturaLogica& l = abre(620);
+        DialogosRoteiro r;
+        for (const auto& [casa, botao] : respostas)
+            r.mensagem(casa, botao);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        const bool gravada = DMMovPed().TNotas.State() == dsBrowse;
+        if (!gravada)
+            DMMovPed().TNotas.Cancel();
+        DMMovPed().TNotas.Close();
+        return gravada;
+    };
+    ASSERT_TRUE(grava({{kConfirma, Botao::Cancelar}}));
+    EXPECT_EQ(origens(), QStringList({"1 10 4", "2 11 2.5"}));
+
+    // The first origin row held elsewhere: the save takes nothing of its
+    // work, the new quantity's balance included.
+    banco().executa("UPDATE Notai SET QUANTIDADE = 5 WHERE Num_Nota = 620 AND Num_Item = 1");
+    const std::optional<SaldoMes> saldoAntes = saldo(10);
+    {
+        Table outra("BENEF");
+        outra.Open();
+        ASSERT_TRUE(outra.Locate("ONum_Nota;ONum_Item", {620, 1}));
+        outra.Edit();
+        EXPECT_FALSE(grava({{Casa::contem("A nota fiscal não foi gravada"), Botao::Ok}}));
+        EXPECT_EQ(origens(), QStringList({"1 10 4", "2 11 2.5"}));
+        EXPECT_EQ(saldo(10), saldoAntes);
+        EXPECT_EQ(auditoria().size(), 1);
+        outra.Cancel();
+    }
+    // Saved again: each item's row rewritten, none added.
+    ASSERT_TRUE(grava({{kConfirma, Botao::Cancelar}}));
+    EXPECT_EQ(origens(), QStringList({"1 10 5", "2 11 2.5"}));
+    EXPECT_EQ(saldo(10)->fisico, m(-5));
+}
+
+TEST_P(Gravacao, NsuComAConfiguracaoPresaPorOutroUsuario)
+{
+    contexto().FatModNf = 131;
+    documento(630, {{1, 10, 4, 40}});
+    Table outra("FATURCFG");
+    outra.Open();
+    ASSERT_TRUE(outra.Locate("Filial", QVariant(1)));
+    outra.Edit();
+    MovFaturaLogica& l = abre(630);
+    {
+        // Given up: the save stops before its transaction.
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_FALSE(l.GravacaoEmAndamento);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsEdit);
+    EXPECT_EQ(nota(630, "NSU").toInt(), 0);
+    EXPECT_DOUBLE_EQ(nota(630, "BT_ICMS").toDouble(), 0.0);
+    EXPECT_TRUE(auditoria().isEmpty());
+    EXPECT_FALSE(saldo(10).has_value());
+    EXPECT_EQ(banco().escalar("SELECT NSU FROM FATURCFG WHERE Filial = 1").toInt(), 7);
+
+    // Released: "Gravar" again takes the next number.
+    outra.Cancel();
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_EQ(nota(630, "NSU").toInt(), 8);
+    EXPECT_EQ(banco().escalar("SELECT NSU FROM FATURCFG WHERE Filial = 1").toInt(), 8);
 }
 
 KRAV_NOS_DOIS_MOTORES(Gravacao);
