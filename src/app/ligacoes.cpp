@@ -113,9 +113,15 @@ void ligaAreas()
     registraConhecimentoNota();
     registraCupomRemotoNota();
     // An invoice header cancelled in coupon mode cancels the open coupon after its commit.
-    cancelaCupomNota() = [] { CancelaCupomAberto(); };
+    cancelaCupomNota() = [] {
+        CancelaCupomAberto();
+        CupomEncerrado();
+    };
     pesquisaClienteConhecimento() = [] { return PesquisaClientes(); };
     formularios().registra(QStringLiteral("TfoMovConhecTransp"), [] { return new TfoMovConhecTransp; });
+
+    // ---- coupon items of the invoice screen taken back on the printer ----
+    impressoraNota().cancelaItem = [](int numero) { return CancelaItemCupom(contexto().ModeloEcf, bibliotecasEcf(), numero); };
 }
 
 void encerraAreas()

@@ -24,6 +24,8 @@ struct ItemCupom {
     QString cgcCliente;
     QString codigoTributario;  ///< as the tax-code derivation gave it
     int slot = -1;             ///< SCHALTER models: the slot
+    /// The document's first item on the printer: the coupon opens with it.
+    bool abreCupom = false;
 };
 
 } // namespace krav

@@ -10,6 +10,8 @@
 #include "invoicing/gravacao_item.h"
 #include "invoicing/impostos_cursores.h"
 #include "invoicing/impressora_nota.h"
+#include "invoicing/movfatura_logica.h"
+#include "invoicing/pendentes_item.h"
 #include "products/tabelas_produtos.h"
 
 namespace krav {
@@ -67,11 +69,30 @@ bool CodigoTributacaoCupomItem()
     return true;
 }
 
-bool RegistraItemCupomAtual()
+namespace {
+
+/// The document whose coupon the printer holds open, and how many places
+/// the items took on it.
+struct CupomAberto {
+    QString documento;
+    int lugares = 0;
+};
+
+CupomAberto& cupomAberto()
 {
-    const ImpressoraNota& imp = impressoraNota();
-    if (!imp.registraItem)
-        return true;
+    static CupomAberto c;
+    return c;
+}
+
+/// The place the open item itself took; 0 while not sent.
+int& lugarDoItem()
+{
+    static int n = 0;
+    return n;
+}
+
+ItemCupom itemDoPainel()
+{
     TDMMovPed& m = DMMovPed();
     Table& i = m.TNotai;
     ItemCupom it;
@@ -90,7 +111,87 @@ bool RegistraItemCupomAtual()
         it.tipoDescIt = texto(f, "TIPODESCIT");
     it.codigoTributario = codigoDoItem().codigo;
     it.slot = codigoDoItem().slot;
-    return imp.registraItem(it);
+    return it;
+}
+
+/// Sends one item; its place on the coupon, 0 when refused.
+int registra(ItemCupom it)
+{
+    const QString documento = textoChaveNota(DMMovPed().TNotas);
+    it.abreCupom = cupomAberto().documento != documento;
+    if (!impressoraNota().registraItem(it))
+        return 0;
+    if (it.abreCupom)
+        cupomAberto() = {documento, 0};
+    return ++cupomAberto().lugares;
+}
+
+void cancelaNaImpressora(int& lugar)
+{
+    if (lugar > 0 && impressoraNota().cancelaItem)
+        impressoraNota().cancelaItem(lugar);
+    lugar = 0;
+}
+
+void cancelaOItem()
+{
+    for (LinhaGradePendente& l : pendentesItem().grade)
+        cancelaNaImpressora(l.naImpressora);
+    cancelaNaImpressora(lugarDoItem());
+}
+
+} // namespace
+
+bool RegistraItemCupomAtual()
+{
+    const ImpressoraNota& imp = impressoraNota();
+    if (!imp.registraItem)
+        return true;
+    const ItemCupom painel = itemDoPainel();
+    const bool grade = pendentesItem().gradeDistribuida;
+    // Each size row is a line of its own: its quantity at the item's price
+    // (the item's bases stand on the last row only).
+    auto linhaDaGrade = [](ItemCupom it, Moeda quantidade, int numItem) {
+        it.numItem = numItem;
+        it.quantidade = quantidade;
+        it.vlrDescit = Moeda();
+        it.totalItem = quantidade * it.precoUnit;
+        return it;
+    };
+    for (LinhaGradePendente& l : pendentesItem().grade) {
+        if (l.naImpressora > 0)
+            continue;
+        l.naImpressora = registra(linhaDaGrade(painel, Moeda::deDouble(l.item.value(QStringLiteral("QUANTIDADE")).toDouble()),
+                                               l.item.value(QStringLiteral("Num_Item")).toInt()));
+        if (l.naImpressora == 0) {
+            cancelaOItem();
+            return false;
+        }
+    }
+    lugarDoItem() = registra(grade ? linhaDaGrade(painel, painel.quantidade, painel.numItem) : painel);
+    if (lugarDoItem() == 0) {
+        cancelaOItem();
+        return false;
+    }
+    return true;
+}
+
+void CupomEncerrado()
+{
+    cupomAberto() = CupomAberto();
+    lugarDoItem() = 0;
+}
+
+ItemNaImpressora::~ItemNaImpressora()
+{
+    if (ativo_)
+        cancelaOItem();
+}
+
+void ItemNaImpressora::confirma()
+{
+    ativo_ = false;
+    lugarDoItem() = 0;
 }
 
 } // namespace krav

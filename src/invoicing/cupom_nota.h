@@ -82,8 +82,29 @@ bool modeloRegistraItens(const QString& modelo);
 /// The invoice screen's current item: its tax code on the station's printer
 /// (message shown and false when there is none), kept for the item call.
 bool CodigoTributacaoCupomItem();
-/// The current item sent to the printer with that code; false when the
-/// printer refused it (shown): the item save stores nothing.
+/// The current item sent to the printer with that code, after the size rows
+/// of it still waiting (each with its own quantity); the document's first
+/// item opens the coupon. False when the printer refused one (shown): what
+/// it took of the item is cancelled there and the item save stores nothing.
 bool RegistraItemCupomAtual();
+
+/// The coupon on the printer was closed or cancelled: the next item the
+/// invoice screen sends opens a new one.
+void CupomEncerrado();
+
+/// The open item's places on the coupon (its size rows and itself) are
+/// cancelled on the printer unless `confirma()` says the item's save went
+/// through.
+class ItemNaImpressora {
+public:
+    explicit ItemNaImpressora(bool ativo) : ativo_(ativo) {}
+    ~ItemNaImpressora();
+    ItemNaImpressora(const ItemNaImpressora&) = delete;
+    ItemNaImpressora& operator=(const ItemNaImpressora&) = delete;
+    void confirma();
+
+private:
+    bool ativo_;
+};
 
 } // namespace krav

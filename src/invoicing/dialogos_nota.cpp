@@ -40,7 +40,10 @@ public:
                 auto* b = new QPushButton(c.rotulo, this);
                 b->setAutoDefault(false);
                 b->setEnabled(!c.somenteLeitura);
-                connect(b, &QPushButton::clicked, this, [this, nome = c.nome] { mudou(nome); });
+                if (c.cancela)
+                    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+                else
+                    connect(b, &QPushButton::clicked, this, [this, nome = c.nome] { mudou(nome); });
                 w = b;
             } else if (c.lista) {
                 auto* combo = new QComboBox(this);
@@ -203,6 +206,10 @@ private:
             } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
                 cb->setCurrentIndex(d_.escolha(c.nome));
             }
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setReadOnly(!d_.campoHabilitado(c.nome));
+            else if (w)
+                w->setEnabled(d_.campoHabilitado(c.nome));
             if (form)
                 form->setRowVisible(w, d_.campoVisivel(c.nome));
         }
@@ -268,6 +275,18 @@ bool DialogoValores::campoVisivel(const QString& nome) const
 {
     const int k = indice(nome);
     return k >= 0 && campos_[size_t(k)].visivel;
+}
+
+void DialogoValores::habilitaCampo(const QString& nome, bool sim)
+{
+    if (const int k = indice(nome); k >= 0)
+        campos_[size_t(k)].somenteLeitura = !sim;
+}
+
+bool DialogoValores::campoHabilitado(const QString& nome) const
+{
+    const int k = indice(nome);
+    return k >= 0 && !campos_[size_t(k)].somenteLeitura;
 }
 
 void DialogoValores::defineItens(const QString& nome, const QStringList& itens)

@@ -36,6 +36,7 @@ struct CampoValores {
     bool somenteLeitura = false;
     bool fixa = false;   ///< fixed-pitch font
     bool botao = false;  ///< a button labelled `rotulo`; a click is a change (`aoMudar`)
+    bool cancela = false; ///< with `botao`: the click closes the window unconfirmed
 };
 
 class DialogoValores {
@@ -54,6 +55,9 @@ public:
     void defineEscolha(const QString& nome, int indice);
     void mostraCampo(const QString& nome, bool visivel);
     bool campoVisivel(const QString& nome) const;
+    /// A box editable, or a button enabled, from now on (also while shown).
+    void habilitaCampo(const QString& nome, bool sim);
+    bool campoHabilitado(const QString& nome) const;
     /// The items of a choice list (filled per showing: carriers, addresses).
     void defineItens(const QString& nome, const QStringList& itens);
     void limpa();

@@ -249,6 +249,7 @@ void registraFechamentoCupomNota()
             };
             f.formaPagamento = [](Moeda total) { return dialogosNota().mostraFechamentoBematech(total); };
             impressoraNota().fechaCupom(f);
+            CupomEncerrado();
         }
         TelasDuplicatasCupom(ctx.FatModNf, ctx.ModeloNF, d.codClifor, d.numNota, d.dtEntrada, f.vlrNota);
     };

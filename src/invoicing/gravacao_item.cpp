@@ -15,7 +15,9 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/dados_importacao.h"
 #include "invoicing/itens_nota.h"
+#include "invoicing/cupom_nota.h"
 #include "invoicing/movfatura_logica.h"
+#include "invoicing/pendentes_item.h"
 #include "products/saldo_estoque.h"
 #include "services/auxiliares.h"
 #include "services/falha_gravacao.h"
@@ -423,6 +425,9 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
     i("Per_Comis2").SetValue(p("PER_COMIS1").Value());
     if (ctx.ModoFaturamento == QLatin1String("CUP") && !dialogosItem->registraItemCupom())
         return false;
+    // The printer holds the item now: a save that does not go through takes
+    // it back there.
+    ItemNaImpressora naImpressora(ctx.ModoFaturamento == QLatin1String("CUP"));
     // 19. price kind
     QList<Moeda> listas;
     for (int k = 2; k <= 6; ++k)
@@ -441,6 +446,8 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
                 } catch (...) {
                 }
                 itens.Cancel();
+                if (ModoEdicaoItem == QLatin1String("I"))
+                    pendentesItem().limpa(&b);
                 postado = false;
                 return true;
             }
@@ -537,6 +544,8 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
                 // (dados_importacao.h): written with it, or not at all.
                 gravaImportacaoPendente(itens);
                 // ----
+                // The rows its dialogs added while it was not yet stored.
+                pendentesItem().grava(b, conversao);
                 notas[QStringLiteral("Cod_Vend2")].SetValue(i("Cod_Vend2").Value());
                 if (travouCabecalho) {
                     falhou = &notas;
@@ -554,6 +563,9 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
             }
         }
         tr.confirma();
+        naImpressora.confirma();
+        if (posta)
+            pendentesItem().limpa();
         // The header's post reloaded its items: back to the one saved.
         if (travouCabecalho)
             itens.Locate(QStringLiteral("Num_Item"), numItem);

@@ -30,7 +30,7 @@ class DialogosItemNota {
 public:
     virtual ~DialogosItemNota() = default;
     /// The item's observation lines.
-    virtual void observacoesItem() {}
+    virtual void observacoesItem();
     /// The import data of the item; `importacao` is the item's import row
     /// in edit or insert, already filled with the header's defaults. A row
     /// the dialog leaves unposted is dropped. By default the import data
@@ -39,7 +39,7 @@ public:
     /// The size grid: withdraws the typed item and writes one row per size.
     /// True (OK): the save goes on with the last size row in edit; false
     /// (Cancel): the typed item is gone.
-    virtual bool gradeTamanhos() { return true; }
+    virtual bool gradeTamanhos();
     /// Coupon mode: the item's tax code on the fiscal printer; false when
     /// there is none.
     virtual bool codigoTributacaoCupom();

@@ -29,6 +29,8 @@ struct ImpressoraNota {
     std::function<TabelasAliquotasCupom()> aliquotas;
     /// Sends one item to the printer; false when a call was refused (shown).
     std::function<bool(const ItemCupom&)> registraItem;
+    /// Cancels the coupon's item at place `numero`; false when refused (shown).
+    std::function<bool(int numero)> cancelaItem;
 
     // --- coupon closing
     /// Closes the coupon after the save (questions and dialogs called back

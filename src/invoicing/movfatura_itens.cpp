@@ -3,6 +3,7 @@
 // The item save itself is in gravacao_item.cpp.
 
 #include "invoicing/movfatura_logica.h"
+#include "invoicing/pendentes_item.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -131,6 +132,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
         itens.Open();
     if (!IncluiRegistro(itens))
         return;
+    pendentesItem().limpa(&itens.banco());
     auto i = [&](const char* nome) -> Field& { return itens.FieldByName(QString::fromLatin1(nome)); };
     i("Filial").SetAsInteger(ctx.FilialAtual);
     i("Num_Item").SetAsInteger(resumo.ultimoItem + 1);
@@ -261,6 +263,8 @@ void MovFaturaLogica::ItensBotaoCancelarClick()
     }
     dm_.TNotai.Cancel();
     importacaoPendenteItem().reset(); // the import row typed for it goes with it
+    // What its dialogs added goes with it.
+    pendentesItem().limpa(&dm_.TNotai.banco());
     tela_.abasDaListaItens();
 }
 

@@ -65,6 +65,10 @@ private:
     int EPSON_NaoFiscal_Fechar_Comprovante(bool) override { return kFalha; }
     int EPSON_Obter_Tabela_Pagamentos(QString&) override { return kFalha; }
     int Bematech_FI_AbreCupom(const QString&) override { return kFalha; }
+    int Bematech_FI_CancelaItemGenerico(const QString&) override { return kFalha; }
+    int Daruma_FI_CancelaItemGenerico(const QString&) override { return kFalha; }
+    int EPSON_Fiscal_Cancelar_Item(const QString&) override { return kFalha; }
+    int ecfCancItemDef(const QString&, const QString&) override { return kFalha; }
     int Bematech_FI_VendeItem(const QString&, const QString&, const QString&, const QString&, const QString&, int,
                               const QString&, const QString&, const QString&) override { return kFalha; }
     int Daruma_FI_AbreCupom(const QString&) override { return kFalha; }

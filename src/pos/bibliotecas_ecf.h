@@ -43,6 +43,7 @@ public:
     virtual int Bematech_FI_FechaComprovanteNaoFiscalVinculado() = 0;
     // Coupon items: the same arguments as the Daruma calls.
     virtual int Bematech_FI_AbreCupom(const QString& cgc) = 0;
+    virtual int Bematech_FI_CancelaItemGenerico(const QString& item) = 0;
     virtual int Bematech_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
                                       const QString& tipoQuantidade, const QString& quantidade, int casas,
                                       const QString& valor, const QString& tipoDesconto, const QString& desconto) = 0;
@@ -73,6 +74,7 @@ public:
     virtual int Daruma_FI_FechaComprovanteNaoFiscalVinculado() = 0;
     /// Opens a coupon for the client's CGC (may be empty).
     virtual int Daruma_FI_AbreCupom(const QString& cgc) = 0;
+    virtual int Daruma_FI_CancelaItemGenerico(const QString& item) = 0;
     /// One item: quantity kind "F" (fractional) with `casas` decimals;
     /// discount kind "%" or "$".
     virtual int Daruma_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
@@ -98,6 +100,7 @@ public:
     virtual int EPSON_RelatorioFiscal_LeituraX(bool imprime) = 0;
     virtual int EPSON_RelatorioFiscal_RZ(const QString& data, const QString& hora, int modo, QString& numero) = 0;
     virtual int EPSON_Fiscal_Cancelar_Cupom(bool imprime) = 0;
+    virtual int EPSON_Fiscal_Cancelar_Item(const QString& item) = 0;
     virtual int EPSON_NaoFiscal_Fechar_Relatorio_Gerencial(bool imprime) = 0;
     virtual int EPSON_NaoFiscal_Fechar_Comprovante(bool imprime) = 0;
     virtual int EPSON_Obter_Tabela_Pagamentos(QString& tabela) = 0;
@@ -163,6 +166,7 @@ public:
     virtual int ecfReducaoZ(const QString& texto) = 0;
     virtual int ecfCancVenda(const QString& texto) = 0;
     virtual int ecfCancDoc(const QString& texto) = 0;
+    virtual int ecfCancItemDef(const QString& item, const QString& observacao) = 0;
     virtual QString ecfStatusCupom() = 0;
     virtual QString ecfLeituraXSerial() = 0;
     virtual QString ecfStatusAliquotas(int aliquota) = 0;

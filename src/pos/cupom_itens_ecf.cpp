@@ -2,6 +2,7 @@
 
 #include "core/dialogos.h"
 #include "pos/bibliotecas_ecf.h"
+#include "pos/comandos_ecf.h"
 #include "pos/impressora_fiscal.h"
 
 namespace krav {
@@ -85,7 +86,7 @@ ArgumentosItem argumentosItem(const ItemCupom& i)
 
 bool daruma(BibliotecaDaruma& d, const ItemCupom& i)
 {
-    if (i.numItem == 1)
+    if (i.abreCupom)
         if (const int r = d.Daruma_FI_AbreCupom(i.cgcCliente.trimmed()); r != 1)
             mostraNumero(QStringLiteral("Erro na abertura do cupom: "), r);
     const ArgumentosItem a = argumentosItem(i);
@@ -100,7 +101,7 @@ bool daruma(BibliotecaDaruma& d, const ItemCupom& i)
 
 bool bemafi(BibliotecaBemafi& b, const ItemCupom& i)
 {
-    if (i.numItem == 1)
+    if (i.abreCupom)
         b.Bematech_FI_AbreCupom(i.cgcCliente.trimmed());
     const ArgumentosItem a = argumentosItem(i);
     const int r = b.Bematech_FI_VendeItem(a.codigo, a.descricao, i.codigoTributario, QStringLiteral("F"), a.quantidade,
@@ -114,7 +115,7 @@ bool bemafi(BibliotecaBemafi& b, const ItemCupom& i)
 
 bool epson(BibliotecaEpson& e, const ItemCupom& i)
 {
-    if (i.numItem == 1)
+    if (i.abreCupom)
         if (const int r = e.EPSON_Fiscal_Abrir_Cupom(i.cgcCliente.trimmed(), QString(), QString(), QString(), 1); r != 0)
             mostraEpson("Erro ao abrir cupom fiscal!!!", r);
     const QString unidade = i.unidade.trimmed().isEmpty() ? QStringLiteral("Pc") : i.unidade.trimmed().left(2);
@@ -141,7 +142,7 @@ bool epson(BibliotecaEpson& e, const ItemCupom& i)
 
 bool bematech(BibliotecaMp20& m, const ItemCupom& i)
 {
-    if (i.numItem == 1)
+    if (i.abreCupom)
         if (const int r = m.FormataTX(kEsc + QStringLiteral("|00|") + kEsc); r != 0) {
             mostraNumero(QString::fromUtf8("Ocorreu o erro número "), r);
             return false;
@@ -176,6 +177,33 @@ QString TextoDecimal(Moeda valor, int largura, int casas, bool truncar)
     if (u < 0)
         t.prepend(QLatin1Char('-'));
     return t.rightJustified(largura, QLatin1Char(' '));
+}
+
+bool CancelaItemCupom(const QString& modelo, BibliotecasEcf& b, int numero)
+{
+    const QString m = modelo.trimmed().toUpper();
+    const QString texto = QString::number(numero);
+    if (m == QLatin1String("SCHALTER2"))
+        return b.schalter().ecfCancItemDef(digitos(numero, 4), QString()) == 0;
+    if (m == QLatin1String("DARUMA345") || m == QLatin1String("FS600"))
+        return b.daruma().Daruma_FI_CancelaItemGenerico(texto) == 1;
+    if (m == QLatin1String("BEMAFI32") || m == QLatin1String("MP2100"))
+        return b.bemafi().Bematech_FI_CancelaItemGenerico(texto) == 1;
+    if (m == QLatin1String("EPSON")) {
+        if (const int r = b.epson().EPSON_Fiscal_Cancelar_Item(texto); r != 0) {
+            dialogos().mostra(TextoRetornoEpson(r));
+            return false;
+        }
+        return true;
+    }
+    if (m == QLatin1String("BEMATECH")) {
+        if (b.mp20().FormataTX(comandos::bematechCancelaItem(numero)) != 0) {
+            dialogos().mostra(QStringLiteral("Ocorreu erro no Cancelamento do item"));
+            return false;
+        }
+        return true;
+    }
+    return true;
 }
 
 bool RegistraItemCupom(const QString& modelo, BibliotecasEcf& b, const ItemCupom& item)

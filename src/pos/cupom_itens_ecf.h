@@ -1,7 +1,7 @@
 #pragma once
 // One item of the invoice screen's coupon, sent to the station's fiscal
-// printer as each model takes it: the coupon is opened with item 1, the item
-// line and its discount follow. Any refused item call stops the item save
+// printer as each model takes it: the coupon is opened with the document's
+// first item, the item line and its discount follow. Any refused item call stops the item save
 // (the caller stores nothing), so the document never holds an item the
 // printer did not take; a failed opening on the raw-command model sends no
 // item at all.
@@ -18,6 +18,11 @@ struct BibliotecasEcf;
 /// Registers the item on the printer of `modelo`; false when a call was
 /// refused (its message shown). Models that register nothing answer true.
 bool RegistraItemCupom(const QString& modelo, BibliotecasEcf& bibliotecas, const ItemCupom& item);
+
+/// Cancels the coupon's item `numero` (its place on the coupon) on the
+/// printer of `modelo`; false when the printer refused (its message shown).
+/// Models that register nothing answer true.
+bool CancelaItemCupom(const QString& modelo, BibliotecasEcf& bibliotecas, int numero);
 
 /// `valor` with `casas` decimals and a decimal comma, right-aligned in
 /// `largura` ("%7.3f"); `truncar` cuts instead of rounding half up.

@@ -1125,6 +1125,36 @@ int ImpressoraSimulada::Daruma_FI_VendeItem(const QString& codigo, const QString
                           tipoDesconto, desconto);
 }
 
+int ImpressoraSimulada::Bematech_FI_CancelaItemGenerico(const QString& item)
+{
+    chamadas_.append(QStringLiteral("Bematech_FI_CancelaItemGenerico(%1)").arg(item));
+    KRAV_FORCADA("Bematech_FI_CancelaItemGenerico");
+    return e_.ligada && cancelaItem(item.trimmed().toInt()) ? 1 : 0;
+}
+
+int ImpressoraSimulada::Daruma_FI_CancelaItemGenerico(const QString& item)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_CancelaItemGenerico(%1)").arg(item));
+    KRAV_FORCADA("Daruma_FI_CancelaItemGenerico");
+    return e_.ligada && cancelaItem(item.trimmed().toInt()) ? 1 : 0;
+}
+
+int ImpressoraSimulada::EPSON_Fiscal_Cancelar_Item(const QString& item)
+{
+    chamadas_.append(QStringLiteral("EPSON_Fiscal_Cancelar_Item(%1)").arg(item));
+    KRAV_FORCADA("EPSON_Fiscal_Cancelar_Item");
+    if (!e_.ligada)
+        return 1;
+    KRAV_EPSON(cancelaItem(item.trimmed().toInt()));
+}
+
+int ImpressoraSimulada::ecfCancItemDef(const QString& item, const QString& observacao)
+{
+    chamadas_.append(QStringLiteral("ecfCancItemDef(%1,%2)").arg(item, observacao));
+    KRAV_FORCADA("ecfCancItemDef");
+    return e_.ligada && cancelaItem(item.toInt()) ? 0 : 1;
+}
+
 int ImpressoraSimulada::Bematech_FI_AbreCupom(const QString& cgc)
 {
     return abreCupomTexto("Bematech_FI_AbreCupom", cgc);

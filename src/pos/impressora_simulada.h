@@ -143,6 +143,10 @@ private:
                             const QString& tipoQuantidade, const QString& quantidade, int casas, const QString& valor,
                             const QString& tipoDesconto, const QString& desconto) override;
     int Bematech_FI_AbreCupom(const QString& cgc) override;
+    int Bematech_FI_CancelaItemGenerico(const QString& item) override;
+    int Daruma_FI_CancelaItemGenerico(const QString& item) override;
+    int EPSON_Fiscal_Cancelar_Item(const QString& item) override;
+    int ecfCancItemDef(const QString& item, const QString& observacao) override;
     int Bematech_FI_VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
                               const QString& tipoQuantidade, const QString& quantidade, int casas, const QString& valor,
                               const QString& tipoDesconto, const QString& desconto) override;

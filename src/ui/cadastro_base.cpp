@@ -277,12 +277,13 @@ bool CadastroLogica::BotaoIncluirClick()
     if (!direito(cfg_.direitoIncluir))
         return false;
     Modo = QStringLiteral("I");
-    if (cfg_.codigoNoPainel) {
+    if (cfg_.codigoNoPainel || !cfg_.campoSequencia.isEmpty()) {
         const bool pronto = executaComAviso([&] {
             if (!IncluiRegistro(Tabela))
                 Abort();
             if (!cfg_.campoFilial.isEmpty())
                 Tabela[cfg_.campoFilial].SetAsInteger(contexto().FilialAtual);
+            preencheMestre();
             novoRegistro();
         });
         if (!pronto) {
@@ -353,6 +354,7 @@ bool CadastroLogica::BotaoIncluirClick()
         if (!cfg_.campoFilial.isEmpty())
             Tabela[cfg_.campoFilial].SetAsInteger(contexto().FilialAtual);
         Tabela[cfg_.campoCodigo].SetValue(codigo);
+        preencheMestre();
         novoRegistro();
         if (cfg_.estilo == EstiloInclusao::ChavePostada) {
             if (!GravaRegistro(Tabela)) {

@@ -170,6 +170,17 @@ struct ConfigCadastro {
     QString ordemLista;
     QString chaveLista;
     QString mensagemSemLinha;
+
+    // ---- a master's rows, numbered in sequence (cadastro_mestre.cpp) -------
+    /// The list holds only the rows whose fields `camposMestre` (a ';'-list)
+    /// equal `valoresMestre()`, and a new row gets those values. Empty:
+    /// every row, as before.
+    QString camposMestre;
+    std::function<QVariantList()> valoresMestre;
+    /// "Incluir" asks no code: the new row takes in this field the highest
+    /// number among the master's rows plus one (1 for none), read by one
+    /// aggregate query; numbers of deleted rows are not given again.
+    QString campoSequencia;
 };
 
 /// The audit texts of the include ("I"), edit ("E") and delete ("X"): each
@@ -372,6 +383,16 @@ private:
     QHash<QString, QVariant> buffer_;
     std::unique_ptr<Query> lista_;
     QString ordemLista_;
+
+    // ---- a master's rows (cadastro_mestre.cpp) ---------------------------------
+public:
+    /// The number the next row of the master would take (campoSequencia).
+    int proximaSequencia();
+protected:
+    /// Fills a new row's master fields and its number.
+    void preencheMestre();
+private:
+    void filtroMestre(QString& condicao, QVariantList& valores);
 };
 
 // ---- the window ---------------------------------------------------------------

@@ -389,6 +389,7 @@ void CadastroLogica::aplicaFiltro()
         condicao = Tabela.banco().nomeSql(f->nome) + QStringLiteral(" = ?");
         valores << contexto().FilialAtual;
     }
+    filtroMestre(condicao, valores);
     filtroExtra(condicao, valores);
     Tabela.SetFilter(condicao, valores);
     Tabela.SetFiltered(!condicao.isEmpty());

@@ -45,6 +45,7 @@ ItemCupom item(int numero, const char* codigo)
     i.cgcCliente = QStringLiteral(" 12345678000199 ");
     i.codigoTributario = QString::fromLatin1(codigo);
     i.slot = 2;
+    i.abreCupom = numero == 1;
     return i;
 }
 
@@ -167,4 +168,52 @@ TEST_F(CupomItens, ChamadaRecusadaParaOItem)
         EXPECT_EQ(enviou, c.itemEnviado);
     }
     sim().limpaFalhas();
+}
+
+TEST_F(CupomItens, CupomAbrePeloPrimeiroItemDoDocumentoEItemCancelado)
+{
+    struct Caso {
+        const char* modelo;
+        const char* abertura; ///< the opening call's start; empty: the model opens by itself
+        const char* cancela;
+    };
+    const Caso casos[] = {
+        {"SCHALTER2", "", "ecfCancItemDef(0002,)"},
+        {"DARUMA345", "Daruma_FI_AbreCupom", "Daruma_FI_CancelaItemGenerico(2)"},
+        {"BEMAFI32", "Bematech_FI_AbreCupom", "Bematech_FI_CancelaItemGenerico(2)"},
+        {"EPSON", "EPSON_Fiscal_Abrir_Cupom", "EPSON_Fiscal_Cancelar_Item(2)"},
+        {"BEMATECH", "FormataTX <ESC>|00|", "FormataTX <ESC>|31|0002|<ESC>"},
+    };
+    auto abriu = [](const QStringList& ch, const char* abertura) {
+        return std::any_of(ch.begin(), ch.end(), [&](const QString& c) { return c.startsWith(QLatin1String(abertura)); });
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        sim().altera([](EstadoSimulado& e) { e = EstadoSimulado(); });
+        chamadas();
+        // A document whose first item is number 5 (sizes, deleted items)
+        // still opens its coupon; its second item opens nothing.
+        ItemCupom primeiro = item(5, "2");
+        primeiro.abreCupom = true;
+        ASSERT_TRUE(RegistraItemCupom(QString::fromLatin1(c.modelo), sim(), primeiro));
+        const QStringList doPrimeiro = chamadas();
+        ASSERT_TRUE(RegistraItemCupom(QString::fromLatin1(c.modelo), sim(), item(6, "2")));
+        const QStringList doSegundo = chamadas();
+        if (*c.abertura) {
+            EXPECT_TRUE(abriu(doPrimeiro, c.abertura));
+            EXPECT_FALSE(abriu(doSegundo, c.abertura));
+        }
+        EXPECT_TRUE(CancelaItemCupom(QString::fromLatin1(c.modelo), sim(), 2));
+        EXPECT_EQ(chamadas(), QStringList{QString::fromLatin1(c.cancela)});
+        ASSERT_EQ(sim().estado().itens.size(), 2);
+        EXPECT_TRUE(sim().estado().itens[1].cancelado);
+        EXPECT_FALSE(sim().estado().itens[0].cancelado);
+    }
+    // A refusal is told where the model tells it.
+    sim().falha(QStringLiteral("FormataTX"), 1);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Ocorreu erro no Cancelamento do item"), Botao::Ok);
+    EXPECT_FALSE(CancelaItemCupom(QStringLiteral("BEMATECH"), sim(), 1));
+    sim().limpaFalhas();
+    EXPECT_TRUE(CancelaItemCupom(QStringLiteral("FS300"), sim(), 1));
 }
