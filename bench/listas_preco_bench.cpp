@@ -82,8 +82,8 @@ void BM_SqlCaminho(benchmark::State& st)
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT Cod_Reduz, NOME1, NOME2, UNID_PAD, CLAS_FISC, SITUACAO, LISTAPRECO, REFERENCIA, LOCALIZA, MARCA, "
-                       "SIT_TRIBUT, Nivel1, Nivel2, Nivel3, Nivel4, Nivel5, Nivel6, LISTA1, LISTA2, LISTA3, LISTA4, LISTA5, "
-                       "LISTA6, PER_IPI_S, PER_COMIS1, CustoIntermediario, DATA_L1, DATA_L2 FROM Estproma WHERE Filial = 1 AND "
+                       "SIT_TRIBUT, SUBST_TRIB, Nivel1, Nivel2, Nivel3, Nivel4, Nivel5, Nivel6, LISTA1, LISTA2, LISTA3, LISTA4, LISTA5, "
+                       "LISTA6, PER_IPI_S, PER_COMIS1, CustoIntermediario, CT, DATA_L1, DATA_L2 FROM Estproma WHERE Filial = 1 AND "
                        "(UPPER(COALESCE(Nivel1, '')), UPPER(COALESCE(Nivel2, '')), UPPER(COALESCE(Nivel3, '')), "
                        "UPPER(COALESCE(Nivel4, '')), UPPER(COALESCE(Nivel5, '')), UPPER(COALESCE(NOME1, ''))) >= "
                        "('01', '000', '0000', '000', '000000', '') ORDER BY UPPER(COALESCE(Nivel1, '')), "
@@ -96,7 +96,7 @@ void BM_SqlCaminho(benchmark::State& st)
         sqlite3_reset(s);
         size_t bytes = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 12)), fim.constData()) > 0)
+            if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 13)), fim.constData()) > 0)
                 break;
             for (int c = 0; c < colunas; ++c)
                 if (sqlite3_column_text(s, c))

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -37,6 +38,16 @@ public:
               *CheckBox2 = nullptr;
     QRadioButton *rbLista1 = nullptr, *rbLista2 = nullptr;
     QPushButton *btnOK = nullptr, *btnCancelar = nullptr;
+    // Members with more boxes (null where the member has none).
+    QComboBox* ComboBox1 = nullptr;                 ///< the order chooser
+    QLineEdit *meInicial = nullptr, *meFinal = nullptr; ///< its range
+    std::array<QComboBox*, 11> DBLCBoxVenc{};       ///< term choosers [1]..[10]
+    std::array<QCheckBox*, 7> cbLista{};            ///< "Imprime Lista 1..6" [1]..[6]
+    QComboBox* DBLookupComboBox1 = nullptr;         ///< level-5 chooser
+    QCheckBox *cbSomenteComPreco = nullptr, *cbSaldo = nullptr, *cbListarCt = nullptr, *cbLista4 = nullptr;
+
+    /// Fills the term and level-5 choosers from the branch's rows.
+    void carregaEscolhas();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -45,6 +56,7 @@ protected:
 private:
     const ConfigListaPreco& config_;
     bool pintou_ = false;
+    void ordemMudou();
 };
 
 /// Registers the members' screens with the form registry.

@@ -39,9 +39,11 @@ CustosFormacao LeCustosFormacao(Banco& b, int inst, const ChavePreco& k, Impress
             c.itens.push_back(i);
         });
     };
-    const QString componente = QStringLiteral("SELECT I.Componente, E.NOME1, E.REFERENCIA, E.UNID_PAD, E.Nivel1, E.ULTIMOCUST, "
+    // Installation 172 knows its components by the supplier's reference.
+    const QString componente = QStringLiteral("SELECT I.Componente, E.NOME1, %4, E.UNID_PAD, E.Nivel1, E.ULTIMOCUST, "
                                               "I.Quantidade FROM %1 I LEFT JOIN Estproma E ON E.Filial = I.Filial AND "
-                                              "E.Cod_Reduz = I.Componente WHERE %2 ORDER BY %3");
+                                              "E.Cod_Reduz = I.Componente WHERE %2 ORDER BY %3")
+                                   .replace(QStringLiteral("%4"), inst == 172 ? QStringLiteral("E.RefFornec") : QStringLiteral("E.REFERENCIA"));
     const QList<int>& ultimoCusto = texto ? instalacoes::PrecoFichaOuUltimoCusto : instalacoes::PrecoTotaisFichaOuUltimoCusto;
     if (c.familiaFicha && c.ficha) {
         b.garanteTabela(QStringLiteral("Fichatit"));

@@ -6,13 +6,17 @@
 #include "data/consulta_linhas.h"
 #include "print/listagem_texto.h"
 #include "products/TFoCadNivel.h"
+#include "products/listas_preco_colunas.h"
 #include "products/tabelas_precos.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace krav {
+
+using namespace lista_preco;
 
 namespace {
 
@@ -31,24 +35,18 @@ QString maiusculasAscii(QString s)
     return s;
 }
 
-/// Byte-wise order of two texts (as the stored keys compare).
-int comparaBytes(const QString& a, const QString& b)
-{
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
 
 const char* const Campos[] = {"Cod_Reduz", "NOME1",  "NOME2", "UNID_PAD", "CLAS_FISC", "SITUACAO", "LISTAPRECO", "REFERENCIA",
-                              "LOCALIZA",  "MARCA",  "SIT_TRIBUT", "Nivel1", "Nivel2", "Nivel3", "Nivel4", "Nivel5",
+                              "LOCALIZA",  "MARCA",  "SIT_TRIBUT", "SUBST_TRIB", "Nivel1", "Nivel2", "Nivel3", "Nivel4", "Nivel5",
                               "Nivel6",    "LISTA1", "LISTA2", "LISTA3", "LISTA4", "LISTA5", "LISTA6", "PER_IPI_S",
-                              "PER_COMIS1", "CustoIntermediario", "DATA_L1", "DATA_L2"};
+                              "PER_COMIS1", "CustoIntermediario", "CT", "DATA_L1", "DATA_L2"};
 
 ProdutoLista produtoDe(const LinhaConsulta& r)
 {
     ProdutoLista p;
     p.codReduz = int(r.inteiro(0));
     QString* textos[] = {&p.nome1, &p.nome2, &p.unidPad, &p.clasFisc, &p.situacao, &p.listaPreco, &p.referencia,
-                         &p.localiza, &p.marca, &p.sitTribut};
+                         &p.localiza, &p.marca, &p.sitTribut, &p.substTrib};
     int i = 1;
     for (QString* t : textos)
         *t = r.texto(i++);
@@ -59,6 +57,7 @@ ProdutoLista produtoDe(const LinhaConsulta& r)
     p.perIpi = moedaDe(r, i++);
     p.perComis1 = moedaDe(r, i++);
     p.custoIntermediario = moedaDe(r, i++);
+    p.ct = moedaDe(r, i++);
     p.dataL1 = r.data(i++);
     p.dataL2 = r.data(i++);
     return p;
@@ -80,22 +79,100 @@ QString chaveNiveis(const std::array<QString, 6>& n)
     return k;
 }
 
+/// The index's columns after the branch: (column, case folded as the index).
+std::vector<std::pair<QString, bool>> colunasOrdem(OrdemLista o)
+{
+    auto niveis = [](int ate, bool semCaixa) {
+        std::vector<std::pair<QString, bool>> c;
+        for (int n = 1; n <= ate; ++n)
+            c.push_back({QStringLiteral("Nivel%1").arg(n), semCaixa});
+        return c;
+    };
+    switch (o) {
+    case OrdemLista::NivelAlfa: {
+        auto c = niveis(5, true);
+        c.push_back({QStringLiteral("NOME1"), true});
+        return c;
+    }
+    case OrdemLista::Classificacao: return niveis(6, false);
+    case OrdemLista::Nome: return {{QStringLiteral("NOME1"), true}};
+    case OrdemLista::Referencia: return {{QStringLiteral("REFERENCIA"), true}};
+    case OrdemLista::ClasFisc: return {{QStringLiteral("CLAS_FISC"), false}};
+    case OrdemLista::Codigo:
+    case OrdemLista::Selecionados: break;
+    }
+    return {};
+}
+
+/// Model 1's start: the five start levels and the start name.
+QVariantList inicioNiveisNome(const OpcoesLista& o, OrdemLista ordem)
+{
+    QVariantList v;
+    if (ordem == OrdemLista::NivelAlfa)
+        for (int n = 1; n <= 5; ++n)
+            v << o.nivelInicial[size_t(n)];
+    v << o.nomeInicial;
+    return v;
+}
+
+/// Model 1's range: the whole key in the "Nivel / Alfa" order; the name and
+/// the levels each in their range in the "Nome" order.
+int posicaoNiveisNome(const ProdutoLista& p, const OpcoesLista& o, OrdemLista ordem)
+{
+    if (ordem == OrdemLista::NivelAlfa) {
+        const QString k = chaveNiveis(p.nivel) + p.nome1;
+        return comparaBytes(k, chaveNiveis(o.nivelInicial) + o.nomeInicial) < 0 ? -1
+               : comparaBytes(k, chaveNiveis(o.nivelFinal) + o.nomeFinal) > 0  ? 1
+                                                                              : 0;
+    }
+    const QString n = chaveNiveis(p.nivel);
+    const bool dentro = comparaBytes(p.nome1, o.nomeInicial) >= 0 && comparaBytes(p.nome1, o.nomeFinal) <= 0
+                        && comparaBytes(n, chaveNiveis(o.nivelInicial)) >= 0 && comparaBytes(n, chaveNiveis(o.nivelFinal)) <= 0;
+    return dentro ? 0 : 1;
+}
+
 /// One run of the list: the engine's page state plus what the run caches.
 class Execucao {
 public:
     Execucao(MotorImpressao& m, Banco& b, const ConfigListaPreco& c, const OpcoesLista& o, int filial, int fatModNf)
-        : m_(m), b_(b), c_(c), o_(o), filial_(filial), fatModNf_(fatModNf), linha_(c.linha(fatModNf))
+        : m_(m), b_(b), c_(c), o_(o), filial_(filial), fatModNf_(fatModNf), linha_(c.linha(fatModNf)),
+          seguintes_(c.linhasSeguintes ? c.linhasSeguintes(o) : std::vector<std::vector<ColunaLista>>()),
+          ordem_(c.ordens.empty() ? c.ordem : c.ordens.at(size_t(std::clamp(o.ordemEscolhida, 0, int(c.ordens.size()) - 1))).second)
     {
     }
 
     void roda()
     {
         for (int copia = 0; copia < o_.copias; ++copia) {
-            m_.NumeroPagina = 0;
-            m_.LinhaAtual = 99;
-            lembrados_.fill(QString());
+            iniciaCopia();
             caminha();
             m_.ImprimePagina();
+        }
+    }
+
+    void iniciaCopia()
+    {
+        m_.NumeroPagina = 0;
+        m_.LinhaAtual = 99;
+        lembrados_.fill(QString());
+        primeira_ = true;
+    }
+
+    void imprime(const ProdutoLista& p)
+    {
+        m_.LinhaAtual += c_.avancoAntesTeste;
+        if (passouDaPagina())
+            novaPagina(&p);
+        if (!c_.niveisSoNaOrdem || *c_.niveisSoNaOrdem == ordem_)
+            for (const TituloNivel& t : c_.niveis)
+                titulo(t, p);
+        m_.LinhaAtual += c_.avancoAntesLinha;
+        escreve(m_.LinhaAtual, linha_, p);
+        for (const std::vector<ColunaLista>& l : seguintes_) {
+            ++m_.LinhaAtual;
+            if (passouDaPagina())
+                novaPagina(&p);
+            escreve(m_.LinhaAtual, l, p);
         }
     }
 
@@ -104,34 +181,39 @@ private:
     {
         registraTabelasPrecos();
         b_.garanteTabela(QStringLiteral("Estproma"));
+        if (ordem_ == OrdemLista::Selecionados)
+            return caminhaSelecionados();
         QStringList campos;
         for (const char* c : Campos)
             campos << QString::fromLatin1(c);
-        // The index's columns, compared as the index orders them.
+        // The index's columns, compared as the index orders them; a NULL
+        // level is "" on both engines.
         QStringList ordem;
         QVariantList inicioSql;
-        if (c_.ordem == OrdemLista::NivelAlfa)
-            for (int n = 1; n <= 5; ++n) {
-                ordem << expressaoOrdem(b_, QStringLiteral("Nivel%1").arg(n), TipoCampo::String, true, true);
-                inicioSql << maiusculasAscii(o_.nivelInicial[size_t(n)]);
-            }
-        ordem << expressaoOrdem(b_, QStringLiteral("NOME1"), TipoCampo::String, true, true);
-        inicioSql << maiusculasAscii(o_.nomeInicial);
+        const QVariantList inicio = c_.inicio ? c_.inicio(o_, ordem_) : inicioNiveisNome(o_, ordem_);
+        const auto colunas = colunasOrdem(ordem_);
+        for (size_t i = 0; i < colunas.size(); ++i) {
+            ordem << expressaoOrdem(b_, colunas[i].first, TipoCampo::String, true, colunas[i].second);
+            const QString v = i < size_t(inicio.size()) ? inicio[qsizetype(i)].toString() : QString();
+            inicioSql << (colunas[i].second ? maiusculasAscii(v) : v);
+        }
         const int nOrdem = int(ordem.size());
+        ordem << QStringLiteral("Cod_Reduz");
+        if (ordem_ == OrdemLista::Codigo)
+            inicioSql << (inicio.isEmpty() ? 0 : inicio[0].toLongLong());
         auto marcadores = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
         const QString selecao = QStringLiteral("SELECT %1, %2 FROM Estproma WHERE Filial = ? AND ")
                                     .arg(campos.join(QStringLiteral(", ")), ordem.join(QStringLiteral(", ")));
-        const QString fimSql = QStringLiteral(" ORDER BY %1, Cod_Reduz LIMIT %2").arg(ordem.join(QStringLiteral(", "))).arg(Lote);
+        const QString fimSql = QStringLiteral(" ORDER BY %1 LIMIT %2").arg(ordem.join(QStringLiteral(", "))).arg(Lote);
         // The first batch seeks the start key; each next one continues after
         // the last row read. A batch is read whole before it is printed, so
         // the level and list names may be read meanwhile.
-        const QString primeira = selecao + QStringLiteral("(%1) >= (%2)").arg(ordem.join(QStringLiteral(", ")), marcadores(nOrdem)) + fimSql;
-        const QString seguinte = selecao + QStringLiteral("(%1, Cod_Reduz) > (%2)").arg(ordem.join(QStringLiteral(", ")), marcadores(nOrdem + 1))
+        const QString chave = ordem.mid(0, nOrdem).join(QStringLiteral(", "));
+        const QString primeira = selecao
+                                 + (ordem_ == OrdemLista::Codigo ? QStringLiteral("Cod_Reduz >= ?")
+                                                                 : QStringLiteral("(%1) >= (%2)").arg(chave, marcadores(nOrdem)))
                                  + fimSql;
-
-        const QString inicio = chaveNiveis(o_.nivelInicial) + o_.nomeInicial;
-        const QString fim = chaveNiveis(o_.nivelFinal) + o_.nomeFinal;
-        const QString niveisInicio = chaveNiveis(o_.nivelInicial), niveisFim = chaveNiveis(o_.nivelFinal);
+        const QString seguinte = selecao + QStringLiteral("(%1) > (%2)").arg(ordem.join(QStringLiteral(", ")), marcadores(nOrdem + 1)) + fimSql;
         QVariantList valores = QVariantList{filial_} + inicioSql;
         bool prim = true;
         for (;;) {
@@ -143,25 +225,10 @@ private:
                 for (int i = 0; i < nOrdem; ++i)
                     ultimo << r.texto(int(std::size(Campos)) + i);
             });
-            for (const ProdutoLista& p : lote) {
-                if (p.situacao == QLatin1String("0") && !o_.inativos)
-                    continue;
-                int posicao = 0; // <0 before the range, >0 past it
-                if (c_.ordem == OrdemLista::NivelAlfa) {
-                    const QString k = chaveNiveis(p.nivel) + p.nome1;
-                    posicao = comparaBytes(k, inicio) < 0 ? -1 : comparaBytes(k, fim) > 0 ? 1 : 0;
-                } else {
-                    const QString n = chaveNiveis(p.nivel);
-                    const bool dentro = comparaBytes(p.nome1, o_.nomeInicial) >= 0 && comparaBytes(p.nome1, o_.nomeFinal) <= 0
-                                        && comparaBytes(n, niveisInicio) >= 0 && comparaBytes(n, niveisFim) <= 0;
-                    posicao = dentro ? 0 : 1;
-                }
-                if (posicao > 0 && c_.terminaNoFim)
+            leSaldos(lote);
+            for (const ProdutoLista& p : lote)
+                if (!considera(p))
                     return;
-                if (posicao != 0 || (c_.omite && c_.omite(p, o_)))
-                    continue;
-                imprime(p);
-            }
             if (int(lote.size()) < Lote)
                 return;
             valores = QVariantList{filial_} + ultimo;
@@ -170,31 +237,107 @@ private:
         }
     }
 
-    bool passouDaPagina() const { return m_.LinhaAtual > m_.LinhasPorPagina - 4; }
-
-    void imprime(const ProdutoLista& p)
+    /// The walk's tests on a row; false ends the walk.
+    bool considera(const ProdutoLista& p)
     {
-        ++m_.LinhaAtual;
-        if (passouDaPagina())
-            novaPagina();
-        for (const TituloNivel& t : c_.niveis) {
-            QString& lembrado = lembrados_[size_t(t.nivel)];
-            const QString descricao = descricaoNivel(t.nivel, p.nivel[size_t(t.nivel)]);
-            if (descricao == lembrado)
-                continue;
-            if (t.paginaNova && t.paginaNova(fatModNf_) && !lembrado.isEmpty() && m_.LinhaAtual > 7)
-                novaPagina();
-            if (o_.niveisPrimeiraPagina)
-                lembrado = QString(PontoMedio);
-            if (m_.NumeroPagina == 1 || !lembrado.isEmpty()) {
-                m_.ImprimeTextoPosicao(m_.LinhaAtual, t.coluna, descricao);
-                ++m_.LinhaAtual;
-                if (passouDaPagina())
-                    novaPagina();
+        if (primeira_ && c_.niveisDaPrimeiraLinha)
+            for (const TituloNivel& t : c_.niveis)
+                lembrados_[size_t(t.nivel)] = chaveTitulo(t, p);
+        primeira_ = false;
+        if (p.situacao == QLatin1String("0") && !o_.inativos)
+            return true;
+        const int posicao = c_.posicao ? c_.posicao(p, o_, ordem_) : posicaoNiveisNome(p, o_, ordem_);
+        if (posicao > 0 && c_.terminaNoFim)
+            return false;
+        if (posicao == 0 && !(c_.omite && c_.omite(p, o_)))
+            imprime(p);
+        return true;
+    }
+
+    /// The picked codes in the order picked, read a batch at a time.
+    void caminhaSelecionados()
+    {
+        for (qsizetype i = 0; i < o_.codigos.size(); i += Lote) {
+            const QList<int> parte = o_.codigos.mid(i, Lote);
+            QStringList campos;
+            for (const char* c : Campos)
+                campos << QString::fromLatin1(c);
+            QVariantList valores{filial_};
+            for (int c : parte)
+                valores << c;
+            QHash<int, ProdutoLista> lidos;
+            ConsultaLinhas(b_,
+                           QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (%2)")
+                               .arg(campos.join(QStringLiteral(", ")), QStringList(parte.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                           valores, [&](const LinhaConsulta& r) {
+                               ProdutoLista p = produtoDe(r);
+                               lidos.insert(p.codReduz, p);
+                           });
+            std::vector<ProdutoLista> lote;
+            for (int c : parte)
+                if (lidos.contains(c))
+                    lote.push_back(lidos.value(c));
+            leSaldos(lote);
+            for (const ProdutoLista& p : lote) {
+                if (p.situacao == QLatin1String("0") || p.listaPreco == QLatin1String("N")
+                    || (!o_.mesSaldo.isEmpty() && p.saldo <= Moeda()) || (c_.omite && c_.omite(p, o_)))
+                    continue;
+                imprime(p);
             }
-            lembrado = descricao;
         }
-        escreve(m_.LinhaAtual, linha_, p);
+    }
+
+    /// The month's physical balance of a batch of products in one read:
+    /// the picked month over every size and deposit, or (model 10) this
+    /// month's balance of deposit 1.
+    void leSaldos(std::vector<ProdutoLista>& lote)
+    {
+        const bool filtro = !o_.mesSaldo.isEmpty();
+        if (lote.empty() || !(filtro || (c_.leSaldos && o_.comSaldo)))
+            return;
+        b_.garanteTabela(QStringLiteral("Sldpr"));
+        const QString mes = filtro ? o_.mesSaldo : (o_.hoje.isValid() ? o_.hoje : QDate::currentDate()).toString(QStringLiteral("yyyyMM"));
+        QVariantList valores{filial_, mes};
+        for (const ProdutoLista& p : lote)
+            valores << p.codReduz;
+        QHash<int, Moeda> saldos;
+        ConsultaLinhas(b_,
+                       QStringLiteral("SELECT Cod_Reduz, SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ?%1 AND Cod_Reduz IN (%2) "
+                                      "GROUP BY Cod_Reduz")
+                           .arg(filtro ? QString() : QStringLiteral(" AND Cod_Deposi = 1"),
+                                QStringList(qsizetype(lote.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
+                       valores, [&](const LinhaConsulta& r) { saldos.insert(int(r.inteiro(0)), moedaDe(r, 1)); });
+        for (ProdutoLista& p : lote)
+            p.saldo = saldos.value(p.codReduz);
+    }
+
+    bool passouDaPagina() const { return m_.LinhaAtual > m_.LinhasPorPagina - c_.margem; }
+
+    QString chaveTitulo(const TituloNivel& t, const ProdutoLista& p)
+    {
+        if (!t.porCodigo)
+            return descricaoNivel(t.nivel, p.nivel[size_t(t.nivel)]);
+        return t.cascata ? chaveNiveis(p.nivel, t.nivel) : p.nivel[size_t(t.nivel)];
+    }
+
+    void titulo(const TituloNivel& t, const ProdutoLista& p)
+    {
+        QString& lembrado = lembrados_[size_t(t.nivel)];
+        const QString atual = chaveTitulo(t, p);
+        if (atual == lembrado)
+            return;
+        if (t.paginaNova && t.paginaNova(fatModNf_) && !lembrado.isEmpty() && m_.LinhaAtual > 7)
+            novaPagina(&p);
+        if (t.regraPrimeiraPagina && o_.niveisPrimeiraPagina)
+            lembrado = QString(PontoMedio);
+        if (!t.regraPrimeiraPagina || m_.NumeroPagina == 1 || !lembrado.isEmpty()) {
+            m_.LinhaAtual += t.linhasAntes;
+            m_.ImprimeTextoPosicao(m_.LinhaAtual, t.coluna, descricaoNivel(t.nivel, p.nivel[size_t(t.nivel)]));
+            m_.LinhaAtual += t.linhasDepois;
+            if (passouDaPagina())
+                novaPagina(&p);
+        }
+        lembrado = atual;
     }
 
     void escreve(int linha, const std::vector<ColunaLista>& colunas, const ProdutoLista& p)
@@ -206,33 +349,52 @@ private:
         }
     }
 
-    void novaPagina()
+    void novaPagina(const ProdutoLista* p)
     {
-        if (m_.NumeroPagina != 0)
-            m_.ImprimePagina();
-        else
-            m_.NumeroPagina = std::max(o_.paginaInicial, 1); // page 0 would never be output
-        m_.LimpaPagina();
-        const AmbienteImpressao amb = m_.ambiente();
-        const QDateTime agora = m_.relogio ? m_.relogio() : QDateTime::currentDateTime();
-        const int direita = m_.QtdColunasPagina - 15;
+        DadosCabecalho dados{o_, nomesListas(), fatModNf_, p,
+                             [this](int nivel, const QString& codigo) { return descricaoNivel(nivel, codigo); }};
         const QString tracos(m_.QtdColunasPagina, QLatin1Char('-'));
-        m_.ImprimeTextoPosicao(1, 1, amb.NomeModulo + c_.separadorModulo + amb.NomeFilialAtual);
-        m_.ImprimeTextoPosicao(1, direita, QStringLiteral("DATA.:") + agora.date().toString(QStringLiteral("dd/MM/yyyy")));
-        m_.ImprimeTextoPosicao(2, 1, QStringLiteral("SISTEMA: ") + MotorImpressao::NomeSistema);
-        m_.ImprimeTextoPosicao(2, direita, QStringLiteral("HORA.:") + agora.time().toString(QStringLiteral("hh:mm:ss")));
-        m_.ImprimeTextoPosicao(3, 1, c_.titulo ? c_.titulo(o_) : QStringLiteral("LISTA DE PRECOS"));
-        m_.ImprimeTextoPosicao(3, direita, QStringLiteral("PAG..:") + QString::number(m_.NumeroPagina));
-        m_.ImprimeTextoPosicao(4, 1, tracos);
-        int linha = 5;
-        const DadosCabecalho dados{o_, nomesListas(), fatModNf_};
-        for (const TitulosLista& t : c_.titulos) {
-            for (const auto& [coluna, texto] : t(dados))
-                m_.ImprimeTextoPosicao(linha, coluna, texto);
-            ++linha;
+        int linha = 0;
+        if (c_.tituloPadrao) {
+            m_.NovaPaginaRelatorio(c_.tituloPadrao(dados), o_.subtitulo);
+            linha = m_.LinhaAtual + 1;
+        } else {
+            if (m_.NumeroPagina != 0)
+                m_.ImprimePagina();
+            else
+                m_.NumeroPagina = c_.usaPaginaInicial ? std::max(o_.paginaInicial, 1) : 1; // page 0 would never be output
+            m_.LimpaPagina();
+            const AmbienteImpressao amb = m_.ambiente();
+            const QDateTime agora = m_.relogio ? m_.relogio() : QDateTime::currentDateTime();
+            const int direita = m_.QtdColunasPagina - 15;
+            m_.ImprimeTextoPosicao(1, 1, amb.NomeModulo + c_.separadorModulo + amb.NomeFilialAtual);
+            m_.ImprimeTextoPosicao(1, direita, QStringLiteral("DATA.:") + agora.date().toString(QStringLiteral("dd/MM/yyyy")));
+            m_.ImprimeTextoPosicao(2, 1, QStringLiteral("SISTEMA: ") + MotorImpressao::NomeSistema);
+            m_.ImprimeTextoPosicao(2, direita, QStringLiteral("HORA.:") + agora.time().toString(QStringLiteral("hh:mm:ss")));
+            m_.ImprimeTextoPosicao(3, 1, c_.titulo ? c_.titulo(o_) : QStringLiteral("LISTA DE PRECOS"));
+            m_.ImprimeTextoPosicao(3, direita, QStringLiteral("PAG..:") + QString::number(m_.NumeroPagina));
+            linha = 4;
+            if (c_.linha4)
+                m_.ImprimeTextoPosicao(linha++, 1, c_.linha4(dados));
+            m_.ImprimeTextoPosicao(linha++, 1, tracos);
         }
-        m_.ImprimeTextoPosicao(linha, 1, tracos);
-        m_.LinhaAtual = linha + 1;
+        // A title row the options leave out takes no row.
+        auto escreveTitulos = [&](const std::vector<TitulosLista>& linhas) {
+            for (const TitulosLista& t : linhas) {
+                const auto textos = t(dados);
+                if (textos.empty())
+                    continue;
+                for (const auto& [coluna, texto] : textos)
+                    m_.ImprimeTextoPosicao(linha, coluna, texto);
+                ++linha;
+            }
+        };
+        escreveTitulos(c_.titulos);
+        if (!c_.titulos.empty() || !c_.tituloPadrao)
+            m_.ImprimeTextoPosicao(linha++, 1, tracos);
+        escreveTitulos(c_.aposTracos);
+        // The row the product goes on, before the member's own advance.
+        m_.LinhaAtual = linha - c_.avancoAntesLinha;
     }
 
     /// The branch's list names, read once a run.
@@ -279,49 +441,13 @@ private:
     std::array<QString, 7> lembrados_;
     std::array<QHash<QString, QString>, 7> descricoes_;
     const std::vector<ColunaLista> linha_;
+    const std::vector<std::vector<ColunaLista>> seguintes_;
+    const OrdemLista ordem_;
+    bool primeira_ = true;
     QStringList nomes_;
     bool nomesLidos_ = false;
 };
 
-// ---- members ------------------------------------------------------------------------
-
-QString fmt(const char* padrao, Moeda v) { return Format(QString::fromLatin1(padrao), {v}); }
-QString codigo(const ProdutoLista& p, const OpcoesLista&) { return QString::asprintf("%6.6d", p.codReduz); }
-/// The IPI rounded to a whole number, a half to the even neighbour.
-QString ipiInteiro(const ProdutoLista& p, const OpcoesLista&)
-{
-    return QString::number(qint64(std::nearbyint(p.perIpi.paraDouble())));
-}
-ColunaLista campo(int coluna, QString ProdutoLista::*membro, int corte = -1)
-{
-    return {coluna, [membro, corte](const ProdutoLista& p, const OpcoesLista&) { return corte < 0 ? p.*membro : (p.*membro).left(corte); }};
-}
-/// A list's price through `padrao`, only when not zero.
-ColunaLista preco(int coluna, int lista, const char* padrao, std::function<bool(const OpcoesLista&)> se = {})
-{
-    return {coluna, [=](const ProdutoLista& p, const OpcoesLista& o) {
-                return (se && !se(o)) || p.lista[size_t(lista)] == Moeda() ? QString() : fmt(padrao, p.lista[size_t(lista)]);
-            }};
-}
-/// A list name right-aligned to end at `fim`.
-std::pair<int, QString> nomeAte(int fim, const QString& nome) { return {fim - int(nome.size()) + 1, nome}; }
-
-bool semClassFiscal(const OpcoesLista& o) { return !o.classFiscal; }
-
-/// A member captioned "Lista de Preços" that asks password 56.
-ConfigListaPreco membroComSenha(const char* tela, int largura)
-{
-    ConfigListaPreco c;
-    c.tela = QString::fromLatin1(tela);
-    c.legenda = QStringLiteral("Lista de Preços");
-    c.senha = 56;
-    c.largura = largura;
-    return c;
-}
-ColunaLista classFiscal(int coluna)
-{
-    return {coluna, [](const ProdutoLista& p, const OpcoesLista& o) { return o.classFiscal ? p.clasFisc : QString(); }};
-}
 
 } // namespace
 
@@ -422,16 +548,82 @@ const ConfigListaPreco& listaPrecoModelo9()
 void escreveListaPreco(MotorImpressao& motor, Banco& b, const ConfigListaPreco& config, const OpcoesLista& opcoes,
                        int filial, int fatModNf)
 {
-    Execucao(motor, b, config, opcoes, filial, fatModNf).roda();
+    OpcoesLista o = opcoes;
+    if (config.prepara)
+        config.prepara(b, filial, o);
+    Execucao(motor, b, config, o, filial, fatModNf).roda();
+}
+
+namespace {
+
+std::optional<ProdutoLista> leProduto(Banco& b, int filial, int codigo)
+{
+    registraTabelasPrecos();
+    b.garanteTabela(QStringLiteral("Estproma"));
+    QStringList campos;
+    for (const char* c : Campos)
+        campos << QString::fromLatin1(c);
+    std::optional<ProdutoLista> p;
+    ConsultaLinhas(b, QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?").arg(campos.join(QStringLiteral(", "))),
+                   {filial, codigo}, [&](const LinhaConsulta& r) { p = produtoDe(r); });
+    return p;
+}
+
+} // namespace
+
+QString nomeProdutoLista(Banco& b, int filial, int codigo)
+{
+    const std::optional<ProdutoLista> p = leProduto(b, filial, codigo);
+    return p ? p->nome1 : QString();
+}
+
+ListaAvulsa::ListaAvulsa(MotorImpressao& motor, Banco& b, const ConfigListaPreco& config) : motor_(motor), b_(b), config_(config) {}
+
+bool ListaAvulsa::produto(int codigo, const OpcoesLista& opcoes)
+{
+    const Contexto& ctx = contexto();
+    const std::optional<ProdutoLista> p = leProduto(b_, ctx.FilialAtual, codigo);
+    if (!p)
+        return false;
+    if (!aberta_) {
+        motor_.ModoImpressao = QLatin1Char('T');
+        motor_.CodigoCompactacao = QString();
+        motor_.SelecionaTipoImpressao();
+        motor_.QtdLinhasPagina = motor_.LinhasPorPagina;
+        motor_.QtdColunasPagina = config_.largura;
+        motor_.NumeroPagina = 0;
+        motor_.LinhaAtual = 99;
+        if (!motor_.AbreSaidaImpressao())
+            return false;
+        motor_.LimpaPagina();
+        aberta_ = true;
+    }
+    Execucao(motor_, b_, config_, opcoes, ctx.FilialAtual, ctx.FatModNf).imprime(*p);
+    return true;
+}
+
+void ListaAvulsa::fecha()
+{
+    if (!aberta_)
+        return;
+    motor_.ImprimePagina();
+    motor_.FechaSaidaImpressao();
+    aberta_ = false;
+}
+
+int larguraLista(const ConfigListaPreco& config, int fatModNf)
+{
+    return config.estreitaEm.contains(fatModNf) ? 80 : config.largura;
 }
 
 bool ImprimeListaPreco(MotorImpressao& motor, Banco& b, const ConfigListaPreco& config, const OpcoesLista& opcoes)
 {
-    ConfigListagem listagem;
-    listagem.largura = config.largura;
-    listagem.codigoCompactacao = config.largura > 80 ? MotorImpressao::Compactada : QString();
-    listagem.ordem = ConfigListagem::Ordem::ConfirmaEDepoisConfigura;
     const Contexto& ctx = contexto();
+    ConfigListagem listagem;
+    listagem.largura = larguraLista(config, ctx.FatModNf);
+    listagem.codigoCompactacao = listagem.largura > 80 ? MotorImpressao::Compactada : QString();
+    listagem.ordem = config.configuraAntes ? ConfigListagem::Ordem::ConfiguraEDepoisConfirma
+                                           : ConfigListagem::Ordem::ConfirmaEDepoisConfigura;
     listagem.paginas = [&](MotorImpressao& m) { escreveListaPreco(m, b, config, opcoes, ctx.FilialAtual, ctx.FatModNf); };
     return ExecutaListagem(motor, listagem, {});
 }

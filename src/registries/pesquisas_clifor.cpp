@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
+#include "products/contem_texto.h"
 #include "services/registro.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
@@ -33,7 +34,7 @@ QStringList palavrasPesquisa(const QString& texto)
 QString condicaoContem(const Banco& b, const QString& coluna)
 {
     // LIKE would ignore case on SQLite and read "%" and "_" as wildcards.
-    return b.sqlite() ? QStringLiteral("instr(%1, ?) > 0").arg(coluna) : QStringLiteral("strpos(%1, ?) > 0").arg(coluna);
+    return condicaoContemExato(b, coluna);
 }
 
 // ======================================================== general search

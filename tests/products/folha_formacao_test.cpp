@@ -86,6 +86,26 @@ TEST_P(FolhaFormacao, NaoConfirmadaNaoEscreve)
     EXPECT_TRUE(le(caminho("saida.prn")).isEmpty());
 }
 
+TEST_P(FolhaFormacao, FichaMostraAReferenciaDoComponenteOuADoFornecedor)
+{
+    teste::gravaLinha("Fichatec", {{"Filial", 1}, {"Cod_Reduz", 10}, {"COMPLFICHA", "01"}, {"PecasPorPlaca", 1.0}});
+    teste::gravaLinha("Fichatit", {{"Filial", 1}, {"Cod_Reduz", 10}, {"COMPLFICHA", "01"}, {"Sequencia", 1}, {"Componente", 11},
+                                   {"Quantidade", 2.0}});
+    banco().executa("UPDATE Estproma SET REFERENCIA = ?, RefFornec = ? WHERE Filial = 1 AND Cod_Reduz = 11", {"R-11", "FORN-11"});
+    teste::gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 8}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 10.0}});
+    const std::pair<int, const char*> casos[] = {{172, "FORN-11"}, {198, "R-11"}};
+    for (const auto& [instalacao, referencia] : casos) {
+        contexto().FatModNf = instalacao;
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        roteiro.mensagem(Casa::texto("Confirma Emissao"), Botao::Sim);
+        PrecoClienteLogica l;
+        ASSERT_TRUE(ImprimeFolhaFormacao(motor, l, {1, 8, 10, ""}));
+        const QByteArray saida = le(caminho("saida.prn"));
+        EXPECT_TRUE(saida.contains(linha(80, {{1, "000011"}, {8, referencia}, {45, "KG"}, {50, "    2,00"}}).left(58)))
+            << instalacao << saida.toStdString();
+    }
+}
+
 KRAV_NOS_DOIS_MOTORES(FolhaFormacao);
 
 } // namespace

@@ -1,0 +1,141 @@
+#include "products/relatorios_precos.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "core/moeda.h"
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "print/listagem_texto.h"
+#include "products/listas_preco_colunas.h"
+#include "products/tabelas_precos.h"
+
+#include <memory>
+
+namespace krav {
+
+namespace {
+
+Moeda moeda(DataSet& d, const char* campo)
+{
+    Field& f = d.FieldByName(QString::fromLatin1(campo));
+    return f.IsNull() ? Moeda() : Moeda::deDouble(f.AsFloat());
+}
+QString moeda10(DataSet& d, const char* campo) { return Format(QStringLiteral("%10.2n"), {moeda(d, campo)}); }
+QString codigo6(DataSet& d, const char* campo) { return QString::asprintf("%6.6d", int(d.FieldByName(QString::fromLatin1(campo)).AsInteger())); }
+
+/// A client code as typed; told to the user when it is not a number.
+std::optional<qint64> codigoCliente(const QString& texto)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    if (!ok) {
+        dialogos().mostra(QStringLiteral("'%1' não é um código de cliente válido.").arg(texto));
+        return std::nullopt;
+    }
+    return v;
+}
+
+} // namespace
+
+bool ImprimeListaPrecoCliente(MotorImpressao& motor, Banco& b, const QString& clienteInicial, const QString& clienteFinal)
+{
+    const std::optional<qint64> ini = codigoCliente(clienteInicial), fim = codigoCliente(clienteFinal);
+    if (!ini || !fim)
+        return false;
+    registraTabelasPrecos();
+    for (const char* t : {"Precocli", "Clifor", "Estproma", "Formula"})
+        b.garanteTabela(QString::fromLatin1(t));
+    const int fatModNf = contexto().FatModNf;
+    ConfigListagem c;
+    c.largura = 132;
+    c.ordem = ConfigListagem::Ordem::ConfiguraEDepoisConfirma;
+    c.titulo = [] { return QStringLiteral("LISTA DE PRECO POR CLIENTE"); };
+    c.cabecalho = {{CelulaListagem::texto(1, QStringLiteral("CODIGO")), CelulaListagem::texto(8, QStringLiteral("DESCRICAO DO PRODUTO")),
+                    CelulaListagem::texto(54, QStringLiteral("UNP")), CelulaListagem::texto(58, QStringLiteral("FORMULA")),
+                    CelulaListagem::texto(71, QStringLiteral("PRECO")), CelulaListagem::texto(83, QStringLiteral("COR"))},
+                   LinhaListagem::tracos()};
+    c.margemInferior = 4;
+    // A new client: an empty row, the client's row and another empty row.
+    GrupoListagem cliente;
+    cliente.chave = [](DataSet& d) { return d.FieldByName(QStringLiteral("Cod_Clifor")).AsString(); };
+    cliente.cabecalho = {{CelulaListagem::expressao(1, [fatModNf](DataSet& d) {
+                             QString t = QStringLiteral("CLIENTE: ") + d.FieldByName(QStringLiteral("Cod_Clifor")).AsString() + QStringLiteral(" - ")
+                                         + d.FieldByName(QStringLiteral("NomeCliente")).AsString();
+                             if (fatModNf == 150)
+                                 t += QStringLiteral(" (") + d.FieldByName(QStringLiteral("Fantasia")).AsString() + QLatin1Char(')');
+                             return t;
+                         })},
+                         LinhaListagem::branco()};
+    c.grupos = {cliente};
+    c.registro = {{CelulaListagem::expressao(1, [](DataSet& d) { return codigo6(d, "Cod_Reduz"); }),
+                   CelulaListagem::campo(8, QStringLiteral("NOME1")), CelulaListagem::campo(54, QStringLiteral("UNID_PAD")),
+                   CelulaListagem::campo(58, QStringLiteral("Formula")),
+                   CelulaListagem::expressao(71, [](DataSet& d) { return moeda10(d, "PRECO"); }),
+                   CelulaListagem::campo(83, QStringLiteral("COR"))}};
+    // The rows of the client range in key order, each with its client,
+    // product and formula (none of them needed to list the price).
+    Query q(&b);
+    q.SetSQL(QStringLiteral(
+        "SELECT p.Cod_Clifor, p.Cod_Reduz, p.Formula, p.PRECO, c.NOME AS NomeCliente, c.FANTASIA AS Fantasia, e.NOME1, e.UNID_PAD, "
+        "f.COR FROM Precocli p "
+        "LEFT JOIN Clifor c ON c.Filial = p.Filial AND c.Cod_Clifor = p.Cod_Clifor "
+        "LEFT JOIN Estproma e ON e.Filial = p.Filial AND e.Cod_Reduz = p.Cod_Reduz "
+        "LEFT JOIN Formula f ON f.Filial = p.Filial AND f.Formula = p.Formula "
+        "WHERE p.Filial = :CodFil AND p.Cod_Clifor >= :CodIni AND p.Cod_Clifor <= :CodFim "
+        "ORDER BY p.Cod_Clifor, p.Cod_Reduz, p.Formula"));
+    q.ParamByName(QStringLiteral("CodFil"), contexto().FilialAtual);
+    q.ParamByName(QStringLiteral("CodIni"), *ini);
+    q.ParamByName(QStringLiteral("CodFim"), *fim);
+    return ExecutaListagem(motor, c, [&]() -> DataSet& {
+        q.Open();
+        return q;
+    });
+}
+
+bool ImprimeDiferencaPreco(MotorImpressao& motor, Banco& b, const std::array<QString, 6>& inicial, const std::array<QString, 6>& final_)
+{
+    registraTabelasPrecos();
+    b.garanteTabela(QStringLiteral("Estproma"));
+    QString de, ate;
+    for (size_t n = 1; n <= 5; ++n) {
+        de += inicial[n];
+        ate += final_[n];
+    }
+    ConfigListagem c;
+    c.largura = 80;
+    c.codigoCompactacao = QString();
+    c.ordem = ConfigListagem::Ordem::ConfiguraEDepoisConfirma;
+    c.titulo = [] { return QStringLiteral("DIFERENCA ENTRE PRECO E CUSTO"); };
+    c.cabecalho = {{CelulaListagem::texto(1, QStringLiteral("CODIGO")), CelulaListagem::texto(8, QStringLiteral("NOME")),
+                    CelulaListagem::texto(54, QStringLiteral("VENDA")), CelulaListagem::texto(65, QStringLiteral("CUSTO")),
+                    CelulaListagem::texto(72, QStringLiteral("DIFERENCA"))},
+                   LinhaListagem::tracos()};
+    c.margemInferior = 4;
+    c.registro = {{CelulaListagem::expressao(1, [](DataSet& d) { return codigo6(d, "Cod_Reduz"); }),
+                   CelulaListagem::expressao(8, [](DataSet& d) { return d.FieldByName(QStringLiteral("NOME1")).AsString().left(40); }),
+                   CelulaListagem::expressao(49, [](DataSet& d) { return moeda10(d, "LISTA1"); }),
+                   CelulaListagem::expressao(60, [](DataSet& d) { return moeda10(d, "ULTIMOCUST"); }),
+                   CelulaListagem::expressao(71, [](DataSet& d) {
+                       return Format(QStringLiteral("%10.2n"), {moeda(d, "LISTA1") - moeda(d, "ULTIMOCUST")});
+                   })}};
+    // The bounds are compared byte by byte on the five levels, a NULL
+    // level counting as "".
+    c.imprime = [de, ate](DataSet& d) {
+        QString k;
+        for (int n = 1; n <= 5; ++n)
+            k += d.FieldByName(QStringLiteral("Nivel%1").arg(n)).AsString();
+        return lista_preco::comparaBytes(k, de) >= 0 && lista_preco::comparaBytes(k, ate) <= 0;
+    };
+    Query q(&b);
+    q.SetSQL(QStringLiteral("SELECT Cod_Reduz, NOME1, LISTA1, ULTIMOCUST, Nivel1, Nivel2, Nivel3, Nivel4, Nivel5, "
+                            "(COALESCE(LISTA1, 0) - COALESCE(ULTIMOCUST, 0)) AS dif FROM Estproma "
+                            "WHERE Filial = :CodFil AND SITUACAO = '1' ORDER BY dif, Cod_Reduz"));
+    q.ParamByName(QStringLiteral("CodFil"), contexto().FilialAtual);
+    return ExecutaListagem(motor, c, [&]() -> DataSet& {
+        q.Open();
+        return q;
+    });
+}
+
+} // namespace krav
