@@ -6,6 +6,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "registries/cadastros_codigos.h"
+#include "registries/tabelas_somente_leitura.h"
 #include "services/hash_senha.h"
 #include "services/usuarios.h"
 
@@ -161,6 +162,7 @@ void declaraTabelas()
     registraTabelasFilial();
     defineTabelasUsuarios();
     registraTabelasCodigos();
+    registraTabelasSomenteLeitura();
 }
 
 } // namespace
@@ -187,6 +189,9 @@ void criaInstalacaoDemo()
         Transacao t(*b);
         for (const LinhaDemo& l : linhasEmpresa(e))
             insereSeAusente(*b, l);
+        // Banks, accounts and exemption codes: read by the lists, kept by no screen.
+        for (const LinhaSomenteLeitura& l : linhasDemoSomenteLeitura(FilialDemo))
+            insereSeAusente(*b, {l.tabela, l.campos});
         t.confirma();
     }
 
