@@ -7,6 +7,7 @@
 #include "data/sessao.h"
 #include "gerador/gerador.h"
 #include "registries/cadastros_codigos.h"
+#include "registries/tabelas_somente_leitura.h"
 #include "services/hash_senha.h"
 #include "services/usuarios.h"
 
@@ -182,6 +183,7 @@ void declaraTabelas()
     defineTabelasUsuarios();
     registraTabelasCodigos();
     registraTabelasMovPed();
+    registraTabelasSomenteLeitura();
 }
 
 } // namespace
@@ -208,6 +210,9 @@ void criaInstalacaoDemo()
         Transacao t(*b);
         for (const LinhaDemo& l : linhasEmpresa(e))
             insereSeAusente(*b, l);
+        // Banks, accounts and exemption codes: read by the lists, kept by no screen.
+        for (const LinhaSomenteLeitura& l : linhasDemoSomenteLeitura(FilialDemo))
+            insereSeAusente(*b, {l.tabela, l.campos});
         t.confirma();
         preencheMovimentoDemo(*b, e);
     }

@@ -4,9 +4,12 @@
 #include "core/formato.h"
 #include "core/formularios.h"
 #include "products/abas_produto_tela.h"
+#include "products/consultas_produto.h"
 #include "products/instalacoes_produtos.h"
+#include "products/painel_informacoes_produto.h"
 #include "products/precos_compra.h"
 #include "products/TfoRecebeObsFornProd.h"
+#include "print/layouts.h"
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
@@ -42,6 +45,7 @@ TFoCadProduto::TFoCadProduto(std::unique_ptr<ProdutoLogica> logica, QWidget* par
     FoCadProduto = this;
     monta();
     montaGravacao();
+    montaConsultas();
     produto().aoMudarAbas = [this] { mostraEstado(); };
     // "Consultar" shows the record's tabs and its balance too.
     BotaoConsultar->disconnect();
@@ -581,6 +585,26 @@ void TFoCadProduto::montaGravacao()
         produto().ClonarProduto1Click();
         mostraEstado();
     });
+}
+
+void TFoCadProduto::montaConsultas()
+{
+    auto* lista = Grade->parentWidget();
+    auto* caixa = qobject_cast<QVBoxLayout*>(lista->layout());
+    JvGroupHeader1 = new PainelInformacoesProduto(produto().Tabela.banco(), produto().Tabela, lista);
+    std::tie(JvXPButton2, JvXPButton1) = ligaConsultasProduto(*this);
+    if (caixa) {
+        auto* botoes = new QHBoxLayout;
+        botoes->addWidget(JvXPButton2);
+        botoes->addWidget(JvXPButton1);
+        botoes->addStretch(1);
+        caixa->insertLayout(caixa->indexOf(Grade) + 1, botoes);
+        caixa->insertWidget(caixa->indexOf(Grade) + 1, JvGroupHeader1);
+    }
+    connect(Grade, &QAbstractItemView::clicked, JvGroupHeader1, &PainelInformacoesProduto::DbGrid_FoCadProdutoCellClick);
+    // The panel's height is kept with the window's placement.
+    if (produto().config().guardaPosicao)
+        ConfiguraPosicaoForm(produto().config().nomeForm, *this, {JvGroupHeader1});
 }
 
 void registraFormularioCadProduto()

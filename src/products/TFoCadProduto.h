@@ -18,6 +18,7 @@ class QPushButton;
 namespace krav {
 
 class AbasProdutoTela;
+class PainelInformacoesProduto;
 
 class TFoCadProduto : public FormCadastro {
     Q_OBJECT
@@ -51,6 +52,11 @@ public:
     AbasProdutoTela* abasDetalhe = nullptr;
     QAction* ClonarProduto1 = nullptr; ///< "Clonar Produto" of the list
 
+    // ---- the list's information panel and consultations (painel_informacoes_produto.h, consultas_produto.h)
+    PainelInformacoesProduto* JvGroupHeader1 = nullptr;
+    QPushButton* JvXPButton1 = nullptr; ///< "Imp Importação"
+    QPushButton* JvXPButton2 = nullptr; ///< "Movimentação"
+
     void Button9Click();
     void BotaoPesquisaProdutoClick();
     void Button8Click();
@@ -73,6 +79,7 @@ private:
     void leFiltro();
     void montaPrecos();
     void montaGravacao();
+    void montaConsultas();
     /// F11 / F12 on a margin column of the "Preços" grid.
     bool teclaPrecos(QKeyEvent* k);
     void montaBotoes();

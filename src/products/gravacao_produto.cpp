@@ -32,6 +32,12 @@ void garante(Banco& b, std::initializer_list<const char*> tabelas)
 Moeda moeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
 } // namespace
 
+QVariant valorPreparado(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q = b.executaPreparada(sql, valores);
+    return q.next() ? q.value(0) : QVariant();
+}
+
 // ---- save -----------------------------------------------------------------------
 
 QString campoObrigatorioVazio(const TextosObrigatorios& t)
@@ -64,12 +70,12 @@ SaldoDesativacao saldoDesativacao(Banco& b, int filial, int codReduz, const QDat
     const QString mes = hoje.toString(QStringLiteral("yyyyMM"));
     const QString anterior = hoje.addMonths(-1).toString(QStringLiteral("yyyyMM"));
     SaldoDesativacao r;
-    r.saldo = moeda(b.escalar(QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
+    r.saldo = moeda(valorPreparado(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
                               {filial, anterior, codReduz}));
     // Items enter below parameter 50 and leave above it; 50 moves nothing
     // but still counts as a movement.
     // Written as the "AnoMes" index has them, so the engine seeks the product's items.
-    QSqlQuery q = b.executa(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
                                            "SUM(CASE WHEN Parametro > 50 THEN QUANTIDADE ELSE 0 END) FROM Notai "
                                            "WHERE Filial = ? AND %1 = ? AND %2 = ?")
                                 .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("ANO_MES")), TipoCampo::String, true, true),
@@ -79,7 +85,7 @@ SaldoDesativacao saldoDesativacao(Banco& b, int filial, int codReduz, const QDat
         r.movimentou = q.value(0).toLongLong() > 0;
         r.saldo += moeda(q.value(1)) - moeda(q.value(2));
     }
-    QSqlQuery d = b.executa(QStringLiteral("SELECT Cod_Deposi FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ? "
+    QSqlQuery d = b.executaPreparada(QStringLiteral("SELECT Cod_Deposi FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ? "
                                            "ORDER BY Tamanho, Cod_Deposi"),
                             {filial, mes, codReduz});
     while (d.next())
@@ -156,12 +162,12 @@ bool produtoMovimentado(Banco& b, int codReduz)
     // The items are keyed by branch first: each branch is one seek on
     // "Reduzido", and the next branch one seek past it.
     const QString produto = expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false);
-    QVariant filial = b.escalar(QStringLiteral("SELECT MIN(Filial) FROM Notai"));
+    QVariant filial = valorPreparado(b, QStringLiteral("SELECT MIN(Filial) FROM Notai"));
     while (!filial.isNull() && filial.isValid()) {
-        if (b.escalar(QStringLiteral("SELECT 1 FROM Notai WHERE Filial = ? AND %1 = ? LIMIT 1").arg(produto), {filial, codReduz})
+        if (valorPreparado(b, QStringLiteral("SELECT 1 FROM Notai WHERE Filial = ? AND %1 = ? LIMIT 1").arg(produto), {filial, codReduz})
                 .isValid())
             return true;
-        filial = b.escalar(QStringLiteral("SELECT MIN(Filial) FROM Notai WHERE Filial > ?"), {filial});
+        filial = valorPreparado(b, QStringLiteral("SELECT MIN(Filial) FROM Notai WHERE Filial > ?"), {filial});
     }
     return false;
 }

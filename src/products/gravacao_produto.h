@@ -10,11 +10,16 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace krav {
 
 class Banco;
 class DataSet;
+
+/// The first column of the first row of a statement the screens run over
+/// and over (kept prepared by the connection); invalid without a row.
+QVariant valorPreparado(Banco& b, const QString& sql, const QVariantList& valores = {});
 
 // ---- save -----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "data/banco.h"
 #include "data/campo_moeda.h"
 #include "data/dataset.h"
+#include "products/gravacao_produto.h"
 #include "products/instalacoes_produtos.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
@@ -84,7 +85,7 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
         b.garanteTabela(QString::fromLatin1(t));
     // The items are read on their "Reduzido" key (branch, product, date):
     // the cost follows the product's entries, not the table.
-    QSqlQuery q = b.executa(
+    QSqlQuery q = b.executaPreparada(
         QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
                        "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) "
                        "FROM Notai i JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota "
@@ -123,7 +124,7 @@ InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QD
     const int filial = int(produto[QStringLiteral("Filial")].AsInteger());
     const int codigo = int(produto[QStringLiteral("Cod_Reduz")].AsInteger());
     InformacoesAdicionais r;
-    r.saldoPedAberto = moeda(b.escalar(
+    r.saldoPedAberto = moeda(valorPreparado(b, 
         QStringLiteral("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = ? AND %1 = ? AND Sistema = ? AND Saldo > 0")
             .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
         {filial, codigo, QStringLiteral("0")}));
@@ -133,7 +134,7 @@ InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QD
         sldpr.Open();
         AtualizaSaldoEstoque(mes, codigo, QString(), 1, sldpr, notai, produtos, false);
     }
-    r.estqFisico = moeda(b.escalar(QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
+    r.estqFisico = moeda(valorPreparado(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
                                    {filial, mes, codigo}));
     r.ultCusto = leMoeda(produto[QStringLiteral("ULTIMOCUST")]);
     r.estqMinimo = leMoeda(produto[QStringLiteral("QTD_MIN")]);

@@ -5,6 +5,7 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
+#include "registries/auto_incremento.h"
 #include "registries/tabelas_fiscais.h"
 #include "services/registro.h"
 #include "services/tabelas_servicos.h"
@@ -212,6 +213,10 @@ ConfigCadastro configNatuOper()
             cc.tabelaLookup = QStringLiteral("Contas");
             cc.chaveLookup = QStringLiteral("Cod_Reduz");
             cc.descricaoLookup = QStringLiteral("Nome");
+            // The natures are common to the branches, the accounts are not.
+            cc.campoFilialLookup = QStringLiteral("Filial");
+            cc.ordemLookup = QStringLiteral("Cod_Reduz;Nome");
+            cc.chaveNaLista = true;
         }
         if (cc.campo == QLatin1String("COMPLNATOP") || cc.campo == QLatin1String("Cod_NatOpe"))
             cc.controle.clear();
@@ -224,7 +229,8 @@ NatuOperLogica::NatuOperLogica(Banco* banco) : CadastroLogica(configNatuOper(), 
 
 bool NatuOperLogica::FormShow()
 {
-    if (!CadastroLogica::FormShow())
+    // Rows copied in from elsewhere get their row number too.
+    if (!executaComAviso([&] { garanteAutoIncremento(Tabela.banco(), kTabela); }) || !CadastroLogica::FormShow())
         return false;
     if (posicaoInicial)
         executaComAviso([&] { Tabela.FindKey(*posicaoInicial); });

@@ -803,15 +803,21 @@ void FormCadastro::carregaLista(const CampoCadastro& c, QComboBox* cb)
             throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
         QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(b.nomeSql(chave->nome), b.nomeSql(descricao->nome), b.nomeSql(def.nome));
         QVariantList valores;
-        if (const DefCampo* filial = cfg.campoFilial.isEmpty() ? nullptr : def.campo(cfg.campoFilial)) {
+        const QString campoFilial = c.campoFilialLookup.isEmpty() ? cfg.campoFilial : c.campoFilialLookup;
+        if (const DefCampo* filial = campoFilial.isEmpty() ? nullptr : def.campo(campoFilial)) {
             sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
             valores << (c.filialLookup >= 0 ? c.filialLookup : contexto().FilialAtual);
         }
-        sql += QStringLiteral(" ORDER BY %1").arg(b.nomeSql(descricao->nome));
+        QStringList ordem;
+        for (const QString& o : c.ordemLookup.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (const DefCampo* k = def.campo(o))
+                ordem << b.nomeSql(k->nome);
+        sql += QStringLiteral(" ORDER BY %1").arg(ordem.isEmpty() ? b.nomeSql(descricao->nome) : ordem.join(QStringLiteral(", ")));
         QSqlQuery q = b.executa(sql, valores);
         cb->clear();
         while (q.next())
-            cb->addItem(q.value(1).toString(), q.value(0));
+            cb->addItem(c.chaveNaLista ? q.value(1).toString() + QStringLiteral(" - ") + q.value(0).toString() : q.value(1).toString(),
+                        q.value(0));
     });
 }
 

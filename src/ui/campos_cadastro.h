@@ -84,6 +84,12 @@ struct CampoCadastro {
     QString tabelaLookup, chaveLookup, descricaoLookup;
     /// ComboLookup: the branch whose rows are listed; -1: the current one.
     int filialLookup = -1;
+    /// ComboLookup over a table the screen's row does not share a branch
+    /// field with: the list's own branch field (rows of `filialLookup`),
+    /// its order ("Cod_Reduz;Nome"; empty: the shown field) and whether
+    /// each item shows its key after the text ("NOME - 12").
+    QString campoFilialLookup, ordemLookup;
+    bool chaveNaLista = false;
     QString tituloGrade;   ///< the grid column's title; empty: the caption, else the field
     int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
     QString visivel;       ///< rule name; empty: always

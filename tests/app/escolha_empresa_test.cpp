@@ -139,6 +139,9 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), 1);
     EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), 2);
     EXPECT_TRUE(ConfereUsuarioLancador(bancoEmpresa(), UsuarioDemo, senhaDemo(), QStringLiteral("ADM")).aceito);
+    // The tables no screen keeps come with rows to list.
+    for (const char* t : {"Banco", "Contas", "TabIsencaoOutrasIcmsRS"})
+        EXPECT_GT(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt(), 0) << t;
 
     l.Empresa.Next();
     l.Escolhe();

@@ -11,6 +11,7 @@
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/grade_dados.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -225,6 +226,41 @@ TEST_P(Naturezas, PesquisasDoCodigoGiaEDoBotaoDeBusca)
     EXPECT_EQ(tela.natureza().ordem(), 0);
     EXPECT_EQ(tela.EdPesquisa->text(), "1102");
     EXPECT_EQ(tela.natureza().Tabela["Cod_NatOpe"].AsInteger(), 1102);
+    tela.close();
+}
+
+// The accounting accounts listed are the current branch's, by code, each
+// with its code; a nature saved gets its row number from the engine.
+TEST_P(Naturezas, ContasDaFilialENumeroDaLinhaPeloBanco)
+{
+    teste::gravaLinha("Contas", {{"Filial", 1}, {"Cod_Reduz", 20}, {"Nome", "BANCOS"}});
+    teste::gravaLinha("Contas", {{"Filial", 1}, {"Cod_Reduz", 10}, {"Nome", "CAIXA"}});
+    teste::gravaLinha("Contas", {{"Filial", 2}, {"Cod_Reduz", 5}, {"Nome", "OUTRA FILIAL"}});
+    TFoCadNatuOper tela;
+    tela.natureza().autorizaSenha = [](int) { return true; };
+    tela.show();
+    auto* vista = qobject_cast<QComboBox*>(tela.controle("CbContaVista"));
+    ASSERT_NE(vista, nullptr);
+    QStringList itens;
+    for (int i = 0; i < vista->count(); ++i)
+        itens << vista->itemText(i) + "=" + vista->itemData(i).toString();
+    EXPECT_EQ(itens, QStringList({"CAIXA - 10=10", "BANCOS - 20=20"}));
+
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TfoIncNatuOper", digitaCodigo("6102", "B"));
+        ASSERT_TRUE(tela.natureza().BotaoIncluirClick());
+    }
+    // The new code is posted with its key before it is edited.
+    const QVariant primeira = banco().escalar("SELECT AutoIncremento FROM Natuoper WHERE Cod_NatOpe = 6102");
+    const QVariant segunda = banco().escalar("SELECT AutoIncremento FROM Natuoper WHERE Cod_NatOpe = 5102");
+    tela.natureza().BotaoCancelarClick();
+    ASSERT_FALSE(primeira.isNull());
+    ASSERT_FALSE(segunda.isNull());
+    EXPECT_GT(primeira.toLongLong(), segunda.toLongLong());
+    // A row written without the cursor (a copy) is numbered as well.
+    banco().executa("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, DESC_NATOP) VALUES (7102, 'C', 'COPIA')");
+    EXPECT_GT(banco().escalar("SELECT AutoIncremento FROM Natuoper WHERE Cod_NatOpe = 7102").toLongLong(), segunda.toLongLong());
     tela.close();
 }
 
