@@ -51,7 +51,7 @@ public:
     virtual bool metragemCubica() { return true; }
     /// The processing remittance picker on the current item: shown for the
     /// user, or (`baixaDireto`) its settlement run once and closed.
-    virtual void escolheBeneficiamento(bool baixaDireto) { (void)baixaDireto; }
+    virtual void escolheBeneficiamento(bool baixaDireto);
     /// Whether the hidden partial-order dialog exists; it is created by the
     /// first item save.
     virtual bool pedidoParcialExiste() { return false; }

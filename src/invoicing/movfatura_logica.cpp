@@ -534,7 +534,9 @@ void MovFaturaLogica::saldosBeneficiamento()
         // in one grouped read.
         QSqlQuery q = b.executa(QStringLiteral(
             "SELECT B.OCodClifor, B.ONum_Nota, B.OTipo_Nota, B.OData_Ent, B.ONum_Item, COALESCE(B.DCodClifor, 0), "
-            "MAX(I.QUANTIDADE), MAX(I.Quantidade2), COUNT(L.Filial), COALESCE(SUM(D.QUANTIDADE), 0), "
+            "MAX(I.QUANTIDADE), MAX(I.Quantidade2), COUNT(L.Filial), "
+            // A link settles its own quantity (a picker may split a line over origins).
+            "COALESCE(SUM(CASE WHEN COALESCE(L.Quantidade, 0) <> 0 THEN L.Quantidade ELSE D.QUANTIDADE END), 0), "
             "COALESCE(SUM(D.Quantidade2), 0) "
             "FROM Benef B "
             "JOIN Notai I ON I.Filial = B.Filial AND I.Num_Nota = B.ONum_Nota AND I.Tipo_Nota = B.OTipo_Nota "

@@ -34,6 +34,7 @@
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/numeracao_nota.h"
+#include "invoicing/manutencao_nota_simples.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -207,6 +208,27 @@ static int executa(const QCoreApplication& app)
                 std::printf("%lld\n", static_cast<long long>(v));
             }
             std::fflush(stdout);
+            return 0;
+        }
+        // ---- processing-service invoice -------------------------------------
+        //   exclui-simples DIR NOTA PONTO DATA -> deletes that document (type 1,
+        //   client 5, entry DATA) of branch 1 answering yes; PONTO as for grava
+        if (a[1] == "exclui-simples") {
+            preparaFilial();
+            class Sim : public Dialogos {
+            public:
+                Botao mensagem(const Pergunta& p) override { return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok; }
+                std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+                int executa(QDialog&) override { return 0; }
+            };
+            instalaDialogos(std::make_unique<Sim>());
+            servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
+            ManutencaoNotaSimples m(bancoEmpresa());
+            m.autorizaSenha = [](int) { return true; };
+            const bool ok = m.exclusao({1, a[3].toInt(), 1, 5, QDate::fromString(a[5], Qt::ISODate)});
+            std::puts(ok ? "excluida" : "parada");
+            std::fflush(stdout);
+            liberaDMFilial();
             return 0;
         }
     } catch (const std::exception& e) {

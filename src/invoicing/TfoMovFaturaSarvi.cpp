@@ -1,0 +1,353 @@
+#include "invoicing/TfoMovFaturaSarvi.h"
+
+#include "core/formato.h"
+#include "invoicing/dm_notas.h"
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace krav {
+
+namespace {
+
+bool dentro(QWidget* w, QWidget* painel) { return w && painel && (w == painel || painel->isAncestorOf(w)); }
+
+} // namespace
+
+TfoMovFaturaSarvi::TfoMovFaturaSarvi(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("foMovFaturaSarvi"));
+    setWindowTitle(QStringLiteral("Emissao de Nota Fiscal"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    TDMNotas& dm = DMNotas();
+    auto* raiz = new QVBoxLayout(this);
+
+    auto edit = [this](const char* nome, DataSet* ds, const char* campo, QLayout* onde, const char* rotulo) {
+        auto* e = new EditDados(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(campo));
+        e->installEventFilter(this);
+        if (auto* f = qobject_cast<QFormLayout*>(onde))
+            f->addRow(QString::fromUtf8(rotulo), e);
+        else {
+            onde->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
+            onde->addWidget(e);
+        }
+        return e;
+    };
+
+    // ---- header
+    auto* cab = new QHBoxLayout;
+    DBEdit1 = edit("DBEdit1", &dm.TNotas, "Num_Nota", cab, "Nota");
+    DBEdit1->setSomenteLeitura(true);
+    DBEdit1->setFocusPolicy(Qt::NoFocus);
+    DBEdit2 = edit("DBEdit2", &dm.TNotas, "Cod_Clifor", cab, "Cliente");
+    DBEdit3 = edit("DBEdit3", &dm.TNotas, "Nat_Oper", cab, "Natureza");
+    DBEdit4 = edit("DBEdit4", &dm.TNotas, "COMPLNATOP", cab, "");
+    DBEdit5 = edit("DBEdit5", &dm.TNotas, "Est_Hist", cab, "Hist.");
+    DBEdit6 = edit("DBEdit6", &dm.TNotas, "Cod_Vend1", cab, "Vendedor");
+    DBEdit7 = edit("DBEdit7", &dm.TNotas, "PERC_ICMS", cab, "Icms");
+    DBEdit26 = edit("DBEdit26", &dm.TNotas, "Comis1_dupli", cab, "% Com.");
+    raiz->addLayout(cab);
+
+    // ---- lines: grid and entry panel, for products and for labour
+    auto linhas = [&](GradeDados*& grade, Table& disp, const char* nomeGrade, const char* titulo, QFrame*& painel,
+                      const char* nomePainel) {
+        grade = new GradeDados(this);
+        grade->setObjectName(QString::fromLatin1(nomeGrade));
+        grade->setDataSource(&disp);
+        grade->setCampos({QStringLiteral("Cod_Reduz"), QStringLiteral("DESCR_PROD"), QStringLiteral("Unid_Pad"),
+                          QStringLiteral("LARGURA"), QStringLiteral("QUANTIDADE"), QStringLiteral("PRECO_UNIT"),
+                          QStringLiteral("Qt_Volumes"), QStringLiteral("Ord_Compra"), QStringLiteral("Per_Comis1")});
+        grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grade->setFocusPolicy(Qt::NoFocus);
+        raiz->addWidget(new QLabel(QString::fromUtf8(titulo), this));
+        raiz->addWidget(grade, 1);
+        painel = new QFrame(this);
+        painel->setObjectName(QString::fromLatin1(nomePainel));
+        painel->setFrameShape(QFrame::StyledPanel);
+        raiz->addWidget(painel);
+        return new QHBoxLayout(painel);
+    };
+    QHBoxLayout* p1 = linhas(DBGrid1, dm.TNotaIDisp, "DBGrid1", "Devolução / Produtos", Panel1, "Panel1");
+    DBEdit11 = edit("DBEdit11", &dm.TNotai, "Cod_Reduz", p1, "Codigo");
+    DBEdit12 = edit("DBEdit12", &dm.TNotai, "DESCR_PROD", p1, "Descrição");
+    DBEdit13 = edit("DBEdit13", &dm.TNotai, "QUANTIDADE", p1, "Quantidade");
+    DBEdit14 = edit("DBEdit14", &dm.TNotai, "PRECO_UNIT", p1, "Preço");
+    DBEdit18 = edit("DBEdit18", &dm.TNotai, "LARGURA", p1, "Bitola");
+    DBEdit48 = edit("DBEdit48", &dm.TNotai, "Per_Comis1", p1, "%Com");
+    QHBoxLayout* p3 = linhas(DBGrid2, dm.TNotaiMODisp, "DBGrid2", "Serviços / Mão de Obra", Panel3, "Panel3");
+    DBEdit9 = edit("DBEdit9", &dm.TNotaiMO, "Cod_Reduz", p3, "Codigo");
+    DBEdit10 = edit("DBEdit10", &dm.TNotaiMO, "DESCR_PROD", p3, "Descrição");
+    DBEdit15 = edit("DBEdit15", &dm.TNotaiMO, "QUANTIDADE", p3, "Quantidade");
+    DBEdit16 = edit("DBEdit16", &dm.TNotaiMO, "PRECO_UNIT", p3, "Preço");
+    DBEdit50 = edit("DBEdit50", &dm.TNotaiMO, "Per_Comis1", p3, "%Com");
+
+    // ---- footer
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* rodape = new QGridLayout(Panel2);
+    rodape->addWidget(new QLabel(QStringLiteral("Prazo"), Panel2), 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        ed[size_t(i)] = new QLineEdit(Panel2);
+        ed[size_t(i)]->setObjectName(QStringLiteral("ed%1").arg(i + 1));
+        ed[size_t(i)]->setMaxLength(3);
+        ed[size_t(i)]->installEventFilter(this);
+        rodape->addWidget(ed[size_t(i)], 0, i + 1);
+    }
+    rodape->addWidget(new QLabel(QStringLiteral("Tr.Icms"), Panel2), 0, 7);
+    edTricms = new QLineEdit(Panel2);
+    edTricms->setObjectName(QStringLiteral("edTricms"));
+    edTricms->installEventFilter(this);
+    rodape->addWidget(edTricms, 0, 8);
+    DBGrid3 = new GradeDados(Panel2);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setDataSource(&dm.QDupli);
+    DBGrid3->setCampos({QStringLiteral("DUPLICATA"), QStringLiteral("VALOR"), QStringLiteral("DATA_VEN")});
+    rodape->addWidget(DBGrid3, 1, 0, 1, 9);
+    Memo1 = new QPlainTextEdit(Panel2);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setTabChangesFocus(true);
+    rodape->addWidget(Memo1, 2, 0, 1, 9);
+    rodape->addWidget(new QLabel(QStringLiteral("Vlr desconto"), Panel2), 3, 0);
+    DBEdit47 = new QLineEdit(Panel2);
+    DBEdit47->setObjectName(QStringLiteral("DBEdit47"));
+    DBEdit47->installEventFilter(this);
+    rodape->addWidget(DBEdit47, 3, 1, 1, 2);
+    cbDescMaoObra = new QCheckBox(QStringLiteral("na mao de obra"), Panel2);
+    cbDescMaoObra->setObjectName(QStringLiteral("cbDescMaoObra"));
+    cbDescMaoObra->installEventFilter(this);
+    rodape->addWidget(cbDescMaoObra, 3, 3, 1, 2);
+    btnOK = new QPushButton(QStringLiteral("OK"), Panel2);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), Panel2);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    for (QPushButton* b : {btnOK, btnCancelar})
+        b->installEventFilter(this);
+    rodape->addWidget(btnOK, 3, 7);
+    rodape->addWidget(btnCancelar, 3, 8);
+    raiz->addWidget(Panel2);
+
+    // ---- totals
+    Panel4 = new QFrame(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* tot = new QHBoxLayout(Panel4);
+    auto total = [&](const char* nome, const char* rotulo) {
+        auto* e = new QLineEdit(Panel4);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+        tot->addWidget(new QLabel(QString::fromUtf8(rotulo), Panel4));
+        tot->addWidget(e);
+        return e;
+    };
+    edBaseIcms = total("edBaseIcms", "Base Icms");
+    edValorIcms = total("edValorIcms", "Valor Icms");
+    edTotalProdutos = total("edTotalProdutos", "Prod.Retorno");
+    edTotalMO = total("edTotalMO", "Serviços");
+    edBaseIpi = total("edBaseIpi", "Base Ipi");
+    edValorIpi = total("edValorIpi", "Valor Ipi");
+    edTotalNota = total("edTotalNota", "Total da Nota");
+    raiz->addWidget(Panel4);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfoMovFaturaSarvi::btnOKClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfoMovFaturaSarvi::btnCancelarClick);
+    connect(cbDescMaoObra, &QCheckBox::clicked, this, [this] {
+        leValores();
+        logica.calculaTotais();
+        logica.geraDuplicatas();
+        mostraTotais();
+    });
+    connect(qApp, &QApplication::focusChanged, this, &TfoMovFaturaSarvi::focoMudou);
+    resize(900, 700);
+}
+
+TfoMovFaturaSarvi::~TfoMovFaturaSarvi()
+{
+    // The children go after this part of the object: no focus news for it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void TfoMovFaturaSarvi::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    FormShow();
+}
+
+void TfoMovFaturaSarvi::FormShow()
+{
+    fechando_ = false;
+    if (!logica.FormShow(alteracao)) {
+        fecha();
+        return;
+    }
+    alteracao.reset();
+    mostraValores();
+    mostraTotais();
+    DBEdit2->setFocus();
+}
+
+void TfoMovFaturaSarvi::mostraValores()
+{
+    for (size_t i = 0; i < ed.size(); ++i)
+        ed[i]->setText(logica.dias[i]);
+    edTricms->setText(logica.transferencia);
+    DBEdit47->setText(logica.desconto == Moeda() ? QString() : FormatFloat(QStringLiteral("0.00"), logica.desconto));
+    cbDescMaoObra->setChecked(logica.descontoNaMaoDeObra);
+    Memo1->setPlainText(logica.observacoes.join(QLatin1Char('\n')));
+}
+
+void TfoMovFaturaSarvi::leValores()
+{
+    for (size_t i = 0; i < ed.size(); ++i)
+        logica.dias[i] = ed[i]->text();
+    logica.transferencia = edTricms->text();
+    bool ok = false;
+    const double d = QString(DBEdit47->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    logica.desconto = ok ? Moeda::deDouble(d) : Moeda();
+    logica.descontoNaMaoDeObra = cbDescMaoObra->isChecked();
+    logica.observacoes = Memo1->toPlainText().split(QLatin1Char('\n'));
+    if (Memo1->toPlainText().isEmpty())
+        logica.observacoes.clear();
+}
+
+void TfoMovFaturaSarvi::mostraTotais()
+{
+    const TotaisNotaSimples t = logica.totais.value_or(TotaisNotaSimples{});
+    auto v = [](Moeda m) { return FormatFloat(QStringLiteral("###,##0.00"), m); };
+    edBaseIcms->setText(v(t.btIcms));
+    edValorIcms->setText(v(t.vlrIcms));
+    edTotalProdutos->setText(v(t.vlrNota));
+    edTotalMO->setText(v(t.totalMaoDeObra));
+    edBaseIpi->setText(v(t.btIpi));
+    edValorIpi->setText(v(t.vlrIpi));
+    edTotalNota->setText(v(t.totalNota()));
+    btnOK->setEnabled(logica.okPermitido);
+}
+
+void TfoMovFaturaSarvi::focoMudou(QWidget* antes, QWidget* agora)
+{
+    if (!isVisible() || fechando_ || !logica.chave)
+        return;
+    if (auto* e = qobject_cast<EditDados*>(antes); e && isAncestorOf(e))
+        e->gravaTexto();
+    if (antes == DBEdit2)
+        logica.clienteSaiu();
+    if (antes == DBEdit11 || antes == DBEdit9) {
+        if (!logica.codigoSaiu(antes == DBEdit9)) {
+            antes->setFocus();
+            return;
+        }
+    }
+    if (antes == DBEdit18)
+        logica.larguraSaiu();
+    for (QFrame* painel : {Panel1, Panel3}) {
+        const bool mo = painel == Panel3;
+        if (!dentro(antes, painel) && dentro(agora, painel)) {
+            logica.PainelAtivo = mo ? QStringLiteral("M") : QStringLiteral("P");
+            Table& t = logica.linhas(mo);
+            if (t.State() != dsInsert && t.State() != dsEdit)
+                logica.novoItem(mo);
+        }
+        if (dentro(antes, painel) && !dentro(agora, painel))
+            logica.postaPendentes();
+    }
+    const bool diaOuTransferencia =
+        antes == edTricms || std::find(ed.begin(), ed.end(), antes) != ed.end();
+    if (diaOuTransferencia || antes == DBEdit47) {
+        leValores();
+        if (antes == DBEdit47)
+            logica.calculaTotais();
+        logica.geraDuplicatas();
+        mostraTotais();
+    }
+    if (!dentro(antes, Panel2) && dentro(agora, Panel2)) {
+        leValores();
+        logica.calculaTotais();
+        mostraTotais();
+    }
+}
+
+bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && o != Memo1) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (o == btnOK || o == btnCancelar)
+                return QWidget::eventFilter(o, e);
+            if (o == DBEdit48 || o == DBEdit50) {
+                const bool mo = o == DBEdit50;
+                static_cast<EditDados*>(o)->gravaTexto();
+                logica.novoItem(mo);
+                (mo ? DBEdit9 : DBEdit11)->setFocus();
+                return true;
+            }
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TfoMovFaturaSarvi::btnOKClick()
+{
+    leValores();
+    btnOK->setEnabled(false);
+    btnCancelar->setEnabled(false);
+    const bool fechar = logica.btnOK();
+    btnCancelar->setEnabled(true);
+    if (fechar) {
+        fecha();
+        return;
+    }
+    mostraValores();
+    mostraTotais();
+    DBEdit2->setFocus();
+}
+
+void TfoMovFaturaSarvi::btnCancelarClick()
+{
+    btnOK->setEnabled(false);
+    btnCancelar->setEnabled(false);
+    logica.btnCancelar();
+    btnOK->setEnabled(true);
+    btnCancelar->setEnabled(true);
+    fecha();
+}
+
+void TfoMovFaturaSarvi::fecha()
+{
+    fechando_ = true;
+    logica.Tag = 0;
+    close();
+}
+
+void TfoMovFaturaSarvi::closeEvent(QCloseEvent* e)
+{
+    // Only "OK" and "Cancelar" close it.
+    if (!fechando_) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+    emit fechada();
+}
+
+} // namespace krav

@@ -1,0 +1,265 @@
+#include "invoicing/movfatura_sarvi.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/banco.h"
+#include "data/erros.h"
+#include "invoicing/dm_notas.h"
+#include "invoicing/duplicatas_nota_simples.h"
+#include "invoicing/entrada_nota_simples.h"
+#include "invoicing/gravacao_nota_simples.h"
+#include "services/registro.h"
+
+#include <QDate>
+
+namespace krav {
+
+namespace {
+
+const QString kDocumento = QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA");
+
+bool pendente(DataSet& d) { return d.Active() && (d.State() == dsEdit || d.State() == dsInsert); }
+
+} // namespace
+
+MovFaturaSarviLogica::MovFaturaSarviLogica() : b_(DMNotas().TNotas.banco()) {}
+
+Table& MovFaturaSarviLogica::cabecalho() { return DMNotas().TNotas; }
+
+Table& MovFaturaSarviLogica::linhas(bool maoDeObra) { return maoDeObra ? DMNotas().TNotaiMO : DMNotas().TNotai; }
+
+void MovFaturaSarviLogica::posiciona(const ChaveDocumento& k)
+{
+    TDMNotas& dm = DMNotas();
+    b_.garanteTabela(QStringLiteral("Notas"));
+    if (dm.TNotas.Active())
+        dm.TNotas.Close();
+    dm.TNotas.Open();
+    dm.TNotas.FindKey({k.filial, k.numNota, k.tipoNota, k.codClifor, k.dtEntrada});
+    for (Table* t : {&dm.TNotai, &dm.TNotaIDisp, &dm.TNotaiMO, &dm.TNotaiMODisp, &dm.TClifor, &dm.TEstado, &dm.TEstProma}) {
+        b_.garanteTabela(t->TableName());
+        if (!t->Active())
+            t->Open();
+    }
+    dm.ligaAoCabecalho();
+    b_.garanteTabela(QStringLiteral("Duplicat"));
+    if (!dm.QDupli.Active())
+        dm.QDupli.Open();
+    chave = k;
+}
+
+bool MovFaturaSarviLogica::FormShow(const std::optional<AlteracaoNotaSimples>& alteracao)
+{
+    totais.reset();
+    okPermitido = true;
+    PainelAtivo.clear();
+    if (Tag == 2 && alteracao) {
+        desconto = alteracao->desconto;
+        descontoNaMaoDeObra = alteracao->descontoNaMaoDeObra;
+        dias = alteracao->dias;
+        transferencia = alteracao->transferencia;
+        observacoes = alteracao->observacoes;
+        posiciona(alteracao->chave);
+        calculaTotais();
+        return true;
+    }
+    desconto = Moeda();
+    descontoNaMaoDeObra = false;
+    dias = {};
+    transferencia.clear();
+    observacoes.clear();
+    const std::optional<ChaveDocumento> k = IniciaNotaSimples(b_, contexto().FilialAtual, QDate::currentDate());
+    if (!k)
+        return false;
+    posiciona(*k);
+    return true;
+}
+
+void MovFaturaSarviLogica::clienteSaiu()
+{
+    TDMNotas& dm = DMNotas();
+    Table& n = dm.TNotas;
+    const int cliente = int(n[QStringLiteral("Cod_Clifor")].AsInteger());
+    if (!dm.TClifor.Locate(QStringLiteral("Filial;Cod_Clifor"), {n[QStringLiteral("Filial")].Value(), cliente}))
+        return;
+    if (n.State() == dsBrowse && !TravaRegistro(n))
+        return;
+    const QString estado = dm.TClifor[QStringLiteral("ESTADO")].AsString().trimmed();
+    const QVariant icms = b_.escalar(QStringLiteral("SELECT Icms_Sai FROM Estado WHERE ESTADO = ?"), {estado});
+    n[QStringLiteral("ESTADO")].SetAsString(estado);
+    n[QStringLiteral("PERC_ICMS")].SetAsFloat(icms.toDouble());
+    if (icms.toDouble() == 0)
+        dialogos().avisa(QStringLiteral("ICMS ZERADO"));
+    n[QStringLiteral("COMPLNATOP")].SetAsString(QString());
+    const bool rs = estado == QLatin1String("RS");
+    n[QStringLiteral("Nat_Oper")].SetAsInteger(n[QStringLiteral("DT_ENTRADA")].AsDate().year() > 2002 ? (rs ? 5101 : 6101)
+                                                                                                   : (rs ? 511 : 611));
+    n[QStringLiteral("Est_Hist")].SetAsInteger(51);
+    n[QStringLiteral("Cod_Vend1")].SetValue(dm.TClifor[QStringLiteral("Cod_Vend1")].Value());
+    n[QStringLiteral("Cod_Banco")].SetValue(dm.TClifor[QStringLiteral("Cod_Banco")].Value());
+    if (dm.TClifor[QStringLiteral("Cod_Banco")].AsInteger() == 0)
+        dialogos().avisa(QStringLiteral("Cliente sem banco definido"));
+}
+
+bool MovFaturaSarviLogica::novoItem(bool maoDeObra)
+{
+    if (!postaPendentes() || !chave)
+        return false;
+    Table& t = linhas(maoDeObra);
+    Table& n = cabecalho();
+    try {
+        t.Append();
+    } catch (const Abortar&) {
+        return false;
+    }
+    for (const QString& c : kDocumento.split(QLatin1Char(';')))
+        t[c].SetValue(n[c].Value());
+    t[QStringLiteral("Num_Item")].SetAsInteger(DMNotas().ProximoItem);
+    t[QStringLiteral("Parametro")].SetValue(
+        b_.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {n[QStringLiteral("Est_Hist")].Value()}));
+    t[QStringLiteral("Cod_Deposi")].SetAsInteger(1);
+    t[QStringLiteral("ANO_MES")].SetAsString(chave->dtEntrada.toString(QStringLiteral("yyyyMM")));
+    t[QStringLiteral("LARGURA")].SetAsFloat(1);
+    PainelAtivo = maoDeObra ? QStringLiteral("M") : QStringLiteral("P");
+    return true;
+}
+
+bool MovFaturaSarviLogica::codigoSaiu(bool maoDeObra)
+{
+    Table& t = linhas(maoDeObra);
+    if (!pendente(t))
+        return true;
+    const int codigo = int(t[QStringLiteral("Cod_Reduz")].AsInteger());
+    if (codigo == 0) {
+        t.Cancel();
+        return true;
+    }
+    bool achou = false;
+    QString nome, unidade;
+    double lista1 = 0;
+    b_.garanteTabela(QStringLiteral("Estproma"));
+    QSqlQuery q = b_.executaPreparada(QStringLiteral("SELECT NOME1, LISTA1, UNID_PAD FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?"),
+                                      {t[QStringLiteral("Filial")].Value(), codigo});
+    if (q.next()) {
+        achou = true;
+        nome = q.value(0).toString();
+        lista1 = q.value(1).toDouble();
+        unidade = q.value(2).toString();
+    }
+    if (!achou) {
+        dialogos().avisa(QStringLiteral("Produto não cadastrado"));
+        return false;
+    }
+    t[QStringLiteral("DESCR_PROD")].SetAsString(nome);
+    t[QStringLiteral("PRECO_UNIT")].SetAsFloat(lista1);
+    t[QStringLiteral("Unid_Pad")].SetAsString(unidade);
+    if (maoDeObra)
+        t[QStringLiteral("Parametro")].SetAsInteger(51);
+    return true;
+}
+
+void MovFaturaSarviLogica::larguraSaiu()
+{
+    Table& t = linhas(false);
+    if (contexto().FatModNf != 90 || !pendente(t))
+        return;
+    const double largura = t[QStringLiteral("LARGURA")].AsFloat();
+    const QVariant nome = b_.escalar(QStringLiteral("SELECT NOME1 FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?"),
+                                     {t[QStringLiteral("Filial")].Value(), t[QStringLiteral("Cod_Reduz")].Value()});
+    if (largura != 0 && t[QStringLiteral("DESCR_PROD")].AsString() == nome.toString() &&
+        t[QStringLiteral("Unid_Pad")].AsString().trimmed() == QLatin1String("PC"))
+        t[QStringLiteral("DESCR_PROD")].SetAsString(nome.toString() + QLatin1Char(' ') + QString::number(largura) +
+                                                   QStringLiteral(" MM"));
+}
+
+bool MovFaturaSarviLogica::postaPendentes()
+{
+    TDMNotas& dm = DMNotas();
+    for (Table* t : {&dm.TNotai, &dm.TNotaiMO}) {
+        if (!pendente(*t))
+            continue;
+        if (t->FieldByName(QStringLiteral("Cod_Reduz")).AsInteger() == 0) {
+            t->Cancel();
+            continue;
+        }
+        if (!GravaRegistro(*t))
+            return false;
+    }
+    if (pendente(dm.TNotas)) {
+        if (!GravaRegistro(dm.TNotas))
+            return false;
+        // The client is part of the key: the document is known by the
+        // posted one from now on.
+        Table& n = dm.TNotas;
+        chave = ChaveDocumento{int(n[QStringLiteral("Filial")].AsInteger()), int(n[QStringLiteral("Num_Nota")].AsInteger()),
+                               int(n[QStringLiteral("Tipo_Nota")].AsInteger()), int(n[QStringLiteral("Cod_Clifor")].AsInteger()),
+                               n[QStringLiteral("DT_ENTRADA")].AsDate()};
+        dm.ligaAoCabecalho();
+    }
+    return true;
+}
+
+bool MovFaturaSarviLogica::calculaTotais()
+{
+    if (!chave || !postaPendentes())
+        return false;
+    totais = CalculaTotaisNotaSimples(b_, *chave, {desconto, descontoNaMaoDeObra}, QDate::currentDate());
+    TDMNotas& dm = DMNotas();
+    for (Table* t : {&dm.TNotas, &dm.TNotaIDisp, &dm.TNotaiMODisp})
+        if (t->Active())
+            t->Refresh();
+    return totais.has_value();
+}
+
+void MovFaturaSarviLogica::geraDuplicatas()
+{
+    if (!chave || !postaPendentes())
+        return;
+    EntradaDuplicatasSimples e;
+    e.dias = dias;
+    e.transferencia = transferencia;
+    e.totalMaoDeObra = totais ? totais->totalMaoDeObra : Moeda();
+    e.desconto = desconto;
+    e.descontoNaMaoDeObra = descontoNaMaoDeObra;
+    if (GeraDuplicatasNotaSimples(b_, *chave, e) == ResultadoDuplicatasSimples::Baixada)
+        okPermitido = false;
+    TDMNotas& dm = DMNotas();
+    if (dm.QDupli.Active()) {
+        dm.QDupli.Close();
+        dm.QDupli.Open();
+    }
+}
+
+bool MovFaturaSarviLogica::btnOK()
+{
+    if (!chave || !okPermitido)
+        return false;
+    // The labour figures the print and the companion use come from this
+    // document's lines as they stand now.
+    if (!calculaTotais())
+        return false;
+    EntradaGravacaoSimples e{*chave, observacoes, desconto, descontoNaMaoDeObra, totais->totalMaoDeObra, totais->icmsMaoDeObra,
+                             contexto().FatModNf};
+    GravaNotaSimples(b_, e);
+    if (Tag == 2)
+        return true;
+    FormShow();
+    return false;
+}
+
+void MovFaturaSarviLogica::btnCancelar()
+{
+    TDMNotas& dm = DMNotas();
+    for (Table* t : {&dm.TNotai, &dm.TNotaiMO, &dm.TNotas})
+        if (pendente(*t))
+            t->Cancel();
+    if (!chave)
+        return;
+    if (Tag == 1)
+        CancelaNotaSimples(b_, *chave);
+    else
+        dm.restauraChavesDuplicatas();
+    chave.reset();
+}
+
+} // namespace krav

@@ -1,0 +1,71 @@
+#pragma once
+// The processing-service invoice's entry screen without its window: a new
+// document (number and header at once), the client's defaults, the product
+// and labour lines on the data module's cursors, the totals and
+// receivables, "OK" and "Cancelar". The window only forwards its events.
+
+#include "core/moeda.h"
+#include "invoicing/gravacao_nota.h"
+#include "invoicing/manutencao_nota_simples.h"
+#include "invoicing/totais_nota_simples.h"
+
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace krav {
+
+class Banco;
+class Table;
+
+class MovFaturaSarviLogica {
+public:
+    MovFaturaSarviLogica();
+
+    /// 1 inclusion, 2 alteration, 0 idle (the screen's `Tag`).
+    int Tag = 0;
+    /// "P" product panel entered last, "M" labour panel, blank.
+    QString PainelAtivo;
+    std::optional<ChaveDocumento> chave;
+    Moeda desconto;
+    bool descontoNaMaoDeObra = false;
+    std::array<QString, 6> dias;
+    QString transferencia;
+    QStringList observacoes;
+    std::optional<TotaisNotaSimples> totais;
+    /// A settled receivable disables "OK" for good.
+    bool okPermitido = true;
+
+    /// Mode 1: a new document; mode 2: the document the list prepared.
+    /// False when no document could be started (its message shown).
+    bool FormShow(const std::optional<AlteracaoNotaSimples>& alteracao = std::nullopt);
+    /// The client's defaults on the header (state, ICMS, nature, history,
+    /// seller, bank).
+    void clienteSaiu();
+    /// Appends a line to the panel's cursor; false at the line limit.
+    bool novoItem(bool maoDeObra);
+    /// The product code left: code 0 drops the pending line, a known
+    /// product fills it, an unknown one says so (false).
+    bool codigoSaiu(bool maoDeObra);
+    /// The width suffix of installation 90.
+    void larguraSaiu();
+    /// Posts what is pending (header and lines).
+    bool postaPendentes();
+    /// Every line and the totals (the footer entered, the discount changed).
+    bool calculaTotais();
+    /// The receivables from the days (a day field or the transfer left).
+    void geraDuplicatas();
+    /// "OK": true when the screen closes (mode 2).
+    bool btnOK();
+    /// "Cancelar": the screen closes.
+    void btnCancelar();
+
+    Table& cabecalho();
+    Table& linhas(bool maoDeObra);
+
+private:
+    Banco& b_;
+    void posiciona(const ChaveDocumento& k);
+};
+
+} // namespace krav
