@@ -5,6 +5,7 @@
 #include "data/banco.h"
 #include "data/campo_moeda.h"
 #include "data/dataset.h"
+#include "data/resultado.h"
 #include "products/cadastro_produto.h"
 #include "products/instalacoes_produtos.h"
 #include "products/precos_compra.h"
@@ -34,8 +35,8 @@ Moeda moeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v
 
 QVariant valorPreparado(Banco& b, const QString& sql, const QVariantList& valores)
 {
-    QSqlQuery q = b.executaPreparada(sql, valores);
-    return q.next() ? q.value(0) : QVariant();
+    Resultado r = rodaPreparada(b, sql, valores);
+    return r.proxima() ? r.valor(0) : QVariant();
 }
 
 // ---- save -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "data/banco.h"
 #include "data/campo_moeda.h"
 #include "data/dataset.h"
+#include "data/resultado.h"
 #include "products/gravacao_produto.h"
 #include "products/instalacoes_produtos.h"
 #include "products/saldo_estoque.h"
@@ -85,7 +86,7 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
         b.garanteTabela(QString::fromLatin1(t));
     // The items are read on their "Reduzido" key (branch, product, date):
     // the cost follows the product's entries, not the table.
-    QSqlQuery q = b.executaPreparada(
+    Resultado q = rodaPreparada(b,
         QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
                        "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) "
                        "FROM Notai i JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota "
@@ -96,15 +97,15 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
             .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
         {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
     std::vector<EntradaProduto> r;
-    while (q.next()) {
+    while (q.proxima()) {
         EntradaProduto e;
-        e.codClifor = q.value(0).toInt();
-        e.nome = q.value(1).toString().left(40);
-        e.numNota = q.value(2).toInt();
-        e.dtEntrada = Banco::doMotor(q.value(3), TipoCampo::Date).toDate();
-        e.quantidade = moeda(q.value(4));
-        const Moeda custo = moeda(q.value(5));
-        const Moeda icms = moeda(q.value(6));
+        e.codClifor = q.valor(0).toInt();
+        e.nome = q.valor(1).toString().left(40);
+        e.numNota = q.valor(2).toInt();
+        e.dtEntrada = Banco::doMotor(q.valor(3), TipoCampo::Date).toDate();
+        e.quantidade = moeda(q.valor(4));
+        const Moeda custo = moeda(q.valor(5));
+        const Moeda icms = moeda(q.valor(6));
         if (e.quantidade != Moeda()) {
             e.custo = custo > Moeda() ? custo / e.quantidade : Moeda();
             e.preco = icms > Moeda() ? icms / e.quantidade : Moeda();

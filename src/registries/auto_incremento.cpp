@@ -3,11 +3,18 @@
 #include "data/banco.h"
 #include "data/catalogo.h"
 
+#include <QSet>
+
 namespace krav {
 
 void garanteAutoIncremento(Banco& b, const QString& tabela)
 {
     if (!b.sqlite())
+        return;
+    // Once per connection: the numbering reads the whole table.
+    static QSet<QString> feitas;
+    const QString chave = QString::number(quintptr(&b)) + QLatin1Char('|') + tabela.toLower();
+    if (feitas.contains(chave))
         return;
     const DefTabela& def = Catalogo::global().obtem(tabela);
     b.garanteTabela(def);
@@ -22,6 +29,7 @@ void garanteAutoIncremento(Banco& b, const QString& tabela)
                                  "UPDATE %2 SET %3 = (SELECT COALESCE(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
                       .arg(b.nomeSql(QStringLiteral("auto_%1_%2").arg(def.nome, c.nome).toLower()), t, col));
     }
+    feitas.insert(chave);
 }
 
 } // namespace krav
