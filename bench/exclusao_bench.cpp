@@ -301,8 +301,9 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
                 s = c.prepara("INSERT INTO Sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2, Financeiro, "
                               "Dolar) SELECT ?1, ?2, ?3, ?4, ?5, COALESCE(SUM(CASE WHEN Parametro > 50 THEN -QUANTIDADE ELSE "
                               "QUANTIDADE END), 0), COALESCE(SUM(CASE WHEN Parametro > 50 THEN -Quantidade2 ELSE Quantidade2 "
-                              "END), 0), 0, 0 FROM Notai WHERE Filial = ?1 AND ANO_MES = ?2 AND Cod_Reduz = ?3 AND "
-                              "COALESCE(TAMANHO, '') = ?4 AND Cod_Deposi = ?5 ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, "
+                              "END), 0), 0, 0 FROM Notai WHERE Filial = ?1 AND UPPER(COALESCE(ANO_MES, '')) = UPPER(?2) AND "
+                              "COALESCE(Cod_Reduz, 0) = ?3 AND UPPER(COALESCE(TAMANHO, '')) = UPPER(?4) AND "
+                              "COALESCE(Cod_Deposi, 0) = ?5 ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, "
                               "Tamanho, Cod_Deposi) DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2");
                 sqlite3_bind_int(s, 1, filial);
                 sqlite3_bind_text(s, 2, m.c_str(), -1, SQLITE_TRANSIENT);

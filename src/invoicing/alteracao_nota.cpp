@@ -24,6 +24,7 @@
 #include "services/registro.h"
 
 #include <QDialog>
+#include <algorithm>
 #include <atomic>
 #include <type_traits>
 #include <variant>
@@ -148,20 +149,24 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
             }
         }
     } libera{b, dono};
-    std::vector<std::pair<int, Moeda>> travados;
-    for (const auto& [item, conversao] : itens) {
+    // The free ones in one go; the question for each held one after.
+    std::vector<std::pair<int, Moeda>> travados, presos;
+    {
+        Transacao tr(b);
+        for (const auto& par : itens)
+            (b.travaRegistro(QStringLiteral("Notai"), k.textoItem(par.first), dono) ? travados : presos).push_back(par);
+        tr.confirma();
+    }
+    for (const auto& [item, conversao] : presos) {
         bool travou = false;
-        for (;;) {
-            if ((travou = b.travaRegistro(QStringLiteral("Notai"), k.textoItem(item), dono)))
-                break;
-            if (!PerguntaRegistroBloqueado())
-                break;
-        }
+        while (!travou && PerguntaRegistroBloqueado())
+            travou = b.travaRegistro(QStringLiteral("Notai"), k.textoItem(item), dono);
         if (travou)
             travados.push_back({item, conversao});
         else
             r.pulados << item;
     }
+    std::sort(travados.begin(), travados.end(), [](const auto& a, const auto& x) { return a.first < x.first; });
 
     // The values, item by item on the module's cursors, before anything
     // is written: the engine reads the header's client and state there.
