@@ -263,8 +263,12 @@ void TfoMovFaturaSarvi::focoMudou(QWidget* antes, QWidget* agora)
         if (!dentro(antes, painel) && dentro(agora, painel)) {
             logica.PainelAtivo = mo ? QStringLiteral("M") : QStringLiteral("P");
             Table& t = logica.linhas(mo);
-            if (t.State() != dsInsert && t.State() != dsEdit)
-                logica.novoItem(mo);
+            if (t.State() != dsInsert && t.State() != dsEdit) {
+                if (logica.Tag == 2)
+                    logica.editaLinha(mo);
+                else
+                    logica.novoItem(mo);
+            }
         }
         if (dentro(antes, painel) && !dentro(agora, painel))
             logica.postaPendentes();

@@ -124,6 +124,21 @@ bool MovFaturaSarviLogica::novoItem(bool maoDeObra)
     return true;
 }
 
+bool MovFaturaSarviLogica::editaLinha(bool maoDeObra)
+{
+    TDMNotas& dm = DMNotas();
+    Table& grade = maoDeObra ? dm.TNotaiMODisp : dm.TNotaIDisp;
+    if (!grade.Active() || grade.IsEmpty())
+        return novoItem(maoDeObra);
+    if (!postaPendentes())
+        return false;
+    Table& t = linhas(maoDeObra);
+    if (!t.Locate(QStringLiteral("Num_Item"), grade[QStringLiteral("Num_Item")].Value()))
+        return false;
+    PainelAtivo = maoDeObra ? QStringLiteral("M") : QStringLiteral("P");
+    return TravaRegistro(t);
+}
+
 bool MovFaturaSarviLogica::codigoSaiu(bool maoDeObra)
 {
     Table& t = linhas(maoDeObra);

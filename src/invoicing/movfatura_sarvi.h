@@ -44,6 +44,10 @@ public:
     void clienteSaiu();
     /// Appends a line to the panel's cursor; false at the line limit.
     bool novoItem(bool maoDeObra);
+    /// Alteration: the entry cursor on the line the panel's grid stands on,
+    /// in edit under its lock (an empty grid appends). False when the user
+    /// gave up the lock.
+    bool editaLinha(bool maoDeObra);
     /// The product code left: code 0 drops the pending line, a known
     /// product fills it, an unknown one says so (false).
     bool codigoSaiu(bool maoDeObra);

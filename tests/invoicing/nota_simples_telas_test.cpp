@@ -112,6 +112,25 @@ TEST_P(TelasNotaSimples, InclusaoGravaImprimeEComecaAProxima)
     ASSERT_TRUE(l.chave.has_value());
     EXPECT_EQ(l.chave->numNota, 121);
 
+    // Altering document 120: a panel entered edits the line its grid
+    // stands on, under its lock.
+    {
+        MovFaturaSarviLogica a;
+        a.Tag = 2;
+        AlteracaoNotaSimples alt;
+        alt.chave = {1, 120, 1, 5, l.chave->dtEntrada};
+        ASSERT_TRUE(a.FormShow(alt));
+        ASSERT_TRUE(a.editaLinha(false));
+        EXPECT_EQ(a.linhas(false).State(), dsEdit);
+        EXPECT_EQ(a.linhas(false)["Num_Item"].AsInteger(), 1);
+        a.linhas(false)["QUANTIDADE"].SetAsFloat(4);
+        ASSERT_TRUE(a.postaPendentes());
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT QUANTIDADE FROM Notai WHERE Num_Nota = 120 AND Tipo_Nota = 1 AND "
+                                         "Num_Item = 1").toDouble(), 4);
+        a.btnCancelar();
+        EXPECT_EQ(notas(120), 2); // an alteration's cancel deletes nothing
+    }
+
     // "Cancelar" of the run's last, empty document gives its number back.
     l.btnCancelar();
     EXPECT_EQ(contador("UltimaNota"), 120);
