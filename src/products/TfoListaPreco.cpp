@@ -55,7 +55,7 @@ TfoListaPreco::TfoListaPreco(const ConfigListaPreco& config, QWidget* pai)
             ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
             for (const auto& [nome, ordem] : config.ordens)
                 ComboBox1->addItem(nome);
-            ComboBox1->setCurrentIndex(-1);
+            ComboBox1->setCurrentIndex(config.semOrdemInicial ? -1 : 0);
             rotulado(QStringLiteral("Ordem"), ComboBox1);
             ++linha;
         }

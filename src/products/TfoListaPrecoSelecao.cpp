@@ -28,7 +28,7 @@ std::optional<QString> anoMesDe(const QString& mesAno)
     const QStringList p = mesAno.trimmed().split(QLatin1Char('/'));
     bool okMes = false, okAno = false;
     const int mes = p.value(0).toInt(&okMes), ano = p.value(1).toInt(&okAno);
-    if (p.size() != 2 || !okMes || !okAno || mes < 1 || mes > 12 || ano < 1 || ano > 9999)
+    if (p.size() != 2 || p[0].size() != 2 || p[1].size() != 4 || !okMes || !okAno || mes < 1 || mes > 12 || ano < 1)
         return std::nullopt;
     return QString::asprintf("%04d%02d", ano, mes);
 }

@@ -148,6 +148,8 @@ struct ConfigListaPreco {
     // ---- variants of the walk
     /// The order chooser's items (empty: `ordem` alone) and their captions.
     std::vector<std::pair<QString, OrdemLista>> ordens;
+    /// The chooser starts empty and "OK" asks for an order ("Ordem indefinida").
+    bool semOrdemInicial = false;
     /// Where the walk starts and the range test of a row (<0 before the
     /// range: skipped; >0 past it: ends the walk or is skipped). Empty: the
     /// level and name range of model 1.

@@ -345,6 +345,7 @@ const ConfigListaPreco& listaPrecoModelo7()
     static const ConfigListaPreco c = [] {
         ConfigListaPreco c = membro("TFoListaPreco7", "Lista Preco 7", 132);
         c.usaPaginaInicial = true;
+        c.semOrdemInicial = true;
         c.ordens = {{QStringLiteral("Classificacao"), OrdemLista::Classificacao},
                     {QStringLiteral("Classificacao/Alfabetica"), OrdemLista::NivelAlfa},
                     {QStringLiteral("Alfabetica"), OrdemLista::Nome},

@@ -2,9 +2,17 @@
 // with code headings, and in code order: whole pages from the small
 // fixture, byte for byte.
 #include "listas_preco_fixture.h"
+#include "products/TfoListaPrecoSelecao.h"
 #include "products/listas_preco_selecao.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
 using namespace krav;
+using teste::Casa;
 using teste::linha;
 using teste::Linhas;
 using teste::tracos;
@@ -28,6 +36,48 @@ TEST(TituloPrazo, DiasDoPrazo)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(tituloPrazo(c.dias), c.titulo) << c.titulo.toStdString();
+}
+
+TEST(AnoMes, MesDigitado)
+{
+    const std::pair<const char*, const char*> casos[] = {{"03/2024", "202403"}, {"12/1999", "199912"}, {"13/2024", nullptr},
+                                                         {"00/2024", nullptr}, {"  /    ", nullptr}, {"3/2024", nullptr}};
+    for (const auto& [texto, esperado] : casos) {
+        const std::optional<QString> r = anoMesDe(texto);
+        if (esperado)
+            EXPECT_EQ(r.value_or("-"), esperado) << texto;
+        else
+            EXPECT_FALSE(r) << texto;
+    }
+}
+
+TEST_P(ListasPrecoModelos, TelaDoModelo2ListaEscolheEAvisaMesInvalido)
+{
+    auto* tela = new TfoListaPrecoSelecao(listaPrecoModelo2());
+    tela->show();
+    QApplication::processEvents();
+    ASSERT_EQ(tela->ListBox1->count(), 4); // by name: ARRUELA, BUCHA, CANTONEIRA, TINTA
+    EXPECT_EQ(tela->ListBox1->item(0)->text(), "000010 - ARRUELA");
+    tela->CheckBox3->setChecked(true); // by code
+    EXPECT_EQ(tela->ListBox1->item(2)->text(), "000012 - TINTA");
+    tela->ListBox1->item(2)->setSelected(true);
+    tela->ListBox1->item(0)->setSelected(true);
+    tela->cbSaldo->setChecked(true);
+    EXPECT_TRUE(tela->meMesAno->isEnabled());
+    tela->meMesAno->setText("13/2024");
+    roteiro.mensagem(Casa::contem("Mês/ano inválido"), Botao::Ok);
+    EXPECT_FALSE(tela->opcoes());
+    tela->meMesAno->setText("03/2024");
+    const std::optional<OpcoesLista> o = tela->opcoes();
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->codigos, (QList<int>{10, 12}));
+    EXPECT_EQ(o->mesSaldo, "202403");
+    tela->edTitulo[1]->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(tela->edTitulo[1], &enter);
+    EXPECT_EQ(QApplication::focusWidget(), tela->chkExibeLista[1]);
+    tela->close();
+    QApplication::processEvents();
 }
 
 TEST_P(ListasPrecoModelos, Modelo6PrecosPorPrazoComSegundaLinhaDePrazos)
