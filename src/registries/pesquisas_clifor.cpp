@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/dialeto.h"
 #include "data/sessao.h"
 #include "services/registro.h"
 #include "ui/campo_dados.h"
@@ -33,7 +34,7 @@ QStringList palavrasPesquisa(const QString& texto)
 QString condicaoContem(const Banco& b, const QString& coluna)
 {
     // LIKE would ignore case on SQLite and read "%" and "_" as wildcards.
-    return b.sqlite() ? QStringLiteral("instr(%1, ?) > 0").arg(coluna) : QStringLiteral("strpos(%1, ?) > 0").arg(coluna);
+    return dialeto::contem(b, coluna, QStringLiteral("?"));
 }
 
 // ======================================================== general search
