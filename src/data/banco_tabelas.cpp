@@ -131,14 +131,9 @@ void Banco::criaTabelaTemporaria(const DefTabela& t)
 {
     // Only this connection's own work table is ever emptied: a company
     // table of the same name is never touched.
-    const bool temporariaExiste = sqlite()
-        ? escalar(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type='table' AND lower(name)=lower(?)"),
-                  {t.nome}).isValid()
-        : escalar(QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relname = ?"),
-                  {t.nome.toLower()}).isValid();
-    if (temporariaExiste) {
-        krav::roda(*this, QStringLiteral("DELETE FROM %1.%2").arg(sqlite() ? QStringLiteral("temp") : QStringLiteral("pg_temp"),
-                                                      nomeSql(t.nome)));
+    const MotorConexao& motor = motorDe(*this);
+    if (motor.existeTemporaria(*this, t.nome)) {
+        krav::roda(*this, QStringLiteral("DELETE FROM %1.%2").arg(motor.esquemaTemporario(), nomeSql(t.nome)));
         conhecidas_.insert(t.nome.toLower());
         return;
     }
@@ -146,13 +141,8 @@ void Banco::criaTabelaTemporaria(const DefTabela& t)
         throw ErroBanco(QStringLiteral("A tabela de trabalho %1 tem o nome de uma tabela da empresa").arg(t.nome));
     const QStringList d = ddl(t, true);
     krav::roda(*this, d[0]);
-    // Index names of TEMP tables live in the temp schema of this connection.
-    for (int i = 1; i < d.size(); ++i) {
-        QString s = d[i];
-        if (sqlite())
-            s.replace(QStringLiteral("INDEX IF NOT EXISTS "), QStringLiteral("INDEX IF NOT EXISTS temp."));
-        krav::roda(*this, s);
-    }
+    for (int i = 1; i < d.size(); ++i)
+        krav::roda(*this, motor.ddlTemporaria(d[i]));
     conhecidas_.insert(t.nome.toLower());
 }
 

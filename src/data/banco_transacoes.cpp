@@ -17,13 +17,7 @@ void Banco::inicia()
     liberaPendentes();
     const int nivel = nivelTransacao_ + 1;
     if (nivel == 1) {
-        // IMMEDIATE takes the write lock at once, so a chain of posts never
-        // fails half-way because another station began writing first.
-        krav::executaDireto(*this, sqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        // A savepoint under the whole chain lets a rollback write back this
-        // process's lock rows before the write lock is let go.
-        if (sqlite())
-            krav::executaDireto(*this, QStringLiteral("SAVEPOINT krav_1"));
+        motorDe(*this).abreCadeia(*this);
         diarioTravas_.clear();
         inicioNivel_.clear();
     } else {
@@ -37,7 +31,7 @@ void Banco::inicia()
 
 void Banco::isolaFalha(const std::function<void()>& escrita)
 {
-    if (sqlite() || nivelTransacao_ == 0) {
+    if (motorDe(*this).falhaIsolada() || nivelTransacao_ == 0) {
         escrita();
         return;
     }
@@ -97,8 +91,7 @@ void Banco::confirma()
     }
     if (transacaoPerdida()) {
         try {
-            if (!sqlite())
-                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
+            motorDe(*this).encerraPerdida(*this);
             refazTravasSqlite(0);
         } catch (...) {
         }
@@ -128,9 +121,7 @@ void Banco::desfaz()
     }
     try {
         if (transacaoPerdida()) {
-            // A failed PostgreSQL transaction stays open until rolled back.
-            if (!sqlite())
-                krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
+            motorDe(*this).encerraPerdida(*this);
             refazTravasSqlite(0);
         } else if (houveTravas) {
             krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_1"));

@@ -413,8 +413,7 @@ private:
         quint64 geracao;
     };
     QHash<quint64, SqlGuardado> sqlCache_;
-    QHash<quint64, QString> insercoes_; // INSERT text per set of engine-filled counters
-    QHash<QByteArray, QString> atualizacoes_; // UPDATE text per set of changed fields
+    QHash<QByteArray, QString> atualizacoes_; // INSERT ("I" prefix) and UPDATE text per set of fields
     QHash<QString, quint64> buscasNomeadas_;  // Locate and Lookup shapes, numbered
     QString sqlRele_, sqlApaga_;
     /// The shape of the range bounds, part of every statement's key.

@@ -116,32 +116,44 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
     const DefTabela& d = def();
     Registro r = novo;
     if (insercao) {
-        // The text depends only on which counters the engine fills: built
-        // once per table and kept, bound by position on every post.
-        quint64 forma = 0;
+        // The text depends on which counters the engine fills and which
+        // fields hold a value: a field left empty outside the key is left
+        // out (its column keeps no default, so it is NULL as if bound),
+        // and a post binds only what the record holds. Kept per shape and
+        // bound by position.
+        // The shape marks each field: '1' bound, '0' left out, 'a' filled
+        // by the engine; kept beside the UPDATE shapes (only '0' and '1'),
+        // told apart by its leading 'I'.
+        QByteArray forma(qsizetype(d.campos.size()) + 1, '0');
+        forma[0] = 'I';
         QVariantList binds;
         binds.reserve(qsizetype(d.campos.size()));
+        const QVariant nenhum;
         for (size_t i = 0; i < d.campos.size(); ++i) {
             const DefCampo& c = d.campos[i];
-            const QVariant v = novo.value(int(i));
-            if (c.tipo == TipoCampo::AutoInc && (v.isNull() || !v.isValid() || v.toLongLong() == 0)) {
-                forma |= quint64(1) << std::min<size_t>(i, 63);
+            const QVariant& v = qsizetype(i) < novo.size() ? novo.at(qsizetype(i)) : nenhum;
+            const bool vazio = !v.isValid() || v.isNull();
+            if (c.tipo == TipoCampo::AutoInc && (vazio || v.toLongLong() == 0)) {
+                forma[qsizetype(i) + 1] = 'a';
                 continue;
             }
             if (d.naChave(c.nome)) {
                 const QVariant k = paraChave(v, c);
                 binds << b.paraMotor(k, c.tipo);
                 r[int(i)] = k;
+            } else if (vazio) {
+                continue;
             } else {
                 binds << b.paraMotor(v, c.tipo);
             }
+            forma[qsizetype(i) + 1] = '1';
         }
-        auto it = insercoes_.find(forma);
-        if (it == insercoes_.end()) {
+        auto it = atualizacoes_.find(forma);
+        if (it == atualizacoes_.end()) {
             QStringList cols, vals, retorno;
             for (size_t i = 0; i < d.campos.size(); ++i) {
                 const DefCampo& c = d.campos[i];
-                if (forma & (quint64(1) << std::min<size_t>(i, 63))) {
+                if (forma[qsizetype(i) + 1] == 'a') {
                     retorno << b.nomeSql(c.nome);
                     if (b.sqlite()) {
                         cols << b.nomeSql(c.nome);
@@ -149,21 +161,25 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                     }
                     continue;
                 }
+                if (forma[qsizetype(i) + 1] == '0')
+                    continue;
                 cols << b.nomeSql(c.nome);
                 vals << QStringLiteral("?");
             }
             if (semChave_)
                 retorno << QStringLiteral("seq_fisica");
-            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+            QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(b.nomeSql(d.nome))
+                                         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")),
+                                                    vals.join(QStringLiteral(", ")));
             if (!retorno.isEmpty())
                 sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
-            it = insercoes_.insert(forma, sql);
+            it = atualizacoes_.insert(forma, sql);
         }
         escreve(it.value(), binds, [&](const std::function<qint64(int)>& coluna) {
             int k = 0;
             for (size_t i = 0; i < d.campos.size(); ++i)
-                if (forma & (quint64(1) << std::min<size_t>(i, 63)))
+                if (forma[qsizetype(i) + 1] == 'a')
                     r[int(i)] = coluna(k++);
             if (semChave_)
                 r[slotSeq_] = coluna(k);

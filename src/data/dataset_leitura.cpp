@@ -104,7 +104,6 @@ QStringList Table::IndexFields() const
 void Table::montaOrdem()
 {
     sqlCache_.clear();
-    insercoes_.clear();
     atualizacoes_.clear();
     sqlRele_.clear();
     sqlApaga_.clear();

@@ -35,6 +35,36 @@ public:
     /// by column; false, running nothing, as lePagina.
     virtual bool escreve(Banco& b, const QString& sql, const QVariantList& valores,
                          const std::function<void(const std::function<qint64(int)>&)>& devolvido) const = 0;
+
+    // ---- SQL texts of the engine's own dialect (data/dialeto.h)
+    virtual QString contem(const QString& texto, const QString& parte) const = 0;
+    virtual QString esquemaTemporario() const = 0;
+    virtual QString semIndice(const QString& coluna) const = 0;
+    virtual QString numeroComoTexto(const QString& expr, int largura) const = 0;
+    /// A bound value in a select list, typed as the column `tipoColuna`
+    /// gives where the engine cannot tell the type from the context.
+    virtual QString marcadorTipado(TipoCampo tipo) const = 0;
+    /// Runs what serialises writers of one key until the transaction ends.
+    virtual void travaNaTransacao(Banco& b, int classe, const QString& chave) const = 0;
+    /// True when record locks live in the database and so may be released
+    /// inside a chain, to go with its commit.
+    virtual bool travasNoBanco() const = 0;
+    virtual int numero() const = 0;
+
+    // ---- the connection's own work on the engine
+    /// Whether this connection already has a work table of the name.
+    virtual bool existeTemporaria(Banco& b, const QString& nome) const = 0;
+    /// A statement of a work table's DDL made to create it among the
+    /// connection's own (SQLite names the temp schema in the index).
+    virtual QString ddlTemporaria(const QString& ddl) const = 0;
+    /// Opens the outermost level of a chain.
+    virtual void abreCadeia(Banco& b) const = 0;
+    /// Ends a transaction the engine has already given up (see
+    /// transacaoPerdida): PostgreSQL keeps it open until rolled back.
+    virtual void encerraPerdida(Banco& b) const = 0;
+    /// Whether a failed statement inside a chain leaves the rest usable
+    /// (SQLite), or must run under a savepoint to (PostgreSQL).
+    virtual bool falhaIsolada() const = 0;
 };
 
 const MotorConexao& motorSqlite();

@@ -445,6 +445,51 @@ public:
                 devolvido([r, i](int k) { return qint64(std::strtoll(PQgetvalue(r, i, k), nullptr, 10)); });
         });
     }
+
+    QString contem(const QString& texto, const QString& parte) const override
+    {
+        return QStringLiteral("strpos(%1, %2) > 0").arg(texto, parte);
+    }
+    QString esquemaTemporario() const override { return QStringLiteral("pg_temp"); }
+    QString semIndice(const QString& coluna) const override { return coluna; }
+    // Ordered by bytes, as SQLite orders text.
+    QString numeroComoTexto(const QString& expr, int largura) const override
+    {
+        return QStringLiteral("(CAST(%1 AS VARCHAR(%2)) COLLATE \"C\")").arg(expr).arg(largura);
+    }
+    QString marcadorTipado(TipoCampo t) const override
+    {
+        switch (t) {
+        case TipoCampo::String:
+        case TipoCampo::Memo: return QStringLiteral("CAST(? AS TEXT)");
+        case TipoCampo::AutoInc: return QStringLiteral("CAST(? AS INTEGER)");
+        default: {
+            DefCampo c;
+            c.tipo = t;
+            return QStringLiteral("CAST(? AS %1)").arg(tipoColuna(c));
+        }
+        }
+    }
+    void travaNaTransacao(Banco& b, int classe, const QString& chave) const override
+    {
+        executaDireto(b, QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(classe), {chave});
+    }
+    // Session advisory locks: released inside the chain, another station
+    // could take the record before the commit.
+    bool travasNoBanco() const override { return false; }
+    int numero() const override { return 1; }
+
+    bool existeTemporaria(Banco& b, const QString& nome) const override
+    {
+        return escalar(b, QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relname = ?"),
+                       {nome.toLower()})
+            .isValid();
+    }
+    // Index names of TEMP tables live in the connection's temp schema.
+    QString ddlTemporaria(const QString& ddl) const override { return ddl; }
+    void abreCadeia(Banco& b) const override { executaDireto(b, QStringLiteral("BEGIN")); }
+    void encerraPerdida(Banco& b) const override { executaDireto(b, QStringLiteral("ROLLBACK")); }
+    bool falhaIsolada() const override { return false; }
 };
 
 } // namespace

@@ -301,6 +301,46 @@ public:
         });
         return true;
     }
+
+    QString contem(const QString& texto, const QString& parte) const override
+    {
+        return QStringLiteral("instr(%1, %2) > 0").arg(texto, parte);
+    }
+    QString esquemaTemporario() const override { return QStringLiteral("temp"); }
+    QString semIndice(const QString& coluna) const override { return QLatin1Char('+') + coluna; }
+    QString numeroComoTexto(const QString& expr, int) const override
+    {
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
+    }
+    QString marcadorTipado(TipoCampo) const override { return QStringLiteral("?"); }
+    void travaNaTransacao(Banco&, int, const QString&) const override {}
+    bool travasNoBanco() const override { return true; }
+    int numero() const override { return 0; }
+
+    bool existeTemporaria(Banco& b, const QString& nome) const override
+    {
+        return escalar(b, QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type='table' AND lower(name)=lower(?)"),
+                       {nome})
+            .isValid();
+    }
+    QString ddlTemporaria(const QString& ddl) const override
+    {
+        QString s = ddl;
+        s.replace(QStringLiteral("INDEX IF NOT EXISTS "), QStringLiteral("INDEX IF NOT EXISTS temp."));
+        return s;
+    }
+    // IMMEDIATE takes the write lock at once, so a chain of posts never
+    // fails half-way because another station began writing first. A
+    // savepoint under the whole chain lets a rollback write back this
+    // process's lock rows before the write lock is let go.
+    void abreCadeia(Banco& b) const override
+    {
+        executaDireto(b, QStringLiteral("BEGIN IMMEDIATE"));
+        executaDireto(b, QStringLiteral("SAVEPOINT krav_1"));
+    }
+    // SQLite has already ended it.
+    void encerraPerdida(Banco&) const override {}
+    bool falhaIsolada() const override { return true; }
 };
 
 } // namespace

@@ -28,7 +28,88 @@ int digitos(const char* p, int n)
 
 double quatroCasas(double d) { return std::round(d * 10000.0) / 10000.0; }
 
+// The buffers of pages let go, kept for the next pages of this thread: a
+// walk reads page after page of the same size, and buffers that large would
+// otherwise go back to the system and fault in again, page by page, on
+// every read (a third of a long walk's time).
+template <class T>
+struct Sobras {
+    static constexpr size_t kMaximo = 4;
+    std::vector<T> livres;
+    T toma(size_t pedido)
+    {
+        T r;
+        for (size_t i = 0; i < livres.size(); ++i)
+            if (livres[i].capacity() >= pedido || i + 1 == livres.size()) {
+                r = std::move(livres[i]);
+                livres.erase(livres.begin() + qsizetype(i));
+                break;
+            }
+        r.clear();
+        r.reserve(pedido);
+        return r;
+    }
+    void devolve(T&& v)
+    {
+        // Small buffers are cheap to make anew; keep the large ones.
+        if (v.capacity() * sizeof(typename T::value_type) < 64 * 1024)
+            return;
+        if (livres.size() >= kMaximo)
+            livres.erase(livres.begin());
+        livres.push_back(std::move(v));
+    }
+};
+
+// Pages that outlive their thread's buffers (held by statics destroyed
+// after them) simply free their own.
+thread_local bool t_sobrasEncerradas = false;
+
+template <class T>
+struct SobrasDaThread : Sobras<T> {
+    ~SobrasDaThread() { t_sobrasEncerradas = true; }
+};
+
+template <class T>
+Sobras<T>* sobras()
+{
+    if (t_sobrasEncerradas)
+        return nullptr;
+    thread_local SobrasDaThread<T> s;
+    return &s;
+}
+
+template <class T>
+T tomaSobra(size_t pedido)
+{
+    if (auto* s = sobras<T>())
+        return s->toma(pedido);
+    T r;
+    r.reserve(pedido);
+    return r;
+}
+
+template <class T>
+void devolveSobra(T& v)
+{
+    if (auto* s = sobras<T>())
+        s->devolve(std::move(v));
+}
+
 } // namespace
+
+PaginaBruta::PaginaBruta(int colunas, int previstas, int extras)
+    : colunas_(colunas), doMotor_(colunas - extras), previstas_(std::max(previstas, 0))
+{
+    celulas_ = tomaSobra<std::vector<Celula>>(size_t(colunas_) * size_t(std::min(previstas_, 4096)));
+    if (previstas_ > 1)
+        dados_ = tomaSobra<std::string>(0);
+}
+
+PaginaBruta::~PaginaBruta()
+{
+    devolveSobra(celulas_);
+    devolveSobra(dados_);
+}
 
 void PaginaBruta::texto(const char* p, int n, Tipo tipo, bool pg)
 {

@@ -21,11 +21,10 @@ public:
     /// `previstas`: the rows the read may bring, to size the buffers once.
     /// `extras`: columns of the page's own after the engine's (filled by
     /// adicionaNumero after each row), so the engine gives `colunas - extras`.
-    explicit PaginaBruta(int colunas, int previstas = 0, int extras = 0)
-        : colunas_(colunas), doMotor_(colunas - extras), previstas_(std::max(previstas, 0))
-    {
-        celulas_.reserve(size_t(colunas_) * size_t(std::min(previstas_, 4096)));
-    }
+    explicit PaginaBruta(int colunas, int previstas = 0, int extras = 0);
+    ~PaginaBruta();
+    PaginaBruta(const PaginaBruta&) = delete;
+    PaginaBruta& operator=(const PaginaBruta&) = delete;
 
     /// Copies the current row of a SQLite statement (its first `colunas`).
     void adicionaSqlite(sqlite3_stmt* st);

@@ -3,6 +3,7 @@
 #include "core/arredondamento.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/dialeto.h"
 #include "data/consulta_linhas.h"
 #include "data/erros.h"
 #include "data/modulos/dm_filial.h"
@@ -177,8 +178,7 @@ bool GravaCompanheiraNotaSimples(Banco& b, const ChaveDocumento& k, const MaoDeO
                                                           d(comIcms ? mo.total : Moeda()), d(comIcms ? Moeda() : mo.total),
                                                           d(comIcms ? mo.icms : Moeda()), d(mo.total)});
         }
-        if (b.sqlite())
-            b.liberaTudo(dono);
+        dialeto::liberaComACadeia(b, dono);
         tr.confirma();
     } catch (const std::exception& e) {
         b.liberaTudo(dono);

@@ -3,6 +3,7 @@
 #include "core/arredondamento.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/dialeto.h"
 #include "data/consulta_linhas.h"
 #include "data/erros.h"
 #include "data/modulos/dm_filial.h"
@@ -266,8 +267,7 @@ ResultadoDuplicatasSimples GeraDuplicatasNotaSimples(Banco& b, const ChaveDocume
             AtualizaDuplica2(b, {k.filial, QStringLiteral("0"), vencimento, numero, k.codClifor, k.dtEntrada});
             primeira = false;
         }
-        if (b.sqlite())
-            b.liberaTudo(dono);
+        dialeto::liberaComACadeia(b, dono);
         tr.confirma();
     } catch (const std::exception& ex) {
         b.liberaTudo(dono);

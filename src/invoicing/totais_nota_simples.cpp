@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/dialeto.h"
 #include "data/consulta_linhas.h"
 #include "data/erros.h"
 #include "data/modulos/dm_filial.h"
@@ -401,8 +402,7 @@ std::optional<TotaisNotaSimples> CalculaTotaisNotaSimples(Banco& b, const ChaveD
             valores << b.paraMotor(true, TipoCampo::Boolean);
         }
         b.executaPreparada(sql + OndeDocumentoNota, valores + chave);
-        if (b.sqlite())
-            b.liberaTudo(dono);
+        dialeto::liberaComACadeia(b, dono);
         tr.confirma();
     } catch (const std::exception& e) {
         liberaSemFalha(b, dono);

@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/dialeto.h"
 #include "data/campo_moeda.h"
 #include "data/catalogo.h"
 #include "data/consulta_linhas.h"
@@ -173,7 +174,7 @@ void condicaoFiltroProdutos(const Banco& b, const FiltroProdutos& f, QString& co
             junta(QStringLiteral("%1 = UPPER(?)").arg(expressaoOrdem(b, coluna, TipoCampo::String, true, true)));
             valores << *i.valor;
             // SQLite would carry the exact value into the folded expression.
-            junta((b.sqlite() ? QStringLiteral("+") : QString()) + coluna + QStringLiteral(" = ?"));
+            junta(dialeto::semIndice(b, coluna) + QStringLiteral(" = ?"));
         } else {
             junta(coluna + QStringLiteral(" = ?"));
         }
@@ -255,7 +256,7 @@ bool referenciaDuplicada(Banco& b, int filial, int codReduz, const QString& refe
     // SQLite would carry the exact value into the folded expression (the
     // column equals a constant) and so no longer match the index: the
     // exact comparison is made on an expression of the column there.
-    const QString exata = b.sqlite() ? QStringLiteral("+REFERENCIA") : QStringLiteral("REFERENCIA");
+    const QString exata = dialeto::semIndice(b, QStringLiteral("REFERENCIA"));
     // The engine folds the typed text as it folded the index.
     return ConsultaValor(b,
                          QStringLiteral("SELECT 1 FROM ESTPROMA WHERE FILIAL = ? AND %1 = UPPER(?) AND %2 = ? AND "

@@ -1,12 +1,13 @@
 #include "products/contem_texto.h"
 
 #include "data/banco.h"
+#include "data/dialeto.h"
 
 namespace krav {
 
 QString condicaoContemExato(const Banco& b, const QString& coluna, const QString& marcador)
 {
-    return (b.sqlite() ? QStringLiteral("instr(%1, %2) > 0") : QStringLiteral("strpos(%1, %2) > 0")).arg(coluna, marcador);
+    return dialeto::contem(b, coluna, marcador);
 }
 
 } // namespace krav

@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/sessao.h"
 #include "products/historicos.h"
 #include "products/instalacoes_estoque.h"
@@ -246,7 +247,7 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
     preparaTabelas(b);
     // Two engines, two texts; each is built once.
     static QString sql[2];
-    QString& texto = sql[b.sqlite() ? 0 : 1];
+    QString& texto = sql[dialeto::numeroDoMotor(b)];
     if (texto.isEmpty())
         texto = sqlItensDoMes(b);
     QSqlQuery q = b.executaPreparada(texto, {filial, anoMes, codReduz, tamanho, codDeposi});
@@ -339,7 +340,7 @@ std::optional<LinhaSaldo> leLinhaSaldo(Banco& b, int filial, const QString& anoM
 {
     preparaTabelas(b);
     static QString sql[2];
-    QString& texto = sql[b.sqlite() ? 0 : 1];
+    QString& texto = sql[dialeto::numeroDoMotor(b)];
     if (texto.isEmpty())
         texto = sqlLinhaSaldo(b, QStringLiteral("Fisico;Fisico2;Medio"));
     QSqlQuery q = b.executaPreparada(texto, {filial, anoMes, codReduz, tamanho, codDeposi});
@@ -416,15 +417,15 @@ SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz
     const int filial = ctx.FilialAtual;
     const int modelo = ctx.FatModNf;
     UsaIndice(TSldpr, QString());
-    if (!b.sqlite()) {
+    {
         // Two stations saving the same product: the second waits here, at
         // the end of its own writes, until the first commits, and then
         // reads the first one's items too. Without it each would rebuild
         // the row from the items it alone can see. SQLite needs nothing:
         // a writing transaction already holds the whole database. One key
         // for every month, as a rebuild runs on into the following ones.
-        b.executa(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kClasseTravaSaldo),
-                  {QStringLiteral("%1|%2|%3|%4").arg(filial).arg(codReduz).arg(tamanho.toUpper()).arg(codDeposi)});
+        dialeto::travaNaTransacao(b, kClasseTravaSaldo,
+                  QStringLiteral("%1|%2|%3|%4").arg(filial).arg(codReduz).arg(tamanho.toUpper()).arg(codDeposi));
     }
     const SaldoMes inicio = leSaldoMes(b, filial, mesAnterior(anoMes), codReduz, tamanho, codDeposi).value_or(SaldoMes{});
     const SaldoMes saldo =

@@ -4,7 +4,7 @@
 
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
-#include "products/contem_texto.h"
+#include "data/dialeto.h"
 #include "registries/replicacao_cadastros.h"
 #include "ui/consulta_sintegra.h"
 #include "ui/grade_dados.h"
@@ -180,7 +180,7 @@ bool TransporLogica::pesquisaTransportadora(int campo, const QString& texto)
             valores += *codigo;
         } else {
             // Case for case on both engines (SQLite's LIKE ignores ASCII case).
-            condicao = condicaoContemExato(b, coluna);
+            condicao = dialeto::contem(b, coluna, QStringLiteral("?"));
             valores << texto;
         }
     }

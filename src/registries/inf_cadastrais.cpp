@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/dialeto.h"
 #include "data/consulta_linhas.h"
 #include "data/lista_codigos.h"
 #include "data/modulos/dm_clifor.h"
@@ -129,8 +130,7 @@ void leNotas(Banco& b, int cliente, const QDate& inicio, const QDate& fim, const
         preencheListaCodigos(b, kTabelaHistoricos, *codigos);
         junta = QStringLiteral(" JOIN %1 h ON h.Codigo = n.Est_Hist").arg(kTabelaHistoricos);
     }
-    const QString natureza = b.sqlite() ? QStringLiteral("CAST(n.Nat_Oper AS TEXT)")
-                                        : QStringLiteral("(CAST(n.Nat_Oper AS VARCHAR(6)) COLLATE \"C\")");
+    const QString natureza = dialeto::numeroComoTexto(b, QStringLiteral("n.Nat_Oper"), 6);
     const QString sql =
         QStringLiteral("SELECT n.Num_Nota, n.VLR_NOTA, n.DT_ENTRADA, "
                        "CASE WHEN n.Num_Nota IN (SELECT d.Nota FROM Duplicat d WHERE d.Filial = ? "

@@ -3,8 +3,8 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/dialeto.h"
 #include "data/sessao.h"
-#include "products/contem_texto.h"
 #include "services/registro.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
@@ -34,7 +34,7 @@ QStringList palavrasPesquisa(const QString& texto)
 QString condicaoContem(const Banco& b, const QString& coluna)
 {
     // LIKE would ignore case on SQLite and read "%" and "_" as wildcards.
-    return condicaoContemExato(b, coluna);
+    return dialeto::contem(b, coluna, QStringLiteral("?"));
 }
 
 // ======================================================== general search

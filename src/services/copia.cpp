@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
@@ -45,24 +46,7 @@ TipoCampo tipoDe(const DefTabela& def, const QString& nome)
 /// the context, so it is cast to the column's.
 QString marcador(const Banco& b, TipoCampo t)
 {
-    if (b.sqlite())
-        return QStringLiteral("?");
-    switch (t) {
-    case TipoCampo::String:
-    case TipoCampo::Memo: return QStringLiteral("CAST(? AS TEXT)");
-    case TipoCampo::Smallint: return QStringLiteral("CAST(? AS SMALLINT)");
-    case TipoCampo::Integer:
-    case TipoCampo::AutoInc: return QStringLiteral("CAST(? AS INTEGER)");
-    case TipoCampo::Float: return QStringLiteral("CAST(? AS DOUBLE PRECISION)");
-    case TipoCampo::Currency:
-    case TipoCampo::BCD: return QStringLiteral("CAST(? AS NUMERIC(19,4))");
-    case TipoCampo::Date: return QStringLiteral("CAST(? AS DATE)");
-    case TipoCampo::Time: return QStringLiteral("CAST(? AS TIME)");
-    case TipoCampo::DateTime: return QStringLiteral("CAST(? AS TIMESTAMP)");
-    case TipoCampo::Boolean: return QStringLiteral("CAST(? AS BOOLEAN)");
-    case TipoCampo::Blob: return QStringLiteral("CAST(? AS BYTEA)");
-    }
-    return QStringLiteral("?");
+    return dialeto::marcadorTipado(b, t);
 }
 
 /// Equality conditions on the named fields, with their values bound.

@@ -2,6 +2,7 @@
 
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/sessao.h"
 #include "services/tabelas_servicos.h"
 
@@ -39,8 +40,7 @@ void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
 {
     const QString campo = palavra.left(60);
     Transacao tr(b);
-    if (!b.sqlite())
-        b.executa(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(kClasseTravaPalavra), {campo});
+    dialeto::travaNaTransacao(b, kClasseTravaPalavra, campo);
     const QString ausente = campo.isEmpty()
         ? QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = '')")
         : QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo = ?)");

@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/apoio_modulos.h"
+#include "data/dialeto.h"
 #include "data/sessao.h"
 #include "data/consulta_linhas.h"
 
@@ -25,7 +26,7 @@ namespace {
 const QString& leituraDuplicatas(Banco& b)
 {
     static QString porMotor[2];
-    QString& sql = porMotor[b.sqlite() ? 0 : 1];
+    QString& sql = porMotor[dialeto::numeroDoMotor(b)];
     if (sql.isEmpty()) {
         static const std::pair<const char*, TipoCampo> kLigacao[] = {{"Filial", TipoCampo::Smallint},
                                                                      {"SISTEMA", TipoCampo::String},
@@ -35,7 +36,7 @@ const QString& leituraDuplicatas(Banco& b)
         QStringList ligacao;
         for (const auto& [campo, tipo] : kLigacao)
             ligacao << expressaoOrdem(b, QStringLiteral("bx.") + QLatin1String(campo), tipo, true, false) +
-                           (b.sqlite() ? QStringLiteral(" = +d.") : QStringLiteral(" = d.")) + QLatin1String(campo);
+                           QStringLiteral(" = ") + dialeto::semIndice(b, QStringLiteral("d.") + QLatin1String(campo));
         sql = QStringLiteral("SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT, "
                              "bx.Filial, bx.Cod_Histo, bx.VALOR, h.Cod_Histo, h.Tipo_Histo, d.TIPO_VCTO, bx.DATA_PAG "
                              "FROM Duplicat d "

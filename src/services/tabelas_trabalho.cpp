@@ -1,4 +1,5 @@
 #include "services/tabelas_trabalho.h"
+#include "data/dialeto.h"
 
 #include "core/caminhos.h"
 #include "core/contexto.h"
@@ -24,7 +25,7 @@ void CriaTabelaTemporaria(const QString& nome, Table& tabela)
     // Only this connection's own table may go: a shared table that happens
     // to bear the name is never dropped nor emptied.
     b.executa(QStringLiteral("DROP TABLE IF EXISTS %1.%2")
-                  .arg(b.sqlite() ? QStringLiteral("temp") : QStringLiteral("pg_temp"), b.nomeSql(def.nome)));
+                  .arg(dialeto::esquemaTemporario(b), b.nomeSql(def.nome)));
     if (b.existeTabela(def.nome))
         throw ErroBanco(QStringLiteral("A tabela de trabalho %1 tem o nome de uma tabela da empresa").arg(def.nome));
     b.criaTabelaTemporaria(def);

@@ -165,6 +165,63 @@ TEST_P(Dataset, VaziosGravamNuloELeemVazioOuZero)
     EXPECT_THROW(u["Codigo"].SetAsInteger(3), ErroBanco) << "browse state refuses writes";
 }
 
+// A post writes only the fields that hold a value, its statement kept per
+// set of them: rows of different sets posted in turn through one cursor each
+// read back as written, a field left empty as NULL even right after a row
+// that filled it.
+TEST_P(Dataset, InclusoesAlternandoCamposPreenchidos)
+{
+    struct Caso {
+        int codigo;
+        QString nome, cidade;
+        double limite;
+        QDate cadastro;
+    };
+    const std::vector<Caso> casos = {
+        {1, "cheio", "Curitiba", 12.5, QDate(2025, 1, 2)},
+        {2, "", "", 0, {}},
+        {3, "só nome", "", 0, {}},
+        {4, "", "Lapa", 3, QDate(2024, 2, 29)},
+        {5, "cheio de novo", "Castro", 1, QDate(2023, 3, 4)},
+        {6, "", "", 0, {}},
+    };
+    Table t("Cliente");
+    t.Open();
+    Transacao tr(banco());
+    for (const auto& c : casos) {
+        t.Append();
+        t["Filial"].SetAsInteger(1);
+        t["Codigo"].SetAsInteger(c.codigo);
+        if (!c.nome.isEmpty())
+            t["Nome"].SetAsString(c.nome);
+        if (!c.cidade.isEmpty())
+            t["Cidade"].SetAsString(c.cidade);
+        if (c.limite != 0)
+            t["Limite"].SetAsFloat(c.limite);
+        if (c.cadastro.isValid())
+            t["Cadastro"].SetAsDate(c.cadastro);
+        t.Post();
+    }
+    tr.confirma();
+    Table u("Cliente");
+    u.Open();
+    size_t i = 0;
+    for (u.First(); !u.Eof(); u.Next(), ++i) {
+        ASSERT_LT(i, casos.size());
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(u["Codigo"].AsInteger(), c.codigo);
+        EXPECT_EQ(u["Nome"].AsString(), c.nome);
+        EXPECT_EQ(u["Nome"].IsNull(), c.nome.isEmpty());
+        EXPECT_EQ(u["Cidade"].AsString(), c.cidade);
+        EXPECT_DOUBLE_EQ(u["Limite"].AsFloat(), c.limite);
+        EXPECT_EQ(u["Limite"].IsNull(), c.limite == 0);
+        EXPECT_EQ(u["Cadastro"].AsDate(), c.cadastro);
+    }
+    EXPECT_EQ(i, casos.size());
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente WHERE Nome IS NULL AND Cidade IS NULL AND Limite IS NULL").toInt(), 2);
+}
+
 TEST_P(Dataset, OrdemDeTextoPorBytes)
 {
     Table t("Cliente");

@@ -1,0 +1,30 @@
+#include "data/dialeto.h"
+
+#include "data/motor_conexao.h"
+
+namespace krav::dialeto {
+
+QString contem(const Banco& b, const QString& texto, const QString& parte) { return motorDe(b).contem(texto, parte); }
+
+QString esquemaTemporario(const Banco& b) { return motorDe(b).esquemaTemporario(); }
+
+QString semIndice(const Banco& b, const QString& coluna) { return motorDe(b).semIndice(coluna); }
+
+QString numeroComoTexto(const Banco& b, const QString& expr, int largura)
+{
+    return motorDe(b).numeroComoTexto(expr, largura);
+}
+
+QString marcadorTipado(const Banco& b, TipoCampo tipo) { return motorDe(b).marcadorTipado(tipo); }
+
+void travaNaTransacao(Banco& b, int classe, const QString& chave) { motorDe(b).travaNaTransacao(b, classe, chave); }
+
+void liberaComACadeia(Banco& b, quint64 dono)
+{
+    if (motorDe(b).travasNoBanco())
+        b.liberaTudo(dono);
+}
+
+int numeroDoMotor(const Banco& b) { return motorDe(b).numero(); }
+
+} // namespace krav::dialeto

@@ -1,0 +1,34 @@
+#pragma once
+// SQL that differs between the engines, for code outside the data layer
+// that writes its own statements: one function per difference, answered by
+// the connection's engine (data/motor_conexao.h), so callers never branch
+// on it.
+
+#include "data/banco.h"
+
+namespace krav::dialeto {
+
+/// `texto` contains `parte`, case for case and with no wildcards.
+QString contem(const Banco& b, const QString& texto, const QString& parte);
+/// The schema of the connection's own temporary tables ("temp", "pg_temp").
+QString esquemaTemporario(const Banco& b);
+/// A column the planner must not take as index-usable, or as a constant
+/// to carry into an index expression (SQLite's unary "+"; PostgreSQL's
+/// planner needs nothing).
+QString semIndice(const Banco& b, const QString& coluna);
+/// A number as text ordered by bytes (`largura` digits at most).
+QString numeroComoTexto(const Banco& b, const QString& expr, int largura);
+/// A bound value in a select list, typed as the field's column.
+QString marcadorTipado(const Banco& b, TipoCampo tipo);
+/// Serialises writers of one key until the transaction ends (PostgreSQL's
+/// transaction advisory lock; SQLite's write transaction already holds
+/// the whole database, so nothing is run there).
+void travaNaTransacao(Banco& b, int classe, const QString& chave);
+/// Releases the record locks of `dono` as part of the open chain where the
+/// engine keeps them in the database (SQLite: the lock rows go with the
+/// commit); elsewhere they stay until the caller releases them after it.
+void liberaComACadeia(Banco& b, quint64 dono);
+/// 0 or 1, one per engine: a slot for texts built once per engine.
+int numeroDoMotor(const Banco& b);
+
+} // namespace krav::dialeto
