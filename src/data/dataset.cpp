@@ -573,7 +573,9 @@ QVariant DataSet::valorEm(const Registro& r, const QString& campo)
 
 QString DataSet::textoEm(const Registro& r, Field& campo)
 {
-    if (campo.kind_ != TipoDeCampo::Dados || campo.ds_ != this)
+    // A look-up reads its key from the row lent below; only calculated
+    // fields need the current row.
+    if (campo.kind_ == TipoDeCampo::Calculado || campo.ds_ != this)
         return QString();
     // The field formats whatever row is behind it; lend it this one.
     Registro salvo = std::move(atual_);

@@ -172,7 +172,7 @@ QString ModeloDataSet::texto(int linha, int coluna) const
     DataSet& ds = f->dataSet();
     if (linha == atual_ && ds.State() == dsEdit)
         return f->DisplayText();
-    if (f->FieldKind() != TipoDeCampo::Dados)
+    if (f->FieldKind() == TipoDeCampo::Calculado)
         return linha == atual_ ? f->DisplayText() : QString();
     return ds.textoEm(linhas_[size_t(linha)], *f);
 }

@@ -113,6 +113,23 @@ TEST_F(ControlesDados, GradeLePorPaginasEMostraComoOsCampos)
     EXPECT_EQ(m.rowCount(), m.tamanhoPagina());
 }
 
+TEST_F(ControlesDados, GradeMostraOsLookupsDeCadaLinha)
+{
+    clientes(20);
+    Table t("Cliente");
+    t.AdicionaLookup("NomeVisto", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+    t.Open();
+    GradeDados grade;
+    grade.setDataSource(&t);
+    grade.setCampos({"Codigo", "NomeVisto"});
+    mostra(grade);
+    ModeloDataSet& m = grade.modelo();
+    // A look-up reads the key of its own row, not the current one's.
+    EXPECT_EQ(m.texto(0, 1), "Cliente 1");
+    EXPECT_EQ(m.texto(7, 1), "Cliente 8");
+    EXPECT_EQ(t["Codigo"].AsInteger(), 1) << "the current row stays";
+}
+
 TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
 {
     clientes(300);
