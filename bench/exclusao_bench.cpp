@@ -6,6 +6,7 @@
 // (KRAV_BENCH_ITENS sets another size). The document is put back from
 // copies kept in the file before each run, outside the timing.
 
+#include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
@@ -122,13 +123,6 @@ Empresa& empresa()
     return e;
 }
 
-class Recusa : public Dialogos {
-public:
-    Botao mensagem(const Pergunta&) override { return Botao::Cancelar; }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    int executa(QDialog&) override { return 0; }
-};
-
 using Conexao = bench::SqlCru;
 
 /// Binds the document's key from `desde` on.
@@ -171,7 +165,7 @@ struct Tela {
 void BM_Exclusao(benchmark::State& st)
 {
     Empresa& e = empresa();
-    instalaDialogos(std::make_unique<Recusa>());
+    instalaDialogos(std::make_unique<bench::DialogosRecusa>());
     Conexao c(e.arquivo, true);
     Tela t;
     for (auto _ : st) {
@@ -334,7 +328,7 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
 void BM_Revaloracao(benchmark::State& st)
 {
     Empresa& e = empresa();
-    instalaDialogos(std::make_unique<Recusa>());
+    instalaDialogos(std::make_unique<bench::DialogosRecusa>());
     Tela t;
     if (!t.posiciona())
         st.SkipWithError("documento não encontrado");

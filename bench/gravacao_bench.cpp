@@ -6,6 +6,7 @@
 // generated once into the temporary folder and reused; each run saves the
 // same document again.
 
+#include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 
@@ -94,18 +95,10 @@ sqlite3* conexaoDe(Banco& b)
     return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
 }
 
-// Nobody answers: the print confirmation is declined.
-class Recusa : public Dialogos {
-public:
-    Botao mensagem(const Pergunta&) override { return Botao::Cancelar; }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    int executa(QDialog&) override { return 0; }
-};
-
 void BM_Gravacao(benchmark::State& st)
 {
     Empresa& e = empresa();
-    instalaDialogos(std::make_unique<Recusa>());
+    instalaDialogos(std::make_unique<bench::DialogosRecusa>());
     Contexto& ctx = contexto();
     ctx.FilialAtual = e.chave[0].toInt();
     ctx.FatModNf = 1;

@@ -24,21 +24,28 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs)
-            if (!r.error_occurred)
+            if (!r.error_occurred) {
                 tempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                unidades_[r.benchmark_name()] = benchmark::GetTimeUnitString(r.time_unit);
+                segundos_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (const auto& [rotina, cru] : pares_)
-            if (tempos_[cru] > 0)
-                std::printf("%s %.1f us, %s %.1f us: razão %.2f\n", rotina.c_str(), tempos_[rotina], cru.c_str(),
-                            tempos_[cru], tempos_[rotina] / tempos_[cru]);
+            if (segundos_[cru] > 0)
+                // Each side in its own run's unit; the ratio in seconds.
+                std::printf("%s %.1f %s, %s %.1f %s: razão %.2f\n", rotina.c_str(), tempos_[rotina],
+                            unidades_[rotina].c_str(), cru.c_str(), tempos_[cru], unidades_[cru].c_str(),
+                            segundos_[rotina] / segundos_[cru]);
     }
 
 private:
     std::vector<std::pair<std::string, std::string>> pares_;
     std::map<std::string, double> tempos_;
+    std::map<std::string, std::string> unidades_;
+    std::map<std::string, double> segundos_;
 };
 
 /// Sets up (`prepara`: the company, the services), runs the benchmarks

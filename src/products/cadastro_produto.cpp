@@ -1046,14 +1046,9 @@ bool ProdutoLogica::Button11Click()
     std::optional<QString> r;
     executaComAviso([&] {
         b.garanteTabela(QStringLiteral("EstpromaNCM"));
-        PedidoSelecaoMultipla p;
-        p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
-                           .arg(b.nomeSql(QStringLiteral("NCM")), b.nomeSql(QStringLiteral("Descricao")),
-                                b.nomeSql(QStringLiteral("EstpromaNCM")));
-        p.colunaCodigo = b.nomeSql(QStringLiteral("NCM"));
-        p.colunaDescricao = b.nomeSql(QStringLiteral("Descricao"));
+        PedidoSelecaoMultipla p =
+            pedidoCodigoDescricao(b, QStringLiteral("EstpromaNCM"), QStringLiteral("NCM"), QStringLiteral("Descricao"));
         p.aspas = QStringLiteral("'");
-        p.maximo = 1;
         r = PesquisaSelecaoMultipla(&b, p, nullptr);
     });
     if (!r)
@@ -1088,13 +1083,8 @@ std::optional<int> ProdutoLogica::BotaoPesquisaProdutoClick()
 {
     mudaOrdem(0);
     Banco& b = Tabela.banco();
-    PedidoSelecaoMultipla p;
-    p.selectPart = QStringLiteral(" SELECT %1 as Codigo, %2 as Descricao FROM %3 ")
-                       .arg(b.nomeSql(QStringLiteral("Cod_Reduz")), b.nomeSql(QStringLiteral("NOME1")),
-                            b.nomeSql(QStringLiteral("ESTPROMA")));
-    p.colunaCodigo = b.nomeSql(QStringLiteral("Cod_Reduz"));
-    p.colunaDescricao = b.nomeSql(QStringLiteral("NOME1"));
-    p.maximo = 1;
+    const PedidoSelecaoMultipla p =
+        pedidoCodigoDescricao(b, QStringLiteral("ESTPROMA"), QStringLiteral("Cod_Reduz"), QStringLiteral("NOME1"));
     std::optional<QString> r;
     executaComAviso([&] { r = PesquisaSelecaoMultipla(&b, p, nullptr); });
     bool ok = false;
