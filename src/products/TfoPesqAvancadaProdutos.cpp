@@ -2,9 +2,9 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "data/dialeto.h"
 #include "data/busca_texto.h"
 #include "data/sessao.h"
-#include "products/contem_texto.h"
 #include "products/tabelas_estoque.h"
 #include "ui/grade_dados.h"
 
@@ -51,7 +51,7 @@ void TfoPesqAvancadaProdutos::abre(const QString& parte, bool comCaixa)
     // as every other search folds it); the text is literal either way.
     const BuscaTexto semCaixa = buscaTexto(QStringLiteral("NOME1"), parte, false, QStringLiteral(":NOME"));
     qrPesq.SetSQL(QStringLiteral("SELECT FILIAL, COD_REDUZ, NOME1, UNID_PAD FROM ESTPROMA WHERE FILIAL = :FILIAL AND ")
-                  + (comCaixa ? condicaoContemExato(qrPesq.banco(), QStringLiteral("NOME1"), QStringLiteral(":NOME")) : semCaixa.condicao)
+                  + (comCaixa ? dialeto::contem(qrPesq.banco(), QStringLiteral("NOME1"), QStringLiteral(":NOME")) : semCaixa.condicao)
                   + QStringLiteral(" ORDER BY NOME1, COD_REDUZ"));
     qrPesq.ParamByName(QStringLiteral("NOME"), comCaixa ? parte : semCaixa.valor);
     qrPesq.ParamByName(QStringLiteral("FILIAL"), contexto().FilialAtual);

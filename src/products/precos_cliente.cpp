@@ -4,12 +4,12 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "data/dialeto.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/consulta_linhas.h"
 #include "data/erros.h"
 #include "data/sessao.h"
-#include "products/contem_texto.h"
 #include "products/instalacoes_precos.h"
 #include "products/tabelas_precos.h"
 #include "services/registro.h"
@@ -265,7 +265,7 @@ std::vector<LinhaGradePreco> ConsultaPrecosCliente(Banco& b, int filial, int cod
     if (!contem.isEmpty()) {
         // Literal and case-sensitive on both engines (SQLite's LIKE would
         // fold ASCII case).
-        sql += QStringLiteral(" AND ") + condicaoContemExato(b, QStringLiteral("E.Nome1"));
+        sql += QStringLiteral(" AND ") + dialeto::contem(b, QStringLiteral("E.Nome1"), QStringLiteral("?"));
         valores << b.paraMotor(contem);
     }
     sql += instalacoes::PrecoGradePorFormula.contains(fatModNf) ? QStringLiteral(" ORDER BY P.Formula, E.Nome1, P.Cod_Reduz")
