@@ -5,6 +5,7 @@
 #include "fatura_fixture.h"
 #include "invoicing/pesquisa_nome_notas.h"
 
+#include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QLineEdit>
@@ -64,11 +65,7 @@ TEST_P(PesquisaNomeNotas, DialogoDevolveOCodigoEscolhido)
     for (const auto& [botao, esperado] : {std::pair{"Button1", 11}, std::pair{"Button2", 0}}) {
         SCOPED_TRACE(botao);
         DialogosRoteiro r;
-        r.dialogo(QStringLiteral("TfoPesqNomeCliNotas"), [b = botao](QDialog& d) {
-            d.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("souz"));
-            d.findChild<QPushButton*>(QString::fromLatin1(b))->click();
-            return d.result();
-        });
+        teste::respondePesquisaNome(r, "souz", botao);
         EXPECT_EQ(PesquisaNomeClienteNotas(banco(), 1), esperado);
         EXPECT_EQ(ClientePesquisadoNotas(), esperado);
     }

@@ -220,7 +220,9 @@ void defineTabelas()
     // The number check of a new invoice reads the branch's last days only.
     defineCompacta(QStringLiteral("Notas"), kNotas, kDocumento,
         {indiceCompacto(QStringLiteral("Entrada"), QStringLiteral("Filial;DT_ENTRADA")),
-         indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;DT_ENTRADA"))});
+         indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;DT_ENTRADA")),
+         // the document list's search by nature of operation
+         indiceCompacto(QStringLiteral("CFOP"), QStringLiteral("Filial;Nat_Oper"))});
     defineCompacta(QStringLiteral("Notai"), kNotai, kItem,
         {indiceCompacto(QStringLiteral("AnoMes"), QStringLiteral("Filial;ANO_MES;Cod_Reduz;TAMANHO;Cod_Deposi;DT_ENTRADA;Parametro"), true),
          indiceCompacto(QStringLiteral("Reduzido"), QStringLiteral("Filial;Cod_Reduz;DT_ENTRADA"))});

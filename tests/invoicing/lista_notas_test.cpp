@@ -1,0 +1,166 @@
+// The invoice screen's document list: each order's quick search on both
+// engines, the name search reached from the sort chooser, and the tab's
+// keyboard path.
+
+#include "fatura_fixture.h"
+#include "invoicing/lista_notas.h"
+#include "invoicing/painel_lista_notas.h"
+
+#include "data/dataset.h"
+#include "roteiro_pesquisa_nome.h"
+#include "support/dialogos_roteiro.h"
+#include "ui/grade_dados.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+using namespace krav;
+using krav::teste::DialogosRoteiro;
+
+class ListaNotas : public teste::EmpresaFatura {
+protected:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        cliente(11, {{"NOME", "SOUZA"}});
+        cliente(12, {{"NOME", "SILVA"}});
+        struct Doc {
+            int filial, numero, cliente, natureza;
+            QDate entrada;
+        };
+        const Doc docs[] = {
+            {1, 120, 12, 512, QDate(2026, 3, 10)}, {1, 121, 11, 102, QDate(2026, 3, 12)},
+            {1, 122, 12, 102, QDate(2026, 3, 15)}, {1, 125, 5, 610, QDate(2026, 2, 1)},
+            {2, 130, 11, 102, QDate(2026, 4, 1)}, // another branch: never listed
+        };
+        for (const Doc& d : docs)
+            teste::gravaLinha("Notas", {{"Filial", d.filial}, {"Num_Nota", d.numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", d.cliente},
+                                 {"DT_ENTRADA", d.entrada}, {"Nat_Oper", d.natureza}, {"SISTEMA", "F"},
+                                 {"RetornoCanhoto", d.numero == 121}});
+        tabela_ = std::make_unique<Table>(QStringLiteral("Notas"), &banco());
+        tabela_->SetFilter(QStringLiteral("Filial = ?"), {1});
+        tabela_->SetFiltered(true);
+        tabela_->Open();
+    }
+    void TearDown() override
+    {
+        tabela_.reset();
+        EmpresaFatura::TearDown();
+    }
+    int atual() { return int(notas()[QStringLiteral("Num_Nota")].AsInteger()); }
+    Table& notas() { return *tabela_; }
+
+    std::unique_ptr<Table> tabela_;
+};
+
+TEST_P(ListaNotas, PesquisaRapidaEmCadaOrdem)
+{
+    ListaNotasLogica l(notas(), 1);
+    struct Caso {
+        const char* ordem;
+        const char* digitado;
+        bool moveu;
+        int nota; ///< the current document afterwards
+    };
+    const Caso casos[] = {
+        {"Nota", "121", true, 121},
+        {"Nota", "123", true, 125},        // nearest above
+        {"Nota", "12a", false, 125},       // not a number: stays
+        {"Cod.Cliente", "12", true, 120},  // the client's first entry
+        {"Cod.Cliente", "6", true, 121},   // next client: 11
+        {"Nat.Operação", "200", true, 120}, // 512
+        {"Nat.Operação", "102", true, 121},
+        {"Data Entrada", "12/03/2026", true, 121},
+        {"Data Entrada", "12/03/26", false, 121},   // only whole dates
+        {"Data Entrada", "31/02/2026", false, 121},
+        {"Data Entrada", "", false, 121},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.ordem) + " / " + c.digitado);
+        const QString ordem = QString::fromUtf8(c.ordem);
+        if (l.ordem() != ordem) {
+            ListaNotasLogica::Mudanca m;
+            ASSERT_TRUE(l.mudaOrdem(ordem, {}, m));
+            EXPECT_EQ(m.rotulo, ordem);
+            EXPECT_TRUE(m.focaPesquisa);
+            if (ordem == QLatin1String("Data Entrada"))
+                EXPECT_EQ(atual(), 122); // the latest entry, of this branch
+        }
+        EXPECT_EQ(l.pesquisa(QString::fromUtf8(c.digitado)), c.moveu);
+        EXPECT_EQ(atual(), c.nota);
+    }
+    ListaNotasLogica::Mudanca m;
+    EXPECT_FALSE(l.mudaOrdem(QStringLiteral("Outra"), {}, m));
+    EXPECT_EQ(l.ordem(), QStringLiteral("Data Entrada"));
+}
+
+TEST_P(ListaNotas, NomeClienteEscreveOCodigoEVoltaAoCodigo)
+{
+    PainelListaNotas p(notas(), banco(), 1);
+    EXPECT_EQ(p.CbxOrdena->currentText(), QStringLiteral("Nota"));
+    EXPECT_EQ(p.CbxOrdena->count(), 5);
+    p.EdNota->setText(QStringLiteral("125"));
+    ASSERT_EQ(atual(), 125);
+    // "OK" on "souz": client 11's first document; "Cancelar": the list stays
+    for (const auto& [botao, pesquisa, nota] :
+         {std::tuple{"Button2", "", 125}, std::tuple{"Button1", "11", 121}}) {
+        SCOPED_TRACE(botao);
+        DialogosRoteiro r;
+        teste::respondePesquisaNome(r, "souz", botao);
+        p.CbxOrdena->setCurrentText(QStringLiteral("Nome Cliente"));
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(p.CbxOrdena->currentText(), QStringLiteral("Cod.Cliente"));
+        EXPECT_EQ(p.Label1->text(), QStringLiteral("Cod.Cliente"));
+        EXPECT_EQ(p.EdNota->text(), QString::fromLatin1(pesquisa));
+        EXPECT_EQ(atual(), nota);
+        p.CbxOrdena->setCurrentText(QStringLiteral("Nota"));
+        p.EdNota->setText(QStringLiteral("125"));
+    }
+    // the grid follows the list and shows the receipt flag as a word
+    p.EdNota->setText(QStringLiteral("121"));
+    GradeDados& g = *p.DbGrid_foMovFatura;
+    const auto coluna = [&](const char* titulo) {
+        for (int c = 0; c < g.model()->columnCount(); ++c)
+            if (g.model()->headerData(c, Qt::Horizontal).toString() == QLatin1String(titulo))
+                return c;
+        return -1;
+    };
+    const int linha = g.currentIndex().row();
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(g.model()->index(linha, coluna("Numero")).data().toString(), QStringLiteral("121"));
+    const QModelIndex entregue = g.model()->index(linha, coluna("Entregue"));
+    EXPECT_EQ(static_cast<QStyledItemDelegate*>(g.itemDelegateForIndex(entregue))->displayText(entregue.data(), QLocale()),
+              QStringLiteral("Sim"));
+}
+
+TEST_P(ListaNotas, TecladoDoSeletorAGrade)
+{
+    PainelListaNotas p(notas(), banco(), 1);
+    p.show();
+    p.activateWindow();
+    QApplication::setActiveWindow(&p);
+    p.CbxOrdena->setFocus();
+    const auto tecla = [](QWidget* w, int k) {
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &ev);
+    };
+    tecla(p.CbxOrdena, Qt::Key_Return);
+    EXPECT_TRUE(p.EdNota->hasFocus());
+    p.EdNota->setText(QStringLiteral("122"));
+    tecla(p.EdNota, Qt::Key_Return);
+    EXPECT_TRUE(p.DbGrid_foMovFatura->hasFocus());
+    EXPECT_EQ(atual(), 122);
+    // a new order from the chooser empties the box and gives it the focus
+    p.CbxOrdena->setFocus();
+    p.CbxOrdena->setCurrentText(QStringLiteral("Cod.Cliente"));
+    EXPECT_TRUE(p.EdNota->text().isEmpty());
+    EXPECT_TRUE(p.EdNota->hasFocus());
+}
+
+KRAV_NOS_DOIS_MOTORES(ListaNotas);
