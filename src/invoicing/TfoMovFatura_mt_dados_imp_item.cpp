@@ -5,7 +5,7 @@
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/dados_importacao.h"
+#include "invoicing/pendentes_item.h"
 #include "invoicing/dialogos_nota.h"
 #include "invoicing/gravacao_item.h"
 #include "services/registro.h"
@@ -185,7 +185,7 @@ bool MostraDadosImportacaoItem(Table& imp, const QString& descricaoProduto, bool
             buscaDados(x, imp);
         } else if (campo == QLatin1String("BitBtn1")) {
             // "Apagar": the item's stored row, or the one waiting for it.
-            importacaoPendenteItem().reset();
+            pendentesItem().importacao.reset();
             const bool guardada = imp.State() != dsInsert;
             if (imp.State() == dsEdit || imp.State() == dsInsert)
                 imp.Cancel();
@@ -210,7 +210,7 @@ bool MostraDadosImportacaoItem(Table& imp, const QString& descricaoProduto, bool
             // Written by the item's own transaction, or never.
             for (const char* campo : kChave)
                 valores.insert(QLatin1String(campo), imp[QLatin1String(campo)].Value());
-            importacaoPendenteItem() = valores;
+            pendentesItem().importacao = valores;
             gravou = true;
             return std::nullopt;
         }

@@ -28,7 +28,7 @@ bool importacaoCompleta(const DialogoValores& d);
 /// Shows the dialog on `importacao`, the item's row in edit or insert.
 /// `itemGravado`: the item is stored, so "Gravar" posts the row at once;
 /// otherwise the values wait for the item's transaction
-/// (importacaoPendenteItem). True when "Gravar" closed it.
+/// (`pendentesItem().importacao`). True when "Gravar" closed it.
 bool MostraDadosImportacaoItem(Table& importacao, const QString& descricaoProduto, bool itemGravado);
 
 } // namespace krav

@@ -13,7 +13,6 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/dados_importacao.h"
 #include "invoicing/itens_nota.h"
 #include "invoicing/cupom_nota.h"
 #include "invoicing/movfatura_logica.h"
@@ -540,12 +539,8 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
                 }
                 falhou = &itens;
                 itens.Post();
-                // ---- the import row typed for this item before it was stored
-                // (dados_importacao.h): written with it, or not at all.
-                gravaImportacaoPendente(itens);
-                // ----
                 // The rows its dialogs added while it was not yet stored.
-                pendentesItem().grava(b, conversao);
+                pendentesItem().grava(itens, conversao);
                 notas[QStringLiteral("Cod_Vend2")].SetValue(i("Cod_Vend2").Value());
                 if (travouCabecalho) {
                     falhou = &notas;

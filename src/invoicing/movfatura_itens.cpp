@@ -10,7 +10,6 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/dados_importacao.h"
 #include "invoicing/itens_nota.h"
 #include "print/layouts.h"
 #include "data/sessao.h"
@@ -262,7 +261,6 @@ void MovFaturaLogica::ItensBotaoCancelarClick()
     } catch (...) {
     }
     dm_.TNotai.Cancel();
-    importacaoPendenteItem().reset(); // the import row typed for it goes with it
     // What its dialogs added goes with it.
     pendentesItem().limpa(&dm_.TNotai.banco());
     tela_.abasDaListaItens();

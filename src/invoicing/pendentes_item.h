@@ -1,12 +1,14 @@
 #pragma once
 // Rows the item save's dialogs add to an item not yet stored: the size rows
-// before the last one, and the observation lines. They wait here, and reach
+// before the last one, the observation lines and the import row. They wait
+// here, and reach
 // the company's tables only in the item's own write transaction; a cancelled
 // item takes them away with it. So a document never keeps a row of an item
 // it does not have, even when the station stops half way.
 
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -32,14 +34,19 @@ public:
     /// Observation lines wait in the station's work table
     /// (`tabelaObservacoesPendentes()`).
     bool observacoes = false;
+    /// The import data typed for it (`Nfe_notai_imp`): its key fields, as
+    /// that table names them, and the values typed.
+    std::optional<QVariantMap> importacao;
 
-    bool vazio() const { return grade.empty() && !observacoes; }
+    bool vazio() const { return grade.empty() && !observacoes && !importacao; }
     /// Forgets them all (the item was cancelled, or they were written).
     void limpa(Banco* b = nullptr);
-    /// Writes them on `b` inside the caller's transaction: each size row
-    /// (its quantity times `conversao`, as the item's own) with its
-    /// extension row, and the observation lines.
-    void grava(Banco& b, double conversao);
+    /// Writes them inside the caller's transaction, right after the post
+    /// of `item` (the stored item, on its connection): each size row (its
+    /// quantity times `conversao`, as the item's own) with its extension
+    /// row, the observation lines, and the import row when it was typed
+    /// for this very item (same key and product).
+    void grava(Table& item, double conversao);
 };
 
 /// The open item's rows of the invoice screen.

@@ -5,6 +5,11 @@
 //   krav_auxiliar exclui DIR NOTA PONTO        -> deletes invoice NOTA (type 1,
 //                                                 client 5) of branch 1 in
 //                                                 silence, PONTO as for grava
+//   krav_auxiliar cancela DIR NOTA PONTO       -> cancels the inclusion of
+//                                                 invoice NOTA (type 1, client
+//                                                 5) of branch 1 ("Cancelar" of
+//                                                 the header), PONTO as for
+//                                                 grava
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
 //   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
@@ -180,7 +185,7 @@ static int executa(const QCoreApplication& app)
             liberaDMFilial();
             return 0;
         }
-        if (a[1] == "exclui") {
+        if (a[1] == "exclui" || a[1] == "cancela") {
             preparaFilial();
             contexto().ModoFaturamento = QStringLiteral("FAT");
             contexto().FatModNf = 1;
@@ -193,9 +198,19 @@ static int executa(const QCoreApplication& app)
             }
             TelaMovFaturaSemJanela tela;
             MovFaturaLogica logica(tela, dm);
-            logica.ExclusaoSilenciosa = true;
-            logica.BotaoExcluirClick();
-            std::puts(logica.NotaExcluida ? "excluida" : "parada");
+            if (a[1] == "cancela") {
+                dm.TNotas.Edit();
+                logica.ModoEdicaoNota = QStringLiteral("I");
+                logica.SaidaPermitida = true;
+                logica.CabecalhoBotaoCancelarClick();
+                std::puts(dm.TNotas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})
+                              ? "parada"
+                              : "cancelada");
+            } else {
+                logica.ExclusaoSilenciosa = true;
+                logica.BotaoExcluirClick();
+                std::puts(logica.NotaExcluida ? "excluida" : "parada");
+            }
             std::fflush(stdout);
             liberaDMMovPed();
             liberaDMFilial();

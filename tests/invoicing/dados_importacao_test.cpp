@@ -8,7 +8,7 @@
 #include "data/campo_moeda.h"
 #include "invoicing/TfoMovFatura_mt_dados_imp_item.h"
 #include "invoicing/TfoRecebeIcmsImportacao.h"
-#include "invoicing/dados_importacao.h"
+#include "invoicing/pendentes_item.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QDialog>
@@ -54,11 +54,11 @@ public:
     {
         EmpresaFatura::SetUp();
         banco().garanteTabela(QStringLiteral("Nfe_notai_imp"));
-        importacaoPendenteItem().reset();
+        pendentesItem().limpa();
     }
     void TearDown() override
     {
-        importacaoPendenteItem().reset();
+        pendentesItem().limpa();
         EmpresaFatura::TearDown();
     }
     /// The import row of `item` opened as the item save opens it: in edit
@@ -186,7 +186,8 @@ TEST_P(DadosImportacao, ItemAindaNaoGravado)
         EXPECT_TRUE(MostraDadosImportacaoItem(*imp, QString(), false));
     }
     EXPECT_EQ(linhas(), 0);
-    ASSERT_TRUE(importacaoPendenteItem().has_value());
+    ASSERT_TRUE(pendentesItem().importacao.has_value());
+    EXPECT_FALSE(pendentesItem().vazio());
 
     banco().garanteTabela(QStringLiteral("Notai"));
     for (int item : {2, 1})
@@ -194,23 +195,19 @@ TEST_P(DadosImportacao, ItemAindaNaoGravado)
                              {"Num_Item", item}, {"Cod_Reduz", 10}});
     Table itens(QStringLiteral("Notai"));
     itens.Open();
-    // Another item's transaction drops it without writing.
+    // Another item's transaction does not write it.
     ASSERT_TRUE(itens.Locate(QStringLiteral("Num_Item"), QVariantList{2}));
-    {
-        auto pendente = importacaoPendenteItem();
-        gravaImportacaoPendente(itens);
-        EXPECT_EQ(linhas(), 0);
-        EXPECT_FALSE(importacaoPendenteItem().has_value());
-        importacaoPendenteItem() = pendente;
-    }
+    pendentesItem().grava(itens, 1);
+    EXPECT_EQ(linhas(), 0);
     ASSERT_TRUE(itens.Locate(QStringLiteral("Num_Item"), QVariantList{1}));
     {
         Transacao tr(banco());
-        gravaImportacaoPendente(itens);
+        pendentesItem().grava(itens, 1);
         tr.confirma();
     }
+    pendentesItem().limpa();
     EXPECT_EQ(ndi(1), QStringLiteral("2601234567"));
-    EXPECT_FALSE(importacaoPendenteItem().has_value());
+    EXPECT_TRUE(pendentesItem().vazio());
 
     for (int item : {1, 4}) {
         SCOPED_TRACE(item);

@@ -321,35 +321,51 @@ TEST_P(Exclusao, PedidoPresoParaAExclusao)
     EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 10.0);
 }
 
-// A station killed at each point of the deletion's transaction leaves the
-// document whole, its receivable, order, balance and counter as they were.
+// A station killed at each point of the deletion's transaction, or of the
+// inclusion cancel's, leaves the document whole, its receivable, order,
+// balance and counter as they were.
 TEST_P(Exclusao, EstacaoMortaNaTransacao)
 {
-    for (const char* ponto : {"auditoria", "itens", "saldos", "cabecalho"}) {
-        SCOPED_TRACE(ponto);
-        for (const char* t : {"Notas", "NOTAS3", "Notai", "ObsNotai", "Duplicat", "Pdcps", "Pdcpi", "Sldpr"})
-            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        pedido();
-        documento(119);
-        const std::optional<SaldoMes> antes = saldo();
-        {
-            teste::OutraEstacao outra({"exclui", "EMPRESA", "119", QStringLiteral("mata:") + QLatin1String(ponto)}, "");
-            EXPECT_TRUE(outra.processo().waitForFinished(30000));
-            EXPECT_EQ(outra.processo().exitStatus(), QProcess::CrashExit)
-                << outra.processo().readAllStandardOutput().constData();
+    for (const char* acao : {"exclui", "cancela"}) {
+        for (const char* ponto : {"auditoria", "itens", "saldos", "cabecalho"}) {
+            SCOPED_TRACE(std::string(acao) + " " + ponto);
+            for (const char* t : {"Notas", "NOTAS3", "Notai", "ObsNotai", "Duplicat", "Pdcps", "Pdcpi", "Sldpr"})
+                banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            banco().executa("UPDATE Filial SET UltimaNota = 119 WHERE Filial = 1");
+            DMFilial().TFilial.Refresh();
+            pedido();
+            documento(119);
+            const std::optional<SaldoMes> antes = saldo();
+            {
+                teste::OutraEstacao outra({acao, "EMPRESA", "119", QStringLiteral("mata:") + QLatin1String(ponto)}, "");
+                EXPECT_TRUE(outra.processo().waitForFinished(30000));
+                EXPECT_EQ(outra.processo().exitStatus(), QProcess::CrashExit)
+                    << outra.processo().readAllStandardOutput().constData();
+            }
+            EXPECT_EQ(conta("Notas", 119), 1);
+            EXPECT_EQ(conta("Notai", 119), 2);
+            EXPECT_EQ(conta("ObsNotai", 119), 2);
+            EXPECT_EQ(duplicatas(119), 1);
+            EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 10.0);
+            EXPECT_EQ(saldo(), antes);
+            EXPECT_EQ(contador("UltimaNota"), 119);
         }
-        EXPECT_EQ(conta("Notas", 119), 1);
-        EXPECT_EQ(conta("Notai", 119), 2);
-        EXPECT_EQ(duplicatas(119), 1);
-        EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 10.0);
-        EXPECT_EQ(saldo(), antes);
-        EXPECT_EQ(contador("UltimaNota"), 119);
+        // The dead station's locks are gone: this one finishes the job.
+        MovFaturaLogica& l = lista(119);
+        if (acao == std::string("exclui")) {
+            l.ExclusaoSilenciosa = true;
+            l.BotaoExcluirClick();
+            EXPECT_TRUE(l.NotaExcluida);
+        } else {
+            DMMovPed().TNotas.Edit();
+            l.ModoEdicaoNota = QStringLiteral("I");
+            l.SaidaPermitida = true;
+            l.CabecalhoBotaoCancelarClick();
+            EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 6.0);
+        }
+        EXPECT_EQ(conta("Notas", 119), 0);
+        EXPECT_EQ(contador("UltimaNota"), 118);
     }
-    // The dead station's locks are gone: this one deletes it.
-    lista(119).ExclusaoSilenciosa = true;
-    logica_->BotaoExcluirClick();
-    EXPECT_TRUE(logica_->NotaExcluida);
-    EXPECT_EQ(contador("UltimaNota"), 118);
 }
 
 // "Cancelar" of an inclusion undoes it: the order item gets its delivered

@@ -207,6 +207,8 @@ TEST_P(ItensPendentes, CancelledGridOrItemLeavesNothing)
         EXPECT_EQ(DMMovPed().TNotai.State(), dsInsert);
         EXPECT_EQ(pendentesItem().grade.size(), 1u);
         if (cancela) {
+            // an import row typed for it goes with it too
+            pendentesItem().importacao = QVariantMap{{QStringLiteral("Num_item"), 5}};
             logica->ItensBotaoCancelarClick();
             EXPECT_TRUE(pendentesItem().vazio());
             EXPECT_EQ(contagem("Notai"), 0);
