@@ -4,6 +4,7 @@
 #include "data/banco.h"
 #include "data/erros.h"
 #include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_clifor.h"
 #include "invoicing/tabelas_fatura.h"
 #include "services/duplica2.h"
 
@@ -43,7 +44,21 @@ std::optional<int> proximoNumeroLinhaSimples(int ultimo, bool maoDeObra)
 TDMNotas::TDMNotas()
 {
     registraTabelasFatura();
+    registraTabelasClifor();
     defineTabelaDuplica2();
+    struct Descricao {
+        const char *nome, *chave, *tabela, *chaveTabela, *campo;
+        int tamanho;
+    };
+    for (const Descricao& d : {Descricao{"NomeCliente", "Filial;Cod_Clifor", "Clifor", "Filial;Cod_Clifor", "NOME", 40},
+                               Descricao{"DESC_NATOP", "Nat_Oper;COMPLNATOP", "Natuoper", "Cod_NatOpe;COMPLNATOP", "DESC_NATOP", 40},
+                               Descricao{"DESCR_HIST", "Est_Hist", "HISTEST", "Est_Hist", "DESCR_HIST", 30},
+                               Descricao{"NOME_VENDE", "Filial;Cod_Vend1", "Vendedor", "Filial;Cod_Vende", "NOME_VENDE", 35},
+                               Descricao{"TR_NOME", "Tr_Codigo", "Transpor", "Tr_Codigo", "TR_NOME", 40},
+                               Descricao{"ABREV", "Filial;Cod_Banco", "Banco", "Filial;Cod_Banco", "ABREV", 20}})
+        TNotas.AdicionaLookup(QString::fromLatin1(d.nome), TipoCampo::String, d.tamanho, QString::fromLatin1(d.chave),
+                              QString::fromLatin1(d.tabela), QString::fromLatin1(d.chaveTabela), QString::fromLatin1(d.campo));
+    ordemInicial(TCFop, QStringLiteral("Cod_NatOpe;COMPLNATOP"));
     for (Table* t : {&TNotai, &TNotaIDisp, &TNotaiMO, &TNotaiMODisp, &QMObra}) {
         ordemInicial(*t, kDocumento + QStringLiteral(";Num_Item"));
         t->SetMasterSource(&TNotas, kDocumento);
@@ -73,6 +88,13 @@ TDMNotas::TDMNotas()
     };
     TDupli.AfterInsert = [this](DataSet& d) { TDupliAfterInsert(d); };
     QDupli.BeforeEdit = [this](DataSet& d) { QDupliBeforeEdit(d); };
+}
+
+const QStringList& TDMNotas::tabelasDasDescricoes()
+{
+    static const QStringList tabelas = {QStringLiteral("Clifor"),   QStringLiteral("Natuoper"), QStringLiteral("HISTEST"),
+                                        QStringLiteral("Vendedor"), QStringLiteral("Transpor"), QStringLiteral("Banco")};
+    return tabelas;
 }
 
 void TDMNotas::ligaAoCabecalho()

@@ -10,6 +10,7 @@
 #include "data/dataset.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace krav {
@@ -50,11 +51,18 @@ public:
     Table TEstProma{QStringLiteral("Estproma")};
     Table TAliqBase{QStringLiteral("Aliqbase")};
     Table TBenef{QStringLiteral("BENEF")};
+    /// The nature chooser's cursor, in code and complement order.
+    Table TCFop{QStringLiteral("Natuoper")};
 
     /// The document's discount while it is open (never stored).
     Moeda TmpVal;
     /// The number the next appended line takes.
     int ProximoItem = 0;
+
+    /// The tables behind the header's look-up fields (NomeCliente,
+    /// DESC_NATOP, DESCR_HIST, NOME_VENDE, TR_NOME, ABREV), each read by
+    /// the row's own key when shown.
+    static const QStringList& tabelasDasDescricoes();
 
     /// Points the cursors that follow the document (lines, observations,
     /// receivables) at the header's current row again.

@@ -8,9 +8,11 @@
 #include "invoicing/duplicatas_nota_simples.h"
 #include "invoicing/entrada_nota_simples.h"
 #include "invoicing/gravacao_nota_simples.h"
+#include "services/copia.h"
 #include "services/registro.h"
 
 #include <QDate>
+#include <map>
 
 namespace krav {
 
@@ -42,6 +44,8 @@ void MovFaturaSarviLogica::posiciona(const ChaveDocumento& k)
             t->Open();
     }
     dm.ligaAoCabecalho();
+    for (const QString& t : TDMNotas::tabelasDasDescricoes())
+        b_.garanteTabela(t);
     b_.garanteTabela(QStringLiteral("Duplicat"));
     if (!dm.QDupli.Active())
         dm.QDupli.Open();
@@ -75,15 +79,15 @@ bool MovFaturaSarviLogica::FormShow(const std::optional<AlteracaoNotaSimples>& a
     return true;
 }
 
-void MovFaturaSarviLogica::clienteSaiu()
+bool MovFaturaSarviLogica::clienteSaiu()
 {
     TDMNotas& dm = DMNotas();
     Table& n = dm.TNotas;
     const int cliente = int(n[QStringLiteral("Cod_Clifor")].AsInteger());
     if (!dm.TClifor.Locate(QStringLiteral("Filial;Cod_Clifor"), {n[QStringLiteral("Filial")].Value(), cliente}))
-        return;
+        return true;
     if (n.State() == dsBrowse && !TravaRegistro(n))
-        return;
+        return true;
     const QString estado = dm.TClifor[QStringLiteral("ESTADO")].AsString().trimmed();
     const QVariant icms = b_.escalar(QStringLiteral("SELECT Icms_Sai FROM Estado WHERE ESTADO = ?"), {estado});
     n[QStringLiteral("ESTADO")].SetAsString(estado);
@@ -97,8 +101,89 @@ void MovFaturaSarviLogica::clienteSaiu()
     n[QStringLiteral("Est_Hist")].SetAsInteger(51);
     n[QStringLiteral("Cod_Vend1")].SetValue(dm.TClifor[QStringLiteral("Cod_Vend1")].Value());
     n[QStringLiteral("Cod_Banco")].SetValue(dm.TClifor[QStringLiteral("Cod_Banco")].Value());
-    if (dm.TClifor[QStringLiteral("Cod_Banco")].AsInteger() == 0)
+    naturezaSaiu();
+    if (dm.TClifor[QStringLiteral("Cod_Banco")].AsInteger() == 0) {
         dialogos().avisa(QStringLiteral("Cliente sem banco definido"));
+        return false;
+    }
+    return true;
+}
+
+bool MovFaturaSarviLogica::escolhe(ListaSarvi lista)
+{
+    struct Lista {
+        const char *tabela, *codigo, *descricao, *campo;
+    };
+    static const std::map<ListaSarvi, Lista> listas = {
+        {ListaSarvi::Cliente, {"Clifor", "Cod_Clifor", "NOME", "Cod_Clifor"}},
+        {ListaSarvi::Historico, {"HISTEST", "Est_Hist", "DESCR_HIST", "Est_Hist"}},
+        {ListaSarvi::Vendedor, {"Vendedor", "Cod_Vende", "NOME_VENDE", "Cod_Vend1"}},
+        {ListaSarvi::Transportadora, {"Transpor", "Tr_Codigo", "TR_NOME", "Tr_Codigo"}},
+        {ListaSarvi::Banco, {"Banco", "Cod_Banco", "ABREV", "Cod_Banco"}},
+        {ListaSarvi::Produto, {"Estproma", "Cod_Reduz", "NOME1", "Cod_Reduz"}},
+        {ListaSarvi::MaoDeObra, {"Estproma", "Cod_Reduz", "NOME1", "Cod_Reduz"}},
+    };
+    if (!chave)
+        return false;
+    const Lista& l = listas.at(lista);
+    const bool linha = lista == ListaSarvi::Produto || lista == ListaSarvi::MaoDeObra;
+    Table& t = linha ? linhas(lista == ListaSarvi::MaoDeObra) : cabecalho();
+    if (linha && !pendente(t))
+        return false;
+    const QString campo = QString::fromLatin1(l.campo);
+    PedidoEscolhaUnica p;
+    p.banco = &b_;
+    p.tabela = QString::fromLatin1(l.tabela);
+    p.campoCodigo = QString::fromLatin1(l.codigo);
+    p.campoDescricao = QString::fromLatin1(l.descricao);
+    if (t[campo].AsInteger() != 0)
+        p.preSelecionado = QString::number(t[campo].AsInteger());
+    const std::optional<QString> escolhido = escolheUm(p);
+    bool numero = false;
+    const int codigo = escolhido ? escolhido->trimmed().toInt(&numero) : 0;
+    if (!numero)
+        return false;
+    if (t.State() == dsBrowse && !TravaRegistro(t))
+        return false;
+    t[campo].SetAsInteger(codigo);
+    if (lista == ListaSarvi::Cliente)
+        clienteSaiu();
+    else if (linha)
+        return codigoSaiu(lista == ListaSarvi::MaoDeObra);
+    return true;
+}
+
+void MovFaturaSarviLogica::abreEscolhaNatureza()
+{
+    Table& c = DMNotas().TCFop;
+    b_.garanteTabela(c.TableName());
+    if (!c.Active())
+        c.Open();
+    naturezaSaiu();
+}
+
+void MovFaturaSarviLogica::naturezaSaiu()
+{
+    Table& c = DMNotas().TCFop;
+    if (!c.Active())
+        return;
+    Table& n = cabecalho();
+    // The complement is part of the key: a blank one is stored as the
+    // empty text.
+    c.FindNearest({n[QStringLiteral("Nat_Oper")].AsInteger(), n[QStringLiteral("COMPLNATOP")].AsString()});
+}
+
+bool MovFaturaSarviLogica::escolheNatureza()
+{
+    Table& c = DMNotas().TCFop;
+    Table& n = cabecalho();
+    if (!chave || !c.Active() || c.IsEmpty())
+        return false;
+    if (n.State() == dsBrowse && !TravaRegistro(n))
+        return false;
+    n[QStringLiteral("Nat_Oper")].SetValue(c[QStringLiteral("Cod_NatOpe")].Value());
+    n[QStringLiteral("COMPLNATOP")].SetAsString(c[QStringLiteral("COMPLNATOP")].AsString());
+    return true;
 }
 
 bool MovFaturaSarviLogica::novoItem(bool maoDeObra)
@@ -144,32 +229,31 @@ bool MovFaturaSarviLogica::codigoSaiu(bool maoDeObra)
     Table& t = linhas(maoDeObra);
     if (!pendente(t))
         return true;
-    const int codigo = int(t[QStringLiteral("Cod_Reduz")].AsInteger());
-    if (codigo == 0) {
+    if (t[QStringLiteral("Cod_Reduz")].AsInteger() == 0) {
         t.Cancel();
         return true;
     }
-    bool achou = false;
-    QString nome, unidade;
-    double lista1 = 0;
+    return preencheProduto(t, maoDeObra);
+}
+
+bool MovFaturaSarviLogica::preencheProduto(Table& t, bool maoDeObra)
+{
+    const int codigo = int(t[QStringLiteral("Cod_Reduz")].AsInteger());
     b_.garanteTabela(QStringLiteral("Estproma"));
     QSqlQuery q = b_.executaPreparada(QStringLiteral("SELECT NOME1, LISTA1, UNID_PAD FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?"),
                                       {t[QStringLiteral("Filial")].Value(), codigo});
-    if (q.next()) {
-        achou = true;
-        nome = q.value(0).toString();
-        lista1 = q.value(1).toDouble();
-        unidade = q.value(2).toString();
-    }
-    if (!achou) {
+    if (!q.next()) {
         dialogos().avisa(QStringLiteral("Produto não cadastrado"));
         return false;
     }
-    t[QStringLiteral("DESCR_PROD")].SetAsString(nome);
-    t[QStringLiteral("PRECO_UNIT")].SetAsFloat(lista1);
-    t[QStringLiteral("Unid_Pad")].SetAsString(unidade);
+    t[QStringLiteral("DESCR_PROD")].SetAsString(q.value(0).toString());
+    t[QStringLiteral("PRECO_UNIT")].SetAsFloat(q.value(1).toDouble());
+    t[QStringLiteral("Unid_Pad")].SetAsString(q.value(2).toString());
     if (maoDeObra)
         t[QStringLiteral("Parametro")].SetAsInteger(51);
+    else
+        t[QStringLiteral("Parametro")].SetValue(b_.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"),
+                                                           {cabecalho()[QStringLiteral("Est_Hist")].Value()}));
     return true;
 }
 
@@ -185,6 +269,45 @@ void MovFaturaSarviLogica::larguraSaiu()
         t[QStringLiteral("Unid_Pad")].AsString().trimmed() == QLatin1String("PC"))
         t[QStringLiteral("DESCR_PROD")].SetAsString(nome.toString() + QLatin1Char(' ') + QString::number(largura) +
                                                    QStringLiteral(" MM"));
+}
+
+bool MovFaturaSarviLogica::alteraLinha(bool maoDeObra)
+{
+    TDMNotas& dm = DMNotas();
+    Table& grade = maoDeObra ? dm.TNotaiMODisp : dm.TNotaIDisp;
+    if (!chave || !grade.Active() || grade.IsEmpty() || !postaPendentes())
+        return false;
+    return pendente(grade) || TravaRegistro(grade);
+}
+
+bool MovFaturaSarviLogica::codigoAlteradoSaiu(bool maoDeObra)
+{
+    TDMNotas& dm = DMNotas();
+    Table& grade = maoDeObra ? dm.TNotaiMODisp : dm.TNotaIDisp;
+    if (!pendente(grade) || grade[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+        return true;
+    return preencheProduto(grade, maoDeObra);
+}
+
+bool MovFaturaSarviLogica::fechaAlteracao(bool maoDeObra)
+{
+    TDMNotas& dm = DMNotas();
+    Table& grade = maoDeObra ? dm.TNotaiMODisp : dm.TNotaIDisp;
+    if (pendente(grade)) {
+        if (grade[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+            grade.Cancel();
+        else if (!b_.escalar(QStringLiteral("SELECT COUNT(*) FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?"),
+                             {grade[QStringLiteral("Filial")].Value(), grade[QStringLiteral("Cod_Reduz")].Value()})
+                      .toInt()) {
+            dialogos().avisa(QStringLiteral("Produto não cadastrado"));
+            return false;
+        } else if (!GravaRegistro(grade))
+            return false;
+    }
+    Table& entrada = linhas(maoDeObra);
+    if (entrada.Active() && !pendente(entrada))
+        entrada.Refresh();
+    return true;
 }
 
 bool MovFaturaSarviLogica::postaPendentes()
@@ -226,17 +349,34 @@ bool MovFaturaSarviLogica::calculaTotais()
     return totais.has_value();
 }
 
+namespace {
+
+EntradaDuplicatasSimples entradaDuplicatas(const MovFaturaSarviLogica& l)
+{
+    EntradaDuplicatasSimples e;
+    e.dias = l.dias;
+    e.transferencia = l.transferencia;
+    e.totalMaoDeObra = l.totais ? l.totais->totalMaoDeObra : Moeda();
+    e.desconto = l.desconto;
+    e.descontoNaMaoDeObra = l.descontoNaMaoDeObra;
+    return e;
+}
+
+} // namespace
+
+bool MovFaturaSarviLogica::conferaDuplicatas()
+{
+    TDMNotas& dm = DMNotas();
+    if (!chave || (pendente(dm.QDupli) && !GravaRegistro(dm.QDupli)))
+        return false;
+    return conferaSomaDuplicatasSimples(b_, *chave, entradaDuplicatas(*this));
+}
+
 void MovFaturaSarviLogica::geraDuplicatas()
 {
     if (!chave || !postaPendentes())
         return;
-    EntradaDuplicatasSimples e;
-    e.dias = dias;
-    e.transferencia = transferencia;
-    e.totalMaoDeObra = totais ? totais->totalMaoDeObra : Moeda();
-    e.desconto = desconto;
-    e.descontoNaMaoDeObra = descontoNaMaoDeObra;
-    if (GeraDuplicatasNotaSimples(b_, *chave, e) == ResultadoDuplicatasSimples::Baixada)
+    if (GeraDuplicatasNotaSimples(b_, *chave, entradaDuplicatas(*this)) == ResultadoDuplicatasSimples::Baixada)
         okPermitido = false;
     TDMNotas& dm = DMNotas();
     if (dm.QDupli.Active()) {

@@ -18,6 +18,9 @@ namespace krav {
 class Banco;
 class Table;
 
+/// The look-up lists the entry screen offers beside its code fields.
+enum class ListaSarvi { Cliente, Historico, Vendedor, Transportadora, Banco, Produto, MaoDeObra };
+
 class MovFaturaSarviLogica {
 public:
     MovFaturaSarviLogica();
@@ -40,8 +43,20 @@ public:
     /// False when no document could be started (its message shown).
     bool FormShow(const std::optional<AlteracaoNotaSimples>& alteracao = std::nullopt);
     /// The client's defaults on the header (state, ICMS, nature, history,
-    /// seller, bank).
-    void clienteSaiu();
+    /// seller, bank). False when the client has no bank (said): the
+    /// screen goes to the bank.
+    bool clienteSaiu();
+    /// Offers a look-up list (the single-choice look-up, which searches
+    /// and pages the table) and writes the chosen code into the header or
+    /// the pending line, then does what leaving that field does. False
+    /// when nothing was written.
+    bool escolhe(ListaSarvi lista);
+    /// The nature chooser: its cursor opened on the header's nature.
+    void abreEscolhaNatureza();
+    /// The nature left: the chooser, when open, follows it.
+    void naturezaSaiu();
+    /// The chooser's row into the header's nature and complement.
+    bool escolheNatureza();
     /// Appends a line to the panel's cursor; false at the line limit.
     bool novoItem(bool maoDeObra);
     /// Alteration: the entry cursor on the line the panel's grid stands on,
@@ -53,12 +68,26 @@ public:
     bool codigoSaiu(bool maoDeObra);
     /// The width suffix of installation 90.
     void larguraSaiu();
+    /// The change panel: the grid's line (the display cursor) in edit
+    /// under its lock. False on an empty grid or a lock given up.
+    bool alteraLinha(bool maoDeObra);
+    /// The change panel's code left: the product's defaults on the grid's
+    /// line; false for an unknown product (said).
+    bool codigoAlteradoSaiu(bool maoDeObra);
+    /// Leaving the change panel: code 0 drops the change, an unknown
+    /// product stays (false), else the line is posted and the entry
+    /// cursor reads it again.
+    bool fechaAlteracao(bool maoDeObra);
     /// Posts what is pending (header and lines).
     bool postaPendentes();
     /// Every line and the totals (the footer entered, the discount changed).
     bool calculaTotais();
-    /// The receivables from the days (a day field or the transfer left).
+    /// The receivables from the days (a day field or the transfer left,
+    /// the receivables' grid entered).
     void geraDuplicatas();
+    /// Leaving the receivables' grid: its pending edit posted, then the
+    /// sum check (said when it fails).
+    bool conferaDuplicatas();
     /// "OK": true when the screen closes (mode 2).
     bool btnOK();
     /// "Cancelar": the screen closes.
@@ -70,6 +99,7 @@ public:
 private:
     Banco& b_;
     void posiciona(const ChaveDocumento& k);
+    bool preencheProduto(Table& t, bool maoDeObra);
 };
 
 } // namespace krav

@@ -8,10 +8,12 @@
 #include "invoicing/dm_notas.h"
 #include "invoicing/gravacao_nota_simples.h"
 #include "products/tabelas_estoque.h"
+#include "services/copia.h"
 #include "services/duplica2.h"
 #include "services/registro.h"
 #include "support/dialogos_roteiro.h"
 #include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,6 +59,17 @@ protected:
     {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
+    }
+    /// Focus on `w`, the text typed there key by key over what it held.
+    static void digita(QWidget* w, const QString& texto)
+    {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->selectAll();
+        for (QChar c : texto) {
+            QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &e);
+        }
     }
 };
 
@@ -156,6 +169,127 @@ TEST_P(TelasNotaSimples, JanelaDeEntradaSoSaiPorCancelar)
     EXPECT_EQ(w.tag(), 0);
     EXPECT_EQ(contador("UltimaNota"), 119);
     EXPECT_EQ(notas(120), 0);
+}
+
+TEST_P(TelasNotaSimples, EntradaPorTecladoListasTransporteEPainelDeAlteracao)
+{
+    for (const char* t : {"Vendedor", "Transpor", "Banco"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    banco().executa("UPDATE Natuoper SET DESC_NATOP = 'VENDA' WHERE Cod_NatOpe = 6101");
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 6101}, {"COMPLNATOP", "D"}, {"DESC_NATOP", "RETORNO"}, {"ICMS", "T"}, {"IPI", "O"},
+                            {"GERA_DUPL", "S"}});
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 3}, {"NOME_VENDE", "JOAO"}});
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 4}, {"NOME_VENDE", "MARIA"}});
+    gravaLinha("Transpor", {{"Tr_Codigo", 8}, {"TR_NOME", "RAPIDO"}});
+    gravaLinha("Banco", {{"Filial", 1}, {"Cod_Banco", 7}, {"ABREV", "BCO SETE"}});
+    cliente(6, {{"NOME", "SEM BANCO"}, {"Cod_Banco", 0}});
+    // The stand-in list answers by table and keeps what it was asked.
+    QStringList pedidos;
+    QMap<QString, QString> respostas{{"Clifor", "5"}, {"Vendedor", "4"}, {"Transpor", "8"}, {"Estproma", "10"}};
+    defineEscolhaUnica([&](const PedidoEscolhaUnica& p) -> std::optional<QString> {
+        pedidos << p.tabela + QLatin1Char(':') + p.preSelecionado;
+        if (!respostas.contains(p.tabela))
+            return std::nullopt;
+        return respostas[p.tabela];
+    });
+    struct Restaura {
+        ~Restaura() { defineEscolhaUnica(nullptr); }
+    } restaura;
+
+    TfoMovFaturaSarvi w;
+    w.setTag(1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.logica.chave.has_value());
+
+    // A client without a bank leads to the bank; the client's list fills
+    // the defaults and every description reads its own key.
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Cliente sem banco definido"), Botao::Ok);
+        digita(w.DBEdit2, "6");
+        tecla(w.DBEdit2, Qt::Key_Return);
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.DBLookupComboBox2);
+    EXPECT_EQ(w.DBLookupComboBox1->text(), QStringLiteral("SEM BANCO"));
+    w.DBEdit2->setFocus();
+    tecla(w.DBEdit2, Qt::Key_F2);
+    EXPECT_EQ(w.DBLookupComboBox1->text(), QStringLiteral("CLIENTE 5"));
+    EXPECT_EQ(w.DBLookupComboBox4->text(), QStringLiteral("JOAO"));
+    EXPECT_EQ(w.edNomeBanco->text(), QStringLiteral("BCO SETE"));
+    EXPECT_EQ(w.DBEdit46->text(), QStringLiteral("VENDA"));
+    w.DBEdit6->setFocus();
+    tecla(w.DBEdit6, Qt::Key_F2);
+    EXPECT_EQ(w.DBLookupComboBox4->text(), QStringLiteral("MARIA"));
+    // The history's list: given up, nothing changes.
+    w.DBEdit5->setFocus();
+    tecla(w.DBEdit5, Qt::Key_F2);
+    EXPECT_EQ(w.logica.cabecalho()["Est_Hist"].AsInteger(), 51);
+    EXPECT_EQ(pedidos, (QStringList{"Clifor:6", "Vendedor:3", "HISTEST:51"}));
+
+    // The nature chooser stands on the header's nature; Down and Enter
+    // take the next row, nature and complement.
+    w.DBEdit3->setFocus();
+    tecla(w.DBEdit3, Qt::Key_F2);
+    ASSERT_TRUE(w.DBGrid4->isVisible());
+    EXPECT_EQ(DMNotas().TCFop["COMPLNATOP"].AsString().trimmed(), QString());
+    tecla(w.DBGrid4, Qt::Key_Down);
+    tecla(w.DBGrid4, Qt::Key_Return);
+    EXPECT_FALSE(w.DBGrid4->isVisible());
+    EXPECT_EQ(w.logica.cabecalho()["COMPLNATOP"].AsString(), QStringLiteral("D"));
+    EXPECT_EQ(w.DBEdit46->text(), QStringLiteral("RETORNO"));
+
+    // Carrier from its list, weight typed.
+    w.DBLookupComboBox5->setFocus();
+    tecla(w.DBLookupComboBox5, Qt::Key_F2);
+    EXPECT_EQ(w.edNomeTransportadora->text(), QStringLiteral("RAPIDO"));
+    digita(w.DBEdit24, "12");
+    tecla(w.DBEdit24, Qt::Key_Return);
+
+    // A product line from the product list; F6 to the grid, Enter opens the
+    // change panel over that line; Enter on its last field posts it.
+    w.DBEdit11->setFocus();
+    tecla(w.DBEdit11, Qt::Key_F2);
+    EXPECT_EQ(w.DBEdit12->text(), QStringLiteral("FIO"));
+    digita(w.DBEdit13, "3");
+    tecla(w.DBEdit13, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid1);
+    ASSERT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Num_Item = 1 AND QUANTIDADE = 3"), 1);
+    tecla(w.DBGrid1, Qt::Key_Return);
+    ASSERT_TRUE(w.pnlAltPro->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.altPro[1]);
+    digita(w.altPro[4], "7");
+    w.altPro[8]->setFocus();
+    tecla(w.altPro[8], Qt::Key_Return);
+    EXPECT_FALSE(w.pnlAltPro->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.DBGrid1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Num_Item = 1 AND QUANTIDADE = 7"), 1);
+    // An unknown product keeps the change panel open on the code.
+    tecla(w.DBGrid1, Qt::Key_Return);
+    digita(w.altPro[0], "99");
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Produto não cadastrado"), Botao::Ok);
+        r.mensagem(Casa::texto("Produto não cadastrado"), Botao::Ok);
+        w.altPro[8]->setFocus();
+        tecla(w.altPro[8], Qt::Key_Return);
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_TRUE(w.pnlAltPro->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.altPro[0]);
+    digita(w.altPro[0], "10");
+    w.altPro[8]->setFocus();
+    tecla(w.altPro[8], Qt::Key_Return);
+    EXPECT_FALSE(w.pnlAltPro->isVisible());
+
+    ASSERT_TRUE(w.logica.postaPendentes());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 1 AND Cod_Clifor = 5 AND "
+                    "Cod_Vend1 = 4 AND Tr_Codigo = 8 AND PESO_BRUT = 12 AND COMPLNATOP = 'D'"),
+              1);
+    w.btnCancelar->click();
+    EXPECT_EQ(notas(120), 0);
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
 TEST_P(TelasNotaSimples, ListaPesquisaEExclui)
