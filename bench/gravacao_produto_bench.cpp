@@ -213,7 +213,7 @@ void Entradas_SQL(benchmark::State& s)
         "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) FROM Notai i JOIN Notas n ON n.Filial = i.Filial "
         "AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
         "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor WHERE i.Filial = 1 AND %I = 77 "
-        "AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC");
+        "AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC");
     const std::string de = b.hoje.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const std::string ate = b.hoje.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     for (auto _ : s) {

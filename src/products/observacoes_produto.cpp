@@ -7,6 +7,7 @@
 #include "data/campo_moeda.h"
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/resultado.h"
 #include "products/gravacao_produto.h"
 #include "products/instalacoes_estoque.h"
@@ -89,17 +90,20 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
     for (const char* t : {"Notai", "Notas", "Clifor"})
         b.garanteTabela(QString::fromLatin1(t));
     // The items are read on their "Reduzido" key (branch, product, date):
-    // the cost follows the product's entries, not the table.
-    Resultado q = rodaPreparada(b,
-        QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
+    // the cost follows the product's entries, not the table. The text is
+    // built once per engine: the tab reloads on every visit.
+    static QString sql[2];
+    QString& texto = sql[dialeto::numeroDoMotor(b)];
+    if (texto.isEmpty())
+        texto = QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
                        "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) "
                        "FROM Notai i JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota "
                        "AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
                        "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor "
                        "WHERE i.Filial = ? AND %1 = ? AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 "
                        "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC")
-            .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
-        {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
+            .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
+    Resultado q = rodaPreparada(b, texto, {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
     std::vector<EntradaProduto> r;
     while (q.proxima()) {
         EntradaProduto e;
@@ -138,8 +142,8 @@ SaldosEmVolta leSaldosEmVolta(Banco& b, int filial, const QString& anoMes, int c
     const QString anterior = mesAnterior(anoMes), seguinte = mesSeguinte(anoMes);
     ConsultaLinhas(b,
                    QStringLiteral("SELECT Ano_Mes, Tamanho, Cod_Deposi, Fisico, Fisico2 FROM Sldpr "
-                                  "WHERE Filial = ? AND Ano_Mes IN (?, ?, ?) AND Cod_Reduz = ?"),
-                   {filial, anterior, anoMes, seguinte, codReduz}, [&](const LinhaConsulta& r) {
+                                  "WHERE Filial = ? AND Ano_Mes >= ? AND Ano_Mes <= ? AND Cod_Reduz = ?"),
+                   {filial, anterior, seguinte, codReduz}, [&](const LinhaConsulta& r) {
                        const QString mes = r.texto(0);
                        const Moeda fisico = r.nulo(3) ? Moeda() : Moeda::deDouble(r.real(3));
                        if (mes == anoMes)
