@@ -5,7 +5,10 @@
 //   - the delete's any-branch movement probe, for a product that never
 //     moved (every branch probed);
 //   - the "Entradas" tab of one product (30 days);
-//   - the information panel (open order balances, month's balance).
+//   - the information panel (open order balances, month's balance);
+//   - the fixed store copies of an altered product (installation 51's
+//     seven stores), beside opening each store's file and replacing the
+//     product's rows there in a transaction.
 // Each must stay within 1.5x of its statements and follow the product's
 // rows, not the table.
 //   build/bench/gravacao_produto_bench
@@ -17,6 +20,7 @@
 #include "products/cadastro_produto.h"
 #include "products/gravacao_produto.h"
 #include "products/observacoes_produto.h"
+#include "products/replicacao_produto.h"
 #include "products/tabelas_estoque.h"
 
 #include <QApplication>
@@ -108,7 +112,8 @@ int leTudo(sqlite3_stmt* st)
 }
 
 /// The statement with the index expressions the engine seeks by: %P the
-/// product column of the items' indexes, %M the month column.
+/// product column of the items' indexes, %M the month column (%I, %A, %T, %D: the items' product, month,
+/// size and deposit under the alias i).
 sqlite3_stmt* prepara(const char* sql)
 {
     base();
@@ -117,9 +122,13 @@ sqlite3_stmt* prepara(const char* sql)
     texto.replace(QStringLiteral("%P"), expressaoOrdem(b, QStringLiteral("Cod_Reduz"), TipoCampo::Integer, true, false));
     texto.replace(QStringLiteral("%I"), expressaoOrdem(b, QStringLiteral("i.Cod_Reduz"), TipoCampo::Integer, true, false));
     texto.replace(QStringLiteral("%M"), expressaoOrdem(b, QStringLiteral("ANO_MES"), TipoCampo::String, true, true));
+    texto.replace(QStringLiteral("%A"), expressaoOrdem(b, QStringLiteral("i.ANO_MES"), TipoCampo::String, true, true));
+    texto.replace(QStringLiteral("%T"), expressaoOrdem(b, QStringLiteral("i.TAMANHO"), TipoCampo::String, true, true));
+    texto.replace(QStringLiteral("%D"), expressaoOrdem(b, QStringLiteral("i.Cod_Deposi"), TipoCampo::Integer, true, false));
     const QByteArray u = texto.toUtf8();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(base().db, u.constData(), -1, &st, nullptr);
+    if (sqlite3_prepare_v2(base().db, u.constData(), -1, &st, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "%s: %s\n", u.constData(), sqlite3_errmsg(base().db));
     return st;
 }
 
@@ -204,7 +213,7 @@ void Entradas_SQL(benchmark::State& s)
         "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) FROM Notai i JOIN Notas n ON n.Filial = i.Filial "
         "AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
         "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor WHERE i.Filial = 1 AND %I = 77 "
-        "AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC");
+        "AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC");
     const std::string de = b.hoje.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const std::string ate = b.hoje.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     for (auto _ : s) {
@@ -228,20 +237,122 @@ void Painel_Produto(benchmark::State& s)
 void Painel_SQL(benchmark::State& s)
 {
     Base& b = base();
-    // The month's items of the product (the recompute's read) and the sums.
-    sqlite3_stmt* itens = prepara("SELECT Parametro, QUANTIDADE FROM Notai WHERE Filial = 1 AND %M = ? AND %P = 77");
+    // What deciding whether the balance is up to date reads: the month's
+    // items of the product with their header, history and complement, and
+    // the balance rows of the month and the months either side; then the
+    // open order balances.
+    sqlite3_stmt* itens = prepara(
+        "SELECT i.DT_ENTRADA, i.Num_Nota, i.QUANTIDADE, i.Quantidade2, i.Parametro, n.Filial, n.COMPLNATOP, h.Param_Hist, "
+        "c.NaoAtualizaSaldos FROM Notai i LEFT JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota "
+        "AND n.Tipo_Nota = i.Tipo_Nota AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
+        "LEFT JOIN HISTEST h ON h.Est_Hist = n.Est_Hist LEFT JOIN NOTAI3 c ON c.Filial = i.Filial AND c.Num_Nota = i.Num_Nota "
+        "AND c.Tipo_Nota = i.Tipo_Nota AND c.Cod_Clifor = i.Cod_Clifor AND c.DT_ENTRADA = i.DT_ENTRADA AND c.Num_Item = i.Num_Item "
+        "WHERE i.Filial = 1 AND %A = ? AND %I = 77 AND %T = '' AND %D = 1");
     sqlite3_stmt* pedidos = prepara("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = 1 AND %P = 77 AND Sistema = '0' AND Saldo > 0");
-    sqlite3_stmt* saldo = prepara("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Ano_Mes = ? AND Cod_Reduz = 77");
+    sqlite3_stmt* saldo = prepara("SELECT Ano_Mes, Tamanho, Cod_Deposi, Fisico, Fisico2 FROM Sldpr WHERE Filial = 1 AND "
+                                  "Ano_Mes IN (?, ?, ?) AND Cod_Reduz = 77");
     const std::string mes = b.hoje.toString(QStringLiteral("yyyyMM")).toStdString();
+    const std::string anterior = b.hoje.addMonths(-1).toString(QStringLiteral("yyyyMM")).toStdString();
+    const std::string seguinte = b.hoje.addMonths(1).toString(QStringLiteral("yyyyMM")).toStdString();
     for (auto _ : s) {
+        leTudo(pedidos);
+        sqlite3_bind_text(saldo, 1, anterior.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(saldo, 2, mes.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(saldo, 3, seguinte.c_str(), -1, SQLITE_TRANSIENT);
+        leTudo(saldo);
         sqlite3_bind_text(itens, 1, mes.c_str(), -1, SQLITE_TRANSIENT);
         leTudo(itens);
-        leTudo(pedidos);
-        sqlite3_bind_text(saldo, 1, mes.c_str(), -1, SQLITE_TRANSIENT);
-        leTudo(saldo);
     }
     for (auto* st : {itens, pedidos, saldo})
         sqlite3_finalize(st);
+}
+
+// ---- the seven store copies ------------------------------------------------------
+
+const std::vector<instalacoes::LojaReplicacao>& lojas()
+{
+    static const std::vector<instalacoes::LojaReplicacao> l = [] {
+        base();
+        auto r = instalacoes::lojasReplicacaoPadrao(51);
+        for (const auto& loja : r) {
+            std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja.diretorio);
+            for (const char* t : {"Estproma", "Tamanho"})
+                b->garanteTabela(QString::fromLatin1(t));
+        }
+        bancoEmpresa().garanteTabela(QStringLiteral("Tamanho"));
+        for (const char* t : {"'P'", "'M'", "'G'"})
+            bancoEmpresa().executa(QStringLiteral("INSERT INTO Tamanho (Filial, Cod_Reduz, Tamanho) VALUES (1, 77, %1)").arg(QLatin1String(t)));
+        return r;
+    }();
+    return l;
+}
+
+void CopiaLojas_Produto(benchmark::State& s)
+{
+    const auto n = lojas().size();
+    for (auto _ : s)
+        benchmark::DoNotOptimize(CopiaProdutoLojas(bancoEmpresa(), 77, true, 51, 0));
+    s.SetItemsProcessed(s.iterations() * qint64(n));
+}
+
+void CopiaLojas_SQL(benchmark::State& s)
+{
+    const auto& l = lojas();
+    sqlite3_stmt* leProduto = prepara("SELECT * FROM Estproma WHERE Filial = 1 AND Cod_Reduz = 77");
+    sqlite3_stmt* leTamanhos = prepara("SELECT * FROM Tamanho WHERE Filial = 1 AND Cod_Reduz = 77");
+    auto copia = [](sqlite3_stmt* st) {
+        std::vector<std::vector<sqlite3_value*>> linhas;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            linhas.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                linhas.back().push_back(sqlite3_value_dup(sqlite3_column_value(st, c)));
+        }
+        sqlite3_reset(st);
+        return linhas;
+    };
+    auto insere = [](sqlite3* db, const char* tabela, const std::vector<std::vector<sqlite3_value*>>& linhas) {
+        sqlite3_stmt* apaga = nullptr;
+        sqlite3_prepare_v2(db, (std::string("DELETE FROM ") + tabela + " WHERE Filial = 1 AND Cod_Reduz = 77").c_str(), -1, &apaga,
+                           nullptr);
+        sqlite3_step(apaga);
+        sqlite3_finalize(apaga);
+        if (linhas.empty())
+            return;
+        std::string sql = std::string("INSERT INTO ") + tabela + " VALUES (?";
+        for (size_t c = 1; c < linhas[0].size(); ++c)
+            sql += ", ?";
+        sql += ")";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        for (const auto& linha : linhas) {
+            for (size_t c = 0; c < linha.size(); ++c)
+                sqlite3_bind_value(st, int(c + 1), linha[c]);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    };
+    for (auto _ : s) {
+        const auto produto = copia(leProduto);
+        const auto tamanhos = copia(leTamanhos);
+        for (const auto& loja : l) {
+            sqlite3* db = nullptr;
+            sqlite3_open(arquivoDoDiretorio(loja.diretorio).toUtf8().constData(), &db);
+            sqlite3_busy_timeout(db, 15000);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            insere(db, "Estproma", produto);
+            insere(db, "Tamanho", tamanhos);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        for (const auto* linhas : {&produto, &tamanhos})
+            for (const auto& linha : *linhas)
+                for (sqlite3_value* v : linha)
+                    sqlite3_value_free(v);
+    }
+    sqlite3_finalize(leProduto);
+    sqlite3_finalize(leTamanhos);
+    s.SetItemsProcessed(s.iterations() * qint64(l.size()));
 }
 
 } // namespace
@@ -254,5 +365,7 @@ BENCHMARK(Entradas_Produto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Entradas_SQL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Painel_Produto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Painel_SQL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopiaLojas_Produto)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopiaLojas_SQL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return krav::bench::executaComJanelas(argc, argv); }

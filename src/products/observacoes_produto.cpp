@@ -1,11 +1,16 @@
 #include "products/observacoes_produto.h"
 
+#include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/formato.h"
 #include "data/banco.h"
 #include "data/campo_moeda.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/resultado.h"
 #include "products/gravacao_produto.h"
+#include "products/instalacoes_estoque.h"
 #include "products/instalacoes_produtos.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
@@ -85,17 +90,20 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
     for (const char* t : {"Notai", "Notas", "Clifor"})
         b.garanteTabela(QString::fromLatin1(t));
     // The items are read on their "Reduzido" key (branch, product, date):
-    // the cost follows the product's entries, not the table.
-    Resultado q = rodaPreparada(b,
-        QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
+    // the cost follows the product's entries, not the table. The text is
+    // built once per engine: the tab reloads on every visit.
+    static QString sql[2];
+    QString& texto = sql[dialeto::numeroDoMotor(b)];
+    if (texto.isEmpty())
+        texto = QStringLiteral("SELECT i.Cod_Clifor, c.Nome, i.Num_Nota, i.DT_ENTRADA, i.QUANTIDADE, i.VLR_CUSTO, "
                        "COALESCE(i.BT_ICMS, 0) + COALESCE(i.BI_ICMS, 0) + COALESCE(i.BO_ICMS, 0) "
                        "FROM Notai i JOIN Notas n ON n.Filial = i.Filial AND n.Num_Nota = i.Num_Nota AND n.Tipo_Nota = i.Tipo_Nota "
                        "AND n.Cod_Clifor = i.Cod_Clifor AND n.DT_ENTRADA = i.DT_ENTRADA "
                        "LEFT JOIN Clifor c ON c.Filial = i.Filial AND c.Cod_Clifor = i.Cod_Clifor "
                        "WHERE i.Filial = ? AND %1 = ? AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 "
                        "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC")
-            .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
-        {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
+            .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
+    Resultado q = rodaPreparada(b, texto, {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
     std::vector<EntradaProduto> r;
     while (q.proxima()) {
         EntradaProduto e;
@@ -117,11 +125,61 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
 
 // ---- the additional-information panel ---------------------------------------------
 
+namespace {
+
+/// The product's balance rows of a month and of the months either side of
+/// it in one branch, read together.
+struct SaldosEmVolta {
+    std::optional<SaldoMes> anterior, atual, seguinte; ///< no size, deposit 1
+    Moeda fisicoDoMes;                                 ///< the month's, every size and deposit
+};
+
+SaldosEmVolta leSaldosEmVolta(Banco& b, int filial, const QString& anoMes, int codReduz)
+{
+    registraTabelasEstoque();
+    b.garanteTabela(QStringLiteral("Sldpr"));
+    SaldosEmVolta s;
+    const QString anterior = mesAnterior(anoMes), seguinte = mesSeguinte(anoMes);
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT Ano_Mes, Tamanho, Cod_Deposi, Fisico, Fisico2 FROM Sldpr "
+                                  "WHERE Filial = ? AND Ano_Mes >= ? AND Ano_Mes <= ? AND Cod_Reduz = ?"),
+                   {filial, anterior, seguinte, codReduz}, [&](const LinhaConsulta& r) {
+                       const QString mes = r.texto(0);
+                       const Moeda fisico = r.nulo(3) ? Moeda() : Moeda::deDouble(r.real(3));
+                       if (mes == anoMes)
+                           s.fisicoDoMes += fisico;
+                       if (!r.texto(1).trimmed().isEmpty() || r.inteiro(2) != 1)
+                           return;
+                       const SaldoMes v{fisico, r.nulo(4) ? Moeda() : Moeda::deDouble(r.real(4))};
+                       (mes == anterior ? s.anterior : mes == anoMes ? s.atual : s.seguinte) = v;
+                   });
+    return s;
+}
+
+std::optional<SaldoMes> emDia(Banco& b, const SaldosEmVolta& s, const QString& anoMes, int codReduz)
+{
+    // A later month's row would be rebuilt too: leave that to the rebuild.
+    if (!s.atual || s.seguinte)
+        return std::nullopt;
+    const Contexto& ctx = contexto();
+    const SaldoMes calculado = calculaSaldoMes(s.anterior.value_or(SaldoMes{}),
+                                               itensDoMesEstoque(b, ctx.FilialAtual, anoMes, codReduz, QString(), 1), ctx.FatModNf);
+    if (calculado != *s.atual)
+        return std::nullopt;
+    return s.atual;
+}
+
+} // namespace
+
+std::optional<SaldoMes> saldoDoMesEmDia(Banco& b, const QString& anoMes, int codReduz)
+{
+    return emDia(b, leSaldosEmVolta(b, contexto().FilialAtual, anoMes, codReduz), anoMes, codReduz);
+}
+
 InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QDate& hoje)
 {
     registraTabelasEstoque();
-    for (const char* t : {"Pdcpi", "Sldpr"})
-        b.garanteTabela(QString::fromLatin1(t));
+    b.garanteTabela(QStringLiteral("Pdcpi"));
     const int filial = int(produto[QStringLiteral("Filial")].AsInteger());
     const int codigo = int(produto[QStringLiteral("Cod_Reduz")].AsInteger());
     InformacoesAdicionais r;
@@ -130,13 +188,23 @@ InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QD
             .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
         {filial, codigo, QStringLiteral("0")}));
     const QString mes = hoje.toString(QStringLiteral("yyyyMM"));
-    {
+    // The balance is rebuilt only when it is not what the items give, so an
+    // up-to-date one costs reads alone.
+    const SaldosEmVolta saldos = leSaldosEmVolta(b, contexto().FilialAtual, mes, codigo);
+    const std::optional<SaldoMes> saldo = emDia(b, saldos, mes, codigo);
+    if (saldo) {
+        // Nothing to write; the warning the rebuild would give still comes.
+        if (instalacoes::AvisaSaldoNegativo.contains(contexto().FatModNf) && saldo->fisico < Moeda())
+            dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo->fisico}));
+    } else {
         Table sldpr(QStringLiteral("Sldpr"), &b), notai(QStringLiteral("Notai"), &b), produtos(QStringLiteral("Estproma"), &b);
         sldpr.Open();
         AtualizaSaldoEstoque(mes, codigo, QString(), 1, sldpr, notai, produtos, false);
     }
-    r.estqFisico = moeda(valorPreparado(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
-                                   {filial, mes, codigo}));
+    r.estqFisico = saldo && filial == contexto().FilialAtual
+                       ? saldos.fisicoDoMes
+                       : moeda(valorPreparado(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
+                                              {filial, mes, codigo}));
     r.ultCusto = leMoeda(produto[QStringLiteral("ULTIMOCUST")]);
     r.estqMinimo = leMoeda(produto[QStringLiteral("QTD_MIN")]);
     r.estqPtoEncomenda = leMoeda(produto[QStringLiteral("QTD_PTOENC")]);

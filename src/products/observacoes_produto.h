@@ -6,9 +6,11 @@
 
 #include "core/moeda.h"
 #include "products/regioes_tamanhos.h"
+#include "products/saldo_estoque.h"
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -58,8 +60,13 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
 struct InformacoesAdicionais {
     Moeda estqFisico, saldoPedAberto, estqMinimo, estqPtoEncomenda, precoEntrada, ultCusto;
 };
+/// The stored balance of the current branch's month, product, no size and
+/// deposit 1 when it needs no rebuild: the row exists, the previous month's
+/// row and the month's items give the same figures, and no later month has
+/// a row (a rebuild would carry on into it). Reads only.
+std::optional<SaldoMes> saldoDoMesEmDia(Banco& b, const QString& anoMes, int codReduz);
 /// Open sales-order balances, this month's balance (deposit 1 recomputed
-/// first) and the record's figures.
+/// first when it is not up to date) and the record's figures.
 InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QDate& hoje);
 
 // ---- consultations ----------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "support/linhas_teste.h"
 
 #include <QDate>
+#include <functional>
 
 using namespace krav;
 
@@ -26,6 +27,7 @@ protected:
         ASSERT_TRUE(produto.Locate("Filial;Cod_Reduz", {1, 3}));
     }
     int conta(const QString& sql) { return banco().escalar(sql).toInt(); }
+    static Moeda moedaDe(const QVariant& v) { return Moeda::deDouble(v.toDouble()); }
     Table produto{QStringLiteral("Estproma")};
 };
 
@@ -164,6 +166,47 @@ TEST_P(AbasProdutoBanco, PainelDeInformacoes)
     EXPECT_EQ(i.estqMinimo, Moeda::deInteiro(8));
     EXPECT_EQ(fichaEstoqueDoProduto(148), "TfoConsFichaEstoque2");
     EXPECT_EQ(fichaEstoqueDoProduto(1), "TFoFichadeEstoque");
+}
+
+// The panel rebuilds the month's balance only when the stored row is not
+// what the items give; each step leaves the row as the rebuild would.
+TEST_P(AbasProdutoBanco, PainelRefazSaldoSoQuandoVencido)
+{
+    const QDate hoje = QDate::currentDate();
+    const QString mes = hoje.toString("yyyyMM"), anterior = mesAnterior(mes);
+    auto painel = [&] { return informacoesAdicionais(banco(), produto, hoje).estqFisico; };
+    auto emDia = [&] { return saldoDoMesEmDia(banco(), mes, 3); };
+    const QDate dia = QDate(hoje.year(), hoje.month(), 1);
+    EXPECT_FALSE(emDia()); // no row
+    saldo(anterior, 3, 10);
+    const int nota = mov(3, {.qtd = 4, .hist = 1, .dia = dia});
+    EXPECT_EQ(painel(), Moeda::deInteiro(14));
+    ASSERT_TRUE(emDia());
+    EXPECT_EQ(emDia()->fisico, Moeda::deInteiro(14));
+    EXPECT_EQ(painel(), Moeda::deInteiro(14)); // fresh: read as stored
+
+    const struct {
+        const char* caso;
+        std::function<void()> muda;
+        int esperado;
+    } casos[] = {
+        {"item added", [&] { mov(3, {.qtd = 1, .hist = 7, .dia = dia}); }, 13},
+        {"item deleted", [&] { banco().executa("DELETE FROM Notai WHERE Num_Nota = ?", {nota}); }, 9},
+        {"previous month changed", [&] { banco().executa("UPDATE Sldpr SET Fisico = 20 WHERE Ano_Mes = ?", {anterior}); }, 19},
+        {"row changed by hand", [&] { banco().executa("UPDATE Sldpr SET Fisico = 2 WHERE Ano_Mes = ?", {mes}); }, 19},
+        {"a later month", [&] { saldo(mesSeguinte(mes), 3, 0); }, 19},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.muda();
+        EXPECT_FALSE(emDia());
+        EXPECT_EQ(painel(), Moeda::deInteiro(c.esperado));
+        EXPECT_EQ(moedaDe(banco().escalar("SELECT Fisico FROM Sldpr WHERE Ano_Mes = ? AND Cod_Reduz = 3", {mes})),
+                  Moeda::deInteiro(c.esperado));
+    }
+    // The later month was rebuilt from this one's 19.
+    EXPECT_EQ(moedaDe(banco().escalar("SELECT Fisico FROM Sldpr WHERE Ano_Mes = ?", {mesSeguinte(mes)})),
+              Moeda::deInteiro(19));
 }
 
 KRAV_NOS_DOIS_MOTORES(AbasProdutoBanco);
