@@ -8,6 +8,7 @@
 #include "data/erros.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "invoicing/desdobramento_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/preparo_gravacao.h"
 #include "invoicing/totais_nota.h"
@@ -135,7 +136,9 @@ void verificaAntigas(MovFaturaLogica& l)
         if (const std::optional<int> remetente = pagadorTransporte()())
             d.cliente = *remetente;
     PreparoGravacaoNota& p = l.preparoGravacao();
-    if (const std::optional<QStringList> lista = verificaExclusaoDuplicatas(b, d)) {
+    const std::optional<QStringList> lista = verificaExclusaoDuplicatas(b, d);
+    p.duplicataBaixada = !lista;
+    if (lista) {
         p.documentoDuplicatas = d;
         p.duplicatasExcluidas = *lista;
     }
@@ -197,14 +200,16 @@ bool preparaDuplicatas(MovFaturaLogica& l)
     if (!parametroFilial("NovoDesdobramentoDuplicataFaturamento"))
         verificaAntigas(l);
     l.preparoGravacao().valorDuplicatas = valorDuplicatas(v);
+    abreDesdobramento(l);
     return true;
 }
 
-void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao&)
+void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao& tr)
 {
     const PreparoGravacaoNota& p = l.preparoGravacao();
     if (p.documentoDuplicatas)
         excluiDuplicatas(l.moduloMovimento().TNotas.banco(), *p.documentoDuplicatas, p.duplicatasExcluidas);
+    gravaDesdobramento(l, tr);
 }
 
 } // namespace krav

@@ -446,13 +446,12 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
         for (const EtapaGravacao* e : {&et.DespesasEImpostos, &et.MaoDeObra, &et.Duplicatas, &et.FechamentoCupom})
             grava(*e, tr);
         if (!SaldoAdiadoDuranteMovimento()) {
-            // Once per balance row, in key order so two saves never wait
-            // on each other crosswise.
-            std::set<std::tuple<QString, int, QString, int>> chaves;
+            // Once per balance row, all of them in one pass.
+            std::set<ChaveSaldo> chaves;
             for (const ItemNotaGravacao& i : itens_)
                 chaves.insert({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
-            for (const auto& [anoMes, produto, tamanho, deposito] : chaves)
-                AtualizaSaldoEstoque(tr, anoMes, produto, tamanho, deposito, dm_.TSldProd, dm_.TEstProma, false);
+            for (const SaldoMes& s : AtualizaSaldosEstoque(tr, {chaves.begin(), chaves.end()}))
+                avisaSaldoNegativo(s);
         }
         marco("saldos");
         finalizaCabecalho();

@@ -3,6 +3,7 @@
 // save asks its questions, kept on the screen's logic until the save's
 // transaction writes it.
 
+#include "invoicing/desdobramento_nota.h"
 #include "invoicing/despesas_gravacao.h"
 #include "invoicing/duplicatas_nota.h"
 #include "invoicing/gravacao_nota.h"
@@ -22,6 +23,10 @@ struct PreparoGravacaoNota {
     QStringList duplicatasExcluidas;
     /// The amount the payment-term split receives (0: no split).
     Moeda valorDuplicatas;
+    /// The removal of the old receivables was refused (a settled one).
+    bool duplicataBaixada = false;
+    /// What the split screen returned, written in the transaction.
+    PlanoDesdobramento desdobramento;
     /// The save's items as its recalculation left them (bases after the
     /// discount), while the save runs.
     std::vector<ItemNotaGravacao>* itens = nullptr;

@@ -19,6 +19,10 @@
 #include <QSqlQuery>
 #include <QWidget>
 
+#include <map>
+#include <numeric>
+#include <tuple>
+
 namespace krav {
 
 namespace {
@@ -160,78 +164,148 @@ void preparaTabelas(Banco& b)
 
 Moeda paraMoeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
 
-// Posts the month's totals into its balance row. A missing row is created
-// (with `Financeiro` and `Dolar` 0) only when `cria`. A refused lock or a
-// failed post throws, the cursor back in browse state.
-void gravaSaldo(Table& t, const QVariantList& chave, const SaldoMes& saldo, bool cria)
+/// A text bound against a key field: '' for an empty one, never NULL.
+QString naChave(const QString& s) { return s.isEmpty() ? QStringLiteral("") : s; }
+
+// ---------------------------------------------------------- the rewrite
+
+// Months of one balance key read by one statement: from the month before
+// the rebuilt one on. A chain of rows longer than that reads on.
+constexpr int kMesesPorLeitura = 14;
+
+struct SqlSaldos {
+    QString meses, atualiza, insere;
+};
+
+const SqlSaldos& sqlSaldos(Banco& b)
 {
+    static SqlSaldos sql[2];
+    SqlSaldos& s = sql[dialeto::numeroDoMotor(b)];
+    if (!s.meses.isEmpty())
+        return s;
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("Sldpr"));
+    QStringList onde, lista;
+    for (const char* k : {"Filial", "Cod_Reduz", "Tamanho", "Cod_Deposi"})
+        onde << condicaoIgual(b, t, QString::fromLatin1(k));
+    const QString mes = expressaoOrdem(b, QStringLiteral("?"), t.campo(QStringLiteral("Ano_Mes"))->tipo, true, false);
+    for (int i = 0; i < kMesesPorLeitura; ++i)
+        lista << mes;
+    auto n = [&](const char* c) { return b.nomeSql(QString::fromLatin1(c)); };
+    s.meses = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 AND %1 IN (%6)")
+                  .arg(n("Ano_Mes"), n("Fisico"), n("Fisico2"), b.nomeSql(t.nome), onde.join(QStringLiteral(" AND ")),
+                       lista.join(QStringLiteral(", ")));
+    s.atualiza = QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4")
+                     .arg(b.nomeSql(t.nome), n("Fisico"), n("Fisico2"), chaveSaldo(b));
+    s.insere = QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0)")
+                   .arg(b.nomeSql(t.nome), n("Filial"), n("Ano_Mes"), n("Cod_Reduz"), n("Tamanho"), n("Cod_Deposi"),
+                        n("Fisico"), n("Fisico2"), n("Financeiro"))
+                   .arg(n("Dolar"));
+    return s;
+}
+
+/// The key's stored rows of `kMesesPorLeitura` months from `desde`; `ate`
+/// receives the last month read.
+std::map<QString, SaldoMes> leMeses(Banco& b, int filial, const ChaveSaldo& k, const QString& desde, QString& ate)
+{
+    QVariantList valores{filial, k.codReduz, naChave(k.tamanho), k.codDeposi};
+    QString mes = desde;
+    for (int i = 0; i < kMesesPorLeitura; ++i, mes = mesSeguinte(mes)) {
+        valores << mes;
+        ate = mes;
+    }
+    QSqlQuery q = b.executaPreparada(sqlSaldos(b).meses, valores);
+    std::map<QString, SaldoMes> r;
+    while (q.next())
+        r[q.value(0).toString()] = SaldoMes{Moeda::deDouble(q.value(1).toDouble()), Moeda::deDouble(q.value(2).toDouble())};
+    q.finish();
+    return r;
+}
+
+QVariantList valoresChave(int filial, const ChaveSaldo& k, const QString& mes)
+{
+    return {filial, mes, k.codReduz, naChave(k.tamanho), k.codDeposi};
+}
+
+void atualizaLinha(Banco& b, int filial, const ChaveSaldo& k, const QString& mes, const SaldoMes& saldo)
+{
+    b.executaPreparada(sqlSaldos(b).atualiza,
+                       QVariantList{saldo.fisico.paraDouble(), saldo.fisico2.paraDouble()} + valoresChave(filial, k, mes));
+}
+
+// The advisory-lock class of the balance rows (two-key form, apart from
+// the record locks' one-key form).
+constexpr int kClasseTravaSaldo = 0x53414C44;
+
+// Rebuilds the key's month (from the previous month's row and the month's
+// items, or from `doMes` when the caller summed them already) and the
+// months after it that exist without a gap. Returns the month's balance.
+SaldoMes regrava(Banco& b, int filial, int modelo, const ChaveSaldo& k, const SaldoMes* doMes)
+{
+    // Two stations saving the same product: the second waits here until
+    // the first commits, and then reads the first one's items too. Without
+    // it each would rebuild the row from the items it alone can see.
+    // SQLite needs nothing: a writing transaction already holds the whole
+    // database. One key for every month, as a rebuild runs on into the
+    // following ones.
+    dialeto::travaNaTransacao(b, kClasseTravaSaldo,
+                              QStringLiteral("%1|%2|%3|%4").arg(filial).arg(k.codReduz).arg(k.tamanho.toUpper()).arg(k.codDeposi));
+    QString ate;
+    std::map<QString, SaldoMes> guardados = leMeses(b, filial, k, mesAnterior(k.anoMes), ate);
+    auto guardado = [&](const QString& mes) -> const SaldoMes* {
+        if (mes > ate)
+            guardados = leMeses(b, filial, k, mes, ate);
+        auto it = guardados.find(mes);
+        return it == guardados.end() ? nullptr : &it->second;
+    };
+
+    SaldoMes corrente;
+    if (doMes) {
+        corrente = *doMes;
+    } else {
+        const SaldoMes* anterior = guardado(mesAnterior(k.anoMes));
+        corrente = calculaSaldoMes(anterior ? *anterior : SaldoMes{},
+                                   itensDoMesEstoque(b, filial, k.anoMes, k.codReduz, k.tamanho, k.codDeposi), modelo);
+    }
+    const SaldoMes saldo = corrente;
+    if (guardado(k.anoMes))
+        atualizaLinha(b, filial, k, k.anoMes, saldo);
+    else
+        b.executaPreparada(sqlSaldos(b).insere, valoresChave(filial, k, k.anoMes) +
+                                                    QVariantList{saldo.fisico.paraDouble(), saldo.fisico2.paraDouble()});
+
+    for (QString mes = mesSeguinte(k.anoMes);; mes = mesSeguinte(mes)) {
+        const SaldoMes* g = guardado(mes);
+        if (!g)
+            break;
+        corrente = calculaSaldoMes(corrente, itensDoMesEstoque(b, filial, mes, k.codReduz, k.tamanho, k.codDeposi), modelo);
+        if (corrente != *g)
+            atualizaLinha(b, filial, k, mes, corrente);
+    }
+    return saldo;
+}
+
+void gravaQtdFis(Table& TEstProma, int filial, int codReduz, const SaldoMes& saldo)
+{
+    UsaIndice(TEstProma, QString());
+    if (!TEstProma.FindKey({filial, codReduz}))
+        return;
     try {
-        if (t.FindKey(chave)) {
-            t.Edit();
-        } else {
-            if (!cria)
-                return;
-            t.Append();
-            const DefTabela& d = t.def();
-            for (int k = 0; k < d.chave.size(); ++k)
-                t[d.chave[k]].SetValue(chave[k]);
-            t[QStringLiteral("Financeiro")].SetAsFloat(0);
-            t[QStringLiteral("Dolar")].SetAsFloat(0);
-        }
-        t[QStringLiteral("Fisico")].SetAsFloat(saldo.fisico.paraDouble());
-        t[QStringLiteral("Fisico2")].SetAsFloat(saldo.fisico2.paraDouble());
-        t.Post();
+        TEstProma.Edit();
+        TEstProma[QStringLiteral("QTD_FIS")].SetAsFloat(saldo.fisico.paraDouble());
+        TEstProma.Post();
     } catch (...) {
-        t.Cancel();
+        TEstProma.Cancel();
         throw;
     }
 }
 
-// The chain's writes: the month's row, the later months it changes and the
-// product's QTD_FIS. Asks nothing; every failure throws.
-void regravaSaldos(int filial, int modelo, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
-                   const SaldoMes& saldo, Table& TSldpr, Table& TEstProma, bool atualizaQtdFis)
-{
-    Banco& b = TSldpr.banco();
-    gravaSaldo(TSldpr, {filial, anoMes, codReduz, tamanho, codDeposi}, saldo, true);
-    SaldoMes corrente = saldo;
-    bool seguintes = false;
-    for (QString mes = mesSeguinte(anoMes);; mes = mesSeguinte(mes)) {
-        const std::optional<SaldoMes> guardado = leSaldoMes(b, filial, mes, codReduz, tamanho, codDeposi);
-        if (!guardado)
-            break;
-        corrente = calculaSaldoMes(corrente, itensDoMesEstoque(b, filial, mes, codReduz, tamanho, codDeposi), modelo);
-        if (corrente == *guardado)
-            continue;
-        gravaSaldo(TSldpr, {filial, mes, codReduz, tamanho, codDeposi}, corrente, false);
-        seguintes = true;
-    }
-    // The cursor is left on the month that was asked for.
-    if (seguintes)
-        TSldpr.FindKey({filial, anoMes, codReduz, tamanho, codDeposi});
+} // namespace
 
-    if (atualizaQtdFis) {
-        UsaIndice(TEstProma, QString());
-        if (TEstProma.FindKey({filial, codReduz})) {
-            try {
-                TEstProma.Edit();
-                TEstProma[QStringLiteral("QTD_FIS")].SetAsFloat(saldo.fisico.paraDouble());
-                TEstProma.Post();
-            } catch (...) {
-                TEstProma.Cancel();
-                throw;
-            }
-        }
-    }
-}
-
-void avisaSaldoNegativo(int modelo, const SaldoMes& saldo)
+void avisaSaldoNegativo(const SaldoMes& saldo)
 {
-    if (instalacoes::AvisaSaldoNegativo.contains(modelo) && saldo.fisico < Moeda())
+    if (instalacoes::AvisaSaldoNegativo.contains(contexto().FatModNf) && saldo.fisico < Moeda())
         dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo.fisico}));
 }
-
-} // namespace
 
 // ============================================================== items
 
@@ -392,47 +466,56 @@ void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& ta
                                 });
     }
 
+    const ChaveSaldo k{anoMes, codReduz, tamanho, codDeposi};
     const bool gravou = GravaCadeia(
         b,
         [&](Transacao&) {
-            regravaSaldos(filial, modelo, anoMes, codReduz, tamanho, codDeposi, saldo, TSldpr, TEstProma, atualizaQtdFis);
+            regrava(b, filial, modelo, k, &saldo);
+            if (atualizaQtdFis)
+                gravaQtdFis(TEstProma, filial, codReduz, saldo);
         },
         {&TSldpr, &TEstProma});
-    if (gravou)
-        avisaSaldoNegativo(modelo, saldo);
+    if (!gravou)
+        return;
+    // The cursor is left on the month's row.
+    TSldpr.FindKey(valoresChave(filial, k, anoMes));
+    avisaSaldoNegativo(saldo);
 }
 
-// The advisory-lock class of the balance rows (two-key form, apart from
-// the record locks' one-key form).
-constexpr int kClasseTravaSaldo = 0x53414C44;
+bool ChaveSaldo::operator<(const ChaveSaldo& o) const
+{
+    return std::tie(anoMes, codReduz, tamanho, codDeposi) < std::tie(o.anoMes, o.codReduz, o.tamanho, o.codDeposi);
+}
+
+std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves)
+{
+    registraTabelasEstoque();
+    Banco& b = tr.banco();
+    if (!b.emTransacao())
+        throw ErroBanco(QStringLiteral("AtualizaSaldosEstoque: sem a transação do chamador"));
+    preparaTabelas(b);
+    const Contexto& ctx = contexto();
+    // In key order, so two saves never wait on each other crosswise.
+    std::vector<size_t> ordem(chaves.size());
+    std::iota(ordem.begin(), ordem.end(), size_t(0));
+    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t x, size_t y) { return chaves[x] < chaves[y]; });
+    std::vector<SaldoMes> r(chaves.size());
+    for (size_t i : ordem)
+        r[i] = regrava(b, ctx.FilialAtual, ctx.FatModNf, chaves[i], nullptr);
+    return r;
+}
 
 SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
                               Table& TSldpr, Table& TEstProma, bool atualizaQtdFis)
 {
-    registraTabelasEstoque();
     Banco& b = TSldpr.banco();
-    if (&tr.banco() != &b || !b.emTransacao())
+    if (&tr.banco() != &b)
         throw ErroBanco(QStringLiteral("AtualizaSaldoEstoque: a transação do chamador não é a do banco de saldos"));
-    const Contexto& ctx = contexto();
-    const int filial = ctx.FilialAtual;
-    const int modelo = ctx.FatModNf;
-    UsaIndice(TSldpr, QString());
-    {
-        // Two stations saving the same product: the second waits here, at
-        // the end of its own writes, until the first commits, and then
-        // reads the first one's items too. Without it each would rebuild
-        // the row from the items it alone can see. SQLite needs nothing:
-        // a writing transaction already holds the whole database. One key
-        // for every month, as a rebuild runs on into the following ones.
-        dialeto::travaNaTransacao(b, kClasseTravaSaldo,
-                  QStringLiteral("%1|%2|%3|%4").arg(filial).arg(codReduz).arg(tamanho.toUpper()).arg(codDeposi));
-    }
-    const SaldoMes inicio = leSaldoMes(b, filial, mesAnterior(anoMes), codReduz, tamanho, codDeposi).value_or(SaldoMes{});
-    const SaldoMes saldo =
-        calculaSaldoMes(inicio, itensDoMesEstoque(b, filial, anoMes, codReduz, tamanho, codDeposi), modelo);
-    regravaSaldos(filial, modelo, anoMes, codReduz, tamanho, codDeposi, saldo, TSldpr, TEstProma, atualizaQtdFis);
+    const SaldoMes saldo = AtualizaSaldosEstoque(tr, {ChaveSaldo{anoMes, codReduz, tamanho, codDeposi}}).front();
+    if (atualizaQtdFis)
+        gravaQtdFis(TEstProma, contexto().FilialAtual, codReduz, saldo);
     // Held with the chain's other messages until it ends.
-    avisaSaldoNegativo(modelo, saldo);
+    avisaSaldoNegativo(saldo);
     return saldo;
 }
 

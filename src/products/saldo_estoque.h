@@ -130,6 +130,33 @@ void AtualizaSaldoEstoque(const QString& anoMes, int codReduz, const QString& ta
 SaldoMes AtualizaSaldoEstoque(Transacao& tr, const QString& anoMes, int codReduz, const QString& tamanho, int codDeposi,
                               Table& TSldpr, Table& TEstProma, bool atualizaQtdFis);
 
+/// One balance row of the current branch: month, product, size, deposit.
+struct ChaveSaldo {
+    QString anoMes;
+    int codReduz = 0;
+    QString tamanho;
+    int codDeposi = 0;
+    bool operator<(const ChaveSaldo& o) const;
+    bool operator==(const ChaveSaldo& o) const = default;
+};
+
+/// The rebuild of several balance rows (and of the months after each) as
+/// one step of the caller's open transaction, in key order, with one read
+/// of each key's months, one read of each month's items and one write per
+/// row: the month's row always, a later one when it changes. No record
+/// lock is taken: every writer of the balances rebuilds them this way
+/// inside a transaction, which holds the whole database on SQLite; on
+/// PostgreSQL each balance key is locked for the rest of the transaction
+/// before its months are read, so two saves of one product rebuild it one
+/// after the other, the second seeing the first's items. Asks and warns
+/// nothing; a failure throws. Returns each key's month balance, in
+/// `chaves`' order.
+std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves);
+
+/// Installations 73, 83, 221 and 304: "Produto sem saldo: " and the
+/// balance when a month ends below zero.
+void avisaSaldoNegativo(const SaldoMes& saldo);
+
 /// Sum of `Fisico` of the current branch's rows of the month and product
 /// whose size is `tamanho` (empty: every size) and whose deposit is
 /// `codDeposi` (0: every deposit); 0 without rows. Only reads: a caller that

@@ -8,6 +8,7 @@
 #include "data/erros.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/TFoCadNFRemessa.h"
+#include "invoicing/desdobramento_nota.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/preco_comissao.h"
@@ -870,6 +871,54 @@ TEST_P(Gravacao, DuplicatasAntigasExcluidasNaTransacaoSalvoBaixadas)
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(quantas(191), 2);
     EXPECT_DOUBLE_EQ(nota(191, "BT_ICMS").toDouble(), 10.0);
+}
+
+TEST_P(Gravacao, DesdobramentoComBaixaAbertoAntesEGravadoNaTransacao)
+{
+    banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
+    GravaParametro(banco(), "1", "NovoDesdobramentoDuplicataFaturamento", 1, true, 0, QString());
+    for (const char* numero : {"192-1", "192-2"})
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", numero},
+                                {"DATA_ENT", kDia}, {"VALOR", 4.0}, {"DATA_VEN", QDate(2026, 4, 1)}, {"Nota", 192}});
+    documento(192, {{1, 10, 1, 10}});
+    std::optional<EntradaDesdobramento> recebida;
+    bool emTransacao = true;
+    struct Restaura {
+        std::function<PlanoDesdobramento(const EntradaDesdobramento&)> antes = telaDesdobramento();
+        ~Restaura() { telaDesdobramento() = antes; }
+    } restaura;
+    telaDesdobramento() = [&](const EntradaDesdobramento& e) {
+        recebida = e;
+        emTransacao = banco().emTransacao();
+        PlanoDesdobramento p;
+        for (const char* numero : {"192-1", "192-3"})
+            p.duplicatas.push_back({{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", numero},
+                                    {"DATA_ENT", kDia}, {"VALOR", 5.0}, {"DATA_VEN", QDate(2026, 5, 1)}, {"Nota", 192}});
+        p.vendedor1 = 3;
+        return p;
+    };
+    MovFaturaLogica& l = abre(192);
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+
+    // Shown before the transaction with the old instalments scaled to R.
+    ASSERT_TRUE(recebida.has_value());
+    EXPECT_FALSE(emTransacao);
+    EXPECT_EQ(recebida->valor, m(10));
+    ASSERT_TRUE(recebida->baixa.has_value());
+    ASSERT_EQ(recebida->baixa->linhas.size(), 2u);
+    EXPECT_EQ(recebida->baixa->linhas[0].valor, m(5));
+    EXPECT_TRUE(recebida->baixa->continuarHabilitado);
+    // Its plan in the save's transaction: a receivable of a kept key
+    // replaces it, the seller goes into the header.
+    QSqlQuery q = banco().executa("SELECT DUPLICATA, VALOR FROM Duplicat WHERE Nota = 192 ORDER BY DUPLICATA");
+    QStringList linhas;
+    while (q.next())
+        linhas << q.value(0).toString() + "=" + QString::number(q.value(1).toDouble());
+    EXPECT_EQ(linhas, QStringList({"192-1=5", "192-2=4", "192-3=5"}));
+    EXPECT_EQ(nota(192, "Cod_Vend1").toInt(), 3);
 }
 
 TEST_P(Gravacao, EstacaoQueMorreDeixaANotaInteiraOuIntocada)

@@ -222,6 +222,42 @@ TEST_P(SaldoEstoqueMensal, JanelaDeAndamentoMostraCadaItemLido)
     EXPECT_EQ(janelas, 1);
 }
 
+TEST_P(SaldoEstoqueMensal, VariasLinhasNaTransacaoDoChamador)
+{
+    // Sixteen months with a row each: longer than one read of a key's months.
+    QStringList meses;
+    for (int i = 0; i < 16; ++i) {
+        Mov e = m(1, 1);
+        e.dia = QDate(2024, 1, 10).addMonths(i);
+        mov(9, e);
+        meses << e.dia.toString("yyyyMM");
+        atualiza(meses.back(), 9);
+    }
+    Mov p = m(4, 1);
+    p.tam = "P";
+    mov(9, p);
+    mov(9, m(2, 51)); // March, size "" deposit 1
+    Mov janeiro = m(5, 1);
+    janeiro.dia = QDate(2024, 1, 20);
+    mov(9, janeiro);
+
+    const std::vector<ChaveSaldo> chaves{{"202403", 9, "P", 1}, {"202401", 9, "", 1}, {"202403", 8, "", 2}};
+    {
+        Transacao tr(banco());
+        const std::vector<SaldoMes> r = AtualizaSaldosEstoque(tr, chaves);
+        tr.confirma();
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0].fisico, Moeda::deInteiro(4));
+        EXPECT_EQ(r[1].fisico, Moeda::deInteiro(6));
+        EXPECT_EQ(r[2], SaldoMes{});
+    }
+    // January gained 5 and March lost 2: every later month follows.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_DOUBLE_EQ(campoSaldo(meses[i], 9, "Fisico").toDouble(), i + 1 + 5 - (i >= 2 ? 2 : 0)) << qPrintable(meses[i]);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 9, "Fisico", "P").toDouble(), 4);
+    EXPECT_TRUE(campoSaldo("202403", 8, "Fisico", "", 2).isValid()); // created, empty
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(SaldoEstoqueMensal);

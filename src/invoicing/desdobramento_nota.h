@@ -1,0 +1,62 @@
+#pragma once
+// The payment-term split the save opens once it knows the amount of the
+// receivables: the usual split, or (parameter
+// "NovoDesdobramentoDuplicataFaturamento") the split that keeps
+// settlements, filled with the document's old instalments scaled to the
+// new amount. The screens belong to the receivables area and are plugged
+// in at start-up; the save shows them while it asks its questions and
+// writes the plan they return inside its transaction. Without a screen the
+// plan is empty, as after a cancelled split.
+
+#include "core/moeda.h"
+#include "invoicing/baixa_duplicatas.h"
+#include "invoicing/duplicatas_nota.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace krav {
+
+class Banco;
+class MovFaturaLogica;
+class Table;
+class Transacao;
+
+/// What the split screens receive.
+struct EntradaDesdobramento {
+    Moeda valor;
+    Moeda retencaoInss;
+    Moeda comissaoVendedor1, comissaoVendedor2; ///< percentages
+    Moeda transferenciaIcms;
+    /// What the removal of the old receivables found.
+    bool duplicatasEncontradas = false;
+    bool duplicataBaixada = false;
+    /// Filled for the split that keeps settlements.
+    std::optional<TelaBaixaDuplicatas> baixa;
+};
+
+/// What they return: rows of `Duplicat` and `Baixadpl` by field name, and
+/// the sellers chosen.
+struct PlanoDesdobramento {
+    std::vector<QVariantMap> duplicatas;
+    std::vector<QVariantMap> baixas;
+    QVariant vendedor1, vendedor2;
+};
+
+/// The split screens; empty until the receivables area plugs them in.
+std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobramento();
+
+/// The save's split, while it asks its questions: with an amount to split,
+/// the screen is shown and its plan kept for the transaction.
+void abreDesdobramento(MovFaturaLogica& l);
+
+/// Inside the save's transaction: the plan's rows, and the sellers into
+/// the header (the second one except at installation 10).
+void gravaDesdobramento(MovFaturaLogica& l, Transacao& tr);
+
+} // namespace krav
