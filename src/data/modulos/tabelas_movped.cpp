@@ -221,8 +221,10 @@ void defineTabelas()
     defineCompacta(QStringLiteral("Notas"), kNotas, kDocumento,
         {indiceCompacto(QStringLiteral("Entrada"), QStringLiteral("Filial;DT_ENTRADA")),
          indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;DT_ENTRADA")),
-         // the document list's search by nature of operation
-         indiceCompacto(QStringLiteral("CFOP"), QStringLiteral("Filial;Nat_Oper"))});
+         // the document list's search by nature of operation; the last
+         // number of one document type (transport documents) by one seek
+         indiceCompacto(QStringLiteral("CFOP"), QStringLiteral("Filial;Nat_Oper")),
+         indiceCompacto(QStringLiteral("Tipo"), QStringLiteral("Filial;Tipo_Nota;Num_Nota"))});
     defineCompacta(QStringLiteral("Notai"), kNotai, kItem,
         {indiceCompacto(QStringLiteral("AnoMes"), QStringLiteral("Filial;ANO_MES;Cod_Reduz;TAMANHO;Cod_Deposi;DT_ENTRADA;Parametro"), true),
          indiceCompacto(QStringLiteral("Reduzido"), QStringLiteral("Filial;Cod_Reduz;DT_ENTRADA"))});
