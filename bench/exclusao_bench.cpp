@@ -140,6 +140,15 @@ const char* texto(sqlite3_stmt* s, int c)
     return t ? reinterpret_cast<const char*>(t) : "";
 }
 
+/// The column of a statement's result by name (case as declared).
+int coluna(sqlite3_stmt* s, const char* nome)
+{
+    for (int k = 0; k < sqlite3_column_count(s); ++k)
+        if (sqlite3_stricmp(sqlite3_column_name(s, k), nome) == 0)
+            return k;
+    return 0;
+}
+
 /// The list positioned on the document, the logic over it.
 struct Tela {
     TelaMovFaturaSemJanela tela;
@@ -347,17 +356,57 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
     Conexao c(e.arquivo, true);
+    // Every column of each row taken, as a cursor's row is.
+    const auto leLinha = [](sqlite3_stmt* s) {
+        for (int k = 0, n = sqlite3_column_count(s); k < n; ++k)
+            if (sqlite3_column_type(s, k) == SQLITE_TEXT)
+                benchmark::DoNotOptimize(sqlite3_column_text(s, k));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_double(s, k));
+    };
     for (auto _ : st) {
+        // The same reads as the re-valuation: the items, their extension
+        // rows, their products and their tax-table rows, one query each.
         sqlite3_stmt* s = c.prepara(
-            "SELECT i.Num_Item, i.QUANTIDADE, i.PRECO_UNIT, p.CONVERSAO, p.SIT_TRIBUT, a.ALIQUOTA, a.BASEICMS FROM Notai i "
-            "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz LEFT JOIN Aliqbase a ON a.Filial = "
-            "i.Filial AND a.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND "
-            "i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
+            "SELECT * FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
+            "ORDER BY Num_Item");
         chave(s, 1, e);
-        std::vector<std::pair<int, double>> bases;
+        const int cItem = coluna(s, "Num_Item"), cQtd = coluna(s, "QUANTIDADE"), cPreco = coluna(s, "PRECO_UNIT"),
+                  cReduz = coluna(s, "Cod_Reduz");
+        struct Linha {
+            int item, produto;
+            double quantidade, preco;
+        };
+        std::vector<Linha> linhas;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const double conv = sqlite3_column_double(s, 3) == 0 ? 1 : sqlite3_column_double(s, 3);
-            bases.push_back({sqlite3_column_int(s, 0), sqlite3_column_double(s, 1) / conv * sqlite3_column_double(s, 2)});
+            leLinha(s);
+            linhas.push_back({sqlite3_column_int(s, cItem), sqlite3_column_int(s, cReduz), sqlite3_column_double(s, cQtd),
+                              sqlite3_column_double(s, cPreco)});
+        }
+        s = c.prepara("SELECT * FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                      "DT_ENTRADA = ? ORDER BY Num_Item");
+        chave(s, 1, e);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            leLinha(s);
+        s = c.prepara("SELECT * FROM Estproma WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = "
+                      "?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5) ORDER BY Cod_Reduz");
+        chave(s, 1, e);
+        const int cConv = coluna(s, "CONVERSAO"), cProduto = coluna(s, "Cod_Reduz");
+        std::map<int, double> conversoes;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            leLinha(s);
+            conversoes[sqlite3_column_int(s, cProduto)] = sqlite3_column_double(s, cConv);
+        }
+        s = c.prepara("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, Base_IsentaOutras "
+                      "FROM Aliqbase WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND "
+                      "Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5)");
+        chave(s, 1, e);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            leLinha(s);
+        std::vector<std::pair<int, double>> bases;
+        for (const Linha& l : linhas) {
+            const double conv = conversoes[l.produto] == 0 ? 1 : conversoes[l.produto];
+            bases.push_back({l.item, l.quantidade / conv * l.preco});
         }
         sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const auto& [item, base] : bases) {

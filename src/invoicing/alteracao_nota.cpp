@@ -6,6 +6,7 @@
 #include "data/banco.h"
 #include "data/catalogo.h"
 #include "data/consulta_linhas.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/TfoEscolheNota.h"
@@ -19,11 +20,13 @@
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/numeracao_nota.h"
 #include "invoicing/tabelas_fatura.h"
+#include "products/tabelas_produtos.h"
 #include "services/parametros.h"
 #include "services/processamento.h"
 #include "services/registro.h"
 
 #include <QDialog>
+#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <type_traits>
@@ -115,6 +118,79 @@ void gravaLinha(Banco& b, const QString& tabela, const QVariantList& chave, int 
                        k + valores);
 }
 
+/// The rows an altered document's items are valued from, read once per
+/// table; each item's are then found in memory, the items asked for in
+/// ascending order.
+class LinhasRevaloracao {
+public:
+    LinhasRevaloracao(Banco& b, const ChaveDocumento& k) : itens_(&b), extensoes_(&b)
+    {
+        const QString onde = QStringLiteral("Filial = :F AND Num_Nota = :N AND Tipo_Nota = :T AND Cod_Clifor = :C AND "
+                                            "DT_ENTRADA = :D");
+        itens_.SetSQL(QStringLiteral("SELECT * FROM Notai WHERE ") + onde + QStringLiteral(" ORDER BY Num_Item"));
+        extensoes_.SetSQL(QStringLiteral("SELECT * FROM NOTAI3 WHERE ") + onde + QStringLiteral(" ORDER BY Num_Item"));
+        Query produtos(&b);
+        produtos.SetSQL(QStringLiteral("SELECT * FROM Estproma WHERE Filial = :F AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
+                                       "Notai WHERE ") +
+                        onde + QStringLiteral(")"));
+        const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
+        for (Query* q : {&itens_, &extensoes_, &produtos}) {
+            q->ParamByName(QStringLiteral("F"), k.filial);
+            q->ParamByName(QStringLiteral("N"), k.numNota);
+            q->ParamByName(QStringLiteral("T"), k.tipoNota);
+            q->ParamByName(QStringLiteral("C"), k.codClifor);
+            q->ParamByName(QStringLiteral("D"), data);
+            q->Open();
+        }
+        for (; !produtos.Eof(); produtos.Next())
+            produtos_.insert(int(produtos[QStringLiteral("Cod_Reduz")].AsInteger()), leProdutoImposto(produtos));
+        registraTabelasProdutos();
+        b.garanteTabela(QStringLiteral("Aliqbase"));
+        ConsultaLinhas(b,
+                       QStringLiteral("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
+                                      "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz "
+                                      "FROM Notai WHERE ") +
+                           kOndeDocumento + QStringLiteral(")"),
+                       {k.filial, k.filial, k.numNota, k.tipoNota, k.codClifor, data}, [&](const LinhaConsulta& l) {
+                           auto m = [&](int c) { return l.nulo(c) ? Moeda() : Moeda::deDouble(l.real(c)); };
+                           aliquotas_.insert({int(l.inteiro(0)), l.texto(1)},
+                                             LinhaAliqBase{m(2), m(3), m(4), l.texto(5), l.texto(6), l.texto(7), l.texto(8)});
+                       });
+    }
+
+    /// The valuation's inputs of item `numItem`; none when it is gone.
+    std::optional<EntradaImpostosItem> entrada(int numItem)
+    {
+        if (!avanca(itens_, numItem))
+            return std::nullopt;
+        const int codReduz = int(itens_[QStringLiteral("Cod_Reduz")].AsInteger());
+        const bool extensao = avanca(extensoes_, numItem);
+        const auto produto = produtos_.constFind(codReduz);
+        const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
+        return leEntradaImpostosItem(itens_, extensao ? &extensoes_ : nullptr,
+                                     produto == produtos_.cend() ? std::nullopt : std::optional(*produto),
+                                     [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
+                                         const auto it = aliquotas->constFind({codReduz, regiao});
+                                         if (it == aliquotas->cend())
+                                             return std::nullopt;
+                                         return *it;
+                                     });
+    }
+
+private:
+    /// Moves `q` (in item order) on to item `numItem`; false when it has none.
+    static bool avanca(Query& q, int numItem)
+    {
+        while (!q.Eof() && q[QStringLiteral("Num_Item")].AsInteger() < numItem)
+            q.Next();
+        return !q.Eof() && q[QStringLiteral("Num_Item")].AsInteger() == numItem;
+    }
+
+    Query itens_, extensoes_;
+    QHash<int, ProdutoImposto> produtos_;
+    QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
+};
+
 } // namespace
 
 RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
@@ -143,8 +219,11 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         quint64 dono;
         ~Libera()
         {
+            // Whatever the write left held, in one commit.
             try {
+                Transacao tr(b);
                 b.liberaTudo(dono);
+                tr.confirma();
             } catch (...) {
             }
         }
@@ -182,16 +261,26 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     Table& i = dm.TNotai;
     if (!i.Active())
         i.Open();
+    // The document's items, their extension rows, their products and
+    // their tax-table rows, each table read once.
+    LinhasRevaloracao linhas(b, k);
     std::vector<ItemValorado> valorados;
     CamposEscritos cabecalho;
     for (const auto& [item, conversao] : travados) {
-        if (!i.Locate(QStringLiteral("Num_Item"), QVariantList{item}))
+        std::optional<EntradaImpostosItem> lida = linhas.entrada(item);
+        if (!lida)
             continue;
-        EntradaImpostosItem e = leEntradaImpostosItem();
+        EntradaImpostosItem& e = *lida;
         // Stored quantities are in stock units; the engine prices selling units.
         e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
         ResultadoImpostosItem v = calculaImpostosItem(e);
         if (v.importacao) {
+            // The import routine reads the item's own row on the module's
+            // cursor (rare: imports only).
+            if (!i.Locate(QStringLiteral("Num_Item"), QVariantList{item}))
+                continue;
+            e = leEntradaImpostosItem();
+            e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
             const ResultadoImportacaoItem imp = calculaImpostosImportacaoItem(leEntradaImportacaoItem(e));
             for (const QString& erro : imp.erros)
                 dialogos().erro(erro);
@@ -211,6 +300,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
             gravaLinha(b, QStringLiteral("Notai"), chave, v.numItem, v.item, false);
             gravaLinha(b, QStringLiteral("NOTAI3"), chave, v.numItem, v.extensao, true);
         }
+        dialeto::liberaComACadeia(b, dono);
         tr.confirma();
     } catch (const std::exception& e) {
         dialogos().erro(QStringLiteral("Os itens não foram recalculados; nada foi alterado.\r") + QString::fromUtf8(e.what()));

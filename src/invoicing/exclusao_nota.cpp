@@ -5,6 +5,7 @@
 #include "data/banco.h"
 #include "data/campo_moeda.h"
 #include "data/consulta_linhas.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/alteracao_nota.h"
@@ -16,7 +17,7 @@
 #include "invoicing/numeracao_nota.h"
 #include "invoicing/tabelas_fatura.h"
 #include "products/cadastro_produto.h"
-#include "products/saldo_estoque.h"
+#include "products/saldo_estoque_lote.h"
 #include "services/log_sistema.h"
 #include "services/processamento.h"
 #include "services/registro.h"
@@ -143,6 +144,8 @@ private:
         return {k.filial, k.numNota, k.tipoNota, k.codClifor, b_.paraMotor(k.dtEntrada, TipoCampo::Date)};
     }
     bool trava(const QString& tabela, const QString& chave);
+    /// Every lock of the list, or false when one was given up.
+    bool travaTodos(const std::vector<std::pair<QString, QString>>& travas);
     bool perguntas();
     bool duplicatas();
     std::vector<ItemExcluido> leItens(const ChaveDocumento& k);
@@ -199,6 +202,24 @@ bool Exclusao::trava(const QString& tabela, const QString& chave)
         if (!PerguntaRegistroBloqueado())
             return false;
     }
+}
+
+bool Exclusao::travaTodos(const std::vector<std::pair<QString, QString>>& travas)
+{
+    // The free ones in one commit; the question for each held one after,
+    // with nothing of ours waiting on the database meanwhile.
+    std::vector<const std::pair<QString, QString>*> presas;
+    {
+        Transacao tr(b_);
+        for (const auto& t : travas)
+            if (!b_.travaRegistro(t.first, t.second, dono_))
+                presas.push_back(&t);
+        tr.confirma();
+    }
+    for (const auto* t : presas)
+        if (!trava(t->first, t->second))
+            return false;
+    return true;
 }
 
 bool Exclusao::perguntas()
@@ -349,42 +370,59 @@ std::vector<ItemExcluido> Exclusao::leItens(const ChaveDocumento& k)
 bool Exclusao::pedidos(const std::vector<ItemExcluido>& itens)
 {
     const bool qtd2 = contexto().FatModNf == 172;
+    auto sistemaDe = [](const ItemExcluido& i) { return i.natOper > 5000 ? QStringLiteral("0") : QStringLiteral("1"); };
+    auto chaveDe = [&](const QString& sistema, int pedido, int item) {
+        return QStringList{QString::number(k_.filial), sistema, QString::number(pedido), QString::number(k_.codClifor),
+                           QString::number(item)}
+            .join(QLatin1Char('|'));
+    };
+    std::set<int> numeros;
+    for (const ItemExcluido& i : itens)
+        if (i.ordCompra != 0 && i.itOrdComp != 0 && !(cancelamento_ && i.parametro <= 50))
+            numeros.insert(i.ordCompra);
+    if (numeros.empty())
+        return true;
+    // The orders' items in one read; those the document did not deliver
+    // are passed over below.
+    b_.garanteTabela(QStringLiteral("Pdcpi"));
+    QVariantList valores{k_.filial, k_.codClifor};
+    QStringList marcas;
+    for (int pedido : numeros) {
+        valores << pedido;
+        marcas << QStringLiteral("?");
+    }
+    std::map<QString, ItemPedido> lidos;
+    ConsultaLinhas(b_,
+                   QStringLiteral("SELECT SISTEMA, Num_Pdcp, Num_Item, QUANTIDADE, QT_CANCELA, QT_ENTREGE FROM Pdcpi WHERE "
+                                  "Filial = ? AND Cod_Clifor = ? AND Num_Pdcp IN (%1)")
+                       .arg(marcas.join(QStringLiteral(", "))),
+                   valores, [&](const LinhaConsulta& l) {
+                       lidos.emplace(chaveDe(l.texto(0), int(l.inteiro(1)), int(l.inteiro(2))),
+                                     ItemPedido{Moeda::deDouble(l.real(3)), Moeda::deDouble(l.real(4)),
+                                                Moeda::deDouble(l.real(5)), {}});
+                   });
+    std::vector<std::pair<QString, QString>> travas;
     for (const ItemExcluido& i : itens) {
         if (i.ordCompra == 0 || i.itOrdComp == 0 || (cancelamento_ && i.parametro <= 50))
             continue;
-        const QString sistema = i.natOper > 5000 ? QStringLiteral("0") : QStringLiteral("1");
-        const QString chaveItem = QStringList{QString::number(k_.filial), sistema, QString::number(i.ordCompra),
-                                              QString::number(k_.codClifor), QString::number(i.itOrdComp)}
-                                      .join(QLatin1Char('|'));
+        const QString sistema = sistemaDe(i);
+        const QString chaveItem = chaveDe(sistema, i.ordCompra, i.itOrdComp);
         auto it = pedidos_.find(chaveItem);
         if (it == pedidos_.end()) {
-            b_.garanteTabela(QStringLiteral("Pdcpi"));
-            bool achou = false;
-            ItemPedido p;
-            ConsultaLinhas(b_,
-                           QStringLiteral("SELECT QUANTIDADE, QT_CANCELA, QT_ENTREGE FROM Pdcpi WHERE Filial = ? AND "
-                                          "SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?"),
-                           {k_.filial, sistema, i.ordCompra, k_.codClifor, i.itOrdComp}, [&](const LinhaConsulta& l) {
-                               achou = true;
-                               p = {Moeda::deDouble(l.real(0)), Moeda::deDouble(l.real(1)), Moeda::deDouble(l.real(2)), {}};
-                           });
-            if (!achou)
+            const auto lido = lidos.find(chaveItem);
+            if (lido == lidos.end())
                 continue;
-            if (!trava(QStringLiteral("Pdcpi"), chaveItem))
-                return false;
-            it = pedidos_.emplace(chaveItem, p).first;
+            travas.push_back({QStringLiteral("Pdcpi"), chaveItem});
+            it = pedidos_.emplace(chaveItem, lido->second).first;
         }
         it->second.devolvida += quantidadeDevolvidaPedido(qtd2 ? i.quantidade2 : i.quantidade, i.conversao);
         const QString chaveCabecalho = QStringList{QString::number(k_.filial), sistemaDocumento_,
                                                    QString::number(i.ordCompra), QString::number(k_.codClifor)}
                                            .join(QLatin1Char('|'));
-        if (!cancelamento_ && !cabecalhosPedido_.count(chaveCabecalho)) {
-            if (!trava(QStringLiteral("Pdcps"), chaveCabecalho))
-                return false;
-            cabecalhosPedido_.insert(chaveCabecalho);
-        }
+        if (!cancelamento_ && cabecalhosPedido_.insert(chaveCabecalho).second)
+            travas.push_back({QStringLiteral("Pdcps"), chaveCabecalho});
     }
-    return true;
+    return travaTodos(travas);
 }
 
 /// The processing links whose destination is an item of the document: their
@@ -406,10 +444,10 @@ bool Exclusao::beneficiamento()
                                      quantidades.value(int(l.inteiro(5)))};
                        destinos_.push_back({o, int(l.inteiro(5))});
                    });
+    std::vector<std::pair<QString, QString>> travas;
     for (const auto& [origem, item] : destinos_)
-        if (!trava(QStringLiteral("BENEF"), origem.texto(k_.filial)))
-            return false;
-    return true;
+        travas.push_back({QStringLiteral("BENEF"), origem.texto(k_.filial)});
+    return travaTodos(travas);
 }
 
 bool Exclusao::ordensServico()
@@ -421,10 +459,10 @@ bool Exclusao::ordensServico()
         return true;
     registraTabelasCadastroProduto();
     b_.garanteTabela(QStringLiteral("OrcaOfic"));
+    std::vector<std::pair<QString, QString>> travas;
     for (int os : ordensServico_)
-        if (!trava(QStringLiteral("OrcaOfic"), QStringLiteral("%1|Osv|%2").arg(k_.filial).arg(os)))
-            return false;
-    return true;
+        travas.push_back({QStringLiteral("OrcaOfic"), QStringLiteral("%1|Osv|%2").arg(k_.filial).arg(os)});
+    return travaTodos(travas);
 }
 
 /// An unfinished twin (type 0) of the same number, client and date goes
@@ -439,10 +477,10 @@ bool Exclusao::gemea()
         return true;
     gemea_ = g;
     itensGemea_ = leItens(g);
+    std::vector<std::pair<QString, QString>> travas;
     for (const ItemExcluido& i : itensGemea_)
-        if (!trava(QStringLiteral("Notai"), g.textoItem(i.numItem)))
-            return false;
-    return true;
+        travas.push_back({QStringLiteral("Notai"), g.textoItem(i.numItem)});
+    return travaTodos(travas);
 }
 
 /// The labour companion of a branch that keeps labour apart (`MaoObra`
@@ -573,13 +611,12 @@ void Exclusao::escreve(Transacao& tr)
     }
     marcoExclusao("itens");
     if (!cancelamento_ && !SaldoAdiadoDuranteMovimento()) {
-        // Once per balance row, in key order, after the rows are gone.
-        std::set<std::tuple<QString, int, QString, int>> saldos;
+        // Once per balance row, after the rows are gone.
+        std::vector<ChaveSaldoEstoque> saldos;
         for (const auto* lista : {&itens_, &itensGemea_, &itensCompanheira_})
             for (const ItemExcluido& i : *lista)
-                saldos.insert({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
-        for (const auto& [anoMes, produto, tamanho, deposito] : saldos)
-            AtualizaSaldoEstoque(tr, anoMes, produto, tamanho, deposito, dm_.TSldProd, dm_.TEstProma, false);
+                saldos.push_back({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
+        AtualizaSaldosEstoque(tr, saldos);
     }
     marcoExclusao("saldos");
 
@@ -660,6 +697,8 @@ bool Exclusao::grava()
     try {
         Transacao tr(b_);
         escreve(tr);
+        // Our locks go with the commit where the engine keeps them as rows.
+        dialeto::liberaComACadeia(b_, dono_);
         tr.confirma();
     } catch (const ErroExclusao& e) {
         restauraFilial();

@@ -350,18 +350,32 @@ ValoresImpostoItem& valoresImpostoItem()
 EntradaImpostosItem leEntradaImpostosItem()
 {
     TDMMovPed& m = mp();
+    abre(m.TNotai_3);
+    const int codReduz = in(m.TNotai, "Cod_Reduz");
+    std::optional<ProdutoImposto> produto;
+    if (posicionaProduto(codReduz))
+        produto = leProduto(m.TEstProma);
+    return leEntradaImpostosItem(m.TNotai, &m.TNotai_3, std::move(produto), procuraAliqBase(codReduz));
+}
+
+ProdutoImposto leProdutoImposto(DataSet& produto) { return leProduto(produto); }
+
+EntradaImpostosItem leEntradaImpostosItem(DataSet& item, DataSet* extensao, std::optional<ProdutoImposto> produto,
+                                          ProcuraAliqBase aliqBase)
+{
+    TDMMovPed& m = mp();
     CacheDocumento& cache = CacheDocumento::atual();
     EntradaImpostosItem e;
-    e.item = leItem(m.TNotai);
-    abre(m.TNotai_3);
-    e.extensao = leExtensao(m.TNotai_3);
+    e.item = leItem(item);
+    if (extensao)
+        e.extensao = leExtensao(*extensao);
     e.cabecalho = leCabecalho(m.TNotas);
-    e.produtoEncontrado = posicionaProduto(e.item.codReduz);
-    if (e.produtoEncontrado)
-        e.produto = leProduto(m.TEstProma);
+    e.produtoEncontrado = produto.has_value();
+    if (produto)
+        e.produto = std::move(*produto);
     e.cliente = leCliente(m.TClifor);
     e.estado = leEstado();
-    e.aliqBase = procuraAliqBase(e.item.codReduz);
+    e.aliqBase = std::move(aliqBase);
     e.filial = cache.filial();
     if (e.filial.tipoTributo == QLatin1String("DP"))
         e.deposito = cache.deposito(contexto().FilialAtual, e.item.codDeposi);

@@ -51,5 +51,13 @@ void gravaCamposEscritos(DataSet& d, const CamposEscritos& campos);
 /// The valuation's inputs as the current rows give them (for the engine,
 /// the point of sale and the benchmarks).
 EntradaImpostosItem leEntradaImpostosItem();
+/// The same with the item and its extension row (null: none) read
+/// elsewhere than on the module's cursors, its product already read (none:
+/// not found) and the tax table's look-up given; the header, client and
+/// state still come from the module's current rows.
+EntradaImpostosItem leEntradaImpostosItem(DataSet& item, DataSet* extensao, std::optional<ProdutoImposto> produto,
+                                          ProcuraAliqBase aliqBase);
+/// A product row as the engine reads it.
+ProdutoImposto leProdutoImposto(DataSet& produto);
 
 } // namespace krav
