@@ -20,6 +20,7 @@
 #include "pos/fechamento_cupom_ecf.h"
 #include "invoicing/fechamento_cupom_nota.h"
 #include "invoicing/transporte_nota.h"
+#include "invoicing/mao_de_obra_gravacao.h"
 #include "invoicing/conhecimento_tela.h"
 #include "invoicing/cupom_remoto_nota.h"
 #include "invoicing/exclusao_nota.h"
@@ -122,6 +123,9 @@ void ligaAreas()
 
     // ---- coupon items of the invoice screen taken back on the printer ----
     impressoraNota().cancelaItem = [](int numero) { return CancelaItemCupom(contexto().ModeloEcf, bibliotecasEcf(), numero); };
+
+    // ---- labour dialogs of the invoice save ----
+    registraMaoDeObraNota();
 }
 
 void encerraAreas()

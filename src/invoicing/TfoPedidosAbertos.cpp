@@ -73,10 +73,11 @@ bool enter(QEvent* e)
 
 } // namespace
 
-TfoMovFatPedidoParcial::TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* parent) : QDialog(parent), logica(b)
+TfoMovFatPedidoParcial::TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* parent, bool maoDeObra) : QDialog(parent), logica(b)
 {
-    setObjectName(QStringLiteral("TfoMovFatPedidoParcial"));
-    setWindowTitle(QStringLiteral("Pedidos do Cliente"));
+    logica.maoDeObra = maoDeObra;
+    setObjectName(maoDeObra ? QStringLiteral("TfoMovFatMObraPedidoParcial") : QStringLiteral("TfoMovFatPedidoParcial"));
+    setWindowTitle(maoDeObra ? QStringLiteral("Mao de Obra do Cliente") : QStringLiteral("Pedidos do Cliente"));
     auto* raiz = new QVBoxLayout(this);
 
     auto* busca = new QHBoxLayout;
@@ -240,6 +241,8 @@ TfoMovFatPedidoParcial::TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* p
     CheckBox1->setVisible(logica.mostrarTodosVisivel());
     Panel2->setVisible(logica.precoVisivel());
     edNomeProd->setEnabled(logica.nomeProdutoHabilitado());
+    if (maoDeObra)
+        edNomeProd->hide(); // filled by the line chosen, never typed here
     mostra();
     DBGrid1->setFocus();
 }

@@ -35,8 +35,9 @@ FechamentoPedidos abrePedidosAbertos(MovFaturaLogica& logica, TelaMovFatura& tel
 class TfoMovFatPedidoParcial : public QDialog {
     Q_OBJECT
 public:
-    /// `cliente`: the invoice header's client.
-    TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* parent = nullptr);
+    /// `cliente`: the invoice header's client. `maoDeObra`: the labour
+    /// editor's picker ("Mao de Obra do Cliente").
+    TfoMovFatPedidoParcial(Banco& b, int cliente, QWidget* parent = nullptr, bool maoDeObra = false);
 
     EscolhaPedidosLogica logica;
 

@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace krav {
 
@@ -49,9 +50,12 @@ ChavePedido chaveDe(const LinhaPedido& p)
 
 EscolhaPedidosLogica::EscolhaPedidosLogica(Banco& b) : b_(b) {}
 
-bool EscolhaPedidosLogica::precoVisivel() const { return fat() == 8; }
-bool EscolhaPedidosLogica::mostrarTodosVisivel() const { return fat() == 95; }
-bool EscolhaPedidosLogica::nomeProdutoHabilitado() const { return umDe(fat(), {53, 135, 198, 203}); }
+bool EscolhaPedidosLogica::precoVisivel() const { return !maoDeObra && fat() == 8; }
+bool EscolhaPedidosLogica::mostrarTodosVisivel() const { return !maoDeObra && fat() == 95; }
+bool EscolhaPedidosLogica::nomeProdutoHabilitado() const
+{
+    return maoDeObra ? umDe(fat(), {53, 135, 203}) : umDe(fat(), {53, 135, 198, 203});
+}
 
 const LinhaPedido* EscolhaPedidosLogica::pedido() const
 {
@@ -109,7 +113,7 @@ void EscolhaPedidosLogica::abreLinhas()
     linhas.clear();
     linhaAtual = -1;
     if (const LinhaPedido* p = pedido())
-        linhas = leLinhasPedido(b_, consultaLinhasPedido(chaveDe(*p), fat()));
+        linhas = leLinhasPedido(b_, consultaLinhasPedido(chaveDe(*p), fat(), maoDeObra));
     vaiParaLinha(linhas.empty() ? -1 : 0);
 }
 
@@ -156,6 +160,12 @@ void EscolhaPedidosLogica::DBGrid2DblClick()
     nomeProduto = l->value(QStringLiteral("DESCR_PROD")).toString().left(45);
 }
 
+QString EscolhaPedidosLogica::saldoNaGrade(const LinhaPedido& t) const
+{
+    const double saldo = t.value(QStringLiteral("SALDO")).toDouble();
+    return FloatToStr(maoDeObra ? std::round(saldo) : saldo);
+}
+
 void EscolhaPedidosLogica::btnCopiarGradeClick()
 {
     grade = GradePedido{};
@@ -164,7 +174,7 @@ void EscolhaPedidosLogica::btnCopiarGradeClick()
         if (LinhasGrade >= LinhasGradePedido)
             break;
         grade[size_t(LinhasGrade++)] = {t.value(QStringLiteral("NUM_ITEM")).toString(), t.value(QStringLiteral("TAMANHO")).toString(),
-                                        FloatToStr(t.value(QStringLiteral("SALDO")).toDouble())};
+                                        saldoNaGrade(t)};
     }
     recalculaTotais();
 }
@@ -175,7 +185,7 @@ void EscolhaPedidosLogica::btnCopiaItemClick()
         return;
     const LinhaPedido& t = tamanhos[size_t(tamanhoAtual)];
     grade[size_t(LinhasGrade++)] = {t.value(QStringLiteral("NUM_ITEM")).toString(), t.value(QStringLiteral("TAMANHO")).toString(),
-                                    FloatToStr(t.value(QStringLiteral("SALDO")).toDouble())};
+                                    saldoNaGrade(t)};
     recalculaTotais();
 }
 
@@ -226,7 +236,7 @@ PassagemPedido EscolhaPedidosLogica::passagem(const QString& modo, std::vector<L
 bool EscolhaPedidosLogica::executa(PassagemPedido p)
 {
     const int vendedor = p.pedido.value(QStringLiteral("COD_VEND1")).toInt();
-    if (!vendedorDoPedidoAceito(VendedorPedido, vendedor, fat())) {
+    if (!vendedorDoPedidoAceito(VendedorPedido, vendedor, maoDeObra ? 0 : fat())) {
         dialogos().mostra(QStringLiteral("Vendedor diferente do item anterior"));
         return false;
     }
@@ -272,10 +282,10 @@ void EscolhaPedidosLogica::btnItemClick(const QList<int>& escolhidas)
         return;
     }
     ItensEscolhidos = true;
-    if (umDe(fat(), {10, 126}))
+    if (!maoDeObra && umDe(fat(), {10, 126}))
         return;
     std::vector<LinhaPedido> escolha;
-    if (fat() == 168) {
+    if (!maoDeObra && fat() == 168) {
         // Every line of the current line's product, each on its own.
         const QVariant produto = linha() ? linha()->value(QStringLiteral("COD_REDUZ")) : QVariant();
         for (const LinhaPedido& l : linhas)
@@ -294,8 +304,19 @@ void EscolhaPedidosLogica::btnItemClick(const QList<int>& escolhidas)
 
 void EscolhaPedidosLogica::btnGradeClick()
 {
-    if (umDe(fat(), {10, 121, 126}) || !linha())
+    if ((!maoDeObra && umDe(fat(), {10, 121, 126})) || !linha())
         return;
+    if (maoDeObra)
+        for (const LinhaGradePedido& g : grade) {
+            bool inteiro = g.item.trimmed().isEmpty() || g.quantidade.trimmed().isEmpty();
+            if (!inteiro)
+                g.quantidade.trimmed().toInt(&inteiro);
+            if (!inteiro) {
+                // Labour is counted in whole units: nothing is written.
+                dialogos().erro(QStringLiteral("'%1' não é um valor inteiro válido").arg(g.quantidade.trimmed()));
+                return;
+            }
+        }
     recalculaTotais();
     executa(passagem(QStringLiteral("GRADE"), {*linha()}));
     voltaALista(false);

@@ -58,6 +58,12 @@ public:
     int CondicaoPagamentoPedido = 0; ///< set on closing: the order's payment term
     int TransportadoraPedido = 0;    ///< set on closing: the order's carrier
 
+    /// The labour editor's picker ("Mao de Obra do Cliente"): lines with a
+    /// negative balance listed too, one seller per opening everywhere,
+    /// whole quantities in the size grid, no per-installation rules of the
+    /// goods picker.
+    bool maoDeObra = false;
+
     int codClifor = 0;               ///< the invoice header's client
     bool mostrarTodos = false;       ///< "Mostrar todos"
     QDate dataEmissao;               ///< the date box; null when blank
@@ -112,6 +118,7 @@ public:
     const LinhaPedido* linha() const;
 
 private:
+    QString saldoNaGrade(const LinhaPedido& tamanho) const;
     void abreLinhas();
     void abreTamanhos();
     void recalculaTotais();

@@ -21,13 +21,20 @@ bool itensMaoDeObraNaGravacao(int fat, int estHist) { return comum(fat) || fat =
 
 bool itensMaoDeObraNaCompanheira(int fat) { return comum(fat) || fat == 205 || fat == 207; }
 
-DialogoMaoDeObra dialogoMaoDeObra(const SituacaoMaoDeObra& s)
+bool maoDeObraNaGravacao(const SituacaoMaoDeObra& s)
 {
     if (!s.filialMaoObra && !(s.fatModNf == 207 && s.estHist == 69 && s.tipoNota == 3))
-        return DialogoMaoDeObra::Nenhum;
+        return false;
     for (int n : {5124, 6124, 5933, 6933})
         if (s.natOper == n)
-            return DialogoMaoDeObra::Nenhum;
+            return false;
+    return true;
+}
+
+DialogoMaoDeObra dialogoMaoDeObra(const SituacaoMaoDeObra& s)
+{
+    if (!maoDeObraNaGravacao(s))
+        return DialogoMaoDeObra::Nenhum;
     if (!s.regravaDuplicatas || QString::number(s.natOper).startsWith(QLatin1Char('3')))
         return DialogoMaoDeObra::Nenhum;
     if (!s.mostrarTelaServicos && !itensMaoDeObraNaGravacao(s.fatModNf, s.estHist))

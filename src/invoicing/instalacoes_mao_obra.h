@@ -22,6 +22,10 @@ struct SituacaoMaoDeObra {
     bool regravaDuplicatas = false;
     bool mostrarTelaServicos = false; ///< "MostrarTelaMaoObraServicos"
 };
+/// Whether the save deals with labour at all (its totals are cleared then,
+/// whatever dialog follows): a labour branch, or 207's history 69 on a
+/// type 3 document, and a nature other than 5124, 6124, 5933, 6933.
+bool maoDeObraNaGravacao(const SituacaoMaoDeObra& s);
 /// The labour dialog the save opens, if any.
 DialogoMaoDeObra dialogoMaoDeObra(const SituacaoMaoDeObra& s);
 

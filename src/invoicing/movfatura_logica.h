@@ -337,6 +337,10 @@ public:
     };
     std::optional<PosicaoLista> PosicaoListaSalva;
     void restauraPosicaoListaSalva();
+
+    // ---- labour of the save (mao_de_obra_gravacao.h) ------------------------------
+    /// The labour dialogs' results, the items editor kept after its window.
+    std::shared_ptr<struct DadosMaoDeObra> DadosMaoDeObraNota;
 };
 
 /// Filial, Num_Nota, Tipo_Nota, Cod_Clifor and Dt_Entrada as texts, joined.

@@ -26,7 +26,7 @@ ConsultaPedidos consultaListaPedidos(Banco& b, const FiltroPedidos& f)
     return c;
 }
 
-ConsultaPedidos consultaLinhasPedido(const ChavePedido& k, int fatModNf)
+ConsultaPedidos consultaLinhasPedido(const ChavePedido& k, int fatModNf, bool saldoNegativo)
 {
     QString grupo = QStringLiteral("Filial, Sistema, Num_Pdcp, Cod_Clifor, Sequencia, Cod_Reduz, Descr_Prod, Preco_Unit, Vlr_Descit, "
                                    "Des_pr_vlr, Cod_Deposi, Cod_CCusto, Formula, Unid_Pad, Per_Comis1, PercDescPreco, Lista2, "
@@ -37,7 +37,8 @@ ConsultaPedidos consultaLinhasPedido(const ChavePedido& k, int fatModNf)
     // The order's branch and kind bind the lines too: an order number and
     // client alone can name orders of two kinds.
     return {QStringLiteral("SELECT ") + grupo + QStringLiteral(", SUM(Saldo) AS Saldo FROM Pdcpi WHERE Filial = ? AND Sistema = ? "
-                                                              "AND Num_Pdcp = ? AND Cod_Clifor = ? AND Saldo > 0 GROUP BY ") +
+                                                              "AND Num_Pdcp = ? AND Cod_Clifor = ? AND Saldo ") +
+                (saldoNegativo ? QStringLiteral("<> 0") : QStringLiteral("> 0")) + QStringLiteral(" GROUP BY ") +
                 grupo + (fatModNf == 172 ? QStringLiteral(" ORDER BY Sequencia") : QStringLiteral(" ORDER BY Sequencia, Preco_Unit")),
             {k.filial, k.sistema, k.numPdcp, k.codClifor}};
 }

@@ -44,7 +44,8 @@ struct ChavePedido {
 
 /// The order's open lines, one per line and price (installation 172: one
 /// per line, the price left out so sizes of different prices stay one).
-ConsultaPedidos consultaLinhasPedido(const ChavePedido& k, int fatModNf);
+/// `saldoNegativo`: lines whose balance went below 0 are listed too.
+ConsultaPedidos consultaLinhasPedido(const ChavePedido& k, int fatModNf, bool saldoNegativo = false);
 
 /// Every size row of one order line, whatever its balance.
 ConsultaPedidos consultaGradeLinha(const ChavePedido& k, int sequencia);

@@ -89,7 +89,8 @@ void defineEm(Valores& v, const char* nome, const QVariant& valor)
         }
 }
 
-/// Every order row of a line, whatever its price or balance, in item order.
+} // namespace
+
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
 {
     return leLinhasPedido(b, {QStringLiteral("SELECT * FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
@@ -97,6 +98,8 @@ std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int 
                               {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
                                sequencia}});
 }
+
+namespace {
 
 /// The observation lines one order row carries into its invoice item.
 QStringList observacoesDaLinha(Banco& b, const LinhaPedido& pedido, const LinhaPedido& linha)
@@ -131,6 +134,33 @@ void cancela(Table* t)
 }
 
 } // namespace
+
+std::unique_ptr<Table> travaLinhaPedido(Banco& b, const QVariantList& chave, bool& desistiu)
+{
+    desistiu = false;
+    auto t = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
+    t->Open();
+    if (!t->FindKey(chave))
+        return nullptr;
+    if (!TravaRegistro(*t)) {
+        desistiu = true;
+        return nullptr;
+    }
+    return t;
+}
+
+void baixaLinhaPedido(Table& o, double quantidade, bool grade, const QVariant& nota, const QVariant& data)
+{
+    auto f = [&](const char* c) -> Field& { return o.FieldByName(QString::fromLatin1(c)); };
+    f("QT_ENTREGE").SetAsFloat(r4(f("QT_ENTREGE").AsFloat() + quantidade));
+    if (grade)
+        f("Saldo").SetAsFloat(r4(f("Saldo").AsFloat() - quantidade));
+    else
+        f("Saldo").SetAsFloat(r4(f("QUANTIDADE").AsFloat() - (f("QT_ENTREGE").AsFloat() + f("QT_CANCELA").AsFloat())));
+    f("NotaFiscal").SetValue(nota);
+    f("DT_FATURA").SetValue(data);
+    o.Post();
+}
 
 TransferenciaPedido::TransferenciaPedido(MovFaturaLogica& logica)
     : lancaTamanhoSemAgregarValor(parametroTelaFatura(QStringLiteral("LancaItTamanhoSemAgrValor"))), logica_(logica)
@@ -552,14 +582,11 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         // the order size row it consumes, by the order's own branch and kind
         LinhaNota ln;
         ln.quantidadePedido = i("QUANTIDADE").AsFloat();
-        auto t = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
-        t->Open();
-        if (t->FindKey({de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem})) {
-            if (!TravaRegistro(*t)) {
-                desiste();
-                return R::Pulada;
-            }
-            ln.ordem = std::move(t);
+        bool desistiu = false;
+        ln.ordem = travaLinhaPedido(b, {de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem}, desistiu);
+        if (desistiu) {
+            desiste();
+            return R::Pulada;
         }
         // order units to invoice units
         i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
@@ -660,15 +687,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             }
             if (Table* o = l.ordem.get()) {
                 tabela = QStringLiteral("Pdcpi");
-                auto f = [&](const char* c) -> Field& { return o->FieldByName(QString::fromLatin1(c)); };
-                f("QT_ENTREGE").SetAsFloat(r4(f("QT_ENTREGE").AsFloat() + l.quantidadePedido));
-                if (grade)
-                    f("Saldo").SetAsFloat(r4(f("Saldo").AsFloat() - l.quantidadePedido));
-                else
-                    f("Saldo").SetAsFloat(r4(f("QUANTIDADE").AsFloat() - (f("QT_ENTREGE").AsFloat() + f("QT_CANCELA").AsFloat())));
-                f("NotaFiscal").SetValue(n("Num_Nota").Value());
-                f("DT_FATURA").SetValue(n("DT_ENTRADA").Value());
-                o->Post();
+                baixaLinhaPedido(*o, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
             }
         }
         if (produto && editando(*produto)) {

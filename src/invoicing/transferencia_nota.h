@@ -13,10 +13,30 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace krav {
 
+class Banco;
 class MovFaturaLogica;
+class Table;
+
+/// The order size row of `chave` (Filial, SISTEMA, Num_Pdcp, Cod_Clifor,
+/// Num_Item) in edit under its lock. Null when there is no such row, and
+/// then `desistiu` stays false; null with `desistiu` when the user gave up
+/// waiting for another station's lock.
+std::unique_ptr<Table> travaLinhaPedido(Banco& b, const QVariantList& chave, bool& desistiu);
+
+/// Every order row of one line of `pedido`, whatever its price or balance,
+/// in item order.
+std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia);
+
+/// Consumes `quantidade` of an order size row held by travaLinhaPedido and
+/// posts it: delivered raised, the balance lowered by it (grid passes) or
+/// recomputed from ordered, delivered and cancelled, the invoice's number
+/// and date.
+void baixaLinhaPedido(Table& ordem, double quantidade, bool grade, const QVariant& nota, const QVariant& data);
 
 /// True only while the transfer opens its template item: the screen's
 /// product-code entry does nothing meanwhile.
