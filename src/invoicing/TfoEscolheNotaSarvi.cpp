@@ -37,6 +37,8 @@ TfoEscolheNotaSarvi::TfoEscolheNotaSarvi(QWidget* parent) : QWidget(parent), man
                         QStringLiteral("VLR_NOTA")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the list for the buttons rather than walking its cells.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->installEventFilter(this);
     raiz->addWidget(DBGrid1, 1);
     auto* botoes = new QHBoxLayout;

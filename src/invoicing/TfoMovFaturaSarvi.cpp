@@ -25,6 +25,23 @@ namespace {
 
 bool dentro(QWidget* w, QWidget* painel) { return w && painel && (w == painel || painel->isAncestorOf(w)); }
 
+/// The grids' column titles, set on the cursors' fields once they are open.
+void titulos(DataSet& d, std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    if (!d.Active())
+        return;
+    for (const auto& [campo, titulo] : campos)
+        if (Field* f = d.FindField(QString::fromLatin1(campo)))
+            f->DisplayLabel = QString::fromUtf8(titulo);
+}
+
+void titulosLinhas(DataSet& d, const char* descricao)
+{
+    titulos(d, {{"Cod_Reduz", "Codigo"}, {"DESCR_PROD", descricao}, {"Unid_Pad", "Unp"}, {"LARGURA", "Bitola"},
+                {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço"}, {"Qt_Volumes", "Volumes"}, {"Ord_Compra", "OC"},
+                {"Per_Comis1", "%Com"}});
+}
+
 } // namespace
 
 TfoMovFaturaSarvi::TfoMovFaturaSarvi(QWidget* parent) : QWidget(parent)
@@ -188,6 +205,8 @@ TfoMovFaturaSarvi::TfoMovFaturaSarvi(QWidget* parent) : QWidget(parent)
     DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
     DBGrid3->setDataSource(&dm.QDupli);
     DBGrid3->setCampos({QStringLiteral("DUPLICATA"), QStringLiteral("VALOR"), QStringLiteral("DATA_VEN")});
+    // Enter walks the cells; Tab moves on to the observations.
+    DBGrid3->setTabKeyNavigation(false);
     rodape->addWidget(DBGrid3, 2, 0, 1, 9);
     auto* banco = new QHBoxLayout;
     DBLookupComboBox2 = edit("DBLookupComboBox2", &dm.TNotas, "Cod_Banco", banco, "Banco");
@@ -276,6 +295,9 @@ void TfoMovFaturaSarvi::FormShow()
         return;
     }
     alteracao.reset();
+    TDMNotas& dm = DMNotas();
+    titulosLinhas(dm.TNotaIDisp, "Devolução / Produtos");
+    titulosLinhas(dm.TNotaiMODisp, "Serviços / Mão de Obra");
     mostraValores();
     mostraTotais();
     DBEdit2->setFocus();
@@ -317,6 +339,8 @@ void TfoMovFaturaSarvi::mostraTotais()
     edValorIpi->setText(v(t.vlrIpi));
     edTotalNota->setText(v(t.totalNota()));
     btnOK->setEnabled(logica.okPermitido);
+    // The receivables' cursor is opened again with the document.
+    titulos(DMNotas().QDupli, {{"DUPLICATA", "Numero"}, {"VALOR", "Valor"}, {"DATA_VEN", "Vencimento"}});
 }
 
 void TfoMovFaturaSarvi::focoMudou(QWidget* antes, QWidget* agora)
@@ -391,8 +415,7 @@ void TfoMovFaturaSarvi::focoMudou(QWidget* antes, QWidget* agora)
 bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonDblClick && (o == DBEdit3 || o == DBEdit46)) {
-        logica.abreEscolhaNatureza();
-        DBGrid4->show();
+        abreEscolhaNatureza();
         DBGrid4->setFocus();
         return true;
     }
@@ -403,8 +426,7 @@ bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     if (k == Qt::Key_F2 || (k == Qt::Key_Down && tecla->modifiers() & Qt::AltModifier)) {
         if (o == DBEdit3 || o == DBEdit4) {
-            logica.abreEscolhaNatureza();
-            DBGrid4->show();
+            abreEscolhaNatureza();
             DBGrid4->setFocus();
             return true;
         }
@@ -484,6 +506,13 @@ void TfoMovFaturaSarvi::abreAlteracao(bool maoDeObra)
     QFrame* painel = maoDeObra ? pnlAltMO : pnlAltPro;
     painel->show();
     (maoDeObra ? altMO : altPro)[1]->setFocus();
+}
+
+void TfoMovFaturaSarvi::abreEscolhaNatureza()
+{
+    logica.abreEscolhaNatureza();
+    titulos(DMNotas().TCFop, {{"Cod_NatOpe", "Cod"}, {"COMPLNATOP", "C"}, {"DESC_NATOP", "Nome"}});
+    DBGrid4->show();
 }
 
 void TfoMovFaturaSarvi::escolheNatureza()

@@ -78,6 +78,7 @@ private:
     void mostraTotais();
     void fecha();
     void abreAlteracao(bool maoDeObra);
+    void abreEscolhaNatureza();
     void escolheNatureza();
     bool fechando_ = false;
 };

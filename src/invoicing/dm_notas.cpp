@@ -47,17 +47,23 @@ TDMNotas::TDMNotas()
     registraTabelasClifor();
     defineTabelaDuplica2();
     struct Descricao {
-        const char *nome, *chave, *tabela, *chaveTabela, *campo;
+        const char *nome, *chave;
+        Table* tabela;
+        const char *chaveTabela, *campo;
         int tamanho;
     };
-    for (const Descricao& d : {Descricao{"NomeCliente", "Filial;Cod_Clifor", "Clifor", "Filial;Cod_Clifor", "NOME", 40},
-                               Descricao{"DESC_NATOP", "Nat_Oper;COMPLNATOP", "Natuoper", "Cod_NatOpe;COMPLNATOP", "DESC_NATOP", 40},
-                               Descricao{"DESCR_HIST", "Est_Hist", "HISTEST", "Est_Hist", "DESCR_HIST", 30},
-                               Descricao{"NOME_VENDE", "Filial;Cod_Vend1", "Vendedor", "Filial;Cod_Vende", "NOME_VENDE", 35},
-                               Descricao{"TR_NOME", "Tr_Codigo", "Transpor", "Tr_Codigo", "TR_NOME", 40},
-                               Descricao{"ABREV", "Filial;Cod_Banco", "Banco", "Filial;Cod_Banco", "ABREV", 20}})
-        TNotas.AdicionaLookup(QString::fromLatin1(d.nome), TipoCampo::String, d.tamanho, QString::fromLatin1(d.chave),
-                              QString::fromLatin1(d.tabela), QString::fromLatin1(d.chaveTabela), QString::fromLatin1(d.campo));
+    for (const Descricao& d : {Descricao{"NomeCliente", "Filial;Cod_Clifor", &TClifor, "Filial;Cod_Clifor", "NOME", 40},
+                               Descricao{"DESC_NATOP", "Nat_Oper;COMPLNATOP", &TCFop, "Cod_NatOpe;COMPLNATOP", "DESC_NATOP", 40},
+                               Descricao{"DESCR_HIST", "Est_Hist", &THistEst, "Est_Hist", "DESCR_HIST", 30},
+                               Descricao{"NOME_VENDE", "Filial;Cod_Vend1", &TVendedor, "Filial;Cod_Vende", "NOME_VENDE", 35},
+                               Descricao{"TR_NOME", "Tr_Codigo", &TTranspor, "Tr_Codigo", "TR_NOME", 40},
+                               Descricao{"ABREV", "Filial;Cod_Banco", &TBanco, "Filial;Cod_Banco", "ABREV", 20}})
+        // A keyed read on the module's cursor (which the read leaves where
+        // it stands), rather than a cursor opened for each key.
+        TNotas
+            .AdicionaLookup(QString::fromLatin1(d.nome), TipoCampo::String, d.tamanho, QString::fromLatin1(d.chave),
+                            d.tabela->TableName(), QString::fromLatin1(d.chaveTabela), QString::fromLatin1(d.campo))
+            .LookupDataSet = d.tabela;
     ordemInicial(TCFop, QStringLiteral("Cod_NatOpe;COMPLNATOP"));
     for (Table* t : {&TNotai, &TNotaIDisp, &TNotaiMO, &TNotaiMODisp, &QMObra}) {
         ordemInicial(*t, kDocumento + QStringLiteral(";Num_Item"));

@@ -53,6 +53,12 @@ public:
     Table TBenef{QStringLiteral("BENEF")};
     /// The nature chooser's cursor, in code and complement order.
     Table TCFop{QStringLiteral("Natuoper")};
+    /// What the header's descriptions are read through, one keyed read
+    /// each (never opened).
+    Table THistEst{QStringLiteral("HISTEST")};
+    Table TVendedor{QStringLiteral("Vendedor")};
+    Table TTranspor{QStringLiteral("Transpor")};
+    Table TBanco{QStringLiteral("Banco")};
 
     /// The document's discount while it is open (never stored).
     Moeda TmpVal;

@@ -28,6 +28,9 @@ public:
     explicit ListaNotasSimples(Banco* b = nullptr);
 
     Table QNotas;
+    /// The clients' names are read through it, one keyed read per client
+    /// (never opened).
+    Table TClifor;
 
     void abre(int filial);
     /// The search field: positions on the first row of the number typed

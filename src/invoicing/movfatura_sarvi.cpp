@@ -343,7 +343,15 @@ bool MovFaturaSarviLogica::calculaTotais()
         return false;
     totais = CalculaTotaisNotaSimples(b_, *chave, {desconto, descontoNaMaoDeObra}, QDate::currentDate());
     TDMNotas& dm = DMNotas();
-    for (Table* t : {&dm.TNotas, &dm.TNotaIDisp, &dm.TNotaiMODisp})
+    // The header cursor spans the whole table: read again, it is put back
+    // on this document's key, never left on a neighbour that shares its
+    // number.
+    if (dm.TNotas.Active()) {
+        dm.TNotas.Refresh();
+        dm.TNotas.FindKey({chave->filial, chave->numNota, chave->tipoNota, chave->codClifor, chave->dtEntrada});
+        dm.ligaAoCabecalho();
+    }
+    for (Table* t : {&dm.TNotaIDisp, &dm.TNotaiMODisp})
         if (t->Active())
             t->Refresh();
     return totais.has_value();

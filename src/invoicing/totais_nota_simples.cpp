@@ -11,6 +11,7 @@
 #include "invoicing/chave_nota_simples.h"
 #include "invoicing/tabelas_fatura.h"
 
+#include <mutex>
 
 namespace krav {
 
@@ -269,8 +270,13 @@ std::vector<LinhaNotaSimples> leLinhas(Banco& b, const ChaveDocumento& k, const 
 
 void garanteTabelas(Banco& b)
 {
-    registraTabelasFilial();
-    registraTabelasFatura();
+    // The declarations once a process: the pass runs on every totals
+    // refresh of the screen.
+    static std::once_flag registradas;
+    std::call_once(registradas, [] {
+        registraTabelasFilial();
+        registraTabelasFatura();
+    });
     for (const char* t : {"Notas", "Notai", "Natuoper", "Clifor", "Estado", "Filial", "Estproma", "Aliqbase"})
         b.garanteTabela(QString::fromLatin1(t));
 }
@@ -285,7 +291,7 @@ void liberaSemFalha(Banco& b, quint64 dono)
     }
 }
 
-void gravaLinha(Banco& b, const ChaveDocumento& k, const LinhaNotaSimples& l)
+void gravaLinha(Banco& b, const QVariantList& chave, const LinhaNotaSimples& l)
 {
     auto d = [](Moeda v) { return v.paraDouble(); };
     b.executaPreparada(
@@ -295,7 +301,7 @@ void gravaLinha(Banco& b, const ChaveDocumento& k, const LinhaNotaSimples& l)
         QVariantList{d(l.btIcms), d(l.biIcms), d(l.boIcms), d(l.vlrIcms), d(l.aliqIcms),
                      l.sitTribut.isEmpty() ? QVariant() : QVariant(l.sitTribut), d(l.btIpi), d(l.biIpi), d(l.boIpi),
                      d(l.vlrIpi), d(l.vlrComiss)} +
-            valoresChaveNota(b, k) + QVariantList{l.numItem});
+            chave + QVariantList{l.numItem});
 }
 
 } // namespace
@@ -385,7 +391,7 @@ std::optional<TotaisNotaSimples> CalculaTotaisNotaSimples(Banco& b, const ChaveD
                                chave + QVariantList{l.numItem});
         for (const auto* lista : {&produtos, &maoDeObra})
             for (const LinhaNotaSimples& l : *lista)
-                gravaLinha(b, k, l);
+                gravaLinha(b, chave, l);
         auto v = [](Moeda x) { return x.paraDouble(); };
         QString sql = QStringLiteral(
             "UPDATE Notas SET BT_ICMS = ?, BI_ICMS = ?, BO_ICMS = ?, VLR_ICMS = ?, BT_IPI = ?, BI_IPI = ?, BO_IPI = ?, "

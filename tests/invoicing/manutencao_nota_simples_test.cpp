@@ -339,7 +339,10 @@ TEST_P(ManutencaoSimples, ListaDaFilialPesquisaPorNumero)
         const char* texto;
         bool achou;
         int numero, tipo;
-    } casos[] = {{"500", true, 500, 0}, {"12", true, 12, 1}, {"13", false, 500, 0}, {"", false, 500, 0}, {"x", false, 500, 0}};
+    } casos[] = {{"500", true, 500, 0}, {"12", true, 12, 1}, {"13", false, 500, 0}, {"", false, 500, 0},
+                 {"x", false, 500, 0},  {"11", false, 12, 1}, {"900", false, 500, 2}};
+    // A number missing lands on the next one (past the last: the last);
+    // text that is no number leaves the list where it stands.
     l.pesquisa("500");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -347,10 +350,8 @@ TEST_P(ManutencaoSimples, ListaDaFilialPesquisaPorNumero)
         const auto s = l.selecionada();
         ASSERT_TRUE(s.has_value());
         EXPECT_EQ(s->filial, 1);
-        if (c.achou) {
-            EXPECT_EQ(s->numNota, c.numero);
-            EXPECT_EQ(s->tipoNota, c.tipo);
-        }
+        EXPECT_EQ(s->numNota, c.numero);
+        EXPECT_EQ(s->tipoNota, c.tipo);
     }
     EXPECT_EQ(diasDoPrazo("030060090120150180210"), (std::array<QString, 6>{"030", "060", "090", "120", "150", "180"}));
     EXPECT_EQ(diasDoPrazo("03006"), (std::array<QString, 6>{"030", "06", "", "", "", ""}));

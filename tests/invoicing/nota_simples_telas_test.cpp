@@ -152,6 +152,45 @@ TEST_P(TelasNotaSimples, InclusaoGravaImprimeEComecaAProxima)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+TEST_P(TelasNotaSimples, TotaisMantemOCabecalhoNoDocumentoMesmoComONumeroRepetido)
+{
+    // Documents of other types and clients already carry the number the
+    // branch counter gives next.
+    gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 0}, {"Cod_Clifor", 950002},
+                         {"DT_ENTRADA", QDate(2026, 1, 7)}, {"Nat_Oper", 1102}});
+    gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                         {"DT_ENTRADA", QDate(2026, 1, 6)}, {"Nat_Oper", 6101}});
+    MovFaturaSarviLogica l;
+    l.Tag = 1;
+    ASSERT_TRUE(l.FormShow());
+    ASSERT_EQ(l.chave->numNota, 120);
+    Table& n = l.cabecalho();
+    ASSERT_TRUE(TravaRegistro(n));
+    n["Cod_Clifor"].SetAsInteger(5);
+    l.clienteSaiu();
+    auto noDocumento = [&] {
+        EXPECT_EQ(n["Num_Nota"].AsInteger(), 120);
+        EXPECT_EQ(n["Tipo_Nota"].AsInteger(), 1);
+        EXPECT_EQ(n["Cod_Clifor"].AsInteger(), 5);
+        EXPECT_EQ(n["DT_ENTRADA"].AsDate(), l.chave->dtEntrada);
+    };
+    EXPECT_TRUE(l.calculaTotais());
+    noDocumento();
+    // A nature missing stops the pass: the header stays put too.
+    ASSERT_TRUE(TravaRegistro(n));
+    n["Nat_Oper"].SetAsInteger(9999);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Natureza de operacao nao cadastrada"), Botao::Ok);
+        r.mensagem(Casa::texto("Tributacao da nota esta errada"), Botao::Ok);
+        EXPECT_FALSE(l.calculaTotais());
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    noDocumento();
+    l.btnCancelar();
+    EXPECT_EQ(notas(120), 2);
+}
+
 TEST_P(TelasNotaSimples, JanelaDeEntradaSoSaiPorCancelar)
 {
     TfoMovFaturaSarvi w;
