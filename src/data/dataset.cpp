@@ -803,6 +803,17 @@ void DataSet::SetFilter(const QString& condicao, const QVariantList& valores)
         Refresh();
 }
 
+void DataSet::SetFiltroIgual(const QStringList& campos, const QVariantList& valores)
+{
+    if (campos.size() != valores.size())
+        throw ErroBanco(QStringLiteral("SetFiltroIgual: %1 campos e %2 valores").arg(campos.size()).arg(valores.size()));
+    formaMudou();
+    camposIguais_ = campos;
+    valoresIguais_ = valores;
+    if (Active() && filtrado_)
+        Refresh();
+}
+
 void DataSet::SetFiltered(bool f)
 {
     if (filtrado_ == f)
