@@ -72,7 +72,15 @@ Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tama
     Field& r = *f;
     campos_.insert(campos_.begin() + nDados_, std::move(f));
     ++nDados_;
-    reindexaNomes();
+    // A cursor opening declares all its fields in a row: one appended at
+    // the end moves no other, so only its own names go in (reindexing on
+    // each would make every open quadratic in the table's width).
+    if (campos_.size() == size_t(nDados_)) {
+        porNome_.insert(r.FieldName().toLower(), nDados_ - 1);
+        porNomeExato_.insert(r.FieldName(), nDados_ - 1);
+    } else {
+        reindexaNomes();
+    }
     return r;
 }
 
@@ -799,6 +807,17 @@ void DataSet::SetFilter(const QString& condicao, const QVariantList& valores)
     formaMudou();
     filtro_ = condicao;
     valoresFiltro_ = valores;
+    if (Active() && filtrado_)
+        Refresh();
+}
+
+void DataSet::SetFiltroIgual(const QStringList& campos, const QVariantList& valores)
+{
+    if (campos.size() != valores.size())
+        throw ErroBanco(QStringLiteral("SetFiltroIgual: %1 campos e %2 valores").arg(campos.size()).arg(valores.size()));
+    formaMudou();
+    camposIguais_ = campos;
+    valoresIguais_ = valores;
     if (Active() && filtrado_)
         Refresh();
 }

@@ -183,6 +183,10 @@ public:
     QString Filter() const { return filtro_; }
     void SetFiltered(bool f);
     bool Filtered() const { return filtrado_; }
+    /// Fields held equal to values, applied with the filter. A field held
+    /// this way that leads the order counts as fixed, like a master link:
+    /// pages seek straight into its rows instead of past them.
+    void SetFiltroIgual(const QStringList& campos, const QVariantList& valores);
 
     // ---- master / detail --------------------------------------------------
     /// Follows the master's current row: the first fields of this dataset's
@@ -229,6 +233,7 @@ protected:
         QString molde; // bound side with '?' for the value
         int slot;      // index in the row
         bool expressao = false; // expr is more than the bare column
+        bool semCaixa = false;  // expr folds case
     };
 
     /// A row held by the cursor: either still as the engine gave it (a row
@@ -292,6 +297,8 @@ protected:
     DataSet* mestre_ = nullptr;
     QString filtro_;
     QVariantList valoresFiltro_;
+    QStringList camposIguais_;
+    QVariantList valoresIguais_;
     bool filtrado_ = false;
     std::vector<std::unique_ptr<Field>> campos_;
 
@@ -430,6 +437,9 @@ private:
     Linhas lista(const QString& sql, const QVariantList& valores, int n);
     Linhas listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
     int prefixoFixo() const;
+    /// The column of ordem_ that held field k fixes, or -1 when its
+    /// condition cannot be written on the order's expression.
+    int igualNaOrdem(int k) const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;
 

@@ -136,6 +136,7 @@ void Table::montaOrdem()
             const bool ci = indiceSemCaixa_ && i < nIndice;
             c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d.naChave(dc->nome), ci);
             c.expressao = c.expr != b.nomeSql(dc->nome);
+            c.semCaixa = ci && tipoTexto(dc->tipo);
             c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
             c.slot = d.posicao(dc->nome);
         }
@@ -188,17 +189,42 @@ void Table::fecha()
     defAberta_.reset();
 }
 
+int Table::igualNaOrdem(int k) const
+{
+    const int slot = def().posicao(camposIguais_[k]);
+    if (slot < 0)
+        throw ErroBanco(QStringLiteral("Field '%1' not found").arg(camposIguais_[k]));
+    // A null matches no row, and a case-folded order would match other
+    // case: both are left to the bare column.
+    if (valoresIguais_[k].isNull())
+        return -1;
+    for (size_t i = 0; i < ordem_.size(); ++i)
+        if (ordem_[i].slot == slot)
+            return ordem_[i].semCaixa ? -1 : int(i);
+    return -1;
+}
+
 int Table::prefixoFixo() const
 {
-    int p = 0;
+    // The leading columns of the order that hold one value over the whole
+    // set: a master link, a range's shared start, a field held equal.
+    std::vector<bool> fixo(ordem_.size(), false);
+    auto fixa = [&](int i) {
+        if (i >= 0 && i < int(fixo.size()))
+            fixo[size_t(i)] = true;
+    };
     if (mestre_ && mestre_->Active())
-        p = int(camposMestre_.size());
-    if (temRange_) {
-        int q = 0;
-        while (q < rangeInicio_.size() && q < rangeFim_.size() && rangeInicio_[q] == rangeFim_[q])
-            ++q;
-        p = std::max(p, q);
-    }
+        for (int i = 0; i < camposMestre_.size(); ++i)
+            fixa(i);
+    if (temRange_)
+        for (int q = 0; q < rangeInicio_.size() && q < rangeFim_.size() && rangeInicio_[q] == rangeFim_[q]; ++q)
+            fixa(q);
+    if (filtrado_)
+        for (int k = 0; k < camposIguais_.size(); ++k)
+            fixa(igualNaOrdem(k));
+    int p = 0;
+    while (p < int(fixo.size()) && fixo[size_t(p)])
+        ++p;
     return std::min(p, int(ordem_.size()) - 1);
 }
 
@@ -252,6 +278,26 @@ Table::Cond Table::condicoes(Limites limites, bool comSql) const
             limite(rangeInicio_, QStringLiteral(">="));
         if (limites != Limites::SemFim)
             limite(rangeFim_, QStringLiteral("<="));
+    }
+    if (filtrado_) {
+        for (int k = 0; k < camposIguais_.size(); ++k) {
+            const int i = igualNaOrdem(k);
+            if (comSql) {
+                const QString coluna = banco().nomeSql(def().campo(camposIguais_[k])->nome);
+                // On the order's own expression the engine seeks its index.
+                // A null stood in for by the expression is kept out with
+                // IS NOT NULL: a second "column = ?" would have SQLite put
+                // the value in place of the column and lose the index.
+                if (i < 0)
+                    partes << coluna + QStringLiteral(" = ?");
+                else if (!ordem_[size_t(i)].expressao)
+                    partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+                else
+                    partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde + QStringLiteral(" AND ")
+                                  + coluna + QStringLiteral(" IS NOT NULL");
+            }
+            c.valores << valoresIguais_[k];
+        }
     }
     if (filtrado_ && !filtro_.trimmed().isEmpty()) {
         if (comSql)

@@ -368,14 +368,17 @@ void ClienteLogica::filtroExtra(QString& condicao, QVariantList& valores)
 {
     Banco& b = Tabela.banco();
     const Contexto& c = contexto();
+    auto igual = [&](const QString& campo) {
+        condicao += (condicao.isEmpty() ? QString() : QStringLiteral(" AND ")) + b.nomeSql(campo) + QStringLiteral(" = ?");
+    };
     // Plain users of these installations see the clients only, whatever
     // the situation chosen.
     if (instalacao(instalacoes::CliforUsuSoClientes) && c.NivelUsuario == QLatin1String("USU")) {
-        condicao += QStringLiteral(" AND %1 = ?").arg(b.nomeSql(QStringLiteral("Sistema")));
+        igual(QStringLiteral("Sistema"));
         valores << QStringLiteral("0");
     }
     if (situacao_ != SituacaoCliente::Todos) {
-        condicao += QStringLiteral(" AND %1 = ?").arg(b.nomeSql(QStringLiteral("Ativo")));
+        igual(QStringLiteral("Ativo"));
         valores << (situacao_ == SituacaoCliente::Ativos);
     }
 }

@@ -393,6 +393,8 @@ protected:
     void preencheMestre();
 private:
     void filtroMestre(QString& condicao, QVariantList& valores);
+    /// The master's fields as the list's held-equal fields.
+    void igualdadesMestre(QStringList& campos, QVariantList& valores);
 };
 
 // ---- the window ---------------------------------------------------------------

@@ -11,6 +11,7 @@ namespace krav {
 namespace {
 
 struct CampoMestre {
+    QString nome;
     QString sql;
     QVariant valor;
 };
@@ -29,7 +30,7 @@ std::vector<CampoMestre> camposMestre(Table& t, const ConfigCadastro& cfg)
         const DefCampo* c = t.def().campo(nomes[k]);
         if (!c)
             throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(nomes[k], t.def().nome));
-        r.push_back({b.nomeSql(c->nome), b.paraMotor(valores[k], c->tipo)});
+        r.push_back({c->nome, b.nomeSql(c->nome), b.paraMotor(valores[k], c->tipo)});
     }
     return r;
 }
@@ -42,6 +43,14 @@ void CadastroLogica::filtroMestre(QString& condicao, QVariantList& valores)
         if (!condicao.isEmpty())
             condicao += QStringLiteral(" AND ");
         condicao += c.sql + QStringLiteral(" = ?");
+        valores << c.valor;
+    }
+}
+
+void CadastroLogica::igualdadesMestre(QStringList& campos, QVariantList& valores)
+{
+    for (const CampoMestre& c : camposMestre(Tabela, cfg_)) {
+        campos << c.nome;
         valores << c.valor;
     }
 }

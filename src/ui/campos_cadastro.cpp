@@ -380,19 +380,24 @@ void CadastroLogica::escreveValores()
 
 void CadastroLogica::aplicaFiltro()
 {
+    // The branch and the master are held-equal fields, not text: where they
+    // lead the index the list's pages seek straight into their rows.
     QString condicao;
     QVariantList valores;
+    QStringList iguais;
+    QVariantList valoresIguais;
     if (!cfg_.campoFilial.isEmpty() && !cfg_.listaTodasFiliais) {
         const DefCampo* f = Tabela.def().campo(cfg_.campoFilial);
         if (!f)
             throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(cfg_.campoFilial, Tabela.def().nome));
-        condicao = Tabela.banco().nomeSql(f->nome) + QStringLiteral(" = ?");
-        valores << contexto().FilialAtual;
+        iguais << f->nome;
+        valoresIguais << contexto().FilialAtual;
     }
-    filtroMestre(condicao, valores);
+    igualdadesMestre(iguais, valoresIguais);
     filtroExtra(condicao, valores);
     Tabela.SetFilter(condicao, valores);
-    Tabela.SetFiltered(!condicao.isEmpty());
+    Tabela.SetFiltroIgual(iguais, valoresIguais);
+    Tabela.SetFiltered(!condicao.isEmpty() || !iguais.isEmpty());
 }
 
 void CadastroLogica::reaplicaFiltro()

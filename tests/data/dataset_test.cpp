@@ -1,10 +1,12 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/dataset.h"
+#include "data/motor_interno.h"
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
 #include "support/estacao_auxiliar.h"
 
 #include <QProcess>
+#include <sqlite3.h>
 #include <QThread>
 #include <QSet>
 #include <algorithm>
@@ -871,6 +873,98 @@ TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
         EXPECT_EQ(codigos(t), esperado);
         EXPECT_EQ(codigos(t, true).size(), esperado.size());
     }
+}
+
+TEST_P(Dataset, CampoFixadoNoFiltroLeSoAsLinhasDaPagina)
+{
+    // Two branches; the list holds the second one equal, as a registry does.
+    {
+        Table t("Cliente");
+        t.Open();
+        Transacao tr(banco());
+        for (int f = 1; f <= 2; ++f)
+            for (int i = 1; i <= 700; ++i) {
+                t.Append();
+                t["Filial"].SetAsInteger(f);
+                t["Codigo"].SetAsInteger(i);
+                t["Nome"].SetAsString(QString("nome %1").arg(1000 + (i * 37) % 700));
+                t["Cidade"].SetAsString(i % 3 ? QString("Cidade %1").arg(i % 3) : QString());
+                t.Post();
+            }
+        tr.confirma();
+    }
+    // What the engine did per statement: sorts and virtual-machine steps
+    // (which follow the rows it looked at). The statements are kept
+    // prepared, so each run is counted on its own.
+    struct Custo {
+        int ordenacoes = 0, passos = 0;
+    } custo;
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE,
+                         [](unsigned, void* c, void* p, void*) {
+                             auto* st = static_cast<sqlite3_stmt*>(p);
+                             static_cast<Custo*>(c)->ordenacoes += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 1);
+                             static_cast<Custo*>(c)->passos += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+                             return 0;
+                         },
+                         &custo);
+    struct Caso {
+        const char* indice;
+        QStringList iguais;
+        QVariantList valores;
+        QString filtro;
+        QVariantList valoresFiltro;
+        QList<qint64> esperado;
+        bool semOrdenar; // the held fields lead the index, nothing else to seek on
+    };
+    QList<qint64> todos, cidade2, nome;
+    std::vector<std::pair<int, int>> porNome;
+    for (int i = 1; i <= 700; ++i) {
+        todos << i;
+        porNome.emplace_back((i * 37) % 700, i);
+    }
+    std::sort(porNome.begin(), porNome.end());
+    for (const auto& [n, c] : porNome) {
+        nome << c;
+        if (c % 3 == 2)
+            cidade2 << c << c; // one of each branch
+    }
+    const Caso casos[] = {
+        {"", {"Filial"}, {2}, {}, {}, todos, true},
+        {"", {"Filial"}, {2}, "Codigo > ?", {650}, todos.mid(650), true},
+        {"Cidade", {"Cidade"}, {"Cidade 2"}, {}, {}, cidade2, true},
+        {"Nome", {"Filial"}, {2}, {}, {}, nome, false},
+    };
+    for (const Caso& c : casos) {
+        Table t("Cliente");
+        t.SetIndexName(c.indice);
+        t.SetFilter(c.filtro, c.valoresFiltro);
+        t.SetFiltroIgual(c.iguais, c.valores);
+        t.SetFiltered(true);
+        t.Open();
+        custo = {};
+        EXPECT_EQ(codigos(t), c.esperado) << c.indice;
+        EXPECT_EQ(codigos(t, true), QList<qint64>(c.esperado.rbegin(), c.esperado.rend())) << c.indice;
+        if (db && c.semOrdenar) {
+            EXPECT_EQ(custo.ordenacoes, 0) << c.indice << ": the pages sorted the rest of the table";
+            // A page costs the same near the end of the set as near its
+            // start: it seeks to its first row instead of passing the others.
+            const auto linhas = t.leLinhas(nullptr, c.esperado.size());
+            auto custoDaPagina = [&](size_t depoisDe) {
+                custo = {};
+                EXPECT_EQ(t.leLinhas(&linhas[depoisDe], 10).size(), 10u);
+                return custo.passos;
+            };
+            const int noInicio = custoDaPagina(5), noFim = custoDaPagina(linhas.size() - 20);
+            EXPECT_LT(noFim, 2 * noInicio + 50) << c.indice << ": " << noInicio << " steps near the start, " << noFim
+                                                << " near the end";
+        }
+        for (const auto& linha : t.leLinhas(nullptr, 3))
+            EXPECT_EQ(t.valorEm(linha, c.iguais[0]).toString(), c.valores[0].toString());
+    }
+    if (db)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
 } // namespace
