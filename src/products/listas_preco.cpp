@@ -218,12 +218,19 @@ private:
         bool prim = true;
         for (;;) {
             std::vector<ProdutoLista> lote;
+            lote.reserve(Lote); // a product is never copied as the batch grows
             QVariantList ultimo;
+            // The walk ends at the first row past the range: the rows read
+            // after it in its batch are not built.
+            bool passou = false;
             ConsultaLinhas(b_, prim ? primeira : seguinte, valores, [&](const LinhaConsulta& r) {
+                if (passou)
+                    return;
                 lote.push_back(produtoDe(r));
                 ultimo.clear();
                 for (int i = 0; i < nOrdem; ++i)
                     ultimo << r.texto(int(std::size(Campos)) + i);
+                passou = terminaEm(lote.back());
             });
             leSaldos(lote);
             for (const ProdutoLista& p : lote)
@@ -235,6 +242,15 @@ private:
             valores << lote.back().codReduz;
             prim = false;
         }
+    }
+
+    /// Whether the walk ends at this row (considera's test, without its
+    /// side effects).
+    bool terminaEm(const ProdutoLista& p) const
+    {
+        if (!c_.terminaNoFim || (p.situacao == QLatin1String("0") && !o_.inativos))
+            return false;
+        return (c_.posicao ? c_.posicao(p, o_, ordem_) : posicaoNiveisNome(p, o_, ordem_)) > 0;
     }
 
     /// The walk's tests on a row; false ends the walk.

@@ -38,15 +38,10 @@ std::optional<qint64> codigoCliente(const QString& texto)
 
 } // namespace
 
-bool ImprimeListaPrecoCliente(MotorImpressao& motor, Banco& b, const QString& clienteInicial, const QString& clienteFinal)
+namespace {
+
+ConfigListagem configListaPrecoCliente(int fatModNf)
 {
-    const std::optional<qint64> ini = codigoCliente(clienteInicial), fim = codigoCliente(clienteFinal);
-    if (!ini || !fim)
-        return false;
-    registraTabelasPrecos();
-    for (const char* t : {"Precocli", "Clifor", "Estproma", "Formula"})
-        b.garanteTabela(QString::fromLatin1(t));
-    const int fatModNf = contexto().FatModNf;
     ConfigListagem c;
     c.largura = 132;
     c.ordem = ConfigListagem::Ordem::ConfiguraEDepoisConfirma;
@@ -73,9 +68,16 @@ bool ImprimeListaPrecoCliente(MotorImpressao& motor, Banco& b, const QString& cl
                    CelulaListagem::campo(58, QStringLiteral("Formula")),
                    CelulaListagem::expressao(71, [](DataSet& d) { return moeda10(d, "PRECO"); }),
                    CelulaListagem::campo(83, QStringLiteral("COR"))}};
-    // The rows of the client range in key order, each with its client,
-    // product and formula (none of them needed to list the price).
-    Query q(&b);
+    return c;
+}
+
+/// The rows of the client range in key order, each with its client,
+/// product and formula (none of them needed to list the price).
+void consultaPrecoCliente(Query& q, Banco& b, qint64 ini, qint64 fim)
+{
+    registraTabelasPrecos();
+    for (const char* t : {"Precocli", "Clifor", "Estproma", "Formula"})
+        b.garanteTabela(QString::fromLatin1(t));
     q.SetSQL(QStringLiteral(
         "SELECT p.Cod_Clifor, p.Cod_Reduz, p.Formula, p.PRECO, c.NOME AS NomeCliente, c.FANTASIA AS Fantasia, e.NOME1, e.UNID_PAD, "
         "f.COR FROM Precocli p "
@@ -85,12 +87,31 @@ bool ImprimeListaPrecoCliente(MotorImpressao& motor, Banco& b, const QString& cl
         "WHERE p.Filial = :CodFil AND p.Cod_Clifor >= :CodIni AND p.Cod_Clifor <= :CodFim "
         "ORDER BY p.Cod_Clifor, p.Cod_Reduz, p.Formula"));
     q.ParamByName(QStringLiteral("CodFil"), contexto().FilialAtual);
-    q.ParamByName(QStringLiteral("CodIni"), *ini);
-    q.ParamByName(QStringLiteral("CodFim"), *fim);
-    return ExecutaListagem(motor, c, [&]() -> DataSet& {
+    q.ParamByName(QStringLiteral("CodIni"), ini);
+    q.ParamByName(QStringLiteral("CodFim"), fim);
+}
+
+} // namespace
+
+bool ImprimeListaPrecoCliente(MotorImpressao& motor, Banco& b, const QString& clienteInicial, const QString& clienteFinal)
+{
+    const std::optional<qint64> ini = codigoCliente(clienteInicial), fim = codigoCliente(clienteFinal);
+    if (!ini || !fim)
+        return false;
+    Query q(&b);
+    consultaPrecoCliente(q, b, *ini, *fim);
+    return ExecutaListagem(motor, configListaPrecoCliente(contexto().FatModNf), [&]() -> DataSet& {
         q.Open();
         return q;
     });
+}
+
+bool escreveListaPrecoCliente(MotorImpressao& motor, Banco& b, qint64 clienteInicial, qint64 clienteFinal)
+{
+    Query q(&b);
+    consultaPrecoCliente(q, b, clienteInicial, clienteFinal);
+    q.Open();
+    return escreveListagem(motor, configListaPrecoCliente(contexto().FatModNf), q);
 }
 
 bool ImprimeDiferencaPreco(MotorImpressao& motor, Banco& b, const std::array<QString, 6>& inicial, const std::array<QString, 6>& final_)

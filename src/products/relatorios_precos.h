@@ -16,6 +16,8 @@ class MotorImpressao;
 /// that is not a number is told to the user and nothing is printed. False
 /// when nothing was printed.
 bool ImprimeListaPrecoCliente(MotorImpressao& motor, Banco& b, const QString& clienteInicial, const QString& clienteFinal);
+/// Its pages, on an engine already set up and open (no questions).
+bool escreveListaPrecoCliente(MotorImpressao& motor, Banco& b, qint64 clienteInicial, qint64 clienteFinal);
 
 /// "OK" of the price-versus-cost report: the five level codes of each bound
 /// (levels 1..5 at [1]..[5]; a level left unchosen is "" in the bound).
