@@ -356,7 +356,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
     Conexao c(e.arquivo, true);
-    // Every column of each row taken, as a cursor's row is.
+    // Every column read taken, as a cursor's row is.
     const auto leLinha = [](sqlite3_stmt* s) {
         for (int k = 0, n = sqlite3_column_count(s); k < n; ++k)
             if (sqlite3_column_type(s, k) == SQLITE_TEXT)
@@ -368,7 +368,9 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
         // The same reads as the re-valuation: the items, their extension
         // rows, their products and their tax-table rows, one query each.
         sqlite3_stmt* s = c.prepara(
-            "SELECT * FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
+            "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
+            "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
+            "Bt_Substit FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
             "ORDER BY Num_Item");
         chave(s, 1, e);
         const int cItem = coluna(s, "Num_Item"), cQtd = coluna(s, "QUANTIDADE"), cPreco = coluna(s, "PRECO_UNIT"),
@@ -383,12 +385,14 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             linhas.push_back({sqlite3_column_int(s, cItem), sqlite3_column_int(s, cReduz), sqlite3_column_double(s, cQtd),
                               sqlite3_column_double(s, cPreco)});
         }
-        s = c.prepara("SELECT * FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+        s = c.prepara("SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
                       "DT_ENTRADA = ? ORDER BY Num_Item");
         chave(s, 1, e);
         while (sqlite3_step(s) == SQLITE_ROW)
             leLinha(s);
-        s = c.prepara("SELECT * FROM Estproma WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = "
+        s = c.prepara("SELECT Cod_Reduz, SIT_TRIBUT, SUBST_TRIB, PER_IPI_S, UNID_PAD, Producao, TipoItemSped, Multiplicador, "
+                      "LISTA3, LISTA4, LISTA6, ULTIMOCUST, PercPis, PercCofins, PisAliqQtd, CofinsAliqQtd, CONVERSAO FROM "
+                      "Estproma WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = "
                       "?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5) ORDER BY Cod_Reduz");
         chave(s, 1, e);
         const int cConv = coluna(s, "CONVERSAO"), cProduto = coluna(s, "Cod_Reduz");

@@ -14,6 +14,7 @@
 #include "invoicing/conhecimento_tela.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/importacao_item.h"
+#include "invoicing/impostos_colunas.h"
 #include "invoicing/impostos_cursores.h"
 #include "invoicing/instalacoes_fatura.h"
 #include "invoicing/itens_nota.h"
@@ -127,11 +128,19 @@ public:
     {
         const QString onde = QStringLiteral("Filial = :F AND Num_Nota = :N AND Tipo_Nota = :T AND Cod_Clifor = :C AND "
                                             "DT_ENTRADA = :D");
-        itens_.SetSQL(QStringLiteral("SELECT * FROM Notai WHERE ") + onde + QStringLiteral(" ORDER BY Num_Item"));
-        extensoes_.SetSQL(QStringLiteral("SELECT * FROM NOTAI3 WHERE ") + onde + QStringLiteral(" ORDER BY Num_Item"));
+        // Only what the engine reads of each.
+        const auto colunas = [](const char* chave, const QStringList& outras) {
+            return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
+        };
+        itens_.SetSQL(QStringLiteral("SELECT %1 FROM Notai WHERE ").arg(colunas("Num_Item", colunasItemImposto())) +
+                      onde + QStringLiteral(" ORDER BY Num_Item"));
+        extensoes_.SetSQL(QStringLiteral("SELECT %1 FROM NOTAI3 WHERE ")
+                              .arg(colunas("Num_Item", colunasExtensaoImposto())) +
+                          onde + QStringLiteral(" ORDER BY Num_Item"));
         Query produtos(&b);
-        produtos.SetSQL(QStringLiteral("SELECT * FROM Estproma WHERE Filial = :F AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
-                                       "Notai WHERE ") +
+        produtos.SetSQL(QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = :F AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
+                                       "Notai WHERE ")
+                            .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
                         onde + QStringLiteral(")"));
         const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
         for (Query* q : {&itens_, &extensoes_, &produtos}) {

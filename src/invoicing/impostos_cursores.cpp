@@ -1,4 +1,5 @@
 #include "invoicing/impostos_cursores.h"
+#include "invoicing/impostos_colunas.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -162,6 +163,34 @@ private:
     QHash<int, DepositoImposto> depositos_;
     std::optional<FilialImposto> filial_;
 };
+
+} // namespace
+
+// Kept beside the readers below: a field read there and missing here
+// fails the reads that fetch only these.
+const QStringList& colunasItemImposto()
+{
+    static const QStringList c = {"QUANTIDADE", "Quantidade2", "QTD_PECAS", "PRECO_UNIT", "VLR_DESCIT", "DESCIT_PV", "Nat_Oper",
+                                  "ComplNatOp", "Cod_Reduz", "Cod_Deposi", "UnidPreco", "LARGURA", "ALTURA", "COMPRIMENT",
+                                  "CalcIcmIpi", "VLR_IPI", "Tipo_Nota", "SIT_TRIBUT", "Bt_Substit"};
+    return c;
+}
+
+const QStringList& colunasExtensaoImposto()
+{
+    static const QStringList c = {"PercPis", "PercCofins", "VlrBasePis", "VlrBaseCofins", "CSOSN_pCredSN", "IssqnRetido"};
+    return c;
+}
+
+const QStringList& colunasProdutoImposto()
+{
+    static const QStringList c = {"SIT_TRIBUT", "SUBST_TRIB", "PER_IPI_S", "UNID_PAD", "Producao", "TipoItemSped",
+                                  "Multiplicador", "LISTA3", "LISTA4", "LISTA6", "ULTIMOCUST", "PercPis", "PercCofins",
+                                  "PisAliqQtd", "CofinsAliqQtd"};
+    return c;
+}
+
+namespace {
 
 ItemImposto leItem(DataSet& t)
 {
