@@ -110,6 +110,38 @@ std::vector<LinhaDemo> linhasEmpresa(const EmpresaDemo& e)
     };
 }
 
+/// The natures, sellers and carriers the generated documents name, so their
+/// descriptions show and a new document can take them from the lists.
+std::vector<LinhaDemo> linhasCadastrosDemo()
+{
+    const QVariant f = FilialDemo;
+    const QString sim = QStringLiteral("S"), nao = QStringLiteral("N");
+    auto natureza = [&](int cfop, const char* descricao, int hist, const QString& duplicata) {
+        return LinhaDemo{QStringLiteral("Natuoper"),
+                         {{"Cod_NatOpe", cfop}, {"COMPLNATOP", QString()}, {"DESC_NATOP", QString::fromLatin1(descricao)},
+                          {"ICMS", sim}, {"IPI", nao}, {"PIS", nao}, {"COFINS", nao}, {"ISSQN", nao}, {"IRRF", nao},
+                          {"GERA_DUPL", duplicata}, {"EMITCUPFIS", nao}, {"Est_Hist", hist}}};
+    };
+    std::vector<LinhaDemo> r{
+        natureza(1102, "COMPRA PARA COMERCIALIZACAO", 1, sim),
+        natureza(5102, "VENDA DE MERCADORIA", 51, sim),
+        natureza(6102, "VENDA DE MERCADORIA FORA DO ESTADO", 51, sim),
+        {QStringLiteral("Transpor"),
+         {{"Tr_Codigo", 1}, {"TR_NOME", QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")},
+          {"TR_CIDADE", QStringLiteral("Porto Alegre")}, {"TR_ESTADO", QStringLiteral("RS")}}},
+        {QStringLiteral("Transpor"),
+         {{"Tr_Codigo", 2}, {"TR_NOME", QStringLiteral("RODOVIARIO EXEMPLO LTDA")},
+          {"TR_CIDADE", QStringLiteral("Caxias do Sul")}, {"TR_ESTADO", QStringLiteral("RS")}}},
+    };
+    // The generator draws the documents' sellers from 1 to 20.
+    for (int v = 1; v <= 20; ++v)
+        r.push_back({QStringLiteral("Vendedor"),
+                     {{"Filial", f}, {"Cod_Vende", v},
+                      {"NOME_VENDE", QStringLiteral("VENDEDOR %1").arg(v, 2, 10, QLatin1Char('0'))},
+                      {"COMISSAO", 2.0}, {"Loja", 0}}});
+    return r;
+}
+
 Campos linhaLista(const EmpresaDemo& e)
 {
     return {{"Codigo", e.codigo}, {"Nome", e.nome}, {"Diretorio", e.diretorio}, {"Loja", e.loja},
@@ -174,6 +206,13 @@ void preencheMovimentoDemo(Banco& b, const EmpresaDemo& e)
     c.fim = QDate::currentDate();
     c.semente = quint32(e.codigo);
     gerador::gera(b, c);
+    // The branch's counter follows the sales generated, so the next document
+    // takes a number of its own.
+    b.executa(QStringLiteral("UPDATE %1 SET %2 = (SELECT COALESCE(MAX(%3), 0) FROM %4 WHERE %5 = ? AND %6 = 1) WHERE %5 = ?")
+                  .arg(b.nomeSql(QStringLiteral("Filial")), b.nomeSql(QStringLiteral("UltimaNota")),
+                       b.nomeSql(QStringLiteral("Num_Nota")), b.nomeSql(QStringLiteral("Notas")),
+                       b.nomeSql(QStringLiteral("Filial")), b.nomeSql(QStringLiteral("Tipo_Nota"))),
+              {FilialDemo, FilialDemo});
 }
 
 void declaraTabelas()
@@ -209,6 +248,8 @@ void criaInstalacaoDemo()
         std::unique_ptr<Banco> b = abreBancoDoDiretorio(e.diretorio);
         Transacao t(*b);
         for (const LinhaDemo& l : linhasEmpresa(e))
+            insereSeAusente(*b, l);
+        for (const LinhaDemo& l : linhasCadastrosDemo())
             insereSeAusente(*b, l);
         // Banks, accounts and exemption codes: read by the lists, kept by no screen.
         for (const LinhaSomenteLeitura& l : linhasDemoSomenteLeitura(FilialDemo))

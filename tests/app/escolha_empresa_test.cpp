@@ -136,8 +136,15 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     EXPECT_EQ(c.TabelaEmpresas[1].Loja, QStringLiteral("01"));
     EXPECT_EQ(c.TabelaEmpresas[1].Diretorio, QStringLiteral("DEMO\\LOJA1"));
     EXPECT_TRUE(c.TabelaEmpresas[2].Diretorio.isEmpty());
-    EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), 1);
-    EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), 2);
+    // The counter follows the generated sales: a new document never takes
+    // a number already issued.
+    const int ultimaVenda = bancoEmpresa().escalar(QStringLiteral("SELECT MAX(Num_Nota) FROM Notas WHERE Filial = 1 AND Tipo_Nota = 1")).toInt();
+    ASSERT_GT(ultimaVenda, 0);
+    EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), ultimaVenda + 1);
+    EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), ultimaVenda + 2);
+    // The natures, sellers and carriers the documents name are there to list.
+    for (const char* t : {"Natuoper", "Vendedor", "Transpor"})
+        EXPECT_GT(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt(), 0) << t;
     EXPECT_TRUE(ConfereUsuarioLancador(bancoEmpresa(), UsuarioDemo, senhaDemo(), QStringLiteral("ADM")).aceito);
     // The tables no screen keeps come with rows to list.
     for (const char* t : {"Banco", "Contas", "TabIsencaoOutrasIcmsRS"})
