@@ -32,6 +32,8 @@ namespace {
 // the next full commit syncs the lock rows with the data written under them.
 class CommitSemEspera {
 public:
+    // Only between transactions (`ativo`): SQLite refuses the change inside
+    // one, and a statement of a chain must keep the chain's full sync.
     CommitSemEspera(Banco& b, bool ativo) : b_(b), ativo_(ativo)
     {
         if (ativo_)
@@ -96,7 +98,7 @@ bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 d
     static const QString insere = QStringLiteral(
         "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (tabela, chave) DO NOTHING");
-    const CommitSemEspera semEspera(*this, nivelTransacao_ == 0);
+    const CommitSemEspera semEspera(*this, nivelTransacao_ == 0 && sqlite3_get_autocommit(conexaoSqlite()) != 0);
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         if (krav::executaDireto(*this, insere, linha) == 1) {
             travasSqlite_.insert(id, dono);
@@ -140,7 +142,7 @@ bool Banco::tentaLiberar(const QString& id, quint64 dono)
             explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
             ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
-        const CommitSemEspera semEspera(*this, nivelTransacao_ == 0);
+        const CommitSemEspera semEspera(*this, nivelTransacao_ == 0 && sqlite3_get_autocommit(conexaoSqlite()) != 0);
         krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
                 {id.left(barra), id.mid(barra + 1), nomeEstacao(), qint64(getpid()), qint64(dono)});
         if (nivelTransacao_ > 0)

@@ -17,7 +17,7 @@
 #include "invoicing/numeracao_nota.h"
 #include "invoicing/tabelas_fatura.h"
 #include "products/cadastro_produto.h"
-#include "products/saldo_estoque_lote.h"
+#include "products/saldo_estoque.h"
 #include "services/log_sistema.h"
 #include "services/processamento.h"
 #include "services/registro.h"
@@ -612,11 +612,12 @@ void Exclusao::escreve(Transacao& tr)
     marcoExclusao("itens");
     if (!cancelamento_ && !SaldoAdiadoDuranteMovimento()) {
         // Once per balance row, after the rows are gone.
-        std::vector<ChaveSaldoEstoque> saldos;
+        std::set<ChaveSaldo> unicas;
         for (const auto* lista : {&itens_, &itensGemea_, &itensCompanheira_})
             for (const ItemExcluido& i : *lista)
-                saldos.push_back({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
-        AtualizaSaldosEstoque(tr, saldos);
+                unicas.insert({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
+        for (const SaldoMes& s : AtualizaSaldosEstoque(tr, std::vector<ChaveSaldo>(unicas.begin(), unicas.end())))
+            avisaSaldoNegativo(s);
     }
     marcoExclusao("saldos");
 

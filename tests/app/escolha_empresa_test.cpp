@@ -159,7 +159,8 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     EXPECT_EQ(c.NomeEmpresa, QStringLiteral("KRAV DEMONSTRAÇÃO LOJA 1"));
     EXPECT_TRUE(c.MultiEmpresas);
     // The store's counters are its own.
-    EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), 1);
+    const int ultimaDaLoja = bancoEmpresa().escalar(QStringLiteral("SELECT MAX(Num_Nota) FROM Notas WHERE Filial = 1 AND Tipo_Nota = 1")).toInt();
+    EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), ultimaDaLoja + 1);
 
     // A listed company whose data is missing is named and not created.
     bancoInstalacao().executa(

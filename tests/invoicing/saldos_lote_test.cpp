@@ -4,7 +4,7 @@
 // months that exist carried on, sizes matched without case).
 
 #include "fatura_fixture.h"
-#include "products/saldo_estoque_lote.h"
+#include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 
 #include <QSqlQuery>
@@ -73,7 +73,7 @@ public:
 
 TEST_P(SaldosLote, IgualAoDeUmaChavePorVez)
 {
-    const std::vector<ChaveSaldoEstoque> chaves = {
+    const std::vector<ChaveSaldo> chaves = {
         {"202603", 10, "P", 1}, {"202603", 10, "p", 1}, {"202603", 11, "", 1}, {"202603", 12, "", 1}, {"202603", 10, "P", 1}};
 
     linhasIniciais();
@@ -82,7 +82,7 @@ TEST_P(SaldosLote, IgualAoDeUmaChavePorVez)
         sldpr.Open();
         produtos.Open();
         Transacao tr(banco());
-        for (const ChaveSaldoEstoque& k : chaves)
+        for (const ChaveSaldo& k : chaves)
             AtualizaSaldoEstoque(tr, k.anoMes, k.codReduz, k.tamanho, k.codDeposi, sldpr, produtos, false);
         tr.confirma();
     }
