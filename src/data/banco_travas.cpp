@@ -24,41 +24,6 @@ void Banco::garanteTravas()
     travasProntas_ = true;
 }
 
-namespace {
-
-// A lock row lives no longer than its holder: after a power cut every holder
-// on this machine is gone and its rows are taken over. So a lock's own
-// commit need not wait for the disk; WAL keeps the file whole either way, and
-// the next full commit syncs the lock rows with the data written under them.
-class CommitSemEspera {
-public:
-    // Only between transactions (`ativo`): SQLite refuses the change inside
-    // one, and a statement of a chain must keep the chain's full sync.
-    CommitSemEspera(Banco& b, bool ativo) : b_(b), ativo_(ativo)
-    {
-        if (ativo_)
-            krav::executaDireto(b_, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    }
-    ~CommitSemEspera()
-    {
-        if (!ativo_)
-            return;
-        try {
-            krav::executaDireto(b_, QStringLiteral("PRAGMA synchronous=FULL"));
-        } catch (const ErroBanco& e) {
-            qWarning("Sincronia do banco não restaurada: %s", qPrintable(e.mensagem()));
-        }
-    }
-    CommitSemEspera(const CommitSemEspera&) = delete;
-    CommitSemEspera& operator=(const CommitSemEspera&) = delete;
-
-private:
-    Banco& b_;
-    bool ativo_;
-};
-
-} // namespace
-
 bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
 {
     if (estacao != nomeEstacao())
@@ -98,7 +63,6 @@ bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 d
     static const QString insere = QStringLiteral(
         "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (tabela, chave) DO NOTHING");
-    const CommitSemEspera semEspera(*this, nivelTransacao_ == 0 && sqlite3_get_autocommit(conexaoSqlite()) != 0);
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         if (krav::executaDireto(*this, insere, linha) == 1) {
             travasSqlite_.insert(id, dono);
@@ -142,7 +106,6 @@ bool Banco::tentaLiberar(const QString& id, quint64 dono)
             explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
             ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
-        const CommitSemEspera semEspera(*this, nivelTransacao_ == 0 && sqlite3_get_autocommit(conexaoSqlite()) != 0);
         krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
                 {id.left(barra), id.mid(barra + 1), nomeEstacao(), qint64(getpid()), qint64(dono)});
         if (nivelTransacao_ > 0)

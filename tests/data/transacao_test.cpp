@@ -250,8 +250,6 @@ TEST_P(TravasSQLite, LiberacaoQueEncontraOBancoOcupadoEhRefeita)
     outra->executa("BEGIN IMMEDIATE"); // another station writing
     t.Cancel();
     EXPECT_EQ(banco().liberacoesPendentes(), 1);
-    // The failed release still leaves the connection's commits synced.
-    EXPECT_EQ(banco().escalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     EXPECT_FALSE(outra->travaRegistro("Cliente", "1|1", 999));
     outra->executa("COMMIT");
     ASSERT_TRUE(t.FindKey({1, 2}));
@@ -260,22 +258,6 @@ TEST_P(TravasSQLite, LiberacaoQueEncontraOBancoOcupadoEhRefeita)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
     EXPECT_TRUE(outra->travaRegistro("Cliente", "1|1", 999));
     outra->liberaRegistro("Cliente", "1|1", 999);
-}
-
-// A lock's own commit skips the disk sync; every other commit keeps it.
-TEST_P(TravasSQLite, TravaForaDaTransacaoDeixaOsCommitsSincronizados)
-{
-    auto sincronia = [](Banco& b) { return b.escalar(QStringLiteral("PRAGMA synchronous")).toInt(); };
-    ASSERT_EQ(sincronia(banco()), 2);
-    auto outra = amb().outraConexao();
-    ASSERT_TRUE(banco().travaRegistro("Cliente", "1|1", 1));
-    EXPECT_EQ(sincronia(banco()), 2);
-    EXPECT_FALSE(outra->travaRegistro("Cliente", "1|1", 2));
-    EXPECT_EQ(sincronia(*outra), 2);
-    banco().liberaRegistro("Cliente", "1|1", 1);
-    EXPECT_EQ(sincronia(banco()), 2);
-    EXPECT_TRUE(outra->travaRegistro("Cliente", "1|1", 2));
-    outra->liberaRegistro("Cliente", "1|1", 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
