@@ -9,6 +9,7 @@
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
+#include "comum/saldo_cru.h"
 #include "comum/sql_cru.h"
 
 #include "core/contexto.h"
@@ -300,21 +301,8 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
                 meses.emplace_back(texto(s, 0));
             if (meses.empty())
                 meses.push_back(mes);
-            for (const std::string& m : meses) {
-                s = c.prepara("INSERT INTO Sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2, Financeiro, "
-                              "Dolar) SELECT ?1, ?2, ?3, ?4, ?5, COALESCE(SUM(CASE WHEN Parametro > 50 THEN -QUANTIDADE ELSE "
-                              "QUANTIDADE END), 0), COALESCE(SUM(CASE WHEN Parametro > 50 THEN -Quantidade2 ELSE Quantidade2 "
-                              "END), 0), 0, 0 FROM Notai WHERE Filial = ?1 AND UPPER(COALESCE(ANO_MES, '')) = UPPER(?2) AND "
-                              "COALESCE(Cod_Reduz, 0) = ?3 AND UPPER(COALESCE(TAMANHO, '')) = UPPER(?4) AND "
-                              "COALESCE(Cod_Deposi, 0) = ?5 ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, "
-                              "Tamanho, Cod_Deposi) DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2");
-                sqlite3_bind_int(s, 1, filial);
-                sqlite3_bind_text(s, 2, m.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(s, 3, produto);
-                sqlite3_bind_text(s, 4, tamanho.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(s, 5, deposito);
-                sqlite3_step(s);
-            }
+            for (const std::string& m : meses)
+                refazSaldoMesCru(c, filial, m, produto, tamanho, deposito);
         }
         for (int k = 6; k < 9; ++k) {
             s = c.prepara(filhos[k]);
