@@ -270,7 +270,13 @@ void TFoSelecaoMultipla::keyPressEvent(QKeyEvent* e)
             BtnLocalizaClick();
         else if (focusWidget() == CbxCampoPesquisa)
             EditLocaliza->setFocus();
-        else if (!l_.JSel.empty())
+        else if (focusWidget() == DbgLista && (l_.pedido().maximo == 1 || l_.JSel.empty())) {
+            // Enter on a row is the keyboard's double click: a single
+            // choice takes the highlighted row over the one it came with.
+            if (l_.pedido().maximo == 1)
+                l_.JSel.clear();
+            DbgListaDblClick();
+        } else if (!l_.JSel.empty())
             Btn_selClick();
         return;
     default:

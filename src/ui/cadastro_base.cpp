@@ -908,6 +908,7 @@ void instalaEscolhaUnicaJanela()
             throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
         PedidoSelecaoMultipla pedido = pedidoCodigoDescricao(b, def.nome, codigo->nome, descricao->nome);
         pedido.aspas = tipoTexto(codigo->tipo) ? QStringLiteral("'") : QString();
+        pedido.maximo = 1;
         QLineEdit alvo;
         if (!p.preSelecionado.isEmpty())
             alvo.setText(pedido.aspas + p.preSelecionado + pedido.aspas);

@@ -167,6 +167,34 @@ TEST_F(SelecaoMultipla, LinhaClicadaSemSelecaoEDuploCliqueComMaximoUm)
               "12");
 }
 
+// Keyboard only: Enter on a row of the list does what a double click does.
+TEST_F(SelecaoMultipla, EnterNaLinhaEscolheComoODuploClique)
+{
+    struct Caso {
+        int maximo;
+        const char* alvo;
+        bool f3;
+        const char* esperado;
+    } casos[] = {
+        {1, "2", false, "12"},     // single choice: the highlighted row, not the one it came with
+        {999999, "", true, "12"},  // several: the row joins the selection
+        {999999, "2", true, "2"},  // several with a selection: Enter confirms it, as before
+    };
+    for (const Caso& c : casos) {
+        alvo.setText(c.alvo);
+        EXPECT_EQ(abre(produtos(c.maximo), [&](TFoSelecaoMultipla& d) {
+                      d.DbgLista->setCurrentIndex(d.DbgLista->model()->index(3, 0)); // code 12
+                      d.DbgLista->setFocus();
+                      tecla(d, Qt::Key_Return);
+                      if (c.f3 && d.result() == 0)
+                          tecla(d, Qt::Key_F3);
+                      return d.result();
+                  }),
+                  c.esperado)
+            << c.maximo << " " << c.alvo;
+    }
+}
+
 TEST_F(SelecaoMultipla, MaximoNuncaEUltrapassado)
 {
     SelecaoMultiplaLogica l(produtos(2));
