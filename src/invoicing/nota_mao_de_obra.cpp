@@ -515,6 +515,7 @@ void notaMaoDeObraDepoisDaGravacao(MovFaturaLogica& l)
         e.historicoEditor = dados.editor->Historico;
         e.naturezaEditor = dados.editor->Cfop;
         e.complementoEditor = dados.editor->ComplementoCfop;
+        e.desconto = dados.editor->DescontoMaoDeObra;
     }
     GravaNotaMaoDeObra(notas.banco(), e);
 }

@@ -4,6 +4,9 @@
 #include "fatura_fixture.h"
 #include "data/banco.h"
 #include "invoicing/chave_nota_simples.h"
+#include "invoicing/mao_de_obra_gravacao.h"
+#include "invoicing/movfatura_logica.h"
+#include "products/tabelas_estoque.h"
 #include "invoicing/nota_mao_de_obra.h"
 #include "support/dialogos_roteiro.h"
 
@@ -36,6 +39,7 @@ TEST(NotaMaoDeObra, Natureza)
 class NotaMaoDeObraGravacao : public teste::EmpresaFatura {
 protected:
     const QDate entrada{2026, 3, 10};
+    TelaMovFaturaSemJanela tela;
 
     void SetUp() override
     {
@@ -196,6 +200,61 @@ TEST_P(NotaMaoDeObraGravacao, RegistroPresoNaoGravaNada)
     DialogosRoteiro roteiro;
     EXPECT_TRUE(GravaNotaMaoDeObra(banco(), entrada8(1)));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 2"), 1);
+}
+
+TEST_P(NotaMaoDeObraGravacao, GravacaoDaNotaFazACompanheiraDepoisDaImpressao)
+{
+    registraTabelasGravacaoNota();
+    registraTabelasEstoque();
+    const EtapasGravacaoNota etapas = etapasGravacaoNota();
+    const ServicosGravacaoNota servicos = servicosGravacaoNota();
+    const JanelasMaoDeObra janelas = janelasMaoDeObra();
+    registraMaoDeObraNota();
+    contexto().FatModNf = 8;
+    defineFilial("MAOOBRA", "S");
+    std::unique_ptr<MovFaturaLogica> logica;
+    int dialogosMaoDeObra = 0;
+    janelasMaoDeObra().itens = [&](MaoDeObraItens&, MovFaturaLogica& l) {
+        ++dialogosMaoDeObra;
+        l.TotalMaoDeObra = Moeda::deInteiro(200);
+    };
+    int itensNaImpressao = -1;
+    servicosGravacaoNota().ImprimeNotaFiscal = [&] {
+        itensNaImpressao = conta("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 1 AND Num_Item > 1000");
+    };
+    gravaLinha("HISTEST", {{"Est_Hist", 51}, {"DESCR_HIST", "VENDA"}, {"Param_Hist", 51}});
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "N"}});
+    gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 1234}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", entrada},
+                         {"DT_EMISSAO", entrada}, {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}});
+    gravaLinha("NOTAS3", {{"Filial", 1}, {"Num_Nota", 1234}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", entrada}});
+    for (int n : {1, 1001})
+        gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 1234}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", entrada},
+                             {"Num_Item", n}, {"Parametro", 51}, {"Cod_Reduz", 9}, {"Cod_Deposi", 1}, {"ANO_MES", "202603"},
+                             {"QUANTIDADE", 1.0}, {"PRECO_UNIT", 100.0}, {"BT_ICMS", n == 1 ? 100.0 : 0.0}, {"BO_ICMS", n == 1 ? 0.0 : 100.0},
+                             {"VLR_ICMS", n == 1 ? 18.0 : 0.0}, {"Nat_Oper", 5102}});
+    {
+        Table& notas = DMMovPed().TNotas;
+        notas.Open();
+        ASSERT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor", {1, 1234, 1, 5}));
+        notas.Edit();
+        logica = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
+        logica->ModoEdicaoNota = "I";
+        logica->RegravaDuplicatas = true;
+        logica->hoje = [this] { return entrada; };
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QString::fromUtf16(ConfirmaEmissao)), Botao::Ok);
+        logica->CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0) << r.textos().join('|').toStdString();
+    }
+    EXPECT_EQ(dialogosMaoDeObra, 1);
+    EXPECT_EQ(itensNaImpressao, 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 1"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 2"), 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT VLR_NOTA FROM Notas WHERE Tipo_Nota = 2").toDouble(), 200);
+    logica.reset();
+    etapasGravacaoNota() = etapas;
+    servicosGravacaoNota() = servicos;
+    janelasMaoDeObra() = janelas;
 }
 
 } // namespace
