@@ -1,4 +1,5 @@
 #include "invoicing/mao_de_obra_gravacao.h"
+#include "invoicing/nota_mao_de_obra.h"
 
 #include "core/arredondamento.h"
 #include "core/contexto.h"
@@ -143,6 +144,7 @@ bool preparaMaoDeObraNota(MovFaturaLogica& l)
 void registraMaoDeObraNota()
 {
     etapasGravacaoNota().MaoDeObra.prepara = [](MovFaturaLogica& l) { return preparaMaoDeObraNota(l); };
+    etapasGravacaoNota().NotaMaoDeObra.depois = [](MovFaturaLogica& l) { notaMaoDeObraDepoisDaGravacao(l); };
 }
 
 } // namespace krav

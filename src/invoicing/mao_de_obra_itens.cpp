@@ -494,6 +494,12 @@ bool MaoDeObraItens::btnGravarClick()
         }
     }
     Banco& b = banco();
+    // A number another station took meanwhile is not written over.
+    if (Modo == QLatin1String("I")) {
+        const int ultimo = ultimoItem();
+        if (ultimo >= de(item, "Num_Item").toInt())
+            poe(item, "Num_Item", ultimo + 1);
+    }
     try {
         Transacao tr(b);
         gravaItem(b, item, extensao);
