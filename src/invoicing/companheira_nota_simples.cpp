@@ -9,6 +9,7 @@
 #include "data/modulos/dm_filial.h"
 #include "invoicing/chave_nota_simples.h"
 #include "invoicing/tabelas_fatura.h"
+#include "invoicing/travas_registros.h"
 #include "services/registro.h"
 
 
@@ -42,30 +43,6 @@ const QStringList kCamposCopiados{
     QStringLiteral("BT_ICMS"),    QStringLiteral("BI_ICMS"),    QStringLiteral("BO_ICMS"),    QStringLiteral("VLR_ICMS"),
     QStringLiteral("BT_IPI"),     QStringLiteral("BI_IPI"),     QStringLiteral("BO_IPI"),     QStringLiteral("VLR_IPI"),
     QStringLiteral("VLR_DESCIT"), QStringLiteral("Qt_Volumes"), QStringLiteral("DESCIT_PV"),  QStringLiteral("Per_Comis1")};
-
-/// Takes every lock; while one is held elsewhere the user is asked and may
-/// give up (then the ones taken are released).
-bool travaTudo(Banco& b, const QList<std::pair<QString, QString>>& registros, quint64 dono)
-{
-    for (;;) {
-        bool recusada = false;
-        {
-            Transacao tr(b);
-            for (const auto& [tabela, k] : registros)
-                if (!b.travaRegistro(tabela, k, dono)) {
-                    recusada = true;
-                    break;
-                }
-            tr.confirma();
-        }
-        if (!recusada)
-            return true;
-        if (!PerguntaRegistroBloqueado()) {
-            b.liberaTudo(dono);
-            return false;
-        }
-    }
-}
 
 } // namespace
 
@@ -120,7 +97,7 @@ bool GravaCompanheiraNotaSimples(Banco& b, const ChaveDocumento& k, const MaoDeO
         if (!antigas.contains(l.numItem - 1000))
             registros.append({QStringLiteral("Notai"), c.textoItem(l.numItem - 1000)});
     }
-    if (!travaTudo(b, registros, dono)) {
+    if (!travaRegistros(b, registros, dono)) {
         dialogos().avisa(QString::fromUtf16(CompanheiraNaoGravada));
         return false;
     }

@@ -265,8 +265,6 @@ void gravaCabecalho(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocument
     atualiza(b, formato3, QStringLiteral("NOTAS3"), v3, OndeDocumentoNota, valoresChaveNota(b, c));
 }
 
-using ChaveSaldo = std::tuple<QString, int, QString, int>;
-
 /// The labour items of the goods document become the companion's items.
 void moveItens(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocumento& c, const Leitura& r, const NaturezaMaoDeObra& nat,
                const QVariant& parametro, bool tributada, std::set<ChaveSaldo>& saldos)
@@ -461,13 +459,13 @@ bool GravaNotaMaoDeObra(Banco& b, const EntradaNotaMaoDeObra& e)
                 benef.Open();
                 RegistraOrigemBeneficiamento(tr, benef, itens);
             }
-            if (atualizaSaldo && !saldos.empty()) {
-                Table sldpr(QStringLiteral("Sldpr"), &b), estproma(QStringLiteral("Estproma"), &b);
-                sldpr.Open();
-                estproma.Open();
-                for (const auto& [anoMes, produto, tamanho, deposito] : saldos)
-                    if (produto != 0)
-                        AtualizaSaldoEstoque(tr, anoMes, produto, tamanho, deposito, sldpr, estproma, false);
+            if (atualizaSaldo) {
+                std::vector<ChaveSaldo> chaves;
+                for (const ChaveSaldo& s : saldos)
+                    if (s.codReduz != 0)
+                        chaves.push_back(s);
+                for (const SaldoMes& s : AtualizaSaldosEstoque(tr, chaves))
+                    avisaSaldoNegativo(s);
             }
         } else {
             gravaLinha(b, e, c, r, natPasso8, parametro);
