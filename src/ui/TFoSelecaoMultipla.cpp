@@ -86,6 +86,7 @@ TFoSelecaoMultipla::TFoSelecaoMultipla(SelecaoMultiplaLogica& logica, QWidget* p
 
     // ---- the list ------------------------------------------------------------
     DbgLista = new GradeDados(this);
+    DbgLista->setEnterEscolhe(true);
     DbgLista->setObjectName(QStringLiteral("DbgLista"));
     auto* titulos = new TitulosLista(DbgLista);
     DbgLista->setHorizontalHeader(titulos);

@@ -18,6 +18,10 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent)
 
 void GradeDados::keyPressEvent(QKeyEvent* e)
 {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier && enterEscolhe_) {
+        e->ignore();
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
         && modelo_.columnCount() > 0) {
         const QModelIndex atual = currentIndex();

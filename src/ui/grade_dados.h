@@ -21,6 +21,9 @@ public:
     /// Fields shown as columns; empty shows every data field.
     void setCampos(const QStringList& nomes) { modelo_.setCampos(nomes); }
     ModeloDataSet& modelo() { return modelo_; }
+    /// A list to choose from: Enter is left to the window (to take the row)
+    /// instead of moving to the next column.
+    void setEnterEscolhe(bool sim) { enterEscolhe_ = sim; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -31,6 +34,7 @@ private:
 
     ModeloDataSet modelo_;
     bool sincronizando_ = false;
+    bool enterEscolhe_ = false;
 };
 
 } // namespace krav

@@ -185,7 +185,8 @@ TEST_F(SelecaoMultipla, EnterNaLinhaEscolheComoODuploClique)
         EXPECT_EQ(abre(produtos(c.maximo), [&](TFoSelecaoMultipla& d) {
                       d.DbgLista->setCurrentIndex(d.DbgLista->model()->index(3, 0)); // code 12
                       d.DbgLista->setFocus();
-                      tecla(d, Qt::Key_Return);
+                      // Through the grid, as a real key goes: it leaves Enter to the window.
+                      tecla(*d.DbgLista, Qt::Key_Return);
                       if (c.f3 && d.result() == 0)
                           tecla(d, Qt::Key_F3);
                       return d.result();
