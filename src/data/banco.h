@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -138,6 +139,16 @@ public:
     /// use of the connection until it is done; it is never dropped.
     void liberaRegistro(const QString& tabela, const QString& chave, quint64 dono);
     void liberaTudo(quint64 dono);
+    /// A record as the lock calls name it: (table, key text).
+    using RegistroTrava = std::pair<QString, QString>;
+    /// Takes the locks of many records for `dono` with one statement on each
+    /// engine (records this connection already holds are not asked again; a
+    /// dead owner's rows are taken over as travaRegistro does). Returns the
+    /// records refused, in the order given; every other one is then held.
+    QList<RegistroTrava> travaRegistros(const QList<RegistroTrava>& registros, quint64 dono);
+    /// Releases many of `dono`'s locks with one statement; a release that
+    /// meets a busy database is kept and retried as liberaRegistro's is.
+    void liberaRegistros(const QList<RegistroTrava>& registros, quint64 dono);
     /// Releases still waiting for the database (normally none).
     int liberacoesPendentes() const { return int(pendentes_.size()); }
 
@@ -152,6 +163,9 @@ private:
     void configura();
     void garanteTravas();
     bool tentaLiberar(const QString& id, quint64 dono);
+    bool tentaLiberar(const QStringList& ids, quint64 dono);
+    void travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& recusados);
+    void travaPg(const QStringList& ids, quint64 dono, QSet<QString>& recusados);
     void liberaPendentes();
     void refazTravasSqlite(size_t desde);
     bool transacaoPerdida();

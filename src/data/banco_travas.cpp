@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -32,73 +33,231 @@ bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
     return atual >= 0 && atual == inicio;
 }
 
+namespace {
+
+// Rows of one lock statement: at most this many, and a slice is padded to a
+// power of two by repeating its last row, so the statement texts stay few
+// and each is prepared once on the connection.
+constexpr int kLoteTravas = 256;
+
+template <typename F>
+void porLotes(int total, F&& lote)
+{
+    for (int inicio = 0; inicio < total; inicio += kLoteTravas) {
+        const int n = std::min(kLoteTravas, total - inicio);
+        int linhas = 1;
+        while (linhas < n)
+            linhas *= 2;
+        lote(inicio, n, linhas);
+    }
+}
+
+// "(?6, ?7, ?1, ...), ..." : per row `porLinha` values of its own, numbered
+// from `primeiro`, followed by the shared ones in `comuns`.
+QString linhasValores(int linhas, int primeiro, int porLinha, const QString& comuns)
+{
+    QString s;
+    for (int i = 0; i < linhas; ++i) {
+        if (i)
+            s += QStringLiteral(", ");
+        s += QLatin1Char('(');
+        for (int j = 0; j < porLinha; ++j) {
+            if (j)
+                s += QStringLiteral(", ");
+            s += QLatin1Char('?') + QString::number(primeiro + i * porLinha + j);
+        }
+        s += comuns + QLatin1Char(')');
+    }
+    return s;
+}
+
+qint64 meuInicio()
+{
+    static const qint64 inicio = inicioProcesso(getpid());
+    return inicio;
+}
+
+QString tabelaDoId(const QString& id) { return id.left(id.indexOf(QLatin1Char('|'))); }
+QString chaveDoId(const QString& id) { return id.mid(id.indexOf(QLatin1Char('|')) + 1); }
+
+} // namespace
+
 bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 dono)
 {
+    return travaRegistros({{tabela, chave}}, dono).isEmpty();
+}
+
+QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& registros, quint64 dono)
+{
     liberaPendentes();
-    const QString t = tabela.toLower();
-    const QString id = t + QLatin1Char('|') + chave;
-    if (!sqlite()) {
-        // Advisory locks are per session and re-entrant within it: our own
-        // table keeps two cursors of this process exclusive of each other.
-        auto it = donosPg_.find(id);
-        if (it != donosPg_.end())
-            return it.value() == dono;
-        const qint64 k = qint64(hash64(local_ + QLatin1Char('.') + id));
-        if (!escalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {k}).toBool())
-            return false;
-        donosPg_.insert(id, dono);
-        return true;
+    QSet<QString> recusados;
+    QStringList pedidos; // ids to ask the engine for, each once
+    {
+        QSet<QString> vistos;
+        const QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
+        for (const auto& [tabela, chave] : registros) {
+            const QString id = tabela.toLower() + QLatin1Char('|') + chave;
+            if (vistos.contains(id))
+                continue;
+            vistos.insert(id);
+            auto it = meus.find(id);
+            if (it == meus.end())
+                pedidos << id;
+            else if (it.value() != dono)
+                recusados.insert(id);
+        }
     }
-    auto meu = travasSqlite_.find(id);
-    if (meu != travasSqlite_.end())
-        return meu.value() == dono;
+    if (!pedidos.isEmpty()) {
+        if (sqlite())
+            travaSqlite(pedidos, dono, recusados);
+        else
+            travaPg(pedidos, dono, recusados);
+    }
+    QList<RegistroTrava> fora;
+    for (const auto& r : registros) {
+        const QString id = r.first.toLower() + QLatin1Char('|') + r.second;
+        if (recusados.remove(id))
+            fora << r;
+    }
+    return fora;
+}
+
+void Banco::travaPg(const QStringList& ids, quint64 dono, QSet<QString>& recusados)
+{
+    // Advisory locks are per session and re-entrant within it: our own
+    // table keeps two cursors of this process exclusive of each other.
+    std::vector<qint64> chaves;
+    chaves.reserve(size_t(ids.size()));
+    QString lista = QStringLiteral("{");
+    for (const auto& id : ids) {
+        chaves.push_back(qint64(hash64(local_ + QLatin1Char('.') + id)));
+        if (lista.size() > 1)
+            lista += QLatin1Char(',');
+        lista += QString::number(chaves.back());
+    }
+    lista += QLatin1Char('}');
+    QSet<qint64> negadas;
+    Resultado r = krav::roda(*this, QStringLiteral("SELECT u.k FROM unnest(?::bigint[]) AS u(k) WHERE NOT pg_try_advisory_lock(u.k)"),
+                             {lista});
+    while (r.proxima())
+        negadas.insert(r.valor(0).toLongLong());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (negadas.contains(chaves[size_t(i)]))
+            recusados.insert(ids[i]);
+        else
+            donosPg_.insert(ids[i], dono);
+    }
+}
+
+void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& recusados)
+{
     garanteTravas();
     // Each statement stands alone, so inside a caller's transaction the
-    // lock joins it and outside it commits at once; a refused lock writes
-    // nothing either way.
+    // locks join it and outside it they commit at once; a refused lock
+    // writes nothing either way.
     const qint64 pid = getpid();
-    static const qint64 meuInicio = inicioProcesso(getpid());
-    const QVariantList linha{t, chave, nomeEstacao(), pid, meuInicio, qint64(dono),
-                             QDateTime::currentDateTime().toString(Qt::ISODate)};
-    static const QString insere = QStringLiteral(
-        "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES (?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (tabela, chave) DO NOTHING");
-    for (int tentativa = 0; tentativa < 2; ++tentativa) {
-        if (krav::executaDireto(*this, insere, linha) == 1) {
+    const QString estacao = nomeEstacao();
+    const QVariantList comuns{estacao, pid, meuInicio(), qint64(dono),
+                              QDateTime::currentDateTime().toString(Qt::ISODate)};
+    QStringList faltam = ids;
+    for (int tentativa = 0; tentativa < 2 && !faltam.isEmpty(); ++tentativa) {
+        QSet<QString> obtidos;
+        porLotes(int(faltam.size()), [&](int inicio, int n, int linhas) {
+            QVariantList vals = comuns;
+            for (int i = 0; i < linhas; ++i) {
+                const QString& id = faltam[inicio + std::min(i, n - 1)];
+                vals << tabelaDoId(id) << chaveDoId(id);
+            }
+            consultaSqlite(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES %1 "
+                                          "ON CONFLICT (tabela, chave) DO NOTHING RETURNING tabela, chave")
+                               .arg(linhasValores(linhas, 6, 2, QStringLiteral(", ?1, ?2, ?3, ?4, ?5"))),
+                           vals, [&](sqlite3_stmt* st) {
+                               obtidos.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                                              + QLatin1Char('|')
+                                              + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+                           });
+        });
+        QStringList presos;
+        for (const auto& id : std::as_const(faltam)) {
+            if (!obtidos.contains(id)) {
+                presos << id;
+                continue;
+            }
             travasSqlite_.insert(id, dono);
             if (nivelTransacao_ > 0)
                 diarioTravas_.push_back(id);
-            return true;
         }
-        bool achou = false;
-        QString est;
-        qint64 opid = 0, oini = 0;
-        consultaSqlite(QStringLiteral("SELECT estacao, pid, inicio FROM krav_travas WHERE tabela = ? AND chave = ?"),
-                       {t, chave}, [&](sqlite3_stmt* st) {
-                           achou = true;
-                           est = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                           opid = sqlite3_column_int64(st, 1);
-                           oini = sqlite3_column_int64(st, 2);
-                       });
-        if (!achou)
-            continue; // released in between
-        if ((est == nomeEstacao() && opid == pid && oini == meuInicio) || donoVivo(est, opid, oini))
-            return false;
-        // The owner no longer runs: its row is taken over.
-        krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND inicio = ?"),
-                {t, chave, est, opid, oini});
+        faltam.clear();
+        if (presos.isEmpty())
+            break;
+        if (tentativa == 1) {
+            for (const auto& id : std::as_const(presos))
+                recusados.insert(id);
+            break;
+        }
+        // Who holds the rest: a live owner keeps its lock, a dead one's row
+        // is taken over, and a row gone in between is simply asked again.
+        struct Dono {
+            QString estacao;
+            qint64 pid, inicio;
+        };
+        QHash<QString, Dono> donos;
+        porLotes(int(presos.size()), [&](int inicio, int n, int) {
+            QVariantList vals;
+            for (int i = 0; i < n; ++i)
+                vals << tabelaDoId(presos[inicio + i]) << chaveDoId(presos[inicio + i]);
+            Resultado r = krav::roda(*this, QStringLiteral("SELECT tabela, chave, estacao, pid, inicio FROM krav_travas "
+                                                           "WHERE (tabela, chave) IN (VALUES %1)")
+                                                .arg(linhasValores(n, 1, 2, QString())),
+                                     vals);
+            while (r.proxima())
+                donos.insert(r.valor(0).toString() + QLatin1Char('|') + r.valor(1).toString(),
+                             {r.valor(2).toString(), r.valor(3).toLongLong(), r.valor(4).toLongLong()});
+        });
+        QVariantList mortos;
+        for (const auto& id : std::as_const(presos)) {
+            auto d = donos.constFind(id);
+            if (d == donos.cend()) {
+                faltam << id;
+                continue;
+            }
+            const bool eu = d->estacao == estacao && d->pid == pid && d->inicio == meuInicio();
+            if (eu || donoVivo(d->estacao, d->pid, d->inicio)) {
+                recusados.insert(id);
+                continue;
+            }
+            mortos << tabelaDoId(id) << chaveDoId(id) << d->estacao << d->pid << d->inicio;
+            faltam << id;
+        }
+        for (qsizetype i = 0; i < mortos.size(); i += 5 * kLoteTravas) {
+            const QVariantList lote = mortos.mid(i, 5 * kLoteTravas);
+            krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE (tabela, chave, estacao, pid, inicio) IN (VALUES %1)")
+                                           .arg(linhasValores(int(lote.size() / 5), 1, 5, QString())),
+                                lote);
+        }
     }
-    return false;
 }
 
 bool Banco::tentaLiberar(const QString& id, quint64 dono)
 {
+    return tentaLiberar(QStringList{id}, dono);
+}
+
+bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
+{
     try {
         if (!sqlite()) {
-            escalar(QStringLiteral("SELECT pg_advisory_unlock(?)"), {qint64(hash64(local_ + QLatin1Char('.') + id))});
+            QString lista = QStringLiteral("{");
+            for (const auto& id : ids) {
+                if (lista.size() > 1)
+                    lista += QLatin1Char(',');
+                lista += QString::number(qint64(hash64(local_ + QLatin1Char('.') + id)));
+            }
+            lista += QLatin1Char('}');
+            krav::executaDireto(*this, QStringLiteral("SELECT count(pg_advisory_unlock(u.k)) FROM unnest(?::bigint[]) AS u(k)"),
+                                {lista});
             return true;
         }
-        const int barra = id.indexOf(QLatin1Char('|'));
         // A release waits less than other writes: it is kept and retried
         // anyway, and Cancel or Close should not hang on a busy database.
         struct Espera {
@@ -106,13 +265,24 @@ bool Banco::tentaLiberar(const QString& id, quint64 dono)
             explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
             ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
-        krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ? AND dono = ?"),
-                {id.left(barra), id.mid(barra + 1), nomeEstacao(), qint64(getpid()), qint64(dono)});
+        const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
+        porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
+            QVariantList vals = comuns;
+            for (int i = 0; i < linhas; ++i) {
+                const QString& id = ids[inicio + std::min(i, n - 1)];
+                vals << tabelaDoId(id) << chaveDoId(id);
+            }
+            krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 "
+                                                      "AND (tabela, chave) IN (VALUES %1)")
+                                           .arg(linhasValores(linhas, 4, 2, QString())),
+                                vals);
+        });
         if (nivelTransacao_ > 0)
-            diarioTravas_.push_back(id);
+            for (const auto& id : ids)
+                diarioTravas_.push_back(id);
         return true;
     } catch (const ErroBanco& e) {
-        qWarning("Liberação de trava adiada (%s): %s", qPrintable(id), qPrintable(e.mensagem()));
+        qWarning("Liberação de travas adiada (%s): %s", qPrintable(ids.value(0)), qPrintable(e.mensagem()));
         return false;
     }
 }
@@ -133,28 +303,37 @@ void Banco::liberaPendentes()
 
 void Banco::liberaRegistro(const QString& tabela, const QString& chave, quint64 dono)
 {
-    const QString id = tabela.toLower() + QLatin1Char('|') + chave;
+    liberaRegistros({{tabela, chave}}, dono);
+}
+
+void Banco::liberaRegistros(const QList<RegistroTrava>& registros, quint64 dono)
+{
     QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
-    auto it = meus.find(id);
-    if (it == meus.end() || it.value() != dono)
+    QStringList ids;
+    for (const auto& [tabela, chave] : registros) {
+        const QString id = tabela.toLower() + QLatin1Char('|') + chave;
+        auto it = meus.find(id);
+        if (it == meus.end() || it.value() != dono)
+            continue;
+        meus.erase(it);
+        ids << id;
+    }
+    if (ids.isEmpty())
         return;
-    meus.erase(it);
     liberaPendentes();
-    if (!pendentes_.empty() || !tentaLiberar(id, dono))
-        pendentes_.emplace_back(id, dono);
+    if (!pendentes_.empty() || !tentaLiberar(ids, dono))
+        for (const auto& id : std::as_const(ids))
+            pendentes_.emplace_back(id, dono);
 }
 
 void Banco::liberaTudo(quint64 dono)
 {
-    QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
-    QStringList ids;
+    const QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
+    QList<RegistroTrava> registros;
     for (auto it = meus.begin(); it != meus.end(); ++it)
         if (it.value() == dono)
-            ids << it.key();
-    for (const auto& id : ids) {
-        const int barra = id.indexOf(QLatin1Char('|'));
-        liberaRegistro(id.left(barra), id.mid(barra + 1), dono);
-    }
+            registros.emplace_back(tabelaDoId(it.key()), chaveDoId(it.key()));
+    liberaRegistros(registros, dono);
 }
 
 void Banco::refazTravasSqlite(size_t desde)
@@ -164,7 +343,6 @@ void Banco::refazTravasSqlite(size_t desde)
     // Every id touched since `desde` goes back to what this process holds.
     QSet<QString> vistos;
     const qint64 pid = getpid();
-    static const qint64 meuInicio = inicioProcesso(getpid());
     for (size_t i = desde; i < diarioTravas_.size(); ++i) {
         const QString& id = diarioTravas_[i];
         if (vistos.contains(id))
@@ -179,7 +357,7 @@ void Banco::refazTravasSqlite(size_t desde)
         } else {
             krav::executaDireto(*this, QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tabela, chave) DO NOTHING"),
-                    {t, chave, nomeEstacao(), pid, meuInicio, qint64(it.value()),
+                    {t, chave, nomeEstacao(), pid, meuInicio(), qint64(it.value()),
                      QDateTime::currentDateTime().toString(Qt::ISODate)});
         }
     }

@@ -3,6 +3,9 @@
 #include "data/dataset.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
+
+#include <QThread>
 
 #include <QSet>
 
@@ -213,6 +216,70 @@ TEST_P(Transacoes, TravasSobrevivemAoRollbackETravaRecusadaNaoDesfazACadeia)
     }
     EXPECT_EQ(gravados(), (QSet<qint64>{1, 2, 3, 4, 5}));
     alheia.Cancel();
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+// Many locks in one call: exactly the keys held elsewhere are refused, the
+// rest are held; releases and rollbacks leave the lock table as single
+// calls do; a dead station's locks are taken over.
+TEST_P(Transacoes, TravasEmConjunto)
+{
+    using R = QList<Banco::RegistroTrava>;
+    auto chaves = [](std::initializer_list<int> cs) {
+        R r;
+        for (int c : cs)
+            r.emplace_back(QStringLiteral("Cliente"), QStringLiteral("1|%1").arg(c));
+        return r;
+    };
+    auto outra = amb().outraConexao();
+    EXPECT_EQ(outra->travaRegistros(chaves({2, 4}), 50), R{});
+    EXPECT_EQ(banco().travaRegistros(chaves({1, 2, 3, 4, 5, 3}), 7), chaves({2, 4}));
+    EXPECT_EQ(outra->travaRegistros(chaves({4, 1, 5}), 50), chaves({1, 5}));
+    EXPECT_EQ(banco().travaRegistros(chaves({1, 3}), 7), R{}) << "own locks asked again";
+    EXPECT_EQ(banco().travaRegistros(chaves({1, 6}), 8), chaves({1})) << "another cursor of this connection";
+    // The table name's case does not make another lock; a refusal names
+    // the record as it was asked for.
+    const R maiusculas{{QStringLiteral("CLIENTE"), QStringLiteral("1|3")}};
+    EXPECT_EQ(outra->travaRegistros(maiusculas, 50), maiusculas);
+
+    banco().liberaRegistros(chaves({1, 3, 2}), 7); // 2 is not ours: untouched
+    EXPECT_EQ(outra->travaRegistros(chaves({1, 3}), 50), R{});
+    EXPECT_EQ(banco().travaRegistros(chaves({2}), 7), chaves({2}));
+    outra->liberaTudo(50);
+    EXPECT_EQ(banco().travaRegistros(chaves({1, 2, 3, 4}), 7), R{});
+
+    // Inside a transaction that is undone: locks taken in it stay held and
+    // those released in it stay released, on both engines.
+    {
+        Transacao tr(banco());
+        EXPECT_EQ(banco().travaRegistros(chaves({10, 11}), 7), R{});
+        banco().liberaRegistros(chaves({1, 2}), 7);
+    }
+    EXPECT_EQ(outra->travaRegistros(chaves({1, 2, 10, 11, 3}), 50), chaves({10, 11, 3}));
+    outra->liberaTudo(50);
+
+    // A station that dies holding a lock: its row is taken over in the same
+    // call that refuses a live station's key.
+    EXPECT_EQ(outra->travaRegistros(chaves({21}), 50), R{});
+    Table t("Cliente");
+    t.Open();
+    inclui(t, 20);
+    banco().liberaTudo(7);
+    teste::OutraEstacao morta({"trava", "EMPRESA", "Cliente", "1", "20"});
+    EXPECT_EQ(banco().travaRegistros(chaves({20, 21, 22}), 7), chaves({20, 21}));
+    morta.mata();
+    R recusadas;
+    for (int i = 0; i < 50; ++i) { // the server notices the dead connection
+        recusadas = banco().travaRegistros(chaves({20, 21, 22}), 7);
+        if (recusadas == chaves({21}))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(recusadas, chaves({21}));
+    banco().liberaTudo(7);
+    outra->liberaTudo(50);
+    EXPECT_EQ(outra->travaRegistros(chaves({1, 2, 3, 4, 10, 11, 20, 22}), 50), R{}) << "all released";
+    outra->liberaTudo(50);
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
