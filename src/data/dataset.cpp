@@ -24,12 +24,30 @@
 
 
 namespace krav {
+// What a row read with only some fields holds for the others.
+struct CampoNaoLido {
+    bool operator==(const CampoNaoLido&) const { return true; }
+};
+} // namespace krav
+Q_DECLARE_METATYPE(krav::CampoNaoLido)
+
+namespace krav {
 
 using namespace cursores;
 
 // =================================================================== DataSet
 
-DataSet::DataSet(Banco* banco) : banco_(banco) {}
+DataSet::DataSet(Banco* banco) : banco_(banco), paginaInicial_(kPaginaInicial) {}
+
+const QVariant& DataSet::valorNaoLido()
+{
+    static const QVariant v = QVariant::fromValue(CampoNaoLido{});
+    return v;
+}
+
+bool DataSet::naoLido(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoNaoLido>(); }
+
+void DataSet::SetPaginaInicial(int linhas) { paginaInicial_ = std::clamp(linhas, 1, kPaginaMaxima); }
 
 DataSet::~DataSet()
 {
@@ -193,8 +211,8 @@ void DataSet::Close()
 void DataSet::carregaInicio()
 {
     linhasDoMotor_ = true;
-    paginaFrente_ = kPaginaInicial;
-    paginaTras_ = kPaginaInicial;
+    paginaFrente_ = paginaInicial_;
+    paginaTras_ = paginaInicial_;
     const int n = paginaFrente_;
     auto rows = buscaInicio(n);
     linhas_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -212,8 +230,8 @@ void DataSet::carregaInicio()
 void DataSet::posicionaEm(Linhas linhas, bool noInicio, bool noFim, bool doMotor)
 {
     linhasDoMotor_ = doMotor;
-    paginaFrente_ = kPaginaInicial;
-    paginaTras_ = kPaginaInicial;
+    paginaFrente_ = paginaInicial_;
+    paginaTras_ = paginaInicial_;
     linhas_.assign(std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
     noInicio_ = noInicio;
     noFim_ = noFim;
@@ -266,11 +284,30 @@ void DataSet::decodifica(int slot)
     if (slot > nDados_ || lidoEm_[size_t(slot)] == geracao_)
         return;
     const PaginaBruta& p = *paginaAtual_;
-    if (slot < p.colunas())
-        atual_[slot] = p.valor(indiceAtual_, slot, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
+    const int coluna = p.colunaDe(slot);
+    if (coluna >= 0)
+        atual_[slot] = p.valor(indiceAtual_, coluna, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
     else
-        atual_[slot] = QVariant();
+        atual_[slot] = coluna == PaginaBruta::kNaoLida ? valorNaoLido() : QVariant();
     lidoEm_[size_t(slot)] = geracao_;
+}
+
+void DataSet::completaNaoLidos(int slot)
+{
+    // The fields the page left out come with the whole row, read again by
+    // its key; the cursor reads the field with its next pages.
+    completaAtual();
+    const Registro cheio = releAtual(atual_);
+    bool falta = false;
+    for (int i = 0; i < nDados_ && i < atual_.size(); ++i)
+        if (naoLido(atual_[i])) {
+            atual_[i] = cheio.value(i);
+            falta = falta || naoLido(atual_[i]);
+        }
+    if (falta)
+        throw ErroBanco(QStringLiteral("%1: campo '%2' não foi lido")
+                            .arg(Name, slot < nDados_ ? campos_[size_t(slot)]->FieldName() : QString::number(slot)));
+    campoFaltou(slot);
 }
 
 void DataSet::completaAtual() const
@@ -292,9 +329,10 @@ QVariant DataSet::valorDe(const Linha& l, int slot) const
 {
     if (!l.pagina)
         return l.valores.value(slot);
-    if (slot < 0 || slot >= l.pagina->colunas())
-        return QVariant();
-    return l.pagina->valor(l.indice, slot, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
+    const int coluna = l.pagina->colunaDe(slot);
+    if (coluna < 0)
+        return coluna == PaginaBruta::kNaoLida ? valorNaoLido() : QVariant();
+    return l.pagina->valor(l.indice, coluna, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
 }
 
 DataSet::Registro DataSet::registroDe(const Linha& l) const
@@ -411,7 +449,7 @@ void DataSet::Last()
 void DataSet::carregaFim()
 {
     linhasDoMotor_ = true;
-    paginaFrente_ = paginaTras_ = kPaginaInicial;
+    paginaFrente_ = paginaTras_ = paginaInicial_;
     const int n = paginaTras_;
     auto rows = buscaFim(n);
     linhas_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -557,8 +595,16 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
 {
     if (!Active())
         return {};
-    const Linhas lidas = depoisDe ? buscaDepois(Linha(*depoisDe), n) : buscaInicio(n);
     std::vector<Registro> r;
+    // A grid opening on the cursor's first page: the rows are already here.
+    if (!depoisDe && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && (linhas_.size() >= size_t(n) || noFim_)) {
+        const size_t m = std::min(linhas_.size(), size_t(std::max(n, 0)));
+        r.reserve(m);
+        for (size_t i = 0; i < m; ++i)
+            r.push_back(registroDe(linhas_[i]));
+        return r;
+    }
+    const Linhas lidas = depoisDe ? buscaDepois(Linha(*depoisDe), n) : buscaInicio(n);
     r.reserve(lidas.size());
     for (const auto& l : lidas)
         r.push_back(registroDe(l));
@@ -576,7 +622,14 @@ QVariant DataSet::valorEm(const Registro& r, const QString& campo)
     Field& f = FieldByName(campo);
     if (f.kind_ != TipoDeCampo::Dados)
         return QVariant();
-    return r.value(f.slot_);
+    const QVariant& v = r.value(f.slot_);
+    if (!naoLido(v))
+        return v;
+    const QVariant lido = releAtual(r).value(f.slot_);
+    if (naoLido(lido))
+        throw ErroBanco(QStringLiteral("%1: campo '%2' não foi lido").arg(Name, campo));
+    campoFaltou(f.slot_);
+    return lido;
 }
 
 QString DataSet::textoEm(const Registro& r, Field& campo)
@@ -777,7 +830,7 @@ void DataSet::Delete()
         BeforeScroll(*this);
     // Land on the row after the deleted one, or the new last row.
     linhasDoMotor_ = false;
-    auto depois = buscaDepois(Linha(apagado), kPaginaInicial);
+    auto depois = buscaDepois(Linha(apagado), paginaInicial_);
     if (!depois.empty()) {
         posicionaEm(std::move(depois), false, false);
     } else {
@@ -820,6 +873,35 @@ void DataSet::SetFiltroIgual(const QStringList& campos, const QVariantList& valo
     valoresIguais_ = valores;
     if (Active() && filtrado_)
         Refresh();
+}
+
+bool DataSet::DefineFiltro(const QString& condicao, const QVariantList& valores, const QStringList& iguais,
+                           const QVariantList& valoresIguais)
+{
+    if (iguais.size() != valoresIguais.size())
+        throw ErroBanco(QStringLiteral("DefineFiltro: %1 campos e %2 valores").arg(iguais.size()).arg(valoresIguais.size()));
+    const bool filtrado = !condicao.trimmed().isEmpty() || !iguais.isEmpty();
+    // A null held equal is written otherwise than a value: part of the shape.
+    auto nulos = [](const QVariantList& vs) {
+        QString r;
+        for (const auto& v : vs)
+            r += v.isNull() ? QLatin1Char('n') : QLatin1Char('v');
+        return r;
+    };
+    const bool forma = condicao != filtro_ || iguais != camposIguais_ || filtrado != filtrado_
+                       || nulos(valoresIguais) != nulos(valoresIguais_);
+    const bool mudou = forma || valores != valoresFiltro_ || valoresIguais != valoresIguais_;
+    if (forma)
+        formaMudou();
+    filtro_ = condicao;
+    valoresFiltro_ = valores;
+    camposIguais_ = iguais;
+    valoresIguais_ = valoresIguais;
+    filtrado_ = filtrado;
+    if (!mudou || !Active())
+        return false;
+    Refresh();
+    return true;
 }
 
 void DataSet::SetFiltered(bool f)

@@ -187,6 +187,18 @@ public:
     /// this way that leads the order counts as fixed, like a master link:
     /// pages seek straight into its rows instead of past them.
     void SetFiltroIgual(const QStringList& campos, const QVariantList& valores);
+    /// The filter text, the held-equal fields and Filtered (on when either
+    /// holds anything) at once, with one reload when open and changed
+    /// (returned). The statements are kept when only the values changed.
+    bool DefineFiltro(const QString& condicao, const QVariantList& valores, const QStringList& iguais,
+                      const QVariantList& valoresIguais);
+
+    // ---- pages ------------------------------------------------------------
+    /// Rows read by the first page of an open, a reload, First, Last and a
+    /// search: what the screen shows, and one more to tell whether more
+    /// follow. Later pages grow from it.
+    void SetPaginaInicial(int linhas);
+    int PaginaInicial() const { return paginaInicial_; }
 
     // ---- master / detail --------------------------------------------------
     /// Follows the master's current row: the first fields of this dataset's
@@ -218,12 +230,17 @@ public:
     const Registro& registroAtual() const;
     /// Reads rows in the dataset's order (range, filter and master link
     /// applied) without moving the cursor: from the first row when `depoisDe`
-    /// is null, else the rows after it.
+    /// is null, else the rows after it. The first rows come from the
+    /// cursor's own first page when it holds them.
     std::vector<Registro> leLinhas(const Registro* depoisDe, int n);
     /// Makes a row read by leLinhas the current one.
     void vaiPara(const Registro& r);
-    /// A field's value in a row read by leLinhas (data fields only).
+    /// A field's value in a row read by leLinhas (data fields only); a field
+    /// the row was read without is read with the whole row.
     QVariant valorEm(const Registro& r, const QString& campo);
+    /// Whether a value of a row is a field its read left out (see
+    /// Table::SetCamposLidos); Field and valorEm never hand one out.
+    static bool naoLido(const QVariant& v);
     /// The field's DisplayText as it would read on row `r` (data fields only).
     QString textoEm(const Registro& r, Field& campo);
 
@@ -265,6 +282,10 @@ protected:
     virtual void trava() {}
     virtual void destrava() {}
     virtual Registro releAtual(const Registro& r) { return r; }
+    /// A field of `slot` was read on a row whose read left it out.
+    virtual void campoFaltou(int slot) { (void)slot; }
+    /// The value that stands for a field a read left out.
+    static const QVariant& valorNaoLido();
     virtual Registro grava(const Registro& novo, const Registro& antigo, bool insercao,
                            const std::vector<bool>& mudou) { return novo; }
     virtual void apaga(const Registro& r) {}
@@ -311,6 +332,8 @@ private:
     void decodifica(int slot);
     /// Decodes what is left of the current row.
     void completaAtual() const;
+    /// Reads the whole current row for the fields its read left out.
+    void completaNaoLidos(int slot);
     void calcula();
     QVariant valorLookup(const Field& f);
     void mudaEstado(DataSetState e);
@@ -327,6 +350,7 @@ private:
     bool inicioRecemLido_ = false; // the first page was just read by Refresh
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
+    int paginaInicial_;
     Registro atual_;    // current row, or the edit buffer
     // The page row behind atual_ while browsing: a data slot holds its value
     // only when lidoEm_[slot] equals geracao_.
@@ -387,6 +411,14 @@ public:
     /// Text that identifies the current row's key in locks and messages.
     QString textoChave(const Registro& r) const;
 
+    /// Reads only these fields with each row, besides the key, the order's
+    /// fields and the keys of look-up fields (empty: every field). A field
+    /// left out is read with its whole row when first used on a row, and
+    /// from then on with every page; an edit reads the whole row first, so
+    /// a post writes only what was changed. An unknown name is refused.
+    void SetCamposLidos(const QStringList& campos);
+    const QStringList& CamposLidos() const { return camposLidos_; }
+
 protected:
     void abre() override;
     void fecha() override;
@@ -398,6 +430,7 @@ protected:
     void trava() override;
     void destrava() override;
     Registro releAtual(const Registro& r) override;
+    void campoFaltou(int slot) override;
     Registro grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou) override;
     void apaga(const Registro& r) override;
 
@@ -433,9 +466,13 @@ private:
     std::shared_ptr<const DefTabela> defAberta_;
     Linhas busca(const QString& extra, const QVariantList& valores, bool desc, int n, Limites limites = Limites::Ambos,
                  int ordemDe = 0);
-    Registro leLinha(QSqlQuery& q) const;
-    Linhas lista(const QString& sql, const QVariantList& valores, int n);
+    Registro leLinha(QSqlQuery& q, bool todas) const;
+    /// Rows of a read; `todas`: of every column (else of colunasSelect_).
+    Linhas lista(const QString& sql, const QVariantList& valores, int n, bool todas = false);
     Linhas listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
+    /// The columns a page reads and where each field's value sits in it.
+    void montaColunas();
+    std::shared_ptr<PaginaBruta> novaPagina(int previstas, bool todas) const;
     int prefixoFixo() const;
     /// The column of ordem_ that held field k fixes, or -1 when its
     /// condition cannot be written on the order's expression.
@@ -448,7 +485,12 @@ private:
     QStringList camposIndice_;
     bool indiceSemCaixa_ = false;
     std::vector<ColunaOrdem> ordem_;
-    QString colunasSelect_;
+    QString colunasSelect_; // the columns of a page
+    QString colunasTodas_;  // every column (re-reads)
+    QStringList camposLidos_;
+    /// Slot -> column of a page read with a subset; null: every column.
+    std::shared_ptr<const std::vector<int>> mapa_;
+    int colunasPagina_ = 0;
     bool semChave_ = false;
     int slotSeq_ = -1;
     bool temRange_ = false;

@@ -83,6 +83,8 @@ const QVariant& Field::bruto() const
         return nulo;
     if (ds_->paginaAtual_)
         ds_->decodifica(slot_);
+    if (DataSet::naoLido(ds_->atual_[slot_]))
+        ds_->completaNaoLidos(slot_);
     return ds_->atual_[slot_];
 }
 

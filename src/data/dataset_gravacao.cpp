@@ -103,8 +103,8 @@ DataSet::Registro Table::releAtual(const Registro& r)
     QVariantList vals;
     const QString w = whereChave(vals, r);
     if (sqlRele_.isEmpty())
-        sqlRele_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasSelect_, banco().nomeSql(def().nome), w);
-    auto rows = lista(sqlRele_, vals, 1);
+        sqlRele_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasTodas_, banco().nomeSql(def().nome), w);
+    auto rows = lista(sqlRele_, vals, 1, true);
     if (rows.empty())
         throw ErroBanco(QStringLiteral("Record/Key deleted."));
     return registroDe(rows.front());

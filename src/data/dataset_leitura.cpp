@@ -142,6 +142,92 @@ void Table::montaOrdem()
         }
         ordem_.push_back(c);
     }
+    if (aberta_ || !colunasTodas_.isEmpty())
+        montaColunas();
+}
+
+void Table::SetCamposLidos(const QStringList& campos)
+{
+    camposLidos_.clear();
+    for (const auto& c : campos)
+        if (!c.trimmed().isEmpty())
+            camposLidos_ << c.trimmed();
+    if (Active())
+        montaColunas();
+}
+
+void Table::campoFaltou(int slot)
+{
+    // A field used once is likely used on the next rows too.
+    if (camposLidos_.isEmpty() || slot < 0 || slot >= int(def().campos.size()))
+        return;
+    camposLidos_ << def().campos[size_t(slot)].nome;
+    montaColunas();
+}
+
+void Table::montaColunas()
+{
+    const DefTabela& d = def();
+    Banco& b = banco();
+    const int n = int(d.campos.size());
+    std::vector<bool> lido(size_t(n), camposLidos_.isEmpty());
+    auto marca = [&](const QString& nome) {
+        const int i = d.posicao(nome);
+        if (i < 0)
+            throw ErroBanco(QStringLiteral("%1: Field '%2' not found").arg(d.nome, nome));
+        lido[size_t(i)] = true;
+    };
+    if (!camposLidos_.isEmpty()) {
+        for (const auto& c : camposLidos_)
+            marca(c);
+        // What the cursor itself reads from a row: its key, its order (the
+        // next page starts after the last row's values) and the keys of
+        // its look-up fields.
+        for (const auto& k : d.chave)
+            marca(k);
+        for (const auto& o : ordem_)
+            if (o.slot >= 0 && o.slot < n)
+                lido[size_t(o.slot)] = true;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (Fields(i).FieldKind() == TipoDeCampo::Lookup)
+                for (const auto& k : listaCampos(Fields(i).KeyFields))
+                    if (d.posicao(k) >= 0)
+                        marca(k);
+    }
+    QStringList todas, cols;
+    auto mapa = std::make_shared<std::vector<int>>(size_t(n + 1), PaginaBruta::kSemColuna);
+    for (int i = 0; i < n; ++i) {
+        const QString c = b.nomeSql(d.campos[size_t(i)].nome);
+        todas << c;
+        if (lido[size_t(i)]) {
+            (*mapa)[size_t(i)] = int(cols.size());
+            cols << c;
+        } else {
+            (*mapa)[size_t(i)] = PaginaBruta::kNaoLida;
+        }
+    }
+    if (semChave_) {
+        todas << QStringLiteral("seq_fisica");
+        (*mapa)[size_t(n)] = int(cols.size());
+        cols << QStringLiteral("seq_fisica");
+    }
+    const bool parcial = cols.size() < todas.size();
+    const QString select = cols.join(QStringLiteral(", "));
+    if (select != colunasSelect_)
+        sqlCache_.clear();
+    colunasTodas_ = todas.join(QStringLiteral(", "));
+    colunasSelect_ = select;
+    colunasPagina_ = int(cols.size());
+    mapa_ = parcial ? std::shared_ptr<const std::vector<int>>(std::move(mapa)) : nullptr;
+}
+
+std::shared_ptr<PaginaBruta> Table::novaPagina(int previstas, bool todas) const
+{
+    const int n = int(def().campos.size());
+    auto p = std::make_shared<PaginaBruta>(todas || !mapa_ ? n + (semChave_ ? 1 : 0) : colunasPagina_, previstas);
+    if (!todas)
+        p->defineMapa(mapa_);
+    return p;
 }
 
 QString Table::ordemDesde(int de, bool desc) const
@@ -172,13 +258,10 @@ void Table::abre()
         }
     }
     slotSeq_ = semChave_ ? int(d.campos.size()) : -1;
-    QStringList cols;
-    for (const auto& c : d.campos)
-        cols << b.nomeSql(c.nome);
-    if (semChave_)
-        cols << QStringLiteral("seq_fisica");
-    colunasSelect_ = cols.join(QStringLiteral(", "));
+    colunasSelect_.clear();
+    colunasTodas_.clear();
     montaOrdem();
+    montaColunas();
     aberta_ = true;
 }
 
@@ -309,15 +392,18 @@ Table::Cond Table::condicoes(Limites limites, bool comSql) const
     return c;
 }
 
-DataSet::Registro Table::leLinha(QSqlQuery& q) const
+DataSet::Registro Table::leLinha(QSqlQuery& q, bool todas) const
 {
     const DefTabela& d = def();
     const int n = int(d.campos.size());
     Registro r(n + 1);
-    for (int i = 0; i < n; ++i)
-        r[i] = Banco::doMotor(q.value(i), d.campos[size_t(i)].tipo);
+    auto coluna = [&](int slot) { return todas || !mapa_ ? slot : (*mapa_)[size_t(slot)]; };
+    for (int i = 0; i < n; ++i) {
+        const int c = coluna(i);
+        r[i] = c >= 0 ? Banco::doMotor(q.value(c), d.campos[size_t(i)].tipo) : valorNaoLido();
+    }
     if (semChave_)
-        r[n] = q.value(n).toLongLong();
+        r[n] = q.value(coluna(n)).toLongLong();
     return r;
 }
 
@@ -349,18 +435,19 @@ void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::
 DataSet::Linhas Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
 {
     // The rows stay in the engine's form until a field of theirs is read.
-    auto p = std::make_shared<PaginaBruta>(int(def().campos.size()) + (semChave_ ? 1 : 0), n);
+    auto p = novaPagina(n, false);
     banco().consultaSqlite(st, valores, [&](sqlite3_stmt* st) { p->adicionaSqlite(st); });
     return linhasDe(p);
 }
 
-DataSet::Linhas Table::lista(const QString& sql, const QVariantList& valores, int n)
+DataSet::Linhas Table::lista(const QString& sql, const QVariantList& valores, int n, bool todas)
 {
-    if (auto p = lePagina(banco(), sql, valores, int(def().campos.size()) + (semChave_ ? 1 : 0), n))
+    auto p = novaPagina(n, todas);
+    if (motorDe(banco()).lePagina(banco(), sql, valores, *p))
         return linhasDe(p);
     Linhas r;
     r.reserve(size_t(std::max(n, 0)));
-    leQt(banco(), sql, valores, [&](QSqlQuery& q) { r.emplace_back(leLinha(q)); });
+    leQt(banco(), sql, valores, [&](QSqlQuery& q) { r.emplace_back(leLinha(q, todas)); });
     return r;
 }
 
@@ -538,7 +625,7 @@ void Table::FindNearest(const QVariantList& valores)
             if (ordem_[size_t(i)].expressao)
                 primeiro = m - 1;
     Linhas rows;
-    for (int de = primeiro; de >= 0 && int(rows.size()) < kPaginaInicial; --de) {
+    for (int de = primeiro; de >= 0 && int(rows.size()) < PaginaInicial(); --de) {
         const bool passo = de != 0 || primeiro != 0;
         const int ate = passo ? de : m - 1; // values the comparison takes
         auto texto = [&] {
@@ -557,7 +644,7 @@ void Table::FindNearest(const QVariantList& valores)
             return partes.join(QStringLiteral(" AND "));
         };
         const quint64 chave = 6 | (quint64(m) << 3) | (quint64(passo ? de + 1 : 0) << 20);
-        auto lidas = buscaCacheada(chave, texto, valores.mid(0, ate + 1), false, kPaginaInicial - int(rows.size()),
+        auto lidas = buscaCacheada(chave, texto, valores.mid(0, ate + 1), false, PaginaInicial() - int(rows.size()),
                                    Limites::Ambos, passo ? de : 0);
         rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
     }

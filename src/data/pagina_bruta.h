@@ -8,6 +8,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,19 @@ public:
 
     int linhas() const { return colunas_ ? int(celulas_.size() / size_t(colunas_)) : 0; }
     int colunas() const { return colunas_; }
+
+    /// A page read with only some of a cursor's fields: `mapa[slot]` is the
+    /// column holding that slot, kNaoLida for a field left out, kSemColuna
+    /// for a slot no read fills. Without a map slot i is column i.
+    static constexpr int kNaoLida = -2;
+    static constexpr int kSemColuna = -1;
+    void defineMapa(std::shared_ptr<const std::vector<int>> mapa) { mapa_ = std::move(mapa); }
+    int colunaDe(int slot) const
+    {
+        if (!mapa_)
+            return slot >= 0 && slot < colunas_ ? slot : kSemColuna;
+        return slot >= 0 && size_t(slot) < mapa_->size() ? (*mapa_)[size_t(slot)] : kSemColuna;
+    }
     bool nulo(int linha, int coluna) const { return celula(linha, coluna).tipo == Nulo; }
     /// The value as the field type's canonical value (as Banco::doMotor).
     QVariant valor(int linha, int coluna, TipoCampo tipo) const;
@@ -60,6 +74,7 @@ private:
     const char* bytes(const Celula& c) const { return dados_.data() + c.t.inicio; }
 
     int colunas_;
+    std::shared_ptr<const std::vector<int>> mapa_;
     int doMotor_;
     int previstas_;
     std::vector<Celula> celulas_;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 using namespace krav;
@@ -963,6 +964,156 @@ TEST_P(Dataset, CampoFixadoNoFiltroLeSoAsLinhasDaPagina)
         for (const auto& linha : t.leLinhas(nullptr, 3))
             EXPECT_EQ(t.valorEm(linha, c.iguais[0]).toString(), c.valores[0].toString());
     }
+    if (db)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+TEST_P(Dataset, CamposLidosDeixamOsOutrosParaQuandoForemUsados)
+{
+    {
+        Table t("Cliente");
+        t.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= 120; ++i) {
+            t.Append();
+            t["Filial"].SetAsInteger(1);
+            t["Codigo"].SetAsInteger(i);
+            t["Nome"].SetAsString(QString("nome %1").arg(i));
+            t["Cidade"].SetAsString(QString("Cidade %1").arg(i));
+            t["Limite"].SetAsFloat(i * 1.5);
+            t["Saldo"].SetAsCurrency(i + 0.25);
+            t["Cadastro"].SetAsDate(QDate(2024, 1, 1).addDays(i));
+            t["Ativo"].SetAsBoolean(i % 2);
+            t["Obs"].SetAsString(QString("obs %1").arg(i));
+            t.Post();
+        }
+        tr.confirma();
+    }
+    auto slot = [](Table& t, const char* campo) { return t.def().posicao(campo); };
+    // Every field as stored, read by a cursor that reads them all.
+    auto confere = [&](int codigo, const QString& nome) {
+        Table c("Cliente");
+        c.Open();
+        ASSERT_TRUE(c.FindKey({1, codigo}));
+        EXPECT_EQ(c["Nome"].AsString(), nome);
+        EXPECT_EQ(c["Cidade"].AsString(), QString("Cidade %1").arg(codigo));
+        EXPECT_DOUBLE_EQ(c["Limite"].AsFloat(), codigo * 1.5);
+        EXPECT_DOUBLE_EQ(c["Saldo"].AsCurrency(), codigo + 0.25);
+        EXPECT_EQ(c["Cadastro"].AsDate(), QDate(2024, 1, 1).addDays(codigo));
+        EXPECT_EQ(c["Ativo"].AsBoolean(), bool(codigo % 2));
+        EXPECT_EQ(c["Obs"].AsString(), QString("obs %1").arg(codigo));
+    };
+
+    Table t("Cliente");
+    t.SetCamposLidos({"Nome"});
+    t.Open();
+    // The page holds the key and the name only.
+    EXPECT_FALSE(DataSet::naoLido(t.registroAtual()[slot(t, "Nome")]));
+    EXPECT_FALSE(DataSet::naoLido(t.registroAtual()[slot(t, "Codigo")]));
+    EXPECT_TRUE(DataSet::naoLido(t.registroAtual()[slot(t, "Cidade")]));
+    // A field left out is read on first use, and with the next pages after.
+    EXPECT_EQ(t["Cidade"].AsString(), "Cidade 1");
+    EXPECT_EQ(t["Limite"].AsFloat(), 1.5);
+    t.MoveBy(60);
+    EXPECT_EQ(t["Codigo"].AsInteger(), 61);
+    EXPECT_FALSE(DataSet::naoLido(t.registroAtual()[slot(t, "Cidade")]));
+    EXPECT_TRUE(DataSet::naoLido(t.registroAtual()[slot(t, "Obs")]));
+    // A grid's row read without a field gives it all the same.
+    const auto linhas = t.leLinhas(nullptr, 5);
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(t.valorEm(linhas[3], "Obs").toString(), "obs 4");
+    {
+        Table cheia("Cliente");
+        cheia.Open();
+        cheia.FindKey({1, 3});
+        EXPECT_EQ(t.textoEm(linhas[2], t["Saldo"]), cheia["Saldo"].DisplayText());
+    }
+
+    // However the row became current, an edit of one field posts that field
+    // alone: the fields the page left out keep what they held.
+    struct Caso {
+        const char* como;
+        int codigo;
+        std::function<void(Table&)> vai;
+    };
+    const Caso casos[] = {
+        {"página", 7, [](Table& x) { x.First(); x.MoveBy(6); }},
+        {"linha da grade", 9,
+         [](Table& x) {
+             for (const auto& r : x.leLinhas(nullptr, 12))
+                 if (x.valorEm(r, "Codigo").toInt() == 9)
+                     x.vaiPara(r);
+         }},
+        {"FindKey", 90, [](Table& x) { x.FindKey({1, 90}); }},
+        {"Locate", 100, [](Table& x) { x.Locate("Nome", QString("nome 100")); }},
+        {"FindNearest", 110, [](Table& x) { x.SetIndexName("Nome"); x.FindNearest({"NOME 110"}); }},
+    };
+    for (const Caso& c : casos) {
+        Table e("Cliente");
+        e.SetCamposLidos({"Nome"});
+        e.Open();
+        c.vai(e);
+        ASSERT_EQ(e["Codigo"].AsInteger(), c.codigo) << c.como;
+        const QString nome = QString("novo %1").arg(c.codigo);
+        e.Edit();
+        e["Nome"].SetAsString(nome);
+        e.Post();
+        confere(c.codigo, nome);
+        // And deleting from a partial row deletes that row.
+        e.Delete();
+        Table k("Cliente");
+        k.Open();
+        EXPECT_FALSE(k.FindKey({1, c.codigo})) << c.como;
+    }
+
+    // A name the table lacks is refused when the cursor opens.
+    Table errada("Cliente");
+    errada.SetCamposLidos({"NaoExiste"});
+    EXPECT_THROW(errada.Open(), ErroBanco);
+}
+
+TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
+{
+    clientes(200);
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    int leituras = 0;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE,
+                         [](unsigned, void* c, void*, void*) {
+                             ++*static_cast<int*>(c);
+                             return 0;
+                         },
+                         &leituras);
+    Table t("Cliente");
+    t.SetPaginaInicial(31);
+    t.Open();
+    leituras = 0;
+    // The grid's first rows come from the cursor's page, and walking the
+    // thirty rows it shows reads nothing more.
+    const auto grade = t.leLinhas(nullptr, 31);
+    ASSERT_EQ(grade.size(), 31u);
+    QList<qint64> lidos;
+    for (int i = 0; i < 30; ++i, t.Next())
+        lidos << t["Codigo"].AsInteger();
+    if (db)
+        EXPECT_EQ(leituras, 0);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(lidos[i], i + 1);
+        EXPECT_EQ(t.valorEm(grade[size_t(i)], "Codigo").toLongLong(), i + 1);
+    }
+    // The rest still follows in order.
+    t.First();
+    QList<qint64> todos, esperado;
+    for (; !t.Eof(); t.Next())
+        todos << t["Codigo"].AsInteger();
+    for (int i = 1; i <= 200; ++i)
+        esperado << i;
+    EXPECT_EQ(todos, esperado);
+    // A cursor standing elsewhere does not hand its rows as the first ones.
+    ASSERT_TRUE(t.FindKey({1, 150}));
+    const auto primeiras = t.leLinhas(nullptr, 3);
+    ASSERT_EQ(primeiras.size(), 3u);
+    EXPECT_EQ(t.valorEm(primeiras[0], "Codigo").toLongLong(), 1);
     if (db)
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
