@@ -10,13 +10,15 @@ namespace krav {
 QString Banco::tipoSql(const DefCampo& c, bool naChave) const
 {
     QString t = motorDe(*this).tipoColuna(c);
+    if (naChave && c.tipo == TipoCampo::AutoInc)
+        return t; // filled by the engine as the row is written (garanteContador)
     if (naChave) {
         // Key fields never hold NULL: an empty key part is '' or 0, so keys
         // stay unique and ordered on both engines.
         t += QStringLiteral(" NOT NULL");
         if (tipoTexto(c.tipo))
             t += QStringLiteral(" DEFAULT ''");
-        else if (tipoNumerico(c.tipo) && c.tipo != TipoCampo::AutoInc)
+        else if (tipoNumerico(c.tipo))
             t += QStringLiteral(" DEFAULT 0");
     }
     return t;
@@ -79,6 +81,17 @@ QStringList Banco::ddl(const DefTabela& t, bool temporaria) const
 }
 
 
+namespace {
+
+void garanteContadores(Banco& b, const DefTabela& t, bool temporaria)
+{
+    for (const auto& c : t.campos)
+        if (c.tipo == TipoCampo::AutoInc)
+            motorDe(b).garanteContador(b, t, c, temporaria);
+}
+
+} // namespace
+
 void Banco::garanteTabela(const DefTabela& t)
 {
     const QString k = t.nome.toLower();
@@ -88,6 +101,7 @@ void Banco::garanteTabela(const DefTabela& t)
         Transacao tr(*this);
         for (const auto& s : ddl(t))
             krav::roda(*this, s);
+        garanteContadores(*this, t, false);
         tr.confirma();
     } else {
         // Older databases may lack columns added to the catalogue since.
@@ -122,6 +136,7 @@ void Banco::garanteTabela(const DefTabela& t)
             const QStringList d = ddl(t);
             for (int i = 1; i < d.size(); ++i)
                 krav::roda(*this, d[i]);
+            garanteContadores(*this, t, false);
         }
     }
     conhecidas_.insert(k);
@@ -143,6 +158,7 @@ void Banco::criaTabelaTemporaria(const DefTabela& t)
     krav::roda(*this, d[0]);
     for (int i = 1; i < d.size(); ++i)
         krav::roda(*this, motor.ddlTemporaria(d[i]));
+    garanteContadores(*this, t, true);
     conhecidas_.insert(t.nome.toLower());
 }
 

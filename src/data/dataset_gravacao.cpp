@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
 #include "data/motor_conexao.h"
+#include "data/motor_interno.h"
 
 #include "data/sessao.h"
 
@@ -126,6 +127,12 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
         // told apart by its leading 'I'.
         QByteArray forma(qsizetype(d.campos.size()) + 1, '0');
         forma[0] = 'I';
+        // Where a failed statement would end the whole chain (PostgreSQL), a
+        // repeated key is skipped instead, and told by the row not coming
+        // back: the post then needs no savepoint of its own (one per post
+        // is most of the server's work in a chain of appends). Any other
+        // failure still ends the chain, and its commit reports it.
+        const bool semConflito = !motorDe(b).falhaIsolada();
         QVariantList binds;
         binds.reserve(qsizetype(d.campos.size()));
         const QVariant nenhum;
@@ -172,11 +179,20 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                .arg(b.nomeSql(d.nome), cols.join(QStringLiteral(", ")),
                                                     vals.join(QStringLiteral(", ")));
+            if (semConflito) {
+                sql += QStringLiteral(" ON CONFLICT DO NOTHING");
+                if (retorno.isEmpty())
+                    retorno << QStringLiteral("1");
+            }
             if (!retorno.isEmpty())
                 sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
             it = atualizacoes_.insert(forma, sql);
         }
+        if (semConflito)
+            dispensaIsolamento(b);
+        bool gravou = false;
         escreve(it.value(), binds, [&](const std::function<qint64(int)>& coluna) {
+            gravou = true;
             int k = 0;
             for (size_t i = 0; i < d.campos.size(); ++i)
                 if (forma[qsizetype(i) + 1] == 'a')
@@ -184,6 +200,8 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
             if (semChave_)
                 r[slotSeq_] = coluna(k);
         });
+        if (semConflito && !gravou)
+            throw ErroChaveDuplicada();
         return r;
     }
     // One text per set of changed fields, kept like the inserts'.

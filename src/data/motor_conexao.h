@@ -65,6 +65,11 @@ public:
     /// Whether a failed statement inside a chain leaves the rest usable
     /// (SQLite), or must run under a savepoint to (PostgreSQL).
     virtual bool falhaIsolada() const = 0;
+    /// Makes the engine fill a counter column (AutoInc) that an insert
+    /// leaves empty, with the highest number plus one; on an older table,
+    /// first numbers, once, the rows it holds without one. Run with the
+    /// table's creation and on each first use by a connection.
+    virtual void garanteContador(Banco& b, const DefTabela& t, const DefCampo& c, bool temporaria) const = 0;
 };
 
 const MotorConexao& motorSqlite();

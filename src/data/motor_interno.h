@@ -20,7 +20,10 @@ constexpr int kEsperaLiberacaoMs = 2000;
 // PostgreSQL statements prepared (name per text), and the savepoint of an
 // isolated write (Banco::isolaFalha) that goes on the wire with the next
 // statement, and the release of the last one.
-enum class Isolamento { Nenhum, Pendente, Aberto };
+// Dispensado: the write's statement keeps its failures from ending the
+// chain on its own (an insert that skips a repeated key), so no savepoint
+// is taken for the rest of that write.
+enum class Isolamento { Nenhum, Pendente, Aberto, Dispensado };
 struct Direto {
     QHash<QString, QByteArray> preparadas;
     Isolamento isolamento = Isolamento::Nenhum;
@@ -36,6 +39,9 @@ pg_conn* pgDe(Banco& b);
 /// Finalizes the statements handed to callers of a connection that closes.
 void soltaPropriasDe(const Banco& b);
 
+/// Inside Banco::isolaFalha: the write's next statement needs no savepoint
+/// (see Isolamento::Dispensado); nothing when one is already taken.
+void dispensaIsolamento(Banco& b);
 /// PostgreSQL: the statements that must go on the wire before the next one
 /// (an isolated write's savepoint, or its release).
 std::vector<QByteArray> antesDoProximo(Banco& b);

@@ -4,6 +4,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
+#include "data/resultado.h"
 
 #include <QSqlDriver>
 #include <mutex>
@@ -341,6 +342,34 @@ public:
     // SQLite has already ended it.
     void encerraPerdida(Banco&) const override {}
     bool falhaIsolada() const override { return true; }
+    // A trigger numbers a row inserted without the counter; rows are
+    // written under the database's write lock, so the highest number read
+    // is the last one given. The data layer's own posts give the number
+    // in the INSERT itself, to have it back with RETURNING. The counter
+    // stays nullable even in a key (SQLite allows it there), or a bare
+    // insert would fail before the trigger runs.
+    void garanteContador(Banco& b, const DefTabela& t, const DefCampo& c, bool temporaria) const override
+    {
+        const QString tabela = b.nomeSql(t.nome);
+        const QString coluna = b.nomeSql(c.nome);
+        const QString base = QStringLiteral("%1_%2").arg(t.nome, c.nome).toLower();
+        // The highest number read through an index, never by a scan.
+        roda(b, QStringLiteral("CREATE INDEX IF NOT EXISTS %1\"%2__ai\" ON %3 (%4)")
+                    .arg(temporaria ? QStringLiteral("temp.") : QString(), base, tabela, coluna));
+        const QString gatilho = QStringLiteral("auto_") + base;
+        if (escalar(b, QStringLiteral("SELECT 1 FROM %1 WHERE type = 'trigger' AND name = ?")
+                           .arg(temporaria ? QStringLiteral("sqlite_temp_master") : QStringLiteral("sqlite_master")),
+                    {gatilho})
+                .isValid())
+            return;
+        Transacao tr(b);
+        roda(b, QStringLiteral("UPDATE %1 SET %2 = (SELECT COALESCE(MAX(%2), 0) FROM %1) + rowid WHERE %2 IS NULL")
+                    .arg(tabela, coluna));
+        roda(b, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1\" AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL "
+                               "BEGIN UPDATE %2 SET %3 = (SELECT COALESCE(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
+                    .arg(gatilho, tabela, coluna));
+        tr.confirma();
+    }
 };
 
 } // namespace

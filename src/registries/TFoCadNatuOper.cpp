@@ -5,7 +5,6 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
-#include "registries/auto_incremento.h"
 #include "registries/tabelas_fiscais.h"
 #include "services/registro.h"
 #include "services/tabelas_servicos.h"
@@ -229,8 +228,7 @@ NatuOperLogica::NatuOperLogica(Banco* banco) : CadastroLogica(configNatuOper(), 
 
 bool NatuOperLogica::FormShow()
 {
-    // Rows copied in from elsewhere get their row number too.
-    if (!executaComAviso([&] { garanteAutoIncremento(Tabela.banco(), kTabela); }) || !CadastroLogica::FormShow())
+    if (!CadastroLogica::FormShow())
         return false;
     if (posicaoInicial)
         executaComAviso([&] { Tabela.FindKey(*posicaoInicial); });
