@@ -1,6 +1,6 @@
-// Saving a 100-item invoice (items and their extensions read, the balance
-// rows rebuilt from their months' items, header totals, audit row, one
-// transaction) through the invoice screen's save, beside the same work in
+// Saving a 100-item invoice (items and their extensions read, each item's
+// taxes and expense shares written, the balance rows rebuilt from their
+// months' items, header totals, audit row, one transaction) through the invoice screen's save, beside the same work in
 // bare SQL on the SQLite C API in one transaction, on a company of a
 // million items (KRAV_BENCH_ITENS sets another size). The company is
 // generated once into the temporary folder and reused; each run saves the
@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 using namespace krav;
 
@@ -77,7 +78,7 @@ int conta(unsigned, void* ctx, void* p, void*)
     if (sql && (qstrnicmp(sql, "COMMIT", 6) == 0 || qstrnicmp(sql, "RELEASE", 7) == 0 || qstrnicmp(sql, "END", 3) == 0))
         ++c->commits;
     if (c->imprime && sql)
-        std::fprintf(stderr, "  sql: %.160s\n", sql);
+        std::fprintf(stderr, "  sql: %.400s\n", sql);
     return 0;
 }
 
@@ -260,8 +261,11 @@ void BM_SqlCru(benchmark::State& st)
         sqlite3_stmt* s = w.prepara(kItens);
         chave(s, 1);
         std::set<std::tuple<QByteArray, int, QByteArray, int>> chaves;
+        std::vector<std::pair<int, double>> itens; // item, its bases
         double bases = 0, icms = 0, ipi = 0, pesoL = 0, pesoB = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
+            itens.push_back({sqlite3_column_int(s, 0),
+                             sqlite3_column_double(s, 5) + sqlite3_column_double(s, 6) + sqlite3_column_double(s, 7)});
             chaves.insert({reinterpret_cast<const char*>(sqlite3_column_text(s, 3)), sqlite3_column_int(s, 1),
                            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 4))), sqlite3_column_int(s, 2)});
             bases += sqlite3_column_double(s, 5) + sqlite3_column_double(s, 6) + sqlite3_column_double(s, 7);
@@ -270,6 +274,29 @@ void BM_SqlCru(benchmark::State& st)
             const double conv = sqlite3_column_double(s, 12) == 0 ? 1 : sqlite3_column_double(s, 12);
             pesoL += sqlite3_column_double(s, 13) / conv;
             pesoB += sqlite3_column_double(s, 14) / conv;
+        }
+        // Each item's taxes and its share of the expenses, as the save
+        // writes them: one row of the item, one of its extension.
+        for (const auto& [item, base] : itens) {
+            s = w.prepara("UPDATE notai SET Vlr_Pis = ?, Vlr_Cofins = ?, Vlr_irrf = ? WHERE Filial = ? AND Num_Nota = ? AND "
+                          "Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            sqlite3_bind_double(s, 1, base * 0.0165);
+            sqlite3_bind_double(s, 2, base * 0.076);
+            sqlite3_bind_double(s, 3, 0);
+            chave(s, 4);
+            sqlite3_bind_int(s, 9, item);
+            sqlite3_step(s);
+            s = w.prepara("UPDATE notai3 SET Bt_Icms_Despesas = ?, Bi_Icms_Despesas = ?, Bo_Icms_Despesas = ?, "
+                          "Vlr_Icms_Despesas = ?, Vlr_Frete = ?, Vlr_Seguro = ?, Vlr_Outras_Despesas = ?, VlrBasePis = ?, "
+                          "VlrBaseCofins = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                          "DT_ENTRADA = ? AND Num_Item = ?");
+            for (int c = 1; c <= 7; ++c)
+                sqlite3_bind_double(s, c, 0);
+            sqlite3_bind_double(s, 8, base);
+            sqlite3_bind_double(s, 9, base);
+            chave(s, 10);
+            sqlite3_bind_int(s, 15, item);
+            sqlite3_step(s);
         }
         for (const auto& [mes, produto, tamanho, deposito] : chaves) {
             const ChaveSaldo k{e.chave[0].toInt(), produto, deposito, mes, tamanho};

@@ -228,11 +228,9 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         quint64 dono;
         ~Libera()
         {
-            // Whatever the write left held, in one commit.
+            // Whatever the write left held, in one statement.
             try {
-                Transacao tr(b);
                 b.liberaTudo(dono);
-                tr.confirma();
             } catch (...) {
             }
         }
@@ -240,10 +238,14 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     // The free ones in one go; the question for each held one after.
     std::vector<std::pair<int, Moeda>> travados, presos;
     {
-        Transacao tr(b);
+        QList<Banco::RegistroTrava> pedidos;
         for (const auto& par : itens)
-            (b.travaRegistro(QStringLiteral("Notai"), k.textoItem(par.first), dono) ? travados : presos).push_back(par);
-        tr.confirma();
+            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(par.first));
+        QSet<QString> recusados;
+        for (const auto& r : b.travaRegistros(pedidos, dono))
+            recusados.insert(r.second);
+        for (const auto& par : itens)
+            (recusados.contains(k.textoItem(par.first)) ? presos : travados).push_back(par);
     }
     for (const auto& [item, conversao] : presos) {
         bool travou = false;

@@ -398,19 +398,17 @@ void geraTransferencia(MovFaturaLogica& l, const PreparoDespesas& p)
     TDMMovPed& dm = l.moduloMovimento();
     Banco& b = dm.TNotas.banco();
     const QString tabela = QStringLiteral("Notai");
-    QStringList chaves;
+    QList<Banco::RegistroTrava> chaves;
     if (pg.itens && pg.donoTravas != 0)
         for (const ItemNotaGravacao& i : *pg.itens)
-            chaves << pg.documento.textoItem(i.numItem);
-    for (const QString& k : chaves)
-        b.liberaRegistro(tabela, k, pg.donoTravas);
+            chaves.emplace_back(tabela, pg.documento.textoItem(i.numItem));
+    b.liberaRegistros(chaves, pg.donoTravas);
     const bool gravou = GeraMovimentoTransferencia(*p.transferencia, dm.TNotas, dm.TNotai, dm.THistEst, dm.TSldProd,
                                                    dm.TEstProma, p.parametroTransferencia);
     if (!gravou)
         throw std::runtime_error("A transferência não foi gravada.");
-    for (const QString& k : chaves)
-        if (!b.travaRegistro(tabela, k, pg.donoTravas))
-            throw ErroRegistroBloqueado();
+    if (!b.travaRegistros(chaves, pg.donoTravas).isEmpty())
+        throw ErroRegistroBloqueado();
 }
 
 } // namespace

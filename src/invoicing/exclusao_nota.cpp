@@ -126,9 +126,7 @@ public:
         if (travouFilial_ && f.State() == dsEdit)
             f.Cancel();
         try {
-            Transacao tr(b_);
             b_.liberaTudo(dono_);
-            tr.confirma();
         } catch (...) {
         }
     }
@@ -206,18 +204,11 @@ bool Exclusao::trava(const QString& tabela, const QString& chave)
 
 bool Exclusao::travaTodos(const std::vector<std::pair<QString, QString>>& travas)
 {
-    // The free ones in one commit; the question for each held one after,
-    // with nothing of ours waiting on the database meanwhile.
-    std::vector<const std::pair<QString, QString>*> presas;
-    {
-        Transacao tr(b_);
-        for (const auto& t : travas)
-            if (!b_.travaRegistro(t.first, t.second, dono_))
-                presas.push_back(&t);
-        tr.confirma();
-    }
-    for (const auto* t : presas)
-        if (!trava(t->first, t->second))
+    // The free ones in one statement; the question for each held one
+    // after, with nothing of ours waiting on the database meanwhile.
+    const QList<Banco::RegistroTrava> presas = b_.travaRegistros(QList<Banco::RegistroTrava>(travas.begin(), travas.end()), dono_);
+    for (const auto& [tabela, chave] : presas)
+        if (!trava(tabela, chave))
             return false;
     return true;
 }
@@ -612,11 +603,11 @@ void Exclusao::escreve(Transacao& tr)
     marcoExclusao("itens");
     if (!cancelamento_ && !SaldoAdiadoDuranteMovimento()) {
         // Once per balance row, after the rows are gone.
-        std::set<ChaveSaldo> unicas;
+        std::vector<ChaveSaldo> chaves;
         for (const auto* lista : {&itens_, &itensGemea_, &itensCompanheira_})
             for (const ItemExcluido& i : *lista)
-                unicas.insert({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
-        for (const SaldoMes& s : AtualizaSaldosEstoque(tr, std::vector<ChaveSaldo>(unicas.begin(), unicas.end())))
+                chaves.push_back({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
+        for (const SaldoMes& s : AtualizaSaldosEstoque(tr, chaves))
             avisaSaldoNegativo(s);
     }
     marcoExclusao("saldos");

@@ -74,10 +74,8 @@ public:
             l_.preparoGravacao().itens = nullptr;
             l_.preparoGravacao().donoTravas = 0;
             l_.preparoGravacao().despesas = PreparoDespesas();
-            // One commit for all the releases (each is a row on SQLite).
-            Transacao tr(b_);
+            // All the releases in one statement (each is a row on SQLite).
             b_.liberaTudo(dono_);
-            tr.confirma();
         } catch (...) {
         }
     }
@@ -264,17 +262,13 @@ QString GravacaoNota::textoAuditoria()
 bool GravacaoNota::trava(const QList<std::pair<QString, QString>>& registros)
 {
     for (;;) {
-        // Taken together under one commit (each is a row on SQLite); a
-        // refusal keeps what was taken and asks outside the transaction.
+        // Taken together in one statement and one commit (each is a row on
+        // SQLite); a refusal keeps what was taken and asks outside the
+        // transaction.
         bool recusada = false;
         {
             Transacao tr(b_);
-            for (const auto& [tabela, chave] : registros) {
-                if (!b_.travaRegistro(tabela, chave, dono_)) {
-                    recusada = true;
-                    break;
-                }
-            }
+            recusada = !b_.travaRegistros(registros, dono_).isEmpty();
             // The header extension's cursor takes its own lock in the same
             // commit.
             if (!recusada && !emEdicao(notas3_) && !notas3_.Eof()) {
@@ -447,10 +441,10 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
             grava(*e, tr);
         if (!SaldoAdiadoDuranteMovimento()) {
             // Once per balance row, all of them in one pass.
-            std::set<ChaveSaldo> chaves;
+            std::vector<ChaveSaldo> chaves;
             for (const ItemNotaGravacao& i : itens_)
-                chaves.insert({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
-            for (const SaldoMes& s : AtualizaSaldosEstoque(tr, {chaves.begin(), chaves.end()}))
+                chaves.push_back({i.anoMes, i.codReduz, i.tamanho, i.codDeposi});
+            for (const SaldoMes& s : AtualizaSaldosEstoque(tr, chaves))
                 avisaSaldoNegativo(s);
         }
         marco("saldos");

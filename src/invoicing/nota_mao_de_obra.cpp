@@ -267,7 +267,7 @@ void gravaCabecalho(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocument
 
 /// The labour items of the goods document become the companion's items.
 void moveItens(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocumento& c, const Leitura& r, const NaturezaMaoDeObra& nat,
-               const QVariant& parametro, bool tributada, std::set<ChaveSaldo>& saldos)
+               const QVariant& parametro, bool tributada, std::vector<ChaveSaldo>& saldos)
 {
     const ChaveDocumento& k = e.origem;
     for (const char* t : {"NOTAI3", "Notai"})
@@ -303,7 +303,7 @@ void moveItens(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocumento& c,
         int deposito = int(origem[QStringLiteral("Cod_Deposi")].AsInteger());
         if (deposito == 0)
             deposito = 1;
-        saldos.insert({origem[QStringLiteral("ANO_MES")].AsString(), produto, origem[QStringLiteral("Tamanho")].AsString(),
+        saldos.push_back({origem[QStringLiteral("ANO_MES")].AsString(), produto, origem[QStringLiteral("Tamanho")].AsString(),
                        int(origem[QStringLiteral("Cod_Deposi")].AsInteger())});
 
         destino.Append();
@@ -322,7 +322,7 @@ void moveItens(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocumento& c,
         poe(destino, "ComplNatOp", nat.complemento.isEmpty() ? QVariant() : QVariant(nat.complemento));
         poe(destino, "SIT_TRIBUT", sitTribut);
         destino.Post();
-        saldos.insert({anoMes, produto, QString(), deposito});
+        saldos.push_back({anoMes, produto, QString(), deposito});
         origem.Close();
 
         origem3.SetRange(comItem(b, k, n), comItem(b, k, n));
@@ -449,7 +449,7 @@ bool GravaNotaMaoDeObra(Banco& b, const EntradaNotaMaoDeObra& e)
             // brought back: the companion keeps them.
         } else if (e.itens) {
             const bool tributada = e.icms != Moeda() && e.total + e.baseDespesasTributada > Moeda();
-            std::set<ChaveSaldo> saldos;
+            std::vector<ChaveSaldo> saldos;
             moveItens(b, e, c, r, nat, parametro, tributada, saldos);
             Table itens(QStringLiteral("Notai"), &b);
             itens.SetRange(valoresChaveNota(b, c), valoresChaveNota(b, c));

@@ -382,9 +382,8 @@ std::optional<TotaisNotaSimples> CalculaTotaisNotaSimples(Banco& b, const ChaveD
         // back in it too (one commit for all); PostgreSQL's are released
         // after the commit, so no other station edits a row before it.
         Transacao tr(b);
-        for (const auto& [tabela, chave] : registros)
-            if (!b.travaRegistro(tabela, chave, dono))
-                throw ErroRegistroBloqueado();
+        if (!b.travaRegistros(registros, dono).isEmpty())
+            throw ErroRegistroBloqueado();
         const QVariantList chave = valoresChaveNota(b, k);
         for (const LinhaNotaSimples& l : apagadas)
             b.executaPreparada(QStringLiteral("DELETE FROM Notai") + OndeDocumentoNota + QStringLiteral(" AND Num_Item = ?"),

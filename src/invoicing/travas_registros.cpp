@@ -7,23 +7,14 @@ namespace krav {
 
 bool travaRegistros(Banco& b, const RegistrosTravados& registros, quint64 dono)
 {
-    for (;;) {
-        bool recusada = false;
-        {
-            Transacao tr(b);
-            for (const auto& [tabela, chave] : registros)
-                if (!b.travaRegistro(tabela, chave, dono)) {
-                    recusada = true;
-                    break;
-                }
-            tr.confirma();
-        }
-        if (!recusada)
-            return true;
+    // All of them in one statement; a refusal gives back what was taken
+    // before the question, so no other station waits on us meanwhile.
+    while (!b.travaRegistros(registros, dono).isEmpty()) {
         b.liberaTudo(dono);
         if (!PerguntaRegistroBloqueado())
             return false;
     }
+    return true;
 }
 
 } // namespace krav

@@ -5,6 +5,8 @@
 #include "core/formato.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
+#include "data/motor_direto.h"
+#include "data/resultado.h"
 #include "data/sessao.h"
 #include "products/historicos.h"
 #include "products/instalacoes_estoque.h"
@@ -21,6 +23,7 @@
 
 #include <map>
 #include <numeric>
+#include <set>
 #include <tuple>
 
 namespace krav {
@@ -213,11 +216,11 @@ std::map<QString, SaldoMes> leMeses(Banco& b, int filial, const ChaveSaldo& k, c
         valores << mes;
         ate = mes;
     }
-    QSqlQuery q = b.executaPreparada(sqlSaldos(b).meses, valores);
+    Resultado q = rodaPreparada(b, sqlSaldos(b).meses, valores);
     std::map<QString, SaldoMes> r;
-    while (q.next())
-        r[q.value(0).toString()] = SaldoMes{Moeda::deDouble(q.value(1).toDouble()), Moeda::deDouble(q.value(2).toDouble())};
-    q.finish();
+    while (q.proxima())
+        r[q.valor(0).toString()] = SaldoMes{Moeda::deDouble(q.valor(1).toDouble()), Moeda::deDouble(q.valor(2).toDouble())};
+    q.fecha();
     return r;
 }
 
@@ -228,8 +231,8 @@ QVariantList valoresChave(int filial, const ChaveSaldo& k, const QString& mes)
 
 void atualizaLinha(Banco& b, int filial, const ChaveSaldo& k, const QString& mes, const SaldoMes& saldo)
 {
-    b.executaPreparada(sqlSaldos(b).atualiza,
-                       QVariantList{saldo.fisico.paraDouble(), saldo.fisico2.paraDouble()} + valoresChave(filial, k, mes));
+    executaDireto(b, sqlSaldos(b).atualiza,
+                  QVariantList{saldo.fisico.paraDouble(), saldo.fisico2.paraDouble()} + valoresChave(filial, k, mes));
 }
 
 // The advisory-lock class of the balance rows (two-key form, apart from
@@ -270,8 +273,8 @@ SaldoMes regrava(Banco& b, int filial, int modelo, const ChaveSaldo& k, const Sa
     if (guardado(k.anoMes))
         atualizaLinha(b, filial, k, k.anoMes, saldo);
     else
-        b.executaPreparada(sqlSaldos(b).insere, valoresChave(filial, k, k.anoMes) +
-                                                    QVariantList{saldo.fisico.paraDouble(), saldo.fisico2.paraDouble()});
+        executaDireto(b, sqlSaldos(b).insere,
+                      valoresChave(filial, k, k.anoMes) + QVariantList{saldo.fisico.paraDouble(), saldo.fisico2.paraDouble()});
 
     for (QString mes = mesSeguinte(k.anoMes);; mes = mesSeguinte(mes)) {
         const SaldoMes* g = guardado(mes);
@@ -324,28 +327,29 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
     QString& texto = sql[dialeto::numeroDoMotor(b)];
     if (texto.isEmpty())
         texto = sqlItensDoMes(b);
-    QSqlQuery q = b.executaPreparada(texto, {filial, anoMes, codReduz, tamanho, codDeposi});
+    Resultado q = rodaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     std::vector<ItemMovimento> r;
-    while (q.next()) {
+    while (q.proxima()) {
         ItemMovimento it;
-        it.dtEntrada = Banco::doMotor(q.value(0), TipoCampo::Date).toDate();
-        it.numNota = q.value(1).toInt();
-        it.tipoNota = q.value(2).toInt();
-        it.numItem = q.value(3).toInt();
-        it.codClifor = q.value(4).toInt();
-        it.quantidade = q.value(5).toDouble();
-        it.quantidade2 = q.value(6).toDouble();
-        it.parametroItem = q.value(7).toInt();
-        it.custoInf = q.value(8).toDouble();
-        it.vlrCusto = q.value(9).toDouble();
-        it.vlrMedio = q.value(10).toDouble();
-        it.temCabecalho = !q.value(11).isNull();
-        it.complNatOp = q.value(12).toString();
-        it.temHistorico = !q.value(13).isNull();
-        it.paramHist = q.value(14).toInt();
-        it.naoAtualizaSaldos = q.value(15).toString();
+        it.dtEntrada = Banco::doMotor(q.valor(0), TipoCampo::Date).toDate();
+        it.numNota = q.valor(1).toInt();
+        it.tipoNota = q.valor(2).toInt();
+        it.numItem = q.valor(3).toInt();
+        it.codClifor = q.valor(4).toInt();
+        it.quantidade = q.valor(5).toDouble();
+        it.quantidade2 = q.valor(6).toDouble();
+        it.parametroItem = q.valor(7).toInt();
+        it.custoInf = q.valor(8).toDouble();
+        it.vlrCusto = q.valor(9).toDouble();
+        it.vlrMedio = q.valor(10).toDouble();
+        it.temCabecalho = !q.nulo(11);
+        it.complNatOp = q.valor(12).toString();
+        it.temHistorico = !q.nulo(13);
+        it.paramHist = q.valor(14).toInt();
+        it.naoAtualizaSaldos = q.valor(15).toString();
         r.push_back(std::move(it));
     }
+    q.fecha();
     return r;
 }
 
@@ -495,13 +499,21 @@ std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<Cha
         throw ErroBanco(QStringLiteral("AtualizaSaldosEstoque: sem a transação do chamador"));
     preparaTabelas(b);
     const Contexto& ctx = contexto();
-    // In key order, so two saves never wait on each other crosswise.
-    std::vector<size_t> ordem(chaves.size());
+    // Each key once, in the order it first appears.
+    std::vector<ChaveSaldo> unicas;
+    {
+        std::set<ChaveSaldo> vistas;
+        for (const ChaveSaldo& k : chaves)
+            if (vistas.insert(k).second)
+                unicas.push_back(k);
+    }
+    // Rebuilt in key order, so two saves never wait on each other crosswise.
+    std::vector<size_t> ordem(unicas.size());
     std::iota(ordem.begin(), ordem.end(), size_t(0));
-    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t x, size_t y) { return chaves[x] < chaves[y]; });
-    std::vector<SaldoMes> r(chaves.size());
+    std::sort(ordem.begin(), ordem.end(), [&](size_t x, size_t y) { return unicas[x] < unicas[y]; });
+    std::vector<SaldoMes> r(unicas.size());
     for (size_t i : ordem)
-        r[i] = regrava(b, ctx.FilialAtual, ctx.FatModNf, chaves[i], nullptr);
+        r[i] = regrava(b, ctx.FilialAtual, ctx.FatModNf, unicas[i], nullptr);
     return r;
 }
 

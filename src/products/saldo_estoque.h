@@ -149,8 +149,9 @@ struct ChaveSaldo {
 /// PostgreSQL each balance key is locked for the rest of the transaction
 /// before its months are read, so two saves of one product rebuild it one
 /// after the other, the second seeing the first's items. Asks and warns
-/// nothing; a failure throws. Returns each key's month balance, in
-/// `chaves`' order.
+/// nothing; a failure throws. A key given more than once is rebuilt once.
+/// Returns each distinct key's month balance, in the order of its first
+/// appearance in `chaves`.
 std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves);
 
 /// Installations 73, 83, 221 and 304: "Produto sem saldo: " and the

@@ -241,7 +241,8 @@ TEST_P(SaldoEstoqueMensal, VariasLinhasNaTransacaoDoChamador)
     janeiro.dia = QDate(2024, 1, 20);
     mov(9, janeiro);
 
-    const std::vector<ChaveSaldo> chaves{{"202403", 9, "P", 1}, {"202401", 9, "", 1}, {"202403", 8, "", 2}};
+    // A key given twice is answered once, in the order it first appears.
+    const std::vector<ChaveSaldo> chaves{{"202403", 9, "P", 1}, {"202401", 9, "", 1}, {"202403", 9, "P", 1}, {"202403", 8, "", 2}};
     {
         Transacao tr(banco());
         const std::vector<SaldoMes> r = AtualizaSaldosEstoque(tr, chaves);
