@@ -31,6 +31,7 @@ TfoEscolheNotaSarvi::TfoEscolheNotaSarvi(QWidget* parent) : QWidget(parent), man
     raiz->addLayout(busca);
     DBGrid1 = new GradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->modelo().setTamanhoPagina(lista.QNotas.PaginaInicial());
     DBGrid1->setDataSource(&lista.QNotas);
     DBGrid1->setCampos({QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"), QStringLiteral("Cod_Clifor"),
                         QStringLiteral("Nome"), QStringLiteral("DT_ENTRADA"), QStringLiteral("Nat_Oper"),

@@ -23,12 +23,20 @@ namespace krav {
 
 // ---- the list ------------------------------------------------------------------------
 
+namespace {
+constexpr int kLinhasGrade = 30; // rows the list's grid shows
+} // namespace
+
 ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(QStringLiteral("Notas"), b), TClifor(QStringLiteral("Clifor"), b)
 {
     QNotas
         .AdicionaLookup(QStringLiteral("Nome"), TipoCampo::String, 40, QStringLiteral("Filial;Cod_Clifor"),
                         QStringLiteral("Clifor"), QStringLiteral("Filial;Cod_Clifor"), QStringLiteral("NOME"))
         .LookupDataSet = &TClifor;
+    // The list reads the columns its grid shows, a grid's height at a time.
+    QNotas.SetCamposLidos({QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"), QStringLiteral("Cod_Clifor"),
+                           QStringLiteral("DT_ENTRADA"), QStringLiteral("Nat_Oper"), QStringLiteral("VLR_NOTA")});
+    QNotas.SetPaginaInicial(kLinhasGrade + 1);
 }
 
 void ListaNotasSimples::abre(int filial)
@@ -52,23 +60,11 @@ bool ListaNotasSimples::pesquisa(const QString& texto)
     const int numero = texto.trimmed().toInt(&ok);
     if (!ok || !QNotas.Active())
         return false;
-    // The first key at or after the number in one seek of the primary key;
-    // the cursor is then put on that exact key, so the search costs the
-    // same however many documents the branch holds.
-    Banco& b = QNotas.banco();
-    QVariantList chave;
-    ConsultaLinhas(b,
-                   QStringLiteral("SELECT Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA FROM Notas WHERE Filial = ? AND Num_Nota >= ? "
-                                  "ORDER BY Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA LIMIT 1"),
-                   {filial_, numero}, [&](const LinhaConsulta& q) {
-                       chave = {filial_, q.inteiro(0), q.inteiro(1), q.inteiro(2), q.data(3)};
-                   });
-    if (chave.isEmpty()) {
-        QNotas.Last();
-        return false;
-    }
-    QNotas.FindKey(chave);
-    return chave[1].toLongLong() == numero;
+    // The first key at or after the number: one seek of the primary key
+    // that reads the grid's page from there (the last row when none), so
+    // the search costs the same however many documents the branch holds.
+    QNotas.FindNearest({filial_, numero});
+    return !QNotas.IsEmpty() && QNotas[QStringLiteral("Num_Nota")].AsInteger() == numero;
 }
 
 std::optional<ChaveDocumento> ListaNotasSimples::selecionada()

@@ -20,6 +20,9 @@ PesquisaNomeCliNotas::PesquisaNomeCliNotas(Banco& b, int filial) : clientes_(QSt
     clientes_.SetIndexName(QStringLiteral("Nome do Cliente/Fornecedo"));
     clientes_.SetFilter(QStringLiteral("Filial = ?"), {filial});
     clientes_.SetFiltered(true);
+    // A keystroke reads one page of what the grid shows, and only that.
+    clientes_.SetCamposLidos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME")});
+    clientes_.SetPaginaInicial(kLinhasGrade + 1);
     clientes_.Open();
 }
 
@@ -68,6 +71,7 @@ TfoPesqNomeCliNotas::TfoPesqNomeCliNotas(Banco& b, int filial, QWidget* pai) : Q
     Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grade->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME")});
+    Grade->ajustaPaginas(PesquisaNomeCliNotas::kLinhasGrade);
     Grade->setDataSource(&t);
     raiz->addWidget(Grade);
     auto* botoes = new QHBoxLayout;

@@ -20,6 +20,8 @@ class GradeDados;
 class PesquisaNomeCliNotas {
 public:
     PesquisaNomeCliNotas(Banco& b, int filial);
+    /// Rows of the dialog's grid.
+    static constexpr int kLinhasGrade = 30;
 
     Table& clientes() { return clientes_; }
     /// Positions on the first name beginning with `texto`; false (the row

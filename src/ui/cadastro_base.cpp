@@ -101,6 +101,9 @@ CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco)
     autorizaSenha = [](int codigo) { return AutorizaSenhaFuncao(codigo); };
     if (propria_)
         Tabela.Name = cfg_.tabela;
+    // The list opens on one read of what its grid shows (the window sets
+    // the grid's own height when it shows).
+    Tabela.SetPaginaInicial(kLinhasLista + 1);
     // A second cursor's entries are always unbound: the controls never
     // edit a row that may not be the screen's row's.
     for (auto& c : cfg_.campos)
@@ -590,6 +593,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     const QStringList colunas = colunasDaLista(cfg.campos);
     Grade->setCampos(colunas.isEmpty() ? cfg.colunasGrade : colunas);
     Grade->setDataSource(logica_->Lista() ? static_cast<DataSet*>(logica_->Lista()) : &logica_->Tabela);
+    Grade->ajustaPaginas(CadastroLogica::kLinhasLista);
     Grade->installEventFilter(this);
     caixaLista->addWidget(Grade, 1);
 
@@ -748,6 +752,9 @@ void FormCadastro::showEvent(QShowEvent* e)
         RestauraColunasGrid(*Grade);
         salvaColunas_ = true;
     }
+    // The list's first page as large as the grid now shows.
+    if (Grade->isVisible())
+        Grade->ajustaPaginas();
     if (!logica_->FormShow()) {
         QTimer::singleShot(0, this, [this] { close(); });
         return;

@@ -234,6 +234,9 @@ public:
     CadastroLogica& operator=(const CadastroLogica&) = delete;
 
     const ConfigCadastro& config() const { return cfg_; }
+    /// Rows of the list read at its opening until a window tells the grid's
+    /// height (and one more).
+    static constexpr int kLinhasLista = 30;
 
 private:
     std::unique_ptr<Table> propria_; // unless the screen drives a module's cursor
@@ -361,8 +364,9 @@ protected:
     void mudaEstado(bool editando);
 
     void mudaConsulta(bool consultando);
-    /// Sets the table's filter: the branch and filtroExtra.
-    void aplicaFiltro();
+    /// Sets the table's filter: the branch and filtroExtra; true when an
+    /// open table was read again.
+    bool aplicaFiltro();
 
 private:
     void preparaLista();

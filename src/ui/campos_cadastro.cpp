@@ -378,7 +378,7 @@ void CadastroLogica::escreveValores()
     }
 }
 
-void CadastroLogica::aplicaFiltro()
+bool CadastroLogica::aplicaFiltro()
 {
     // The branch and the master are held-equal fields, not text: where they
     // lead the index the list's pages seek straight into their rows.
@@ -395,14 +395,20 @@ void CadastroLogica::aplicaFiltro()
     }
     igualdadesMestre(iguais, valoresIguais);
     filtroExtra(condicao, valores);
-    Tabela.SetFilter(condicao, valores);
-    Tabela.SetFiltroIgual(iguais, valoresIguais);
-    Tabela.SetFiltered(!condicao.isEmpty() || !iguais.isEmpty());
+    // One reload of an open list, its statements kept when only values change.
+    return Tabela.DefineFiltro(condicao, valores, iguais, valoresIguais);
 }
 
 void CadastroLogica::reaplicaFiltro()
 {
     executaComAviso([&] {
+        if (Tabela.State() == dsBrowse) {
+            // The open list reads its first page again under the new
+            // conditions, in its order: a seek, not a close and an open.
+            if (!aplicaFiltro() && Tabela.Active())
+                Tabela.Refresh();
+            return;
+        }
         const QString indice = Tabela.IndexName();
         const bool aberta = Tabela.Active();
         Tabela.Close();

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace krav {
 
@@ -14,6 +15,20 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent)
     verticalHeader()->hide();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GradeDados::linhaDaGradeMudou);
     connect(&modelo_, &ModeloDataSet::linhaAtualMudou, this, &GradeDados::linhaDoDataSetMudou);
+}
+
+int GradeDados::linhasVisiveis() const
+{
+    const int altura = verticalHeader()->defaultSectionSize();
+    return altura > 0 ? std::max(1, (viewport()->height() + altura - 1) / altura) : 1;
+}
+
+void GradeDados::ajustaPaginas(int linhas)
+{
+    const int n = (linhas > 0 ? linhas : linhasVisiveis()) + 1;
+    modelo_.setTamanhoPagina(n);
+    if (DataSet* ds = dataSource())
+        ds->SetPaginaInicial(n);
 }
 
 void GradeDados::keyPressEvent(QKeyEvent* e)

@@ -24,6 +24,12 @@ public:
     /// A list to choose from: Enter is left to the window (to take the row)
     /// instead of moving to the next column.
     void setEnterEscolhe(bool sim) { enterEscolhe_ = sim; }
+    /// Rows the grid has room for at its present height (at least 1).
+    int linhasVisiveis() const;
+    /// The dataset's first page and the grid's reads sized to what the grid
+    /// shows (`linhas`, or linhasVisiveis() when 0) and one more: opening
+    /// the dataset then reads its rows once, for the cursor and the grid.
+    void ajustaPaginas(int linhas = 0);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

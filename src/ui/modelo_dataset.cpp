@@ -15,12 +15,14 @@ void ModeloDataSet::setDataSet(DataSet* ds)
     if (ds == dataSet())
         return;
     vinculo_.liga(ds);
+    somaCamposLidos();
     recarrega(pagina_);
 }
 
 void ModeloDataSet::setCampos(const QStringList& nomes)
 {
     nomes_ = nomes;
+    somaCamposLidos();
     recarrega(int(linhas_.size()));
 }
 
@@ -51,6 +53,28 @@ void ModeloDataSet::resolveColunas()
                 qWarning("ModeloDataSet: %s has no field %s", qPrintable(ds->Name), qPrintable(n));
         }
     }
+}
+
+void ModeloDataSet::somaCamposLidos()
+{
+    // A table that reads only some fields reads the grid's columns too,
+    // from its first page when told before it opens.
+    auto* t = dynamic_cast<Table*>(dataSet());
+    if (!t || t->CamposLidos().isEmpty() || t->TableName().isEmpty())
+        return;
+    const DefTabela& d = t->def();
+    QStringList lidos = t->CamposLidos();
+    const qsizetype antes = lidos.size();
+    if (nomes_.isEmpty()) {
+        for (const auto& c : d.campos)
+            lidos << c.nome;
+    } else {
+        for (const QString& n : nomes_)
+            if (d.posicao(n) >= 0 && !lidos.contains(n, Qt::CaseInsensitive))
+                lidos << n;
+    }
+    if (lidos.size() > antes)
+        t->SetCamposLidos(lidos);
 }
 
 void ModeloDataSet::recarrega(int quantas)

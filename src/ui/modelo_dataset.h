@@ -63,6 +63,7 @@ private:
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
     void recarrega(int quantas);
     void resolveColunas();
+    void somaCamposLidos();
     void defineAtual(int linha);
     int localizaAtual() const;
     bool mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const;

@@ -130,6 +130,34 @@ TEST_F(ControlesDados, GradeMostraOsLookupsDeCadaLinha)
     EXPECT_EQ(t["Codigo"].AsInteger(), 1) << "the current row stays";
 }
 
+TEST_F(ControlesDados, GradeSobreTabelaDeCamposLidosLeSuasColunasUmaVez)
+{
+    clientes(100);
+    Table t("Cliente");
+    t.SetCamposLidos({"Codigo"});
+    GradeDados grade;
+    grade.setCampos({"Codigo", "Nome", "Limite"});
+    grade.setDataSource(&t);
+    grade.ajustaPaginas(10);
+    EXPECT_EQ(t.PaginaInicial(), 11);
+    t.Open();
+    mostra(grade);
+    ModeloDataSet& m = grade.modelo();
+    // The grid's columns came with the cursor's page; the cursor's other
+    // fields still read right when used.
+    EXPECT_TRUE(t.CamposLidos().contains("Nome"));
+    EXPECT_FALSE(DataSet::naoLido(t.registroAtual()[t.def().posicao("Nome")]));
+    EXPECT_TRUE(DataSet::naoLido(t.registroAtual()[t.def().posicao("Cidade")]));
+    ASSERT_GE(m.rowCount(), 11);
+    EXPECT_EQ(m.texto(4, 1), "Cliente 5");
+    m.vaiParaLinha(4);
+    EXPECT_EQ(m.texto(4, 2), t["Limite"].DisplayText());
+    EXPECT_DOUBLE_EQ(t["Limite"].AsFloat(), 7.5);
+    m.vaiParaLinha(6);
+    EXPECT_EQ(t["Nome"].AsString(), "Cliente 7");
+    EXPECT_TRUE(t["Cidade"].IsNull());
+}
+
 TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
 {
     clientes(300);
