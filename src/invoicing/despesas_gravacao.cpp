@@ -207,9 +207,11 @@ Cabecalho leCabecalho(MovFaturaLogica& l, Banco& b)
     return c;
 }
 
-/// Recomputes the items' expense shares and taxes and the totals they feed.
-void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vector<ItemNotaGravacao>& itens,
-                    PreparoDespesas& p, TotaisNota& t, RateioDespesas& rateio)
+/// Recomputes the items' expense shares (of `frete`, `seguro`, `outras`)
+/// and taxes and the totals they feed.
+void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vector<ItemNotaGravacao>& itens, Moeda frete,
+                    Moeda seguro, Moeda outras, const std::optional<PercentuaisCabecalhoItens>& percentuais,
+                    std::vector<ItemDespesaPreparado>& escritas, TotaisNota& t, RateioDespesas& rateio)
 {
     Table& n = l.moduloMovimento().TNotas;
     const QHash<int, DadosImpostoItem> dados = leDadosImpostos(b, chaveDocumento(n, b));
@@ -230,9 +232,9 @@ void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vecto
         despesas.push_back(x);
     }
     ParametrosDespesas pd;
-    pd.frete = c.frete;
-    pd.seguro = c.seguro;
-    pd.outras = c.outras;
+    pd.frete = frete;
+    pd.seguro = seguro;
+    pd.outras = outras;
     pd.percIcms = c.percIcms;
     pd.percIrrf = c.percIrrf;
     pd.tresBases = parametro("RateioIcmsDepsItensNfProporc3Bases");
@@ -250,15 +252,23 @@ void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vecto
         leitor.emplace(b, contexto().FilialAtual, int(n.FieldByName(QStringLiteral("Cod_Clifor")).AsInteger()));
     const bool creditoSimples = c.simples && (c.crt.isEmpty() || c.crt == QLatin1String("1"));
 
-    p.itens.clear();
-    p.itens.reserve(itens.size());
+    escritas.clear();
+    escritas.reserve(itens.size());
     for (size_t k = 0; k < itens.size(); ++k) {
         ItemNotaGravacao& i = itens[k];
         const ItemDespesa& x = despesas[k];
-        const DadosImpostoItem d = dados.value(i.numItem);
+        DadosImpostoItem d = dados.value(i.numItem);
         const Moeda bases = i.baseIcms();
         EscritaImposto w;
         auto& e = w.extensao;
+        if (percentuais) {
+            d.pCredSN = percentuais->pCredSN;
+            d.percPis = percentuais->percPis;
+            d.percCofins = percentuais->percCofins;
+            e.define(QStringLiteral("CSOSN_pCredSN"), d.pCredSN);
+            e.define(QStringLiteral("PercPis"), d.percPis);
+            e.define(QStringLiteral("PercCofins"), d.percCofins);
+        }
         e.define(QStringLiteral("Bt_Icms_Despesas"), x.btDespesas);
         e.define(QStringLiteral("Bi_Icms_Despesas"), x.biDespesas);
         e.define(QStringLiteral("Bo_Icms_Despesas"), x.boDespesas);
@@ -338,7 +348,7 @@ void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vecto
             t.ValorIssqnNota += e.moeda(QStringLiteral("VlrIssqn"));
             t.BaseIssqnNota += e.moeda(QStringLiteral("BaseIssqn"));
         }
-        p.itens.push_back({i.numItem, std::move(w)});
+        escritas.push_back({i.numItem, std::move(w)});
     }
 }
 
@@ -413,6 +423,29 @@ void geraTransferencia(MovFaturaLogica& l, const PreparoDespesas& p)
 
 } // namespace
 
+PassagemItens passagemItensNota(MovFaturaLogica& l, std::vector<ItemNotaGravacao>& itens, Moeda frete, Moeda seguro,
+                                Moeda outras, const std::optional<PercentuaisCabecalhoItens>& cabecalho)
+{
+    Banco& b = l.moduloMovimento().TNotas.banco();
+    const Cabecalho c = leCabecalho(l, b);
+    PassagemItens r;
+    recalculaItens(l, b, c, itens, frete, seguro, outras, cabecalho, r.escritas, r.totais, r.rateio);
+    return r;
+}
+
+void gravaEscritasItens(MovFaturaLogica& l, const std::vector<ItemDespesaPreparado>& escritas)
+{
+    Table& n = l.moduloMovimento().TNotas;
+    Banco& b = n.banco();
+    const QVariantList chave = chaveDocumento(n, b);
+    for (const ItemDespesaPreparado& i : escritas) {
+        QVariantList onde = chave;
+        onde << i.numItem;
+        escreveCampos(b, QStringLiteral("Notai"), i.escrita.item, onde, false);
+        escreveCampos(b, QStringLiteral("NOTAI3"), i.escrita.extensao, onde, true);
+    }
+}
+
 bool preparaDespesasEImpostos(MovFaturaLogica& l)
 {
     const Contexto& ctx = contexto();
@@ -430,7 +463,10 @@ bool preparaDespesasEImpostos(MovFaturaLogica& l)
     RateioDespesas rateio;
     const bool importacao = QString::number(c.natureza).startsWith(QLatin1Char('3'));
     if (!importacao)
-        recalculaItens(l, b, c, itens, p, t, rateio);
+        recalculaItens(l, b, c, itens, c.frete, c.seguro, c.outras, std::nullopt, p.itens, t, rateio);
+    p.restoFrete = c.frete - rateio.frete;
+    p.restoSeguro = c.seguro - rateio.seguro;
+    p.restoOutras = c.outras - rateio.outras;
     CabecalhoDespesas cd;
     cd.frete = c.frete;
     cd.seguro = c.seguro;
@@ -494,12 +530,7 @@ void gravaDespesasEImpostos(MovFaturaLogica& l, Transacao& tr)
     Table& n = dm.TNotas;
     Banco& b = n.banco();
     const QVariantList chave = chaveDocumento(n, b);
-    for (const ItemDespesaPreparado& i : p.itens) {
-        QVariantList onde = chave;
-        onde << i.numItem;
-        escreveCampos(b, QStringLiteral("Notai"), i.escrita.item, onde, false);
-        escreveCampos(b, QStringLiteral("NOTAI3"), i.escrita.extensao, onde, true);
-    }
+    gravaEscritasItens(l, p.itens);
     if (n.State() != dsEdit && n.State() != dsInsert)
         n.Edit();
     for (auto it = p.cabecalho.cbegin(); it != p.cabecalho.cend(); ++it)

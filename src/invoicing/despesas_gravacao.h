@@ -8,6 +8,7 @@
 // transfer's counterpart and a processing origin are written.
 
 #include "core/moeda.h"
+#include "invoicing/despesas_nota.h"
 #include "invoicing/impostos_dados.h"
 #include "products/TfoEscolheDeposito.h"
 
@@ -21,6 +22,7 @@ namespace krav {
 class MovFaturaLogica;
 class Transacao;
 class ReservaNsu;
+struct ItemNotaGravacao;
 
 /// One item's writes: its row (`Vlr_Pis`, `Vlr_irrf`...) and its extension
 /// row (expense shares, bases, codes).
@@ -42,7 +44,33 @@ struct PreparoDespesas {
     /// For the receivables: the goods' IRRF (or the header's) and the INSS
     /// retention.
     Moeda totalIrrf, retencaoInss;
+    /// The freight, insurance and other expenses the items did not take
+    /// (all of them when the document has no item).
+    Moeda restoFrete, restoSeguro, restoOutras;
 };
+
+/// The header percentages an item pass takes instead of the items' own.
+struct PercentuaisCabecalhoItens {
+    Moeda pCredSN, percPis, percCofins;
+};
+
+/// An item pass: the expenses spread over `itens` and each item's taxes,
+/// on values. `totais` holds what the items add up (contributions and
+/// their bases, Simples credit, service tax, substitution).
+struct PassagemItens {
+    RateioDespesas rateio;
+    TotaisNota totais;
+    std::vector<ItemDespesaPreparado> escritas;
+};
+/// The pass over `itens` (of the screen's current document) with the
+/// expenses `frete`, `seguro` and `outras`; `cabecalho`, when given,
+/// replaces each item's Simples credit, PIS and COFINS percentages and is
+/// written on its extension row.
+PassagemItens passagemItensNota(MovFaturaLogica& l, std::vector<ItemNotaGravacao>& itens, Moeda frete, Moeda seguro,
+                                Moeda outras, const std::optional<PercentuaisCabecalhoItens>& cabecalho);
+/// Writes the items' rows and extension rows of `escritas` (the extension
+/// row is created when missing).
+void gravaEscritasItens(MovFaturaLogica& l, const std::vector<ItemDespesaPreparado>& escritas);
 
 bool preparaDespesasEImpostos(MovFaturaLogica& l);
 void gravaDespesasEImpostos(MovFaturaLogica& l, Transacao& tr);

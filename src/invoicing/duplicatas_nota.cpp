@@ -1,4 +1,5 @@
 #include "invoicing/duplicatas_nota.h"
+#include "invoicing/mao_de_obra_gravacao.h"
 
 #include "core/arredondamento.h"
 #include "core/contexto.h"
@@ -191,6 +192,10 @@ bool preparaDuplicatas(MovFaturaLogica& l)
     v.irrfMercadorias = l.preparoGravacao().despesas.totalIrrf;
     v.retencaoMP135 = l.ValorRetencaoMP135;
     v.issqnRetidoMercadorias = t.ValorIssqnRetidoNota;
+    if (l.DadosMaoDeObraNota) {
+        v.irrfMaoDeObra = l.DadosMaoDeObraNota->totais.irrf;
+        v.issqnRetidoMaoDeObra = l.DadosMaoDeObraNota->totais.issqnRetido;
+    }
     v.frete = moedaCabecalho(l, "FRETE_NO");
     v.seguro = moedaCabecalho(l, "Vlr_Seguro");
     v.outras = moedaCabecalho(l, "DESPES_TRI");

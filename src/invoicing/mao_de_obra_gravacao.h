@@ -1,11 +1,17 @@
 #pragma once
-// The labour of a goods invoice during its save (prepare phase): the
+// The labour of a goods invoice during its save: in the prepare phase the
 // dialog the branch and installation get (instalacoes_mao_obra.h: the
-// labour items editor or the one labour line), what the line leaves for the
-// companion service invoice, and the labour MP 135 retention with its
-// question and, for installation 8, the retention dialog.
+// labour items editor or the one labour line), then the labour items'
+// share of the expenses the goods left and their taxes on values, the
+// labour MP 135 retention with its question and, for installation 8, the
+// retention dialog; in the save's transaction the labour items' shares and
+// taxes and the header's IRRF. What it leaves feeds the receivables and
+// the companion service invoice.
 
 #include "core/moeda.h"
+#include "invoicing/despesas_gravacao.h"
+#include "invoicing/despesas_nota.h"
+#include "invoicing/totais_nota.h"
 
 #include <QString>
 #include <functional>
@@ -16,8 +22,23 @@ namespace krav {
 class MaoDeObraItens;
 class MovFaturaLogica;
 
-/// What the labour dialogs leave for the rest of the save, the companion
-/// service invoice and the print layouts.
+/// The labour totals of a save, apart from the goods totals.
+struct TotaisMaoDeObra {
+    Moeda btDespesas, biDespesas, boDespesas; ///< the labour share of the expenses (taxed, exempt, other)
+    Moeda pis, basePis, cofins, baseCofins, icmsSimples;
+    Moeda issqn, baseIssqn, issqnRetido, baseIssqnRetido;
+    Moeda irrf;                 ///< `ValorRetencaoIrrf`
+};
+
+/// The labour totals of an item pass over the labour items.
+TotaisMaoDeObra totaisMaoDeObra(const RateioDespesas& rateio, const TotaisNota& itens);
+
+/// `TotalMaoDeObra` after the labour expense pass: a document whose value
+/// is 0 adds the three labour expense bases to it.
+Moeda totalMaoDeObraComDespesas(Moeda total, Moeda valorNota, const TotaisMaoDeObra& t);
+
+/// What the labour dialogs and passes leave for the rest of the save, the
+/// companion service invoice and the print layouts.
 struct DadosMaoDeObra {
     std::unique_ptr<MaoDeObraItens> editor; ///< kept after its window closed
     int codigoProduto = 0;
@@ -25,6 +46,15 @@ struct DadosMaoDeObra {
     double quantidade = 0;
     Moeda precoUnitario;
     QString descricao;
+    TotaisMaoDeObra totais;
+    Moeda retencaoInss;           ///< `ValorRetencaoInss` as the save left it
+    Moeda frete, seguro, outras;  ///< the expense remainders of the goods pass
+    /// The labour items' writes, made in the save's transaction.
+    std::vector<ItemDespesaPreparado> escritas;
+    /// The goods header's `VLR_IRRF` when the labour items carry IRRF.
+    std::optional<Moeda> irrfCabecalho;
+    /// The goods IRRF total of the save, once the labour step has run.
+    std::optional<Moeda> irrfMercadorias;
     ~DadosMaoDeObra();
 };
 
@@ -44,6 +74,7 @@ struct JanelasMaoDeObra {
 };
 JanelasMaoDeObra& janelasMaoDeObra();
 bool preparaMaoDeObraNota(MovFaturaLogica& l);
+void gravaMaoDeObraNota(MovFaturaLogica& l);
 /// Plugs the step into the invoice save.
 void registraMaoDeObraNota();
 

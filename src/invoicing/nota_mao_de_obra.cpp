@@ -46,6 +46,14 @@ NaturezaMaoDeObra naturezaNotaMaoDeObra(int fat, int natMercadoria, const QStrin
 
 namespace {
 
+/// A named point of the companion's transaction (helper stations of the
+/// tests stop there).
+void marco(const char* nome)
+{
+    if (servicosGravacaoNota().marco)
+        servicosGravacaoNota().marco(nome);
+}
+
 // The goods header's fields the companion takes when it is created.
 const char* const kCamposCabecalho[] = {"Tr_Codigo",  "Placa",         "UFPlaca",      "Frt_CifFob",   "QT_VOLUME",
                                         "ESPEC_VOLU", "MARCA",         "NUMER_VOLU",   "PESO_BRUT",    "PESO_LIQUI",
@@ -198,7 +206,7 @@ void gravaCabecalho(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocument
     p("VLR_NOTA", d(e.total + e.baseDespesasTributada));
     if (e.icms == Moeda()) {
         p("BT_ICMS", 0.0);
-        p("BO_ICMS", d(e.total + e.baseDespesasOutras));
+        p("BO_ICMS", d(e.total + e.baseDespesasIsenta));
         p("VLR_ICMS", 0.0);
         p("PERC_ICMS", 0.0);
     } else {
@@ -231,7 +239,7 @@ void gravaCabecalho(Banco& b, const EntradaNotaMaoDeObra& e, const ChaveDocument
     p("Cod_Vend2", de(g, "Cod_Vend2"));
     p("SERIE", QStringLiteral(" "));
     p("Vlr_MP135", d(e.mp135));
-    p("VLR_IRRF", d(Moeda::deDouble(de(g, "VLR_IRRF").toDouble()) + e.irrfMaoDeObra));
+    p("VLR_IRRF", d(e.irrfMercadorias.value_or(Moeda::deDouble(de(g, "VLR_IRRF").toDouble())) + e.irrfMaoDeObra));
     p("Vlr_INSS", d(e.inss));
     p("ESTADO", r.estadoCliente.isEmpty() ? QVariant() : QVariant(r.estadoCliente));
     if (e.historicoEditor > 0)
@@ -441,6 +449,7 @@ bool GravaNotaMaoDeObra(Banco& b, const EntradaNotaMaoDeObra& e)
         NaturezaMaoDeObra natPasso8, nat;
         int estHist = 0;
         gravaCabecalho(b, e, c, r, natPasso8, nat, estHist);
+        marco("mao-de-obra:cabecalho");
         const QVariant parametro = b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {estHist});
         semHistorico = !parametro.isValid();
 
@@ -451,6 +460,7 @@ bool GravaNotaMaoDeObra(Banco& b, const EntradaNotaMaoDeObra& e)
             const bool tributada = e.icms != Moeda() && e.total + e.baseDespesasTributada > Moeda();
             std::vector<ChaveSaldo> saldos;
             moveItens(b, e, c, r, nat, parametro, tributada, saldos);
+            marco("mao-de-obra:itens");
             Table itens(QStringLiteral("Notai"), &b);
             itens.SetRange(valoresChaveNota(b, c), valoresChaveNota(b, c));
             itens.Open();
@@ -467,6 +477,7 @@ bool GravaNotaMaoDeObra(Banco& b, const EntradaNotaMaoDeObra& e)
                 for (const SaldoMes& s : AtualizaSaldosEstoque(tr, chaves))
                     avisaSaldoNegativo(s);
             }
+            marco("mao-de-obra:saldos");
         } else {
             gravaLinha(b, e, c, r, natPasso8, parametro);
         }
@@ -506,6 +517,28 @@ void notaMaoDeObraDepoisDaGravacao(MovFaturaLogica& l)
     e.icms = l.IcmsMaoDeObra;
     e.mp135 = l.ValorRetencaoMP135;
     DadosMaoDeObra& dados = dadosMaoDeObra(l);
+    const TotaisMaoDeObra& t = dados.totais;
+    e.baseDespesasTributada = t.btDespesas;
+    e.baseDespesasIsenta = t.biDespesas;
+    e.frete = dados.frete;
+    e.seguro = dados.seguro;
+    e.outras = dados.outras;
+    e.pis = t.pis;
+    e.cofins = t.cofins;
+    e.icmsSimples = t.icmsSimples;
+    e.baseIssqn = t.baseIssqn;
+    e.issqn = t.issqn;
+    e.baseIssqnRetido = t.baseIssqnRetido;
+    e.issqnRetido = t.issqnRetido;
+    e.basePis = t.basePis;
+    e.baseCofins = t.baseCofins;
+    e.irrfMaoDeObra = t.irrf;
+    e.irrfMercadorias = dados.irrfMercadorias;
+    e.inss = dados.retencaoInss;
+    // The carrier the transport dialog left the module's carrier cursor on.
+    Table& transportadoras = l.moduloMovimento().TTranspor;
+    if (transportadoras.Active() && !transportadoras.Eof())
+        e.transportadoraAtual = int(transportadoras[QStringLiteral("Tr_Codigo")].AsInteger());
     e.descricao = dados.descricao;
     e.unidade = dados.unidade;
     e.codProduto = dados.codigoProduto;

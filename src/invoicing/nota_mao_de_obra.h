@@ -11,6 +11,7 @@
 #include "invoicing/gravacao_nota.h"
 
 #include <QString>
+#include <optional>
 
 namespace krav {
 
@@ -25,10 +26,12 @@ struct EntradaNotaMaoDeObra {
     bool itens = false;         ///< the labour items move over (else one labour line)
     bool atualizaSaldo = true;  ///< stock balances recomputed in the transaction
     Moeda total, desconto, icms; ///< labour totals
-    Moeda baseDespesasTributada, baseDespesasOutras; ///< labour share of the expenses
+    Moeda baseDespesasTributada, baseDespesasIsenta; ///< labour share of the expenses (taxed, exempt)
     Moeda frete, seguro, outras; ///< expense remainders
     Moeda pis, cofins, icmsSimples, baseIssqn, issqn, baseIssqnRetido, issqnRetido, basePis, baseCofins;
     Moeda irrfMaoDeObra, mp135, inss; ///< the header's IRRF adds the goods IRRF
+    /// The goods IRRF total of the save; without it the goods header's.
+    std::optional<Moeda> irrfMercadorias;
     QString descricao, unidade; ///< the labour line
     int codProduto = 0;
     int historicoEditor = 0;    ///< the items editor's history (0: none chosen)

@@ -138,9 +138,11 @@ void cancela(Table* t)
 std::unique_ptr<Table> travaLinhaPedido(Banco& b, const QVariantList& chave, bool& desistiu)
 {
     desistiu = false;
+    // A cursor over that one row: opening reads only it.
     auto t = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
+    t->SetRange(chave, chave);
     t->Open();
-    if (!t->FindKey(chave))
+    if (t->Eof())
         return nullptr;
     if (!TravaRegistro(*t)) {
         desistiu = true;
@@ -171,6 +173,7 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
 {
     itensGravados.clear();
     valorGravado = Moeda();
+    ufSubstituicao_.reset();
     TDMMovPed& dm = logica_.moduloMovimento();
     Table& notas = dm.TNotas;
     const LinhaPedido& pedido = p.pedido;
@@ -343,9 +346,13 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (!natureza.Active())
             natureza.Open();
         const bool achouNatureza = natureza.FindKey({nat, complemento.toString()});
-        const QVariant uf = b.escalar(QStringLiteral("SELECT ESTADO FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                                      {ctx.FilialAtual, n("Cod_Clifor").Value()});
-        const bool ufSubst = b.escalar(QStringLiteral("SELECT Subst_Trib FROM Estado WHERE ESTADO = ?"), {uf}).toBool();
+        // The client's state, read once per pass.
+        if (!ufSubstituicao_)
+            ufSubstituicao_ = b.escalar(QStringLiteral("SELECT e.Subst_Trib FROM Clifor c JOIN Estado e ON e.ESTADO = c.ESTADO "
+                                                       "WHERE c.Filial = ? AND c.Cod_Clifor = ?"),
+                                        {ctx.FilialAtual, n("Cod_Clifor").Value()})
+                                  .toBool();
+        const bool ufSubst = *ufSubstituicao_;
         if (achouNatureza && pr("Subst_Trib").AsString() == QLatin1String("S") && ufSubst &&
             natureza[QStringLiteral("Nat_Subst")].AsInteger() > 0) {
             i("Nat_Oper").SetValue(natureza[QStringLiteral("Nat_Subst")].Value());
@@ -623,8 +630,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     std::unique_ptr<Table> produto;
     if (saida) {
         produto = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+        const QVariantList chave{ctx.FilialAtual, de(linha, "COD_REDUZ")};
+        produto->SetRange(chave, chave);
         produto->Open();
-        if (produto->FindKey({ctx.FilialAtual, de(linha, "COD_REDUZ")}) && !TravaRegistro(*produto)) {
+        if (!produto->Eof() && !TravaRegistro(*produto)) {
             desiste();
             return R::Pulada;
         }
@@ -663,7 +672,13 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     QString tabela = QStringLiteral("Notai");
     try {
         Transacao tr(b);
+        // Only appended to: its range is the first new item, which no row
+        // holds yet, so opening reads nothing.
         Table novos(QStringLiteral("Notai"), &b);
+        QVariantList primeiro;
+        for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+            primeiro << valorDe(linhas.front().item, c);
+        novos.SetRange(primeiro, primeiro);
         novos.Open();
         Table obs(QStringLiteral("ObsNotai"), &b);
         for (LinhaNota& l : linhas) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -66,6 +67,8 @@ private:
     void observacoesDoPedido(const PassagemPedido& p);
 
     MovFaturaLogica& logica_;
+    /// The client's state has substitution (read once per pass).
+    std::optional<bool> ufSubstituicao_;
 };
 
 } // namespace krav

@@ -29,6 +29,13 @@
 //                                                 "pausa" and waits 2 s there
 //                                                 ("pausa:PONTO"); prints
 //                                                 "gravada" at the end
+//   krav_auxiliar companheira DIR NOTA PONTO DATA -> writes the labour
+//                                                 companion of invoice NOTA
+//                                                 (type 1, client 5, entry
+//                                                 DATA) of branch 1, its labour
+//                                                 items moving over
+//                                                 (installation 8, labour
+//                                                 300.00); PONTO as for grava
 #include "auxiliar/tabelas_teste.h"
 #include "data/dataset.h"
 #include "core/contexto.h"
@@ -40,6 +47,7 @@
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/numeracao_nota.h"
 #include "invoicing/manutencao_nota_simples.h"
+#include "invoicing/nota_mao_de_obra.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -213,6 +221,20 @@ static int executa(const QCoreApplication& app)
             }
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "companheira") {
+            preparaFilial();
+            contexto().FatModNf = 8;
+            servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
+            EntradaNotaMaoDeObra e;
+            e.origem = {1, a[3].toInt(), 1, 5, QDate::fromString(a[5], Qt::ISODate)};
+            e.fatModNf = 8;
+            e.itens = true;
+            e.total = Moeda::deInteiro(300);
+            std::puts(GravaNotaMaoDeObra(bancoEmpresa(), e) ? "gravada" : "parada");
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }

@@ -35,6 +35,26 @@ TEST(MaoDeObraNaGravacao, RetencaoMP135)
     EXPECT_TRUE(perguntas.isEmpty());
 }
 
+// The labour items share only what the goods left of the expenses: the
+// rounding difference lands on the labour totals themselves (three exempt
+// items of 100.00 and 10.00 of other expenses: 3.34 + 3.33 + 3.33), and a
+// document of value 0 adds those bases to the labour total.
+TEST(MaoDeObraNaGravacao, DespesasQueAMercadoriaDeixou)
+{
+    std::vector<ItemDespesa> itens(3);
+    for (ItemDespesa& i : itens)
+        i.biIcms = Moeda::deInteiro(100);
+    ParametrosDespesas p;
+    p.outras = Moeda::deInteiro(10);
+    p.tresBases = true;
+    const TotaisMaoDeObra t = totaisMaoDeObra(rateiaDespesasNota(itens, p), TotaisNota());
+    EXPECT_EQ(t.biDespesas, Moeda::deInteiro(10));
+    EXPECT_EQ(t.btDespesas + t.boDespesas, Moeda());
+    EXPECT_EQ(itens[0].biDespesas, Moeda::deDouble(3.34));
+    EXPECT_EQ(totalMaoDeObraComDespesas(Moeda::deInteiro(300), Moeda(), t), Moeda::deInteiro(310));
+    EXPECT_EQ(totalMaoDeObraComDespesas(Moeda::deInteiro(300), Moeda::deInteiro(50), t), Moeda::deInteiro(300));
+}
+
 class MaoDeObraGravacao : public teste::EmpresaFatura {
 protected:
     TelaMovFaturaSemJanela tela;
