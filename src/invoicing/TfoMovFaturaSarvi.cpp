@@ -349,6 +349,10 @@ void TfoMovFaturaSarvi::focoMudou(QWidget* antes, QWidget* agora)
 {
     if (!isVisible() || fechando_ || !logica.chave)
         return;
+    // The focus going to another window (a message, a look-up) and coming
+    // back is no leaving or entering of a field.
+    if (!antes || !agora || antes->window() != this || agora->window() != this)
+        return;
     // A text the field refused keeps the focus there; nothing of leaving
     // it runs.
     if (auto* e = qobject_cast<EditDados*>(antes); e && isAncestorOf(e) && !e->gravaTexto()) {

@@ -463,6 +463,33 @@ TEST_P(TelasNotaSimples, LetrasNosNumerosSaoDitasEOFocoFica)
     EXPECT_EQ(notas(120), 0);
 }
 
+TEST_P(TelasNotaSimples, FocoEmOutraJanelaNaoSaiDoCampo)
+{
+    cliente(6, {{"NOME", "SEM BANCO"}, {"Cod_Banco", 0}});
+    TfoMovFaturaSarvi w;
+    w.setTag(1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    digita(w.DBEdit2, "6");
+    ASSERT_TRUE(w.DBEdit2->confirmaTexto());
+    // A message box or a look-up takes the focus and gives it back: the
+    // client's defaults (and their message) wait for the field to be left.
+    QLineEdit outra;
+    outra.show();
+    QApplication::setActiveWindow(&outra);
+    outra.setFocus();
+    QApplication::setActiveWindow(&w);
+    w.DBEdit2->setFocus();
+    EXPECT_EQ(w.logica.cabecalho()["Nat_Oper"].AsInteger(), 0);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Cliente sem banco definido"), Botao::Ok);
+    tecla(w.DBEdit2, Qt::Key_Tab);
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(w.logica.cabecalho()["Nat_Oper"].AsInteger(), 6101);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBLookupComboBox2);
+    w.btnCancelar->click();
+}
+
 TEST_P(TelasNotaSimples, ListaPesquisaEExclui)
 {
     for (int n : {300, 301})
