@@ -64,6 +64,17 @@ protected:
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+    /// The entry window on a new document, its window active.
+    static void abreEntrada(TfoMovFaturaSarvi& w)
+    {
+        w.setTag(1);
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    /// Takes an installed single-choice look-up away at the end of a test.
+    struct RestauraEscolha {
+        ~RestauraEscolha() { defineEscolhaUnica(nullptr); }
+    };
     /// Focus on `w`, the text typed there key by key over what it held.
     static void digita(QWidget* w, const QString& texto)
     {
@@ -237,14 +248,10 @@ TEST_P(TelasNotaSimples, EntradaPorTecladoListasTransporteEPainelDeAlteracao)
             return std::nullopt;
         return respostas[p.tabela];
     });
-    struct Restaura {
-        ~Restaura() { defineEscolhaUnica(nullptr); }
-    } restaura;
+    RestauraEscolha restaura;
 
     TfoMovFaturaSarvi w;
-    w.setTag(1);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    abreEntrada(w);
     ASSERT_TRUE(w.logica.chave.has_value());
 
     // A client without a bank leads to the bank; the client's list fills
@@ -345,14 +352,10 @@ TEST_P(TelasNotaSimples, ListasMostramSoAFilialDoDocumento)
         gravaLinha("Vendedor", {{"Filial", filial}, {"Cod_Vende", codigo}, {"NOME_VENDE", nome}});
     gravaLinha("HISTEST", {{"Est_Hist", 52}, {"DESCR_HIST", "OUTRO"}, {"Param_Hist", 52}});
     instalaEscolhaUnicaJanela();
-    struct Restaura {
-        ~Restaura() { defineEscolhaUnica(nullptr); }
-    } restaura;
+    RestauraEscolha restaura;
 
     TfoMovFaturaSarvi w;
-    w.setTag(1);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    abreEntrada(w);
     ASSERT_TRUE(w.logica.chave.has_value());
     // The real list: what it offers and what it came with; its second row
     // is taken by Enter.
@@ -399,9 +402,7 @@ TEST_P(TelasNotaSimples, ListasMostramSoAFilialDoDocumento)
 TEST_P(TelasNotaSimples, LetrasNosNumerosSaoDitasEOFocoFica)
 {
     TfoMovFaturaSarvi w;
-    w.setTag(1);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    abreEntrada(w);
     ASSERT_TRUE(w.logica.chave.has_value());
     Table& n = w.logica.cabecalho();
     const QString inteiro = QStringLiteral("'abc' is not a valid integer value");
@@ -467,9 +468,7 @@ TEST_P(TelasNotaSimples, FocoEmOutraJanelaNaoSaiDoCampo)
 {
     cliente(6, {{"NOME", "SEM BANCO"}, {"Cod_Banco", 0}});
     TfoMovFaturaSarvi w;
-    w.setTag(1);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    abreEntrada(w);
     digita(w.DBEdit2, "6");
     ASSERT_TRUE(w.DBEdit2->confirmaTexto());
     // A message box or a look-up takes the focus and gives it back: the
