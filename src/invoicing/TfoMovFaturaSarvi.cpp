@@ -148,8 +148,9 @@ TfoMovFaturaSarvi::TfoMovFaturaSarvi(QWidget* parent) : QWidget(parent)
             const QByteArray nome = i == 8 ? QByteArray(ultimo) : "DBEdit" + QByteArray::number(primeiro + i);
             campos[size_t(i)] = edit(nome.constData(), &disp, colunas[i].toLatin1().constData(), l, rotulos[i]);
         }
+        // Laid over the screen at its own place when a line is changed.
+        painel->setAutoFillBackground(true);
         painel->hide();
-        raiz->addWidget(painel);
         return painel;
     };
     QHBoxLayout* p1 = linhas(DBGrid1, dm.TNotaIDisp, "DBGrid1", "Devolução / Produtos", Panel1, "Panel1");
@@ -217,6 +218,7 @@ TfoMovFaturaSarvi::TfoMovFaturaSarvi(QWidget* parent) : QWidget(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setTabChangesFocus(true);
+    Memo1->setPlainText(QStringLiteral("Linha 1\nLinha 2\nLinha 3\nLinha 4"));
     rodape->addWidget(Memo1, 4, 0, 1, 9);
     rodape->addWidget(new QLabel(QStringLiteral("Vlr desconto"), Panel2), 5, 0);
     DBEdit47 = new QLineEdit(Panel2);
@@ -347,8 +349,16 @@ void TfoMovFaturaSarvi::focoMudou(QWidget* antes, QWidget* agora)
 {
     if (!isVisible() || fechando_ || !logica.chave)
         return;
-    if (auto* e = qobject_cast<EditDados*>(antes); e && isAncestorOf(e))
-        e->gravaTexto();
+    // The focus going to another window (a message, a look-up) and coming
+    // back is no leaving or entering of a field.
+    if (!antes || !agora || antes->window() != this || agora->window() != this)
+        return;
+    // A text the field refused keeps the focus there; nothing of leaving
+    // it runs.
+    if (auto* e = qobject_cast<EditDados*>(antes); e && isAncestorOf(e) && !e->gravaTexto()) {
+        e->setFocus();
+        return;
+    }
     if (antes == DBEdit2 && !logica.clienteSaiu()) {
         DBLookupComboBox2->setFocus();
         return;
@@ -424,6 +434,10 @@ bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
     auto* tecla = static_cast<QKeyEvent*>(e);
     const int k = tecla->key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    // The keys that act on what was typed write it first; a refused text
+    // (said) keeps the focus and stops the key.
+    if (auto* edit = qobject_cast<EditDados*>(o); edit && (enter || k == Qt::Key_F6) && !edit->confirmaTexto())
+        return true;
     if (k == Qt::Key_F2 || (k == Qt::Key_Down && tecla->modifiers() & Qt::AltModifier)) {
         if (o == DBEdit3 || o == DBEdit4) {
             abreEscolhaNatureza();
@@ -442,8 +456,10 @@ bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
         for (const auto& [controle, lista] : listas) {
             if (o != this->*controle)
                 continue;
-            auto* edit = this->*controle;
-            edit->gravaTexto();
+            // What was typed is the list's starting point; a text the
+            // field refused (said) gives way to the list.
+            if (EditDados* edit = this->*controle; !edit->confirmaTexto())
+                edit->mostraCampo();
             // A client without a bank leads to the bank, as leaving the
             // client's code does.
             if (logica.escolhe(lista) && lista == ListaSarvi::Cliente &&
@@ -483,7 +499,6 @@ bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
             return QWidget::eventFilter(o, e);
         if (o == DBEdit48 || o == DBEdit50) {
             const bool mo = o == DBEdit50;
-            static_cast<EditDados*>(o)->gravaTexto();
             logica.novoItem(mo);
             (mo ? DBEdit9 : DBEdit11)->setFocus();
             return true;
@@ -493,7 +508,9 @@ bool TfoMovFaturaSarvi::eventFilter(QObject* o, QEvent* e)
             (o == altMO[8] ? DBGrid2 : DBGrid1)->setFocus();
             return true;
         }
-        focusNextChild();
+        // As Tab, through the control: a data-aware edit writes first.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(o, &tab);
         return true;
     }
     return QWidget::eventFilter(o, e);
@@ -504,6 +521,9 @@ void TfoMovFaturaSarvi::abreAlteracao(bool maoDeObra)
     if (!logica.alteraLinha(maoDeObra))
         return;
     QFrame* painel = maoDeObra ? pnlAltMO : pnlAltPro;
+    painel->adjustSize();
+    painel->move(5, maoDeObra ? 222 : 126);
+    painel->raise();
     painel->show();
     (maoDeObra ? altMO : altPro)[1]->setFocus();
 }

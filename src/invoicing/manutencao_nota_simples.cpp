@@ -472,6 +472,11 @@ std::optional<AlteracaoNotaSimples> ManutencaoNotaSimples::alteracao(const Chave
         dialogos().avisa(NotaNaoCadastrada);
         return std::nullopt;
     }
+    // A document another station is entering or altering is asked about
+    // before anything of it is written; giving up writes nothing.
+    Travas travas(b_);
+    if (!travaPerguntando(b_, QStringLiteral("Notas"), textoCabecalhoNota(k), travas.dono))
+        return std::nullopt;
 
     // A summary companion holds one line standing for all the labour,
     // which stays on the goods document: only an itemized one gives its
@@ -494,7 +499,6 @@ std::optional<AlteracaoNotaSimples> ManutencaoNotaSimples::alteracao(const Chave
                        });
         if (!linhas.empty()) {
             const ChaveDocumento bens{k.filial, k.numNota, 1, k.codClifor, k.dtEntrada};
-            Travas travas(b_);
             for (const auto& [n, v] : linhas)
                 if (!travaPerguntando(b_, QStringLiteral("Notai"), bens.textoItem(n + 1000), travas.dono))
                     return std::nullopt;

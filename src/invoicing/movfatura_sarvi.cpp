@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/catalogo.h"
 #include "data/erros.h"
 #include "invoicing/dm_notas.h"
 #include "invoicing/duplicatas_nota_simples.h"
@@ -138,6 +139,11 @@ bool MovFaturaSarviLogica::escolhe(ListaSarvi lista)
     p.campoDescricao = QString::fromLatin1(l.descricao);
     if (t[campo].AsInteger() != 0)
         p.preSelecionado = QString::number(t[campo].AsInteger());
+    // A table kept per branch lists the document's branch only.
+    if (Catalogo::global().obtem(p.tabela).campo(QStringLiteral("Filial"))) {
+        p.camposIguais = {QStringLiteral("Filial")};
+        p.valoresIguais = {cabecalho()[QStringLiteral("Filial")].Value()};
+    }
     const std::optional<QString> escolhido = escolheUm(p);
     bool numero = false;
     const int codigo = escolhido ? escolhido->trimmed().toInt(&numero) : 0;

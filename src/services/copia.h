@@ -35,6 +35,10 @@ struct PedidoEscolhaUnica {
     QString campoDescricao;
     QString preSelecionado;   ///< code picked when the list opens
     QWidget* dono = nullptr;  ///< window the lookup belongs to
+    /// Only the rows whose fields hold these values (the current branch of
+    /// a table kept per branch), as Table::SetFiltroIgual holds a cursor.
+    QStringList camposIguais;
+    QVariantList valoresIguais;
 };
 /// Returns the chosen code, or nothing when the user gave up.
 using EscolhaUnica = std::function<std::optional<QString>(const PedidoEscolhaUnica&)>;

@@ -916,6 +916,18 @@ void instalaEscolhaUnicaJanela()
         PedidoSelecaoMultipla pedido = pedidoCodigoDescricao(b, def.nome, codigo->nome, descricao->nome);
         pedido.aspas = tipoTexto(codigo->tipo) ? QStringLiteral("'") : QString();
         pedido.maximo = 1;
+        // The fixed values hold the list, its search and the code it opens on.
+        QStringList iguais;
+        for (qsizetype i = 0; i < p.camposIguais.size(); ++i) {
+            const DefCampo* c = def.campo(p.camposIguais.at(i));
+            if (!c)
+                throw ErroBanco(QStringLiteral("Campos da lista inexistentes em %1").arg(def.nome));
+            const QString parametro = QStringLiteral("Igual%1").arg(i);
+            iguais << b.nomeSql(c->nome) + QStringLiteral(" = :") + parametro;
+            pedido.parametros.insert(parametro, p.valoresIguais.value(i));
+        }
+        if (!iguais.isEmpty())
+            pedido.wherePart = QStringLiteral(" Where ") + iguais.join(QStringLiteral(" and "));
         QLineEdit alvo;
         if (!p.preSelecionado.isEmpty())
             alvo.setText(pedido.aspas + p.preSelecionado + pedido.aspas);

@@ -1,5 +1,10 @@
 #include "ui/edit_dados.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace krav {
@@ -7,6 +12,8 @@ namespace krav {
 EditDados::EditDados(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::editingFinished, this, [this] { gravaTexto(); });
+    // What the user types is a new attempt, reported again if refused.
+    connect(this, &QLineEdit::textEdited, this, [this] { recusaAvisada_ = false; });
     mostraCampo();
 }
 
@@ -34,6 +41,7 @@ Field* EditDados::field() const
 
 void EditDados::mostraCampo()
 {
+    recusaAvisada_ = false;
     Field* f = field();
     setReadOnly(!f || somenteLeitura_);
     const int tamanho = f && f->DataType() == TipoCampo::String && f->Size() > 0 ? f->Size() : 32767;
@@ -52,6 +60,9 @@ bool EditDados::gravaTexto()
     Field* f = field();
     if (gravando_ || !f || !isModified())
         return true;
+    // Already said for this attempt (the focus change asks again).
+    if (recusado())
+        return false;
     gravando_ = true;
     // Taken before writing: going into edit state shows the field again.
     const QString digitado = text();
@@ -66,8 +77,52 @@ bool EditDados::gravaTexto()
         setText(digitado);
         setModified(true);
         selectAll();
+        recusado_ = digitado;
+        recusaAvisada_ = true;
     }
     return ok;
+}
+
+bool EditDados::confirmaTexto()
+{
+    recusaAvisada_ = false;
+    return gravaTexto();
+}
+
+bool EditDados::focusNextPrevChild(bool next)
+{
+    // Tab writes before the focus moves.
+    if (!confirmaTexto())
+        return true;
+    return QLineEdit::focusNextPrevChild(next);
+}
+
+void EditDados::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        recusaAvisada_ = false;
+    QLineEdit::keyPressEvent(e);
+}
+
+void EditDados::focusOutEvent(QFocusEvent* e)
+{
+    const Qt::FocusReason r = e->reason();
+    const bool janela = r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason;
+    // Leaving the control (not its window) is a new attempt.
+    if (!janela)
+        recusaAvisada_ = false;
+    QLineEdit::focusOutEvent(e);
+    if (janela)
+        return;
+    // Left some other way (a click, a key of the screen): the write is
+    // asked for here too, and a refused text takes the focus back once
+    // the focus change is over.
+    if (gravaTexto() || !recusado())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (recusado() && isVisible() && isEnabled() && window()->isActiveWindow() && QApplication::focusWidget() != this)
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void EditDados::setSomenteLeitura(bool sim)

@@ -5,6 +5,10 @@
 // editing finishes (Enter or leaving the control), putting the dataset
 // into edit state first, and a refusal (a row locked by another station,
 // a text that is not a valid value) is reported through the dialogs.
+// Tab writes before the focus moves: a text the field refuses keeps the
+// focus in the control, and so does leaving it by other means (the focus
+// comes back). One attempt is reported once, however many handlers of the
+// focus change ask for the write.
 
 #include "ui/campo_dados.h"
 
@@ -30,6 +34,9 @@ public:
     /// when it was refused (already reported); true when there was nothing
     /// to write.
     bool gravaTexto();
+    /// gravaTexto for a key of the user's (Enter, Tab, a screen's own key):
+    /// a new attempt, so a refusal is said again.
+    bool confirmaTexto();
     /// Shows the field's value again, dropping what was typed.
     void mostraCampo();
     /// Read-only by the screen's choice, kept when the field is shown again
@@ -40,11 +47,22 @@ public:
     /// size), kept when the field is shown again.
     void setTamanhoMaximo(int n);
 
+    /// The text typed was refused and is still in the control.
+    bool recusado() const { return recusaAvisada_ && isModified() && text() == recusado_; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
 private:
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
 
     VinculoDataSet vinculo_{this};
     QString nomeCampo_;
+    /// The text last refused; reported already for the current attempt.
+    QString recusado_;
+    bool recusaAvisada_ = false;
     bool gravando_ = false;
     bool somenteLeitura_ = false;
     int tamanhoMaximo_ = 0;

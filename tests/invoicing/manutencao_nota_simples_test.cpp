@@ -3,6 +3,7 @@
 #include "fatura_fixture.h"
 #include "invoicing/TFoCadNFRemessa.h"
 #include "invoicing/gravacao_nota_simples.h"
+#include "invoicing/chave_nota_simples.h"
 #include "invoicing/manutencao_nota_simples.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
@@ -323,6 +324,21 @@ TEST_P(ManutencaoSimples, AlteracaoTrazAMaoDeObraSoQuandoDetalhada)
     r.mensagem(Casa::texto("Nota não cadastrada"), Botao::Ok);
     EXPECT_FALSE(m->alteracao({1, 501, 1, 5, kDia}, 90).has_value());
     EXPECT_EQ(r.pendentes(), 0);
+
+    // Another station holds the document (entering or altering it): asked,
+    // given up, no labour line comes back.
+    banco().executa("DELETE FROM Notai WHERE Tipo_Nota = 1 AND Num_Item > 1000");
+    outra = amb().outraConexao();
+    ASSERT_TRUE(outra->travaRegistro("Notas", textoCabecalhoNota(k), 91));
+    {
+        DialogosRoteiro presa;
+        presa.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        EXPECT_FALSE(m->alteracao(k, 90).has_value());
+        EXPECT_EQ(presa.pendentes(), 0);
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 1 AND Num_Item > 1000"), 0);
+    outra->liberaTudo(91);
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
 TEST_P(ManutencaoSimples, ListaDaFilialPesquisaPorNumero)

@@ -12,14 +12,18 @@
 #include "services/duplica2.h"
 #include "services/registro.h"
 #include "support/dialogos_roteiro.h"
+#include "ui/TFoSelecaoMultipla.h"
+#include "ui/cadastro_base.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <tuple>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -60,6 +64,17 @@ protected:
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
+    /// The entry window on a new document, its window active.
+    static void abreEntrada(TfoMovFaturaSarvi& w)
+    {
+        w.setTag(1);
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    /// Takes an installed single-choice look-up away at the end of a test.
+    struct RestauraEscolha {
+        ~RestauraEscolha() { defineEscolhaUnica(nullptr); }
+    };
     /// Focus on `w`, the text typed there key by key over what it held.
     static void digita(QWidget* w, const QString& texto)
     {
@@ -194,10 +209,12 @@ TEST_P(TelasNotaSimples, TotaisMantemOCabecalhoNoDocumentoMesmoComONumeroRepetid
 TEST_P(TelasNotaSimples, JanelaDeEntradaSoSaiPorCancelar)
 {
     TfoMovFaturaSarvi w;
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("Linha 1\nLinha 2\nLinha 3\nLinha 4"));
     w.setTag(1);
     w.show();
     ASSERT_TRUE(w.logica.chave.has_value());
     EXPECT_EQ(w.DBEdit1->text(), QStringLiteral("120"));
+    EXPECT_EQ(w.Memo1->toPlainText(), QString()); // a new document starts empty
     w.close(); // the title bar offers no way out
     EXPECT_TRUE(w.isVisible());
     int fechadas = 0;
@@ -231,14 +248,10 @@ TEST_P(TelasNotaSimples, EntradaPorTecladoListasTransporteEPainelDeAlteracao)
             return std::nullopt;
         return respostas[p.tabela];
     });
-    struct Restaura {
-        ~Restaura() { defineEscolhaUnica(nullptr); }
-    } restaura;
+    RestauraEscolha restaura;
 
     TfoMovFaturaSarvi w;
-    w.setTag(1);
-    w.show();
-    QApplication::setActiveWindow(&w);
+    abreEntrada(w);
     ASSERT_TRUE(w.logica.chave.has_value());
 
     // A client without a bank leads to the bank; the client's list fills
@@ -297,6 +310,7 @@ TEST_P(TelasNotaSimples, EntradaPorTecladoListasTransporteEPainelDeAlteracao)
     ASSERT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Num_Item = 1 AND QUANTIDADE = 3"), 1);
     tecla(w.DBGrid1, Qt::Key_Return);
     ASSERT_TRUE(w.pnlAltPro->isVisible());
+    EXPECT_EQ(w.pnlAltPro->pos(), QPoint(5, 126)); // laid over the screen
     EXPECT_EQ(QApplication::focusWidget(), w.altPro[1]);
     digita(w.altPro[4], "7");
     w.altPro[8]->setFocus();
@@ -329,6 +343,150 @@ TEST_P(TelasNotaSimples, EntradaPorTecladoListasTransporteEPainelDeAlteracao)
     w.btnCancelar->click();
     EXPECT_EQ(notas(120), 0);
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+TEST_P(TelasNotaSimples, ListasMostramSoAFilialDoDocumento)
+{
+    banco().garanteTabela(QStringLiteral("Vendedor"));
+    for (auto [filial, codigo, nome] : {std::tuple{1, 3, "JOAO"}, {1, 4, "MARIA"}, {2, 3, "OUTRA FILIAL"}, {2, 9, "SO NA DOIS"}})
+        gravaLinha("Vendedor", {{"Filial", filial}, {"Cod_Vende", codigo}, {"NOME_VENDE", nome}});
+    gravaLinha("HISTEST", {{"Est_Hist", 52}, {"DESCR_HIST", "OUTRO"}, {"Param_Hist", 52}});
+    instalaEscolhaUnicaJanela();
+    RestauraEscolha restaura;
+
+    TfoMovFaturaSarvi w;
+    abreEntrada(w);
+    ASSERT_TRUE(w.logica.chave.has_value());
+    // The real list: what it offers and what it came with; its second row
+    // is taken by Enter.
+    auto escolhe = [&](EditDados* edit, const char* digitado) {
+        QStringList lista, marcados;
+        DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [&](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            SelecaoMultiplaLogica& l = s.logica();
+            for (l.QLista.First(); !l.QLista.Eof(); l.QLista.Next())
+                lista << l.QLista.FieldByName("Codigo").AsString() + QLatin1Char(' ') +
+                             l.QLista.FieldByName("Descricao").AsString().trimmed();
+            for (const ItemSelecionado& i : l.JSel)
+                marcados << i.Codigo + QLatin1Char(' ') + i.Descricao.trimmed();
+            l.QLista.First();
+            l.QLista.Next();
+            s.DbgLista->setFocus();
+            tecla(s.DbgLista, Qt::Key_Return);
+            return s.result();
+        });
+        digita(edit, digitado);
+        tecla(edit, Qt::Key_F2);
+        EXPECT_EQ(r.pendentes(), 0);
+        lista.sort();
+        return std::pair{lista, marcados};
+    };
+    // Sellers are kept per branch: the list, its search and the code it
+    // comes with are the document's branch's.
+    auto [vendedores, vendedorMarcado] = escolhe(w.DBEdit6, "3");
+    EXPECT_EQ(vendedores, (QStringList{"3 JOAO", "4 MARIA"}));
+    EXPECT_EQ(vendedorMarcado, QStringList{"3 JOAO"});
+    EXPECT_EQ(w.logica.cabecalho()["Cod_Vend1"].AsInteger(), 4);
+    EXPECT_EQ(w.DBLookupComboBox4->text(), QStringLiteral("MARIA"));
+    // A code of another branch only comes with nothing chosen.
+    EXPECT_EQ(escolhe(w.DBEdit6, "9").second, QStringList());
+    // The stock histories are shared by every branch.
+    auto [historicos, historicoMarcado] = escolhe(w.DBEdit5, "51");
+    EXPECT_EQ(historicos.size(), 2);
+    EXPECT_EQ(historicoMarcado.size(), 1);
+    EXPECT_EQ(w.logica.cabecalho()["Est_Hist"].AsInteger(), 52);
+    w.btnCancelar->click();
+}
+
+TEST_P(TelasNotaSimples, LetrasNosNumerosSaoDitasEOFocoFica)
+{
+    TfoMovFaturaSarvi w;
+    abreEntrada(w);
+    ASSERT_TRUE(w.logica.chave.has_value());
+    Table& n = w.logica.cabecalho();
+    const QString inteiro = QStringLiteral("'abc' is not a valid integer value");
+    struct Caso {
+        EditDados* edit;
+        int tecla;
+        QString mensagem;
+        const char* valido;
+    };
+    const QString real = QStringLiteral("'abc' is not a valid floating point value");
+    // Header, footer, both entry panels (entering one starts its line), by
+    // Tab and by Enter as Tab.
+    const Caso casos[] = {
+        {w.DBEdit2, Qt::Key_Tab, inteiro, "5"},
+        {w.DBEdit2, Qt::Key_Return, inteiro, "5"},
+        {w.DBEdit5, Qt::Key_Return, inteiro, "51"},
+        {w.DBLookupComboBox2, Qt::Key_Tab, inteiro, "7"},
+        {w.DBEdit9, Qt::Key_Return, inteiro, "20"},
+        {w.DBEdit11, Qt::Key_Tab, inteiro, "10"},
+        {w.DBEdit48, Qt::Key_Return, real, "1"},
+        {w.DBEdit22, Qt::Key_Tab, real, "1"},
+    };
+    for (const Caso& c : casos) {
+        const std::string nome = c.edit->objectName().toStdString();
+        Table& t = *static_cast<Table*>(c.edit->dataSource());
+        digita(c.edit, c.valido);
+        ASSERT_TRUE(c.edit->confirmaTexto()) << nome;
+        const QVariant antes = t[c.edit->dataField()].Value();
+        {
+            DialogosRoteiro r;
+            r.mensagem(Casa::texto(c.mensagem).tipo(TipoMensagem::Erro), Botao::Ok);
+            digita(c.edit, "abc");
+            tecla(c.edit, c.tecla);
+            EXPECT_EQ(r.pendentes(), 0) << nome;
+        } // a second message fails here
+        EXPECT_EQ(QApplication::focusWidget(), c.edit) << nome;
+        EXPECT_EQ(c.edit->text(), QStringLiteral("abc")) << nome;
+        EXPECT_EQ(t[c.edit->dataField()].Value(), antes) << nome;
+        // The same key again says it again; leaving by a click (the focus
+        // set elsewhere) says it once and brings the focus back.
+        {
+            DialogosRoteiro r;
+            r.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+            r.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+            tecla(c.edit, c.tecla);
+            w.DBEdit7->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(r.pendentes(), 0) << nome;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), c.edit) << nome;
+        EXPECT_EQ(t[c.edit->dataField()].Value(), antes) << nome;
+        // Mended, it is written and the focus moves on.
+        digita(c.edit, c.valido);
+        tecla(c.edit, c.tecla);
+        EXPECT_NE(QApplication::focusWidget(), c.edit) << nome;
+    }
+    EXPECT_EQ(n["Cod_Clifor"].AsInteger(), 5);
+    w.btnCancelar->click();
+    EXPECT_EQ(notas(120), 0);
+}
+
+TEST_P(TelasNotaSimples, FocoEmOutraJanelaNaoSaiDoCampo)
+{
+    cliente(6, {{"NOME", "SEM BANCO"}, {"Cod_Banco", 0}});
+    TfoMovFaturaSarvi w;
+    abreEntrada(w);
+    digita(w.DBEdit2, "6");
+    ASSERT_TRUE(w.DBEdit2->confirmaTexto());
+    // A message box or a look-up takes the focus and gives it back: the
+    // client's defaults (and their message) wait for the field to be left.
+    QLineEdit outra;
+    outra.show();
+    QApplication::setActiveWindow(&outra);
+    outra.setFocus();
+    QApplication::setActiveWindow(&w);
+    w.DBEdit2->setFocus();
+    EXPECT_EQ(w.logica.cabecalho()["Nat_Oper"].AsInteger(), 0);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Cliente sem banco definido"), Botao::Ok);
+    tecla(w.DBEdit2, Qt::Key_Tab);
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(w.logica.cabecalho()["Nat_Oper"].AsInteger(), 6101);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBLookupComboBox2);
+    w.btnCancelar->click();
 }
 
 TEST_P(TelasNotaSimples, ListaPesquisaEExclui)
