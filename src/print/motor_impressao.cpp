@@ -113,6 +113,13 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
             controles_.remove(i);
         return;
     }
+    if (controles_.isEmpty()) {
+        // No control string to drop: the visible part goes in one copy.
+        const qsizetype de = std::max<qsizetype>(coluna, 1), ate = std::min<qsizetype>(coluna + texto.size() - 1, MaximoColunas);
+        if (de <= ate)
+            std::copy_n(texto.utf16() + (de - coluna), ate - de + 1, celulas_.begin() + indice(linha, int(de)));
+        return;
+    }
     for (qsizetype k = 0; k < texto.size(); ++k) {
         const qsizetype c = coluna + k;
         if (c < 1)
@@ -205,7 +212,23 @@ QByteArray MotorImpressao::prefixoPagina(const CodificadorImpressao& enc) const
 
 QByteArray MotorImpressao::bytesLinha(const CodificadorImpressao& enc, int linha) const
 {
-    return enc.codifica(linhaSaida(linha)) + QByteArray("\r\n");
+    // A row past the last one written is blank: one blank goes out.
+    if (linha < 1 || linha > linhasUsadas_)
+        return QByteArrayLiteral(" \r\n");
+    // A row without control cells is encoded straight from the cells.
+    const int n = colunasSaida();
+    const char16_t* celulas = celulas_.data() + indice(linha, 1);
+    bool soBrancos = true;
+    for (int c = 0; c < n; ++c) {
+        if (ehControle(celulas[c]))
+            return enc.codifica(linhaSaida(linha)) + QByteArray("\r\n");
+        soBrancos = soBrancos && celulas[c] == kBranco;
+    }
+    if (soBrancos)
+        return QByteArrayLiteral(" \r\n");
+    QByteArray r = enc.codifica(QStringView(celulas, n));
+    r.append("\r\n", 2);
+    return r;
 }
 
 QByteArray MotorImpressao::bytesPagina() const
@@ -259,6 +282,7 @@ bool MotorImpressao::ImprimePagina()
             if (!remotoComProgresso()) {
                 // One write a page: a long listing is thousands of pages.
                 QByteArray pagina;
+                pagina.reserve(qsizetype(linhasSaida()) * (colunasSaida() + 3));
                 for (int l = 1; l <= linhasSaida(); ++l)
                     pagina += bytesLinha(*codificador_, l);
                 ok = ok && escreveBytes(pagina);

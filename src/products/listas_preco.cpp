@@ -16,6 +16,99 @@
 
 namespace krav {
 
+namespace lista_preco {
+
+QString fmt(const char* padrao, Moeda v)
+{
+    // "%" width "." decimals "n" or "f", nothing else.
+    const char* p = padrao;
+    int largura = 0, casas = -1;
+    bool simples = *p++ == '%';
+    while (simples && *p >= '0' && *p <= '9' && largura <= 64)
+        largura = largura * 10 + (*p++ - '0');
+    if (simples && *p == '.') {
+        ++p;
+        casas = 0;
+        while (*p >= '0' && *p <= '9' && casas <= 4)
+            casas = casas * 10 + (*p++ - '0');
+    }
+    const char tipo = *p;
+    if (!simples || (tipo != 'n' && tipo != 'f') || p[1] != '\0' || largura > 64 || casas > 4)
+        return Format(QString::fromLatin1(padrao), {v});
+    if (casas < 0)
+        casas = 2;
+    // Half away from zero on the ten-thousandths, as Format rounds.
+    static constexpr quint64 Potencia[] = {1, 10, 100, 1000, 10000};
+    const qint64 unidades = v.unidades();
+    const quint64 absoluto = unidades < 0 ? 0 - quint64(unidades) : quint64(unidades);
+    const quint64 divisor = Potencia[4 - casas];
+    quint64 q = absoluto / divisor;
+    if ((absoluto % divisor) * 2 >= divisor && divisor > 1)
+        ++q;
+    const bool negativo = unidades < 0 && q != 0;
+    quint64 inteiros = q / Potencia[casas], fracao = q % Potencia[casas];
+    char16_t buf[104];
+    int i = int(std::size(buf));
+    for (int k = 0; k < casas; ++k) {
+        buf[--i] = char16_t(u'0' + fracao % 10);
+        fracao /= 10;
+    }
+    if (casas > 0)
+        buf[--i] = SeparadorDecimal;
+    int noGrupo = 0;
+    do {
+        if (tipo == 'n' && noGrupo == 3) {
+            buf[--i] = SeparadorMilhar;
+            noGrupo = 0;
+        }
+        buf[--i] = char16_t(u'0' + inteiros % 10);
+        inteiros /= 10;
+        ++noGrupo;
+    } while (inteiros != 0);
+    if (negativo)
+        buf[--i] = u'-';
+    while (int(std::size(buf)) - i < largura)
+        buf[--i] = u' ';
+    return QString(reinterpret_cast<const QChar*>(buf + i), qsizetype(std::size(buf)) - i);
+}
+
+QString seisDigitos(qint64 v)
+{
+    char16_t buf[24];
+    int i = int(std::size(buf));
+    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        buf[--i] = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    while (int(std::size(buf)) - i < 6)
+        buf[--i] = u'0';
+    if (v < 0)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + i), qsizetype(std::size(buf)) - i);
+}
+
+int comparaBytes(QStringView a, QStringView b)
+{
+    // UTF-8 orders as the code points do, and so does UTF-16 up to U+FFFF;
+    // a difference on a surrogate (a character beyond, or a stray half) is
+    // rare and goes through UTF-8.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (QChar::isSurrogate(x) || QChar::isSurrogate(y)) {
+            const QByteArray u = a.toUtf8(), w = b.toUtf8();
+            return u < w ? -1 : (w < u ? 1 : 0);
+        }
+        return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (b.size() < a.size() ? 1 : 0);
+}
+
+} // namespace lista_preco
+
 using namespace lista_preco;
 
 namespace {
@@ -115,29 +208,15 @@ QVariantList inicioNiveisNome(const OpcoesLista& o, OrdemLista ordem)
     return v;
 }
 
-/// Model 1's range: the whole key in the "Nivel / Alfa" order; the name and
-/// the levels each in their range in the "Nome" order.
-int posicaoNiveisNome(const ProdutoLista& p, const OpcoesLista& o, OrdemLista ordem)
-{
-    if (ordem == OrdemLista::NivelAlfa) {
-        const QString k = chaveNiveis(p.nivel) + p.nome1;
-        return comparaBytes(k, chaveNiveis(o.nivelInicial) + o.nomeInicial) < 0 ? -1
-               : comparaBytes(k, chaveNiveis(o.nivelFinal) + o.nomeFinal) > 0  ? 1
-                                                                              : 0;
-    }
-    const QString n = chaveNiveis(p.nivel);
-    const bool dentro = comparaBytes(p.nome1, o.nomeInicial) >= 0 && comparaBytes(p.nome1, o.nomeFinal) <= 0
-                        && comparaBytes(n, chaveNiveis(o.nivelInicial)) >= 0 && comparaBytes(n, chaveNiveis(o.nivelFinal)) <= 0;
-    return dentro ? 0 : 1;
-}
-
 /// One run of the list: the engine's page state plus what the run caches.
 class Execucao {
 public:
     Execucao(MotorImpressao& m, Banco& b, const ConfigListaPreco& c, const OpcoesLista& o, int filial, int fatModNf)
         : m_(m), b_(b), c_(c), o_(o), filial_(filial), fatModNf_(fatModNf), linha_(c.linha(fatModNf)),
           seguintes_(c.linhasSeguintes ? c.linhasSeguintes(o) : std::vector<std::vector<ColunaLista>>()),
-          ordem_(c.ordens.empty() ? c.ordem : c.ordens.at(size_t(std::clamp(o.ordemEscolhida, 0, int(c.ordens.size()) - 1))).second)
+          ordem_(c.ordens.empty() ? c.ordem : c.ordens.at(size_t(std::clamp(o.ordemEscolhida, 0, int(c.ordens.size()) - 1))).second),
+          niveisIniciais_(chaveNiveis(o.nivelInicial)), niveisFinais_(chaveNiveis(o.nivelFinal)),
+          chaveInicial_(niveisIniciais_ + o.nomeInicial), chaveFinal_(niveisFinais_ + o.nomeFinal)
     {
     }
 
@@ -208,17 +287,26 @@ private:
         // The first batch seeks the start key; each next one continues after
         // the last row read. A batch is read whole before it is printed, so
         // the level and list names may be read meanwhile.
+        // The key's first column is also bounded on its own: SQLite seeks
+        // an index of expressions on that, not on the whole key.
         const QString chave = ordem.mid(0, nOrdem).join(QStringLiteral(", "));
-        const QString primeira = selecao
-                                 + (ordem_ == OrdemLista::Codigo ? QStringLiteral("Cod_Reduz >= ?")
-                                                                 : QStringLiteral("(%1) >= (%2)").arg(chave, marcadores(nOrdem)))
-                                 + fimSql;
+        const QString condicao = ordem_ == OrdemLista::Codigo
+                                     ? QStringLiteral("Cod_Reduz >= ?")
+                                     : QStringLiteral("%1 >= ? AND (%2) >= (%3)").arg(ordem.at(0), chave, marcadores(nOrdem));
+        const QString primeira = selecao + condicao + fimSql;
         const QString seguinte = selecao + QStringLiteral("(%1) > (%2)").arg(ordem.join(QStringLiteral(", ")), marcadores(nOrdem + 1)) + fimSql;
-        QVariantList valores = QVariantList{filial_} + inicioSql;
+        QVariantList valores = QVariantList{filial_};
+        if (ordem_ != OrdemLista::Codigo)
+            valores << inicioSql.at(0);
+        valores += inicioSql;
+        if (b_.sqlite())
+            return caminhaNumaLeitura(selecao + condicao + QStringLiteral(" ORDER BY %1").arg(ordem.join(QStringLiteral(", "))), valores);
         bool prim = true;
         for (;;) {
             std::vector<ProdutoLista> lote;
             lote.reserve(Lote); // a product is never copied as the batch grows
+            std::vector<int> posicoes;
+            posicoes.reserve(Lote);
             QVariantList ultimo;
             // The walk ends at the first row past the range: the rows read
             // after it in its batch are not built.
@@ -227,14 +315,18 @@ private:
                 if (passou)
                     return;
                 lote.push_back(produtoDe(r));
-                ultimo.clear();
-                for (int i = 0; i < nOrdem; ++i)
-                    ultimo << r.texto(int(std::size(Campos)) + i);
-                passou = terminaEm(lote.back());
+                const ProdutoLista& p = lote.back();
+                const bool conta = p.situacao != QLatin1String("0") || o_.inativos;
+                posicoes.push_back(conta ? posicao(p) : 0);
+                passou = c_.terminaNoFim && posicoes.back() > 0;
+                // The next batch starts after the last row of a full one.
+                if (int(lote.size()) == Lote)
+                    for (int i = 0; i < nOrdem; ++i)
+                        ultimo << r.texto(int(std::size(Campos)) + i);
             });
             leSaldos(lote);
-            for (const ProdutoLista& p : lote)
-                if (!considera(p))
+            for (size_t i = 0; i < lote.size(); ++i)
+                if (!considera(lote[i], posicoes[i]))
                     return;
             if (int(lote.size()) < Lote)
                 return;
@@ -244,17 +336,79 @@ private:
         }
     }
 
-    /// Whether the walk ends at this row (considera's test, without its
-    /// side effects).
-    bool terminaEm(const ProdutoLista& p) const
+    struct FimDaCaminhada {};
+
+    /// SQLite: the walk is one statement stepped from the start key to the
+    /// end, a batch printed while it waits (the engine does not seek on a
+    /// key of expressions, so a batch restarting after the last key would
+    /// scan the index from the branch's start). The level, list and balance
+    /// reads meanwhile are other statements of the same connection.
+    void caminhaNumaLeitura(const QString& sql, const QVariantList& valores)
     {
-        if (!c_.terminaNoFim || (p.situacao == QLatin1String("0") && !o_.inativos))
-            return false;
-        return (c_.posicao ? c_.posicao(p, o_, ordem_) : posicaoNiveisNome(p, o_, ordem_)) > 0;
+        garanteTabelasDaCaminhada();
+        std::vector<ProdutoLista> lote;
+        lote.reserve(Lote);
+        std::vector<int> posicoes;
+        posicoes.reserve(Lote);
+        bool passou = false;
+        auto imprimeLote = [&] {
+            leSaldos(lote);
+            for (size_t i = 0; i < lote.size(); ++i)
+                if (!considera(lote[i], posicoes[i]))
+                    return false;
+            lote.clear();
+            posicoes.clear();
+            return !passou;
+        };
+        try {
+            ConsultaLinhas(b_, sql, valores, [&](const LinhaConsulta& r) {
+                lote.push_back(produtoDe(r));
+                const ProdutoLista& p = lote.back();
+                const bool conta = p.situacao != QLatin1String("0") || o_.inativos;
+                posicoes.push_back(conta ? posicao(p) : 0);
+                passou = c_.terminaNoFim && posicoes.back() > 0;
+                // The rows past the end are never stepped.
+                if ((passou || int(lote.size()) == Lote) && !imprimeLote())
+                    throw FimDaCaminhada{};
+            });
+        } catch (const FimDaCaminhada&) {
+            return;
+        }
+        imprimeLote();
     }
 
-    /// The walk's tests on a row; false ends the walk.
-    bool considera(const ProdutoLista& p)
+    /// The tables the walk reads besides the products, made before it
+    /// starts (none is created while its statement is open).
+    void garanteTabelasDaCaminhada()
+    {
+        registraTabelasNiveis();
+        for (int n = 1; n <= 5; ++n)
+            b_.garanteTabela(QString::fromLatin1(nivelProduto(n).tabela));
+        b_.garanteTabela(QStringLiteral("NomLista"));
+        b_.garanteTabela(QStringLiteral("Sldpr"));
+    }
+
+    /// The range test of a row: <0 before the range, >0 past it.
+    int posicao(const ProdutoLista& p)
+    {
+        if (c_.posicao)
+            return c_.posicao(p, o_, ordem_);
+        // Model 1's range: the whole key in the "Nivel / Alfa" order; the
+        // name and the levels each in their range in the "Nome" order.
+        chave_.resize(0);
+        for (int i = 1; i <= 5; ++i)
+            chave_ += p.nivel[size_t(i)];
+        if (ordem_ == OrdemLista::NivelAlfa) {
+            chave_ += p.nome1;
+            return comparaBytes(chave_, chaveInicial_) < 0 ? -1 : comparaBytes(chave_, chaveFinal_) > 0 ? 1 : 0;
+        }
+        const bool dentro = comparaBytes(p.nome1, o_.nomeInicial) >= 0 && comparaBytes(p.nome1, o_.nomeFinal) <= 0
+                            && comparaBytes(chave_, niveisIniciais_) >= 0 && comparaBytes(chave_, niveisFinais_) <= 0;
+        return dentro ? 0 : 1;
+    }
+
+    /// The walk's tests on a row with its range position; false ends the walk.
+    bool considera(const ProdutoLista& p, int lugar)
     {
         if (primeira_ && c_.niveisDaPrimeiraLinha)
             for (const TituloNivel& t : c_.niveis)
@@ -262,10 +416,9 @@ private:
         primeira_ = false;
         if (p.situacao == QLatin1String("0") && !o_.inativos)
             return true;
-        const int posicao = c_.posicao ? c_.posicao(p, o_, ordem_) : posicaoNiveisNome(p, o_, ordem_);
-        if (posicao > 0 && c_.terminaNoFim)
+        if (lugar > 0 && c_.terminaNoFim)
             return false;
-        if (posicao == 0 && !(c_.omite && c_.omite(p, o_)))
+        if (lugar == 0 && !(c_.omite && c_.omite(p, o_)))
             imprime(p);
         return true;
     }
@@ -331,8 +484,15 @@ private:
 
     QString chaveTitulo(const TituloNivel& t, const ProdutoLista& p)
     {
-        if (!t.porCodigo)
-            return descricaoNivel(t.nivel, p.nivel[size_t(t.nivel)]);
+        if (!t.porCodigo) {
+            // Rows come grouped by level: most rows repeat the last code.
+            const size_t n = size_t(t.nivel);
+            if (!ultimoCodigo_[n] || *ultimoCodigo_[n] != p.nivel[n]) {
+                ultimaDescricao_[n] = descricaoNivel(t.nivel, p.nivel[n]);
+                ultimoCodigo_[n] = p.nivel[n];
+            }
+            return ultimaDescricao_[n];
+        }
         return t.cascata ? chaveNiveis(p.nivel, t.nivel) : p.nivel[size_t(t.nivel)];
     }
 
@@ -348,7 +508,8 @@ private:
             lembrado = QString(PontoMedio);
         if (!t.regraPrimeiraPagina || m_.NumeroPagina == 1 || !lembrado.isEmpty()) {
             m_.LinhaAtual += t.linhasAntes;
-            m_.ImprimeTextoPosicao(m_.LinhaAtual, t.coluna, descricaoNivel(t.nivel, p.nivel[size_t(t.nivel)]));
+            m_.ImprimeTextoPosicao(m_.LinhaAtual, t.coluna,
+                                   t.porCodigo ? descricaoNivel(t.nivel, p.nivel[size_t(t.nivel)]) : atual);
             m_.LinhaAtual += t.linhasDepois;
             if (passouDaPagina())
                 novaPagina(&p);
@@ -460,6 +621,10 @@ private:
     const std::vector<std::vector<ColunaLista>> seguintes_;
     const OrdemLista ordem_;
     bool primeira_ = true;
+    const QString niveisIniciais_, niveisFinais_, chaveInicial_, chaveFinal_;
+    QString chave_; ///< a row's key, its buffer kept between rows
+    std::array<std::optional<QString>, 7> ultimoCodigo_;
+    std::array<QString, 7> ultimaDescricao_;
     QStringList nomes_;
     bool nomesLidos_ = false;
 };

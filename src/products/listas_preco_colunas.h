@@ -9,8 +9,12 @@
 
 namespace krav::lista_preco {
 
-inline QString fmt(const char* padrao, Moeda v) { return Format(QString::fromLatin1(padrao), {v}); }
-inline QString codigo(const ProdutoLista& p, const OpcoesLista&) { return QString::asprintf("%6.6d", p.codReduz); }
+/// Format(padrao, {v}); the lists' "%W.Pn" and "%W.Pf" patterns (P up to
+/// 4) are written straight from the amount's digits, a row costs dozens.
+QString fmt(const char* padrao, Moeda v);
+/// QString::asprintf("%6.6d", v): at least six digits, zero-filled after the sign.
+QString seisDigitos(qint64 v);
+inline QString codigo(const ProdutoLista& p, const OpcoesLista&) { return seisDigitos(p.codReduz); }
 /// The IPI rounded to a whole number, a half to the even neighbour.
 inline QString ipiInteiro(const ProdutoLista& p, const OpcoesLista&)
 {
@@ -64,11 +68,8 @@ inline ColunaLista classFiscal(int coluna)
     return {coluna, [](const ProdutoLista& p, const OpcoesLista& o) { return o.classFiscal ? p.clasFisc : QString(); }};
 }
 
-/// Byte-wise order of two texts (as the stored keys compare).
-inline int comparaBytes(const QString& a, const QString& b)
-{
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    return x < y ? -1 : (y < x ? 1 : 0);
-}
+/// Byte-wise order of two texts' UTF-8 (as the stored keys compare),
+/// found without converting them.
+int comparaBytes(QStringView a, QStringView b);
 
 } // namespace krav::lista_preco

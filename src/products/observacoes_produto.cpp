@@ -17,6 +17,8 @@
 #include "products/tabelas_produtos.h"
 #include "ui/campo_dados.h"
 
+#include <utility>
+
 namespace krav {
 
 namespace {
@@ -169,6 +171,39 @@ std::optional<SaldoMes> emDia(Banco& b, const SaldosEmVolta& s, const QString& a
     return s.atual;
 }
 
+/// Reads that must see one state of the data, in one read transaction on
+/// SQLite (one lock and snapshot for all, not one per statement). Nothing
+/// inside a transaction already open, nor on PostgreSQL, where the two
+/// statements more would be two round trips more.
+class LeituraUnica {
+public:
+    explicit LeituraUnica(Banco& b) : b_(b.sqlite() && !b.emTransacao() ? &b : nullptr)
+    {
+        if (b_)
+            b_->consultaSqlite(QStringLiteral("BEGIN"), {}, [](sqlite3_stmt*) {});
+    }
+    ~LeituraUnica() { termina(); }
+    LeituraUnica(const LeituraUnica&) = delete;
+    LeituraUnica& operator=(const LeituraUnica&) = delete;
+    void termina()
+    {
+        Banco* b = std::exchange(b_, nullptr);
+        if (!b)
+            return;
+        try {
+            b->consultaSqlite(QStringLiteral("COMMIT"), {}, [](sqlite3_stmt*) {});
+        } catch (...) {
+            try {
+                b->consultaSqlite(QStringLiteral("ROLLBACK"), {}, [](sqlite3_stmt*) {});
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    Banco* b_;
+};
+
 } // namespace
 
 std::optional<SaldoMes> saldoDoMesEmDia(Banco& b, const QString& anoMes, int codReduz)
@@ -179,19 +214,25 @@ std::optional<SaldoMes> saldoDoMesEmDia(Banco& b, const QString& anoMes, int cod
 InformacoesAdicionais informacoesAdicionais(Banco& b, DataSet& produto, const QDate& hoje)
 {
     registraTabelasEstoque();
-    b.garanteTabela(QStringLiteral("Pdcpi"));
+    // Every table read is made before the reads' transaction.
+    for (const char* t : {"Pdcpi", "Sldpr", "Notai", "Notas", "HISTEST", "NOTAI3"})
+        b.garanteTabela(QString::fromLatin1(t));
     const int filial = int(produto[QStringLiteral("Filial")].AsInteger());
     const int codigo = int(produto[QStringLiteral("Cod_Reduz")].AsInteger());
     InformacoesAdicionais r;
-    r.saldoPedAberto = moeda(valorPreparado(b, 
-        QStringLiteral("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = ? AND %1 = ? AND Sistema = ? AND Saldo > 0")
-            .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
-        {filial, codigo, QStringLiteral("0")}));
+    static QString sqlPedidos[2];
+    QString& pedidos = sqlPedidos[dialeto::numeroDoMotor(b)];
+    if (pedidos.isEmpty())
+        pedidos = QStringLiteral("SELECT SUM(Saldo) FROM Pdcpi WHERE Filial = ? AND %1 = ? AND Sistema = ? AND Saldo > 0")
+                      .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
     const QString mes = hoje.toString(QStringLiteral("yyyyMM"));
     // The balance is rebuilt only when it is not what the items give, so an
     // up-to-date one costs reads alone.
+    LeituraUnica leitura(b);
+    r.saldoPedAberto = moeda(ConsultaValor(b, pedidos, {filial, codigo, QStringLiteral("0")}));
     const SaldosEmVolta saldos = leSaldosEmVolta(b, contexto().FilialAtual, mes, codigo);
     const std::optional<SaldoMes> saldo = emDia(b, saldos, mes, codigo);
+    leitura.termina();
     if (saldo) {
         // Nothing to write; the warning the rebuild would give still comes.
         if (instalacoes::AvisaSaldoNegativo.contains(contexto().FatModNf) && saldo->fisico < Moeda())

@@ -21,8 +21,8 @@ Moeda moeda(DataSet& d, const char* campo)
     Field& f = d.FieldByName(QString::fromLatin1(campo));
     return f.IsNull() ? Moeda() : Moeda::deDouble(f.AsFloat());
 }
-QString moeda10(DataSet& d, const char* campo) { return Format(QStringLiteral("%10.2n"), {moeda(d, campo)}); }
-QString codigo6(DataSet& d, const char* campo) { return QString::asprintf("%6.6d", int(d.FieldByName(QString::fromLatin1(campo)).AsInteger())); }
+QString moeda10(DataSet& d, const char* campo) { return lista_preco::fmt("%10.2n", moeda(d, campo)); }
+QString codigo6(DataSet& d, const char* campo) { return lista_preco::seisDigitos(int(d.FieldByName(QString::fromLatin1(campo)).AsInteger())); }
 
 /// A client code as typed; told to the user when it is not a number.
 std::optional<qint64> codigoCliente(const QString& texto)

@@ -4,6 +4,7 @@
 #include "listas_preco_fixture.h"
 #include "products/TfoListaPrecoSelecao.h"
 #include "products/listas_preco_selecao.h"
+#include "products/listas_preco_colunas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,34 @@ TEST(TituloPrazo, DiasDoPrazo)
     };
     for (const Caso& c : casos)
         EXPECT_EQ(tituloPrazo(c.dias), c.titulo) << c.titulo.toStdString();
+}
+
+// The lists' own number cells and key order must give what the general
+// routines give, on the values where a shortcut goes wrong: ties, carries
+// into a new group, negatives that round to zero, the ends of the range.
+TEST(CelulasLista, IguaisAoFormatoGeralEAOrdemDosBytes)
+{
+    const qint64 unidades[] = {0, 1, 4, 5, 49, 50, 51, 99, 9999, 10000, 15000, 25000, 9994999, 9995000, 9999999,
+                               12345678, 999999995000, -1, -4, -5, -49, -50, -51, -15000, -9995000, -12345678,
+                               std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    const char* padroes[] = {"%10.4n", "%11.4n", "%8.4n", "%10.2n", "%8.2n", "%7.2n", "%5.2n", "%6.2f", "%3.0n",
+                             "%.1f", "%12n", "%1.3f", "%10.5n", "%-10.2n", "%10.2m"};
+    for (const qint64 u : unidades)
+        for (const char* p : padroes) {
+            const Moeda v = Moeda::deUnidades(u);
+            EXPECT_EQ(lista_preco::fmt(p, v), Format(QString::fromLatin1(p), {v})) << p << ' ' << u;
+        }
+    for (const qint64 n : {0LL, 7LL, 123456LL, 1234567LL, -7LL, -1234567LL})
+        EXPECT_EQ(lista_preco::seisDigitos(n), QString::asprintf("%6.6lld", n)) << n;
+
+    const QString textos[] = {"", "A", "AB", "a", "B", QString::fromUtf8("Ç"), QString::fromUtf8("É"), QString::fromUtf8("\uFF21"),
+                              QString::fromUtf8("\U0001F600"), QString::fromUtf8("A\U0001F600"), QString(QChar(0xD800)),
+                              QString::fromUtf8("\uE000")};
+    for (const QString& a : textos)
+        for (const QString& b : textos) {
+            const QByteArray x = a.toUtf8(), y = b.toUtf8();
+            EXPECT_EQ(lista_preco::comparaBytes(a, b), x < y ? -1 : (y < x ? 1 : 0)) << a.toStdString() << " / " << b.toStdString();
+        }
 }
 
 TEST(AnoMes, MesDigitado)

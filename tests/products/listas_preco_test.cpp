@@ -60,6 +60,40 @@ TEST_P(ListasPreco, Modelo1SemNiveisNaPrimeiraPaginaCopiasEPaginaInicial)
     EXPECT_EQ(saida, copia + copia);
 }
 
+// A range longer than the rows read at a time: every product of the range
+// comes once, in the key's order, and the walk stops at the first key past
+// the range; the level headings read meanwhile do not disturb the walk.
+TEST_P(ListasPreco, Modelo1FaixaMaiorQueUmLoteSaiInteiraEmOrdem)
+{
+    {
+        Transacao t(banco());
+        for (int i = 0; i < 1150; ++i)
+            produto(1000 + i, "001", qPrintable(QString::asprintf("P%04d", i)));
+        for (int i = 0; i < 30; ++i)
+            produto(3000 + i, "003", qPrintable(QString::asprintf("Q%04d", i)));
+        t.confirma();
+    }
+    OpcoesLista o;
+    // The range is on the whole key: level 1 ends at 01 too.
+    o.nivelFinal[1] = QStringLiteral("01");
+    o.nivelFinal[2] = QStringLiteral("002");
+    const QByteArray saida = imprime(listaPrecoModelo1(), o);
+    QList<int> codigos;
+    for (const QByteArray& l : saida.split('\n')) {
+        bool numero = false;
+        const int c = l.left(6).toInt(&numero);
+        if (numero && l.size() > 20)
+            codigos << c;
+    }
+    QList<int> esperado{10, 11};
+    for (int i = 0; i < 1150; ++i)
+        esperado << 1000 + i;
+    esperado << 12;
+    ASSERT_EQ(codigos.size(), esperado.size());
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        ASSERT_EQ(codigos[i], esperado[i]) << i;
+}
+
 TEST_P(ListasPreco, Modelo1FaixaDeNiveisENome)
 {
     // The range is on the whole key, levels then name: a name bound only
