@@ -2,7 +2,7 @@
 
 #include "core/dialogos.h"
 #include "core/formato.h"
-#include "receivables/combos_receber.h"
+#include "receivables/janelas_receber.h"
 #include "services/copia.h"
 
 #include <QGridLayout>
@@ -16,13 +16,6 @@
 namespace krav {
 
 namespace {
-
-QPushButton* botao(const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString textoMoeda(Moeda v) { return Format(QStringLiteral("%.2f"), {v}); }
 
@@ -79,7 +72,7 @@ TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget*
     rotulo("Balconista", 5, 0);
     DBLookupComboBox2 = combo("DBLookupComboBox2");
     g->addWidget(DBLookupComboBox2, 5, 1, 1, 2);
-    LimpaBalconista = botao(QStringLiteral("X"), dup);
+    LimpaBalconista = botaoJanela(QStringLiteral("X"), dup);
     LimpaBalconista->setToolTip(QStringLiteral("Limpa o balconista"));
     LimpaBalconista->setFocusPolicy(Qt::NoFocus);
     g->addWidget(LimpaBalconista, 5, 3);
@@ -107,7 +100,7 @@ TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget*
         contas_[i]->setObjectName(QString::fromLatin1(nomes[i]));
         contas_[i]->setMaxLength(9);
         gc->addWidget(contas_[i], i, 1);
-        auto* procura = botao(QStringLiteral("..."), ctb);
+        auto* procura = botaoJanela(QStringLiteral("..."), ctb);
         procura->setFocusPolicy(Qt::NoFocus);
         procura->setEnabled(temEscolhaUnica());
         gc->addWidget(procura, i, 2);
@@ -141,10 +134,10 @@ TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget*
     raiz->addWidget(ctb);
 
     auto* botoes = new QHBoxLayout;
-    BotaoGravar = botao(QStringLiteral("Gravar"), this);
-    BotaoCancelar = botao(QStringLiteral("Cancelar"), this);
-    BotaoManual = botao(QStringLiteral("Manual"), this);
-    BotaoPorDia = botao(QStringLiteral("Por Dia"), this);
+    BotaoGravar = botaoJanela(QStringLiteral("Gravar"), this);
+    BotaoCancelar = botaoJanela(QStringLiteral("Cancelar"), this);
+    BotaoManual = botaoJanela(QStringLiteral("Manual"), this);
+    BotaoPorDia = botaoJanela(QStringLiteral("Por Dia"), this);
     for (QPushButton* b : {BotaoGravar, BotaoCancelar, BotaoManual, BotaoPorDia})
         botoes->addWidget(b);
     raiz->addLayout(botoes);
@@ -283,17 +276,7 @@ void TFoDesdobDupli::reject()
 
 bool TFoDesdobDupli::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(o))
-                b->click();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
+    return enterAvanca(o, e) || QDialog::eventFilter(o, e);
 }
 
 } // namespace krav

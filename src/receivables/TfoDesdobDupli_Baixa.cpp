@@ -2,7 +2,7 @@
 
 #include "core/dialogos.h"
 #include "core/formato.h"
-#include "receivables/combos_receber.h"
+#include "receivables/janelas_receber.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,13 +17,6 @@
 namespace krav {
 
 namespace {
-
-QPushButton* botao(const QString& texto, QWidget* pai)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setAutoDefault(false);
-    return b;
-}
 
 bool editavel(int coluna)
 {
@@ -90,7 +83,7 @@ TfoDesdobDupli_Baixa::TfoDesdobDupli_Baixa(krav::Banco& b, const EntradaDesdobra
         ed[i]->setMaxLength(4);
         gd->addWidget(ed[i], 0, i + 1);
     }
-    btnSimulaDia = botao(QStringLiteral("Simular..."), CorpoDias);
+    btnSimulaDia = botaoJanela(QStringLiteral("Simular..."), CorpoDias);
     gd->addWidget(btnSimulaDia, 0, 13);
     raiz->addWidget(CorpoDias);
 
@@ -104,7 +97,7 @@ TfoDesdobDupli_Baixa::TfoDesdobDupli_Baixa(krav::Banco& b, const EntradaDesdobra
     cbVencimento = new QComboBox(CorpoVencimento);
     cbVencimento->setObjectName(QStringLiteral("cbVencimento"));
     gv->addWidget(cbVencimento, 1);
-    btnSimulaVencimento = botao(QStringLiteral("Simular..."), CorpoVencimento);
+    btnSimulaVencimento = botaoJanela(QStringLiteral("Simular..."), CorpoVencimento);
     gv->addWidget(btnSimulaVencimento);
     raiz->addWidget(CorpoVencimento);
 
@@ -125,8 +118,8 @@ TfoDesdobDupli_Baixa::TfoDesdobDupli_Baixa(krav::Banco& b, const EntradaDesdobra
     rodape->addWidget(lTotalLancado);
     rodape->addWidget(LTotalNf);
     rodape->addStretch();
-    btnContinuar = botao(QStringLiteral("Continuar..."), this);
-    btnCancelar = botao(QStringLiteral("Cancelar"), this);
+    btnContinuar = botaoJanela(QStringLiteral("Continuar..."), this);
+    btnCancelar = botaoJanela(QStringLiteral("Cancelar"), this);
     rodape->addWidget(btnContinuar);
     rodape->addWidget(btnCancelar);
     raiz->addLayout(rodape);
@@ -294,17 +287,7 @@ void TfoDesdobDupli_Baixa::reject()
 
 bool TfoDesdobDupli_Baixa::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(o))
-                b->click();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
+    return enterAvanca(o, e) || QDialog::eventFilter(o, e);
 }
 
 } // namespace krav

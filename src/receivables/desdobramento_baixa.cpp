@@ -27,22 +27,7 @@ void DesdobBaixaLogica::mostra(const EntradaDesdobramento& e)
     plano = PlanoDesdobramento();
     garanteTabelasReceber(b_);
     const int filial = e.documento.filial;
-    vencimentos.clear();
-    {
-        QSqlQuery q = b_.executa(QStringLiteral("SELECT * FROM Vencto ORDER BY Descricao, Vct_Codigo"));
-        while (q.next()) {
-            Vencimento v;
-            v.codigo = q.value(QStringLiteral("Vct_Codigo")).toInt();
-            v.descricao = q.value(QStringLiteral("Descricao")).toString();
-            for (int n = 0; n < 12; ++n) {
-                v.dias[n] = q.value(QStringLiteral("VCT_VENC%1").arg(n + 1)).toInt();
-                v.percentual[n] = moeda(q.value(QStringLiteral("VCT_PERC%1").arg(n + 1)));
-            }
-            if (v.descricao.isEmpty())
-                v.descricao = descricaoVencimento(v);
-            vencimentos.push_back(v);
-        }
-    }
+    vencimentos = leVencimentos(b_, std::nullopt);
     formas.clear();
     {
         QSqlQuery q = b_.executa(QStringLiteral("SELECT Codigo, Descricao, TipoTef FROM FormaPgt ORDER BY Codigo"));

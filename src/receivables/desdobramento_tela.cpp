@@ -47,6 +47,29 @@ QVariant de(const QVariantMap& m, const char* campo) { return m.value(QString::f
 
 } // namespace
 
+std::vector<Vencimento> leVencimentos(Banco& b, std::optional<int> filial)
+{
+    std::vector<Vencimento> r;
+    QSqlQuery q = filial ? b.executa(QStringLiteral("SELECT * FROM Vencto WHERE Filial = ? ORDER BY Descricao, Vct_Codigo"),
+                                     {*filial})
+                         : b.executa(QStringLiteral("SELECT * FROM Vencto ORDER BY Descricao, Vct_Codigo"));
+    while (q.next()) {
+        Vencimento v;
+        v.codigo = q.value(QStringLiteral("Vct_Codigo")).toInt();
+        v.descricao = q.value(QStringLiteral("Descricao")).toString();
+        for (int n = 0; n < 12; ++n) {
+            v.dias[n] = q.value(QStringLiteral("VCT_VENC%1").arg(n + 1)).toInt();
+            v.percentual[n] = moeda(q.value(QStringLiteral("VCT_PERC%1").arg(n + 1)));
+        }
+        v.desconto = moeda(q.value(QStringLiteral("VCT_PDESC")));
+        v.acrescimo = moeda(q.value(QStringLiteral("VCT_PACRES")));
+        if (v.descricao.isEmpty())
+            v.descricao = descricaoVencimento(v);
+        r.push_back(v);
+    }
+    return r;
+}
+
 DesdobDupliLogica::DesdobDupliLogica(Banco& b) : b_(b) {}
 
 const Vencimento* DesdobDupliLogica::termo(int codigo) const
@@ -112,25 +135,7 @@ void DesdobDupliLogica::mostra(const EntradaDesdobramento& e)
 
     // Lists. Terms without a description show one built from their days;
     // the stored rows are left as they are.
-    vencimentos.clear();
-    {
-        QSqlQuery q = b_.executa(QStringLiteral("SELECT * FROM Vencto WHERE Filial = ? ORDER BY Descricao, Vct_Codigo"),
-                                 {filial});
-        while (q.next()) {
-            Vencimento v;
-            v.codigo = q.value(QStringLiteral("Vct_Codigo")).toInt();
-            v.descricao = q.value(QStringLiteral("Descricao")).toString();
-            for (int n = 0; n < 12; ++n) {
-                v.dias[n] = q.value(QStringLiteral("VCT_VENC%1").arg(n + 1)).toInt();
-                v.percentual[n] = moeda(q.value(QStringLiteral("VCT_PERC%1").arg(n + 1)));
-            }
-            v.desconto = moeda(q.value(QStringLiteral("VCT_PDESC")));
-            v.acrescimo = moeda(q.value(QStringLiteral("VCT_PACRES")));
-            if (v.descricao.isEmpty())
-                v.descricao = descricaoVencimento(v);
-            vencimentos.push_back(v);
-        }
-    }
+    vencimentos = leVencimentos(b_, filial);
     bancos = lista(b_, QStringLiteral("SELECT Cod_Banco, ABREV FROM Banco WHERE Filial = ? ORDER BY ABREV"), {filial});
     tiposDocumento = lista(b_, QStringLiteral("SELECT TDoc_Cod, TDOC_NOME FROM TIPOD_CC ORDER BY TDOC_NOME"));
     vendedores =

@@ -25,6 +25,10 @@ struct ItemLista {
     QString texto;
 };
 
+/// The payment terms, of one branch or of all, by description; a term
+/// without one gets the one its days make, in memory only.
+std::vector<Vencimento> leVencimentos(Banco& b, std::optional<int> filial);
+
 class DesdobDupliLogica {
 public:
     explicit DesdobDupliLogica(Banco& b);
