@@ -343,4 +343,27 @@ TEST_P(Desdobramento, EnterLevaAProximaColunaEAoProximoCampo)
     EXPECT_EQ(w.grdDuplicatas->item(1, TfoDesdobDupli_Baixa::ColValor)->text(), QStringLiteral("5,00"));
 }
 
+TEST_P(Desdobramento, EnterNaTelaDoPrazoVaiAoProximoCampoEApertaOBotao)
+{
+    EntradaDesdobramento e;
+    e.documento = {1, "0", 5, 4711, kDia};
+    e.cabecalho = {{"Num_Nota", 4711}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
+    e.modoEdicao = "I";
+    e.valor = m(10);
+    TFoDesdobDupli w(banco(), e);
+    w.show();
+    w.activateWindow();
+    w.DBEdit1->setFocus();
+    QApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.DBEdit1, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), w.JvDBDateEdit1);
+    // Enter on "Gravar" saves: the term's two instalments are planned.
+    w.DBLCBoxVenc->setCurrentIndex(w.DBLCBoxVenc->findData(7));
+    emit w.DBLCBoxVenc->activated(w.DBLCBoxVenc->currentIndex());
+    QApplication::sendEvent(w.BotaoGravar, &enter);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.logica.plano.duplicatas.size(), 2u);
+}
+
 KRAV_NOS_DOIS_MOTORES(Desdobramento);
