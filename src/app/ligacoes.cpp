@@ -24,6 +24,7 @@
 #include "invoicing/conhecimento_tela.h"
 #include "invoicing/cupom_remoto_nota.h"
 #include "invoicing/exclusao_nota.h"
+#include "receivables/telas_desdobramento.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
@@ -89,6 +90,8 @@ void ligaAreas()
     registraFormularioConsultaCnpj();
     registraFormulariosFiscais();
     registraFormulariosCodigos();
+    // The invoice save's receivable splits.
+    registraTelasDesdobramento();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

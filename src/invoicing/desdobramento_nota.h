@@ -27,8 +27,26 @@ class MovFaturaLogica;
 class Table;
 class Transacao;
 
+/// The order a document is invoiced from (`ModoFaturamento` "PED").
+struct PedidoDesdobramento {
+    int vencimento = 0;  ///< `Vct_Codigo`
+    Moeda comissao;      ///< `Comis1`
+    QString numero;      ///< `Num_Pdcp`
+};
+
 /// What the split screens receive.
 struct EntradaDesdobramento {
+    /// The document's receivables: branch, system, the client that owes
+    /// them (a CIF transport document's sender), number, entry date.
+    DocumentoDuplicatas documento;
+    /// The header's fields as the save holds them.
+    QVariantMap cabecalho;
+    QString modoEdicao;
+    Moeda totalMaoDeObra;
+    std::optional<PedidoDesdobramento> pedido;
+    /// The document was filled from the client's orders by the list's
+    /// "Pedido" button.
+    bool pedidosCliente = false;
     Moeda valor;
     Moeda retencaoInss;
     Moeda comissaoVendedor1, comissaoVendedor2; ///< percentages
@@ -40,12 +58,27 @@ struct EntradaDesdobramento {
     std::optional<TelaBaixaDuplicatas> baixa;
 };
 
-/// What they return: rows of `Duplicat` and `Baixadpl` by field name, and
-/// the sellers chosen.
+/// One audit row of the split (window "FoDesdobDupli").
+struct AuditoriaDesdobramento {
+    QString acao;
+    QString texto;
+};
+
+/// What they return: rows of `Duplicat` and `Baixadpl` by field name, the
+/// sellers chosen, header and extension fields, and the audit rows; all
+/// written in the save's transaction.
 struct PlanoDesdobramento {
     std::vector<QVariantMap> duplicatas;
     std::vector<QVariantMap> baixas;
     QVariant vendedor1, vendedor2;
+    QVariantMap cabecalho;  ///< `Notas` fields
+    QVariantMap extensao;   ///< `NOTAS3` fields
+    std::vector<AuditoriaDesdobramento> auditoria;
+    /// Every receivable of this document, with its settlements, is
+    /// deleted before the plan's rows are written.
+    std::optional<DocumentoDuplicatas> substitui;
+    /// Each receivable gets its due-date key copy.
+    bool chavesVencimento = false;
 };
 
 /// The split screens; empty until the receivables area plugs them in.

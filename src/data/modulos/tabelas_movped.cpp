@@ -302,7 +302,7 @@ void defineTabelas()
          indiceCompacto(QStringLiteral("Destino"), QStringLiteral("Filial;DCodClifor;DNum_Nota;DTipo_Nota;DData_Ent;DNum_Item"))}));
     defineSeAusente(tabelaCompacta(QStringLiteral("Baixadpl"),
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;DATA_PAG:D;VALOR:F;Cod_Histo:SI;"
-                                                  "NR_CHEQUE:S10;Cod_Banco:I;FormaPagto:SI"),
+                                                  "NR_CHEQUE:S10;Cod_Banco:I;FormaPagto:SI;Num_Seq:SI;DATA_LANC:D"),
                                    QString(),
                                    {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"))}));
     // Stamps printed on the documents of a nature of operation.

@@ -1,0 +1,93 @@
+#pragma once
+// "Desdobramento das Duplicatas": the state and handlers of the
+// payment-term split screen, without a window. Shown while the invoice
+// save asks its questions; "Gravar" computes the receivables and returns
+// them as a plan the save writes in its transaction, so nothing is written
+// while the screen is open. Terms without a description are shown with one
+// built from their days, in memory only.
+
+#include "invoicing/desdobramento_nota.h"
+#include "receivables/desdobramento_duplicatas.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace krav {
+
+class Banco;
+
+/// One item of a look-up list: key and text.
+struct ItemLista {
+    int codigo = 0;
+    QString texto;
+};
+
+/// The payment terms, of one branch or of all, by description; a term
+/// without one gets the one its days make, in memory only.
+std::vector<Vencimento> leVencimentos(Banco& b, std::optional<int> filial);
+
+class DesdobDupliLogica {
+public:
+    explicit DesdobDupliLogica(Banco& b);
+
+    // ---- lists ------------------------------------------------------------
+    std::vector<Vencimento> vencimentos;  ///< the branch's, by description
+    std::vector<ItemLista> bancos, tiposDocumento, vendedores, fluxos;
+
+    // ---- the controls' values ---------------------------------------------
+    std::optional<int> vencimento, banco, tipoDocumento, vendedor1, vendedor2, fluxo;
+    QString prazo;  ///< the term's description copied to the header's `Prazo`
+    Moeda vlrEntrada;
+    QDate dtEntrada;
+    Moeda transfIcms, comissao, desconto;
+    int diasDesconto = 0;
+    QString observacao;
+    /// "Conta a vista", "Conta a prazo", "Conta M. obra" and their names.
+    std::array<QString, 3> contas, nomesContas;
+
+    // ---- what the window enables ------------------------------------------
+    bool gravarHabilitado = true, cancelarHabilitado = true, manualHabilitado = false, porDiaHabilitado = false;
+    bool comissaoHabilitada = true, descontoHabilitado = true;
+    /// The control a refused "Gravar" sends the focus to ("banco",
+    /// "tipoDocumento"), empty otherwise.
+    QString foco;
+
+    /// Prepares the screen for one split.
+    void mostra(const EntradaDesdobramento& e);
+    /// A term chosen in the list: its description, and the surcharge notice.
+    void escolheVencimento(int codigo);
+    /// An account field left: its name, or "Conta não cadastrada".
+    void saiConta(int indice);
+    /// "Gravar": true when the screen closes with the plan in `plano`.
+    bool grava();
+    /// "Cancelar": true when the screen may close (then `plano` is the
+    /// cancelled split's).
+    bool cancela();
+    /// The plan of a split closed without "Gravar": no receivable, the
+    /// audit rows, the sellers the save copies whatever the result.
+    void planoCancelado();
+
+    PlanoDesdobramento plano;
+    /// The accounting totals of the last "Gravar" (cash, term).
+    Moeda totalAVista, totalAPrazo;
+
+private:
+    const Vencimento* termo(int codigo) const;
+    QString textoVencimento() const;
+    QString textoLista(const std::vector<ItemLista>& lista, const std::optional<int>& codigo) const;
+    QString resumo(Moeda valor) const;
+    void vendedoresNoPlano();
+
+    Banco& b_;
+    EntradaDesdobramento e_;
+    QVariantMap cab_;  ///< the header, names in capitals
+    QVariantMap cliente_;
+    QVariantMap filial_;
+    bool contabil_ = false, desativaObrigContas_ = false, ratearIpi_ = false;
+    std::vector<AuditoriaDesdobramento> auditoria_;
+};
+
+} // namespace krav

@@ -1,0 +1,61 @@
+#pragma once
+// What the receivable screens' windows share: look-up lists on plain combo
+// boxes (the first item empty, nothing chosen; the others carry their
+// code), buttons that Enter presses, and Enter as Tab in the fields.
+
+#include "receivables/desdobramento_tela.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <optional>
+
+namespace krav {
+
+inline void preencheLista(QComboBox& c, const std::vector<ItemLista>& itens)
+{
+    c.clear();
+    c.addItem(QString());
+    for (const ItemLista& i : itens)
+        c.addItem(i.texto, i.codigo);
+}
+
+inline void escolheNaLista(QComboBox& c, const std::optional<int>& codigo)
+{
+    const int i = codigo ? c.findData(*codigo) : -1;
+    c.setCurrentIndex(i < 0 ? 0 : i);
+}
+
+inline std::optional<int> escolhidoNaLista(const QComboBox& c)
+{
+    const QVariant v = c.currentData();
+    return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt;
+}
+
+inline QPushButton* botaoJanela(const QString& texto, QWidget* pai)
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setAutoDefault(false);
+    return b;
+}
+
+/// An event filter's part for Enter: on a button it presses it, in any
+/// other control it goes to the next one. True when the key was taken.
+inline bool enterAvanca(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        return false;
+    if (auto* b = qobject_cast<QPushButton*>(o)) {
+        b->click();
+        return true;
+    }
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(o, &tab);
+    return true;
+}
+
+} // namespace krav

@@ -1,0 +1,36 @@
+#include "receivables/tabelas_receber.h"
+
+#include "data/banco.h"
+#include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_clifor.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "registries/cadastros_codigos.h"
+#include "services/duplica2.h"
+#include "services/saldo_limite_credito.h"
+
+namespace krav {
+
+void registraTabelasReceber()
+{
+    registraTabelasMovPed();
+    registraTabelasFilial();
+    registraTabelasClifor();
+    registraTabelasCodigos();
+    defineTabelasSaldoCliente();
+    defineTabelaDuplica2();
+    defineSeAusente(tabelaCompacta(QStringLiteral("TIPOD_CC"), QStringLiteral("TDoc_Cod:I;TDOC_NOME:S30;LancaContabil:S1"),
+                                   QStringLiteral("TDoc_Cod")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("PLNCTAFC"), QStringLiteral("Reduzido:SI;DESCRICAO:S40;Nivel:SI"),
+                                   QStringLiteral("Reduzido")));
+}
+
+void garanteTabelasReceber(Banco& b)
+{
+    registraTabelasReceber();
+    for (const char* t : {"Vencto", "Clifor", "Vendedor", "Banco", "TIPOD_CC", "PLNCTAFC", "Contas", "Filial", "FATURCFG",
+                          "Duplicat", "Baixadpl", "duplica2", "FormaPgt", "Histcc"})
+        b.garanteTabela(QString::fromLatin1(t));
+}
+
+} // namespace krav
