@@ -93,11 +93,14 @@ Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tama
     // A cursor opening declares all its fields in a row: one appended at
     // the end moves no other, so only its own names go in (reindexing on
     // each would make every open quadratic in the table's width).
-    if (campos_.size() == size_t(nDados_)) {
-        porNome_.insert(r.FieldName().toLower(), nDados_ - 1);
-        porNomeExato_.insert(r.FieldName(), nDados_ - 1);
-    } else {
-        reindexaNomes();
+    porNome_.insert(r.FieldName().toLower(), nDados_ - 1);
+    porNomeExato_.insert(r.FieldName(), nDados_ - 1);
+    // Calculated and look-up fields declared before it move one place on
+    // (a name they share with a data field stays theirs, as a reindex
+    // would leave it).
+    for (size_t i = size_t(nDados_); i < campos_.size(); ++i) {
+        porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
+        porNomeExato_.insert(campos_[i]->FieldName(), int(i));
     }
     return r;
 }

@@ -624,15 +624,39 @@ void Table::FindNearest(const QVariantList& valores)
         for (int i = 0; i < m; ++i)
             if (ordem_[size_t(i)].expressao)
                 primeiro = m - 1;
+    // Leading values equal to what the set holds fixed anyway (a range's
+    // shared start, a master link, a field held equal) are equalities, not
+    // part of the comparison: SQLite seeks on "a = ? AND (b, c) >= (?, ?)"
+    // but walks every row of a from its start on "(a, b, c) >= (...)"
+    // beside the range's "a = ?".
+    int fixos = 0;
+    {
+        const int p = std::min(prefixoFixo(), m - 1);
+        const QVariantList vm = mestre_ && mestre_->Active() ? valoresMestre() : QVariantList();
+        auto fixo = [&](int i) -> QVariant {
+            if (i < vm.size())
+                return vm[i];
+            if (temRange_ && i < rangeInicio_.size() && i < rangeFim_.size() && rangeInicio_[i] == rangeFim_[i])
+                return rangeInicio_[i];
+            if (filtrado_)
+                for (int k = 0; k < camposIguais_.size(); ++k)
+                    if (igualNaOrdem(k) == i)
+                        return valoresIguais_[k];
+            return QVariant();
+        };
+        while (fixos < p && !valores[fixos].isNull() && fixo(fixos) == valores[fixos])
+            ++fixos;
+    }
     Linhas rows;
-    for (int de = primeiro; de >= 0 && int(rows.size()) < PaginaInicial(); --de) {
+    for (int de = primeiro; de >= (primeiro ? fixos : 0) && int(rows.size()) < PaginaInicial(); --de) {
         const bool passo = de != 0 || primeiro != 0;
         const int ate = passo ? de : m - 1; // values the comparison takes
+        const int desde = passo ? de : fixos; // the first compared, equalities before it
         auto texto = [&] {
             QStringList partes, e, v;
-            for (int i = 0; i < de && passo; ++i)
+            for (int i = 0; i < desde; ++i)
                 partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
-            for (int i = passo ? de : 0; i <= ate; ++i) {
+            for (int i = desde; i <= ate; ++i) {
                 e << ordem_[size_t(i)].expr;
                 v << ordem_[size_t(i)].molde;
             }
@@ -643,9 +667,9 @@ void Table::FindNearest(const QVariantList& valores)
                 partes << QStringLiteral("(%1)%2(%3)").arg(e.join(QStringLiteral(", ")), op, v.join(QStringLiteral(", ")));
             return partes.join(QStringLiteral(" AND "));
         };
-        const quint64 chave = 6 | (quint64(m) << 3) | (quint64(passo ? de + 1 : 0) << 20);
+        const quint64 chave = 6 | (quint64(m) << 3) | (quint64(passo ? de + 1 : 0) << 20) | (quint64(desde) << 28);
         auto lidas = buscaCacheada(chave, texto, valores.mid(0, ate + 1), false, PaginaInicial() - int(rows.size()),
-                                   Limites::Ambos, passo ? de : 0);
+                                   Limites::Ambos, desde);
         rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
     }
     if (rows.empty()) {
