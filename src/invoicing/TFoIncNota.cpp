@@ -199,8 +199,8 @@ TFoIncNota::~TFoIncNota()
 
 void TFoIncNota::BotaoConfirmaClick()
 {
-    DBNota->gravaTexto();
-    DBData->gravaTexto();
+    DBNota->confirmaTexto();
+    DBData->confirmaTexto();
     switch (logica.confirma()) {
     case IncNotaLogica::Fim::Ok:
         accept();

@@ -479,7 +479,7 @@ void TFoCadastroCliFor_MedidasConfec::Button1Click()
 {
     // What is being typed reaches the record first.
     for (auto* e : Painel->findChildren<EditDados*>())
-        if (e->isModified() && !e->gravaTexto())
+        if (e->isModified() && !e->confirmaTexto())
             return;
     bool ok = false;
     executaComAviso([&] { ok = logica_->grava(); });

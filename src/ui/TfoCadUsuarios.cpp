@@ -244,7 +244,7 @@ void TfoCadUsuarios::edConfSenhaExit()
 void TfoCadUsuarios::btnGravarClick()
 {
     for (EditDados* e : {edDescr, DBEdit1, DBEdit2})
-        if (!e->gravaTexto())
+        if (!e->confirmaTexto())
             return;
     using Falha = CadastroUsuarios::Falha;
     switch (l_.Gravar(edCod->text(), edSenha->text(), edConfSenha->text())) {

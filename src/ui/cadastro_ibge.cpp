@@ -297,7 +297,7 @@ void FormCadastroIbge::textosMudaram()
 void FormCadastroIbge::gravar()
 {
     for (EditDados* e : Edits)
-        if (!e->gravaTexto())
+        if (!e->confirmaTexto())
             return;
     logica_.Gravar();
     mostraEstado();
@@ -345,7 +345,7 @@ bool FormCadastroIbge::eventFilter(QObject* alvo, QEvent* e)
             if (!edit->text().isEmpty()) {
                 const int i = int(Edits.indexOf(edit));
                 const int obrigatorios = int(logica_.config().obrigatorios.size());
-                edit->gravaTexto();
+                edit->confirmaTexto();
                 if (i + 1 < obrigatorios)
                     Edits[i + 1]->setFocus();
                 else if (edit->dataField() == logica_.config().campoGiaB)

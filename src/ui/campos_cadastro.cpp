@@ -918,11 +918,11 @@ void FormCadastro::mostraCampos()
 bool FormCadastro::gravaEdicoes()
 {
     for (auto* e : PainelEdicao->findChildren<EditDados*>())
-        if (e->isModified() && !e->gravaTexto())
+        if (e->isModified() && !e->confirmaTexto())
             return false;
     if (Paginas)
         for (auto* e : Paginas->findChildren<EditDados*>())
-            if (e->isModified() && !e->gravaTexto())
+            if (e->isModified() && !e->confirmaTexto())
                 return false;
     for (const auto& [c, w] : controles_) {
         if (!c->buffer)

@@ -34,8 +34,8 @@ public:
     /// when it was refused (already reported); true when there was nothing
     /// to write.
     bool gravaTexto();
-    /// gravaTexto for a key of the user's (Enter, Tab, a screen's own key):
-    /// a new attempt, so a refusal is said again.
+    /// gravaTexto for a key or button of the user's (Enter, Tab, a screen's
+    /// own key, "Gravar"): a new attempt, so a refusal is said again.
     bool confirmaTexto();
     /// Shows the field's value again, dropping what was typed.
     void mostraCampo();

@@ -96,7 +96,7 @@ void PainelListaDetalhe::alterar()
 void PainelListaDetalhe::gravar()
 {
     for (EditDados* e : edits_)
-        if (!e->gravaTexto())
+        if (!e->confirmaTexto())
             return;
     if (antesDeGravar)
         antesDeGravar();
