@@ -91,6 +91,8 @@ void ModeloDataSet::recarrega(int quantas)
         linhas_ = ds->leLinhas(nullptr, n);
         fim_ = int(linhas_.size()) < n;
         atual_ = localizaAtual();
+        if (atual_ < 0)
+            atual_ = leAteAtual(false);
     } else {
         colunas_.clear();
     }
@@ -161,9 +163,11 @@ void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
     case AvisoDataSet::Recarregou:
         recarrega(int(linhas_.size()));
         break;
-    case AvisoDataSet::Rolou:
-        defineAtual(localizaAtual());
+    case AvisoDataSet::Rolou: {
+        const int i = localizaAtual();
+        defineAtual(i >= 0 ? i : leAteAtual(true));
         break;
+    }
     case AvisoDataSet::Estado:
         // Insert leaves the loaded rows; cancel or post brings the cursor back.
         if (ds.State() == dsInsert)
@@ -232,6 +236,32 @@ QVariant ModeloDataSet::headerData(int secao, Qt::Orientation orientacao, int pa
     if (papel == Qt::UserRole)
         return f->FieldName();
     return f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+}
+
+int ModeloDataSet::leAteAtual(bool avisa)
+{
+    // A search may stand the dataset on a row past those read (the first
+    // page is only as large as the grid): read on to it, as far as a list
+    // always held, instead of showing no current row.
+    DataSet* ds = dataSet();
+    int i = -1;
+    while (i < 0 && !fim_ && !linhas_.empty() && int(linhas_.size()) < kLinhasAteAtual && ds && ds->Active()
+           && ds->State() != dsInsert && !ds->IsEmpty()) {
+        const int falta = kLinhasAteAtual - int(linhas_.size());
+        auto novas = ds->leLinhas(&linhas_.back(), falta);
+        fim_ = int(novas.size()) < falta;
+        if (novas.empty())
+            break;
+        const int primeira = int(linhas_.size());
+        if (avisa)
+            beginInsertRows(QModelIndex(), primeira, primeira + int(novas.size()) - 1);
+        for (auto& r : novas)
+            linhas_.push_back(std::move(r));
+        if (avisa)
+            endInsertRows();
+        i = localizaAtual();
+    }
+    return i;
 }
 
 bool ModeloDataSet::canFetchMore(const QModelIndex& pai) const

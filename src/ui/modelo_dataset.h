@@ -66,6 +66,10 @@ private:
     void somaCamposLidos();
     void defineAtual(int linha);
     int localizaAtual() const;
+    /// Reads on from the last row read until the dataset's current row is
+    /// among them (at most kLinhasAteAtual rows in all); its index or -1.
+    int leAteAtual(bool avisa);
+    static constexpr int kLinhasAteAtual = 100;
     bool mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const;
     void mudouLinhaAtual();
 

@@ -291,3 +291,23 @@ TEST_F(ControlesDados, RecusasSaoAvisadas)
 }
 
 } // namespace
+
+// A search stands the cursor past the grid's first page (as small as the
+// grid): the grid reads on to it and shows it as the current row.
+TEST_F(ControlesDados, BuscaAlemDaPrimeiraPaginaMostraALinhaNaGrade)
+{
+    clientes(40);
+    Table t("Cliente");
+    t.SetFiltroIgual({"Filial"}, {1});
+    GradeDados grade;
+    grade.setDataSource(&t);
+    grade.setCampos({"Codigo", "Nome"});
+    grade.ajustaPaginas(5);
+    t.Open();
+    mostra(grade);
+    ModeloDataSet& m = grade.modelo();
+    t.FindNearest({1, 15});
+    QApplication::processEvents();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 15);
+    EXPECT_EQ(m.texto(grade.currentIndex().row(), 0), "15");
+}
