@@ -7,6 +7,7 @@
 #include "data/banco.h"
 #include "invoicing/fechamento_cupom_nota.h"
 #include "print/TfoTipoImpr.h"
+#include "products/estoque_fixture.h"
 #include "print/motor_fixture.h"
 #include "receivables/TfoEmiteBoleto.h"
 #include "receivables/tabelas_receber.h"
@@ -72,14 +73,11 @@ QByteArray paginaFinal(int linhas, int colunas)
     return Pagina(linhas, colunas).em(1, 1, QStringLiteral("\x12")).em(1, 2, QStringLiteral("\x1B" "2")).bytes();
 }
 
-class Boletos : public teste::TesteMotores, public teste::MotorTeste {
+class Boletos : public teste::TesteFilial, public teste::MotorTeste {
 protected:
     void SetUp() override
     {
-        TesteMotores::SetUp();
-        banco();
-        reiniciaContexto();
-        contexto().FilialAtual = 1;
+        TesteFilial::SetUp();
         contexto().SistemaDuplicata = QStringLiteral("0");
         registraTabelasReceber();
         garanteTabelasReceber(banco());
@@ -95,12 +93,6 @@ protected:
                               {"NUMERO", 2}, {"END_COB", "CAIXA POSTAL"}, {"NUM_COB", 99}, {"BAICOB", "CENTRO"},
                               {"COD_CEPCOB", "90000999"}, {"CID_COB", "CANOAS"}, {"EST_COB", "RS"}});
     }
-    void TearDown() override
-    {
-        reiniciaContexto();
-        TesteMotores::TearDown();
-    }
-
     static void duplicata(const QString& numero, int cliente, double valor, QVariantMap extra = {})
     {
         QVariantMap r{{"Filial", 1},         {"SISTEMA", "0"},   {"Cod_Clifor", cliente}, {"DUPLICATA", numero},
