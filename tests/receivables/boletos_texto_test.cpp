@@ -301,6 +301,27 @@ TEST_P(Boletos, MarcaSoDepoisDaImpressaoEPulaOQueNaoImprime)
     EXPECT_EQ(emitidas(), (QStringList{"0001234-A", "0001234-B"}));
 }
 
+TEST_P(Boletos, RegistroPresoNaoMarcaNenhumaDoLote)
+{
+    duplicata("0001234-A", 7, 100);
+    duplicata("0001234-B", 7, 100);
+    ExecucaoBoleto e;
+    e.faixas = faixas();
+    e.escolha = EscolhaBoleto::FormularioContinuo;
+    Table outra("Duplicat");
+    outra.Open();
+    ASSERT_TRUE(outra.FindKey({1, "0", 7, "0001234-B", kEnt}));
+    outra.Edit();
+    const ResultadoBoleto r = executa(e, [&] {
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        roteiro.mensagem(Casa::contem("não foram marcadas"), Botao::Ok);
+    });
+    EXPECT_TRUE(r.impresso);
+    EXPECT_FALSE(r.marcado);
+    EXPECT_TRUE(emitidas().isEmpty());
+    outra.Cancel();
+}
+
 TEST_P(Boletos, FormularioContinuoEEtiquetas)
 {
     duplicata("0001234-A", 7, 1000, {{"TIPO_VCTO", "P"}});
