@@ -25,6 +25,7 @@
 #include "invoicing/cupom_remoto_nota.h"
 #include "invoicing/exclusao_nota.h"
 #include "receivables/telas_desdobramento.h"
+#include "receivables/telas_impressao_receber.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
@@ -92,6 +93,8 @@ void ligaAreas()
     registraFormulariosCodigos();
     // The invoice save's receivable splits.
     registraTelasDesdobramento();
+    // The receivable prints after an invoice and from the menu.
+    registraTelasImpressaoReceber();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();
