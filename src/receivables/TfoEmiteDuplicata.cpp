@@ -124,6 +124,16 @@ TfoEmiteDuplicata::TfoEmiteDuplicata(Banco& b, QWidget* parent) : QDialog(parent
     l->addLayout(andamento);
     l->addLayout(botoes);
 
+    // Enter walks the boxes in reading order; the client search comes last.
+    QWidget* ordem[] = {meEmissaoIni, meEmissaoFim,    meCodigoInicial, meCodigoFinal,     meDupliInicial,
+                        meDupliFinal, meDocInicial,    meDocFinal,      meBancoIni,        meBancoFim,
+                        meJuroMensal, meNumCopias,     meAditivo,       ChkImprRascunho,   ChkImprCompleta,
+                        ChkImpraVista, ChkImprComJuros, ChkImprSoEmAberto, cbReemissao,    meJurCartorio,
+                        meDataJur,    meDespCartorio,  BotaoGerar,      BotaoFechar,       BotaoAjuda,
+                        BotaoPesquisaCliente};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
     connect(ChkImprRascunho, &QCheckBox::toggled, this, &TfoEmiteDuplicata::ChkImprRascunhoClick);
     connect(BotaoGerar, &QPushButton::clicked, this, &TfoEmiteDuplicata::BotaoGerarClick);
     connect(BotaoFechar, &QPushButton::clicked, this, &QDialog::reject);

@@ -87,6 +87,12 @@ TfoEmiteRecibo::TfoEmiteRecibo(Banco& b, QWidget* parent) : QDialog(parent), log
     l->addWidget(grupo);
     l->addLayout(botoes);
 
+    // Enter walks the boxes; the search button comes after the others.
+    QWidget* ordem[] = {edCodigo,  edValor,       edCheque,      edBanco,     edAgencia,  edRefPagto1, edRefPagto2,
+                        edVias,    edData,        BotaoImprimir, BotaoFechar, BotaoAjuda, btPesquisa};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
     connect(edCodigo, &QLineEdit::textEdited, this, [this](const QString& t) {
         logica.codigoAlterado(t);
         mostraCliente();

@@ -1,22 +1,19 @@
 // The receivable-note run: which receivables it takes and marks, the values
 // the layouts get, the generic layouts' pages, the graphic rows, and the
 // coupon closing opening the screen on its invoice.
-#include "invoicing/fatura_fixture.h"
+#include "impressao_fixture.h"
 
 #include "core/extenso.h"
 #include "core/formularios.h"
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "invoicing/fechamento_cupom_nota.h"
-#include "print/TfoTipoImpr.h"
-#include "print/motor_fixture.h"
 #include "receivables/TfoEmiteDuplicata.h"
 #include "receivables/TfoEscolheDupBole.h"
 #include "receivables/duplicatas_graficas.h"
 #include "receivables/emissao_duplicatas.h"
 #include "receivables/recibo.h"
 #include "receivables/telas_impressao_receber.h"
-#include "support/dialogos_roteiro.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,29 +29,16 @@ const QDate kDia(2026, 3, 5);
 Moeda M(double v) { return Moeda::deDouble(v); }
 const QString kMil = TValorPorExtenso::porExtenso(1000);
 
-class EmissaoDuplicatas : public teste::EmpresaFatura, public teste::MotorTeste {
+class EmissaoDuplicatas : public teste::ImpressaoReceberFixture {
 protected:
     void SetUp() override
     {
-        EmpresaFatura::SetUp();
-        banco().executa("UPDATE Filial SET FIL_ENDERE = 'RUA A', FIL_NUMERO = 10, FIL_CIDADE = 'CAMPINAS', "
-                        "FIL_CEP = '13000000', CGC = '11222333000181', INSCEST = '123456', FIL_FONE = '1933334444' "
-                        "WHERE Filial = 1");
-        cliente(7, {{"NOME", "JOSE DA SILVA"}, {"ENDERECO", "RUA B"}, {"NUMERO", 20}, {"CIDADE", "SUMARE"},
-                    {"CGC", "12345678909"}, {"INSC_EST", "ISENTO"}});
+        ImpressaoReceberFixture::SetUp();
         cliente(8, {{"NOME", "CONTRATANTE SA"}, {"CIDADE", "JUNDIAI"}, {"CGC", "99888777000166"}});
-        cliente(9, {{"NOME", "MARIA"}});
         gravaLinha("Histcc", {{"Cod_Histo", 1}, {"DESC_HISTO", "PAGAMENTO"}, {"Tipo_Histo", "1"}});
         gravaLinha("Histcc", {{"Cod_Histo", 2}, {"DESC_HISTO", "ESTORNO"}, {"Tipo_Histo", "2"}});
         for (const char* t : {"Banco", "Vendedor", "Lojas"})
             banco().garanteTabela(QString::fromLatin1(t));
-        contexto().SistemaDuplicata = "0";
-        motor.tipoImpr().impressorasDoSistema = [] { return QStringList(); };
-        motor.tipoImpr().mostraDialogoImpressora = [] {};
-        motor.DestinoImpressao = 'I';
-        motor.PortaImpressora = caminho("saida.prn");
-        motor.CodigoCompactacao = MotorImpressao::Normal;
-        motor.ModoImpressao = 'T';
     }
 
     static void duplicata(const QString& numero, const QVariantMap& campos)
@@ -85,8 +69,6 @@ protected:
         l.FormShow(kDia);
         return l;
     }
-
-    teste::DialogosRoteiro roteiro;
 };
 
 TEST_P(EmissaoDuplicatas, SelecaoEMarcacao)
@@ -180,6 +162,17 @@ TEST_P(EmissaoDuplicatas, CaixaInvalidaOuModeloSemLayoutNaoMarca)
     const auto r = l.BotaoGerarClick(motor);
     EXPECT_EQ(r.marcadas, 0);
     EXPECT_TRUE(marcadas().isEmpty());
+
+    // A note held by another station: printed, and left unmarked when the
+    // user gives up the lock.
+    contexto().ModeloNF = 1;
+    auto outra = EmpresaFatura::amb().outraConexao();
+    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Duplicat"), QStringLiteral("1|0|7|0004521A|2026-03-05"), 77));
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    roteiro.mensagem(Casa::texto(QString::fromUtf8("Existe outro usuário alterando este registro")), Botao::Cancelar);
+    EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 0);
+    EXPECT_TRUE(marcadas().isEmpty());
+    outra->liberaTudo(77);
 }
 
 TEST(ValoresDuplicata, JuroDiaCortadoAoCentavo)

@@ -1,19 +1,16 @@
 // The print chooser after an invoice, the generic receipt's pages and the
 // coupon closing opening each receivable print screen through the registry.
-#include "invoicing/fatura_fixture.h"
+#include "impressao_fixture.h"
 
 #include "core/formularios.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "invoicing/fechamento_cupom_nota.h"
-#include "print/TfoTipoImpr.h"
-#include "print/motor_fixture.h"
 #include "receivables/TfoEmiteRecibo.h"
 #include "receivables/TfoEscolheDupBole.h"
 #include "receivables/recibo.h"
 #include "receivables/telas_impressao_receber.h"
 #include "services/log_sistema.h"
-#include "support/dialogos_roteiro.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,30 +25,12 @@ namespace {
 const QDate kDia(2026, 3, 5);
 Moeda M(double v) { return Moeda::deDouble(v); }
 
-/// A company with the branch's heading and client 7, and an engine writing
-/// text pages to a file and handing graphic pages to the test.
-class ImpressaoReceber : public teste::EmpresaFatura, public teste::MotorTeste {
+class ImpressaoReceber : public teste::ImpressaoReceberFixture {
 protected:
     void SetUp() override
     {
-        EmpresaFatura::SetUp();
-        banco().executa("UPDATE Filial SET FIL_ENDERE = 'RUA A', FIL_NUMERO = 10, FIL_CIDADE = 'CAMPINAS', "
-                        "CGC = '11222333000181', INSCEST = '123456', FIL_FONE = '1933334444' WHERE Filial = 1");
-        cliente(7, {{"NOME", "JOSE DA SILVA"}, {"ENDERECO", "RUA B"}, {"NUMERO", 20}, {"CIDADE", "SUMARE"},
-                    {"CGC", "12345678909"}, {"INSC_EST", "ISENTO"}, {"TELEFONE1", "38881111"}});
-        cliente(9, {{"NOME", "MARIA"}});
+        ImpressaoReceberFixture::SetUp();
         contexto().UsuarioAtual = QStringLiteral("ANA");
-        motor.tipoImpr().impressorasDoSistema = [] { return QStringList(); };
-        motor.tipoImpr().mostraDialogoImpressora = [] {};
-        motor.DestinoImpressao = 'I';
-        motor.PortaImpressora = caminho("saida.prn");
-        motor.CodigoCompactacao = MotorImpressao::Normal;
-        motor.recebePaginaGrafica = [this](const MotorImpressao& m) {
-            QStringList p;
-            for (int l = 1; l <= m.QtdLinhasPagina; ++l)
-                p << m.textoLinha(l);
-            paginasGraficas.push_back(p);
-        };
         presetsRecibo() = {};
         escolhaImpressaoLembrada() = EscolhaImpressao::Boleto;
     }
@@ -70,8 +49,6 @@ protected:
             .toInt();
     }
 
-    std::vector<QStringList> paginasGraficas;
-    teste::DialogosRoteiro roteiro;
 };
 
 TEST_P(ImpressaoReceber, ReciboDeRecebimentoPaginaInteira)
