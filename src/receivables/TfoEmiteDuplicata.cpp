@@ -4,6 +4,7 @@
 #include "print/layouts.h"
 #include "print/motor_impressao.h"
 #include "print/selecao_multipla.h"
+#include "receivables/TfoEmiteRecibo.h"
 #include "receivables/janelas_receber.h"
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/cadastro_base.h"
@@ -197,11 +198,7 @@ void TfoEmiteDuplicata::BotaoGerarClick()
 
 void TfoEmiteDuplicata::BotaoPesquisaClienteClick()
 {
-    PedidoSelecaoMultipla p = pedidoCodigoDescricao(banco_, QStringLiteral("Clifor"), QStringLiteral("Cod_Clifor"),
-                                                    QStringLiteral("NOME"));
-    p.wherePart = QStringLiteral(" Where Filial = :Fil");
-    p.parametros.insert(QStringLiteral("Fil"), contexto().FilialAtual);
-    if (PesquisaSelecaoMultipla(&banco_, p, meCodigoInicial))
+    if (pesquisaClienteFilial(banco_, meCodigoInicial))
         meCodigoFinal->setText(meCodigoInicial->text());
 }
 

@@ -166,14 +166,18 @@ void TfoEmiteRecibo::BotaoImprimirClick()
         accept();
 }
 
-void TfoEmiteRecibo::BotaoPesquisaClick()
+bool pesquisaClienteFilial(Banco& b, QLineEdit* alvo)
 {
-    Banco& b = bancoEmpresa();
     PedidoSelecaoMultipla p = pedidoCodigoDescricao(b, QStringLiteral("Clifor"), QStringLiteral("Cod_Clifor"),
                                                     QStringLiteral("NOME"));
     p.wherePart = QStringLiteral(" Where Filial = :Fil");
     p.parametros.insert(QStringLiteral("Fil"), contexto().FilialAtual);
-    if (PesquisaSelecaoMultipla(&b, p, edCodigo)) {
+    return PesquisaSelecaoMultipla(&b, p, alvo).has_value();
+}
+
+void TfoEmiteRecibo::BotaoPesquisaClick()
+{
+    if (pesquisaClienteFilial(bancoEmpresa(), edCodigo)) {
         logica.codigoAlterado(edCodigo->text());
         mostraCliente();
     }

@@ -13,6 +13,10 @@ class QPushButton;
 
 namespace krav {
 
+/// The look-up over the clients of the current branch, one pick into `alvo`;
+/// true when one was chosen.
+bool pesquisaClienteFilial(Banco& b, QLineEdit* alvo);
+
 class TfoEmiteRecibo : public QDialog {
     Q_OBJECT
 public:
