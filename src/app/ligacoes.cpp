@@ -26,6 +26,7 @@
 #include "invoicing/exclusao_nota.h"
 #include "receivables/telas_desdobramento.h"
 #include "receivables/TfoEmiteBoleto.h"
+#include "receivables/telas_impressao_receber.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "print/motor_impressao.h"
@@ -95,6 +96,8 @@ void ligaAreas()
     registraTelasDesdobramento();
     // The bank-slip screen (menu, coupon closing).
     registraTelaEmiteBoleto();
+    // The receivable prints after an invoice and from the menu.
+    registraTelasImpressaoReceber();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -201,6 +201,23 @@ void TelasDuplicatasCupom(int fatModNf, int modeloNf, int codClifor, int numNota
                                    valores.insert(QStringLiteral("cbBanco"), 5);
                                } else if (marcado("RadioButton2")) {
                                    seguinte = QStringLiteral("TfoEmiteDuplicata");
+                                   // The note screen on this invoice's receivables.
+                                   const QString cliente = digitos(codClifor, 6);
+                                   const QString nota = digitos(numNota, 7);
+                                   valores = {{QStringLiteral("meEmissaoIni"), data},
+                                              {QStringLiteral("meEmissaoFim"), data},
+                                              {QStringLiteral("meCodigoInicial"), cliente},
+                                              {QStringLiteral("meCodigoFinal"), cliente},
+                                              {QStringLiteral("meDupliInicial"), nota},
+                                              {QStringLiteral("meDupliFinal"), nota + QStringLiteral("zzzz")},
+                                              {QStringLiteral("meDocInicial"), QStringLiteral("0")},
+                                              {QStringLiteral("meDocFinal"), QStringLiteral("999999")},
+                                              {QStringLiteral("meBancoIni"), QStringLiteral("0")},
+                                              {QStringLiteral("meBancoFim"), QStringLiteral("99999999")}};
+                               } else if (fatModNf == 47) {
+                                   valores.insert(QStringLiteral("edRefPagto1"),
+                                                  QStringLiteral("DOCUMENTO NR. ") + digitos(numNota, 7)
+                                                      + QStringLiteral(" DE ") + data);
                                }
                            });
         AbreTelaRegistrada(seguinte, valores);

@@ -554,6 +554,10 @@ bool MotorImpressao::imprimePaginaGrafica()
 {
     if (falhou_)
         return false;
+    if (recebePaginaGrafica) {
+        recebePaginaGrafica(*this);
+        return true;
+    }
     QPrinter& impressora = impressoraGrafica();
     impressora.setPageOrientation(OrientacaoImpressao == QLatin1Char('R') ? QPageLayout::Portrait
                                                                           : QPageLayout::Landscape);

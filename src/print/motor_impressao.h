@@ -91,6 +91,8 @@ public:
     std::function<void()> aoDesligarImpressaoViaTs;    ///< tell the working context
     std::function<QDateTime()> relogio;                ///< default: now
     std::function<void(const QString&)> abreVisualizador;  ///< 'V': default opens with the desktop
+    /// Graphic mode: when set, takes each page in place of the printer.
+    std::function<void(const MotorImpressao&)> recebePaginaGrafica;
     QString programaLp = QStringLiteral("lp");         ///< CUPS client for raw queues
 
     AmbienteImpressao ambiente() const;

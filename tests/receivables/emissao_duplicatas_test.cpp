@@ -1,0 +1,329 @@
+// The receivable-note run: which receivables it takes and marks, the values
+// the layouts get, the generic layouts' pages, the graphic rows, and the
+// coupon closing opening the screen on its invoice.
+#include "impressao_fixture.h"
+
+#include "core/extenso.h"
+#include "core/formularios.h"
+#include "data/consulta_linhas.h"
+#include "data/dataset.h"
+#include "invoicing/fechamento_cupom_nota.h"
+#include "receivables/TfoEmiteDuplicata.h"
+#include "receivables/TfoEscolheDupBole.h"
+#include "receivables/duplicatas_graficas.h"
+#include "receivables/emissao_duplicatas.h"
+#include "receivables/recibo.h"
+#include "receivables/telas_impressao_receber.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::gravaLinha;
+using krav::teste::linha;
+
+namespace {
+
+const QDate kDia(2026, 3, 5);
+Moeda M(double v) { return Moeda::deDouble(v); }
+const QString kMil = TValorPorExtenso::porExtenso(1000);
+
+class EmissaoDuplicatas : public teste::ImpressaoReceberFixture {
+protected:
+    void SetUp() override
+    {
+        ImpressaoReceberFixture::SetUp();
+        cliente(8, {{"NOME", "CONTRATANTE SA"}, {"CIDADE", "JUNDIAI"}, {"CGC", "99888777000166"}});
+        gravaLinha("Histcc", {{"Cod_Histo", 1}, {"DESC_HISTO", "PAGAMENTO"}, {"Tipo_Histo", "1"}});
+        gravaLinha("Histcc", {{"Cod_Histo", 2}, {"DESC_HISTO", "ESTORNO"}, {"Tipo_Histo", "2"}});
+        for (const char* t : {"Banco", "Vendedor", "Lojas"})
+            banco().garanteTabela(QString::fromLatin1(t));
+    }
+
+    static void duplicata(const QString& numero, const QVariantMap& campos)
+    {
+        QVariantMap d{{"Filial", 1},         {"SISTEMA", "0"},        {"Cod_Clifor", 7},      {"DUPLICATA", numero},
+                      {"DATA_ENT", kDia},    {"Nota", 4521},          {"VALOR", 1000.0},      {"VALOR_NOTA", 2000.0},
+                      {"DATA_EMI", kDia},    {"DATA_VEN", kDia.addDays(30)}, {"TIPO_VCTO", "N"}, {"TDoc_Cod", 1},
+                      {"Cod_Banco", 1},      {"EmitiuDuplicata", false}};
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            d[it.key()] = it.value();
+        gravaLinha("Duplicat", d);
+    }
+    static void baixa(const QString& numero, int seq, double valor, int historico)
+    {
+        gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 7}, {"DUPLICATA", numero},
+                                {"DATA_ENT", kDia}, {"Num_Seq", seq}, {"VALOR", valor}, {"Cod_Histo", historico}});
+    }
+    QStringList marcadas()
+    {
+        QStringList r;
+        ConsultaLinhas(banco(), "SELECT DUPLICATA FROM Duplicat WHERE EmitiuDuplicata = ? ORDER BY DUPLICATA", {true},
+                       [&](const LinhaConsulta& l) { r << l.texto(0); });
+        return r;
+    }
+    EmiteDuplicataLogica logica()
+    {
+        EmiteDuplicataLogica l(banco());
+        l.FormShow(kDia);
+        return l;
+    }
+};
+
+TEST_P(EmissaoDuplicatas, SelecaoEMarcacao)
+{
+    // Model without a layout: nothing printed, every note taken is marked.
+    contexto().ModeloNF = 1;
+    duplicata("0004521A", {});
+    duplicata("0004521B", {{"EmitiuDuplicata", true}});
+    duplicata("0004522A", {{"TIPO_VCTO", "A"}, {"DATA_VEN", kDia}});
+    duplicata("0004523A", {});
+    baixa("0004523A", 1, 600, 1);
+    baixa("0004523A", 2, 400, 1);
+    duplicata("0004524A", {});
+    baixa("0004524A", 1, 1200, 1);
+    duplicata("0004525A", {});
+    baixa("0004525A", 1, 1000, 2);  // not a payment: still open
+    duplicata("0004526A", {{"Cod_Clifor", 9}});
+    duplicata("0004527A", {{"DATA_ENT", kDia.addDays(-1)}});
+    duplicata("0004528A", {{"Cod_Banco", 5}});
+    duplicata("0004529A", {{"Contrato", "77"}, {"Contratant", 8}});
+
+    struct Caso {
+        const char* nome;
+        std::function<void(EmiteDuplicataLogica&)> marca;
+        QStringList esperadas;
+    };
+    const std::vector<Caso> casos = {
+        {"padrao: ja emitida, a vista no dia, fora das faixas ficam",
+         [](EmiteDuplicataLogica& l) {
+             l.meCodigoFinal = "8";
+             l.meBancoFim = "4";
+         },
+         {"0004521A", "0004523A", "0004524A", "0004525A", "0004529A"}},
+        {"so em aberto: a paga exatamente fica, a paga a mais sai",
+         [](EmiteDuplicataLogica& l) {
+             l.ChkImprSoEmAberto = true;
+             l.meCodigoFinal = "8";
+         },
+         {"0004521A", "0004524A", "0004525A", "0004528A", "0004529A"}},
+        {"reemissao e a vista", [](EmiteDuplicataLogica& l) {
+             l.cbReemissao = true;
+             l.ChkImpraVista = true;
+             l.meDupliInicial = "0004521";
+             l.meDupliFinal = "0004522zzzz";
+         },
+         {"0004521A", "0004521B", "0004522A"}},
+        {"aditivo: so o contrato", [](EmiteDuplicataLogica& l) { l.meAditivo = "77"; }, {"0004529A"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ?", {false});
+        banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ? WHERE DUPLICATA = '0004521B'", {true});
+        EmiteDuplicataLogica l = logica();
+        QStringList andamento;
+        l.andamento = [&](const QString& d) { andamento << d; };
+        c.marca(l);
+        l.meJuroMensal = "3";
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        const auto r = l.BotaoGerarClick(motor);
+        EXPECT_TRUE(r.executado);
+        EXPECT_EQ(r.marcadas, c.esperadas.size());
+        QStringList esperadas = c.esperadas;
+        if (!esperadas.contains("0004521B"))
+            esperadas << "0004521B";
+        esperadas.sort();
+        EXPECT_EQ(marcadas(), esperadas);
+        EXPECT_EQ(andamento.size(), 9);  // every receivable of the dates, in number order
+        EXPECT_EQ(andamento.value(0), "0004521A");
+        if (QString(c.nome).startsWith("aditivo"))
+            EXPECT_EQ(l.contexto().DupEmpNome, "CONTRATANTE SA");
+        else
+            EXPECT_EQ(l.contexto().DupEmpNome, "MATRIZ");
+    }
+    EXPECT_EQ(ConsultaValor(banco(), "SELECT PERC_JURO FROM Duplicat WHERE DUPLICATA = '0004529A'", {}).toDouble(), 3.0);
+}
+
+TEST_P(EmissaoDuplicatas, CaixaInvalidaOuModeloSemLayoutNaoMarca)
+{
+    duplicata("0004521A", {});
+    EmiteDuplicataLogica l = logica();
+    l.meDocInicial = "abc";
+    roteiro.mensagem(Casa::texto(QString::fromUtf8("\"abc\" não é um número válido em \"Documento Inicial\".")), Botao::Ok);
+    EXPECT_FALSE(l.BotaoGerarClick(motor).executado);
+
+    // A pre-printed form of the installation that is not available: told
+    // once, printed and marked nothing.
+    contexto().ModeloNF = 10;
+    l.meDocInicial = "0";
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    roteiro.mensagem(Casa::contem(QStringLiteral("modelo 10")), Botao::Ok);
+    const auto r = l.BotaoGerarClick(motor);
+    EXPECT_EQ(r.marcadas, 0);
+    EXPECT_TRUE(marcadas().isEmpty());
+
+    // A note held by another station: printed, and left unmarked when the
+    // user gives up the lock.
+    contexto().ModeloNF = 1;
+    auto outra = EmpresaFatura::amb().outraConexao();
+    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Duplicat"), QStringLiteral("1|0|7|0004521A|2026-03-05"), 77));
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    roteiro.mensagem(Casa::texto(QString::fromUtf8("Existe outro usuário alterando este registro")), Botao::Cancelar);
+    EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 0);
+    EXPECT_TRUE(marcadas().isEmpty());
+    outra->liberaTudo(77);
+}
+
+TEST(ValoresDuplicata, JuroDiaCortadoAoCentavo)
+{
+    struct Caso {
+        double valor, juro, esperado;
+    } casos[] = {{1000, 3, 1.00}, {333.33, 2, 0.22}, {999.99, 0, 0}, {10, 1, 0}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(juroDiaDuplicata(M(c.valor), M(c.juro)), M(c.esperado)) << c.valor << " " << c.juro;
+}
+
+TEST_P(EmissaoDuplicatas, RascunhoPaginaInteira)
+{
+    contexto().ModeloNF = 1;
+    duplicata("0004521A", {{"PER_DESC", 2.0}, {"DESCATEVCT", 10}});
+    EmiteDuplicataLogica l = logica();
+    l.ChkImprRascunho = true;
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    ASSERT_EQ(l.BotaoGerarClick(motor).marcadas, 1);
+
+    constexpr int L = 80;
+    const QByteArray v = linha(L, {});
+    const QString extenso = kMil + QStringLiteral(" *").repeated(200);
+    QByteArray esperado = QByteArray("\x12\x1B\x32") + "\x12" + QByteArray(L - 1, ' ') + "\r\n" + v + v + v + v
+                          + linha(L, {{40, "Data de Emissao: 05/03/2026"}}) + v + v + v
+                          + linha(L, {{6, "   Vlr. Nota     Nota        Valor      Duplicata     Vencimento "}})
+                          + linha(L, {{6, "     2000,00"}, {21, "0004521"}, {28, "     1000,00"}, {46, "0004521A"},
+                                      {60, "04/04/2026"}})
+                          + v
+                          + linha(L, {{8, "Desconto de:  2,00%"}, {30, "       20,00"}, {52, "25/03/2026"}}) + v + v
+                          + linha(L, {{8, "Nome Sacado:    JOSE DA SILVA"}, {72, "000007"}})
+                          + linha(L, {{8, "Endereco   :    RUA B, 20"}})
+                          + linha(L, {{8, "Cidade     :    SUMARE"}, {57, "UF: SP"}, {67, "CEP: "}})
+                          + linha(L, {{8, "End. Cobr  :    SUMARE OU CAMPINAS"}})
+                          + linha(L, {{8, "C.G.C.     :    12345678909"}, {51, "Insc.Est.  : ISENTO"}}) + v;
+    for (int i = 0; i < 3; ++i)
+        esperado += linha(L, {{24, extenso.mid(58 * i, 58)}});
+    for (int i = 25; i <= 33; ++i)
+        esperado += v;
+    EXPECT_EQ(le(caminho("saida.prn")), esperado);
+}
+
+TEST_P(EmissaoDuplicatas, CompletaDuasViasNaFolha)
+{
+    contexto().ModeloNF = 1;
+    duplicata("0004521A", {});
+    duplicata("0004522A", {});
+    EmiteDuplicataLogica l = logica();
+    l.ChkImprRascunho = true;
+    l.ChkImprCompleta = true;
+    l.meNumCopias = "2";
+    l.meJuroMensal = "3";
+    l.meDupliFinal = "0004521zzzz";
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    ASSERT_EQ(l.BotaoGerarClick(motor).marcadas, 1);
+    const QList<QByteArray> linhas = le(caminho("saida.prn")).split('\n');
+    ASSERT_EQ(linhas.size(), 67);  // one page of 66 rows
+    auto row = [&](int n) { return linhas[n - 1] + '\n'; };
+    const QByteArray regra = linha(80, {{1, "+" + QString(78, '-') + "+"}});
+    for (int r : {1, 34}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(row(r).mid(r == 1 ? 3 : 0), regra);
+        EXPECT_EQ(row(r + 11), linha(80, {{1, "|      |"}, {13, "|    4521   |"}, {28, "     1.000,00"},
+                                          {42, "|   0004521A |"}, {56, "04/04/2026"}, {66, "|"}, {80, "|"}}));
+        EXPECT_EQ(row(r + 14), linha(80, {{1, "|      |    |Cond.Especiais:"}, {14, "Encargos por Dia de Atraso R$:"},
+                                          {45, "        1,00"}, {66, "|"}, {80, "|"}}));
+        EXPECT_EQ(row(r + 22), linha(80, {{1, "|      |    | VALOR  | " + (kMil + QStringLiteral(" *").repeated(30)).left(54)},
+                                          {80, "|"}}));
+        EXPECT_EQ(row(r + 31), regra);
+    }
+    EXPECT_EQ(row(33), linha(80, {}));
+    EXPECT_EQ(row(66), linha(80, {}));
+}
+
+TEST_P(EmissaoDuplicatas, GraficaLinhasPorViaERelatorio)
+{
+    contexto().FatModNf = 172;
+    contexto().ModeloNF = 172;
+    duplicata("0004521A", {{"PER_DESC", 2.0}});
+    duplicata("0004522A", {});
+    EmiteDuplicataLogica l = logica();
+    l.meNumCopias = "2";
+    int previas = 0;
+    roteiro.dialogo("QPrintPreviewDialog", [&](QDialog&) {
+        ++previas;
+        return QDialog::Rejected;
+    });
+    const auto r = l.BotaoGerarClick(motor);
+    EXPECT_EQ(r.marcadas, 2);
+    EXPECT_EQ(l.linhasGraficas(), 4);
+    EXPECT_EQ(previas, 1);
+
+    // The complete note of installation 198 laid out over two rows: one page
+    // each, with the payer and the invoice's value.
+    Table t;
+    preparaDuplicatasGraficas(t);
+    NotaDuplicata n;
+    n.dup = {1, "0", 7, "0004521A", kDia, 4521, 1, 1, 0, M(1000), M(2000), 2, 0, kDia, kDia.addDays(30), "N"};
+    n.ctx.DupCopias = 1;
+    EXPECT_EQ(acrescentaDuplicataGrafica(t, n, true), 1);
+    ContextoDuplicata emitente;
+    emitente.DupEmpNome = "MATRIZ";
+    emitente.DupEmpCidade = "CAMPINAS";
+    const RelatorioGrafico rel = relatorioDuplicatas(198, "MATRIZ", emitente, [&](int c) {
+        return clienteDuplicata(banco(), 1, c);
+    });
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(rel, &t);
+    ASSERT_EQ(paginas.size(), 1u);
+    QStringList textos;
+    for (const ItemPosto& i : paginas[0])
+        textos << i.texto;
+    for (const char* esperado : {"JOSE DA SILVA", "2.000,00", "1.000,00", "20,00", "SUMARE OU CAMPINAS", "0004521A",
+                                 "04/04/2026"})
+        EXPECT_TRUE(textos.contains(QString::fromLatin1(esperado))) << esperado;
+    EXPECT_EQ(textos.filter(kMil + " *").size(), 1);
+}
+
+TEST_P(EmissaoDuplicatas, FechamentoAbreANotaEORecibo)
+{
+    registraTelasImpressaoReceber();
+    struct Caso {
+        const char* nome;
+        int fatModNf;
+        const char* radio;
+        const char* tela;
+        std::vector<std::pair<const char*, QString>> caixas;
+    };
+    const std::vector<Caso> casos = {
+        {"duplicata: as faixas da nota", 1, "RadioButton2", "TfoEmiteDuplicata",
+         {{"meEmissaoIni", "05/03/2026"}, {"meCodigoInicial", "000007"}, {"meDupliInicial", "0004521"},
+          {"meDupliFinal", "0004521zzzz"}, {"meBancoFim", "99999999"}}},
+        {"recibo da instalacao 47: a referencia do documento", 47, "RadioButton3", "TfoEmiteRecibo",
+         {{"edRefPagto1", "DOCUMENTO NR. 0004521 DE 05/03/2026"}, {"edCodigo", "7"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<std::pair<const char*, QString>> vistas;
+        roteiro.dialogo("TfoEscolheDupBole", [&](QDialog& d) {
+            d.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        roteiro.dialogo(QString::fromLatin1(c.tela), [&](QDialog& d) {
+            for (const auto& [nome, valor] : c.caixas)
+                vistas.push_back({nome, d.findChild<QLineEdit*>(QString::fromLatin1(nome))->text()});
+            return int(QDialog::Rejected);
+        });
+        TelasDuplicatasCupom(c.fatModNf, 47, 7, 4521, kDia, M(10.5));
+        EXPECT_EQ(vistas, c.caixas);
+    }
+}
+
+KRAV_NOS_DOIS_MOTORES(EmissaoDuplicatas);
+
+} // namespace
