@@ -311,22 +311,39 @@ void lidosPg(PGresult* r, int i, int de, Soma& s)
             QString::fromUtf8(PQgetvalue(r, i, de + 3), PQgetlength(r, i, de + 3)));
 }
 
-// Where the read fields sit in the whole row.
-int posicaoLidos() { return Catalogo::global().obtem(QStringLiteral("Notai")).posicao(QStringLiteral("Cod_Reduz")); }
+// The cases name the fields they read (Table::SetCamposLidos), as the
+// screens and reports do, and the cursor adds the key; one walk reads
+// whole rows. The bare statements select the same columns.
+QStringList camposLidos() { return QString::fromLatin1(kLidos).split(QStringLiteral(", ")); }
 
-QString selectLinha(const Banco& b, const QString& onde, bool pg)
+void nomeiaLidos(Table& t, bool inteira)
+{
+    if (!inteira)
+        t.SetCamposLidos(camposLidos());
+}
+
+// Where the read fields sit in the selected row.
+int posicaoLidos(bool inteira)
+{
+    const DefTabela& d = Catalogo::global().obtem(QStringLiteral("Notai"));
+    return inteira ? d.posicao(QStringLiteral("Cod_Reduz")) : int(d.chave.size());
+}
+
+QString selectLinha(const Banco& b, const QString& onde, bool pg, bool inteira)
 {
     QString w = onde;
     if (!pg)
         for (int i = 9; i >= 1; --i)
             w.replace(QStringLiteral("$%1").arg(i), QStringLiteral("?"));
-    return QStringLiteral("SELECT %1 FROM Notai%2").arg(colunasNotai(b), w);
+    const QString cols = inteira ? colunasNotai(b) : chaveNotai() + QStringLiteral(", ") + QLatin1String(kLidos);
+    return QStringLiteral("SELECT %1 FROM Notai%2").arg(cols, w);
 }
 
 // FindKey on the whole primary key of an item.
 void FindKey_krav(benchmark::State& s, bool pg)
 {
     Table t(QStringLiteral("Notai"), &bancoDe(pg));
+    nomeiaLidos(t, false);
     t.Open();
     Lidos l(t);
     std::mt19937 rnd(1);
@@ -345,8 +362,8 @@ void FindKey_sql(benchmark::State& s, bool pg)
     Base& b = base();
     std::mt19937 rnd(1);
     Soma soma;
-    const int de = posicaoLidos();
-    const QString sql = selectLinha(bancoDe(pg), QStringLiteral(" WHERE %1 AND Num_Item = $6").arg(QLatin1String(kChaveDoc)), pg);
+    const int de = posicaoLidos(false);
+    const QString sql = selectLinha(bancoDe(pg), QStringLiteral(" WHERE %1 AND Num_Item = $6").arg(QLatin1String(kChaveDoc)), pg, false);
     if (pg) {
         const char* nome = b.postgres->prepara(sql, 6);
         for (auto _ : s) {
@@ -374,6 +391,7 @@ void FindKey_sql(benchmark::State& s, bool pg)
 void Documento_krav(benchmark::State& s, bool pg)
 {
     Table t(QStringLiteral("Notai"), &bancoDe(pg));
+    nomeiaLidos(t, false);
     t.Open();
     Lidos l(t);
     std::mt19937 rnd(2);
@@ -395,8 +413,8 @@ void Documento_sql(benchmark::State& s, bool pg)
     std::mt19937 rnd(2);
     Soma soma;
     long n = 0;
-    const int de = posicaoLidos();
-    const QString sql = selectLinha(bancoDe(pg), QStringLiteral(" WHERE %1 ORDER BY %2").arg(QLatin1String(kChaveDoc), chaveNotai()), pg);
+    const int de = posicaoLidos(false);
+    const QString sql = selectLinha(bancoDe(pg), QStringLiteral(" WHERE %1 ORDER BY %2").arg(QLatin1String(kChaveDoc), chaveNotai()), pg, false);
     if (pg) {
         const char* nome = b.postgres->prepara(sql, 5);
         for (auto _ : s) {
@@ -418,10 +436,12 @@ void Documento_sql(benchmark::State& s, bool pg)
     benchmark::DoNotOptimize(soma.v);
 }
 
-// The walk in key order over the first `linhas` rows (0: the whole table).
-void Varre_krav(benchmark::State& s, bool pg, qint64 linhas)
+// The walk in key order over the first `linhas` rows (0: the whole table),
+// of the named fields or of whole rows.
+void Varre_krav(benchmark::State& s, bool pg, qint64 linhas, bool inteira)
 {
     Table t(QStringLiteral("Notai"), &bancoDe(pg));
+    nomeiaLidos(t, inteira);
     t.Open();
     Lidos l(t);
     Soma soma;
@@ -435,13 +455,13 @@ void Varre_krav(benchmark::State& s, bool pg, qint64 linhas)
     benchmark::DoNotOptimize(soma.v);
 }
 
-void Varre_sql(benchmark::State& s, bool pg, qint64 linhas)
+void Varre_sql(benchmark::State& s, bool pg, qint64 linhas, bool inteira)
 {
     Base& b = base();
     Soma soma;
     qint64 n = 0;
-    const int de = posicaoLidos();
-    const QString sql = selectLinha(bancoDe(pg), QStringLiteral(" ORDER BY %1").arg(chaveNotai()), pg)
+    const int de = posicaoLidos(inteira);
+    const QString sql = selectLinha(bancoDe(pg), QStringLiteral(" ORDER BY %1").arg(chaveNotai()), pg, inteira)
         + (linhas ? QStringLiteral(" LIMIT %1").arg(linhas) : QString());
     for (auto _ : s) {
         n = 0;
@@ -644,11 +664,17 @@ void registra()
         caso(m + "Documento/sql", [pg](benchmark::State& s) { Documento_sql(s, pg); })->Unit(benchmark::kMicrosecond);
         caso(m + "Query/krav", [pg](benchmark::State& s) { Query_krav(s, pg); })->Unit(benchmark::kMicrosecond);
         caso(m + "Query/sql", [pg](benchmark::State& s) { Query_sql(s, pg); })->Unit(benchmark::kMicrosecond);
-        for (qint64 linhas : {qint64(100000), qint64(0)}) {
-            const std::string n = m + (linhas ? "Varre100k" : "VarreTudo");
-            caso(n + "/krav", [pg, linhas](benchmark::State& s) { Varre_krav(s, pg, linhas); })
+        struct Varredura {
+            const char* nome;
+            qint64 linhas;
+            bool inteira;
+        };
+        for (const Varredura v : {Varredura{"Varre100k", 100000, false}, Varredura{"Varre100kInteira", 100000, true},
+                                  Varredura{"VarreTudo", 0, false}}) {
+            const std::string n = m + v.nome;
+            caso(n + "/krav", [pg, v](benchmark::State& s) { Varre_krav(s, pg, v.linhas, v.inteira); })
                 ->Unit(benchmark::kMillisecond)->Iterations(1);
-            caso(n + "/sql", [pg, linhas](benchmark::State& s) { Varre_sql(s, pg, linhas); })
+            caso(n + "/sql", [pg, v](benchmark::State& s) { Varre_sql(s, pg, v.linhas, v.inteira); })
                 ->Unit(benchmark::kMillisecond)->Iterations(1);
         }
         for (bool tx : {false, true}) {

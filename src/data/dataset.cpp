@@ -1,4 +1,5 @@
 #include "data/dataset.h"
+#include "data/consulta_so_avanca.h"
 #include "data/dataset_interno.h"
 
 #include "data/sessao.h"
@@ -358,6 +359,13 @@ DataSet::Linhas DataSet::linhasDe(const std::shared_ptr<PaginaBruta>& p)
     return r;
 }
 
+// A query that only moves forward (consulta_so_avanca.h).
+static bool avancaSo(const DataSet* d)
+{
+    const auto* q = dynamic_cast<const Query*>(d);
+    return q && soAvanca(*q);
+}
+
 int DataSet::tamanhoPagina(bool frente)
 {
     int& p = frente ? paginaFrente_ : paginaTras_;
@@ -375,6 +383,12 @@ bool DataSet::buscaMais(bool frente)
             return false;
         const int n = tamanhoPagina(true);
         auto rows = buscaDepois(linhas_.back(), n);
+        if (pos_ > 0 && avancaSo(this)) {
+            // Only the current row is kept of those passed.
+            linhas_.erase(linhas_.begin(), linhas_.begin() + long(pos_));
+            pos_ = 0;
+            noInicio_ = false;
+        }
         if (int(rows.size()) < n)
             noFim_ = true;
         if (rows.empty())
@@ -442,10 +456,19 @@ void DataSet::First()
     rola([this] { carregaInicio(); });
 }
 
+// A forward-only query asked to go back.
+static void recusaVolta(const DataSet* d)
+{
+    if (avancaSo(d))
+        throw ErroBanco(QStringLiteral("%1: esta leitura só avança; não volta a linhas já lidas nem vai à última")
+                            .arg(d->Name.isEmpty() ? QStringLiteral("Consulta") : d->Name));
+}
+
 void DataSet::Last()
 {
     verificaAberto();
     CheckBrowseMode();
+    recusaVolta(this);
     rola([this] { carregaFim(); });
 }
 
@@ -485,6 +508,7 @@ void DataSet::Prior()
 {
     verificaAberto();
     CheckBrowseMode();
+    recusaVolta(this);
     if (linhas_.empty() || (pos_ == 0 && !buscaMais(false))) {
         bof_ = true;
         return;
@@ -498,6 +522,8 @@ void DataSet::Prior()
 int DataSet::MoveBy(int n)
 {
     int movidos = 0;
+    if (n < 0)
+        recusaVolta(this);
     while (n > 0 && !eof_) {
         Next();
         if (!eof_) {

@@ -2,6 +2,7 @@
 // kept so the cursor can go back.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/consulta_so_avanca.h"
 
 #include "data/sessao.h"
 
@@ -90,6 +91,15 @@ struct LeituraQuery {
     std::shared_ptr<PaginaBruta> tudo;
     int entregues = 0;
     QStringList nomes; // the columns the fields were made for
+    // PostgreSQL, forward only: a cursor of the server's, fetched a page at
+    // a time into `tudo`; its name is the Query's own, kept between opens.
+    QByteArray cursor;
+    bool cursorAberto = false;
+    bool cursorAcabou = false;
+    // Forward only (defineSoAvanca): kept when the text changes.
+    bool soAvanca = false;
+    bool inicioGuardado = true; // the Query's rows hold every row read, from the first
+    qint64 lidas = 0;           // rows read from the engine since the open
 
     void solta()
     {
@@ -110,14 +120,17 @@ LeituraQuery& leituraDe(const Query* q)
     return g_leituras[q];
 }
 
-void esqueceLeitura(const Query* q)
+void esqueceLeitura(const Query* q, bool mantemModo = false)
 {
     std::lock_guard trava(g_leiturasM);
     auto it = g_leituras.find(q);
     if (it == g_leituras.end())
         return;
+    const bool soAvanca = it->second.soAvanca;
     it->second.solta();
     g_leituras.erase(it);
+    if (mantemModo && soAvanca)
+        g_leituras[q].soAvanca = true;
 }
 
 QVariantList valoresParametros(const QStringList& nomes, const QHash<QString, QVariant>& valores)
@@ -129,7 +142,87 @@ QVariantList valoresParametros(const QStringList& nomes, const QHash<QString, QV
     return r;
 }
 
+QString textoErro(const Query& q, const char* texto)
+{
+    return QStringLiteral("%1: %2").arg(q.Name.isEmpty() ? QStringLiteral("Consulta") : q.Name, QString::fromUtf8(texto));
+}
+
+// Only a plain read can be a server cursor.
+bool leituraSimples(const QString& sql)
+{
+    static const QRegularExpression inicio(QStringLiteral("^\\s*\\(*\\s*(SELECT|WITH|VALUES)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return inicio.match(sql).hasMatch();
+}
+
+// The next `n` rows of the cursor into `l.tudo`, numbered from `base`.
+void buscaCursor(Banco& b, LeituraQuery& l, int n, qint64 base, int colunas,
+                 const std::function<void(const pg_result*)>& colunasDe = {})
+{
+    pg_result* r = executaPg(b, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(n).arg(QString::fromLatin1(l.cursor)), {});
+    if (!r)
+        throw ErroBanco(QStringLiteral("A leitura do cursor %1 foi interrompida").arg(QString::fromLatin1(l.cursor)));
+    try {
+        const int total = PQntuples(r);
+        if (colunasDe)
+            colunasDe(r);
+        if (colunas < 0)
+            colunas = PQnfields(r);
+        l.tudo = std::make_shared<PaginaBruta>(colunas + 1, total, 1);
+        for (int i = 0; i < total; ++i) {
+            l.tudo->adicionaPg(r, i);
+            l.tudo->adicionaNumero(base + i);
+        }
+        l.entregues = 0;
+        l.cursorAcabou = total < n;
+    } catch (...) {
+        PQclear(r);
+        throw;
+    }
+    PQclear(r);
+}
+
+// Closes the cursor when it is still there: inside a transaction a CLOSE of
+// a cursor the transaction no longer holds would undo the transaction, so
+// it is asked for first.
+void fechaCursor(Banco& b, LeituraQuery& l)
+{
+    if (!l.cursorAberto)
+        return;
+    l.cursorAberto = false;
+    try {
+        if (b.emTransacao()) {
+            pg_result* r = executaPg(b, QStringLiteral("SELECT 1 FROM pg_cursors WHERE name = ?"),
+                                     {QString::fromLatin1(l.cursor)});
+            const bool existe = r && PQntuples(r) > 0;
+            PQclear(r);
+            if (!existe)
+                return;
+        }
+        PQclear(executaPg(b, QStringLiteral("CLOSE ") + QString::fromLatin1(l.cursor), {}));
+    } catch (const std::exception&) {
+        // The transaction already failed: its cursors went with it.
+    }
+}
+
 } // namespace
+
+void defineSoAvanca(Query& q, bool s)
+{
+    LeituraQuery& l = leituraDe(&q);
+    if (s == l.soAvanca)
+        return;
+    if (!s && q.Active() && !l.inicioGuardado)
+        throw ErroBanco(textoErro(q, "a leitura já passou da primeira página; só avança até ser aberta de novo"));
+    l.soAvanca = s;
+}
+
+bool soAvanca(const Query& q)
+{
+    std::lock_guard trava(g_leiturasM);
+    auto it = g_leituras.find(&q);
+    return it != g_leituras.end() && it->second.soAvanca;
+}
 
 Query::Query(Banco* banco) : DataSet(banco) {}
 
@@ -147,7 +240,7 @@ void Query::SetSQL(const QString& sql)
     if (Active())
         Close();
     if (sql != sql_)
-        esqueceLeitura(this);
+        esqueceLeitura(this, true);
     sql_ = sql;
     sqlMotor_ = traduzParametros(sql_, nomes_);
 }
@@ -296,6 +389,8 @@ void Query::abre()
     LeituraQuery& l = leituraDe(this);
     const QVariantList valores = valoresParametros(nomes_, valores_);
     esgotada_ = false;
+    l.inicioGuardado = true;
+    l.lidas = 0;
     l.entregues = 0;
     l.tudo.reset();
     QStringList nomes;
@@ -354,6 +449,37 @@ void Query::abre()
         declara();
         return;
     }
+    if (l.soAvanca && leituraSimples(sqlMotor_) && !b.sqlite()) {
+        // A cursor of the server's, read a page at a time. Outside a
+        // transaction it is held past the implicit commit of its DECLARE.
+        if (l.cursor.isEmpty()) {
+            static std::atomic<quint64> g_cursores{0};
+            l.cursor = "krav_c" + QByteArray::number(++g_cursores);
+        }
+        fechaCursor(b, l);
+        const QString declaracao = QStringLiteral("DECLARE %1 NO SCROLL CURSOR %2FOR %3")
+                                       .arg(QString::fromLatin1(l.cursor),
+                                            b.emTransacao() ? QString() : QStringLiteral("WITH HOLD "), sqlMotor_);
+        if (pg_result* r = executaPg(b, declaracao, valores)) {
+            PQclear(r);
+            l.cursorAberto = true;
+            l.cursorAcabou = false;
+            try {
+                // The first page comes with the columns' names and types.
+                buscaCursor(b, l, std::max(PaginaInicial(), 1), 0, -1, [&](const pg_result* p) {
+                    for (int i = 0, n = PQnfields(p); i < n; ++i) {
+                        nomes << QString::fromUtf8(PQfname(p, i));
+                        tipos.push_back(tipoPg(PQftype(p, i)));
+                    }
+                });
+                declara();
+            } catch (...) {
+                fechaCursor(b, l);
+                throw;
+            }
+            return;
+        }
+    }
     const bool lida = resultadoPg(b, sqlMotor_, valores, [&](const pg_result* r) {
         const int n = PQnfields(r);
         for (int i = 0; i < n; ++i) {
@@ -390,6 +516,7 @@ void Query::abre()
         linha[int(nomes.size())] = qint64(cache_.size());
         cache_.emplace_back(std::move(linha));
     }
+    l.lidas = qint64(cache_.size());
     q.finish();
     esgotada_ = true;
 }
@@ -405,8 +532,12 @@ void Query::fecha()
         sqlite3_clear_bindings(l.st);
         l.pendente = false;
     }
+    if (l.cursorAberto)
+        fechaCursor(banco(), l);
     l.tudo.reset();
     cache_.clear();
+    l.inicioGuardado = true;
+    l.lidas = 0;
 }
 
 void Query::Refresh()
@@ -423,13 +554,25 @@ DataSet::Linhas Query::le(int n)
     if (esgotada_ || n <= 0)
         return r;
     LeituraQuery& l = leituraDe(this);
-    if (l.tudo) {
-        std::shared_ptr<const PaginaBruta> p = l.tudo;
-        const int ate = std::min(l.entregues + n, p->linhas());
-        r.reserve(size_t(ate - l.entregues));
-        for (; l.entregues < ate; ++l.entregues)
-            r.emplace_back(p, l.entregues);
-        esgotada_ = l.entregues >= p->linhas();
+    if (l.tudo || l.cursorAberto) {
+        r.reserve(size_t(n));
+        while (int(r.size()) < n) {
+            if (!l.tudo || l.entregues >= l.tudo->linhas()) {
+                if (!l.cursorAberto || l.cursorAcabou)
+                    break;
+                buscaCursor(banco(), l, n - int(r.size()), l.lidas + qint64(r.size()), int(tiposColunas_.size()));
+                if (l.tudo->linhas() == 0)
+                    break;
+            }
+            std::shared_ptr<const PaginaBruta> p = l.tudo;
+            const int ate = std::min(l.entregues + n - int(r.size()), p->linhas());
+            for (; l.entregues < ate; ++l.entregues)
+                r.emplace_back(p, l.entregues);
+        }
+        esgotada_ = l.entregues >= (l.tudo ? l.tudo->linhas() : 0) && (!l.cursorAberto || l.cursorAcabou);
+        if (esgotada_ && l.cursorAberto)
+            fechaCursor(banco(), l); // the server lets go of it at once
+        l.lidas += qint64(r.size());
         return r;
     }
     if (!l.st)
@@ -449,14 +592,18 @@ DataSet::Linhas Query::le(int n)
         }
         l.pendente = false;
         p->adicionaSqlite(l.st);
-        p->adicionaNumero(qint64(cache_.size()) + p->linhas());
+        p->adicionaNumero(l.lidas + p->linhas());
     }
+    l.lidas += p->linhas();
     return linhasDe(p);
 }
 
-// All read rows are kept, so the cursor can go back over them.
+// All read rows are kept, so the cursor can go back over them; forward
+// only, those of the first page until a read passes them.
 DataSet::Linhas Query::buscaInicio(int n)
 {
+    if (!leituraDe(this).inicioGuardado)
+        throw ErroBanco(textoErro(*this, "esta leitura só avança; não volta ao primeiro registro"));
     if (int(cache_.size()) < n)
         {
         auto mais = le(n - int(cache_.size()));
@@ -468,6 +615,23 @@ DataSet::Linhas Query::buscaInicio(int n)
 DataSet::Linhas Query::buscaDepois(const Linha& ref, int n)
 {
     const long i = valorDe(ref, int(tiposColunas_.size())).toLongLong() + 1;
+    LeituraQuery& l = leituraDe(this);
+    if (l.soAvanca) {
+        // Rows past those held come from the engine, and then nothing
+        // behind them is kept.
+        Linhas r;
+        if (l.inicioGuardado && i < long(cache_.size()))
+            r.assign(cache_.begin() + i, cache_.begin() + std::min<long>(i + n, long(cache_.size())));
+        else if (i != l.lidas)
+            throw ErroBanco(textoErro(*this, "esta leitura só avança; as linhas lidas antes não foram guardadas"));
+        if (int(r.size()) < n && !esgotada_) {
+            auto mais = le(n - int(r.size()));
+            r.insert(r.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
+            cache_.clear();
+            l.inicioGuardado = false;
+        }
+        return r;
+    }
     while (long(cache_.size()) < i + n && !esgotada_) {
         auto mais = le(int(i + n - long(cache_.size())));
         if (mais.empty())
@@ -481,6 +645,8 @@ DataSet::Linhas Query::buscaDepois(const Linha& ref, int n)
 
 DataSet::Linhas Query::buscaAntes(const Linha& ref, int n)
 {
+    if (leituraDe(this).soAvanca)
+        throw ErroBanco(textoErro(*this, "esta leitura só avança; não volta a linhas já lidas"));
     const long i = valorDe(ref, int(tiposColunas_.size())).toLongLong();
     const long de = std::max<long>(0, i - n);
     return Linhas(cache_.begin() + de, cache_.begin() + i);
@@ -488,6 +654,8 @@ DataSet::Linhas Query::buscaAntes(const Linha& ref, int n)
 
 DataSet::Linhas Query::buscaFim(int n)
 {
+    if (leituraDe(this).soAvanca)
+        throw ErroBanco(textoErro(*this, "esta leitura só avança; não vai ao último registro"));
     while (!esgotada_) {
         auto mais = le(kPaginaMaxima);
         if (mais.empty())

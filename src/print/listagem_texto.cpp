@@ -3,15 +3,35 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "data/consulta_so_avanca.h"
 #include "data/dataset.h"
 #include "services/log_sistema.h"
 #include "services/tabelas_servicos.h"
 
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <utility>
 
 namespace krav {
+
+Field& CampoDaListagem::em(DataSet& d)
+{
+    // The field is touched only once it is known to be one of d's.
+    if (ds_ == &d && i_ >= 0 && i_ < d.FieldCount() && &d.Fields(i_) == f_ && f_->FieldName() == nome_)
+        return *f_;
+    Field& f = d.FieldByName(nome_);
+    ds_ = nullptr;
+    if (f.FieldName() == nome_) // a name spelled in another case is looked up each time
+        for (int i = 0; i < d.FieldCount(); ++i)
+            if (&d.Fields(i) == &f) {
+                ds_ = &d;
+                f_ = &f;
+                i_ = i;
+                break;
+            }
+    return f;
+}
 
 CelulaListagem CelulaListagem::texto(int coluna, const QString& t)
 {
@@ -20,15 +40,17 @@ CelulaListagem CelulaListagem::texto(int coluna, const QString& t)
 
 CelulaListagem CelulaListagem::campo(int coluna, const QString& nome)
 {
-    return {coluna, [nome](DataSet& d) { return d.FieldByName(nome).AsString(); }, {}};
+    auto c = std::make_shared<CampoDaListagem>(nome);
+    return {coluna, [c](DataSet& d) { return c->em(d).AsString(); }, {}};
 }
 
 CelulaListagem CelulaListagem::formato(int coluna, const QString& nome, const QString& padrao)
 {
     const bool inteiro = padrao.endsWith(QLatin1Char('d'));
+    auto c = std::make_shared<CampoDaListagem>(nome);
     return {coluna,
-            [nome, padrao, inteiro](DataSet& d) {
-                const Field& f = d.FieldByName(nome);
+            [c, padrao, inteiro](DataSet& d) {
+                const Field& f = c->em(d);
                 return inteiro ? Format(padrao, {f.AsInteger()}) : Format(padrao, {f.AsFloat()});
             },
             {}};
@@ -36,7 +58,8 @@ CelulaListagem CelulaListagem::formato(int coluna, const QString& nome, const QS
 
 CelulaListagem CelulaListagem::data(int coluna, const QString& nome)
 {
-    return {coluna, [nome](DataSet& d) { return DateToStr(d.FieldByName(nome).AsDate()); }, {}};
+    auto c = std::make_shared<CampoDaListagem>(nome);
+    return {coluna, [c](DataSet& d) { return DateToStr(c->em(d).AsDate()); }, {}};
 }
 
 CelulaListagem CelulaListagem::expressao(int coluna, ValorCelula v)
@@ -237,6 +260,9 @@ private:
 
 bool escreveListagem(MotorImpressao& motor, const ConfigListagem& config, DataSet& dados)
 {
+    // The walk only moves forward: a query keeps none of the rows printed.
+    if (auto* q = dynamic_cast<Query*>(&dados))
+        defineSoAvanca(*q, true);
     return Escritor(motor, config, dados).roda();
 }
 

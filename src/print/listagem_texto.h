@@ -18,9 +18,24 @@
 namespace krav {
 
 class DataSet;
+class Field;
 
 /// What a cell prints for the current record.
 using ValorCelula = std::function<QString(DataSet&)>;
+
+/// A field of the walked dataset found by its name once, for cells read on
+/// every row: looked up again only when the dataset or its fields change.
+class CampoDaListagem {
+public:
+    explicit CampoDaListagem(QString nome) : nome_(std::move(nome)) {}
+    Field& em(DataSet& d);
+
+private:
+    QString nome_;
+    DataSet* ds_ = nullptr;
+    Field* f_ = nullptr;
+    int i_ = -1;
+};
 
 struct CelulaListagem {
     int coluna = 1;
@@ -109,7 +124,9 @@ struct ConfigListagem {
 };
 
 /// Writes the listing on an engine already set up and open, walking `dados`
-/// from its first record. False when the output failed.
+/// from its first record. False when the output failed. A Query is turned
+/// forward only (defineSoAvanca) and stays so; set it before the open
+/// for PostgreSQL to read it a page at a time.
 bool escreveListagem(MotorImpressao& motor, const ConfigListagem& config, DataSet& dados);
 
 /// The whole run: text mode and pitch, set-up dialog and "Confirma Emissao"

@@ -54,10 +54,15 @@ CodificadorImpressao::CodificadorImpressao(const QString& paginaCodigo)
 QByteArray CodificadorImpressao::codifica(QStringView texto) const
 {
     if (cp1252_ || !valido_) {
+        // Written through one pointer (indexing a QByteArray checks for a
+        // shared copy on every byte), with room for the row's end.
         QByteArray r;
+        r.reserve(texto.size() + 2);
         r.resize(texto.size());
+        char* d = r.data();
+        const char16_t* o = texto.utf16();
         for (qsizetype i = 0; i < texto.size(); ++i)
-            r[i] = byteCp1252(texto[i].unicode());
+            d[i] = byteCp1252(o[i]);
         return r;
     }
     // Other code pages: one character at a time, so that a character the

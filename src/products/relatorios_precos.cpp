@@ -5,6 +5,7 @@
 #include "core/formato.h"
 #include "core/moeda.h"
 #include "data/banco.h"
+#include "data/consulta_so_avanca.h"
 #include "data/dataset.h"
 #include "print/listagem_texto.h"
 #include "products/listas_preco_colunas.h"
@@ -16,13 +17,22 @@ namespace krav {
 
 namespace {
 
-Moeda moeda(DataSet& d, const char* campo)
+using Campo = std::shared_ptr<CampoDaListagem>;
+Campo campo(const char* nome) { return std::make_shared<CampoDaListagem>(QString::fromLatin1(nome)); }
+
+Moeda moeda(DataSet& d, const Campo& c)
 {
-    Field& f = d.FieldByName(QString::fromLatin1(campo));
+    Field& f = c->em(d);
     return f.IsNull() ? Moeda() : Moeda::deDouble(f.AsFloat());
 }
-QString moeda10(DataSet& d, const char* campo) { return lista_preco::fmt("%10.2n", moeda(d, campo)); }
-QString codigo6(DataSet& d, const char* campo) { return lista_preco::seisDigitos(int(d.FieldByName(QString::fromLatin1(campo)).AsInteger())); }
+ValorCelula moeda10(const char* nome)
+{
+    return [c = campo(nome)](DataSet& d) { return lista_preco::fmt("%10.2n", moeda(d, c)); };
+}
+ValorCelula codigo6(const char* nome)
+{
+    return [c = campo(nome)](DataSet& d) { return lista_preco::seisDigitos(int(c->em(d).AsInteger())); };
+}
 
 /// A client code as typed; told to the user when it is not a number.
 std::optional<qint64> codigoCliente(const QString& texto)
@@ -53,7 +63,7 @@ ConfigListagem configListaPrecoCliente(int fatModNf)
     c.margemInferior = 4;
     // A new client: an empty row, the client's row and another empty row.
     GrupoListagem cliente;
-    cliente.chave = [](DataSet& d) { return d.FieldByName(QStringLiteral("Cod_Clifor")).AsString(); };
+    cliente.chave = [c = campo("Cod_Clifor")](DataSet& d) { return c->em(d).AsString(); };
     cliente.cabecalho = {{CelulaListagem::expressao(1, [fatModNf](DataSet& d) {
                              QString t = QStringLiteral("CLIENTE: ") + d.FieldByName(QStringLiteral("Cod_Clifor")).AsString() + QStringLiteral(" - ")
                                          + d.FieldByName(QStringLiteral("NomeCliente")).AsString();
@@ -63,10 +73,10 @@ ConfigListagem configListaPrecoCliente(int fatModNf)
                          })},
                          LinhaListagem::branco()};
     c.grupos = {cliente};
-    c.registro = {{CelulaListagem::expressao(1, [](DataSet& d) { return codigo6(d, "Cod_Reduz"); }),
+    c.registro = {{CelulaListagem::expressao(1, codigo6("Cod_Reduz")),
                    CelulaListagem::campo(8, QStringLiteral("NOME1")), CelulaListagem::campo(54, QStringLiteral("UNID_PAD")),
                    CelulaListagem::campo(58, QStringLiteral("Formula")),
-                   CelulaListagem::expressao(71, [](DataSet& d) { return moeda10(d, "PRECO"); }),
+                   CelulaListagem::expressao(71, moeda10("PRECO")),
                    CelulaListagem::campo(83, QStringLiteral("COR"))}};
     return c;
 }
@@ -89,6 +99,7 @@ void consultaPrecoCliente(Query& q, Banco& b, qint64 ini, qint64 fim)
     q.ParamByName(QStringLiteral("CodFil"), contexto().FilialAtual);
     q.ParamByName(QStringLiteral("CodIni"), ini);
     q.ParamByName(QStringLiteral("CodFim"), fim);
+    defineSoAvanca(q, true); // printed once, front to back
 }
 
 } // namespace
@@ -133,19 +144,23 @@ bool ImprimeDiferencaPreco(MotorImpressao& motor, Banco& b, const std::array<QSt
                     CelulaListagem::texto(72, QStringLiteral("DIFERENCA"))},
                    LinhaListagem::tracos()};
     c.margemInferior = 4;
-    c.registro = {{CelulaListagem::expressao(1, [](DataSet& d) { return codigo6(d, "Cod_Reduz"); }),
-                   CelulaListagem::expressao(8, [](DataSet& d) { return d.FieldByName(QStringLiteral("NOME1")).AsString().left(40); }),
-                   CelulaListagem::expressao(49, [](DataSet& d) { return moeda10(d, "LISTA1"); }),
-                   CelulaListagem::expressao(60, [](DataSet& d) { return moeda10(d, "ULTIMOCUST"); }),
-                   CelulaListagem::expressao(71, [](DataSet& d) {
-                       return Format(QStringLiteral("%10.2n"), {moeda(d, "LISTA1") - moeda(d, "ULTIMOCUST")});
+    const Campo lista1 = campo("LISTA1"), custo = campo("ULTIMOCUST");
+    c.registro = {{CelulaListagem::expressao(1, codigo6("Cod_Reduz")),
+                   CelulaListagem::expressao(8, [n = campo("NOME1")](DataSet& d) { return n->em(d).AsString().left(40); }),
+                   CelulaListagem::expressao(49, moeda10("LISTA1")),
+                   CelulaListagem::expressao(60, moeda10("ULTIMOCUST")),
+                   CelulaListagem::expressao(71, [lista1, custo](DataSet& d) {
+                       return Format(QStringLiteral("%10.2n"), {moeda(d, lista1) - moeda(d, custo)});
                    })}};
     // The bounds are compared byte by byte on the five levels, a NULL
     // level counting as "".
-    c.imprime = [de, ate](DataSet& d) {
+    std::vector<Campo> niveis;
+    for (const char* n : {"Nivel1", "Nivel2", "Nivel3", "Nivel4", "Nivel5"})
+        niveis.push_back(campo(n));
+    c.imprime = [de, ate, niveis](DataSet& d) {
         QString k;
-        for (int n = 1; n <= 5; ++n)
-            k += d.FieldByName(QStringLiteral("Nivel%1").arg(n)).AsString();
+        for (const Campo& n : niveis)
+            k += n->em(d).AsString();
         return lista_preco::comparaBytes(k, de) >= 0 && lista_preco::comparaBytes(k, ate) <= 0;
     };
     Query q(&b);
@@ -153,6 +168,7 @@ bool ImprimeDiferencaPreco(MotorImpressao& motor, Banco& b, const std::array<QSt
                             "(COALESCE(LISTA1, 0) - COALESCE(ULTIMOCUST, 0)) AS dif FROM Estproma "
                             "WHERE Filial = :CodFil AND SITUACAO = '1' ORDER BY dif, Cod_Reduz"));
     q.ParamByName(QStringLiteral("CodFil"), contexto().FilialAtual);
+    defineSoAvanca(q, true);
     return ExecutaListagem(motor, c, [&]() -> DataSet& {
         q.Open();
         return q;

@@ -1,4 +1,5 @@
 #include "auxiliar/tabelas_teste.h"
+#include "data/consulta_so_avanca.h"
 #include "data/dataset.h"
 #include "data/motor_interno.h"
 #include "data/sessao.h"
@@ -461,6 +462,79 @@ TEST_P(Dataset, QueryDeMuitasPaginasComOutrasEscritasNoMeio)
     q.Open();
     EXPECT_EQ(q["N"].AsInteger(), 0);
     EXPECT_TRUE(q["Maior"].IsNull());
+}
+
+TEST_P(Dataset, QuerySoAvancaLeAsMesmasLinhasEmPaginasERecusaVoltar)
+{
+    clientes(1500);
+    using Linha = std::tuple<qint64, QString, double>;
+    auto percorre = [](Query& q) {
+        QList<Linha> r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << Linha{q["Codigo"].AsInteger(), q["Nome"].AsString(), q["Limite"].AsFloat()};
+        return r;
+    };
+    auto prepara = [](Query& q, int de, int pagina) {
+        q.SetSQL("SELECT Codigo, Nome, Limite FROM Cliente WHERE Filial = :F AND Codigo > :DE ORDER BY Codigo");
+        q.ParamByName("F", 1);
+        q.ParamByName("DE", de);
+        q.SetPaginaInicial(pagina);
+    };
+    struct Caso {
+        int de;
+        int pagina;
+        bool emTransacao;
+        bool ligadaDepoisDeAbrir; // as a listing turns it on
+    };
+    for (const Caso c : {Caso{0, 7, false, false}, Caso{700, 31, true, false}, Caso{0, 31, false, true},
+                         Caso{1490, 31, false, false}, Caso{1500, 7, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "de " << c.de << " pagina " << c.pagina << " transacao " << c.emTransacao
+                                        << " depois " << c.ligadaDepoisDeAbrir);
+        Query normal;
+        prepara(normal, c.de, c.pagina);
+        normal.Open();
+        const QList<Linha> esperadas = percorre(normal);
+        EXPECT_EQ(esperadas.size(), 1500 - c.de);
+
+        std::optional<Transacao> tr;
+        if (c.emTransacao)
+            tr.emplace(banco());
+        Query q;
+        prepara(q, c.de, c.pagina);
+        if (!c.ligadaDepoisDeAbrir)
+            defineSoAvanca(q, true);
+        Table t("Cliente");
+        t.Open();
+        for (int vez = 0; vez < 2; ++vez) { // opened again
+            q.Open();
+            if (c.ligadaDepoisDeAbrir)
+                defineSoAvanca(q, true);
+            q.First(); // still on the first page: allowed
+            QList<Linha> lidas;
+            for (int i = 0; !q.Eof(); q.Next(), ++i) {
+                lidas << Linha{q["Codigo"].AsInteger(), q["Nome"].AsString(), q["Limite"].AsFloat()};
+                if (i % 400 == 1) {
+                    // Other statements on the connection in the middle of the walk.
+                    t.FindKey({1, 1 + i});
+                    t.Edit();
+                    t["Cidade"].SetAsString("Outra");
+                    t.Post();
+                }
+            }
+            EXPECT_EQ(lidas, esperadas);
+            if (esperadas.size() > c.pagina) {
+                EXPECT_THROW(q.Prior(), ErroBanco);
+                EXPECT_THROW(q.Last(), ErroBanco);
+                EXPECT_THROW(q.MoveBy(-1), ErroBanco);
+                EXPECT_THROW(q.First(), ErroBanco);
+                EXPECT_THROW(defineSoAvanca(q, false), ErroBanco);
+            }
+            q.Close();
+        }
+        if (tr)
+            tr->confirma();
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente").toInt(), 1500);
+    }
 }
 
 TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
