@@ -220,7 +220,7 @@ QString BarrasIntercalado25(const QString& digitos)
 {
     static const char* const kPadroes[10] = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
                                              "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
-    if (digitos.size() % 2 != 0 || !soDigitos(digitos))
+    if (digitos.isEmpty() || digitos.size() % 2 != 0 || !soDigitos(digitos))
         return {};
     QString r = QStringLiteral("1111");
     for (int i = 0; i < digitos.size(); i += 2) {

@@ -72,7 +72,7 @@ QString MontaLinhaDigitavel(const QString& banco, const QString& codigo);
 /// The bars and spaces of the interleaved 2 of 5 symbol of an even count
 /// of digits, from the start pattern to the stop pattern: one character per
 /// element, alternately bar and space, '1' narrow and '3' wide. Empty for
-/// an odd count or a character that is not a digit.
+/// no digits, an odd count or a character that is not a digit.
 QString BarrasIntercalado25(const QString& digitos);
 
 /// The bank code with its check digit: "001-9", "237-2", "041-8", "341-7".

@@ -165,6 +165,7 @@ TEST(DigitosBoleto, BarrasIntercaladas)
     // Start 1111; 1 (wnnnw) on the bars and 2 (nwnnw) on the spaces; stop 311.
     EXPECT_EQ(BarrasIntercalado25("12"), "1111" "3113111133" "311");
     EXPECT_EQ(BarrasIntercalado25("123"), "");
+    EXPECT_EQ(BarrasIntercalado25(""), "");
     EXPECT_EQ(BarrasIntercalado25("1a"), "");
     // 44 digits: start, 22 pairs of ten elements, stop.
     EXPECT_EQ(BarrasIntercalado25(QString(44, '0')).size(), 4 + 22 * 10 + 3);
