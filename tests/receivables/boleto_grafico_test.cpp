@@ -9,12 +9,15 @@
 #include "print/TfoTipoImpr.h"
 #include "print/motor_impressao.h"
 #include "products/estoque_fixture.h"
+#include "receivables/TfoEmiteBoleto.h"
 #include "receivables/tabelas_receber.h"
 #include "support/ambiente_teste.h"
 #include "support/linhas_teste.h"
 
 #include <QDialog>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <algorithm>
@@ -260,6 +263,28 @@ TEST_P(BoletosGraficos, ContaComLetrasAvisaEOBoletoSaiSemCodigo)
     EXPECT_EQ(roteiro.pendentes(), 0);
     EXPECT_EQ(ultimoNumero(), 7);
     EXPECT_EQ(marcas(), (QStringList{"0001234-A: N ", "0001234-B: N "}));
+}
+
+TEST_P(BoletosGraficos, GerarNaTelaImprimeOBoletoGrafico)
+{
+    MotorImpressao& global = motorImpressao();
+    global.tipoImpr().impressorasDoSistema = [] { return QStringList(); };
+    global.tipoImpr().mostraDialogoImpressora = {};
+    global.impressoraGrafica().setOutputFileName(caminho("tela.pdf"));
+    TfoEmiteBoleto w;
+    w.cbBanco->setCurrentIndex(int(EscolhaBoleto::Bradesco));
+    for (QLineEdit* e : {w.meEmissaoIni, w.MaskEdit2})
+        e->setText("01/01/2026");
+    for (QLineEdit* e : {w.meEmissaoFim, w.MaskEdit3})
+        e->setText("31/12/2026");
+    w.meDupliFinal->setText("0001234-A");
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    previa();
+    roteiro.mensagem(Casa::texto("Desejas Imprimir?"), Botao::Sim);
+    w.BotaoGerarClick();
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(marcas(), (QStringList{"0001234-A: S 000000000070", "0001234-B: N "}));
+    EXPECT_TRUE(QFile::exists(caminho("tela.pdf")));
 }
 
 KRAV_NOS_DOIS_MOTORES(BoletosGraficos);
