@@ -48,7 +48,7 @@ struct Desenho {
     {
         itens.push_back(ItemRelatorio::caixa(x, topo + y, largura, altura));
         texto(x + 2, y + 1, legenda, kLegenda);
-        texto(x + 2, y + altura - 14, valor, f);
+        texto(x + 2, y + altura - (f.pontos > 7 ? 14 : 10), valor, f);
     }
 };
 
@@ -123,9 +123,10 @@ void copia(std::vector<ItemRelatorio>& itens, int n, const DadosBoletoGrafico& d
     w.texto(40, 236, d.sacadoEndereco, kValor);
     w.texto(40, 248, d.sacadoCepCidade, kValor);
     w.texto(2, 266, QStringLiteral("Código de Baixa"), kLegenda);
-    w.texto(kColunaDireita, 280,
-            n == 2 ? QStringLiteral("Autenticação mecânica - Ficha de Compensação") : QStringLiteral("Autenticação mecânica"),
-            kLegenda);
+    if (n == 2)
+        w.texto(480, 280, QStringLiteral("Autenticação mecânica - Ficha de Compensação"), kLegenda);
+    else
+        w.texto(kColunaDireita, 280, QStringLiteral("Autenticação mecânica"), kLegenda);
     if (n == 0) {
         w.texto(2, 282, QStringLiteral("Recebimento através do cheque núm.                             do banco"), kMiudo);
         w.texto(2, 292, QStringLiteral("Esta quitação só terá validade após o pagamento do cheque pelo"), kMiudo);
