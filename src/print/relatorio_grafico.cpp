@@ -132,6 +132,8 @@ private:
                 if (it.valor && dados_)
                     p.texto = it.valor(*dados_);
                 break;
+            case ItemRelatorio::Tipo::Barra:
+                break;
             case ItemRelatorio::Tipo::Linha:
             case ItemRelatorio::Tipo::Caixa:
                 if (p.area.width() <= 0)
@@ -239,6 +241,13 @@ ItemRelatorio ItemRelatorio::caixa(double x, double y, double largura, double al
     return i;
 }
 
+ItemRelatorio ItemRelatorio::barra(double x, double y, double largura, double altura)
+{
+    ItemRelatorio i = caixa(x, y, largura, altura);
+    i.tipo = Tipo::Barra;
+    return i;
+}
+
 ItemRelatorio ItemRelatorio::figura(double x, double y, double largura, double altura, const QString& arquivo)
 {
     ItemRelatorio i = caixa(x, y, largura, altura);
@@ -294,6 +303,9 @@ void desenhaPagina(QPainter& pintor, const PaginaPosta& pagina)
             break;
         case ItemRelatorio::Tipo::Figura:
             pintor.drawImage(p.area, p.figura);
+            break;
+        case ItemRelatorio::Tipo::Barra:
+            pintor.fillRect(p.area, Qt::black);
             break;
         }
     }

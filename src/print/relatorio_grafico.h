@@ -38,7 +38,7 @@ struct FonteItem {
 };
 
 struct ItemRelatorio {
-    enum class Tipo { Rotulo, Campo, Memo, Linha, Caixa, Figura };
+    enum class Tipo { Rotulo, Campo, Memo, Linha, Caixa, Figura, Barra };
     Tipo tipo = Tipo::Rotulo;
     double x = 0, y = 0;
     /// Width and height. Labels and fields: a width of 0 is the text's own;
@@ -60,6 +60,8 @@ struct ItemRelatorio {
                               FonteItem f = {});
     static ItemRelatorio linha(double x, double y, double largura);
     static ItemRelatorio caixa(double x, double y, double largura, double altura);
+    /// A rectangle filled in black (the bars of a barcode).
+    static ItemRelatorio barra(double x, double y, double largura, double altura);
     /// A picture of the installation folder, found without regard to case.
     static ItemRelatorio figura(double x, double y, double largura, double altura, const QString& arquivo);
 };

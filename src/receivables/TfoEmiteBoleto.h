@@ -1,6 +1,7 @@
 #pragma once
 // "Emissão de Boleto Bancario": ranges, order, layout and charges of a run
-// of text slips, printed by "Gerar" (receivables/boletos_texto.h). Callers
+// of slips, printed by "Gerar" (receivables/boletos_texto.h; in graphic
+// mode the plain-paper slip of receivables/boleto_grafico.h). Callers
 // fill the boxes by their names before showing it; the window applies its
 // defaults when created and again once hidden, so what a caller typed is
 // what the run uses.

@@ -6,10 +6,12 @@
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "print/motor_impressao.h"
+#include "receivables/boleto_grafico.h"
 #include "receivables/instalacoes_boleto.h"
 #include "services/registro.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 namespace krav {
 
@@ -329,12 +331,8 @@ bool imprimeFormaBanco(MotorImpressao& m, EscolhaBoleto e, const BoletoEmAndamen
     m.ImprimeTextoPosicao(linhaControles, 2, kSi);
 
     Escrita w{m, f.linhaCabecalho};
-    if (f.colLocal) {
-        QString local = QStringLiteral("PAGAVEL EM QUALQUER AGENCIA ATE O VENCIMENTO");
-        if (instalacoes::boletoPagavelNaLoja(fat))
-            local += QStringLiteral(" OU NA LOJA");
-        m.ImprimeTextoPosicao(w.linha, f.colLocal, local);
-    }
+    if (f.colLocal)
+        m.ImprimeTextoPosicao(w.linha, f.colLocal, LocalPagamentoBoleto(fat));
     m.ImprimeTextoPosicao(w.linha, f.colVencimento, f.textoVencimento ? TextoVencimentoBoleto(d.dataVen, d.tipoVcto) : data(d.dataVen));
 
     w.linha += f.passoDocumento;
@@ -425,6 +423,36 @@ bool imprimeFormularioContinuo(MotorImpressao& m, const BoletoEmAndamento& b)
 QString campo(const QSqlQuery& q, int i) { return q.value(i).toString(); }
 
 } // namespace
+
+QString LinhaEnderecoBoleto(const ClienteBoleto& c) { return linhaEndereco(c); }
+
+QString LocalPagamentoBoleto(int fatModNf)
+{
+    QString local = QStringLiteral("PAGAVEL EM QUALQUER AGENCIA ATE O VENCIMENTO");
+    if (instalacoes::boletoPagavelNaLoja(fatModNf))
+        local += QStringLiteral(" OU NA LOJA");
+    return local;
+}
+
+QStringList InstrucoesBoleto(const BoletoEmAndamento& b, const ContextoBoleto& c)
+{
+    QStringList r;
+    if (c.agrupa) {
+        r << QStringLiteral("PAGTO. REF. DUPLICATA NRO : ") + b.linhas[0];
+        for (int i = 1; i < 4; ++i)
+            if (!b.linhas[i].isEmpty())
+                r << QString(28, QLatin1Char(' ')) + b.linhas[i];
+    }
+    if (b.desconto() != Moeda())
+        r << textoDesconto(b);
+    if (b.somaEncargos != Moeda())
+        r << textoEncargo(b);
+    if (c.valores.diasProtesto > 0)
+        r << textoProtesto(c.valores.diasProtesto);
+    if (c.valores.taxaBancaria > Moeda())
+        r << textoTaxa(c.valores.taxaBancaria);
+    return r;
+}
 
 QStringList nomesEscolhaBoleto()
 {
@@ -593,6 +621,79 @@ bool EtiquetasBoleto::imprime(MotorImpressao& m, const DuplicataBoleto& d)
     return m.ImprimePagina();
 }
 
+namespace {
+
+using ImprimeSlip = std::function<void(const BoletoEmAndamento&, const std::vector<const DuplicataBoleto*>&)>;
+
+/// Walks a run's receivables into slips, one per receivable or one per
+/// client and due date when grouping, and prints each through `imprime`
+/// with the receivables it holds. Returns every receivable walked.
+std::vector<const DuplicataBoleto*> percorreBoletos(const std::vector<DuplicataBoleto>& linhas, const ExecucaoBoleto& e,
+                                                    ContextoBoleto& c, const std::function<bool()>& parou,
+                                                    const ImprimeSlip& imprime)
+{
+    const int fat = c.fatModNf;
+    std::vector<const DuplicataBoleto*> marcar, doSlip;
+    BoletoEmAndamento slip;
+    auto fecha = [&](bool ultima) {
+        c.ultimaDaConsulta = ultima;
+        imprime(slip, doSlip);
+        slip = BoletoEmAndamento();
+        doSlip.clear();
+    };
+    for (size_t i = 0; i < linhas.size() && !parou(); ++i) {
+        const DuplicataBoleto& d = linhas[i];
+        const bool aVistaNaEntrada = d.tipoVcto == QLatin1String("A") && d.dataVen == d.dataEnt;
+        if (aVistaNaEntrada && !instalacoes::boletoEmiteAVistaSempre(fat)
+            && !(instalacoes::boletoAVistaPelaOpcao(fat) && e.imprimirAVista))
+            continue;
+        if (e.faixas.ordem == OrdemBoleto::Banco && d.codBanco > e.faixas.bancoFinal)
+            break;
+        if (d.tdoc < e.faixas.documentoInicial || d.tdoc > e.faixas.documentoFinal || d.codBanco < e.faixas.bancoInicial
+            || d.codBanco > e.faixas.bancoFinal)
+            continue;
+        if (c.agrupa) {
+            if (!slip.vazio() && (d.dataVen != slip.ultima.dataVen || d.codClifor != slip.ultima.codClifor)) {
+                if (slip.valor != Moeda())
+                    fecha(false);
+                else {
+                    slip = BoletoEmAndamento();
+                    doSlip.clear();
+                }
+            }
+            AcumulaDuplicataBoleto(slip, d, e.valores.encargoMes);
+            doSlip.push_back(&d);
+        } else {
+            AcumulaDuplicataBoleto(slip, d, e.valores.encargoMes);
+            doSlip.push_back(&d);
+            fecha(i + 1 == linhas.size());
+        }
+        marcar.push_back(&d);
+    }
+    if (c.agrupa && slip.valor != Moeda() && !parou())
+        fecha(true);
+    return marcar;
+}
+
+/// The run in graphic mode: each slip previewed, printed and marked on
+/// its own once the user confirms.
+ResultadoBoleto ExecutaBoletosGraficos(Banco& b, MotorImpressao& m, const ExecucaoBoleto& e, ContextoBoleto& c,
+                                       const QString& banco)
+{
+    ResultadoBoleto r;
+    const std::vector<DuplicataBoleto> linhas = leDuplicatasBoleto(b, e.faixas);
+    percorreBoletos(
+        linhas, e, c, [] { return false; },
+        [&](const BoletoEmAndamento& slip, const std::vector<const DuplicataBoleto*>& duplicatas) {
+            if (ImprimeBoletoGrafico(b, m, banco, slip, c, duplicatas, r.marcadas))
+                ++r.boletos;
+        });
+    r.impresso = r.marcado = r.boletos > 0;
+    return r;
+}
+
+} // namespace
+
 ResultadoBoleto ExecutaBoletos(Banco& b, MotorImpressao& m, const ExecucaoBoleto& e)
 {
     ResultadoBoleto r;
@@ -607,10 +708,13 @@ ResultadoBoleto ExecutaBoletos(Banco& b, MotorImpressao& m, const ExecucaoBoleto
     if (filial.next())
         c.cidadeFilial = filial.value(0).toString();
 
-    // The graphic slip is not among the layouts: whatever the set-up
-    // dialog chose, the slips go out as text.
+    // Graphic mode prints the plain-paper slip of the banks that have one;
+    // every other layout goes out as text whatever the set-up dialog chose.
     m.ModoImpressao = instalacoes::boletoGraficoPadrao(fat) ? QLatin1Char('G') : QLatin1Char('T');
     m.SelecionaTipoImpressao();
+    const QString bancoGrafico = m.ModoImpressao == QLatin1Char('G') ? BancoBoletoGrafico(e.escolha) : QString();
+    if (!bancoGrafico.isEmpty())
+        return ExecutaBoletosGraficos(b, m, e, c, bancoGrafico);
     m.ModoImpressao = QLatin1Char('T');
     const QString compactacao = m.CodigoCompactacao;
     m.CodigoCompactacao.clear();  // the forms send their own pitch codes
@@ -622,44 +726,14 @@ ResultadoBoleto ExecutaBoletos(Banco& b, MotorImpressao& m, const ExecucaoBoleto
     }
 
     const std::vector<DuplicataBoleto> linhas = leDuplicatasBoleto(b, e.faixas);
-    std::vector<const DuplicataBoleto*> marcar;
     EtiquetasBoleto etiquetas;
-    BoletoEmAndamento slip;
-    auto imprime = [&](bool ultima) {
-        c.ultimaDaConsulta = ultima;
-        const bool ok = e.escolha == EscolhaBoleto::Etiquetas ? etiquetas.imprime(m, slip.ultima)
-                                                              : ImprimeBoletoBanco(m, e.escolha, slip, c);
-        if (ok)
-            ++r.boletos;
-        slip = BoletoEmAndamento();
-    };
-    for (size_t i = 0; i < linhas.size() && !m.falhou(); ++i) {
-        const DuplicataBoleto& d = linhas[i];
-        const bool aVistaNaEntrada = d.tipoVcto == QLatin1String("A") && d.dataVen == d.dataEnt;
-        if (aVistaNaEntrada && !instalacoes::boletoEmiteAVistaSempre(fat)
-            && !(instalacoes::boletoAVistaPelaOpcao(fat) && e.imprimirAVista))
-            continue;
-        if (e.faixas.ordem == OrdemBoleto::Banco && d.codBanco > e.faixas.bancoFinal)
-            break;
-        if (d.tdoc < e.faixas.documentoInicial || d.tdoc > e.faixas.documentoFinal || d.codBanco < e.faixas.bancoInicial
-            || d.codBanco > e.faixas.bancoFinal)
-            continue;
-        if (c.agrupa) {
-            if (!slip.vazio() && (d.dataVen != slip.ultima.dataVen || d.codClifor != slip.ultima.codClifor)) {
-                if (slip.valor != Moeda())
-                    imprime(false);
-                else
-                    slip = BoletoEmAndamento();
-            }
-            AcumulaDuplicataBoleto(slip, d, e.valores.encargoMes);
-        } else {
-            AcumulaDuplicataBoleto(slip, d, e.valores.encargoMes);
-            imprime(i + 1 == linhas.size());
-        }
-        marcar.push_back(&d);
-    }
-    if (c.agrupa && slip.valor != Moeda() && !m.falhou())
-        imprime(true);
+    const std::vector<const DuplicataBoleto*> marcar = percorreBoletos(
+        linhas, e, c, [&] { return m.falhou(); },
+        [&](const BoletoEmAndamento& slip, const std::vector<const DuplicataBoleto*>&) {
+            if (e.escolha == EscolhaBoleto::Etiquetas ? etiquetas.imprime(m, slip.ultima)
+                                                      : ImprimeBoletoBanco(m, e.escolha, slip, c))
+                ++r.boletos;
+        });
     if (e.escolha != EscolhaBoleto::FormularioContinuo && !instalacoes::boletoSemPaginaFinal(fat)) {
         m.NumeroPagina = 1;
         m.LimpaPagina();

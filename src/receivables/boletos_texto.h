@@ -129,6 +129,14 @@ struct ContextoBoleto {
     ValoresBoleto valores;
 };
 
+/// "RUA A,10 SALA 2 - CENTRO": the address line the slips print.
+QString LinhaEnderecoBoleto(const ClienteBoleto& c);
+/// The place of payment of the slips that print one.
+QString LocalPagamentoBoleto(int fatModNf);
+/// The usual instruction lines, each only when it applies: the grouped
+/// receivables, discount, daily charges, protest and bank fee.
+QStringList InstrucoesBoleto(const BoletoEmAndamento& b, const ContextoBoleto& c);
+
 /// Writes the slip on the engine's page and outputs it (one slip, one page).
 /// For the bank choices and the continuous form.
 bool ImprimeBoletoBanco(MotorImpressao& m, EscolhaBoleto escolha, const BoletoEmAndamento& b, const ContextoBoleto& c);
@@ -162,10 +170,12 @@ struct ResultadoBoleto {
     bool marcado = false;   ///< the marks were written
 };
 
-/// Prints the run on the engine (text mode; the set-up dialog is shown
-/// first) and, once the output closed without failure, marks every
-/// receivable it went through in one transaction. Marks nothing when the
-/// output failed or the user gave up a locked row.
+/// Prints the run on the engine (the set-up dialog is shown first) and,
+/// once the output closed without failure, marks every receivable it went
+/// through in one transaction. Marks nothing when the output failed or the
+/// user gave up a locked row. In graphic mode the four banks that have a
+/// plain-paper slip print it instead (receivables/boleto_grafico.h), each
+/// slip marked once the user confirmed its printing.
 ResultadoBoleto ExecutaBoletos(Banco& b, MotorImpressao& m, const ExecucaoBoleto& e);
 
 } // namespace krav

@@ -103,8 +103,12 @@ void defineTabelas()
     defineSeAusente(tabelaCompacta(QStringLiteral("Conceito"), QStringLiteral("Cod_Conc:SI;DESC_CONC:S20;MSG_TELA:S20;BloqueioVenda:S1;"
                                                   "BloqueiaVendaSenha:S1;MsgTelaBloqueioVenda:S100;DESC_NF:F"),
                                    QStringLiteral("Cod_Conc")));
-    // Banks, per branch, with the bank's own number ("041").
-    defineSeAusente(tabelaCompacta(QStringLiteral("Banco"), QStringLiteral("Filial:SI;Cod_Banco:I;ABREV:S20;NOME:S40;NUMERO:S3"),
+    // Banks, per branch, with the bank's own number ("041") and the
+    // collection account the plain-paper bank slips print.
+    defineSeAusente(tabelaCompacta(QStringLiteral("Banco"), QStringLiteral("Filial:SI;Cod_Banco:I;ABREV:S20;NOME:S40;NUMERO:S3;"
+                                                  "Agencia:S10;Bco_Conta:S15;UltimoNossoNumero:I;BoletoConvenio:S10;"
+                                                  "BoletoAgencia:S10;BoletoConta:S15;BoletoCarteira:S3;"
+                                                  "BoletoCodigoCedente:S15;BoletoEspecie:S5"),
                                    QStringLiteral("Filial;Cod_Banco"),
                                    {indiceCompacto(QStringLiteral("Nome do Banco"), QStringLiteral("NOME"), true),
                                     indiceCompacto(QStringLiteral("Numero"), QStringLiteral("Filial;NUMERO"))}));

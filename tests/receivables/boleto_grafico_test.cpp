@@ -1,0 +1,292 @@
+// The plain-paper bank slip: its texts and bars on the page, and the run in
+// graphic mode, which takes a number per slip and marks a receivable only
+// once "Desejas Imprimir?" is answered yes.
+#include "receivables/boleto_grafico.h"
+
+#include "core/contexto.h"
+#include "data/banco.h"
+#include "print/motor_fixture.h"
+#include "print/TfoTipoImpr.h"
+#include "print/motor_impressao.h"
+#include "products/estoque_fixture.h"
+#include "receivables/TfoEmiteBoleto.h"
+#include "receivables/tabelas_receber.h"
+#include "support/ambiente_teste.h"
+#include "support/linhas_teste.h"
+
+#include <QDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <algorithm>
+
+using namespace krav;
+using teste::Casa;
+using teste::gravaLinha;
+
+namespace {
+
+const QDate kEnt(2026, 3, 10);
+const QDate kVen(2026, 4, 10);
+
+QStringList textos(const PaginaPosta& p)
+{
+    QStringList r;
+    for (const ItemPosto& i : p)
+        if (i.tipo == ItemRelatorio::Tipo::Rotulo)
+            r << i.texto;
+    return r;
+}
+
+/// The bars and spaces between them read back as narrow ('1') and wide
+/// ('3') elements, the narrowest element being one module.
+QString barrasLidas(const PaginaPosta& p)
+{
+    std::vector<QRectF> barras;
+    for (const ItemPosto& i : p)
+        if (i.tipo == ItemRelatorio::Tipo::Barra)
+            barras.push_back(i.area);
+    std::sort(barras.begin(), barras.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    std::vector<double> larguras;
+    for (size_t k = 0; k < barras.size(); ++k) {
+        larguras.push_back(barras[k].width());
+        if (k + 1 < barras.size())
+            larguras.push_back(barras[k + 1].left() - barras[k].right());
+    }
+    if (larguras.empty())
+        return {};
+    const double modulo = *std::min_element(larguras.begin(), larguras.end());
+    QString r;
+    for (double l : larguras)
+        r += QString::number(qRound(l / modulo));
+    // The stop pattern ends on a bar: the last space is not drawn.
+    return r;
+}
+
+BoletoEmAndamento slipDeTeste(const QString& cgcCliente)
+{
+    DuplicataBoleto d;
+    d.filial = 1;
+    d.codClifor = 7;
+    d.duplicata = QStringLiteral("0001234-A");
+    d.dataEnt = kEnt;
+    d.dataVen = kVen;
+    d.valor = Moeda::deDouble(1234.56);
+    d.cliente.nome = QStringLiteral("CLIENTE TESTE");
+    d.cliente.cgc = cgcCliente;
+    d.cliente.endereco = QStringLiteral("RUA A");
+    d.cliente.numero = QStringLiteral("10");
+    d.cliente.bairro = QStringLiteral("CENTRO");
+    d.cliente.cep = QStringLiteral("90000123");
+    d.cliente.cidade = QStringLiteral("PORTO ALEGRE  ");
+    d.cliente.estado = QStringLiteral("RS");
+    BoletoEmAndamento b;
+    AcumulaDuplicataBoleto(b, d, Moeda());
+    return b;
+}
+
+TEST(BoletoGrafico, TextosEBarrasNasTresVias)
+{
+    ContaBoleto conta;
+    conta.carteira = QStringLiteral("09");
+    conta.agencia = QStringLiteral("1234");
+    conta.codigoCedente = QStringLiteral("7654321");
+    conta.agenciaConta = QStringLiteral("1234");
+    conta.numeroConta = QStringLiteral("12345");
+    conta.especie = QStringLiteral("R$");
+    CedenteBoleto cedente{QStringLiteral("LOJA"), QStringLiteral("12345678000199"), QStringLiteral("0800 1"),
+                          QStringLiteral("0800 2")};
+    ContextoBoleto c;
+    c.valores.diasProtesto = 5;
+    c.valores.acrescimo = Moeda::deDouble(3);
+    c.valores.acrescimoAbaixoDe = Moeda::deDouble(5000);
+    const QString codigo = QStringLiteral("23794141200001234561234090000000000700123450");
+    const QString linha = MontaLinhaDigitavel("237", codigo);
+
+    struct Caso {
+        const char* banco;
+        const char* nosso;        ///< as stored
+        const char* nossoImpresso;
+        const char* codigoBanco;
+        bool fone;
+    };
+    const Caso casos[] = {
+        {"237", "00000000002P", "09/00000000002-P", "237-2", false},
+        {"341", "00000007-5", "109/00000007-5", "341-7", false},
+        {"041", "0000001678", "0000001678", "041-8", true},
+    };
+    for (const Caso& k : casos) {
+        const DadosBoletoGrafico d = PreencheBoletoGrafico(k.banco, slipDeTeste("12345678901"), c, conta, cedente, k.nosso,
+                                                           codigo, linha, QDate(2026, 3, 15));
+        const std::vector<PaginaPosta> paginas = compoeRelatorio(TBoleto(d));
+        ASSERT_EQ(paginas.size(), 1u) << k.banco;
+        const QStringList t = textos(paginas[0]);
+        EXPECT_EQ(t.count(k.nossoImpresso), 3) << k.banco;
+        EXPECT_EQ(t.count(k.codigoBanco), 3) << k.banco;
+        EXPECT_EQ(t.count("10/04/2026"), 3) << k.banco;
+        EXPECT_EQ(t.count("15/03/2026"), 3) << k.banco;
+        EXPECT_EQ(t.count("    1.234,56"), 3) << k.banco;
+        EXPECT_EQ(t.count("LOJA - CNPJ:12.345.678/0001-99"), 3) << k.banco;
+        EXPECT_EQ(t.count("1234 / 7654321"), 3) << k.banco;
+        // An eleven-digit CPF goes through the same pattern.
+        EXPECT_EQ(t.count("12.345.678/901-"), 3) << k.banco;
+        EXPECT_EQ(t.count("CLIENTE TESTE 000007"), 3) << k.banco;
+        EXPECT_EQ(t.count("90000123 PORTO ALEGRE / RS"), 3) << k.banco;
+        // The surcharge is on the cashier's copy only.
+        EXPECT_EQ(t.count("        3,00"), 1) << k.banco;
+        EXPECT_EQ(t.count("    1.237,56"), 1) << k.banco;
+        EXPECT_EQ(t.count(linha), 1) << k.banco;
+        EXPECT_EQ(t.count(codigo), 1) << k.banco;
+        EXPECT_EQ(t.count("SAC: 0800 1  OUVIDORIA: 0800 2"), k.fone ? 1 : 0) << k.banco;
+        EXPECT_EQ(t.contains("PAGÁVEL PREFERENCIALMENTE NA REDE BRADESCO OU BRADESCO EXPRESSO"),
+                  QLatin1String(k.banco) == "237")
+            << k.banco;
+        // The memo carries the protest line on each copy.
+        int memos = 0;
+        for (const ItemPosto& i : paginas[0])
+            if (i.tipo == ItemRelatorio::Tipo::Memo && i.texto.contains("PROTESTAR 005 DIAS APOS O VENCIMENTO"))
+                ++memos;
+        EXPECT_EQ(memos, 3) << k.banco;
+        // The bars spell the code; the stop pattern's last element is a bar.
+        QString esperadas = BarrasIntercalado25(codigo);
+        EXPECT_EQ(barrasLidas(paginas[0]), esperadas) << k.banco;
+    }
+}
+
+TEST(BoletoGrafico, CodigoRecusadoNaoDesenhaBarras)
+{
+    const DadosBoletoGrafico d = PreencheBoletoGrafico("001", slipDeTeste("12345678000199"), {}, {}, {}, "123456000076",
+                                                       QString(), MontaLinhaDigitavel("001", QString()), kEnt);
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(TBoleto(d));
+    EXPECT_TRUE(barrasLidas(paginas[0]).isEmpty());
+    EXPECT_TRUE(textos(paginas[0]).contains("0019.0 . .  "));
+}
+
+class BoletosGraficos : public teste::TesteFilial, public teste::MotorTeste {
+protected:
+    void SetUp() override
+    {
+        TesteFilial::SetUp();
+        contexto().SistemaDuplicata = QStringLiteral("0");
+        contexto().FatModNf = 191;  // graphic mode preselected
+        registraTabelasReceber();
+        garanteTabelasReceber(banco());
+        motor.tipoImpr().impressorasDoSistema = [] { return QStringList(); };
+        motor.tipoImpr().mostraDialogoImpressora = {};
+        motor.impressoraGrafica().setOutputFileName(caminho("boleto.pdf"));
+        gravaLinha("Filial", {{"Filial", 1}, {"NOME", "LOJA"}, {"CGC", "12345678000199"}});
+        gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 7}, {"NOME", "CLIENTE TESTE"}, {"CGC", "12345678000199"}});
+        gravaLinha("Banco", {{"Filial", 1},
+                             {"Cod_Banco", 1},
+                             {"NOME", "BANCO"},
+                             {"UltimoNossoNumero", 6},
+                             {"BoletoCarteira", "09"},
+                             {"BoletoAgencia", "1234"},
+                             {"BoletoCodigoCedente", "7654321"},
+                             {"Agencia", "1234"},
+                             {"Bco_Conta", "12345"}});
+        for (const char* n : {"0001234-A", "0001234-B"})
+            gravaLinha("Duplicat", {{"Filial", 1},      {"SISTEMA", "0"},   {"Cod_Clifor", 7}, {"DUPLICATA", n},
+                                    {"DATA_ENT", kEnt}, {"DATA_EMI", kEnt}, {"DATA_VEN", kVen}, {"VALOR", 100.0},
+                                    {"Nota", 1234},     {"TIPO_VCTO", "N"}, {"Cod_Banco", 1}});
+    }
+    ExecucaoBoleto execucao() const
+    {
+        ExecucaoBoleto e;
+        e.faixas.filial = 1;
+        e.faixas.emissaoInicial = e.faixas.vencimentoInicial = QDate(2026, 1, 1);
+        e.faixas.emissaoFinal = e.faixas.vencimentoFinal = QDate(2026, 12, 31);
+        e.escolha = EscolhaBoleto::Bradesco;
+        return e;
+    }
+    /// "duplicata: EmitiuBoleto Num_Regist" of each receivable.
+    QStringList marcas()
+    {
+        QStringList r;
+        QSqlQuery q = banco().executa("SELECT DUPLICATA, EmitiuBoleto, NUM_REGIST FROM Duplicat ORDER BY DUPLICATA");
+        while (q.next())
+            r << q.value(0).toString() + ": " + (q.value(1).toBool() ? "S " : "N ") + q.value(2).toString();
+        return r;
+    }
+    qint64 ultimoNumero()
+    {
+        QSqlQuery q = banco().executa("SELECT UltimoNossoNumero FROM Banco WHERE Filial = 1 AND Cod_Banco = 1");
+        return q.next() ? q.value(0).toLongLong() : -1;
+    }
+    void previa() { roteiro.dialogo("QPrintPreviewDialog", [](QDialog&) { return QDialog::Rejected; }); }
+    teste::DialogosRoteiro roteiro;
+};
+
+TEST_P(BoletosGraficos, MarcaSoOQueSeMandouImprimir)
+{
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    previa();
+    roteiro.mensagem(Casa::texto("Desejas Imprimir?"), Botao::Nao);
+    previa();
+    roteiro.mensagem(Casa::texto("Desejas Imprimir?"), Botao::Sim);
+    const ResultadoBoleto r = ExecutaBoletos(banco(), motor, execucao());
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(r.boletos, 1);
+    EXPECT_EQ(r.marcadas, QStringList{"0001234-B/7"});
+    // Both slips took a number; only the printed one is stored:
+    // 09 00000000008 -> 8x2 + 9x7 = 79, remainder 2, digit 9.
+    EXPECT_EQ(ultimoNumero(), 8);
+    EXPECT_EQ(marcas(), (QStringList{"0001234-A: N ", "0001234-B: S 000000000089"}));
+    EXPECT_TRUE(QFile::exists(caminho("boleto.pdf")));
+}
+
+TEST_P(BoletosGraficos, SemNossoNumeroNadaSeImprimeNemMarca)
+{
+    banco().executa("UPDATE Duplicat SET Cod_Banco = 2");
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    roteiro.mensagem(Casa::texto("Erro na geração do nosso número"), Botao::Ok);
+    roteiro.mensagem(Casa::texto("Erro na geração do nosso número"), Botao::Ok);
+    const ResultadoBoleto r = ExecutaBoletos(banco(), motor, execucao());
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(r.boletos, 0);
+    EXPECT_EQ(marcas(), (QStringList{"0001234-A: N ", "0001234-B: N "}));
+    EXPECT_FALSE(QFile::exists(caminho("boleto.pdf")));
+}
+
+TEST_P(BoletosGraficos, ContaComLetrasAvisaEOBoletoSaiSemCodigo)
+{
+    banco().executa("UPDATE Banco SET Agencia = '12A4'");
+    ExecucaoBoleto e = execucao();
+    e.faixas.duplicataFinal = "0001234-A";
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    roteiro.mensagem(Casa::texto("'12A4' não é um número válido"), Botao::Ok);
+    previa();
+    roteiro.mensagem(Casa::texto("Desejas Imprimir?"), Botao::Nao);
+    ExecutaBoletos(banco(), motor, e);
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(ultimoNumero(), 7);
+    EXPECT_EQ(marcas(), (QStringList{"0001234-A: N ", "0001234-B: N "}));
+}
+
+TEST_P(BoletosGraficos, GerarNaTelaImprimeOBoletoGrafico)
+{
+    MotorImpressao& global = motorImpressao();
+    global.tipoImpr().impressorasDoSistema = [] { return QStringList(); };
+    global.tipoImpr().mostraDialogoImpressora = {};
+    global.impressoraGrafica().setOutputFileName(caminho("tela.pdf"));
+    TfoEmiteBoleto w;
+    w.cbBanco->setCurrentIndex(int(EscolhaBoleto::Bradesco));
+    for (QLineEdit* e : {w.meEmissaoIni, w.MaskEdit2})
+        e->setText("01/01/2026");
+    for (QLineEdit* e : {w.meEmissaoFim, w.MaskEdit3})
+        e->setText("31/12/2026");
+    w.meDupliFinal->setText("0001234-A");
+    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+    previa();
+    roteiro.mensagem(Casa::texto("Desejas Imprimir?"), Botao::Sim);
+    w.BotaoGerarClick();
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(marcas(), (QStringList{"0001234-A: S 000000000070", "0001234-B: N "}));
+    EXPECT_TRUE(QFile::exists(caminho("tela.pdf")));
+}
+
+KRAV_NOS_DOIS_MOTORES(BoletosGraficos);
+
+} // namespace
