@@ -27,7 +27,51 @@ namespace {
 constexpr int kLinhasGrade = 30; // rows the list's grid shows
 } // namespace
 
-ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(QStringLiteral("Notas"), b), TClifor(QStringLiteral("Clifor"), b)
+NomesClientesLista::NomesClientesLista(ListaNotasSimples& lista, Banco* b) : Table(QStringLiteral("Clifor"), b), lista_(lista)
+{
+    lista_.QNotas.adicionaObservador(this);
+}
+
+NomesClientesLista::~NomesClientesLista() { lista_.QNotas.removeObservador(this); }
+
+void NomesClientesLista::avisoDataSet(DataSet&, AvisoDataSet a)
+{
+    if (a == AvisoDataSet::Abriu || a == AvisoDataSet::Fechou || a == AvisoDataSet::Recarregou)
+        nomes_.clear();
+}
+
+QVariant NomesClientesLista::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
+{
+    // Only the list's own look-up (a client of the listed branch by code)
+    // is read ahead; the row asking is the list's current one.
+    const bool daLista = lista_.QNotas.Active() && valores.size() == 2 && valores[0].toInt() == lista_.filial_ &&
+                         campos.compare(QLatin1String("Filial;Cod_Clifor"), Qt::CaseInsensitive) == 0 &&
+                         resultado.compare(QLatin1String("NOME"), Qt::CaseInsensitive) == 0;
+    if (!daLista)
+        return Table::Lookup(campos, valores, resultado);
+    const qint64 cliente = valores[1].toLongLong();
+    auto it = nomes_.constFind(cliente);
+    if (it == nomes_.cend()) {
+        lePagina();
+        it = nomes_.constFind(cliente);
+    }
+    if (it == nomes_.cend())
+        return Table::Lookup(campos, valores, resultado);
+    return it.value();
+}
+
+void NomesClientesLista::lePagina()
+{
+    nomes_.clear();
+    ConsultaLinhas(banco(),
+                   QStringLiteral("SELECT n.Cod_Clifor, c.NOME FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND "
+                                  "c.Cod_Clifor = n.Cod_Clifor WHERE n.Filial = ? AND n.Num_Nota >= ? ORDER BY n.Num_Nota "
+                                  "LIMIT ?"),
+                   {lista_.filial_, lista_.QNotas[QStringLiteral("Num_Nota")].AsInteger(), kLinhasGrade + 1},
+                   [&](const LinhaConsulta& q) { nomes_.insert(q.inteiro(0), q.texto(1)); });
+}
+
+ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(QStringLiteral("Notas"), b), TClifor(*this, b)
 {
     QNotas
         .AdicionaLookup(QStringLiteral("Nome"), TipoCampo::String, 40, QStringLiteral("Filial;Cod_Clifor"),

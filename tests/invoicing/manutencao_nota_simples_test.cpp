@@ -373,6 +373,32 @@ TEST_P(ManutencaoSimples, ListaDaFilialPesquisaPorNumero)
     EXPECT_EQ(diasDoPrazo("03006"), (std::array<QString, 6>{"030", "06", "", "", "", ""}));
 }
 
+TEST_P(ManutencaoSimples, ListaLeONomeDoClienteDeCadaLinha)
+{
+    // More rows than a page; clients of this branch, of the other branch
+    // only, and of none; one code named differently in each branch.
+    cliente(6, {});
+    gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 6}, {"NOME", "OUTRA FILIAL"}});
+    gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 7}, {"NOME", "SO NA FILIAL 2"}});
+    const int clientes[] = {5, 6, 7, 8};
+    for (int n = 1; n <= 80; ++n)
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", n}, {"Tipo_Nota", 1}, {"Cod_Clifor", clientes[n % 4]}, {"DT_ENTRADA", kDia}});
+    const QMap<int, QString> nomes{{5, "CLIENTE 5"}, {6, "CLIENTE 6"}, {7, ""}, {8, ""}};
+    ListaNotasSimples l;
+    l.abre(1);
+    int linhas = 0;
+    for (l.QNotas.First(); !l.QNotas.Eof(); l.QNotas.Next(), ++linhas) {
+        SCOPED_TRACE(l.QNotas["Num_Nota"].AsInteger());
+        EXPECT_EQ(l.QNotas["Nome"].AsString(), nomes.value(int(l.QNotas["Cod_Clifor"].AsInteger())));
+    }
+    EXPECT_EQ(linhas, 83);
+    // A reload reads the names again.
+    banco().executa("UPDATE Clifor SET NOME = 'NOVO NOME' WHERE Filial = 1 AND Cod_Clifor = 6");
+    l.QNotas.Refresh();
+    ASSERT_TRUE(l.pesquisa("41"));
+    EXPECT_EQ(l.QNotas["Nome"].AsString(), QStringLiteral("NOVO NOME"));
+}
+
 TEST_P(ManutencaoSimples, GravacaoImprimeComAMaoDeObraEDepoisGravaACompanheira)
 {
     banco().executa("DELETE FROM Notas WHERE Tipo_Nota = 2");
