@@ -236,6 +236,48 @@ TEST_P(ManutencaoSimples, ExclusaoParadaNaoMudaNada)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+TEST_P(ManutencaoSimples, ExclusaoComPedidoOuFilialPresos)
+{
+    const std::pair<QString, Botao> confirma{"Confirma exclusao da nota?", Botao::Sim};
+    struct Caso {
+        const char* nome;
+        const char* tabela;
+        const char* chave;
+        std::vector<std::pair<QString, Botao>> roteiro;
+        double entregue;
+        int ultimaNota;
+    } casos[] = {
+        // The order keeps its quantity; the number is still given back.
+        {"pedido preso, usuario desiste dele", "Pdcpi", "1|0|30|5|1",
+         {confirma, {"Existe outro usuário alterando este registro", Botao::Cancelar}}, 10, 499},
+        // No question: the counter stays.
+        {"filial presa", "Filial", "1", {confirma}, 0, 500},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"Notas", "Notai", "Duplicat", "duplica2", "BENEF", "Pdcpi", "Sldpr", "Obserfat"})
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        banco().executa("UPDATE Filial SET UltimaNota = 500 WHERE Filial = 1");
+        documento();
+        outra = amb().outraConexao();
+        ASSERT_TRUE(outra->travaRegistro(c.tabela, c.chave, 91));
+        DialogosRoteiro r;
+        for (const auto& [texto, botao] : c.roteiro)
+            r.mensagem(Casa::texto(texto), botao);
+        EXPECT_TRUE(m->exclusao(k));
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Notas"), 0);
+        EXPECT_DOUBLE_EQ(real("SELECT QT_ENTREGE FROM Pdcpi"), c.entregue);
+        EXPECT_EQ(contador("UltimaNota"), c.ultimaNota);
+        // Ours are all given back.
+        EXPECT_TRUE(outra->travaRegistro("Notas", textoCabecalhoNota(k), 92));
+        EXPECT_EQ(banco().liberacoesPendentes(), 0);
+        outra->liberaTudo(91);
+        outra->liberaTudo(92);
+        outra.reset();
+    }
+}
+
 TEST_P(ManutencaoSimples, ExclusaoSemCobrancaEDeNotaAntiga)
 {
     // Receivables kept by the branch only with CreCob "S"; an older number
