@@ -8,6 +8,18 @@
 
 namespace krav::bench {
 
+namespace saldo_cru {
+/// The balance key as ?1..?5.
+inline void liga(sqlite3_stmt* s, int filial, const std::string& mes, int produto, const std::string& tamanho, int deposito)
+{
+    sqlite3_bind_int(s, 1, filial);
+    sqlite3_bind_text(s, 2, mes.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 3, produto);
+    sqlite3_bind_text(s, 4, tamanho.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 5, deposito);
+}
+} // namespace saldo_cru
+
 inline void refazSaldoMesCru(SqlCru& c, int filial, const std::string& mes, int produto, const std::string& tamanho,
                              int deposito)
 {
@@ -19,11 +31,7 @@ inline void refazSaldoMesCru(SqlCru& c, int filial, const std::string& mes, int 
         "COALESCE(Cod_Reduz, 0) = ?3 AND UPPER(COALESCE(TAMANHO, '')) = UPPER(?4) AND "
         "COALESCE(Cod_Deposi, 0) = ?5 ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, "
         "Tamanho, Cod_Deposi) DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2");
-    sqlite3_bind_int(s, 1, filial);
-    sqlite3_bind_text(s, 2, mes.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 3, produto);
-    sqlite3_bind_text(s, 4, tamanho.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 5, deposito);
+    saldo_cru::liga(s, filial, mes, produto, tamanho, deposito);
     sqlite3_step(s);
 }
 
@@ -47,11 +55,7 @@ inline bool refazSaldoMesCruComDocumento(SqlCru& c, int filial, const std::strin
         "COALESCE(i.Cod_Reduz, 0) = ?3 AND UPPER(COALESCE(i.TAMANHO, '')) = UPPER(?4) AND COALESCE(i.Cod_Deposi, 0) = ?5 "
         "AND COALESCE(n3.NaoAtualizaSaldos, '') <> 'S') WHERE 1 ON CONFLICT (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi) "
         "DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2");
-    sqlite3_bind_int(s, 1, filial);
-    sqlite3_bind_text(s, 2, mes.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 3, produto);
-    sqlite3_bind_text(s, 4, tamanho.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(s, 5, deposito);
+    saldo_cru::liga(s, filial, mes, produto, tamanho, deposito);
     return sqlite3_step(s) == SQLITE_DONE;
 }
 
