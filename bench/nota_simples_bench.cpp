@@ -2,7 +2,9 @@
 // labour lines, among a million document lines (KRAV_BENCH_ITENS sets
 // another size, 40 lines a document), beside the same work in bare SQL on
 // the SQLite C API: the header and the lines read in two statements, every
-// line and the header rewritten in one transaction.
+// line and the header rewritten in one transaction that also takes and
+// gives back the record locks of the header and the lines, as the pass
+// does.
 
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <string>
 
 using namespace krav;
 
@@ -92,12 +96,25 @@ void BM_PassoTotais(benchmark::State& st)
                                                           QDate(2026, 1, 20)));
 }
 
-/// The same reads and writes with the arithmetic in doubles.
+/// The same reads and writes with the arithmetic in doubles, and the same
+/// locks: one row each for the header and the 40 lines, written in one
+/// statement and deleted in another inside the transaction.
 void BM_SqlPassoTotais(benchmark::State& st)
 {
+    // The lock table exists once a lock was taken.
+    bancoEmpresa().travaRegistro(QStringLiteral("Filial"), QStringLiteral("1"), 7);
+    bancoEmpresa().liberaTudo(7);
     sqlite3* db = nullptr;
     sqlite3_open(arquivo().toUtf8().constData(), &db);
-    sqlite3_stmt *cab = nullptr, *lin = nullptr, *upl = nullptr, *upc = nullptr;
+    sqlite3_stmt *cab = nullptr, *lin = nullptr, *upl = nullptr, *upc = nullptr, *trava = nullptr, *libera = nullptr;
+    std::string travas = "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES "
+                         "('notas', '1|1|1|5|2026-01-15', 'bench', 1, 1, 7, '2026-01-20T00:00:00')";
+    for (int k = 1; k <= 40; ++k)
+        travas += ", ('notai', '1|1|1|5|2026-01-15|" + std::to_string(k <= 20 ? k : 1000 + k - 20) +
+                  "', 'bench', 1, 1, 7, '2026-01-20T00:00:00')";
+    travas += " ON CONFLICT (tabela, chave) DO NOTHING RETURNING tabela, chave";
+    sqlite3_prepare_v2(db, travas.c_str(), -1, &trava, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM krav_travas WHERE dono = 7 AND pid = 1", -1, &libera, nullptr);
     sqlite3_prepare_v2(db,
                        "SELECT n.Nat_Oper, n.PERC_ICMS, n.FRETE_NO, o.ICMS, o.IPI, e.ICMS_SAI, e.REGIAOFISC, f.PERTRIBFRE "
                        "FROM Notas n LEFT JOIN Natuoper o ON o.Cod_NatOpe = n.Nat_Oper AND o.COMPLNATOP = COALESCE(n.COMPLNATOP, '') "
@@ -151,6 +168,12 @@ void BM_SqlPassoTotais(benchmark::State& st)
         const double fator = soma > 0 ? (soma - 10) / soma : 1;
         double totBt = 0, totIcms = 0, totIpi = 0;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        int travadas = 0;
+        while (sqlite3_step(trava) == SQLITE_ROW)
+            ++travadas;
+        sqlite3_reset(trava);
+        if (travadas != 41)
+            st.SkipWithError("travas");
         for (L& l : ls) {
             l.bt *= fator;
             l.bi *= fator;
@@ -173,10 +196,12 @@ void BM_SqlPassoTotais(benchmark::State& st)
         sqlite3_bind_int(upc, 5, NotaAlvo);
         sqlite3_step(upc);
         sqlite3_reset(upc);
+        sqlite3_step(libera);
+        sqlite3_reset(libera);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(totBt);
     }
-    for (sqlite3_stmt* s : {cab, lin, upl, upc})
+    for (sqlite3_stmt* s : {cab, lin, upl, upc, trava, libera})
         sqlite3_finalize(s);
     sqlite3_close(db);
 }

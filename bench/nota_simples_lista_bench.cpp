@@ -80,7 +80,7 @@ const QString& arquivo()
         {
             auto b = Banco::abreSQLite(a);
             for (const char* t : {"Filial", "Estoqcfg", "Notas", "Notai", "Obserfat", "Duplicat", "Baixadpl", "duplica2",
-                                  "Pdcpi", "BENEF", "Sldpr", "Estproma", "Clifor"})
+                                  "Pdcpi", "BENEF", "Sldpr", "Estproma", "Clifor", "HISTEST", "NOTAI3"})
                 b->garanteTabela(QString::fromLatin1(t));
             b->executa(QStringLiteral("INSERT INTO Filial (Filial, UltimaNota, MAOOBRA) VALUES (1, ?, 'N')"), {documentos()});
             for (int p = 1; p <= 20; ++p)
@@ -272,7 +272,8 @@ void BM_Exclusao(benchmark::State& st)
 
 /// The same reads and writes: the header, the lines, one transaction that
 /// deletes lines, header and observations and rebuilds each balance key's
-/// month from its lines.
+/// month from its lines, reading each line's document and complement as
+/// the rebuild must (the direction comes from the document's history).
 void BM_SqlExclusao(benchmark::State& st)
 {
     bench::SqlCru c(arquivo(), true);
@@ -313,7 +314,8 @@ void BM_SqlExclusao(benchmark::State& st)
         if (sqlite3_changes(c.db_) != n)
             st.SkipWithError("linhas");
         for (const auto& [mes, produto, tamanho, deposito] : saldos)
-            bench::refazSaldoMesCru(c, Filial, mes, produto, tamanho, deposito);
+            if (!bench::refazSaldoMesCruComDocumento(c, Filial, mes, produto, tamanho, deposito))
+                st.SkipWithError(sqlite3_errmsg(c.db_));
         s = c.prepara("UPDATE Filial SET UltimaNota = UltimaNota - 1 WHERE Filial = ? AND UltimaNota = ? AND UltimaNota > 0");
         sqlite3_bind_int(s, 1, Filial);
         sqlite3_bind_int(s, 2, nota);
@@ -351,6 +353,8 @@ int main(int argc, char** argv)
                                     [] {
                                         registra();
                                         defineBancoEmpresa(Banco::abreSQLite(arquivo()));
+                                        for (const char* t : {"HISTEST", "NOTAI3"})
+                                            bancoEmpresa().garanteTabela(QString::fromLatin1(t));
                                         contexto().FilialAtual = Filial;
                                     });
 }

@@ -15,7 +15,6 @@
 #include "services/senhas.h"
 
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -27,7 +26,51 @@ namespace {
 constexpr int kLinhasGrade = 30; // rows the list's grid shows
 } // namespace
 
-ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(QStringLiteral("Notas"), b), TClifor(QStringLiteral("Clifor"), b)
+NomesClientesLista::NomesClientesLista(ListaNotasSimples& lista, Banco* b) : Table(QStringLiteral("Clifor"), b), lista_(lista)
+{
+    lista_.QNotas.adicionaObservador(this);
+}
+
+NomesClientesLista::~NomesClientesLista() { lista_.QNotas.removeObservador(this); }
+
+void NomesClientesLista::avisoDataSet(DataSet&, AvisoDataSet a)
+{
+    if (a == AvisoDataSet::Abriu || a == AvisoDataSet::Fechou || a == AvisoDataSet::Recarregou)
+        nomes_.clear();
+}
+
+QVariant NomesClientesLista::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
+{
+    // Only the list's own look-up (a client of the listed branch by code)
+    // is read ahead; the row asking is the list's current one.
+    const bool daLista = lista_.QNotas.Active() && valores.size() == 2 && valores[0].toInt() == lista_.filial_ &&
+                         campos.compare(QLatin1String("Filial;Cod_Clifor"), Qt::CaseInsensitive) == 0 &&
+                         resultado.compare(QLatin1String("NOME"), Qt::CaseInsensitive) == 0;
+    if (!daLista)
+        return Table::Lookup(campos, valores, resultado);
+    const qint64 cliente = valores[1].toLongLong();
+    auto it = nomes_.constFind(cliente);
+    if (it == nomes_.cend()) {
+        lePagina();
+        it = nomes_.constFind(cliente);
+    }
+    if (it == nomes_.cend())
+        return Table::Lookup(campos, valores, resultado);
+    return it.value();
+}
+
+void NomesClientesLista::lePagina()
+{
+    nomes_.clear();
+    ConsultaLinhas(banco(),
+                   QStringLiteral("SELECT n.Cod_Clifor, c.NOME FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND "
+                                  "c.Cod_Clifor = n.Cod_Clifor WHERE n.Filial = ? AND n.Num_Nota >= ? ORDER BY n.Num_Nota "
+                                  "LIMIT ?"),
+                   {lista_.filial_, lista_.QNotas[QStringLiteral("Num_Nota")].AsInteger(), kLinhasGrade + 1},
+                   [&](const LinhaConsulta& q) { nomes_.insert(q.inteiro(0), q.texto(1)); });
+}
+
+ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(QStringLiteral("Notas"), b), TClifor(*this, b)
 {
     QNotas
         .AdicionaLookup(QStringLiteral("Nome"), TipoCampo::String, 40, QStringLiteral("Filial;Cod_Clifor"),
@@ -328,34 +371,57 @@ bool Exclusao::prepara()
                        });
     }
 
-    // Locks: the documents and their lines, the origins (a way out stops
-    // the deletion), the order lines (a way out leaves that order as it
-    // is), the branch row (held elsewhere: the counter stays).
-    for (const auto& [d, linhas] : documentos_) {
-        if (!travaPerguntando(b_, QStringLiteral("Notas"), textoCabecalhoNota(d), travas_.dono))
-            return false;
-        for (const LinhaExcluida& l : linhas)
-            if (!travaPerguntando(b_, QStringLiteral("Notai"), d.textoItem(l.numItem), travas_.dono))
-                return false;
-    }
-    for (const auto& [o, qtd] : origens_)
-        if (!travaPerguntando(b_, QStringLiteral("BENEF"), o.texto(k_.filial), travas_.dono))
-            return false;
+    // The order lines that still exist keep their delivered quantity.
     for (auto it = pedidos_.begin(); it != pedidos_.end();) {
         const auto [ordem, item] = it->first;
-        const QString chave = QStringList{QString::number(k_.filial), sistema_, QString::number(ordem),
-                                          QString::number(k_.codClifor), QString::number(item)}
-                                  .join(QLatin1Char('|'));
         const bool existe = b_.escalar(QStringLiteral("SELECT 1 FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? "
                                                       "AND Cod_Clifor = ? AND Num_Item = ?"),
                                        {k_.filial, sistema_, ordem, k_.codClifor, item})
                                 .isValid();
-        if (existe && travaPerguntando(b_, QStringLiteral("Pdcpi"), chave, travas_.dono))
-            ++it;
-        else
-            it = pedidos_.erase(it);
+        it = existe ? std::next(it) : pedidos_.erase(it);
     }
-    travouFilial_ = b_.travaRegistro(QStringLiteral("Filial"), QString::number(k_.filial), travas_.dono);
+
+    // Locks: the documents and their lines, the origins (a way out stops
+    // the deletion), the order lines (a way out leaves that order as it
+    // is), the branch row (held elsewhere: the counter stays). The free
+    // ones in one statement; a held one is asked about after the branch
+    // row is given back, so no station waits on our counter meanwhile.
+    const QString tabelaNotas = QStringLiteral("Notas"), tabelaItens = QStringLiteral("Notai"), tabelaBenef = QStringLiteral("BENEF"),
+                  tabelaPedidos = QStringLiteral("Pdcpi");
+    QList<Banco::RegistroTrava> registros;
+    for (const auto& [d, linhas] : documentos_) {
+        registros.append({tabelaNotas, textoCabecalhoNota(d)});
+        for (const LinhaExcluida& l : linhas)
+            registros.append({tabelaItens, d.textoItem(l.numItem)});
+    }
+    for (const auto& [o, qtd] : origens_)
+        registros.append({tabelaBenef, o.texto(k_.filial)});
+    std::map<QString, std::tuple<int, int>> pedidoDaChave;
+    for (const auto& [pedido, qtd] : pedidos_) {
+        const auto [ordem, item] = pedido;
+        const QString chave = QStringList{QString::number(k_.filial), sistema_, QString::number(ordem),
+                                          QString::number(k_.codClifor), QString::number(item)}
+                                  .join(QLatin1Char('|'));
+        pedidoDaChave[chave] = pedido;
+        registros.append({tabelaPedidos, chave});
+    }
+    const Banco::RegistroTrava filial{QStringLiteral("Filial"), QString::number(k_.filial)};
+    registros.append(filial);
+    QList<Banco::RegistroTrava> presas = b_.travaRegistros(registros, travas_.dono);
+    travouFilial_ = !presas.removeAll(filial);
+    if (presas.isEmpty())
+        return true;
+    if (travouFilial_)
+        b_.liberaRegistros({filial}, travas_.dono);
+    for (const auto& [tabela, chave] : presas) {
+        if (travaPerguntando(b_, tabela, chave, travas_.dono))
+            continue;
+        if (tabela != tabelaPedidos)
+            return false;
+        pedidos_.erase(pedidoDaChave[chave]);
+    }
+    if (travouFilial_)
+        travouFilial_ = b_.travaRegistro(filial.first, filial.second, travas_.dono);
     return true;
 }
 
@@ -396,18 +462,13 @@ void Exclusao::escreve(Transacao& tr)
     }
     marco("itens");
     // Once per balance row, after the lines are gone.
-    std::set<std::tuple<QString, int, QString, int>> saldos;
+    std::vector<ChaveSaldo> chaves;
     for (const auto& [d, linhas] : documentos_)
         for (const LinhaExcluida& l : linhas)
             if (l.codReduz != 0)
-                saldos.insert({l.anoMes, l.codReduz, l.tamanho, l.codDeposi});
-    if (!saldos.empty()) {
-        Table sldpr(QStringLiteral("Sldpr"), &b_), estproma(QStringLiteral("Estproma"), &b_);
-        sldpr.Open();
-        estproma.Open();
-        for (const auto& [anoMes, produto, tamanho, deposito] : saldos)
-            AtualizaSaldoEstoque(tr, anoMes, produto, tamanho, deposito, sldpr, estproma, false);
-    }
+                chaves.push_back({l.anoMes, l.codReduz, l.tamanho, l.codDeposi});
+    for (const SaldoMes& s : AtualizaSaldosEstoque(tr, chaves))
+        avisaSaldoNegativo(s);
     marco("saldos");
 
     if (travouFilial_)

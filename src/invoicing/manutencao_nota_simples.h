@@ -12,6 +12,7 @@
 #include "invoicing/gravacao_nota.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -22,15 +23,33 @@ namespace krav {
 
 class Banco;
 
+class ListaNotasSimples;
+
+/// The clients' names of the list's look-up `Nome`. A name not yet read
+/// is read with those of the rows that follow the row asking, a grid's
+/// page in one statement, so a page costs one read however many clients
+/// it shows. What was read ahead is dropped whenever the list reloads (as
+/// the list's own look-up values are). Never opened.
+class NomesClientesLista : public Table, private ObservadorDataSet {
+public:
+    NomesClientesLista(ListaNotasSimples& lista, Banco* b);
+    ~NomesClientesLista() override;
+    QVariant Lookup(const QString& campos, const QVariantList& valores, const QString& resultado) override;
+
+private:
+    void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
+    void lePagina();
+    ListaNotasSimples& lista_;
+    QHash<qint64, QString> nomes_; ///< client -> name, of the last page read
+};
+
 /// The list's cursor over `Notas` of one branch, with the look-up `Nome`.
 class ListaNotasSimples {
 public:
     explicit ListaNotasSimples(Banco* b = nullptr);
 
     Table QNotas;
-    /// The clients' names are read through it, one keyed read per client
-    /// (never opened).
-    Table TClifor;
+    NomesClientesLista TClifor;
 
     void abre(int filial);
     /// The search field: positions on the first row of the number typed
@@ -41,6 +60,7 @@ public:
     std::optional<ChaveDocumento> selecionada();
 
 private:
+    friend class NomesClientesLista;
     int filial_ = 0;
 };
 

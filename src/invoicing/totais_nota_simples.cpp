@@ -7,6 +7,7 @@
 #include "data/dialeto.h"
 #include "data/consulta_linhas.h"
 #include "data/erros.h"
+#include "data/motor_direto.h"
 #include "data/modulos/dm_filial.h"
 #include "invoicing/chave_nota_simples.h"
 #include "invoicing/tabelas_fatura.h"
@@ -291,17 +292,20 @@ void liberaSemFalha(Banco& b, quint64 dono)
     }
 }
 
+/// The writes run on the engine's own interface, each text prepared once
+/// per connection: the pass runs on every totals refresh of the screen.
 void gravaLinha(Banco& b, const QVariantList& chave, const LinhaNotaSimples& l)
 {
-    auto d = [](Moeda v) { return v.paraDouble(); };
-    b.executaPreparada(
+    static const QString sql =
         QStringLiteral("UPDATE Notai SET BT_ICMS = ?, BI_ICMS = ?, BO_ICMS = ?, VLR_ICMS = ?, ALIQ_ICMS = ?, SIT_TRIBUT = ?, "
                        "BT_IPI = ?, BI_IPI = ?, BO_IPI = ?, VLR_IPI = ?, VLR_COMISS = ?") +
-            OndeDocumentoNota + QStringLiteral(" AND Num_Item = ?"),
-        QVariantList{d(l.btIcms), d(l.biIcms), d(l.boIcms), d(l.vlrIcms), d(l.aliqIcms),
-                     l.sitTribut.isEmpty() ? QVariant() : QVariant(l.sitTribut), d(l.btIpi), d(l.biIpi), d(l.boIpi),
-                     d(l.vlrIpi), d(l.vlrComiss)} +
-            chave + QVariantList{l.numItem});
+        OndeDocumentoNota + QStringLiteral(" AND Num_Item = ?");
+    auto d = [](Moeda v) { return v.paraDouble(); };
+    executaDireto(b, sql,
+                  QVariantList{d(l.btIcms), d(l.biIcms), d(l.boIcms), d(l.vlrIcms), d(l.aliqIcms),
+                               l.sitTribut.isEmpty() ? QVariant() : QVariant(l.sitTribut), d(l.btIpi), d(l.biIpi), d(l.boIpi),
+                               d(l.vlrIpi), d(l.vlrComiss)} +
+                      chave + QVariantList{l.numItem});
 }
 
 } // namespace
@@ -386,8 +390,8 @@ std::optional<TotaisNotaSimples> CalculaTotaisNotaSimples(Banco& b, const ChaveD
             throw ErroRegistroBloqueado();
         const QVariantList chave = valoresChaveNota(b, k);
         for (const LinhaNotaSimples& l : apagadas)
-            b.executaPreparada(QStringLiteral("DELETE FROM Notai") + OndeDocumentoNota + QStringLiteral(" AND Num_Item = ?"),
-                               chave + QVariantList{l.numItem});
+            executaDireto(b, QStringLiteral("DELETE FROM Notai") + OndeDocumentoNota + QStringLiteral(" AND Num_Item = ?"),
+                          chave + QVariantList{l.numItem});
         for (const auto* lista : {&produtos, &maoDeObra})
             for (const LinhaNotaSimples& l : *lista)
                 gravaLinha(b, chave, l);
@@ -406,7 +410,7 @@ std::optional<TotaisNotaSimples> CalculaTotaisNotaSimples(Banco& b, const ChaveD
             sql += QStringLiteral(", IpiSuspenso = ?");
             valores << b.paraMotor(true, TipoCampo::Boolean);
         }
-        b.executaPreparada(sql + OndeDocumentoNota, valores + chave);
+        executaDireto(b, sql + OndeDocumentoNota, valores + chave);
         dialeto::liberaComACadeia(b, dono);
         tr.confirma();
     } catch (const std::exception& e) {

@@ -236,6 +236,48 @@ TEST_P(ManutencaoSimples, ExclusaoParadaNaoMudaNada)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+TEST_P(ManutencaoSimples, ExclusaoComPedidoOuFilialPresos)
+{
+    const std::pair<QString, Botao> confirma{"Confirma exclusao da nota?", Botao::Sim};
+    struct Caso {
+        const char* nome;
+        const char* tabela;
+        const char* chave;
+        std::vector<std::pair<QString, Botao>> roteiro;
+        double entregue;
+        int ultimaNota;
+    } casos[] = {
+        // The order keeps its quantity; the number is still given back.
+        {"pedido preso, usuario desiste dele", "Pdcpi", "1|0|30|5|1",
+         {confirma, {"Existe outro usuário alterando este registro", Botao::Cancelar}}, 10, 499},
+        // No question: the counter stays.
+        {"filial presa", "Filial", "1", {confirma}, 0, 500},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"Notas", "Notai", "Duplicat", "duplica2", "BENEF", "Pdcpi", "Sldpr", "Obserfat"})
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        banco().executa("UPDATE Filial SET UltimaNota = 500 WHERE Filial = 1");
+        documento();
+        outra = amb().outraConexao();
+        ASSERT_TRUE(outra->travaRegistro(c.tabela, c.chave, 91));
+        DialogosRoteiro r;
+        for (const auto& [texto, botao] : c.roteiro)
+            r.mensagem(Casa::texto(texto), botao);
+        EXPECT_TRUE(m->exclusao(k));
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Notas"), 0);
+        EXPECT_DOUBLE_EQ(real("SELECT QT_ENTREGE FROM Pdcpi"), c.entregue);
+        EXPECT_EQ(contador("UltimaNota"), c.ultimaNota);
+        // Ours are all given back.
+        EXPECT_TRUE(outra->travaRegistro("Notas", textoCabecalhoNota(k), 92));
+        EXPECT_EQ(banco().liberacoesPendentes(), 0);
+        outra->liberaTudo(91);
+        outra->liberaTudo(92);
+        outra.reset();
+    }
+}
+
 TEST_P(ManutencaoSimples, ExclusaoSemCobrancaEDeNotaAntiga)
 {
     // Receivables kept by the branch only with CreCob "S"; an older number
@@ -371,6 +413,32 @@ TEST_P(ManutencaoSimples, ListaDaFilialPesquisaPorNumero)
     }
     EXPECT_EQ(diasDoPrazo("030060090120150180210"), (std::array<QString, 6>{"030", "060", "090", "120", "150", "180"}));
     EXPECT_EQ(diasDoPrazo("03006"), (std::array<QString, 6>{"030", "06", "", "", "", ""}));
+}
+
+TEST_P(ManutencaoSimples, ListaLeONomeDoClienteDeCadaLinha)
+{
+    // More rows than a page; clients of this branch, of the other branch
+    // only, and of none; one code named differently in each branch.
+    cliente(6, {});
+    gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 6}, {"NOME", "OUTRA FILIAL"}});
+    gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 7}, {"NOME", "SO NA FILIAL 2"}});
+    const int clientes[] = {5, 6, 7, 8};
+    for (int n = 1; n <= 80; ++n)
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", n}, {"Tipo_Nota", 1}, {"Cod_Clifor", clientes[n % 4]}, {"DT_ENTRADA", kDia}});
+    const QMap<int, QString> nomes{{5, "CLIENTE 5"}, {6, "CLIENTE 6"}, {7, ""}, {8, ""}};
+    ListaNotasSimples l;
+    l.abre(1);
+    int linhas = 0;
+    for (l.QNotas.First(); !l.QNotas.Eof(); l.QNotas.Next(), ++linhas) {
+        SCOPED_TRACE(l.QNotas["Num_Nota"].AsInteger());
+        EXPECT_EQ(l.QNotas["Nome"].AsString(), nomes.value(int(l.QNotas["Cod_Clifor"].AsInteger())));
+    }
+    EXPECT_EQ(linhas, 83);
+    // A reload reads the names again.
+    banco().executa("UPDATE Clifor SET NOME = 'NOVO NOME' WHERE Filial = 1 AND Cod_Clifor = 6");
+    l.QNotas.Refresh();
+    ASSERT_TRUE(l.pesquisa("41"));
+    EXPECT_EQ(l.QNotas["Nome"].AsString(), QStringLiteral("NOVO NOME"));
 }
 
 TEST_P(ManutencaoSimples, GravacaoImprimeComAMaoDeObraEDepoisGravaACompanheira)
