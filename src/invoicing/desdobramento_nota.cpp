@@ -109,7 +109,8 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
     Table& n = l.moduloMovimento().TNotas;
     Banco& b = n.banco();
     for (const AuditoriaDesdobramento& a : plano.auditoria)
-        GravaLogSistema(ctx.FilialAtual, QStringLiteral("FoDesdobDupli"), a.acao, ctx.UsuarioAtual, QString(), a.texto);
+        GravaLogSistema(ctx.FilialAtual, a.janela.isEmpty() ? QStringLiteral("FoDesdobDupli") : a.janela, a.acao,
+                        ctx.UsuarioAtual, QString(), a.texto);
     if (plano.substitui) {
         const DocumentoDuplicatas& d = *plano.substitui;
         const QVariantList chave{d.filial, d.sistema, d.cliente, b.paraMotor(d.entrada, TipoCampo::Date), d.numNota};
@@ -132,6 +133,16 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
     }
     for (const QVariantMap& x : plano.baixas)
         insereLinha(b, QStringLiteral("Baixadpl"), x, false);
+    if (const std::optional<LoteContabilPlano>& lote = plano.lote) {
+        b.executaPreparada(QStringLiteral("DELETE FROM Loteictb WHERE Filial = ? AND Cod_Clifor = ? AND DOCUMENTO = ? AND "
+                                          "Num_Baixa = 1"),
+                           {lote->filial, lote->cliente, lote->documento});
+        b.executaPreparada(QStringLiteral("INSERT INTO LOTECTB (Filial, Num_Lote, Tipo_Lote, Dt_Movim) VALUES (?, ?, ?, ?) "
+                                          "ON CONFLICT DO NOTHING"),
+                           {lote->filial, lote->numLote, lote->tipoLote, b.paraMotor(lote->dtMovim, TipoCampo::Date)});
+        for (const QVariantMap& x : lote->itens)
+            insereLinha(b, QStringLiteral("Loteictb"), x, false);
+    }
     for (auto it = plano.cabecalho.cbegin(); it != plano.cabecalho.cend(); ++it)
         n.FieldByName(it.key()).SetValue(it.value());
     if (!plano.extensao.isEmpty()) {
