@@ -58,7 +58,7 @@ std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobrament
     return f;
 }
 
-void abreDesdobramento(MovFaturaLogica& l)
+void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta)
 {
     PreparoGravacaoNota& p = l.preparoGravacao();
     p.desdobramento = PlanoDesdobramento();
@@ -85,17 +85,19 @@ void abreDesdobramento(MovFaturaLogica& l)
                                        leMoeda(pedido.FieldByName(QStringLiteral("Comis1"))),
                                        pedido.FieldByName(QStringLiteral("Num_Pdcp")).AsString()};
     e.valor = p.valorDuplicatas;
-    e.retencaoInss = p.despesas.retencaoInss;
-    e.comissaoVendedor1 = t.PercComissaoVendedor1;
-    e.comissaoVendedor2 = t.PercComissaoVendedor2;
-    e.transferenciaIcms = t.TransferenciaIcms;
+    if (!rotaCurta) {
+        e.retencaoInss = p.despesas.retencaoInss;
+        e.comissaoVendedor1 = t.PercComissaoVendedor1;
+        e.comissaoVendedor2 = t.PercComissaoVendedor2;
+        e.transferenciaIcms = t.TransferenciaIcms;
+    }
     e.duplicatasEncontradas = !p.duplicatasExcluidas.isEmpty();
     e.duplicataBaixada = p.duplicataBaixada;
     // Tables the plan writes exist before the transaction.
     defineTabelaDuplica2();
     for (const char* tabela : {"Duplicat", "Baixadpl", "duplica2"})
         n.banco().garanteTabela(QString::fromLatin1(tabela));
-    if (temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), QString::number(ctx.FilialAtual),
+    if (!rotaCurta && temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), QString::number(ctx.FilialAtual),
                                                  QStringLiteral("NovoDesdobramentoDuplicataFaturamento")))
         e.baixa = preencheBaixaDuplicatas(n.banco(), e.documento, e.valor, l.hoje ? l.hoje() : QDate::currentDate());
     if (telaDesdobramento())

@@ -104,8 +104,10 @@ struct PlanoDesdobramento {
 std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobramento();
 
 /// The save's split, while it asks its questions: with an amount to split,
-/// the screen is shown and its plan kept for the transaction.
-void abreDesdobramento(MovFaturaLogica& l);
+/// the screen is shown and its plan kept for the transaction. Off the main
+/// route (`rotaCurta`) the payment-term split is shown, without the
+/// retention, commissions and transfer base only the main route computes.
+void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta = false);
 
 /// Inside the save's transaction: the plan's rows, and the sellers into
 /// the header (the second one except at installation 10).

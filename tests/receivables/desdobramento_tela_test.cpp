@@ -74,10 +74,13 @@ protected:
 
     /// A one-item document of 10.00 with its header open in edit, as
     /// "Incluir" leaves it.
-    MovFaturaLogica& documento(int numero)
+    MovFaturaLogica& documento(int numero, int tipo = 1)
     {
-        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
+        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
         QVariantMap c = chave;
+        // Off the main route nothing recomputes the header's value.
+        if (tipo != 1)
+            c["VLR_NOTA"] = 10.0;
         for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
                  {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}})
             c[k] = v;
@@ -92,7 +95,7 @@ protected:
         Table& notas = DMMovPed().TNotas;
         if (!notas.Active())
             notas.Open();
-        EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor", {1, numero, 1, 5}));
+        EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor", {1, numero, tipo, 5}));
         notas.Edit();
         logica_ = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
         logica_->ModoEdicaoNota = "I";
@@ -233,6 +236,30 @@ TEST_P(Desdobramento, GravarOuCancelarNaTelaDoPrazo)
     }
     // Nothing was written to the payment terms.
     EXPECT_EQ(banco().escalar("SELECT COALESCE(Descricao, '') FROM Vencto WHERE Vct_Codigo = 7").toString(), QString());
+}
+
+TEST_P(Desdobramento, ForaDaRotaPrincipalODesdobramentoUsaOValorDaNota)
+{
+    // A type 2 document: the term split on the header's value, shown before
+    // the transaction, its rows and header fields written in it.
+    MovFaturaLogica& l = documento(450, 2);
+    bool emTransacao = true;
+    DialogosRoteiro r;
+    r.dialogo("TFoDesdobDupli", [&](QDialog& d) {
+        auto& t = static_cast<TFoDesdobDupli&>(d);
+        emTransacao = banco().emTransacao();
+        EXPECT_EQ(t.logica.entrada().valor, m(10));
+        const int i = t.DBLCBoxVenc->findData(7);
+        t.DBLCBoxVenc->setCurrentIndex(i);
+        emit t.DBLCBoxVenc->activated(i);
+        t.BotaoGravar->click();
+        return d.result();
+    });
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0) << r.textos().join('\n').toStdString();
+    EXPECT_FALSE(emTransacao);
+    EXPECT_EQ(duplicatas(450), QStringList({"0000450-A 5 5 30 ", "0000450-B 5 5 60 "}));
+    EXPECT_EQ(nota(450, "Prazo").toString(), QStringLiteral("30/60"));
 }
 
 TEST_P(Desdobramento, FalhaNaTransacaoNaoDeixaDuplicatas)
