@@ -78,6 +78,7 @@ void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta)
         if (!n.Fields(i).Calculated())
             e.cabecalho.insert(n.Fields(i).FieldName(), n.Fields(i).Value());
     e.modoEdicao = l.ModoEdicaoNota;
+    e.pedidosCliente = l.NotaComPedidosCliente;
     e.totalMaoDeObra = l.TotalMaoDeObra;
     Table& pedido = l.moduloMovimento().TPdcps;
     if (ctx.ModoFaturamento == QLatin1String("PED") && pedido.Active() && !pedido.Eof())

@@ -262,6 +262,27 @@ TEST_P(Desdobramento, ForaDaRotaPrincipalODesdobramentoUsaOValorDaNota)
     EXPECT_EQ(nota(450, "Prazo").toString(), QStringLiteral("30/60"));
 }
 
+TEST_P(Desdobramento, NotaDePedidosDoClienteTomaOVencimentoDosPedidosNa192)
+{
+    contexto().FatModNf = 192;
+    contexto().CondicaoPagamentoPedido = 7;
+    MovFaturaLogica& l = documento(460);
+    l.NotaComPedidosCliente = true;
+    DialogosRoteiro r;
+    r.dialogo("TFoDesdobDupli", [](QDialog& d) {
+        auto& t = static_cast<TFoDesdobDupli&>(d);
+        EXPECT_EQ(t.DBLCBoxVenc->currentData().toInt(), 7);
+        t.BotaoGravar->click();
+        return d.result();
+    });
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(nota(460, "Vct_codigo").toInt(), 7);
+    contexto().FatModNf = 0;
+    contexto().CondicaoPagamentoPedido = 0;
+}
+
 TEST_P(Desdobramento, FalhaNaTransacaoNaoDeixaDuplicatas)
 {
     MovFaturaLogica& l = documento(410);
