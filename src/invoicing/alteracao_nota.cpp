@@ -391,7 +391,7 @@ void MovFaturaLogica::BotaoAlterarClick()
     if (!campo("ChaveAcesso").AsString().trimmed().isEmpty())
         dialogos().avisa(QString::fromUtf16(NotaEletronicaNaoAlterar));
 
-    ItensDePedido = false;
+    ItensDePedido = NotaComPedidosCliente = false;
     ctx.CondicaoPagamentoPedido = 0;
     TotalMaoDeObra = Moeda();
     RegravaDuplicatas = false;

@@ -58,7 +58,7 @@ std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobrament
     return f;
 }
 
-void abreDesdobramento(MovFaturaLogica& l)
+void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta)
 {
     PreparoGravacaoNota& p = l.preparoGravacao();
     p.desdobramento = PlanoDesdobramento();
@@ -78,6 +78,7 @@ void abreDesdobramento(MovFaturaLogica& l)
         if (!n.Fields(i).Calculated())
             e.cabecalho.insert(n.Fields(i).FieldName(), n.Fields(i).Value());
     e.modoEdicao = l.ModoEdicaoNota;
+    e.pedidosCliente = l.NotaComPedidosCliente;
     e.totalMaoDeObra = l.TotalMaoDeObra;
     Table& pedido = l.moduloMovimento().TPdcps;
     if (ctx.ModoFaturamento == QLatin1String("PED") && pedido.Active() && !pedido.Eof())
@@ -85,17 +86,19 @@ void abreDesdobramento(MovFaturaLogica& l)
                                        leMoeda(pedido.FieldByName(QStringLiteral("Comis1"))),
                                        pedido.FieldByName(QStringLiteral("Num_Pdcp")).AsString()};
     e.valor = p.valorDuplicatas;
-    e.retencaoInss = p.despesas.retencaoInss;
-    e.comissaoVendedor1 = t.PercComissaoVendedor1;
-    e.comissaoVendedor2 = t.PercComissaoVendedor2;
-    e.transferenciaIcms = t.TransferenciaIcms;
+    if (!rotaCurta) {
+        e.retencaoInss = p.despesas.retencaoInss;
+        e.comissaoVendedor1 = t.PercComissaoVendedor1;
+        e.comissaoVendedor2 = t.PercComissaoVendedor2;
+        e.transferenciaIcms = t.TransferenciaIcms;
+    }
     e.duplicatasEncontradas = !p.duplicatasExcluidas.isEmpty();
     e.duplicataBaixada = p.duplicataBaixada;
     // Tables the plan writes exist before the transaction.
     defineTabelaDuplica2();
     for (const char* tabela : {"Duplicat", "Baixadpl", "duplica2"})
         n.banco().garanteTabela(QString::fromLatin1(tabela));
-    if (temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), QString::number(ctx.FilialAtual),
+    if (!rotaCurta && temBancoEmpresa() && LeParametroBooleano(bancoEmpresa(), QString::number(ctx.FilialAtual),
                                                  QStringLiteral("NovoDesdobramentoDuplicataFaturamento")))
         e.baixa = preencheBaixaDuplicatas(n.banco(), e.documento, e.valor, l.hoje ? l.hoje() : QDate::currentDate());
     if (telaDesdobramento())
@@ -109,7 +112,8 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
     Table& n = l.moduloMovimento().TNotas;
     Banco& b = n.banco();
     for (const AuditoriaDesdobramento& a : plano.auditoria)
-        GravaLogSistema(ctx.FilialAtual, QStringLiteral("FoDesdobDupli"), a.acao, ctx.UsuarioAtual, QString(), a.texto);
+        GravaLogSistema(ctx.FilialAtual, a.janela.isEmpty() ? QStringLiteral("FoDesdobDupli") : a.janela, a.acao,
+                        ctx.UsuarioAtual, QString(), a.texto);
     if (plano.substitui) {
         const DocumentoDuplicatas& d = *plano.substitui;
         const QVariantList chave{d.filial, d.sistema, d.cliente, b.paraMotor(d.entrada, TipoCampo::Date), d.numNota};
@@ -132,6 +136,16 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
     }
     for (const QVariantMap& x : plano.baixas)
         insereLinha(b, QStringLiteral("Baixadpl"), x, false);
+    if (const std::optional<LoteContabilPlano>& lote = plano.lote) {
+        b.executaPreparada(QStringLiteral("DELETE FROM Loteictb WHERE Filial = ? AND Cod_Clifor = ? AND DOCUMENTO = ? AND "
+                                          "Num_Baixa = 1"),
+                           {lote->filial, lote->cliente, lote->documento});
+        b.executaPreparada(QStringLiteral("INSERT INTO LOTECTB (Filial, Num_Lote, Tipo_Lote, Dt_Movim) VALUES (?, ?, ?, ?) "
+                                          "ON CONFLICT DO NOTHING"),
+                           {lote->filial, lote->numLote, lote->tipoLote, b.paraMotor(lote->dtMovim, TipoCampo::Date)});
+        for (const QVariantMap& x : lote->itens)
+            insereLinha(b, QStringLiteral("Loteictb"), x, false);
+    }
     for (auto it = plano.cabecalho.cbegin(); it != plano.cabecalho.cend(); ++it)
         n.FieldByName(it.key()).SetValue(it.value());
     if (!plano.extensao.isEmpty()) {

@@ -58,10 +58,28 @@ struct EntradaDesdobramento {
     std::optional<TelaBaixaDuplicatas> baixa;
 };
 
-/// One audit row of the split (window "FoDesdobDupli").
+/// One audit row of the split (window "FoDesdobDupli" unless named).
 struct AuditoriaDesdobramento {
+    AuditoriaDesdobramento(QString a, QString t, QString j = QString())
+        : acao(std::move(a)), texto(std::move(t)), janela(std::move(j))
+    {
+    }
     QString acao;
     QString texto;
+    QString janela;
+};
+
+/// The document's accounting lot: its earlier lines (`Num_Baixa` 1 under
+/// the document key) are removed, the day's lot header added when missing
+/// and the new lines written.
+struct LoteContabilPlano {
+    int filial = 0;
+    int cliente = 0;
+    QString documento;  ///< number*type*yyyymmdd
+    int numLote = 0;    ///< the entry date as yyyymmdd
+    int tipoLote = 2;
+    QDate dtMovim;
+    std::vector<QVariantMap> itens;  ///< `Loteictb` rows by field name
 };
 
 /// What they return: rows of `Duplicat` and `Baixadpl` by field name, the
@@ -79,14 +97,17 @@ struct PlanoDesdobramento {
     std::optional<DocumentoDuplicatas> substitui;
     /// Each receivable gets its due-date key copy.
     bool chavesVencimento = false;
+    std::optional<LoteContabilPlano> lote;
 };
 
 /// The split screens; empty until the receivables area plugs them in.
 std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobramento();
 
 /// The save's split, while it asks its questions: with an amount to split,
-/// the screen is shown and its plan kept for the transaction.
-void abreDesdobramento(MovFaturaLogica& l);
+/// the screen is shown and its plan kept for the transaction. Off the main
+/// route (`rotaCurta`) the payment-term split is shown, without the
+/// retention, commissions and transfer base only the main route computes.
+void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta = false);
 
 /// Inside the save's transaction: the plan's rows, and the sellers into
 /// the header (the second one except at installation 10).

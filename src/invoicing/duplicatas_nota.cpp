@@ -151,11 +151,27 @@ bool parametroFilial(const char* nome)
            LeParametroBooleano(bancoEmpresa(), QString::number(contexto().FilialAtual), QString::fromLatin1(nome));
 }
 
+/// The nature of the document's header makes receivables (`Gera_Dupl` "S").
+bool naturezaGeraDuplicatas(MovFaturaLogica& l)
+{
+    Banco& b = l.moduloMovimento().TNotas.banco();
+    b.garanteTabela(QStringLiteral("Natuoper"));
+    const QString complemento = campo(l, "COMPLNATOP").AsString();
+    return b.escalar(QStringLiteral("SELECT GERA_DUPL FROM Natuoper WHERE Cod_NatOpe = ? AND COMPLNATOP = ?"),
+                     {campo(l, "Nat_Oper").AsInteger(), complemento.isEmpty() ? QStringLiteral("") : complemento})
+               .toString() == QLatin1String("S");
+}
+
 } // namespace
 
 bool preparaExclusaoDuplicatas(MovFaturaLogica& l)
 {
     verificaAntigas(l);
+    // A document off the main route is split on its header's value, before
+    // the transaction like the main route's, its plan written in it.
+    PreparoGravacaoNota& p = l.preparoGravacao();
+    p.valorDuplicatas = naturezaGeraDuplicatas(l) ? moedaCabecalho(l, "VLR_NOTA") : Moeda();
+    abreDesdobramento(l, true);
     return true;
 }
 
@@ -174,17 +190,10 @@ bool preparaDuplicatas(MovFaturaLogica& l)
     }
     if (!regrava)
         return true;
-    b.garanteTabela(QStringLiteral("Natuoper"));
-    const QString gera =
-        b.escalar(QStringLiteral("SELECT GERA_DUPL FROM Natuoper WHERE Cod_NatOpe = ? AND COMPLNATOP = ?"),
-                  {campo(l, "Nat_Oper").AsInteger(), campo(l, "COMPLNATOP").AsString().isEmpty()
-                                                         ? QStringLiteral("")
-                                                         : campo(l, "COMPLNATOP").AsString()})
-            .toString();
     const TotaisNota& t = totaisNota();
     ValorDuplicatas v;
     v.valorNota = t.ValorNota;
-    v.naturezaGera = gera == QLatin1String("S");
+    v.naturezaGera = naturezaGeraDuplicatas(l);
     v.maoDeObra = l.TotalMaoDeObra;
     // The goods' IRRF as the item taxes were just recomputed (the header's
     // when they give none).

@@ -115,7 +115,7 @@ void MovFaturaLogica::BotaoIncluirClick()
     RegravaDuplicatas = true;
     MaxItensNota = instalacoes::contem(instalacoes::ItensSemLimite, ctx.FatModNf) ? 9999 : int(fil("FATQTITNF").AsInteger());
     ctx.CondicaoPagamentoPedido = 0;
-    ItensDePedido = false;
+    ItensDePedido = NotaComPedidosCliente = false;
     TotalMaoDeObra = ValorRetencaoMP135 = CreditoUtilizadoCliente = Moeda();
     UltimoTipoDesconto = fil("TIPODESCIT").AsString() == QLatin1String("V") ? QStringLiteral("V") : QStringLiteral("P");
     UltimoValorDesconto = TotalItensNota = QuantidadeItensNota = Moeda();

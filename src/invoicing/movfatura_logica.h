@@ -176,6 +176,9 @@ public:
     bool RegravaDuplicatas = false;
     int MaxItensNota = 0;
     bool ItensDePedido = false;
+    /// The document was filled from the client's orders by the list's
+    /// "Pedido" button; cleared by "Incluir" and "Alterar".
+    bool NotaComPedidosCliente = false;
     Moeda TotalMaoDeObra;
     Moeda ValorRetencaoMP135;
     Moeda CreditoUtilizadoCliente;

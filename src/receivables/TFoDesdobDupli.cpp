@@ -2,6 +2,8 @@
 
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "receivables/TfoMovDuplManual.h"
+#include "receivables/TfoMovDuplManualDias.h"
 #include "receivables/janelas_receber.h"
 #include "services/copia.h"
 
@@ -15,13 +17,8 @@
 
 namespace krav {
 
-namespace {
-
-QString textoMoeda(Moeda v) { return Format(QStringLiteral("%.2f"), {v}); }
-
-} // namespace
-
-TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget* parent) : QDialog(parent), logica(b)
+TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget* parent)
+    : QDialog(parent), logica(b), banco_(b)
 {
     setObjectName(QStringLiteral("TFoDesdobDupli"));
     setWindowTitle(QStringLiteral("Desdobramento das Duplicatas"));
@@ -131,6 +128,10 @@ TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget*
     edContaAVistaCTB = contas_[0];
     edContaAPrazoCTB = contas_[1];
     edContaMobCTB = contas_[2];
+    gc->addWidget(new QLabel(QStringLiteral("Cod. Negócio"), ctb), 3, 0);
+    DblCodNegocio = new QComboBox(ctb);
+    DblCodNegocio->setObjectName(QStringLiteral("DblCodNegocio"));
+    gc->addWidget(DblCodNegocio, 3, 1, 1, 3);
     raiz->addWidget(ctb);
 
     auto* botoes = new QHBoxLayout;
@@ -153,6 +154,7 @@ TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget*
     preencheLista(*DBLookupComboBox3, logica.bancos);
     preencheLista(*DBLookupComboBox4, logica.tiposDocumento);
     preencheLista(*DBLookupComboBox5, logica.fluxos);
+    preencheLista(*DblCodNegocio, logica.negocios);
     mostraValores();
     BotaoGravar->setEnabled(logica.gravarHabilitado);
     BotaoCancelar->setEnabled(logica.cancelarHabilitado);
@@ -173,6 +175,8 @@ TFoDesdobDupli::TFoDesdobDupli(Banco& b, const EntradaDesdobramento& e, QWidget*
     connect(LimpaBalconista, &QPushButton::clicked, this, [this] { DBLookupComboBox2->setCurrentIndex(0); });
     connect(BotaoGravar, &QPushButton::clicked, this, &TFoDesdobDupli::BotaoGravarClick);
     connect(BotaoCancelar, &QPushButton::clicked, this, &TFoDesdobDupli::reject);
+    connect(BotaoManual, &QPushButton::clicked, this, &TFoDesdobDupli::BotaoManualClick);
+    connect(BotaoPorDia, &QPushButton::clicked, this, &TFoDesdobDupli::BotaoPorDiaClick);
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w))
             w->installEventFilter(this);
@@ -212,13 +216,9 @@ bool TFoDesdobDupli::leValores()
                                  {DBEdit3, "Comissao", &logica.comissao},
                                  {DBEdit4, "Desconto", &logica.desconto}};
     for (const CampoMoeda& c : moedas) {
-        const QString t = c.edit->text().trimmed();
-        const std::optional<Moeda> v = t.isEmpty() ? std::optional<Moeda>(Moeda()) : LeMoeda(t);
-        if (!v) {
-            dialogos().erro(QStringLiteral("Valor inválido em \"%1\": %2").arg(QString::fromUtf8(c.titulo), t));
-            c.edit->setFocus();
+        const std::optional<Moeda> v = leMoedaCampo(c.edit, c.titulo);
+        if (!v)
             return false;
-        }
         *c.destino = *v;
     }
     const QString dias = DBEdit6->text().trimmed();
@@ -247,7 +247,56 @@ bool TFoDesdobDupli::leValores()
     logica.observacao = edObservacao->text();
     for (int i = 0; i < 3; ++i)
         logica.contas[i] = contas_[i]->text();
+    logica.negocio = escolhidoNaLista(*DblCodNegocio);
     return true;
+}
+
+void TFoDesdobDupli::BotaoManualClick()
+{
+    if (!BotaoManual->isEnabled() || !leValores())
+        return;
+    logica.abreManual();
+    StaticText1->clear();
+    EntradaManual m;
+    m.documento = logica.entrada().documento;
+    m.cabecalho = logica.cabecalho();
+    m.filial = logica.filial();
+    m.cliente = logica.cliente();
+    m.saldo = logica.entrada().valor;
+    for (const QVariantMap& l : logica.duplicatasPendentes())
+        m.existentes << l.value(QStringLiteral("DUPLICATA")).toString();
+    TfoMovDuplManual w(banco_, m, this);
+    const bool feito = dialogos().executa(w) == QDialog::Accepted && w.logica.concluida();
+    if (logica.fechaManual(feito, w.logica.plano, w.logica.totalAVista, w.logica.totalAPrazo))
+        accept();
+}
+
+void TFoDesdobDupli::BotaoPorDiaClick()
+{
+    if (!BotaoPorDia->isEnabled() || !leValores())
+        return;
+    if (!logica.abrePorDia()) {
+        (logica.foco == QLatin1String("banco") ? DBLookupComboBox3 : DBLookupComboBox4)->setFocus();
+        return;
+    }
+    StaticText1->clear();
+    EntradaDias d;
+    d.documento = logica.entrada().documento;
+    d.cabecalho = logica.cabecalho();
+    d.filial = logica.filial();
+    d.valor = logica.entrada().valor;
+    d.duplicataBaixada = logica.entrada().duplicataBaixada;
+    d.banco = logica.banco;
+    d.tipoDocumento = logica.tipoDocumento;
+    d.vendedor1 = logica.vendedor1;
+    d.vendedor2 = logica.vendedor2;
+    TfoMovDuplManualDias w(banco_, d, this);
+    if (dialogos().executa(w) == QDialog::Accepted) {
+        logica.fechaPorDia(w.logica.plano);
+        accept();
+        return;
+    }
+    logica.cancelaPorDia();
 }
 
 void TFoDesdobDupli::BotaoGravarClick()

@@ -40,6 +40,7 @@ public:
     QLineEdit* edContaAPrazoCTB;
     QLineEdit* edContaMobCTB;
     QLabel* NomesContas[3];
+    QComboBox* DblCodNegocio;  ///< "Cod. Negócio"
     QPushButton* BotaoGravar;
     QPushButton* BotaoCancelar;
     QPushButton* BotaoManual;
@@ -47,6 +48,10 @@ public:
 
 public slots:
     void BotaoGravarClick();
+    /// "Manual": the receivables typed one by one.
+    void BotaoManualClick();
+    /// "Por Dia": the receivables by numbers of days.
+    void BotaoPorDiaClick();
     void reject() override;
 
 protected:
@@ -56,6 +61,7 @@ private:
     void mostraValores();
     bool leValores();
     QLineEdit* contas_[3];
+    Banco& banco_;
 };
 
 } // namespace krav

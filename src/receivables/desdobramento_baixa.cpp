@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "receivables/leitura_receber.h"
 #include "receivables/tabelas_receber.h"
 
 #include <QSqlQuery>
@@ -14,7 +15,6 @@ namespace krav {
 
 namespace {
 
-Moeda moeda(const QVariant& v) { return Moeda::deDouble(v.toDouble()); }
 const QString kDiferente = QStringLiteral("Valor Lançado diferente do valor da nota fiscal!!!");
 
 } // namespace
@@ -116,13 +116,10 @@ bool DesdobBaixaLogica::simulaPorDia()
         quantos += d.trimmed().isEmpty() ? 0 : 1;
     std::vector<std::pair<int, Moeda>> parcelas;
     for (int n = 0; n < quantos; ++n) {
-        bool ok = false;
-        const int d = dias[n].trimmed().toInt(&ok);
-        if (!ok) {
-            dialogos().erro(QStringLiteral("Prazo %1 inválido: '%2' não é um número de dias.").arg(n + 1).arg(dias[n]));
+        const std::optional<int> d = receber::leDias(n, dias[n]);
+        if (!d)
             return false;
-        }
-        parcelas.push_back({d, ArredondaAbnt(2, e_.valor / quantos)});
+        parcelas.push_back({*d, ArredondaAbnt(2, e_.valor / quantos)});
     }
     simula(parcelas);
     return true;

@@ -38,6 +38,16 @@ QDate vencimentoTransferencia(const QDate& entrada)
     return d.addDays(-d.day());
 }
 
+void tiraMaoDeObra(Moeda& aVista, Moeda& aPrazo, Moeda maoDeObra)
+{
+    if (aVista > Moeda()) {
+        const Moeda coberto = std::min(aVista, maoDeObra);
+        aVista -= coberto;
+        maoDeObra -= coberto;
+    }
+    aPrazo = std::max(Moeda(), aPrazo - maoDeObra);
+}
+
 ResultadoDesdobramento calculaDesdobramento(const DadosDesdobramento& d)
 {
     namespace in = instalacoes;
@@ -216,13 +226,7 @@ ResultadoDesdobramento calculaDesdobramento(const DadosDesdobramento& d)
     r.aPrazo = transf;
     for (size_t k = 0; k < tabela.size() && tabela[k].valor != Moeda(); ++k)
         (aVista(tabela[k].dias) ? r.aVista : r.aPrazo) += tabela[k].valor;
-    Moeda mo = d.totalMaoDeObra;
-    if (r.aVista > Moeda()) {
-        const Moeda coberto = std::min(r.aVista, mo);
-        r.aVista -= coberto;
-        mo -= coberto;
-    }
-    r.aPrazo = std::max(Moeda(), r.aPrazo - mo);
+    tiraMaoDeObra(r.aVista, r.aPrazo, d.totalMaoDeObra);
 
     QSet<QString> numeros;
     for (const QVariantMap& l : r.linhas) {

@@ -82,6 +82,10 @@ struct ResultadoDesdobramento {
 
 ResultadoDesdobramento calculaDesdobramento(const DadosDesdobramento& d);
 
+/// The labour out of the accounting totals: out of cash first, as far as
+/// it goes, the rest out of term; neither below 0.
+void tiraMaoDeObra(Moeda& aVista, Moeda& aPrazo, Moeda maoDeObra);
+
 /// The transfer instalment's due date: the last day of the month before
 /// the one in which the entry date plus 31 days falls.
 QDate vencimentoTransferencia(const QDate& entrada);

@@ -5,6 +5,9 @@
 #include "core/formato.h"
 #include "data/banco.h"
 #include "receivables/instalacoes_receber.h"
+#include "receivables/leitura_receber.h"
+#include "receivables/lote_contabil.h"
+#include "receivables/TfoRecebeNossoNumero.h"
 #include "receivables/tabelas_receber.h"
 #include "services/parametros.h"
 
@@ -13,39 +16,7 @@
 
 namespace krav {
 
-namespace {
-
-std::optional<int> codigo(const QVariant& v)
-{
-    const int c = v.toInt();
-    return c != 0 ? std::optional<int>(c) : std::nullopt;
-}
-
-Moeda moeda(const QVariant& v) { return Moeda::deDouble(v.toDouble()); }
-
-std::vector<ItemLista> lista(Banco& b, const QString& sql, const QVariantList& valores = {})
-{
-    std::vector<ItemLista> r;
-    QSqlQuery q = b.executa(sql, valores);
-    while (q.next())
-        r.push_back({q.value(0).toInt(), q.value(1).toString()});
-    return r;
-}
-
-/// One row of `tabela` by its bound conditions, every field by name.
-QVariantMap linha(Banco& b, const QString& tabela, const QString& onde, const QVariantList& valores)
-{
-    QVariantMap r;
-    QSqlQuery q = b.executa(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(b.nomeSql(tabela), onde), valores);
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            r.insert(q.record().fieldName(i).toUpper(), q.value(i));
-    return r;
-}
-
-QVariant de(const QVariantMap& m, const char* campo) { return m.value(QString::fromLatin1(campo).toUpper()); }
-
-} // namespace
+using namespace receber;
 
 std::vector<Vencimento> leVencimentos(Banco& b, std::optional<int> filial)
 {
@@ -86,15 +57,6 @@ QString DesdobDupliLogica::textoVencimento() const
     return v ? v->descricao : QString();
 }
 
-QString DesdobDupliLogica::textoLista(const std::vector<ItemLista>& l, const std::optional<int>& c) const
-{
-    if (c)
-        for (const ItemLista& i : l)
-            if (i.codigo == *c)
-                return i.texto;
-    return QString();
-}
-
 QString DesdobDupliLogica::resumo(Moeda valor) const
 {
     return QStringLiteral("NF: ") + de(cab_, "Num_Nota").toString() + QStringLiteral("|Clifor: ") +
@@ -117,14 +79,13 @@ void DesdobDupliLogica::mostra(const EntradaDesdobramento& e)
         cab_.insert(it.key().toUpper(), it.value());
     garanteTabelasReceber(b_);
 
-    gravarHabilitado = cancelarHabilitado = true;
-    // The manual splits by due date and by days are not part of this
-    // program yet.
-    manualHabilitado = porDiaHabilitado = false;
+    pendente_ = PlanoDesdobramento();
+    negocio.reset();
+    gravarHabilitado = cancelarHabilitado = manualHabilitado = porDiaHabilitado = true;
     if (e.modoEdicao == QLatin1String("A") && e.duplicatasEncontradas)
         cancelarHabilitado = false;
     if (e.duplicataBaixada) {
-        gravarHabilitado = false;
+        gravarHabilitado = manualHabilitado = porDiaHabilitado = false;
         cancelarHabilitado = true;
     }
     if (in::desdobramentoObrigatorio(fat))
@@ -141,6 +102,8 @@ void DesdobDupliLogica::mostra(const EntradaDesdobramento& e)
     vendedores =
         lista(b_, QStringLiteral("SELECT Cod_Vende, NOME_VENDE FROM Vendedor WHERE Filial = ? ORDER BY NOME_VENDE"), {filial});
     fluxos = lista(b_, QStringLiteral("SELECT Reduzido, DESCRICAO FROM PLNCTAFC ORDER BY DESCRICAO"));
+    negocios = lista(b_, QStringLiteral("SELECT CodNegocio, DESCRICAO FROM NEGOCIO WHERE Filial = ? ORDER BY DESCRICAO"),
+                     {filial});
 
     filial_ = linha(b_, QStringLiteral("Filial"), QStringLiteral("Filial = ?"), {filial});
     const int clienteCab = de(cab_, "Cod_Clifor").toInt();
@@ -260,16 +223,9 @@ bool DesdobDupliLogica::grava()
         dialogos().mostra(QStringLiteral("Contas da contabilidade em branco"));
         return false;
     }
-    if (in::exigeBancoDesdobramento(fat) && !banco) {
-        dialogos().mostra(QStringLiteral("Banco de cobrança em branco"));
-        foco = QStringLiteral("banco");
+    if (bancoEmBranco(in::exigeBancoDesdobramento(fat), banco, foco) ||
+        tipoDocumentoEmBranco(in::exigeTipoDocumentoDesdobramento(fat), tipoDocumento, foco))
         return false;
-    }
-    if (in::exigeTipoDocumentoDesdobramento(fat) && !tipoDocumento) {
-        dialogos().mostra(QStringLiteral("Tipo de documento em branco"));
-        foco = QStringLiteral("tipoDocumento");
-        return false;
-    }
 
     DadosDesdobramento d;
     d.fatModNf = fat;
@@ -330,14 +286,26 @@ bool DesdobDupliLogica::grava()
                                                    QStringLiteral(" |Obse ") + observacao + QStringLiteral("|Transf Icms: ") +
                                                    FloatToStr(transfIcms.paraDouble())});
     // Two instalments with one number would overwrite each other: nothing
-    // is written and the screen stays open.
-    if (!r.repetida.isEmpty()) {
-        dialogos().mostra(QStringLiteral("Registro ja existe - Duplicata ") + r.repetida + QStringLiteral("\nTabela : Duplicat"));
+    // is written and the screen stays open. Entries kept from a cancelled
+    // manual split count too.
+    QString repetida = r.repetida;
+    for (const QVariantMap& p : pendente_.duplicatas)
+        for (const QVariantMap& l : r.linhas)
+            if (repetida.isEmpty() && p.value(QStringLiteral("DUPLICATA")) == l.value(QStringLiteral("DUPLICATA")))
+                repetida = l.value(QStringLiteral("DUPLICATA")).toString();
+    if (!repetida.isEmpty()) {
+        dialogos().mostra(QStringLiteral("Registro ja existe - Duplicata ") + repetida + QStringLiteral("\nTabela : Duplicat"));
         return false;
     }
+    std::vector<QVariantMap> linhas = r.linhas;
+    // The bank's slip number of each row, asked before anything is written.
+    if (in::pedeNossoNumero(fat))
+        for (QVariantMap& l : linhas)
+            if (const std::optional<QString> n = recebeNossoNumero(l.value(QStringLiteral("DUPLICATA")).toString()))
+                l.insert(QStringLiteral("NUM_REGIST"), *n);
 
     plano = PlanoDesdobramento();
-    plano.duplicatas = r.linhas;
+    plano.duplicatas = linhas;
     plano.chavesVencimento = true;
     plano.extensao = {{QStringLiteral("VlrDescontoVencto"), r.desconto.paraDouble()},
                       {QStringLiteral("VlrAcrescVencto"), r.acrescimo.paraDouble()}};
@@ -356,9 +324,11 @@ bool DesdobDupliLogica::grava()
     h.insert(QStringLiteral("Desc_Venc"), desconto.paraDouble());
     h.insert(QStringLiteral("Dias_DescDupli"), diasDesconto);
     vendedoresNoPlano();
-    plano.auditoria = auditoria_;
     totalAVista = r.aVista;
     totalAPrazo = r.aPrazo;
+    plano.lote = loteContabil(r.aPrazo, r.aVista);
+    plano.auditoria = auditoria_;
+    juntaPendente();
     return true;
 }
 
@@ -377,6 +347,93 @@ void DesdobDupliLogica::planoCancelado()
                                                    resumo(e_.valor).replace(QStringLiteral("NF: "), QStringLiteral("NF : "))});
     plano.auditoria = auditoria_;
     vendedoresNoPlano();
+    juntaPendente();
+}
+
+void DesdobDupliLogica::juntaPendente()
+{
+    plano.duplicatas.insert(plano.duplicatas.end(), pendente_.duplicatas.begin(), pendente_.duplicatas.end());
+    if (!pendente_.duplicatas.empty())
+        plano.chavesVencimento = true;
+    for (auto it = pendente_.cabecalho.cbegin(); it != pendente_.cabecalho.cend(); ++it)
+        if (!plano.cabecalho.contains(it.key()))
+            plano.cabecalho.insert(it.key(), it.value());
+}
+
+std::optional<LoteContabilPlano> DesdobDupliLogica::loteContabil(Moeda aPrazo, Moeda aVista) const
+{
+    if (instalacoes::semLoteContabilDesdobramento(contexto().FatModNf) || !contabil_)
+        return std::nullopt;
+    EntradaLoteContabil l;
+    bool alguma = false;
+    for (int i = 0; i < 3; ++i) {
+        const QString t = contas[i].trimmed();
+        alguma = alguma || !t.isEmpty();
+        l.contas[i] = t.toInt();
+    }
+    if (!alguma)
+        return std::nullopt;
+    l.filial = e_.documento.filial;
+    l.cliente = de(cab_, "Cod_Clifor").toInt();
+    l.numNota = de(cab_, "Num_Nota").toInt();
+    l.tipoNota = de(cab_, "Tipo_Nota").toInt();
+    l.entrada = de(cab_, "DT_ENTRADA").toDate();
+    l.hoje = hoje;
+    l.negocio = negocio;
+    return loteContabilNota(l, e_.totalMaoDeObra, aPrazo, aVista);
+}
+
+void DesdobDupliLogica::abreManual()
+{
+    auditoria_.push_back({QStringLiteral("E"), QStringLiteral("Gravação de duplicatas - USUARIO ESCOLHEU OPÇÃO MANUAL - ") +
+                                                   resumo(e_.valor).replace(QStringLiteral("NF: "), QStringLiteral("NF : "))});
+    prazo.clear();
+}
+
+bool DesdobDupliLogica::fechaManual(bool feito, const PlanoDesdobramento& manual, Moeda aVista, Moeda aPrazo)
+{
+    pendente_.duplicatas.insert(pendente_.duplicatas.end(), manual.duplicatas.begin(), manual.duplicatas.end());
+    for (auto it = manual.cabecalho.cbegin(); it != manual.cabecalho.cend(); ++it)
+        pendente_.cabecalho.insert(it.key(), it.value());
+    auditoria_.insert(auditoria_.end(), manual.auditoria.begin(), manual.auditoria.end());
+    if (!feito)
+        return false;
+    tiraMaoDeObra(aVista, aPrazo, e_.totalMaoDeObra);
+    plano = PlanoDesdobramento();
+    plano.chavesVencimento = true;
+    vendedoresNoPlano();
+    plano.lote = loteContabil(aPrazo, aVista);
+    plano.auditoria = auditoria_;
+    juntaPendente();
+    totalAVista = aVista;
+    totalAPrazo = aPrazo;
+    return true;
+}
+
+bool DesdobDupliLogica::abrePorDia()
+{
+    namespace in = instalacoes;
+    foco.clear();
+    const int fat = contexto().FatModNf;
+    // Installation 90 needs both before the split by days.
+    const bool exige = in::exigeTipoDocumentoDesdobramento(fat);
+    if (bancoEmBranco(exige, banco, foco) || tipoDocumentoEmBranco(exige, tipoDocumento, foco))
+        return false;
+    prazo.clear();
+    return true;
+}
+
+void DesdobDupliLogica::cancelaPorDia()
+{
+    pendente_.duplicatas.clear();
+    prazo.clear();
+}
+
+void DesdobDupliLogica::fechaPorDia(const PlanoDesdobramento& dias)
+{
+    plano = dias;
+    plano.auditoria.insert(plano.auditoria.begin(), auditoria_.begin(), auditoria_.end());
+    prazo = plano.cabecalho.value(QStringLiteral("Prazo")).toString();
 }
 
 } // namespace krav

@@ -36,6 +36,7 @@ public:
     // ---- lists ------------------------------------------------------------
     std::vector<Vencimento> vencimentos;  ///< the branch's, by description
     std::vector<ItemLista> bancos, tiposDocumento, vendedores, fluxos;
+    std::vector<ItemLista> negocios;  ///< the branch's business codes
 
     // ---- the controls' values ---------------------------------------------
     std::optional<int> vencimento, banco, tipoDocumento, vendedor1, vendedor2, fluxo;
@@ -47,6 +48,9 @@ public:
     QString observacao;
     /// "Conta a vista", "Conta a prazo", "Conta M. obra" and their names.
     std::array<QString, 3> contas, nomesContas;
+    std::optional<int> negocio;  ///< "Cod. Negócio"
+    /// The day the accounting lines are entered.
+    QDate hoje = QDate::currentDate();
 
     // ---- what the window enables ------------------------------------------
     bool gravarHabilitado = true, cancelarHabilitado = true, manualHabilitado = false, porDiaHabilitado = false;
@@ -70,6 +74,34 @@ public:
     /// audit rows, the sellers the save copies whatever the result.
     void planoCancelado();
 
+    /// The accounting lot of a split with these totals, when the company
+    /// keeps one (`Contabil` "S"), the installation makes it and an
+    /// account is filled.
+    std::optional<LoteContabilPlano> loteContabil(Moeda aPrazo, Moeda aVista) const;
+
+    /// "Manual": the audit row, the term text cleared.
+    void abreManual();
+    /// The manual split closed: `feito` when its balance reached zero. Its
+    /// rows join the plan either way; done, the lot is made from its
+    /// totals (labour taken out) and the screen closes (true).
+    bool fechaManual(bool feito, const PlanoDesdobramento& manual, Moeda aVista, Moeda aPrazo);
+    /// "Por Dia": false (message shown, `foco` set) when installation 90
+    /// lacks a bank or a document type; else the term text is cleared.
+    bool abrePorDia();
+    /// The split by days closed with OK: its plan is the screen's.
+    void fechaPorDia(const PlanoDesdobramento& dias);
+    /// The split by days cancelled: the document's receivables it showed
+    /// are gone, kept manual entries included, and the term text is empty.
+    void cancelaPorDia();
+
+    // ---- what the manual splits read --------------------------------------
+    const EntradaDesdobramento& entrada() const { return e_; }
+    const QVariantMap& cabecalho() const { return cab_; }  ///< names in capitals
+    const QVariantMap& filial() const { return filial_; }
+    const QVariantMap& cliente() const { return cliente_; }
+    /// Rows of manual entries kept from an earlier, cancelled, manual split.
+    const std::vector<QVariantMap>& duplicatasPendentes() const { return pendente_.duplicatas; }
+
     PlanoDesdobramento plano;
     /// The accounting totals of the last "Gravar" (cash, term).
     Moeda totalAVista, totalAPrazo;
@@ -77,9 +109,10 @@ public:
 private:
     const Vencimento* termo(int codigo) const;
     QString textoVencimento() const;
-    QString textoLista(const std::vector<ItemLista>& lista, const std::optional<int>& codigo) const;
     QString resumo(Moeda valor) const;
     void vendedoresNoPlano();
+    /// What a cancelled manual split had saved joins the plan.
+    void juntaPendente();
 
     Banco& b_;
     EntradaDesdobramento e_;
@@ -88,6 +121,7 @@ private:
     QVariantMap filial_;
     bool contabil_ = false, desativaObrigContas_ = false, ratearIpi_ = false;
     std::vector<AuditoriaDesdobramento> auditoria_;
+    PlanoDesdobramento pendente_;
 };
 
 } // namespace krav

@@ -59,6 +59,21 @@ inline bool desdobramentoObrigatorio(int fat) { return fat == 75; }
 inline bool vencimentoDoCabecalho(int fat) { return detalhe::em(fat, {86, 90}); }
 /// A document filled from client orders takes their payment term.
 inline bool vencimentoDosPedidos(int fat) { return fat == 192; }
+/// The bank's slip number is asked for each receivable of the split.
+inline bool pedeNossoNumero(int fat) { return fat == 119; }
+/// Manual entry: the number is proposed and cannot be changed, due dates
+/// are limited from the entry date.
+inline bool manualNumeroFixo(int fat) { return fat == 51; }
+/// Manual entry: document type and bank are required.
+inline bool manualExigeTipoEBanco(int fat) { return fat == 90; }
+/// Manual entry: a supplier client's rows are payables.
+inline bool manualFornecedorAPagar(int fat) { return fat == 122; }
+/// Manual entry: the balance can be typed.
+inline bool manualSaldoEditavel(int fat) { return fat == 89; }
+/// Manual entry: the plate and mileage go to the first observation.
+inline bool manualPlacaKilo(int fat) { return fat == 50; }
+/// Manual entry: the caller's observation goes to the second one.
+inline bool manualObservacaoChamador(int fat) { return fat == 177; }
 /// The document type follows the document's type and history.
 inline bool tipoDocumentoPelaNota(int fat) { return fat == 95; }
 

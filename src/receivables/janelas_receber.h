@@ -5,9 +5,13 @@
 
 #include "receivables/desdobramento_tela.h"
 
+#include "core/dialogos.h"
+#include "core/formato.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <optional>
 
@@ -38,6 +42,22 @@ inline QPushButton* botaoJanela(const QString& texto, QWidget* pai)
     auto* b = new QPushButton(texto, pai);
     b->setAutoDefault(false);
     return b;
+}
+
+/// A money value as a field shows it.
+inline QString textoMoeda(Moeda v) { return Format(QStringLiteral("%.2f"), {v}); }
+
+/// A money field as typed, empty as 0; nothing (message shown, the focus
+/// on it) when it is not a value.
+inline std::optional<Moeda> leMoedaCampo(QLineEdit* e, const char* titulo)
+{
+    const QString t = e->text().trimmed();
+    const std::optional<Moeda> v = t.isEmpty() ? std::optional<Moeda>(Moeda()) : LeMoeda(t);
+    if (!v) {
+        dialogos().erro(QStringLiteral("Valor inválido em \"%1\": %2").arg(QString::fromUtf8(titulo), t));
+        e->setFocus();
+    }
+    return v;
 }
 
 /// An event filter's part for Enter: on a button it presses it, in any

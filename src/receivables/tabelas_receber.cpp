@@ -23,13 +23,17 @@ void registraTabelasReceber()
                                    QStringLiteral("TDoc_Cod")));
     defineSeAusente(tabelaCompacta(QStringLiteral("PLNCTAFC"), QStringLiteral("Reduzido:SI;DESCRICAO:S40;Nivel:SI"),
                                    QStringLiteral("Reduzido")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("LOTECTB"), QStringLiteral("Filial:SI;Num_Lote:I;Tipo_Lote:SI;Dt_Movim:D"),
+                                   QStringLiteral("Filial;Num_Lote;Tipo_Lote")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("NEGOCIO"), QStringLiteral("Filial:SI;CodNegocio:I;DESCRICAO:S35"),
+                                   QStringLiteral("Filial;CodNegocio")));
 }
 
 void garanteTabelasReceber(Banco& b)
 {
     registraTabelasReceber();
     for (const char* t : {"Vencto", "Clifor", "Vendedor", "Banco", "TIPOD_CC", "PLNCTAFC", "Contas", "Filial", "FATURCFG",
-                          "Duplicat", "Baixadpl", "duplica2", "FormaPgt", "Histcc"})
+                          "Duplicat", "Baixadpl", "duplica2", "FormaPgt", "Histcc", "LOTECTB", "Loteictb", "NEGOCIO"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 

@@ -6,8 +6,9 @@ namespace krav {
 
 class Banco;
 
-/// Declares the document types (`TIPOD_CC`) and the cash-flow accounts
-/// (`PLNCTAFC`). Safe to call again.
+/// Declares the document types (`TIPOD_CC`), the cash-flow accounts
+/// (`PLNCTAFC`), the accounting lot headers (`LOTECTB`) and the business
+/// codes (`NEGOCIO`). Safe to call again.
 void registraTabelasReceber();
 
 /// Creates, when missing, every table the splits read.

@@ -4,11 +4,19 @@
 #include "invoicing/fatura_fixture.h"
 
 #include "data/banco.h"
+#include "core/contexto.h"
+#include "invoicing/dialogos_nota.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "products/tabelas_estoque.h"
 #include "receivables/TFoDesdobDupli.h"
 #include "receivables/TfoDesdobDupli_Baixa.h"
+#include "receivables/TfoMovDuplManual.h"
+#include "receivables/TfoMovDuplManualDias.h"
+#include "receivables/TfoRecebeNossoNumero.h"
+#include "receivables/desdobramento_dias.h"
+#include "receivables/desdobramento_manual.h"
+#include "receivables/lote_contabil.h"
 #include "receivables/tabelas_receber.h"
 #include "receivables/telas_desdobramento.h"
 #include "services/log_sistema.h"
@@ -20,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -65,10 +74,13 @@ protected:
 
     /// A one-item document of 10.00 with its header open in edit, as
     /// "Incluir" leaves it.
-    MovFaturaLogica& documento(int numero)
+    MovFaturaLogica& documento(int numero, int tipo = 1)
     {
-        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
+        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
         QVariantMap c = chave;
+        // Off the main route nothing recomputes the header's value.
+        if (tipo != 1)
+            c["VLR_NOTA"] = 10.0;
         for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
                  {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}})
             c[k] = v;
@@ -83,7 +95,7 @@ protected:
         Table& notas = DMMovPed().TNotas;
         if (!notas.Active())
             notas.Open();
-        EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor", {1, numero, 1, 5}));
+        EXPECT_TRUE(notas.Locate("Filial;Num_Nota;Tipo_Nota;Cod_Clifor", {1, numero, tipo, 5}));
         notas.Edit();
         logica_ = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
         logica_->ModoEdicaoNota = "I";
@@ -129,6 +141,34 @@ protected:
         while (q.next())
             r << q.value(0).toString();
         return r;
+    }
+    /// "debit/credit account value business" of the accounting lines.
+    QStringList lote()
+    {
+        QStringList r;
+        QSqlQuery q = banco().executa("SELECT D_C, Cod_Reduz, VLR_CONTAB, CodNegocio, Cod_Clifor, Num_Baixa FROM Loteictb "
+                                      "ORDER BY Autoincremento");
+        while (q.next())
+            r << QStringLiteral("%1 %2 %3 %4 c%5 b%6")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toDouble())
+                     .arg(q.value(3).toInt())
+                     .arg(q.value(4).toInt())
+                     .arg(q.value(5).toInt());
+        return r;
+    }
+    /// The entry the manual and by-days splits start from: document 4711
+    /// of client 5 with the fixture's branch.
+    EntradaDesdobramento entrada(double valor)
+    {
+        EntradaDesdobramento e;
+        e.documento = {1, "0", 5, 4711, kDia};
+        e.cabecalho = {{"Num_Nota", 4711}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}, {"DT_EMISSAO", kDia}, {"Tipo_Nota", 1},
+                       {"VLR_NOTA", valor}};
+        e.modoEdicao = "I";
+        e.valor = m(valor);
+        return e;
     }
     QVariant nota(int numero, const char* campo)
     {
@@ -196,6 +236,51 @@ TEST_P(Desdobramento, GravarOuCancelarNaTelaDoPrazo)
     }
     // Nothing was written to the payment terms.
     EXPECT_EQ(banco().escalar("SELECT COALESCE(Descricao, '') FROM Vencto WHERE Vct_Codigo = 7").toString(), QString());
+}
+
+TEST_P(Desdobramento, ForaDaRotaPrincipalODesdobramentoUsaOValorDaNota)
+{
+    // A type 2 document: the term split on the header's value, shown before
+    // the transaction, its rows and header fields written in it.
+    MovFaturaLogica& l = documento(450, 2);
+    bool emTransacao = true;
+    DialogosRoteiro r;
+    r.dialogo("TFoDesdobDupli", [&](QDialog& d) {
+        auto& t = static_cast<TFoDesdobDupli&>(d);
+        emTransacao = banco().emTransacao();
+        EXPECT_EQ(t.logica.entrada().valor, m(10));
+        const int i = t.DBLCBoxVenc->findData(7);
+        t.DBLCBoxVenc->setCurrentIndex(i);
+        emit t.DBLCBoxVenc->activated(i);
+        t.BotaoGravar->click();
+        return d.result();
+    });
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0) << r.textos().join('\n').toStdString();
+    EXPECT_FALSE(emTransacao);
+    EXPECT_EQ(duplicatas(450), QStringList({"0000450-A 5 5 30 ", "0000450-B 5 5 60 "}));
+    EXPECT_EQ(nota(450, "Prazo").toString(), QStringLiteral("30/60"));
+}
+
+TEST_P(Desdobramento, NotaDePedidosDoClienteTomaOVencimentoDosPedidosNa192)
+{
+    contexto().FatModNf = 192;
+    contexto().CondicaoPagamentoPedido = 7;
+    MovFaturaLogica& l = documento(460);
+    l.NotaComPedidosCliente = true;
+    DialogosRoteiro r;
+    r.dialogo("TFoDesdobDupli", [](QDialog& d) {
+        auto& t = static_cast<TFoDesdobDupli&>(d);
+        EXPECT_EQ(t.DBLCBoxVenc->currentData().toInt(), 7);
+        t.BotaoGravar->click();
+        return d.result();
+    });
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(nota(460, "Vct_codigo").toInt(), 7);
+    contexto().FatModNf = 0;
+    contexto().CondicaoPagamentoPedido = 0;
 }
 
 TEST_P(Desdobramento, FalhaNaTransacaoNaoDeixaDuplicatas)
@@ -364,6 +449,428 @@ TEST_P(Desdobramento, EnterNaTelaDoPrazoVaiAoProximoCampoEApertaOBotao)
     QApplication::sendEvent(w.BotaoGravar, &enter);
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.logica.plano.duplicatas.size(), 2u);
+}
+
+TEST_P(Desdobramento, EnterNasTelasManuaisVaiAoProximoCampo)
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EntradaManual em;
+    em.documento = {1, "0", 5, 4711, kDia};
+    em.cabecalho = {{"NUM_NOTA", 4711}, {"COD_CLIFOR", 5}, {"DT_EMISSAO", kDia}};
+    em.filial = {{"TIPO_DUPL", "AB"}};
+    em.saldo = m(10);
+    TfoMovDuplManual w(banco(), em);
+    w.show();
+    w.activateWindow();
+    w.DBEdit41->setFocus();
+    QApplication::processEvents();
+    QApplication::sendEvent(w.DBEdit41, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), w.DbeVenctoDuplicata);
+    // Enter on "Gravar" saves the whole balance and the dialog closes.
+    w.DbeVenctoDuplicata->setText("10/04/2026");
+    QApplication::sendEvent(w.BotaoGravar, &enter);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    ASSERT_EQ(w.logica.plano.duplicatas.size(), 1u);
+
+    // By days: a field left with Enter rebuilds the grid.
+    EntradaDias d;
+    d.documento = em.documento;
+    d.cabecalho = em.cabecalho;
+    d.filial = em.filial;
+    d.valor = m(10);
+    TfoMovDuplManualDias dias(banco(), d);
+    dias.show();
+    dias.activateWindow();
+    dias.ed[0]->setFocus();
+    QApplication::processEvents();
+    dias.ed[0]->setText("30");
+    QApplication::sendEvent(dias.ed[0], &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), dias.ed[1]);
+    EXPECT_EQ(dias.grade->rowCount(), 1);
+}
+
+TEST(LoteContabilNota, UmParPorValor)
+{
+    struct Caso {
+        const char* nome;
+        int tipoNota;
+        std::optional<int> negocio;
+        double maoDeObra, aPrazo, aVista;
+        QStringList linhas;  ///< "debit/credit account value business"
+    };
+    const Caso casos[] = {
+        {"a vista e a prazo", 1, {}, 0, 900, 100, {"0 5 100 1", "1 11 100 1", "0 5 900 1", "1 12 900 1"}},
+        {"tudo zero", 1, {}, 0, 0, 0, {}},
+        {"mao de obra sem conta credita a conta 0", 1, 7, 50, 0, 0, {"0 5 50 7", "1 0 50 7"}},
+        {"tipo 3 e sempre o negocio 88", 3, 7, 0, 0, 10, {"0 5 10 88", "1 11 10 88"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EntradaLoteContabil e;
+        e.filial = 1;
+        e.cliente = 5;
+        e.numNota = 4711;
+        e.tipoNota = c.tipoNota;
+        e.entrada = QDate(2024, 1, 31);
+        e.hoje = kDia;
+        e.contas = {11, 12, 0};
+        e.negocio = c.negocio;
+        const LoteContabilPlano l = loteContabilNota(e, m(c.maoDeObra), m(c.aPrazo), m(c.aVista));
+        QStringList linhas;
+        for (const QVariantMap& x : l.itens) {
+            linhas << QStringLiteral("%1 %2 %3 %4")
+                          .arg(x.value("D_C").toInt())
+                          .arg(x.value("Cod_Reduz").toInt())
+                          .arg(x.value("VLR_CONTAB").toDouble())
+                          .arg(x.value("CodNegocio").toInt());
+            EXPECT_EQ(x.value("DOCUMENTO").toString(), QStringLiteral("4711*%1*20240131").arg(c.tipoNota));
+            EXPECT_EQ(x.value("HISTORICO").toString(), QStringLiteral("NOTA FISCAL NUMERO: 4711"));
+            EXPECT_EQ(x.value("ANO_MES").toString(), QStringLiteral("202401"));
+            EXPECT_EQ(x.value("Num_Baixa").toInt(), 1);
+            EXPECT_EQ(x.value("DT_LANCAM").toDate(), kDia);
+        }
+        EXPECT_EQ(linhas, c.linhas);
+        EXPECT_EQ(l.numLote, 20240131);
+        EXPECT_EQ(l.tipoLote, 2);
+    }
+}
+
+TEST_P(Desdobramento, LoteContabilSubstituiOsLancamentosDaNotaNaTransacao)
+{
+    banco().executa("UPDATE FATURCFG SET Contabil = 'S' WHERE Filial = 1");
+    registraTabelasReceber();
+    garanteTabelasReceber(banco());
+    // The document's earlier lines go; another client's with the same key
+    // and the document's settlement lines stay.
+    for (auto [cliente, baixa] : {std::pair{5, 1}, std::pair{6, 1}, std::pair{5, 2}})
+        gravaLinha("Loteictb", {{"Filial", 1}, {"Num_Lote", 20260310}, {"Tipo_Lote", 2}, {"Cod_Clifor", cliente},
+                                {"DOCUMENTO", "430*1*20260310"}, {"Num_Baixa", baixa}, {"VLR_CONTAB", 1.0}});
+    MovFaturaLogica& l = documento(430);
+    DialogosRoteiro r;
+    r.dialogo("TFoDesdobDupli", [&](QDialog& d) {
+        auto& t = static_cast<TFoDesdobDupli&>(d);
+        const int i = t.DBLCBoxVenc->findData(7);
+        t.DBLCBoxVenc->setCurrentIndex(i);
+        emit t.DBLCBoxVenc->activated(i);
+        t.edContaAPrazoCTB->setText("12");
+        t.BotaoGravar->click();
+        return d.result();
+    });
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(lote(), QStringList({"0 0 1 0 c6 b1", "0 0 1 0 c5 b2", "0 5 10 1 c5 b1", "1 12 10 1 c5 b1"}));
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM LOTECTB WHERE Filial = 1 AND Num_Lote = 20260310 AND Tipo_Lote = 2").toInt(), 1);
+}
+
+TEST_P(Desdobramento, ManualEPorDiaGravamNaTransacaoOuNada)
+{
+    banco().executa("UPDATE FATURCFG SET Contabil = 'S' WHERE Filial = 1");
+    // Each case drives the term screen and the screen it opens.
+    struct Caso {
+        const char* nome;
+        std::function<void(DialogosRoteiro&)> roteiro;
+        QStringList duplicatas;
+        QStringList lote;
+        QString prazo;
+    };
+    const auto digitaManual = [](QDialog& d, const char* vencimento, const char* valor) {
+        auto& w = static_cast<TfoMovDuplManual&>(d);
+        w.DbeVenctoDuplicata->setText(vencimento);
+        if (valor)
+            w.DBEdit41->setText(valor);
+        w.BotaoGravar->click();
+    };
+    const Caso casos[] = {
+        {"manual: uma a vista e uma a prazo, com o lote",
+         [&](DialogosRoteiro& r) {
+             r.dialogo("TFoDesdobDupli", [](QDialog& d) {
+                 auto& t = static_cast<TFoDesdobDupli&>(d);
+                 t.edContaAVistaCTB->setText("11");
+                 t.edContaAPrazoCTB->setText("12");
+                 t.BotaoManual->click();
+                 return d.result();
+             });
+             r.dialogo("TfoMovDuplManual", [&](QDialog& d) {
+                 auto& w = static_cast<TfoMovDuplManual&>(d);
+                 EXPECT_FALSE(banco().emTransacao());
+                 EXPECT_EQ(w.DBEdit40->text(), QStringLiteral("0000440-A"));
+                 digitaManual(d, "10/03/2026", "4");
+                 EXPECT_EQ(w.DBEdit40->text(), QStringLiteral("0000440-B"));
+                 EXPECT_EQ(w.logica.valor, m(6));
+                 digitaManual(d, "10/04/2026", nullptr);
+                 return d.result();
+             });
+         },
+         {"0000440-A 4 4 0 ", "0000440-B 6 6 31 "},
+         {"0 5 4 1 c5 b1", "1 11 4 1 c5 b1", "0 5 6 1 c5 b1", "1 12 6 1 c5 b1"},
+         QString()},
+        {"por dia: 30 e 60",
+         [&](DialogosRoteiro& r) {
+             r.dialogo("TFoDesdobDupli", [](QDialog& d) {
+                 static_cast<TFoDesdobDupli&>(d).BotaoPorDia->click();
+                 return d.result();
+             });
+             r.dialogo("TfoMovDuplManualDias", [&](QDialog& d) {
+                 auto& w = static_cast<TfoMovDuplManualDias&>(d);
+                 EXPECT_FALSE(banco().emTransacao());
+                 w.ed[0]->setText("30");
+                 w.ed[1]->setText("60");
+                 emit w.ed[1]->editingFinished();
+                 EXPECT_EQ(w.grade->rowCount(), 2);
+                 w.BotaoGravar->click();
+                 return d.result();
+             });
+         },
+         {"0000440-A 5 5 30 ", "0000440-B 5 5 60 "},
+         {},
+         "030060"},
+        {"por dia cancelado e depois a tela cancelada: nada",
+         [&](DialogosRoteiro& r) {
+             r.dialogo("TFoDesdobDupli", [](QDialog& d) {
+                 auto& t = static_cast<TFoDesdobDupli&>(d);
+                 t.BotaoPorDia->click();
+                 EXPECT_EQ(d.result(), QDialog::Rejected);
+                 t.BotaoCancelar->click();
+                 return d.result();
+             });
+             r.dialogo("TfoMovDuplManualDias", [](QDialog& d) {
+                 auto& w = static_cast<TfoMovDuplManualDias&>(d);
+                 w.ed[0]->setText("30");
+                 emit w.ed[0]->editingFinished();
+                 w.BotaoCancelar->click();
+                 return d.result();
+             });
+         },
+         {},
+         {},
+         QString()},
+    };
+    int numero = 440;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Duplicat");
+        if (banco().existeTabela("Loteictb"))
+            banco().executa("DELETE FROM Loteictb");
+        MovFaturaLogica& l = documento(numero);
+        DialogosRoteiro r;
+        c.roteiro(r);
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0) << r.textos().join('\n').toStdString();
+        QStringList esperadas;
+        for (const QString& x : c.duplicatas)
+            esperadas << QString(x).replace("0000440", QStringLiteral("%1").arg(numero, 7, 10, QLatin1Char('0')));
+        EXPECT_EQ(duplicatas(numero), esperadas);
+        EXPECT_EQ(lote(), c.lote);
+        if (!c.prazo.isNull()) {
+            EXPECT_EQ(nota(numero, "Prazo").toString(), c.prazo);
+        }
+        ++numero;
+    }
+}
+
+TEST_P(Desdobramento, ManualPropoeAsLetrasEFechaNoSaldoZero)
+{
+    contexto().FatModNf = 50;
+    dialogosNota().placaKilo.define("Edit1", "ABC1234");
+    dialogosNota().placaKilo.define("Edit2", "120");
+    const EntradaDesdobramento d = entrada(300);
+    EntradaManual e;
+    e.documento = d.documento;
+    for (auto it = d.cabecalho.cbegin(); it != d.cabecalho.cend(); ++it)
+        e.cabecalho.insert(it.key().toUpper(), it.value());
+    e.filial = {{"TIPO_DUPL", "ABC"}, {"TDOC_COD", 2}, {"COD_HISTO", 3}, {"REDUZIDO", 4}};
+    e.saldo = m(300);
+    DuplManualLogica l(banco());
+    l.mostra(e);
+    QStringList numeros;
+    for (int n = 0; n < 3; ++n) {
+        numeros << l.numero;
+        l.valor = m(100);
+        l.vencimento = kDia.addDays(30 * (n + 1));
+        ASSERT_TRUE(l.grava());
+        EXPECT_EQ(l.concluida(), n == 2);
+    }
+    EXPECT_EQ(numeros, QStringList({"0004711-A", "0004711-B", "0004711-C"}));
+    ASSERT_EQ(l.plano.duplicatas.size(), 3u);
+    EXPECT_EQ(l.plano.duplicatas[0].value("OBS1").toString(), QStringLiteral("Placa: ABC1234  Km: 120"));
+    EXPECT_EQ(l.plano.duplicatas[0].value("TDoc_Cod").toInt(), 2);
+    EXPECT_TRUE(l.plano.duplicatas[0].contains("VALOR_MERC"));
+    EXPECT_FALSE(l.plano.duplicatas[1].contains("VALOR_MERC"));
+    EXPECT_EQ(l.totalAPrazo, m(300));
+    EXPECT_EQ(l.plano.auditoria[0].janela, QStringLiteral("foMovDuplManual"));
+    contexto().FatModNf = 0;
+}
+
+TEST_P(Desdobramento, ManualRecusas)
+{
+    struct Caso {
+        const char* nome;
+        int fatModNf;
+        int dias;  ///< due date from the entry date; 9999 for none
+        bool semTipoDocumento;
+        QStringList existentes;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"sem vencimento", 0, 9999, false, {}, "Informe a data de vencimento da duplicata!"},
+        {"51: antes da entrada", 51, -1, false, {}, "Vencimento inválido !"},
+        {"51: a primeira depois de 45 dias", 51, 46, false, {}, "Prazo maior que 45 dias !"},
+        {"90: sem tipo de documento", 90, 30, true, {}, "Tipo de documento em branco"},
+        {"numero ja planejado", 0, 30, false, {"0004711-A"}, "Duplicata ja existe"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        contexto().FatModNf = c.fatModNf;
+        EntradaManual e;
+        e.documento = {1, "0", 5, 4711, kDia};
+        e.cabecalho = {{"NUM_NOTA", 4711}, {"COD_CLIFOR", 5}, {"DT_EMISSAO", kDia}};
+        e.filial = {{"TIPO_DUPL", "AB"}, {"TDOC_COD", 2}};
+        e.saldo = m(100);
+        e.existentes = c.existentes;
+        DuplManualLogica l(banco());
+        l.mostra(e);
+        l.vencimento = c.dias == 9999 ? QDate() : kDia.addDays(c.dias);
+        l.banco = 9;
+        if (c.semTipoDocumento)
+            l.tipoDocumento.reset();
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+        EXPECT_FALSE(l.grava());
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_TRUE(l.plano.duplicatas.empty());
+        EXPECT_EQ(l.saldo, m(100));
+    }
+    // Installation 51: the second instalment may be 75 days out; 122: a
+    // supplier's rows are payables. A value above the balance is warned of.
+    contexto().FatModNf = 51;
+    EntradaManual e;
+    e.documento = {1, "0", 950000, 4711, kDia};
+    e.cabecalho = {{"NUM_NOTA", 4711}, {"COD_CLIFOR", 950000}, {"DT_EMISSAO", kDia}};
+    e.filial = {{"TIPO_DUPL", "AB"}};
+    e.saldo = m(100);
+    DuplManualLogica l(banco());
+    l.mostra(e);
+    EXPECT_FALSE(l.numeroHabilitado);
+    l.valor = m(50);
+    l.vencimento = kDia.addDays(45);
+    ASSERT_TRUE(l.grava());
+    l.valor = m(20);
+    l.vencimento = kDia.addDays(75);
+    ASSERT_TRUE(l.grava());
+    contexto().FatModNf = 122;
+    l.valor = m(40);
+    l.vencimento = kDia.addDays(100);
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Valor maior que o saldo"), Botao::Ok);
+    l.saiValor();
+    ASSERT_TRUE(l.grava());
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(l.plano.duplicatas[0].value("SISTEMA").toString(), QStringLiteral("0"));
+    EXPECT_EQ(l.plano.duplicatas[2].value("SISTEMA").toString(), QStringLiteral("1"));
+    EXPECT_EQ(l.saldo, m(-10));
+    EXPECT_FALSE(l.concluida());
+    contexto().FatModNf = 0;
+}
+
+TEST_P(Desdobramento, PorDiaParcelasIguais)
+{
+    struct Caso {
+        const char* nome;
+        double valor, icms;
+        std::vector<const char*> dias;
+        const char* transf;
+        QStringList linhas;  ///< "number value days-from-issue"
+        QString prazo;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"30 e 60 sobre 1000", 1000, 0, {"30", "60"}, "", {"0004711-A 500 30", "0004711-B 500 60"}, "030060", {}},
+        {"30, 60, 90 sobre 100: a ultima leva o centavo", 100, 0, {"30", "60", "90"}, "",
+         {"0004711-A 33.33 30", "0004711-B 33.33 60", "0004711-C 33.34 90"}, "030060090", {}},
+        {"30, vazio, 90: duas, a segunda na emissao", 100, 0, {"30", "", "90"}, "", {"0004711-A 50 30", "0004711-B 50 0"},
+         "030000", {}},
+        {"transferencia de 12% perto do ICMS", 1000, 120.05, {"30"}, "12", {"0004711-A 879.95 30", "0004711TI 120.05 21"}, "030",
+         {}},
+        {"prazo que nao e numero", 100, 0, {"30", "6x"}, "", {}, {}, "Prazo 2 inválido: '6x' não é um número de dias."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EntradaDias e;
+        e.documento = {1, "0", 5, 4711, kDia};
+        e.cabecalho = {{"NUM_NOTA", 4711}, {"COD_CLIFOR", 5}, {"DT_EMISSAO", kDia}, {"VLR_ICMS", c.icms}};
+        e.filial = {{"TIPO_DUPL", "ABC"}};
+        e.valor = m(c.valor);
+        DuplDiasLogica l(banco());
+        l.mostra(e);
+        for (size_t k = 0; k < c.dias.size(); ++k)
+            l.dias[k] = QString::fromLatin1(c.dias[k]);
+        l.transfIcms = QString::fromLatin1(c.transf);
+        DialogosRoteiro r;
+        if (!c.mensagem.isEmpty())
+            r.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+        EXPECT_EQ(l.reconstroi(), c.mensagem.isEmpty());
+        EXPECT_EQ(r.pendentes(), 0);
+        QStringList linhas;
+        for (const QVariantMap& x : l.linhas)
+            linhas << QStringLiteral("%1 %2 %3")
+                          .arg(x.value("DUPLICATA").toString())
+                          .arg(x.value("VALOR").toDouble())
+                          .arg(kDia.daysTo(x.value("DATA_VEN").toDate()));
+        EXPECT_EQ(linhas, c.linhas);
+        if (c.mensagem.isEmpty()) {
+            EXPECT_EQ(l.prazo, c.prazo);
+            EXPECT_TRUE(l.grava());
+        }
+    }
+    // A row taken out with "-": the total no longer closes.
+    EntradaDias e;
+    e.documento = {1, "0", 5, 4711, kDia};
+    e.cabecalho = {{"NUM_NOTA", 4711}, {"DT_EMISSAO", kDia}, {"PRAZO", "030060"}};
+    e.filial = {{"TIPO_DUPL", "AB"}};
+    e.valor = m(100);
+    DuplDiasLogica l(banco());
+    l.mostra(e);
+    ASSERT_EQ(l.linhas.size(), 2u);
+    l.exclui(0);
+    DialogosRoteiro r;
+    r.mensagem(Casa::contem("Atenção : Valor das duplicatas não fecha com valor da nota fiscal!"), Botao::Ok);
+    EXPECT_FALSE(l.grava());
+    EXPECT_EQ(r.pendentes(), 0);
+    // A settled receivable blocks every rebuild.
+    e.duplicataBaixada = true;
+    r.mensagem(Casa::texto("Impossivel alterar NF com duplicata ja baixada"), Botao::Ok);
+    l.mostra(e);
+    EXPECT_TRUE(l.linhas.empty());
+    EXPECT_EQ(r.pendentes(), 0);
+}
+
+TEST_P(Desdobramento, NossoNumeroPedidoPorDuplicataAntesDaGravacao)
+{
+    contexto().FatModNf = 119;
+    DesdobDupliLogica l(banco());
+    l.mostra(entrada(10));
+    l.escolheVencimento(7);
+    DialogosRoteiro r;
+    r.dialogo("TfoRecebeNossoNumero", [](QDialog& d) {
+        auto& w = static_cast<TfoRecebeNossoNumero&>(d);
+        EXPECT_EQ(w.Label3->text(), QStringLiteral("0004711-A"));
+        w.Edit1->setText("00012345");
+        w.BotaoOk->click();
+        return d.result();
+    });
+    r.dialogo("TfoRecebeNossoNumero", [](QDialog& d) {
+        static_cast<TfoRecebeNossoNumero&>(d).BotaoCancelar->click();
+        return d.result();
+    });
+    ASSERT_TRUE(l.grava());
+    EXPECT_EQ(r.pendentes(), 0);
+    ASSERT_EQ(l.plano.duplicatas.size(), 2u);
+    EXPECT_EQ(l.plano.duplicatas[0].value("NUM_REGIST").toString(), QStringLiteral("00012345"));
+    EXPECT_FALSE(l.plano.duplicatas[1].contains("NUM_REGIST"));
+    contexto().FatModNf = 0;
 }
 
 KRAV_NOS_DOIS_MOTORES(Desdobramento);

@@ -339,7 +339,7 @@ void defineTabelas()
                                    QStringLiteral("Filial;Cod_Reduz;Tamanho;Cod_Cor")));
     defineSeAusente(tabelaCompacta(
         QStringLiteral("Loteictb"),
-        QStringLiteral("Filial:SI;Num_Lote:I;Tipo_Lote:SI;Autoincremento:I;NUM_ITEM:S2;HISTORICO:S60;HISTO1:S60;VLR_CONTAB:F;"
+        QStringLiteral("Filial:SI;Num_Lote:I;Tipo_Lote:SI;Autoincremento:A;NUM_ITEM:S2;HISTORICO:S60;HISTO1:S60;VLR_CONTAB:F;"
                        "VLR_DOLAR:F;ANO_MES:S6;DT_MOVIM:D;DT_LANCAM:D;COD_CCUSTO:S10;D_C:SI;Cod_Clifor:I;Num_Baixa:SI;"
                        "Cod_Reduz:I;DOCUMENTO:S20;MARCACAO:S2;CodNegocio:I;Cheque:S10"),
         QStringLiteral("Filial;Num_Lote;Tipo_Lote;Autoincremento"),
