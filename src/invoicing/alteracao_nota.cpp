@@ -277,17 +277,33 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
             }
         }
     } libera{b, dono};
+    // Where locks are rows (SQLite) they are taken inside the write
+    // transaction: its hold on the database keeps every other station out
+    // until the commit, so the locks, the values and the writes share one
+    // commit. Only when one is held elsewhere are the ones taken committed,
+    // and the questions asked, outside it. Undone, the chain leaves no
+    // lock row behind (`libera`, destroyed after it).
+    std::optional<Transacao> cadeia;
+    if (dialeto::travasSaoLinhas(b))
+        cadeia.emplace(b);
     // The free ones in one go; the question for each held one after.
     std::vector<std::pair<int, Moeda>> travados, presos;
     {
         QList<Banco::RegistroTrava> pedidos;
-        for (const auto& par : itens)
+        QHash<QString, int> porTexto;
+        for (const auto& par : itens) {
             pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(par.first));
-        QSet<QString> recusados;
+            porTexto.insert(pedidos.back().second, par.first);
+        }
+        QSet<int> recusados;
         for (const auto& r : b.travaRegistros(pedidos, dono))
-            recusados.insert(r.second);
+            recusados.insert(porTexto.value(r.second));
         for (const auto& par : itens)
-            (recusados.contains(k.textoItem(par.first)) ? presos : travados).push_back(par);
+            (recusados.contains(par.first) ? presos : travados).push_back(par);
+    }
+    if (!presos.empty() && cadeia) {
+        cadeia->confirma();
+        cadeia.reset();
     }
     for (const auto& [item, conversao] : presos) {
         bool travou = false;
@@ -348,15 +364,18 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     }
 
     try {
-        Transacao tr(b);
+        if (!cadeia)
+            cadeia.emplace(b);
         FormaLinha itens(QStringLiteral("Notai"), false), extensoes(QStringLiteral("NOTAI3"), true);
         for (const ItemValorado& v : valorados) {
             itens.grava(b, chave, v.numItem, v.item);
             extensoes.grava(b, chave, v.numItem, v.extensao);
         }
         dialeto::liberaComACadeia(b, dono);
-        tr.confirma();
+        cadeia->confirma();
+        cadeia.reset();
     } catch (const std::exception& e) {
+        cadeia.reset();
         dialogos().erro(QStringLiteral("Os itens não foram recalculados; nada foi alterado.\r") + QString::fromUtf8(e.what()));
         r.gravou = false;
         return r;
