@@ -25,6 +25,8 @@ void liberaComACadeia(Banco& b, quint64 dono)
         b.liberaTudo(dono);
 }
 
+bool travasSaoLinhas(const Banco& b) { return motorDe(b).travasNoBanco(); }
+
 int numeroDoMotor(const Banco& b) { return motorDe(b).numero(); }
 
 } // namespace krav::dialeto

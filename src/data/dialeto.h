@@ -28,6 +28,10 @@ void travaNaTransacao(Banco& b, int classe, const QString& chave);
 /// engine keeps them in the database (SQLite: the lock rows go with the
 /// commit); elsewhere they stay until the caller releases them after it.
 void liberaComACadeia(Banco& b, quint64 dono);
+/// The record locks are rows of the database (SQLite): several taken
+/// apart share one commit only inside a chain opened around them. Elsewhere
+/// (PostgreSQL's session advisory locks) a lock needs no chain at all.
+bool travasSaoLinhas(const Banco& b);
 /// 0 or 1, one per engine: a slot for texts built once per engine.
 int numeroDoMotor(const Banco& b);
 

@@ -7,6 +7,7 @@
 #include "data/catalogo.h"
 #include "data/consulta_linhas.h"
 #include "data/dialeto.h"
+#include "data/motor_direto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/TfoEscolheNota.h"
@@ -33,6 +34,7 @@
 #include <type_traits>
 #include <variant>
 #include <memory>
+#include <optional>
 
 namespace krav {
 
@@ -81,43 +83,83 @@ struct ItemValorado {
     CamposEscritos item, extensao;
 };
 
-/// Writes `campos` to the row of `tabela` the key gives; an extension row
-/// that does not exist yet is created.
-void gravaLinha(Banco& b, const QString& tabela, const QVariantList& chave, int numItem, const CamposEscritos& campos,
-                bool criaSeFaltar)
-{
-    if (campos.vazio())
-        return;
-    const DefTabela& def = Catalogo::global().obtem(tabela);
-    QStringList sets, nomesCampos;
-    QVariantList valores;
-    for (const auto& [nome, valor] : campos.lista()) {
-        const DefCampo* c = def.campo(nome);
-        if (!c)
-            continue; // a working value the table does not keep
-        sets << c->nome + QStringLiteral(" = ?");
-        nomesCampos << c->nome;
-        valores << valorMotor(b, valor, c->tipo);
+/// The statements of one table's rows for one list of written fields,
+/// built once and kept while the next item writes the same fields (the
+/// engine gives every item of a document the same list).
+class FormaLinha {
+public:
+    FormaLinha(QString tabela, bool criaSeFaltar) : tabela_(std::move(tabela)), criaSeFaltar_(criaSeFaltar) {}
+
+    /// Writes `campos` to the row of the key; an extension row that does
+    /// not exist yet is created.
+    void grava(Banco& b, const QVariantList& chave, int numItem, const CamposEscritos& campos)
+    {
+        if (campos.vazio())
+            return;
+        const auto& lista = campos.lista();
+        if (!serve(lista))
+            monta(lista);
+        if (atualiza_.isEmpty())
+            return;
+        QVariantList valores;
+        valores.reserve(qsizetype(tipos_.size()) + chave.size() + 1);
+        for (size_t i = 0; i < lista.size(); ++i)
+            if (tipos_[i])
+                valores << valorMotor(b, lista[i].second, *tipos_[i]);
+        QVariantList k = chave;
+        k << numItem;
+        if (executaDireto(b, atualiza_, valores + k) > 0 || !criaSeFaltar_)
+            return;
+        executaDireto(b, insere_, k + valores);
     }
-    if (sets.isEmpty())
-        return;
-    const QVariantList k = chave + QVariantList{numItem};
-    const int n = b.executaPreparada(QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(tabela, sets.join(QStringLiteral(", "))) +
-                                         kOndeDocumento + QStringLiteral(" AND Num_Item = ?"),
-                                     valores + k)
-                      .numRowsAffected();
-    if (n > 0 || !criaSeFaltar)
-        return;
-    QStringList nomes{QStringLiteral("Filial"), QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"),
-                      QStringLiteral("Cod_Clifor"), QStringLiteral("DT_ENTRADA"), QStringLiteral("Num_Item")};
-    nomes << nomesCampos;
-    QStringList marcas;
-    for (int i = 0; i < nomes.size(); ++i)
-        marcas << QStringLiteral("?");
-    b.executaPreparada(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(tabela, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                       k + valores);
-}
+
+private:
+    bool serve(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista) const
+    {
+        if (lista.size() != nomes_.size())
+            return false;
+        for (size_t i = 0; i < lista.size(); ++i)
+            if (lista[i].first != nomes_[i])
+                return false;
+        return true;
+    }
+
+    void monta(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
+    {
+        const DefTabela& def = Catalogo::global().obtem(tabela_);
+        nomes_.clear();
+        tipos_.clear();
+        QStringList sets, colunas{QStringLiteral("Filial"), QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"),
+                                  QStringLiteral("Cod_Clifor"), QStringLiteral("DT_ENTRADA"), QStringLiteral("Num_Item")};
+        for (const auto& [nome, valor] : lista) {
+            nomes_.push_back(nome);
+            const DefCampo* c = def.campo(nome);
+            // A working value the table does not keep is left out.
+            tipos_.push_back(c ? std::optional(c->tipo) : std::nullopt);
+            if (!c)
+                continue;
+            sets << c->nome + QStringLiteral(" = ?");
+            colunas << c->nome;
+        }
+        atualiza_.clear();
+        insere_.clear();
+        if (sets.isEmpty())
+            return;
+        atualiza_ = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(tabela_, sets.join(QStringLiteral(", "))) + kOndeDocumento +
+                    QStringLiteral(" AND Num_Item = ?");
+        QStringList marcas;
+        for (qsizetype i = 0; i < colunas.size(); ++i)
+            marcas << QStringLiteral("?");
+        insere_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(tabela_, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    }
+
+    const QString tabela_;
+    const bool criaSeFaltar_;
+    std::vector<QString> nomes_;
+    std::vector<std::optional<TipoCampo>> tipos_;
+    QString atualiza_, insere_;
+};
 
 /// The rows an altered document's items are valued from, read once per
 /// table; each item's are then found in memory, the items asked for in
@@ -235,17 +277,33 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
             }
         }
     } libera{b, dono};
+    // Where locks are rows (SQLite) they are taken inside the write
+    // transaction: its hold on the database keeps every other station out
+    // until the commit, so the locks, the values and the writes share one
+    // commit. Only when one is held elsewhere are the ones taken committed,
+    // and the questions asked, outside it. Undone, the chain leaves no
+    // lock row behind (`libera`, destroyed after it).
+    std::optional<Transacao> cadeia;
+    if (dialeto::travasSaoLinhas(b))
+        cadeia.emplace(b);
     // The free ones in one go; the question for each held one after.
     std::vector<std::pair<int, Moeda>> travados, presos;
     {
         QList<Banco::RegistroTrava> pedidos;
-        for (const auto& par : itens)
+        QHash<QString, int> porTexto;
+        for (const auto& par : itens) {
             pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(par.first));
-        QSet<QString> recusados;
+            porTexto.insert(pedidos.back().second, par.first);
+        }
+        QSet<int> recusados;
         for (const auto& r : b.travaRegistros(pedidos, dono))
-            recusados.insert(r.second);
+            recusados.insert(porTexto.value(r.second));
         for (const auto& par : itens)
-            (recusados.contains(k.textoItem(par.first)) ? presos : travados).push_back(par);
+            (recusados.contains(par.first) ? presos : travados).push_back(par);
+    }
+    if (!presos.empty() && cadeia) {
+        cadeia->confirma();
+        cadeia.reset();
     }
     for (const auto& [item, conversao] : presos) {
         bool travou = false;
@@ -306,14 +364,18 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     }
 
     try {
-        Transacao tr(b);
+        if (!cadeia)
+            cadeia.emplace(b);
+        FormaLinha itens(QStringLiteral("Notai"), false), extensoes(QStringLiteral("NOTAI3"), true);
         for (const ItemValorado& v : valorados) {
-            gravaLinha(b, QStringLiteral("Notai"), chave, v.numItem, v.item, false);
-            gravaLinha(b, QStringLiteral("NOTAI3"), chave, v.numItem, v.extensao, true);
+            itens.grava(b, chave, v.numItem, v.item);
+            extensoes.grava(b, chave, v.numItem, v.extensao);
         }
         dialeto::liberaComACadeia(b, dono);
-        tr.confirma();
+        cadeia->confirma();
+        cadeia.reset();
     } catch (const std::exception& e) {
+        cadeia.reset();
         dialogos().erro(QStringLiteral("Os itens não foram recalculados; nada foi alterado.\r") + QString::fromUtf8(e.what()));
         r.gravou = false;
         return r;

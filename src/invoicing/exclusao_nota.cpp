@@ -25,6 +25,7 @@
 #include <QHash>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -122,6 +123,8 @@ public:
         // However the deletion ends, the next one asks its passwords and
         // reason again.
         l_.ExclusaoSilenciosa = false;
+        // A chain of locks still open (a stop after them) is undone first.
+        cadeiaTravas_.reset();
         Table& f = DMFilial().TFilial;
         if (travouFilial_ && f.State() == dsEdit)
             f.Cancel();
@@ -156,6 +159,23 @@ private:
     void excluiItens(const ChaveDocumento& k);
     QString textoAuditoria(const QString& motivo);
     /// After a rollback the branch cursor reads the counter as stored.
+    /// Where locks are rows (SQLite) they are taken inside the chain the
+    /// write then joins: its hold on the database keeps every other station
+    /// out until the one commit. Closed (the locks taken committed) before
+    /// any question or wait.
+    void abreCadeiaTravas()
+    {
+        if (!cadeiaTravas_ && dialeto::travasSaoLinhas(b_))
+            cadeiaTravas_.emplace(b_);
+    }
+    void fechaCadeiaTravas()
+    {
+        if (!cadeiaTravas_)
+            return;
+        cadeiaTravas_->confirma();
+        cadeiaTravas_.reset();
+    }
+
     void restauraFilial()
     {
         Table& f = DMFilial().TFilial;
@@ -190,6 +210,7 @@ private:
     std::set<QString> cabecalhosPedido_;     ///< order header key texts
     std::vector<std::pair<OrigemBenef, int>> destinos_; ///< origin, destination item
     std::set<int> ordensServico_;
+    std::optional<Transacao> cadeiaTravas_;
 };
 
 bool Exclusao::trava(const QString& tabela, const QString& chave)
@@ -206,7 +227,10 @@ bool Exclusao::travaTodos(const std::vector<std::pair<QString, QString>>& travas
 {
     // The free ones in one statement; the question for each held one
     // after, with nothing of ours waiting on the database meanwhile.
+    abreCadeiaTravas();
     const QList<Banco::RegistroTrava> presas = b_.travaRegistros(QList<Banco::RegistroTrava>(travas.begin(), travas.end()), dono_);
+    if (!presas.isEmpty())
+        fechaCadeiaTravas();
     for (const auto& [tabela, chave] : presas)
         if (!trava(tabela, chave))
             return false;
@@ -679,8 +703,21 @@ bool Exclusao::grava()
     // A counter the inclusion still holds goes back by its own cancel.
     if (cancelamento_ && f.State() == dsEdit)
         f.Cancel();
-    if (!contadorDaExclusao(numero_).isEmpty() && f.Active() && f.State() != dsEdit)
-        travouFilial_ = TravaRegistro(f, EsperaNumeracaoMs);
+    if (!contadorDaExclusao(numero_).isEmpty() && f.Active() && f.State() != dsEdit) {
+        // Free, its lock joins the chain; held, the wait and the question
+        // come outside it.
+        try {
+            if (cadeiaTravas_) {
+                f.Edit();
+                travouFilial_ = true;
+            }
+        } catch (const std::exception&) {
+        }
+        if (!travouFilial_) {
+            fechaCadeiaTravas();
+            travouFilial_ = TravaRegistro(f, EsperaNumeracaoMs);
+        }
+    }
     // The header the screen holds in edit leaves its pending changes: the
     // row goes by key.
     if (n_.State() == dsEdit || n_.State() == dsInsert)
@@ -692,11 +729,14 @@ bool Exclusao::grava()
         // Our locks go with the commit where the engine keeps them as rows.
         dialeto::liberaComACadeia(b_, dono_);
         tr.confirma();
+        fechaCadeiaTravas();
     } catch (const ErroExclusao& e) {
+        cadeiaTravas_.reset();
         restauraFilial();
         dialogos().erro(e.mensagem);
         return false;
     } catch (const std::exception& e) {
+        cadeiaTravas_.reset();
         restauraFilial();
         dialogos().erro(QStringLiteral("A nota fiscal não foi excluída; nada foi alterado.\r") + QString::fromUtf8(e.what()));
         return false;

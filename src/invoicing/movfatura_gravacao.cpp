@@ -8,6 +8,7 @@
 #include "data/banco.h"
 #include "data/campo_moeda.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "invoicing/gravacao_nota.h"
@@ -23,6 +24,7 @@
 #include "products/tabelas_estoque.h"
 
 #include <atomic>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -210,14 +212,17 @@ void GravacaoNota::executa()
     try {
         Transacao tr(b_);
         escreve(tr, auditoria);
-        // The save's locks go with its commit: one commit less per save.
-        b_.liberaTudo(dono_);
+        // Where locks are rows they go with the commit (no commit of their
+        // own); elsewhere they are released right after it, so no station
+        // takes an item before the save is visible.
+        dialeto::liberaComACadeia(b_, dono_);
         tr.confirma();
     } catch (const std::exception& e) {
         restauraCabecalho(antes);
         dialogos().erro(QStringLiteral("A nota fiscal não foi gravada; nada foi alterado.\r") + QString::fromUtf8(e.what()));
         return;
     }
+    b_.liberaTudo(dono_);
     terminou_ = true;
     marco("confirmada");
     if (dm_.TNotai.Active())
@@ -262,15 +267,17 @@ QString GravacaoNota::textoAuditoria()
 bool GravacaoNota::trava(const QList<std::pair<QString, QString>>& registros)
 {
     for (;;) {
-        // Taken together in one statement and one commit (each is a row on
-        // SQLite); a refusal keeps what was taken and asks outside the
+        // Taken together in one statement; where locks are rows (SQLite)
+        // they and the header extension's share one commit, elsewhere they
+        // need none. A refusal keeps what was taken and asks outside any
         // transaction.
         bool recusada = false;
         {
-            Transacao tr(b_);
+            std::optional<Transacao> tr;
+            if (dialeto::travasSaoLinhas(b_))
+                tr.emplace(b_);
             recusada = !b_.travaRegistros(registros, dono_).isEmpty();
-            // The header extension's cursor takes its own lock in the same
-            // commit.
+            // The header extension's cursor takes its own lock with them.
             if (!recusada && !emEdicao(notas3_) && !notas3_.Eof()) {
                 try {
                     notas3_.Edit();
@@ -278,7 +285,8 @@ bool GravacaoNota::trava(const QList<std::pair<QString, QString>>& registros)
                     recusada = true;
                 }
             }
-            tr.confirma();
+            if (tr)
+                tr->confirma();
         }
         if (!recusada)
             return true;

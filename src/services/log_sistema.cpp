@@ -36,18 +36,28 @@ constexpr int kClasseTravaPalavra = 0x4C4F4753;
 // the word until the first commits and then finds it; SQLite's writing
 // transaction already holds the whole database, and the look-up and the
 // insert are one statement there.
+// Inside a caller's chain (the invoice save) a failure undoes only this
+// word, without a savepoint of its own where the engine undoes a failed
+// statement by itself.
 void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
 {
     const QString campo = palavra.left(60);
+    const auto lista = [&] {
+        dialeto::travaNaTransacao(b, kClasseTravaPalavra, campo);
+        const QString ausente = campo.isEmpty()
+            ? QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = '')")
+            : QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo = ?)");
+        QVariantList v{tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)};
+        if (!campo.isEmpty())
+            v << campo;
+        b.executaPreparada(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) SELECT ?, ? WHERE ") + ausente, v);
+    };
+    if (b.emTransacao()) {
+        b.isolaFalha(lista);
+        return;
+    }
     Transacao tr(b);
-    dialeto::travaNaTransacao(b, kClasseTravaPalavra, campo);
-    const QString ausente = campo.isEmpty()
-        ? QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = '')")
-        : QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo = ?)");
-    QVariantList v{tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)};
-    if (!campo.isEmpty())
-        v << campo;
-    b.executa(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) SELECT ?, ? WHERE ") + ausente, v);
+    lista();
     tr.confirma();
 }
 
