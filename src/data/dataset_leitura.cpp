@@ -645,6 +645,26 @@ bool Table::FindKey(const QVariantList& valores)
 void Table::FindNearest(const QVariantList& valores)
 {
     CheckBrowseMode();
+    Linhas rows = linhasProximas(valores);
+    if (rows.empty()) {
+        Last();
+        return;
+    }
+    rolaPara(std::move(rows));
+}
+
+bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(const Registro&)>& aceita)
+{
+    CheckBrowseMode();
+    Linhas rows = linhasProximas(valores);
+    if (rows.empty() || !aceita(registroDe(rows.front())))
+        return false;
+    rolaPara(std::move(rows));
+    return true;
+}
+
+DataSet::Linhas Table::linhasProximas(const QVariantList& valores)
+{
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
     // SQLite seeks a row value of plain columns only: with an expression
     // (UPPER/COALESCE of a text field) among the values the row comparison
@@ -704,11 +724,7 @@ void Table::FindNearest(const QVariantList& valores)
                                    Limites::Ambos, desde);
         rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
     }
-    if (rows.empty()) {
-        Last();
-        return;
-    }
-    rolaPara(std::move(rows));
+    return rows;
 }
 
 void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)
