@@ -3,6 +3,7 @@
 // dialogs service.
 
 #include "fatura_fixture.h"
+#include "data/motor_interno.h"
 #include "invoicing/pesquisa_nome_notas.h"
 
 #include "roteiro_pesquisa_nome.h"
@@ -10,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <sqlite3.h>
 
 using namespace krav;
 using krav::teste::DialogosRoteiro;
@@ -48,6 +50,26 @@ TEST_P(PesquisaNomeNotas, PosicionaPeloInicioDoNomeSemCaixa)
         EXPECT_EQ(p.posiciona(QString::fromLatin1(c.digitado)), c.achou);
         EXPECT_EQ(p.codigoAtual(), c.codigo);
     }
+    // A keystroke that finds no name is one read, and the cursor keeps the
+    // rows it held: the row after it is still the grid's next one.
+    ASSERT_TRUE(p.posiciona(QStringLiteral("silva")));
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    int leituras = 0;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE,
+                         [](unsigned, void* c, void*, void*) {
+                             ++*static_cast<int*>(c);
+                             return 0;
+                         },
+                         &leituras);
+    EXPECT_FALSE(p.posiciona(QStringLiteral("silvx")));
+    if (db) {
+        EXPECT_EQ(leituras, 1);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(p.codigoAtual(), 13);
+    p.clientes().Next();
+    EXPECT_EQ(p.codigoAtual(), 12);
     // only branch 1 is listed: clients and suppliers alike
     int n = 0;
     for (p.clientes().First(); !p.clientes().Eof(); p.clientes().Next())
