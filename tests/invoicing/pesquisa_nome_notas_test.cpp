@@ -3,15 +3,14 @@
 // dialogs service.
 
 #include "fatura_fixture.h"
-#include "data/motor_interno.h"
 #include "invoicing/pesquisa_nome_notas.h"
 
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
+#include "support/leituras_sqlite.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <sqlite3.h>
 
 using namespace krav;
 using krav::teste::DialogosRoteiro;
@@ -53,19 +52,11 @@ TEST_P(PesquisaNomeNotas, PosicionaPeloInicioDoNomeSemCaixa)
     // A keystroke that finds no name is one read, and the cursor keeps the
     // rows it held: the row after it is still the grid's next one.
     ASSERT_TRUE(p.posiciona(QStringLiteral("silva")));
-    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
-    int leituras = 0;
-    if (db)
-        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE,
-                         [](unsigned, void* c, void*, void*) {
-                             ++*static_cast<int*>(c);
-                             return 0;
-                         },
-                         &leituras);
-    EXPECT_FALSE(p.posiciona(QStringLiteral("silvx")));
-    if (db) {
-        EXPECT_EQ(leituras, 1);
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    {
+        teste::LeiturasSqlite leituras(banco());
+        EXPECT_FALSE(p.posiciona(QStringLiteral("silvx")));
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 1);
     }
     EXPECT_EQ(p.codigoAtual(), 13);
     p.clientes().Next();
