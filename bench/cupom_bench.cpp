@@ -178,10 +178,15 @@ void Tecla(benchmark::State& s, Empresa& e, int prefixos)
     int k = 0;
     for (auto _ : s) {
         p.posiciona(QString::fromLatin1(kPrefixos[k++ % prefixos]));
-        for (int i = 0; i < kPagina && !t.Eof(); ++i) {
+        // The grid shows the rows from the current one on; the cursor stays
+        // on it, as in the dialog (a keystroke that finds no name shows the
+        // same rows again).
+        int lidas = 0;
+        for (; lidas < kPagina && !t.Eof(); ++lidas) {
             benchmark::DoNotOptimize(t[QStringLiteral("NOME")].AsString());
             t.Next();
         }
+        t.MoveBy(-(t.Eof() && lidas > 0 ? lidas - 1 : lidas)); // Next on the last row stays on it
     }
 }
 void BM_TeclaNome(benchmark::State& s) { Tecla(s, grande(), 6); }

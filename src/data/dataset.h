@@ -393,6 +393,10 @@ public:
 
     bool FindKey(const QVariantList& valores);
     void FindNearest(const QVariantList& valores);
+    /// FindNearest that moves only when `aceita` takes the row found (its
+    /// fields read with valorEm): false leaves the cursor and the rows it
+    /// holds as they were, with no further read.
+    bool FindNearestSe(const QVariantList& valores, const std::function<bool(const Registro&)>& aceita);
     void SetRange(const QVariantList& inicio, const QVariantList& fim);
     void CancelRange();
     bool Locate(const QString& campos, const QVariantList& valores, LocateOptions op = {}) override;
@@ -445,6 +449,8 @@ private:
     Linhas buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores, bool desc, int n,
                          Limites limites, int ordemDe);
     Linhas buscaVizinhos(const Linha& ref, int n, bool frente);
+    /// The rows from the nearest one at or after the values, a page's worth.
+    Linhas linhasProximas(const QVariantList& valores);
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { sqlCache_.clear(); }
     struct SqlGuardado {

@@ -31,6 +31,28 @@ using namespace cursores;
 
 namespace {
 std::atomic<quint64> g_donos{1};
+
+/// Every column of a table, as a page of whole rows reads them, kept per
+/// layout: a screen opens a new cursor on its table each time it shows.
+QString colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bool semChave)
+{
+    static std::mutex m;
+    static std::unordered_map<const DefTabela*, std::pair<std::shared_ptr<const DefTabela>, QString>> feitas;
+    std::lock_guard trava(m);
+    auto it = feitas.find(d.get());
+    if (it != feitas.end())
+        return it->second.second;
+    QStringList cols;
+    cols.reserve(qsizetype(d->campos.size()) + 1);
+    for (const auto& c : d->campos)
+        cols << b.nomeSql(c.nome);
+    if (semChave)
+        cols << QStringLiteral("seq_fisica");
+    // The layouts are few; one redefined over and over must not grow this.
+    if (feitas.size() > 512)
+        feitas.clear();
+    return feitas.emplace(d.get(), std::pair{d, cols.join(QStringLiteral(", "))}).first->second.second;
+}
 } // namespace
 
 // ===================================================================== Table
@@ -170,6 +192,16 @@ void Table::montaColunas()
     const DefTabela& d = def();
     Banco& b = banco();
     const int n = int(d.campos.size());
+    if (camposLidos_.isEmpty() && defAberta_) {
+        const QString todas = colunasDoLeiaute(defAberta_, b, semChave_);
+        if (todas != colunasSelect_)
+            sqlCache_.clear();
+        colunasTodas_ = todas;
+        colunasSelect_ = todas;
+        colunasPagina_ = n + (semChave_ ? 1 : 0);
+        mapa_ = nullptr;
+        return;
+    }
     std::vector<bool> lido(size_t(n), camposLidos_.isEmpty());
     auto marca = [&](const QString& nome) {
         const int i = d.posicao(nome);
@@ -613,6 +645,26 @@ bool Table::FindKey(const QVariantList& valores)
 void Table::FindNearest(const QVariantList& valores)
 {
     CheckBrowseMode();
+    Linhas rows = linhasProximas(valores);
+    if (rows.empty()) {
+        Last();
+        return;
+    }
+    rolaPara(std::move(rows));
+}
+
+bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(const Registro&)>& aceita)
+{
+    CheckBrowseMode();
+    Linhas rows = linhasProximas(valores);
+    if (rows.empty() || !aceita(registroDe(rows.front())))
+        return false;
+    rolaPara(std::move(rows));
+    return true;
+}
+
+DataSet::Linhas Table::linhasProximas(const QVariantList& valores)
+{
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
     // SQLite seeks a row value of plain columns only: with an expression
     // (UPPER/COALESCE of a text field) among the values the row comparison
@@ -672,11 +724,7 @@ void Table::FindNearest(const QVariantList& valores)
                                    Limites::Ambos, desde);
         rows.insert(rows.end(), std::make_move_iterator(lidas.begin()), std::make_move_iterator(lidas.end()));
     }
-    if (rows.empty()) {
-        Last();
-        return;
-    }
-    rolaPara(std::move(rows));
+    return rows;
 }
 
 void Table::SetRange(const QVariantList& inicio, const QVariantList& fim)

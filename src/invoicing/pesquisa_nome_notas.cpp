@@ -30,14 +30,11 @@ bool PesquisaNomeCliNotas::posiciona(const QString& texto)
 {
     if (clientes_.IsEmpty())
         return false;
-    const QString nome = clientes_[QStringLiteral("NOME")].AsString();
-    const QVariant filial = clientes_[QStringLiteral("Filial")].Value();
-    const QVariant codigo = clientes_[QStringLiteral("Cod_Clifor")].Value();
-    clientes_.FindNearest({texto});
-    if (!clientes_.Eof() && clientes_[QStringLiteral("NOME")].AsString().startsWith(texto, Qt::CaseInsensitive))
-        return true;
-    clientes_.FindNearest({nome, filial, codigo});
-    return false;
+    // The row found is taken only when its name begins with the text: else
+    // the cursor keeps its row and the rows the grid shows, unread again.
+    return clientes_.FindNearestSe({texto}, [&](const DataSet::Registro& r) {
+        return clientes_.valorEm(r, QStringLiteral("NOME")).toString().startsWith(texto, Qt::CaseInsensitive);
+    });
 }
 
 int PesquisaNomeCliNotas::codigoAtual()

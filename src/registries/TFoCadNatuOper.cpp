@@ -224,7 +224,7 @@ ConfigCadastro configNatuOper()
     return c;
 }
 
-NatuOperLogica::NatuOperLogica(Banco* banco) : CadastroLogica(configNatuOper(), banco) {}
+NatuOperLogica::NatuOperLogica(Banco* banco) : CadastroLogica(configUnica<configNatuOper>(), banco) {}
 
 bool NatuOperLogica::FormShow()
 {

@@ -155,7 +155,11 @@ RelatorioGrafico relatorioTransportadoras()
     return r;
 }
 
-TransporLogica::TransporLogica(Banco* banco) : CadastroLogica(comProposta(configTranspor(), this), banco) {}
+namespace {
+ConfigCadastro configDaTela() { return comProposta<TransporLogica>(configTranspor()); }
+} // namespace
+
+TransporLogica::TransporLogica(Banco* banco) : CadastroLogica(configUnica<configDaTela>(), banco) {}
 
 int TransporLogica::codigoProposto()
 {

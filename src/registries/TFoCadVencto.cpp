@@ -82,7 +82,7 @@ ConfigCadastro configVencto()
     return c;
 }
 
-VenctoLogica::VenctoLogica(Banco* banco) : CadastroLogica(comProposta(configVencto(), this), banco) {}
+VenctoLogica::VenctoLogica(Banco* banco) : CadastroLogica(comProposta<VenctoLogica>(configVencto()), banco) {}
 
 int VenctoLogica::codigoProposto()
 {

@@ -112,7 +112,11 @@ ConfigCadastro configVendedores()
     return c;
 }
 
-VendedoresLogica::VendedoresLogica(Banco* banco) : CadastroLogica(comProposta(configVendedores(), this), banco) {}
+namespace {
+ConfigCadastro configDaTela() { return comProposta<VendedoresLogica>(configVendedores()); }
+} // namespace
+
+VendedoresLogica::VendedoresLogica(Banco* banco) : CadastroLogica(configUnica<configDaTela>(), banco) {}
 
 int VendedoresLogica::codigoProposto()
 {

@@ -3,11 +3,14 @@
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_movped.h"
 
+#include <mutex>
+
 namespace krav {
 
-void registraTabelasFiscais()
+namespace {
+
+void defineTabelas()
 {
-    registraTabelasMovPed(); // stamps
     // The seller's password column holds a hash, wider than the older 10.
     Catalogo::global().define(tabelaCompacta(
         QStringLiteral("Vendedor"),
@@ -18,6 +21,15 @@ void registraTabelasFiscais()
     Catalogo::global().define(tabelaCompacta(QStringLiteral("TabIsencaoOutrasIcmsRS"),
                                    QStringLiteral("Codigo:S3;Descricao:S100;Tipo:S1;ValidadeInicial:D;ValidadeFinal:D"),
                                    QStringLiteral("Codigo")));
+}
+
+} // namespace
+
+void registraTabelasFiscais()
+{
+    registraTabelasMovPed(); // stamps
+    static std::once_flag feito;
+    std::call_once(feito, defineTabelas);
 }
 
 } // namespace krav

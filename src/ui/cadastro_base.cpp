@@ -95,8 +95,21 @@ std::unique_ptr<Table> tabelaPropria(const ConfigCadastro& cfg, Banco* banco)
 }
 } // namespace
 
-CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco)
-    : propria_(tabelaPropria(cfg, banco)), Tabela(propria_ ? *propria_ : cfg.tabelaDoModulo()), cfg_(std::move(cfg))
+std::shared_ptr<const ConfigCadastro> CadastroLogica::partilha(ConfigCadastro cfg)
+{
+    // A second cursor's entries are always unbound: the controls never
+    // edit a row that may not be the screen's row's.
+    for (auto& c : cfg.campos)
+        if (!c.cursor.isEmpty())
+            c.buffer = true;
+    return std::make_shared<const ConfigCadastro>(std::move(cfg));
+}
+
+CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco) : CadastroLogica(partilha(std::move(cfg)), banco) {}
+
+CadastroLogica::CadastroLogica(std::shared_ptr<const ConfigCadastro> cfg, Banco* banco)
+    : propria_(tabelaPropria(*cfg, banco)), Tabela(propria_ ? *propria_ : cfg->tabelaDoModulo()),
+      configuracao_(std::move(cfg)), cfg_(*configuracao_)
 {
     autorizaSenha = [](int codigo) { return AutorizaSenhaFuncao(codigo); };
     if (propria_)
@@ -104,11 +117,6 @@ CadastroLogica::CadastroLogica(ConfigCadastro cfg, Banco* banco)
     // The list opens on one read of what its grid shows (the window sets
     // the grid's own height when it shows).
     Tabela.SetPaginaInicial(kLinhasLista + 1);
-    // A second cursor's entries are always unbound: the controls never
-    // edit a row that may not be the screen's row's.
-    for (auto& c : cfg_.campos)
-        if (!c.cursor.isEmpty())
-            c.buffer = true;
     preparaLista();
     // The grid's titles come from the field list, on every open.
     if (!colunasDaLista(cfg_.campos).isEmpty()) {
@@ -311,7 +319,9 @@ bool CadastroLogica::BotaoIncluirClick()
         mudaEstado(true);
         return true;
     }
-    const QString proposta = cfg_.propoeCodigo ? cfg_.propoeCodigo() : QString();
+    const QString proposta = cfg_.propoeCodigoDaTela ? cfg_.propoeCodigoDaTela(*this)
+                             : cfg_.propoeCodigo     ? cfg_.propoeCodigo()
+                                                     : QString();
     const std::optional<QString> resposta = dialogos().entrada(cfg_.tituloNovo, cfg_.rotuloNovo, proposta, false);
     if (!resposta || resposta->trimmed().isEmpty()) {
         Modo.clear();

@@ -78,6 +78,8 @@ struct ConfigCadastro {
     QString rotuloNovo = QStringLiteral("Codigo");
     QString mensagemExiste;      ///< the key exists (information box)
     std::function<QString()> propoeCodigo; ///< pre-fill of the prompt
+    /// Pre-fill of the prompt read from the screen's logic (comProposta).
+    std::function<QString(CadastroLogica&)> propoeCodigoDaTela;
     /// The new row's key from the prompt's text; nothing: "Codigo invalido".
     /// Unset: a whole number (codigoNumerico) or the text as typed.
     std::function<std::optional<QVariant>(const QString& texto)> leCodigo;
@@ -193,9 +195,9 @@ textosAuditoria(const QString& inclusao, const QString& edicao, const QString& e
 /// The configuration with the prompt's proposal read from the screen's
 /// logic (its codigoProposto()) each time the prompt opens.
 template <class Logica>
-ConfigCadastro comProposta(ConfigCadastro c, Logica* l)
+ConfigCadastro comProposta(ConfigCadastro c)
 {
-    c.propoeCodigo = [l] { return QString::number(l->codigoProposto()); };
+    c.propoeCodigoDaTela = [](CadastroLogica& l) { return QString::number(static_cast<Logica&>(l).codigoProposto()); };
     return c;
 }
 
@@ -229,6 +231,10 @@ void abreEndereco(const QUrl& url);
 class CadastroLogica : public DonoDataSets {
 public:
     explicit CadastroLogica(ConfigCadastro cfg, Banco* banco = nullptr);
+    /// A configuration shared by the screen's instances (configUnica).
+    explicit CadastroLogica(std::shared_ptr<const ConfigCadastro> cfg, Banco* banco = nullptr);
+    /// A configuration as every instance uses it, ready to be shared.
+    static std::shared_ptr<const ConfigCadastro> partilha(ConfigCadastro cfg);
     ~CadastroLogica() override;
     CadastroLogica(const CadastroLogica&) = delete;
     CadastroLogica& operator=(const CadastroLogica&) = delete;
@@ -376,7 +382,8 @@ private:
     void codigoInvalido(const QString& resposta);
     void desfazInclusao();
 
-    ConfigCadastro cfg_;
+    std::shared_ptr<const ConfigCadastro> configuracao_;
+    const ConfigCadastro& cfg_;
     bool acesso_ = true;
     bool pintou_ = false;
     bool editando_ = false;
@@ -400,6 +407,15 @@ private:
     /// The master's fields as the list's held-equal fields.
     void igualdadesMestre(QStringList& campos, QVariantList& valores);
 };
+
+/// The configuration `monta` builds, built once and shared by every
+/// instance of the screen: `monta` must read nothing of the run's state.
+template <ConfigCadastro (*monta)()>
+std::shared_ptr<const ConfigCadastro> configUnica()
+{
+    static const std::shared_ptr<const ConfigCadastro> c = CadastroLogica::partilha(monta());
+    return c;
+}
 
 // ---- the window ---------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
 #include "support/estacao_auxiliar.h"
+#include "support/leituras_sqlite.h"
 
 #include <QProcess>
 #include <sqlite3.h>
@@ -1149,19 +1150,11 @@ TEST_P(Dataset, CamposLidosDeixamOsOutrosParaQuandoForemUsados)
 TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
 {
     clientes(200);
-    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
-    int leituras = 0;
-    if (db)
-        sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE,
-                         [](unsigned, void* c, void*, void*) {
-                             ++*static_cast<int*>(c);
-                             return 0;
-                         },
-                         &leituras);
+    teste::LeiturasSqlite leituras(banco());
     Table t("Cliente");
     t.SetPaginaInicial(31);
     t.Open();
-    leituras = 0;
+    leituras.zera();
     // The grid's first rows come from the cursor's page, and walking the
     // thirty rows it shows reads nothing more.
     const auto grade = t.leLinhas(nullptr, 31);
@@ -1169,8 +1162,8 @@ TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
     QList<qint64> lidos;
     for (int i = 0; i < 30; ++i, t.Next())
         lidos << t["Codigo"].AsInteger();
-    if (db)
-        EXPECT_EQ(leituras, 0);
+    if (leituras.conta())
+        EXPECT_EQ(leituras.total(), 0);
     for (int i = 0; i < 30; ++i) {
         EXPECT_EQ(lidos[i], i + 1);
         EXPECT_EQ(t.valorEm(grade[size_t(i)], "Codigo").toLongLong(), i + 1);
@@ -1188,8 +1181,6 @@ TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
     const auto primeiras = t.leLinhas(nullptr, 3);
     ASSERT_EQ(primeiras.size(), 3u);
     EXPECT_EQ(t.valorEm(primeiras[0], "Codigo").toLongLong(), 1);
-    if (db)
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
 } // namespace

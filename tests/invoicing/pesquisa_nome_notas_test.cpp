@@ -7,6 +7,7 @@
 
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
+#include "support/leituras_sqlite.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,18 @@ TEST_P(PesquisaNomeNotas, PosicionaPeloInicioDoNomeSemCaixa)
         EXPECT_EQ(p.posiciona(QString::fromLatin1(c.digitado)), c.achou);
         EXPECT_EQ(p.codigoAtual(), c.codigo);
     }
+    // A keystroke that finds no name is one read, and the cursor keeps the
+    // rows it held: the row after it is still the grid's next one.
+    ASSERT_TRUE(p.posiciona(QStringLiteral("silva")));
+    {
+        teste::LeiturasSqlite leituras(banco());
+        EXPECT_FALSE(p.posiciona(QStringLiteral("silvx")));
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 1);
+    }
+    EXPECT_EQ(p.codigoAtual(), 13);
+    p.clientes().Next();
+    EXPECT_EQ(p.codigoAtual(), 12);
     // only branch 1 is listed: clients and suppliers alike
     int n = 0;
     for (p.clientes().First(); !p.clientes().Eof(); p.clientes().Next())
