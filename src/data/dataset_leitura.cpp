@@ -46,6 +46,7 @@ Table::~Table()
         Close();
     } catch (...) {
     }
+    esqueceAdocao(this);
 }
 
 void Table::SetTableName(const QString& nome)
