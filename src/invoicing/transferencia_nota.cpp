@@ -656,10 +656,12 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     TravasLinhaPedido travas(b);
     for (const LinhaNota& l : linhas)
         travas.pede(*ordens_, l.chaveOrdem);
-    std::unique_ptr<Table> produto;
+    Table* produto = nullptr;
     const QVariantList chaveProduto{ctx.FilialAtual, de(linha, "COD_REDUZ")};
     if (saida) {
-        produto = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+        if (!produtos_)
+            produtos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+        produto = produtos_.get();
         travas.pede(*produto, chaveProduto);
     }
     std::unique_ptr<Table> precoCliente;
@@ -686,7 +688,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (!travas.trava())
         return R::Pulada;
     travas.adota(*ordens_);
-    for (Table* t : {produto.get(), precoCliente.get(), cabecalhoPedido.get()})
+    for (Table* t : {produto, precoCliente.get(), cabecalhoPedido.get()})
         if (t)
             travas.adota(*t);
     // The template is never posted.
@@ -699,13 +701,18 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         Transacao tr(b);
         // Only appended to: its range is the first new item, which no row
         // holds yet, so opening reads nothing.
-        Table novos(QStringLiteral("Notai"), &b);
+        if (!novos_) {
+            novos_ = std::make_unique<Table>(QStringLiteral("Notai"), &b);
+            obs_ = std::make_unique<Table>(QStringLiteral("ObsNotai"), &b);
+        }
+        Table& novos = *novos_;
         QVariantList primeiro;
         for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
             primeiro << valorDe(linhas.front().item, c);
         novos.SetRange(primeiro, primeiro);
-        novos.Open();
-        Table obs(QStringLiteral("ObsNotai"), &b);
+        if (!novos.Active())
+            novos.Open();
+        Table& obs = *obs_;
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
@@ -732,7 +739,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         tabela = QStringLiteral("Estproma");
         if (produto) {
             produto->SetRange(chaveProduto, chaveProduto);
-            produto->Open();
+            if (!produto->Active())
+                produto->Open();
         }
         if (produto && !produto->Eof()) {
             Table& t = *produto;
@@ -768,8 +776,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         }
         tr.confirma();
     } catch (const std::exception& e) {
-        cancela(ordens_.get());
-        cancela(produto.get());
+        for (Table* t : {novos_.get(), obs_.get(), ordens_.get(), produto})
+            cancela(t);
         cancela(precoCliente.get());
         cancela(cabecalhoPedido.get());
         travas.libera();

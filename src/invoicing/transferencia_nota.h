@@ -96,8 +96,9 @@ private:
     MovFaturaLogica& logica_;
     /// The client's state has substitution (read once per pass).
     std::optional<bool> ufSubstituicao_;
-    /// The order size rows the lines consume.
-    std::unique_ptr<Table> ordens_;
+    /// Cursors of every line: the order size rows they consume, the new
+    /// items and their observations, the product's last sale.
+    std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
 };
 
 } // namespace krav
