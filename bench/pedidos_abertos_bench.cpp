@@ -16,6 +16,7 @@
 #include "core/contexto.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "invoicing/escolha_pedidos.h"
 #include "invoicing/pedidos_abertos.h"
 
 #include <QSqlQuery>
@@ -147,6 +148,27 @@ void BM_Seletor_krav(benchmark::State& st)
     st.counters["linhas"] = linhas;
 }
 
+/// The same statements as the picker itself reads them: each row a map of
+/// its columns by name.
+void BM_Seletor_tela(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    int linhas = 0;
+    for (auto _ : st) {
+        FiltroPedidos f;
+        f.filial = kFilial;
+        f.codClifor = e.cliente;
+        f.fatModNf = 1;
+        linhas = int(leLinhasPedido(b, consultaListaPedidos(b, f)).size());
+        for (const ChavePedido& k : e.pedidos) {
+            linhas += int(leLinhasPedido(b, consultaLinhasPedido(k, 1)).size());
+            linhas += int(leLinhasPedido(b, consultaGradeLinha(k, 1)).size());
+        }
+    }
+    st.counters["linhas"] = linhas;
+}
+
 void BM_Seletor_sql(benchmark::State& st)
 {
     const Empresa& e = empresa();
@@ -188,5 +210,6 @@ void encerra() { fechaBancos(); }
 
 BENCHMARK(BM_Seletor_krav)->Name("SeletorPedidos/krav")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Seletor_sql)->Name("SeletorPedidos/sql")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Seletor_tela)->Name("SeletorPedidosMapas/krav")->Unit(benchmark::kMicrosecond);
 
 KRAV_BENCHMARK_MAIN()
