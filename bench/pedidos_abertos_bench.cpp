@@ -126,24 +126,31 @@ void liga(sqlite3_stmt* s, const QVariantList& valores)
     }
 }
 
-/// The list, then for each order its lines and the sizes of its first line.
+/// The list, then for each order its lines and the sizes of its first
+/// line, each statement read by `le` (which answers its rows).
+template <typename Leitura>
+int seletor(Banco& b, const Empresa& e, Leitura&& le)
+{
+    FiltroPedidos f;
+    f.filial = kFilial;
+    f.codClifor = e.cliente;
+    f.fatModNf = 1;
+    int linhas = le(consultaListaPedidos(b, f));
+    for (const ChavePedido& k : e.pedidos) {
+        linhas += le(consultaLinhasPedido(k, 1));
+        linhas += le(consultaGradeLinha(k, 1));
+    }
+    return linhas;
+}
+
 void BM_Seletor_krav(benchmark::State& st)
 {
     const Empresa& e = empresa();
     Banco& b = bancoEmpresa();
     double soma = 0;
     int linhas = 0;
-    for (auto _ : st) {
-        FiltroPedidos f;
-        f.filial = kFilial;
-        f.codClifor = e.cliente;
-        f.fatModNf = 1;
-        linhas = percorre(b, consultaListaPedidos(b, f), soma);
-        for (const ChavePedido& k : e.pedidos) {
-            linhas += percorre(b, consultaLinhasPedido(k, 1), soma);
-            linhas += percorre(b, consultaGradeLinha(k, 1), soma);
-        }
-    }
+    for (auto _ : st)
+        linhas = seletor(b, e, [&](const ConsultaPedidos& c) { return percorre(b, c, soma); });
     benchmark::DoNotOptimize(soma);
     st.counters["linhas"] = linhas;
 }
@@ -155,17 +162,8 @@ void BM_Seletor_tela(benchmark::State& st)
     const Empresa& e = empresa();
     Banco& b = bancoEmpresa();
     int linhas = 0;
-    for (auto _ : st) {
-        FiltroPedidos f;
-        f.filial = kFilial;
-        f.codClifor = e.cliente;
-        f.fatModNf = 1;
-        linhas = int(leLinhasPedido(b, consultaListaPedidos(b, f)).size());
-        for (const ChavePedido& k : e.pedidos) {
-            linhas += int(leLinhasPedido(b, consultaLinhasPedido(k, 1)).size());
-            linhas += int(leLinhasPedido(b, consultaGradeLinha(k, 1)).size());
-        }
-    }
+    for (auto _ : st)
+        linhas = seletor(b, e, [&](const ConsultaPedidos& c) { return int(leLinhasPedido(b, c).size()); });
     st.counters["linhas"] = linhas;
 }
 
