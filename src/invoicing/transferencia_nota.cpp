@@ -220,6 +220,9 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
         if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
             break;
     }
+    // The screen's items show the new rows once, after the last line.
+    if (!itensGravados.isEmpty() && dm.TNotai.Active())
+        dm.TNotai.Refresh();
 
     if (editando(notas)) {
         notas[QStringLiteral("Desp_Financ")].SetValue(de(pedido, "DESP_FINANC"));
@@ -790,8 +793,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})
             valorGravado += Moeda::deDouble(valorDe(l.item, c).toDouble());
     }
-    if (itens.Active())
-        itens.Refresh();
     if (restaura && valorDe(ultimo, "BT_ICMS").toDouble() + valorDe(ultimo, "BI_ICMS").toDouble() + valorDe(ultimo, "BO_ICMS").toDouble() <= 0)
         dialogos().mostra(QStringLiteral("Bases do item restaurado ficou zerado"));
     return R::Gravada;
