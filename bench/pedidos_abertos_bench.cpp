@@ -16,6 +16,7 @@
 #include "core/contexto.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "invoicing/escolha_pedidos.h"
 #include "invoicing/pedidos_abertos.h"
 
 #include <QSqlQuery>
@@ -125,25 +126,44 @@ void liga(sqlite3_stmt* s, const QVariantList& valores)
     }
 }
 
-/// The list, then for each order its lines and the sizes of its first line.
+/// The list, then for each order its lines and the sizes of its first
+/// line, each statement read by `le` (which answers its rows).
+template <typename Leitura>
+int seletor(Banco& b, const Empresa& e, Leitura&& le)
+{
+    FiltroPedidos f;
+    f.filial = kFilial;
+    f.codClifor = e.cliente;
+    f.fatModNf = 1;
+    int linhas = le(consultaListaPedidos(b, f));
+    for (const ChavePedido& k : e.pedidos) {
+        linhas += le(consultaLinhasPedido(k, 1));
+        linhas += le(consultaGradeLinha(k, 1));
+    }
+    return linhas;
+}
+
 void BM_Seletor_krav(benchmark::State& st)
 {
     const Empresa& e = empresa();
     Banco& b = bancoEmpresa();
     double soma = 0;
     int linhas = 0;
-    for (auto _ : st) {
-        FiltroPedidos f;
-        f.filial = kFilial;
-        f.codClifor = e.cliente;
-        f.fatModNf = 1;
-        linhas = percorre(b, consultaListaPedidos(b, f), soma);
-        for (const ChavePedido& k : e.pedidos) {
-            linhas += percorre(b, consultaLinhasPedido(k, 1), soma);
-            linhas += percorre(b, consultaGradeLinha(k, 1), soma);
-        }
-    }
+    for (auto _ : st)
+        linhas = seletor(b, e, [&](const ConsultaPedidos& c) { return percorre(b, c, soma); });
     benchmark::DoNotOptimize(soma);
+    st.counters["linhas"] = linhas;
+}
+
+/// The same statements as the picker itself reads them: each row a map of
+/// its columns by name.
+void BM_Seletor_tela(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    int linhas = 0;
+    for (auto _ : st)
+        linhas = seletor(b, e, [&](const ConsultaPedidos& c) { return int(leLinhasPedido(b, c).size()); });
     st.counters["linhas"] = linhas;
 }
 
@@ -188,5 +208,6 @@ void encerra() { fechaBancos(); }
 
 BENCHMARK(BM_Seletor_krav)->Name("SeletorPedidos/krav")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Seletor_sql)->Name("SeletorPedidos/sql")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Seletor_tela)->Name("SeletorPedidosMapas/krav")->Unit(benchmark::kMicrosecond);
 
 KRAV_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 #include "data/dataset_interno.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
+#include "data/travas_adotadas.h"
 
 #include "data/sessao.h"
 
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <QSet>
 #include <unordered_map>
 #include <cmath>
 
@@ -80,10 +82,66 @@ QString Table::whereChave(QVariantList& valores, const Registro& r) const
     return p.join(QStringLiteral(" AND "));
 }
 
+namespace {
+
+/// Keys whose locks a chain took for each cursor (normally none).
+struct Adocoes {
+    std::mutex m;
+    std::unordered_map<const Table*, QSet<QString>> chaves;
+};
+
+Adocoes& adocoes()
+{
+    static Adocoes a;
+    return a;
+}
+
+bool adotada(const Table* t, const QString& chave)
+{
+    Adocoes& a = adocoes();
+    std::lock_guard trava(a.m);
+    auto it = a.chaves.find(t);
+    return it != a.chaves.end() && it->second.contains(chave);
+}
+
+} // namespace
+
+Banco::RegistroTrava registroTrava(const Table& t, const QVariantList& chave)
+{
+    const DefTabela& d = t.def();
+    DataSet::Registro r(qsizetype(d.campos.size()));
+    for (qsizetype k = 0; k < chave.size() && k < d.chave.size(); ++k) {
+        const int i = d.posicao(d.chave[k]);
+        r[i] = Banco::doMotor(chave[k], d.campos[size_t(i)].tipo);
+    }
+    return {d.nome, t.textoChave(r)};
+}
+
+void adotaTravas(Table& t, const QList<Banco::RegistroTrava>& registros)
+{
+    QSet<QString> chaves;
+    for (const auto& [tabela, chave] : registros)
+        if (tabela.compare(t.def().nome, Qt::CaseInsensitive) == 0)
+            chaves.insert(chave);
+    Adocoes& a = adocoes();
+    std::lock_guard trava(a.m);
+    if (chaves.isEmpty())
+        a.chaves.erase(&t);
+    else
+        a.chaves[&t] = std::move(chaves);
+}
+
+void esqueceAdocao(const Table* t)
+{
+    Adocoes& a = adocoes();
+    std::lock_guard trava(a.m);
+    a.chaves.erase(t);
+}
+
 void Table::trava()
 {
     const QString k = textoChave(registroAtual());
-    if (!banco().travaRegistro(def().nome, k, dono_))
+    if (!adotada(this, k) && !banco().travaRegistro(def().nome, k, dono_))
         throw ErroRegistroBloqueado();
     travado_ = k;
 }
@@ -92,6 +150,10 @@ void Table::destrava()
 {
     if (travado_.isEmpty())
         return;
+    if (adotada(this, travado_)) {
+        travado_.clear();
+        return;
+    }
     try {
         banco().liberaRegistro(def().nome, travado_, dono_);
     } catch (...) {
@@ -250,7 +312,7 @@ void Table::escreve(const QString& sql, const QVariantList& binds,
 void Table::apaga(const Registro& r)
 {
     const QString k = textoChave(r);
-    const bool jaMeu = !travado_.isEmpty() && travado_ == k;
+    const bool jaMeu = (!travado_.isEmpty() && travado_ == k) || adotada(this, k);
     if (!jaMeu && !banco().travaRegistro(def().nome, k, dono_))
         throw ErroRegistroBloqueado();
     try {

@@ -35,4 +35,8 @@ std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVaria
 void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::function<void(QSqlQuery&)>& linha);
 
 } // namespace cursores
+
+/// Drops the locks handed to a cursor that goes away (travas_adotadas.h).
+void esqueceAdocao(const Table* t);
+
 } // namespace krav

@@ -68,6 +68,7 @@ Table::~Table()
         Close();
     } catch (...) {
     }
+    esqueceAdocao(this);
 }
 
 void Table::SetTableName(const QString& nome)

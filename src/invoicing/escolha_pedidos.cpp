@@ -4,23 +4,37 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/resultado.h"
 #include "services/parametros.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 
 namespace krav {
 
 std::vector<LinhaPedido> leLinhasPedido(Banco& b, const ConsultaPedidos& c)
 {
+    // Each text is prepared once on the connection (the picker runs the
+    // same few for every order); the column names are read once a read.
+    // Each row's map is filled in name order, so every insertion lands at
+    // its end; a name given twice keeps its last column.
     std::vector<LinhaPedido> r;
-    QSqlQuery q = b.executa(c.sql, c.valores);
-    const QSqlRecord rec = q.record();
-    while (q.next()) {
+    Resultado q = rodaPreparada(b, c.sql, c.valores);
+    std::vector<std::pair<QString, int>> colunas;
+    for (int k = 0; k < q.colunas(); ++k)
+        colunas.emplace_back(q.nomeColuna(k).toUpper(), k);
+    std::stable_sort(colunas.begin(), colunas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<QString, int>> ordem;
+    for (const auto& c : colunas) {
+        if (!ordem.empty() && ordem.back().first == c.first)
+            ordem.back().second = c.second;
+        else
+            ordem.push_back(c);
+    }
+    while (q.proxima()) {
         LinhaPedido l;
-        for (int k = 0; k < rec.count(); ++k)
-            l.insert(rec.fieldName(k).toUpper(), q.value(k));
+        for (const auto& [nome, k] : ordem)
+            l.insert(l.cend(), nome, q.valor(k));
         r.push_back(std::move(l));
     }
     return r;

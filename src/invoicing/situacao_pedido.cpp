@@ -37,22 +37,26 @@ ChaveDocumento chaveDoCabecalho(Table& n)
 
 /// Probes every order header's lock, asking again while another station
 /// holds one; the orders the user gives up are left out. Nothing stays
-/// locked: the write only changes the situation field.
+/// locked: the write only changes the situation field. All are probed in
+/// one statement and given back in one; a refused one is asked alone.
 std::vector<PedidoDocumento> pedidosLiberados(Banco& b, const std::vector<PedidoDocumento>& pedidos)
 {
-    std::vector<PedidoDocumento> livres;
+    const QString tabela = QStringLiteral("Pdcps");
     const quint64 dono = donoTravasPedidos();
+    QList<Banco::RegistroTrava> registros;
+    for (const PedidoDocumento& p : pedidos)
+        registros.append({tabela, p.textoChave()});
+    const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
+    b.liberaRegistros(registros, dono);
+    std::vector<PedidoDocumento> livres;
     for (const PedidoDocumento& p : pedidos) {
         const QString chave = p.textoChave();
-        bool livre = false;
-        for (;;) {
-            if (b.travaRegistro(QStringLiteral("Pdcps"), chave, dono)) {
-                b.liberaRegistro(QStringLiteral("Pdcps"), chave, dono);
+        bool livre = !recusados.contains({tabela, chave});
+        while (!livre && PerguntaRegistroBloqueado()) {
+            if (b.travaRegistro(tabela, chave, dono)) {
+                b.liberaRegistro(tabela, chave, dono);
                 livre = true;
-                break;
             }
-            if (!PerguntaRegistroBloqueado())
-                break;
         }
         if (livre)
             livres.push_back(p);

@@ -29,7 +29,7 @@ const char* const kImpostos[] = {"BT_ICMS", "BI_ICMS", "BT_IPI", "BI_IPI", "BO_I
 
 struct LinhaMaoDeObra {
     QVariantMap item;
-    std::unique_ptr<Table> ordem;
+    QVariantList chaveOrdem; ///< the order size row it consumes
     double quantidade = 0;
 };
 
@@ -117,13 +117,10 @@ ResultadoLinhaPedido TransferenciaMaoDeObra::transfereLinha(const PassagemPedido
     if (origens.empty())
         return R::Pulada;
 
-    // the rows, each with its order size row locked
+    // the rows; their order size rows are locked together
     std::vector<LinhaMaoDeObra> linhas;
-    auto desiste = [&] {
-        for (LinhaMaoDeObra& l : linhas)
-            if (l.ordem && (l.ordem->State() == dsEdit || l.ordem->State() == dsInsert))
-                l.ordem->Cancel();
-    };
+    Table ordens(QStringLiteral("Pdcpi"), &b);
+    TravasLinhaPedido travas(b);
     int numItem = de(modelo, "Num_Item").toInt();
     for (const Origem& o : origens) {
         LinhaMaoDeObra l;
@@ -150,14 +147,13 @@ ResultadoLinhaPedido TransferenciaMaoDeObra::transfereLinha(const PassagemPedido
         l.quantidade = o.quantidade;
         // The order kind follows the labour CFOP: sales above 5000.
         const QString sistema = de(l.item, "Nat_Oper").toInt() > 5000 ? QStringLiteral("0") : QStringLiteral("1");
-        bool desistiu = false;
-        l.ordem = travaLinhaPedido(b, {ctx.FilialAtual, sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem}, desistiu);
-        if (desistiu) {
-            desiste();
-            return R::Pulada;
-        }
+        l.chaveOrdem = {ctx.FilialAtual, sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem};
+        travas.pede(ordens, l.chaveOrdem);
         linhas.push_back(std::move(l));
     }
+    if (!travas.trava())
+        return R::Pulada;
+    travas.adota(ordens);
     QVariantMap& ultimo = linhas.back().item;
     for (auto it = impostos.begin(); it != impostos.end(); ++it)
         ultimo.insert(it.key(), it.value());
@@ -169,18 +165,21 @@ ResultadoLinhaPedido TransferenciaMaoDeObra::transfereLinha(const PassagemPedido
         Transacao tr(b);
         for (LinhaMaoDeObra& l : linhas) {
             editor_.gravaItem(b, l.item, extensao);
-            if (Table* o = l.ordem.get()) {
+            if (editaLinhaPedido(ordens, l.chaveOrdem)) {
                 if (fat == 75)
-                    (*o)[QStringLiteral("PRECO_UNIT")].SetValue(de(l.item, "Preco_Unit"));
-                baixaLinhaPedido(*o, l.quantidade, grade, notas[QStringLiteral("Num_Nota")].Value(), notas[QStringLiteral("DT_ENTRADA")].Value());
+                    ordens[QStringLiteral("PRECO_UNIT")].SetValue(de(l.item, "Preco_Unit"));
+                baixaLinhaPedido(ordens, l.quantidade, grade, notas[QStringLiteral("Num_Nota")].Value(), notas[QStringLiteral("DT_ENTRADA")].Value());
             }
         }
         tr.confirma();
     } catch (const std::exception& e) {
-        desiste();
+        if (ordens.State() == dsEdit)
+            ordens.Cancel();
+        travas.libera();
         mostraFalhaGravacao(QStringLiteral("Notai"), e);
         return R::Falhou;
     }
+    travas.libera();
     for (const LinhaMaoDeObra& l : linhas)
         itensGravados << de(l.item, "Num_Item").toInt();
     return R::Gravada;

@@ -8,14 +8,17 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "data/travas_adotadas.h"
 #include "invoicing/gravacao_item.h"
 #include "invoicing/movfatura_logica.h"
+#include "invoicing/travas_registros.h"
 #include "products/saldo_estoque.h"
 #include "services/falha_gravacao.h"
 #include "services/parametros.h"
 #include "services/registro.h"
 
 #include <QSqlQuery>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -118,11 +121,11 @@ QStringList observacoesDaLinha(Banco& b, const LinhaPedido& pedido, const LinhaP
     return r;
 }
 
-/// A line computed for writing: the invoice row, the order size row it
-/// consumes (locked, may be absent) and the quantity in order units.
+/// A line computed for writing: the invoice row, the key of the order size
+/// row it consumes (which may be absent) and the quantity in order units.
 struct LinhaNota {
     Valores item;
-    std::unique_ptr<Table> ordem;
+    QVariantList chaveOrdem;
     double quantidadePedido = 0;
     QStringList observacoes;
 };
@@ -135,20 +138,48 @@ void cancela(Table* t)
 
 } // namespace
 
-std::unique_ptr<Table> travaLinhaPedido(Banco& b, const QVariantList& chave, bool& desistiu)
+namespace {
+
+quint64 novoDonoTransferencia()
 {
-    desistiu = false;
-    // A cursor over that one row: opening reads only it.
-    auto t = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
-    t->SetRange(chave, chave);
-    t->Open();
-    if (t->Eof())
-        return nullptr;
-    if (!TravaRegistro(*t)) {
-        desistiu = true;
-        return nullptr;
-    }
-    return t;
+    static std::atomic<quint64> dono{0xC7000000ULL};
+    return ++dono;
+}
+
+} // namespace
+
+TravasLinhaPedido::TravasLinhaPedido(Banco& b) : b_(b), dono_(novoDonoTransferencia()) {}
+
+TravasLinhaPedido::~TravasLinhaPedido() { libera(); }
+
+void TravasLinhaPedido::libera()
+{
+    if (travadas_)
+        b_.liberaRegistros(registros_, dono_);
+    travadas_ = false;
+}
+
+void TravasLinhaPedido::pede(const Table& t, const QVariantList& chave) { registros_ << registroTrava(t, chave); }
+
+bool TravasLinhaPedido::trava()
+{
+    travadas_ = travaRegistros(b_, registros_, dono_);
+    return travadas_;
+}
+
+void TravasLinhaPedido::adota(Table& t) const { adotaTravas(t, registros_); }
+
+bool editaLinhaPedido(Table& ordens, const QVariantList& chave)
+{
+    // Reopened on that one row: the read is the same prepared statement
+    // each time.
+    ordens.SetRange(chave, chave);
+    if (!ordens.Active())
+        ordens.Open();
+    if (ordens.Eof())
+        return false;
+    ordens.Edit();
+    return true;
 }
 
 void baixaLinhaPedido(Table& o, double quantidade, bool grade, const QVariant& nota, const QVariant& data)
@@ -163,6 +194,8 @@ void baixaLinhaPedido(Table& o, double quantidade, bool grade, const QVariant& n
     f("DT_FATURA").SetValue(data);
     o.Post();
 }
+
+TransferenciaPedido::~TransferenciaPedido() = default;
 
 TransferenciaPedido::TransferenciaPedido(MovFaturaLogica& logica)
     : lancaTamanhoSemAgregarValor(parametroTelaFatura(QStringLiteral("LancaItTamanhoSemAgrValor"))), logica_(logica)
@@ -187,6 +220,9 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
         if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
             break;
     }
+    // The screen's items show the new rows once, after the last line.
+    if (!itensGravados.isEmpty() && dm.TNotai.Active())
+        dm.TNotai.Refresh();
 
     if (editando(notas)) {
         notas[QStringLiteral("Desp_Financ")].SetValue(de(pedido, "DESP_FINANC"));
@@ -506,10 +542,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     double conversao = pr("CONVERSAO").AsFloat();
     if (conversao == 0)
         conversao = 1;
-    auto desiste = [&] {
-        for (LinhaNota& l : linhas)
-            cancela(l.ordem.get());
-    };
     for (const Origem& o : origens) {
         aplica(itens, guardado);
         i("Num_Item").SetAsInteger(numItem++);
@@ -589,12 +621,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         // the order size row it consumes, by the order's own branch and kind
         LinhaNota ln;
         ln.quantidadePedido = i("QUANTIDADE").AsFloat();
-        bool desistiu = false;
-        ln.ordem = travaLinhaPedido(b, {de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem}, desistiu);
-        if (desistiu) {
-            desiste();
-            return R::Pulada;
-        }
+        ln.chaveOrdem = {de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem};
         // order units to invoice units
         i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
         if (fat == 172) {
@@ -624,46 +651,49 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     const Valores& ultimo = linhas.back().item;
 
-    // The product's last sale, the client price (7) and the order's type (8)
-    // are locked with the size rows, before anything is written.
+    // The size rows, the product's last sale, the client price (7) and the
+    // order's type (8) are locked together, before anything is written.
     const bool saida = valorDe(ultimo, "Parametro").toInt() > 50;
-    std::unique_ptr<Table> produto;
+    if (!ordens_)
+        ordens_ = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
+    TravasLinhaPedido travas(b);
+    for (const LinhaNota& l : linhas)
+        travas.pede(*ordens_, l.chaveOrdem);
+    Table* produto = nullptr;
+    const QVariantList chaveProduto{ctx.FilialAtual, de(linha, "COD_REDUZ")};
     if (saida) {
-        produto = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
-        const QVariantList chave{ctx.FilialAtual, de(linha, "COD_REDUZ")};
-        produto->SetRange(chave, chave);
-        produto->Open();
-        if (!produto->Eof() && !TravaRegistro(*produto)) {
-            desiste();
-            return R::Pulada;
-        }
+        if (!produtos_)
+            produtos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+        produto = produtos_.get();
+        travas.pede(*produto, chaveProduto);
     }
     std::unique_ptr<Table> precoCliente;
+    bool temPrecoCliente = false;
     if (fat == 7) {
         precoCliente = std::make_unique<Table>(QStringLiteral("Precocli"), &b);
         precoCliente->Open();
-        if (precoCliente->FindKey({ctx.FilialAtual, n("Cod_Clifor").Value(), de(linha, "COD_REDUZ"), QString()}) &&
-            !TravaRegistro(*precoCliente)) {
-            cancela(produto.get());
-            desiste();
-            return R::Pulada;
-        }
+        const QVariantList chave{ctx.FilialAtual, n("Cod_Clifor").Value(), de(linha, "COD_REDUZ"), QString()};
+        temPrecoCliente = precoCliente->FindKey(chave);
+        if (temPrecoCliente)
+            travas.pede(*precoCliente, chave);
     }
     std::unique_ptr<Table> cabecalhoPedido;
     if (fat == 8) {
         cabecalhoPedido = std::make_unique<Table>(QStringLiteral("Pdcps"), &b);
         cabecalhoPedido->Open();
         const QString sist = n("Nat_Oper").AsInteger() > 5000 ? QStringLiteral("0") : QStringLiteral("1");
-        if (!cabecalhoPedido->FindKey({ctx.FilialAtual, sist, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")}) ||
-            (*cabecalhoPedido)[QStringLiteral("Tipo")].AsString() != QLatin1String("ORC"))
+        const QVariantList chave{ctx.FilialAtual, sist, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")};
+        if (!cabecalhoPedido->FindKey(chave) || (*cabecalhoPedido)[QStringLiteral("Tipo")].AsString() != QLatin1String("ORC"))
             cabecalhoPedido.reset();
-        else if (!TravaRegistro(*cabecalhoPedido)) {
-            cancela(produto.get());
-            cancela(precoCliente.get());
-            desiste();
-            return R::Pulada;
-        }
+        else
+            travas.pede(*cabecalhoPedido, chave);
     }
+    if (!travas.trava())
+        return R::Pulada;
+    travas.adota(*ordens_);
+    for (Table* t : {produto, precoCliente.get(), cabecalhoPedido.get()})
+        if (t)
+            travas.adota(*t);
     // The template is never posted.
     cancela(&dm.TNotai_3);
     cancela(&itens);
@@ -674,13 +704,18 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         Transacao tr(b);
         // Only appended to: its range is the first new item, which no row
         // holds yet, so opening reads nothing.
-        Table novos(QStringLiteral("Notai"), &b);
+        if (!novos_) {
+            novos_ = std::make_unique<Table>(QStringLiteral("Notai"), &b);
+            obs_ = std::make_unique<Table>(QStringLiteral("ObsNotai"), &b);
+        }
+        Table& novos = *novos_;
         QVariantList primeiro;
         for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
             primeiro << valorDe(linhas.front().item, c);
         novos.SetRange(primeiro, primeiro);
-        novos.Open();
-        Table obs(QStringLiteral("ObsNotai"), &b);
+        if (!novos.Active())
+            novos.Open();
+        Table& obs = *obs_;
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
@@ -700,14 +735,19 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
                     obs.Post();
                 }
             }
-            if (Table* o = l.ordem.get()) {
-                tabela = QStringLiteral("Pdcpi");
-                baixaLinhaPedido(*o, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
-            }
+            tabela = QStringLiteral("Pdcpi");
+            if (editaLinhaPedido(*ordens_, l.chaveOrdem))
+                baixaLinhaPedido(*ordens_, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
         }
-        if (produto && editando(*produto)) {
-            tabela = QStringLiteral("Estproma");
+        tabela = QStringLiteral("Estproma");
+        if (produto) {
+            produto->SetRange(chaveProduto, chaveProduto);
+            if (!produto->Active())
+                produto->Open();
+        }
+        if (produto && !produto->Eof()) {
             Table& t = *produto;
+            t.Edit();
             t[QStringLiteral("Cod_Ult_Cl")].SetValue(valorDe(ultimo, "Cod_Clifor"));
             t[QStringLiteral("Nr_Ult_Nf")].SetValue(valorDe(ultimo, "Num_Nota"));
             t[QStringLiteral("DATA_VEND")].SetValue(valorDe(ultimo, "DT_ENTRADA"));
@@ -718,7 +758,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (precoCliente) {
             tabela = QStringLiteral("Precocli");
             Table& t = *precoCliente;
-            if (!editando(t)) {
+            if (temPrecoCliente)
+                t.Edit();
+            else {
                 t.Append();
                 t[QStringLiteral("Filial")].SetAsInteger(ctx.FilialAtual);
                 t[QStringLiteral("Cod_Clifor")].SetValue(valorDe(ultimo, "Cod_Clifor"));
@@ -731,26 +773,26 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         }
         if (cabecalhoPedido) {
             tabela = QStringLiteral("Pdcps");
+            cabecalhoPedido->Edit();
             (*cabecalhoPedido)[QStringLiteral("Tipo")].SetAsString(QStringLiteral("CIF"));
             cabecalhoPedido->Post();
         }
         tr.confirma();
     } catch (const std::exception& e) {
-        for (LinhaNota& l : linhas)
-            cancela(l.ordem.get());
-        cancela(produto.get());
+        for (Table* t : {novos_.get(), obs_.get(), ordens_.get(), produto})
+            cancela(t);
         cancela(precoCliente.get());
         cancela(cabecalhoPedido.get());
+        travas.libera();
         mostraFalhaGravacao(tabela, e);
         return R::Falhou;
     }
+    travas.libera();
     for (const LinhaNota& l : linhas) {
         itensGravados << valorDe(l.item, "Num_Item").toInt();
         for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})
             valorGravado += Moeda::deDouble(valorDe(l.item, c).toDouble());
     }
-    if (itens.Active())
-        itens.Refresh();
     if (restaura && valorDe(ultimo, "BT_ICMS").toDouble() + valorDe(ultimo, "BI_ICMS").toDouble() + valorDe(ultimo, "BO_ICMS").toDouble() <= 0)
         dialogos().mostra(QStringLiteral("Bases do item restaurado ficou zerado"));
     return R::Gravada;

@@ -23,17 +23,43 @@ class Banco;
 class MovFaturaLogica;
 class Table;
 
-/// The order size row of `chave` (Filial, SISTEMA, Num_Pdcp, Cod_Clifor,
-/// Num_Item) in edit under its lock. Null when there is no such row, and
-/// then `desistiu` stays false; null with `desistiu` when the user gave up
-/// waiting for another station's lock.
-std::unique_ptr<Table> travaLinhaPedido(Banco& b, const QVariantList& chave, bool& desistiu);
+/// The record locks of one line of a transfer: taken together in one
+/// statement before its transaction, adopted by the cursors that write
+/// those rows and released together when the line ends.
+class TravasLinhaPedido {
+public:
+    explicit TravasLinhaPedido(Banco& b);
+    ~TravasLinhaPedido();
+    TravasLinhaPedido(const TravasLinhaPedido&) = delete;
+    TravasLinhaPedido& operator=(const TravasLinhaPedido&) = delete;
+
+    /// The row of `t`'s table with these key values.
+    void pede(const Table& t, const QVariantList& chave);
+    /// Takes them all; while one is held elsewhere the user is asked (OK
+    /// tries again). False when the user gave up: none is then held.
+    bool trava();
+    /// `t` writes the rows locked here without locks of its own.
+    void adota(Table& t) const;
+    /// Gives them all back in one statement (also when it goes out of scope).
+    void libera();
+
+private:
+    Banco& b_;
+    quint64 dono_;
+    QList<std::pair<QString, QString>> registros_;
+    bool travadas_ = false;
+};
+
+/// `ordens` (a Pdcpi cursor adopting the line's locks) on the order size
+/// row of `chave` (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item), in
+/// edit. False when there is no such row.
+bool editaLinhaPedido(Table& ordens, const QVariantList& chave);
 
 /// Every order row of one line of `pedido`, whatever its price or balance,
 /// in item order.
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia);
 
-/// Consumes `quantidade` of an order size row held by travaLinhaPedido and
+/// Consumes `quantidade` of an order size row in edit (editaLinhaPedido) and
 /// posts it: delivered raised, the balance lowered by it (grid passes) or
 /// recomputed from ordered, delivered and cancelled, the invoice's number
 /// and date.
@@ -49,6 +75,7 @@ enum class ResultadoLinhaPedido { Gravada, Pulada, Falhou };
 class TransferenciaPedido {
 public:
     explicit TransferenciaPedido(MovFaturaLogica& logica);
+    ~TransferenciaPedido();
 
     /// The pass, line by line; in modes "ITEM" and "GRADE" a line skipped
     /// ends it.
@@ -69,6 +96,9 @@ private:
     MovFaturaLogica& logica_;
     /// The client's state has substitution (read once per pass).
     std::optional<bool> ufSubstituicao_;
+    /// Cursors of every line: the order size rows they consume, the new
+    /// items and their observations, the product's last sale.
+    std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
 };
 
 } // namespace krav

@@ -1,11 +1,14 @@
 #include "auxiliar/tabelas_teste.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/motor_interno.h"
+#include "data/travas_adotadas.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 
 #include <QThread>
+#include <sqlite3.h>
 
 #include <QSet>
 
@@ -279,6 +282,69 @@ TEST_P(Transacoes, TravasEmConjunto)
     banco().liberaTudo(7);
     outra->liberaTudo(50);
     EXPECT_EQ(outra->travaRegistros(chaves({1, 2, 3, 4, 10, 11, 20, 22}), 50), R{}) << "all released";
+    outra->liberaTudo(50);
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+// A chain takes its rows' locks in one call and hands them to a cursor:
+// editing, posting, cancelling and deleting those rows neither asks for a
+// lock nor gives one back; a row outside the set still locks on its own.
+TEST_P(Transacoes, CursorAdotaAsTravasDaCadeia)
+{
+    using R = QList<Banco::RegistroTrava>;
+    Table t("Cliente");
+    t.Open();
+    for (int i = 1; i <= 4; ++i)
+        inclui(t, i);
+    const R registros{registroTrava(t, {1, 1}), registroTrava(t, {1, 2}), {QStringLiteral("Outra"), QStringLiteral("1|3")}};
+    EXPECT_EQ(registros.front(), Banco::RegistroTrava(QStringLiteral("Cliente"), QStringLiteral("1|1")));
+    const quint64 cadeia = 77;
+    ASSERT_EQ(banco().travaRegistros(registros, cadeia), R{});
+    adotaTravas(t, registros);
+
+    // SQLite: the statements that touch the lock rows.
+    int comandosDeTrava = 0;
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
+                         [](unsigned, void* c, void* p, void*) {
+                             if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(p))).contains("krav_travas"))
+                                 ++*static_cast<int*>(c);
+                             return 0;
+                         },
+                         &comandosDeTrava);
+    {
+        Transacao tr(banco());
+        for (int c : {1, 2}) {
+            ASSERT_TRUE(t.FindKey({1, c}));
+            t.Edit(); // another cursor's lock: it would be refused
+            t["Nome"].SetAsString(QStringLiteral("adotada"));
+            t.Post();
+        }
+        ASSERT_TRUE(t.FindKey({1, 2}));
+        t.Edit();
+        t.Cancel();
+        ASSERT_TRUE(t.FindKey({1, 1}));
+        t.Delete();
+        tr.confirma();
+    }
+    if (db)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    EXPECT_EQ(comandosDeTrava, 0);
+    EXPECT_EQ(gravados(), (QSet<qint64>{2, 3, 4}));
+    ASSERT_TRUE(t.FindKey({1, 2}));
+    EXPECT_EQ(t["Nome"].AsString(), QStringLiteral("adotada"));
+
+    auto outra = amb().outraConexao();
+    const R daCadeia = registros.mid(0, 2);
+    EXPECT_EQ(outra->travaRegistros(daCadeia, 50), daCadeia) << "the chain still holds them";
+    ASSERT_TRUE(t.FindKey({1, 4}));
+    t.Edit(); // not adopted: its own lock
+    EXPECT_FALSE(outra->travaRegistro("Cliente", "1|4", 50));
+    t.Cancel();
+    EXPECT_TRUE(outra->travaRegistro("Cliente", "1|4", 50));
+    banco().liberaRegistros(registros, cadeia);
+    EXPECT_EQ(outra->travaRegistros(daCadeia, 50), R{});
     outra->liberaTudo(50);
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
