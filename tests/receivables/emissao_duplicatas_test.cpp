@@ -374,6 +374,60 @@ TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoPaginaInteiraEMarca)
     }
 }
 
+TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoCamposQueVariam)
+{
+    // One field of the page per case: the texts a form composes its own way.
+    struct Caso {
+        const char* nome;
+        int modelo;
+        QVariantMap duplicata, cliente;
+        const char* pergunta;
+        int linha, coluna;
+        QString esperado;  ///< empty: the row is blank
+    };
+    const char* const pergunta = "Coloque a duplicata na impressora";
+    const std::vector<Caso> casos = {
+        {"48: a vista encurtado", 48, {{"TIPO_VCTO", "A"}}, {}, nullptr, 13, 57, "A VIST "},
+        {"48: vencimento com ano de dois digitos", 48, {}, {}, nullptr, 13, 57, "04/04/26 "},
+        {"168: sem numero, com complemento e bairro", 168, {}, {{"NUMERO", 0}, {"COMPLEMENTO", "FUNDOS"}, {"BAIRRO", "CENTRO"}},
+         nullptr, 18, 22, "RUA B FUNDOS - CENTRO "},
+        {"66: praca a mesma ou a cidade da instalacao", 66, {}, {}, nullptr, 23, 24, "A MESMA OU CAMPINAS "},
+        {"66: percentual sem sinal", 66, {{"PER_DESC", 2.0}}, {}, nullptr, 16, 22, " 2,00 "},
+        {"75: numero da duplicata do segundo ao oitavo caractere", 75, {}, {}, pergunta, 12, 45,
+         "004521A "},
+        {"153: o valor sobre o sinal de percentual", 153, {{"PER_DESC", 2.0}}, {}, pergunta, 15, 26,
+         " 2,00  1000,00 "},
+        {"10: sem desconto nem juros", 10, {}, {}, nullptr, 13, 1, {}},
+        {"54: sempre o endereco principal, pausa depois", 54, {}, {{"END_COB", "AV C"}, {"NUM_COB", 5}},
+         "Tecle enter para imprimir a proxima", 21, 38, "RUA B "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Duplicat");
+        QVariantMap dup = c.duplicata;
+        dup.insert("DATA_VEN", kDia.addDays(30));
+        duplicata("0004521A", dup);
+        banco().executa("DELETE FROM Clifor WHERE Cod_Clifor = 7");
+        QVariantMap cli{{"NOME", "JOSE DA SILVA"}, {"ENDERECO", "RUA B"}, {"NUMERO", 20}, {"CIDADE", "SUMARE"}};
+        cli.insert(c.cliente);
+        cliente(7, cli);
+        QFile::remove(caminho("saida.prn"));
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        if (c.pergunta)
+            roteiro.mensagem(Casa::texto(QString::fromLatin1(c.pergunta)), Botao::Ok);
+        EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 1);
+        const QList<QByteArray> linhas = le(caminho("saida.prn")).split('\n');
+        ASSERT_GT(linhas.size(), c.linha);
+        const QByteArray linha = linhas[c.linha - 1].chopped(1);
+        if (c.esperado.isEmpty())
+            EXPECT_EQ(linha, " ");
+        else
+            EXPECT_EQ(linha.mid(c.coluna - 1, c.esperado.size()), c.esperado.toLatin1());
+    }
+}
+
 TEST_P(EmissaoDuplicatas, GraficaLinhasPorViaERelatorio)
 {
     contexto().FatModNf = 172;
