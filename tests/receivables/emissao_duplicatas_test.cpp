@@ -428,6 +428,31 @@ TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoCamposQueVariam)
     }
 }
 
+TEST_P(EmissaoDuplicatas, FormularioComImpressaoRemotaUsaASaidaDaExecucao)
+{
+    // With remote printing the run holds one output: a form opened only
+    // without it writes both notes there; one opened on every call starts
+    // the output again for each note.
+    MotorTeste::amb.ImpressaoViaTs = true;
+    duplicata("0004521A", {});
+    duplicata("0004522A", {});
+    struct Caso {
+        int modelo;
+        int paginas;
+    } casos[] = {{83, 2}, {13, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ?", {false});
+        QFile::remove(caminho("saida.prn"));
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 2);
+        EXPECT_EQ(le(caminho("saida.prn")).count("JOSE DA SILVA"), c.paginas);
+        EXPECT_FALSE(motor.saidaAberta());
+    }
+}
+
 TEST_P(EmissaoDuplicatas, GraficaLinhasPorViaERelatorio)
 {
     contexto().FatModNf = 172;
