@@ -9,8 +9,10 @@
 #include "data/dataset.h"
 #include "print/motor_impressao.h"
 #include "receivables/duplicatas_graficas.h"
+#include "receivables/duplicatas_instalacao.h"
 #include "receivables/instalacoes_duplicatas.h"
 #include "receivables/layouts_duplicata.h"
+#include "services/parametros.h"
 #include "services/registro.h"
 
 #include <algorithm>
@@ -33,8 +35,8 @@ EscolhaLayout layoutDuplicata(int modeloNf, bool rascunho, bool completa)
         return {T::GraficoComValorNota};
     if (instalacoes::duplicataGraficaSemValorNota(modeloNf))
         return {T::GraficoSemValorNota};
-    if (instalacoes::duplicataLayoutInstalacao(modeloNf))
-        return {T::NaoConstruido};
+    if (const FormularioDuplicata* f = formularioDuplicata(modeloNf))
+        return {T::Formulario, f};
     return {T::Nenhum};
 }
 
@@ -236,6 +238,14 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
     ctx_.DupCopias = f->copias;
     ctx_.DupAditivo = meAditivo;
     preencheEmitenteFilial();
+    if (escolha.tipo == EscolhaLayout::Tipo::Formulario) {
+        // The installation's own city, a branch setting; the branch's city
+        // when it is not set.
+        ctx_.DupCidadeInstalacao =
+            LeParametroTexto(banco_, QString::number(c.FilialAtual), QStringLiteral("CidadeDuplicata")).trimmed();
+        if (ctx_.DupCidadeInstalacao.isEmpty())
+            ctx_.DupCidadeInstalacao = ctx_.DupEmpCidade.trimmed().toUpper();
+    }
 
     std::vector<DuplicataNota> linhas;
     ConsultaLinhas(banco_,
@@ -256,7 +266,6 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
         ConsultaLinhas(banco_, QStringLiteral("SELECT Cod_Clifor FROM Lojas"), {},
                        [&](const LinhaConsulta& l) { lojas.push_back(int(l.inteiro(0))); });
 
-    bool avisouNaoConstruido = false;
     for (const DuplicataNota& d : linhas) {
         if (andamento)
             andamento(d.duplicata);
@@ -286,6 +295,12 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
                           {d.filial, d.codVend1})
                 .toString();
         nota.extenso = extensoDuplicata(d.valor);
+        if (escolha.formulario && formularioLeOrdemCompra(*escolha.formulario))
+            nota.ocCliente = ConsultaValor(banco_,
+                                           QStringLiteral("SELECT OC_DOCLIE FROM Notas WHERE Filial = ? AND Num_Nota = ? "
+                                                          "AND Tipo_Nota = 1 AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
+                                           {d.filial, d.nota, codigo, d.dataEnt})
+                                 .toString();
         nota.ctx = ctx_;
 
         using T = EscolhaLayout::Tipo;
@@ -296,14 +311,7 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
         case T::GraficoSemValorNota:
             linhasGraficas_ += acrescentaDuplicataGrafica(tmp, nota, escolha.tipo == T::GraficoComValorNota);
             break;
-        case T::NaoConstruido:
-            // Not marked: the note was not printed.
-            if (!avisouNaoConstruido)
-                dialogos().mostra(QStringLiteral("O layout de duplicata do modelo %1 não está disponível nesta versão; "
-                                                 "as duplicatas não foram marcadas como emitidas.")
-                                      .arg(c.ModeloNF));
-            avisouNaoConstruido = true;
-            continue;
+        case T::Formulario: ImprimeDuplicataInstalacao(m, *escolha.formulario, nota); break;
         case T::Nenhum: break;
         }
         if (escolha.tipo != T::Nenhum)

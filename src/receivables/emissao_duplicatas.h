@@ -26,6 +26,7 @@ struct ContextoDuplicata {
     QString DupEmpNome, DupEmpEndereco, DupEmpBairro, DupEmpCepCidadeUf, DupEmpCidade, DupEmpCnpj, DupEmpIE,
         DupEmpFone, DupEmpFax;
     QString DupPracaPagto;
+    QString DupCidadeInstalacao;  ///< the city the installations' forms name as the place of payment
     QString DupVencTexto;
     QDate DupDataDesc;
     Moeda DupJuroDia;
@@ -71,16 +72,19 @@ struct NotaDuplicata {
     QString bancoAbrev;    ///< the receivable's bank `Abrev`
     QString vendedorNome;  ///< its first seller's name
     QString extenso;       ///< the value in words followed by 200 " *"
+    QString ocCliente;     ///< the invoice's client purchase order, read for the forms that print it
     ContextoDuplicata ctx;
 };
 
+struct FormularioDuplicata;
+
 /// The layout a run uses: the two generic ones of "Imprime Rascunho", the
-/// graphic rows of the graphic installations, a pre-printed form of the
-/// installation's model (not available: such notes are not printed and not
-/// marked), or none (nothing printed, the note still marked).
+/// graphic rows of the graphic installations, the pre-printed form of the
+/// installation's model, or none (nothing printed, the note still marked).
 struct EscolhaLayout {
-    enum class Tipo { Completa, Rascunho, GraficoComValorNota, GraficoSemValorNota, NaoConstruido, Nenhum };
+    enum class Tipo { Completa, Rascunho, GraficoComValorNota, GraficoSemValorNota, Formulario, Nenhum };
     Tipo tipo = Tipo::Nenhum;
+    const FormularioDuplicata* formulario = nullptr;
 };
 EscolhaLayout layoutDuplicata(int modeloNf, bool rascunho, bool completa);
 

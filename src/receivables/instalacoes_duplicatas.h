@@ -11,12 +11,6 @@ inline bool duplicataGrafica(int fat) { return detalhe::em(fat, {65, 111, 172, 1
 /// Models whose graphic rows carry the invoice's value.
 inline bool duplicataGraficaComValorNota(int modelo) { return detalhe::em(modelo, {65, 111, 198}); }
 inline bool duplicataGraficaSemValorNota(int modelo) { return modelo == 172; }
-/// Models with a text note of their own, on a pre-printed form.
-inline bool duplicataLayoutInstalacao(int modelo)
-{
-    return detalhe::em(modelo, {10, 13, 48, 53, 135, 54, 56, 66, 67, 75, 83, 86, 90, 95, 131, 102, 147, 115, 130, 153,
-                                156, 168, 173, 176});
-}
 /// The place of payment is the client's billing address when it has one.
 inline bool pracaPagamentoCobranca(int modelo) { return detalhe::em(modelo, {4, 5, 30}); }
 /// The stores' own client codes stand for client 1.

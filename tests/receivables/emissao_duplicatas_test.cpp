@@ -14,6 +14,10 @@
 #include "receivables/emissao_duplicatas.h"
 #include "receivables/recibo.h"
 #include "receivables/telas_impressao_receber.h"
+#include "services/parametros.h"
+
+#include <QFile>
+#include <map>
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -145,23 +149,14 @@ TEST_P(EmissaoDuplicatas, SelecaoEMarcacao)
     EXPECT_EQ(ConsultaValor(banco(), "SELECT PERC_JURO FROM Duplicat WHERE DUPLICATA = '0004529A'", {}).toDouble(), 3.0);
 }
 
-TEST_P(EmissaoDuplicatas, CaixaInvalidaOuModeloSemLayoutNaoMarca)
+TEST_P(EmissaoDuplicatas, CaixaInvalidaOuNotaTravadaNaoMarca)
 {
     duplicata("0004521A", {});
     EmiteDuplicataLogica l = logica();
     l.meDocInicial = "abc";
     roteiro.mensagem(Casa::texto(QString::fromUtf8("\"abc\" não é um número válido em \"Documento Inicial\".")), Botao::Ok);
     EXPECT_FALSE(l.BotaoGerarClick(motor).executado);
-
-    // A pre-printed form of the installation that is not available: told
-    // once, printed and marked nothing.
-    contexto().ModeloNF = 10;
     l.meDocInicial = "0";
-    roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
-    roteiro.mensagem(Casa::contem(QStringLiteral("modelo 10")), Botao::Ok);
-    const auto r = l.BotaoGerarClick(motor);
-    EXPECT_EQ(r.marcadas, 0);
-    EXPECT_TRUE(marcadas().isEmpty());
 
     // A note held by another station: printed, and left unmarked when the
     // user gives up the lock.
@@ -245,6 +240,217 @@ TEST_P(EmissaoDuplicatas, CompletaDuasViasNaFolha)
     }
     EXPECT_EQ(row(33), linha(80, {}));
     EXPECT_EQ(row(66), linha(80, {}));
+}
+
+TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoPaginaInteiraEMarca)
+{
+    // One receivable of 1000,00 with 2 % discount up to ten days before the
+    // due date and 3 % a month of interest, on four forms whose fields and
+    // behaviours differ.
+    using Linha = std::vector<std::pair<int, QString>>;
+    using Textos = std::map<int, Linha>;
+    const QString ext = kMil + QStringLiteral(" *").repeated(200);
+    auto extenso = [&](Textos& p, int linha, int coluna, int linhas, int largura) {
+        for (int i = 0; i < linhas; ++i)
+            p[linha + i] = {{coluna, ext.mid(i * largura, largura)}};
+    };
+    struct Caso {
+        const char* nome;
+        int modelo;
+        QVariantMap duplicata;
+        QVariantMap cliente;  ///< the client's fields besides the fixture's
+        const char* cidadeInstalacao;
+        const char* pergunta;
+        int linhas, colunas;
+        std::function<Textos()> pagina;
+    };
+    const std::vector<Caso> casos = {
+        {"53: endereco de cobranca nas colunas dela, rua e numero separados", 53, {},
+         {{"END_COB", "AV C"}, {"NUM_COB", 5}, {"CID_COB", "CAMPINAS"}, {"EST_COB", "MG"}, {"COD_CEPCOB", "13010000"}},
+         "", nullptr, 36, 132,
+         [&] {
+             Textos p{{1, {{1, "\x0F"}}},
+                      {9, {{95, "05/03/2026"}}},
+                      {13, {{15, "     2000,00"}, {35, "4521"}, {55, "     1000,00"}, {75, "0004521A"}, {90, "04/04/2026"}}},
+                      {15, {{35, " 2,00%"}, {45, "       20,00"}, {80, "25/03/2026"}}},
+                      {16, {{35, "JUROS DE R$:"}, {49, "        1,00"}}},
+                      {18, {{35, "JOSE DA SILVA"}, {120, "000007"}}},
+                      {19, {{35, "AV C"}, {80, "5"}}},
+                      {20, {{90, "CAMPINAS"}, {115, "MG"}, {120, "13010000"}}},
+                      {21, {{35, "CAMPINASE OU CAMPINAS"}}},
+                      {22, {{35, "12345678909"}, {115, "ISENTO"}}}};
+             extenso(p, 24, 40, 3, 80);
+             return p;
+         }},
+        {"83: ordem de compra da nota, telefone, canhoto, sem linha de juros", 83, {},
+         {{"DDDFone1", "19"}}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {6, {{59, "05/03/2026"}}},
+                      {11, {{11, "4521"}, {19, "     1000,00"}, {37, "0004521A"}, {49, "04/04/2026"}}},
+                      {13, {{17, " 2,00%"}, {23, "       20,00"}, {48, "25/03/2026"}}},
+                      {14, {{42, "O.C.: PED-99"}}},
+                      {16, {{18, "JOSE DA SILVA"}, {65, "000007"}}},
+                      {17, {{18, "RUA B, 20"}, {65, "1938881111"}}},
+                      {18, {{18, "SUMARE"}, {57, "SP"}}},
+                      {19, {{35, "CAMPINAS E/OU SUMARE"}}},
+                      {20, {{18, "12345678909"}, {62, "ISENTO"}}},
+                      {28, {{3, "4521"}, {10, "   1000,00"}}}};
+             extenso(p, 22, 19, 2, 58);
+             return p;
+         }},
+        {"86: data em tres partes, valor na coluna do total, pergunta antes", 86, {{"DATA_EMI", QDate(2009, 3, 5)}},
+         {}, "", "Coloque a duplicata na impressora", 30, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {6, {{56, "05"}, {61, "MARCO    "}, {75, "9"}}},
+                      {11, {{4, "     1000,00"}, {20, "4521"}, {30, "     1000,00"}, {45, "0004521A"}, {55, "04/04/2026"}}},
+                      {13, {{17, " 2,00%"}, {23, "    20,00"}, {38, "25/03/2026"}}},
+                      {16, {{22, "JOSE DA SILVA"}, {72, "000007"}}},
+                      {17, {{22, "RUA B, 20"}}},
+                      {18, {{22, "SUMARE"}, {68, "SP"}}},
+                      {20, {{22, "A MESMA OU CAMPINAS"}}},
+                      {21, {{22, "12345678909"}, {61, "ISENTO"}}}};
+             extenso(p, 23, 22, 2, 58);
+             return p;
+         }},
+        {"176: cliente na cidade da instalacao, cidade com CEP, milhar", 176, {},
+         {{"COMPLEMENTO", "SALA 2"}, {"COD_CEPEND", "13170000"}}, "SUMARE", nullptr,
+         36, 80, [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {7, {{56, "05/03/2026"}}},
+                      {11, {{8, "   2.000,00"}, {21, "4521"}, {30, "   1.000,00"}, {43, "0004521A"}, {53, "04/04/2026"}}},
+                      {13, {{28, " 2,00%"}, {39, "     20,00"}, {54, "25/03/2026"}}},
+                      {14, {{28, "R$:         1,00"}}},
+                      {17, {{27, "JOSE DA SILVA"}, {73, "000007"}}},
+                      {18, {{27, "RUA B, 20 SALA 2"}}},
+                      {19, {{27, "SUMARE - 13170000"}, {70, "SP"}}},
+                      {20, {{27, "SUMARE"}}},
+                      {21, {{27, "12345678909"}, {64, "ISENTO"}}}};
+             extenso(p, 23, 28, 3, 50);
+             return p;
+         }},
+    };
+    gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 4521}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDia},
+                         {"OC_DOCLIE", "PED-99"}});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Duplicat");
+        QVariantMap campos = c.duplicata;
+        campos["PER_DESC"] = 2.0;
+        campos["DESCATEVCT"] = 10;
+        duplicata("0004521A", campos);
+        banco().executa("DELETE FROM Clifor WHERE Cod_Clifor = 7");
+        QVariantMap cli{{"NOME", "JOSE DA SILVA"}, {"ENDERECO", "RUA B"}, {"NUMERO", 20}, {"CIDADE", "SUMARE"},
+                        {"CGC", "12345678909"}, {"INSC_EST", "ISENTO"}, {"TELEFONE1", "38881111"}};
+        cli.insert(c.cliente);
+        cliente(7, cli);
+        GravaParametro(banco(), "1", "CidadeDuplicata", 90, false, 0, QString::fromLatin1(c.cidadeInstalacao));
+        LiberaCacheParametros();
+        QFile::remove(caminho("saida.prn"));
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        l.meJuroMensal = "3";
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        if (c.pergunta)
+            roteiro.mensagem(Casa::texto(QString::fromLatin1(c.pergunta)), Botao::Ok);
+        const auto r = l.BotaoGerarClick(motor);
+        EXPECT_EQ(r.impressas, 1);
+        EXPECT_EQ(marcadas(), QStringList{"0004521A"});
+
+        const Textos p = c.pagina();
+        QByteArray esperado = "\x12\x1B\x32";
+        for (int i = 1; i <= c.linhas; ++i) {
+            if (!p.count(i)) {
+                esperado += " \r\n";
+                continue;
+            }
+            QByteArray l(c.colunas, ' ');
+            for (const auto& [coluna, texto] : p.at(i))
+                l.replace(coluna - 1, texto.size(), texto.toLatin1());
+            esperado += l + "\r\n";
+        }
+        EXPECT_EQ(le(caminho("saida.prn")), esperado);
+    }
+}
+
+TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoCamposQueVariam)
+{
+    // One field of the page per case: the texts a form composes its own way.
+    struct Caso {
+        const char* nome;
+        int modelo;
+        QVariantMap duplicata, cliente;
+        const char* pergunta;
+        int linha, coluna;
+        QString esperado;  ///< empty: the row is blank
+    };
+    const char* const pergunta = "Coloque a duplicata na impressora";
+    const std::vector<Caso> casos = {
+        {"48: a vista encurtado", 48, {{"TIPO_VCTO", "A"}}, {}, nullptr, 13, 57, "A VIST "},
+        {"48: vencimento com ano de dois digitos", 48, {}, {}, nullptr, 13, 57, "04/04/26 "},
+        {"168: sem numero, com complemento e bairro", 168, {}, {{"NUMERO", 0}, {"COMPLEMENTO", "FUNDOS"}, {"BAIRRO", "CENTRO"}},
+         nullptr, 18, 22, "RUA B FUNDOS - CENTRO "},
+        {"66: praca a mesma ou a cidade da instalacao", 66, {}, {}, nullptr, 23, 24, "A MESMA OU CAMPINAS "},
+        {"66: percentual sem sinal", 66, {{"PER_DESC", 2.0}}, {}, nullptr, 16, 22, " 2,00 "},
+        {"75: numero da duplicata do segundo ao oitavo caractere", 75, {}, {}, pergunta, 12, 45,
+         "004521A "},
+        {"153: o valor sobre o sinal de percentual", 153, {{"PER_DESC", 2.0}}, {}, pergunta, 15, 26,
+         " 2,00  1000,00 "},
+        {"10: sem desconto nem juros", 10, {}, {}, nullptr, 13, 1, {}},
+        {"54: sempre o endereco principal, pausa depois", 54, {}, {{"END_COB", "AV C"}, {"NUM_COB", 5}},
+         "Tecle enter para imprimir a proxima", 21, 38, "RUA B "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Duplicat");
+        QVariantMap dup = c.duplicata;
+        dup.insert("DATA_VEN", kDia.addDays(30));
+        duplicata("0004521A", dup);
+        banco().executa("DELETE FROM Clifor WHERE Cod_Clifor = 7");
+        QVariantMap cli{{"NOME", "JOSE DA SILVA"}, {"ENDERECO", "RUA B"}, {"NUMERO", 20}, {"CIDADE", "SUMARE"}};
+        cli.insert(c.cliente);
+        cliente(7, cli);
+        QFile::remove(caminho("saida.prn"));
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        if (c.pergunta)
+            roteiro.mensagem(Casa::texto(QString::fromLatin1(c.pergunta)), Botao::Ok);
+        EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 1);
+        const QList<QByteArray> linhas = le(caminho("saida.prn")).split('\n');
+        ASSERT_GT(linhas.size(), c.linha);
+        const QByteArray linha = linhas[c.linha - 1].chopped(1);
+        if (c.esperado.isEmpty())
+            EXPECT_EQ(linha, " ");
+        else
+            EXPECT_EQ(linha.mid(c.coluna - 1, c.esperado.size()), c.esperado.toLatin1());
+    }
+}
+
+TEST_P(EmissaoDuplicatas, FormularioComImpressaoRemotaUsaASaidaDaExecucao)
+{
+    // With remote printing the run holds one output: a form opened only
+    // without it writes both notes there; one opened on every call starts
+    // the output again for each note.
+    MotorTeste::amb.ImpressaoViaTs = true;
+    duplicata("0004521A", {});
+    duplicata("0004522A", {});
+    struct Caso {
+        int modelo;
+        int paginas;
+    } casos[] = {{83, 2}, {13, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ?", {false});
+        QFile::remove(caminho("saida.prn"));
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 2);
+        EXPECT_EQ(le(caminho("saida.prn")).count("JOSE DA SILVA"), c.paginas);
+        EXPECT_FALSE(motor.saidaAberta());
+    }
 }
 
 TEST_P(EmissaoDuplicatas, GraficaLinhasPorViaERelatorio)
