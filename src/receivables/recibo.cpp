@@ -172,6 +172,13 @@ void EmiteReciboLogica::codigoAlterado(const QString& texto)
 
 bool EmiteReciboLogica::BotaoImprimirClick(MotorImpressao& m)
 {
+    // A typed code that is no number names nobody: refuse it rather than
+    // print a receipt with no client on it. An empty box stays allowed (a
+    // receipt filled in by hand).
+    if (!codigo.trimmed().isEmpty() && !LeInteiro(codigo.trimmed())) {
+        dialogos().mostra(QStringLiteral("Código do cliente/fornecedor inválido: \"%1\".").arg(codigo));
+        return false;
+    }
     const std::optional<qint64> n = LeInteiro(vias.trimmed());
     if (!n || *n < 0 || *n > 99) {
         dialogos().mostra(QStringLiteral("Número de vias inválido: \"%1\".").arg(vias));

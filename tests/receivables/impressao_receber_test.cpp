@@ -164,9 +164,11 @@ TEST_P(ImpressaoReceber, ReciboRecusaViasEDataInvalidas)
 {
     EmiteReciboLogica l(banco());
     l.FormShow(kDia);
-    for (auto [vias, data, mensagem] : std::vector<std::tuple<QString, QString, QString>>{
-             {"x", "05/03/2026", QString::fromUtf8("Número de vias inválido: \"x\".")},
-             {"2", "31/02/2026", QString::fromUtf8("Data inválida: \"31/02/2026\".")}}) {
+    for (auto [codigo, vias, data, mensagem] : std::vector<std::tuple<QString, QString, QString, QString>>{
+             {"7", "x", "05/03/2026", QString::fromUtf8("Número de vias inválido: \"x\".")},
+             {"7", "2", "31/02/2026", QString::fromUtf8("Data inválida: \"31/02/2026\".")},
+             {"abc", "2", "05/03/2026", QString::fromUtf8("Código do cliente/fornecedor inválido: \"abc\".")}}) {
+        l.codigoAlterado(codigo);
         l.vias = vias;
         l.data = data;
         roteiro.mensagem(Casa::texto(mensagem), Botao::Ok);
