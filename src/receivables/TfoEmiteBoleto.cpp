@@ -10,6 +10,7 @@
 #include "print/selecao_multipla.h"
 #include "receivables/instalacoes_boleto.h"
 #include "receivables/janelas_receber.h"
+#include "services/tabelas_servicos.h"
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/cadastro_base.h"
 
@@ -279,7 +280,12 @@ void TfoEmiteBoleto::BotaoGerarClick()
     const std::optional<ExecucaoBoleto> x = leTela();
     if (!x)
         return;
-    ultimoResultado = ExecutaBoletos(bancoEmpresa(), motorImpressao(), *x);
+    try {
+        ultimoResultado = ExecutaBoletos(bancoEmpresa(), motorImpressao(), *x);
+    } catch (const std::exception& e) {
+        dialogos().erro(mensagemErro(e));
+        return;
+    }
     accept();
 }
 

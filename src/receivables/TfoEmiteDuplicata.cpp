@@ -1,11 +1,13 @@
 #include "receivables/TfoEmiteDuplicata.h"
 
 #include "core/contexto.h"
+#include "core/dialogos.h"
 #include "print/layouts.h"
 #include "print/motor_impressao.h"
 #include "print/selecao_multipla.h"
 #include "receivables/TfoEmiteRecibo.h"
 #include "receivables/janelas_receber.h"
+#include "services/tabelas_servicos.h"
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/cadastro_base.h"
 
@@ -191,9 +193,13 @@ void TfoEmiteDuplicata::leCaixas()
 void TfoEmiteDuplicata::BotaoGerarClick()
 {
     leCaixas();
-    const EmiteDuplicataLogica::Resultado r = logica.BotaoGerarClick(motorImpressao());
-    if (r.fechaTela)
-        accept();
+    try {
+        const EmiteDuplicataLogica::Resultado r = logica.BotaoGerarClick(motorImpressao());
+        if (r.fechaTela)
+            accept();
+    } catch (const std::exception& e) {
+        dialogos().erro(mensagemErro(e));
+    }
 }
 
 void TfoEmiteDuplicata::BotaoPesquisaClienteClick()

@@ -10,6 +10,7 @@
 #include "print/motor_impressao.h"
 #include "print/selecao_multipla.h"
 #include "receivables/janelas_receber.h"
+#include "services/tabelas_servicos.h"
 #include "ui/TFoSelecaoMultipla.h"
 #include "ui/cadastro_base.h"
 
@@ -162,8 +163,12 @@ void TfoEmiteRecibo::leCaixas()
 void TfoEmiteRecibo::BotaoImprimirClick()
 {
     leCaixas();
-    if (logica.BotaoImprimirClick(motorImpressao()))
-        accept();
+    try {
+        if (logica.BotaoImprimirClick(motorImpressao()))
+            accept();
+    } catch (const std::exception& e) {
+        dialogos().erro(mensagemErro(e));
+    }
 }
 
 bool pesquisaClienteFilial(Banco& b, QLineEdit* alvo)

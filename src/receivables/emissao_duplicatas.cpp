@@ -12,6 +12,7 @@
 #include "receivables/duplicatas_instalacao.h"
 #include "receivables/instalacoes_duplicatas.h"
 #include "receivables/layouts_duplicata.h"
+#include "receivables/tabelas_receber.h"
 #include "services/parametros.h"
 #include "services/registro.h"
 
@@ -209,6 +210,8 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
 {
     Resultado res;
     const Contexto& c = krav::contexto();
+    // A company that never issued a receivable has no receivable tables yet.
+    garanteTabelasReceber(banco_);
     const std::optional<Faixas> f = leFaixas();
     if (!f)
         return res;
@@ -262,9 +265,11 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
                    });
     // The stores' own client codes stand for client 1 in model 134.
     std::vector<int> lojas;
-    if (instalacoes::lojasComoCliente1(c.ModeloNF))
+    if (instalacoes::lojasComoCliente1(c.ModeloNF)) {
+        banco_.garanteTabela(QStringLiteral("Lojas"));
         ConsultaLinhas(banco_, QStringLiteral("SELECT Cod_Clifor FROM Lojas"), {},
                        [&](const LinhaConsulta& l) { lojas.push_back(int(l.inteiro(0))); });
+    }
 
     for (const DuplicataNota& d : linhas) {
         if (andamento)
