@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace krav {
 
@@ -66,6 +67,22 @@ QString pastaWindowsDoCliente(const QString& relativo)
     return passos.join(QLatin1Char('\\')) + QLatin1Char('\\');
 }
 
+// The local time, without the time-zone look-up (a file system call) that
+// every local clock reading costs: a listing reads the clock once a page.
+// The zone's offset is looked up again when the second changes, so the time
+// is the same as a full reading (zones change offset on whole seconds).
+QDateTime agoraLocal()
+{
+    thread_local qint64 segundo = std::numeric_limits<qint64>::min();
+    thread_local int deslocamento = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != segundo) {
+        deslocamento = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        segundo = ms / 1000;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, deslocamento);
+}
+
 bool haInterfaceGrafica() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 } // namespace
@@ -75,7 +92,7 @@ MotorImpressao::MotorImpressao()
 {
     fonteAmbiente = [] { return ambienteImpressaoDoPrograma(); };
     aoDesligarImpressaoViaTs = [] { contexto().ImpressaoViaTs = false; };
-    relogio = [] { return QDateTime::currentDateTime(); };
+    relogio = [] { return agoraLocal(); };
     abreVisualizador = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }
 
@@ -106,6 +123,7 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
         if (coluna < 1 || coluna > MaximoColunas)
             return;
         const int i = indice(linha, coluna);
+        colunasUsadas_ = std::max(colunasUsadas_, coluna);
         celulas_[i] = texto.at(0).unicode();
         if (texto.size() > 1)
             controles_.insert(i, texto);
@@ -116,8 +134,10 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
     if (controles_.isEmpty()) {
         // No control string to drop: the visible part goes in one copy.
         const qsizetype de = std::max<qsizetype>(coluna, 1), ate = std::min<qsizetype>(coluna + texto.size() - 1, MaximoColunas);
-        if (de <= ate)
+        if (de <= ate) {
+            colunasUsadas_ = std::max(colunasUsadas_, int(ate));
             std::copy_n(texto.utf16() + (de - coluna), ate - de + 1, celulas_.begin() + indice(linha, int(de)));
+        }
         return;
     }
     for (qsizetype k = 0; k < texto.size(); ++k) {
@@ -127,6 +147,7 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
         if (c > MaximoColunas)
             break;
         const int i = indice(linha, int(c));
+        colunasUsadas_ = std::max(colunasUsadas_, int(c));
         if (ehControle(celulas_[i]))
             controles_.remove(i);
         celulas_[i] = texto.at(k).unicode();
@@ -135,10 +156,16 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
 
 void MotorImpressao::LimpaPagina()
 {
-    // Only the rows written since the last clear: a listing uses a few
-    // dozen of the page's 5000 rows, and clears it once a page.
-    std::fill(celulas_.begin(), celulas_.begin() + std::ptrdiff_t(linhasUsadas_) * MaximoColunas, kBranco);
+    // Only the cells written since the last clear: a listing uses a few
+    // dozen of the page's 5000 rows and about half of its 300 columns, and
+    // clears it once a page.
+    if (colunasUsadas_ >= MaximoColunas)
+        std::fill(celulas_.begin(), celulas_.begin() + std::ptrdiff_t(linhasUsadas_) * MaximoColunas, kBranco);
+    else
+        for (int l = 1; l <= linhasUsadas_; ++l)
+            std::fill_n(celulas_.begin() + indice(l, 1), colunasUsadas_, kBranco);
     linhasUsadas_ = 0;
+    colunasUsadas_ = 0;
     controles_.clear();
 }
 

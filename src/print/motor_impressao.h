@@ -175,7 +175,8 @@ private:
     // character keeps its first char here and the whole string aside.
     std::vector<char16_t> celulas_;
     QHash<int, QString> controles_;
-    int linhasUsadas_ = 0;  ///< rows 1..n may hold text; the rest is blank
+    int linhasUsadas_ = 0;   ///< rows 1..n may hold text; the rest is blank
+    int colunasUsadas_ = 0;  ///< columns 1..n of those rows may hold text
 
     std::unique_ptr<SaidaImpressao> saida_;
     std::unique_ptr<CodificadorImpressao> codificador_;
