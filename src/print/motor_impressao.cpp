@@ -239,23 +239,37 @@ QByteArray MotorImpressao::prefixoPagina(const CodificadorImpressao& enc) const
 
 QByteArray MotorImpressao::bytesLinha(const CodificadorImpressao& enc, int linha) const
 {
+    QByteArray r;
+    anexaLinha(r, enc, linha);
+    return r;
+}
+
+void MotorImpressao::anexaLinha(QByteArray& destino, const CodificadorImpressao& enc, int linha) const
+{
     // A row past the last one written is blank: one blank goes out.
-    if (linha < 1 || linha > linhasUsadas_)
-        return QByteArrayLiteral(" \r\n");
-    // A row without control cells is encoded straight from the cells.
+    if (linha < 1 || linha > linhasUsadas_) {
+        destino.append(" \r\n", 3);
+        return;
+    }
+    // A row without control cells is encoded straight from the cells. Past
+    // the columns written since the last clear every cell is a blank.
     const int n = colunasSaida();
     const char16_t* celulas = celulas_.data() + indice(linha, 1);
     bool soBrancos = true;
-    for (int c = 0; c < n; ++c) {
-        if (ehControle(celulas[c]))
-            return enc.codifica(linhaSaida(linha)) + QByteArray("\r\n");
+    for (int c = 0, escritas = std::min(n, colunasUsadas_); c < escritas; ++c) {
+        if (ehControle(celulas[c])) {
+            enc.codificaEm(destino, linhaSaida(linha));
+            destino.append("\r\n", 2);
+            return;
+        }
         soBrancos = soBrancos && celulas[c] == kBranco;
     }
-    if (soBrancos)
-        return QByteArrayLiteral(" \r\n");
-    QByteArray r = enc.codifica(QStringView(celulas, n));
-    r.append("\r\n", 2);
-    return r;
+    if (soBrancos) {
+        destino.append(" \r\n", 3);
+        return;
+    }
+    enc.codificaEm(destino, QStringView(celulas, n));
+    destino.append("\r\n", 2);
 }
 
 QByteArray MotorImpressao::bytesPagina() const
@@ -264,7 +278,7 @@ QByteArray MotorImpressao::bytesPagina() const
     const CodificadorImpressao& enc = codificador_ ? *codificador_ : padrao;
     QByteArray r = prefixoPagina(enc);
     for (int l = 1; l <= linhasSaida(); ++l)
-        r += bytesLinha(enc, l);
+        anexaLinha(r, enc, l);
     return r;
 }
 
@@ -311,7 +325,7 @@ bool MotorImpressao::ImprimePagina()
                 QByteArray pagina;
                 pagina.reserve(qsizetype(linhasSaida()) * (colunasSaida() + 3));
                 for (int l = 1; l <= linhasSaida(); ++l)
-                    pagina += bytesLinha(*codificador_, l);
+                    anexaLinha(pagina, *codificador_, l);
                 ok = ok && escreveBytes(pagina);
             }
             for (int l = 1; ok && remotoComProgresso() && l <= linhasSaida(); ++l) {

@@ -165,6 +165,7 @@ private:
     int colunasSaida() const;
     QByteArray prefixoPagina(const CodificadorImpressao& enc) const;
     QByteArray bytesLinha(const CodificadorImpressao& enc, int linha) const;
+    void anexaLinha(QByteArray& destino, const CodificadorImpressao& enc, int linha) const;
     bool escreveBytes(const QByteArray& bytes);
     void falha(const QString& mensagem);
     bool imprimePaginaGrafica();
