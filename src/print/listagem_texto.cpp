@@ -17,8 +17,10 @@ namespace krav {
 
 Field& CampoDaListagem::em(DataSet& d)
 {
-    // The field is touched only once it is known to be one of d's.
-    if (ds_ == &d && i_ >= 0 && i_ < d.FieldCount() && &d.Fields(i_) == f_ && f_->FieldName() == nome_)
+    // The field is touched only once it is known to be one of d's. The name
+    // shares the found field's text, so the usual check is one pointer.
+    if (ds_ == &d && i_ >= 0 && i_ < d.FieldCount() && &d.Fields(i_) == f_
+        && (f_->FieldName().constData() == nome_.constData() || f_->FieldName() == nome_))
         return *f_;
     Field& f = d.FieldByName(nome_);
     ds_ = nullptr;
@@ -28,6 +30,7 @@ Field& CampoDaListagem::em(DataSet& d)
                 ds_ = &d;
                 f_ = &f;
                 i_ = i;
+                nome_ = f.FieldName();
                 break;
             }
     return f;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace krav {
 
@@ -66,6 +67,22 @@ QString pastaWindowsDoCliente(const QString& relativo)
     return passos.join(QLatin1Char('\\')) + QLatin1Char('\\');
 }
 
+// The local time, without the time-zone look-up (a file system call) that
+// every local clock reading costs: a listing reads the clock once a page.
+// The zone's offset is looked up again when the second changes, so the time
+// is the same as a full reading (zones change offset on whole seconds).
+QDateTime agoraLocal()
+{
+    thread_local qint64 segundo = std::numeric_limits<qint64>::min();
+    thread_local int deslocamento = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / 1000 != segundo) {
+        deslocamento = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        segundo = ms / 1000;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, deslocamento);
+}
+
 bool haInterfaceGrafica() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 } // namespace
@@ -75,7 +92,7 @@ MotorImpressao::MotorImpressao()
 {
     fonteAmbiente = [] { return ambienteImpressaoDoPrograma(); };
     aoDesligarImpressaoViaTs = [] { contexto().ImpressaoViaTs = false; };
-    relogio = [] { return QDateTime::currentDateTime(); };
+    relogio = [] { return agoraLocal(); };
     abreVisualizador = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }
 
@@ -106,6 +123,7 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
         if (coluna < 1 || coluna > MaximoColunas)
             return;
         const int i = indice(linha, coluna);
+        colunasUsadas_ = std::max(colunasUsadas_, coluna);
         celulas_[i] = texto.at(0).unicode();
         if (texto.size() > 1)
             controles_.insert(i, texto);
@@ -116,8 +134,10 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
     if (controles_.isEmpty()) {
         // No control string to drop: the visible part goes in one copy.
         const qsizetype de = std::max<qsizetype>(coluna, 1), ate = std::min<qsizetype>(coluna + texto.size() - 1, MaximoColunas);
-        if (de <= ate)
+        if (de <= ate) {
+            colunasUsadas_ = std::max(colunasUsadas_, int(ate));
             std::copy_n(texto.utf16() + (de - coluna), ate - de + 1, celulas_.begin() + indice(linha, int(de)));
+        }
         return;
     }
     for (qsizetype k = 0; k < texto.size(); ++k) {
@@ -127,6 +147,7 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
         if (c > MaximoColunas)
             break;
         const int i = indice(linha, int(c));
+        colunasUsadas_ = std::max(colunasUsadas_, int(c));
         if (ehControle(celulas_[i]))
             controles_.remove(i);
         celulas_[i] = texto.at(k).unicode();
@@ -135,10 +156,16 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
 
 void MotorImpressao::LimpaPagina()
 {
-    // Only the rows written since the last clear: a listing uses a few
-    // dozen of the page's 5000 rows, and clears it once a page.
-    std::fill(celulas_.begin(), celulas_.begin() + std::ptrdiff_t(linhasUsadas_) * MaximoColunas, kBranco);
+    // Only the cells written since the last clear: a listing uses a few
+    // dozen of the page's 5000 rows and about half of its 300 columns, and
+    // clears it once a page.
+    if (colunasUsadas_ >= MaximoColunas)
+        std::fill(celulas_.begin(), celulas_.begin() + std::ptrdiff_t(linhasUsadas_) * MaximoColunas, kBranco);
+    else
+        for (int l = 1; l <= linhasUsadas_; ++l)
+            std::fill_n(celulas_.begin() + indice(l, 1), colunasUsadas_, kBranco);
     linhasUsadas_ = 0;
+    colunasUsadas_ = 0;
     controles_.clear();
 }
 
@@ -212,23 +239,37 @@ QByteArray MotorImpressao::prefixoPagina(const CodificadorImpressao& enc) const
 
 QByteArray MotorImpressao::bytesLinha(const CodificadorImpressao& enc, int linha) const
 {
+    QByteArray r;
+    anexaLinha(r, enc, linha);
+    return r;
+}
+
+void MotorImpressao::anexaLinha(QByteArray& destino, const CodificadorImpressao& enc, int linha) const
+{
     // A row past the last one written is blank: one blank goes out.
-    if (linha < 1 || linha > linhasUsadas_)
-        return QByteArrayLiteral(" \r\n");
-    // A row without control cells is encoded straight from the cells.
+    if (linha < 1 || linha > linhasUsadas_) {
+        destino.append(" \r\n", 3);
+        return;
+    }
+    // A row without control cells is encoded straight from the cells. Past
+    // the columns written since the last clear every cell is a blank.
     const int n = colunasSaida();
     const char16_t* celulas = celulas_.data() + indice(linha, 1);
     bool soBrancos = true;
-    for (int c = 0; c < n; ++c) {
-        if (ehControle(celulas[c]))
-            return enc.codifica(linhaSaida(linha)) + QByteArray("\r\n");
+    for (int c = 0, escritas = std::min(n, colunasUsadas_); c < escritas; ++c) {
+        if (ehControle(celulas[c])) {
+            enc.codificaEm(destino, linhaSaida(linha));
+            destino.append("\r\n", 2);
+            return;
+        }
         soBrancos = soBrancos && celulas[c] == kBranco;
     }
-    if (soBrancos)
-        return QByteArrayLiteral(" \r\n");
-    QByteArray r = enc.codifica(QStringView(celulas, n));
-    r.append("\r\n", 2);
-    return r;
+    if (soBrancos) {
+        destino.append(" \r\n", 3);
+        return;
+    }
+    enc.codificaEm(destino, QStringView(celulas, n));
+    destino.append("\r\n", 2);
 }
 
 QByteArray MotorImpressao::bytesPagina() const
@@ -237,7 +278,7 @@ QByteArray MotorImpressao::bytesPagina() const
     const CodificadorImpressao& enc = codificador_ ? *codificador_ : padrao;
     QByteArray r = prefixoPagina(enc);
     for (int l = 1; l <= linhasSaida(); ++l)
-        r += bytesLinha(enc, l);
+        anexaLinha(r, enc, l);
     return r;
 }
 
@@ -284,7 +325,7 @@ bool MotorImpressao::ImprimePagina()
                 QByteArray pagina;
                 pagina.reserve(qsizetype(linhasSaida()) * (colunasSaida() + 3));
                 for (int l = 1; l <= linhasSaida(); ++l)
-                    pagina += bytesLinha(*codificador_, l);
+                    anexaLinha(pagina, *codificador_, l);
                 ok = ok && escreveBytes(pagina);
             }
             for (int l = 1; ok && remotoComProgresso() && l <= linhasSaida(); ++l) {

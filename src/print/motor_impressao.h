@@ -165,6 +165,7 @@ private:
     int colunasSaida() const;
     QByteArray prefixoPagina(const CodificadorImpressao& enc) const;
     QByteArray bytesLinha(const CodificadorImpressao& enc, int linha) const;
+    void anexaLinha(QByteArray& destino, const CodificadorImpressao& enc, int linha) const;
     bool escreveBytes(const QByteArray& bytes);
     void falha(const QString& mensagem);
     bool imprimePaginaGrafica();
@@ -175,7 +176,8 @@ private:
     // character keeps its first char here and the whole string aside.
     std::vector<char16_t> celulas_;
     QHash<int, QString> controles_;
-    int linhasUsadas_ = 0;  ///< rows 1..n may hold text; the rest is blank
+    int linhasUsadas_ = 0;   ///< rows 1..n may hold text; the rest is blank
+    int colunasUsadas_ = 0;  ///< columns 1..n of those rows may hold text
 
     std::unique_ptr<SaidaImpressao> saida_;
     std::unique_ptr<CodificadorImpressao> codificador_;

@@ -51,18 +51,29 @@ CodificadorImpressao::CodificadorImpressao(const QString& paginaCodigo)
         valido_ = QStringEncoder(paginaCodigo.toLatin1().constData()).isValid();
 }
 
-QByteArray CodificadorImpressao::codifica(QStringView texto) const
+void CodificadorImpressao::codificaEm(QByteArray& destino, QStringView texto) const
 {
     if (cp1252_ || !valido_) {
         // Written through one pointer (indexing a QByteArray checks for a
-        // shared copy on every byte), with room for the row's end.
-        QByteArray r;
-        r.reserve(texto.size() + 2);
-        r.resize(texto.size());
-        char* d = r.data();
+        // shared copy on every byte).
+        const qsizetype inicio = destino.size();
+        destino.resize(inicio + texto.size());
+        char* d = destino.data() + inicio;
         const char16_t* o = texto.utf16();
         for (qsizetype i = 0; i < texto.size(); ++i)
             d[i] = byteCp1252(o[i]);
+        return;
+    }
+    destino += codifica(texto);
+}
+
+QByteArray CodificadorImpressao::codifica(QStringView texto) const
+{
+    if (cp1252_ || !valido_) {
+        // With room for the row's end.
+        QByteArray r;
+        r.reserve(texto.size() + 2);
+        codificaEm(r, texto);
         return r;
     }
     // Other code pages: one character at a time, so that a character the

@@ -24,6 +24,8 @@ public:
     bool valido() const { return valido_; }
     QString paginaCodigo() const { return pagina_; }
     QByteArray codifica(QStringView texto) const;
+    /// Appends the encoded text to `destino`.
+    void codificaEm(QByteArray& destino, QStringView texto) const;
 
 private:
     QString pagina_;

@@ -118,6 +118,33 @@ TEST_F(Pagina, ForaDaPaginaNadaEscreveELimpaCobreTudo)
     EXPECT_EQ(motor.textoLinha(5000), QString(300, ' '));
 }
 
+TEST_F(Pagina, LimparApagaOQueCadaFormaDeEscreverDeixou)
+{
+    // Each way a cell is written must widen what the next clear covers.
+    struct Caso {
+        const char* nome;
+        std::function<void(MotorImpressao&)> escreve;
+    };
+    const Caso casos[] = {
+        {"texto simples", [](auto& m) { m.ImprimeTextoPosicao(2, 50, "ABC"); }},
+        {"controle", [](auto& m) { m.ImprimeTextoPosicao(3, 70, QStringLiteral("\x1B") + "0"); }},
+        {"texto com controle na página", [](auto& m) {
+             m.ImprimeTextoPosicao(1, 1, QStringLiteral("\x1B") + "0");
+             m.ImprimeTextoPosicao(4, 88, "XYZ");
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pagina(5, 100);
+        motor.ImprimeTextoPosicao(1, 1, "curto");
+        c.escreve(motor);
+        motor.LimpaPagina();
+        for (int l = 1; l <= 5; ++l)
+            EXPECT_EQ(motor.textoLinha(l), QString(100, ' ')) << "linha " << l;
+        EXPECT_EQ(motor.bytesPagina(), QByteArray("\x12\x1B\x32") + QByteArray(" \r\n").repeated(5));
+    }
+}
+
 TEST_F(Pagina, CodificaParaAPaginaDeCodigo)
 {
     pagina(1, 8);
