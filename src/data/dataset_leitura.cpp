@@ -53,6 +53,28 @@ QString colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bo
         feitas.clear();
     return feitas.emplace(d.get(), std::pair{d, cols.join(QStringLiteral(", "))}).first->second.second;
 }
+
+/// The name index of a layout's data fields, kept per layout like its
+/// columns.
+std::shared_ptr<const IndiceNomes> indiceDoLeiaute(const std::shared_ptr<const DefTabela>& d)
+{
+    static std::mutex m;
+    static std::unordered_map<const DefTabela*, std::pair<std::shared_ptr<const DefTabela>, std::shared_ptr<const IndiceNomes>>> feitos;
+    std::lock_guard trava(m);
+    auto it = feitos.find(d.get());
+    if (it != feitos.end())
+        return it->second.second;
+    auto ix = std::make_shared<IndiceNomes>();
+    ix->porNome.reserve(qsizetype(d->campos.size()));
+    ix->porNomeExato.reserve(qsizetype(d->campos.size()));
+    for (size_t i = 0; i < d->campos.size(); ++i) {
+        ix->porNome.insert(d->campos[i].nome.toLower(), int(i));
+        ix->porNomeExato.insert(d->campos[i].nome, int(i));
+    }
+    if (feitos.size() > 512)
+        feitos.clear();
+    return feitos.emplace(d.get(), std::pair{d, std::shared_ptr<const IndiceNomes>(std::move(ix))}).first->second.second;
+}
 } // namespace
 
 // ===================================================================== Table
@@ -284,11 +306,8 @@ void Table::abre()
     b.garanteTabela(d);
     semChave_ = d.chave.isEmpty();
     if (slotsDados() != int(d.campos.size()) || !FindField(d.campos.front().nome)) {
-        limpaCamposDados();
-        for (const auto& c : d.campos) {
-            Field& f = adicionaCampoDados(c.nome, c.tipo, c.tamanho);
-            f.Required = c.obrigatorio;
-        }
+        const auto ix = indiceDoLeiaute(defAberta_);
+        Mestre::declaraCampos(*this, d, *ix);
     }
     slotSeq_ = semChave_ ? int(d.campos.size()) : -1;
     colunasSelect_.clear();
