@@ -1079,7 +1079,7 @@ QVariant DataSet::valorLookup(const Field& f)
         vals << v;
         ck = v.toString();
     } else {
-        for (const auto& c : listaCampos(f.KeyFields)) {
+        for (const auto& c : listaCamposGuardada(f.KeyFields)) {
             const QVariant v = FieldByName(c).Value();
             vals << v;
             ck += v.toString() + QLatin1Char('\x1f');

@@ -62,6 +62,17 @@ QStringList listaCampos(const QString& s)
     return r;
 }
 
+QStringList listaCamposGuardada(const QString& s)
+{
+    thread_local QHash<QString, QStringList> feitas;
+    auto it = feitas.constFind(s);
+    if (it != feitas.cend())
+        return it.value();
+    if (feitas.size() > 256)
+        feitas.clear();
+    return feitas.insert(s, listaCampos(s)).value();
+}
+
 [[noreturn]] void erroEstado(const DataSet& ds)
 {
     throw ErroBanco(QStringLiteral("Dataset not in edit or insert mode"));

@@ -27,6 +27,8 @@ bool leNumeroDoMotor(const QString& texto, double& r);
 QDate leData(const QVariant& v);
 /// "A;B;C" as a list of field names.
 QStringList listaCampos(const QString& s);
+/// listaCampos kept per text, for lists read on every row (look-up keys).
+QStringList listaCamposGuardada(const QString& s);
 [[noreturn]] void erroEstado(const DataSet& ds);
 
 /// A read on the engine's own interface, its rows kept as the engine gave

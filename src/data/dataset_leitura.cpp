@@ -254,7 +254,7 @@ void Table::montaColunas()
                 lido[size_t(o.slot)] = true;
         for (int i = 0; i < FieldCount(); ++i)
             if (Fields(i).FieldKind() == TipoDeCampo::Lookup)
-                for (const auto& k : listaCampos(Fields(i).KeyFields))
+                for (const auto& k : listaCamposGuardada(Fields(i).KeyFields))
                     if (d.posicao(k) >= 0)
                         marca(k);
     }
