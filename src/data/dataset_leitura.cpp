@@ -32,12 +32,14 @@ using namespace cursores;
 namespace {
 std::atomic<quint64> g_donos{1};
 
-/// Every column of a table as its statements name them, one by one and as a
-/// page of whole rows reads them, kept per layout: a screen opens a new
-/// cursor on its table each time it shows.
+/// What every cursor on a layout would otherwise build again on each open:
+/// its columns as statements name them, one by one and as a page of whole
+/// rows reads them, and the index FindField looks its field names up in. A
+/// screen opens a new cursor on its table each time it shows.
 struct ColunasLeiaute {
     QStringList nomes; // one per field, in the layout's order
     QString todas;     // joined, with the physical order of a keyless table
+    IndiceNomes indice;
 };
 
 std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bool semChave)
@@ -49,9 +51,16 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
     if (it != feitas.end())
         return it->second.second;
     auto c = std::make_shared<ColunasLeiaute>();
-    c->nomes.reserve(qsizetype(d->campos.size()) + 1);
-    for (const auto& campo : d->campos)
-        c->nomes << b.nomeSql(campo.nome);
+    const qsizetype n = qsizetype(d->campos.size());
+    c->nomes.reserve(n + 1);
+    c->indice.porNome.reserve(n);
+    c->indice.porNomeExato.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& nome = d->campos[size_t(i)].nome;
+        c->nomes << b.nomeSql(nome);
+        c->indice.porNome.insert(nome.toLower(), int(i));
+        c->indice.porNomeExato.insert(nome, int(i));
+    }
     QStringList cols = c->nomes;
     if (semChave)
         cols << QStringLiteral("seq_fisica");
@@ -60,28 +69,6 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
     if (feitas.size() > 512)
         feitas.clear();
     return feitas.emplace(d.get(), std::pair{d, std::shared_ptr<const ColunasLeiaute>(std::move(c))}).first->second.second;
-}
-
-/// The name index of a layout's data fields, kept per layout like its
-/// columns.
-std::shared_ptr<const IndiceNomes> indiceDoLeiaute(const std::shared_ptr<const DefTabela>& d)
-{
-    static std::mutex m;
-    static std::unordered_map<const DefTabela*, std::pair<std::shared_ptr<const DefTabela>, std::shared_ptr<const IndiceNomes>>> feitos;
-    std::lock_guard trava(m);
-    auto it = feitos.find(d.get());
-    if (it != feitos.end())
-        return it->second.second;
-    auto ix = std::make_shared<IndiceNomes>();
-    ix->porNome.reserve(qsizetype(d->campos.size()));
-    ix->porNomeExato.reserve(qsizetype(d->campos.size()));
-    for (size_t i = 0; i < d->campos.size(); ++i) {
-        ix->porNome.insert(d->campos[i].nome.toLower(), int(i));
-        ix->porNomeExato.insert(d->campos[i].nome, int(i));
-    }
-    if (feitos.size() > 512)
-        feitos.clear();
-    return feitos.emplace(d.get(), std::pair{d, std::shared_ptr<const IndiceNomes>(std::move(ix))}).first->second.second;
 }
 } // namespace
 
@@ -320,8 +307,8 @@ void Table::abre()
     b.garanteTabela(d);
     semChave_ = d.chave.isEmpty();
     if (slotsDados() != int(d.campos.size()) || !FindField(d.campos.front().nome)) {
-        const auto ix = indiceDoLeiaute(defAberta_);
-        Mestre::declaraCampos(*this, d, *ix);
+        const auto leiaute = colunasDoLeiaute(defAberta_, b, semChave_);
+        Mestre::declaraCampos(*this, d, leiaute->indice);
     }
     slotSeq_ = semChave_ ? int(d.campos.size()) : -1;
     colunasSelect_.clear();
