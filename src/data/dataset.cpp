@@ -84,6 +84,38 @@ Field& DataSet::FieldByName(const QString& nome)
     throw ErroBanco(QStringLiteral("%1: Field '%2' not found").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name, nome));
 }
 
+namespace {
+// Set while Mestre::declaraCampos declares a layout whose name index it
+// installs whole afterwards.
+thread_local bool t_semIndice = false;
+} // namespace
+
+void Mestre::declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& ix)
+{
+    ds.limpaCamposDados();
+    ds.campos_.reserve(ds.campos_.size() + d.campos.size());
+    t_semIndice = true;
+    try {
+        for (const auto& c : d.campos) {
+            Field& f = ds.adicionaCampoDados(c.nome, c.tipo, c.tamanho);
+            f.Required = c.obrigatorio;
+        }
+    } catch (...) {
+        t_semIndice = false;
+        ds.reindexaNomes();
+        throw;
+    }
+    t_semIndice = false;
+    // The layout's names, shared until a calculated or look-up field adds
+    // its own (which wins over a data field of the same name).
+    ds.porNome_ = ix.porNome;
+    ds.porNomeExato_ = ix.porNomeExato;
+    for (size_t i = size_t(ds.nDados_); i < ds.campos_.size(); ++i) {
+        ds.porNome_.insert(ds.campos_[i]->FieldName().toLower(), int(i));
+        ds.porNomeExato_.insert(ds.campos_[i]->FieldName(), int(i));
+    }
+}
+
 Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho)
 {
     // Data fields come first, in the table's order; calculated ones after.
@@ -91,6 +123,8 @@ Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tama
     Field& r = *f;
     campos_.insert(campos_.begin() + nDados_, std::move(f));
     ++nDados_;
+    if (t_semIndice)
+        return r;
     // A cursor opening declares all its fields in a row: one appended at
     // the end moves no other, so only its own names go in (reindexing on
     // each would make every open quadratic in the table's width).
@@ -1034,15 +1068,24 @@ void DataSet::calcula()
 
 QVariant DataSet::valorLookup(const Field& f)
 {
-    const QStringList chaves = listaCampos(f.KeyFields);
+    // Runs for each look-up field of each row shown: one key field (the
+    // usual case) needs no list of names, and its value's text is the key
+    // of the field's cache.
     QVariantList vals;
     QString ck;
-    for (const auto& c : chaves) {
-        const QVariant v = FieldByName(c).Value();
+    const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
+    if (!unica.isEmpty()) {
+        const QVariant v = FieldByName(unica).Value();
         vals << v;
-        ck += v.toString() + QLatin1Char('\x1f');
+        ck = v.toString();
+    } else {
+        for (const auto& c : listaCamposGuardada(f.KeyFields)) {
+            const QVariant v = FieldByName(c).Value();
+            vals << v;
+            ck += v.toString() + QLatin1Char('\x1f');
+        }
     }
-    auto& cache = cacheLookup_[f.FieldName().toLower()];
+    auto& cache = cacheLookup_[f.FieldName()];
     auto it = cache.find(ck);
     if (it != cache.end())
         return it.value();

@@ -62,6 +62,17 @@ QStringList listaCampos(const QString& s)
     return r;
 }
 
+QStringList listaCamposGuardada(const QString& s)
+{
+    thread_local QHash<QString, QStringList> feitas;
+    auto it = feitas.constFind(s);
+    if (it != feitas.cend())
+        return it.value();
+    if (feitas.size() > 256)
+        feitas.clear();
+    return feitas.insert(s, listaCampos(s)).value();
+}
+
 [[noreturn]] void erroEstado(const DataSet& ds)
 {
     throw ErroBanco(QStringLiteral("Dataset not in edit or insert mode"));
@@ -88,25 +99,34 @@ const QVariant& Field::bruto() const
     return ds_->atual_[slot_];
 }
 
-bool Field::IsNull() const
+namespace {
+// Whether a value read from a field counts as empty: a look-up field's value
+// is looked up on each read, so each getter reads once and asks this.
+bool vazio(const QVariant& v, TipoCampo tipo)
 {
-    const QVariant& v = bruto();
     if (!v.isValid() || v.isNull())
         return true;
-    if (!tipoTexto(tipo_))
+    if (!tipoTexto(tipo))
         return false;
     if (v.typeId() == QMetaType::QString)
         return static_cast<const QString*>(v.constData())->isEmpty();
     return v.toString().isEmpty();
 }
+} // namespace
 
-QVariant Field::Value() const { return IsNull() ? QVariant() : bruto(); }
+bool Field::IsNull() const { return vazio(bruto(), tipo_); }
+
+QVariant Field::Value() const
+{
+    const QVariant& v = bruto();
+    return vazio(v, tipo_) ? QVariant() : v;
+}
 
 QString Field::AsString() const
 {
-    if (IsNull())
-        return QString();
     const QVariant& v = bruto();
+    if (vazio(v, tipo_))
+        return QString();
     switch (tipo_) {
     case TipoCampo::Float:
     case TipoCampo::Currency:
@@ -131,9 +151,9 @@ QString Field::AsString() const
 
 qint64 Field::AsInteger() const
 {
-    if (IsNull())
-        return 0;
     const QVariant& v = bruto();
+    if (vazio(v, tipo_))
+        return 0;
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
         if (!leNumeroDoMotor(v.toString(), d))
@@ -149,9 +169,9 @@ qint64 Field::AsInteger() const
 
 double Field::AsFloat() const
 {
-    if (IsNull())
-        return 0;
     const QVariant& v = bruto();
+    if (vazio(v, tipo_))
+        return 0;
     if (v.typeId() == QMetaType::QString) {
         double r = 0;
         if (!leNumeroDoMotor(v.toString(), r))
@@ -165,16 +185,17 @@ double Field::AsCurrency() const { return std::round(AsFloat() * 10000.0) / 1000
 
 QDate Field::AsDate() const
 {
-    if (IsNull())
+    const QVariant& v = bruto();
+    if (vazio(v, tipo_))
         return QDate();
-    return leData(bruto());
+    return leData(v);
 }
 
 QTime Field::AsTime() const
 {
-    if (IsNull())
-        return QTime();
     const QVariant& v = bruto();
+    if (vazio(v, tipo_))
+        return QTime();
     if (v.typeId() == QMetaType::QTime)
         return v.toTime();
     if (v.typeId() == QMetaType::QDateTime)
@@ -184,9 +205,9 @@ QTime Field::AsTime() const
 
 QDateTime Field::AsDateTime() const
 {
-    if (IsNull())
-        return QDateTime();
     const QVariant& v = bruto();
+    if (vazio(v, tipo_))
+        return QDateTime();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
@@ -201,9 +222,9 @@ QDateTime Field::AsDateTime() const
 
 bool Field::AsBoolean() const
 {
-    if (IsNull())
-        return false;
     const QVariant& v = bruto();
+    if (vazio(v, tipo_))
+        return false;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toLower();
         return s == "true" || s == "t" || s == "1" || s == "s" || s == "sim";
@@ -211,14 +232,18 @@ bool Field::AsBoolean() const
     return v.toBool();
 }
 
-QByteArray Field::AsBytes() const { return IsNull() ? QByteArray() : bruto().toByteArray(); }
+QByteArray Field::AsBytes() const
+{
+    const QVariant& v = bruto();
+    return vazio(v, tipo_) ? QByteArray() : v.toByteArray();
+}
 
 QString Field::DisplayText() const
 {
-    if (IsNull())
-        return QString();
     if (DisplayFormat.isEmpty())
         return AsString();
+    if (IsNull())
+        return QString();
     if (tipo_ == TipoCampo::Date || tipo_ == TipoCampo::DateTime)
         return FormatDateTime(DisplayFormat, AsDateTime());
     if (tipoNumerico(tipo_))

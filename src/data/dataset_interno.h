@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,8 @@ bool leNumeroDoMotor(const QString& texto, double& r);
 QDate leData(const QVariant& v);
 /// "A;B;C" as a list of field names.
 QStringList listaCampos(const QString& s);
+/// listaCampos kept per text, for lists read on every row (look-up keys).
+QStringList listaCamposGuardada(const QString& s);
 [[noreturn]] void erroEstado(const DataSet& ds);
 
 /// A read on the engine's own interface, its rows kept as the engine gave
@@ -35,6 +38,22 @@ std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVaria
 void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::function<void(QSqlQuery&)>& linha);
 
 } // namespace cursores
+
+/// A table layout's field names, looked up as FindField does: built once
+/// per layout and shared by every cursor opened on it.
+struct IndiceNomes {
+    QHash<QString, int> porNome;      // lower-cased
+    QHash<QString, int> porNomeExato; // as declared
+};
+
+/// The data layer's own access to a dataset's field list.
+class Mestre {
+public:
+    /// Declares the layout's data fields on `ds` (whose data fields are
+    /// cleared first), taking the layout's name index instead of folding
+    /// every name again; calculated and look-up fields keep their names.
+    static void declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& ix);
+};
 
 /// Drops the locks handed to a cursor that goes away (travas_adotadas.h).
 void esqueceAdocao(const Table* t);

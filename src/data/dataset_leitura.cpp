@@ -32,26 +32,43 @@ using namespace cursores;
 namespace {
 std::atomic<quint64> g_donos{1};
 
-/// Every column of a table, as a page of whole rows reads them, kept per
-/// layout: a screen opens a new cursor on its table each time it shows.
-QString colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bool semChave)
+/// What every cursor on a layout would otherwise build again on each open:
+/// its columns as statements name them, one by one and as a page of whole
+/// rows reads them, and the index FindField looks its field names up in. A
+/// screen opens a new cursor on its table each time it shows.
+struct ColunasLeiaute {
+    QStringList nomes; // one per field, in the layout's order
+    QString todas;     // joined, with the physical order of a keyless table
+    IndiceNomes indice;
+};
+
+std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<const DefTabela>& d, Banco& b, bool semChave)
 {
     static std::mutex m;
-    static std::unordered_map<const DefTabela*, std::pair<std::shared_ptr<const DefTabela>, QString>> feitas;
+    static std::unordered_map<const DefTabela*, std::pair<std::shared_ptr<const DefTabela>, std::shared_ptr<const ColunasLeiaute>>> feitas;
     std::lock_guard trava(m);
     auto it = feitas.find(d.get());
     if (it != feitas.end())
         return it->second.second;
-    QStringList cols;
-    cols.reserve(qsizetype(d->campos.size()) + 1);
-    for (const auto& c : d->campos)
-        cols << b.nomeSql(c.nome);
+    auto c = std::make_shared<ColunasLeiaute>();
+    const qsizetype n = qsizetype(d->campos.size());
+    c->nomes.reserve(n + 1);
+    c->indice.porNome.reserve(n);
+    c->indice.porNomeExato.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& nome = d->campos[size_t(i)].nome;
+        c->nomes << b.nomeSql(nome);
+        c->indice.porNome.insert(nome.toLower(), int(i));
+        c->indice.porNomeExato.insert(nome, int(i));
+    }
+    QStringList cols = c->nomes;
     if (semChave)
         cols << QStringLiteral("seq_fisica");
+    c->todas = cols.join(QStringLiteral(", "));
     // The layouts are few; one redefined over and over must not grow this.
     if (feitas.size() > 512)
         feitas.clear();
-    return feitas.emplace(d.get(), std::pair{d, cols.join(QStringLiteral(", "))}).first->second.second;
+    return feitas.emplace(d.get(), std::pair{d, std::shared_ptr<const ColunasLeiaute>(std::move(c))}).first->second.second;
 }
 } // namespace
 
@@ -193,8 +210,9 @@ void Table::montaColunas()
     const DefTabela& d = def();
     Banco& b = banco();
     const int n = int(d.campos.size());
-    if (camposLidos_.isEmpty() && defAberta_) {
-        const QString todas = colunasDoLeiaute(defAberta_, b, semChave_);
+    const auto leiaute = defAberta_ ? colunasDoLeiaute(defAberta_, b, semChave_) : nullptr;
+    if (camposLidos_.isEmpty() && leiaute) {
+        const QString& todas = leiaute->todas;
         if (todas != colunasSelect_)
             sqlCache_.clear();
         colunasTodas_ = todas;
@@ -223,15 +241,20 @@ void Table::montaColunas()
                 lido[size_t(o.slot)] = true;
         for (int i = 0; i < FieldCount(); ++i)
             if (Fields(i).FieldKind() == TipoDeCampo::Lookup)
-                for (const auto& k : listaCampos(Fields(i).KeyFields))
+                for (const auto& k : listaCamposGuardada(Fields(i).KeyFields))
                     if (d.posicao(k) >= 0)
                         marca(k);
     }
     QStringList todas, cols;
+    if (!leiaute) {
+        for (const auto& c : d.campos)
+            todas << b.nomeSql(c.nome);
+    } else {
+        todas = leiaute->nomes;
+    }
     auto mapa = std::make_shared<std::vector<int>>(size_t(n + 1), PaginaBruta::kSemColuna);
     for (int i = 0; i < n; ++i) {
-        const QString c = b.nomeSql(d.campos[size_t(i)].nome);
-        todas << c;
+        const QString& c = todas.at(i);
         if (lido[size_t(i)]) {
             (*mapa)[size_t(i)] = int(cols.size());
             cols << c;
@@ -248,7 +271,7 @@ void Table::montaColunas()
     const QString select = cols.join(QStringLiteral(", "));
     if (select != colunasSelect_)
         sqlCache_.clear();
-    colunasTodas_ = todas.join(QStringLiteral(", "));
+    colunasTodas_ = leiaute ? leiaute->todas : todas.join(QStringLiteral(", "));
     colunasSelect_ = select;
     colunasPagina_ = int(cols.size());
     mapa_ = parcial ? std::shared_ptr<const std::vector<int>>(std::move(mapa)) : nullptr;
@@ -284,11 +307,8 @@ void Table::abre()
     b.garanteTabela(d);
     semChave_ = d.chave.isEmpty();
     if (slotsDados() != int(d.campos.size()) || !FindField(d.campos.front().nome)) {
-        limpaCamposDados();
-        for (const auto& c : d.campos) {
-            Field& f = adicionaCampoDados(c.nome, c.tipo, c.tamanho);
-            f.Required = c.obrigatorio;
-        }
+        const auto leiaute = colunasDoLeiaute(defAberta_, b, semChave_);
+        Mestre::declaraCampos(*this, d, leiaute->indice);
     }
     slotSeq_ = semChave_ ? int(d.campos.size()) : -1;
     colunasSelect_.clear();

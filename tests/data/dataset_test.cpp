@@ -337,6 +337,47 @@ TEST_P(Dataset, MestreDetalheFiltroECalculados)
     EXPECT_EQ(filtrados, QList<qint64>({3, 5}));
 }
 
+TEST_P(Dataset, CursoresDaMesmaTabelaAchamCamposSemCaixaECadaUmOsSeus)
+{
+    clientes(3);
+    Table a("Cliente"), b("Cliente");
+    // Declared before the open: found beside the table's own fields, and
+    // its one key field spelt with spaces around it.
+    b.AdicionaLookup("NomeDoCodigo", TipoCampo::String, 40, " Codigo ", "Cliente", "Codigo", "Nome");
+    for (int vez = 0; vez < 2; ++vez) {
+        a.Open();
+        b.Open();
+        const struct {
+            const char* pedido;
+            const char* achado;
+        } casos[] = {{"Nome", "Nome"}, {"NOME", "Nome"}, {"cIdAdE", "Cidade"}, {"obs", "Obs"}, {"nomedocodigo", "NomeDoCodigo"}};
+        for (const auto& c : casos) {
+            ASSERT_NE(b.FindField(c.pedido), nullptr) << c.pedido;
+            EXPECT_EQ(b[c.pedido].FieldName(), c.achado);
+            EXPECT_EQ(&b[c.pedido].dataSet(), &b);
+            if (QString(c.achado) != "NomeDoCodigo") {
+                EXPECT_EQ(a[c.pedido].FieldName(), c.achado);
+                EXPECT_EQ(&a[c.pedido].dataSet(), &a);
+            }
+        }
+        EXPECT_EQ(a.FindField("NomeDoCodigo"), nullptr);
+        EXPECT_EQ(a.FindField("Nom"), nullptr);
+
+        b.Last();
+        EXPECT_EQ(b["nomedocodigo"].AsString(), b["Nome"].AsString());
+        EXPECT_EQ(b["NomeDoCodigo"].DisplayText(), b["Nome"].AsString());
+        EXPECT_EQ(b["NomeDoCodigo"].Value().toString(), b["Nome"].AsString());
+        a.Close();
+        b.Close();
+    }
+    // A row with no key looks nothing up.
+    b.Open();
+    b.Append();
+    EXPECT_TRUE(b["NomeDoCodigo"].IsNull());
+    EXPECT_EQ(b["NomeDoCodigo"].AsString(), QString());
+    b.Cancel();
+}
+
 TEST_P(Dataset, OrdemDosEventos)
 {
     QStringList ev; // outlives the table, whose destructor still closes it
