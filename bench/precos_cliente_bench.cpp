@@ -1,6 +1,7 @@
 // The client price list over 100,000 client prices (1,000 clients of 100
 // products each, every tenth price under a colour formula), beside the bare
-// join walked on the SQLite C API reading the same columns. The argument is
+// join walked on the SQLite C API reading the same columns and printing the
+// same pages to a file. The argument is
 // the number of clients printed (100 prices each), so the time should
 // follow the rows printed, not the table.
 
@@ -17,6 +18,14 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
 
 using namespace krav;
 
@@ -80,17 +89,143 @@ void BM_ListaPrecoCliente(benchmark::State& st)
     motor.ModoImpressao = QLatin1Char('T');
     motor.LinhasPorPagina = 66;
     for (auto _ : st) {
+        // Each run a whole listing of its own: pages numbered from 1, the
+        // last one written.
+        motor.NumeroPagina = 0;
+        motor.LinhaAtual = 99;
         motor.QtdLinhasPagina = motor.LinhasPorPagina;
         motor.QtdColunasPagina = 132;
         motor.AbreSaidaImpressao();
         motor.LimpaPagina();
         escreveListaPrecoCliente(motor, bancoEmpresa(), 1, st.range(0));
+        motor.ImprimePagina();
         motor.FechaSaidaImpressao();
     }
     st.SetItemsProcessed(st.iterations() * st.range(0) * kProdutos);
 }
 
-// The bare walk: the same join, columns read as text.
+// The bare side does what printing the list takes, on the C API and POSIX
+// alone: the same join, each column read in its own type, the code and the
+// price formatted, each row composed at its columns in a page of 66 rows of
+// 132 columns (heading, client rows, page break 4 rows above the foot) and
+// each page written to a file, the same bytes the listing writes (the texts
+// copied as they are: the data is ASCII, where UTF-8 and the printer's code
+// page agree).
+class PaginaCrua {
+public:
+    static constexpr int Linhas = 66, Colunas = 132, Largura = 300, Fim = Linhas - 4;
+    explicit PaginaCrua(const char* arquivo) : fd_(::open(arquivo, O_WRONLY | O_CREAT | O_TRUNC, 0644))
+    {
+        std::memset(celulas_, ' ', sizeof celulas_);
+    }
+    ~PaginaCrua()
+    {
+        escreve();
+        ::close(fd_);
+    }
+    /// The next row of the body, on a new page when it would pass the foot.
+    int proxima()
+    {
+        if (linha_ + 1 > Fim)
+            nova();
+        return ++linha_;
+    }
+    void texto(int linha, int coluna, const char* t, size_t n)
+    {
+        if (n == 0)
+            return;
+        n = std::min(n, size_t(Largura - coluna + 1));
+        std::memcpy(&celulas_[linha - 1][coluna - 1], t, n);
+        usadas_ = std::max(usadas_, linha);
+    }
+    void texto(int linha, int coluna, const char* t) { texto(linha, coluna, t, t ? std::strlen(t) : 0); }
+
+private:
+    void escreve()
+    {
+        if (numero_ == 0)
+            return;
+        char* d = saida_;
+        for (int l = 0; l < Linhas; ++l) {
+            // A row of blanks goes out as one blank.
+            const char* c = celulas_[l];
+            if (l >= usadas_ || std::find_if(c, c + Colunas, [](char x) { return x != ' '; }) == c + Colunas) {
+                std::memcpy(d, " \r\n", 3);
+                d += 3;
+                continue;
+            }
+            std::memcpy(d, c, Colunas);
+            d += Colunas;
+            *d++ = '\r';
+            *d++ = '\n';
+        }
+        benchmark::DoNotOptimize(::write(fd_, saida_, size_t(d - saida_)));
+    }
+    void nova()
+    {
+        escreve();
+        for (int l = 0; l < usadas_; ++l)
+            std::memset(celulas_[l], ' ', Largura);
+        usadas_ = 0;
+        ++numero_;
+        const time_t agora = time(nullptr);
+        struct tm t;
+        localtime_r(&agora, &t);
+        char b[64];
+        texto(1, 1, "FATURAMENTO:");
+        texto(1, Colunas - 15, b, strftime(b, sizeof b, "DATA.:%d/%m/%Y", &t));
+        texto(2, 1, "SISTEMA: TIRVEL INFORMATICA LTDA");
+        texto(2, Colunas - 15, b, strftime(b, sizeof b, "HORA.:  %H:%M:%S", &t));
+        texto(3, 1, "LISTA DE PRECO POR CLIENTE");
+        texto(3, Colunas - 15, b, size_t(std::snprintf(b, sizeof b, "PAG..:%10.10d", numero_)));
+        char tracos[Colunas];
+        std::memset(tracos, '-', Colunas);
+        texto(4, 1, tracos, Colunas);
+        texto(5, 1, "CODIGO");
+        texto(5, 8, "DESCRICAO DO PRODUTO");
+        texto(5, 54, "UNP");
+        texto(5, 58, "FORMULA");
+        texto(5, 71, "PRECO");
+        texto(5, 83, "COR");
+        texto(6, 1, tracos, Colunas);
+        linha_ = 6;
+    }
+
+    int fd_;
+    int linha_ = 99, usadas_ = 0, numero_ = 0;
+    char celulas_[Linhas][Largura];
+    char saida_[Linhas * (Colunas + 2)];
+};
+
+/// "%10.2n": two decimals after a comma, thousands after points.
+size_t preco10(char* b, double v)
+{
+    const long long centavos = std::llround(v * 100);
+    unsigned long long a = static_cast<unsigned long long>(std::llabs(centavos));
+    char t[32];
+    int i = sizeof t;
+    t[--i] = char('0' + a % 10);
+    a /= 10;
+    t[--i] = char('0' + a % 10);
+    a /= 10;
+    t[--i] = ',';
+    int grupo = 0;
+    do {
+        if (grupo++ == 3) {
+            t[--i] = '.';
+            grupo = 1;
+        }
+        t[--i] = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (centavos < 0)
+        t[--i] = '-';
+    while (int(sizeof t) - i < 10)
+        t[--i] = ' ';
+    std::memcpy(b, t + i, sizeof t - size_t(i));
+    return sizeof t - size_t(i);
+}
+
 void BM_SqlPrecoCliente(benchmark::State& st)
 {
     sqlite3* db = nullptr;
@@ -104,16 +239,34 @@ void BM_SqlPrecoCliente(benchmark::State& st)
                        "WHERE p.Filial = 1 AND p.Cod_Clifor >= 1 AND p.Cod_Clifor <= ? "
                        "ORDER BY p.Cod_Clifor, p.Cod_Reduz, p.Formula",
                        -1, &s, nullptr);
-    const int colunas = sqlite3_column_count(s);
+    const QByteArray destino = QDir::temp().filePath(QStringLiteral("krav_bench_precos_cliente_cru.prn")).toLocal8Bit();
+    auto txt = [s](int c) { return reinterpret_cast<const char*>(sqlite3_column_text(s, c)); };
     for (auto _ : st) {
+        PaginaCrua p(destino.constData());
         sqlite3_bind_int64(s, 1, st.range(0));
-        size_t bytes = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            for (int c = 0; c < colunas; ++c)
-                if (sqlite3_column_text(s, c))
-                    bytes += size_t(sqlite3_column_bytes(s, c));
+        bool primeiro = true;
+        sqlite3_int64 cliente = 0;
+        char b[160];
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const sqlite3_int64 c = sqlite3_column_int64(s, 0);
+            if (primeiro || c != cliente) {
+                if (!primeiro)
+                    p.proxima();
+                primeiro = false;
+                cliente = c;
+                const char* nome = txt(4);
+                p.texto(p.proxima(), 1, b, size_t(std::snprintf(b, sizeof b, "CLIENTE: %lld - %s", c, nome ? nome : "")));
+                p.proxima();
+            }
+            const int l = p.proxima();
+            p.texto(l, 1, b, size_t(std::snprintf(b, sizeof b, "%06lld", sqlite3_column_int64(s, 1))));
+            p.texto(l, 8, txt(6));
+            p.texto(l, 54, txt(7));
+            p.texto(l, 58, txt(2));
+            p.texto(l, 71, b, preco10(b, sqlite3_column_double(s, 3)));
+            p.texto(l, 83, txt(8));
+        }
         sqlite3_reset(s);
-        benchmark::DoNotOptimize(bytes);
     }
     sqlite3_finalize(s);
     sqlite3_close(db);

@@ -145,6 +145,9 @@ QString Field::AsString() const
     case TipoCampo::Boolean:
         return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
     default:
+        // Text read from a row is held as a QString: shared, not converted.
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
         return v.toString();
     }
 }

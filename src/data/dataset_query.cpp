@@ -626,7 +626,10 @@ DataSet::Linhas Query::buscaDepois(const Linha& ref, int n)
             throw ErroBanco(textoErro(*this, "esta leitura só avança; as linhas lidas antes não foram guardadas"));
         if (int(r.size()) < n && !esgotada_) {
             auto mais = le(n - int(r.size()));
-            r.insert(r.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
+            if (r.empty())
+                r = std::move(mais); // past the first page: the rows as read, not copied
+            else
+                r.insert(r.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
             cache_.clear();
             l.inicioGuardado = false;
         }

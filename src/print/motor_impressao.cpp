@@ -255,14 +255,18 @@ void MotorImpressao::anexaLinha(QByteArray& destino, const CodificadorImpressao&
     // the columns written since the last clear every cell is a blank.
     const int n = colunasSaida();
     const char16_t* celulas = celulas_.data() + indice(linha, 1);
+    // One pass without branches (vector code): the smallest cell tells a
+    // control, any cell other than a blank a row with text.
+    char16_t menor = 0xFFFF;
     bool soBrancos = true;
     for (int c = 0, escritas = std::min(n, colunasUsadas_); c < escritas; ++c) {
-        if (ehControle(celulas[c])) {
-            enc.codificaEm(destino, linhaSaida(linha));
-            destino.append("\r\n", 2);
-            return;
-        }
-        soBrancos = soBrancos && celulas[c] == kBranco;
+        menor = std::min(menor, celulas[c]);
+        soBrancos &= celulas[c] == kBranco;
+    }
+    if (ehControle(menor)) {
+        enc.codificaEm(destino, linhaSaida(linha));
+        destino.append("\r\n", 2);
+        return;
     }
     if (soBrancos) {
         destino.append(" \r\n", 3);

@@ -56,11 +56,21 @@ void CodificadorImpressao::codificaEm(QByteArray& destino, QStringView texto) co
     if (cp1252_ || !valido_) {
         // Written through one pointer (indexing a QByteArray checks for a
         // shared copy on every byte).
-        const qsizetype inicio = destino.size();
-        destino.resize(inicio + texto.size());
+        const qsizetype inicio = destino.size(), n = texto.size();
+        destino.resize(inicio + n);
         char* d = destino.data() + inicio;
         const char16_t* o = texto.utf16();
-        for (qsizetype i = 0; i < texto.size(); ++i)
+        // Text below U+0100 (nearly every row) is its own bytes: two plain
+        // loops the compiler turns into vector code.
+        char16_t todos = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            todos |= o[i];
+        if (todos < 0x100) {
+            for (qsizetype i = 0; i < n; ++i)
+                d[i] = char(o[i]);
+            return;
+        }
+        for (qsizetype i = 0; i < n; ++i)
             d[i] = byteCp1252(o[i]);
         return;
     }
