@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -1066,47 +1067,80 @@ void DataSet::calcula()
     calculando_ = false;
 }
 
+namespace {
+// The text of a look-up key value, appended to `ck` as QVariant::toString
+// would write it; integers (nearly every key) without a string of their own.
+void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short: {
+        const qint64 n = v.toLongLong();
+        quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+        char16_t d[24];
+        int k = 0;
+        do {
+            d[k++] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            ck.append(u'-');
+        while (k)
+            ck.append(d[--k]);
+        return;
+    }
+    default: {
+        const QString t = v.toString();
+        ck.append(reinterpret_cast<const char16_t*>(t.constData()), t.size());
+    }
+    }
+}
+} // namespace
+
 QVariant DataSet::valorLookup(const Field& f)
 {
-    // Runs for each look-up field of each row shown: one key field (the
-    // usual case) needs no list of names, and its value's text is the key
-    // of the field's cache.
-    QVariantList vals;
-    QString ck;
+    // Runs for each look-up field of each row shown, and nearly always finds
+    // its value in the field's cache: the key's text is built on the stack
+    // and copied only when a new key goes in. One key field (the usual
+    // case) needs no list of names.
+    QVarLengthArray<QVariant, 4> vals;
+    QVarLengthArray<char16_t, 64> ck;
     const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
     if (!unica.isEmpty()) {
-        const QVariant v = FieldByName(unica).Value();
-        vals << v;
-        ck = v.toString();
+        vals.append(FieldByName(unica).Value());
+        acrescentaChave(ck, vals.back());
     } else {
-        for (const auto& c : listaCamposGuardada(f.KeyFields)) {
-            const QVariant v = FieldByName(c).Value();
-            vals << v;
-            ck += v.toString() + QLatin1Char('\x1f');
+        const QStringList campos = listaCamposGuardada(f.KeyFields);
+        for (const auto& c : campos) {
+            vals.append(FieldByName(c).Value());
+            acrescentaChave(ck, vals.back());
+            ck.append(u'\x1f');
         }
     }
     auto& cache = cacheLookup_[f.FieldName()];
-    auto it = cache.find(ck);
-    if (it != cache.end())
+    const QString chave = QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size());
+    auto it = cache.constFind(chave);
+    if (it != cache.cend())
         return it.value();
     QVariant r;
     bool nulo = true;
     for (const auto& v : vals)
         nulo = nulo && (v.isNull() || !v.isValid());
     if (!nulo) {
+        const QVariantList valores(vals.begin(), vals.end());
         if (f.LookupDataSet) {
-            r = f.LookupDataSet->Lookup(f.LookupKeyFields, vals, f.LookupResultField);
+            r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
         } else {
             Table t(f.LookupTable, banco_);
             t.Open();
-            r = t.Lookup(f.LookupKeyFields, vals, f.LookupResultField);
+            r = t.Lookup(f.LookupKeyFields, valores, f.LookupResultField);
         }
     }
     if (cache.size() > 10000)
         cache.clear();
-    cache.insert(ck, r);
+    cache.insert(QString(chave.constData(), chave.size()), r);
     return r;
 }
-
 
 } // namespace krav

@@ -378,6 +378,38 @@ TEST_P(Dataset, CursoresDaMesmaTabelaAchamCamposSemCaixaECadaUmOsSeus)
     b.Cancel();
 }
 
+TEST_P(Dataset, LookupGuardaCadaChaveAParte)
+{
+    // Keys whose texts run together ("1" "12" and "11" "2"), a sign and
+    // several digits: each row finds its own value, on the first walk and
+    // from the field's cache on the second.
+    {
+        Table t("Cliente");
+        t.Open();
+        const std::tuple<int, int, const char*> linhas[] = {{1, 12, "UM-DOZE"}, {11, 2, "ONZE-DOIS"}, {1, -5, "MENOS CINCO"},
+                                                            {1, 5, "CINCO"},    {11, 125, "CENTO E VINTE E CINCO"}};
+        for (const auto& [filial, codigo, nome] : linhas) {
+            t.Append();
+            t["Filial"].SetAsInteger(filial);
+            t["Codigo"].SetAsInteger(codigo);
+            t["Nome"].SetAsString(nome);
+            t.Post();
+        }
+    }
+    Table t("Cliente");
+    t.AdicionaLookup("PelaChave", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+    t.AdicionaLookup("PeloCodigo", TipoCampo::String, 40, "Codigo", "Cliente", "Codigo", "Nome");
+    t.Open();
+    for (int vez = 0; vez < 2; ++vez) {
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++n) {
+            EXPECT_EQ(t["PelaChave"].AsString(), t["Nome"].AsString()) << t["Codigo"].AsInteger();
+            EXPECT_EQ(t["PeloCodigo"].AsString(), t["Nome"].AsString()) << t["Codigo"].AsInteger();
+        }
+        EXPECT_EQ(n, 5);
+    }
+}
+
 TEST_P(Dataset, OrdemDosEventos)
 {
     QStringList ev; // outlives the table, whose destructor still closes it
