@@ -2,7 +2,9 @@
 // receivables, its stock balances rebuilt from their months' items, the
 // audit row, one transaction) through the list's "Excluir", and valuing
 // its items again as the alteration does, each beside the same statements
-// in bare SQL on the SQLite C API, on a company of a million items
+// in bare SQL on the SQLite C API (the same record locks taken and given
+// back inside the write, the balances rebuilt reading what the data
+// layer's rebuild reads of each item), on a company of a million items
 // (KRAV_BENCH_ITENS sets another size). The document is put back from
 // copies kept in the file before each run, outside the timing.
 
@@ -119,6 +121,9 @@ Empresa& empresa()
         Empresa r = bench::empresaComDocumento(bench::arquivoBench("exclusao"));
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         prepara(bancoEmpresa(), r);
+        // The lock table, for the bare sides' locks.
+        bancoEmpresa().travaRegistro(QStringLiteral("Filial"), QStringLiteral("0"), 7);
+        bancoEmpresa().liberaTudo(7);
         return r;
     }();
     return e;
@@ -126,13 +131,14 @@ Empresa& empresa()
 
 using Conexao = bench::SqlCru;
 
-/// Binds the document's key from `desde` on.
+/// Binds the document's key from `desde` on (one document a run: its date
+/// is spelt once).
 void chave(sqlite3_stmt* s, int desde, const Empresa& e)
 {
     for (int i = 0; i < 4; ++i)
         sqlite3_bind_int(s, desde + i, e.chave[i].toInt());
-    const QByteArray d = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
-    sqlite3_bind_text(s, desde + 4, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+    static const QByteArray d = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    sqlite3_bind_text(s, desde + 4, d.constData(), int(d.size()), SQLITE_STATIC);
 }
 
 const char* texto(sqlite3_stmt* s, int c)
@@ -236,11 +242,24 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
         };
         std::vector<Item> itens;
         std::set<std::tuple<std::string, int, std::string, int>> saldos;
+        std::vector<std::pair<std::string, std::string>> travas;
+        std::set<int> pedidos;
         while (sqlite3_step(s) == SQLITE_ROW) {
             const double conv = sqlite3_column_double(s, 4) == 0 ? 1 : sqlite3_column_double(s, 4);
             itens.push_back({sqlite3_column_int(s, 1), sqlite3_column_int(s, 2), sqlite3_column_double(s, 3) / conv});
             saldos.insert({texto(s, 5), sqlite3_column_int(s, 6), texto(s, 7), sqlite3_column_int(s, 8)});
+            const std::string pedido = std::to_string(filial) + "|0|" + std::to_string(itens.back().pedido) + "|" +
+                                       std::to_string(cliente);
+            travas.emplace_back("pdcpi", pedido + "|" + std::to_string(itens.back().itemPedido));
+            if (pedidos.insert(itens.back().pedido).second)
+                travas.emplace_back("pdcps", pedido);
         }
+        // The order items and headers locked, as the deletion does, and the
+        // branch row whose counter gives the number back.
+        travas.emplace_back("filial", std::to_string(filial));
+        bench::TravasCru bloqueio(c, std::move(travas));
+        if (bloqueio.trava() != 102)
+            st.SkipWithError("travas");
         for (const Item& i : itens) {
             s = c.prepara("SELECT QUANTIDADE, QT_CANCELA, QT_ENTREGE FROM Pdcpi WHERE Filial = ? AND SISTEMA = '0' AND "
                           "Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
@@ -302,7 +321,7 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
             if (meses.empty())
                 meses.push_back(mes);
             for (const std::string& m : meses)
-                refazSaldoMesCru(c, filial, m, produto, tamanho, deposito);
+                refazSaldoMesCruComDocumento(c, filial, m, produto, tamanho, deposito);
         }
         for (int k = 6; k < 9; ++k) {
             s = c.prepara(filhos[k]);
@@ -317,6 +336,7 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
         sqlite3_bind_int(s, 1, filial);
         sqlite3_bind_text(s, 2, data.constData(), int(data.size()), SQLITE_TRANSIENT);
         sqlite3_step(s);
+        bloqueio.libera();
         sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
     }
     restaura(c.db_, e);
@@ -344,6 +364,10 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
     Conexao c(e.arquivo, true);
+    const std::string documento = QStringList{e.chave[0].toString(), e.chave[1].toString(), e.chave[2].toString(),
+                                              e.chave[3].toString(), e.chave[4].toDate().toString(Qt::ISODate)}
+                                      .join(QLatin1Char('|'))
+                                      .toStdString();
     // Every column read taken, as a cursor's row is.
     const auto leLinha = [](sqlite3_stmt* s) {
         for (int k = 0, n = sqlite3_column_count(s); k < n; ++k)
@@ -368,11 +392,18 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             double quantidade, preco;
         };
         std::vector<Linha> linhas;
+        std::vector<std::pair<std::string, std::string>> travas;
         while (sqlite3_step(s) == SQLITE_ROW) {
             leLinha(s);
             linhas.push_back({sqlite3_column_int(s, cItem), sqlite3_column_int(s, cReduz), sqlite3_column_double(s, cQtd),
                               sqlite3_column_double(s, cPreco)});
+            travas.emplace_back("notai", documento + "|" + std::to_string(linhas.back().item));
         }
+        // The items locked inside the write, as the re-valuation does.
+        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bench::TravasCru bloqueio(c, std::move(travas));
+        if (bloqueio.trava() != 100)
+            st.SkipWithError("travas");
         s = c.prepara("SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
                       "DT_ENTRADA = ? ORDER BY Num_Item");
         chave(s, 1, e);
@@ -400,7 +431,6 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             const double conv = conversoes[l.produto] == 0 ? 1 : conversoes[l.produto];
             bases.push_back({l.item, l.quantidade / conv * l.preco});
         }
-        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const auto& [item, base] : bases) {
             s = c.prepara("UPDATE Notai SET BT_ICMS = ?, BI_ICMS = 0, BO_ICMS = 0, VLR_ICMS = ?, SIT_TRIBUT = '000', "
                           "ALIQ_ICMS = 18 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
@@ -416,6 +446,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             sqlite3_bind_int(s, 6, item);
             sqlite3_step(s);
         }
+        bloqueio.libera();
         sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
     }
 }

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace krav::bench {
 
@@ -43,6 +45,41 @@ public:
 
 private:
     std::map<std::string, sqlite3_stmt*> st_;
+};
+
+/// Record locks as the data layer keeps them on SQLite, rows of
+/// krav_travas (the table exists once the data layer took a lock): a list
+/// of (table, key) taken in one statement and given back in another, for
+/// the bare sides of writes that lock their rows first.
+class TravasCru {
+public:
+    TravasCru(SqlCru& c, std::vector<std::pair<std::string, std::string>> linhas) : c_(c), linhas_(std::move(linhas))
+    {
+        sql_ = "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES ";
+        for (size_t i = 0; i < linhas_.size(); ++i)
+            sql_ += std::string(i ? ", " : "") + "(?, ?, 'bench', 1, 1, 7, '2026-01-20T00:00:00')";
+        sql_ += " ON CONFLICT (tabela, chave) DO NOTHING RETURNING tabela, chave";
+    }
+    /// The number taken.
+    int trava()
+    {
+        sqlite3_stmt* s = c_.prepara(sql_.c_str());
+        int k = 0;
+        for (const auto& [tabela, chave] : linhas_) {
+            sqlite3_bind_text(s, ++k, tabela.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, ++k, chave.c_str(), -1, SQLITE_STATIC);
+        }
+        int n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ++n;
+        return n;
+    }
+    void libera() { sqlite3_step(c_.prepara("DELETE FROM krav_travas WHERE dono = 7 AND pid = 1")); }
+
+private:
+    SqlCru& c_;
+    std::vector<std::pair<std::string, std::string>> linhas_;
+    std::string sql_;
 };
 
 } // namespace krav::bench

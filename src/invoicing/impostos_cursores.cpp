@@ -87,11 +87,14 @@ public:
     static CacheDocumento& atual()
     {
         static CacheDocumento c;
+        static const QStringList campos = TDMMovPed::CamposDocumento().split(QLatin1Char(';'));
         Table& n = mp().TNotas;
         QString chave = bancoEmpresa().local();
         if (n.Active())
-            for (const QString& campo : TDMMovPed::CamposDocumento().split(QLatin1Char(';')))
-                chave += QLatin1Char('|') + n[campo].AsString();
+            for (const QString& campo : campos) {
+                chave += QLatin1Char('|');
+                chave += n[campo].AsString();
+            }
         if (chave != c.chave_) {
             c = CacheDocumento();
             c.chave_ = chave;

@@ -2,10 +2,19 @@
 
 namespace krav {
 
+namespace {
+/// Field names match whatever their case; case folding keeps a name's
+/// length, so names of other lengths are passed over without comparing.
+bool mesmoCampo(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
 {
     for (const auto& [nome, valor] : campos_)
-        if (nome.compare(campo, Qt::CaseInsensitive) == 0)
+        if (mesmoCampo(nome, campo))
             return &valor;
     return nullptr;
 }
@@ -13,7 +22,7 @@ const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
 void CamposEscritos::define(const QString& campo, Valor valor)
 {
     for (auto& [nome, v] : campos_)
-        if (nome.compare(campo, Qt::CaseInsensitive) == 0) {
+        if (mesmoCampo(nome, campo)) {
             v = std::move(valor);
             return;
         }

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QWidget>
 
+#include <cstdio>
 #include <map>
 #include <numeric>
 #include <set>
@@ -364,30 +365,43 @@ bool itemMovimentaSaldo(const ItemMovimento& item, int fatModNf)
     return item.naoAtualizaSaldos != QLatin1String("S");
 }
 
+namespace {
+
+/// "yyyymm", the year to four digits and the month to two, zero-padded
+/// (a balance rebuild asks for a few dozen of them per key).
+QString textoAnoMes(int ano, int mes)
+{
+    char s[32];
+    const int n = std::snprintf(s, sizeof s, "%04d%02d", ano, mes);
+    return QString::fromLatin1(s, n);
+}
+
+} // namespace
+
 QString mesAnterior(const QString& anoMes)
 {
-    int ano = anoMes.left(4).toInt();
-    int mes = anoMes.mid(4, 2).toInt();
+    int ano = QStringView(anoMes).left(4).toInt();
+    int mes = QStringView(anoMes).mid(4, 2).toInt();
     if (mes == 1) {
         mes = 12;
         --ano;
     } else {
         --mes;
     }
-    return QStringLiteral("%1%2").arg(ano, 4, 10, QLatin1Char('0')).arg(mes, 2, 10, QLatin1Char('0'));
+    return textoAnoMes(ano, mes);
 }
 
 QString mesSeguinte(const QString& anoMes)
 {
-    int ano = anoMes.left(4).toInt();
-    int mes = anoMes.mid(4, 2).toInt();
+    int ano = QStringView(anoMes).left(4).toInt();
+    int mes = QStringView(anoMes).mid(4, 2).toInt();
     if (mes >= 12) {
         mes = 1;
         ++ano;
     } else {
         ++mes;
     }
-    return QStringLiteral("%1%2").arg(ano, 4, 10, QLatin1Char('0')).arg(mes, 2, 10, QLatin1Char('0'));
+    return textoAnoMes(ano, mes);
 }
 
 SaldoMes calculaSaldoMes(SaldoMes saldo, const std::vector<ItemMovimento>& itens, int fatModNf,

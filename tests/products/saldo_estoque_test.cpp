@@ -33,6 +33,23 @@ Mov m(double qtd, int hist, QString nao = {}, double qtd2 = 0)
     return r;
 }
 
+TEST(MesesDoSaldo, VizinhosAtravessamOAnoComZerosAEsquerda)
+{
+    const struct {
+        const char *mes, *anterior, *seguinte;
+    } casos[] = {
+        {"202403", "202402", "202404"},
+        {"202501", "202412", "202502"},
+        {"202412", "202411", "202501"},
+        {"099910", "099909", "099911"},
+        {"000101", "000012", "000102"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(mesAnterior(QString::fromLatin1(c.mes)), QString::fromLatin1(c.anterior)) << c.mes;
+        EXPECT_EQ(mesSeguinte(QString::fromLatin1(c.mes)), QString::fromLatin1(c.seguinte)) << c.mes;
+    }
+}
+
 TEST_P(SaldoEstoqueMensal, MesReconstruidoDoAnteriorEDosItens)
 {
     Mov orfa = m(3, 1);
