@@ -38,7 +38,11 @@ struct Base {
         defineBancoEmpresa(abreBancoDoDiretorio(diretorio));
         for (const char* t : {"Natuoper", "Vendedor", "Transpor", "Banco", "Carimbo", "HISTEST", "Contas"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
-        sqlite3_open(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db);
+        // The same threading mode as the program's own connection (Qt's
+        // driver opens without SQLite's per-call mutex): the bare side would
+        // otherwise pay a lock on every step and every column read.
+        sqlite3_open_v2(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(db, 15000);
         std::fprintf(stderr, "preenchendo %d vendedores e transportadoras...\n", linhas);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -111,11 +115,12 @@ void pagina(benchmark::State& s, const char* sql, const char* texto = nullptr)
     base();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(base().db, sql, -1, &st, nullptr);
+    const int colunas = sqlite3_column_count(st);
     for (auto _ : s) {
         if (texto)
             sqlite3_bind_text(st, 1, texto, -1, SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
+            for (int c = 0; c < colunas; ++c)
                 benchmark::DoNotOptimize(sqlite3_column_value(st, c));
         sqlite3_reset(st);
     }
