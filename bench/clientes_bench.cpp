@@ -48,7 +48,7 @@ struct Base {
         for (const char* t : {"CLIFOR", "CLIFOR2", "Limitcod", "Contas", "Conceito", "FATURCFG"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         bancoEmpresa().executa(QStringLiteral("INSERT INTO Limitcod (Filial, Cod_IniCli, Cod_FimCli, UltCod_Cli) VALUES (1, 1, 9999999, 0)"));
-        sqlite3_open(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db);
+        sqlite3_open_v2(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(db, 15000);
         std::fprintf(stderr, "preenchendo %d clientes...\n", clientes);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -228,7 +228,7 @@ Base& base()
     b.sqlite = std::make_unique<Sqlite>();
     b.sqlite->banco = Banco::abreSQLite(b.arquivo);
     b.sqlite->banco->garanteTabela(QStringLiteral("NotaiBench"));
-    sqlite3_open(b.arquivo.toUtf8().constData(), &b.sqlite->db);
+    sqlite3_open_v2(b.arquivo.toUtf8().constData(), &b.sqlite->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(b.sqlite->db, 15000);
     b.sqlite->exec("PRAGMA synchronous=FULL");
     {

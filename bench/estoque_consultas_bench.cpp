@@ -127,7 +127,7 @@ Empresa& empresa()
 /// table, so nothing reaches the file).
 struct Cru {
     sqlite3* db = nullptr;
-    explicit Cru(const QString& arquivo) { sqlite3_open_v2(arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit Cru(const QString& arquivo) { sqlite3_open_v2(arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
     ~Cru() { sqlite3_close(db); }
     sqlite3_stmt* prepara(const char* sql)
     {

@@ -75,7 +75,7 @@ const QString& arquivo()
 void puro(benchmark::State& st, const std::vector<const char*>& sqls, const std::function<void(sqlite3_stmt*)>& liga)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::vector<sqlite3_stmt*> stmts;
     for (const char* sql : sqls) {
         sqlite3_stmt* s = nullptr;

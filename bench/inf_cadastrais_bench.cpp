@@ -137,7 +137,7 @@ class Cru {
 public:
     Cru()
     {
-        sqlite3_open_v2(empresa().arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(empresa().arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         const QByteArray t = sqlTitulos().toUtf8();
         sqlite3_prepare_v2(db_, t.constData(), -1, &titulos_, nullptr);
         sqlite3_prepare_v2(db_, kSqlNotas, -1, &notas_, nullptr);

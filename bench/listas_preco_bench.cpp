@@ -78,7 +78,7 @@ void BM_ListaModelo1(benchmark::State& st)
 void BM_SqlCaminho(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT Cod_Reduz, NOME1, NOME2, UNID_PAD, CLAS_FISC, SITUACAO, LISTAPRECO, REFERENCIA, LOCALIZA, MARCA, "

@@ -44,7 +44,7 @@ const QString& arquivo()
                 b->garanteTabela(QString::fromLatin1(t));
         }
         sqlite3* db = nullptr;
-        sqlite3_open(a.toUtf8().constData(), &db);
+        sqlite3_open_v2(a.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         auto executa = [db](const char* sql, const std::function<void(sqlite3_stmt*, int)>& liga, int n) {
             sqlite3_stmt* st = nullptr;
@@ -229,7 +229,7 @@ size_t preco10(char* b, double v)
 void BM_SqlPrecoCliente(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT p.Cod_Clifor, p.Cod_Reduz, p.Formula, p.PRECO, c.NOME, c.FANTASIA, e.NOME1, e.UNID_PAD, f.COR "

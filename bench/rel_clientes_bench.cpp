@@ -71,7 +71,7 @@ void BM_ListagemCompleta(benchmark::State& st)
 void BM_SqlFaixa(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* s = nullptr;
     // Every column, as the registry's cursor reads them.
     sqlite3_prepare_v2(db, "SELECT * FROM Clifor WHERE Filial = ? AND Cod_Clifor >= ? AND Cod_Clifor <= ? "
@@ -107,7 +107,7 @@ void BM_CidadesDistintas(benchmark::State& st)
 void BM_SqlCidadesDistintas(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT DISTINCT CIDADE FROM Clifor WHERE CIDADE IS NOT NULL ORDER BY CIDADE", -1, &s,
                        nullptr);

@@ -124,7 +124,7 @@ void le(benchmark::State& st, const Grupo& g)
 void agrega(benchmark::State& st, const Grupo& g)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(empresa().arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(empresa().arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const char* sql =
         "SELECT SUM(CASE WHEN COALESCE(h.Param_Hist, i.Parametro, 0) < 50 THEN i.QUANTIDADE "
         "WHEN COALESCE(h.Param_Hist, i.Parametro, 0) > 50 THEN -i.QUANTIDADE ELSE 0 END), "

@@ -145,7 +145,7 @@ void BM_Transferencia_sql(benchmark::State& st)
     Banco& b = bancoEmpresa();
     const QByteArray dia = b.paraMotor(kDia, TipoCampo::Date).toString().toUtf8();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(e.arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(e.arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
     auto prepara = [&](const char* sql) {
         sqlite3_stmt* s = nullptr;

@@ -15,12 +15,12 @@ class SqlCru {
 public:
     explicit SqlCru(const QString& arquivo)
     {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     }
     /// A writing connection, for the benchmarks that measure writes.
     SqlCru(const QString& arquivo, bool escrita)
     {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, (escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(db_, 15000);
     }
     ~SqlCru()
