@@ -7,6 +7,7 @@
 // Each must stay within 1.5x of its statement and follow the rows shown.
 //   build/bench/cadastros_fiscais_bench
 #include "comum/principal_janelas.h"
+#include "comum/sql_cru.h"
 #include "core/contexto.h"
 #include "data/sessao.h"
 #include "registries/TFoCadNatuOper.h"
@@ -38,11 +39,7 @@ struct Base {
         defineBancoEmpresa(abreBancoDoDiretorio(diretorio));
         for (const char* t : {"Natuoper", "Vendedor", "Transpor", "Banco", "Carimbo", "HISTEST", "Contas"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
-        // The same threading mode as the program's own connection (Qt's
-        // driver opens without SQLite's per-call mutex): the bare side would
-        // otherwise pay a lock on every step and every column read.
-        sqlite3_open_v2(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(arquivoDoDiretorio(diretorio), &db, SQLITE_OPEN_READWRITE);
         sqlite3_busy_timeout(db, 15000);
         std::fprintf(stderr, "preenchendo %d vendedores e transportadoras...\n", linhas);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

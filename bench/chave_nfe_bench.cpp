@@ -6,6 +6,7 @@
 // time per call should not grow with the table.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/dialogos.h"
@@ -100,7 +101,7 @@ class Cru {
 public:
     explicit Cru(const QString& arquivo)
     {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(arquivo, &db_, SQLITE_OPEN_READWRITE);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     }
     ~Cru()

@@ -7,6 +7,7 @@
 //     clients: its cost must follow the rows it touches, not the table.
 //   build/bench/clientes_bench
 #include "comum/principal_janelas.h"
+#include "comum/sql_cru.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
@@ -48,7 +49,7 @@ struct Base {
         for (const char* t : {"CLIFOR", "CLIFOR2", "Limitcod", "Contas", "Conceito", "FATURCFG"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         bancoEmpresa().executa(QStringLiteral("INSERT INTO Limitcod (Filial, Cod_IniCli, Cod_FimCli, UltCod_Cli) VALUES (1, 1, 9999999, 0)"));
-        sqlite3_open_v2(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(arquivoDoDiretorio(diretorio), &db);
         sqlite3_busy_timeout(db, 15000);
         std::fprintf(stderr, "preenchendo %d clientes...\n", clientes);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

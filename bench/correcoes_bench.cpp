@@ -5,6 +5,7 @@
 // bare query alone).
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -38,7 +39,7 @@ const QString& arquivo()
             b->garanteTabela(QStringLiteral("Pdcpi"));
         }
         sqlite3* db = nullptr;
-        sqlite3_open_v2(a.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(a, &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* c = nullptr;
         sqlite3_stmt* i = nullptr;
@@ -97,7 +98,7 @@ void BM_CorrigeNada(benchmark::State& st)
 void cru(benchmark::State& st, bool atualiza)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivo(), &db);
     sqlite3_stmt* s = nullptr;
     sqlite3_stmt* u = nullptr;
     sqlite3_prepare_v2(db, Agregado, -1, &s, nullptr);

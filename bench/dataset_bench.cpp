@@ -10,6 +10,7 @@
 // engine only; KRAV_BENCH_REPETICOES the repetitions (5) whose medians are
 // compared; KRAV_BENCH_INCLUSOES and KRAV_BENCH_CONFIRMADAS the appends.
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relatorio_razao.h"
 #include "data/dataset.h"
 #include "data/sessao.h"
@@ -228,7 +229,7 @@ Base& base()
     b.sqlite = std::make_unique<Sqlite>();
     b.sqlite->banco = Banco::abreSQLite(b.arquivo);
     b.sqlite->banco->garanteTabela(QStringLiteral("NotaiBench"));
-    sqlite3_open_v2(b.arquivo.toUtf8().constData(), &b.sqlite->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(b.arquivo, &b.sqlite->db);
     sqlite3_busy_timeout(b.sqlite->db, 15000);
     b.sqlite->exec("PRAGMA synchronous=FULL");
     {

@@ -18,6 +18,7 @@
 // open order items copied from one sale in ten.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relatorio_razao.h"
 
 #include "core/contexto.h"
@@ -127,7 +128,7 @@ Empresa& empresa()
 /// table, so nothing reaches the file).
 struct Cru {
     sqlite3* db = nullptr;
-    explicit Cru(const QString& arquivo) { sqlite3_open_v2(arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
+    explicit Cru(const QString& arquivo) { krav::bench::abreSqliteCru(arquivo, &db, SQLITE_OPEN_READWRITE); }
     ~Cru() { sqlite3_close(db); }
     sqlite3_stmt* prepara(const char* sql)
     {

@@ -7,6 +7,7 @@
 // same document again.
 
 #include "comum/dialogos_recusa.h"
+#include "comum/sql_cru.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 
@@ -131,7 +132,7 @@ class Escritor {
 public:
     explicit Escritor(const QString& arquivo)
     {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(arquivo, &db_, SQLITE_OPEN_READWRITE);
         sqlite3_busy_timeout(db_, 15000);
     }
     ~Escritor()

@@ -13,6 +13,7 @@
 // rows, not the table.
 //   build/bench/gravacao_produto_bench
 #include "comum/principal_janelas.h"
+#include "comum/sql_cru.h"
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/dataset.h"
@@ -49,7 +50,7 @@ struct Base {
         defineBancoEmpresa(abreBancoDoDiretorio(diretorio));
         for (const char* t : {"Estproma", "Sldpr", "Notai", "Notas", "Clifor", "Pdcpi", "HISTEST", "NOTAI3"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
-        sqlite3_open_v2(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(arquivoDoDiretorio(diretorio), &db);
         sqlite3_busy_timeout(db, 15000);
         std::fprintf(stderr, "preenchendo %d itens...\n", itens);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -337,7 +338,7 @@ void CopiaLojas_SQL(benchmark::State& s)
         const auto tamanhos = copia(leTamanhos);
         for (const auto& loja : l) {
             sqlite3* db = nullptr;
-            sqlite3_open_v2(arquivoDoDiretorio(loja.diretorio).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+            krav::bench::abreSqliteCru(arquivoDoDiretorio(loja.diretorio), &db);
             sqlite3_busy_timeout(db, 15000);
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             insere(db, "Estproma", produto);

@@ -10,6 +10,7 @@
 // temporary folder and reused by later runs of the same size.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relatorio_razao.h"
 
 #include "core/contexto.h"
@@ -75,7 +76,7 @@ const QString& arquivo()
 void puro(benchmark::State& st, const std::vector<const char*>& sqls, const std::function<void(sqlite3_stmt*)>& liga)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivo(), &db, SQLITE_OPEN_READONLY);
     std::vector<sqlite3_stmt*> stmts;
     for (const char* sql : sqls) {
         sqlite3_stmt* s = nullptr;

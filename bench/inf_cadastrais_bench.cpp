@@ -8,6 +8,7 @@
 // The company is generated once into the temporary folder and reused.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -137,7 +138,7 @@ class Cru {
 public:
     Cru()
     {
-        sqlite3_open_v2(empresa().arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(empresa().arquivo, &db_, SQLITE_OPEN_READONLY);
         const QByteArray t = sqlTitulos().toUtf8();
         sqlite3_prepare_v2(db_, t.constData(), -1, &titulos_, nullptr);
         sqlite3_prepare_v2(db_, kSqlNotas, -1, &notas_, nullptr);

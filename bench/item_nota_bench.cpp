@@ -9,6 +9,7 @@
 // company sizes: the cost must follow the document, not the tables.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -108,7 +109,7 @@ void apagaItem101(sqlite3* db, const Empresa& e)
 sqlite3* abre(const QString& arquivo)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivo, &db, SQLITE_OPEN_READWRITE);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     return db;

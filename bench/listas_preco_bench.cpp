@@ -5,6 +5,7 @@
 // so the time should follow the rows printed, not the table.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -78,7 +79,7 @@ void BM_ListaModelo1(benchmark::State& st)
 void BM_SqlCaminho(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivoEmpresa(), &db, SQLITE_OPEN_READONLY);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT Cod_Reduz, NOME1, NOME2, UNID_PAD, CLAS_FISC, SITUACAO, LISTAPRECO, REFERENCIA, LOCALIZA, MARCA, "

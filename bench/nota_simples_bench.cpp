@@ -7,6 +7,7 @@
 // does.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -54,7 +55,7 @@ const QString& arquivo()
             }
         }
         sqlite3* db = nullptr;
-        sqlite3_open_v2(a.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(a, &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* c = nullptr;
         sqlite3_stmt* i = nullptr;
@@ -105,7 +106,7 @@ void BM_SqlPassoTotais(benchmark::State& st)
     bancoEmpresa().travaRegistro(QStringLiteral("Filial"), QStringLiteral("1"), 7);
     bancoEmpresa().liberaTudo(7);
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivo(), &db);
     sqlite3_stmt *cab = nullptr, *lin = nullptr, *upl = nullptr, *upc = nullptr, *trava = nullptr, *libera = nullptr;
     std::string travas = "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES "
                          "('notas', '1|1|1|5|2026-01-15', 'bench', 1, 1, 7, '2026-01-20T00:00:00')";

@@ -88,7 +88,7 @@ const QString& arquivo()
                            {p, QStringLiteral("PRODUTO %1").arg(p)});
         }
         sqlite3* db = nullptr;
-        sqlite3_open_v2(a.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(a, &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *cli = nullptr, *cab = nullptr, *lin = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO Clifor (Filial, Cod_Clifor, NOME) VALUES (1, ?, ?)", -1, &cli, nullptr);

@@ -6,6 +6,7 @@
 // follow the rows printed, not the table.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -44,7 +45,7 @@ const QString& arquivo()
                 b->garanteTabela(QString::fromLatin1(t));
         }
         sqlite3* db = nullptr;
-        sqlite3_open_v2(a.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(a, &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         auto executa = [db](const char* sql, const std::function<void(sqlite3_stmt*, int)>& liga, int n) {
             sqlite3_stmt* st = nullptr;
@@ -229,7 +230,7 @@ size_t preco10(char* b, double v)
 void BM_SqlPrecoCliente(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivo().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivo(), &db, SQLITE_OPEN_READONLY);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT p.Cod_Clifor, p.Cod_Reduz, p.Formula, p.PRECO, c.NOME, c.FANTASIA, e.NOME1, e.UNID_PAD, f.COR "

@@ -12,6 +12,7 @@
 // shows or touches, not the table.
 //   build/bench/produtos_bench
 #include "comum/principal_janelas.h"
+#include "comum/sql_cru.h"
 #include "core/contexto.h"
 #include "data/sessao.h"
 #include "products/cadastro_produto.h"
@@ -41,7 +42,7 @@ struct Base {
         defineBancoEmpresa(abreBancoDoDiretorio(diretorio));
         for (const char* t : {"Estproma", "Estniv3", "Sldpr", "Notai", "OrcaOfic", "OrcaOfii", "Clifor"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
-        sqlite3_open_v2(arquivoDoDiretorio(diretorio).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        krav::bench::abreSqliteCru(arquivoDoDiretorio(diretorio), &db);
         sqlite3_busy_timeout(db, 15000);
         std::fprintf(stderr, "preenchendo %d produtos por filial...\n", produtos);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

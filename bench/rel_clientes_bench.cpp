@@ -5,6 +5,7 @@
 // Also the city chooser's distinct cities, beside the same statement bare.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relator.h"
 
 #include "core/contexto.h"
@@ -71,7 +72,7 @@ void BM_ListagemCompleta(benchmark::State& st)
 void BM_SqlFaixa(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivoEmpresa(), &db, SQLITE_OPEN_READONLY);
     sqlite3_stmt* s = nullptr;
     // Every column, as the registry's cursor reads them.
     sqlite3_prepare_v2(db, "SELECT * FROM Clifor WHERE Filial = ? AND Cod_Clifor >= ? AND Cod_Clifor <= ? "
@@ -107,7 +108,7 @@ void BM_CidadesDistintas(benchmark::State& st)
 void BM_SqlCidadesDistintas(benchmark::State& st)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(arquivoEmpresa().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(arquivoEmpresa(), &db, SQLITE_OPEN_READONLY);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT DISTINCT CIDADE FROM Clifor WHERE CIDADE IS NOT NULL ORDER BY CIDADE", -1, &s,
                        nullptr);

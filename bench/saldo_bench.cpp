@@ -11,6 +11,7 @@
 // later runs of the same size.
 
 #include "comum/empresa_gerada.h"
+#include "comum/sql_cru.h"
 #include "comum/relatorio_razao.h"
 
 #include "core/contexto.h"
@@ -124,7 +125,7 @@ void le(benchmark::State& st, const Grupo& g)
 void agrega(benchmark::State& st, const Grupo& g)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(empresa().arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(empresa().arquivo, &db, SQLITE_OPEN_READONLY);
     const char* sql =
         "SELECT SUM(CASE WHEN COALESCE(h.Param_Hist, i.Parametro, 0) < 50 THEN i.QUANTIDADE "
         "WHEN COALESCE(h.Param_Hist, i.Parametro, 0) > 50 THEN -i.QUANTIDADE ELSE 0 END), "

@@ -7,6 +7,7 @@
 // what is measured is the transfer's own reading, locking and writing.
 
 #include "comum/relatorio_razao.h"
+#include "comum/sql_cru.h"
 
 #include "core/contexto.h"
 #include "data/banco.h"
@@ -145,7 +146,7 @@ void BM_Transferencia_sql(benchmark::State& st)
     Banco& b = bancoEmpresa();
     const QByteArray dia = b.paraMotor(kDia, TipoCampo::Date).toString().toUtf8();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(e.arquivo.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    krav::bench::abreSqliteCru(e.arquivo, &db, SQLITE_OPEN_READWRITE);
     sqlite3_busy_timeout(db, 5000);
     auto prepara = [&](const char* sql) {
         sqlite3_stmt* s = nullptr;

@@ -11,16 +11,24 @@
 
 namespace krav::bench {
 
+/// Opens a bare connection as Qt's driver opens the program's own: without
+/// SQLite's per-connection mutex, so neither side pays a lock on every call.
+inline int abreSqliteCru(const QString& arquivo, sqlite3** db, int modo = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+{
+    return sqlite3_open_v2(arquivo.toUtf8().constData(), db, modo | SQLITE_OPEN_NOMUTEX, nullptr);
+}
+
+
 class SqlCru {
 public:
     explicit SqlCru(const QString& arquivo)
     {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        abreSqliteCru(arquivo, &db_, SQLITE_OPEN_READONLY);
     }
     /// A writing connection, for the benchmarks that measure writes.
     SqlCru(const QString& arquivo, bool escrita)
     {
-        sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, (escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX, nullptr);
+        abreSqliteCru(arquivo, &db_, escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
         sqlite3_busy_timeout(db_, 15000);
     }
     ~SqlCru()
