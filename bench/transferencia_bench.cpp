@@ -3,8 +3,10 @@
 // inclusion, the rows computed, the order row and product locked, then one
 // transaction writing the item, the order balance and the product's last
 // sale), beside the same writes in bare SQL on the SQLite C API, one
-// transaction per line. The item tax engine is a stand-in on both sides:
-// what is measured is the transfer's own reading, locking and writing.
+// transaction per line holding the same record locks (rows of krav_travas
+// taken and given back inside it, as the program takes them on SQLite).
+// The item tax engine is a stand-in on both sides: what is measured is the
+// transfer's own reading, locking and writing.
 
 #include "comum/relatorio_razao.h"
 #include "comum/sql_cru.h"
@@ -83,6 +85,10 @@ Empresa& empresa()
         DMFilial().AbreTabelas();
         DMFilial().PosicionaFilial(1);
 
+        // The record locks' table, which the bare side writes too.
+        b.travaRegistro(QStringLiteral("bench"), QStringLiteral("0"), 1);
+        b.liberaRegistro(QStringLiteral("bench"), QStringLiteral("0"), 1);
+
         EscolhaPedidosLogica escolha(b);
         escolha.FormShow(5);
         escolha.DBGrid1DblClick();
@@ -145,14 +151,9 @@ void BM_Transferencia_sql(benchmark::State& st)
     Empresa& e = empresa();
     Banco& b = bancoEmpresa();
     const QByteArray dia = b.paraMotor(kDia, TipoCampo::Date).toString().toUtf8();
-    sqlite3* db = nullptr;
-    krav::bench::abreSqliteCru(e.arquivo, &db, SQLITE_OPEN_READWRITE);
-    sqlite3_busy_timeout(db, 5000);
-    auto prepara = [&](const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        return s;
-    };
+    bench::SqlCru c(e.arquivo, true);
+    sqlite3* db = c.db_;
+    auto prepara = [&](const char* sql) { return c.prepara(sql); };
     sqlite3_stmt* le = prepara("SELECT Num_Item, TAMANHO, Saldo, Cod_Reduz, PRECO_UNIT, DESCR_PROD, Cod_Deposi, Unid_Pad FROM Pdcpi "
                                "WHERE Filial = 1 AND SISTEMA = '0' AND Num_Pdcp = 10 AND Cod_Clifor = 5 AND Sequencia = ?");
     sqlite3_stmt* insere = prepara(
@@ -173,45 +174,65 @@ void BM_Transferencia_sql(benchmark::State& st)
         itens = 0;
         for (int seq = 1; seq <= kLinhas; ++seq) {
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            struct Linha {
+                int item, cod, deposito;
+                double qtd, preco;
+                std::string descricao, tamanho, unidade;
+            };
+            std::vector<Linha> linhas;
+            auto texto = [&](int k) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(le, k))); };
             sqlite3_bind_int(le, 1, seq);
-            while (sqlite3_step(le) == SQLITE_ROW) {
-                const int item = sqlite3_column_int(le, 0);
-                const double qtd = sqlite3_column_double(le, 2), preco = sqlite3_column_double(le, 4);
-                const int cod = sqlite3_column_int(le, 3);
+            while (sqlite3_step(le) == SQLITE_ROW)
+                linhas.push_back({sqlite3_column_int(le, 0), sqlite3_column_int(le, 3), sqlite3_column_int(le, 6),
+                                  sqlite3_column_double(le, 2), sqlite3_column_double(le, 4), texto(5), texto(1), texto(7)});
+            sqlite3_reset(le);
+            if (linhas.empty()) {
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                continue;
+            }
+            // The line's size rows and product, locked inside the transaction.
+            std::vector<std::pair<std::string, std::string>> registros;
+            for (const Linha& l : linhas)
+                registros.emplace_back("pdcpi", "1|0|10|5|" + std::to_string(l.item));
+            registros.emplace_back("estproma", "1|" + std::to_string(linhas.front().cod));
+            const size_t travas = registros.size();
+            bench::TravasCru bloqueio(c, std::move(registros));
+            if (size_t(bloqueio.trava()) != travas)
+                st.SkipWithError("travas");
+            for (const Linha& l : linhas) {
                 sqlite3_bind_text(insere, 1, dia.constData(), int(dia.size()), SQLITE_STATIC);
                 sqlite3_bind_int(insere, 2, ++itens);
-                sqlite3_bind_int(insere, 3, cod);
-                sqlite3_bind_int(insere, 4, sqlite3_column_int(le, 6));
-                sqlite3_bind_int(insere, 5, item);
-                sqlite3_bind_text(insere, 6, reinterpret_cast<const char*>(sqlite3_column_text(le, 5)), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(insere, 7, reinterpret_cast<const char*>(sqlite3_column_text(le, 1)), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(insere, 8, qtd);
-                sqlite3_bind_double(insere, 9, preco);
-                sqlite3_bind_double(insere, 10, qtd * preco);
-                sqlite3_bind_double(insere, 11, qtd * preco * 0.18);
-                sqlite3_bind_text(insere, 12, reinterpret_cast<const char*>(sqlite3_column_text(le, 7)), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(insere, 3, l.cod);
+                sqlite3_bind_int(insere, 4, l.deposito);
+                sqlite3_bind_int(insere, 5, l.item);
+                sqlite3_bind_text(insere, 6, l.descricao.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(insere, 7, l.tamanho.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_double(insere, 8, l.qtd);
+                sqlite3_bind_double(insere, 9, l.preco);
+                sqlite3_bind_double(insere, 10, l.qtd * l.preco);
+                sqlite3_bind_double(insere, 11, l.qtd * l.preco * 0.18);
+                sqlite3_bind_text(insere, 12, l.unidade.c_str(), -1, SQLITE_STATIC);
                 sqlite3_step(insere);
                 sqlite3_reset(insere);
-                sqlite3_bind_double(pedido, 1, qtd);
-                sqlite3_bind_double(pedido, 2, qtd);
+                sqlite3_bind_double(pedido, 1, l.qtd);
+                sqlite3_bind_double(pedido, 2, l.qtd);
                 sqlite3_bind_text(pedido, 3, dia.constData(), int(dia.size()), SQLITE_STATIC);
-                sqlite3_bind_int(pedido, 4, item);
+                sqlite3_bind_int(pedido, 4, l.item);
                 sqlite3_step(pedido);
                 sqlite3_reset(pedido);
-                sqlite3_bind_text(produto, 1, dia.constData(), int(dia.size()), SQLITE_STATIC);
-                sqlite3_bind_double(produto, 2, qtd);
-                sqlite3_bind_double(produto, 3, preco);
-                sqlite3_bind_int(produto, 4, cod);
-                sqlite3_step(produto);
-                sqlite3_reset(produto);
             }
-            sqlite3_reset(le);
+            // The product's last sale is the line's last row.
+            const Linha& ultima = linhas.back();
+            sqlite3_bind_text(produto, 1, dia.constData(), int(dia.size()), SQLITE_STATIC);
+            sqlite3_bind_double(produto, 2, ultima.qtd);
+            sqlite3_bind_double(produto, 3, ultima.preco);
+            sqlite3_bind_int(produto, 4, ultima.cod);
+            sqlite3_step(produto);
+            sqlite3_reset(produto);
+            bloqueio.libera();
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
     }
-    for (sqlite3_stmt* s : {le, insere, pedido, produto})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
     st.counters["itens"] = itens;
 }
 

@@ -153,7 +153,6 @@ ResultadoLinhaPedido TransferenciaMaoDeObra::transfereLinha(const PassagemPedido
     }
     if (!travas.trava())
         return R::Pulada;
-    travas.adota(ordens);
     QVariantMap& ultimo = linhas.back().item;
     for (auto it = impostos.begin(); it != impostos.end(); ++it)
         ultimo.insert(it.key(), it.value());
@@ -162,24 +161,18 @@ ResultadoLinhaPedido TransferenciaMaoDeObra::transfereLinha(const PassagemPedido
 
     Table& notas = logica_.moduloMovimento().TNotas;
     try {
-        Transacao tr(b);
+        travas.iniciaEscrita();
         for (LinhaMaoDeObra& l : linhas) {
             editor_.gravaItem(b, l.item, extensao);
-            if (editaLinhaPedido(ordens, l.chaveOrdem)) {
-                if (fat == 75)
-                    ordens[QStringLiteral("PRECO_UNIT")].SetValue(de(l.item, "Preco_Unit"));
-                baixaLinhaPedido(ordens, l.quantidade, grade, notas[QStringLiteral("Num_Nota")].Value(), notas[QStringLiteral("DT_ENTRADA")].Value());
-            }
+            consomeLinhaPedido(b, l.chaveOrdem, l.quantidade, grade, notas[QStringLiteral("Num_Nota")].Value(),
+                               notas[QStringLiteral("DT_ENTRADA")].Value(), fat == 75 ? std::optional(de(l.item, "Preco_Unit")) : std::nullopt);
         }
-        tr.confirma();
+        travas.confirma();
     } catch (const std::exception& e) {
-        if (ordens.State() == dsEdit)
-            ordens.Cancel();
         travas.libera();
         mostraFalhaGravacao(QStringLiteral("Notai"), e);
         return R::Falhou;
     }
-    travas.libera();
     for (const LinhaMaoDeObra& l : linhas)
         itensGravados << de(l.item, "Num_Item").toInt();
     return R::Gravada;

@@ -6,8 +6,10 @@
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "data/resultado.h"
 #include "data/travas_adotadas.h"
 #include "invoicing/gravacao_item.h"
 #include "invoicing/movfatura_logica.h"
@@ -69,34 +71,56 @@ Valores retrato(DataSet& ds)
     return r;
 }
 
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    return a.metaType() == b.metaType() && a.isNull() == b.isNull() && (a.isNull() || a == b);
+}
+
+/// Sets the fields whose value differs: a field set to what it holds would
+/// only run the cursor's calculated fields again (every field of a
+/// template row, each time).
 void aplica(DataSet& ds, const Valores& v)
 {
-    for (const auto& [nome, valor] : v)
-        ds.FieldByName(nome).SetValue(valor);
+    for (const auto& [nome, valor] : v) {
+        Field& f = ds.FieldByName(nome);
+        if (!mesmoValor(f.Value(), valor))
+            f.SetValue(valor);
+    }
+}
+
+/// The entry of field `nome`, spelled as declared or in any case.
+template <typename V>
+auto entrada(V& v, const char* nome) -> decltype(&v.front())
+{
+    const QLatin1String n(nome);
+    for (auto& e : v)
+        if (e.first == n)
+            return &e;
+    for (auto& e : v)
+        if (e.first.compare(n, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
 }
 
 QVariant valorDe(const Valores& v, const char* nome)
 {
-    for (const auto& [n, valor] : v)
-        if (n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-            return valor;
-    return {};
+    const auto* e = entrada(v, nome);
+    return e ? e->second : QVariant();
 }
 
 void defineEm(Valores& v, const char* nome, const QVariant& valor)
 {
-    for (auto& [n, x] : v)
-        if (n.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
-            x = valor;
-            return;
-        }
+    if (auto* e = entrada(v, nome))
+        e->second = valor;
 }
 
 } // namespace
 
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
 {
-    return leLinhasPedido(b, {QStringLiteral("SELECT * FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
+    return leLinhasPedido(b, {QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
+                                             "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
+                                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
                                              "Cod_Clifor = ? AND Sequencia = ? ORDER BY Num_Item"),
                               {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
                                sequencia}});
@@ -154,6 +178,7 @@ TravasLinhaPedido::~TravasLinhaPedido() { libera(); }
 
 void TravasLinhaPedido::libera()
 {
+    transacao_.reset();
     if (travadas_)
         b_.liberaRegistros(registros_, dono_);
     travadas_ = false;
@@ -163,36 +188,47 @@ void TravasLinhaPedido::pede(const Table& t, const QVariantList& chave) { regist
 
 bool TravasLinhaPedido::trava()
 {
-    travadas_ = travaRegistros(b_, registros_, dono_);
+    travadas_ = travaRegistros(b_, registros_, dono_, &transacao_);
     return travadas_;
+}
+
+void TravasLinhaPedido::iniciaEscrita()
+{
+    if (!transacao_)
+        transacao_ = std::make_unique<Transacao>(b_);
+}
+
+void TravasLinhaPedido::confirma()
+{
+    dialeto::liberaComACadeia(b_, dono_);
+    transacao_->confirma();
+    transacao_.reset();
+    libera();
 }
 
 void TravasLinhaPedido::adota(Table& t) const { adotaTravas(t, registros_); }
 
-bool editaLinhaPedido(Table& ordens, const QVariantList& chave)
+bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
+                        const std::optional<QVariant>& preco)
 {
-    // Reopened on that one row: the read is the same prepared statement
-    // each time.
-    ordens.SetRange(chave, chave);
-    if (!ordens.Active())
-        ordens.Open();
-    if (ordens.Eof())
+    // The row's figures as they stand under the line's lock, then the
+    // columns that change: two statements kept prepared, never the whole row.
+    static const QString onde = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
+    Resultado r = rodaPreparada(b, QStringLiteral("SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi") + onde, chave);
+    if (!r.proxima())
         return false;
-    ordens.Edit();
+    const double entregue = r4(r.valor(1).toDouble() + quantidade);
+    const double saldo = grade ? r4(r.valor(3).toDouble() - quantidade) : r4(r.valor(0).toDouble() - (entregue + r.valor(2).toDouble()));
+    r.fecha();
+    QVariantList valores{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
+    if (preco) {
+        valores << b.paraMotor(*preco, TipoCampo::Float);
+        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde,
+                      valores + chave);
+    } else {
+        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde, valores + chave);
+    }
     return true;
-}
-
-void baixaLinhaPedido(Table& o, double quantidade, bool grade, const QVariant& nota, const QVariant& data)
-{
-    auto f = [&](const char* c) -> Field& { return o.FieldByName(QString::fromLatin1(c)); };
-    f("QT_ENTREGE").SetAsFloat(r4(f("QT_ENTREGE").AsFloat() + quantidade));
-    if (grade)
-        f("Saldo").SetAsFloat(r4(f("Saldo").AsFloat() - quantidade));
-    else
-        f("Saldo").SetAsFloat(r4(f("QUANTIDADE").AsFloat() - (f("QT_ENTREGE").AsFloat() + f("QT_CANCELA").AsFloat())));
-    f("NotaFiscal").SetValue(nota);
-    f("DT_FATURA").SetValue(data);
-    o.Post();
 }
 
 TransferenciaPedido::~TransferenciaPedido() = default;
@@ -654,19 +690,16 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // The size rows, the product's last sale, the client price (7) and the
     // order's type (8) are locked together, before anything is written.
     const bool saida = valorDe(ultimo, "Parametro").toInt() > 50;
-    if (!ordens_)
+    if (!ordens_) {
         ordens_ = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
+        produtos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+    }
     TravasLinhaPedido travas(b);
     for (const LinhaNota& l : linhas)
         travas.pede(*ordens_, l.chaveOrdem);
-    Table* produto = nullptr;
     const QVariantList chaveProduto{ctx.FilialAtual, de(linha, "COD_REDUZ")};
-    if (saida) {
-        if (!produtos_)
-            produtos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
-        produto = produtos_.get();
-        travas.pede(*produto, chaveProduto);
-    }
+    if (saida)
+        travas.pede(*produtos_, chaveProduto);
     std::unique_ptr<Table> precoCliente;
     bool temPrecoCliente = false;
     if (fat == 7) {
@@ -690,8 +723,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     if (!travas.trava())
         return R::Pulada;
-    travas.adota(*ordens_);
-    for (Table* t : {produto, precoCliente.get(), cabecalhoPedido.get()})
+    for (Table* t : {precoCliente.get(), cabecalhoPedido.get()})
         if (t)
             travas.adota(*t);
     // The template is never posted.
@@ -701,7 +733,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // One transaction for the whole line.
     QString tabela = QStringLiteral("Notai");
     try {
-        Transacao tr(b);
+        travas.iniciaEscrita();
         // Only appended to: its range is the first new item, which no row
         // holds yet, so opening reads nothing.
         if (!novos_) {
@@ -736,24 +768,20 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
                 }
             }
             tabela = QStringLiteral("Pdcpi");
-            if (editaLinhaPedido(*ordens_, l.chaveOrdem))
-                baixaLinhaPedido(*ordens_, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
+            consomeLinhaPedido(b, l.chaveOrdem, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
         }
-        tabela = QStringLiteral("Estproma");
-        if (produto) {
-            produto->SetRange(chaveProduto, chaveProduto);
-            if (!produto->Active())
-                produto->Open();
-        }
-        if (produto && !produto->Eof()) {
-            Table& t = *produto;
-            t.Edit();
-            t[QStringLiteral("Cod_Ult_Cl")].SetValue(valorDe(ultimo, "Cod_Clifor"));
-            t[QStringLiteral("Nr_Ult_Nf")].SetValue(valorDe(ultimo, "Num_Nota"));
-            t[QStringLiteral("DATA_VEND")].SetValue(valorDe(ultimo, "DT_ENTRADA"));
-            t[QStringLiteral("QTD_VEND")].SetValue(valorDe(ultimo, "QUANTIDADE"));
-            t[QStringLiteral("PRECO_VEND")].SetValue(valorDe(ultimo, "PRECO_UNIT"));
-            t.Post();
+        if (saida) {
+            // The product's last sale: those columns only, by its key.
+            tabela = QStringLiteral("Estproma");
+            rodaPreparada(b,
+                          QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, DATA_VEND = ?, QTD_VEND = ?, PRECO_VEND = ? "
+                                         "WHERE Filial = ? AND Cod_Reduz = ?"),
+                          QVariantList{b.paraMotor(valorDe(ultimo, "Cod_Clifor"), TipoCampo::Integer),
+                                       b.paraMotor(valorDe(ultimo, "Num_Nota"), TipoCampo::Integer),
+                                       b.paraMotor(valorDe(ultimo, "DT_ENTRADA"), TipoCampo::Date),
+                                       b.paraMotor(valorDe(ultimo, "QUANTIDADE"), TipoCampo::Float),
+                                       b.paraMotor(valorDe(ultimo, "PRECO_UNIT"), TipoCampo::Float)} +
+                              chaveProduto);
         }
         if (precoCliente) {
             tabela = QStringLiteral("Precocli");
@@ -777,9 +805,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             (*cabecalhoPedido)[QStringLiteral("Tipo")].SetAsString(QStringLiteral("CIF"));
             cabecalhoPedido->Post();
         }
-        tr.confirma();
+        travas.confirma();
     } catch (const std::exception& e) {
-        for (Table* t : {novos_.get(), obs_.get(), ordens_.get(), produto})
+        for (Table* t : {novos_.get(), obs_.get()})
             cancela(t);
         cancela(precoCliente.get());
         cancela(cabecalhoPedido.get());
@@ -787,7 +815,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         mostraFalhaGravacao(tabela, e);
         return R::Falhou;
     }
-    travas.libera();
     for (const LinhaNota& l : linhas) {
         itensGravados << valorDe(l.item, "Num_Item").toInt();
         for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})

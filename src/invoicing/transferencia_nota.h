@@ -22,10 +22,16 @@ namespace krav {
 class Banco;
 class MovFaturaLogica;
 class Table;
+class Transacao;
 
-/// The record locks of one line of a transfer: taken together in one
-/// statement before its transaction, adopted by the cursors that write
-/// those rows and released together when the line ends.
+/// The record locks of one line of a transfer and the line's one
+/// transaction: the locks are taken together in one statement, adopted by
+/// the cursors that write those rows and released together when the line
+/// ends. Where locks are rows of the database (SQLite) they are taken
+/// inside the transaction the line's writes then join, and given back with
+/// its commit: its hold on the database keeps every other station out
+/// until then, so a line costs one commit. Elsewhere the transaction opens
+/// after the locks and they are given back after its commit.
 class TravasLinhaPedido {
 public:
     explicit TravasLinhaPedido(Banco& b);
@@ -36,11 +42,17 @@ public:
     /// The row of `t`'s table with these key values.
     void pede(const Table& t, const QVariantList& chave);
     /// Takes them all; while one is held elsewhere the user is asked (OK
-    /// tries again). False when the user gave up: none is then held.
+    /// tries again), with no transaction open. False when the user gave
+    /// up: none is then held.
     bool trava();
     /// `t` writes the rows locked here without locks of its own.
     void adota(Table& t) const;
-    /// Gives them all back in one statement (also when it goes out of scope).
+    /// Opens the line's transaction, where the locks did not open it.
+    void iniciaEscrita();
+    /// Commits the line's writes, the locks given back with them.
+    void confirma();
+    /// Undoes what the line wrote and gives the locks back (also when it
+    /// goes out of scope).
     void libera();
 
 private:
@@ -48,22 +60,22 @@ private:
     quint64 dono_;
     QList<std::pair<QString, QString>> registros_;
     bool travadas_ = false;
+    std::unique_ptr<Transacao> transacao_;
 };
 
-/// `ordens` (a Pdcpi cursor adopting the line's locks) on the order size
-/// row of `chave` (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item), in
-/// edit. False when there is no such row.
-bool editaLinhaPedido(Table& ordens, const QVariantList& chave);
+/// Consumes `quantidade` of the order size row of `chave` (Filial, SISTEMA,
+/// Num_Pdcp, Cod_Clifor, Num_Item), under the line's lock: delivered raised,
+/// the balance lowered by it (grid passes) or recomputed from ordered,
+/// delivered and cancelled, the invoice's number and date, and `preco`, when
+/// given, as its unit price. False when there is no such row.
+bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
+                        const std::optional<QVariant>& preco = std::nullopt);
 
 /// Every order row of one line of `pedido`, whatever its price or balance,
-/// in item order.
+/// in item order, with what the transfers read of it: NUM_ITEM, TAMANHO,
+/// QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, SALDO, PRECO_UNIT,
+/// QTD_PECAS, UNIDPRECO, NAT_OPER, COMPLNATOP and OBSERVACAO.
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia);
-
-/// Consumes `quantidade` of an order size row in edit (editaLinhaPedido) and
-/// posts it: delivered raised, the balance lowered by it (grid passes) or
-/// recomputed from ordered, delivered and cancelled, the invoice's number
-/// and date.
-void baixaLinhaPedido(Table& ordem, double quantidade, bool grade, const QVariant& nota, const QVariant& data);
 
 /// True only while the transfer opens its template item: the screen's
 /// product-code entry does nothing meanwhile.
@@ -96,8 +108,8 @@ private:
     MovFaturaLogica& logica_;
     /// The client's state has substitution (read once per pass).
     std::optional<bool> ufSubstituicao_;
-    /// Cursors of every line: the order size rows they consume, the new
-    /// items and their observations, the product's last sale.
+    /// Cursors of every line: the new items and their observations; the
+    /// order size rows and the product, for their record locks' keys.
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
 };
 

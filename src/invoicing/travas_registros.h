@@ -4,11 +4,13 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <utility>
 
 namespace krav {
 
 class Banco;
+class Transacao;
 
 /// (table, key text) of each record.
 using RegistrosTravados = QList<std::pair<QString, QString>>;
@@ -16,6 +18,12 @@ using RegistrosTravados = QList<std::pair<QString, QString>>;
 /// Takes every lock of `registros` for `dono`. While one is held elsewhere
 /// the user is asked (OK tries them all again); giving up releases those
 /// taken and returns false.
-bool travaRegistros(Banco& b, const RegistrosTravados& registros, quint64 dono);
+///
+/// With `cadeia`, where locks are rows of the database (SQLite) they are
+/// taken inside a transaction opened there, which the caller's writes then
+/// join and whose commit gives them back (`dialeto::liberaComACadeia`): one
+/// commit for the locks and the writes. It is closed before the question
+/// and left empty where locks are not rows.
+bool travaRegistros(Banco& b, const RegistrosTravados& registros, quint64 dono, std::unique_ptr<Transacao>* cadeia = nullptr);
 
 } // namespace krav

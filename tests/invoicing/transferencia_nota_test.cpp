@@ -491,11 +491,14 @@ TEST_P(TransferenciaPedidos, LinhaDoPedidoPresaEmOutraEstacaoDesistidaNaoGravaNa
     presa.Edit();
     abrePedido(10);
     {
+        // Tried again while still held, then given up.
         DialogosRoteiro r;
+        r.mensagem(Casa::contem("Existe outro usuário alterando este registro"), Botao::Ok);
         r.mensagem(Casa::contem("Existe outro usuário alterando este registro"), Botao::Cancelar);
         escolha->btnPedidoClick();
         EXPECT_EQ(r.pendentes(), 0);
     }
+    EXPECT_FALSE(banco().emTransacao());
     EXPECT_EQ(contaItens(), 0);
     EXPECT_EQ(ordem(10, 1, "Saldo").toDouble(), 2.0);
     presa.Cancel();
