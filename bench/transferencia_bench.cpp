@@ -4,7 +4,8 @@
 // transaction writing the item, the order balance and the product's last
 // sale), beside the same writes in bare SQL on the SQLite C API, one
 // transaction per line holding the same record locks (rows of krav_travas
-// taken and given back inside it, as the program takes them on SQLite).
+// taken and given back inside it, as the program takes them on SQLite) and
+// reading the line's product (conversion, commission, price lists).
 // The item tax engine is a stand-in on both sides: what is measured is the
 // transfer's own reading, locking and writing.
 
@@ -16,6 +17,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "invoicing/gravacao_item.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/tabelas_fatura.h"
 #include "invoicing/transferencia_nota.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace krav;
@@ -156,11 +159,14 @@ void BM_Transferencia_sql(benchmark::State& st)
     auto prepara = [&](const char* sql) { return c.prepara(sql); };
     sqlite3_stmt* le = prepara("SELECT Num_Item, TAMANHO, Saldo, Cod_Reduz, PRECO_UNIT, DESCR_PROD, Cod_Deposi, Unid_Pad FROM Pdcpi "
                                "WHERE Filial = 1 AND SISTEMA = '0' AND Num_Pdcp = 10 AND Cod_Clifor = 5 AND Sequencia = ?");
+    // The line's product: its conversion, commission and price lists.
+    sqlite3_stmt* leProduto = prepara("SELECT CONVERSAO, PER_COMIS1, LISTA2, LISTA3, LISTA4, LISTA5, LISTA6 FROM Estproma "
+                                      "WHERE Filial = 1 AND Cod_Reduz = ?");
     sqlite3_stmt* insere = prepara(
         "INSERT INTO Notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, Parametro, Cod_Reduz, Cod_Deposi, "
         "Ord_Compra, It_OrdComp, ANO_MES, DESCR_PROD, TAMANHO, QUANTIDADE, PRECO_UNIT, BT_ICMS, VLR_ICMS, COD_VENDA, ORDCOMPCLI, "
-        "Cod_Vend2, Unid_Pad, Nat_Oper, ComplNatOp, CalcIcmIpi, TipoPreco) "
-        "VALUES (1, 500, 1, 5, ?, ?, 60, ?, ?, 10, ?, '202603', ?, ?, ?, ?, ?, ?, '3', 'OC10', 0, ?, 5102, '', 'N', '*')");
+        "Cod_Vend2, Unid_Pad, Nat_Oper, ComplNatOp, CalcIcmIpi, TipoPreco, Per_Comis2, Lista3) "
+        "VALUES (1, 500, 1, 5, ?, ?, 60, ?, ?, 10, ?, '202603', ?, ?, ?, ?, ?, ?, '3', 'OC10', 0, ?, 5102, '', 'N', ?, ?, ?)");
     sqlite3_stmt* pedido = prepara("UPDATE Pdcpi SET QT_ENTREGE = QT_ENTREGE + ?, Saldo = QUANTIDADE - (QT_ENTREGE + ? + QT_CANCELA), "
                                    "NotaFiscal = 500, DT_FATURA = ? WHERE Filial = 1 AND SISTEMA = '0' AND Num_Pdcp = 10 AND "
                                    "Cod_Clifor = 5 AND Num_Item = ?");
@@ -190,6 +196,21 @@ void BM_Transferencia_sql(benchmark::State& st)
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
                 continue;
             }
+            sqlite3_bind_int(leProduto, 1, linhas.front().cod);
+            double conversao = 1;
+            QList<Moeda> listas;
+            std::optional<double> comissao, lista3;
+            if (sqlite3_step(leProduto) == SQLITE_ROW) {
+                if (sqlite3_column_double(leProduto, 0) != 0)
+                    conversao = sqlite3_column_double(leProduto, 0);
+                if (sqlite3_column_type(leProduto, 1) != SQLITE_NULL)
+                    comissao = sqlite3_column_double(leProduto, 1);
+                if (sqlite3_column_type(leProduto, 3) != SQLITE_NULL)
+                    lista3 = sqlite3_column_double(leProduto, 3);
+                for (int k = 2; k <= 6; ++k)
+                    listas << Moeda::deDouble(sqlite3_column_double(leProduto, k));
+            }
+            sqlite3_reset(leProduto);
             // The line's size rows and product, locked inside the transaction.
             std::vector<std::pair<std::string, std::string>> registros;
             for (const Linha& l : linhas)
@@ -207,11 +228,19 @@ void BM_Transferencia_sql(benchmark::State& st)
                 sqlite3_bind_int(insere, 5, l.item);
                 sqlite3_bind_text(insere, 6, l.descricao.c_str(), -1, SQLITE_STATIC);
                 sqlite3_bind_text(insere, 7, l.tamanho.c_str(), -1, SQLITE_STATIC);
-                sqlite3_bind_double(insere, 8, l.qtd);
+                sqlite3_bind_double(insere, 8, l.qtd * conversao);
                 sqlite3_bind_double(insere, 9, l.preco);
                 sqlite3_bind_double(insere, 10, l.qtd * l.preco);
                 sqlite3_bind_double(insere, 11, l.qtd * l.preco * 0.18);
                 sqlite3_bind_text(insere, 12, l.unidade.c_str(), -1, SQLITE_STATIC);
+                const QByteArray tipo = tipoPrecoItem(Moeda::deDouble(l.preco), listas).toLatin1();
+                sqlite3_bind_text(insere, 13, tipo.constData(), int(tipo.size()), SQLITE_TRANSIENT);
+                for (auto [k, v] : {std::pair{14, comissao}, {15, lista3}}) {
+                    if (v)
+                        sqlite3_bind_double(insere, k, *v);
+                    else
+                        sqlite3_bind_null(insere, k);
+                }
                 sqlite3_step(insere);
                 sqlite3_reset(insere);
                 sqlite3_bind_double(pedido, 1, l.qtd);
@@ -224,7 +253,7 @@ void BM_Transferencia_sql(benchmark::State& st)
             // The product's last sale is the line's last row.
             const Linha& ultima = linhas.back();
             sqlite3_bind_text(produto, 1, dia.constData(), int(dia.size()), SQLITE_STATIC);
-            sqlite3_bind_double(produto, 2, ultima.qtd);
+            sqlite3_bind_double(produto, 2, ultima.qtd * conversao);
             sqlite3_bind_double(produto, 3, ultima.preco);
             sqlite3_bind_int(produto, 4, ultima.cod);
             sqlite3_step(produto);
