@@ -579,7 +579,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (conversao == 0)
         conversao = 1;
     for (const Origem& o : origens) {
-        aplica(itens, guardado);
+        // The first row starts from the template as it stands.
+        if (&o != &origens.front())
+            aplica(itens, guardado);
         i("Num_Item").SetAsInteger(numItem++);
         i("TAMANHO").SetAsString(o.tamanho);
         i("QUANTIDADE").SetAsFloat(o.quantidade);
@@ -734,19 +736,21 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     QString tabela = QStringLiteral("Notai");
     try {
         travas.iniciaEscrita();
-        // Only appended to: its range is the first new item, which no row
-        // holds yet, so opening reads nothing.
+        // Only appended to: opened on the range of the first new item, which
+        // no row holds yet, so opening reads nothing; the appends need no
+        // other range, so it is not read again.
         if (!novos_) {
             novos_ = std::make_unique<Table>(QStringLiteral("Notai"), &b);
             obs_ = std::make_unique<Table>(QStringLiteral("ObsNotai"), &b);
         }
         Table& novos = *novos_;
-        QVariantList primeiro;
-        for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
-            primeiro << valorDe(linhas.front().item, c);
-        novos.SetRange(primeiro, primeiro);
-        if (!novos.Active())
+        if (!novos.Active()) {
+            QVariantList primeiro;
+            for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+                primeiro << valorDe(linhas.front().item, c);
+            novos.SetRange(primeiro, primeiro);
             novos.Open();
+        }
         Table& obs = *obs_;
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
