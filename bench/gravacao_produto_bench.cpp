@@ -7,8 +7,9 @@
 //   - the "Entradas" tab of one product (30 days);
 //   - the information panel (open order balances, month's balance);
 //   - the fixed store copies of an altered product (installation 51's
-//     seven stores), beside opening each store's file and replacing the
-//     product's rows there in a transaction.
+//     seven stores), beside opening each store's file, checking its two
+//     tables' columns and indexes with one catalogue read, and replacing
+//     the product's rows there in a transaction.
 // Each must stay within 1.5x of its statements and follow the product's
 // rows, not the table.
 //   build/bench/gravacao_produto_bench
@@ -28,6 +29,8 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <set>
+#include <string>
 #include <sqlite3.h>
 
 using namespace krav;
@@ -333,6 +336,36 @@ void CopiaLojas_SQL(benchmark::State& s)
         }
         sqlite3_finalize(st);
     };
+    // The program must find both tables in each store with every column and
+    // index before writing (else it makes them first): one catalogue read
+    // checked against the names it expects, known beforehand.
+    std::set<std::string> esperados;
+    for (const char* tabela : {"Estproma", "Tamanho"}) {
+        const DefTabela& def = Catalogo::global().obtem(QString::fromLatin1(tabela));
+        const std::string t = def.nome.toLower().toStdString();
+        for (const DefCampo& c : def.campos)
+            esperados.insert(t + "|1|" + c.nome.toLower().toStdString());
+        for (size_t n = 1; n <= def.indices.size(); ++n)
+            esperados.insert(t + "|0|" + t + "__ix" + std::to_string(n));
+    }
+    const char* catalogo =
+        "SELECT 0, lower(tbl_name), lower(name) FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) IN ('estproma', "
+        "'tamanho') UNION ALL SELECT 1, 'estproma', lower(name) FROM pragma_table_info('estproma') UNION ALL SELECT 1, "
+        "'tamanho', lower(name) FROM pragma_table_info('tamanho')";
+    auto confere = [&](sqlite3* db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, catalogo, -1, &st, nullptr);
+        size_t achados = 0;
+        std::string chave;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            chave.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            chave += sqlite3_column_int(st, 0) ? "|1|" : "|0|";
+            chave += reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            achados += esperados.count(chave);
+        }
+        sqlite3_finalize(st);
+        return achados == esperados.size();
+    };
     for (auto _ : s) {
         const auto produto = copia(leProduto);
         const auto tamanhos = copia(leTamanhos);
@@ -340,6 +373,11 @@ void CopiaLojas_SQL(benchmark::State& s)
             sqlite3* db = nullptr;
             krav::bench::abreSqliteCru(arquivoDoDiretorio(loja.diretorio), &db);
             sqlite3_busy_timeout(db, 15000);
+            if (!confere(db)) {
+                s.SkipWithError("tabelas incompletas na loja");
+                sqlite3_close(db);
+                break;
+            }
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             insere(db, "Estproma", produto);
             insere(db, "Tamanho", tamanhos);

@@ -3,18 +3,23 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/busca_texto.h"
 #include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "data/motor_direto.h"
+#include "data/resultado.h"
 #include "data/sessao.h"
 #include "services/parametros.h"
 #include "services/registro.h"
 
 #include <QHash>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 namespace krav {
 
@@ -607,61 +612,311 @@ int SubstituiLinhasAnexada(Banco& origem, const EmpresaAnexada& destino, const L
 
 // A store's tables are written only where its database is: one that is
 // missing is reported, never created empty.
-static std::unique_ptr<Banco> abreBancoDaLoja(const QString& diretorio)
+static void exigeBancoDaLoja(const QString& diretorio)
 {
     if (!existeBancoDoDiretorio(diretorio))
         throw ErroBanco(QStringLiteral("Banco de dados da loja não encontrado: %1").arg(lugarDoDiretorio(diretorio)));
+}
+
+static std::unique_ptr<Banco> abreBancoDaLoja(const QString& diretorio)
+{
+    exigeBancoDaLoja(diretorio);
     return abreBancoDoDiretorio(diretorio);
 }
 
-void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
+namespace {
+
+/// The rows of one table read from the source, every field by name.
+struct LinhasLidas {
+    const DefTabela* def = nullptr;
+    QString colunas;
+    std::vector<QVariantList> linhas; ///< the fields' values as the program reads them
+};
+
+std::vector<LinhasLidas> leLinhasDaOrigem(Banco& origem, const std::vector<LinhasDeTabela>& linhas)
 {
-    struct Lidas {
-        const DefTabela* def;
-        QString colunas;
-        std::vector<QVariantList> linhas;
-    };
-    std::vector<Lidas> lidas;
+    std::vector<LinhasLidas> lidas;
     for (const LinhasDeTabela& l : linhas) {
         const DefTabela& def = Catalogo::global().obtem(l.tabela);
         origem.garanteTabela(def);
         QStringList nomes;
         for (const DefCampo& c : def.campos)
             nomes << origem.nomeSql(c.nome);
-        Lidas r{&def, nomes.join(QStringLiteral(", ")), {}};
-        QSqlQuery q = origem.executa(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.colunas, origem.nomeSql(def.nome), l.onde), l.valores);
-        while (q.next()) {
+        LinhasLidas r{&def, nomes.join(QStringLiteral(", ")), {}};
+        // Kept prepared: a save copies the same rows to one store after another.
+        Resultado q = rodaPreparada(
+            origem, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.colunas, origem.nomeSql(def.nome), l.onde), l.valores);
+        while (q.proxima()) {
             QVariantList linha;
+            linha.reserve(qsizetype(def.campos.size()));
             for (int i = 0; i < int(def.campos.size()); ++i)
-                linha << Banco::doMotor(q.value(i), def.campos[size_t(i)].tipo);
+                linha << Banco::doMotor(q.valor(i), def.campos[size_t(i)].tipo);
             r.linhas.push_back(linha);
         }
         lidas.push_back(std::move(r));
     }
-    for (const QString& diretorio : diretorios) {
-        std::unique_ptr<Banco> destino = abreBancoDaLoja(diretorio);
-        for (const Lidas& r : lidas)
-            destino->garanteTabela(*r.def);
-        Transacao t(*destino);
-        for (size_t n = 0; n < linhas.size(); ++n) {
-            const Lidas& r = lidas[n];
-            destino->executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(destino->nomeSql(r.def->nome), linhas[n].onde),
-                             linhas[n].valores);
-            QStringList marcas;
-            for (size_t i = 0; i < r.def->campos.size(); ++i)
-                marcas << QStringLiteral("?");
-            const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(destino->nomeSql(r.def->nome), r.colunas, marcas.join(QStringLiteral(", ")));
-            for (const QVariantList& linha : r.linhas) {
-                QVariantList valores;
-                for (int i = 0; i < linha.size(); ++i)
-                    valores << destino->paraMotor(linha[i], r.def->campos[size_t(i)].tipo);
-                destino->executa(insert, valores);
+    return lidas;
+}
+
+QString sqlInsercao(const Banco& b, const LinhasLidas& r)
+{
+    QStringList marcas;
+    for (size_t i = 0; i < r.def->campos.size(); ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(b.nomeSql(r.def->nome), r.colunas, marcas.join(QStringLiteral(", ")));
+}
+
+/// One company written through a connection of the program's own: the
+/// tables made or given their missing columns first, then the rows
+/// replaced in one transaction.
+void gravaPeloBanco(const std::vector<LinhasDeTabela>& linhas, const std::vector<LinhasLidas>& lidas,
+                    const QString& diretorio)
+{
+    std::unique_ptr<Banco> destino = abreBancoDaLoja(diretorio);
+    for (const LinhasLidas& r : lidas)
+        destino->garanteTabela(*r.def);
+    Transacao t(*destino);
+    for (size_t n = 0; n < linhas.size(); ++n) {
+        const LinhasLidas& r = lidas[n];
+        destino->executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(destino->nomeSql(r.def->nome), linhas[n].onde),
+                         linhas[n].valores);
+        const QString insert = sqlInsercao(*destino, r);
+        for (const QVariantList& linha : r.linhas) {
+            QVariantList valores;
+            for (int i = 0; i < linha.size(); ++i)
+                valores << destino->paraMotor(linha[i], r.def->campos[size_t(i)].tipo);
+            destino->executa(insert, valores);
+        }
+    }
+    t.confirma();
+}
+
+// ---- a store's SQLite file written on the C API ------------------------------
+
+/// What one table of the copy needs in a store's file, with its rows ready
+/// to bind: the catalogue's columns and the indexes Banco::garanteTabela
+/// makes (their names as its statements give them).
+struct TabelaDaCopia {
+    QString nome; ///< lower case
+    QSet<QString> colunas;
+    QSet<QString> indices;
+    QByteArray exclui;
+    QVariantList valoresExclui;
+    QByteArray insere;
+    std::vector<QVariantList> linhas; ///< as the engine takes them (Banco::paraMotor)
+};
+
+struct CopiaSqlite {
+    std::vector<TabelaDaCopia> tabelas;
+    QByteArray catalogo; ///< one read of the tables' columns and indexes
+    QVariantList nomes;
+};
+
+/// Whether every table of the copy can go straight to the store's file:
+/// on SQLite, with no counter field (whose trigger the data layer keeps).
+bool copiaDiretaSqlite(const Banco& origem, const std::vector<LinhasLidas>& lidas)
+{
+    if (!origem.sqlite() || motorDoAmbiente() != Motor::SQLite)
+        return false;
+    for (const LinhasLidas& r : lidas)
+        for (const DefCampo& c : r.def->campos)
+            if (c.tipo == TipoCampo::AutoInc)
+                return false;
+    return true;
+}
+
+CopiaSqlite preparaCopiaSqlite(const Banco& origem, const std::vector<LinhasDeTabela>& linhas,
+                               const std::vector<LinhasLidas>& lidas)
+{
+    static const QRegularExpression nomeIndice(QStringLiteral("^CREATE (?:UNIQUE )?INDEX IF NOT EXISTS (\\S+) ON "));
+    CopiaSqlite c;
+    QStringList nomes, colunas;
+    for (size_t n = 0; n < lidas.size(); ++n) {
+        const LinhasLidas& r = lidas[n];
+        TabelaDaCopia t;
+        t.nome = r.def->nome.toLower();
+        for (const DefCampo& campo : r.def->campos)
+            t.colunas.insert(campo.nome.toLower());
+        for (const QString& d : origem.ddl(*r.def)) {
+            const QRegularExpressionMatch m = nomeIndice.match(d);
+            if (m.hasMatch())
+                t.indices.insert(m.captured(1).remove(QLatin1Char('"')).toLower());
+        }
+        t.exclui = QStringLiteral("DELETE FROM %1 WHERE %2").arg(origem.nomeSql(r.def->nome), linhas[n].onde).toUtf8();
+        t.valoresExclui = linhas[n].valores;
+        t.insere = sqlInsercao(origem, r).toUtf8();
+        for (const QVariantList& linha : r.linhas) {
+            QVariantList valores;
+            valores.reserve(linha.size());
+            for (int i = 0; i < linha.size(); ++i)
+                valores << origem.paraMotor(linha[i], r.def->campos[size_t(i)].tipo);
+            t.linhas.push_back(std::move(valores));
+        }
+        c.nomes << t.nome;
+        nomes << QStringLiteral("?%1").arg(n + 1);
+        colunas << QStringLiteral(" UNION ALL SELECT 1, ?%1, lower(name) FROM pragma_table_info(?%1)").arg(n + 1);
+        c.tabelas.push_back(std::move(t));
+    }
+    c.catalogo = (QStringLiteral("SELECT 0, lower(tbl_name), lower(name) FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) IN (%1)")
+                      .arg(nomes.join(QStringLiteral(", ")))
+                  + colunas.join(QString()))
+                     .toUtf8();
+    return c;
+}
+
+/// A store's file opened for one copy with the settings of the program's
+/// connections (write-ahead log, full sync, the same wait on a busy file,
+/// the folding function), without what a copy never uses (record locks,
+/// statement caches). The file must exist: it is never created here.
+class ArquivoLoja {
+public:
+    explicit ArquivoLoja(const QString& arquivo)
+    {
+        const int rc = sqlite3_open_v2(arquivo.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString erro = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(arquivo, erro));
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kEsperaMs);
+        executa("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF");
+        registraDobraSqlite(db_);
+    }
+    ~ArquivoLoja()
+    {
+        for (sqlite3_stmt* st : feitas_)
+            sqlite3_finalize(st);
+        if (db_) {
+            if (!sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db_);
+        }
+    }
+    ArquivoLoja(const ArquivoLoja&) = delete;
+    ArquivoLoja& operator=(const ArquivoLoja&) = delete;
+
+    void executa(const char* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            falha();
+    }
+    /// Kept until the file closes.
+    sqlite3_stmt* prepara(const QByteArray& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            falha();
+        feitas_.push_back(st);
+        return st;
+    }
+    /// Runs a write with its values, bound as the source's connection binds
+    /// them (the same engine).
+    void escreve(Banco& origem, sqlite3_stmt* st, const QVariantList& valores)
+    {
+        ligaSqlite(origem, st, valores);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            falha();
+    }
+
+    /// True when every table has its columns and indexes.
+    bool temTabelas(const CopiaSqlite& c)
+    {
+        sqlite3_stmt* st = prepara(c.catalogo);
+        for (int i = 0; i < c.nomes.size(); ++i) {
+            const QByteArray nome = c.nomes[i].toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+        }
+        std::vector<qsizetype> colunas(c.tabelas.size()), indices(c.tabelas.size());
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString tabela = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            for (size_t n = 0; n < c.tabelas.size(); ++n) {
+                if (c.tabelas[n].nome != tabela)
+                    continue;
+                if (sqlite3_column_int(st, 0) == 1)
+                    colunas[n] += c.tabelas[n].colunas.contains(nome) ? 1 : 0;
+                else
+                    indices[n] += c.tabelas[n].indices.contains(nome) ? 1 : 0;
             }
         }
-        t.confirma();
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            falha();
+        for (size_t n = 0; n < c.tabelas.size(); ++n)
+            if (colunas[n] != c.tabelas[n].colunas.size() || indices[n] != c.tabelas[n].indices.size())
+                return false;
+        return true;
     }
+
+    /// Replaces the rows in one transaction that takes the write lock at
+    /// once, as the program's chains do; a failure leaves the file as it was.
+    void substitui(Banco& origem, const CopiaSqlite& c)
+    {
+        executa("BEGIN IMMEDIATE");
+        for (const TabelaDaCopia& t : c.tabelas) {
+            escreve(origem, prepara(t.exclui), t.valoresExclui);
+            if (t.linhas.empty())
+                continue;
+            sqlite3_stmt* insere = prepara(t.insere);
+            for (const QVariantList& linha : t.linhas)
+                escreve(origem, insere, linha);
+        }
+        // After some errors (disk full, I/O) SQLite ends the transaction
+        // itself: nothing would be kept.
+        if (sqlite3_get_autocommit(db_))
+            throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
+        executa("COMMIT");
+    }
+
+private:
+    /// The wait for a file another station is writing, as the program's
+    /// connections wait.
+    static constexpr int kEsperaMs = 15000;
+
+    [[noreturn]] void falha() const
+    {
+        const int ext = sqlite3_extended_errcode(db_);
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            throw ErroChaveDuplicada();
+        throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> feitas_;
+};
+
+/// One company written on its SQLite file; tables that lack anything are
+/// first made or completed through a connection of the program's own.
+void gravaNoArquivo(Banco& origem, const CopiaSqlite& c, const std::vector<LinhasLidas>& lidas, const QString& diretorio)
+{
+    exigeBancoDaLoja(diretorio);
+    ArquivoLoja loja(arquivoDoDiretorio(diretorio));
+    if (!loja.temTabelas(c)) {
+        std::unique_ptr<Banco> destino = abreBancoDaLoja(diretorio);
+        for (const LinhasLidas& r : lidas)
+            destino->garanteTabela(*r.def);
+    }
+    loja.substitui(origem, c);
+}
+
+} // namespace
+
+void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
+{
+    const std::vector<LinhasLidas> lidas = leLinhasDaOrigem(origem, linhas);
+    if (copiaDiretaSqlite(origem, lidas)) {
+        const CopiaSqlite c = preparaCopiaSqlite(origem, linhas, lidas);
+        for (const QString& diretorio : diretorios)
+            gravaNoArquivo(origem, c, lidas, diretorio);
+        return;
+    }
+    for (const QString& diretorio : diretorios)
+        gravaPeloBanco(linhas, lidas, diretorio);
 }
 
 void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)

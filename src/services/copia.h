@@ -92,7 +92,8 @@ struct LinhasDeTabela {
 
 /// Makes every company of `diretorios` hold the source's rows: in each, in
 /// a transaction of its own, the rows matching there are deleted and the
-/// source's inserted, every column by name. A company that fails keeps its
+/// source's inserted, every column by name. Its tables are first made, or
+/// given the catalogue's missing columns and indexes, where they lack them. A company that fails keeps its
 /// rows and stops the copy with the database's error; the ones done before
 /// stay done.
 void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);

@@ -339,6 +339,73 @@ TEST_P(Copias, TrocaBancoFormApontaOsDataSetsParaOutraEmpresa)
     EXPECT_EQ(&cli.banco(), &bancoEmpresa());
 }
 
+// Rows of one table into other companies: every field type arrives as it
+// left, an older table is completed first, and a company that fails keeps
+// its rows.
+TEST_P(Copias, LinhasParaEmpresasCompletamATabelaESubstituemTudoOuNada)
+{
+    Catalogo::global().define(Tabela("CopiaTipos")
+                                  .smallint("Filial").integer("Codigo").str("Nome", 40).flt("Limite").currency("Saldo")
+                                  .bcd("Fator").date("Dia").time("Hora").datetime("Momento").boolean("Ativo").memo("Obs")
+                                  .blob("Dados")
+                                  .chave("Filial;Codigo")
+                                  .indice("Nome", "Nome", true));
+    Table origem("CopiaTipos");
+    origem.Open();
+    linha(origem, {{"Filial", 1}, {"Codigo", 7}, {"Nome", "Produto de nome longo"}, {"Limite", 12.5}, {"Saldo", 10.1234},
+                   {"Fator", 0.0001}, {"Dia", QDate(2024, 2, 29)}, {"Hora", QTime(13, 45, 7, 250)},
+                   {"Momento", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58, 10))}, {"Ativo", true},
+                   {"Obs", "linha 1\nlinha 2"}, {"Dados", QByteArray("\x00\x01\xff", 3)}});
+    linha(origem, {{"Filial", 1}, {"Codigo", 8}, {"Ativo", false}});
+    linha(origem, {{"Filial", 2}, {"Codigo", 7}, {"Nome", "outra filial"}});
+
+    // The company holds an older layout: fewer columns, a narrower text.
+    loja2_->executa(QStringLiteral("CREATE TABLE CopiaTipos (Filial SMALLINT NOT NULL DEFAULT 0, Codigo INTEGER NOT NULL "
+                                   "DEFAULT 0, Nome %1, PRIMARY KEY (Filial, Codigo))")
+                        .arg(loja2_->sqlite() ? "TEXT" : "VARCHAR(5)"));
+    loja2_->executa("INSERT INTO CopiaTipos (Filial, Codigo, Nome) VALUES (1, 9, 'velho'), (2, 9, 'resto')");
+
+    auto copia = [&] {
+        CopiaLinhasParaEmpresas(bancoEmpresa(), {LinhasDeTabela::comChave(bancoEmpresa(), "CopiaTipos", {"Filial"}, {1})},
+                                {"LOJA2"});
+    };
+    auto confere = [&](int codigo) {
+        Table alvo("CopiaTipos", loja2_.get());
+        alvo.Open();
+        ASSERT_TRUE(origem.FindKey({1, codigo}));
+        ASSERT_TRUE(alvo.FindKey({1, codigo}));
+        for (const DefCampo& c : Catalogo::global().obtem("CopiaTipos").campos)
+            EXPECT_EQ(alvo[c.nome].Value(), origem[c.nome].Value()) << codigo << " " << c.nome.toStdString();
+    };
+    const QString indice = loja2_->sqlite()
+                               ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'copiatipos__ix1'"
+                               : "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = 'copiatipos__ix1'";
+    copia();
+    EXPECT_EQ(conta(*loja2_, "SELECT COUNT(*) FROM CopiaTipos WHERE Filial = 1"), 2);
+    EXPECT_EQ(conta(*loja2_, "SELECT COUNT(*) FROM CopiaTipos WHERE Filial = 2 AND Nome = 'resto'"), 1);
+    confere(7);
+    confere(8);
+    EXPECT_EQ(conta(*loja2_, indice), 1);
+
+    // An index the company lost is made again.
+    loja2_->executa("DROP INDEX copiatipos__ix1");
+    copia();
+    EXPECT_EQ(conta(*loja2_, indice), 1);
+
+    // The second row repeats a key the company keeps unique: the first row
+    // already written and the deletes are undone.
+    loja2_->executa("CREATE UNIQUE INDEX copiatipos_unico ON CopiaTipos (Nome)");
+    for (int codigo : {7, 8}) {
+        ASSERT_TRUE(origem.FindKey({1, codigo}));
+        origem.Edit();
+        origem["Nome"].SetAsString(codigo == 7 ? "mudado" : "resto");
+        origem.Post();
+    }
+    EXPECT_THROW(copia(), ErroChaveDuplicada);
+    EXPECT_EQ(conta(*loja2_, "SELECT COUNT(*) FROM CopiaTipos WHERE Filial = 1"), 2);
+    EXPECT_EQ(conta(*loja2_, "SELECT COUNT(*) FROM CopiaTipos WHERE Nome = 'Produto de nome longo'"), 1);
+}
+
 KRAV_NOS_DOIS_MOTORES(Copias);
 
 } // namespace
