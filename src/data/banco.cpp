@@ -176,12 +176,9 @@ Banco::~Banco()
 void Banco::configura()
 {
     if (sqlite()) {
-        krav::roda(*this, QStringLiteral("PRAGMA journal_mode=WAL"));
-        krav::roda(*this, QStringLiteral("PRAGMA synchronous=FULL"));
-        krav::roda(*this, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        ajustaConexaoSqlite(conexaoSqlite());
         // Made here, never inside a chain that a rollback could take back.
         garanteTravas();
-        registraDobraSqlite(conexaoSqlite());
     } else {
         krav::roda(*this, QStringLiteral("SET client_min_messages TO WARNING"));
         krav::roda(*this, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));

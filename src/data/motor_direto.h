@@ -34,6 +34,10 @@ QVariant valorPg(const pg_result* r, int linha, int coluna);
 /// SQLite: binds values by position as Banco::consultaSqlite does, on a
 /// statement the caller steps itself.
 void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
+/// SQLite: the settings every connection of the program runs with (the
+/// wait on a busy file, write-ahead log, full sync, no foreign keys, the
+/// text-folding function); throws ErroBanco.
+void ajustaConexaoSqlite(sqlite3* db);
 /// SQLite: the error of the last call on the connection.
 [[noreturn]] void lancaErroSqlite(Banco& b);
 

@@ -1,6 +1,7 @@
 // The connection's work on SQLite's C API: statements prepared once per
 // text, values bound by position, statements handed to callers.
 #include "data/motor_conexao.h"
+#include "data/busca_texto.h"
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
@@ -100,6 +101,16 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
         }
         }
     }
+}
+
+void ajustaConexaoSqlite(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, kEsperaSqliteMs);
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF", nullptr, nullptr,
+                     nullptr)
+        != SQLITE_OK)
+        throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db)));
+    registraDobraSqlite(db);
 }
 
 void lancaErroSqlite(Banco& b)

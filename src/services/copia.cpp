@@ -3,7 +3,6 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
-#include "data/busca_texto.h"
 #include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -780,9 +779,13 @@ public:
             throw ErroBanco(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(arquivo, erro));
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kEsperaMs);
-        executa("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF");
-        registraDobraSqlite(db_);
+        try {
+            ajustaConexaoSqlite(db_);
+        } catch (...) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
     }
     ~ArquivoLoja()
     {
@@ -876,7 +879,6 @@ public:
 private:
     /// The wait for a file another station is writing, as the program's
     /// connections wait.
-    static constexpr int kEsperaMs = 15000;
 
     [[noreturn]] void falha() const
     {
