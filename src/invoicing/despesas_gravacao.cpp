@@ -9,6 +9,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/TFoCadNFRemessa.h"
 #include "invoicing/despesas_nota.h"
+#include "invoicing/escrita_itens.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/impostos_cursores.h"
 #include "invoicing/impostos_rotinas.h"
@@ -352,50 +353,6 @@ void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vecto
     }
 }
 
-QVariant paraBanco(Banco& b, const CamposEscritos::Valor& v)
-{
-    if (const Moeda* m = std::get_if<Moeda>(&v))
-        return m->paraDouble();
-    if (const QString* s = std::get_if<QString>(&v))
-        return *s;
-    if (const bool* l = std::get_if<bool>(&v))
-        return b.paraMotor(*l, TipoCampo::Boolean);
-    if (const double* d = std::get_if<double>(&v))
-        return *d;
-    return b.paraMotor(std::get<QDate>(v), TipoCampo::Date);
-}
-
-const QString kOndeItem = QStringLiteral(
-    " WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
-
-/// Writes `campos` on the item's row of `tabela`; the extension row is
-/// created when the item has none.
-void escreveCampos(Banco& b, const QString& tabela, const CamposEscritos& campos, const QVariantList& chave, bool cria)
-{
-    if (campos.vazio())
-        return;
-    QStringList sets;
-    QVariantList valores;
-    for (const auto& [campo, valor] : campos.lista()) {
-        sets << b.nomeSql(campo) + QStringLiteral(" = ?");
-        valores << paraBanco(b, valor);
-    }
-    const QSqlQuery q = b.executaPreparada(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") +
-                                               sets.join(QStringLiteral(", ")) + kOndeItem,
-                                           valores + chave);
-    if (!cria || q.numRowsAffected() > 0)
-        return;
-    QStringList nomes;
-    for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
-        nomes << QString::fromLatin1(k);
-    for (const auto& par : campos.lista())
-        nomes << b.nomeSql(par.first);
-    b.executaPreparada(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                           QLatin1Char(')'),
-                       chave + valores);
-}
-
 /// The counterpart's chain values the document's items through cursors of
 /// its own, each taking the item's record lock: the save's locks on them
 /// are handed over for the chain and taken back after it, inside the
@@ -438,11 +395,10 @@ void gravaEscritasItens(MovFaturaLogica& l, const std::vector<ItemDespesaPrepara
     Table& n = l.moduloMovimento().TNotas;
     Banco& b = n.banco();
     const QVariantList chave = chaveDocumento(n, b);
+    EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false), extensoes(b, QStringLiteral("NOTAI3"), chave, true);
     for (const ItemDespesaPreparado& i : escritas) {
-        QVariantList onde = chave;
-        onde << i.numItem;
-        escreveCampos(b, QStringLiteral("Notai"), i.escrita.item, onde, false);
-        escreveCampos(b, QStringLiteral("NOTAI3"), i.escrita.extensao, onde, true);
+        itens.grava(i.numItem, i.escrita.item);
+        extensoes.grava(i.numItem, i.escrita.extensao);
     }
 }
 
