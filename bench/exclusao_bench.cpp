@@ -365,10 +365,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
     Conexao c(e.arquivo, true);
-    const std::string documento = QStringList{e.chave[0].toString(), e.chave[1].toString(), e.chave[2].toString(),
-                                              e.chave[3].toString(), e.chave[4].toDate().toString(Qt::ISODate)}
-                                      .join(QLatin1Char('|'))
-                                      .toStdString();
+    const std::string documento = e.textoChave();
     // Every column read taken, as a cursor's row is.
     const auto leLinha = [](sqlite3_stmt* s) {
         for (int k = 0, n = sqlite3_column_count(s); k < n; ++k)

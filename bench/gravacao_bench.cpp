@@ -240,10 +240,7 @@ void BM_SqlCru(benchmark::State& st)
             sqlite3_bind_int(s, desde + i, e.chave[i].toInt());
         texto(s, desde + 4, data);
     };
-    const std::string documento = QStringList{e.chave[0].toString(), e.chave[1].toString(), e.chave[2].toString(),
-                                              e.chave[3].toString(), e.chave[4].toDate().toString(Qt::ISODate)}
-                                      .join(QLatin1Char('|'))
-                                      .toStdString();
+    const std::string documento = e.textoChave();
     for (auto _ : st) {
         // The items read, then the locks the save takes before writing: the
         // header's on its own, the items', the client's and the header
