@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/campo_moeda.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
@@ -61,11 +62,6 @@ struct DadosImpostoItem {
     bool temExtensao = false;
 };
 
-std::optional<Moeda> opcional(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : std::optional(Moeda::deDouble(v.toDouble()));
-}
-
 /// Every item's tax inputs in one read, by item number.
 QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave)
 {
@@ -81,11 +77,11 @@ QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Natuoper n ON n.Cod_NatOpe = i.Nat_Oper AND n.COMPLNATOP = COALESCE(i.ComplNatOp, '') "
         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ?");
-    QSqlQuery q = b.executaPreparada(sql, chave);
     QHash<int, DadosImpostoItem> r;
-    auto m = [&](int c) { return Moeda::deDouble(q.value(c).toDouble()); };
-    auto t = [&](int c) { return q.value(c).toString(); };
-    while (q.next()) {
+    // On the engine's own interface, the statement kept prepared.
+    ConsultaLinhas(b, sql, chave, [&](const LinhaConsulta& q) {
+        auto m = [&](int c) { return q.nulo(c) ? Moeda() : Moeda::deDouble(q.real(c)); };
+        auto t = [&](int c) { return q.texto(c); };
         DadosImpostoItem d;
         d.aliqIcms = m(1);
         d.sitTribut = t(2);
@@ -93,28 +89,27 @@ QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave
         d.percCofins = m(4);
         d.pCredSN = m(5);
         d.issqnRetido = t(6);
-        d.temExtensao = !q.value(7).isNull();
-        d.temProduto = !q.value(8).isNull();
+        d.temExtensao = !q.nulo(7);
+        d.temProduto = !q.nulo(8);
         d.produto.sitTribut = t(9);
         d.produto.substTrib = t(10);
         d.produto.perIpiS = m(11);
-        d.produto.percPis = opcional(q.value(12));
-        d.produto.percCofins = opcional(q.value(13));
+        d.produto.percPis = q.nulo(12) ? std::nullopt : std::optional(m(12));
+        d.produto.percCofins = q.nulo(13) ? std::nullopt : std::optional(m(13));
         d.produto.pisAliqQtd = t(14);
         d.produto.cofinsAliqQtd = t(15);
-        d.temNatureza = !q.value(16).isNull();
-        d.natureza.codNatOpe = q.value(16).toInt();
+        d.temNatureza = !q.nulo(16);
+        d.natureza.codNatOpe = int(q.inteiro(16));
         d.natureza.icms = t(17);
         d.natureza.ipi = t(18);
         d.natureza.pis = t(19);
         d.natureza.cofins = t(20);
         d.natureza.issqn = t(21);
         d.natureza.icmsSimples = t(22);
-        d.natureza.servicos = q.value(23).toBool();
+        d.natureza.servicos = q.valor(23).toBool();
         d.irrf = t(24);
-        r.insert(q.value(0).toInt(), d);
-    }
-    q.finish();
+        r.insert(int(q.inteiro(0)), d);
+    });
     return r;
 }
 
