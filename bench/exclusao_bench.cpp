@@ -443,7 +443,8 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             sqlite3_bind_double(s, 5, base * 0.18);
             chave(s, 6, e);
             sqlite3_bind_int(s, 11, item);
-            sqlite3_step(s);
+            if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(c.db_) != 1)
+                st.SkipWithError("item não gravado");
             s = c.prepara("UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, "
                           "VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = ?, "
                           "VlrBaseCofins = ?, PisAliqQtd = 'N', SitTribut_Pis = '01', CofinsAliqQtd = 'N', "
@@ -453,7 +454,8 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             sqlite3_bind_double(s, 2, base);
             chave(s, 3, e);
             sqlite3_bind_int(s, 8, item);
-            sqlite3_step(s);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                st.SkipWithError("extensão não gravada");
         }
         bloqueio.libera();
         sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
