@@ -87,7 +87,8 @@ public:
                                                 .arg(colunas("Num_Item", colunasExtensaoImposto())) +
                                             kOndeDocumento;
         static const QString sqlProdutos =
-            QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE ")
+            QStringLiteral("SELECT %1, CONVERSAO FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
+                           "Notai WHERE ")
                 .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
             kOndeDocumento + QStringLiteral(")");
         static const QString sqlAliquotas =
@@ -100,8 +101,12 @@ public:
         ConsultaLinhas(b, sqlExtensoes, chave,
                        [&](const LinhaConsulta& l) { extensoes_.insert(int(l.inteiro(0)), leExtensaoImposto(l, 1)); });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
-        ConsultaLinhas(b, sqlProdutos, comFilial,
-                       [&](const LinhaConsulta& l) { produtos_.insert(int(l.inteiro(0)), leProdutoImposto(l, 1)); });
+        const int colunaConversao = 1 + int(colunasProdutoImposto().size());
+        ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
+            const int codReduz = int(l.inteiro(0));
+            produtos_.insert(codReduz, leProdutoImposto(l, 1));
+            conversoes_.insert(codReduz, l.nulo(colunaConversao) ? Moeda() : Moeda::deDouble(l.real(colunaConversao)));
+        });
         registraTabelasProdutos();
         b.garanteTabela(QStringLiteral("Aliqbase"));
         ConsultaLinhas(b, sqlAliquotas, comFilial, [&](const LinhaConsulta& l) {
@@ -132,11 +137,15 @@ public:
                                      });
     }
 
+    /// The product's stock-to-selling conversion (none: zero).
+    Moeda conversao(int codReduz) const { return conversoes_.value(codReduz); }
+
 private:
     const DocumentoImpostos documento_;
     QHash<int, ItemImposto> itens_;
     QHash<int, ExtensaoImposto> extensoes_;
     QHash<int, ProdutoImposto> produtos_;
+    QHash<int, Moeda> conversoes_;
     QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
 };
 
@@ -154,12 +163,11 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     for (const char* t : {"Notai", "NOTAI3", "Estproma"})
         b.garanteTabela(QString::fromLatin1(t));
 
-    std::vector<std::pair<int, Moeda>> itens; // item, product conversion
-    ConsultaLinhas(b,
-                   QStringLiteral("SELECT i.Num_Item, p.CONVERSAO FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND "
-                                  "p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND "
-                                  "i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item"),
-                   chave, [&](const LinhaConsulta& x) { itens.push_back({int(x.inteiro(0)), Moeda::deDouble(x.real(1))}); });
+    // The items to lock; their rows and their products' conversions are
+    // read once they are held.
+    std::vector<int> itens;
+    static const QString sqlNumeros = QStringLiteral("SELECT Num_Item FROM Notai WHERE ") + kOndeDocumento;
+    ConsultaLinhas(b, sqlNumeros, chave, [&](const LinhaConsulta& x) { itens.push_back(int(x.inteiro(0))); });
 
     // Every lock first; a refused one leaves that item's taxes as they were.
     const quint64 dono = donoAlteracao();
@@ -185,34 +193,34 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     if (dialeto::travasSaoLinhas(b))
         cadeia.emplace(b);
     // The free ones in one go; the question for each held one after.
-    std::vector<std::pair<int, Moeda>> travados, presos;
+    std::vector<int> travados, presos;
     {
         QList<Banco::RegistroTrava> pedidos;
         QHash<QString, int> porTexto;
-        for (const auto& par : itens) {
-            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(par.first));
-            porTexto.insert(pedidos.back().second, par.first);
+        for (int item : itens) {
+            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(item));
+            porTexto.insert(pedidos.back().second, item);
         }
         QSet<int> recusados;
         for (const auto& r : b.travaRegistros(pedidos, dono))
             recusados.insert(porTexto.value(r.second));
-        for (const auto& par : itens)
-            (recusados.contains(par.first) ? presos : travados).push_back(par);
+        for (int item : itens)
+            (recusados.contains(item) ? presos : travados).push_back(item);
     }
     if (!presos.empty() && cadeia) {
         cadeia->confirma();
         cadeia.reset();
     }
-    for (const auto& [item, conversao] : presos) {
+    for (int item : presos) {
         bool travou = false;
         while (!travou && PerguntaRegistroBloqueado())
             travou = b.travaRegistro(QStringLiteral("Notai"), k.textoItem(item), dono);
         if (travou)
-            travados.push_back({item, conversao});
+            travados.push_back(item);
         else
             r.pulados << item;
     }
-    std::sort(travados.begin(), travados.end(), [](const auto& a, const auto& x) { return a.first < x.first; });
+    std::sort(travados.begin(), travados.end());
 
     // The values, item by item on the module's cursors, before anything
     // is written: the engine reads the header's client and state there.
@@ -234,11 +242,12 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos());
     std::vector<ItemValorado> valorados;
     CamposEscritos cabecalho;
-    for (const auto& [item, conversao] : travados) {
+    for (int item : travados) {
         std::optional<EntradaImpostosItem> lida = linhas.entrada(item);
         if (!lida)
             continue;
         EntradaImpostosItem& e = *lida;
+        const Moeda conversao = linhas.conversao(e.item.codReduz);
         // Stored quantities are in stock units; the engine prices selling units.
         e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
         ResultadoImpostosItem v = calculaImpostosItem(e);
