@@ -4,8 +4,9 @@
 // its items again as the alteration does, each beside the same statements
 // in bare SQL on the SQLite C API (the same record locks taken and given
 // back inside the write, the balances rebuilt reading what the data
-// layer's rebuild reads of each item), on a company of a million items
-// (KRAV_BENCH_ITENS sets another size). The document is put back from
+// layer's rebuild reads of each item; the items' tax columns written as
+// the engine writes them, their values not computed by the engine), on a
+// company of a million items (KRAV_BENCH_ITENS sets another size). The document is put back from
 // copies kept in the file before each run, outside the timing.
 
 #include "comum/dialogos_recusa.h"
@@ -364,10 +365,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
     Conexao c(e.arquivo, true);
-    const std::string documento = QStringList{e.chave[0].toString(), e.chave[1].toString(), e.chave[2].toString(),
-                                              e.chave[3].toString(), e.chave[4].toDate().toString(Qt::ISODate)}
-                                      .join(QLatin1Char('|'))
-                                      .toStdString();
+    const std::string documento = e.textoChave();
     // Every column read taken, as a cursor's row is.
     const auto leLinha = [](sqlite3_stmt* s) {
         for (int k = 0, n = sqlite3_column_count(s); k < n; ++k)
@@ -431,20 +429,33 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             const double conv = conversoes[l.produto] == 0 ? 1 : conversoes[l.produto];
             bases.push_back({l.item, l.quantidade / conv * l.preco});
         }
+        // The columns the engine writes to each item and its extension row,
+        // with values derived from the base, not computed as the engine does.
         for (const auto& [item, base] : bases) {
-            s = c.prepara("UPDATE Notai SET BT_ICMS = ?, BI_ICMS = 0, BO_ICMS = 0, VLR_ICMS = ?, SIT_TRIBUT = '000', "
-                          "ALIQ_ICMS = 18 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
-                          "DT_ENTRADA = ? AND Num_Item = ?");
+            s = c.prepara("UPDATE Notai SET Vlr_Pis = ?, Vlr_Cofins = ?, BT_ICMS = ?, BO_ICMS = 0, BI_ICMS = 0, BT_IPI = 0, "
+                          "BO_IPI = ?, BI_IPI = 0, SIT_TRIBUT = '000', VLR_IPI = 0, VLR_ICMS = ?, ALIQ_ICMS = 18, "
+                          "Bt_Substit = 0, Vlr_IcmSub = 0, Bi_SGaucho = 0 WHERE Filial = ? AND Num_Nota = ? AND "
+                          "Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            sqlite3_bind_double(s, 1, base * 0.0165);
+            sqlite3_bind_double(s, 2, base * 0.076);
+            sqlite3_bind_double(s, 3, base);
+            sqlite3_bind_double(s, 4, base);
+            sqlite3_bind_double(s, 5, base * 0.18);
+            chave(s, 6, e);
+            sqlite3_bind_int(s, 11, item);
+            if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(c.db_) != 1)
+                st.SkipWithError("item não gravado");
+            s = c.prepara("UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, "
+                          "VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = ?, "
+                          "VlrBaseCofins = ?, PisAliqQtd = 'N', SitTribut_Pis = '01', CofinsAliqQtd = 'N', "
+                          "SitTribut_Cofins = '01', SitTribut_Ipi = '53', CSOSN = '', CSOSN_vCredSN = 0 WHERE Filial = ? "
+                          "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
             sqlite3_bind_double(s, 1, base);
-            sqlite3_bind_double(s, 2, base * 0.18);
+            sqlite3_bind_double(s, 2, base);
             chave(s, 3, e);
             sqlite3_bind_int(s, 8, item);
-            sqlite3_step(s);
-            s = c.prepara("UPDATE NOTAI3 SET SitTribut_Pis = '01', SitTribut_Cofins = '01' WHERE Filial = ? AND Num_Nota = ? "
-                          "AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
-            chave(s, 1, e);
-            sqlite3_bind_int(s, 6, item);
-            sqlite3_step(s);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                st.SkipWithError("extensão não gravada");
         }
         bloqueio.libera();
         sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);

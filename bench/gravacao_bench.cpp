@@ -1,8 +1,10 @@
-// Saving a 100-item invoice (items and their extensions read, each item's
+// Saving a 100-item invoice (items and their extensions read, the header,
+// items, client and header extension locked, each item's stock parameter,
 // taxes and expense shares written, the balance rows rebuilt from their
-// months' items, header totals, audit row, one transaction) through the invoice screen's save, beside the same work in
-// bare SQL on the SQLite C API in one transaction, on a company of a
-// million items (KRAV_BENCH_ITENS sets another size). The company is
+// months' items, header totals, audit row, one transaction) through the
+// invoice screen's save, beside the same work in bare SQL on the SQLite C
+// API (the same locks and columns; the tax values derived from the bases,
+// not computed as the engine does), on a company of a million items (KRAV_BENCH_ITENS sets another size). The company is
 // generated once into the temporary folder and reused; each run saves the
 // same document again.
 
@@ -58,6 +60,10 @@ Empresa& empresa()
         b.executa(QStringLiteral("UPDATE Filial SET Fil_Estado = (SELECT ESTADO FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?) "
                                  "WHERE Filial = ?"),
                   {filial, cliente, filial});
+        b.garanteTabela(QStringLiteral("NOTAS_Carimbos"));
+        // The lock table, for the bare side's locks.
+        b.travaRegistro(QStringLiteral("Filial"), QStringLiteral("0"), 7);
+        b.liberaTudo(7);
         return r;
     }();
     return e;
@@ -128,33 +134,10 @@ void BM_Gravacao(benchmark::State& st)
     liberaDMMovPed();
 }
 
-class Escritor {
+class Escritor : public bench::SqlCru {
 public:
-    explicit Escritor(const QString& arquivo)
-    {
-        krav::bench::abreSqliteCru(arquivo, &db_, SQLITE_OPEN_READWRITE);
-        sqlite3_busy_timeout(db_, 15000);
-    }
-    ~Escritor()
-    {
-        for (auto& [_, s] : st_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    sqlite3_stmt* prepara(const char* sql)
-    {
-        auto& s = st_[sql];
-        if (!s)
-            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        return s;
-    }
+    explicit Escritor(const QString& arquivo) : SqlCru(arquivo, true) {}
     void executa(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-    sqlite3* db_ = nullptr;
-
-private:
-    std::map<std::string, sqlite3_stmt*> st_;
 };
 
 void texto(sqlite3_stmt* s, int i, const QByteArray& t) { sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT); }
@@ -257,13 +240,17 @@ void BM_SqlCru(benchmark::State& st)
             sqlite3_bind_int(s, desde + i, e.chave[i].toInt());
         texto(s, desde + 4, data);
     };
+    const std::string documento = e.textoChave();
     for (auto _ : st) {
-        w.executa("BEGIN IMMEDIATE");
+        // The items read, then the locks the save takes before writing: the
+        // header's on its own, the items', the client's and the header
+        // extension's in one transaction; all given back with the write.
         sqlite3_stmt* s = w.prepara(kItens);
         chave(s, 1);
         std::set<std::tuple<QByteArray, int, QByteArray, int>> chaves;
         std::vector<std::pair<int, double>> itens; // item, its bases
         double bases = 0, icms = 0, ipi = 0, pesoL = 0, pesoB = 0;
+        std::vector<std::pair<std::string, std::string>> travas;
         while (sqlite3_step(s) == SQLITE_ROW) {
             itens.push_back({sqlite3_column_int(s, 0),
                              sqlite3_column_double(s, 5) + sqlite3_column_double(s, 6) + sqlite3_column_double(s, 7)});
@@ -275,7 +262,31 @@ void BM_SqlCru(benchmark::State& st)
             const double conv = sqlite3_column_double(s, 12) == 0 ? 1 : sqlite3_column_double(s, 12);
             pesoL += sqlite3_column_double(s, 13) / conv;
             pesoB += sqlite3_column_double(s, 14) / conv;
+            travas.emplace_back("notai", documento + "|" + std::to_string(itens.back().first));
         }
+        sqlite3_reset(s);
+        travas.emplace_back("clifor", e.chave[0].toString().toStdString() + "|" + e.chave[3].toString().toStdString());
+        bench::TravasCru cabecalho(w, {{"notas", documento}});
+        bench::TravasCru documentoTravado(w, std::move(travas));
+        bench::TravasCru extensao(w, {{"notas3", documento}});
+        if (cabecalho.trava() != 1)
+            st.SkipWithError("trava do cabeçalho");
+        w.executa("BEGIN IMMEDIATE");
+        if (documentoTravado.trava() != int(itens.size()) + 1 || extensao.trava() != 1)
+            st.SkipWithError("travas");
+        w.executa("COMMIT");
+
+        w.executa("BEGIN IMMEDIATE");
+        // The checks' writes: the stamps and each item's stock parameter.
+        s = w.prepara("DELETE FROM NOTAS_Carimbos WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                      "Dt_Entrada = ?");
+        chave(s, 1);
+        sqlite3_step(s);
+        s = w.prepara("UPDATE Notai SET Parametro = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? "
+                      "AND DT_ENTRADA = ?");
+        sqlite3_bind_int(s, 1, 51);
+        chave(s, 2);
+        sqlite3_step(s);
         // Each item's taxes and its share of the expenses, as the save
         // writes them: one row of the item, one of its extension.
         for (const auto& [item, base] : itens) {
@@ -289,8 +300,10 @@ void BM_SqlCru(benchmark::State& st)
             sqlite3_step(s);
             s = w.prepara("UPDATE notai3 SET Bt_Icms_Despesas = ?, Bi_Icms_Despesas = ?, Bo_Icms_Despesas = ?, "
                           "Vlr_Icms_Despesas = ?, Vlr_Frete = ?, Vlr_Seguro = ?, Vlr_Outras_Despesas = ?, VlrBasePis = ?, "
-                          "VlrBaseCofins = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
-                          "DT_ENTRADA = ? AND Num_Item = ?");
+                          "VlrBaseCofins = ?, PercIssqn = 0, VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, "
+                          "VlrBaseISSQNRetido = 0, CSOSN = '', CSOSN_vCredSN = 0, PisAliqQtd = 'N', SitTribut_Pis = '01', "
+                          "CofinsAliqQtd = 'N', SitTribut_Cofins = '01' WHERE Filial = ? AND Num_Nota = ? AND "
+                          "Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
             for (int c = 1; c <= 7; ++c)
                 sqlite3_bind_double(s, c, 0);
             sqlite3_bind_double(s, 8, base);
@@ -342,6 +355,7 @@ void BM_SqlCru(benchmark::State& st)
         texto(s, 2, data);
         texto(s, 3, "Alteração de nota fiscal");
         sqlite3_step(s);
+        documentoTravado.libera();
         w.executa("COMMIT");
     }
     relata(st, c);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace krav::bench {
 
@@ -102,6 +103,14 @@ inline QVariantList chaveDaMarca(const QByteArray& marca)
 struct EmpresaComDocumento {
     QString arquivo;
     QVariantList chave; ///< Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA of the 100-item document
+    /// The key as the record locks spell it ("F|N|T|C|yyyy-mm-dd").
+    std::string textoChave() const
+    {
+        return QStringList{chave[0].toString(), chave[1].toString(), chave[2].toString(), chave[3].toString(),
+                           chave[4].toDate().toString(Qt::ISODate)}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    }
 };
 
 /// The company of `arquivo` for the current size, generated when missing;

@@ -13,6 +13,7 @@
 #include "invoicing/TfoEscolheNota.h"
 #include "invoicing/conhecimento.h"
 #include "invoicing/conhecimento_tela.h"
+#include "invoicing/escrita_itens.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/importacao_item.h"
 #include "invoicing/impostos_colunas.h"
@@ -62,163 +63,71 @@ quint64 donoAlteracao()
     return ++dono;
 }
 
-/// A written value as the engine stores the column's type.
-QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
-{
-    const QVariant x = std::visit(
-        [](const auto& y) -> QVariant {
-            using T = std::decay_t<decltype(y)>;
-            if constexpr (std::is_same_v<T, Moeda>)
-                return y.paraDouble();
-            else
-                return QVariant::fromValue(y);
-        },
-        v);
-    return b.paraMotor(x, tipo);
-}
-
 /// One item's new values, computed before the transaction.
 struct ItemValorado {
     int numItem = 0;
     CamposEscritos item, extensao;
 };
 
-/// The statements of one table's rows for one list of written fields,
-/// built once and kept while the next item writes the same fields (the
-/// engine gives every item of a document the same list).
-class FormaLinha {
-public:
-    FormaLinha(QString tabela, bool criaSeFaltar) : tabela_(std::move(tabela)), criaSeFaltar_(criaSeFaltar) {}
-
-    /// Writes `campos` to the row of the key; an extension row that does
-    /// not exist yet is created.
-    void grava(Banco& b, const QVariantList& chave, int numItem, const CamposEscritos& campos)
-    {
-        if (campos.vazio())
-            return;
-        const auto& lista = campos.lista();
-        if (!serve(lista))
-            monta(lista);
-        if (atualiza_.isEmpty())
-            return;
-        QVariantList valores;
-        valores.reserve(qsizetype(tipos_.size()) + chave.size() + 1);
-        for (size_t i = 0; i < lista.size(); ++i)
-            if (tipos_[i])
-                valores << valorMotor(b, lista[i].second, *tipos_[i]);
-        QVariantList k = chave;
-        k << numItem;
-        if (executaDireto(b, atualiza_, valores + k) > 0 || !criaSeFaltar_)
-            return;
-        executaDireto(b, insere_, k + valores);
-    }
-
-private:
-    bool serve(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista) const
-    {
-        if (lista.size() != nomes_.size())
-            return false;
-        for (size_t i = 0; i < lista.size(); ++i)
-            if (lista[i].first != nomes_[i])
-                return false;
-        return true;
-    }
-
-    void monta(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
-    {
-        const DefTabela& def = Catalogo::global().obtem(tabela_);
-        nomes_.clear();
-        tipos_.clear();
-        QStringList sets, colunas{QStringLiteral("Filial"), QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"),
-                                  QStringLiteral("Cod_Clifor"), QStringLiteral("DT_ENTRADA"), QStringLiteral("Num_Item")};
-        for (const auto& [nome, valor] : lista) {
-            nomes_.push_back(nome);
-            const DefCampo* c = def.campo(nome);
-            // A working value the table does not keep is left out.
-            tipos_.push_back(c ? std::optional(c->tipo) : std::nullopt);
-            if (!c)
-                continue;
-            sets << c->nome + QStringLiteral(" = ?");
-            colunas << c->nome;
-        }
-        atualiza_.clear();
-        insere_.clear();
-        if (sets.isEmpty())
-            return;
-        atualiza_ = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(tabela_, sets.join(QStringLiteral(", "))) + kOndeDocumento +
-                    QStringLiteral(" AND Num_Item = ?");
-        QStringList marcas;
-        for (qsizetype i = 0; i < colunas.size(); ++i)
-            marcas << QStringLiteral("?");
-        insere_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(tabela_, colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-    }
-
-    const QString tabela_;
-    const bool criaSeFaltar_;
-    std::vector<QString> nomes_;
-    std::vector<std::optional<TipoCampo>> tipos_;
-    QString atualiza_, insere_;
-};
-
 /// The rows an altered document's items are valued from, read once per
-/// table; each item's are then found in memory, the items asked for in
-/// ascending order.
+/// table by statements kept prepared on the connection; each item's are
+/// then found in memory.
 class LinhasRevaloracao {
 public:
-    LinhasRevaloracao(Banco& b, const ChaveDocumento& k) : itens_(&b), extensoes_(&b)
+    LinhasRevaloracao(Banco& b, const QVariantList& chave, DocumentoImpostos documento) : documento_(std::move(documento))
     {
-        const QString onde = QStringLiteral("Filial = :F AND Num_Nota = :N AND Tipo_Nota = :T AND Cod_Clifor = :C AND "
-                                            "DT_ENTRADA = :D");
         // Only what the engine reads of each.
         const auto colunas = [](const char* chave, const QStringList& outras) {
             return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
         };
-        itens_.SetSQL(QStringLiteral("SELECT %1 FROM Notai WHERE ").arg(colunas("Num_Item", colunasItemImposto())) +
-                      onde + QStringLiteral(" ORDER BY Num_Item"));
-        extensoes_.SetSQL(QStringLiteral("SELECT %1 FROM NOTAI3 WHERE ")
-                              .arg(colunas("Num_Item", colunasExtensaoImposto())) +
-                          onde + QStringLiteral(" ORDER BY Num_Item"));
-        Query produtos(&b);
-        produtos.SetSQL(QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = :F AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
-                                       "Notai WHERE ")
-                            .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
-                        onde + QStringLiteral(")"));
-        const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
-        for (Query* q : {&itens_, &extensoes_, &produtos}) {
-            q->ParamByName(QStringLiteral("F"), k.filial);
-            q->ParamByName(QStringLiteral("N"), k.numNota);
-            q->ParamByName(QStringLiteral("T"), k.tipoNota);
-            q->ParamByName(QStringLiteral("C"), k.codClifor);
-            q->ParamByName(QStringLiteral("D"), data);
-            q->Open();
-        }
-        for (; !produtos.Eof(); produtos.Next())
-            produtos_.insert(int(produtos[QStringLiteral("Cod_Reduz")].AsInteger()), leProdutoImposto(produtos));
+        static const QString sqlItens = QStringLiteral("SELECT %1 FROM Notai WHERE ")
+                                            .arg(colunas("Num_Item", colunasItemImposto())) +
+                                        kOndeDocumento;
+        static const QString sqlExtensoes = QStringLiteral("SELECT %1 FROM NOTAI3 WHERE ")
+                                                .arg(colunas("Num_Item", colunasExtensaoImposto())) +
+                                            kOndeDocumento;
+        static const QString sqlProdutos =
+            QStringLiteral("SELECT %1, CONVERSAO FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
+                           "Notai WHERE ")
+                .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
+            kOndeDocumento + QStringLiteral(")");
+        static const QString sqlAliquotas =
+            QStringLiteral("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
+                           "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai "
+                           "WHERE ") +
+            kOndeDocumento + QStringLiteral(")");
+        ConsultaLinhas(b, sqlItens, chave,
+                       [&](const LinhaConsulta& l) { itens_.insert(int(l.inteiro(0)), leItemImposto(l, 1)); });
+        ConsultaLinhas(b, sqlExtensoes, chave,
+                       [&](const LinhaConsulta& l) { extensoes_.insert(int(l.inteiro(0)), leExtensaoImposto(l, 1)); });
+        const QVariantList comFilial = QVariantList{chave.front()} + chave;
+        const int colunaConversao = 1 + int(colunasProdutoImposto().size());
+        ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
+            const int codReduz = int(l.inteiro(0));
+            produtos_.insert(codReduz, leProdutoImposto(l, 1));
+            conversoes_.insert(codReduz, l.nulo(colunaConversao) ? Moeda() : Moeda::deDouble(l.real(colunaConversao)));
+        });
         registraTabelasProdutos();
         b.garanteTabela(QStringLiteral("Aliqbase"));
-        ConsultaLinhas(b,
-                       QStringLiteral("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
-                                      "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz "
-                                      "FROM Notai WHERE ") +
-                           kOndeDocumento + QStringLiteral(")"),
-                       {k.filial, k.filial, k.numNota, k.tipoNota, k.codClifor, data}, [&](const LinhaConsulta& l) {
-                           auto m = [&](int c) { return l.nulo(c) ? Moeda() : Moeda::deDouble(l.real(c)); };
-                           aliquotas_.insert({int(l.inteiro(0)), l.texto(1)},
-                                             LinhaAliqBase{m(2), m(3), m(4), l.texto(5), l.texto(6), l.texto(7), l.texto(8)});
-                       });
+        ConsultaLinhas(b, sqlAliquotas, comFilial, [&](const LinhaConsulta& l) {
+            auto m = [&](int c) { return l.nulo(c) ? Moeda() : Moeda::deDouble(l.real(c)); };
+            aliquotas_.insert({int(l.inteiro(0)), l.texto(1)},
+                              LinhaAliqBase{m(2), m(3), m(4), l.texto(5), l.texto(6), l.texto(7), l.texto(8)});
+        });
     }
 
     /// The valuation's inputs of item `numItem`; none when it is gone.
-    std::optional<EntradaImpostosItem> entrada(int numItem)
+    std::optional<EntradaImpostosItem> entrada(int numItem) const
     {
-        if (!avanca(itens_, numItem))
+        const auto item = itens_.constFind(numItem);
+        if (item == itens_.cend())
             return std::nullopt;
-        const int codReduz = int(itens_[QStringLiteral("Cod_Reduz")].AsInteger());
-        const bool extensao = avanca(extensoes_, numItem);
+        const int codReduz = item->codReduz;
+        const auto extensao = extensoes_.constFind(numItem);
         const auto produto = produtos_.constFind(codReduz);
         const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
-        return leEntradaImpostosItem(itens_, extensao ? &extensoes_ : nullptr,
+        return leEntradaImpostosItem(documento_, *item,
+                                     extensao == extensoes_.cend() ? std::nullopt : std::optional(*extensao),
                                      produto == produtos_.cend() ? std::nullopt : std::optional(*produto),
                                      [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
                                          const auto it = aliquotas->constFind({codReduz, regiao});
@@ -228,17 +137,15 @@ public:
                                      });
     }
 
-private:
-    /// Moves `q` (in item order) on to item `numItem`; false when it has none.
-    static bool avanca(Query& q, int numItem)
-    {
-        while (!q.Eof() && q[QStringLiteral("Num_Item")].AsInteger() < numItem)
-            q.Next();
-        return !q.Eof() && q[QStringLiteral("Num_Item")].AsInteger() == numItem;
-    }
+    /// The product's stock-to-selling conversion (none: zero).
+    Moeda conversao(int codReduz) const { return conversoes_.value(codReduz); }
 
-    Query itens_, extensoes_;
+private:
+    const DocumentoImpostos documento_;
+    QHash<int, ItemImposto> itens_;
+    QHash<int, ExtensaoImposto> extensoes_;
     QHash<int, ProdutoImposto> produtos_;
+    QHash<int, Moeda> conversoes_;
     QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
 };
 
@@ -256,12 +163,11 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     for (const char* t : {"Notai", "NOTAI3", "Estproma"})
         b.garanteTabela(QString::fromLatin1(t));
 
-    std::vector<std::pair<int, Moeda>> itens; // item, product conversion
-    ConsultaLinhas(b,
-                   QStringLiteral("SELECT i.Num_Item, p.CONVERSAO FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND "
-                                  "p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND "
-                                  "i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item"),
-                   chave, [&](const LinhaConsulta& x) { itens.push_back({int(x.inteiro(0)), Moeda::deDouble(x.real(1))}); });
+    // The items to lock; their rows and their products' conversions are
+    // read once they are held.
+    std::vector<int> itens;
+    static const QString sqlNumeros = QStringLiteral("SELECT Num_Item FROM Notai WHERE ") + kOndeDocumento;
+    ConsultaLinhas(b, sqlNumeros, chave, [&](const LinhaConsulta& x) { itens.push_back(int(x.inteiro(0))); });
 
     // Every lock first; a refused one leaves that item's taxes as they were.
     const quint64 dono = donoAlteracao();
@@ -287,34 +193,34 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     if (dialeto::travasSaoLinhas(b))
         cadeia.emplace(b);
     // The free ones in one go; the question for each held one after.
-    std::vector<std::pair<int, Moeda>> travados, presos;
+    std::vector<int> travados, presos;
     {
         QList<Banco::RegistroTrava> pedidos;
         QHash<QString, int> porTexto;
-        for (const auto& par : itens) {
-            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(par.first));
-            porTexto.insert(pedidos.back().second, par.first);
+        for (int item : itens) {
+            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(item));
+            porTexto.insert(pedidos.back().second, item);
         }
         QSet<int> recusados;
         for (const auto& r : b.travaRegistros(pedidos, dono))
             recusados.insert(porTexto.value(r.second));
-        for (const auto& par : itens)
-            (recusados.contains(par.first) ? presos : travados).push_back(par);
+        for (int item : itens)
+            (recusados.contains(item) ? presos : travados).push_back(item);
     }
     if (!presos.empty() && cadeia) {
         cadeia->confirma();
         cadeia.reset();
     }
-    for (const auto& [item, conversao] : presos) {
+    for (int item : presos) {
         bool travou = false;
         while (!travou && PerguntaRegistroBloqueado())
             travou = b.travaRegistro(QStringLiteral("Notai"), k.textoItem(item), dono);
         if (travou)
-            travados.push_back({item, conversao});
+            travados.push_back(item);
         else
             r.pulados << item;
     }
-    std::sort(travados.begin(), travados.end(), [](const auto& a, const auto& x) { return a.first < x.first; });
+    std::sort(travados.begin(), travados.end());
 
     // The values, item by item on the module's cursors, before anything
     // is written: the engine reads the header's client and state there.
@@ -331,15 +237,17 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     if (!i.Active())
         i.Open();
     // The document's items, their extension rows, their products and
-    // their tax-table rows, each table read once.
-    LinhasRevaloracao linhas(b, k);
+    // their tax-table rows, each table read once; the header, client, state
+    // and branch once for all items.
+    const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos());
     std::vector<ItemValorado> valorados;
     CamposEscritos cabecalho;
-    for (const auto& [item, conversao] : travados) {
+    for (int item : travados) {
         std::optional<EntradaImpostosItem> lida = linhas.entrada(item);
         if (!lida)
             continue;
         EntradaImpostosItem& e = *lida;
+        const Moeda conversao = linhas.conversao(e.item.codReduz);
         // Stored quantities are in stock units; the engine prices selling units.
         e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
         ResultadoImpostosItem v = calculaImpostosItem(e);
@@ -359,17 +267,17 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         for (const QString& m : v.mensagens)
             dialogos().mostra(m);
         cabecalho.mescla(v.cabecalho);
-        valorados.push_back({item, v.item, v.extensao});
+        valorados.push_back({item, std::move(v.item), std::move(v.extensao)});
         l.RecalculaImpostosItem = false;
     }
 
     try {
         if (!cadeia)
             cadeia.emplace(b);
-        FormaLinha itens(QStringLiteral("Notai"), false), extensoes(QStringLiteral("NOTAI3"), true);
+        EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false), extensoes(b, QStringLiteral("NOTAI3"), chave, true);
         for (const ItemValorado& v : valorados) {
-            itens.grava(b, chave, v.numItem, v.item);
-            extensoes.grava(b, chave, v.numItem, v.extensao);
+            itens.grava(v.numItem, v.item);
+            extensoes.grava(v.numItem, v.extensao);
         }
         dialeto::liberaComACadeia(b, dono);
         cadeia->confirma();

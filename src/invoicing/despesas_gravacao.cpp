@@ -4,11 +4,13 @@
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/campo_moeda.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/TFoCadNFRemessa.h"
 #include "invoicing/despesas_nota.h"
+#include "invoicing/escrita_itens.h"
 #include "invoicing/gravacao_nota.h"
 #include "invoicing/impostos_cursores.h"
 #include "invoicing/impostos_rotinas.h"
@@ -60,11 +62,6 @@ struct DadosImpostoItem {
     bool temExtensao = false;
 };
 
-std::optional<Moeda> opcional(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : std::optional(Moeda::deDouble(v.toDouble()));
-}
-
 /// Every item's tax inputs in one read, by item number.
 QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave)
 {
@@ -80,11 +77,11 @@ QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Natuoper n ON n.Cod_NatOpe = i.Nat_Oper AND n.COMPLNATOP = COALESCE(i.ComplNatOp, '') "
         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ?");
-    QSqlQuery q = b.executaPreparada(sql, chave);
     QHash<int, DadosImpostoItem> r;
-    auto m = [&](int c) { return Moeda::deDouble(q.value(c).toDouble()); };
-    auto t = [&](int c) { return q.value(c).toString(); };
-    while (q.next()) {
+    // On the engine's own interface, the statement kept prepared.
+    ConsultaLinhas(b, sql, chave, [&](const LinhaConsulta& q) {
+        auto m = [&](int c) { return q.nulo(c) ? Moeda() : Moeda::deDouble(q.real(c)); };
+        auto t = [&](int c) { return q.texto(c); };
         DadosImpostoItem d;
         d.aliqIcms = m(1);
         d.sitTribut = t(2);
@@ -92,28 +89,27 @@ QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave
         d.percCofins = m(4);
         d.pCredSN = m(5);
         d.issqnRetido = t(6);
-        d.temExtensao = !q.value(7).isNull();
-        d.temProduto = !q.value(8).isNull();
+        d.temExtensao = !q.nulo(7);
+        d.temProduto = !q.nulo(8);
         d.produto.sitTribut = t(9);
         d.produto.substTrib = t(10);
         d.produto.perIpiS = m(11);
-        d.produto.percPis = opcional(q.value(12));
-        d.produto.percCofins = opcional(q.value(13));
+        d.produto.percPis = q.nulo(12) ? std::nullopt : std::optional(m(12));
+        d.produto.percCofins = q.nulo(13) ? std::nullopt : std::optional(m(13));
         d.produto.pisAliqQtd = t(14);
         d.produto.cofinsAliqQtd = t(15);
-        d.temNatureza = !q.value(16).isNull();
-        d.natureza.codNatOpe = q.value(16).toInt();
+        d.temNatureza = !q.nulo(16);
+        d.natureza.codNatOpe = int(q.inteiro(16));
         d.natureza.icms = t(17);
         d.natureza.ipi = t(18);
         d.natureza.pis = t(19);
         d.natureza.cofins = t(20);
         d.natureza.issqn = t(21);
         d.natureza.icmsSimples = t(22);
-        d.natureza.servicos = q.value(23).toBool();
+        d.natureza.servicos = q.valor(23).toBool();
         d.irrf = t(24);
-        r.insert(q.value(0).toInt(), d);
-    }
-    q.finish();
+        r.insert(int(q.inteiro(0)), d);
+    });
     return r;
 }
 
@@ -352,50 +348,6 @@ void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vecto
     }
 }
 
-QVariant paraBanco(Banco& b, const CamposEscritos::Valor& v)
-{
-    if (const Moeda* m = std::get_if<Moeda>(&v))
-        return m->paraDouble();
-    if (const QString* s = std::get_if<QString>(&v))
-        return *s;
-    if (const bool* l = std::get_if<bool>(&v))
-        return b.paraMotor(*l, TipoCampo::Boolean);
-    if (const double* d = std::get_if<double>(&v))
-        return *d;
-    return b.paraMotor(std::get<QDate>(v), TipoCampo::Date);
-}
-
-const QString kOndeItem = QStringLiteral(
-    " WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
-
-/// Writes `campos` on the item's row of `tabela`; the extension row is
-/// created when the item has none.
-void escreveCampos(Banco& b, const QString& tabela, const CamposEscritos& campos, const QVariantList& chave, bool cria)
-{
-    if (campos.vazio())
-        return;
-    QStringList sets;
-    QVariantList valores;
-    for (const auto& [campo, valor] : campos.lista()) {
-        sets << b.nomeSql(campo) + QStringLiteral(" = ?");
-        valores << paraBanco(b, valor);
-    }
-    const QSqlQuery q = b.executaPreparada(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") +
-                                               sets.join(QStringLiteral(", ")) + kOndeItem,
-                                           valores + chave);
-    if (!cria || q.numRowsAffected() > 0)
-        return;
-    QStringList nomes;
-    for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
-        nomes << QString::fromLatin1(k);
-    for (const auto& par : campos.lista())
-        nomes << b.nomeSql(par.first);
-    b.executaPreparada(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", ")) +
-                           QStringLiteral(") VALUES (") + QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                           QLatin1Char(')'),
-                       chave + valores);
-}
-
 /// The counterpart's chain values the document's items through cursors of
 /// its own, each taking the item's record lock: the save's locks on them
 /// are handed over for the chain and taken back after it, inside the
@@ -438,11 +390,10 @@ void gravaEscritasItens(MovFaturaLogica& l, const std::vector<ItemDespesaPrepara
     Table& n = l.moduloMovimento().TNotas;
     Banco& b = n.banco();
     const QVariantList chave = chaveDocumento(n, b);
+    EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false), extensoes(b, QStringLiteral("NOTAI3"), chave, true);
     for (const ItemDespesaPreparado& i : escritas) {
-        QVariantList onde = chave;
-        onde << i.numItem;
-        escreveCampos(b, QStringLiteral("Notai"), i.escrita.item, onde, false);
-        escreveCampos(b, QStringLiteral("NOTAI3"), i.escrita.extensao, onde, true);
+        itens.grava(i.numItem, i.escrita.item);
+        extensoes.grava(i.numItem, i.escrita.extensao);
     }
 }
 

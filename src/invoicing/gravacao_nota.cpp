@@ -1,9 +1,12 @@
 #include "invoicing/gravacao_nota.h"
+
+#include "data/consulta_linhas.h"
 #include "invoicing/endereco_entrega.h"
 
 #include "core/arredondamento.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -281,45 +284,44 @@ std::vector<ItemNotaGravacao> leItensNota(Banco& b, const ChaveDocumento& k, con
         "ORDER BY i.Num_Item");
     QVariantList v{regiao};
     v += valoresChave(b, k);
-    QSqlQuery q = b.executaPreparada(sql, v);
     std::vector<ItemNotaGravacao> itens;
-    auto m = [&](int c) { return Moeda::deDouble(q.value(c).toDouble()); };
-    while (q.next()) {
+    // On the engine's own interface, the statement kept prepared.
+    ConsultaLinhas(b, sql, v, [&](const LinhaConsulta& q) {
+        auto m = [&](int c) { return q.nulo(c) ? Moeda() : Moeda::deDouble(q.real(c)); };
+        auto in = [&](int c) { return int(q.inteiro(c)); };
         ItemNotaGravacao i;
         int c = 0;
-        i.numItem = q.value(c++).toInt();
-        i.codReduz = q.value(c++).toInt();
-        i.codDeposi = q.value(c++).toInt();
-        i.parametro = q.value(c++).toInt();
-        i.carCodigo = q.value(c++).toInt();
-        i.codEmbal = q.value(c++).toInt();
-        i.natOper = q.value(c++).toInt();
-        i.anoMes = q.value(c++).toString();
-        i.tamanho = q.value(c++).toString();
-        i.calcIcmIpi = q.value(c++).toString();
-        i.formula = q.value(c++).toString();
+        i.numItem = in(c++);
+        i.codReduz = in(c++);
+        i.codDeposi = in(c++);
+        i.parametro = in(c++);
+        i.carCodigo = in(c++);
+        i.codEmbal = in(c++);
+        i.natOper = in(c++);
+        i.anoMes = q.texto(c++);
+        i.tamanho = q.texto(c++);
+        i.calcIcmIpi = q.texto(c++);
+        i.formula = q.texto(c++);
         for (Moeda* x : {&i.quantidade, &i.quantidade2, &i.qtVolumes, &i.precoUnit, &i.vlrDescit, &i.btIcms, &i.biIcms,
                          &i.boIcms, &i.vlrIcms, &i.btIpi, &i.biIpi, &i.boIpi, &i.vlrIpi, &i.vlrCreIpi, &i.btSubstit,
                          &i.vlrIcmSub, &i.biSGaucho, &i.vlrImpImport, &i.vlrPis, &i.vlrCofins, &i.perComis1,
                          &i.perComis2, &i.vlrComiss, &i.vlrComis2, &i.baseStRetida, &i.valorStRetido, &i.basePis,
                          &i.baseCofins, &i.vlrIssqnRetido, &i.baseIssqnRetido, &i.vlrIssqn, &i.baseIssqn})
             *x = m(c++);
-        i.issqnRetido = q.value(c++).toString() == QLatin1String("S");
-        i.foraDoTotal = q.value(c++).toString() == QLatin1String("N");
-        i.temProduto = !q.value(c++).isNull();
+        i.issqnRetido = q.texto(c++) == QLatin1String("S");
+        i.foraDoTotal = q.texto(c++) == QLatin1String("N");
+        i.temProduto = !q.nulo(c++);
         for (Moeda* x : {&i.conversao, &i.peso, &i.pesoBruto, &i.transfIcm, &i.lista1, &i.perComis1Produto})
             *x = m(c++);
-        i.unidPad = q.value(c++).toString();
-        i.codOnu = q.value(c++).toString();
-        i.temEmbalagem = !q.value(c++).isNull();
+        i.unidPad = q.texto(c++);
+        i.codOnu = q.texto(c++);
+        i.temEmbalagem = !q.nulo(c++);
         i.pesoLiq = m(c++);
         i.pesoEmbal = m(c++);
-        i.carimboAliqBase = q.value(c++).toInt();
-        i.dtEntrada = Banco::doMotor(q.value(c++), TipoCampo::Date).toDate();
+        i.carimboAliqBase = in(c++);
+        i.dtEntrada = q.data(c++);
         itens.push_back(std::move(i));
-    }
-    // A cached statement left open would hold an old snapshot of the data.
-    q.finish();
+    });
     return itens;
 }
 

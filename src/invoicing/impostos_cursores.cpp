@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/campo_moeda.h"
+#include "data/consulta_linhas.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
@@ -12,6 +13,7 @@
 
 #include <QHash>
 #include <memory>
+#include <stdexcept>
 
 namespace krav {
 
@@ -79,14 +81,17 @@ NaturezaImposto leNatureza(DataSet& n)
     return r;
 }
 
+} // namespace
+
 /// Rows that stay the same for every item of a document: natures, deposits
 /// and the branch, as plain values. Kept until another document (or
 /// database) comes, so a document's items read each of them once.
-class CacheDocumento {
+class CacheImpostosDocumento {
 public:
-    static CacheDocumento& atual()
+    /// The one of the module's current header.
+    static const std::shared_ptr<CacheImpostosDocumento>& atual()
     {
-        static CacheDocumento c;
+        static std::shared_ptr<CacheImpostosDocumento> c = std::make_shared<CacheImpostosDocumento>();
         static const QStringList campos = TDMMovPed::CamposDocumento().split(QLatin1Char(';'));
         Table& n = mp().TNotas;
         QString chave = bancoEmpresa().local();
@@ -95,9 +100,10 @@ public:
                 chave += QLatin1Char('|');
                 chave += n[campo].AsString();
             }
-        if (chave != c.chave_) {
-            c = CacheDocumento();
-            c.chave_ = chave;
+        if (chave != c->chave_) {
+            // A new one: a document's context read before keeps its own.
+            c = std::make_shared<CacheImpostosDocumento>();
+            c->chave_ = chave;
         }
         return c;
     }
@@ -167,8 +173,6 @@ private:
     std::optional<FilialImposto> filial_;
 };
 
-} // namespace
-
 // Kept beside the readers below: a field read there and missing here
 // fails the reads that fetch only these.
 const QStringList& colunasItemImposto()
@@ -195,42 +199,99 @@ const QStringList& colunasProdutoImposto()
 
 namespace {
 
-ItemImposto leItem(DataSet& t)
+/// A cursor's current row, its fields by name.
+struct PorNome {
+    DataSet& d;
+    Moeda mo(const char* c) const { return leMoeda(d[QLatin1String(c)]); }
+    std::optional<Moeda> moOpcional(const char* c) const
+    {
+        const Field& f = d[QLatin1String(c)];
+        return f.IsNull() ? std::nullopt : std::optional(leMoeda(f));
+    }
+    QString tx(const char* c) const { return d[QLatin1String(c)].AsString(); }
+    int in(const char* c) const { return int(d[QLatin1String(c)].AsInteger()); }
+};
+
+/// A read's row whose columns from `primeira` on are `colunas`. The
+/// readers below ask for the fields in the lists' order, so each is found
+/// at the next place; one asked out of order is looked for.
+class PorPosicao {
+public:
+    PorPosicao(const LinhaConsulta& l, const QStringList& colunas, int primeira)
+        : l_(l), colunas_(colunas), primeira_(primeira)
+    {
+    }
+    Moeda mo(const char* c) const
+    {
+        const int k = coluna(c);
+        return l_.nulo(k) ? Moeda() : Moeda::deDouble(l_.real(k));
+    }
+    std::optional<Moeda> moOpcional(const char* c) const
+    {
+        const int k = coluna(c);
+        return l_.nulo(k) ? std::nullopt : std::optional(Moeda::deDouble(l_.real(k)));
+    }
+    QString tx(const char* c) const { return l_.texto(coluna(c)); }
+    int in(const char* c) const { return int(l_.inteiro(coluna(c))); }
+
+private:
+    int coluna(const char* c) const
+    {
+        const QLatin1String nome(c);
+        if (proxima_ >= colunas_.size() || colunas_[proxima_] != nome) {
+            proxima_ = int(colunas_.indexOf(nome));
+            if (proxima_ < 0)
+                throw std::logic_error(std::string("coluna fora da leitura: ") + c);
+        }
+        return primeira_ + proxima_++;
+    }
+
+    const LinhaConsulta& l_;
+    const QStringList& colunas_;
+    const int primeira_;
+    mutable int proxima_ = 0;
+};
+
+template <class Linha>
+ItemImposto leItemDe(const Linha& t)
 {
     ItemImposto i;
-    i.quantidade = mo(t, "QUANTIDADE");
-    i.quantidade2 = mo(t, "Quantidade2");
-    i.qtdPecas = mo(t, "QTD_PECAS");
-    i.precoUnit = mo(t, "PRECO_UNIT");
-    i.vlrDescIt = mo(t, "VLR_DESCIT");
-    i.descItPV = tx(t, "DESCIT_PV");
-    i.natOper = in(t, "Nat_Oper");
-    i.complNatOp = tx(t, "ComplNatOp");
-    i.codReduz = in(t, "Cod_Reduz");
-    i.codDeposi = in(t, "Cod_Deposi");
-    i.unidPreco = tx(t, "UnidPreco");
-    i.largura = mo(t, "LARGURA");
-    i.altura = mo(t, "ALTURA");
-    i.compriment = mo(t, "COMPRIMENT");
-    i.calcIcmIpi = tx(t, "CalcIcmIpi");
-    i.vlrIpi = mo(t, "VLR_IPI");
-    i.tipoNota = in(t, "Tipo_Nota");
-    i.sitTribut = tx(t, "SIT_TRIBUT");
-    i.btSubstit = mo(t, "Bt_Substit");
+    i.quantidade = t.mo("QUANTIDADE");
+    i.quantidade2 = t.mo("Quantidade2");
+    i.qtdPecas = t.mo("QTD_PECAS");
+    i.precoUnit = t.mo("PRECO_UNIT");
+    i.vlrDescIt = t.mo("VLR_DESCIT");
+    i.descItPV = t.tx("DESCIT_PV");
+    i.natOper = t.in("Nat_Oper");
+    i.complNatOp = t.tx("ComplNatOp");
+    i.codReduz = t.in("Cod_Reduz");
+    i.codDeposi = t.in("Cod_Deposi");
+    i.unidPreco = t.tx("UnidPreco");
+    i.largura = t.mo("LARGURA");
+    i.altura = t.mo("ALTURA");
+    i.compriment = t.mo("COMPRIMENT");
+    i.calcIcmIpi = t.tx("CalcIcmIpi");
+    i.vlrIpi = t.mo("VLR_IPI");
+    i.tipoNota = t.in("Tipo_Nota");
+    i.sitTribut = t.tx("SIT_TRIBUT");
+    i.btSubstit = t.mo("Bt_Substit");
     return i;
 }
+ItemImposto leItem(DataSet& t) { return leItemDe(PorNome{t}); }
 
-ExtensaoImposto leExtensao(DataSet& t)
+template <class Linha>
+ExtensaoImposto leExtensaoDe(const Linha& t)
 {
     ExtensaoImposto x;
-    x.percPis = mo(t, "PercPis");
-    x.percCofins = mo(t, "PercCofins");
-    x.vlrBasePis = mo(t, "VlrBasePis");
-    x.vlrBaseCofins = mo(t, "VlrBaseCofins");
-    x.csosnPCredSN = mo(t, "CSOSN_pCredSN");
-    x.issqnRetido = tx(t, "IssqnRetido");
+    x.percPis = t.mo("PercPis");
+    x.percCofins = t.mo("PercCofins");
+    x.vlrBasePis = t.mo("VlrBasePis");
+    x.vlrBaseCofins = t.mo("VlrBaseCofins");
+    x.csosnPCredSN = t.mo("CSOSN_pCredSN");
+    x.issqnRetido = t.tx("IssqnRetido");
     return x;
 }
+ExtensaoImposto leExtensao(DataSet& t) { return leExtensaoDe(PorNome{t}); }
 
 CabecalhoImposto leCabecalho(DataSet& t)
 {
@@ -243,12 +304,6 @@ CabecalhoImposto leCabecalho(DataSet& t)
     c.dtEntrada = t[QStringLiteral("DT_ENTRADA")].AsDate();
     c.tipoNota = in(t, "Tipo_Nota");
     return c;
-}
-
-std::optional<Moeda> moedaOpcional(DataSet& t, const char* campo)
-{
-    const Field& f = t[QLatin1String(campo)];
-    return f.IsNull() ? std::nullopt : std::optional(leMoeda(f));
 }
 
 /// The item's product, located when the product cursor is elsewhere.
@@ -264,26 +319,28 @@ bool posicionaProduto(int codReduz)
     return p.Locate(QStringLiteral("Filial;Cod_Reduz"), QVariantList{filial, codReduz});
 }
 
-ProdutoImposto leProduto(DataSet& t)
+template <class Linha>
+ProdutoImposto leProdutoDe(const Linha& t)
 {
     ProdutoImposto p;
-    p.sitTribut = tx(t, "SIT_TRIBUT");
-    p.substTrib = tx(t, "SUBST_TRIB");
-    p.perIpiS = mo(t, "PER_IPI_S");
-    p.unidPad = tx(t, "UNID_PAD");
-    p.producao = tx(t, "Producao");
-    p.tipoItemSped = tx(t, "TipoItemSped");
-    p.multiplicador = mo(t, "Multiplicador");
-    p.lista3 = mo(t, "LISTA3");
-    p.lista4 = mo(t, "LISTA4");
-    p.lista6 = mo(t, "LISTA6");
-    p.ultimoCust = mo(t, "ULTIMOCUST");
-    p.percPis = moedaOpcional(t, "PercPis");
-    p.percCofins = moedaOpcional(t, "PercCofins");
-    p.pisAliqQtd = tx(t, "PisAliqQtd");
-    p.cofinsAliqQtd = tx(t, "CofinsAliqQtd");
+    p.sitTribut = t.tx("SIT_TRIBUT");
+    p.substTrib = t.tx("SUBST_TRIB");
+    p.perIpiS = t.mo("PER_IPI_S");
+    p.unidPad = t.tx("UNID_PAD");
+    p.producao = t.tx("Producao");
+    p.tipoItemSped = t.tx("TipoItemSped");
+    p.multiplicador = t.mo("Multiplicador");
+    p.lista3 = t.mo("LISTA3");
+    p.lista4 = t.mo("LISTA4");
+    p.lista6 = t.mo("LISTA6");
+    p.ultimoCust = t.mo("ULTIMOCUST");
+    p.percPis = t.moOpcional("PercPis");
+    p.percCofins = t.moOpcional("PercCofins");
+    p.pisAliqQtd = t.tx("PisAliqQtd");
+    p.cofinsAliqQtd = t.tx("CofinsAliqQtd");
     return p;
 }
+ProdutoImposto leProduto(DataSet& t) { return leProdutoDe(PorNome{t}); }
 
 ClienteImposto leCliente(DataSet& t)
 {
@@ -326,7 +383,7 @@ NaturezaImposto naturezaDoItem(DataSet& item)
     const int cfop = in(item, "Nat_Oper");
     if (cfop == 0)
         return {};
-    return CacheDocumento::atual().natureza(cfop, tx(item, "ComplNatOp")).value_or(NaturezaImposto{});
+    return CacheImpostosDocumento::atual()->natureza(cfop, tx(item, "ComplNatOp")).value_or(NaturezaImposto{});
 }
 
 QString origemDoProduto(int codReduz)
@@ -356,7 +413,7 @@ void contribuicao(const Contribuicao& c)
     e.base = mo(m.TNotai_3, c.campoBase);
     e.perc = mo(m.TNotai_3, c.campoPerc);
     if (achou) {
-        e.percProduto = moedaOpcional(m.TEstProma, c.campoPerc);
+        e.percProduto = PorNome{m.TEstProma}.moOpcional(c.campoPerc);
         e.aliqQtdProduto = tx(m.TEstProma, c.campoAliqQtd);
     }
     e.quantidade = mo(m.TNotai, "QUANTIDADE");
@@ -379,6 +436,18 @@ ValoresImpostoItem& valoresImpostoItem()
     return v;
 }
 
+DocumentoImpostos leDocumentoImpostos()
+{
+    TDMMovPed& m = mp();
+    DocumentoImpostos d;
+    d.cache = CacheImpostosDocumento::atual();
+    d.cabecalho = leCabecalho(m.TNotas);
+    d.cliente = leCliente(m.TClifor);
+    d.estado = leEstado();
+    d.filial = d.cache->filial();
+    return d;
+}
+
 EntradaImpostosItem leEntradaImpostosItem()
 {
     TDMMovPed& m = mp();
@@ -387,28 +456,44 @@ EntradaImpostosItem leEntradaImpostosItem()
     std::optional<ProdutoImposto> produto;
     if (posicionaProduto(codReduz))
         produto = leProduto(m.TEstProma);
-    return leEntradaImpostosItem(m.TNotai, &m.TNotai_3, std::move(produto), procuraAliqBase(codReduz));
+    return leEntradaImpostosItem(leDocumentoImpostos(), leItem(m.TNotai), leExtensao(m.TNotai_3), std::move(produto),
+                                 procuraAliqBase(codReduz));
 }
 
 ProdutoImposto leProdutoImposto(DataSet& produto) { return leProduto(produto); }
 
-EntradaImpostosItem leEntradaImpostosItem(DataSet& item, DataSet* extensao, std::optional<ProdutoImposto> produto,
+ItemImposto leItemImposto(const LinhaConsulta& linha, int primeira)
+{
+    return leItemDe(PorPosicao(linha, colunasItemImposto(), primeira));
+}
+
+ExtensaoImposto leExtensaoImposto(const LinhaConsulta& linha, int primeira)
+{
+    return leExtensaoDe(PorPosicao(linha, colunasExtensaoImposto(), primeira));
+}
+
+ProdutoImposto leProdutoImposto(const LinhaConsulta& linha, int primeira)
+{
+    return leProdutoDe(PorPosicao(linha, colunasProdutoImposto(), primeira));
+}
+
+EntradaImpostosItem leEntradaImpostosItem(const DocumentoImpostos& documento, ItemImposto item,
+                                          std::optional<ExtensaoImposto> extensao, std::optional<ProdutoImposto> produto,
                                           ProcuraAliqBase aliqBase)
 {
-    TDMMovPed& m = mp();
-    CacheDocumento& cache = CacheDocumento::atual();
+    CacheImpostosDocumento& cache = *documento.cache;
     EntradaImpostosItem e;
-    e.item = leItem(item);
+    e.item = std::move(item);
     if (extensao)
-        e.extensao = leExtensao(*extensao);
-    e.cabecalho = leCabecalho(m.TNotas);
+        e.extensao = std::move(*extensao);
+    e.cabecalho = documento.cabecalho;
     e.produtoEncontrado = produto.has_value();
     if (produto)
         e.produto = std::move(*produto);
-    e.cliente = leCliente(m.TClifor);
-    e.estado = leEstado();
+    e.cliente = documento.cliente;
+    e.estado = documento.estado;
     e.aliqBase = std::move(aliqBase);
-    e.filial = cache.filial();
+    e.filial = documento.filial;
     if (e.filial.tipoTributo == QLatin1String("DP"))
         e.deposito = cache.deposito(contexto().FilialAtual, e.item.codDeposi);
     const auto [cfop, complemento] = cfopDoItem(e.item, e.cabecalho);
@@ -467,7 +552,7 @@ void CalculaCreditoSimplesItem(Moeda base)
 {
     TDMMovPed& m = mp();
     emEdicao(m.TNotai_3);
-    const FilialImposto& f = CacheDocumento::atual().filial();
+    const FilialImposto& f = CacheImpostosDocumento::atual()->filial();
     gravaEscrita(calculaCreditoSimples({base, f.simples, f.crt, naturezaDoItem(m.TNotai).icmsSimples,
                                         mo(m.TNotai_3, "CSOSN_pCredSN"), tx(m.TNotai, "SIT_TRIBUT"),
                                         mo(m.TNotai, "Bt_Substit")}));
@@ -494,7 +579,7 @@ void CalculaIcmsSubstItem(Moeda baseSubstituicao, Moeda basePropria)
     e.aliqBase = procuraAliqBase(codReduz);
     e.sitTributItem = item.sitTribut;
     e.naturezaItem = naturezaDoItem(m.TNotai);
-    e.icmsNaturezaMotor = CacheDocumento::atual().natureza(cfop, complemento).value_or(NaturezaImposto{}).icms;
+    e.icmsNaturezaMotor = CacheImpostosDocumento::atual()->natureza(cfop, complemento).value_or(NaturezaImposto{}).icms;
     e.tipoNotaCabecalho = cab.tipoNota;
     e.quantidade = item.quantidade;
     e.precoUnit = item.precoUnit;

@@ -7,6 +7,7 @@
 #include "invoicing/impostos_item.h"
 
 #include <functional>
+#include <memory>
 
 namespace krav {
 
@@ -51,13 +52,36 @@ void gravaCamposEscritos(DataSet& d, const CamposEscritos& campos);
 /// The valuation's inputs as the current rows give them (for the engine,
 /// the point of sale and the benchmarks).
 EntradaImpostosItem leEntradaImpostosItem();
-/// The same with the item and its extension row (null: none) read
-/// elsewhere than on the module's cursors, its product already read (none:
-/// not found) and the tax table's look-up given; the header, client and
-/// state still come from the module's current rows.
-EntradaImpostosItem leEntradaImpostosItem(DataSet& item, DataSet* extensao, std::optional<ProdutoImposto> produto,
+
+class CacheImpostosDocumento;
+/// What every item of one document is valued under: its header, client
+/// and state as the module's current rows give them, the branch, and the
+/// natures and deposits its items name, each looked up once. A loop over a
+/// document's items reads it once and hands it to each item.
+struct DocumentoImpostos {
+    CabecalhoImposto cabecalho;
+    ClienteImposto cliente;
+    std::optional<EstadoImposto> estado;
+    FilialImposto filial;
+    std::shared_ptr<CacheImpostosDocumento> cache;
+};
+/// The document of the module's current header.
+DocumentoImpostos leDocumentoImpostos();
+/// The inputs of one item of `documento`, its rows read elsewhere than on
+/// the module's cursors: the extension row (none: the item has none), the
+/// product (none: not found) and the tax table's look-up given.
+EntradaImpostosItem leEntradaImpostosItem(const DocumentoImpostos& documento, ItemImposto item,
+                                          std::optional<ExtensaoImposto> extensao, std::optional<ProdutoImposto> produto,
                                           ProcuraAliqBase aliqBase);
 /// A product row as the engine reads it.
 ProdutoImposto leProdutoImposto(DataSet& produto);
+
+class LinhaConsulta;
+/// An item, extension or product row as the engine reads it, from a read
+/// whose columns from `primeira` on are those of impostos_colunas.h, in
+/// their order.
+ItemImposto leItemImposto(const LinhaConsulta& linha, int primeira);
+ExtensaoImposto leExtensaoImposto(const LinhaConsulta& linha, int primeira);
+ProdutoImposto leProdutoImposto(const LinhaConsulta& linha, int primeira);
 
 } // namespace krav

@@ -427,8 +427,8 @@ void Motor::ipi()
     }
 
     const bool soProducao = instalacoes::suspensaoIpiSoProducao(fat);
-    if (e.cabecalho.dtEntrada.isValid() && e.cabecalho.dtEntrada.toString(QStringLiteral("yyyyMMdd")) >= QLatin1String("20021001")
-        && e.cliente.ipiSuspenso
+    if (e.cliente.ipiSuspenso && e.cabecalho.dtEntrada.isValid()
+        && e.cabecalho.dtEntrada.toString(QStringLiteral("yyyyMMdd")) >= QLatin1String("20021001")
         && (!soProducao || p.producao == QLatin1String("S") || p.tipoItemSped == QLatin1String("04"))) {
         partesIpi(Moeda(), Moeda(), w);
         v.valorIpi = Moeda();

@@ -5,6 +5,7 @@
 
 #include "fatura_fixture.h"
 #include "data/campo_moeda.h"
+#include "data/catalogo.h"
 #include "invoicing/alteracao_nota.h"
 #include "invoicing/conhecimento_tela.h"
 #include "invoicing/gravacao_nota.h"
@@ -15,6 +16,8 @@
 
 #include <QDialog>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -291,6 +294,62 @@ TEST_P(Alteracao, ItensValoradosDeNovo)
         EXPECT_DOUBLE_EQ(baseItem(1), 0.0);
         DMMovPed().TNotas.Cancel();
     }
+}
+
+// The re-valuation reads the document's rows once per table and values
+// every item with the document's header, client and state read once: each
+// item must come out as the module's cursors value it alone, an item with
+// its extension row and rates as well as one with none (the row created).
+TEST_P(Alteracao, ItensValoradosComoNosCursores)
+{
+    documento();
+    sql("UPDATE Natuoper SET PIS = 'T', COFINS = 'T', IPI = 'T'");
+    sql("UPDATE Estproma SET PercPis = 1.65, SUBST_TRIB = 'S', PER_IPI_S = 10, PisAliqQtd = 'N'");
+    sql("UPDATE Notai SET QUANTIDADE = 7, PRECO_UNIT = 37.5, VLR_DESCIT = 3, SIT_TRIBUT = '020' WHERE Num_Item = 2");
+    QVariantMap x = chave(1);
+    for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"PercPis", 1.65}, {"PercCofins", 7.6}, {"VlrBasePis", 120.0}, {"IssqnRetido", "N"}})
+        x[k] = v;
+    gravaLinha("NOTAI3", x);
+
+    // What each item's valuation on the cursors writes, before anything is.
+    MovFaturaLogica& l = lista();
+    TDMMovPed& m = DMMovPed();
+    m.TClifor.Open();
+    ASSERT_TRUE(m.TClifor.Locate("Filial;Cod_Clifor", QVariantList{1, 5}));
+    m.TEstado.Open();
+    ASSERT_TRUE(m.TEstado.Locate("ESTADO", QVariantList{m.TClifor["ESTADO"].AsString()}));
+    m.TNotai.Open();
+    std::map<int, ResultadoImpostosItem> esperado;
+    for (int item : {1, 2}) {
+        ASSERT_TRUE(m.TNotai.Locate("Num_Item", QVariantList{item}));
+        EntradaImpostosItem e = leEntradaImpostosItem();
+        e.item.quantidade = quantidadeEmVenda(e.item.quantidade, Moeda::deInteiro(2));
+        esperado[item] = calculaImpostosItem(e);
+    }
+    ASSERT_NE(esperado[1].item.moeda(QStringLiteral("Vlr_Pis")), Moeda());
+    ASSERT_NE(esperado[2].item.moeda(QStringLiteral("VLR_IPI")), Moeda());
+
+    l.BotaoAlterarClick();
+    ASSERT_TRUE(emAlteracao());
+    for (int item : {1, 2})
+        for (const auto& [tabela, campos] : {std::pair{"Notai", &esperado[item].item}, {"NOTAI3", &esperado[item].extensao}}) {
+            const DefTabela& def = Catalogo::global().obtem(QString::fromLatin1(tabela));
+            for (const auto& [nome, valor] : campos->lista()) {
+                if (!def.campo(nome))
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1 %2 item %3").arg(QLatin1String(tabela), nome).arg(item).toStdString());
+                const QVariant gravado =
+                    banco().escalar(QStringLiteral("SELECT %1 FROM %2 WHERE Num_Item = ?").arg(nome, QLatin1String(tabela)),
+                                    {item});
+                ASSERT_TRUE(gravado.isValid());
+                if (const Moeda* mo = std::get_if<Moeda>(&valor))
+                    EXPECT_EQ(Moeda::deDouble(gravado.toDouble()), *mo);
+                else if (const QString* t = std::get_if<QString>(&valor))
+                    EXPECT_EQ(gravado.toString(), *t);
+            }
+        }
+    DMMovPed().TNotas.Cancel();
 }
 
 // "Cancelar" of an alteration: the header and the transport document
