@@ -485,6 +485,21 @@ void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::
 
 } // namespace cursores
 
+DataSet::Linhas DataSet::linhasDaLeitura(const QString& sql, const QVariantList& valores, int previstas)
+{
+    Banco& b = banco();
+    if (auto p = lePagina(b, sql, valores, nDados_, previstas))
+        return linhasDe(p);
+    Linhas r;
+    leQt(b, sql, valores, [&](QSqlQuery& q) {
+        Registro linha(nDados_ + 1);
+        for (int i = 0; i < nDados_; ++i)
+            linha[i] = Banco::doMotor(q.value(i), campos_[size_t(i)]->DataType());
+        r.emplace_back(std::move(linha));
+    });
+    return r;
+}
+
 DataSet::Linhas Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
 {
     // The rows stay in the engine's form until a field of theirs is read.
