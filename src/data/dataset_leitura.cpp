@@ -1,5 +1,6 @@
 // Table reads: orders, ranges, keyset pages, searches.
 #include "data/dataset.h"
+#include "data/campos_leiaute.h"
 #include "data/dataset_interno.h"
 #include "data/motor_conexao.h"
 
@@ -71,6 +72,11 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
     return feitas.emplace(d.get(), std::pair{d, std::shared_ptr<const ColunasLeiaute>(std::move(c))}).first->second.second;
 }
 } // namespace
+
+void declaraCamposDoLeiaute(DataSet& ds, const std::shared_ptr<const DefTabela>& leiaute)
+{
+    Mestre::declaraCampos(ds, *leiaute, colunasDoLeiaute(leiaute, ds.banco(), false)->indice);
+}
 
 // ===================================================================== Table
 

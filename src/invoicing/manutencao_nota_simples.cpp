@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/campos_leiaute.h"
 #include "data/consulta_linhas.h"
 #include "data/modulos/dm_filial.h"
 #include "invoicing/chave_nota_simples.h"
@@ -35,26 +36,20 @@ constexpr const char* kCamposNotas[][2] = {{"Filial", ""},           {"Num_Nota"
                                            {"VLR_NOTA", "Valor"}};
 constexpr int kCamposChave = 5;
 
-struct CampoLista {
-    QString nome, titulo;
-    TipoCampo tipo;
-    int tamanho;
-};
-
-/// The fields as the catalogue declares them, looked up once.
-const std::vector<CampoLista>& camposLista()
+/// The list's layout: its fields as the catalogue declares them, looked
+/// up once.
+const std::shared_ptr<const DefTabela>& leiauteLista()
 {
-    static const std::vector<CampoLista> campos = [] {
-        const DefTabela& d = Catalogo::global().obtem(QStringLiteral("Notas"));
-        std::vector<CampoLista> r;
-        for (const auto& [nome, titulo] : kCamposNotas) {
-            const DefCampo* c = d.campo(QString::fromLatin1(nome));
-            r.push_back({c->nome, QString::fromLatin1(titulo), c->tipo, c->tamanho});
-        }
-        r.push_back({QStringLiteral("Nome"), QString(), TipoCampo::String, 40});
-        return r;
+    static const std::shared_ptr<const DefTabela> leiaute = [] {
+        const DefTabela& notas = Catalogo::global().obtem(QStringLiteral("Notas"));
+        auto d = std::make_shared<DefTabela>();
+        d->nome = QStringLiteral("NotasDaFilial");
+        for (const auto& [nome, titulo] : kCamposNotas)
+            d->campos.push_back(*notas.campo(QString::fromLatin1(nome)));
+        d->campos.push_back({QStringLiteral("Nome"), TipoCampo::String, 40});
+        return d;
     }();
-    return campos;
+    return leiaute;
 }
 
 /// The reads of the list: the branch's rows from its start, from a number,
@@ -93,8 +88,15 @@ void NotasDaFilial::abre()
     b.garanteTabela(QStringLiteral("Clifor"));
     if (slotsDados() > 0)
         return;
-    for (const CampoLista& c : camposLista())
-        adicionaCampoDados(c.nome, c.tipo, c.tamanho).DisplayLabel = c.titulo;
+    declaraCamposDoLeiaute(*this, leiauteLista());
+    static const auto titulos = [] {
+        std::vector<QString> r;
+        for (const auto& [nome, titulo] : kCamposNotas)
+            r.push_back(QString::fromLatin1(titulo));
+        return r;
+    }();
+    for (size_t i = 0; i < titulos.size(); ++i)
+        Fields(int(i)).DisplayLabel = titulos[i];
 }
 
 DataSet::Linhas NotasDaFilial::le(int trecho, QVariantList valores, bool desc, int n)
