@@ -183,7 +183,7 @@ std::vector<int> numerosProcurados()
 }
 
 /// The page the grid shows from where the list stands.
-qint64 lePagina(Table& t)
+qint64 lePagina(DataSet& t)
 {
     qint64 soma = 0;
     for (int i = 0; i < LinhasPagina && !t.Eof(); ++i, t.Next())

@@ -270,6 +270,10 @@ protected:
     Registro registroDe(const Linha& l) const;
     /// Rows of a page as the cursor holds them.
     static Linhas linhasDe(const std::shared_ptr<PaginaBruta>& p);
+    /// For a cursor that writes its own statements: the rows of a read on
+    /// the engine's own interface, its columns the data fields in their
+    /// order, each value decoded when its field is read.
+    Linhas linhasDaLeitura(const QString& sql, const QVariantList& valores, int previstas);
 
     // Subclasses supply rows. `ref` is a row already read.
     virtual void abre() = 0;

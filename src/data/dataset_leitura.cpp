@@ -1,5 +1,6 @@
 // Table reads: orders, ranges, keyset pages, searches.
 #include "data/dataset.h"
+#include "data/campos_leiaute.h"
 #include "data/dataset_interno.h"
 #include "data/motor_conexao.h"
 
@@ -71,6 +72,11 @@ std::shared_ptr<const ColunasLeiaute> colunasDoLeiaute(const std::shared_ptr<con
     return feitas.emplace(d.get(), std::pair{d, std::shared_ptr<const ColunasLeiaute>(std::move(c))}).first->second.second;
 }
 } // namespace
+
+void declaraCamposDoLeiaute(DataSet& ds, const std::shared_ptr<const DefTabela>& leiaute)
+{
+    Mestre::declaraCampos(ds, *leiaute, colunasDoLeiaute(leiaute, ds.banco(), false)->indice);
+}
 
 // ===================================================================== Table
 
@@ -484,6 +490,21 @@ void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::
 }
 
 } // namespace cursores
+
+DataSet::Linhas DataSet::linhasDaLeitura(const QString& sql, const QVariantList& valores, int previstas)
+{
+    Banco& b = banco();
+    if (auto p = lePagina(b, sql, valores, nDados_, previstas))
+        return linhasDe(p);
+    Linhas r;
+    leQt(b, sql, valores, [&](QSqlQuery& q) {
+        Registro linha(nDados_ + 1);
+        for (int i = 0; i < nDados_; ++i)
+            linha[i] = Banco::doMotor(q.value(i), campos_[size_t(i)]->DataType());
+        r.emplace_back(std::move(linha));
+    });
+    return r;
+}
 
 DataSet::Linhas Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n)
 {

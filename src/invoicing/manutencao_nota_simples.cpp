@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/campos_leiaute.h"
 #include "data/consulta_linhas.h"
 #include "data/modulos/dm_filial.h"
 #include "invoicing/chave_nota_simples.h"
@@ -14,7 +15,9 @@
 #include "services/registro.h"
 #include "services/senhas.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <stdexcept>
 #include <tuple>
 
@@ -24,77 +27,126 @@ namespace krav {
 
 namespace {
 constexpr int kLinhasGrade = 30; // rows the list's grid shows
+
+// The list's columns, the key's first, with the grid's titles; the name
+// comes from the client row of the document's branch and code (none:
+// empty).
+constexpr const char* kCamposNotas[][2] = {{"Filial", ""},           {"Num_Nota", "Nota"}, {"Tipo_Nota", "T"},
+                                           {"Cod_Clifor", "Cliente"}, {"DT_ENTRADA", "Entrada"}, {"Nat_Oper", "Oper"},
+                                           {"VLR_NOTA", "Valor"}};
+constexpr int kCamposChave = 5;
+
+/// The list's layout: its fields as the catalogue declares them, looked
+/// up once.
+const std::shared_ptr<const DefTabela>& leiauteLista()
+{
+    static const std::shared_ptr<const DefTabela> leiaute = [] {
+        const DefTabela& notas = Catalogo::global().obtem(QStringLiteral("Notas"));
+        auto d = std::make_shared<DefTabela>();
+        d->nome = QStringLiteral("NotasDaFilial");
+        for (const auto& [nome, titulo] : kCamposNotas)
+            d->campos.push_back(*notas.campo(QString::fromLatin1(nome)));
+        d->campos.push_back({QStringLiteral("Nome"), TipoCampo::String, 40});
+        return d;
+    }();
+    return leiaute;
+}
+
+/// The reads of the list: the branch's rows from its start, from a number,
+/// after or before a row's key (the columns after the branch compared as
+/// one row value, which both engines seek on the primary key), in the
+/// key's order or against it. Built once; the engine keeps each prepared.
+enum class Trecho { Todas, DesdeNumero, Depois, Antes };
+const QString& sqlNotas(Trecho t, bool desc)
+{
+    static const auto textos = [] {
+        const QString select = QStringLiteral(
+            "SELECT n.Filial, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA, n.Nat_Oper, n.VLR_NOTA, c.NOME FROM Notas n "
+            "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor WHERE n.Filial = ?");
+        const QString chave = QStringLiteral("(n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA)");
+        const QString condicoes[] = {QString(), QStringLiteral(" AND n.Num_Nota >= ?"), QStringLiteral(" AND ") + chave +
+                                     QStringLiteral(" > (?, ?, ?, ?)"), QStringLiteral(" AND ") + chave + QStringLiteral(" < (?, ?, ?, ?)")};
+        const QString ordens[] = {QStringLiteral(" ORDER BY n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA LIMIT ?"),
+                                  QStringLiteral(" ORDER BY n.Num_Nota DESC, n.Tipo_Nota DESC, n.Cod_Clifor DESC, "
+                                                 "n.DT_ENTRADA DESC LIMIT ?")};
+        std::array<QString, 8> r;
+        for (int c = 0; c < 4; ++c)
+            for (int o = 0; o < 2; ++o)
+                r[size_t(c * 2 + o)] = select + condicoes[c] + ordens[o];
+        return r;
+    }();
+    return textos[size_t(int(t) * 2 + (desc ? 1 : 0))];
+}
 } // namespace
 
-NomesClientesLista::NomesClientesLista(ListaNotasSimples& lista, Banco* b) : Table(QStringLiteral("Clifor"), b), lista_(lista)
+NotasDaFilial::NotasDaFilial(Banco* b) : DataSet(b) { Name = QStringLiteral("QNotas"); }
+
+void NotasDaFilial::abre()
 {
-    lista_.QNotas.adicionaObservador(this);
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("Notas"));
+    b.garanteTabela(QStringLiteral("Clifor"));
+    if (slotsDados() > 0)
+        return;
+    declaraCamposDoLeiaute(*this, leiauteLista());
+    static const auto titulos = [] {
+        std::vector<QString> r;
+        for (const auto& [nome, titulo] : kCamposNotas)
+            r.push_back(QString::fromLatin1(titulo));
+        return r;
+    }();
+    for (size_t i = 0; i < titulos.size(); ++i)
+        Fields(int(i)).DisplayLabel = titulos[i];
 }
 
-NomesClientesLista::~NomesClientesLista() { lista_.QNotas.removeObservador(this); }
-
-void NomesClientesLista::avisoDataSet(DataSet&, AvisoDataSet a)
+DataSet::Linhas NotasDaFilial::le(int trecho, QVariantList valores, bool desc, int n)
 {
-    if (a == AvisoDataSet::Abriu || a == AvisoDataSet::Fechou || a == AvisoDataSet::Recarregou)
-        nomes_.clear();
+    valores.prepend(filial_);
+    valores << n;
+    Linhas r = linhasDaLeitura(sqlNotas(Trecho(trecho), desc), valores, n);
+    if (desc)
+        std::reverse(r.begin(), r.end());
+    return r;
 }
 
-QVariant NomesClientesLista::Lookup(const QString& campos, const QVariantList& valores, const QString& resultado)
+DataSet::Linhas NotasDaFilial::buscaInicio(int n) { return le(int(Trecho::Todas), {}, false, n); }
+
+DataSet::Linhas NotasDaFilial::buscaFim(int n) { return le(int(Trecho::Todas), {}, true, n); }
+
+DataSet::Linhas NotasDaFilial::vizinhas(const Linha& ref, int n, bool frente)
 {
-    // Only the list's own look-up (a client of the listed branch by code)
-    // is read ahead; the row asking is the list's current one.
-    const bool daLista = lista_.QNotas.Active() && valores.size() == 2 && valores[0].toInt() == lista_.filial_ &&
-                         campos.compare(QLatin1String("Filial;Cod_Clifor"), Qt::CaseInsensitive) == 0 &&
-                         resultado.compare(QLatin1String("NOME"), Qt::CaseInsensitive) == 0;
-    if (!daLista)
-        return Table::Lookup(campos, valores, resultado);
-    const qint64 cliente = valores[1].toLongLong();
-    auto it = nomes_.constFind(cliente);
-    if (it == nomes_.cend()) {
-        lePagina();
-        it = nomes_.constFind(cliente);
+    QVariantList chave;
+    for (int i = 1; i < kCamposChave; ++i)
+        chave << valorDe(ref, i);
+    return le(int(frente ? Trecho::Depois : Trecho::Antes), chave, !frente, n);
+}
+
+DataSet::Linhas NotasDaFilial::buscaDepois(const Linha& ref, int n) { return vizinhas(ref, n, true); }
+
+DataSet::Linhas NotasDaFilial::buscaAntes(const Linha& ref, int n) { return vizinhas(ref, n, false); }
+
+void NotasDaFilial::vaiParaNumero(int numero)
+{
+    CheckBrowseMode();
+    Linhas rows = le(int(Trecho::DesdeNumero), {numero}, false, PaginaInicial());
+    if (rows.empty()) {
+        Last();
+        return;
     }
-    if (it == nomes_.cend())
-        return Table::Lookup(campos, valores, resultado);
-    return it.value();
+    rolaPara(std::move(rows));
 }
 
-void NomesClientesLista::lePagina()
+ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(b)
 {
-    nomes_.clear();
-    ConsultaLinhas(banco(),
-                   QStringLiteral("SELECT n.Cod_Clifor, c.NOME FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND "
-                                  "c.Cod_Clifor = n.Cod_Clifor WHERE n.Filial = ? AND n.Num_Nota >= ? ORDER BY n.Num_Nota "
-                                  "LIMIT ?"),
-                   {lista_.filial_, lista_.QNotas[QStringLiteral("Num_Nota")].AsInteger(), kLinhasGrade + 1},
-                   [&](const LinhaConsulta& q) { nomes_.insert(q.inteiro(0), q.texto(1)); });
-}
-
-ListaNotasSimples::ListaNotasSimples(Banco* b) : QNotas(QStringLiteral("Notas"), b), TClifor(*this, b)
-{
-    QNotas
-        .AdicionaLookup(QStringLiteral("Nome"), TipoCampo::String, 40, QStringLiteral("Filial;Cod_Clifor"),
-                        QStringLiteral("Clifor"), QStringLiteral("Filial;Cod_Clifor"), QStringLiteral("NOME"))
-        .LookupDataSet = &TClifor;
-    // The list reads the columns its grid shows, a grid's height at a time.
-    QNotas.SetCamposLidos({QStringLiteral("Num_Nota"), QStringLiteral("Tipo_Nota"), QStringLiteral("Cod_Clifor"),
-                           QStringLiteral("DT_ENTRADA"), QStringLiteral("Nat_Oper"), QStringLiteral("VLR_NOTA")});
+    // The list reads a grid's height at a time.
     QNotas.SetPaginaInicial(kLinhasGrade + 1);
 }
 
 void ListaNotasSimples::abre(int filial)
 {
-    filial_ = filial;
     QNotas.Close();
-    QNotas.banco().garanteTabela(QStringLiteral("Clifor"));
-    // The primary key orders by branch, number, type, client and date: the
-    // range keeps the branch and the engine hands the rows page by page.
-    QNotas.SetRange({filial}, {filial});
+    QNotas.defineFilial(filial);
     QNotas.Open();
-    const char* titulos[][2] = {{"Num_Nota", "Nota"},      {"Tipo_Nota", "T"},     {"Cod_Clifor", "Cliente"},
-                                {"DT_ENTRADA", "Entrada"}, {"Nat_Oper", "Oper"}, {"VLR_NOTA", "Valor"}};
-    for (const auto& [campo, titulo] : titulos)
-        QNotas[QString::fromLatin1(campo)].DisplayLabel = QString::fromLatin1(titulo);
 }
 
 bool ListaNotasSimples::pesquisa(const QString& texto)
@@ -106,7 +158,7 @@ bool ListaNotasSimples::pesquisa(const QString& texto)
     // The first key at or after the number: one seek of the primary key
     // that reads the grid's page from there (the last row when none), so
     // the search costs the same however many documents the branch holds.
-    QNotas.FindNearest({filial_, numero});
+    QNotas.vaiParaNumero(numero);
     return !QNotas.IsEmpty() && QNotas[QStringLiteral("Num_Nota")].AsInteger() == numero;
 }
 

@@ -12,7 +12,6 @@
 #include "invoicing/gravacao_nota.h"
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -23,33 +22,42 @@ namespace krav {
 
 class Banco;
 
-class ListaNotasSimples;
-
-/// The clients' names of the list's look-up `Nome`. A name not yet read
-/// is read with those of the rows that follow the row asking, a grid's
-/// page in one statement, so a page costs one read however many clients
-/// it shows. What was read ahead is dropped whenever the list reloads (as
-/// the list's own look-up values are). Never opened.
-class NomesClientesLista : public Table, private ObservadorDataSet {
+/// The list's cursor: the documents of one branch in the primary key's
+/// order (number, type, client, entry date) with the client's name, read
+/// a page at a time from the last row read, each page one statement that
+/// brings the names along. Only the fields the list shows and its key;
+/// read-only.
+class NotasDaFilial : public DataSet {
 public:
-    NomesClientesLista(ListaNotasSimples& lista, Banco* b);
-    ~NomesClientesLista() override;
-    QVariant Lookup(const QString& campos, const QVariantList& valores, const QString& resultado) override;
+    explicit NotasDaFilial(Banco* b = nullptr);
+    /// The branch listed from the next open on.
+    void defineFilial(int filial) { filial_ = filial; }
+    /// Stands on the first row of the number or the next one (past the
+    /// last: on the last row).
+    void vaiParaNumero(int numero);
+
+protected:
+    void abre() override;
+    void fecha() override {}
+    Linhas buscaInicio(int n) override;
+    Linhas buscaFim(int n) override;
+    Linhas buscaDepois(const Linha& ref, int n) override;
+    Linhas buscaAntes(const Linha& ref, int n) override;
 
 private:
-    void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
-    void lePagina();
-    ListaNotasSimples& lista_;
-    QHash<qint64, QString> nomes_; ///< client -> name, of the last page read
+    /// `n` rows at most of the branch's read `trecho`, in the key's order or
+    /// against it, handed in the key's order.
+    Linhas le(int trecho, QVariantList valores, bool desc, int n);
+    Linhas vizinhas(const Linha& ref, int n, bool frente);
+    int filial_ = 0;
 };
 
-/// The list's cursor over `Notas` of one branch, with the look-up `Nome`.
+/// The list of the branch's documents, with the client's name.
 class ListaNotasSimples {
 public:
     explicit ListaNotasSimples(Banco* b = nullptr);
 
-    Table QNotas;
-    NomesClientesLista TClifor;
+    NotasDaFilial QNotas;
 
     void abre(int filial);
     /// The search field: positions on the first row of the number typed
@@ -58,10 +66,6 @@ public:
     bool pesquisa(const QString& texto);
     /// The row the list stands on, when any.
     std::optional<ChaveDocumento> selecionada();
-
-private:
-    friend class NomesClientesLista;
-    int filial_ = 0;
 };
 
 /// What the alteration hands to the entry screen.

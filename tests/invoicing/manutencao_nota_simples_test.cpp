@@ -441,6 +441,50 @@ TEST_P(ManutencaoSimples, ListaLeONomeDoClienteDeCadaLinha)
     EXPECT_EQ(l.QNotas["Nome"].AsString(), QStringLiteral("NOVO NOME"));
 }
 
+TEST_P(ManutencaoSimples, ListaAndaPelaChaveNosDoisSentidos)
+{
+    // Numbers shared by several documents (type, client and date tell them
+    // apart), more rows than a page, the other branch's rows among them.
+    using Chave = std::tuple<int, int, int, QDate>;
+    std::vector<Chave> esperadas{{500, 0, 5, kDia}, {500, 1, 5, kDia}, {500, 2, 5, kDia}};
+    for (int n = 1; n <= 60; ++n) {
+        std::vector<Chave> destas{{n, 1, 5, kDia}};
+        if (n % 3 == 0)
+            destas.insert(destas.end(), {{n, 0, 6, kDia}, {n, 1, 5, kDia.addDays(1)}, {n, 1, 6, kDia.addDays(-1)}});
+        for (const auto& [numero, tipo, cliente, data] : destas) {
+            gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente},
+                                 {"DT_ENTRADA", data}});
+            gravaLinha("Notas", {{"Filial", 2}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente},
+                                 {"DT_ENTRADA", data}});
+        }
+        esperadas.insert(esperadas.end(), destas.begin(), destas.end());
+    }
+    std::sort(esperadas.begin(), esperadas.end());
+    ListaNotasSimples l;
+    l.abre(1);
+    auto atual = [&] {
+        const auto s = l.selecionada();
+        return s ? Chave{s->numNota, s->tipoNota, s->codClifor, s->dtEntrada} : Chave{};
+    };
+    auto anda = [&](bool frente) {
+        std::vector<Chave> r;
+        for (; !(frente ? l.QNotas.Eof() : l.QNotas.Bof()); frente ? l.QNotas.Next() : l.QNotas.Prior())
+            r.push_back(atual());
+        if (!frente)
+            std::reverse(r.begin(), r.end());
+        return r;
+    };
+    EXPECT_EQ(anda(true), esperadas);
+    // Back from the last row, and back and on from a search's row.
+    l.QNotas.Last();
+    EXPECT_EQ(anda(false), esperadas);
+    ASSERT_TRUE(l.pesquisa("45"));
+    const auto desde = std::find(esperadas.begin(), esperadas.end(), Chave{45, 0, 6, kDia});
+    EXPECT_EQ(anda(false), std::vector<Chave>(esperadas.begin(), desde + 1));
+    ASSERT_TRUE(l.pesquisa("45"));
+    EXPECT_EQ(anda(true), std::vector<Chave>(desde, esperadas.end()));
+}
+
 TEST_P(ManutencaoSimples, GravacaoImprimeComAMaoDeObraEDepoisGravaACompanheira)
 {
     banco().executa("DELETE FROM Notas WHERE Tipo_Nota = 2");
