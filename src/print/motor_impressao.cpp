@@ -384,14 +384,19 @@ bool MotorImpressao::ImprimePagina()
         } else {
             if (!codificador_)
                 codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
-            bool ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
+            bool ok = true;
             if (!remotoComProgresso()) {
-                // One write a page: a long listing is thousands of pages.
+                // One write a page, the pitch included: a long listing is
+                // thousands of pages.
                 QByteArray pagina;
-                pagina.reserve(qsizetype(linhasSaida()) * (colunasSaida() + 3));
+                pagina.reserve(8 + qsizetype(linhasSaida()) * (colunasSaida() + 3));
+                if (!CodigoCompactacao.isEmpty())
+                    pagina += prefixoPagina(*codificador_);
                 for (int l = 1; l <= linhasSaida(); ++l)
                     anexaLinha(pagina, *codificador_, l);
-                ok = ok && escreveBytes(pagina);
+                ok = escreveBytes(pagina);
+            } else {
+                ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
             }
             for (int l = 1; ok && remotoComProgresso() && l <= linhasSaida(); ++l) {
                 ok = escreveBytes(bytesLinha(*codificador_, l));
