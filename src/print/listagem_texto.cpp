@@ -166,7 +166,7 @@ public:
                 ++motor_.LinhaAtual;
                 escreve(l);
             }
-            for (const QString& campo : camposSomados_) {
+            for (const QString& campo : std::as_const(camposSomados_)) {
                 const double v = dados_.FieldByName(campo).AsFloat();
                 for (auto& s : somas_)
                     s[campo] += v;
