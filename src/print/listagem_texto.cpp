@@ -36,6 +36,16 @@ Field& CampoDaListagem::em(DataSet& d)
     return f;
 }
 
+void SaidaCelula::escreve(QStringView t)
+{
+    if (texto_) {
+        texto_->append(t);
+        return;
+    }
+    motor_->ImprimeTextoPosicao(linha_, coluna_, t);
+    coluna_ += int(t.size());
+}
+
 CelulaListagem CelulaListagem::texto(int coluna, const QString& t)
 {
     return {coluna, [t](DataSet&) { return t; }, {}};
@@ -44,7 +54,7 @@ CelulaListagem CelulaListagem::texto(int coluna, const QString& t)
 CelulaListagem CelulaListagem::campo(int coluna, const QString& nome)
 {
     auto c = std::make_shared<CampoDaListagem>(nome);
-    return {coluna, [c](DataSet& d) { return c->em(d).AsString(); }, {}};
+    return escrevendo(coluna, [c](DataSet& d, SaidaCelula& s) { s.escreve(c->em(d).AsString()); });
 }
 
 CelulaListagem CelulaListagem::formato(int coluna, const QString& nome, const QString& padrao)
@@ -68,6 +78,14 @@ CelulaListagem CelulaListagem::data(int coluna, const QString& nome)
 CelulaListagem CelulaListagem::expressao(int coluna, ValorCelula v)
 {
     return {coluna, std::move(v), {}};
+}
+
+CelulaListagem CelulaListagem::escrevendo(int coluna, EscritaCelula e)
+{
+    CelulaListagem c;
+    c.coluna = coluna;
+    c.escrita = std::move(e);
+    return c;
 }
 
 CelulaListagem CelulaListagem::total(int coluna, const QString& campo, const QString& padrao)
@@ -108,7 +126,7 @@ public:
     bool roda()
     {
         const size_t n = config_.grupos.size();
-        std::vector<QString> chaves(n);
+        std::vector<QVariant> chaves(n);
         somas_.assign(n + 1, {});
         rodapes_.assign(n, {});
         for (size_t i = 0; i < n; ++i)
@@ -124,10 +142,10 @@ public:
             // The outermost level whose key changed opens every level inside it.
             size_t mudou = chaves.size();
             for (size_t i = 0; i < chaves.size(); ++i) {
-                const QString k = config_.grupos[i].chave(dados_);
+                QVariant k = config_.grupos[i].chave(dados_);
                 if (mudou == chaves.size() && (primeiroGrupo || k != chaves[i]))
                     mudou = i;
-                chaves[i] = k;
+                chaves[i] = std::move(k);
             }
             if (mudou < chaves.size()) {
                 if (!primeiroGrupo) {
@@ -148,7 +166,7 @@ public:
                 ++motor_.LinhaAtual;
                 escreve(l);
             }
-            for (const QString& campo : camposSomados_) {
+            for (const QString& campo : std::as_const(camposSomados_)) {
                 const double v = dados_.FieldByName(campo).AsFloat();
                 for (auto& s : somas_)
                     s[campo] += v;
@@ -183,9 +201,20 @@ private:
             f.emplace_back(l.tipo, std::vector<std::pair<const CelulaListagem*, QString>>());
             for (const CelulaListagem& c : l.celulas)
                 if (!c.condicao || c.condicao())
-                    f.back().second.emplace_back(&c, c.somaDe.isEmpty() ? c.valor(dados_) : QString());
+                    f.back().second.emplace_back(&c, c.somaDe.isEmpty() ? texto(c) : QString());
         }
         return f;
+    }
+
+    /// A cell's text for the current record.
+    QString texto(const CelulaListagem& c)
+    {
+        if (!c.escrita)
+            return c.valor(dados_);
+        QString t;
+        SaidaCelula s(t);
+        c.escrita(dados_, s);
+        return t;
     }
 
     /// Footers of the levels from `desde` inwards, innermost first; their sums restart.
@@ -244,9 +273,16 @@ private:
             motor_.ImprimeTextoPosicao(linha, 1, QString(motor_.QtdColunasPagina, QLatin1Char('-')));
             return;
         case LinhaListagem::Tipo::Celulas:
-            for (const CelulaListagem& c : l.celulas)
-                if (c.valor && (!c.condicao || c.condicao()))
+            for (const CelulaListagem& c : l.celulas) {
+                if ((!c.valor && !c.escrita) || (c.condicao && !c.condicao()))
+                    continue;
+                if (c.escrita) {
+                    SaidaCelula s(motor_, linha, c.coluna);
+                    c.escrita(dados_, s);
+                } else {
                     motor_.ImprimeTextoPosicao(linha, c.coluna, c.valor(dados_));
+                }
+            }
             return;
         }
     }

@@ -11,6 +11,8 @@
 #include "print/motor_impressao.h"
 
 #include <QString>
+#include <QStringView>
+#include <QVariant>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -22,6 +24,29 @@ class Field;
 
 /// What a cell prints for the current record.
 using ValorCelula = std::function<QString(DataSet&)>;
+
+/// Where a cell that writes its own text puts it: straight into the page
+/// at the cell's row and column, or into a text (a footer's cells, kept
+/// until the group closes). Such a cell builds no QString per record.
+class SaidaCelula {
+public:
+    SaidaCelula(MotorImpressao& motor, int linha, int coluna) : motor_(&motor), linha_(linha), coluna_(coluna) {}
+    explicit SaidaCelula(QString& texto) : texto_(&texto) {}
+    /// Writes `t` after what the cell has written so far.
+    void escreve(QStringView t);
+
+private:
+    MotorImpressao* motor_ = nullptr;
+    QString* texto_ = nullptr;
+    int linha_ = 0;
+    int coluna_ = 0;
+};
+
+/// A cell's text for the current record, written through a SaidaCelula.
+using EscritaCelula = std::function<void(DataSet&, SaidaCelula&)>;
+
+/// A group's key for the current record; the group changes when it does.
+using ChaveGrupo = std::function<QVariant(DataSet&)>;
 
 /// A field of the walked dataset found by its name once, for cells read on
 /// every row: looked up again only when the dataset or its fields change.
@@ -43,6 +68,7 @@ struct CelulaListagem {
     std::function<bool()> condicao;  ///< empty: always printed
     QString somaDe;                  ///< a total: the sum of this field over the group
     QString formatoSoma;
+    EscritaCelula escrita;           ///< set: the cell writes its text itself (valor unused)
 
     /// A fixed text.
     static CelulaListagem texto(int coluna, const QString& t);
@@ -53,6 +79,9 @@ struct CelulaListagem {
     /// A date field in the short date format; empty when blank.
     static CelulaListagem data(int coluna, const QString& nome);
     static CelulaListagem expressao(int coluna, ValorCelula v);
+    /// A cell that writes its text itself (numbers formatted in place, a
+    /// field's text copied), for the cells of a record on every row.
+    static CelulaListagem escrevendo(int coluna, EscritaCelula e);
     /// In a footer: the sum of a number field over the records printed in
     /// the group (or the whole listing), through a Format pattern.
     static CelulaListagem total(int coluna, const QString& campo, const QString& padrao);
@@ -77,7 +106,7 @@ struct LinhaListagem {
 /// group) and the header rows of this level and every level inside it.
 /// Footer cells read the group's last record; total cells its sums.
 struct GrupoListagem {
-    ValorCelula chave;
+    ChaveGrupo chave;
     std::vector<LinhaListagem> cabecalho;
     std::vector<LinhaListagem> rodape;
 };

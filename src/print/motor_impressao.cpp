@@ -22,7 +22,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace krav {
@@ -33,6 +35,59 @@ constexpr char16_t kBranco = u' ';
 constexpr char16_t kMarcaFim = 0x1A;
 
 bool ehControle(char16_t c) { return c < 0x20; }
+
+// A row of blanks as wide as the page, copied over the cells a clear covers.
+constexpr auto kLinhaBranca = [] {
+    std::array<char16_t, MotorImpressao::MaximoColunas> l{};
+    l.fill(kBranco);
+    return l;
+}();
+
+// What a row's cells hold, found while they are copied out as bytes: the
+// smallest (a control?), all of them or-ed (above the code page's own
+// bytes?) and whether any is not a blank.
+struct CopiaLinha {
+    char16_t menor = 0xFFFF;
+    char16_t todos = 0;
+    char16_t foraDoBranco = 0;
+    void junta(char16_t c)
+    {
+        menor = std::min(menor, c);
+        todos |= c;
+        foraDoBranco |= char16_t(c ^ kBranco);
+    }
+};
+
+[[gnu::noinline]] CopiaLinha copiaComoBytes(const char16_t* __restrict o, int n, char* __restrict d)
+{
+    // Blocks of a fixed length, each lane with its own figures until the
+    // end: the compiler writes the loop as vector code.
+    constexpr int Bloco = 16;
+    char16_t menor[Bloco], todos[Bloco], fora[Bloco];
+    std::fill_n(menor, Bloco, char16_t(0xFFFF));
+    std::fill_n(todos, Bloco, char16_t(0));
+    std::fill_n(fora, Bloco, char16_t(0));
+    int i = 0;
+    for (; i + Bloco <= n; i += Bloco)
+        for (int k = 0; k < Bloco; ++k) {
+            const char16_t c = o[i + k];
+            menor[k] = std::min(menor[k], c);
+            todos[k] |= c;
+            fora[k] |= char16_t(c ^ kBranco);
+            d[i + k] = char(c);
+        }
+    CopiaLinha r;
+    for (; i < n; ++i) {
+        r.junta(o[i]);
+        d[i] = char(o[i]);
+    }
+    for (int k = 0; k < Bloco; ++k) {
+        r.menor = std::min(r.menor, menor[k]);
+        r.todos |= todos[k];
+        r.foraDoBranco |= fora[k];
+    }
+    return r;
+}
 
 // Days from 30 December 1899, the day numbering the spool names carry.
 qint64 numeroDia(const QDate& d) { return QDate(1899, 12, 30).daysTo(d); }
@@ -116,6 +171,11 @@ void MotorImpressao::DesligaImpressaoViaTs()
 
 void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& texto)
 {
+    ImprimeTextoPosicao(linha, coluna, QStringView(texto));
+}
+
+void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, QStringView texto)
+{
     if (texto.isEmpty() || linha < 1 || linha > MaximoLinhas)
         return;
     linhasUsadas_ = std::max(linhasUsadas_, linha);
@@ -126,7 +186,7 @@ void MotorImpressao::ImprimeTextoPosicao(int linha, int coluna, const QString& t
         colunasUsadas_ = std::max(colunasUsadas_, coluna);
         celulas_[i] = texto.at(0).unicode();
         if (texto.size() > 1)
-            controles_.insert(i, texto);
+            controles_.insert(i, texto.toString());
         else
             controles_.remove(i);
         return;
@@ -159,11 +219,9 @@ void MotorImpressao::LimpaPagina()
     // Only the cells written since the last clear: a listing uses a few
     // dozen of the page's 5000 rows and about half of its 300 columns, and
     // clears it once a page.
-    if (colunasUsadas_ >= MaximoColunas)
-        std::fill(celulas_.begin(), celulas_.begin() + std::ptrdiff_t(linhasUsadas_) * MaximoColunas, kBranco);
-    else
-        for (int l = 1; l <= linhasUsadas_; ++l)
-            std::fill_n(celulas_.begin() + indice(l, 1), colunasUsadas_, kBranco);
+    const size_t bytes = size_t(std::min(colunasUsadas_, MaximoColunas)) * sizeof(char16_t);
+    for (int l = 1; l <= linhasUsadas_; ++l)
+        std::memcpy(celulas_.data() + indice(l, 1), kLinhaBranca.data(), bytes);
     linhasUsadas_ = 0;
     colunasUsadas_ = 0;
     controles_.clear();
@@ -252,27 +310,30 @@ void MotorImpressao::anexaLinha(QByteArray& destino, const CodificadorImpressao&
         return;
     }
     // A row without control cells is encoded straight from the cells. Past
-    // the columns written since the last clear every cell is a blank.
+    // the columns written since the last clear every cell is a blank. The
+    // cells are copied out as their own bytes while they are looked at; a
+    // row that holds a control, a character above the code page's own bytes
+    // or nothing but blanks takes the copy back.
     const int n = colunasSaida();
+    const int escritas = std::min(n, colunasUsadas_);
     const char16_t* celulas = celulas_.data() + indice(linha, 1);
-    // One pass without branches (vector code): the smallest cell tells a
-    // control, any cell other than a blank a row with text.
-    char16_t menor = 0xFFFF;
-    bool soBrancos = true;
-    for (int c = 0, escritas = std::min(n, colunasUsadas_); c < escritas; ++c) {
-        menor = std::min(menor, celulas[c]);
-        soBrancos &= celulas[c] == kBranco;
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + n + 2);
+    char* d = destino.data() + inicio;
+    const CopiaLinha c = copiaComoBytes(celulas, escritas, d);
+    if (!ehControle(c.menor) && c.foraDoBranco != 0 && c.todos < enc.limiteDireto()) {
+        std::memset(d + escritas, ' ', size_t(n - escritas));
+        d[n] = '\r';
+        d[n + 1] = '\n';
+        return;
     }
-    if (ehControle(menor)) {
+    destino.resize(inicio);
+    if (ehControle(c.menor))
         enc.codificaEm(destino, linhaSaida(linha));
-        destino.append("\r\n", 2);
-        return;
-    }
-    if (soBrancos) {
-        destino.append(" \r\n", 3);
-        return;
-    }
-    enc.codificaEm(destino, QStringView(celulas, n));
+    else if (c.foraDoBranco == 0)
+        destino.append(" ", 1);
+    else
+        enc.codificaEm(destino, QStringView(celulas, n));
     destino.append("\r\n", 2);
 }
 
@@ -323,14 +384,19 @@ bool MotorImpressao::ImprimePagina()
         } else {
             if (!codificador_)
                 codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
-            bool ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
+            bool ok = true;
             if (!remotoComProgresso()) {
-                // One write a page: a long listing is thousands of pages.
+                // One write a page, the pitch included: a long listing is
+                // thousands of pages.
                 QByteArray pagina;
-                pagina.reserve(qsizetype(linhasSaida()) * (colunasSaida() + 3));
+                pagina.reserve(8 + qsizetype(linhasSaida()) * (colunasSaida() + 3));
+                if (!CodigoCompactacao.isEmpty())
+                    pagina += prefixoPagina(*codificador_);
                 for (int l = 1; l <= linhasSaida(); ++l)
                     anexaLinha(pagina, *codificador_, l);
-                ok = ok && escreveBytes(pagina);
+                ok = escreveBytes(pagina);
+            } else {
+                ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
             }
             for (int l = 1; ok && remotoComProgresso() && l <= linhasSaida(); ++l) {
                 ok = escreveBytes(bytesLinha(*codificador_, l));

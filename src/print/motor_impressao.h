@@ -102,6 +102,7 @@ public:
     /// A text starting below a blank (ESC, SI, DC2 ...) is a control string and
     /// takes the one cell whole. Positions outside the page are dropped.
     void ImprimeTextoPosicao(int linha, int coluna, const QString& texto);
+    void ImprimeTextoPosicao(int linha, int coluna, QStringView texto);
     void LimpaPagina();
     QString celula(int linha, int coluna) const;
     /// Cells 1..QtdColunasPagina of a row joined in full (as the preview shows it).

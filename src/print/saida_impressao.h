@@ -26,6 +26,8 @@ public:
     QByteArray codifica(QStringView texto) const;
     /// Appends the encoded text to `destino`.
     void codificaEm(QByteArray& destino, QStringView texto) const;
+    /// Characters below this one are their own byte in the code page.
+    char16_t limiteDireto() const { return cp1252_ || !valido_ ? 0x100 : 0x80; }
 
 private:
     QString pagina_;

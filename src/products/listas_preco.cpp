@@ -18,7 +18,7 @@ namespace krav {
 
 namespace lista_preco {
 
-QString fmt(const char* padrao, Moeda v)
+QStringView fmtEm(TextoNumero& t, const char* padrao, Moeda v)
 {
     // "%" width "." decimals "n" or "f", nothing else.
     const char* p = padrao;
@@ -33,8 +33,10 @@ QString fmt(const char* padrao, Moeda v)
             casas = casas * 10 + (*p++ - '0');
     }
     const char tipo = *p;
-    if (!simples || (tipo != 'n' && tipo != 'f') || p[1] != '\0' || largura > 64 || casas > 4)
-        return Format(QString::fromLatin1(padrao), {v});
+    if (!simples || (tipo != 'n' && tipo != 'f') || p[1] != '\0' || largura > 64 || casas > 4) {
+        t.outro = Format(QString::fromLatin1(padrao), {v});
+        return t.outro;
+    }
     if (casas < 0)
         casas = 2;
     // Half away from zero on the ten-thousandths, as Format rounds.
@@ -47,45 +49,57 @@ QString fmt(const char* padrao, Moeda v)
         ++q;
     const bool negativo = unidades < 0 && q != 0;
     quint64 inteiros = q / Potencia[casas], fracao = q % Potencia[casas];
-    char16_t buf[104];
-    int i = int(std::size(buf));
+    char16_t* const fim = t.b.data() + t.b.size();
+    char16_t* i = fim;
     for (int k = 0; k < casas; ++k) {
-        buf[--i] = char16_t(u'0' + fracao % 10);
+        *--i = char16_t(u'0' + fracao % 10);
         fracao /= 10;
     }
     if (casas > 0)
-        buf[--i] = SeparadorDecimal;
+        *--i = SeparadorDecimal;
     int noGrupo = 0;
     do {
         if (tipo == 'n' && noGrupo == 3) {
-            buf[--i] = SeparadorMilhar;
+            *--i = SeparadorMilhar;
             noGrupo = 0;
         }
-        buf[--i] = char16_t(u'0' + inteiros % 10);
+        *--i = char16_t(u'0' + inteiros % 10);
         inteiros /= 10;
         ++noGrupo;
     } while (inteiros != 0);
     if (negativo)
-        buf[--i] = u'-';
-    while (int(std::size(buf)) - i < largura)
-        buf[--i] = u' ';
-    return QString(reinterpret_cast<const QChar*>(buf + i), qsizetype(std::size(buf)) - i);
+        *--i = u'-';
+    while (fim - i < largura)
+        *--i = u' ';
+    return QStringView(i, fim);
+}
+
+QString fmt(const char* padrao, Moeda v)
+{
+    TextoNumero t;
+    return fmtEm(t, padrao, v).toString();
+}
+
+QStringView seisDigitosEm(TextoNumero& t, qint64 v)
+{
+    char16_t* const fim = t.b.data() + t.b.size();
+    char16_t* i = fim;
+    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        *--i = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    while (fim - i < 6)
+        *--i = u'0';
+    if (v < 0)
+        *--i = u'-';
+    return QStringView(i, fim);
 }
 
 QString seisDigitos(qint64 v)
 {
-    char16_t buf[24];
-    int i = int(std::size(buf));
-    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
-    do {
-        buf[--i] = char16_t(u'0' + a % 10);
-        a /= 10;
-    } while (a != 0);
-    while (int(std::size(buf)) - i < 6)
-        buf[--i] = u'0';
-    if (v < 0)
-        buf[--i] = u'-';
-    return QString(reinterpret_cast<const QChar*>(buf + i), qsizetype(std::size(buf)) - i);
+    TextoNumero t;
+    return seisDigitosEm(t, v).toString();
 }
 
 int comparaBytes(QStringView a, QStringView b)

@@ -5,15 +5,25 @@
 #include "core/formato.h"
 #include "products/listas_preco.h"
 
+#include <array>
 #include <cmath>
 
 namespace krav::lista_preco {
 
+/// Room for a number written by fmtEm or seisDigitosEm, which return a
+/// view of it (a pattern fmtEm does not write itself keeps Format's text
+/// in `outro`).
+struct TextoNumero {
+    std::array<char16_t, 104> b;
+    QString outro;
+};
 /// Format(padrao, {v}); the lists' "%W.Pn" and "%W.Pf" patterns (P up to
 /// 4) are written straight from the amount's digits, a row costs dozens.
 QString fmt(const char* padrao, Moeda v);
+QStringView fmtEm(TextoNumero& t, const char* padrao, Moeda v);
 /// QString::asprintf("%6.6d", v): at least six digits, zero-filled after the sign.
 QString seisDigitos(qint64 v);
+QStringView seisDigitosEm(TextoNumero& t, qint64 v);
 inline QString codigo(const ProdutoLista& p, const OpcoesLista&) { return seisDigitos(p.codReduz); }
 /// The IPI rounded to a whole number, a half to the even neighbour.
 inline QString ipiInteiro(const ProdutoLista& p, const OpcoesLista&)

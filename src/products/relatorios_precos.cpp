@@ -20,18 +20,23 @@ namespace {
 using Campo = std::shared_ptr<CampoDaListagem>;
 Campo campo(const char* nome) { return std::make_shared<CampoDaListagem>(QString::fromLatin1(nome)); }
 
-Moeda moeda(DataSet& d, const Campo& c)
+/// A null amount reads as 0.
+Moeda moeda(DataSet& d, const Campo& c) { return Moeda::deDouble(c->em(d).AsFloat()); }
+/// The amount through "%10.2n", written into the page.
+CelulaListagem moeda10(int coluna, const char* nome)
 {
-    Field& f = c->em(d);
-    return f.IsNull() ? Moeda() : Moeda::deDouble(f.AsFloat());
+    return CelulaListagem::escrevendo(coluna, [c = campo(nome)](DataSet& d, SaidaCelula& s) {
+        lista_preco::TextoNumero t;
+        s.escreve(lista_preco::fmtEm(t, "%10.2n", moeda(d, c)));
+    });
 }
-ValorCelula moeda10(const char* nome)
+/// The code through "%6.6d", written into the page.
+CelulaListagem codigo6(int coluna, const char* nome)
 {
-    return [c = campo(nome)](DataSet& d) { return lista_preco::fmt("%10.2n", moeda(d, c)); };
-}
-ValorCelula codigo6(const char* nome)
-{
-    return [c = campo(nome)](DataSet& d) { return lista_preco::seisDigitos(int(c->em(d).AsInteger())); };
+    return CelulaListagem::escrevendo(coluna, [c = campo(nome)](DataSet& d, SaidaCelula& s) {
+        lista_preco::TextoNumero t;
+        s.escreve(lista_preco::seisDigitosEm(t, int(c->em(d).AsInteger())));
+    });
 }
 
 /// A client code as typed; told to the user when it is not a number.
@@ -63,7 +68,7 @@ ConfigListagem configListaPrecoCliente(int fatModNf)
     c.margemInferior = 4;
     // A new client: an empty row, the client's row and another empty row.
     GrupoListagem cliente;
-    cliente.chave = [c = campo("Cod_Clifor")](DataSet& d) { return c->em(d).AsString(); };
+    cliente.chave = [c = campo("Cod_Clifor")](DataSet& d) { return QVariant(c->em(d).AsInteger()); };
     cliente.cabecalho = {{CelulaListagem::expressao(1, [fatModNf](DataSet& d) {
                              QString t = QStringLiteral("CLIENTE: ") + d.FieldByName(QStringLiteral("Cod_Clifor")).AsString() + QStringLiteral(" - ")
                                          + d.FieldByName(QStringLiteral("NomeCliente")).AsString();
@@ -73,11 +78,9 @@ ConfigListagem configListaPrecoCliente(int fatModNf)
                          })},
                          LinhaListagem::branco()};
     c.grupos = {cliente};
-    c.registro = {{CelulaListagem::expressao(1, codigo6("Cod_Reduz")),
-                   CelulaListagem::campo(8, QStringLiteral("NOME1")), CelulaListagem::campo(54, QStringLiteral("UNID_PAD")),
-                   CelulaListagem::campo(58, QStringLiteral("Formula")),
-                   CelulaListagem::expressao(71, moeda10("PRECO")),
-                   CelulaListagem::campo(83, QStringLiteral("COR"))}};
+    c.registro = {{codigo6(1, "Cod_Reduz"), CelulaListagem::campo(8, QStringLiteral("NOME1")),
+                   CelulaListagem::campo(54, QStringLiteral("UNID_PAD")), CelulaListagem::campo(58, QStringLiteral("Formula")),
+                   moeda10(71, "PRECO"), CelulaListagem::campo(83, QStringLiteral("COR"))}};
     return c;
 }
 
@@ -145,10 +148,9 @@ bool ImprimeDiferencaPreco(MotorImpressao& motor, Banco& b, const std::array<QSt
                    LinhaListagem::tracos()};
     c.margemInferior = 4;
     const Campo lista1 = campo("LISTA1"), custo = campo("ULTIMOCUST");
-    c.registro = {{CelulaListagem::expressao(1, codigo6("Cod_Reduz")),
+    c.registro = {{codigo6(1, "Cod_Reduz"),
                    CelulaListagem::expressao(8, [n = campo("NOME1")](DataSet& d) { return n->em(d).AsString().left(40); }),
-                   CelulaListagem::expressao(49, moeda10("LISTA1")),
-                   CelulaListagem::expressao(60, moeda10("ULTIMOCUST")),
+                   moeda10(49, "LISTA1"), moeda10(60, "ULTIMOCUST"),
                    CelulaListagem::expressao(71, [lista1, custo](DataSet& d) {
                        return Format(QStringLiteral("%10.2n"), {moeda(d, lista1) - moeda(d, custo)});
                    })}};

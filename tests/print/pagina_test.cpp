@@ -162,6 +162,50 @@ TEST_F(Pagina, CodificaParaAPaginaDeCodigo)
     EXPECT_EQ(le(caminho("p850.prn")), b("\x12\x1B\x32" "\x80\xC6o??? \x20\r\n", 13));
 }
 
+TEST_F(Pagina, CaractereForaDosBytesProprios)
+{
+    // A row goes out in blocks of 16 cells and the rest: a character the
+    // code page does not write as its own byte, or a control, is found
+    // wherever it falls.
+    struct Caso {
+        const char* nome;
+        int coluna;
+        QString texto;
+        QByteArray cp1252, ibm850;
+    };
+    const QByteArray b19(19, ' '), b20(20, ' ');
+    const Caso casos[] = {
+        {"latino no segundo bloco", 20, QString::fromUtf8("é"), b19 + "\xE9" + b20, b19 + "\x82" + b20},
+        {"fora do latino no segundo bloco", 20, QString::fromUtf8("€"), b19 + "\x80" + b20, b19 + "?" + b20},
+        {"latino no resto", 39, QString::fromUtf8("é"), QByteArray(38, ' ') + "\xE9 ", QByteArray(38, ' ') + "\x82 "},
+        {"fora do latino na última coluna", 40, QString::fromUtf8("€"), QByteArray(39, ' ') + "\x80", QByteArray(39, ' ') + "?"},
+        {"texto que cruza os blocos", 15, QString::fromUtf8("AçãoZ"), QByteArray(14, ' ') + "A\xE7\xE3oZ" + b20 + " ",
+         QByteArray(14, ' ') + "A\x87\xC6oZ" + b20 + " "},
+        {"marca de fim no resto", 35, QStringLiteral("\x1A"), "", ""},
+    };
+    for (const char* pc : {"windows-1252", "IBM850"}) {
+        SCOPED_TRACE(pc);
+        amb.paginaCodigo = pc;
+        const QString porta = caminho(QString(pc) + ".prn");
+        motor.PortaImpressora = porta;
+        motor.DestinoImpressao = 'I';
+        motor.ModoImpressao = 'T';
+        pagina(1, 40, QString());
+        ASSERT_TRUE(motor.AbreSaidaImpressao());
+        QByteArray esperado;
+        for (const Caso& c : casos) {
+            motor.LimpaPagina();
+            motor.ImprimeTextoPosicao(1, 1, "A");
+            motor.ImprimeTextoPosicao(1, c.coluna, c.texto);
+            motor.ImprimePagina();
+            const QByteArray linha = QString(pc) == "IBM850" ? c.ibm850 : c.cp1252;
+            esperado += linha.isEmpty() ? "A" + QByteArray(33, ' ') + "\r\n" : "A" + linha.mid(1) + "\r\n";
+        }
+        motor.FechaSaidaImpressao();
+        EXPECT_EQ(le(porta), esperado);
+    }
+}
+
 TEST_F(Pagina, CabecalhoDeListagem)
 {
     struct Caso {
