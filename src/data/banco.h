@@ -86,7 +86,12 @@ public:
     /// A forward-only read of Qt's still streaming there is ended first, as
     /// Qt ends it; false, running nothing, when the connection is busy.
     bool consultaPg(const QString& sql, const QVariantList& valores, const std::function<void(const pg_result*, int)>& linha);
+    /// Changes whenever the statements of preparaSqlite are let go; never
+    /// the same on two connections, so a statement kept with it is known
+    /// to be this connection's own.
     quint64 geracaoSqlite() const { return geracaoBrutas_; }
+    /// What the cursors keep for this connection (data layer only).
+    std::shared_ptr<void>& guardadoCursores() { return guardadoCursores_; }
     /// Turns a failed statement into ErroBanco / ErroChaveDuplicada.
     [[noreturn]] void lancaErro(const QSqlQuery& q, const QString& sql) const;
 
@@ -195,8 +200,10 @@ private:
     std::vector<std::pair<QString, quint64>> pendentes_;
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
-    quint64 geracaoBrutas_ = 1;
+    static quint64 novaGeracao();
+    quint64 geracaoBrutas_ = novaGeracao();
     void finalizaBrutas();
+    std::shared_ptr<void> guardadoCursores_;
 };
 
 /// RAII transaction: rolls back unless confirmed.

@@ -71,11 +71,13 @@ Banco& DataSet::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
 Field* DataSet::FindField(const QString& nome)
 {
     // Callers mostly spell names as declared: try that before folding case.
-    auto ex = porNomeExato_.find(nome);
-    if (ex != porNomeExato_.end())
+    // constFind: the index may be the layout's own, shared by every cursor
+    // on it; a plain find would copy it for each.
+    auto ex = porNomeExato_.constFind(nome);
+    if (ex != porNomeExato_.cend())
         return campos_[size_t(ex.value())].get();
-    auto it = porNome_.find(nome.toLower());
-    return it == porNome_.end() ? nullptr : campos_[size_t(it.value())].get();
+    auto it = porNome_.constFind(nome.toLower());
+    return it == porNome_.cend() ? nullptr : campos_[size_t(it.value())].get();
 }
 
 Field& DataSet::FieldByName(const QString& nome)

@@ -456,15 +456,19 @@ private:
     /// The rows from the nearest one at or after the values, a page's worth.
     Linhas linhasProximas(const QVariantList& valores);
     QString ordemDesde(int de, bool desc) const;
-    void formaMudou() override { sqlCache_.clear(); }
-    struct SqlGuardado {
-        QString sql;
-        sqlite3_stmt* st;
-        quint64 geracao;
-    };
-    QHash<quint64, SqlGuardado> sqlCache_;
+    void formaMudou() override { forma_.reset(); }
+    /// The statements of one shape of cursor (layout, order, columns,
+    /// filter, master link) on one connection, shared by every cursor of
+    /// that shape there: a screen opened again builds none of them.
+    struct FormaSql;
+    /// The order of one layout and index on one engine, built once.
+    struct OrdemPronta;
+    /// This cursor's shape, found (or made) on its connection when first
+    /// needed after a change of shape.
+    FormaSql& forma();
+    std::shared_ptr<FormaSql> forma_;
+    std::shared_ptr<const OrdemPronta> ordemPronta_;
     QHash<QByteArray, QString> atualizacoes_; // INSERT ("I" prefix) and UPDATE text per set of fields
-    QHash<QString, quint64> buscasNomeadas_;  // Locate and Lookup shapes, numbered
     QString sqlRele_, sqlApaga_;
     /// The shape of the range bounds, part of every statement's key.
     quint64 formaRange() const;

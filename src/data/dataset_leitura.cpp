@@ -79,6 +79,72 @@ void declaraCamposDoLeiaute(DataSet& ds, const std::shared_ptr<const DefTabela>&
 }
 
 // ===================================================================== Table
+struct Table::OrdemPronta {
+    std::shared_ptr<const DefTabela> def; // keeps the layout (and its address) alive
+    std::vector<ColunaOrdem> colunas;
+    bool semCaixa = false;
+};
+
+struct Table::FormaSql {
+    struct Sql {
+        QString sql;
+        sqlite3_stmt* st;
+        quint64 geracao;
+    };
+    /// What the shape's name points at, kept alive so that no other layout
+    /// or order takes its address while the name is in use.
+    std::shared_ptr<const DefTabela> def;
+    std::shared_ptr<const OrdemPronta> ordem;
+    const Banco* banco = nullptr;
+    QHash<quint64, Sql> sqls;
+    QHash<QString, quint64> buscasNomeadas; // Locate and Lookup shapes, numbered
+};
+
+namespace {
+/// A connection's shapes of cursor by name.
+struct FormasDaConexao {
+    QHash<QString, std::shared_ptr<void>> porNome;
+};
+} // namespace
+
+Table::FormaSql& Table::forma()
+{
+    Banco& b = banco();
+    if (forma_ && forma_->banco == &b)
+        return *forma_;
+    // Everything the statements' text is made of besides what each one's
+    // key tells: the layout, the order, the columns, the master link's
+    // width and the filter (a null held equal is written otherwise).
+    auto def = defAberta_ ? defAberta_ : Catalogo::global().compartilhada(nomeTabela_);
+    QString nome = QString::number(quintptr(def.get()), 16) + QLatin1Char('|')
+                   + QString::number(quintptr(ordemPronta_.get()), 16) + QLatin1Char('|') + colunasSelect_;
+    if (mestre_)
+        nome += QStringLiteral("|m") + QString::number(camposMestre_.size());
+    if (filtrado_) {
+        nome += QStringLiteral("|f") + filtro_ + QChar(0x1f);
+        for (int k = 0; k < camposIguais_.size(); ++k)
+            nome += camposIguais_[k] + (valoresIguais_.value(k).isNull() ? QChar(0x1e) : QChar(0x1d));
+    }
+    auto& guardado = b.guardadoCursores();
+    if (!guardado)
+        guardado = std::make_shared<FormasDaConexao>();
+    auto& formas = static_cast<FormasDaConexao*>(guardado.get())->porNome;
+    auto it = formas.constFind(nome);
+    if (it != formas.cend()) {
+        forma_ = std::static_pointer_cast<FormaSql>(it.value());
+        return *forma_;
+    }
+    // Shapes made of ever-changing filter text must not grow this forever:
+    // cursors keep the shapes they hold.
+    if (formas.size() > 1024)
+        formas.clear();
+    forma_ = std::make_shared<FormaSql>();
+    forma_->def = std::move(def);
+    forma_->ordem = ordemPronta_;
+    forma_->banco = &b;
+    formas.insert(nome, forma_);
+    return *forma_;
+}
 
 Table::Table(const QString& nome, Banco* banco) : DataSet(banco), nomeTabela_(nome), dono_(g_donos++)
 {
@@ -149,45 +215,70 @@ QStringList Table::IndexFields() const
 
 void Table::montaOrdem()
 {
-    sqlCache_.clear();
+    forma_.reset();
     atualizacoes_.clear();
     sqlRele_.clear();
     sqlApaga_.clear();
-    const DefTabela& d = def();
+    const auto d = defAberta_ ? defAberta_ : Catalogo::global().compartilhada(nomeTabela_);
     Banco& b = banco();
-    ordem_.clear();
-    QStringList campos = IndexFields();
-    indiceSemCaixa_ = false;
+    // Every cursor on a layout in one order has the same columns of order:
+    // built once per layout, index and engine.
+    QString qual = QString::number(quintptr(d.get()), 16) + QLatin1Char('|') + QString::number(int(b.motor()))
+                   + QLatin1Char('|');
     if (!nomeIndice_.isEmpty())
-        indiceSemCaixa_ = d.indice(nomeIndice_)->semCaixa;
-    const int nIndice = campos.size();
-    const QStringList resto = semChave_ ? QStringList{QStringLiteral("seq_fisica")} : d.chave;
-    for (const auto& k : resto) {
-        bool ja = false;
-        for (const auto& c : campos)
-            ja = ja || c.compare(k, Qt::CaseInsensitive) == 0;
-        if (!ja)
-            campos << k;
+        qual += QLatin1Char('@') + nomeIndice_.toLower();
+    else if (!camposIndice_.isEmpty())
+        qual += QLatin1Char('#') + camposIndice_.join(QLatin1Char(';'));
+    static std::mutex m;
+    static QHash<QString, std::shared_ptr<const OrdemPronta>> feitas;
+    {
+        std::lock_guard trava(m);
+        ordemPronta_ = feitas.value(qual);
     }
-    for (int i = 0; i < campos.size(); ++i) {
-        ColunaOrdem c;
-        if (campos[i] == QLatin1String("seq_fisica")) {
-            c.expr = QStringLiteral("seq_fisica");
-            c.molde = QStringLiteral("?");
-            c.slot = slotSeq_;
-        } else {
-            const DefCampo* dc = d.campo(campos[i]);
-            if (!dc)
-                throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
-            const bool ci = indiceSemCaixa_ && i < nIndice;
-            c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d.naChave(dc->nome), ci);
-            c.expressao = c.expr != b.nomeSql(dc->nome);
-            c.semCaixa = ci && tipoTexto(dc->tipo);
-            c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
-            c.slot = d.posicao(dc->nome);
+    if (!ordemPronta_) {
+        auto o = std::make_shared<OrdemPronta>();
+        o->def = d;
+        QStringList campos = IndexFields();
+        if (!nomeIndice_.isEmpty())
+            o->semCaixa = d->indice(nomeIndice_)->semCaixa;
+        const int nIndice = campos.size();
+        const QStringList resto = semChave_ ? QStringList{QStringLiteral("seq_fisica")} : d->chave;
+        for (const auto& k : resto) {
+            bool ja = false;
+            for (const auto& c : campos)
+                ja = ja || c.compare(k, Qt::CaseInsensitive) == 0;
+            if (!ja)
+                campos << k;
         }
-        ordem_.push_back(c);
+        for (int i = 0; i < campos.size(); ++i) {
+            ColunaOrdem c;
+            if (campos[i] == QLatin1String("seq_fisica")) {
+                c.expr = QStringLiteral("seq_fisica");
+                c.molde = QStringLiteral("?");
+                c.slot = slotSeq_;
+            } else {
+                const DefCampo* dc = d->campo(campos[i]);
+                if (!dc)
+                    throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
+                const bool ci = o->semCaixa && i < nIndice;
+                c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d->naChave(dc->nome), ci);
+                c.expressao = c.expr != b.nomeSql(dc->nome);
+                c.semCaixa = ci && tipoTexto(dc->tipo);
+                c.molde = expressaoOrdem(b, QStringLiteral("?"), dc->tipo, true, ci);
+                c.slot = d->posicao(dc->nome);
+            }
+            o->colunas.push_back(c);
+        }
+        ordemPronta_ = o;
+        std::lock_guard trava(m);
+        // The layouts and their orders are few; a layout declared over and
+        // over must not grow this.
+        if (feitas.size() > 1024)
+            feitas.clear();
+        feitas.insert(qual, ordemPronta_);
     }
+    ordem_ = ordemPronta_->colunas;
+    indiceSemCaixa_ = ordemPronta_->semCaixa;
     if (aberta_ || !colunasTodas_.isEmpty())
         montaColunas();
 }
@@ -220,7 +311,7 @@ void Table::montaColunas()
     if (camposLidos_.isEmpty() && leiaute) {
         const QString& todas = leiaute->todas;
         if (todas != colunasSelect_)
-            sqlCache_.clear();
+            forma_.reset();
         colunasTodas_ = todas;
         colunasSelect_ = todas;
         colunasPagina_ = n + (semChave_ ? 1 : 0);
@@ -276,7 +367,7 @@ void Table::montaColunas()
     const bool parcial = cols.size() < todas.size();
     const QString select = cols.join(QStringLiteral(", "));
     if (select != colunasSelect_)
-        sqlCache_.clear();
+        forma_.reset();
     colunasTodas_ = leiaute ? leiaute->todas : todas.join(QStringLiteral(", "));
     colunasSelect_ = select;
     colunasPagina_ = int(cols.size());
@@ -542,8 +633,9 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
         chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
             | (quint64(ordemDe) << 12) | (formaRange() << 40);
     }
-    auto it = chave ? sqlCache_.find(chave) : sqlCache_.end();
-    const bool temSql = it != sqlCache_.end();
+    FormaSql* f = chave ? &forma() : nullptr;
+    auto it = f ? f->sqls.find(chave) : decltype(f->sqls)::iterator();
+    const bool temSql = f && it != f->sqls.end();
     const Cond c = condicoes(limites, !temSql);
     QString sql;
     if (temSql) {
@@ -558,8 +650,8 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
                   .arg(colunasSelect_, banco().nomeSql(def().nome),
                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
                        ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
-        if (chave)
-            it = sqlCache_.insert(chave, {sql, nullptr, 0});
+        if (f)
+            it = f->sqls.insert(chave, {sql, nullptr, 0});
     }
     QVariantList todos = c.valores;
     todos << valores;
@@ -594,11 +686,12 @@ quint64 Table::formaRange() const
     return 1 | (seis(rangeInicio_.size()) << 1) | (seis(rangeFim_.size()) << 7) | (seis(iguais) << 13);
 }
 
-quint64 Table::numeroDaForma(const QString& forma)
+quint64 Table::numeroDaForma(const QString& nome)
 {
-    auto it = buscasNomeadas_.find(forma);
-    if (it == buscasNomeadas_.end())
-        it = buscasNomeadas_.insert(forma, quint64(buscasNomeadas_.size() + 1));
+    auto& numeros = forma().buscasNomeadas;
+    auto it = numeros.constFind(nome);
+    if (it == numeros.cend())
+        it = numeros.insert(nome, quint64(numeros.size() + 1));
     return it.value();
 }
 
@@ -852,11 +945,12 @@ QVariant Table::Lookup(const QString& campos, const QVariantList& valores, const
     QVariantList binds;
     condicaoLocate(b, d, cs, valores, {}, binds, false);
     const quint64 chave = 8 | (numeroDaForma(QStringLiteral("K|%1|%2").arg(cs.join(QLatin1Char(';')), rc->nome).toLower()) << 20);
-    auto it = sqlCache_.find(chave);
-    if (it == sqlCache_.end()) {
+    auto& sqls = forma().sqls;
+    auto it = sqls.find(chave);
+    if (it == sqls.end()) {
         QVariantList ignorados;
         const QString cond = condicaoLocate(b, d, cs, valores, {}, ignorados);
-        it = sqlCache_.insert(chave, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond),
+        it = sqls.insert(chave, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond),
                                       nullptr, 0});
     }
     if (auto p = lePagina(b, it->sql, binds, 1, 1))

@@ -8,6 +8,7 @@
 #include "data/resultado.h"
 
 #include <QSqlDriver>
+#include <atomic>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -22,12 +23,18 @@ sqlite3* sqliteDe(Banco& b)
     throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
 }
 
+quint64 Banco::novaGeracao()
+{
+    static std::atomic<quint64> ultima{0};
+    return ++ultima;
+}
+
 void Banco::finalizaBrutas()
 {
     for (auto* st : std::as_const(brutas_))
         sqlite3_finalize(st);
     brutas_.clear();
-    ++geracaoBrutas_;
+    geracaoBrutas_ = novaGeracao();
 }
 
 void Banco::consultaSqlite(const QString& sql, const QVariantList& valores,

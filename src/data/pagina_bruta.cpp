@@ -111,17 +111,16 @@ PaginaBruta::~PaginaBruta()
     devolveSobra(dados_);
 }
 
-void PaginaBruta::texto(const char* p, int n, Tipo tipo, bool pg)
+void PaginaBruta::texto(Celula& c, const char* p, int n, Tipo tipo, bool pg)
 {
-    Celula c;
     c.t.inicio = quint32(dados_.size());
     c.t.tamanho = quint32(n);
     c.tipo = tipo;
     c.pg = pg;
-    dados_.append(p, size_t(n));
+    if (n > 0)
+        dados_.append(p, size_t(n));
     // NUL after each text, so numbers parse in place.
     dados_.push_back('\0');
-    celulas_.push_back(c);
 }
 
 void PaginaBruta::fimDaLinha()
@@ -133,31 +132,33 @@ void PaginaBruta::fimDaLinha()
 
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
-    for (int i = 0; i < doMotor_; ++i) {
+    // The row's cells are made at once and filled in place.
+    const size_t primeira = celulas_.size();
+    celulas_.resize(primeira + size_t(doMotor_));
+    Celula* c = celulas_.data() + primeira;
+    for (int i = 0; i < doMotor_; ++i, ++c) {
         // One value per column, read without the statement's per-call checks.
         sqlite3_value* v = sqlite3_column_value(st, i);
-        Celula c;
-        c.pg = false;
+        c->pg = false;
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            c.tipo = Inteiro;
-            c.i = sqlite3_value_int64(v);
+            c->tipo = Inteiro;
+            c->i = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
-            c.tipo = Real;
-            c.d = sqlite3_value_double(v);
+            c->tipo = Real;
+            c->d = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
-            texto(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), Texto, false);
-            continue;
+            texto(*c, reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), Texto, false);
+            break;
         case SQLITE_BLOB:
-            texto(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
-            continue;
+            texto(*c, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
+            break;
         default:
-            c.tipo = Nulo;
-            c.i = 0;
+            c->tipo = Nulo;
+            c->i = 0;
         }
-        celulas_.push_back(c);
     }
     fimDaLinha();
 }
@@ -173,7 +174,7 @@ void PaginaBruta::adicionaPg(const pg_result* r, int linha)
             celulas_.push_back(c);
             continue;
         }
-        texto(PQgetvalue(r, linha, i), PQgetlength(r, linha, i), Texto, true);
+        texto(celulas_.emplace_back(), PQgetvalue(r, linha, i), PQgetlength(r, linha, i), Texto, true);
     }
     fimDaLinha();
 }

@@ -68,7 +68,7 @@ private:
         bool pg; // text as PostgreSQL writes it
     };
     const Celula& celula(int linha, int coluna) const { return celulas_[size_t(linha) * size_t(colunas_) + size_t(coluna)]; }
-    void texto(const char* p, int n, Tipo tipo, bool pg);
+    void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg);
     void fimDaLinha();
     QString textoDe(const Celula& c) const;
     const char* bytes(const Celula& c) const { return dados_.data() + c.t.inicio; }

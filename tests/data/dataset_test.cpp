@@ -1256,4 +1256,120 @@ TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
     EXPECT_EQ(t.valorEm(primeiras[0], "Codigo").toLongLong(), 1);
 }
 
+TEST_P(Dataset, CursoresDeFormasDiferentesNaMesmaConexaoLeemCadaUmAsSuas)
+{
+    // Cursors of one table on one connection keep their statements
+    // together by shape: open side by side, walked in turns and opened
+    // again, each reads its own order, columns and filter.
+    clientes(40);
+    auto codigosOnde = [](const std::function<bool(int)>& f) {
+        QList<qint64> r;
+        for (int i = 1; i <= 40; ++i)
+            if (f(i))
+                r << i;
+        return r;
+    };
+    QList<qint64> porNome = codigosOnde([](int) { return true; });
+    std::sort(porNome.begin(), porNome.end(), [](qint64 a, qint64 b) { return (a * 37) % 40 < (b * 37) % 40; });
+    const struct {
+        std::function<void(Table&)> forma;
+        QList<qint64> esperado;
+    } casos[] = {
+        {[](Table&) {}, codigosOnde([](int) { return true; })},
+        {[](Table& t) { t.SetIndexName("Nome"); }, porNome},
+        {[](Table& t) { t.SetCamposLidos({"Nome"}); }, codigosOnde([](int) { return true; })},
+        {[](Table& t) { t.DefineFiltro("Limite > ?", {30.0}, {}, {}); }, codigosOnde([](int i) { return i > 20; })},
+        {[](Table& t) { t.DefineFiltro("Limite < ?", {30.0}, {}, {}); }, codigosOnde([](int i) { return i * 1.5 < 30; })},
+        {[](Table& t) { t.DefineFiltro(QString(), {}, {"Cidade"}, {"Cidade 1"}); }, codigosOnde([](int i) { return i % 3 == 1; })},
+        {[](Table& t) { t.DefineFiltro(QString(), {}, {"Cidade"}, {QVariant()}); }, {}},
+    };
+    std::vector<std::unique_ptr<Table>> cursores;
+    for (const auto& c : casos) {
+        cursores.push_back(std::make_unique<Table>("Cliente"));
+        cursores.back()->SetPaginaInicial(4);
+        c.forma(*cursores.back());
+    }
+    for (int vez = 0; vez < 2; ++vez) {
+        for (auto& t : cursores)
+            t->Open();
+        std::vector<QList<qint64>> lidos(cursores.size());
+        for (bool algum = true; algum;) {
+            algum = false;
+            for (size_t k = 0; k < cursores.size(); ++k) {
+                Table& t = *cursores[k];
+                if (t.Eof())
+                    continue;
+                lidos[k] << t["Codigo"].AsInteger();
+                EXPECT_EQ(t["Nome"].AsString().mid(5).toInt(), 1000 + (lidos[k].back() * 37) % 40);
+                t.Next();
+                algum = true;
+            }
+        }
+        for (size_t k = 0; k < cursores.size(); ++k)
+            EXPECT_EQ(lidos[k], casos[k].esperado) << "cursor " << k << ", vez " << vez;
+        for (auto& t : cursores)
+            t->Close();
+    }
+
+    // Searches of different fields on two cursors of one shape.
+    Table a("Cliente"), b("Cliente");
+    a.Open();
+    b.Open();
+    const QString nome5 = QStringLiteral("nome %1").arg(1000 + (5 * 37) % 40);
+    ASSERT_TRUE(a.Locate("Nome", nome5));
+    ASSERT_TRUE(b.Locate("Cidade", "Cidade 2"));
+    EXPECT_EQ(a["Codigo"].AsInteger(), 5);
+    EXPECT_EQ(b["Codigo"].AsInteger(), 2);
+    ASSERT_TRUE(a.Locate("Cidade", "Cidade 1"));
+    ASSERT_TRUE(b.Locate("Nome", nome5));
+    EXPECT_EQ(a["Codigo"].AsInteger(), 1);
+    EXPECT_EQ(b["Codigo"].AsInteger(), 5);
+    EXPECT_EQ(a.Lookup("Codigo", {7}, "Nome").toString(), QStringLiteral("nome %1").arg(1000 + (7 * 37) % 40));
+    EXPECT_EQ(b.Lookup("Nome", {nome5}, "Codigo").toLongLong(), 5);
+}
+
+TEST_P(Dataset, TabelaDeclaradaDeNovoLidaComONovoLeiaute)
+{
+    // A layout declared again under the same name (an index over other
+    // fields, one more column): cursors opened afterwards follow it.
+    auto declara = [](const char* indice, bool comExtra) {
+        Tabela t("FormaNova");
+        t.integer("Codigo").str("Nome", 20).integer("Valor");
+        if (comExtra)
+            t.str("Extra", 10);
+        Catalogo::global().define(t.chave("Codigo").indice("Ordem", indice));
+    };
+    declara("Nome", false);
+    {
+        Table t("FormaNova");
+        t.Open();
+        for (int i = 1; i <= 3; ++i) {
+            t.Append();
+            t["Codigo"].SetAsInteger(i);
+            t["Nome"].SetAsString(QStringLiteral("n%1").arg(4 - i));
+            t["Valor"].SetAsInteger(i % 2 ? 10 * i : -i);
+            t.Post();
+        }
+    }
+    Table t("FormaNova");
+    t.SetIndexName("Ordem");
+    t.Open();
+    EXPECT_EQ(codigos(t), (QList<qint64>{3, 2, 1}));
+    t.Close();
+    declara("Valor", true);
+    banco().esqueceTabelas(); // the new column is added on the next use
+    t.Open();
+    EXPECT_EQ(codigos(t), (QList<qint64>{2, 1, 3}));
+    ASSERT_NE(t.FindField("Extra"), nullptr);
+    t.First();
+    t.Edit();
+    t["Extra"].SetAsString("x");
+    t.Post();
+    t.Close();
+    Table outra("FormaNova");
+    outra.Open();
+    ASSERT_TRUE(outra.Locate("Extra", "x"));
+    EXPECT_EQ(outra["Codigo"].AsInteger(), 2);
+}
+
 } // namespace
