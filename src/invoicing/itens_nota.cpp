@@ -86,6 +86,28 @@ ResumoItens resumoItensNota(Banco& b, const ChaveNota& d, bool tresNomes, bool o
     return r;
 }
 
+void contaNoResumo(ResumoItens& r, Banco& b, const ItemDoResumo& item, bool tresNomes, bool observacoes)
+{
+    if (item.bases != 0)
+        ++r.linhas;
+    if (!item.codReduz.isNull()) {
+        if (tresNomes) {
+            garante(b, {"Estproma"});
+            r.linhas += b.escalar(QStringLiteral("SELECT CASE WHEN COALESCE(NOME2, '') <> '' THEN 1 ELSE 0 END + "
+                                                 "CASE WHEN COALESCE(NOME3, '') <> '' THEN 1 ELSE 0 END FROM Estproma "
+                                                 "WHERE Filial = ? AND Cod_Reduz = ?"),
+                                  {item.filial, item.codReduz})
+                            .toInt();
+        }
+        if (observacoes)
+            r.linhas += linhasObservacaoProduto(b, item.filial, item.codReduz.toInt());
+    }
+    if (item.numItem > r.ultimoItem) {
+        r.ultimoItem = item.numItem;
+        r.ultimoDeposito = item.deposito;
+    }
+}
+
 int linhasObservacaoProduto(Banco& b, int filial, int codReduz)
 {
     garante(b, {"ObseProd"});

@@ -7,6 +7,7 @@
 #include "core/moeda.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace krav {
 
@@ -40,6 +41,20 @@ struct ResumoItens {
 /// more per non-empty second and third product name; with `observacoes`
 /// one more per observation line of the item's product.
 ResumoItens resumoItensNota(Banco& b, const ChaveNota& d, bool tresNomes, bool observacoes);
+
+/// One item just written to the document, as its summary counts it.
+struct ItemDoResumo {
+    int numItem = 0;
+    int deposito = 0;
+    double bases = 0; ///< its three ICMS bases summed (null as 0)
+    int filial = 0;
+    QVariant codReduz; ///< its product (null: none)
+};
+/// Counts `item` into `r` as resumoItensNota, read again, would count it:
+/// what a pass that writes many items keeps current in place of reading
+/// the document's items again for each one. Reads only the product's names
+/// and observation lines, and only when those count.
+void contaNoResumo(ResumoItens& r, Banco& b, const ItemDoResumo& item, bool tresNomes, bool observacoes);
 
 /// Observation lines of one product of the current branch.
 int linhasObservacaoProduto(Banco& b, int filial, int codReduz);

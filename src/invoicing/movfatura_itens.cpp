@@ -108,8 +108,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     indiceProduto_ = produtos.IndexName();
     if (!TrocaIndiceTabela(produtos, QString()))
         return;
-    const ResumoItens resumo =
-        resumoItensNota(notas.banco(), documentoDoCabecalho(notas), fil("Usa3NomeNF").AsString() == QLatin1String("S"), fat == 158);
+    const ResumoItens resumo = resumoDaPassagem ? *resumoDaPassagem : resumoItens();
     LinhasNota = resumo.linhas + 1;
 
     int deposito = resumo.ultimoDeposito;
@@ -186,6 +185,24 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     tela_.abasDoItem(n("COMPLNATOP").AsString() == QLatin1String("D"));
     ItemEmAlteracao = false;
     RecalculaImpostosItem = false;
+}
+
+namespace {
+
+bool resumoTresNomes() { return fil("Usa3NomeNF").AsString() == QLatin1String("S"); }
+bool resumoObservacoes() { return contexto().FatModNf == 158; }
+
+} // namespace
+
+ResumoItens MovFaturaLogica::resumoItens()
+{
+    return resumoItensNota(dm_.TNotas.banco(), documentoDoCabecalho(dm_.TNotas), resumoTresNomes(), resumoObservacoes());
+}
+
+void MovFaturaLogica::contaNoResumo(const ItemDoResumo& item)
+{
+    if (resumoDaPassagem)
+        krav::contaNoResumo(*resumoDaPassagem, dm_.TNotas.banco(), item, resumoTresNomes(), resumoObservacoes());
 }
 
 void MovFaturaLogica::ListaBotaoAlterarClick(OrigemItem)

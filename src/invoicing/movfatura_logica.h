@@ -8,6 +8,7 @@
 #include "core/moeda.h"
 #include "invoicing/gravacao_item.h"
 #include "invoicing/impostos_cursores.h"
+#include "invoicing/itens_nota.h"
 #include "ui/ordem_tabulacao.h"
 
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace krav {
 
@@ -217,6 +219,15 @@ public:
 
     /// "Incluir" of the item list, or the partial-order dialog's button.
     void ListaBotaoIncluirClick(OrigemItem origem = OrigemItem::Botao);
+    /// The document's item summary a new item starts from, read from its
+    /// items with this screen's settings.
+    ResumoItens resumoItens();
+    /// Held while a pass adds many items: the inclusion starts from it in
+    /// place of reading the items again, and the pass counts in
+    /// (contaNoResumo) each item it writes. Empty otherwise.
+    std::optional<ResumoItens> resumoDaPassagem;
+    /// Counts a written item into `resumoDaPassagem`, when one is held.
+    void contaNoResumo(const ItemDoResumo& item);
     /// "Alterar" of the item list: the grid's current item.
     void ListaBotaoAlterarClick(OrigemItem origem = OrigemItem::Botao);
     /// The item save; only the item panel's "Gravar" posts and returns to

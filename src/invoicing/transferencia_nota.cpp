@@ -251,10 +251,19 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     if (p.gravaVendedor && editando(notas))
         notas[QStringLiteral("Cod_Vend1")].SetValue(de(pedido, "COD_VEND1"));
 
-    for (const LinhaPedido& l : p.linhas) {
-        const ResultadoLinhaPedido r = transfereLinha(p, l);
-        if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
-            break;
+    {
+        // The document's item summary, read once for the pass and kept
+        // current by each line written, for the inclusion of the next.
+        logica_.resumoDaPassagem = logica_.resumoItens();
+        struct Fim {
+            MovFaturaLogica& l;
+            ~Fim() { l.resumoDaPassagem.reset(); }
+        } fim{logica_};
+        for (const LinhaPedido& l : p.linhas) {
+            const ResultadoLinhaPedido r = transfereLinha(p, l);
+            if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
+                break;
+        }
     }
     // The screen's items show the new rows once, after the last line.
     if (!itensGravados.isEmpty() && dm.TNotai.Active())
@@ -821,6 +830,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     for (const LinhaNota& l : linhas) {
         itensGravados << valorDe(l.item, "Num_Item").toInt();
+        logica_.contaNoResumo({valorDe(l.item, "Num_Item").toInt(), valorDe(l.item, "Cod_Deposi").toInt(),
+                               valorDe(l.item, "BT_ICMS").toDouble() + valorDe(l.item, "BI_ICMS").toDouble() +
+                                   valorDe(l.item, "BO_ICMS").toDouble(),
+                               valorDe(l.item, "Filial").toInt(), valorDe(l.item, "Cod_Reduz")});
         for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})
             valorGravado += Moeda::deDouble(valorDe(l.item, c).toDouble());
     }

@@ -7,8 +7,10 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/TfoPedidosAbertos.h"
 #include "invoicing/escolha_pedidos.h"
+#include "invoicing/itens_nota.h"
 #include "invoicing/movfatura_logica.h"
 #include "invoicing/transferencia_nota.h"
+#include "products/tabelas_produtos.h"
 #include "services/parametros.h"
 #include "support/dialogos_roteiro.h"
 
@@ -314,6 +316,61 @@ TEST_P(TransferenciaPedidos, TamanhosComSaldoViramItensEConsomemOPedido)
     EXPECT_FALSE(IncluindoItemPedido());
     // The product's last sale is the line's last item.
     EXPECT_EQ(banco().escalar("SELECT QTD_VEND FROM Estproma WHERE Cod_Reduz = 1").toDouble(), 5.0);
+}
+
+// A pass counts each item it writes into the summary it holds: the count must
+// be what reading the items again gives, names and observation lines
+// included, whichever of them this installation counts.
+TEST_P(TransferenciaPedidos, ResumoContadoItemAItemIgualAoRelido)
+{
+    registraTabelasProdutos();
+    banco().garanteTabela("ObseProd");
+    produto(3, {{"NOME2", "SEGUNDO"}, {"NOME3", "TERCEIRO"}});
+    produto(4, {{"NOME2", ""}, {"NOME3", "TERCEIRO"}});
+    for (int seq : {1, 2})
+        gravaLinha("ObseProd", {{"Filial", 1}, {"Cod_Reduz", 3}, {"Sequencia", seq}, {"Observacao", "OBS"}});
+    auto item = [](int num, QVariant cod, double bt, double bo, int deposito) {
+        gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+                             {"Num_Item", num}, {"Cod_Reduz", cod}, {"BT_ICMS", bt}, {"BO_ICMS", bo}, {"Cod_Deposi", deposito}});
+        return ItemDoResumo{num, deposito, bt + bo, 1, cod};
+    };
+    const ChaveNota doc{1, 500, 1, 5, kDia};
+    item(4, 3, 10, 0, 2); // already on the document
+    // Written by the pass: bases zero, cancelling out, a product with
+    // names and observations, one with one name, none, an unknown one.
+    const std::vector<std::tuple<int, QVariant, double, double, int>> novos{
+        {5, 3, 0, 0, 1}, {6, 4, 5, -5, 2}, {7, 1, 0.01, 0, 3}, {8, QVariant(), 7, 0, 4}, {9, 99, 3, 0, 5}};
+    int num = 10;
+    for (auto [tresNomes, observacoes] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(QString("tresNomes %1 observacoes %2").arg(tresNomes).arg(observacoes).toStdString());
+        ResumoItens r = resumoItensNota(banco(), doc, tresNomes, observacoes);
+        for (const auto& [n, cod, bt, bo, deposito] : novos)
+            contaNoResumo(r, banco(), item(num + n, cod, bt, bo, deposito), tresNomes, observacoes);
+        num += 10;
+        const ResumoItens relido = resumoItensNota(banco(), doc, tresNomes, observacoes);
+        EXPECT_EQ(r.linhas, relido.linhas);
+        EXPECT_EQ(r.ultimoItem, relido.ultimoItem);
+        EXPECT_EQ(r.ultimoDeposito, relido.ultimoDeposito);
+    }
+}
+
+// The pass's inclusions start from the items the earlier lines wrote: their
+// numbers follow on, and the document's limit stops the line that would
+// pass it, as when each inclusion read the items again.
+TEST_P(TransferenciaPedidos, LinhasDaPassagemContamAsAnteriores)
+{
+    pedido(10);
+    for (int seq = 1; seq <= 4; ++seq)
+        tamanho(10, seq, seq, "U", 2, 0);
+    logica->MaxItensNota = 3;
+    abrePedido(10);
+    DialogosRoteiro r;
+    r.mensagem(Casa::contem("Itens da Nota Fiscal completo"), Botao::Ok);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(itens("Num_Item, It_OrdComp"), (QList<QVariantList>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_EQ(ordem(10, 4, "Saldo").toDouble(), 2.0);
+    EXPECT_FALSE(logica->resumoDaPassagem);
 }
 
 TEST_P(TransferenciaPedidos, ConversaoNumeroDoClienteEImpostosPorTamanho)
