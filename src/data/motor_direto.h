@@ -40,6 +40,7 @@ void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
 void ajustaConexaoSqlite(sqlite3* db);
 /// SQLite: the error of the last call on the connection.
 [[noreturn]] void lancaErroSqlite(Banco& b);
+[[noreturn]] void lancaErroSqlite(sqlite3* db);
 
 /// SQLite: a statement of the caller's own, for a read that stays open
 /// while other statements run. It is given back with soltaSqlitePropria

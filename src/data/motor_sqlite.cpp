@@ -116,13 +116,14 @@ void ajustaConexaoSqlite(sqlite3* db)
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF", nullptr, nullptr,
                      nullptr)
         != SQLITE_OK)
-        throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db)));
+        lancaErroSqlite(db);
     registraDobraSqlite(db);
 }
 
-void lancaErroSqlite(Banco& b)
+void lancaErroSqlite(Banco& b) { lancaErroSqlite(sqliteDe(b)); }
+
+void lancaErroSqlite(sqlite3* db)
 {
-    sqlite3* db = sqliteDe(b);
     const int ext = sqlite3_extended_errcode(db);
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
         throw ErroChaveDuplicada();

@@ -880,13 +880,7 @@ private:
     /// The wait for a file another station is writing, as the program's
     /// connections wait.
 
-    [[noreturn]] void falha() const
-    {
-        const int ext = sqlite3_extended_errcode(db_);
-        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
-            throw ErroChaveDuplicada();
-        throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db_)));
-    }
+    [[noreturn]] void falha() const { lancaErroSqlite(db_); }
 
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> feitas_;
