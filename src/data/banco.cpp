@@ -1,4 +1,5 @@
 #include "data/banco.h"
+#include "data/data_iso.h"
 
 #include <QHash>
 
@@ -257,7 +258,7 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     switch (tipo) {
     case TipoCampo::Date: {
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-        return sqlite() ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+        return sqlite() ? QVariant(textoDataIso(d)) : QVariant(d);
     }
     case TipoCampo::Time: {
         const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();

@@ -2,6 +2,7 @@
 // text, values bound by position, statements handed to callers.
 #include "data/motor_conexao.h"
 #include "data/busca_texto.h"
+#include "data/data_iso.h"
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
@@ -75,8 +76,14 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
 {
     int i = 0;
     for (const auto& bruto : valores) {
-        const QVariant v = banco.paraMotor(bruto);
         ++i;
+        // Dates, the usual key besides numbers, straight into the statement.
+        char iso[10];
+        if (bruto.typeId() == QMetaType::QDate && escreveDataIso(*static_cast<const QDate*>(bruto.constData()), iso)) {
+            sqlite3_bind_text(st, i, iso, 10, SQLITE_TRANSIENT);
+            continue;
+        }
+        const QVariant v = banco.paraMotor(bruto);
         if (!v.isValid() || v.isNull()) {
             sqlite3_bind_null(st, i);
             continue;

@@ -8,7 +8,6 @@
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
-#include "data/resultado.h"
 #include "products/gravacao_produto.h"
 #include "products/instalacoes_estoque.h"
 #include "products/instalacoes_produtos.h"
@@ -89,8 +88,9 @@ QDate desdeEntradas(int fatModNf, const QDate& hoje)
 std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, const QDate& desde, const QDate& hoje)
 {
     registraTabelasEstoque();
-    for (const char* t : {"Notai", "Notas", "Clifor"})
-        b.garanteTabela(QString::fromLatin1(t));
+    static const QString tabelas[] = {QStringLiteral("Notai"), QStringLiteral("Notas"), QStringLiteral("Clifor")};
+    for (const QString& t : tabelas)
+        b.garanteTabela(t);
     // The items are read on their "Reduzido" key (branch, product, date):
     // the cost follows the product's entries, not the table. The text is
     // built once per engine: the tab reloads on every visit.
@@ -105,23 +105,22 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
                        "WHERE i.Filial = ? AND %1 = ? AND i.DT_ENTRADA >= ? AND i.DT_ENTRADA <= ? AND n.Est_Hist = 1 "
                        "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC")
             .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
-    Resultado q = rodaPreparada(b, texto, {filial, codReduz, b.paraMotor(desde, TipoCampo::Date), b.paraMotor(hoje, TipoCampo::Date)});
     std::vector<EntradaProduto> r;
-    while (q.proxima()) {
-        EntradaProduto e;
-        e.codClifor = q.valor(0).toInt();
-        e.nome = q.valor(1).toString().left(40);
-        e.numNota = q.valor(2).toInt();
-        e.dtEntrada = Banco::doMotor(q.valor(3), TipoCampo::Date).toDate();
-        e.quantidade = moeda(q.valor(4));
-        const Moeda custo = moeda(q.valor(5));
-        const Moeda icms = moeda(q.valor(6));
+    const auto moeda = [](const LinhaConsulta& l, int i) { return l.nulo(i) ? Moeda() : Moeda::deDouble(l.real(i)); };
+    ConsultaLinhas(b, texto, {filial, codReduz, desde, hoje}, [&](const LinhaConsulta& l) {
+        EntradaProduto& e = r.emplace_back();
+        e.codClifor = int(l.inteiro(0));
+        e.nome = l.texto(1).left(40);
+        e.numNota = int(l.inteiro(2));
+        e.dtEntrada = l.data(3);
+        e.quantidade = moeda(l, 4);
+        const Moeda custo = moeda(l, 5);
+        const Moeda icms = moeda(l, 6);
         if (e.quantidade != Moeda()) {
             e.custo = custo > Moeda() ? custo / e.quantidade : Moeda();
             e.preco = icms > Moeda() ? icms / e.quantidade : Moeda();
         }
-        r.push_back(e);
-    }
+    });
     return r;
 }
 
