@@ -47,7 +47,8 @@ LinhasDeTabela linhasDoProduto(Banco& b, const QString& tabela, int filial, int 
 /// alteration replaces its rows; an include only adds them, so a product
 /// the company holds already fails there as a duplicate key, as the
 /// inserts would.
-void copiaParaEmpresa(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QString& diretorio, bool alterando)
+void copiaParaEmpresa(Banco& origem, std::optional<CopiaParaEmpresas>& copia, const std::vector<LinhasDeTabela>& linhas,
+                      const QString& diretorio, bool alterando)
 {
     if (!alterando && existeBancoDoDiretorio(diretorio)) {
         std::unique_ptr<Banco> destino = abreBancoDoDiretorio(diretorio);
@@ -59,7 +60,10 @@ void copiaParaEmpresa(Banco& origem, const std::vector<LinhasDeTabela>& linhas, 
                 throw ErroChaveDuplicada();
         }
     }
-    CopiaLinhasParaEmpresas(origem, linhas, {diretorio});
+    // The source's rows are read at the first company and serve the rest.
+    if (!copia)
+        copia.emplace(origem, linhas);
+    copia->grava(diretorio);
 }
 
 } // namespace
@@ -111,6 +115,7 @@ int CopiaProdutoLojas(Banco& origem, int codReduz, bool alterando, int fatModNf,
     // office works in.
     const std::vector<LinhasDeTabela> linhas = {linhasDoProduto(origem, QStringLiteral("Estproma"), 1, codReduz),
                                                 linhasDoProduto(origem, QStringLiteral("Tamanho"), 1, codReduz)};
+    std::optional<CopiaParaEmpresas> copia;
     int feitas = 0;
     for (const auto& l : lojas) {
         if (l.loja >= 0 && l.loja == lojaAtual)
@@ -118,7 +123,7 @@ int CopiaProdutoLojas(Banco& origem, int codReduz, bool alterando, int fatModNf,
         if (alterando)
             mostraTitulo(titulo, QStringLiteral("Cadastro de produtos atualizando lojas: ") + l.numero);
         mostraTitulo(titulo, QStringLiteral("Cadastro de produtos gravando lojas: ") + l.numero);
-        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, linhas, l.diretorio, alterando); });
+        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, copia, linhas, l.diretorio, alterando); });
         if (erro) {
             if (instalacoes::ProdutoCopiaLojasMensagemMoldurada.contains(fatModNf))
                 dialogos().erro(QStringLiteral("Erro ao distribuir produtos nas demais bases!\r\rSql ") + (alterando ? QStringLiteral("Delete/Insert into ") : QStringLiteral("Insert into "))
@@ -156,6 +161,7 @@ int ReplicaProdutoEmpresas(Banco& origem, int filial, int codReduz, bool alteran
     std::vector<LinhasDeTabela> linhas;
     for (const char* t : {"Estproma", "Tamanho", "Aliqbase"})
         linhas.push_back(linhasDoProduto(origem, QString::fromLatin1(t), filial, codReduz));
+    std::optional<CopiaParaEmpresas> copia;
     int feitas = 0;
     const int n = std::min(c.QuantidadeEmpresas, MaximoEmpresas);
     for (int i = 0; i < n; ++i) {
@@ -167,7 +173,7 @@ int ReplicaProdutoEmpresas(Banco& origem, int filial, int codReduz, bool alteran
             mostraTitulo(titulo, QStringLiteral("Cadastro de produtos atualizando lojas: ") + posicao);
         mostraTitulo(titulo, QStringLiteral("Cadastro de produtos gravando lojas: ") + posicao);
         const QString diretorio = DiretorioDaEmpresa(e);
-        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, linhas, diretorio, alterando); });
+        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, copia, linhas, diretorio, alterando); });
         if (erro)
             dialogos().erro(QStringLiteral("Erro ao regravar produto nas demais bases!\r\rSql : ")
                             + (alterando ? QStringLiteral("DELETE/INSERT ") : QStringLiteral("INSERT "))
@@ -194,9 +200,10 @@ int ReplicaTamanhoLojas(Banco& origem, int codigo, int fatModNf)
     }
     const std::vector<LinhasDeTabela> linhas = {
         LinhasDeTabela::comChave(origem, QStringLiteral("Tamanhos"), {QStringLiteral("Codigo")}, {codigo})};
+    std::optional<CopiaParaEmpresas> copia;
     int feitas = 0;
     for (const QString& d : destinos) {
-        const std::optional<QString> erro = falha([&] { CopiaLinhasParaEmpresas(origem, linhas, {d}); });
+        const std::optional<QString> erro = falha([&] { copiaParaEmpresa(origem, copia, linhas, d, true); });
         if (erro) {
             dialogos().erro(*erro);
             break;

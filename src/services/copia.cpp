@@ -642,7 +642,6 @@ std::vector<LinhasLidas> leLinhasDaOrigem(Banco& origem, const std::vector<Linha
         for (const DefCampo& c : def.campos)
             nomes << origem.nomeSql(c.nome);
         LinhasLidas r{&def, nomes.join(QStringLiteral(", ")), {}};
-        // Kept prepared: a save copies the same rows to one store after another.
         Resultado q = rodaPreparada(
             origem, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.colunas, origem.nomeSql(def.nome), l.onde), l.valores);
         while (q.proxima()) {
@@ -902,17 +901,36 @@ void gravaNoArquivo(Banco& origem, const CopiaSqlite& c, const std::vector<Linha
 
 } // namespace
 
+struct CopiaParaEmpresas::Dados {
+    Banco& origem;
+    std::vector<LinhasDeTabela> linhas;
+    std::vector<LinhasLidas> lidas;
+    std::optional<CopiaSqlite> direta;
+};
+
+CopiaParaEmpresas::CopiaParaEmpresas(Banco& origem, std::vector<LinhasDeTabela> linhas)
+    : d_(std::make_unique<Dados>(Dados{origem, std::move(linhas), {}, std::nullopt}))
+{
+    d_->lidas = leLinhasDaOrigem(origem, d_->linhas);
+    if (copiaDiretaSqlite(origem, d_->lidas))
+        d_->direta = preparaCopiaSqlite(origem, d_->linhas, d_->lidas);
+}
+
+CopiaParaEmpresas::~CopiaParaEmpresas() = default;
+
+void CopiaParaEmpresas::grava(const QString& diretorio)
+{
+    if (d_->direta)
+        gravaNoArquivo(d_->origem, *d_->direta, d_->lidas, diretorio);
+    else
+        gravaPeloBanco(d_->linhas, d_->lidas, diretorio);
+}
+
 void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
 {
-    const std::vector<LinhasLidas> lidas = leLinhasDaOrigem(origem, linhas);
-    if (copiaDiretaSqlite(origem, lidas)) {
-        const CopiaSqlite c = preparaCopiaSqlite(origem, linhas, lidas);
-        for (const QString& diretorio : diretorios)
-            gravaNoArquivo(origem, c, lidas, diretorio);
-        return;
-    }
+    CopiaParaEmpresas copia(origem, linhas);
     for (const QString& diretorio : diretorios)
-        gravaPeloBanco(linhas, lidas, diretorio);
+        copia.grava(diretorio);
 }
 
 void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -97,6 +98,24 @@ struct LinhasDeTabela {
 /// rows and stops the copy with the database's error; the ones done before
 /// stay done.
 void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);
+
+/// The same copy for callers that write one company at a time (a title and
+/// a message of their own for each): the source's rows are read, and the
+/// statements made, once for all of them.
+class CopiaParaEmpresas {
+public:
+    CopiaParaEmpresas(Banco& origem, std::vector<LinhasDeTabela> linhas);
+    ~CopiaParaEmpresas();
+    CopiaParaEmpresas(const CopiaParaEmpresas&) = delete;
+    CopiaParaEmpresas& operator=(const CopiaParaEmpresas&) = delete;
+    /// One company, in a transaction of its own; throws the database's error
+    /// and leaves that company's rows as they were.
+    void grava(const QString& diretorio);
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> d_;
+};
 /// Deletes the matching rows in every company of `diretorios`, a
 /// transaction per company.
 void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);
