@@ -4,11 +4,14 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/campo_moeda.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/resultado.h"
 #include "products/cadastro_produto.h"
 #include "products/instalacoes_produtos.h"
 #include "products/precos_compra.h"
+#include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "products/tabelas_produtos.h"
 #include "services/log_sistema.h"
@@ -68,29 +71,29 @@ bool pedeSenhaGravacao(int fatModNf, bool alterando, const QString& nivelUsuario
 SaldoDesativacao saldoDesativacao(Banco& b, int filial, int codReduz, const QDate& hoje)
 {
     garante(b, {"Sldpr", "Notai"});
-    const QString mes = hoje.toString(QStringLiteral("yyyyMM"));
-    const QString anterior = hoje.addMonths(-1).toString(QStringLiteral("yyyyMM"));
-    SaldoDesativacao r;
-    r.saldo = moeda(valorPreparado(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
-                              {filial, anterior, codReduz}));
+    const QString mes = textoAnoMes(hoje.year(), hoje.month());
+    const QString anterior = mesAnterior(mes);
     // Items enter below parameter 50 and leave above it; 50 moves nothing
-    // but still counts as a movement.
-    // Written as the "AnoMes" index has them, so the engine seeks the product's items.
-    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
-                                           "SUM(CASE WHEN Parametro > 50 THEN QUANTIDADE ELSE 0 END) FROM Notai "
-                                           "WHERE Filial = ? AND %1 = ? AND %2 = ?")
-                                .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("ANO_MES")), TipoCampo::String, true, true),
-                                     expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false)),
-                            {filial, mes, codReduz});
-    if (q.next()) {
-        r.movimentou = q.value(0).toLongLong() > 0;
-        r.saldo += moeda(q.value(1)) - moeda(q.value(2));
-    }
-    QSqlQuery d = b.executaPreparada(QStringLiteral("SELECT Cod_Deposi FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ? "
-                                           "ORDER BY Tamanho, Cod_Deposi"),
-                            {filial, mes, codReduz});
-    while (d.next())
-        r.depositos << d.value(0).toInt();
+    // but still counts as a movement. Written as the "AnoMes" index has
+    // them, so the engine seeks the product's items; built once per engine.
+    static QString itensDoMes[2];
+    QString& itens = itensDoMes[dialeto::numeroDoMotor(b)];
+    if (itens.isEmpty())
+        itens = QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN Parametro < 50 THEN QUANTIDADE ELSE 0 END), "
+                               "SUM(CASE WHEN Parametro > 50 THEN QUANTIDADE ELSE 0 END) FROM Notai "
+                               "WHERE Filial = ? AND %1 = ? AND %2 = ?")
+                    .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("ANO_MES")), TipoCampo::String, true, true),
+                         expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
+    const auto moeda = [](const LinhaConsulta& l, int i) { return l.nulo(i) ? Moeda() : Moeda::deDouble(l.real(i)); };
+    SaldoDesativacao r;
+    ConsultaLinhas(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
+                   {filial, anterior, codReduz}, [&](const LinhaConsulta& l) { r.saldo = moeda(l, 0); });
+    ConsultaLinhas(b, itens, {filial, mes, codReduz}, [&](const LinhaConsulta& l) {
+        r.movimentou = l.inteiro(0) > 0;
+        r.saldo += moeda(l, 1) - moeda(l, 2);
+    });
+    ConsultaLinhas(b, QStringLiteral("SELECT Cod_Deposi FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ? ORDER BY Tamanho, Cod_Deposi"),
+                   {filial, mes, codReduz}, [&](const LinhaConsulta& l) { r.depositos << int(l.inteiro(0)); });
     return r;
 }
 
@@ -162,13 +165,16 @@ bool produtoMovimentado(Banco& b, int codReduz)
     garante(b, {"Notai"});
     // The items are keyed by branch first: each branch is one seek on
     // "Reduzido", and the next branch one seek past it.
-    const QString produto = expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false);
-    QVariant filial = valorPreparado(b, QStringLiteral("SELECT MIN(Filial) FROM Notai"));
+    static QString sondas[2];
+    QString& sonda = sondas[dialeto::numeroDoMotor(b)];
+    if (sonda.isEmpty())
+        sonda = QStringLiteral("SELECT 1 FROM Notai WHERE Filial = ? AND %1 = ? LIMIT 1")
+                    .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
+    QVariant filial = ConsultaValor(b, QStringLiteral("SELECT MIN(Filial) FROM Notai"), {});
     while (!filial.isNull() && filial.isValid()) {
-        if (valorPreparado(b, QStringLiteral("SELECT 1 FROM Notai WHERE Filial = ? AND %1 = ? LIMIT 1").arg(produto), {filial, codReduz})
-                .isValid())
+        if (ConsultaValor(b, sonda, {filial, codReduz}).isValid())
             return true;
-        filial = valorPreparado(b, QStringLiteral("SELECT MIN(Filial) FROM Notai WHERE Filial > ?"), {filial});
+        filial = ConsultaValor(b, QStringLiteral("SELECT MIN(Filial) FROM Notai WHERE Filial > ?"), {filial});
     }
     return false;
 }

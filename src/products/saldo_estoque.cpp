@@ -365,18 +365,12 @@ bool itemMovimentaSaldo(const ItemMovimento& item, int fatModNf)
     return item.naoAtualizaSaldos != QLatin1String("S");
 }
 
-namespace {
-
-/// "yyyymm", the year to four digits and the month to two, zero-padded
-/// (a balance rebuild asks for a few dozen of them per key).
 QString textoAnoMes(int ano, int mes)
 {
     char s[32];
     const int n = std::snprintf(s, sizeof s, "%04d%02d", ano, mes);
     return QString::fromLatin1(s, n);
 }
-
-} // namespace
 
 QString mesAnterior(const QString& anoMes)
 {

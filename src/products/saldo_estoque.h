@@ -78,6 +78,9 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
 /// Whether the item moves stock at all under the installation's rules.
 bool itemMovimentaSaldo(const ItemMovimento& item, int fatModNf);
 
+/// "yyyymm", the year to four digits and the month to two, zero-padded
+/// (a balance rebuild asks for a few dozen of them per key).
+QString textoAnoMes(int ano, int mes);
 /// "202401" -> "202312"; "202405" -> "202404".
 QString mesAnterior(const QString& anoMes);
 /// "202312" -> "202401".
