@@ -132,6 +132,19 @@ bool ValoresPg::operator==(const ValoresPg& o) const
 
 namespace {
 
+// "yyyy-MM-dd" as Qt::ISODate writes a date of the years 1 to 9999, without
+// its general formatter: a range's or a key's date is bound on every read.
+QByteArray dataIso(const QDate& d)
+{
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);
+    if (ano < 1 || ano > 9999)
+        return d.toString(Qt::ISODate).toUtf8();
+    const char s[10] = {char('0' + ano / 1000), char('0' + ano / 100 % 10), char('0' + ano / 10 % 10), char('0' + ano % 10),
+                        '-', char('0' + mes / 10), char('0' + mes % 10), '-', char('0' + dia / 10), char('0' + dia % 10)};
+    return QByteArray(s, 10);
+}
+
 ValoresPg valoresPg(Banco& b, const QVariantList& valores)
 {
     const size_t total = size_t(valores.size());
@@ -160,7 +173,7 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
         case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
         case QMetaType::Double:
         case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
-        case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
+        case QMetaType::QDate: t = dataIso(v.toDate()); break;
         case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QByteArray:

@@ -920,6 +920,9 @@ TEST_P(Dataset, CadaTipoVoltaDoMotorComoFoiGravado)
           QVariant(), QVariant()}},
         {{"'aspas'", 32767, 1e300, -12345678901.2345, 99.5, QDate(2099, 12, 31), QTime(12, 30, 15, 999),
           QDate(2024, 1, 1).startOfDay(), false, "linha\nlinha", QByteArray("texto")}},
+        // A year of fewer than four digits.
+        {{"ano 99", 1, 0.5, 1.0, 2.0, QDate(99, 3, 7), QTime(1, 2, 3), QDate(2000, 1, 1).startOfDay(), true, "n",
+          QByteArray("b")}},
     };
     Table t("TodosTipos");
     t.Open();
@@ -997,6 +1000,9 @@ TEST_P(Dataset, CadaTipoVoltaDoMotorComoFoiGravado)
     EXPECT_FALSE(t.Locate("Texto", "'aspas'x", loPartialKey));
     EXPECT_EQ(t.Lookup("Id", {3}, "Dia"), QVariant());
     EXPECT_EQ(t.Lookup("Id", {1}, "Texto").toString(), "outro");
+    EXPECT_EQ(t.Lookup("Dia", {QDate(99, 3, 7)}, "Id").toInt(), 4);
+    EXPECT_EQ(t.Lookup("Dia", {QDate(2099, 12, 31)}, "Id"), QVariant());
+    EXPECT_EQ(t.Lookup("Dia", {QDate(1900, 1, 1)}, "Id").toInt(), 1);
 }
 
 TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
