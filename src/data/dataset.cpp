@@ -437,6 +437,10 @@ bool DataSet::buscaMais(bool frente)
             --pos_;
             noInicio_ = false;
         }
+        // A walk past its first pages goes on: the next page can be on its
+        // way while these rows are read.
+        if (!noFim_)
+            anteveDepois(linhas_.back(), paginaFrente_);
         return true;
     }
     if (noInicio_)
@@ -539,6 +543,10 @@ void DataSet::Next()
         definePosicao(pos_ + 1);
         bof_ = eof_ = false;
     });
+    // A page sent ahead (PostgreSQL) is taken in as it comes, every so
+    // many rows, so that a large one does not wait on a full socket.
+    if (pos_ % 64 == 0 && paginaAtual_ && !banco().sqlite())
+        acompanhaAntecipada(banco());
 }
 
 void DataSet::Prior()

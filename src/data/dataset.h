@@ -282,6 +282,9 @@ protected:
     virtual Linhas buscaFim(int n) = 0;
     virtual Linhas buscaDepois(const Linha& ref, int n) = 0;
     virtual Linhas buscaAntes(const Linha& ref, int n) = 0;
+    /// A walk will likely ask next for buscaDepois(ref, n): a subclass may
+    /// start that read now, its rows the same as when asked for.
+    virtual void anteveDepois(const Linha& ref, int n) { (void)ref, (void)n; }
     virtual bool podeEditar() const { return false; }
     virtual void trava() {}
     virtual void destrava() {}
@@ -434,6 +437,7 @@ protected:
     Linhas buscaFim(int n) override;
     Linhas buscaDepois(const Linha& ref, int n) override;
     Linhas buscaAntes(const Linha& ref, int n) override;
+    void anteveDepois(const Linha& ref, int n) override;
     bool podeEditar() const override { return true; }
     void trava() override;
     void destrava() override;
@@ -450,9 +454,10 @@ private:
     void montaOrdem();
     enum class Limites { Ambos, SemInicio, SemFim };
     Cond condicoes(Limites limites = Limites::Ambos, bool comSql = true) const;
+    /// `soEnvia`: the read is only sent ahead (PostgreSQL), nothing returned.
     Linhas buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores, bool desc, int n,
-                         Limites limites, int ordemDe);
-    Linhas buscaVizinhos(const Linha& ref, int n, bool frente);
+                         Limites limites, int ordemDe, bool soEnvia = false);
+    Linhas buscaVizinhos(const Linha& ref, int n, bool frente, bool soEnvia = false);
     /// The rows from the nearest one at or after the values, a page's worth.
     Linhas linhasProximas(const QVariantList& valores);
     QString ordemDesde(int de, bool desc) const;

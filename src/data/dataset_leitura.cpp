@@ -624,7 +624,7 @@ DataSet::Linhas Table::busca(const QString& extra, const QVariantList& valores, 
 
 DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
                                                     const QVariantList& valores, bool desc, int n, Limites limites,
-                                                    int ordemDe)
+                                                    int ordemDe, bool soEnvia)
 {
     // The statements of a walk repeat with other values only: their text is
     // kept per shape (the page size is bound too), so a detail following
@@ -657,6 +657,11 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     todos << valores;
     todos << n;
     Banco& b = banco();
+    if (soEnvia) {
+        if (!b.sqlite())
+            antecipaPg(b, sql, todos);
+        return {};
+    }
     Linhas r;
     if (b.sqlite() && chave) {
         // The prepared statement is kept too, while the connection keeps it.
@@ -712,7 +717,7 @@ DataSet::Linhas Table::buscaFim(int n)
 // values up to the last expression, then each shorter shared prefix, each
 // step one seek; a page is nearly always filled by the first. A page
 // after a row needs no start of range either: the row is in it.
-DataSet::Linhas Table::buscaVizinhos(const Linha& ref, int n, bool frente)
+DataSet::Linhas Table::buscaVizinhos(const Linha& ref, int n, bool frente, bool soEnvia)
 {
     const int p = prefixoFixo();
     const int k = int(ordem_.size()) - 1;
@@ -746,7 +751,9 @@ DataSet::Linhas Table::buscaVizinhos(const Linha& ref, int n, bool frente)
             return partes.join(QStringLiteral(" AND "));
         };
         const quint64 chave = (frente ? 3 : 4) | (quint64(p) << 3) | (quint64(de + 1) << 20);
-        auto passo = buscaCacheada(chave, texto, valores, !frente, n - int(r.size()), limites, de);
+        auto passo = buscaCacheada(chave, texto, valores, !frente, n - int(r.size()), limites, de, soEnvia);
+        if (soEnvia)
+            break; // the first step alone: it nearly always fills the page
         if (frente)
             r.insert(r.end(), std::make_move_iterator(passo.begin()), std::make_move_iterator(passo.end()));
         else
@@ -758,6 +765,14 @@ DataSet::Linhas Table::buscaVizinhos(const Linha& ref, int n, bool frente)
 DataSet::Linhas Table::buscaDepois(const Linha& ref, int n) { return buscaVizinhos(ref, n, true); }
 
 DataSet::Linhas Table::buscaAntes(const Linha& ref, int n) { return buscaVizinhos(ref, n, false); }
+
+// On PostgreSQL the next page of a walk is on its way while the rows of
+// this one are read; SQLite reads in the caller's own time.
+void Table::anteveDepois(const Linha& ref, int n)
+{
+    if (!banco().sqlite())
+        buscaVizinhos(ref, n, true, true);
+}
 
 bool Table::FindKey(const QVariantList& valores)
 {

@@ -26,6 +26,20 @@ bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
 /// (PQclear); null, running nothing, while a read of Qt's still streams.
 pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores);
 
+/// PostgreSQL: sends a read that the caller is about to ask for (the next
+/// page of a walk) without waiting for it, so the server makes its rows
+/// while the caller works on the rows it has. The next executaPg of the
+/// same statement with the same values takes its result; any other
+/// statement on the connection drops it first, so what every statement
+/// returns is what it returns when run in turn. Only outside a transaction
+/// (a failure there touches nothing else), on a statement already
+/// prepared; else nothing is sent.
+void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores);
+/// PostgreSQL: takes in what has arrived of a read sent ahead, without
+/// waiting, so that the server is not held back by a full socket while the
+/// caller is busy with other rows. Nothing else.
+void acompanhaAntecipada(Banco& b);
+
 /// A column of the current row (SQLite) or of row `linha` (PostgreSQL) as
 /// Qt's drivers gave it: the engine's own type, a typed null.
 QVariant valorSqlite(sqlite3_stmt* st, int coluna);

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -24,10 +26,29 @@ constexpr int kEsperaLiberacaoMs = 2000;
 // chain on its own (an insert that skips a repeated key), so no savepoint
 // is taken for the rest of that write.
 enum class Isolamento { Nenhum, Pendente, Aberto, Dispensado };
+
+// A PostgreSQL statement's values as they go on the wire (null: no value).
+struct ValoresPg {
+    std::vector<QByteArray> textos;
+    std::vector<const char*> ponteiros;
+    std::vector<int> tamanhos, formatos;
+    bool operator==(const ValoresPg& o) const;
+};
+
+// A read sent before it is asked for (antecipaPg), still on the wire.
+struct Antecipada {
+    QByteArray nome; // the prepared statement
+    ValoresPg valores;
+};
+
 struct Direto {
     QHash<QString, QByteArray> preparadas;
     Isolamento isolamento = Isolamento::Nenhum;
     bool liberaIsolamento = false;
+    std::optional<Antecipada> antecipada;
+    // Prepared statements whose last read sent ahead was dropped: the next
+    // chance to send one is passed by.
+    QSet<QByteArray> perderamAntecipada;
 };
 
 Direto& direto(const Banco& b);
@@ -47,6 +68,9 @@ void dispensaIsolamento(Banco& b);
 std::vector<QByteArray> antesDoProximo(Banco& b);
 /// The same sent at once, before a statement through Qt's driver.
 void abreIsolamentoPendente(Banco& b);
+/// PostgreSQL: a read sent ahead that no statement took is let go (its
+/// result waited for and dropped), before anything else uses the connection.
+void descartaAntecipada(Banco& b, pg_conn* pg);
 
 qint64 inicioProcesso(qint64 pid);
 QString nomeEstacao();

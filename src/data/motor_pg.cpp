@@ -120,19 +120,166 @@ bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
     return true;
 }
 
+bool ValoresPg::operator==(const ValoresPg& o) const
+{
+    if (textos.size() != o.textos.size() || formatos != o.formatos)
+        return false;
+    for (size_t i = 0; i < textos.size(); ++i)
+        if ((ponteiros[i] == nullptr) != (o.ponteiros[i] == nullptr) || textos[i] != o.textos[i])
+            return false;
+    return true;
+}
+
+namespace {
+
+// "yyyy-MM-dd" as Qt::ISODate writes a date of the years 1 to 9999, without
+// its general formatter: a range's or a key's date is bound on every read.
+QByteArray dataIso(const QDate& d)
+{
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);
+    if (ano < 1 || ano > 9999)
+        return d.toString(Qt::ISODate).toUtf8();
+    const char s[10] = {char('0' + ano / 1000), char('0' + ano / 100 % 10), char('0' + ano / 10 % 10), char('0' + ano % 10),
+                        '-', char('0' + mes / 10), char('0' + mes % 10), '-', char('0' + dia / 10), char('0' + dia % 10)};
+    return QByteArray(s, 10);
+}
+
+ValoresPg valoresPg(Banco& b, const QVariantList& valores)
+{
+    const size_t total = size_t(valores.size());
+    ValoresPg r;
+    r.textos.resize(total);
+    r.ponteiros.assign(total, nullptr);
+    r.tamanhos.assign(total, 0);
+    r.formatos.assign(total, 0);
+    for (size_t i = 0; i < total; ++i) {
+        const QVariant v = b.paraMotor(valores[qsizetype(i)]);
+        if (!v.isValid() || v.isNull())
+            continue;
+        // An invalid date or time is no value, as the Qt driver sends it.
+        if ((v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+            || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
+            || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
+            continue;
+        QByteArray& t = r.textos[i];
+        switch (v.typeId()) {
+        case QMetaType::Bool: t = v.toBool() ? "t" : "f"; break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
+        case QMetaType::QDate: t = dataIso(v.toDate()); break;
+        case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
+        case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
+        case QMetaType::QByteArray:
+            t = v.toByteArray();
+            r.formatos[i] = 1; // bytes as they are
+            break;
+        default: t = v.toString().toUtf8();
+        }
+        r.ponteiros[i] = t.constData();
+        r.tamanhos[i] = int(t.size());
+    }
+    return r;
+}
+
+} // namespace
+
+void descartaAntecipada(Banco& b, PGconn* pg)
+{
+    Direto& d = direto(b);
+    if (!d.antecipada)
+        return;
+    d.perderamAntecipada.insert(d.antecipada->nome);
+    d.antecipada.reset();
+    // Nothing is left if a statement through Qt's driver has run since:
+    // libpq drops what the application did not take before it sends one.
+    if (pg)
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+}
+
+void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
+{
+    PGconn* pg = pgDe(b);
+    if (!pg || b.nivelTransacao() != 0 || PQtransactionStatus(pg) != PQTRANS_IDLE
+        || PQpipelineStatus(pg) != PQ_PIPELINE_OFF)
+        return;
+    Direto& d = direto(b);
+    if (d.antecipada || d.isolamento != Isolamento::Nenhum || d.liberaIsolamento)
+        return;
+    const auto it = d.preparadas.constFind(sql);
+    if (it == d.preparadas.cend())
+        return;
+    // A walk that other statements interrupt on every page wastes a page's
+    // read on every other one, not on each.
+    if (d.perderamAntecipada.remove(*it))
+        return;
+    ValoresPg v;
+    try {
+        v = valoresPg(b, valores);
+    } catch (const ErroBanco&) {
+        return; // the read itself will say so when it is asked for
+    }
+    if (!PQsendQueryPrepared(pg, it->constData(), int(v.ponteiros.size()), v.ponteiros.data(), v.tamanhos.data(),
+                             v.formatos.data(), 0))
+        return;
+    d.antecipada = Antecipada{*it, std::move(v)};
+}
+
+void acompanhaAntecipada(Banco& b)
+{
+    if (!direto(b).antecipada)
+        return;
+    if (PGconn* pg = pgDe(b))
+        PQconsumeInput(pg);
+}
+
 pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
 {
     PGconn* pg = pgDe(b);
     if (!pg)
         return nullptr;
+    Direto& d = direto(b);
+    QHash<QString, QByteArray>& preparadas = d.preparadas;
+    // A read sent ahead: taken if this is the same statement with the same
+    // values, else dropped before anything goes on the wire.
+    PGresult* adiantado = nullptr;
+    std::optional<ValoresPg> convertidos;
+    if (d.antecipada) {
+        const auto it = preparadas.constFind(sql);
+        if (it != preparadas.cend() && *it == d.antecipada->nome && !valores.isEmpty() && b.nivelTransacao() == 0) {
+            convertidos = valoresPg(b, valores);
+            if (*convertidos == d.antecipada->valores) {
+                adiantado = PQgetResult(pg);
+                while (PGresult* fim = PQgetResult(pg))
+                    PQclear(fim);
+                // Rows streamed one by one are Qt's, never this read's.
+                if (adiantado && PQresultStatus(adiantado) == PGRES_SINGLE_TUPLE) {
+                    PQclear(adiantado);
+                    adiantado = nullptr;
+                }
+                // Without a result a statement through Qt's driver has run
+                // since: the read runs again below, as any dropped one.
+                if (adiantado)
+                    d.antecipada.reset();
+            }
+        }
+        descartaAntecipada(b, pg);
+    }
     // A forward-only read of the Qt driver leaves its last rows (at least the
     // end of its result) on the connection. The driver drops them itself
     // when it runs the next statement, and so the same is done here: that
     // read, if ever resumed, ends where it stands, as it would through Qt.
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+    if (!adiantado && PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         while (PGresult* r = PQgetResult(pg))
             PQclear(r);
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+    if (!adiantado && PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         return nullptr;
     auto entrega = [&](PGresult* r) {
         const auto estado = PQresultStatus(r);
@@ -149,13 +296,13 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         texto += sql.toUtf8();
         return entrega(PQexec(pg, texto.constData()));
     }
-    QHash<QString, QByteArray>& preparadas = direto(b).preparadas;
     auto it = preparadas.find(sql);
     if (it == preparadas.end()) {
         if (preparadas.size() > 500) {
             for (const auto& nome : std::as_const(preparadas))
                 PQclear(PQexec(pg, "DEALLOCATE " + nome));
             preparadas.clear();
+            d.perderamAntecipada.clear();
         }
         static std::atomic<quint64> g_nomes{0};
         const QByteArray nome = "krav_p" + QByteArray::number(++g_nomes);
@@ -165,47 +312,17 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         PQclear(r);
         it = preparadas.insert(sql, nome);
     }
+    if (!convertidos)
+        convertidos = valoresPg(b, valores);
     const int n = int(valores.size());
-    const size_t total = size_t(std::max(n, 0));
-    std::vector<QByteArray> textos(total);
-    std::vector<const char*> ponteiros(total, nullptr);
-    std::vector<int> tamanhos(total, 0), formatos(total, 0);
-    for (int i = 0; i < n; ++i) {
-        const QVariant v = b.paraMotor(valores[i]);
-        if (!v.isValid() || v.isNull())
-            continue;
-        // An invalid date or time is no value, as the Qt driver sends it.
-        if ((v.typeId() == QMetaType::QDate && !v.toDate().isValid())
-            || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
-            || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
-            continue;
-        QByteArray& t = textos[size_t(i)];
-        switch (v.typeId()) {
-        case QMetaType::Bool: t = v.toBool() ? "t" : "f"; break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
-        case QMetaType::Double:
-        case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
-        case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
-        case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
-        case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
-        case QMetaType::QByteArray:
-            t = v.toByteArray();
-            formatos[size_t(i)] = 1; // bytes as they are
-            break;
-        default: t = v.toString().toUtf8();
-        }
-        ponteiros[size_t(i)] = t.constData();
-        tamanhos[size_t(i)] = int(t.size());
-    }
-    const std::vector<QByteArray> antes = antesDoProximo(b);
+    const auto& ponteiros = convertidos->ponteiros;
+    const auto& tamanhos = convertidos->tamanhos;
+    const auto& formatos = convertidos->formatos;
+    const std::vector<QByteArray> antes = adiantado ? std::vector<QByteArray>() : antesDoProximo(b);
     PGresult* r = nullptr;
     if (antes.empty()) {
-        r = PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
+        r = adiantado ? adiantado
+                      : PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
         if (PQresultStatus(r) == PGRES_FATAL_ERROR && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
             // A table it reads has changed its columns since the statement
             // was prepared: prepared again, at once outside a transaction.
@@ -338,10 +455,11 @@ void abreIsolamentoPendente(Banco& b)
 {
     if (b.sqlite())
         return;
+    PGconn* pg = pgDe(b);
+    descartaAntecipada(b, pg);
     Direto& d = direto(b);
     if (d.isolamento != Isolamento::Pendente && !d.liberaIsolamento)
         return;
-    PGconn* pg = pgDe(b);
     if (!pg)
         return;
     if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
@@ -390,6 +508,7 @@ public:
         PGconn* pg = pgDe(b);
         if (!pg)
             return false;
+        descartaAntecipada(b, pg);
         // A Qt read still streaming says nothing of the transaction: its
         // rest is dropped first, as the next statement through Qt would.
         if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)

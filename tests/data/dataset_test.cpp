@@ -1,6 +1,7 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/consulta_so_avanca.h"
 #include "data/dataset.h"
+#include "data/motor_direto.h"
 #include "data/motor_interno.h"
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
@@ -8,6 +9,7 @@
 #include "support/leituras_sqlite.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <sqlite3.h>
 #include <QThread>
 #include <QSet>
@@ -918,6 +920,9 @@ TEST_P(Dataset, CadaTipoVoltaDoMotorComoFoiGravado)
           QVariant(), QVariant()}},
         {{"'aspas'", 32767, 1e300, -12345678901.2345, 99.5, QDate(2099, 12, 31), QTime(12, 30, 15, 999),
           QDate(2024, 1, 1).startOfDay(), false, "linha\nlinha", QByteArray("texto")}},
+        // A year of fewer than four digits.
+        {{"ano 99", 1, 0.5, 1.0, 2.0, QDate(99, 3, 7), QTime(1, 2, 3), QDate(2000, 1, 1).startOfDay(), true, "n",
+          QByteArray("b")}},
     };
     Table t("TodosTipos");
     t.Open();
@@ -995,6 +1000,9 @@ TEST_P(Dataset, CadaTipoVoltaDoMotorComoFoiGravado)
     EXPECT_FALSE(t.Locate("Texto", "'aspas'x", loPartialKey));
     EXPECT_EQ(t.Lookup("Id", {3}, "Dia"), QVariant());
     EXPECT_EQ(t.Lookup("Id", {1}, "Texto").toString(), "outro");
+    EXPECT_EQ(t.Lookup("Dia", {QDate(99, 3, 7)}, "Id").toInt(), 4);
+    EXPECT_EQ(t.Lookup("Dia", {QDate(2099, 12, 31)}, "Id"), QVariant());
+    EXPECT_EQ(t.Lookup("Dia", {QDate(1900, 1, 1)}, "Id").toInt(), 1);
 }
 
 TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
@@ -1373,3 +1381,60 @@ TEST_P(Dataset, TabelaDeclaradaDeNovoLidaComONovoLeiaute)
 }
 
 } // namespace
+
+TEST_P(Dataset, PaginaPedidaAntesDeOutrosComandosLeOQueElesMudaram)
+{
+    // On PostgreSQL a walk's next page is sent before it is asked for;
+    // whatever else runs on the connection meanwhile (through Qt's driver,
+    // on the connection's own interface, in a transaction) comes first, and
+    // the page shows what it changed.
+    clientes(2000);
+    const bool pg = GetParam() == Motor::PostgreSQL;
+    Table t("Cliente");
+    t.Open();
+    QList<std::pair<qint64, QString>> lidos;
+    int i = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++i) {
+        lidos.append({t["Codigo"].AsInteger(), t["Cidade"].AsString()});
+        if (i != 20 && i != 120 && i != 500)
+            continue;
+        // The rows changed lie in the page on its way.
+        EXPECT_EQ(direto(banco()).antecipada.has_value(), pg) << i;
+        if (i == 20) {
+            QSqlQuery q(banco().db());
+            ASSERT_TRUE(q.exec("DELETE FROM Cliente WHERE Codigo = 100"));
+        } else if (i == 120) {
+            EXPECT_EQ(executaDireto(banco(), "UPDATE Cliente SET Cidade = ? WHERE Codigo = ?", {"Nova", 300}), 1);
+        } else {
+            Transacao tr(banco());
+            banco().executa("DELETE FROM Cliente WHERE Codigo = ?", {1500});
+            tr.confirma();
+        }
+    }
+    QList<std::pair<qint64, QString>> esperados;
+    for (int c = 1; c <= 2000; ++c)
+        if (c != 100 && c != 1500)
+            esperados.append({c, c == 300 ? QString("Nova") : c % 3 ? QString("Cidade %1").arg(c % 3) : QString()});
+    EXPECT_EQ(lidos, esperados);
+
+    // Two cursors of one shape walking side by side: each takes its own
+    // pages, never the one sent ahead for the other.
+    Table a("Cliente"), b("Cliente");
+    a.Open();
+    b.Open();
+    a.First();
+    ASSERT_TRUE(b.FindKey({1, 700}));
+    QList<qint64> la, lb;
+    while (!a.Eof() || !b.Eof()) {
+        for (DataSet* d : {static_cast<DataSet*>(&a), static_cast<DataSet*>(&b)})
+            if (!d->Eof()) {
+                (d == &a ? la : lb) << (*d)["Codigo"].AsInteger();
+                d->Next();
+            }
+    }
+    QList<qint64> todos;
+    for (const auto& [c, _] : esperados)
+        todos << c;
+    EXPECT_EQ(la, todos);
+    EXPECT_EQ(lb, todos.mid(todos.indexOf(700)));
+}
