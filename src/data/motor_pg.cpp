@@ -1,6 +1,7 @@
 // The connection's work on libpq: statements prepared once per connection
 // and text, run through the extended protocol with values bound by
 // position; an isolated write's savepoint carried with the next statement.
+#include "data/data_iso.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
@@ -132,19 +133,6 @@ bool ValoresPg::operator==(const ValoresPg& o) const
 
 namespace {
 
-// "yyyy-MM-dd" as Qt::ISODate writes a date of the years 1 to 9999, without
-// its general formatter: a range's or a key's date is bound on every read.
-QByteArray dataIso(const QDate& d)
-{
-    int ano = 0, mes = 0, dia = 0;
-    d.getDate(&ano, &mes, &dia);
-    if (ano < 1 || ano > 9999)
-        return d.toString(Qt::ISODate).toUtf8();
-    const char s[10] = {char('0' + ano / 1000), char('0' + ano / 100 % 10), char('0' + ano / 10 % 10), char('0' + ano % 10),
-                        '-', char('0' + mes / 10), char('0' + mes % 10), '-', char('0' + dia / 10), char('0' + dia % 10)};
-    return QByteArray(s, 10);
-}
-
 ValoresPg valoresPg(Banco& b, const QVariantList& valores)
 {
     const size_t total = size_t(valores.size());
@@ -173,7 +161,12 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
         case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
         case QMetaType::Double:
         case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
-        case QMetaType::QDate: t = dataIso(v.toDate()); break;
+        case QMetaType::QDate: {
+            char iso[10];
+            const QDate d = v.toDate();
+            t = escreveDataIso(d, iso) ? QByteArray(iso, 10) : d.toString(Qt::ISODate).toUtf8();
+            break;
+        }
         case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QByteArray:
