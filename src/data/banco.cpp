@@ -222,6 +222,21 @@ QSqlQuery Banco::prepara(const QString& sql)
     return q;
 }
 
+// Every post writes its dates this way: the formatter's per-call work is
+// most of the cost of a date bound.
+QString textoIsoData(const QDate& d)
+{
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999)
+        return d.toString(Qt::ISODate);
+    const char16_t t[10] = {char16_t(u'0' + a / 1000), char16_t(u'0' + a / 100 % 10), char16_t(u'0' + a / 10 % 10),
+                            char16_t(u'0' + a % 10),    u'-',
+                            char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),      u'-',
+                            char16_t(u'0' + dia / 10), char16_t(u'0' + dia % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
 QVariant Banco::paraMotor(const QVariant& v) const
 {
     if (!v.isValid() || v.isNull())
@@ -257,7 +272,7 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     switch (tipo) {
     case TipoCampo::Date: {
         const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-        return sqlite() ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+        return sqlite() ? QVariant(textoIsoData(d)) : QVariant(d);
     }
     case TipoCampo::Time: {
         const QTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime().time() : v.toTime();
@@ -278,11 +293,12 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
-        return QVariant(v.toLongLong());
+        // A field's value is already of the type (see Field::SetValue).
+        return v.typeId() == QMetaType::LongLong ? v : QVariant(v.toLongLong());
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return QVariant(v.toDouble());
+        return v.typeId() == QMetaType::Double ? v : QVariant(v.toDouble());
     case TipoCampo::Blob:
         return QVariant(v.toByteArray());
     }

@@ -6,6 +6,7 @@
 #include "data/banco.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <vector>
 
@@ -47,6 +48,10 @@ void dispensaIsolamento(Banco& b);
 std::vector<QByteArray> antesDoProximo(Banco& b);
 /// The same sent at once, before a statement through Qt's driver.
 void abreIsolamentoPendente(Banco& b);
+
+/// A date as ISO text ("yyyy-MM-dd"), the same as QDate::toString(Qt::ISODate)
+/// (empty for an invalid date or a year outside 0..9999).
+QString textoIsoData(const QDate& d);
 
 qint64 inicioProcesso(qint64 pid);
 QString nomeEstacao();

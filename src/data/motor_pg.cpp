@@ -190,7 +190,7 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
         case QMetaType::Double:
         case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
-        case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
+        case QMetaType::QDate: t = textoIsoData(v.toDate()).toUtf8(); break;
         case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QByteArray:
