@@ -279,11 +279,12 @@ QVariant Banco::paraMotor(const QVariant& v, TipoCampo tipo) const
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
-        return QVariant(v.toLongLong());
+        // A field's value is already of the type (see Field::SetValue).
+        return v.typeId() == QMetaType::LongLong ? v : QVariant(v.toLongLong());
     case TipoCampo::Float:
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return QVariant(v.toDouble());
+        return v.typeId() == QMetaType::Double ? v : QVariant(v.toDouble());
     case TipoCampo::Blob:
         return QVariant(v.toByteArray());
     }

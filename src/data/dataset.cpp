@@ -841,7 +841,8 @@ void DataSet::Post()
     Registro novo;
     banco().isolaFalha([&] { novo = grava(atual_, original_, insercao, mudou_); });
     destrava();
-    novo.resize(atual_.size());
+    if (novo.size() != atual_.size()) // resizing a row shared with atual_ would copy it
+        novo.resize(atual_.size());
     estado_ = dsBrowse;
     modificado_ = false;
     // The cursor stays on the posted row; its neighbours are read as it moves

@@ -474,6 +474,11 @@ private:
     std::shared_ptr<FormaSql> forma_;
     std::shared_ptr<const OrdemPronta> ordemPronta_;
     QHash<QByteArray, QString> atualizacoes_; // INSERT ("I" prefix) and UPDATE text per set of fields
+    /// What a post needs to know of each field of the open layout (its
+    /// place in the key, a counter), found once per layout.
+    struct PlanoGravacao;
+    std::shared_ptr<const PlanoGravacao> plano_;
+    const PlanoGravacao& plano();
     QString sqlRele_, sqlApaga_;
     /// The shape of the range bounds, part of every statement's key.
     quint64 formaRange() const;
@@ -558,6 +563,7 @@ private:
     QString sql_;
     QString sqlMotor_;
     QStringList nomes_; // parameter name per '?'
+    QStringList chavesParametros_; // the same lower-cased, as valores_ keys them
     QHash<QString, QVariant> valores_;
     QHash<QString, TipoCampo> tipos_;
     std::unique_ptr<QSqlQuery> q_;

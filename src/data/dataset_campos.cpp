@@ -277,34 +277,41 @@ void Field::SetValue(const QVariant& entrada)
         }
         case TipoCampo::Smallint:
         case TipoCampo::Integer:
-        case TipoCampo::AutoInc:
+        case TipoCampo::AutoInc: {
+            qint64 n = 0;
             if (v.typeId() == QMetaType::QString) {
                 const QString s = v.toString().trimmed();
                 if (s.isEmpty()) {
                     v = QVariant();
                     break;
                 }
-                const std::optional<qint64> n = LeInteiro(s);
-                if (!n)
+                const std::optional<qint64> lido = LeInteiro(s);
+                if (!lido)
                     throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(s));
-                v = *n;
+                n = *lido;
             } else if (v.typeId() == QMetaType::Double) {
-                v = qint64(std::nearbyint(v.toDouble()));
+                n = qint64(std::nearbyint(v.toDouble()));
+            } else if (v.typeId() == QMetaType::Int) {
+                n = *static_cast<const int*>(v.constData()); // the common case, without Qt's conversion
+            } else if (v.typeId() == QMetaType::LongLong) {
+                n = *static_cast<const qint64*>(v.constData());
             } else {
-                v = v.toLongLong();
+                n = v.toLongLong();
             }
-            if (tipo_ == TipoCampo::Smallint && (v.toLongLong() < -32768 || v.toLongLong() > 32767))
+            if (tipo_ == TipoCampo::Smallint && (n < -32768 || n > 32767))
                 throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
-                                    .arg(v.toLongLong()).arg(nome_));
+                                    .arg(n).arg(nome_));
             // A 32-bit column would keep it wrapped on one engine and refuse
             // it at the post on the other.
             if (tipo_ != TipoCampo::Smallint
-                && (v.toLongLong() < std::numeric_limits<qint32>::min() || v.toLongLong() > std::numeric_limits<qint32>::max()))
+                && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
                 throw ErroBanco(
                     QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -2147483648 to 2147483647")
-                        .arg(v.toLongLong())
+                        .arg(n)
                         .arg(nome_));
+            v = n;
             break;
+        }
         case TipoCampo::Float:
         case TipoCampo::Currency:
         case TipoCampo::BCD: {

@@ -173,10 +173,31 @@ DataSet::Registro Table::releAtual(const Registro& r)
     return registroDe(rows.front());
 }
 
+struct Table::PlanoGravacao {
+    std::shared_ptr<const DefTabela> def;
+    std::vector<char> naChave; // per field of the layout
+};
+
+const Table::PlanoGravacao& Table::plano()
+{
+    const DefTabela& d = def();
+    if (plano_ && plano_->def.get() == &d)
+        return *plano_;
+    auto p = std::make_shared<PlanoGravacao>();
+    p->def = defAberta_ ? defAberta_ : Catalogo::global().compartilhada(nomeTabela_);
+    p->naChave.assign(d.campos.size(), 0);
+    for (const auto& k : d.chave)
+        if (const int i = d.posicao(k); i >= 0)
+            p->naChave[size_t(i)] = 1;
+    plano_ = std::move(p);
+    return *plano_;
+}
+
 DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou)
 {
     Banco& b = banco();
-    const DefTabela& d = def();
+    const PlanoGravacao& plano = this->plano();
+    const DefTabela& d = *plano.def;
     Registro r = novo;
     if (insercao) {
         // The text depends on which counters the engine fills and which
@@ -206,10 +227,13 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                 forma[qsizetype(i) + 1] = 'a';
                 continue;
             }
-            if (d.naChave(c.nome)) {
+            if (plano.naChave[i]) {
                 const QVariant k = paraChave(v, c);
                 binds << b.paraMotor(k, c.tipo);
-                r[int(i)] = k;
+                // Only an empty key field takes another value (and only
+                // then is the row copied).
+                if (vazio || (tipoTexto(c.tipo) && v.toString().isEmpty()))
+                    r[int(i)] = k;
             } else if (vazio) {
                 continue;
             } else {
@@ -274,7 +298,7 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
             continue;
         const DefCampo& c = d.campos[i];
         forma[qsizetype(i)] = '1';
-        if (d.naChave(c.nome)) {
+        if (plano.naChave[i]) {
             const QVariant k = paraChave(novo.value(int(i)), c);
             binds << b.paraMotor(k, c.tipo);
             r[int(i)] = k;

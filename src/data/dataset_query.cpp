@@ -77,6 +77,22 @@ QString traduzParametros(const QString& sql, QStringList& nomes)
 
 namespace {
 
+// The type and size are kept, not the catalogue's field: a table declared
+// again replaces its layout, and the old one is freed.
+struct ColunaDeclarada {
+    bool conhecida = false;
+    TipoCampo tipo = TipoCampo::String;
+    int tamanho = 0;
+    void de(const DefCampo* c)
+    {
+        if (!c)
+            return;
+        conhecida = true;
+        tipo = c->tipo;
+        tamanho = c->tamanho;
+    }
+};
+
 // The read of an open Query. SQLite: the statement is the Query's own,
 // stepped as rows are asked for and kept between opens of the same text;
 // its first row is stepped on open (`pendente`). PostgreSQL: the whole
@@ -100,6 +116,18 @@ struct LeituraQuery {
     bool soAvanca = false;
     bool inicioGuardado = true; // the Query's rows hold every row read, from the first
     qint64 lidas = 0;           // rows read from the engine since the open
+    // The result's columns as an open found them, and the catalogue field
+    // behind each: kept while the statement stays as prepared (SQLite) or
+    // the columns come back with the same names.
+    struct Colunas {
+        bool prontas = false;
+        bool sqlite = false;
+        quint64 serie = 0; // SQLite: the statement they were read from,
+        int refeito = -1;  // and its re-preparations by then
+        QStringList nomes;
+        std::vector<int> declarado; // SQLite: the type its declaration gives, -1 for an expression
+        std::vector<ColunaDeclarada> declaradas;
+    } colunas;
 
     void solta()
     {
@@ -133,12 +161,13 @@ void esqueceLeitura(const Query* q, bool mantemModo = false)
         g_leituras[q].soAvanca = true;
 }
 
-QVariantList valoresParametros(const QStringList& nomes, const QHash<QString, QVariant>& valores)
+// `chaves`: the parameters' names lower-cased, as the values are kept.
+QVariantList valoresParametros(const QStringList& chaves, const QHash<QString, QVariant>& valores)
 {
     QVariantList r;
-    r.reserve(nomes.size());
-    for (const auto& n : nomes)
-        r << valores.value(n.toLower());
+    r.reserve(chaves.size());
+    for (const auto& n : chaves)
+        r << valores.value(n);
     return r;
 }
 
@@ -243,18 +272,23 @@ void Query::SetSQL(const QString& sql)
         esqueceLeitura(this, true);
     sql_ = sql;
     sqlMotor_ = traduzParametros(sql_, nomes_);
+    chavesParametros_.clear();
+    chavesParametros_.reserve(nomes_.size());
+    for (const auto& n : nomes_)
+        chavesParametros_ << n.toLower();
 }
 
 void Query::AddSQL(const QString& linha) { SetSQL(sql_.isEmpty() ? linha : sql_ + QLatin1Char('\n') + linha); }
 
 void Query::ParamByName(const QString& nome, const QVariant& valor)
 {
-    bool achou = false;
-    for (const auto& n : nomes_)
-        achou = achou || n.compare(nome, Qt::CaseInsensitive) == 0;
-    if (!achou)
-        throw ErroBanco(QStringLiteral("Parameter '%1' not found").arg(nome));
-    valores_.insert(nome.toLower(), valor);
+    for (qsizetype i = 0; i < nomes_.size(); ++i)
+        if (nomes_[i].compare(nome, Qt::CaseInsensitive) == 0) {
+            // Spelled as in the text (nearly always): its key is ready.
+            valores_.insert(nomes_[i] == nome ? chavesParametros_[i] : nome.toLower(), valor);
+            return;
+        }
+    throw ErroBanco(QStringLiteral("Parameter '%1' not found").arg(nome));
 }
 
 static TipoCampo tipoQt(const QMetaType& t)
@@ -278,22 +312,6 @@ static TipoCampo tipoQt(const QMetaType& t)
 }
 
 namespace {
-
-// The type and size are kept, not the catalogue's field: a table declared
-// again replaces its layout, and the old one is freed.
-struct ColunaDeclarada {
-    bool conhecida = false;
-    TipoCampo tipo = TipoCampo::String;
-    int tamanho = 0;
-    void de(const DefCampo* c)
-    {
-        if (!c)
-            return;
-        conhecida = true;
-        tipo = c->tipo;
-        tamanho = c->tamanho;
-    }
-};
 
 // The catalogue field behind each result column, learned from the statement
 // itself and kept per text: the column's origin where the engine tells it
@@ -337,21 +355,26 @@ const std::vector<ColunaDeclarada>& colunasDeclaradas(Banco& b, const QString& s
 namespace {
 
 // The type SQLite gives a column: its declared type as the column's
-// affinity names it, else (an expression) the type of its first value.
-TipoCampo tipoSqlite(sqlite3_stmt* st, int i, bool temLinha)
+// affinity names it (-1: none, an expression), else the type of its first
+// value (tipoValorSqlite).
+int tipoDeclaradoSqlite(sqlite3_stmt* st, int i)
 {
     const QByteArray declarado = QByteArray(sqlite3_column_decltype(st, i)).toLower();
-    if (!declarado.isEmpty()) {
-        if (declarado == "integer" || declarado == "int" || declarado == "smallint" || declarado == "bigint")
-            return TipoCampo::Integer;
-        if (declarado == "real" || declarado == "double" || declarado == "float" || declarado.startsWith("numeric"))
-            return TipoCampo::Float;
-        if (declarado == "blob")
-            return TipoCampo::Blob;
-        if (declarado == "boolean" || declarado == "bool")
-            return TipoCampo::Boolean;
-        return TipoCampo::String;
-    }
+    if (declarado.isEmpty())
+        return -1;
+    if (declarado == "integer" || declarado == "int" || declarado == "smallint" || declarado == "bigint")
+        return int(TipoCampo::Integer);
+    if (declarado == "real" || declarado == "double" || declarado == "float" || declarado.startsWith("numeric"))
+        return int(TipoCampo::Float);
+    if (declarado == "blob")
+        return int(TipoCampo::Blob);
+    if (declarado == "boolean" || declarado == "bool")
+        return int(TipoCampo::Boolean);
+    return int(TipoCampo::String);
+}
+
+TipoCampo tipoValorSqlite(sqlite3_stmt* st, int i, bool temLinha)
+{
     switch (temLinha ? sqlite3_column_type(st, i) : SQLITE_NULL) {
     case SQLITE_INTEGER: return TipoCampo::Integer;
     case SQLITE_FLOAT: return TipoCampo::Float;
@@ -387,7 +410,7 @@ void Query::abre()
 {
     Banco& b = banco();
     LeituraQuery& l = leituraDe(this);
-    const QVariantList valores = valoresParametros(nomes_, valores_);
+    const QVariantList valores = valoresParametros(chavesParametros_, valores_);
     esgotada_ = false;
     l.inicioGuardado = true;
     l.lidas = 0;
@@ -396,15 +419,24 @@ void Query::abre()
     QStringList nomes;
     std::vector<TipoCampo> tipos;
     auto declara = [&] {
-        const std::vector<ColunaDeclarada>& declaradas =
-            colunasDeclaradas(b, sqlMotor_, nomes, b.sqlite() ? l.st : nullptr);
+        LeituraQuery::Colunas& c = l.colunas;
+        if (!c.prontas || c.sqlite != b.sqlite() || c.nomes != nomes) {
+            c = {};
+            c.sqlite = b.sqlite();
+            c.nomes = nomes;
+            c.declaradas = colunasDeclaradas(b, sqlMotor_, nomes, nullptr);
+            c.prontas = true;
+        }
+        const std::vector<ColunaDeclarada>& declaradas = c.declaradas;
         std::vector<TipoCampo> finais;
         std::vector<int> tamanhos;
+        finais.reserve(size_t(nomes.size()));
+        tamanhos.reserve(size_t(nomes.size()));
         for (int i = 0; i < nomes.size(); ++i) {
             const QString& nome = nomes[i];
             TipoCampo t = tipos[size_t(i)];
             int tam = 0;
-            if (tipos_.contains(nome.toLower())) {
+            if (!tipos_.isEmpty() && tipos_.contains(nome.toLower())) {
                 t = tipos_.value(nome.toLower());
             } else if (size_t(i) < declaradas.size() && declaradas[size_t(i)].conhecida) {
                 t = declaradas[size_t(i)].tipo;
@@ -442,10 +474,27 @@ void Query::abre()
         }
         l.pendente = rc == SQLITE_ROW;
         esgotada_ = !l.pendente;
-        for (int i = 0, n = sqlite3_column_count(l.st); i < n; ++i) {
-            nomes << QString::fromUtf8(sqlite3_column_name(l.st, i));
-            tipos.push_back(tipoSqlite(l.st, i, l.pendente));
+        // The names and declared types are the statement's own: read again
+        // only when it was prepared again (here, or by SQLite itself after a
+        // change of the schema).
+        LeituraQuery::Colunas& c = l.colunas;
+        const int refeito = sqlite3_stmt_status(l.st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (!c.prontas || !c.sqlite || c.serie != l.serie || c.refeito != refeito) {
+            c = {};
+            for (int i = 0, n = sqlite3_column_count(l.st); i < n; ++i) {
+                c.nomes << QString::fromUtf8(sqlite3_column_name(l.st, i));
+                c.declarado.push_back(tipoDeclaradoSqlite(l.st, i));
+            }
+            c.declaradas = colunasDeclaradas(b, sqlMotor_, c.nomes, l.st);
+            c.sqlite = true;
+            c.serie = l.serie;
+            c.refeito = refeito;
+            c.prontas = true;
         }
+        nomes = c.nomes;
+        tipos.reserve(c.declarado.size());
+        for (size_t i = 0; i < c.declarado.size(); ++i)
+            tipos.push_back(c.declarado[i] >= 0 ? TipoCampo(c.declarado[i]) : tipoValorSqlite(l.st, int(i), l.pendente));
         declara();
         return;
     }
@@ -672,7 +721,7 @@ DataSet::Linhas Query::buscaFim(int n)
 int Query::ExecSQL()
 {
     Banco& b = banco();
-    const QVariantList valores = valoresParametros(nomes_, valores_);
+    const QVariantList valores = valoresParametros(chavesParametros_, valores_);
     b.isolaFalha([&] { afetadas_ = executaDireto(b, sqlMotor_, valores); });
     return afetadas_;
 }

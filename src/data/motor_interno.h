@@ -6,6 +6,7 @@
 #include "data/banco.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <optional>

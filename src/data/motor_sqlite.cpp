@@ -83,7 +83,24 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
             sqlite3_bind_text(st, i, iso, 10, SQLITE_TRANSIENT);
             continue;
         }
-        const QVariant v = banco.paraMotor(bruto);
+        // Numbers and text are bound as they are (text checked first); only
+        // dates, times and truth values take the engine's form.
+        QVariant convertido;
+        switch (bruto.typeId()) {
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime:
+        case QMetaType::Bool:
+            convertido = banco.paraMotor(bruto);
+            break;
+        case QMetaType::QString:
+            if (!bruto.isNull())
+                verificaTextoGravavel(*static_cast<const QString*>(bruto.constData()));
+            break;
+        default:
+            break;
+        }
+        const QVariant& v = convertido.isValid() ? convertido : bruto;
         if (!v.isValid() || v.isNull()) {
             sqlite3_bind_null(st, i);
             continue;
@@ -201,8 +218,8 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
         sqlite3_clear_bindings(st);
         throw;
     }
+    // The values stay bound until the next use clears them.
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE)
         lancaErroSqlite(*this);
 }

@@ -1005,6 +1005,19 @@ TEST_P(Dataset, CadaTipoVoltaDoMotorComoFoiGravado)
     EXPECT_EQ(t.Lookup("Dia", {QDate(1900, 1, 1)}, "Id").toInt(), 1);
 }
 
+// Dates go to SQLite as ISO text written without Qt's formatter: the same
+// text as Qt's, padded years and the ends of its range included.
+TEST_P(Dataset, DatasVaoAoMotorComoOTextoIsoDoQt)
+{
+    const QList<QDate> datas = {QDate(2024, 6, 1),  QDate(1, 1, 1),       QDate(999, 12, 31), QDate(1900, 2, 28),
+                                QDate(2000, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-1, 5, 5),
+                                QDate()};
+    for (const QDate& d : datas) {
+        const QVariant esperado = banco().sqlite() ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+        EXPECT_EQ(banco().paraMotor(d, TipoCampo::Date), esperado) << d.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
 {
     clientes(50);

@@ -1,7 +1,6 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
-#include "data/data_iso.h"
 #include "data/resultado.h"
 #include "support/ambiente_teste.h"
 
@@ -110,13 +109,9 @@ TEST_P(Comandos, FalhasViramErrosDoBanco)
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Cliente").toInt(), 4);
 }
 
-// Dates bound as values are written as the engine keeps them: the same text
-// Qt gives, and the same rows found by a date bound on either side.
+// Dates bound as values find the rows their stored text holds.
 TEST_P(Comandos, DatasLigadasComoOMotorGuarda)
 {
-    for (const QDate d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(2024, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1),
-                          QDate(-5, 3, 4), QDate()})
-        EXPECT_EQ(textoDataIso(d), d.toString(Qt::ISODate)) << d.year();
     int achados = 0;
     ConsultaLinhas(banco(), "SELECT Codigo, Cadastro FROM Cliente WHERE Cadastro >= ? AND Cadastro <= ? ORDER BY Codigo",
                    {QDate(2024, 1, 2), QDate(2024, 1, 3)}, [&](const LinhaConsulta& l) {
