@@ -1,5 +1,6 @@
 // Tables of a connection: their statements of creation from the catalogue,
 // columns added to older databases, the connection's own work tables.
+#include "data/chave_tabela.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/motor_direto.h"
@@ -94,7 +95,7 @@ void garanteContadores(Banco& b, const DefTabela& t, bool temporaria)
 
 void Banco::garanteTabela(const DefTabela& t)
 {
-    const QString k = t.nome.toLower();
+    const QString k = chaveTabela(t.nome);
     if (conhecidas_.contains(k))
         return;
     if (!existeTabela(t.nome)) {

@@ -1,8 +1,24 @@
 #include "data/catalogo.h"
+#include "data/chave_tabela.h"
 
+#include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace krav {
+
+QString chaveTabela(const QString& nome)
+{
+    // A copy of the name is kept, of its own: the text asked may be borrowed.
+    thread_local std::array<std::pair<QString, QString>, 4> feitas;
+    thread_local size_t proxima = 0;
+    for (const auto& [lido, chave] : feitas)
+        if (!lido.isNull() && lido == nome)
+            return chave;
+    auto& f = feitas[proxima++ % feitas.size()];
+    f = {QString(nome.constData(), nome.size()), nome.toLower()};
+    return f.second;
+}
 
 const DefCampo* DefTabela::campo(const QString& n) const
 {
@@ -136,15 +152,17 @@ void Catalogo::define(const DefTabela& t)
 
 const DefTabela* Catalogo::procura(const QString& nome) const
 {
+    const QString chave = chaveTabela(nome);
     std::lock_guard g(m_);
-    auto it = tabelas_.find(nome.toLower());
+    auto it = tabelas_.find(chave);
     return it == tabelas_.end() ? nullptr : it.value().get();
 }
 
 std::shared_ptr<const DefTabela> Catalogo::compartilhada(const QString& nome) const
 {
+    const QString chave = chaveTabela(nome);
     std::lock_guard g(m_);
-    auto it = tabelas_.find(nome.toLower());
+    auto it = tabelas_.find(chave);
     if (it == tabelas_.end())
         throw std::runtime_error(("Tabela desconhecida: " + nome).toStdString());
     return it.value();

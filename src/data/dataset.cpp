@@ -39,7 +39,7 @@ using namespace cursores;
 
 // =================================================================== DataSet
 
-DataSet::DataSet(Banco* banco) : banco_(banco), paginaInicial_(kPaginaInicial) {}
+DataSet::DataSet(Banco* banco) : banco_(banco), paginaInicial_(kPaginaInicial) { esqueceAchados(); }
 
 const QVariant& DataSet::valorNaoLido()
 {
@@ -70,12 +70,28 @@ Banco& DataSet::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
 
 Field* DataSet::FindField(const QString& nome)
 {
+    // A name found before by its exact spelling is checked against its
+    // field's own name: no hashing of the name, no copy of it kept. The
+    // marks fall in pairs of places, so two names of one mark both stay.
+    const qsizetype n = nome.size();
+    size_t par = 0;
+    if (n)
+        par = (size_t(n) * 7 + nome.at(0).unicode() * 3u + nome.at(n / 2).unicode() * 5u + nome.at(n - 1).unicode())
+              % (achados_.size() / 2) * 2;
+    for (size_t k = par; k < par + 2; ++k) {
+        const int i = achados_[k];
+        if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == nome)
+            return campos_[size_t(i)].get();
+    }
     // Callers mostly spell names as declared: try that before folding case.
     // constFind: the index may be the layout's own, shared by every cursor
     // on it; a plain find would copy it for each.
     auto ex = porNomeExato_.constFind(nome);
-    if (ex != porNomeExato_.cend())
+    if (ex != porNomeExato_.cend()) {
+        achados_[par + 1] = achados_[par];
+        achados_[par] = ex.value();
         return campos_[size_t(ex.value())].get();
+    }
     auto it = porNome_.constFind(nome.toLower());
     return it == porNome_.cend() ? nullptr : campos_[size_t(it.value())].get();
 }
@@ -109,6 +125,7 @@ void Mestre::declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& i
         throw;
     }
     t_semIndice = false;
+    ds.esqueceAchados();
     // The layout's names, shared until a calculated or look-up field adds
     // its own (which wins over a data field of the same name).
     ds.porNome_ = ix.porNome;
@@ -126,6 +143,7 @@ Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tama
     Field& r = *f;
     campos_.insert(campos_.begin() + nDados_, std::move(f));
     ++nDados_;
+    esqueceAchados();
     if (t_semIndice)
         return r;
     // A cursor opening declares all its fields in a row: one appended at
@@ -152,6 +170,7 @@ void DataSet::limpaCamposDados()
 
 void DataSet::reindexaNomes()
 {
+    esqueceAchados();
     porNome_.clear();
     porNomeExato_.clear();
     for (size_t i = 0; i < campos_.size(); ++i) {
@@ -305,7 +324,8 @@ void DataSet::mostra(const Linha& l)
     // The buffer is kept from row to row; a new generation marks every data
     // slot as not yet read from this row.
     const bool emEdicao = paginaAtual_ == nullptr;
-    paginaAtual_ = l.pagina;
+    if (paginaAtual_ != l.pagina) // the rows of one page share it
+        paginaAtual_ = l.pagina;
     indiceAtual_ = l.indice;
     if (emEdicao || atual_.size() < nSlots_)
         atual_ = Registro(std::max(nSlots_, nDados_ + 1));
@@ -461,7 +481,8 @@ bool DataSet::buscaMais(bool frente)
     return true;
 }
 
-void DataSet::rola(const std::function<void()>& move)
+template <class Mover>
+void DataSet::rola(Mover&& move)
 {
     inicioRecemLido_ = false;
     if (BeforeScroll)
@@ -469,8 +490,11 @@ void DataSet::rola(const std::function<void()>& move)
     move();
     if (AfterScroll)
         AfterScroll(*this);
-    avisa(AvisoDataSet::Rolou);
-    notificaDetalhes();
+    // A cursor walked by code has no watchers and no details.
+    if (!observadores_.empty())
+        avisa(AvisoDataSet::Rolou);
+    if (!detalhes_.empty())
+        notificaDetalhes();
 }
 
 void DataSet::rolaPara(Linhas linhas)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,11 +78,20 @@ public:
     QString LookupKeyFields;
     QString LookupResultField;
 
+    /// Every cursor opened makes its fields anew: their memory is kept for
+    /// the next cursor's.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
+
 private:
     friend class DataSet;
     Field(DataSet* ds, QString nome, TipoCampo tipo, int tamanho, TipoDeCampo kind, int slot)
         : ds_(ds), nome_(std::move(nome)), tipo_(tipo), tamanho_(tamanho), kind_(kind), slot_(slot) {}
     const QVariant& bruto() const;
+    /// The page behind this data field's value on the current row while the
+    /// value is only there (the getters read it straight from the cell),
+    /// with the row and column it sits at; null otherwise.
+    const PaginaBruta* celula(int& linha, int& coluna) const;
 
     DataSet* ds_;
     QString nome_;
@@ -313,7 +323,8 @@ protected:
     void mestreMudou();
     void notificaDetalhes();
     /// A move of the cursor wrapped in the scroll events and notices.
-    void rola(const std::function<void()>& move);
+    template <class Mover>
+    void rola(Mover&& move);
     void rolaPara(Linhas linhas);
     void verificaAberto() const;
     std::optional<std::pair<Linhas, size_t>> varre(const QString& campos, const QVariantList& valores, LocateOptions op);
@@ -371,6 +382,10 @@ private:
     int nDados_ = 0;
     QHash<QString, int> porNome_;
     QHash<QString, int> porNomeExato_;
+    /// Fields found lately by their exact name, by a cheap mark of the name:
+    /// a loop asks for the same few names on every row.
+    std::array<int, 8> achados_;
+    void esqueceAchados() { achados_.fill(-1); }
     int nSlots_ = 1;
     bool temCalculados_ = false;
     std::vector<ObservadorDataSet*> observadores_;

@@ -99,6 +99,69 @@ const QVariant& Field::bruto() const
     return ds_->atual_[slot_];
 }
 
+const PaginaBruta* Field::celula(int& linha, int& coluna) const
+{
+    const DataSet& d = *ds_;
+    if (kind_ != TipoDeCampo::Dados || !d.paginaAtual_ || slot_ < 0 || slot_ >= d.nDados_
+        || d.lidoEm_[size_t(slot_)] == d.geracao_)
+        return nullptr;
+    coluna = d.paginaAtual_->colunaDe(slot_);
+    if (coluna < 0) // left out of the read, or no column: the usual way
+        return nullptr;
+    linha = d.indiceAtual_;
+    return d.paginaAtual_.get();
+}
+
+namespace {
+bool tipoInteiro(TipoCampo t) { return t == TipoCampo::Smallint || t == TipoCampo::Integer || t == TipoCampo::AutoInc; }
+bool tipoReal(TipoCampo t) { return t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD; }
+
+// Fields of cursors let go, for the next cursors' fields.
+thread_local bool t_fieldsEncerrados = false;
+struct FieldsLivres {
+    std::vector<void*> livres;
+    ~FieldsLivres()
+    {
+        t_fieldsEncerrados = true;
+        for (void* p : livres)
+            ::operator delete(p);
+    }
+};
+FieldsLivres* fieldsLivres()
+{
+    if (t_fieldsEncerrados)
+        return nullptr;
+    thread_local FieldsLivres l;
+    return &l;
+}
+} // namespace
+
+void* Field::operator new(std::size_t n)
+{
+    if (n == sizeof(Field))
+        if (FieldsLivres* l = fieldsLivres()) {
+            if (!l->livres.empty()) {
+                void* p = l->livres.back();
+                l->livres.pop_back();
+                return p;
+            }
+            // Room for what a few wide cursors hold, taken here (the
+            // release may not allocate).
+            l->livres.reserve(1024);
+        }
+    return ::operator new(n);
+}
+
+void Field::operator delete(void* p, std::size_t n) noexcept
+{
+    if (p && n == sizeof(Field))
+        if (FieldsLivres* l = fieldsLivres(); l && l->livres.size() < l->livres.capacity()) {
+            l->livres.push_back(p);
+            return;
+        }
+    ::operator delete(p);
+}
+
 namespace {
 // Whether a value read from a field counts as empty: a look-up field's value
 // is looked up on each read, so each getter reads once and asks this.
@@ -114,7 +177,14 @@ bool vazio(const QVariant& v, TipoCampo tipo)
 }
 } // namespace
 
-bool Field::IsNull() const { return vazio(bruto(), tipo_); }
+bool Field::IsNull() const
+{
+    int l = 0, c = 0;
+    if (tipoTexto(tipo_) || tipoInteiro(tipo_) || tipoReal(tipo_))
+        if (const PaginaBruta* p = celula(l, c))
+            return tipoTexto(tipo_) ? p->vazioEm(l, c) : p->nulo(l, c);
+    return vazio(bruto(), tipo_);
+}
 
 QVariant Field::Value() const
 {
@@ -124,6 +194,10 @@ QVariant Field::Value() const
 
 QString Field::AsString() const
 {
+    int l = 0, c = 0;
+    if (tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo)
+        if (const PaginaBruta* p = celula(l, c))
+            return p->textoEm(l, c);
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return QString();
@@ -154,6 +228,14 @@ QString Field::AsString() const
 
 qint64 Field::AsInteger() const
 {
+    int l = 0, c = 0;
+    if (tipoInteiro(tipo_)) {
+        if (const PaginaBruta* p = celula(l, c))
+            return p->inteiroEm(l, c);
+    } else if (tipoReal(tipo_)) {
+        if (const PaginaBruta* p = celula(l, c))
+            return qint64(std::nearbyint(p->realEm(l, c, tipo_)));
+    }
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return 0;
@@ -172,6 +254,14 @@ qint64 Field::AsInteger() const
 
 double Field::AsFloat() const
 {
+    int l = 0, c = 0;
+    if (tipoReal(tipo_)) {
+        if (const PaginaBruta* p = celula(l, c))
+            return p->realEm(l, c, tipo_);
+    } else if (tipoInteiro(tipo_)) {
+        if (const PaginaBruta* p = celula(l, c))
+            return double(p->inteiroEm(l, c));
+    }
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return 0;

@@ -101,6 +101,21 @@ struct Table::FormaSql {
 };
 
 namespace {
+/// The address of what a kept statement's name stands for, in hex and a
+/// '|', written into the name without a string of its own.
+void acrescentaEndereco(QString& nome, const void* p)
+{
+    quintptr v = quintptr(p);
+    QChar d[2 * sizeof(quintptr) + 1];
+    int k = int(std::size(d));
+    d[--k] = QLatin1Char('|');
+    do {
+        d[--k] = QLatin1Char("0123456789abcdef"[v & 15]);
+        v >>= 4;
+    } while (v);
+    nome.append(d + k, qsizetype(std::size(d)) - k);
+}
+
 /// A connection's shapes of cursor by name.
 struct FormasDaConexao {
     QHash<QString, std::shared_ptr<void>> porNome;
@@ -116,8 +131,16 @@ Table::FormaSql& Table::forma()
     // key tells: the layout, the order, the columns, the master link's
     // width and the filter (a null held equal is written otherwise).
     auto def = defAberta_ ? defAberta_ : Catalogo::global().compartilhada(nomeTabela_);
-    QString nome = QString::number(quintptr(def.get()), 16) + QLatin1Char('|')
-                   + QString::number(quintptr(ordemPronta_.get()), 16) + QLatin1Char('|') + colunasSelect_;
+    // Pages of every column of the layout (no map) read what the layout
+    // tells: its columns are not spelled out again here on every open.
+    QString nome;
+    nome.reserve(48);
+    acrescentaEndereco(nome, def.get());
+    acrescentaEndereco(nome, ordemPronta_.get());
+    if (mapa_)
+        nome += colunasSelect_;
+    else if (!colunasSelect_.isEmpty())
+        nome += QLatin1Char('*');
     if (mestre_)
         nome += QStringLiteral("|m") + QString::number(camposMestre_.size());
     if (filtrado_) {
@@ -223,8 +246,11 @@ void Table::montaOrdem()
     Banco& b = banco();
     // Every cursor on a layout in one order has the same columns of order:
     // built once per layout, index and engine.
-    QString qual = QString::number(quintptr(d.get()), 16) + QLatin1Char('|') + QString::number(int(b.motor()))
-                   + QLatin1Char('|');
+    QString qual;
+    qual.reserve(40);
+    acrescentaEndereco(qual, d.get());
+    qual += QChar(u'0' + int(b.motor()));
+    qual += QLatin1Char('|');
     if (!nomeIndice_.isEmpty())
         qual += QLatin1Char('@') + nomeIndice_.toLower();
     else if (!camposIndice_.isEmpty())

@@ -132,7 +132,8 @@ void PaginaBruta::fimDaLinha()
 
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
-    // The row's cells are made at once and filled in place.
+    // The row's cells are made at once and filled in place: every kind of
+    // value sets what its reads use.
     const size_t primeira = celulas_.size();
     celulas_.resize(primeira + size_t(doMotor_));
     Celula* c = celulas_.data() + primeira;
@@ -149,9 +150,19 @@ void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
             c->tipo = Real;
             c->d = sqlite3_value_double(v);
             break;
-        case SQLITE_TEXT:
-            texto(*c, reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), Texto, false);
+        case SQLITE_TEXT: {
+            // The engine ends its text with a NUL: copied with it, at once.
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = p ? sqlite3_value_bytes(v) : 0;
+            c->tipo = Texto;
+            c->t.inicio = quint32(dados_.size());
+            c->t.tamanho = quint32(n);
+            if (p)
+                dados_.append(p, size_t(n) + 1);
+            else
+                dados_.push_back('\0');
             break;
+        }
         case SQLITE_BLOB:
             texto(*c, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
             break;
@@ -199,25 +210,42 @@ QString PaginaBruta::textoDe(const Celula& c) const
     }
 }
 
+qint64 PaginaBruta::inteiro(const Celula& c) const
+{
+    switch (c.tipo) {
+    case Nulo: return 0;
+    case Inteiro: return c.i;
+    case Real: return qint64(c.d);
+    default: return std::strtoll(bytes(c), nullptr, 10);
+    }
+}
+
+double PaginaBruta::real(const Celula& c) const
+{
+    switch (c.tipo) {
+    case Nulo: return 0;
+    case Real: return c.d;
+    case Inteiro: return double(c.i);
+    default: return std::strtod(bytes(c), nullptr);
+    }
+}
+
+QString PaginaBruta::textoEm(int linha, int coluna) const
+{
+    return vazioEm(linha, coluna) ? QString() : textoDe(celula(linha, coluna));
+}
+
+double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const
+{
+    const double d = real(celula(linha, coluna));
+    return tipo == TipoCampo::Currency || tipo == TipoCampo::BCD ? quatroCasas(d) : d;
+}
+
 QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
 {
     const Celula& c = celula(linha, coluna);
     if (c.tipo == Nulo)
         return QVariant();
-    auto inteiro = [&]() -> qint64 {
-        if (c.tipo == Inteiro)
-            return c.i;
-        if (c.tipo == Real)
-            return qint64(c.d);
-        return std::strtoll(bytes(c), nullptr, 10);
-    };
-    auto real = [&]() -> double {
-        if (c.tipo == Real)
-            return c.d;
-        if (c.tipo == Inteiro)
-            return double(c.i);
-        return std::strtod(bytes(c), nullptr);
-    };
     switch (tipo) {
     case TipoCampo::String:
     case TipoCampo::Memo:
@@ -227,16 +255,16 @@ QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
-        return QVariant(inteiro());
+        return QVariant(inteiro(c));
     case TipoCampo::Float:
-        return QVariant(real());
+        return QVariant(real(c));
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return QVariant(quatroCasas(real()));
+        return QVariant(quatroCasas(real(c)));
     case TipoCampo::Boolean:
         if (c.pg)
             return QVariant(c.t.tamanho > 0 && bytes(c)[0] == 't');
-        return QVariant(inteiro() != 0);
+        return QVariant(inteiro(c) != 0);
     case TipoCampo::Blob:
         if (c.pg) {
             // bytea as the connection writes it (hex or escape); the text

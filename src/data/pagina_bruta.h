@@ -54,9 +54,27 @@ public:
     /// The value as the field type's canonical value (as Banco::doMotor).
     QVariant valor(int linha, int coluna, TipoCampo tipo) const;
 
+    // The same values for the getters of the usual field types, read
+    // straight from the cell without a QVariant between (a walk reads a few
+    // fields of every row).
+    /// Null, or an empty text.
+    bool vazioEm(int linha, int coluna) const
+    {
+        const Celula& c = celula(linha, coluna);
+        return c.tipo == Nulo || ((c.tipo == Texto || c.tipo == Bytes) && c.t.tamanho == 0);
+    }
+    /// A text field's value: empty for a null or empty cell.
+    QString textoEm(int linha, int coluna) const;
+    /// An integer field's value (0 for null).
+    qint64 inteiroEm(int linha, int coluna) const { return inteiro(celula(linha, coluna)); }
+    /// A floating field's value (0 for null); money types keep four decimals.
+    double realEm(int linha, int coluna, TipoCampo tipo) const;
+
 private:
     enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Bytes };
     struct Celula {
+        // Made in place by the copies, which fill every member they use.
+        Celula() {}
         union {
             qint64 i;
             double d;
@@ -71,6 +89,8 @@ private:
     void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg);
     void fimDaLinha();
     QString textoDe(const Celula& c) const;
+    qint64 inteiro(const Celula& c) const;
+    double real(const Celula& c) const;
     const char* bytes(const Celula& c) const { return dados_.data() + c.t.inicio; }
 
     int colunas_;

@@ -119,7 +119,7 @@ CadastroLogica::CadastroLogica(std::shared_ptr<const ConfigCadastro> cfg, Banco*
     Tabela.SetPaginaInicial(kLinhasLista + 1);
     preparaLista();
     // The grid's titles come from the field list, on every open.
-    if (!colunasDaLista(cfg_.campos).isEmpty()) {
+    if (std::any_of(cfg_.campos.begin(), cfg_.campos.end(), [](const CampoCadastro& c) { return c.posicaoGrade >= 0; })) {
         auto anterior = Tabela.AfterOpen;
         Tabela.AfterOpen = [this, anterior](DataSet& ds) {
             if (anterior)

@@ -1018,6 +1018,79 @@ TEST_P(Dataset, DatasVaoAoMotorComoOTextoIsoDoQt)
     }
 }
 
+// A field of a row still as the engine handed it is read straight from
+// the page's cell; once the row is decoded (registroAtual, as a grid does)
+// from the decoded value. Both ways give the same values, for empty texts,
+// nulls, limits, money roundings and, on SQLite, values stored in another
+// class than their column's.
+TEST_P(Dataset, GettersLeemDaPaginaOMesmoQueDoRegistroDecodificado)
+{
+    Catalogo::global().define(Tabela("Leituras")
+                                  .integer("Id").str("Texto", 20).memo("Nota").smallint("Pequeno").integer("Inteiro")
+                                  .flt("Real").currency("Moeda").bcd("Fixo")
+                                  .chave("Id"));
+    banco().garanteTabela("Leituras");
+    const QString insere = QStringLiteral(
+        "INSERT INTO Leituras (Id, Texto, Nota, Pequeno, Inteiro, Real, Moeda, Fixo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant nulo;
+    const std::vector<QVariantList> linhas = {
+        {1, nulo, nulo, nulo, nulo, nulo, nulo, nulo},
+        {2, "", "", 0, 0, 0.0, 0.0, 0.0},
+        {3, "João", "linha\nlinha", -32768, 2147483647, -1.5e-7, 1234.56785, 0.00005},
+        {4, " 12,5 ", "x", 32767, qint64(-2147483648LL), 1e300, -0.00005, 99.99995},
+    };
+    for (const auto& l : linhas)
+        banco().executa(insere, l);
+    if (banco().sqlite())
+        banco().executa(QStringLiteral("INSERT INTO Leituras (Id, Texto, Nota, Inteiro, Real, Moeda) "
+                                       "VALUES (5, x'4142', x'', 2.5, 7, '3.14159')"));
+    struct Lido {
+        bool nulo = false;
+        qint64 inteiro = 0;
+        double real = 0, moeda = 0;
+        QString texto;
+        bool operator==(const Lido&) const = default;
+    };
+    // Numbers first: a number's text is not read from the cell, and reading
+    // it decodes the field.
+    auto le = [](Field& f) {
+        Lido l;
+        l.nulo = f.IsNull();
+        if (tipoNumerico(f.DataType())) {
+            l.inteiro = f.AsInteger();
+            l.real = f.AsFloat();
+            l.moeda = f.AsCurrency();
+        }
+        l.texto = f.AsString();
+        return l;
+    };
+    Table t("Leituras");
+    t.Open();
+    size_t n = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++n) {
+        std::vector<Lido> daPagina;
+        for (int k = 0; k < t.FieldCount(); ++k)
+            daPagina.push_back(le(t.Fields(k)));
+        (void)t.registroAtual();
+        for (int k = 0; k < t.FieldCount(); ++k) {
+            const Lido decodificado = le(t.Fields(k));
+            SCOPED_TRACE(QStringLiteral("linha %1, campo %2: '%3' / '%4'")
+                             .arg(n + 1)
+                             .arg(t.Fields(k).FieldName(), daPagina[size_t(k)].texto, decodificado.texto)
+                             .toStdString());
+            EXPECT_TRUE(daPagina[size_t(k)] == decodificado);
+        }
+    }
+    EXPECT_EQ(n, linhas.size() + (banco().sqlite() ? 1 : 0));
+    ASSERT_TRUE(t.FindKey({2}));
+    EXPECT_TRUE(t["Texto"].IsNull()) << "an empty text reads as empty";
+    EXPECT_FALSE(t["Inteiro"].IsNull());
+    ASSERT_TRUE(t.FindKey({3}));
+    EXPECT_EQ(t["Texto"].AsString(), "João");
+    EXPECT_EQ(t["Inteiro"].AsInteger(), 2147483647);
+    EXPECT_DOUBLE_EQ(t["Fixo"].AsFloat(), 0.0001) << "money keeps four decimals";
+}
+
 TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
 {
     clientes(50);
