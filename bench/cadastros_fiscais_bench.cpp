@@ -99,8 +99,10 @@ void abreLista(benchmark::State& s, const char* campo)
         l.autorizaSenha = [](int) { return true; };
         if (!l.FormShow())
             s.SkipWithError("lista recusada");
+        // The grid finds its columns' fields once and reads them per row.
+        const Field& f = l.Tabela[QString::fromLatin1(campo)];
         for (int i = 0; i < kPagina && !l.Tabela.Eof(); ++i) {
-            benchmark::DoNotOptimize(l.Tabela[QString::fromLatin1(campo)].AsString());
+            benchmark::DoNotOptimize(f.AsString());
             l.Tabela.Next();
         }
         l.FormClose();
