@@ -4,6 +4,8 @@
 // the engine's C API, column by column without building a value per field,
 // so the cost is the engine's and not the driver's.
 
+#include "core/moeda.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -24,6 +26,8 @@ public:
     /// A date column (ISO text on SQLite); invalid when empty.
     virtual QDate data(int i) const = 0;
     virtual QVariant valor(int i) const = 0;
+    /// An amount column as money; null reads as zero.
+    Moeda moeda(int i) const { return nulo(i) ? Moeda() : Moeda::deDouble(real(i)); }
 };
 
 /// Runs a read statement with positional values and hands each row. Throws

@@ -7,12 +7,6 @@
 
 namespace krav {
 
-namespace {
-
-Moeda moedaDe(const LinhaConsulta& r, int i) { return r.nulo(i) ? Moeda() : Moeda::deDouble(r.real(i)); }
-
-} // namespace
-
 CustosFormacao LeCustosFormacao(Banco& b, int inst, const ChavePreco& k, ImpressaoFormacao impressao)
 {
     const bool texto = impressao == ImpressaoFormacao::Texto;
@@ -28,7 +22,7 @@ CustosFormacao LeCustosFormacao(Banco& b, int inst, const ChavePreco& k, Impress
     // The items of the sheet or of the formula with their components, by one read.
     auto leItens = [&](const QString& sql, const QVariantList& valores, bool porParte) {
         ConsultaLinhas(b, sql, valores, [&](const LinhaConsulta& r) {
-            ItemCustoFormacao i{int(r.inteiro(0)), r.texto(1), r.texto(2), r.texto(3), r.texto(4), moedaDe(r, 5), moedaDe(r, 6), {}};
+            ItemCustoFormacao i{int(r.inteiro(0)), r.texto(1), r.texto(2), r.texto(3), r.texto(4), r.moeda(5), r.moeda(6), {}};
             if (porParte)
                 i.quantidade = c.formula->qtdTotal == Moeda() ? Moeda() : i.quantidade / c.formula->qtdTotal;
             i.custo = i.ultimoCusto * i.quantidade;
@@ -70,8 +64,8 @@ CustosFormacao LeCustosFormacao(Banco& b, int inst, const ChavePreco& k, Impress
                                        : c.familiaFicha        ? QVariantList{k.filial, k.codReduz}
                                                                : QVariantList{k.filial, k.formula};
     ConsultaLinhas(b, sqlSugerido, chaveSugerido, [&](const LinhaConsulta& r) {
-        c.sugerido = moedaDe(r, 0);
-        c.diferenca = moedaDe(r, 1);
+        c.sugerido = r.moeda(0);
+        c.diferenca = r.moeda(1);
     });
     if (instalacoes::PrecoSugeridoPorLista6.contains(inst))
         c.sugerido = c.sugerido > Moeda() && lista[6] > Moeda() ? c.sugerido / lista[6] : Moeda();

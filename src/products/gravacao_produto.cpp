@@ -84,13 +84,12 @@ SaldoDesativacao saldoDesativacao(Banco& b, int filial, int codReduz, const QDat
                                "WHERE Filial = ? AND %1 = ? AND %2 = ?")
                     .arg(expressaoOrdem(b, b.nomeSql(QStringLiteral("ANO_MES")), TipoCampo::String, true, true),
                          expressaoOrdem(b, b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
-    const auto moeda = [](const LinhaConsulta& l, int i) { return l.nulo(i) ? Moeda() : Moeda::deDouble(l.real(i)); };
     SaldoDesativacao r;
     ConsultaLinhas(b, QStringLiteral("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ?"),
-                   {filial, anterior, codReduz}, [&](const LinhaConsulta& l) { r.saldo = moeda(l, 0); });
+                   {filial, anterior, codReduz}, [&](const LinhaConsulta& l) { r.saldo = l.moeda(0); });
     ConsultaLinhas(b, itens, {filial, mes, codReduz}, [&](const LinhaConsulta& l) {
         r.movimentou = l.inteiro(0) > 0;
-        r.saldo += moeda(l, 1) - moeda(l, 2);
+        r.saldo += l.moeda(1) - l.moeda(2);
     });
     ConsultaLinhas(b, QStringLiteral("SELECT Cod_Deposi FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? AND Cod_Reduz = ? ORDER BY Tamanho, Cod_Deposi"),
                    {filial, mes, codReduz}, [&](const LinhaConsulta& l) { r.depositos << int(l.inteiro(0)); });

@@ -131,8 +131,6 @@ const QChar PontoMedio(0xB7);
 /// Rows read at a time by the walk.
 constexpr int Lote = 500;
 
-Moeda moedaDe(const LinhaConsulta& r, int i) { return r.nulo(i) ? Moeda() : Moeda::deDouble(r.real(i)); }
-
 /// Upper case of ASCII letters only, as the engines' UPPER under byte order.
 QString maiusculasAscii(QString s)
 {
@@ -160,11 +158,11 @@ ProdutoLista produtoDe(const LinhaConsulta& r)
     for (int n = 1; n <= 6; ++n)
         p.nivel[size_t(n)] = r.texto(i++);
     for (int n = 1; n <= 6; ++n)
-        p.lista[size_t(n)] = moedaDe(r, i++);
-    p.perIpi = moedaDe(r, i++);
-    p.perComis1 = moedaDe(r, i++);
-    p.custoIntermediario = moedaDe(r, i++);
-    p.ct = moedaDe(r, i++);
+        p.lista[size_t(n)] = r.moeda(i++);
+    p.perIpi = r.moeda(i++);
+    p.perComis1 = r.moeda(i++);
+    p.custoIntermediario = r.moeda(i++);
+    p.ct = r.moeda(i++);
     p.dataL1 = r.data(i++);
     p.dataL2 = r.data(i++);
     return p;
@@ -489,7 +487,7 @@ private:
                                       "GROUP BY Cod_Reduz")
                            .arg(filtro ? QString() : QStringLiteral(" AND Cod_Deposi = 1"),
                                 QStringList(qsizetype(lote.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
-                       valores, [&](const LinhaConsulta& r) { saldos.insert(int(r.inteiro(0)), moedaDe(r, 1)); });
+                       valores, [&](const LinhaConsulta& r) { saldos.insert(int(r.inteiro(0)), r.moeda(1)); });
         for (ProdutoLista& p : lote)
             p.saldo = saldos.value(p.codReduz);
     }

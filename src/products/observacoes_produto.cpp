@@ -106,16 +106,15 @@ std::vector<EntradaProduto> entradasProduto(Banco& b, int filial, int codReduz, 
                        "ORDER BY i.DT_ENTRADA DESC, i.Num_Nota DESC, i.Num_Item DESC")
             .arg(expressaoOrdem(b, QStringLiteral("i.") + b.nomeSql(QStringLiteral("Cod_Reduz")), TipoCampo::Integer, true, false));
     std::vector<EntradaProduto> r;
-    const auto moeda = [](const LinhaConsulta& l, int i) { return l.nulo(i) ? Moeda() : Moeda::deDouble(l.real(i)); };
     ConsultaLinhas(b, texto, {filial, codReduz, desde, hoje}, [&](const LinhaConsulta& l) {
         EntradaProduto& e = r.emplace_back();
         e.codClifor = int(l.inteiro(0));
         e.nome = l.texto(1).left(40);
         e.numNota = int(l.inteiro(2));
         e.dtEntrada = l.data(3);
-        e.quantidade = moeda(l, 4);
-        const Moeda custo = moeda(l, 5);
-        const Moeda icms = moeda(l, 6);
+        e.quantidade = l.moeda(4);
+        const Moeda custo = l.moeda(5);
+        const Moeda icms = l.moeda(6);
         if (e.quantidade != Moeda()) {
             e.custo = custo > Moeda() ? custo / e.quantidade : Moeda();
             e.preco = icms > Moeda() ? icms / e.quantidade : Moeda();

@@ -23,7 +23,6 @@ const Moeda Cem = Moeda::deInteiro(100);
 
 Moeda pct(qint64 centesimos) { return Moeda::deUnidades(centesimos * 100); }
 
-Moeda moedaDe(const LinhaConsulta& r, int i) { return r.nulo(i) ? Moeda() : Moeda::deDouble(r.real(i)); }
 
 /// Key texts are never NULL: an empty formula is ''.
 QString chave(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -165,8 +164,8 @@ ProdutoPreco LeProdutoPreco(Banco& b, int filial, int codReduz)
                    {filial, codReduz}, [&](const LinhaConsulta& r) {
                        p.existe = true;
                        for (int n = 1; n <= 10; ++n)
-                           p.lista[n] = moedaDe(r, n - 1);
-                       p.ultimoCusto = moedaDe(r, 10);
+                           p.lista[n] = r.moeda(n - 1);
+                       p.ultimoCusto = r.moeda(10);
                        p.substTrib = r.texto(11);
                        p.nome = r.texto(12);
                        p.referencia = r.texto(13);
@@ -183,7 +182,7 @@ std::optional<FormulaPreco> LeFormula(Banco& b, int filial, const QString& formu
                    QStringLiteral("SELECT UltimoCusto, QtdTotal, UltimoCust, Densidade, Cod_Reduz, COR FROM Formula "
                                   "WHERE Filial = ? AND Formula = ?"),
                    {filial, chave(formula)}, [&](const LinhaConsulta& r) {
-                       f = FormulaPreco{moedaDe(r, 0), moedaDe(r, 1), moedaDe(r, 2), moedaDe(r, 3), int(r.inteiro(4)), r.texto(5)};
+                       f = FormulaPreco{r.moeda(0), r.moeda(1), r.moeda(2), r.moeda(3), int(r.inteiro(4)), r.texto(5)};
                    });
     return f;
 }
@@ -197,7 +196,7 @@ std::optional<FichaPreco> LeFicha(Banco& b, int filial, int codReduz)
                    QStringLiteral("SELECT UltimoCusto, PecasPorPlaca, COMPLFICHA FROM Fichatec WHERE Filial = ? AND Cod_Reduz = ? "
                                   "ORDER BY COMPLFICHA LIMIT 1"),
                    {filial, codReduz}, [&](const LinhaConsulta& r) {
-                       f = FichaPreco{moedaDe(r, 0), moedaDe(r, 1), r.texto(2)};
+                       f = FichaPreco{r.moeda(0), r.moeda(1), r.texto(2)};
                    });
     return f;
 }
@@ -222,18 +221,18 @@ LinhaPrecoCliente LinhaPrecoDe(const LinhaConsulta& r)
     LinhaPrecoCliente l;
     l.chave = {int(r.inteiro(0)), int(r.inteiro(1)), int(r.inteiro(2)), r.texto(3)};
     if (!r.nulo(4))
-        l.preco = moedaDe(r, 4);
+        l.preco = r.moeda(4);
     l.dataDolar = r.data(5);
     l.observacao = r.texto(6);
     l.unidPreco = r.texto(7);
     l.lista = r.texto(8);
-    l.perComis1 = moedaDe(r, 9);
-    l.qtdMinima = moedaDe(r, 10);
-    l.margem = moedaDe(r, 11);
-    l.icms = moedaDe(r, 12);
-    l.mp135 = moedaDe(r, 13);
+    l.perComis1 = r.moeda(9);
+    l.qtdMinima = r.moeda(10);
+    l.margem = r.moeda(11);
+    l.icms = r.moeda(12);
+    l.mp135 = r.moeda(13);
     if (!r.nulo(14))
-        l.margemContr = moedaDe(r, 14);
+        l.margemContr = r.moeda(14);
     l.dataManutencao = r.data(15);
     l.dataCad = r.data(16);
     return l;
@@ -275,10 +274,10 @@ std::vector<LinhaGradePreco> ConsultaPrecosCliente(Banco& b, int filial, int cod
         LinhaGradePreco l;
         l.chave = {int(r.inteiro(0)), int(r.inteiro(1)), int(r.inteiro(2)), r.texto(3)};
         l.nome1 = r.texto(4);
-        l.preco = moedaDe(r, 5);
+        l.preco = r.moeda(5);
         l.unidPreco = r.texto(6);
         l.cor = r.texto(7);
-        l.comis = moedaDe(r, 8);
+        l.comis = r.moeda(8);
         l.dataCad = r.data(9);
         l.dataManutencao = r.data(10);
         linhas.push_back(l);
@@ -313,7 +312,7 @@ void PrecoClienteLogica::Incluir(int codClifor)
     b_.garanteTabela(QStringLiteral("Filial"));
     ConsultaLinhas(b_, QStringLiteral("SELECT PercIcmsSimples, CGC FROM Filial WHERE Filial = ?"), {linha.chave.filial},
                    [&](const LinhaConsulta& r) {
-                       percIcmsSimples = moedaDe(r, 0);
+                       percIcmsSimples = r.moeda(0);
                        cgc = r.texto(1);
                    });
     const PadroesPreco p =
@@ -495,7 +494,7 @@ Moeda custoUnitarioDaFormula(Banco& b, const ChavePreco& k)
     ConsultaLinhas(b,
                    QStringLiteral("SELECT E.ULTIMOCUST, I.Quantidade FROM Formulai I JOIN Estproma E ON E.Filial = I.Filial "
                                   "AND E.Cod_Reduz = I.Componente WHERE I.Filial = ? AND I.Formula = ? ORDER BY I.OrdComp"),
-                   {k.filial, chave(k.formula)}, [&](const LinhaConsulta& r) { itens.push_back({moedaDe(r, 0), moedaDe(r, 1)}); });
+                   {k.filial, chave(k.formula)}, [&](const LinhaConsulta& r) { itens.push_back({r.moeda(0), r.moeda(1)}); });
     return CustoUnitarioFormula(itens, f->qtdTotal);
 }
 
