@@ -105,14 +105,13 @@ public:
         ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
             const int codReduz = int(l.inteiro(0));
             produtos_.insert(codReduz, leProdutoImposto(l, 1));
-            conversoes_.insert(codReduz, l.nulo(colunaConversao) ? Moeda() : Moeda::deDouble(l.real(colunaConversao)));
+            conversoes_.insert(codReduz, l.moeda(colunaConversao));
         });
         registraTabelasProdutos();
         b.garanteTabela(QStringLiteral("Aliqbase"));
         ConsultaLinhas(b, sqlAliquotas, comFilial, [&](const LinhaConsulta& l) {
-            auto m = [&](int c) { return l.nulo(c) ? Moeda() : Moeda::deDouble(l.real(c)); };
-            aliquotas_.insert({int(l.inteiro(0)), l.texto(1)},
-                              LinhaAliqBase{m(2), m(3), m(4), l.texto(5), l.texto(6), l.texto(7), l.texto(8)});
+            aliquotas_.insert({int(l.inteiro(0)), l.texto(1)}, LinhaAliqBase{l.moeda(2), l.moeda(3), l.moeda(4), l.texto(5),
+                                                                             l.texto(6), l.texto(7), l.texto(8)});
         });
     }
 

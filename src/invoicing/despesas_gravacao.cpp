@@ -80,22 +80,21 @@ QHash<int, DadosImpostoItem> leDadosImpostos(Banco& b, const QVariantList& chave
     QHash<int, DadosImpostoItem> r;
     // On the engine's own interface, the statement kept prepared.
     ConsultaLinhas(b, sql, chave, [&](const LinhaConsulta& q) {
-        auto m = [&](int c) { return q.nulo(c) ? Moeda() : Moeda::deDouble(q.real(c)); };
         auto t = [&](int c) { return q.texto(c); };
         DadosImpostoItem d;
-        d.aliqIcms = m(1);
+        d.aliqIcms = q.moeda(1);
         d.sitTribut = t(2);
-        d.percPis = m(3);
-        d.percCofins = m(4);
-        d.pCredSN = m(5);
+        d.percPis = q.moeda(3);
+        d.percCofins = q.moeda(4);
+        d.pCredSN = q.moeda(5);
         d.issqnRetido = t(6);
         d.temExtensao = !q.nulo(7);
         d.temProduto = !q.nulo(8);
         d.produto.sitTribut = t(9);
         d.produto.substTrib = t(10);
-        d.produto.perIpiS = m(11);
-        d.produto.percPis = q.nulo(12) ? std::nullopt : std::optional(m(12));
-        d.produto.percCofins = q.nulo(13) ? std::nullopt : std::optional(m(13));
+        d.produto.perIpiS = q.moeda(11);
+        d.produto.percPis = q.nulo(12) ? std::nullopt : std::optional(q.moeda(12));
+        d.produto.percCofins = q.nulo(13) ? std::nullopt : std::optional(q.moeda(13));
         d.produto.pisAliqQtd = t(14);
         d.produto.cofinsAliqQtd = t(15);
         d.temNatureza = !q.nulo(16);

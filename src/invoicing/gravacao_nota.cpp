@@ -287,7 +287,6 @@ std::vector<ItemNotaGravacao> leItensNota(Banco& b, const ChaveDocumento& k, con
     std::vector<ItemNotaGravacao> itens;
     // On the engine's own interface, the statement kept prepared.
     ConsultaLinhas(b, sql, v, [&](const LinhaConsulta& q) {
-        auto m = [&](int c) { return q.nulo(c) ? Moeda() : Moeda::deDouble(q.real(c)); };
         auto in = [&](int c) { return int(q.inteiro(c)); };
         ItemNotaGravacao i;
         int c = 0;
@@ -307,17 +306,17 @@ std::vector<ItemNotaGravacao> leItensNota(Banco& b, const ChaveDocumento& k, con
                          &i.vlrIcmSub, &i.biSGaucho, &i.vlrImpImport, &i.vlrPis, &i.vlrCofins, &i.perComis1,
                          &i.perComis2, &i.vlrComiss, &i.vlrComis2, &i.baseStRetida, &i.valorStRetido, &i.basePis,
                          &i.baseCofins, &i.vlrIssqnRetido, &i.baseIssqnRetido, &i.vlrIssqn, &i.baseIssqn})
-            *x = m(c++);
+            *x = q.moeda(c++);
         i.issqnRetido = q.texto(c++) == QLatin1String("S");
         i.foraDoTotal = q.texto(c++) == QLatin1String("N");
         i.temProduto = !q.nulo(c++);
         for (Moeda* x : {&i.conversao, &i.peso, &i.pesoBruto, &i.transfIcm, &i.lista1, &i.perComis1Produto})
-            *x = m(c++);
+            *x = q.moeda(c++);
         i.unidPad = q.texto(c++);
         i.codOnu = q.texto(c++);
         i.temEmbalagem = !q.nulo(c++);
-        i.pesoLiq = m(c++);
-        i.pesoEmbal = m(c++);
+        i.pesoLiq = q.moeda(c++);
+        i.pesoEmbal = q.moeda(c++);
         i.carimboAliqBase = in(c++);
         i.dtEntrada = q.data(c++);
         itens.push_back(std::move(i));

@@ -221,15 +221,11 @@ public:
         : l_(l), colunas_(colunas), primeira_(primeira)
     {
     }
-    Moeda mo(const char* c) const
-    {
-        const int k = coluna(c);
-        return l_.nulo(k) ? Moeda() : Moeda::deDouble(l_.real(k));
-    }
+    Moeda mo(const char* c) const { return l_.moeda(coluna(c)); }
     std::optional<Moeda> moOpcional(const char* c) const
     {
         const int k = coluna(c);
-        return l_.nulo(k) ? std::nullopt : std::optional(Moeda::deDouble(l_.real(k)));
+        return l_.nulo(k) ? std::nullopt : std::optional(l_.moeda(k));
     }
     QString tx(const char* c) const { return l_.texto(coluna(c)); }
     int in(const char* c) const { return int(l_.inteiro(coluna(c))); }

@@ -141,7 +141,7 @@ std::vector<LinhaDetalhadaFormacao> ColetaDetalhadaFormacao(Banco& b, int fatMod
                                   "WHERE P.Filial = ? AND P.Cod_Clifor = ?")
                        .arg(CamposPrecoCliente(QStringLiteral("P."))),
                    {grade.front().filial, grade.front().codClifor}, [&](const LinhaConsulta& r) {
-                       Lida l{LinhaPrecoDe(r), r.texto(17), r.nulo(18) ? Moeda() : Moeda::deDouble(r.real(18)),
+                       Lida l{LinhaPrecoDe(r), r.texto(17), r.moeda(18),
                               r.nulo(19) ? Moeda::deInteiro(100) : Moeda::deDouble(r.real(19))};
                        porChave.insert({l.linha.chave.codReduz, l.linha.chave.formula}, l);
                    });

@@ -33,7 +33,6 @@ void garante(Banco& b, std::initializer_list<const char*> tabelas)
         b.garanteTabela(QString::fromLatin1(t));
 }
 
-Moeda moeda(const QVariant& v) { return v.isNull() ? Moeda() : Moeda::deDouble(v.toDouble()); }
 } // namespace
 
 QVariant valorPreparado(Banco& b, const QString& sql, const QVariantList& valores)

@@ -276,7 +276,7 @@ void lePrazos(Banco& b, int filial, OpcoesLista& o)
                        for (size_t k = 1; k <= 10; ++k)
                            if (o.prazos[k] != 0 && o.prazos[k] == codigo) {
                                o.tituloPrazo[k] = tituloPrazo(d);
-                               o.acrescimo[k] = r.nulo(1) ? Moeda() : Moeda::deDouble(r.real(1));
+                               o.acrescimo[k] = r.moeda(1);
                            }
                    });
 }

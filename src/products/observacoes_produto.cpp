@@ -145,12 +145,12 @@ SaldosEmVolta leSaldosEmVolta(Banco& b, int filial, const QString& anoMes, int c
                                   "WHERE Filial = ? AND Ano_Mes >= ? AND Ano_Mes <= ? AND Cod_Reduz = ?"),
                    {filial, anterior, seguinte, codReduz}, [&](const LinhaConsulta& r) {
                        const QString mes = r.texto(0);
-                       const Moeda fisico = r.nulo(3) ? Moeda() : Moeda::deDouble(r.real(3));
+                       const Moeda fisico = r.moeda(3);
                        if (mes == anoMes)
                            s.fisicoDoMes += fisico;
                        if (!r.texto(1).trimmed().isEmpty() || r.inteiro(2) != 1)
                            return;
-                       const SaldoMes v{fisico, r.nulo(4) ? Moeda() : Moeda::deDouble(r.real(4))};
+                       const SaldoMes v{fisico, r.moeda(4)};
                        (mes == anterior ? s.anterior : mes == anoMes ? s.atual : s.seguinte) = v;
                    });
     return s;

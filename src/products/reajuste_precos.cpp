@@ -28,7 +28,7 @@ int ReajustaPrecosNivel4(Banco& b, int filial, const QString& nivel4, Moeda perc
     std::vector<Produto> produtos;
     ConsultaLinhas(b, QStringLiteral("SELECT Cod_Reduz, LISTA1 FROM Estproma WHERE Filial = ? AND Nivel4 = ? ORDER BY Cod_Reduz"),
                    {filial, nivel4}, [&](const LinhaConsulta& r) {
-                       produtos.push_back({int(r.inteiro(0)), r.nulo(1) ? Moeda() : Moeda::deDouble(r.real(1))});
+                       produtos.push_back({int(r.inteiro(0)), r.moeda(1)});
                    });
     // The client prices of all those products by one read.
     struct Preco {
@@ -42,7 +42,7 @@ int ReajustaPrecosNivel4(Banco& b, int filial, const QString& nivel4, Moeda perc
                                   "E.Filial = P.Filial AND E.Cod_Reduz = P.Cod_Reduz WHERE P.Filial = ? AND E.Nivel4 = ?"),
                    {filial, nivel4}, [&](const LinhaConsulta& r) {
                        precos[int(r.inteiro(0))].push_back(
-                           {int(r.inteiro(1)), r.texto(2), r.nulo(3) ? Moeda() : Moeda::deDouble(r.real(3))});
+                           {int(r.inteiro(1)), r.texto(2), r.moeda(3)});
                    });
     Transacao tr(b);
     const int total = int(produtos.size());
