@@ -133,42 +133,39 @@ void PaginaBruta::fimDaLinha()
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
     // The row's cells are made at once and filled in place: every kind of
-    // value sets what its reads use.
+    // value sets what its reads use. Most cells of a registry row are null:
+    // that case is tested first and costs two stores.
+    const int n = doMotor_;
     const size_t primeira = celulas_.size();
-    celulas_.resize(primeira + size_t(doMotor_));
+    celulas_.resize(primeira + size_t(n));
     Celula* c = celulas_.data() + primeira;
-    for (int i = 0; i < doMotor_; ++i, ++c) {
+    for (int i = 0; i < n; ++i, ++c) {
         // One value per column, read without the statement's per-call checks.
         sqlite3_value* v = sqlite3_column_value(st, i);
+        const int tipo = sqlite3_value_type(v);
         c->pg = false;
-        switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER:
-            c->tipo = Inteiro;
-            c->i = sqlite3_value_int64(v);
-            break;
-        case SQLITE_FLOAT:
-            c->tipo = Real;
-            c->d = sqlite3_value_double(v);
-            break;
-        case SQLITE_TEXT: {
-            // The engine ends its text with a NUL: copied with it, at once.
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const int n = p ? sqlite3_value_bytes(v) : 0;
-            c->tipo = Texto;
-            c->t.inicio = quint32(dados_.size());
-            c->t.tamanho = quint32(n);
-            if (p)
-                dados_.append(p, size_t(n) + 1);
-            else
-                dados_.push_back('\0');
-            break;
-        }
-        case SQLITE_BLOB:
-            texto(*c, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
-            break;
-        default:
+        if (tipo == SQLITE_NULL) {
             c->tipo = Nulo;
             c->i = 0;
+        } else if (tipo == SQLITE_TEXT) {
+            // The engine ends its text with a NUL: copied with it, at once.
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int bytes = p ? sqlite3_value_bytes(v) : 0;
+            c->tipo = Texto;
+            c->t.inicio = quint32(dados_.size());
+            c->t.tamanho = quint32(bytes);
+            if (p)
+                dados_.append(p, size_t(bytes) + 1);
+            else
+                dados_.push_back('\0');
+        } else if (tipo == SQLITE_INTEGER) {
+            c->tipo = Inteiro;
+            c->i = sqlite3_value_int64(v);
+        } else if (tipo == SQLITE_FLOAT) {
+            c->tipo = Real;
+            c->d = sqlite3_value_double(v);
+        } else {
+            texto(*c, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
         }
     }
     fimDaLinha();
