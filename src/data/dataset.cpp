@@ -439,7 +439,17 @@ bool DataSet::buscaMais(bool frente)
         if (noFim_)
             return false;
         const int n = tamanhoPagina(true);
-        auto rows = buscaDepois(linhas_.back(), n);
+        // The page after this one goes out as soon as this one has arrived,
+        // before its rows are copied, so the engine is never left idle.
+        anteverCom_ = paginaFrente_;
+        Linhas rows;
+        try {
+            rows = buscaDepois(linhas_.back(), n);
+        } catch (...) {
+            anteverCom_ = 0;
+            throw;
+        }
+        anteverCom_ = 0;
         if (pos_ > 0 && avancaSo(this)) {
             // Only the current row is kept of those passed.
             linhas_.erase(linhas_.begin(), linhas_.begin() + long(pos_));

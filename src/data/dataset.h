@@ -16,6 +16,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -295,6 +296,10 @@ protected:
     /// A walk will likely ask next for buscaDepois(ref, n): a subclass may
     /// start that read now, its rows the same as when asked for.
     virtual void anteveDepois(const Linha& ref, int n) { (void)ref, (void)n; }
+    /// Inside buscaDepois of a walk: the size of the page after the one
+    /// asked for, to send ahead as soon as the rows asked for arrive (0 for
+    /// none); taken once.
+    int tomaAntever() { return std::exchange(anteverCom_, 0); }
     virtual bool podeEditar() const { return false; }
     virtual void trava() {}
     virtual void destrava() {}
@@ -368,6 +373,9 @@ private:
     bool inicioRecemLido_ = false; // the first page was just read by Refresh
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
+    // While a walk reads its next page: the size of the page after it, sent
+    // ahead as soon as this one's rows arrive (anteveDepois); 0 otherwise.
+    int anteverCom_ = 0;
     int paginaInicial_;
     Registro atual_;    // current row, or the edit buffer
     // The page row behind atual_ while browsing: a data slot holds its value

@@ -634,7 +634,20 @@ DataSet::Linhas Table::listaSqlite(sqlite3_stmt* st, const QVariantList& valores
 DataSet::Linhas Table::lista(const QString& sql, const QVariantList& valores, int n, bool todas)
 {
     auto p = novaPagina(n, todas);
-    if (motorDe(banco()).lePagina(banco(), sql, valores, *p))
+    MotorConexao::AoChegarPagina aoChegar;
+    if (const int proxima = tomaAntever(); proxima > 0 && !todas) {
+        // A full page of a walk: the next one is asked for from its last row
+        // (the same statement and values the walk sends after the copy,
+        // which then finds it on its way).
+        aoChegar = [this, n, proxima](int linhas, const std::function<void(PaginaBruta&)>& copiaUltima) {
+            if (linhas < n)
+                return;
+            auto ultima = novaPagina(1, false);
+            copiaUltima(*ultima);
+            anteveDepois(Linha(std::move(ultima), 0), proxima);
+        };
+    }
+    if (motorDe(banco()).lePagina(banco(), sql, valores, *p, aoChegar))
         return linhasDe(p);
     Linhas r;
     r.reserve(size_t(std::max(n, 0)));

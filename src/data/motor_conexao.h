@@ -28,9 +28,15 @@ public:
     virtual QString sentinela(TipoCampo t) const = 0;
     /// The column type of a field, before what its place in the key adds.
     virtual QString tipoColuna(const DefCampo& c) const = 0;
+    /// Told, once a read's rows have all arrived and before they are
+    /// copied, how many there are and how to copy the last one alone into a
+    /// page: a walk sends its next page from there. An engine that copies
+    /// its rows as it steps through them does not call it.
+    using AoChegarPagina = std::function<void(int linhas, const std::function<void(PaginaBruta&)>& copiaUltima)>;
     /// Reads the rows of a statement into a page, left in the engine's form.
     /// False, reading nothing, while a read of Qt's still streams.
-    virtual bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p) const = 0;
+    virtual bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p,
+                          const AoChegarPagina& aoChegar = {}) const = 0;
     /// Runs a write and hands each row it returns (RETURNING) as integers
     /// by column; false, running nothing, as lePagina.
     virtual bool escreve(Banco& b, const QString& sql, const QVariantList& valores,

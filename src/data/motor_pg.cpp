@@ -229,8 +229,12 @@ void acompanhaAntecipada(Banco& b)
 {
     if (!direto(b).antecipada)
         return;
+    // libpq only reads the socket here; asking whether the result is
+    // complete also turns what arrived into rows, which would otherwise be
+    // done when the page is taken, while the server waits for the next.
     if (PGconn* pg = pgDe(b))
-        PQconsumeInput(pg);
+        if (PQconsumeInput(pg))
+            PQisBusy(pg);
 }
 
 pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
@@ -551,9 +555,16 @@ public:
         return QStringLiteral("TEXT");
     }
 
-    bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p) const override
+    bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p,
+                  const AoChegarPagina& aoChegar) const override
     {
-        return b.consultaPg(sql, valores, [&](const pg_result* r, int i) { p.adicionaPg(r, i); });
+        return resultadoPg(b, sql, valores, [&](const pg_result* r) {
+            const int total = PQntuples(r);
+            if (aoChegar && total > 0)
+                aoChegar(total, [&](PaginaBruta& ultima) { ultima.adicionaPg(r, total - 1); });
+            for (int i = 0; i < total; ++i)
+                p.adicionaPg(r, i);
+        });
     }
 
     bool escreve(Banco& b, const QString& sql, const QVariantList& valores,

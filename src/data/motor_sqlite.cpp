@@ -330,7 +330,8 @@ public:
         }
     }
 
-    bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p) const override
+    bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p,
+                  const AoChegarPagina&) const override
     {
         b.consultaSqlite(b.preparaSqlite(sql), valores, [&](sqlite3_stmt* st) { p.adicionaSqlite(st); });
         return true;
