@@ -49,7 +49,11 @@ const QVariant& DataSet::valorNaoLido()
 
 bool DataSet::naoLido(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoNaoLido>(); }
 
-void DataSet::SetPaginaInicial(int linhas) { paginaInicial_ = std::clamp(linhas, 1, kPaginaMaxima); }
+void DataSet::SetPaginaInicial(int linhas)
+{
+    paginaInicial_ = std::clamp(linhas, 1, kPaginaMaxima);
+    paginaDefinida_ = true;
+}
 
 DataSet::~DataSet()
 {
@@ -271,7 +275,7 @@ void DataSet::Close()
 void DataSet::carregaInicio()
 {
     linhasDoMotor_ = true;
-    paginaFrente_ = paginaInicial_;
+    paginaFrente_ = primeiraPagina();
     paginaTras_ = paginaInicial_;
     const int n = paginaFrente_;
     auto rows = buscaInicio(n);

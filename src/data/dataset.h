@@ -300,6 +300,11 @@ protected:
     /// asked for, to send ahead as soon as the rows asked for arrive (0 for
     /// none); taken once.
     int tomaAntever() { return std::exchange(anteverCom_, 0); }
+    /// The size of the first page read: the initial one, unless a subclass
+    /// knows its set is bounded.
+    virtual int primeiraPagina() const { return paginaInicial_; }
+    /// Whether the caller chose the initial page (a grid's height).
+    bool paginaDefinida() const { return paginaDefinida_; }
     virtual bool podeEditar() const { return false; }
     virtual void trava() {}
     virtual void destrava() {}
@@ -377,6 +382,7 @@ private:
     // ahead as soon as this one's rows arrive (anteveDepois); 0 otherwise.
     int anteverCom_ = 0;
     int paginaInicial_;
+    bool paginaDefinida_ = false;
     Registro atual_;    // current row, or the edit buffer
     // The page row behind atual_ while browsing: a data slot holds its value
     // only when lidoEm_[slot] equals geracao_.
@@ -461,6 +467,7 @@ protected:
     Linhas buscaDepois(const Linha& ref, int n) override;
     Linhas buscaAntes(const Linha& ref, int n) override;
     void anteveDepois(const Linha& ref, int n) override;
+    int primeiraPagina() const override;
     bool podeEditar() const override { return true; }
     void trava() override;
     void destrava() override;

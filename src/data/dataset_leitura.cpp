@@ -805,6 +805,14 @@ DataSet::Linhas Table::buscaDepois(const Linha& ref, int n) { return buscaVizinh
 
 DataSet::Linhas Table::buscaAntes(const Linha& ref, int n) { return buscaVizinhos(ref, n, false); }
 
+int Table::primeiraPagina() const
+{
+    const int n = DataSet::primeiraPagina();
+    if (paginaDefinida() || !(temRange_ || (mestre_ && mestre_->Active())))
+        return n;
+    return std::max(n, kPaginaLimitada);
+}
+
 // On PostgreSQL the next page of a walk is on its way while the rows of
 // this one are read; SQLite reads in the caller's own time.
 void Table::anteveDepois(const Linha& ref, int n)
