@@ -20,7 +20,7 @@ namespace cursores {
 constexpr int kPaginaInicial = 16;
 /// First page of a read bounded by a range or a master row (a document's
 /// items): most such sets come whole in one read.
-constexpr int kPaginaLimitada = 128;
+constexpr int kPaginaLimitada = 64;
 constexpr int kPaginaMaxima = 1024;
 constexpr size_t kMaxLinhas = 8192;
 

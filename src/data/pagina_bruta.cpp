@@ -126,15 +126,15 @@ void PaginaBruta::texto(Celula& c, const char* p, int n, Tipo tipo, bool pg)
 void PaginaBruta::fimDaLinha()
 {
     // The first row tells how much text the page will hold.
-    if (linhas() == 1 && previstas_ > 1)
+    if (previstas_ > 1 && celulas_.size() == size_t(colunas_))
         dados_.reserve(dados_.size() * size_t(std::min(previstas_, 4096)) * 5 / 4);
 }
 
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
     // The row's cells are made at once and filled in place: every kind of
-    // value sets what its reads use. Most cells of a registry row are null:
-    // that case is tested first and costs two stores.
+    // value sets what its reads use (a null cell's reads look at its type
+    // alone). Most cells of a registry row are null: that case comes first.
     const int n = doMotor_;
     const size_t primeira = celulas_.size();
     celulas_.resize(primeira + size_t(n));
@@ -143,11 +143,13 @@ void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
         // One value per column, read without the statement's per-call checks.
         sqlite3_value* v = sqlite3_column_value(st, i);
         const int tipo = sqlite3_value_type(v);
-        c->pg = false;
         if (tipo == SQLITE_NULL) {
             c->tipo = Nulo;
             c->i = 0;
-        } else if (tipo == SQLITE_TEXT) {
+            continue;
+        }
+        c->pg = false;
+        if (tipo == SQLITE_TEXT) {
             // The engine ends its text with a NUL: copied with it, at once.
             const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             const int bytes = p ? sqlite3_value_bytes(v) : 0;
