@@ -116,7 +116,9 @@ namespace {
 bool tipoInteiro(TipoCampo t) { return t == TipoCampo::Smallint || t == TipoCampo::Integer || t == TipoCampo::AutoInc; }
 bool tipoReal(TipoCampo t) { return t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD; }
 
-// Fields of cursors let go, for the next cursors' fields.
+// Fields of cursors let go, for the next cursors' fields. The C library's
+// own per-thread cache keeps only a few blocks of one size, fewer than the
+// fields of one cursor, so the rest would take its slower path both ways.
 thread_local bool t_fieldsEncerrados = false;
 struct FieldsLivres {
     std::vector<void*> livres;
