@@ -1093,9 +1093,14 @@ TEST_P(Dataset, GettersLeemDaPaginaOMesmoQueDoRegistroDecodificado)
 
 TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
 {
-    clientes(50);
+    clientes(150);
     Table t("Cliente");
     t.Open();
+    // A range's first page is larger than a walk's: the wide ones here
+    // run past it, forwards and back.
+    QList<qint64> de5a140;
+    for (qint64 i = 5; i <= 140; ++i)
+        de5a140 << i;
     const struct {
         QVariantList de, ate;
         QList<qint64> esperado;
@@ -1103,7 +1108,8 @@ TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
         {{1, 10}, {1, 13}, {10, 11, 12, 13}},
         {{1, 20}, {1, 20}, {20}},
         {{1}, {1}, {}},
-        {{1, 48}, {1, 60}, {48, 49, 50}},
+        {{1, 148}, {1, 160}, {148, 149, 150}},
+        {{1, 5}, {1, 140}, de5a140},
         {{1, 11}, {1, 12}, {11, 12}},
         {{1, 3}, {1, 3}, {3}},
     };
@@ -1111,10 +1117,11 @@ TEST_P(Dataset, RangesDeFormasDiferentesNoMesmoCursor)
         t.SetRange(c.de, c.ate);
         QList<qint64> esperado = c.esperado;
         if (c.de.size() == 1)
-            for (int i = 1; i <= 50; ++i)
+            for (int i = 1; i <= 150; ++i)
                 esperado << i;
         EXPECT_EQ(codigos(t), esperado);
-        EXPECT_EQ(codigos(t, true).size(), esperado.size());
+        std::reverse(esperado.begin(), esperado.end());
+        EXPECT_EQ(codigos(t, true), esperado);
     }
 }
 
