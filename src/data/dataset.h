@@ -16,9 +16,9 @@
 #include <array>
 #include <deque>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace krav {
