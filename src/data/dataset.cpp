@@ -471,10 +471,6 @@ bool DataSet::buscaMais(bool frente)
             --pos_;
             noInicio_ = false;
         }
-        // A walk past its first pages goes on: the next page can be on its
-        // way while these rows are read.
-        if (!noFim_)
-            anteveDepois(linhas_.back(), paginaFrente_);
         return true;
     }
     if (noInicio_)

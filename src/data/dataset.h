@@ -293,12 +293,9 @@ protected:
     virtual Linhas buscaFim(int n) = 0;
     virtual Linhas buscaDepois(const Linha& ref, int n) = 0;
     virtual Linhas buscaAntes(const Linha& ref, int n) = 0;
-    /// A walk will likely ask next for buscaDepois(ref, n): a subclass may
-    /// start that read now, its rows the same as when asked for.
-    virtual void anteveDepois(const Linha& ref, int n) { (void)ref, (void)n; }
     /// Inside buscaDepois of a walk: the size of the page after the one
-    /// asked for, to send ahead as soon as the rows asked for arrive (0 for
-    /// none); taken once.
+    /// asked for, which a subclass may send for as soon as the rows asked
+    /// for arrive (0 for none); taken once.
     int tomaAntever() { return std::exchange(anteverCom_, 0); }
     /// The size of the first page read: the initial one, unless a subclass
     /// knows its set is bounded.
@@ -379,7 +376,7 @@ private:
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
     // While a walk reads its next page: the size of the page after it, sent
-    // ahead as soon as this one's rows arrive (anteveDepois); 0 otherwise.
+    // ahead as soon as this one's rows arrive (tomaAntever); 0 otherwise.
     int anteverCom_ = 0;
     int paginaInicial_;
     bool paginaDefinida_ = false;
@@ -466,7 +463,6 @@ protected:
     Linhas buscaFim(int n) override;
     Linhas buscaDepois(const Linha& ref, int n) override;
     Linhas buscaAntes(const Linha& ref, int n) override;
-    void anteveDepois(const Linha& ref, int n) override;
     int primeiraPagina() const override;
     bool podeEditar() const override { return true; }
     void trava() override;
@@ -488,6 +484,8 @@ private:
     Linhas buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores, bool desc, int n,
                          Limites limites, int ordemDe, bool soEnvia = false);
     Linhas buscaVizinhos(const Linha& ref, int n, bool frente, bool soEnvia = false);
+    /// The n rows after `ref`, sent for ahead of a walk's next buscaDepois.
+    void anteveDepois(const Linha& ref, int n);
     /// The rows from the nearest one at or after the values, a page's worth.
     Linhas linhasProximas(const QVariantList& valores);
     QString ordemDesde(int de, bool desc) const;

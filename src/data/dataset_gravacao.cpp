@@ -52,9 +52,18 @@ QString Table::textoChave(const Registro& r) const
     return p.join(QLatin1Char('|'));
 }
 
+namespace {
+// Whether a key field's value is its own: an empty one takes the key's
+// empty value (paraChave).
+bool valorDeChave(const QVariant& v, TipoCampo tipo)
+{
+    return v.isValid() && !v.isNull() && !(tipoTexto(tipo) && v.toString().isEmpty());
+}
+} // namespace
+
 QVariant Table::paraChave(const QVariant& v, const DefCampo& c) const
 {
-    if (v.isValid() && !v.isNull() && !(tipoTexto(c.tipo) && v.toString().isEmpty()))
+    if (valorDeChave(v, c.tipo))
         return v;
     if (tipoTexto(c.tipo))
         return QString(QLatin1String(""));
@@ -232,7 +241,7 @@ DataSet::Registro Table::grava(const Registro& novo, const Registro& antigo, boo
                 binds << b.paraMotor(k, c.tipo);
                 // Only an empty key field takes another value (and only
                 // then is the row copied).
-                if (vazio || (tipoTexto(c.tipo) && v.toString().isEmpty()))
+                if (!valorDeChave(v, c.tipo))
                     r[int(i)] = k;
             } else if (vazio) {
                 continue;

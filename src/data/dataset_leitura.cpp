@@ -636,9 +636,9 @@ DataSet::Linhas Table::lista(const QString& sql, const QVariantList& valores, in
     auto p = novaPagina(n, todas);
     MotorConexao::AoChegarPagina aoChegar;
     if (const int proxima = tomaAntever(); proxima > 0 && !todas) {
-        // A full page of a walk: the next one is asked for from its last row
-        // (the same statement and values the walk sends after the copy,
-        // which then finds it on its way).
+        // A full page of a walk: the next one is asked for from its last row,
+        // the statement and values the walk's next buscaDepois will run,
+        // which then finds it on its way.
         aoChegar = [this, n, proxima](int linhas, const std::function<void(PaginaBruta&)>& copiaUltima) {
             if (linhas < n)
                 return;

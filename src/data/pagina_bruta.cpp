@@ -111,15 +111,19 @@ PaginaBruta::~PaginaBruta()
     devolveSobra(dados_);
 }
 
-void PaginaBruta::texto(Celula& c, const char* p, int n, Tipo tipo, bool pg)
+void PaginaBruta::texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado)
 {
     c.t.inicio = quint32(dados_.size());
     c.t.tamanho = quint32(n);
     c.tipo = tipo;
     c.pg = pg;
+    // NUL after each text, so numbers parse in place.
+    if (p && terminado) {
+        dados_.append(p, size_t(n) + 1);
+        return;
+    }
     if (n > 0)
         dados_.append(p, size_t(n));
-    // NUL after each text, so numbers parse in place.
     dados_.push_back('\0');
 }
 
@@ -148,19 +152,13 @@ void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
             c->i = 0;
             continue;
         }
-        c->pg = false;
         if (tipo == SQLITE_TEXT) {
-            // The engine ends its text with a NUL: copied with it, at once.
             const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const int bytes = p ? sqlite3_value_bytes(v) : 0;
-            c->tipo = Texto;
-            c->t.inicio = quint32(dados_.size());
-            c->t.tamanho = quint32(bytes);
-            if (p)
-                dados_.append(p, size_t(bytes) + 1);
-            else
-                dados_.push_back('\0');
-        } else if (tipo == SQLITE_INTEGER) {
+            texto(*c, p, p ? sqlite3_value_bytes(v) : 0, Texto, false, true);
+            continue;
+        }
+        c->pg = false;
+        if (tipo == SQLITE_INTEGER) {
             c->tipo = Inteiro;
             c->i = sqlite3_value_int64(v);
         } else if (tipo == SQLITE_FLOAT) {
@@ -184,7 +182,8 @@ void PaginaBruta::adicionaPg(const pg_result* r, int linha)
             celulas_.push_back(c);
             continue;
         }
-        texto(celulas_.emplace_back(), PQgetvalue(r, linha, i), PQgetlength(r, linha, i), Texto, true);
+        // libpq ends every value with a NUL.
+        texto(celulas_.emplace_back(), PQgetvalue(r, linha, i), PQgetlength(r, linha, i), Texto, true, true);
     }
     fimDaLinha();
 }

@@ -86,7 +86,8 @@ private:
         bool pg; // text as PostgreSQL writes it
     };
     const Celula& celula(int linha, int coluna) const { return celulas_[size_t(linha) * size_t(colunas_) + size_t(coluna)]; }
-    void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg);
+    /// `terminado`: the engine ends the text with a NUL, copied with it.
+    void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado = false);
     void fimDaLinha();
     QString textoDe(const Celula& c) const;
     qint64 inteiro(const Celula& c) const;
