@@ -111,22 +111,6 @@ PaginaBruta::~PaginaBruta()
     devolveSobra(dados_);
 }
 
-void PaginaBruta::texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado)
-{
-    c.t.inicio = quint32(dados_.size());
-    c.t.tamanho = quint32(n);
-    c.tipo = tipo;
-    c.pg = pg;
-    // NUL after each text, so numbers parse in place.
-    if (p && terminado) {
-        dados_.append(p, size_t(n) + 1);
-        return;
-    }
-    if (n > 0)
-        dados_.append(p, size_t(n));
-    dados_.push_back('\0');
-}
-
 void PaginaBruta::fimDaLinha()
 {
     // The first row tells how much text the page will hold.

@@ -87,7 +87,22 @@ private:
     };
     const Celula& celula(int linha, int coluna) const { return celulas_[size_t(linha) * size_t(colunas_) + size_t(coluna)]; }
     /// `terminado`: the engine ends the text with a NUL, copied with it.
-    void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado = false);
+    /// Inline: every text cell of every page comes through here.
+    [[gnu::always_inline]] void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado = false)
+    {
+        c.t.inicio = quint32(dados_.size());
+        c.t.tamanho = quint32(n);
+        c.tipo = tipo;
+        c.pg = pg;
+        // NUL after each text, so numbers parse in place.
+        if (p && terminado) {
+            dados_.append(p, size_t(n) + 1);
+            return;
+        }
+        if (p && n > 0)
+            dados_.append(p, size_t(n));
+        dados_.push_back('\0');
+    }
     void fimDaLinha();
     QString textoDe(const Celula& c) const;
     qint64 inteiro(const Celula& c) const;
