@@ -25,6 +25,8 @@ struct pg_result;
 
 namespace krav {
 
+class PaginaBruta;
+
 enum class Motor { SQLite, PostgreSQL };
 
 /// Where the PostgreSQL server is; read from the environment
@@ -80,6 +82,15 @@ public:
     /// geracaoSqlite() has not changed.
     void consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha);
     sqlite3_stmt* preparaSqlite(const QString& sql);
+    /// The same into a page, each row copied by the statement itself as it
+    /// makes the row: the statement's one column is colunaPaginaSqlite()
+    /// over the page's columns. False when the rows did not come one call
+    /// per row and in their order (a plan that sorts): the page is then to
+    /// be dropped and the statement of plain columns read instead.
+    bool consultaSqlitePagina(sqlite3_stmt* st, const QVariantList& valores, PaginaBruta& p, int limite);
+    /// The column of such a statement over a select list of `quantas`
+    /// columns; empty when the engine takes no call of that many values.
+    QString colunaPaginaSqlite(const QString& colunas, int quantas);
     /// PostgreSQL only: runs a statement ('?' placeholders) prepared once on
     /// this connection through the extended protocol, values bound by
     /// position, and calls `linha` with the result and each row number.

@@ -90,6 +90,11 @@ struct Table::FormaSql {
         QString sql;
         sqlite3_stmt* st;
         quint64 geracao;
+        // SQLite: the same read with its row copied by the statement itself
+        // (Banco::consultaSqlitePagina); empty where the engine cannot or
+        // once the plan turned out to sort before handing rows out.
+        QString sqlPagina;
+        sqlite3_stmt* stPagina = nullptr;
     };
     /// What the shape's name points at, kept alive so that no other layout
     /// or order takes its address while the name is in use.
@@ -685,12 +690,18 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
         if (!ex.isEmpty())
             where = where.isEmpty() ? ex : where + QStringLiteral(" AND ") + ex;
         const QString ordem = ordemDesde(ordemDe, desc);
-        sql = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?")
-                  .arg(colunasSelect_, banco().nomeSql(def().nome),
-                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-                       ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
-        if (f)
-            it = f->sqls.insert(chave, {sql, nullptr, 0});
+        const QString resto = QStringLiteral(" FROM %1%2%3 LIMIT ?")
+                                  .arg(banco().nomeSql(def().nome),
+                                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                                       ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
+        sql = QStringLiteral("SELECT ") + colunasSelect_ + resto;
+        if (f) {
+            QString pagina;
+            if (banco().sqlite())
+                if (const QString c = banco().colunaPaginaSqlite(colunasSelect_, colunasPagina_); !c.isEmpty())
+                    pagina = QStringLiteral("SELECT ") + c + resto;
+            it = f->sqls.insert(chave, {sql, nullptr, 0, pagina});
+        }
     }
     QVariantList todos = c.valores;
     todos << valores;
@@ -704,11 +715,24 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     Linhas r;
     if (b.sqlite() && chave) {
         // The prepared statement is kept too, while the connection keeps it.
-        if (!it->st || it->geracao != b.geracaoSqlite()) {
-            it->st = b.preparaSqlite(sql);
+        if (it->geracao != b.geracaoSqlite()) {
+            it->st = it->stPagina = nullptr;
             it->geracao = b.geracaoSqlite();
         }
-        r = listaSqlite(it->st, todos, n);
+        if (!it->sqlPagina.isEmpty()) {
+            if (!it->stPagina)
+                it->stPagina = b.preparaSqlite(it->sqlPagina);
+            auto p = novaPagina(n, false);
+            if (b.consultaSqlitePagina(it->stPagina, todos, *p, n))
+                r = linhasDe(p);
+            else
+                it->sqlPagina.clear();
+        }
+        if (it->sqlPagina.isEmpty()) {
+            if (!it->st)
+                it->st = b.preparaSqlite(sql);
+            r = listaSqlite(it->st, todos, n);
+        }
     } else {
         r = lista(sql, todos, n);
     }
@@ -1013,7 +1037,7 @@ QVariant Table::Lookup(const QString& campos, const QVariantList& valores, const
         QVariantList ignorados;
         const QString cond = condicaoLocate(b, d, cs, valores, {}, ignorados);
         it = sqls.insert(chave, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(b.nomeSql(rc->nome), b.nomeSql(d.nome), cond),
-                                      nullptr, 0});
+                                      nullptr, 0, {}});
     }
     if (auto p = lePagina(b, it->sql, binds, 1, 1))
         return p->linhas() ? p->valor(0, 0, rc->tipo) : QVariant();

@@ -11,7 +11,9 @@
 #include <QSqlDriver>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <sqlite3.h>
+#include <utility>
 
 namespace krav {
 
@@ -134,6 +136,74 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
     }
 }
 
+namespace {
+
+// The page a statement of the cursors is filling on this thread, for the
+// copy function below. The function copies only while a page waits for
+// rows, and no more rows than the page asked for.
+struct DestinoPagina {
+    PaginaBruta* pagina;
+    int limite;
+    bool recusou = false;
+};
+thread_local DestinoPagina* t_destino = nullptr;
+
+// krav_linha(c1, c2, ...): copies the row it is given into the page being
+// read and returns the page's row count. Handed over as the call's values,
+// the row costs one look at each value instead of one call of the engine's
+// interface per column, which checks the statement each time.
+void copiaLinhaSqlite(sqlite3_context* ctx, int n, sqlite3_value** v)
+{
+    DestinoPagina* d = t_destino;
+    if (!d || d->recusou || n != d->pagina->colunasDoMotor() || d->pagina->linhas() >= d->limite) {
+        if (d)
+            d->recusou = true;
+        sqlite3_result_int64(ctx, -1);
+        return;
+    }
+    try {
+        d->pagina->adicionaValores(v, n);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, d->pagina->linhas());
+}
+
+} // namespace
+
+bool Banco::consultaSqlitePagina(sqlite3_stmt* st, const QVariantList& valores, PaginaBruta& p, int limite)
+{
+    sqlite3_clear_bindings(st);
+    ligaSqlite(*this, st, valores);
+    DestinoPagina destino{&p, limite};
+    DestinoPagina* antes = std::exchange(t_destino, &destino);
+    int rc;
+    bool emOrdem = true;
+    // The function runs as each row is made. Where a plan evaluates the
+    // rows before handing them out (to sort them), the rows already copied
+    // outrun the ones handed out, and the page does not hold the order.
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (destino.recusou || sqlite3_column_int64(st, 0) != p.linhas()) {
+            emOrdem = false;
+            break;
+        }
+    t_destino = antes;
+    sqlite3_reset(st);
+    if (!emOrdem)
+        return false;
+    if (rc != SQLITE_DONE)
+        lancaErroSqlite(*this);
+    return true;
+}
+
+QString Banco::colunaPaginaSqlite(const QString& colunas, int quantas)
+{
+    if (quantas > sqlite3_limit(conexaoSqlite(), SQLITE_LIMIT_FUNCTION_ARG, -1))
+        return QString();
+    return QStringLiteral("krav_linha(%1)").arg(colunas);
+}
+
 void ajustaConexaoSqlite(sqlite3* db)
 {
     sqlite3_busy_timeout(db, kEsperaSqliteMs);
@@ -142,6 +212,9 @@ void ajustaConexaoSqlite(sqlite3* db)
         != SQLITE_OK)
         lancaErroSqlite(db);
     registraDobraSqlite(db);
+    // Called only by the program's own statements, never from the schema.
+    sqlite3_create_function_v2(db, "krav_linha", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copiaLinhaSqlite,
+                               nullptr, nullptr, nullptr);
 }
 
 void lancaErroSqlite(Banco& b) { lancaErroSqlite(sqliteDe(b)); }

@@ -118,40 +118,51 @@ void PaginaBruta::fimDaLinha()
         dados_.reserve(dados_.size() * size_t(std::min(previstas_, 4096)) * 5 / 4);
 }
 
+inline void PaginaBruta::copia(Celula& c, sqlite3_value* v)
+{
+    // Most cells of a registry row are null: that case comes first.
+    const int tipo = sqlite3_value_type(v);
+    if (tipo == SQLITE_NULL) {
+        c.tipo = Nulo;
+        c.i = 0;
+        return;
+    }
+    if (tipo == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        texto(c, p, p ? sqlite3_value_bytes(v) : 0, Texto, false, true);
+        return;
+    }
+    c.pg = false;
+    if (tipo == SQLITE_INTEGER) {
+        c.tipo = Inteiro;
+        c.i = sqlite3_value_int64(v);
+    } else if (tipo == SQLITE_FLOAT) {
+        c.tipo = Real;
+        c.d = sqlite3_value_double(v);
+    } else {
+        texto(c, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
+    }
+}
+
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
-    // The row's cells are made at once and filled in place: every kind of
-    // value sets what its reads use (a null cell's reads look at its type
-    // alone). Most cells of a registry row are null: that case comes first.
+    // The row's cells are made at once and filled in place.
     const int n = doMotor_;
     const size_t primeira = celulas_.size();
     celulas_.resize(primeira + size_t(n));
     Celula* c = celulas_.data() + primeira;
-    for (int i = 0; i < n; ++i, ++c) {
-        // One value per column, read without the statement's per-call checks.
-        sqlite3_value* v = sqlite3_column_value(st, i);
-        const int tipo = sqlite3_value_type(v);
-        if (tipo == SQLITE_NULL) {
-            c->tipo = Nulo;
-            c->i = 0;
-            continue;
-        }
-        if (tipo == SQLITE_TEXT) {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            texto(*c, p, p ? sqlite3_value_bytes(v) : 0, Texto, false, true);
-            continue;
-        }
-        c->pg = false;
-        if (tipo == SQLITE_INTEGER) {
-            c->tipo = Inteiro;
-            c->i = sqlite3_value_int64(v);
-        } else if (tipo == SQLITE_FLOAT) {
-            c->tipo = Real;
-            c->d = sqlite3_value_double(v);
-        } else {
-            texto(*c, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), Bytes, false);
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        copia(c[i], sqlite3_column_value(st, i));
+    fimDaLinha();
+}
+
+void PaginaBruta::adicionaValores(sqlite3_value** v, int n)
+{
+    const size_t primeira = celulas_.size();
+    celulas_.resize(primeira + size_t(n));
+    Celula* c = celulas_.data() + primeira;
+    for (int i = 0; i < n; ++i)
+        copia(c[i], v[i]);
     fimDaLinha();
 }
 

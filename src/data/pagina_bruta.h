@@ -13,6 +13,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 struct pg_result;
 
 namespace krav {
@@ -29,6 +30,11 @@ public:
 
     /// Copies the current row of a SQLite statement (its first `colunas`).
     void adicionaSqlite(sqlite3_stmt* st);
+    /// Copies a row handed over as the arguments of a SQL function (see
+    /// Banco::consultaSqlitePagina): `n` values, the page's columns.
+    void adicionaValores(sqlite3_value** v, int n);
+    /// The columns the engine fills in each row.
+    int colunasDoMotor() const { return doMotor_; }
     /// Copies row `linha` of a PostgreSQL result in text form.
     void adicionaPg(const pg_result* r, int linha);
 
@@ -103,6 +109,9 @@ private:
             dados_.append(p, size_t(n));
         dados_.push_back('\0');
     }
+    /// One SQLite value into its cell: every kind of value sets what its
+    /// reads use (a null cell's reads look at its type alone).
+    void copia(Celula& c, sqlite3_value* v);
     void fimDaLinha();
     QString textoDe(const Celula& c) const;
     qint64 inteiro(const Celula& c) const;

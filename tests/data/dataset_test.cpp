@@ -1357,6 +1357,58 @@ TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
     EXPECT_EQ(t.valorEm(primeiras[0], "Codigo").toLongLong(), 1);
 }
 
+TEST_P(Dataset, OrdemSemIndiceLeAsMesmasLinhasQueComIndice)
+{
+    // SQLite copies a page's rows as its statement makes them. Without the
+    // index behind an order the engine makes every row before it sorts;
+    // the cursor must see that and read the plain columns instead.
+    if (!banco().sqlite())
+        GTEST_SKIP() << "SQLite only";
+    clientes(300);
+    struct Lido {
+        QString nome, cidade;
+        qint64 codigo;
+        double limite;
+        bool operator==(const Lido&) const = default;
+    };
+    auto le = [](bool paraTras) {
+        Table t("Cliente");
+        t.SetIndexName("Nome");
+        t.Open();
+        QList<Lido> r;
+        auto um = [&] { r << Lido{t["Nome"].AsString(), t["Cidade"].AsString(), t["Codigo"].AsInteger(), t["Limite"].AsFloat()}; };
+        if (paraTras)
+            for (t.Last(); !t.Bof(); t.Prior())
+                um();
+        else
+            for (t.First(); !t.Eof(); t.Next())
+                um();
+        return r;
+    };
+    const QList<Lido> comIndice = le(false);
+    ASSERT_EQ(comIndice.size(), 300);
+    sqlite3* db = sqliteDe(banco());
+    QStringList indices;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                     "AND lower(tbl_name) = 'cliente'", -1, &st, nullptr), SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        indices << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    ASSERT_FALSE(indices.isEmpty());
+    for (const auto& i : indices)
+        ASSERT_EQ(sqlite3_exec(db, ("DROP INDEX \"" + i + "\"").toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(le(false), comIndice);
+    QList<Lido> inverso = comIndice;
+    std::reverse(inverso.begin(), inverso.end());
+    EXPECT_EQ(le(true), inverso);
+    // Nobody else's statement takes the copy for a page of its own.
+    Query q;
+    q.SetSQL("SELECT krav_linha(1, 'a') AS n");
+    q.Open();
+    EXPECT_EQ(q["n"].AsInteger(), -1);
+}
+
 TEST_P(Dataset, CursoresDeFormasDiferentesNaMesmaConexaoLeemCadaUmAsSuas)
 {
     // Cursors of one table on one connection keep their statements
