@@ -431,7 +431,7 @@ int DataSet::tamanhoPagina(bool frente)
 {
     int& p = frente ? paginaFrente_ : paginaTras_;
     const int r = p;
-    p = std::min(p * 2, kPaginaMaxima);
+    p = std::min(p * 2, banco().sqlite() ? kPaginaMaxima : kPaginaMaximaPg);
     return r;
 }
 

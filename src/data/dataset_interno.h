@@ -22,6 +22,10 @@ constexpr int kPaginaInicial = 16;
 /// items): most such sets come whole in one read.
 constexpr int kPaginaLimitada = 64;
 constexpr int kPaginaMaxima = 1024;
+/// A walk's pages on PostgreSQL grow further: each page is a round trip and
+/// a scan started again on the server. On SQLite a larger page no longer
+/// stays in the processor's cache between its copy and its reads.
+constexpr int kPaginaMaximaPg = 4096;
 constexpr size_t kMaxLinhas = 8192;
 
 /// A number the engine gave back as text (decimal point, never typed).
