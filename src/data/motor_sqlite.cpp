@@ -179,18 +179,20 @@ bool Banco::consultaSqlitePagina(sqlite3_stmt* st, const QVariantList& valores, 
     DestinoPagina destino{&p, limite};
     DestinoPagina* antes = std::exchange(t_destino, &destino);
     int rc;
+    int entregues = 0;
     bool emOrdem = true;
     // The function runs as each row is made. Where a plan evaluates the
     // rows before handing them out (to sort them), the rows already copied
     // outrun the ones handed out, and the page does not hold the order.
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        if (destino.recusou || sqlite3_column_int64(st, 0) != p.linhas()) {
+        if (destino.recusou || sqlite3_column_int64(st, 0) != ++entregues) {
             emOrdem = false;
             break;
         }
     t_destino = antes;
     sqlite3_reset(st);
-    if (!emOrdem)
+    // Every row copied was handed out, none made and then left behind.
+    if (!emOrdem || destino.recusou || entregues != p.linhas())
         return false;
     if (rc != SQLITE_DONE)
         lancaErroSqlite(*this);
