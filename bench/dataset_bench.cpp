@@ -512,10 +512,14 @@ QVariantList item(int i)
 
 void esvazia(bool pg)
 {
-    if (pg)
+    if (pg) {
         base().postgres->exec("DELETE FROM notaibench");
-    else
+    } else {
+        // The log is emptied too: otherwise whichever side's commit finds
+        // it past SQLite's limit pays for writing it all back to the file.
         base().sqlite->exec("DELETE FROM NotaiBench");
+        base().sqlite->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
 }
 
 void Inclui_krav(benchmark::State& s, bool pg, bool umaTransacao)
