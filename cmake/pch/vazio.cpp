@@ -1,0 +1,1 @@
+// The target that owns the program's precompiled headers needs one unit.
