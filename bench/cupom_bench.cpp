@@ -16,10 +16,10 @@
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
-#include "invoicing/conhecimento.h"
-#include "invoicing/fechamento_cupom_nota.h"
-#include "invoicing/pesquisa_nome_notas.h"
-#include "invoicing/tabelas_fatura.h"
+#include "invoicing/gravacao/conhecimento.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
+#include "invoicing/tela/pesquisa_nome_notas.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
 
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>

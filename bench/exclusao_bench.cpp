@@ -20,10 +20,10 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
-#include "invoicing/alteracao_nota.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/tabelas_fatura.h"
+#include "invoicing/alteracao/alteracao_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
 #include "services/log_sistema.h"
 
 #include <QCoreApplication>

@@ -17,8 +17,8 @@
 #include "core/dialogos.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "services/log_sistema.h"
 
 #include <QCoreApplication>

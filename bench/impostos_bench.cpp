@@ -12,8 +12,8 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
-#include "invoicing/impostos_cursores.h"
-#include "invoicing/impostos_item.h"
+#include "invoicing/impostos/impostos_cursores.h"
+#include "invoicing/impostos/impostos_item.h"
 #include "products/tabelas_produtos.h"
 
 #include <QCoreApplication>

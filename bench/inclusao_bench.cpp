@@ -15,8 +15,8 @@
 
 #include "core/contexto.h"
 #include "data/sessao.h"
-#include "invoicing/inclusao_nota.h"
-#include "invoicing/tabelas_fatura.h"
+#include "invoicing/inclusao/inclusao_nota.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
 #include "services/saldo_limite_credito.h"
 
 #include <QDir>

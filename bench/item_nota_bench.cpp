@@ -17,8 +17,8 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/tabelas_fatura.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>

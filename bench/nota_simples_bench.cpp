@@ -13,8 +13,8 @@
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/sessao.h"
-#include "invoicing/tabelas_fatura.h"
-#include "invoicing/totais_nota_simples.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "invoicing/beneficiamento/totais_nota_simples.h"
 #include "data/modulos/dm_filial.h"
 
 #include <QFile>

@@ -18,8 +18,8 @@
 #include "data/banco.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
-#include "invoicing/manutencao_nota_simples.h"
-#include "invoicing/tabelas_fatura.h"
+#include "invoicing/beneficiamento/manutencao_nota_simples.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
 #include "products/tabelas_estoque.h"
 #include "services/duplica2.h"
 

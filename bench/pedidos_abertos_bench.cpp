@@ -16,8 +16,8 @@
 #include "core/contexto.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
-#include "invoicing/escolha_pedidos.h"
-#include "invoicing/pedidos_abertos.h"
+#include "invoicing/pedidos/escolha_pedidos.h"
+#include "invoicing/pedidos/pedidos_abertos.h"
 
 #include <QSqlQuery>
 #include <sqlite3.h>

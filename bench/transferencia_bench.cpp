@@ -17,10 +17,10 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
-#include "invoicing/gravacao_item.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/tabelas_fatura.h"
-#include "invoicing/transferencia_nota.h"
+#include "invoicing/itens/gravacao_item.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "invoicing/pedidos/transferencia_nota.h"
 
 #include <QDir>
 #include <QSqlQuery>

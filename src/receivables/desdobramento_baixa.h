@@ -6,8 +6,8 @@
 // instalment paid in cash, by cheque or by card is settled at once. The
 // save writes the plan in its transaction.
 
-#include "invoicing/baixa_duplicatas.h"
-#include "invoicing/desdobramento_nota.h"
+#include "invoicing/gravacao/baixa_duplicatas.h"
+#include "invoicing/gravacao/desdobramento_nota.h"
 #include "receivables/desdobramento_duplicatas.h"
 #include "receivables/desdobramento_tela.h"
 

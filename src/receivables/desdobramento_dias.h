@@ -5,7 +5,7 @@
 // time a field is left and shown in the grid; "Gravar" checks the total
 // and returns them as the plan the save writes.
 
-#include "invoicing/desdobramento_nota.h"
+#include "invoicing/gravacao/desdobramento_nota.h"
 #include "receivables/desdobramento_tela.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 // (`desdobramento_tela.h`) gathers the values and hands the save the rows.
 
 #include "core/moeda.h"
-#include "invoicing/duplicatas_nota.h"
+#include "invoicing/gravacao/duplicatas_nota.h"
 
 #include <QDate>
 #include <QString>

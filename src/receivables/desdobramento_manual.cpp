@@ -2,7 +2,7 @@
 
 #include "core/contexto.h"
 #include "core/formato.h"
-#include "invoicing/dialogos_nota.h"
+#include "invoicing/gravacao/dialogos_nota.h"
 #include "receivables/desdobramento_duplicatas.h"
 #include "receivables/instalacoes_receber.h"
 #include "receivables/leitura_receber.h"

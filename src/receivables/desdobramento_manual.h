@@ -4,7 +4,7 @@
 // its checks adds the row to the plan (nothing is written while the screen
 // is open) and proposes the next one; the balance at zero ends it.
 
-#include "invoicing/desdobramento_nota.h"
+#include "invoicing/gravacao/desdobramento_nota.h"
 #include "receivables/desdobramento_tela.h"
 
 #include <optional>

@@ -6,7 +6,7 @@
 // while the screen is open. Terms without a description are shown with one
 // built from their days, in memory only.
 
-#include "invoicing/desdobramento_nota.h"
+#include "invoicing/gravacao/desdobramento_nota.h"
 #include "receivables/desdobramento_duplicatas.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "receivables/lote_contabil.h"
 
-#include "invoicing/exclusao_nota.h"
+#include "invoicing/alteracao/exclusao_nota.h"
 
 namespace krav {
 

@@ -5,7 +5,7 @@
 // lot. Built as rows the invoice save writes in its transaction.
 
 #include "core/moeda.h"
-#include "invoicing/desdobramento_nota.h"
+#include "invoicing/gravacao/desdobramento_nota.h"
 
 #include <QDate>
 #include <array>

@@ -43,11 +43,11 @@
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/numeracao_nota.h"
-#include "invoicing/manutencao_nota_simples.h"
-#include "invoicing/nota_mao_de_obra.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/beneficiamento/manutencao_nota_simples.h"
+#include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 
 #include <QCoreApplication>
 #include <csignal>

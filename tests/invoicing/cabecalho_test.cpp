@@ -1,6 +1,6 @@
 #include "fatura_fixture.h"
-#include "invoicing/TFoIncNota.h"
-#include "invoicing/TfoEscolheNota.h"
+#include "invoicing/inclusao/TFoIncNota.h"
+#include "invoicing/inclusao/TfoEscolheNota.h"
 #include "ui/edit_dados.h"
 #include "support/dialogos_roteiro.h"
 #include "support/qt_gtest.h"

@@ -3,7 +3,7 @@
 // the window's keyboard use, and the save showing it after its commit.
 #include "fatura_fixture.h"
 #include "data/banco.h"
-#include "invoicing/TFoCadNFRemessa.h"
+#include "invoicing/gravacao/TFoCadNFRemessa.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 #include "ui/painel_lista_detalhe.h"

@@ -2,7 +2,7 @@
 // numbering and the companion row on both engines.
 
 #include "fatura_fixture.h"
-#include "invoicing/conhecimento.h"
+#include "invoicing/gravacao/conhecimento.h"
 
 #include "data/banco.h"
 
@@ -160,10 +160,10 @@ KRAV_NOS_DOIS_MOTORES(ConhecimentoBanco);
 // ---- the dialog over the header, and the row written by the save --------------
 
 #include "data/modulos/dm_movped.h"
-#include "invoicing/conhecimento_tela.h"
-#include "invoicing/duplicatas_nota.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/gravacao/conhecimento_tela.h"
+#include "invoicing/gravacao/duplicatas_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The coupon item's tax code over every model, as one table of cases.
 
-#include "invoicing/cupom_nota.h"
+#include "invoicing/cupom/cupom_nota.h"
 
 #include <gtest/gtest.h>
 

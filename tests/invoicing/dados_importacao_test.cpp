@@ -6,9 +6,9 @@
 
 #include "fatura_fixture.h"
 #include "data/campo_moeda.h"
-#include "invoicing/TfoMovFatura_mt_dados_imp_item.h"
-#include "invoicing/TfoRecebeIcmsImportacao.h"
-#include "invoicing/pendentes_item.h"
+#include "invoicing/impostos/TfoMovFatura_mt_dados_imp_item.h"
+#include "invoicing/alteracao/TfoRecebeIcmsImportacao.h"
+#include "invoicing/itens/pendentes_item.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 // Expenses spread over the items and the header closed with them.
-#include "invoicing/despesas_nota.h"
+#include "invoicing/gravacao/despesas_nota.h"
 
 #include <gtest/gtest.h>
 

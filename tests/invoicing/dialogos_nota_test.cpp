@@ -2,12 +2,12 @@
 // dialogs service, and once with the keyboard on a shown window.
 
 #include "fatura_fixture.h"
-#include "invoicing/dialogos_nota.h"
+#include "invoicing/gravacao/dialogos_nota.h"
 #include "core/extenso.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/transporte_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/gravacao/transporte_nota.h"
 
 #include "../support/dialogos_roteiro.h"
 

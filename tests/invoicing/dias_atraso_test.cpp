@@ -1,4 +1,4 @@
-#include "invoicing/dias_atraso.h"
+#include "invoicing/inclusao/dias_atraso.h"
 #include "support/dialogos_roteiro.h"
 #include "support/titulos_teste.h"
 

@@ -1,7 +1,7 @@
 // A document's receivables: removal (check, then delete), the amount the
 // split receives, and the old instalments rescaled.
-#include "invoicing/baixa_duplicatas.h"
-#include "invoicing/duplicatas_nota.h"
+#include "invoicing/gravacao/baixa_duplicatas.h"
+#include "invoicing/gravacao/duplicatas_nota.h"
 #include "data/banco.h"
 #include "support/dialogos_roteiro.h"
 #include "support/titulos_teste.h"

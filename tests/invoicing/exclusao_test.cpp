@@ -3,9 +3,9 @@
 // counter), and a second station killed inside that transaction.
 
 #include "fatura_fixture.h"
-#include "invoicing/exclusao_nota.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/alteracao/exclusao_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "support/dialogos_roteiro.h"

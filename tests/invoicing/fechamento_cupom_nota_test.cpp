@@ -3,18 +3,18 @@
 // receivable screens found in the form registry.
 
 #include "fatura_fixture.h"
-#include "invoicing/fechamento_cupom_nota.h"
-#include "invoicing/cupom_remoto_nota.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
+#include "invoicing/cupom/cupom_remoto_nota.h"
 #include "products/tabelas_produtos.h"
 
 #include "core/formularios.h"
 #include "data/banco.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/dialogos_nota.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/impressora_nota.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/totais_nota.h"
+#include "invoicing/gravacao/dialogos_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/cupom/impressora_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/gravacao/totais_nota.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QComboBox>

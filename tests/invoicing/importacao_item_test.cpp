@@ -4,7 +4,7 @@
 // freight; each case changes what it is about. The cursor form is run once
 // on both engines, with the duty row read from the table.
 
-#include "invoicing/importacao_item.h"
+#include "invoicing/impostos/importacao_item.h"
 
 #include "core/arredondamento.h"
 #include "data/modulos/dm_movped.h"

@@ -6,7 +6,7 @@
 #include "data/campo_moeda.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/impostos_cursores.h"
+#include "invoicing/impostos/impostos_cursores.h"
 #include "products/tabelas_produtos.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"

@@ -3,8 +3,8 @@
 // changes where it matters.
 
 #include "core/arredondamento.h"
-#include "invoicing/impostos_item.h"
-#include "invoicing/impostos_rotinas.h"
+#include "invoicing/impostos/impostos_item.h"
+#include "invoicing/impostos/impostos_rotinas.h"
 
 #include <gtest/gtest.h>
 

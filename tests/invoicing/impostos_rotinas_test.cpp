@@ -1,6 +1,6 @@
 // The contribution and substitution routines alone, one table each.
 
-#include "invoicing/impostos_rotinas.h"
+#include "invoicing/impostos/impostos_rotinas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // When the save opens a labour dialog, and when a labour companion is made.
-#include "invoicing/instalacoes_mao_obra.h"
+#include "invoicing/mao_de_obra/instalacoes_mao_obra.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fatura_fixture.h"
-#include "invoicing/itens_nota.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/itens/itens_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "data/erros.h"
 #include "print/layouts.h"
 #include "support/dialogos_roteiro.h"

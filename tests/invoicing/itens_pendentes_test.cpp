@@ -3,12 +3,12 @@
 // when the item was not yet stored.
 
 #include "fatura_fixture.h"
-#include "invoicing/grade_nota.h"
-#include "invoicing/cupom_nota.h"
-#include "invoicing/impressora_nota.h"
-#include "invoicing/movfatura_logica.h"
-#include "invoicing/obs_itens_nota.h"
-#include "invoicing/pendentes_item.h"
+#include "invoicing/itens/grade_nota.h"
+#include "invoicing/cupom/cupom_nota.h"
+#include "invoicing/cupom/impressora_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/itens/obs_itens_nota.h"
+#include "invoicing/itens/pendentes_item.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // keyboard path.
 
 #include "fatura_fixture.h"
-#include "invoicing/lista_notas.h"
-#include "invoicing/painel_lista_notas.h"
+#include "invoicing/tela/lista_notas.h"
+#include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
 #include "roteiro_pesquisa_nome.h"

@@ -1,10 +1,10 @@
 // The processing-service invoice's list, alteration, deletion and save, on
 // both engines.
 #include "fatura_fixture.h"
-#include "invoicing/TFoCadNFRemessa.h"
-#include "invoicing/gravacao_nota_simples.h"
-#include "invoicing/chave_nota_simples.h"
-#include "invoicing/manutencao_nota_simples.h"
+#include "invoicing/gravacao/TFoCadNFRemessa.h"
+#include "invoicing/beneficiamento/gravacao_nota_simples.h"
+#include "invoicing/beneficiamento/chave_nota_simples.h"
+#include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "services/duplica2.h"

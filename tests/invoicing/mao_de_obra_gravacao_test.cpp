@@ -4,9 +4,9 @@
 #include "fatura_fixture.h"
 #include "data/banco.h"
 #include "data/modulos/dm_movped.h"
-#include "invoicing/mao_de_obra_gravacao.h"
-#include "invoicing/mao_de_obra_itens.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/mao_de_obra/mao_de_obra_gravacao.h"
+#include "invoicing/mao_de_obra/mao_de_obra_itens.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "support/dialogos_roteiro.h"
 
 using namespace krav;

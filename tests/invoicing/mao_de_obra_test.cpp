@@ -1,6 +1,6 @@
 // The labour line dialog: total held to four decimals while typing, cents
 // on "OK", nothing when it closes otherwise.
-#include "invoicing/mao_de_obra.h"
+#include "invoicing/mao_de_obra/mao_de_obra.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 // window, the entry window's way out, the list window and the remittance
 // picker's window, driven by keys and the scripted dialogs.
 #include "fatura_fixture.h"
-#include "invoicing/TfoEscolheBeneficiamento.h"
-#include "invoicing/TfoEscolheNotaSarvi.h"
-#include "invoicing/TfoMovFaturaSarvi.h"
-#include "invoicing/dm_notas.h"
-#include "invoicing/gravacao_nota_simples.h"
+#include "invoicing/beneficiamento/TfoEscolheBeneficiamento.h"
+#include "invoicing/beneficiamento/TfoEscolheNotaSarvi.h"
+#include "invoicing/beneficiamento/TfoMovFaturaSarvi.h"
+#include "invoicing/beneficiamento/dm_notas.h"
+#include "invoicing/beneficiamento/gravacao_nota_simples.h"
 #include "products/tabelas_estoque.h"
 #include "services/copia.h"
 #include "services/duplica2.h"

@@ -1,14 +1,14 @@
 // The simplified processing-service invoice: line numbering, line taxes and
 // totals, receivables by payment days, and the due-date key copies.
 #include "fatura_fixture.h"
-#include "invoicing/companheira_nota_simples.h"
-#include "invoicing/dm_notas.h"
-#include "invoicing/duplicatas_nota_simples.h"
-#include "invoicing/entrada_nota_simples.h"
-#include "invoicing/escolha_beneficiamento.h"
+#include "invoicing/beneficiamento/companheira_nota_simples.h"
+#include "invoicing/beneficiamento/dm_notas.h"
+#include "invoicing/beneficiamento/duplicatas_nota_simples.h"
+#include "invoicing/beneficiamento/entrada_nota_simples.h"
+#include "invoicing/beneficiamento/escolha_beneficiamento.h"
 #include "products/tabelas_estoque.h"
-#include "invoicing/numeracao_nota.h"
-#include "invoicing/totais_nota_simples.h"
+#include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/beneficiamento/totais_nota_simples.h"
 #include "services/duplica2.h"
 #include "support/dialogos_roteiro.h"
 

@@ -1,7 +1,7 @@
 // The open-order lists of the invoice's client and the size grid's totals.
 #include "fatura_fixture.h"
 #include "data/banco.h"
-#include "invoicing/pedidos_abertos.h"
+#include "invoicing/pedidos/pedidos_abertos.h"
 
 using namespace krav;
 using krav::teste::gravaLinha;

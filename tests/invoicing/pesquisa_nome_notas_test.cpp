@@ -3,7 +3,7 @@
 // dialogs service.
 
 #include "fatura_fixture.h"
-#include "invoicing/pesquisa_nome_notas.h"
+#include "invoicing/tela/pesquisa_nome_notas.h"
 
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"

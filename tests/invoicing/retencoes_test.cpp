@@ -1,6 +1,6 @@
 // The retentions dialog: values back only by "Continuar", MP 135 to four
 // decimals, the percentages kept however it closes.
-#include "invoicing/retencoes.h"
+#include "invoicing/gravacao/retencoes.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QDialog>

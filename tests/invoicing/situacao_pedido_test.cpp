@@ -2,10 +2,10 @@
 // situation one order's items give (summed in fixed point on both
 // engines), and the save's step with an order held by another station.
 
-#include "invoicing/situacao_pedido.h"
+#include "invoicing/alteracao/situacao_pedido.h"
 
 #include "fatura_fixture.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "support/dialogos_roteiro.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The checks that open the invoice save: each case changes a valid
 // document and lists the messages it must show, in order, with the answer.
-#include "invoicing/verificacoes_nota.h"
+#include "invoicing/gravacao/verificacoes_nota.h"
 #include "support/dialogos_roteiro.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "core/contexto.h"
 #include "data/banco.h"
-#include "invoicing/fechamento_cupom_nota.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
 #include "print/TfoTipoImpr.h"
 #include "products/estoque_fixture.h"
 #include "print/motor_fixture.h"

@@ -5,9 +5,9 @@
 
 #include "data/banco.h"
 #include "core/contexto.h"
-#include "invoicing/dialogos_nota.h"
-#include "invoicing/gravacao_nota.h"
-#include "invoicing/movfatura_logica.h"
+#include "invoicing/gravacao/dialogos_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "products/tabelas_estoque.h"
 #include "receivables/TFoDesdobDupli.h"
 #include "receivables/TfoDesdobDupli_Baixa.h"

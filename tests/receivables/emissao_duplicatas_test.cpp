@@ -7,7 +7,7 @@
 #include "core/formularios.h"
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
-#include "invoicing/fechamento_cupom_nota.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
 #include "receivables/TfoEmiteDuplicata.h"
 #include "receivables/TfoEscolheDupBole.h"
 #include "receivables/duplicatas_graficas.h"

@@ -5,7 +5,7 @@
 #include "core/formularios.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
-#include "invoicing/fechamento_cupom_nota.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
 #include "receivables/TfoEmiteRecibo.h"
 #include "receivables/TfoEscolheDupBole.h"
 #include "receivables/recibo.h"

@@ -1,0 +1,461 @@
+#include "invoicing/alteracao/alteracao_nota.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "data/banco.h"
+#include "data/catalogo.h"
+#include "data/consulta_linhas.h"
+#include "data/dialeto.h"
+#include "data/motor_direto.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/inclusao/TfoEscolheNota.h"
+#include "invoicing/gravacao/conhecimento.h"
+#include "invoicing/gravacao/conhecimento_tela.h"
+#include "invoicing/itens/escrita_itens.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/impostos/importacao_item.h"
+#include "invoicing/impostos/impostos_colunas.h"
+#include "invoicing/impostos/impostos_cursores.h"
+#include "invoicing/tela/instalacoes_fatura.h"
+#include "invoicing/itens/itens_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "products/tabelas_produtos.h"
+#include "services/parametros.h"
+#include "services/processamento.h"
+#include "services/registro.h"
+
+#include <QDialog>
+#include <QHash>
+#include <algorithm>
+#include <atomic>
+#include <type_traits>
+#include <variant>
+#include <memory>
+#include <optional>
+
+namespace krav {
+
+bool alteracaoMostraEscolhaSerie(int fatModNf, const QString& nomeFilial)
+{
+    if (fatModNf == instalacoes::EscolhaSerieSalvoFilial)
+        return nomeFilial.left(6).toUpper() != instalacoes::FilialSemEscolhaSerie;
+    return EscolhaSerieNaAlteracao.contains(fatModNf);
+}
+
+Moeda quantidadeEmVenda(Moeda quantidade, Moeda conversao)
+{
+    return conversao == Moeda() ? quantidade : quantidade / conversao;
+}
+
+namespace {
+
+const QString kOndeDocumento =
+    QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+const QString kChaveLista = QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA");
+
+quint64 donoAlteracao()
+{
+    static std::atomic<quint64> dono{0xA1000000ULL};
+    return ++dono;
+}
+
+/// One item's new values, computed before the transaction.
+struct ItemValorado {
+    int numItem = 0;
+    CamposEscritos item, extensao;
+};
+
+/// The rows an altered document's items are valued from, read once per
+/// table by statements kept prepared on the connection; each item's are
+/// then found in memory.
+class LinhasRevaloracao {
+public:
+    LinhasRevaloracao(Banco& b, const QVariantList& chave, DocumentoImpostos documento) : documento_(std::move(documento))
+    {
+        // Only what the engine reads of each.
+        const auto colunas = [](const char* chave, const QStringList& outras) {
+            return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
+        };
+        static const QString sqlItens = QStringLiteral("SELECT %1 FROM Notai WHERE ")
+                                            .arg(colunas("Num_Item", colunasItemImposto())) +
+                                        kOndeDocumento;
+        static const QString sqlExtensoes = QStringLiteral("SELECT %1 FROM NOTAI3 WHERE ")
+                                                .arg(colunas("Num_Item", colunasExtensaoImposto())) +
+                                            kOndeDocumento;
+        static const QString sqlProdutos =
+            QStringLiteral("SELECT %1, CONVERSAO FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
+                           "Notai WHERE ")
+                .arg(colunas("Cod_Reduz", colunasProdutoImposto())) +
+            kOndeDocumento + QStringLiteral(")");
+        static const QString sqlAliquotas =
+            QStringLiteral("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
+                           "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai "
+                           "WHERE ") +
+            kOndeDocumento + QStringLiteral(")");
+        ConsultaLinhas(b, sqlItens, chave,
+                       [&](const LinhaConsulta& l) { itens_.insert(int(l.inteiro(0)), leItemImposto(l, 1)); });
+        ConsultaLinhas(b, sqlExtensoes, chave,
+                       [&](const LinhaConsulta& l) { extensoes_.insert(int(l.inteiro(0)), leExtensaoImposto(l, 1)); });
+        const QVariantList comFilial = QVariantList{chave.front()} + chave;
+        const int colunaConversao = 1 + int(colunasProdutoImposto().size());
+        ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
+            const int codReduz = int(l.inteiro(0));
+            produtos_.insert(codReduz, leProdutoImposto(l, 1));
+            conversoes_.insert(codReduz, l.moeda(colunaConversao));
+        });
+        registraTabelasProdutos();
+        b.garanteTabela(QStringLiteral("Aliqbase"));
+        ConsultaLinhas(b, sqlAliquotas, comFilial, [&](const LinhaConsulta& l) {
+            aliquotas_.insert({int(l.inteiro(0)), l.texto(1)}, LinhaAliqBase{l.moeda(2), l.moeda(3), l.moeda(4), l.texto(5),
+                                                                             l.texto(6), l.texto(7), l.texto(8)});
+        });
+    }
+
+    /// The valuation's inputs of item `numItem`; none when it is gone.
+    std::optional<EntradaImpostosItem> entrada(int numItem) const
+    {
+        const auto item = itens_.constFind(numItem);
+        if (item == itens_.cend())
+            return std::nullopt;
+        const int codReduz = item->codReduz;
+        const auto extensao = extensoes_.constFind(numItem);
+        const auto produto = produtos_.constFind(codReduz);
+        const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
+        return leEntradaImpostosItem(documento_, *item,
+                                     extensao == extensoes_.cend() ? std::nullopt : std::optional(*extensao),
+                                     produto == produtos_.cend() ? std::nullopt : std::optional(*produto),
+                                     [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
+                                         const auto it = aliquotas->constFind({codReduz, regiao});
+                                         if (it == aliquotas->cend())
+                                             return std::nullopt;
+                                         return *it;
+                                     });
+    }
+
+    /// The product's stock-to-selling conversion (none: zero).
+    Moeda conversao(int codReduz) const { return conversoes_.value(codReduz); }
+
+private:
+    const DocumentoImpostos documento_;
+    QHash<int, ItemImposto> itens_;
+    QHash<int, ExtensaoImposto> extensoes_;
+    QHash<int, ProdutoImposto> produtos_;
+    QHash<int, Moeda> conversoes_;
+    QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
+};
+
+} // namespace
+
+RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
+{
+    RevaloracaoItens r;
+    TDMMovPed& dm = l.moduloMovimento();
+    Table& n = dm.TNotas;
+    Banco& b = n.banco();
+    const ChaveNota c = documentoDoCabecalho(n);
+    const ChaveDocumento k{c.Filial, c.Num_Nota, c.Tipo_Nota, c.Cod_Clifor, c.Dt_Entrada};
+    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, b.paraMotor(k.dtEntrada, TipoCampo::Date)};
+    for (const char* t : {"Notai", "NOTAI3", "Estproma"})
+        b.garanteTabela(QString::fromLatin1(t));
+
+    // The items to lock; their rows and their products' conversions are
+    // read once they are held.
+    std::vector<int> itens;
+    static const QString sqlNumeros = QStringLiteral("SELECT Num_Item FROM Notai WHERE ") + kOndeDocumento;
+    ConsultaLinhas(b, sqlNumeros, chave, [&](const LinhaConsulta& x) { itens.push_back(int(x.inteiro(0))); });
+
+    // Every lock first; a refused one leaves that item's taxes as they were.
+    const quint64 dono = donoAlteracao();
+    struct Libera {
+        Banco& b;
+        quint64 dono;
+        ~Libera()
+        {
+            // Whatever the write left held, in one statement.
+            try {
+                b.liberaTudo(dono);
+            } catch (...) {
+            }
+        }
+    } libera{b, dono};
+    // Where locks are rows (SQLite) they are taken inside the write
+    // transaction: its hold on the database keeps every other station out
+    // until the commit, so the locks, the values and the writes share one
+    // commit. Only when one is held elsewhere are the ones taken committed,
+    // and the questions asked, outside it. Undone, the chain leaves no
+    // lock row behind (`libera`, destroyed after it).
+    std::optional<Transacao> cadeia;
+    if (dialeto::travasSaoLinhas(b))
+        cadeia.emplace(b);
+    // The free ones in one go; the question for each held one after.
+    std::vector<int> travados, presos;
+    {
+        QList<Banco::RegistroTrava> pedidos;
+        QHash<QString, int> porTexto;
+        for (int item : itens) {
+            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(item));
+            porTexto.insert(pedidos.back().second, item);
+        }
+        QSet<int> recusados;
+        for (const auto& r : b.travaRegistros(pedidos, dono))
+            recusados.insert(porTexto.value(r.second));
+        for (int item : itens)
+            (recusados.contains(item) ? presos : travados).push_back(item);
+    }
+    if (!presos.empty() && cadeia) {
+        cadeia->confirma();
+        cadeia.reset();
+    }
+    for (int item : presos) {
+        bool travou = false;
+        while (!travou && PerguntaRegistroBloqueado())
+            travou = b.travaRegistro(QStringLiteral("Notai"), k.textoItem(item), dono);
+        if (travou)
+            travados.push_back(item);
+        else
+            r.pulados << item;
+    }
+    std::sort(travados.begin(), travados.end());
+
+    // The values, item by item on the module's cursors, before anything
+    // is written: the engine reads the header's client and state there.
+    Table& cliente = dm.TClifor;
+    if (!cliente.Active())
+        cliente.Open();
+    if (cliente.Locate(QStringLiteral("Filial;Cod_Clifor"), QVariantList{k.filial, k.codClifor})) {
+        Table& estado = dm.TEstado;
+        if (!estado.Active())
+            estado.Open();
+        estado.Locate(QStringLiteral("ESTADO"), QVariantList{cliente[QStringLiteral("ESTADO")].AsString()});
+    }
+    Table& i = dm.TNotai;
+    if (!i.Active())
+        i.Open();
+    // The document's items, their extension rows, their products and
+    // their tax-table rows, each table read once; the header, client, state
+    // and branch once for all items.
+    const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos());
+    std::vector<ItemValorado> valorados;
+    CamposEscritos cabecalho;
+    for (int item : travados) {
+        std::optional<EntradaImpostosItem> lida = linhas.entrada(item);
+        if (!lida)
+            continue;
+        EntradaImpostosItem& e = *lida;
+        const Moeda conversao = linhas.conversao(e.item.codReduz);
+        // Stored quantities are in stock units; the engine prices selling units.
+        e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
+        ResultadoImpostosItem v = calculaImpostosItem(e);
+        if (v.importacao) {
+            // The import routine reads the item's own row on the module's
+            // cursor (rare: imports only).
+            if (!i.Locate(QStringLiteral("Num_Item"), QVariantList{item}))
+                continue;
+            e = leEntradaImpostosItem();
+            e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
+            const ResultadoImportacaoItem imp = calculaImpostosImportacaoItem(leEntradaImportacaoItem(e));
+            for (const QString& erro : imp.erros)
+                dialogos().erro(erro);
+            v = imp.r;
+        }
+        valoresImpostoItem() = v.valores;
+        for (const QString& m : v.mensagens)
+            dialogos().mostra(m);
+        cabecalho.mescla(v.cabecalho);
+        valorados.push_back({item, std::move(v.item), std::move(v.extensao)});
+        l.RecalculaImpostosItem = false;
+    }
+
+    try {
+        if (!cadeia)
+            cadeia.emplace(b);
+        EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false), extensoes(b, QStringLiteral("NOTAI3"), chave, true);
+        for (const ItemValorado& v : valorados) {
+            itens.grava(v.numItem, v.item);
+            extensoes.grava(v.numItem, v.extensao);
+        }
+        dialeto::liberaComACadeia(b, dono);
+        cadeia->confirma();
+        cadeia.reset();
+    } catch (const std::exception& e) {
+        cadeia.reset();
+        dialogos().erro(QStringLiteral("Os itens não foram recalculados; nada foi alterado.\r") + QString::fromUtf8(e.what()));
+        r.gravou = false;
+        return r;
+    }
+    r.valorados = int(valorados.size());
+    if (!cabecalho.vazio()) {
+        if (n.State() != dsEdit && n.State() != dsInsert)
+            n.Edit();
+        gravaCamposEscritos(n, cabecalho);
+    }
+    i.Refresh();
+    return r;
+}
+
+void MovFaturaLogica::BotaoAlterarClick()
+{
+    Contexto& ctx = contexto();
+    Table& notas = dm_.TNotas;
+    if (!notas.Active() || notas.IsEmpty())
+        return;
+    // However the alteration stops, a clone's pass past the right does not
+    // outlive it.
+    bool aceita = false;
+    struct FimClonagem {
+        bool& aceita;
+        bool& clonagem;
+        ~FimClonagem()
+        {
+            if (!aceita)
+                clonagem = false;
+        }
+    } fimClonagem{aceita, ClonagemEmAndamento};
+
+    auto campo = [&](const char* nome) -> Field& { return notas[QLatin1String(nome)]; };
+    if (!ValidaDataProcessamento(QStringLiteral("FATURAMENTO"), campo("DT_ENTRADA").AsDate()))
+        return;
+    if (!ClonagemEmAndamento && !temPermissao(QStringLiteral("EditarNotaFiscal"), true))
+        return;
+    if (campo("SISTEMA").AsString() != QLatin1String("F")) {
+        dialogos().mostra(QStringLiteral("Nota selecionada não pertence ao Faturamento!"));
+        return;
+    }
+
+    tela_.mostraPainelCstNf(campo("Tipo_Nota").AsInteger() == 4);
+    ChaveNotaLista = documentoDoCabecalho(notas);
+    const ChaveNota k = ChaveNotaLista;
+    const QVariantList chaveLista{k.Filial, k.Tipo_Nota, k.Num_Nota, k.Cod_Clifor, k.Dt_Entrada};
+    if (!TrocaIndiceTabela(notas, QString()))
+        return;
+    notas.SetFilter(QStringLiteral("Filial = ?"), {ctx.FilialAtual});
+    notas.SetFiltered(true);
+    tela_.listaPorOrdem(QStringLiteral("Nota"));
+    if (!notas.Locate(kChaveLista, chaveLista)) {
+        dialogos().mostra(QStringLiteral("Erro ao tentar localizar a nf para alteração!"));
+        return;
+    }
+
+    Banco& b = notas.banco();
+    if (parametroTelaFatura(QStringLiteral("NovoDesdobramentoDuplicataFaturamento")) && k.Dt_Entrada != hoje()) {
+        for (const char* t : {"Duplicat", "Baixadpl"})
+            b.garanteTabela(QString::fromLatin1(t));
+        const QString sistema = campo("Nat_Oper").AsInteger() > 5000 ? QStringLiteral("0") : QStringLiteral("1");
+        const QVariant baixada = b.escalar(
+            QStringLiteral("SELECT 1 FROM Duplicat d JOIN Baixadpl x ON x.Filial = d.Filial AND x.SISTEMA = d.SISTEMA AND "
+                           "x.Cod_Clifor = d.Cod_Clifor AND x.DUPLICATA = d.DUPLICATA AND x.DATA_ENT = d.DATA_ENT WHERE "
+                           "x.VALOR > 0 AND d.Filial = ? AND d.Cod_Clifor = ? AND d.DATA_ENT = ? AND d.Nota = ? AND "
+                           "d.SISTEMA = ?"),
+            {k.Filial, k.Cod_Clifor, b.paraMotor(k.Dt_Entrada, TipoCampo::Date), k.Num_Nota, sistema});
+        if (baixada.isValid()) {
+            dialogos().mostra(QStringLiteral("Digite senha para liberar alteração em nota fiscal com duplicata já baixada!!!"));
+            if (!autorizaSenha(211))
+                return;
+        }
+    }
+    if (!campo("ChaveAcesso").AsString().trimmed().isEmpty())
+        dialogos().avisa(QString::fromUtf16(NotaEletronicaNaoAlterar));
+
+    ItensDePedido = NotaComPedidosCliente = false;
+    ctx.CondicaoPagamentoPedido = 0;
+    TotalMaoDeObra = Moeda();
+    RegravaDuplicatas = false;
+    MaxItensNota = instalacoes::contem(instalacoes::ItensSemLimite, ctx.FatModNf)
+                       ? 9999
+                       : int(DMFilial().TFilial[QStringLiteral("FATQTITNF")].AsInteger());
+
+    if (!autorizaSenha(77))
+        return;
+    if (!TravaRegistro(notas))
+        return;
+    ctx.TabelaLogSenha = QStringLiteral("NOTAS");
+    ctx.OperacaoLogSenha.clear();
+    ctx.RegistroLogSenha = QStringLiteral("Cli:") + campo("Cod_Clifor").AsString() + QStringLiteral(" / NF:") +
+                           campo("Num_Nota").AsString();
+
+    if (ctx.FatModNf == 185 || ctx.FatModNf == 82) {
+        if (k.Tipo_Nota == 1)
+            dialogos().mostra(QStringLiteral("NOTA FISCAL SÉRIE ÚNICA"));
+        else if (k.Tipo_Nota == 3)
+            dialogos().mostra(QStringLiteral("NOTA FISCAL CONSUMIDOR"));
+    }
+
+    numeracaoNota().TipoNumeracaoNota = 0;
+    if (alteracaoMostraEscolhaSerie(ctx.FatModNf, ctx.NomeFilialAtual)) {
+        TfoEscolheNota escolha;
+        escolha.logica.temPermissao = temPermissao;
+        if (dialogos().executa(escolha) != QDialog::Accepted) {
+            // Back on the list row: the header's unchanged edit ends.
+            if (notas.State() == dsEdit)
+                notas.Cancel();
+            notas.Locate(kChaveLista, chaveLista);
+            return;
+        }
+    }
+    if (ctx.SubModoFaturamento == QLatin1String("CFR"))
+        numeracaoNota().TipoNumeracaoNota = 6;
+
+    aceita = true;
+    ModoEdicaoNota = QStringLiteral("A");
+    RegravaDuplicatas = true;
+    tela_.habilitaHistoricoEstoque(false);
+
+    const int natureza = int(campo("Nat_Oper").AsInteger());
+    const QString complemento = campo("ComplNatOp").AsString();
+    b.garanteTabela(QStringLiteral("Natuoper"));
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM Natuoper WHERE Cod_NatOpe = ? AND COALESCE(COMPLNATOP, '') = ?"),
+                   {natureza, complemento})
+             .isValid())
+        dialogos().mostra(QStringLiteral("Natureza de operacao nao cadastrada: ") + QString::number(natureza) +
+                          QStringLiteral("-") + complemento);
+    b.garanteTabela(QStringLiteral("Histest"));
+    if (!b.escalar(QStringLiteral("SELECT 1 FROM Histest WHERE Est_Hist = ?"), {campo("Est_Hist").AsInteger()}).isValid())
+        dialogos().erro(QStringLiteral("Historico não cadastrado."));
+
+    b.garanteTabela(QStringLiteral("NOTAS3"));
+    const QString importada =
+        b.escalar(QStringLiteral("SELECT ImportadaXmlOutroSist FROM NOTAS3 WHERE ") + kOndeDocumento,
+                  {k.Filial, k.Num_Nota, k.Tipo_Nota, k.Cod_Clifor, b.paraMotor(k.Dt_Entrada, TipoCampo::Date)})
+            .toString();
+    if (campo("Vlr_Descon").AsFloat() != 0 && importada.trimmed().isEmpty())
+        revaloraItensNota(*this);
+
+    SaidaPermitida = true;
+    TotalItensNota = QuantidadeItensNota = Moeda();
+    const bool ctr = ctx.SubModoFaturamento == QLatin1String("CTR");
+    tela_.abasDoDocumento(ctr);
+    if (!ctr) {
+        MostraTotaisNota();
+        return;
+    }
+    const std::optional<Conhecimento> c = LeConhecimento(b, k.Filial, k.Num_Nota, k.Dt_Entrada);
+    if (!c) {
+        dialogos().mostra(QStringLiteral("Não conseguiu encontrar o Conhecimento."));
+        return;
+    }
+    TotalItensNota = c->vlrTotal;
+    const QString classe = QStringLiteral("TfoMovConhecTransp");
+    if (formularios().registrado(classe)) {
+        std::unique_ptr<QObject> o(formularios().cria(classe));
+        if (auto* d = qobject_cast<QDialog*>(o.get())) {
+            dialogos().executa(*d);
+            if (const std::optional<Conhecimento>& p = conhecimentoPendente())
+                TotalItensNota = p->vlrTotal;
+        }
+    }
+}
+
+void MovFaturaLogica::restauraPosicaoListaSalva()
+{
+    if (!PosicaoListaSalva)
+        return;
+    const PosicaoLista p = *PosicaoListaSalva;
+    PosicaoListaSalva.reset();
+    tela_.restauraPosicaoLista(p.ordem, p.chave);
+}
+
+} // namespace krav

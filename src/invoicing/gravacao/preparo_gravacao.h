@@ -1,0 +1,40 @@
+#pragma once
+// What the save's checks, expense and receivable steps prepare while the
+// save asks its questions, kept on the screen's logic until the save's
+// transaction writes it.
+
+#include "invoicing/gravacao/desdobramento_nota.h"
+#include "invoicing/gravacao/despesas_gravacao.h"
+#include "invoicing/gravacao/duplicatas_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/gravacao/verificacoes_nota.h"
+
+namespace krav {
+
+class TelaMovFatura;
+
+struct PreparoGravacaoNota {
+    /// The window of the screen saving, for the checks' focus and pages.
+    TelaMovFatura* tela = nullptr;
+    bool verificado = false;
+    ResultadoVerificacao verificacao;
+    /// The old receivables the transaction deletes.
+    std::optional<DocumentoDuplicatas> documentoDuplicatas;
+    QStringList duplicatasExcluidas;
+    /// The amount the payment-term split receives (0: no split).
+    Moeda valorDuplicatas;
+    /// The removal of the old receivables was refused (a settled one).
+    bool duplicataBaixada = false;
+    /// What the split screen returned, written in the transaction.
+    PlanoDesdobramento desdobramento;
+    /// The save's items as its recalculation left them (bases after the
+    /// discount), while the save runs.
+    std::vector<ItemNotaGravacao>* itens = nullptr;
+    /// The document and the owner of the save's record locks, while the
+    /// save runs.
+    ChaveDocumento documento;
+    quint64 donoTravas = 0;
+    PreparoDespesas despesas;
+};
+
+} // namespace krav

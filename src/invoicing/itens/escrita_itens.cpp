@@ -1,0 +1,102 @@
+#include "invoicing/itens/escrita_itens.h"
+
+#include "data/banco.h"
+#include "data/catalogo.h"
+#include "data/motor_direto.h"
+
+#include <type_traits>
+
+namespace krav {
+
+namespace {
+
+/// A written value as the engine stores the column's type.
+QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
+{
+    const QVariant x = std::visit(
+        [](const auto& y) -> QVariant {
+            using T = std::decay_t<decltype(y)>;
+            if constexpr (std::is_same_v<T, Moeda>)
+                return y.paraDouble();
+            else
+                return QVariant::fromValue(y);
+        },
+        v);
+    return b.paraMotor(x, tipo);
+}
+
+} // namespace
+
+EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar)
+    : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar)
+{
+}
+
+const EscritaLinhasItens::Forma&
+EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
+{
+    const auto serve = [&](const Forma& f) {
+        if (f.nomes.size() != lista.size())
+            return false;
+        for (size_t i = 0; i < lista.size(); ++i)
+            if (lista[i].first != f.nomes[i])
+                return false;
+        return true;
+    };
+    // Items mostly write what the one before wrote.
+    if (ultima_ < formas_.size() && serve(formas_[ultima_]))
+        return formas_[ultima_];
+    for (size_t i = 0; i < formas_.size(); ++i)
+        if (serve(formas_[i])) {
+            ultima_ = i;
+            return formas_[i];
+        }
+
+    const DefTabela& def = Catalogo::global().obtem(tabela_);
+    Forma f;
+    QStringList sets, colunas;
+    for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+        colunas << QString::fromLatin1(k);
+    for (const auto& [nome, valor] : lista) {
+        f.nomes.push_back(nome);
+        const DefCampo* c = def.campo(nome);
+        f.tipos.push_back(c ? std::optional(c->tipo) : std::nullopt);
+        if (!c)
+            continue;
+        sets << b_.nomeSql(c->nome) + QStringLiteral(" = ?");
+        colunas << b_.nomeSql(c->nome);
+    }
+    if (!sets.isEmpty()) {
+        f.atualiza = QStringLiteral("UPDATE %1 SET %2 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                    "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?")
+                         .arg(tabela_, sets.join(QStringLiteral(", ")));
+        f.insere = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(tabela_, colunas.join(QStringLiteral(", ")),
+                            QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+    formas_.push_back(std::move(f));
+    ultima_ = formas_.size() - 1;
+    return formas_.back();
+}
+
+void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
+{
+    if (campos.vazio())
+        return;
+    const auto& lista = campos.lista();
+    const Forma& f = forma(lista);
+    if (f.atualiza.isEmpty())
+        return;
+    QVariantList valores;
+    valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
+    for (size_t i = 0; i < lista.size(); ++i)
+        if (f.tipos[i])
+            valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
+    QVariantList k = chave_;
+    k << numItem;
+    if (executaDireto(b_, f.atualiza, valores + k) > 0 || !criaSeFaltar_)
+        return;
+    executaDireto(b_, f.insere, k + valores);
+}
+
+} // namespace krav

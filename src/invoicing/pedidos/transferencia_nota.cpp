@@ -1,0 +1,845 @@
+#include "invoicing/pedidos/transferencia_nota.h"
+
+#include "core/arredondamento.h"
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "data/dialeto.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/resultado.h"
+#include "data/travas_adotadas.h"
+#include "invoicing/itens/gravacao_item.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/gravacao/travas_registros.h"
+#include "products/saldo_estoque.h"
+#include "services/falha_gravacao.h"
+#include "services/parametros.h"
+#include "services/registro.h"
+
+#include <QSqlQuery>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace krav {
+
+bool& IncluindoItemPedido()
+{
+    static bool incluindo = false;
+    return incluindo;
+}
+
+namespace {
+
+const QString kPedido = QStringLiteral("PEDIDO");
+const QString kGrade = QStringLiteral("GRADE");
+
+/// Taxes of a line: held from the template, zeroed on all its rows but the
+/// last, which gets them back.
+const char* const kImpostosGuardados[] = {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "Bt_Substit",
+                                          "VLR_IPI", "VLR_CREIPI", "VLR_ICMS", "Vlr_IcmSub", "AliquotaIPI"};
+const char* const kImpostosZerados[] = {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI",
+                                        "VLR_IPI", "VLR_CREIPI", "VLR_ICMS", "Bt_Substit", "Vlr_IcmSub"};
+
+bool umDe(int v, std::initializer_list<int> lista)
+{
+    for (int x : lista)
+        if (v == x)
+            return true;
+    return false;
+}
+
+bool editando(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+
+double r4(double v) { return ArredondaAbnt(4, v); }
+double r2(double v) { return ArredondaAbnt(2, v); }
+
+QVariant de(const LinhaPedido& l, const char* campo) { return l.value(QString::fromLatin1(campo)); }
+
+/// The row's values by field name (calculated fields left out).
+using Valores = std::vector<std::pair<QString, QVariant>>;
+
+Valores retrato(DataSet& ds)
+{
+    Valores r;
+    for (int k = 0; k < ds.FieldCount(); ++k)
+        if (!ds.Fields(k).Calculated())
+            r.emplace_back(ds.Fields(k).FieldName(), ds.Fields(k).Value());
+    return r;
+}
+
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    return a.metaType() == b.metaType() && a.isNull() == b.isNull() && (a.isNull() || a == b);
+}
+
+/// Sets the fields whose value differs: a field set to what it holds would
+/// only run the cursor's calculated fields again (every field of a
+/// template row, each time).
+void aplica(DataSet& ds, const Valores& v)
+{
+    for (const auto& [nome, valor] : v) {
+        Field& f = ds.FieldByName(nome);
+        if (!mesmoValor(f.Value(), valor))
+            f.SetValue(valor);
+    }
+}
+
+/// The entry of field `nome`, spelled as declared or in any case.
+template <typename V>
+auto entrada(V& v, const char* nome) -> decltype(&v.front())
+{
+    const QLatin1String n(nome);
+    for (auto& e : v)
+        if (e.first == n)
+            return &e;
+    for (auto& e : v)
+        if (e.first.compare(n, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+QVariant valorDe(const Valores& v, const char* nome)
+{
+    const auto* e = entrada(v, nome);
+    return e ? e->second : QVariant();
+}
+
+void defineEm(Valores& v, const char* nome, const QVariant& valor)
+{
+    if (auto* e = entrada(v, nome))
+        e->second = valor;
+}
+
+} // namespace
+
+std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
+{
+    return leLinhasPedido(b, {QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
+                                             "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
+                                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
+                                             "Cod_Clifor = ? AND Sequencia = ? ORDER BY Num_Item"),
+                              {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
+                               sequencia}});
+}
+
+namespace {
+
+/// The observation lines one order row carries into its invoice item.
+QStringList observacoesDaLinha(Banco& b, const LinhaPedido& pedido, const LinhaPedido& linha)
+{
+    QStringList r;
+    const QString obs = de(linha, "OBSERVACAO").toString();
+    if (!obs.trimmed().isEmpty())
+        r << obs;
+    b.garanteTabela(QStringLiteral("ObsPdcpi"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
+                                           "Cod_Clifor = ? AND Num_Item = ? ORDER BY Seq_Obs"),
+                            {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
+                             de(linha, "NUM_ITEM")});
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+/// A line computed for writing: the invoice row, the key of the order size
+/// row it consumes (which may be absent) and the quantity in order units.
+struct LinhaNota {
+    Valores item;
+    QVariantList chaveOrdem;
+    double quantidadePedido = 0;
+    QStringList observacoes;
+};
+
+void cancela(Table* t)
+{
+    if (t && editando(*t))
+        t->Cancel();
+}
+
+} // namespace
+
+namespace {
+
+quint64 novoDonoTransferencia()
+{
+    static std::atomic<quint64> dono{0xC7000000ULL};
+    return ++dono;
+}
+
+} // namespace
+
+TravasLinhaPedido::TravasLinhaPedido(Banco& b) : b_(b), dono_(novoDonoTransferencia()) {}
+
+TravasLinhaPedido::~TravasLinhaPedido() { libera(); }
+
+void TravasLinhaPedido::libera()
+{
+    transacao_.reset();
+    if (travadas_)
+        b_.liberaRegistros(registros_, dono_);
+    travadas_ = false;
+}
+
+void TravasLinhaPedido::pede(const Table& t, const QVariantList& chave) { registros_ << registroTrava(t, chave); }
+
+bool TravasLinhaPedido::trava()
+{
+    travadas_ = travaRegistros(b_, registros_, dono_, &transacao_);
+    return travadas_;
+}
+
+void TravasLinhaPedido::iniciaEscrita()
+{
+    if (!transacao_)
+        transacao_ = std::make_unique<Transacao>(b_);
+}
+
+void TravasLinhaPedido::confirma()
+{
+    dialeto::liberaComACadeia(b_, dono_);
+    transacao_->confirma();
+    transacao_.reset();
+    libera();
+}
+
+void TravasLinhaPedido::adota(Table& t) const { adotaTravas(t, registros_); }
+
+bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
+                        const std::optional<QVariant>& preco)
+{
+    // The row's figures as they stand under the line's lock, then the
+    // columns that change: two statements kept prepared, never the whole row.
+    static const QString onde = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
+    Resultado r = rodaPreparada(b, QStringLiteral("SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi") + onde, chave);
+    if (!r.proxima())
+        return false;
+    const double entregue = r4(r.valor(1).toDouble() + quantidade);
+    const double saldo = grade ? r4(r.valor(3).toDouble() - quantidade) : r4(r.valor(0).toDouble() - (entregue + r.valor(2).toDouble()));
+    r.fecha();
+    QVariantList valores{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
+    if (preco) {
+        valores << b.paraMotor(*preco, TipoCampo::Float);
+        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde,
+                      valores + chave);
+    } else {
+        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde, valores + chave);
+    }
+    return true;
+}
+
+TransferenciaPedido::~TransferenciaPedido() = default;
+
+TransferenciaPedido::TransferenciaPedido(MovFaturaLogica& logica)
+    : lancaTamanhoSemAgregarValor(parametroTelaFatura(QStringLiteral("LancaItTamanhoSemAgrValor"))), logica_(logica)
+{
+}
+
+void TransferenciaPedido::executa(const PassagemPedido& p)
+{
+    itensGravados.clear();
+    valorGravado = Moeda();
+    ufSubstituicao_.reset();
+    TDMMovPed& dm = logica_.moduloMovimento();
+    Table& notas = dm.TNotas;
+    const LinhaPedido& pedido = p.pedido;
+    if (de(pedido, "ENDENTREGA").toInt() > 0)
+        logica_.EnderecoEntregaPedido = de(pedido, "ENDENTREGA").toInt();
+    if (p.gravaVendedor && editando(notas))
+        notas[QStringLiteral("Cod_Vend1")].SetValue(de(pedido, "COD_VEND1"));
+
+    {
+        // The document's item summary, read once for the pass and kept
+        // current by each line written, for the inclusion of the next.
+        logica_.resumoDaPassagem = logica_.resumoItens();
+        struct Fim {
+            MovFaturaLogica& l;
+            ~Fim() { l.resumoDaPassagem.reset(); }
+        } fim{logica_};
+        for (const LinhaPedido& l : p.linhas) {
+            const ResultadoLinhaPedido r = transfereLinha(p, l);
+            if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
+                break;
+        }
+    }
+    // The screen's items show the new rows once, after the last line.
+    if (!itensGravados.isEmpty() && dm.TNotai.Active())
+        dm.TNotai.Refresh();
+
+    if (editando(notas)) {
+        notas[QStringLiteral("Desp_Financ")].SetValue(de(pedido, "DESP_FINANC"));
+        notas[QStringLiteral("FRT_CIFFOB")].SetValue(de(pedido, "FRT_CIFFOB"));
+    }
+    if (p.modo == kPedido)
+        observacoesDoPedido(p);
+
+    // Every item written counts against the client's credit, not only the
+    // last one.
+    Banco& b = notas.banco();
+    if (DMFilial().TFilial[QStringLiteral("FatLimCred")].AsString() == QLatin1String("S") && !itensGravados.isEmpty()) {
+        const QVariant limite = b.escalar(QStringLiteral("SELECT LIMITCRED FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                          {contexto().FilialAtual, notas[QStringLiteral("Cod_Clifor")].Value()});
+        if (Moeda::deDouble(limite.toDouble()) < logica_.CreditoUtilizadoCliente + valorGravado)
+            dialogos().mostra(QStringLiteral("LIMITE DE CREDITO ULTRAPASSADO"));
+    }
+    logica_.CreditoUtilizadoCliente += valorGravado;
+}
+
+void TransferenciaPedido::observacoesDoPedido(const PassagemPedido& p)
+{
+    Table& notas = logica_.moduloMovimento().TNotas;
+    Banco& b = notas.banco();
+    if (!LeParametroBooleano(b, QString::number(contexto().FilialAtual), QStringLiteral("TransportaObsPedidoParaNf")))
+        return;
+    QStringList linhas;
+    for (const char* c : {"OBSER1", "OBSER2"})
+        if (!de(p.pedido, c).toString().trimmed().isEmpty())
+            linhas << de(p.pedido, c).toString();
+    if (linhas.isEmpty())
+        return;
+    const QVariantList chave{notas[QStringLiteral("Filial")].Value(), notas[QStringLiteral("Cod_Clifor")].Value(),
+                             notas[QStringLiteral("Num_Nota")].Value(),
+                             b.paraMotor(QVariant(notas[QStringLiteral("DT_ENTRADA")].AsDate()), TipoCampo::Date)};
+    b.garanteTabela(QStringLiteral("Obserfat"));
+    // The numbers taken are read first: a failed insert would end a
+    // PostgreSQL transaction.
+    QList<int> tomados;
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Seq_Obs FROM Obserfat WHERE Filial = ? AND Cod_Clifor = ? AND Num_Nota = ? AND "
+                                           "DT_ENTRADA = ?"),
+                            chave);
+    while (q.next())
+        tomados << q.value(0).toInt();
+    try {
+        Transacao tr(b);
+        int seq = 0;
+        for (const QString& l : linhas) {
+            do
+                ++seq;
+            while (tomados.contains(seq));
+            b.executa(QStringLiteral("INSERT INTO Obserfat (Filial, Cod_Clifor, Num_Nota, DT_ENTRADA, Seq_Obs, OBSERFAT) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"),
+                      chave + QVariantList{seq, l.left(100)});
+        }
+        tr.confirma();
+    } catch (const std::exception& e) {
+        mostraFalhaGravacao(QStringLiteral("Obserfat"), e);
+    }
+}
+
+ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p, const LinhaPedido& linha)
+{
+    using R = ResultadoLinhaPedido;
+    Contexto& ctx = contexto();
+    const int fat = ctx.FatModNf;
+    TDMMovPed& dm = logica_.moduloMovimento();
+    Table& notas = dm.TNotas;
+    Table& itens = dm.TNotai;
+    Table& produtos = dm.TEstProma;
+    Banco& b = notas.banco();
+    const LinhaPedido& pedido = p.pedido;
+    const bool grade = p.modo == kGrade;
+    auto n = [&](const char* c) -> Field& { return notas.FieldByName(QString::fromLatin1(c)); };
+    auto i = [&](const char* c) -> Field& { return itens.FieldByName(QString::fromLatin1(c)); };
+    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(QString::fromLatin1(c)); };
+
+    // the line's own checks
+    if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
+        return R::Pulada;
+    const int sequencia = de(linha, "SEQUENCIA").toInt();
+    const std::vector<LinhaPedido> ordem = linhasDaOrdem(b, pedido, sequencia);
+    if (ordem.empty())
+        return R::Pulada;
+    const LinhaPedido& primeira = ordem.front();
+    auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
+    const QString cauda = QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
+                              .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+    if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
+        dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
+        return R::Pulada;
+    }
+    if (dbl(primeira, "QT_ENTREGE") < 0) {
+        dialogos().erro(QStringLiteral("Item do pedido com quantidade entregue zerada : conferir o item pois não pode ser utilizado... "
+                                       "provavelmente o saldo também está incorreto...") + cauda);
+        return R::Pulada;
+    }
+    if (dbl(primeira, "SALDO") > dbl(primeira, "QUANTIDADE")) {
+        dialogos().erro(QStringLiteral("O item abaixo não será faturado pois aparentemente está com problema : O SALDO é maior que a "
+                                       "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda);
+        return R::Pulada;
+    }
+
+    // the template, opened by the screen's own inclusion
+    {
+        IncluindoItemPedido() = true;
+        struct Fim {
+            ~Fim() { IncluindoItemPedido() = false; }
+        } fim;
+        logica_.ListaBotaoIncluirClick(OrigemItem::PedidoParcial);
+    }
+    if (itens.State() != dsInsert)
+        return R::Pulada;
+    struct Modelo {
+        TDMMovPed& dm;
+        ~Modelo()
+        {
+            cancela(&dm.TNotai_3);
+            cancela(&dm.TNotai);
+        }
+    } modelo{dm};
+
+    // stock
+    const double quantidadeLinha = grade ? p.totalGrade.paraDouble() : dbl(linha, "SALDO");
+    if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S")) {
+        i("QUANTIDADE").SetAsFloat(quantidadeLinha);
+        const QDate hoje = logica_.hoje ? logica_.hoje() : QDate::currentDate();
+        const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), de(linha, "COD_REDUZ").toInt(), {}, 1);
+        if (Moeda::deDouble(quantidadeLinha) > saldo) {
+            dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo}));
+            if (!logica_.autorizaSenha || !logica_.autorizaSenha(127))
+                return R::Pulada;
+        }
+    }
+    // the product
+    if (!produtos.Active())
+        produtos.Open();
+    if (!produtos.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx.FilialAtual, de(linha, "COD_REDUZ")}))
+        return R::Pulada;
+    if (fat == 7) {
+        const QString nivel = pr("Nivel1").AsString();
+        const QString aviso = nivel == QLatin1String("00") ? QStringLiteral("O produto selecionado é produto pronto.")
+                              : nivel == QLatin1String("02") ? QStringLiteral("O produto selecionado é matéria prima.")
+                                                             : QString();
+        if (!aviso.isEmpty()) {
+            dialogos().mostra(aviso);
+            if (!logica_.autorizaSenha || !logica_.autorizaSenha(208))
+                return R::Pulada;
+        }
+    }
+    // CFOP
+    {
+        const bool doCabecalho = fat == 121;
+        const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : de(pedido, "NAT_OPER");
+        const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : de(pedido, "COMPLNATOP");
+        Table& natureza = dm.TNatuOper;
+        if (!natureza.Active())
+            natureza.Open();
+        const bool achouNatureza = natureza.FindKey({nat, complemento.toString()});
+        // The client's state, read once per pass.
+        if (!ufSubstituicao_)
+            ufSubstituicao_ = b.escalar(QStringLiteral("SELECT e.Subst_Trib FROM Clifor c JOIN Estado e ON e.ESTADO = c.ESTADO "
+                                                       "WHERE c.Filial = ? AND c.Cod_Clifor = ?"),
+                                        {ctx.FilialAtual, n("Cod_Clifor").Value()})
+                                  .toBool();
+        const bool ufSubst = *ufSubstituicao_;
+        if (achouNatureza && pr("Subst_Trib").AsString() == QLatin1String("S") && ufSubst &&
+            natureza[QStringLiteral("Nat_Subst")].AsInteger() > 0) {
+            i("Nat_Oper").SetValue(natureza[QStringLiteral("Nat_Subst")].Value());
+            i("ComplNatOp").SetValue(natureza[QStringLiteral("ComplSubst")].Value());
+        }
+        const int natItem = int(i("Nat_Oper").AsInteger());
+        if (fat != 150 && pr("Producao").AsString() == QLatin1String("S") && umDe(natItem, {5102, 6102, 7102}))
+            i("Nat_Oper").SetAsInteger(natItem - 1);
+    }
+    // the client's order number on the header
+    const QString ocCliente = de(pedido, "ORDCOMPCLI").toString().trimmed();
+    if (!ocCliente.isEmpty() && editando(notas)) {
+        QString oc = n("OC_DOCLIE").AsString();
+        if (!oc.contains(ocCliente)) {
+            oc = oc.isEmpty() ? ocCliente : oc + QLatin1Char('/') + ocCliente;
+            n("OC_DOCLIE").SetAsString(oc.left(50));
+        }
+    }
+    // the template's values
+    if (umDe(fat, {95, 131}))
+        i("COD_VENDA").SetAsString(QStringLiteral("1"));
+    i("Cod_Reduz").SetValue(de(linha, "COD_REDUZ"));
+    double preco = r4(dbl(linha, "PRECO_UNIT"));
+    if (fat == 8)
+        preco = r4(p.preco.paraDouble());
+    if (fat == 172)
+        preco = r2(dbl(primeira, "PRECO_UNIT"));
+    i("PRECO_UNIT").SetAsFloat(preco);
+    QString descricao = p.descricao.trimmed().isEmpty() ? de(linha, "DESCR_PROD").toString() : p.descricao;
+    if (fat == 198) {
+        const QString ref = pr("REFERENCIA").AsString().trimmed();
+        if (!ref.isEmpty() && !descricao.contains(QStringLiteral("Ref : ") + ref))
+            descricao = pr("NOME1").AsString() + QStringLiteral(" Ref : ") + ref;
+    }
+    i("DESCR_PROD").SetAsString(descricao);
+    i("Cod_Vend2").SetValue(de(pedido, "COD_VEND2"));
+    i("VLR_DESCIT").SetValue(de(linha, "VLR_DESCIT"));
+    i("DESCIT_PV").SetValue(de(linha, "DES_PR_VLR"));
+    for (const char* c : {"Cod_Deposi", "COD_CCUSTO", "Formula", "Unid_Pad", "Lista2", "DifIcms", "Cod_Embal", "QTD_PECAS", "UnidPreco"})
+        i(c).SetValue(de(linha, QByteArray(c).toUpper().constData()));
+    if (de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
+        i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
+    if (fat == 90) {
+        i("LARGURA").SetValue(de(linha, "LARGURA2"));
+        i("Qt_Volumes").SetValue(de(linha, "QUANTID2"));
+        i("Lote").SetValue(de(linha, "LOTE"));
+    }
+    if (p.desconto != Moeda()) {
+        i("VLR_DESCIT").SetAsFloat(p.desconto.paraDouble());
+        i("DESCIT_PV").SetAsString(p.tipoDesconto.left(1).toUpper());
+    }
+    double quantidade = grade ? p.totalGrade.paraDouble() : r4(dbl(linha, "SALDO"));
+    if (fat == 95) {
+        if (de(primeira, "UNIDPRECO").toString() == QLatin1String("LT") && dbl(primeira, "QTD_PECAS") != 0) {
+            quantidade = dbl(primeira, "QTD_PECAS");
+            i("PRECO_UNIT").SetAsFloat(r4(dbl(primeira, "PRECO_UNIT") *
+                                          (dbl(primeira, "QUANTIDADE") - dbl(primeira, "QT_CANCELA") - dbl(primeira, "QT_ENTREGE")) /
+                                          dbl(primeira, "QTD_PECAS")));
+        } else {
+            quantidade = r4(dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")));
+        }
+    }
+    i("QUANTIDADE").SetAsFloat(quantidade);
+    if (fat == 172)
+        i("Quantidade2").SetAsFloat(quantidade);
+    if (const int d = depositoDoHistorico(fat, int(n("Est_Hist").AsInteger())))
+        i("Cod_Deposi").SetAsInteger(d);
+    // held description and CFOP of the order row
+    if (fat == 95 && ctx.NomeFilialAtual.toUpper().contains(QLatin1String("VORT")) && n("COMPLNATOP").AsString() == QLatin1String("D") &&
+        i("Num_Item").AsInteger() < 1000) {
+        const QString sufixo = QStringLiteral(" S/NF:") + i("ORDCOMPCLI").AsString();
+        if (!i("DESCR_PROD").AsString().contains(sufixo))
+            i("DESCR_PROD").SetAsString(i("DESCR_PROD").AsString() + sufixo);
+    }
+    if (de(primeira, "NAT_OPER").toInt() > 0 && p.usarCfopItensPedido) {
+        i("Nat_Oper").SetValue(de(primeira, "NAT_OPER"));
+        i("ComplNatOp").SetValue(de(primeira, "COMPLNATOP"));
+    }
+    // the engine values the template; some installations run the item
+    // save on it too, which stops before its post.
+    logica_.calculaImpostosItem();
+    double quantidadeGuardada = i("QUANTIDADE").AsFloat();
+    if (ctx.ModoFaturamento == QLatin1String("CUP") || umDe(fat, {10, 75, 95, 99, 102, 147, 179, 280})) {
+        const QString antes = i("DESCR_PROD").AsString();
+        logica_.RecalculaImpostosItem = false;
+        logica_.ItensBotaoOKClick(OrigemItem::PedidoParcial);
+        if (itens.State() != dsInsert)
+            return R::Pulada; // the save dropped the template
+        if (ctx.ModoFaturamento == QLatin1String("CUP")) {
+            i("DESCR_PROD").SetAsString(antes);
+        } else {
+            const bool lt = umDe(fat, {10, 102, 280}) || (fat == 95 && ctx.NomeFilialAtual.contains(QLatin1String("VORTELUNHA")));
+            if (lt && i("Unid_Pad").AsString() == QLatin1String("LT")) {
+                // The save has already turned the quantity into stock units;
+                // the rows convert it once more when written.
+                double conversao = pr("CONVERSAO").AsFloat();
+                if (conversao == 0)
+                    conversao = 1;
+                quantidadeGuardada = i("QUANTIDADE").AsFloat() / conversao;
+            } else {
+                quantidadeGuardada = quantidade;
+            }
+        }
+    }
+    const Valores guardado = retrato(itens);
+    Valores impostos;
+    for (const char* c : kImpostosGuardados)
+        impostos.emplace_back(QString::fromLatin1(c), i(c).Value());
+
+    // the rows, each computed on the template
+    struct Origem {
+        const LinhaPedido* ordem; ///< the size row (modes "PEDIDO"/"ITEM")
+        int numItem;              ///< the order item the row consumes
+        QString tamanho;
+        double quantidade;
+    };
+    std::vector<Origem> origens;
+    if (grade) {
+        for (const LinhaGradePedido& g : p.grade) {
+            if (g.item.trimmed().isEmpty() || g.quantidade.trimmed().isEmpty())
+                continue;
+            double q = 0;
+            try {
+                q = StrToCurr(g.quantidade.trimmed()).paraDouble();
+            } catch (const ErroConversao&) {
+                dialogos().erro(QStringLiteral("Quantidade inválida na grade: ") + g.quantidade);
+                return R::Pulada;
+            }
+            origens.push_back({nullptr, g.item.trimmed().toInt(), g.tamanho, q});
+        }
+    } else {
+        for (const LinhaPedido& o : ordem)
+            if (dbl(o, "SALDO") > 0)
+                origens.push_back({&o, de(o, "NUM_ITEM").toInt(), de(o, "TAMANHO").toString(),
+                                   umDe(fat, {95, 102, 280}) ? r4(quantidadeGuardada) : r4(dbl(o, "SALDO"))});
+    }
+    if (origens.empty())
+        return R::Pulada;
+
+    const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
+                                 (fat == 168 && b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                                          {ctx.FilialAtual, n("Cod_Clifor").Value()})
+                                                    .toString()
+                                                    .left(6) == QLatin1String("SOMBIR"));
+    const bool obsItens = !grade && LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    if (obsItens)
+        b.garanteTabela(QStringLiteral("ObsNotai"));
+    const QString sistema = de(pedido, "SISTEMA").toString();
+    std::vector<LinhaNota> linhas;
+    int numItem = int(i("Num_Item").AsInteger());
+    double conversao = pr("CONVERSAO").AsFloat();
+    if (conversao == 0)
+        conversao = 1;
+    for (const Origem& o : origens) {
+        // The first row starts from the template as it stands.
+        if (&o != &origens.front())
+            aplica(itens, guardado);
+        i("Num_Item").SetAsInteger(numItem++);
+        i("TAMANHO").SetAsString(o.tamanho);
+        i("QUANTIDADE").SetAsFloat(o.quantidade);
+        if (fat == 172) {
+            i("Quantidade2").SetAsFloat(o.quantidade);
+            if (o.ordem)
+                i("PRECO_UNIT").SetAsFloat(r2(dbl(*o.ordem, "PRECO_UNIT")));
+            else
+                i("PRECO_UNIT").SetAsFloat(r2(preco));
+        }
+        if (grade) {
+            // Grid rows keep neither the held CFOP nor the second seller.
+            i("Nat_Oper").SetValue(n("Nat_Oper").Value());
+            i("ComplNatOp").SetValue(n("COMPLNATOP").Value());
+            i("Cod_Vend2").Clear();
+        } else {
+            logica_.ComporDescricaoItem(de(linha, "FORMULA").toString());
+        }
+        // taxes
+        if (impostoPorLinha) {
+            logica_.calculaImpostosItem();
+        } else {
+            for (const char* c : kImpostosZerados)
+                i(c).SetAsFloat(0);
+            if (grade)
+                i("VLR_DESCIT").SetAsFloat(0);
+        }
+        if (grade && de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
+            i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
+        // order references, CFOP fallbacks, cost, commissions, price kind
+        if (fat == 185) {
+            if (!ocCliente.isEmpty())
+                i("Ord_Compra").SetAsInteger(ocCliente.toInt());
+        } else {
+            i("Ord_Compra").SetValue(de(pedido, "NUM_PDCP"));
+        }
+        i("It_OrdComp").SetAsInteger(o.numItem);
+        i("ORDCOMPCLI").SetAsString(de(pedido, "ORDCOMPCLI").toString().left(10));
+        if (fat == 172 && p.itensEscolhidos)
+            i("UnidPreco").SetAsString(QStringLiteral("999"));
+        if (!grade) {
+            if (o.ordem && de(*o.ordem, "NAT_OPER").toInt() > 0 && p.usarCfopItensPedido && i("Nat_Oper").AsInteger() == 0) {
+                i("Nat_Oper").SetValue(de(*o.ordem, "NAT_OPER"));
+                i("ComplNatOp").SetValue(de(*o.ordem, "COMPLNATOP"));
+            }
+        } else if (i("Nat_Oper").AsInteger() == 0) {
+            if (de(primeira, "NAT_OPER").toInt() > 0) {
+                i("Nat_Oper").SetValue(de(primeira, "NAT_OPER"));
+                i("ComplNatOp").SetValue(de(primeira, "COMPLNATOP"));
+            } else {
+                i("Nat_Oper").SetValue(n("Nat_Oper").Value());
+                i("ComplNatOp").SetValue(n("COMPLNATOP").Value());
+            }
+        }
+        logica_.custoItemNota();
+        i("Per_Comis2").SetValue(pr("PER_COMIS1").Value());
+        i("Lista3").SetValue(pr("LISTA3").Value());
+        if (grade)
+            i("UnidPreco").SetValue(valorDe(guardado, "UnidPreco"));
+        if (grade ? umDe(fat, {10, 121, 126, 192, 313}) : umDe(fat, {10, 90, 121, 126, 184, 192, 313})) {
+            i("Per_Comis1").SetValue(de(linha, "PER_COMIS1"));
+            i("Per_Comis2").SetValue(de(linha, "PER_COMIS2"));
+            if (!grade)
+                i("Lista3").SetValue(de(linha, "PERCDESCPRECO"));
+            if (i("COD_VENDA").AsString().isEmpty()) {
+                const double lim = pr("LISTA3").AsFloat() * (1 - DMFilial().TFilial[QStringLiteral("PrecoAB")].AsFloat()) /
+                                   (1 + 0.01 + n("Desp_Financ").AsFloat() / 100);
+                i("COD_VENDA").SetAsString(i("PRECO_UNIT").AsFloat() <= lim ? QStringLiteral("2") : QStringLiteral("1"));
+            }
+        }
+        QList<Moeda> listas;
+        for (int k = 2; k <= 6; ++k)
+            listas << Moeda::deDouble(pr(QStringLiteral("LISTA%1").arg(k).toLatin1().constData()).AsFloat());
+        i("TipoPreco").SetAsString(tipoPrecoItem(Moeda::deDouble(i("PRECO_UNIT").AsFloat()), listas));
+        // the order size row it consumes, by the order's own branch and kind
+        LinhaNota ln;
+        ln.quantidadePedido = i("QUANTIDADE").AsFloat();
+        ln.chaveOrdem = {de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem};
+        // order units to invoice units
+        i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
+        if (fat == 172) {
+            const double pecas = i("QUANTIDADE").AsFloat();
+            i("Quantidade2").SetAsFloat(pecas);
+            if (const auto peso = quantidadePorPeso(i("Unid_Pad").AsString(), i("TAMANHO").AsString(), pr("PESO").AsFloat(), pecas))
+                i("QUANTIDADE").SetAsFloat(*peso);
+        }
+        if (fat == 168 && !grade)
+            i("Formula").SetValue(de(linha, "FABRICA"));
+        if (fat == 135 && i("Nat_Oper").AsInteger() == 0) {
+            i("Nat_Oper").SetValue(de(pedido, "NAT_OPER"));
+            i("ComplNatOp").SetValue(de(pedido, "COMPLNATOP"));
+        }
+        if (obsItens && o.ordem)
+            ln.observacoes = observacoesDaLinha(b, pedido, *o.ordem);
+        ln.item = retrato(itens);
+        linhas.push_back(std::move(ln));
+    }
+    // the held taxes on the line's last row
+    const bool restaura = !impostoPorLinha;
+    if (restaura) {
+        Valores& ultimo = linhas.back().item;
+        for (const auto& [nome, v] : impostos)
+            defineEm(ultimo, nome.toLatin1().constData(), v);
+        defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
+    }
+    const Valores& ultimo = linhas.back().item;
+
+    // The size rows, the product's last sale, the client price (7) and the
+    // order's type (8) are locked together, before anything is written.
+    const bool saida = valorDe(ultimo, "Parametro").toInt() > 50;
+    if (!ordens_) {
+        ordens_ = std::make_unique<Table>(QStringLiteral("Pdcpi"), &b);
+        produtos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &b);
+    }
+    TravasLinhaPedido travas(b);
+    for (const LinhaNota& l : linhas)
+        travas.pede(*ordens_, l.chaveOrdem);
+    const QVariantList chaveProduto{ctx.FilialAtual, de(linha, "COD_REDUZ")};
+    if (saida)
+        travas.pede(*produtos_, chaveProduto);
+    std::unique_ptr<Table> precoCliente;
+    bool temPrecoCliente = false;
+    if (fat == 7) {
+        precoCliente = std::make_unique<Table>(QStringLiteral("Precocli"), &b);
+        precoCliente->Open();
+        const QVariantList chave{ctx.FilialAtual, n("Cod_Clifor").Value(), de(linha, "COD_REDUZ"), QString()};
+        temPrecoCliente = precoCliente->FindKey(chave);
+        if (temPrecoCliente)
+            travas.pede(*precoCliente, chave);
+    }
+    std::unique_ptr<Table> cabecalhoPedido;
+    if (fat == 8) {
+        cabecalhoPedido = std::make_unique<Table>(QStringLiteral("Pdcps"), &b);
+        cabecalhoPedido->Open();
+        const QString sist = n("Nat_Oper").AsInteger() > 5000 ? QStringLiteral("0") : QStringLiteral("1");
+        const QVariantList chave{ctx.FilialAtual, sist, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")};
+        if (!cabecalhoPedido->FindKey(chave) || (*cabecalhoPedido)[QStringLiteral("Tipo")].AsString() != QLatin1String("ORC"))
+            cabecalhoPedido.reset();
+        else
+            travas.pede(*cabecalhoPedido, chave);
+    }
+    if (!travas.trava())
+        return R::Pulada;
+    for (Table* t : {precoCliente.get(), cabecalhoPedido.get()})
+        if (t)
+            travas.adota(*t);
+    // The template is never posted.
+    cancela(&dm.TNotai_3);
+    cancela(&itens);
+
+    // One transaction for the whole line.
+    QString tabela = QStringLiteral("Notai");
+    try {
+        travas.iniciaEscrita();
+        // Only appended to: opened on the range of the first new item, which
+        // no row holds yet, so opening reads nothing; the appends need no
+        // other range, so it is not read again.
+        if (!novos_) {
+            novos_ = std::make_unique<Table>(QStringLiteral("Notai"), &b);
+            obs_ = std::make_unique<Table>(QStringLiteral("ObsNotai"), &b);
+        }
+        Table& novos = *novos_;
+        if (!novos.Active()) {
+            QVariantList primeiro;
+            for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+                primeiro << valorDe(linhas.front().item, c);
+            novos.SetRange(primeiro, primeiro);
+            novos.Open();
+        }
+        Table& obs = *obs_;
+        for (LinhaNota& l : linhas) {
+            tabela = QStringLiteral("Notai");
+            novos.Append();
+            aplica(novos, l.item);
+            novos.Post();
+            if (!l.observacoes.isEmpty()) {
+                tabela = QStringLiteral("ObsNotai");
+                if (!obs.Active())
+                    obs.Open();
+                int seq = 0;
+                for (const QString& texto : l.observacoes) {
+                    obs.Append();
+                    for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+                        obs[QString::fromLatin1(c)].SetValue(valorDe(l.item, c));
+                    obs[QStringLiteral("Seq_Obs")].SetAsInteger(++seq);
+                    obs[QStringLiteral("Observacao")].SetAsString(texto.left(100));
+                    obs.Post();
+                }
+            }
+            tabela = QStringLiteral("Pdcpi");
+            consomeLinhaPedido(b, l.chaveOrdem, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
+        }
+        if (saida) {
+            // The product's last sale: those columns only, by its key.
+            tabela = QStringLiteral("Estproma");
+            rodaPreparada(b,
+                          QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, DATA_VEND = ?, QTD_VEND = ?, PRECO_VEND = ? "
+                                         "WHERE Filial = ? AND Cod_Reduz = ?"),
+                          QVariantList{b.paraMotor(valorDe(ultimo, "Cod_Clifor"), TipoCampo::Integer),
+                                       b.paraMotor(valorDe(ultimo, "Num_Nota"), TipoCampo::Integer),
+                                       b.paraMotor(valorDe(ultimo, "DT_ENTRADA"), TipoCampo::Date),
+                                       b.paraMotor(valorDe(ultimo, "QUANTIDADE"), TipoCampo::Float),
+                                       b.paraMotor(valorDe(ultimo, "PRECO_UNIT"), TipoCampo::Float)} +
+                              chaveProduto);
+        }
+        if (precoCliente) {
+            tabela = QStringLiteral("Precocli");
+            Table& t = *precoCliente;
+            if (temPrecoCliente)
+                t.Edit();
+            else {
+                t.Append();
+                t[QStringLiteral("Filial")].SetAsInteger(ctx.FilialAtual);
+                t[QStringLiteral("Cod_Clifor")].SetValue(valorDe(ultimo, "Cod_Clifor"));
+                t[QStringLiteral("Cod_Reduz")].SetValue(valorDe(ultimo, "Cod_Reduz"));
+                t[QStringLiteral("Formula")].SetAsString(QString());
+            }
+            t[QStringLiteral("PRECO")].SetValue(valorDe(ultimo, "PRECO_UNIT"));
+            t[QStringLiteral("Data_Dolar")].SetValue(valorDe(ultimo, "DT_ENTRADA"));
+            t.Post();
+        }
+        if (cabecalhoPedido) {
+            tabela = QStringLiteral("Pdcps");
+            cabecalhoPedido->Edit();
+            (*cabecalhoPedido)[QStringLiteral("Tipo")].SetAsString(QStringLiteral("CIF"));
+            cabecalhoPedido->Post();
+        }
+        travas.confirma();
+    } catch (const std::exception& e) {
+        for (Table* t : {novos_.get(), obs_.get()})
+            cancela(t);
+        cancela(precoCliente.get());
+        cancela(cabecalhoPedido.get());
+        travas.libera();
+        mostraFalhaGravacao(tabela, e);
+        return R::Falhou;
+    }
+    for (const LinhaNota& l : linhas) {
+        itensGravados << valorDe(l.item, "Num_Item").toInt();
+        logica_.contaNoResumo({valorDe(l.item, "Num_Item").toInt(), valorDe(l.item, "Cod_Deposi").toInt(),
+                               valorDe(l.item, "BT_ICMS").toDouble() + valorDe(l.item, "BI_ICMS").toDouble() +
+                                   valorDe(l.item, "BO_ICMS").toDouble(),
+                               valorDe(l.item, "Filial").toInt(), valorDe(l.item, "Cod_Reduz")});
+        for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "VLR_IPI"})
+            valorGravado += Moeda::deDouble(valorDe(l.item, c).toDouble());
+    }
+    if (restaura && valorDe(ultimo, "BT_ICMS").toDouble() + valorDe(ultimo, "BI_ICMS").toDouble() + valorDe(ultimo, "BO_ICMS").toDouble() <= 0)
+        dialogos().mostra(QStringLiteral("Bases do item restaurado ficou zerado"));
+    return R::Gravada;
+}
+
+} // namespace krav

@@ -1,0 +1,97 @@
+#include "invoicing/tela/lista_notas.h"
+
+#include "data/dataset.h"
+#include "services/registro.h"
+
+#include <QDate>
+
+namespace krav {
+
+namespace {
+
+struct Ordem {
+    const char* nome;
+    const char* indice; ///< empty: the primary key, which begins with the number
+    const char* campo;
+};
+
+// "Nome Cliente" runs on the client-code index: the name only finds the code.
+const Ordem kOrdens[] = {
+    {"Cod.Cliente", "Cliente", "Cod_Clifor"},
+    {"Nota", "", "Num_Nota"},
+    {"Nat.Operação", "CFOP", "Nat_Oper"},
+    {"Nome Cliente", "Cliente", "Cod_Clifor"},
+    {"Data Entrada", "Entrada", "DT_ENTRADA"},
+};
+
+const Ordem* procuraOrdem(const QString& nome)
+{
+    for (const Ordem& o : kOrdens)
+        if (nome == QString::fromUtf8(o.nome))
+            return &o;
+    return nullptr;
+}
+
+} // namespace
+
+ListaNotasLogica::ListaNotasLogica(Table& notas, int filial)
+    : notas_(notas), filial_(filial), ordem_(QStringLiteral("Nota"))
+{
+}
+
+QStringList ListaNotasLogica::ordens()
+{
+    QStringList r;
+    for (const Ordem& o : kOrdens)
+        r << QString::fromUtf8(o.nome);
+    return r;
+}
+
+bool ListaNotasLogica::mudaOrdem(const QString& ordem, const std::function<int()>& pesquisaNome, Mudanca& m)
+{
+    const Ordem* o = procuraOrdem(ordem);
+    if (!o)
+        return false;
+    const bool porNome = ordem == QLatin1String("Nome Cliente");
+    const QString efetiva = porNome ? QStringLiteral("Cod.Cliente") : ordem;
+    if (!TrocaIndiceTabela(notas_, QString::fromLatin1(o->indice)))
+        return false;
+    ordem_ = efetiva;
+    m = Mudanca{efetiva, efetiva, QString(), !porNome};
+    if (ordem == QLatin1String("Data Entrada"))
+        notas_.Last();
+    if (porNome) {
+        const int codigo = pesquisaNome ? pesquisaNome() : 0;
+        if (codigo > 0) {
+            m.pesquisa = QString::number(codigo);
+            pesquisa(m.pesquisa);
+        }
+    }
+    return true;
+}
+
+bool ListaNotasLogica::pesquisa(const QString& texto)
+{
+    const Ordem* o = procuraOrdem(ordem_);
+    if (!o || texto.isEmpty() || !notas_.Active())
+        return false;
+    QVariant valor;
+    if (QLatin1String(o->campo) == QLatin1String("DT_ENTRADA")) {
+        if (texto.size() != 10)
+            return false;
+        const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid())
+            return false;
+        valor = d;
+    } else {
+        bool ok = false;
+        const qlonglong n = texto.trimmed().toLongLong(&ok);
+        if (!ok)
+            return false;
+        valor = n;
+    }
+    notas_.FindNearest({filial_, valor});
+    return true;
+}
+
+} // namespace krav

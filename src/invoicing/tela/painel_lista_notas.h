@@ -1,0 +1,47 @@
+#pragma once
+// The "Lista" tab of the invoice screen: the sort chooser `CbxOrdena`, the
+// label of its order, the quick-search box `EdNota` and the read-only grid
+// of the branch's documents, which reads its rows a page at a time from the
+// list's cursor. Keyboard first: Enter on the chooser goes to the search
+// box, Enter or Down on the search box to the grid.
+
+#include "invoicing/tela/lista_notas.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace krav {
+
+class Banco;
+class GradeDados;
+
+class PainelListaNotas : public QWidget {
+public:
+    /// `notas`: the documents' cursor, open and kept on the branch by its
+    /// owner; it must outlive the panel. `b`: where the name search reads
+    /// the clients.
+    PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* pai = nullptr);
+    ~PainelListaNotas() override;
+
+    ListaNotasLogica& logica() { return logica_; }
+
+    QLabel* Label1;
+    QLineEdit* EdNota;
+    QComboBox* CbxOrdena;
+    GradeDados* DbGrid_foMovFatura;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void CbxOrdenaChange();
+
+    ListaNotasLogica logica_;
+    Banco& banco_;
+    int filial_;
+};
+
+} // namespace krav
