@@ -4,7 +4,12 @@
 # the program's libraries (target krav_pch, flags shared by every area) and
 # once for the tests (target krav_testsupport, with the test framework).
 # Every other target reuses one of the two.
+# KRAV_PCH=OFF builds without them: several checkouts of the tree can then
+# share one compiler cache (a precompiled header holds its checkout's paths).
 function(krav_pch target)
+  if(NOT KRAV_PCH)
+    return()
+  endif()
   cmake_parse_arguments(A "TESTES" "" "" ${ARGN})
   if(A_TESTES)
     target_precompile_headers(${target} REUSE_FROM krav_testsupport)
