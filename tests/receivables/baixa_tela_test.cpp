@@ -13,7 +13,10 @@
 #include "receivables/TfoLancaContabil.h"
 #include "receivables/baixa_tela.h"
 #include "receivables/grade_duplicatas.h"
+#include "data/sessao.h"
 #include "services/log_sistema.h"
+#include "services/permissoes.h"
+#include "services/tabelas_servicos.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -470,6 +473,84 @@ TEST_P(BaixaNaTela, JanelaPeloTeclado)
     EXPECT_EQ(w.Abas->currentIndex(), 0);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(conta("Baixadpl"), 0);
+}
+
+TEST_P(BaixaNaTela, DireitosSoPeloLancadorESenhaSemLinhaLivre)
+{
+    defineTabelasServicos();
+    for (const char* t : {"GruposUsuarios", "GruposPorUsuario", "PermissoesPorGrupo", "permissoes"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    banco().executa("INSERT INTO GruposUsuarios (CodigoGrupo, Ativo) VALUES ('CAIXA', 'S')");
+    banco().executa("INSERT INTO GruposPorUsuario (CodFilGrupo, CodGrupo, CodUsuario) VALUES (1, 'CAIXA', 'BIA')");
+    banco().executa("INSERT INTO PermissoesPorGrupo (CodGrupoUsuario, Permissao, NomePermissao) VALUES ('CAIXA', 1, 'IncBaixaDpl')");
+    LiberaCachePermissoes();
+    duplicata("G1", 100, kHojeBaixa);
+    struct Caso {
+        const char* nome;
+        bool lancador;
+        const char* usuario;
+        int fat;
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"inicio normal: sem direitos a consultar", false, "ANA", 1, true},
+        {"pelo lancador, sem o direito: nada e nenhuma mensagem", true, "ANA", 1, false},
+        {"pelo lancador, com o direito", true, "BIA", 1, true},
+        {"senha 93 da 164 sem linha em Acesso: livre", false, "ANA", 164, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Contexto& ctx = contexto();
+        ctx.LoginExterno = ctx.UsuarioLogado = c.lancador;
+        ctx.UsuarioAtual = QString::fromLatin1(c.usuario);
+        ctx.NivelUsuario = QStringLiteral("USU");
+        ctx.FatModNf = c.fat;
+        BaixaDupliLogica& l = abre("G1");
+        DialogosRoteiro r;
+        l.BotaoIncluirClick();
+        EXPECT_EQ(l.tela.abaBaixa, c.abre);
+        EXPECT_TRUE(r.perguntas().empty());
+    }
+    contexto().LoginExterno = contexto().UsuarioLogado = false;
+    LiberaCachePermissoes();
+}
+
+TEST_P(BaixaNaTela, LoteNaEmpresaDaContabilidade)
+{
+    defineBancoInstalacao(abreBancoDaInstalacao());
+    bancoInstalacao().garanteTabela(QStringLiteral("Empresa"));
+    bancoInstalacao().executa("INSERT INTO Empresa (Codigo, Nome, Diretorio) VALUES (1, 'LOJA', 'EMPRESA'), (2, 'CONTABIL', 'CONTAB')");
+    std::unique_ptr<Banco> contabil = amb().outraConexao(QStringLiteral("CONTAB"));
+    contexto().FatModNf = 102;
+    contexto().EmpresaDbAberta = true;
+    banco().executa("UPDATE CRECFG SET Contabil = 'S' WHERE Filial = 1");
+    duplicata("B1", 100, kHojeBaixa);
+    BaixaDupliLogica l;
+    l.hoje = kHojeBaixa;
+    ASSERT_TRUE(l.FormShow());
+    EXPECT_TRUE(l.tela.empresaContabilVisivel);
+    EXPECT_EQ(l.empresas.size(), 2u);
+    // The client "OK" waits for the company to be chosen.
+    l.edCodCliforChange(QStringLiteral("7"));
+    l.Button1Click();
+    EXPECT_FALSE(l.tela.painelDuplicatas);
+    l.escolheEmpresaContabil(QStringLiteral("CONTAB"));
+    l.Button1Click();
+    ASSERT_TRUE(l.duplicatas().Locate("DUPLICATA", QVariantList{QStringLiteral("B1")}));
+    l.BotaoIncluirClick();
+    l.baixa.historico = 1;
+    DialogosRoteiro r;
+    r.dialogo("TfoLancaContabil", [](QDialog& d) {
+        static_cast<TfoLancaContabil&>(d).btOk->click();
+        return d.result();
+    });
+    l.BotaoOkClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(saldo("B1"), QStringLiteral("0 0"));
+    EXPECT_EQ(conta("Loteictb"), 0);
+    EXPECT_EQ(contabil->escalar("SELECT COUNT(*) FROM Loteictb WHERE DOCUMENTO = 'B1'").toInt(), 1);
+    EXPECT_EQ(contabil->escalar("SELECT COUNT(*) FROM LOTECTB").toInt(), 1);
+    contexto().EmpresaDbAberta = false;
 }
 
 TEST(CorDuplicata, SaldoEVencimentoContraHoje)
