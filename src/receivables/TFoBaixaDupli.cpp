@@ -345,6 +345,9 @@ void TFoBaixaDupli::showEvent(QShowEvent* e)
     gradeClientes->setDataSource(&logica.clientes());
     gradeDuplicatas->setDataSource(&logica.duplicatas());
     gradeBaixas->setDataSource(&logica.baixas());
+    // Pages as large as the grids show.
+    for (GradeDados* g : {gradeClientes, static_cast<GradeDados*>(gradeDuplicatas), gradeBaixas})
+        g->ajustaPaginas();
     mostraTela();
     if (!logica.tela.painelDuplicatas)
         gradeClientes->setFocus();

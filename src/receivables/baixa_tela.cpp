@@ -44,6 +44,31 @@ quint64 novoDono()
 
 } // namespace
 
+/// What a settlement reads of its receivable.
+struct DuplicataEmBaixa {
+    Moeda valor, saldo;
+    QDate vencimento;
+    int nota = 0, tdoc = 0, contratante = 0, dias = 0;
+};
+
+namespace {
+
+/// One prepared read of the receivable's fields a settlement uses.
+DuplicataEmBaixa leDuplicataEmBaixa(Banco& b, const ChaveDuplicata& c)
+{
+    DuplicataEmBaixa d;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT VALOR, Saldo, DATA_VEN, Nota, TDoc_Cod, Contratant, Dias FROM Duplicat WHERE "
+                                  "Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
+                   c.valores(b), [&](const LinhaConsulta& l) {
+                       d = {l.moeda(0), l.moeda(1), l.data(2), int(l.inteiro(3)), int(l.inteiro(4)), int(l.inteiro(5)),
+                            int(l.real(6))};
+                   });
+    return d;
+}
+
+} // namespace
+
 /// What the screen holds besides its public state: its database, cursors,
 /// the rows it read and the receivable being settled.
 struct BaixaDupliLogica::Dados {
@@ -55,7 +80,7 @@ struct BaixaDupliLogica::Dados {
     QVariantMap crecfg;  ///< its receivables configuration
     // the receivable of the settlement in progress
     std::optional<ChaveDuplicata> chave;
-    QVariantMap duplicata;
+    DuplicataEmBaixa duplicata;
     int diasDuplicata = 0;
     int bancoInicial = 0;  ///< the bank remembered when the settlement began
     bool contasLidas = false;
@@ -272,6 +297,12 @@ void BaixaDupliLogica::abreDuplicatasCliente()
         t.SetIndexFieldNames(QStringLiteral("Filial;SISTEMA;Cod_Clifor;DATA_ENT"));
     else
         t.SetIndexName(QStringLiteral("Cliente/Vencimento"));
+    // The list's columns and what the screen reads of its rows; the rest of
+    // a receivable is read only when asked for.
+    t.SetCamposLidos({QStringLiteral("Nota"), QStringLiteral("VALOR"), QStringLiteral("DATA_EMI"), QStringLiteral("DATA_VEN"),
+                      QStringLiteral("Saldo"), QStringLiteral("Dias"), QStringLiteral("TDoc_Cod"), QStringLiteral("Dias_Prorr"),
+                      QStringLiteral("Vlr_Desag"), QStringLiteral("Vlr_AdVal"), QStringLiteral("Taxa_Cobr"),
+                      QStringLiteral("Vlr_IOF"), QStringLiteral("Vlr_CPMF"), QStringLiteral("OBS2")});
     const QVariantList faixa{int(d_->clientes[QStringLiteral("Filial")].AsInteger()), sistemaAtual(), clienteAtual()};
     t.SetRange(faixa, faixa);
     t.DefineFiltro(soEmAberto ? QStringLiteral("COALESCE(Saldo, 0) <> 0") : QString(), {}, {}, {});
@@ -434,15 +465,13 @@ void BaixaDupliLogica::BotaoIncluirClick()
     const std::optional<SaldoDuplicata> s = AtualizaSaldoDuplicata(b, *c, hoje);
     if (!s)
         return;
-    d_->duplicatas.Refresh();
     if (!instalacoes::baixaDuplicataQuitada(fat) && s->saldo <= Moeda()) {
+        d_->duplicatas.Refresh();
         dialogos().avisa(QStringLiteral("Este documento já está baixado!"));
         return;
     }
     d_->chave = c;
-    d_->duplicata = receber::linha(b, QStringLiteral("Duplicat"),
-                                   QStringLiteral("Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
-                                   c->valores(b));
+    d_->duplicata = leDuplicataEmBaixa(b, *c);
     d_->diasDuplicata = s->dias;
     d_->bancoInicial = lembrados.banco;
     baixa = EdicaoBaixa();
@@ -480,10 +509,8 @@ void BaixaDupliLogica::BotaoAlterarClick()
         return;
     ModoBaixa = QStringLiteral("A");
     d_->chave = c;
-    d_->duplicata = receber::linha(b, QStringLiteral("Duplicat"),
-                                   QStringLiteral("Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
-                                   c->valores(b));
-    d_->diasDuplicata = de(d_->duplicata, "Dias").toInt();
+    d_->duplicata = leDuplicataEmBaixa(b, *c);
+    d_->diasDuplicata = d_->duplicata.dias;
     const auto inteiro = [&q](const char* campo) { return opcional(int(q[QString::fromLatin1(campo)].AsInteger())); };
     baixa = EdicaoBaixa();
     baixa.numSeq = int(q[QStringLiteral("Num_Seq")].AsInteger());
@@ -521,7 +548,7 @@ void BaixaDupliLogica::abreBaixa()
     baixa.desconto = baixa.valorDesconto = Moeda();
     baixa.percentual = baixa.porValor = false;
     tela.descontoVisivel = ctx.SistemaDuplicata == QLatin1String("0") && inclusao && instalacoes::descontoNaBaixa(fat) &&
-                           hoje < de(d_->duplicata, "DATA_VEN").toDate();
+                           hoje < d_->duplicata.vencimento;
     tela.historicoHabilitado = true;
     if (instalacoes::historicoSoNaAlteracao(fat))
         tela.historicoHabilitado = !inclusao || (instalacoes::historicoLivreParaGerentes(fat) &&
@@ -578,7 +605,7 @@ void BaixaDupliLogica::cbPerClick(bool marcado)
         return;
     baixa.porValor = false;
     // Kept in cents: a discount of 3.333 would settle 29.997 of 33.33.
-    const Moeda saldo = Moeda::deDouble(de(d_->duplicata, "Saldo").toDouble());
+    const Moeda saldo = d_->duplicata.saldo;
     baixa.valorDesconto = ArredondaAbnt(2, baixa.desconto * saldo / qint64(100));
 }
 
@@ -602,6 +629,9 @@ void BaixaDupliLogica::descontoDigitado(Moeda valor)
 
 void BaixaDupliLogica::BotaoCancelarClick()
 {
+    // The list shows the balance "Baixar" rebuilt.
+    if (tela.abaBaixa && d_->duplicatas.Active())
+        d_->duplicatas.Refresh();
     tela.abaBaixa = false;
     if (!ClienteChamada.isEmpty())
         tela.fechar = true;
@@ -619,10 +649,10 @@ std::optional<LoteBaixa> BaixaDupliLogica::loteContabil(const QVariantMap& linha
     const int codHisto = linha.value(QStringLiteral("Cod_Histo")).toInt();
     if (instalacoes::semLoteHistoricoSete(ctx.FatModNf) && codHisto == 7)
         return std::nullopt;
-    const int tdoc = de(d_->duplicata, "TDoc_Cod").toInt();
-    if (b.escalar(QStringLiteral("SELECT LancaContabil FROM TIPOD_CC WHERE TDoc_Cod = ?"), {tdoc}).toString() == QLatin1String("N"))
-        return std::nullopt;
     if (contabil != QLatin1String("S") && contabil != QLatin1String("A"))
+        return std::nullopt;
+    if (ConsultaValor(b, QStringLiteral("SELECT LancaContabil FROM TIPOD_CC WHERE TDoc_Cod = ?"), {d_->duplicata.tdoc}).toString() ==
+        QLatin1String("N"))
         return std::nullopt;
     const bool receber = ctx.SistemaDuplicata == QLatin1String("0");
     LoteBaixa l;
@@ -652,7 +682,7 @@ std::optional<LoteBaixa> BaixaDupliLogica::loteContabil(const QVariantMap& linha
     }
     if (contabil == QLatin1String("S")) {
         QVariantMap cli = base;
-        const int contratante = de(d_->duplicata, "Contratant").toInt();
+        const int contratante = d_->duplicata.contratante;
         int conta = contratante >= 1 ? contratante : c.cliente;
         if (h && h->tipo == QLatin1String("2") && h->tipoContabil == QLatin1String("J") && h->contaJuros > 0)
             conta = h->contaJuros;
@@ -731,7 +761,7 @@ void BaixaDupliLogica::BotaoOkClick()
     std::optional<QVariantMap> cheque;
     if (const FormaPagamentoBaixa* f = forma(baixa.formaPagto.value_or(0)); f && f->lancaFluxoCheque) {
         const std::optional<ChequeCartao> ch =
-            InformaChequeCartao(b, c.filial, baixa.banco.value_or(0), c.cliente, de(d_->duplicata, "Nota").toInt(), baixa.cheque,
+            InformaChequeCartao(b, c.filial, baixa.banco.value_or(0), c.cliente, d_->duplicata.nota, baixa.cheque,
                                 c.duplicata, ctx.SistemaDuplicata, valor, hoje);
         if (!ch) {
             dialogos().mostra(QStringLiteral("Lançamento de fluxo de caixa obrigatório para esta forma de pagamento!!!"));
@@ -749,7 +779,7 @@ void BaixaDupliLogica::BotaoOkClick()
                           {QStringLiteral("DATA_LANC"), hoje},
                           {QStringLiteral("Hora_Lanc"), agora},
                           {QStringLiteral("PAGOVEND"), ctx.UsuarioAtual},
-                          {QStringLiteral("TDoc_Cod"), de(d_->duplicata, "TDoc_Cod")},
+                          {QStringLiteral("TDoc_Cod"), d_->duplicata.tdoc},
                           {QStringLiteral("Reduzido"), valorOuNulo(baixa.fluxo)},
                           {QStringLiteral("CodHisBx1"), valorOuNulo(baixa.histCaixa)},
                           {QStringLiteral("CodHisBx2"), valorOuNulo(baixa.contraFluxo)},
@@ -780,7 +810,7 @@ void BaixaDupliLogica::BotaoOkClick()
                            {QStringLiteral("DATA_LANC"), hoje},
                            {QStringLiteral("Hora_Lanc"), agora},
                            {QStringLiteral("PAGOVEND"), ctx.UsuarioAtual},
-                           {QStringLiteral("TDoc_Cod"), de(d_->duplicata, "TDoc_Cod")}};
+                           {QStringLiteral("TDoc_Cod"), d_->duplicata.tdoc}};
     };
     if (instalacoes::descontoNaBaixa(fat) && baixa.valorDesconto > Moeda() && tela.descontoVisivel)
         p.seguintes.push_back(seguinte(baixa.valorDesconto, de(d_->crecfg, "HistDesc").toInt()));
@@ -850,10 +880,10 @@ void BaixaDupliLogica::BotaoOkClick()
         a.juros = JurosBaixa;
         a.duplicataBaixa = c.duplicata;
         a.operador = texto(baixa.operador);
-        a.nota = de(d_->duplicata, "Nota").toInt();
+        a.nota = d_->duplicata.nota;
         a.duplicata = c.duplicata;
-        a.valor = Moeda::deDouble(de(d_->duplicata, "VALOR").toDouble());
-        a.vencimento = de(d_->duplicata, "DATA_VEN").toDate();
+        a.valor = d_->duplicata.valor;
+        a.vencimento = d_->duplicata.vencimento;
         a.saldo = r->saldo.saldo;
         a.taxaMes = Moeda::deDouble(de(d_->crecfg, "Taxa_Mes").toDouble());
         Table& cli = d_->clientes;

@@ -2,6 +2,7 @@
 
 #include "data/dialeto.h"
 
+#include <QHash>
 #include <QStringList>
 #include <utility>
 
@@ -24,6 +25,12 @@ QString expressao(const Banco& b, const QString& alias, const char* campo, TipoC
 
 QString daDuplicata(const Banco& b, const QString& alias, const QStringList& parametros)
 {
+    // The settlement's own statements ask for it at every run: kept per
+    // engine and alias.
+    static QHash<QString, QString> feitos;
+    const QString chave = QString::number(dialeto::numeroDoMotor(b)) + alias + parametros.join(QLatin1Char(','));
+    if (const auto it = feitos.constFind(chave); it != feitos.cend())
+        return *it;
     QStringList r;
     int i = 0;
     for (const auto& [campo, tipo] : kCampos) {
@@ -31,7 +38,7 @@ QString daDuplicata(const Banco& b, const QString& alias, const QStringList& par
                  (parametros.isEmpty() ? QStringLiteral("?") : QLatin1Char(':') + parametros.value(i));
         ++i;
     }
-    return r.join(QStringLiteral(" AND "));
+    return *feitos.insert(chave, r.join(QStringLiteral(" AND ")));
 }
 
 QString ligacao(const Banco& b, const QString& alias, const QString& duplicata)

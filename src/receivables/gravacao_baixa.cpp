@@ -128,7 +128,6 @@ bool acompanhaSpc(Banco& b, const ChaveDuplicata& c, const SaldoDuplicata& s, co
 ResultadoBaixa GravaBaixa(Transacao& tr, const BaixaPreparada& p, const QDate& hoje)
 {
     Banco& b = tr.banco();
-    garanteTabelasReceber(b);
     const ChaveDuplicata& c = p.duplicata;
     ResultadoBaixa r;
     int seq = 0;

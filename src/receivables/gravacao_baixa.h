@@ -73,8 +73,9 @@ inline const QString LembreteSpc = QStringLiteral("Não esqueça de excluir o re
 /// default.
 std::function<void(const char*)>& marcoBaixa();
 
-/// Inside the caller's chain, the receivable's lock held by the caller.
-/// Throws the data layer's errors.
+/// Inside the caller's chain, the receivable's lock held by the caller and
+/// the tables made before it (garanteTabelasReceber). Throws the data
+/// layer's errors.
 ResultadoBaixa GravaBaixa(Transacao& tr, const BaixaPreparada& p, const QDate& hoje = QDate::currentDate());
 
 /// On its own: the receivable is locked (while another station holds it

@@ -60,7 +60,6 @@ const QString& leituraSaldo(Banco& b)
 SaldoDuplicata AtualizaSaldoDuplicata(Transacao& tr, const ChaveDuplicata& c, const QDate& hoje)
 {
     Banco& b = tr.banco();
-    garanteTabelasReceber(b);
     const int fat = contexto().FatModNf;
     SaldoDuplicata r;
     double diasGuardados = 0;

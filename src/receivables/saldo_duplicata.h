@@ -46,7 +46,8 @@ struct SaldoDuplicata {
 int diasDesdeVencimento(const QDate& vencimento, const QDate& ate, bool semNegativo);
 
 /// The rebuild inside the caller's chain, the receivable's lock held by the
-/// caller (or the receivable written in the same chain). A settlement whose
+/// caller (or the receivable written in the same chain), the tables made
+/// before it (garanteTabelasReceber). A settlement whose
 /// history is missing says "Histórico não cadastrado: " + the code (held
 /// until the chain ends) and does not count. Without the receivable nothing
 /// is written.

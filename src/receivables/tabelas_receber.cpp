@@ -9,14 +9,14 @@
 #include "services/duplica2.h"
 #include "services/saldo_limite_credito.h"
 
+#include <mutex>
+
 namespace krav {
 
-void registraTabelasReceber()
+namespace {
+
+void defineTabelasReceber()
 {
-    registraTabelasMovPed();
-    registraTabelasFilial();
-    registraTabelasClifor();
-    registraTabelasCodigos();
     defineTabelasSaldoCliente();
     defineTabelaDuplica2();
     defineSeAusente(tabelaCompacta(QStringLiteral("TIPOD_CC"), QStringLiteral("TDoc_Cod:I;TDOC_NOME:S30;LancaContabil:S1"),
@@ -37,6 +37,19 @@ void registraTabelasReceber()
     defineSeAusente(tabelaCompacta(QStringLiteral("RegSpc"),
                                    QStringLiteral("Filial:SI;Cod_CliFor:I;Documento:S10;TipoDoc:S3;Emissao:D;Nome:S40"),
                                    QStringLiteral("Filial;Cod_CliFor;Documento;TipoDoc;Emissao")));
+}
+
+} // namespace
+
+void registraTabelasReceber()
+{
+    registraTabelasMovPed();
+    registraTabelasFilial();
+    registraTabelasClifor();
+    registraTabelasCodigos();
+    // Every settlement and rebuild asks: the definitions are made once.
+    static std::once_flag feito;
+    std::call_once(feito, defineTabelasReceber);
 }
 
 void garanteTabelasReceber(Banco& b)

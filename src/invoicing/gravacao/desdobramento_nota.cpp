@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 #include "data/erros.h"
 #include "data/modulos/dm_movped.h"
+#include "data/resultado.h"
 #include "data/sessao.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/gravacao/preparo_gravacao.h"
@@ -37,13 +38,14 @@ void insereLinhaPlano(Banco& b, const QString& tabela, const QVariantMap& linha,
             onde << b.nomeSql(k) + QStringLiteral(" = ?");
             chave << b.paraMotor(linha.value(k), t.campo(k)->tipo);
         }
-        b.executaPreparada(QStringLiteral("DELETE FROM %1%2 WHERE %3").arg(prefixo, b.nomeSql(t.nome), onde.join(QStringLiteral(" AND "))),
-                           chave);
+        rodaPreparada(b, QStringLiteral("DELETE FROM %1%2 WHERE %3").arg(prefixo, b.nomeSql(t.nome), onde.join(QStringLiteral(" AND "))),
+                      chave);
     }
-    b.executaPreparada(QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
-                           .arg(prefixo, b.nomeSql(t.nome), nomes.join(QStringLiteral(", ")),
-                                QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                       valores);
+    rodaPreparada(b,
+                  QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
+                      .arg(prefixo, b.nomeSql(t.nome), nomes.join(QStringLiteral(", ")),
+                           QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                  valores);
 }
 
 std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobramento()
