@@ -269,6 +269,7 @@ TFoBaixaDupli::TFoBaixaDupli(QWidget* parent) : QDialog(parent)
     bb->addWidget(BotaoCancelar);
     vb->addLayout(bb);
     Abas->addTab(baixa, QStringLiteral("Baixa"));
+    Abas->setTabVisible(1, false);
     Abas->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     logica.duplicatas().AfterOpen = [](DataSet& ds) {
@@ -345,6 +346,15 @@ void TFoBaixaDupli::showEvent(QShowEvent* e)
     gradeClientes->setDataSource(&logica.clientes());
     gradeDuplicatas->setDataSource(&logica.duplicatas());
     gradeBaixas->setDataSource(&logica.baixas());
+    for (QLineEdit* e : {DBEdit4, DBEdit10, edDesconto})
+        campoMoeda(e);
+    // Tab goes from a grid to the next control, not to the next cell.
+    for (GradeDados* g : {gradeClientes, static_cast<GradeDados*>(gradeDuplicatas), gradeBaixas})
+        g->setTabKeyNavigation(false);
+    gradeClientes->horizontalHeader()->setStretchLastSection(true);
+    gradeClientes->setColumnWidth(1, 360);
+    gradeDuplicatas->horizontalHeader()->setStretchLastSection(true);
+    gradeBaixas->horizontalHeader()->setStretchLastSection(true);
     // Pages as large as the grids show.
     for (GradeDados* g : {gradeClientes, static_cast<GradeDados*>(gradeDuplicatas), gradeBaixas})
         g->ajustaPaginas();
@@ -385,32 +395,32 @@ void TFoBaixaDupli::mostraBaixa()
     const EdicaoBaixa& b = logica.baixa;
     mostrando_ = true;
     if (const std::optional<ChaveDuplicata> c = logica.duplicataAtual()) {
-        edCliente->setText(QString::number(c->cliente));
-        edDuplicata->setText(c->duplicata);
-        edDataEnt->setText(DateToStr(c->entrada));
+        poeTexto(edCliente, QString::number(c->cliente));
+        poeTexto(edDuplicata, c->duplicata);
+        poeTexto(edDataEnt, DateToStr(c->entrada));
     }
-    edNomeCliente->setText(logica.clientes().Active() ? logica.clientes()[QStringLiteral("NOME")].AsString() : QString());
-    edDiasAtraso->setText(logica.duplicatas().Active() && !logica.duplicatas().IsEmpty()
+    poeTexto(edNomeCliente, logica.clientes().Active() ? logica.clientes()[QStringLiteral("NOME")].AsString() : QString());
+    poeTexto(edDiasAtraso, logica.duplicatas().Active() && !logica.duplicatas().IsEmpty()
                               ? logica.duplicatas()[QStringLiteral("Dias")].AsString()
                               : QString());
-    MEDataPag->setText(b.dataPagamento);
-    MEDataCon->setText(b.dataContabil);
+    poeTexto(MEDataPag, b.dataPagamento);
+    poeTexto(MEDataCon, b.dataContabil);
     escolheNaLista(*cbHistorico, b.historico);
-    DBEdit4->setText(textoMoeda(b.valor));
+    poeTexto(DBEdit4, textoMoeda(b.valor));
     escolheNaLista(*cbFluxo, b.fluxo);
     escolheNaLista(*cbHistCaixa, b.histCaixa);
     escolheNaLista(*cbContraFluxo, b.contraFluxo);
-    edContaContabil->setText(b.contaContabil);
+    poeTexto(edContaContabil, b.contaContabil);
     escolheNaLista(*cbBanco, b.banco);
-    edCheque->setText(b.cheque);
+    poeTexto(edCheque, b.cheque);
     escolheNaLista(*cbOperador, b.operador);
-    DBEdit10->setText(b.valorRecebido == Moeda() ? QString() : textoMoeda(b.valorRecebido));
-    edTroco->setText(b.troco == Moeda() ? QString() : textoMoeda(b.troco));
+    poeTexto(DBEdit10, b.valorRecebido == Moeda() ? QString() : textoMoeda(b.valorRecebido));
+    poeTexto(edTroco, b.troco == Moeda() ? QString() : textoMoeda(b.troco));
     escolheNaLista(*DBLookupComboBox8, b.formaPagto);
     escolheNaLista(*cbNegocio, b.negocio);
-    edObs1->setText(b.obs1);
-    edObs2->setText(b.obs2);
-    edDesconto->setText(b.desconto == Moeda() ? QString() : textoMoeda(b.desconto));
+    poeTexto(edObs1, b.obs1);
+    poeTexto(edObs2, b.obs2);
+    poeTexto(edDesconto, b.desconto == Moeda() ? QString() : textoMoeda(b.desconto));
     cbPer->setChecked(b.percentual);
     cbVlr->setChecked(b.porValor);
     mostrando_ = false;
@@ -420,10 +430,13 @@ void TFoBaixaDupli::mostraTela()
 {
     const TelaBaixa& t = logica.tela;
     const bool estavaNaBaixa = Abas->currentIndex() == 1;
-    Abas->setTabVisible(0, !t.abaBaixa);
-    Abas->setTabVisible(1, t.abaBaixa);
-    Abas->setCurrentIndex(t.abaBaixa ? 1 : 0);
-    Paineis->setCurrentIndex(t.painelDuplicatas ? 1 : 0);
+    // The fields are filled before the page shows and the controls change
+    // state with no handler listening, so a focus moved by the change is
+    // not taken for the user leaving a field.
+    mostrando_ = true;
+    if (t.abaBaixa)
+        mostraBaixa();
+    mostrando_ = true;
     lContabilidade->setVisible(t.empresaContabilVisivel);
     cbEmpresa->setVisible(t.empresaContabilVisivel);
     Button1->setEnabled(t.okClienteHabilitado);
@@ -442,10 +455,22 @@ void TFoBaixaDupli::mostraTela()
     gbDesconto->setVisible(t.descontoVisivel);
     cbHistorico->setEnabled(t.historicoHabilitado);
     DBEdit4->setReadOnly(t.valorSomenteLeitura);
+    if (estavaNaBaixa != t.abaBaixa || !Abas->isTabVisible(t.abaBaixa ? 1 : 0)) {
+        Abas->setTabVisible(t.abaBaixa ? 1 : 0, true);
+        Abas->setCurrentIndex(t.abaBaixa ? 1 : 0);
+        Abas->setTabVisible(t.abaBaixa ? 0 : 1, false);
+    }
+    if (Paineis->currentIndex() != (t.painelDuplicatas ? 1 : 0))
+        Paineis->setCurrentIndex(t.painelDuplicatas ? 1 : 0);
+    mostrando_ = false;
     if (t.abaBaixa) {
-        mostraBaixa();
-        if (!estavaNaBaixa)
-            (t.foco == QLatin1String("Valor") ? static_cast<QWidget*>(DBEdit4) : cbHistorico)->setFocus(Qt::TabFocusReason);
+        if (!estavaNaBaixa) {
+            const bool valor = t.foco == QLatin1String("Valor");
+            (valor ? static_cast<QWidget*>(DBEdit4) : cbHistorico)->setFocus(Qt::OtherFocusReason);
+            // The focus put on "Valor" enters it as the user's would.
+            if (valor)
+                QTimer::singleShot(0, this, [this] { executa([this] { logica.DBEdit4Enter(); }); });
+        }
     } else if (estavaNaBaixa || (t.painelDuplicatas && !gradeDuplicatas->hasFocus() && !Edit1->hasFocus())) {
         if (t.painelDuplicatas)
             gradeDuplicatas->setFocus();
@@ -477,7 +502,7 @@ bool TFoBaixaDupli::eventFilter(QObject* o, QEvent* e)
         return QDialog::eventFilter(o, e);
     if (e->type() == QEvent::FocusIn && o == DBEdit4) {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-        if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason || r == Qt::OtherFocusReason)
+        if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason) && logica.ofereceJuros())
             QTimer::singleShot(0, this, [this] { executa([this] { logica.DBEdit4Enter(); }); });
     } else if (e->type() == QEvent::FocusOut && logica.tela.abaBaixa) {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
@@ -491,7 +516,9 @@ bool TFoBaixaDupli::eventFilter(QObject* o, QEvent* e)
         }
     } else if (e->type() == QEvent::FocusIn && !logica.tela.abaBaixa) {
         // Entering a search edit changes the list's order and clears it.
-        if (o == edCodClifor || o == edClifor || o == edFantasia) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        if ((o == edCodClifor || o == edClifor || o == edFantasia) &&
+            (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)) {
             auto* ed = static_cast<QLineEdit*>(o);
             ed->clear();
             logica.entraBusca(o == edCodClifor ? BaixaDupliLogica::Busca::Codigo

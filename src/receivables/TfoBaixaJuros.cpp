@@ -56,6 +56,8 @@ TfoBaixaJuros::TfoBaixaJuros(BaixaJurosLogica& logica, QWidget* parent) : QDialo
     l_.abre();
     mostra();
     edData->setReadOnly(!l_.dataEditavel);
+    for (QLineEdit* e : {edAPagar, edRecebido, edTroco})
+        campoMoeda(e);
     edAPagar->setFocus();
 
     connect(cbBaixaTotal, &QCheckBox::clicked, this, [this](bool marcado) {

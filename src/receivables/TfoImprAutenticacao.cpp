@@ -39,6 +39,8 @@ TfoImprAutenticacao::TfoImprAutenticacao(ImprAutenticacaoLogica& logica, QWidget
     connect(btImprimir, &QPushButton::clicked, this, [this] {
         l_.escolha = rbSegundaVia->isChecked() ? 1 : 0;
         l_.imprime(motorImpressao());
+        // The print's progress window may have taken the keyboard.
+        activateWindow();
         btFechar->setFocus();
     });
     connect(btFechar, &QPushButton::clicked, this, &QDialog::accept);

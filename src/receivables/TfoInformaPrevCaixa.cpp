@@ -64,6 +64,7 @@ TfoInformaPrevCaixa::TfoInformaPrevCaixa(InformaPrevCaixaLogica& logica, QWidget
     botoes->addWidget(Button2);
     raiz->addLayout(botoes);
 
+    campoMoeda(edValor);
     const ChequeCartao& c = l_.cheque;
     preencheLista(*cbNomeBanco, l_.bancos);
     edBanco->setText(c.banco ? QString::number(c.banco) : QString());

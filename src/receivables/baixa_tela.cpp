@@ -229,9 +229,15 @@ void BaixaDupliLogica::entraBusca(Busca q)
                                                 : QStringLiteral("Fantasia/Cidade");
     if (c.IndexName() == indice)
         return;
+    // The client found stays the current one in the new order.
+    const QVariantList atual = c.Active() && !c.IsEmpty()
+                                   ? QVariantList{c[QStringLiteral("Filial")].Value(), c[QStringLiteral("Cod_Clifor")].Value()}
+                                   : QVariantList();
     c.Close();
     c.SetIndexName(indice);
     c.Open();
+    if (!atual.isEmpty())
+        c.Locate(QStringLiteral("Filial;Cod_Clifor"), atual);
 }
 
 void BaixaDupliLogica::edCodCliforChange(const QString& texto)
@@ -466,7 +472,7 @@ void BaixaDupliLogica::BotaoIncluirClick()
     if (!s)
         return;
     if (!instalacoes::baixaDuplicataQuitada(fat) && s->saldo <= Moeda()) {
-        d_->duplicatas.Refresh();
+        reabreLista(*c);
         dialogos().avisa(QStringLiteral("Este documento já está baixado!"));
         return;
     }
@@ -560,10 +566,14 @@ void BaixaDupliLogica::abreBaixa()
 
 // ---- the "Baixa" tab -------------------------------------------------------------------
 
+bool BaixaDupliLogica::ofereceJuros() const
+{
+    return contexto().SistemaDuplicata == QLatin1String("0") && instalacoes::jurosNaBaixa(contexto().FatModNf);
+}
+
 void BaixaDupliLogica::DBEdit4Enter()
 {
-    const int fat = contexto().FatModNf;
-    if (contexto().SistemaDuplicata != QLatin1String("0") || !instalacoes::jurosNaBaixa(fat))
+    if (!ofereceJuros())
         return;
     tela.valorSomenteLeitura = false;
     const int semJuro = de(d_->crecfg, "DiasSemJuro").toInt();
@@ -629,9 +639,9 @@ void BaixaDupliLogica::descontoDigitado(Moeda valor)
 
 void BaixaDupliLogica::BotaoCancelarClick()
 {
-    // The list shows the balance "Baixar" rebuilt.
-    if (tela.abaBaixa && d_->duplicatas.Active())
-        d_->duplicatas.Refresh();
+    // The list shows the balance "Baixar" rebuilt, on the same receivable.
+    if (tela.abaBaixa && d_->duplicatas.Active() && d_->chave)
+        reabreLista(*d_->chave);
     tela.abaBaixa = false;
     if (!ClienteChamada.isEmpty())
         tela.fechar = true;

@@ -162,6 +162,9 @@ public:
     // ---- the "Baixa" tab --------------------------------------------------------
     /// Entering "Valor": the interest dialog where it applies.
     void DBEdit4Enter();
+    /// Entering "Valor" may offer interest (receivables, the installations
+    /// that charge it).
+    bool ofereceJuros() const;
     void DBEdit10Exit();   ///< leaving "Valor Recebido"
     void MEDataPagExit();  ///< leaving "Data da Baixa"
     void cbPerClick(bool marcado);
