@@ -248,21 +248,18 @@ void BaixaDupliLogica::edCodCliforChange(const QString& texto)
         return;
     entraBusca(Busca::Codigo);
     d_->clientes.FindNearest({contexto().FilialAtual, codigo});
-    AtualizaTotaisCliente();
 }
 
 void BaixaDupliLogica::edCliforChange(const QString& texto)
 {
     entraBusca(Busca::Nome);
     d_->clientes.FindNearest({texto});
-    AtualizaTotaisCliente();
 }
 
 void BaixaDupliLogica::edFantasiaChange(const QString& texto)
 {
     entraBusca(Busca::Fantasia);
     d_->clientes.FindNearest({texto});
-    AtualizaTotaisCliente();
 }
 
 void BaixaDupliLogica::escolheEmpresaContabil(const QString& diretorio)
