@@ -123,7 +123,6 @@ QString BaixaDupliLogica::sistemaAtual() const
     return s.isEmpty() ? contexto().SistemaDuplicata : s;
 }
 
-QVariantMap BaixaDupliLogica::configuracao() const { return d_->crecfg; }
 
 // ---- opening ---------------------------------------------------------------------
 
@@ -879,28 +878,15 @@ void BaixaDupliLogica::BotaoOkClick()
 
     // ---- after the commit -------------------------------------------------------------
     if (receber && instalacoes::jurosNaBaixa(fat)) {
-        DadosAutenticacao a;
-        a.filial = c.filial;
-        a.nomeLoja = LeParametroTexto(b, QString::number(ctx.FilialAtual), QStringLiteral("NomeLojaAutenticacao"));
-        a.nomeFilial = ctx.NomeFilialAtual;
+        DadosAutenticacao a = dadosAutenticacao(c);
         a.valorBaixa = valor;
         a.juros = JurosBaixa;
         a.duplicataBaixa = c.duplicata;
         a.operador = texto(baixa.operador);
         a.nota = d_->duplicata.nota;
-        a.duplicata = c.duplicata;
         a.valor = d_->duplicata.valor;
         a.vencimento = d_->duplicata.vencimento;
         a.saldo = r->saldo.saldo;
-        a.taxaMes = Moeda::deDouble(de(d_->crecfg, "Taxa_Mes").toDouble());
-        Table& cli = d_->clientes;
-        a.cliente = c.cliente;
-        a.nome = cli[QStringLiteral("NOME")].AsString();
-        a.endereco = cli[QStringLiteral("ENDERECO")].AsString();
-        a.cep = cli[QStringLiteral("COD_CEPEND")].AsString();
-        a.bairro = cli[QStringLiteral("BAIRRO")].AsString();
-        a.cidade = cli[QStringLiteral("CIDADE")].AsString();
-        a.estado = cli[QStringLiteral("ESTADO")].AsString();
         MostraAutenticacao(b, a, false);
     }
     if (r->lembreteSpc)
@@ -931,27 +917,33 @@ void BaixaDupliLogica::btSegViaClick()
     // The booklet's second copy (46) prints the booklet of its invoice.
     if (!bp || !c || !tela.segundaViaVisivel || contexto().FatModNf == 46)
         return;
-    const Contexto& ctx = contexto();
     Table& t = d_->duplicatas;
-    Table& cli = d_->clientes;
-    DadosAutenticacao a;
-    a.filial = c->filial;
-    a.nomeLoja = LeParametroTexto(*bp, QString::number(ctx.FilialAtual), QStringLiteral("NomeLojaAutenticacao"));
-    a.nomeFilial = ctx.NomeFilialAtual;
+    DadosAutenticacao a = dadosAutenticacao(*c);
     a.nota = int(t[QStringLiteral("Nota")].AsInteger());
-    a.duplicata = c->duplicata;
     a.valor = Moeda::deDouble(t[QStringLiteral("VALOR")].AsFloat());
     a.vencimento = t[QStringLiteral("DATA_VEN")].AsDate();
     a.saldo = Moeda::deDouble(t[QStringLiteral("Saldo")].AsFloat());
+    MostraAutenticacao(*bp, a, true);
+}
+
+DadosAutenticacao BaixaDupliLogica::dadosAutenticacao(const ChaveDuplicata& c) const
+{
+    const Contexto& ctx = contexto();
+    Table& cli = d_->clientes;
+    DadosAutenticacao a;
+    a.filial = c.filial;
+    a.nomeLoja = LeParametroTexto(*banco(), QString::number(ctx.FilialAtual), QStringLiteral("NomeLojaAutenticacao"));
+    a.nomeFilial = ctx.NomeFilialAtual;
+    a.duplicata = c.duplicata;
     a.taxaMes = Moeda::deDouble(de(d_->crecfg, "Taxa_Mes").toDouble());
-    a.cliente = c->cliente;
+    a.cliente = c.cliente;
     a.nome = cli[QStringLiteral("NOME")].AsString();
     a.endereco = cli[QStringLiteral("ENDERECO")].AsString();
     a.cep = cli[QStringLiteral("COD_CEPEND")].AsString();
     a.bairro = cli[QStringLiteral("BAIRRO")].AsString();
     a.cidade = cli[QStringLiteral("CIDADE")].AsString();
     a.estado = cli[QStringLiteral("ESTADO")].AsString();
-    MostraAutenticacao(*bp, a, true);
+    return a;
 }
 
 } // namespace krav

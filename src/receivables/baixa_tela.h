@@ -10,6 +10,7 @@
 
 #include "core/moeda.h"
 #include "data/dataset.h"
+#include "receivables/autenticacao.h"
 #include "receivables/desdobramento_tela.h"
 #include "receivables/gravacao_baixa.h"
 #include "receivables/juros_baixa.h"
@@ -191,7 +192,8 @@ private:
     const FormaPagamentoBaixa* forma(int codigo) const;
     int clienteAtual() const;
     QString sistemaAtual() const;
-    QVariantMap configuracao() const;
+    /// The authentication's branch, store and client of a receivable.
+    DadosAutenticacao dadosAutenticacao(const ChaveDuplicata& c) const;
     std::optional<LoteBaixa> loteContabil(const QVariantMap& linha, const ChaveDuplicata& c, const QDate& dataContabil,
                                           bool& desistiu);
 };

@@ -8,7 +8,6 @@
 #include "data/erros.h"
 #include "data/resultado.h"
 #include "invoicing/gravacao/desdobramento_nota.h"
-#include "invoicing/pedidos/transferencia_nota.h"
 #include "receivables/baixas_sql.h"
 #include "receivables/tabelas_receber.h"
 #include "services/falha_gravacao.h"
@@ -175,24 +174,12 @@ std::optional<ResultadoBaixa> GravaBaixa(Banco& b, const BaixaPreparada& p, cons
     garanteTabelasReceber(b);
     if (p.acompanhaSpc)
         b.garanteTabela(QStringLiteral("RegSpc"));
-    TravasLinhaPedido travas(b);
-    static const Table duplicat(QStringLiteral("Duplicat"));
-    const ChaveDuplicata& c = p.duplicata;
-    travas.pede(duplicat, {c.filial, c.sistema, c.cliente, c.duplicata, c.entrada});
-    if (!travas.trava())
-        return std::nullopt;
     try {
-        travas.iniciaEscrita();
         ResultadoBaixa r;
-        {
-            Transacao tr(b);
-            r = GravaBaixa(tr, p, hoje);
-            tr.confirma();
-        }
-        travas.confirma();
+        if (!GravaSobTravaDuplicata(b, p.duplicata, [&](Transacao& tr) { r = GravaBaixa(tr, p, hoje); }))
+            return std::nullopt;
         return r;
     } catch (const ErroBanco& e) {
-        travas.libera();
         mostraFalhaGravacao(QStringLiteral("BAIXADPL"), e);
         return std::nullopt;
     }

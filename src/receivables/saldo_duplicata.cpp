@@ -99,22 +99,29 @@ SaldoDuplicata AtualizaSaldoDuplicata(Transacao& tr, const ChaveDuplicata& c, co
     return r;
 }
 
-std::optional<SaldoDuplicata> AtualizaSaldoDuplicata(Banco& b, const ChaveDuplicata& c, const QDate& hoje)
+bool GravaSobTravaDuplicata(Banco& b, const ChaveDuplicata& c, const std::function<void(Transacao&)>& escrita)
 {
-    garanteTabelasReceber(b);
     TravasLinhaPedido travas(b);
     static const Table duplicat(QStringLiteral("Duplicat"));
     travas.pede(duplicat, {c.filial, c.sistema, c.cliente, c.duplicata, c.entrada});
     if (!travas.trava())
-        return std::nullopt;
+        return false;
     travas.iniciaEscrita();
-    SaldoDuplicata s;
     {
         Transacao tr(b);
-        s = AtualizaSaldoDuplicata(tr, c, hoje);
+        escrita(tr);
         tr.confirma();
     }
     travas.confirma();
+    return true;
+}
+
+std::optional<SaldoDuplicata> AtualizaSaldoDuplicata(Banco& b, const ChaveDuplicata& c, const QDate& hoje)
+{
+    garanteTabelasReceber(b);
+    SaldoDuplicata s;
+    if (!GravaSobTravaDuplicata(b, c, [&](Transacao& tr) { s = AtualizaSaldoDuplicata(tr, c, hoje); }))
+        return std::nullopt;
     return s;
 }
 

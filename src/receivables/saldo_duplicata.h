@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,12 @@ int diasDesdeVencimento(const QDate& vencimento, const QDate& ate, bool semNegat
 /// until the chain ends) and does not count. Without the receivable nothing
 /// is written.
 SaldoDuplicata AtualizaSaldoDuplicata(Transacao& tr, const ChaveDuplicata& c, const QDate& hoje = QDate::currentDate());
+
+/// Runs `escrita` in one transaction under the receivable's record lock,
+/// taken first: while another station holds it the user is asked, and
+/// giving up runs nothing (false). The lock goes with the commit; a failure
+/// of `escrita` rolls back, releases the lock and propagates.
+bool GravaSobTravaDuplicata(Banco& b, const ChaveDuplicata& c, const std::function<void(Transacao&)>& escrita);
 
 /// The rebuild on its own: the receivable is locked first (while another
 /// station holds it the user is asked, and giving up leaves `Saldo` and
