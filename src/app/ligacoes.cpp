@@ -26,6 +26,7 @@
 #include "invoicing/alteracao/exclusao_nota.h"
 #include "receivables/telas_desdobramento.h"
 #include "receivables/TfoEmiteBoleto.h"
+#include "receivables/TFoBaixaDupli.h"
 #include "receivables/telas_impressao_receber.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
@@ -98,6 +99,8 @@ void ligaAreas()
     registraTelaEmiteBoleto();
     // The receivable prints after an invoice and from the menu.
     registraTelasImpressaoReceber();
+    // The settlement of receivables, for the screens that open it.
+    registraTelaBaixaDuplicatas();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "receivables/gravacao_baixa.h"
 #include "receivables/leitura_receber.h"
 #include "receivables/tabelas_receber.h"
 
@@ -57,13 +58,14 @@ void DesdobBaixaLogica::mostra(const EntradaDesdobramento& e)
         totalLancado = e.baixa->totalLancado;
         totalNf = e.baixa->totalNf;
         continuarHabilitado = e.baixa->continuarHabilitado;
-        cancelarHabilitado = e.baixa->cancelarHabilitado;
     } else {
         linhas.clear();
         totalNf = QStringLiteral("Total NF : ") + Format(QStringLiteral("%.2f"), {e.valor});
         mostraTotal();
         continuarHabilitado = false;
     }
+    // "Cancelar" always leaves the document's receivables as they were.
+    cancelarHabilitado = true;
     for (QString& d : dias)
         d.clear();
     vencimento.reset();
@@ -102,8 +104,10 @@ void DesdobBaixaLogica::simula(const std::vector<std::pair<int, Moeda>>& parcela
         l.dataEmi = hoje;
         linhas.push_back(l);
     }
+    // The first row takes what rounding left, over or under: 200.00 in
+    // three gives 66.66 first, not a total of 200.01 nobody can leave.
     const Moeda t = total();
-    if (!linhas.empty() && t < e_.valor)
+    if (!linhas.empty() && t != e_.valor)
         linhas.front().valor += e_.valor - t;
     mostraTotal();
     continuarHabilitado = true;
@@ -158,6 +162,8 @@ bool DesdobBaixaLogica::continua()
     doc.cliente = campo("Cod_Clifor").toInt();
     plano = PlanoDesdobramento();
     plano.substitui = doc;
+    plano.chavesVencimento = true;
+    std::vector<BaixaPreparada> baixas;
     const auto acima = [](int v, const QVariant& padrao) { return v > 0 ? QVariant(v) : padrao; };
     for (LinhaBaixaDuplicata& l : linhas) {
         QVariantMap d{{"Filial", doc.filial},
@@ -189,35 +195,35 @@ bool DesdobBaixaLogica::continua()
         if (linhas.size() == 1 && l.dataVen == hoje)
             d.insert(QStringLiteral("TIPO_VCTO"), QStringLiteral("A"));
         const FormaPagamento* f = forma(l.formaPag);
+        // Paid at once: settled through the settlement writer, the balance
+        // rebuilt from the row (its history decides), never set by hand.
         if (f && f->tipoTef > 0 && f->tipoTef != 4) {
-            plano.baixas.push_back({{"Filial", ctx.FilialAtual},
-                                    {"SISTEMA", doc.sistema},
-                                    {"Cod_Clifor", doc.cliente},
-                                    {"DUPLICATA", l.duplicata},
-                                    {"DATA_ENT", doc.entrada},
-                                    {"DATA_PAG", doc.entrada},
-                                    {"Num_Seq", 1},
-                                    {"VALOR", l.valor.paraDouble()},
-                                    {"DATA_LANC", doc.entrada},
-                                    {"NR_CHEQUE", l.nroCheque},
-                                    {"Cod_Banco", l.codBanco},
-                                    {"FormaPagto", l.formaPag},
-                                    {"Cod_Histo", l.codHistBaixa}});
-            d.insert(QStringLiteral("Saldo"), 0.0);
+            BaixaPreparada b;
+            b.duplicata = {doc.filial, doc.sistema, doc.cliente, l.duplicata, doc.entrada};
+            b.principal = {{"DATA_PAG", doc.entrada},       {"VALOR", l.valor.paraDouble()}, {"DATA_LANC", doc.entrada},
+                           {"NR_CHEQUE", l.nroCheque},      {"Cod_Banco", l.codBanco},      {"FormaPagto", l.formaPag},
+                           {"Cod_Histo", l.codHistBaixa}};
+            QVariantMap linha = b.principal;
+            linha.insert({{"Filial", doc.filial}, {"SISTEMA", doc.sistema}, {"Cod_Clifor", doc.cliente},
+                          {"DUPLICATA", l.duplicata}, {"DATA_ENT", doc.entrada}, {"Num_Seq", 1}});
+            plano.baixas.push_back(linha);
+            baixas.push_back(b);
         }
         plano.duplicatas.push_back(d);
     }
+    if (!baixas.empty())
+        plano.gravaBaixas = [baixas, dia = hoje](Transacao& tr) {
+            for (const BaixaPreparada& b : baixas)
+                GravaBaixa(tr, b, dia);
+        };
     return true;
 }
 
 bool DesdobBaixaLogica::cancela()
 {
     mostraTotal();
-    if (total() != e_.valor) {
-        dialogos().mostra(kDiferente);
-        return false;
-    }
     plano = PlanoDesdobramento();
+    plano.cancelado = true;
     return true;
 }
 

@@ -50,7 +50,7 @@ public:
     Moeda total() const;
     /// "Continuar...": true when the screen closes with the plan.
     bool continua();
-    /// "Cancelar": true when the screen closes (the receivables stay).
+    /// "Cancelar": closes, the document's receivables as they were.
     bool cancela();
     /// Puts the total into its label.
     void mostraTotal();

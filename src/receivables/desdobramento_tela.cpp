@@ -348,6 +348,8 @@ void DesdobDupliLogica::planoCancelado()
     plano.auditoria = auditoria_;
     vendedoresNoPlano();
     juntaPendente();
+    // Nothing to write in their place: the old receivables stay.
+    plano.cancelado = plano.duplicatas.empty();
 }
 
 void DesdobDupliLogica::juntaPendente()

@@ -70,8 +70,9 @@ public:
     /// "Cancelar": true when the screen may close (then `plano` is the
     /// cancelled split's).
     bool cancela();
-    /// The plan of a split closed without "Gravar": no receivable, the
-    /// audit rows, the sellers the save copies whatever the result.
+    /// The plan of a split closed without "Gravar": no receivable (the
+    /// document keeps the ones it had, unless manual entries were kept),
+    /// the audit rows, the sellers the save copies whatever the result.
     void planoCancelado();
 
     /// The accounting lot of a split with these totals, when the company

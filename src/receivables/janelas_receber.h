@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <optional>
 
 namespace krav {
@@ -42,6 +44,22 @@ inline QPushButton* botaoJanela(const QString& texto, QWidget* pai)
     auto* b = new QPushButton(texto, pai);
     b->setAutoDefault(false);
     return b;
+}
+
+/// A money field takes digits, the thousands dots and at most two decimals
+/// after the comma.
+inline void campoMoeda(QLineEdit* e)
+{
+    static const QRegularExpression formato(QStringLiteral("^-?[0-9.]*(,[0-9]{0,2})?$"));
+    e->setValidator(new QRegularExpressionValidator(formato, e));
+}
+
+/// Text put into a field only when it changed, so a field being entered
+/// keeps its selection.
+inline void poeTexto(QLineEdit* e, const QString& texto)
+{
+    if (e->text() != texto)
+        e->setText(texto);
 }
 
 /// A money value as a field shows it.

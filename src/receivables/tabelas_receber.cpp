@@ -9,14 +9,14 @@
 #include "services/duplica2.h"
 #include "services/saldo_limite_credito.h"
 
+#include <mutex>
+
 namespace krav {
 
-void registraTabelasReceber()
+namespace {
+
+void defineTabelasReceber()
 {
-    registraTabelasMovPed();
-    registraTabelasFilial();
-    registraTabelasClifor();
-    registraTabelasCodigos();
     defineTabelasSaldoCliente();
     defineTabelaDuplica2();
     defineSeAusente(tabelaCompacta(QStringLiteral("TIPOD_CC"), QStringLiteral("TDoc_Cod:I;TDOC_NOME:S30;LancaContabil:S1"),
@@ -27,13 +27,37 @@ void registraTabelasReceber()
                                    QStringLiteral("Filial;Num_Lote;Tipo_Lote")));
     defineSeAusente(tabelaCompacta(QStringLiteral("NEGOCIO"), QStringLiteral("Filial:SI;CodNegocio:I;DESCRICAO:S35"),
                                    QStringLiteral("Filial;CodNegocio")));
+    // The cheque and card forecast a settlement records for the cash flow.
+    defineSeAusente(tabelaCompacta(QStringLiteral("Cheque"),
+                                   QStringLiteral("Filial:SI;Cod_Banco:I;NumCheque:S10;Emissao:D;Documento:S30;Valor:F;"
+                                                  "Cod_Clifor:I;Observacoes:S60;Conta:S16;Agencia:S5;Sistema:S1;"
+                                                  "Vencimento:D;Loja:I;Num_Nota:I"),
+                                   QString()));
+    // Debtor-registry entries to remove, one per registration.
+    defineSeAusente(tabelaCompacta(QStringLiteral("RegSpc"),
+                                   QStringLiteral("Filial:SI;Cod_CliFor:I;Documento:S10;TipoDoc:S3;Emissao:D;Nome:S40"),
+                                   QStringLiteral("Filial;Cod_CliFor;Documento;TipoDoc;Emissao")));
+}
+
+} // namespace
+
+void registraTabelasReceber()
+{
+    registraTabelasMovPed();
+    registraTabelasFilial();
+    registraTabelasClifor();
+    registraTabelasCodigos();
+    // Every settlement and rebuild asks: the definitions are made once.
+    static std::once_flag feito;
+    std::call_once(feito, defineTabelasReceber);
 }
 
 void garanteTabelasReceber(Banco& b)
 {
     registraTabelasReceber();
     for (const char* t : {"Vencto", "Clifor", "Vendedor", "Banco", "TIPOD_CC", "PLNCTAFC", "Contas", "Filial", "FATURCFG",
-                          "Duplicat", "Baixadpl", "duplica2", "FormaPgt", "Histcc", "LOTECTB", "Loteictb", "NEGOCIO"})
+                          "Duplicat", "Baixadpl", "duplica2", "FormaPgt", "Histcc", "LOTECTB", "Loteictb", "NEGOCIO", "CRECFG",
+                          "Cheque"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 

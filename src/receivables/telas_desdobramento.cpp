@@ -13,7 +13,11 @@ void registraTelasDesdobramento()
         Banco& b = bancoEmpresa();
         if (e.baixa) {
             TfoDesdobDupli_Baixa w(b, e);
-            return dialogos().executa(w) == QDialog::Accepted ? w.logica.plano : PlanoDesdobramento();
+            if (dialogos().executa(w) == QDialog::Accepted)
+                return w.logica.plano;
+            PlanoDesdobramento cancelado;
+            cancelado.cancelado = true;
+            return cancelado;
         }
         TFoDesdobDupli w(b, e);
         // Closed without its buttons: as "Cancelar".

@@ -58,4 +58,30 @@ void ExcluiDuplica2(Banco& b, const ChaveDuplica2& chave)
                        valores(b, chave));
 }
 
+namespace {
+
+void excluiChavesDe(Banco& b, const QString& condicao, const QVariantList& valores)
+{
+    prepara(b);
+    b.executaPreparada(QStringLiteral("DELETE FROM duplica2 WHERE (Filial, Sistema, Data_Ven, Duplicata, Cod_Clifor, Data_Ent) IN "
+                                      "(SELECT d.Filial, d.SISTEMA, %1, d.DUPLICATA, d.Cod_Clifor, d.DATA_ENT FROM Duplicat d "
+                                      "WHERE d.Filial = ? AND d.SISTEMA = ? AND d.Cod_Clifor = ? AND d.DATA_ENT = ? AND %2)")
+                           .arg(expressaoOrdem(b, QStringLiteral("d.DATA_VEN"), TipoCampo::Date, true, false), condicao),
+                       valores);
+}
+
+} // namespace
+
+void ExcluiChaveDaDuplicata(Banco& b, int filial, const QString& sistema, int cliente, const QString& duplicata,
+                            const QDate& entrada)
+{
+    excluiChavesDe(b, QStringLiteral("d.DUPLICATA = ?"),
+                   {filial, sistema, cliente, b.paraMotor(entrada, TipoCampo::Date), duplicata});
+}
+
+void ExcluiChavesDaNota(Banco& b, int filial, const QString& sistema, int cliente, const QDate& entrada, int nota)
+{
+    excluiChavesDe(b, QStringLiteral("d.Nota = ?"), {filial, sistema, cliente, b.paraMotor(entrada, TipoCampo::Date), nota});
+}
+
 } // namespace krav

@@ -34,4 +34,10 @@ void AtualizaDuplica2(Banco& b, const ChaveDuplica2& chave);
 /// Deletes the key row when there is one.
 void ExcluiDuplica2(Banco& b, const ChaveDuplica2& chave);
 
+/// Before a receivable is deleted: its key row, under the due date it holds.
+void ExcluiChaveDaDuplicata(Banco& b, int filial, const QString& sistema, int cliente, const QString& duplicata,
+                            const QDate& entrada);
+/// The same for every receivable of one document (its number and entry date).
+void ExcluiChavesDaNota(Banco& b, int filial, const QString& sistema, int cliente, const QDate& entrada, int nota);
+
 } // namespace krav

@@ -36,6 +36,18 @@
 //                                                 items moving over
 //                                                 (installation 8, labour
 //                                                 300.00); PONTO as for grava
+//   krav_auxiliar baixa DIR NUMERO PONTO       -> settles receivable NUMERO of
+//                                                 client 7 (branch 1, entry
+//                                                 2026-02-01): 60.00 and a
+//                                                 10.00 discount, a cheque and
+//                                                 two accounting lines, waiting
+//                                                 while another station holds
+//                                                 it; then takes an
+//                                                 authentication number; prints
+//                                                 "baixa:SEQ" and
+//                                                 "autenticacao:N"; PONTO as for
+//                                                 grava, at the settlement's
+//                                                 points
 #include "auxiliar/tabelas_teste.h"
 #include "data/dataset.h"
 #include "core/contexto.h"
@@ -48,6 +60,7 @@
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
+#include "receivables/gravacao_baixa.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -234,6 +247,54 @@ static int executa(const QCoreApplication& app)
             e.itens = true;
             e.total = Moeda::deInteiro(300);
             std::puts(GravaNotaMaoDeObra(bancoEmpresa(), e) ? "gravada" : "parada");
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "baixa") {
+            preparaFilial();
+            contexto().SistemaDuplicata = QStringLiteral("0");
+            // A station waiting on another: the held-row question is
+            // answered "try again" after a pause.
+            class Espera : public Dialogos {
+            public:
+                Botao mensagem(const Pergunta& p) override
+                {
+                    if (p.texto == QStringLiteral("Existe outro usuário alterando este registro")) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        return Botao::Ok;
+                    }
+                    std::printf("pergunta %s\n", qPrintable(p.texto));
+                    std::fflush(stdout);
+                    return Botao::Cancelar;
+                }
+                std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+                int executa(QDialog&) override { return 0; }
+            };
+            instalaDialogos(std::make_unique<Espera>());
+            marcoBaixa() = marcoDaEstacao(a[4]);
+            const QDate dia(2026, 3, 10);
+            BaixaPreparada p;
+            p.duplicata = {1, QStringLiteral("0"), 7, a[3], QDate(2026, 2, 1)};
+            p.principal = {{QStringLiteral("DATA_PAG"), dia}, {QStringLiteral("VALOR"), 60.0}, {QStringLiteral("Cod_Histo"), 1}};
+            p.seguintes = {{{QStringLiteral("DATA_PAG"), dia}, {QStringLiteral("VALOR"), 10.0}, {QStringLiteral("Cod_Histo"), 1}}};
+            p.cheque = QVariantMap{{QStringLiteral("Filial"), 1}, {QStringLiteral("Documento"), a[3]}, {QStringLiteral("Valor"), 60.0}};
+            LoteBaixa l;
+            l.filial = 1;
+            l.numLote = 20260310;
+            l.dtMovim = dia;
+            for (int dc : {1, 0})
+                l.linhas.push_back({{QStringLiteral("Filial"), 1}, {QStringLiteral("Num_Lote"), 20260310},
+                                    {QStringLiteral("Tipo_Lote"), 6}, {QStringLiteral("DOCUMENTO"), a[3]},
+                                    {QStringLiteral("D_C"), dc}, {QStringLiteral("Cod_Clifor"), 7}});
+            p.lote = l;
+            const std::optional<ResultadoBaixa> r = GravaBaixa(bancoEmpresa(), p, dia);
+            if (!r) {
+                std::puts("parada");
+                return 4;
+            }
+            std::printf("baixa:%d\n", r->sequencias.front());
+            std::printf("autenticacao:%lld\n", static_cast<long long>(ProximoContadorReceber(bancoEmpresa(), 1, "Nro_Autent")));
             std::fflush(stdout);
             liberaDMFilial();
             return 0;

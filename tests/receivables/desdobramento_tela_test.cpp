@@ -19,6 +19,7 @@
 #include "receivables/lote_contabil.h"
 #include "receivables/tabelas_receber.h"
 #include "receivables/telas_desdobramento.h"
+#include "services/duplica2.h"
 #include "services/log_sistema.h"
 #include "support/dialogos_roteiro.h"
 
@@ -196,14 +197,16 @@ TEST_P(Desdobramento, GravarOuCancelarNaTelaDoPrazo)
     const Caso casos[] = {
         {"gravar", true, {"0000400-A 5 5 30 ", "0000400-B 5 5 60 "},
          "Gravação de duplicatas NF: 400|Clifor: 5|Data: 10/03/2026|Valor Total Dpl: 10,00|Descr. Vencimento: 30/60"},
-        {"cancelar", false, {},
+        {"cancelar", false, {"VELHA 10 10 22 "},
          "Gravação de duplicatas - USUARIO CANCELOU GRAVAÇÃO - NF : 401|Clifor: 5|Data: 10/03/2026|Valor Total Dpl: 10,00"},
     };
     int numero = 400;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        // The old receivable goes either way.
+        // The old receivable is replaced by the split, and kept with its
+        // key copy when the split is cancelled.
         duplicata(numero, "VELHA", 10);
+        AtualizaDuplica2(banco(), {1, "0", QDate(2026, 4, 1), "VELHA", 5, kDia});
         MovFaturaLogica& l = documento(numero);
         bool emTransacao = true;
         DialogosRoteiro r;
@@ -232,6 +235,8 @@ TEST_P(Desdobramento, GravarOuCancelarNaTelaDoPrazo)
             EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM duplica2 WHERE Duplicata LIKE '0000400-%'").toInt(), 2);
             EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Duplicat WHERE Nota = ? AND Cod_Banco = 9", {numero}).toInt(), 2);
         }
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM duplica2 WHERE Duplicata = 'VELHA'").toInt(), c.grava ? 0 : 1);
+        banco().executa("DELETE FROM duplica2 WHERE Duplicata = 'VELHA'");
         ++numero;
     }
     // Nothing was written to the payment terms.
@@ -310,8 +315,10 @@ TEST_P(Desdobramento, FalhaNaTransacaoNaoDeixaDuplicatas)
 TEST_P(Desdobramento, ContinuarComBaixaSubstituiAsDuplicatasNaTransacao)
 {
     GravaParametro(banco(), "1", "NovoDesdobramentoDuplicataFaturamento", 1, true, 0, QString());
+    gravaLinha("Histcc", {{"Cod_Histo", 1}, {"DESC_HISTO", "RECEBIMENTO"}, {"Tipo_Histo", "1"}});
     duplicata(420, "420-1", 4);
     duplicata(420, "420-2", 4);
+    AtualizaDuplica2(banco(), {1, "0", QDate(2026, 4, 1), "420-1", 5, kDia});
     gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "420-1"}, {"DATA_ENT", kDia},
                             {"VALOR", 4.0}, {"Cod_Histo", 1}, {"FormaPagto", 4}});
     MovFaturaLogica& l = documento(420);
@@ -320,11 +327,12 @@ TEST_P(Desdobramento, ContinuarComBaixaSubstituiAsDuplicatasNaTransacao)
     r.dialogo("TfoDesdobDupli_Baixa", [&](QDialog& d) {
         auto& t = static_cast<TfoDesdobDupli_Baixa&>(d);
         emTransacao = banco().emTransacao();
-        // Rescaled to 10.00: "Cancelar" is off, the latest due date first.
-        EXPECT_FALSE(t.btnCancelar->isEnabled());
+        // Rescaled to 10.00, the latest due date first; "Cancelar" stays.
+        EXPECT_TRUE(t.btnCancelar->isEnabled());
         EXPECT_EQ(t.grdDuplicatas->item(0, TfoDesdobDupli_Baixa::ColDocumento)->text(), QStringLiteral("420-2"));
         EXPECT_EQ(t.lTotalLancado->text(), QStringLiteral("Total Lançado : 10,00"));
         t.digita(0, TfoDesdobDupli_Baixa::ColFormaPag, "1");
+        t.digita(0, TfoDesdobDupli_Baixa::ColHistBaixa, "1");
         EXPECT_EQ(t.grdDuplicatas->item(0, TfoDesdobDupli_Baixa::ColDescFormaPag)->text(), QStringLiteral("DINHEIRO"));
         t.btnContinuar->click();
         return d.result();
@@ -333,10 +341,30 @@ TEST_P(Desdobramento, ContinuarComBaixaSubstituiAsDuplicatasNaTransacao)
     l.CabecalhoBotaoGravarClick();
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_FALSE(emTransacao);
-    // The cash instalment is settled at once; the old settlement is gone
-    // with the old receivables.
+    // The cash instalment is settled at once, its balance rebuilt from the
+    // settlement; the old settlement and key copies are gone with the old
+    // receivables, the new ones have theirs.
     EXPECT_EQ(duplicatas(420), QStringList({"420-1 5 5 22 ", "420-2 5 0 22 "}));
     EXPECT_EQ(baixas(), QStringList({"420-2 5 1 1"}));
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM duplica2 WHERE Duplicata LIKE '420-%'").toInt(), 2);
+}
+
+TEST_P(Desdobramento, CancelarComBaixaDeixaAsDuplicatas)
+{
+    GravaParametro(banco(), "1", "NovoDesdobramentoDuplicataFaturamento", 1, true, 0, QString());
+    duplicata(430, "430-1", 4);
+    MovFaturaLogica& l = documento(430);
+    DialogosRoteiro r;
+    r.dialogo("TfoDesdobDupli_Baixa", [&](QDialog& d) {
+        auto& t = static_cast<TfoDesdobDupli_Baixa&>(d);
+        // Rescaled from 4.00 to 10.00 and still cancelled: nothing changes.
+        t.btnCancelar->click();
+        return d.result();
+    });
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(duplicatas(430), QStringList({"430-1 4 4 22 "}));
 }
 
 TEST_P(Desdobramento, SimulacaoDaTelaComBaixa)
@@ -353,8 +381,8 @@ TEST_P(Desdobramento, SimulacaoDaTelaComBaixa)
     const Caso casos[] = {
         {"100 em tres: a primeira leva o centavo", 100, {"0", "30", "60"}, 4, {"4711-1 33.34 0", "4711-2 33.33 30", "4711-3 33.33 60"},
          true, {}},
-        {"200 em tres passa do valor e nao continua", 200, {"0", "30", "60"}, 4, {"4711-1 66.67 0", "4711-2 66.67 30", "4711-3 66.67 60"},
-         false, {"Valor Lançado diferente do valor da nota fiscal!!!"}},
+        {"200 em tres: a primeira devolve o centavo", 200, {"0", "30", "60"}, 4,
+         {"4711-1 66.66 0", "4711-2 66.67 30", "4711-3 66.67 60"}, true, {}},
         {"um a vista em dinheiro", 50, {"0"}, 1, {"4711-1 50.00 0"}, true, {}},
         {"prazo que nao e numero nao muda a grade", 50, {"0", "3x"}, 4, {}, false,
          {"Prazo 2 inválido: '3x' não é um número de dias.", "Valor Lançado diferente do valor da nota fiscal!!!"}},
@@ -385,9 +413,11 @@ TEST_P(Desdobramento, SimulacaoDaTelaComBaixa)
         if (c.forma == 1) {
             ASSERT_EQ(b.plano.duplicatas.size(), 1u);
             EXPECT_EQ(b.plano.duplicatas[0].value("TIPO_VCTO").toString(), QStringLiteral("A"));
-            EXPECT_DOUBLE_EQ(b.plano.duplicatas[0].value("Saldo").toDouble(), 0);
+            // The balance comes from the rebuild after the settlement is written.
+            EXPECT_DOUBLE_EQ(b.plano.duplicatas[0].value("Saldo").toDouble(), 50);
             ASSERT_EQ(b.plano.baixas.size(), 1u);
             EXPECT_DOUBLE_EQ(b.plano.baixas[0].value("VALOR").toDouble(), 50);
+            EXPECT_TRUE(bool(b.plano.gravaBaixas));
         } else if (c.continua) {
             EXPECT_TRUE(b.plano.baixas.empty());
             EXPECT_FALSE(b.plano.duplicatas[0].contains("TIPO_VCTO"));

@@ -259,7 +259,9 @@ void defineTabelas()
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Num_Pdcp:I;Cod_Clifor:I;Num_Item:SI;Seq_Obs:SI;Observacao:S60"),
                                    QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item;Seq_Obs")));
     defineCompacta(QStringLiteral("DadosCon"), kDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
-    defineCompacta(QStringLiteral("Duplicat"), kDuplicat, QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"));
+    // A client's receivables by due date: the settlement screen's list.
+    defineCompacta(QStringLiteral("Duplicat"), kDuplicat, QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"),
+        {indiceCompacto(QStringLiteral("Cliente/Vencimento"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DATA_VEN"))});
     defineCompacta(QStringLiteral("Vencto"), kVencto, QStringLiteral("Filial;Vct_Codigo"));
     defineCompacta(QStringLiteral("Estproma"), kEstproma, QStringLiteral("Filial;Cod_Reduz"),
         {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("Filial;NOME1"), true),
@@ -300,9 +302,15 @@ void defineTabelas()
         QString(),
         {indiceCompacto(QStringLiteral("Origem"), QStringLiteral("Filial;OCodClifor;ONum_Nota;OTipo_Nota;OData_Ent;ONum_Item;DCodClifor")),
          indiceCompacto(QStringLiteral("Destino"), QStringLiteral("Filial;DCodClifor;DNum_Nota;DTipo_Nota;DData_Ent;DNum_Item"))}));
+    // Settlements: each one under its receivable's key and `Num_Seq`, which
+    // the settlement writer takes under the receivable's lock (older rows
+    // written without a sequence stay readable, hence no primary key).
     defineSeAusente(tabelaCompacta(QStringLiteral("Baixadpl"),
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;DATA_PAG:D;VALOR:F;Cod_Histo:SI;"
-                                                  "NR_CHEQUE:S10;Cod_Banco:I;FormaPagto:SI;Num_Seq:SI;DATA_LANC:D"),
+                                                  "NR_CHEQUE:S10;Cod_Banco:I;FormaPagto:SI;Num_Seq:SI;DATA_LANC:D;DATA_CON:D;"
+                                                  "TDoc_Cod:I;Reduzido:SI;Contr_Redu:SI;CodHisBx1:SI;CodHisBx2:SI;Cod_Contab:I;"
+                                                  "Nro_Autent:I;Cod_Caixa:I;PAGOVEND:S6;Hora_Lanc:T;TipoBaixa:S1;NumRecibo:I;"
+                                                  "CodNegocio:I;OBS1:S100;Obs2:S100"),
                                    QString(),
                                    {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"))}));
     // Stamps printed on the documents of a nature of operation.

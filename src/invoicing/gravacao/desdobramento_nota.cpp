@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 #include "data/erros.h"
 #include "data/modulos/dm_movped.h"
+#include "data/resultado.h"
 #include "data/sessao.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/gravacao/preparo_gravacao.h"
@@ -18,11 +19,7 @@
 
 namespace krav {
 
-namespace {
-
-/// One plan row into `tabela`, its fields checked against the catalogue;
-/// a receivable replaces the row of its key.
-void insereLinha(Banco& b, const QString& tabela, const QVariantMap& linha, bool substitui)
+void insereLinhaPlano(Banco& b, const QString& tabela, const QVariantMap& linha, bool substitui, const QString& prefixo)
 {
     const DefTabela& t = Catalogo::global().obtem(tabela);
     QStringList nomes;
@@ -41,16 +38,15 @@ void insereLinha(Banco& b, const QString& tabela, const QVariantMap& linha, bool
             onde << b.nomeSql(k) + QStringLiteral(" = ?");
             chave << b.paraMotor(linha.value(k), t.campo(k)->tipo);
         }
-        b.executaPreparada(QStringLiteral("DELETE FROM %1 WHERE %2").arg(b.nomeSql(t.nome), onde.join(QStringLiteral(" AND "))),
-                           chave);
+        rodaPreparada(b, QStringLiteral("DELETE FROM %1%2 WHERE %3").arg(prefixo, b.nomeSql(t.nome), onde.join(QStringLiteral(" AND "))),
+                      chave);
     }
-    b.executaPreparada(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(b.nomeSql(t.nome), nomes.join(QStringLiteral(", ")),
-                                QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                       valores);
+    rodaPreparada(b,
+                  QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
+                      .arg(prefixo, b.nomeSql(t.nome), nomes.join(QStringLiteral(", ")),
+                           QStringList(nomes.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                  valores);
 }
-
-} // namespace
 
 std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobramento()
 {
@@ -105,7 +101,7 @@ void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta)
         p.desdobramento = telaDesdobramento()(e);
 }
 
-void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
+void gravaDesdobramento(MovFaturaLogica& l, Transacao& tr)
 {
     const PlanoDesdobramento& plano = l.preparoGravacao().desdobramento;
     const Contexto& ctx = contexto();
@@ -117,6 +113,7 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
     if (plano.substitui) {
         const DocumentoDuplicatas& d = *plano.substitui;
         const QVariantList chave{d.filial, d.sistema, d.cliente, b.paraMotor(d.entrada, TipoCampo::Date), d.numNota};
+        ExcluiChavesDaNota(b, d.filial, d.sistema, d.cliente, d.entrada, d.numNota);
         b.executaPreparada(QStringLiteral("DELETE FROM Baixadpl WHERE EXISTS (SELECT 1 FROM Duplicat d WHERE "
                                           "d.Filial = Baixadpl.Filial AND d.SISTEMA = Baixadpl.SISTEMA AND "
                                           "d.Cod_Clifor = Baixadpl.Cod_Clifor AND d.DUPLICATA = Baixadpl.DUPLICATA AND "
@@ -128,14 +125,17 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
                            chave);
     }
     for (const QVariantMap& d : plano.duplicatas) {
-        insereLinha(b, QStringLiteral("Duplicat"), d, true);
+        insereLinhaPlano(b, QStringLiteral("Duplicat"), d, true);
         if (plano.chavesVencimento)
             AtualizaDuplica2(b, {d.value(QStringLiteral("Filial")).toInt(), d.value(QStringLiteral("SISTEMA")).toString(),
                                  d.value(QStringLiteral("DATA_VEN")).toDate(), d.value(QStringLiteral("DUPLICATA")).toString(),
                                  d.value(QStringLiteral("Cod_Clifor")).toInt(), d.value(QStringLiteral("DATA_ENT")).toDate()});
     }
-    for (const QVariantMap& x : plano.baixas)
-        insereLinha(b, QStringLiteral("Baixadpl"), x, false);
+    if (plano.gravaBaixas)
+        plano.gravaBaixas(tr);
+    else
+        for (const QVariantMap& x : plano.baixas)
+            insereLinhaPlano(b, QStringLiteral("Baixadpl"), x, false);
     if (const std::optional<LoteContabilPlano>& lote = plano.lote) {
         b.executaPreparada(QStringLiteral("DELETE FROM Loteictb WHERE Filial = ? AND Cod_Clifor = ? AND DOCUMENTO = ? AND "
                                           "Num_Baixa = 1"),
@@ -144,7 +144,7 @@ void gravaDesdobramento(MovFaturaLogica& l, Transacao&)
                                           "ON CONFLICT DO NOTHING"),
                            {lote->filial, lote->numLote, lote->tipoLote, b.paraMotor(lote->dtMovim, TipoCampo::Date)});
         for (const QVariantMap& x : lote->itens)
-            insereLinha(b, QStringLiteral("Loteictb"), x, false);
+            insereLinhaPlano(b, QStringLiteral("Loteictb"), x, false);
     }
     for (auto it = plano.cabecalho.cbegin(); it != plano.cabecalho.cend(); ++it)
         n.FieldByName(it.key()).SetValue(it.value());

@@ -92,13 +92,25 @@ struct PlanoDesdobramento {
     QVariantMap cabecalho;  ///< `Notas` fields
     QVariantMap extensao;   ///< `NOTAS3` fields
     std::vector<AuditoriaDesdobramento> auditoria;
-    /// Every receivable of this document, with its settlements, is
-    /// deleted before the plan's rows are written.
+    /// Every receivable of this document, with its settlements and key
+    /// copies, is deleted before the plan's rows are written.
     std::optional<DocumentoDuplicatas> substitui;
+    /// The split was cancelled: the document keeps the receivables it had.
+    bool cancelado = false;
+    /// Writes the settlements of the plan's receivables inside the save's
+    /// transaction, after them (the receivables area's settlement writer);
+    /// without it the rows of `baixas` are inserted as they stand.
+    std::function<void(Transacao&)> gravaBaixas;
     /// Each receivable gets its due-date key copy.
     bool chavesVencimento = false;
     std::optional<LoteContabilPlano> lote;
 };
+
+/// One row by field name into `tabela` (of another company when `prefixo`,
+/// from Banco::anexa, is given), its fields checked against the catalogue;
+/// with `substitui` the row of its key is deleted first.
+void insereLinhaPlano(Banco& b, const QString& tabela, const QVariantMap& linha, bool substitui = false,
+                      const QString& prefixo = QString());
 
 /// The split screens; empty until the receivables area plugs them in.
 std::function<PlanoDesdobramento(const EntradaDesdobramento&)>& telaDesdobramento();

@@ -13,6 +13,7 @@
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/gravacao/preparo_gravacao.h"
 #include "invoicing/gravacao/totais_nota.h"
+#include "services/duplica2.h"
 #include "services/parametros.h"
 
 namespace krav {
@@ -65,10 +66,12 @@ std::optional<QStringList> verificaExclusaoDuplicatas(Banco& b, const DocumentoD
 
 void excluiDuplicatas(Banco& b, const DocumentoDuplicatas& d, const QStringList& duplicatas)
 {
-    for (const QString& dup : duplicatas)
+    for (const QString& dup : duplicatas) {
+        ExcluiChaveDaDuplicata(b, d.filial, d.sistema, d.cliente, dup, d.entrada);
         b.executaPreparada(QStringLiteral("DELETE FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND "
                                           "DATA_ENT = ? AND DUPLICATA = ?"),
                            chave(b, d) + QVariantList{dup});
+    }
 }
 
 Moeda valorDuplicatas(const ValorDuplicatas& v)
@@ -221,7 +224,8 @@ bool preparaDuplicatas(MovFaturaLogica& l)
 void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao& tr)
 {
     const PreparoGravacaoNota& p = l.preparoGravacao();
-    if (p.documentoDuplicatas)
+    // A cancelled split leaves the document with the receivables it had.
+    if (p.documentoDuplicatas && !p.desdobramento.cancelado)
         excluiDuplicatas(l.moduloMovimento().TNotas.banco(), *p.documentoDuplicatas, p.duplicatasExcluidas);
     gravaDesdobramento(l, tr);
 }

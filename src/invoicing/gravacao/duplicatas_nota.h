@@ -36,7 +36,8 @@ struct DocumentoDuplicatas {
 /// keeps its own.
 std::optional<QStringList> verificaExclusaoDuplicatas(Banco& b, const DocumentoDuplicatas& d);
 
-/// The delete half, inside the caller's transaction.
+/// The delete half, inside the caller's transaction: the receivables and
+/// their due-date key copies.
 void excluiDuplicatas(Banco& b, const DocumentoDuplicatas& d, const QStringList& duplicatas);
 
 /// What the amount handed to the split is made of.

@@ -1,0 +1,22 @@
+#pragma once
+// How statements reach a receivable's settlements. `Baixadpl` keeps older
+// rows without a key, so its index is on the fields' ordering expressions:
+// conditions are written on the same expressions so the engine seeks it.
+
+#include "data/banco.h"
+
+namespace krav::baixas_sql {
+
+/// "<alias>.Filial ... = ?" over the five receivable fields, in key order,
+/// each on its index expression: bind ChaveDuplicata::valores. With
+/// `parametros` the values are the named parameters ":<name>" instead.
+QString daDuplicata(const Banco& b, const QString& alias, const QStringList& parametros = {});
+
+/// The join of the settlements `alias` to the receivable `duplicata`, the
+/// receivable's side kept off the index so the settlements' one is sought.
+QString ligacao(const Banco& b, const QString& alias, const QString& duplicata);
+
+/// 1 when a left-joined settlement `alias` is there, else 0.
+QString existe(const QString& alias);
+
+} // namespace krav::baixas_sql

@@ -1,0 +1,84 @@
+// Settlements written by other stations (tests/auxiliar): a station killed
+// anywhere inside the write leaves the whole settlement or none of it, with
+// the balance a rebuild gives; two stations settling one receivable at once
+// take distinct sequence and authentication numbers and leave the right
+// balance.
+#include "baixa_fixture.h"
+
+#include "receivables/gravacao_baixa.h"
+#include "support/estacao_auxiliar.h"
+
+#include <QRegularExpression>
+
+using namespace krav;
+using krav::teste::kHojeBaixa;
+using krav::teste::OutraEstacao;
+
+namespace {
+
+class EstacoesBaixa : public teste::EmpresaBaixa {
+protected:
+    /// "settlements cheques lines balance" of one receivable.
+    QString escrito(const QString& numero)
+    {
+        const auto n = [&](const char* sql) { return banco().escalar(QString::fromLatin1(sql), {numero}).toInt(); };
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(n("SELECT COUNT(*) FROM Baixadpl WHERE DUPLICATA = ?"))
+            .arg(n("SELECT COUNT(*) FROM Cheque WHERE Documento = ?"))
+            .arg(n("SELECT COUNT(*) FROM Loteictb WHERE DOCUMENTO = ?"))
+            .arg(saldo(numero));
+    }
+};
+
+} // namespace
+
+TEST_P(EstacoesBaixa, EstacaoMortaDeixaABaixaInteiraOuNada)
+{
+    int n = 0;
+    for (const char* ponto : {"baixa", "seguintes", "cheque", "lote", "saldo", "fim"}) {
+        SCOPED_TRACE(ponto);
+        const QString numero = QStringLiteral("M%1").arg(++n);
+        duplicata(numero, 100, kHojeBaixa);
+        {
+            OutraEstacao outra({"baixa", "EMPRESA", numero, QStringLiteral("mata:") + QLatin1String(ponto)}, "");
+            EXPECT_TRUE(outra.processo().waitForFinished(30000));
+            EXPECT_EQ(outra.processo().exitStatus(), QProcess::CrashExit)
+                << outra.processo().readAllStandardOutput().constData() << outra.processo().readAllStandardError().constData();
+        }
+        EXPECT_EQ(escrito(numero), QStringLiteral("0 0 0 100 0"));
+        // The stored balance is the rebuilt one, and the dead station's lock
+        // is no obstacle.
+        ASSERT_TRUE(AtualizaSaldoDuplicata(banco(), chave(numero), kHojeBaixa));
+        EXPECT_EQ(saldo(numero), QStringLiteral("100 0"));
+    }
+    duplicata("M9", 100, kHojeBaixa);
+    OutraEstacao inteira({"baixa", "EMPRESA", "M9", "mata:nenhum"}, "autenticacao");
+    EXPECT_TRUE(inteira.processo().waitForFinished(30000));
+    EXPECT_EQ(escrito("M9"), QStringLiteral("2 1 2 30 0"));
+}
+
+TEST_P(EstacoesBaixa, DuasEstacoesNaMesmaDuplicata)
+{
+    duplicata("N1", 200, kHojeBaixa);
+    // The first pauses inside its write, holding the receivable; the second
+    // waits for it.
+    OutraEstacao primeira({"baixa", "EMPRESA", "N1", "pausa:baixa"}, "pausa");
+    OutraEstacao segunda({"baixa", "EMPRESA", "N1", "nenhum"}, "");
+    QByteArray saidas;
+    for (OutraEstacao* e : {&primeira, &segunda}) {
+        EXPECT_TRUE(e->processo().waitForFinished(60000));
+        EXPECT_EQ(e->processo().exitCode(), 0) << e->processo().readAllStandardError().constData();
+        saidas += e->processo().readAllStandardOutput();
+    }
+    QStringList sequencias, autenticacoes;
+    for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("(baixa|autenticacao):(\\d+)")).globalMatch(QString::fromLatin1(saidas)))
+        (m.captured(1) == QLatin1String("baixa") ? sequencias : autenticacoes) << m.captured(2);
+    sequencias.sort();
+    autenticacoes.sort();
+    EXPECT_EQ(sequencias, QStringList({"1", "3"})) << saidas.constData();
+    EXPECT_EQ(autenticacoes, QStringList({"42", "43"})) << saidas.constData();
+    EXPECT_EQ(linhas("SELECT Num_Seq FROM Baixadpl WHERE DUPLICATA = 'N1' ORDER BY Num_Seq", 1), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(saldo("N1"), QStringLiteral("60 0"));
+}
+
+KRAV_NOS_DOIS_MOTORES(EstacoesBaixa);
