@@ -1,0 +1,153 @@
+#include "nfe/TfoInutilizarNumeroNf.h"
+
+#include "core/contexto.h"
+#include "nfe/telas_nfe.h"
+#include "ui/cadastro_base.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace krav {
+
+TfoInutilizarNumeroNf::TfoInutilizarNumeroNf(QWidget* pai) : QDialog(pai)
+{
+    setObjectName(QStringLiteral("TfoInutilizarNumeroNf"));
+    setWindowTitle(QStringLiteral("Tirvel - Inutlizar Numeração de Nota Fiscal  :"));
+    auto* raiz = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    auto edit = [&](const char* nome, const QString& texto) {
+        auto* e = new QLineEdit(texto, this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->installEventFilter(this);
+        return e;
+    };
+    eNumeroNf = new QSpinBox(this);
+    eNumeroNf->setObjectName(QStringLiteral("eNumeroNf"));
+    eNumeroNf->setRange(0, 999999999);
+    eNumeroNf->installEventFilter(this);
+    eDataEntrada = edit("eDataEntrada", QString());
+    eDataEntrada->setInputMask(QStringLiteral("99/99/9999;_"));
+    EDCLIFOR = edit("EDCLIFOR", logica.EDCLIFOR);
+    EDCLIFOR->setValidator(new QIntValidator(0, 999999999, EDCLIFOR));
+    EDCLIFOR->setToolTip(QStringLiteral("Clique duas vezes para selecionar o cliente"));
+    eModelo = edit("eModelo", logica.eModelo);
+    eModelo->setMaxLength(3);
+    eModelo->setToolTip(logica.dicaModelo);
+    eSerie = edit("eSerie", logica.eSerie);
+    eSerie->setMaxLength(3);
+    eSerie->setToolTip(logica.dicaSerie);
+    ejustificativa = edit("ejustificativa", logica.ejustificativa);
+    ejustificativa->setMaxLength(InutilizacaoNfeLogica::MaximoJustificativa);
+    BotaoPesquisaCliente = new QPushButton(QStringLiteral("..."), this);
+    BotaoPesquisaCliente->setObjectName(QStringLiteral("BotaoPesquisaCliente"));
+    BotaoPesquisaCliente->setAutoDefault(false);
+    BotaoPesquisaCliente->setFocusPolicy(Qt::NoFocus);
+    auto* cliente = new QHBoxLayout;
+    cliente->addWidget(EDCLIFOR);
+    cliente->addWidget(BotaoPesquisaCliente);
+    f->addRow(QStringLiteral("Numero da Nota"), eNumeroNf);
+    f->addRow(QStringLiteral("Data Entrada"), eDataEntrada);
+    f->addRow(QStringLiteral("Código Cliente"), cliente);
+    f->addRow(QStringLiteral("Modelo"), eModelo);
+    f->addRow(QStringLiteral("Série"), eSerie);
+    f->addRow(QStringLiteral("Justificativa da inutilização (minimo 15 caracteres sem acentos etc)"), ejustificativa);
+    raiz->addLayout(f);
+
+    BotaoConfirmar = new QPushButton(QStringLiteral("  Confirmar"), this);
+    BotaoConfirmar->setObjectName(QStringLiteral("BotaoConfirmar"));
+    BotaoConfirmar->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BotaoCancelar = new QPushButton(QStringLiteral("  Cancelar"), this);
+    BotaoCancelar->setObjectName(QStringLiteral("BotaoCancelar"));
+    BotaoCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BotaoAjuda = new QPushButton(QStringLiteral("  Ajuda?"), this);
+    BotaoAjuda->setObjectName(QStringLiteral("BotaoAjuda"));
+    BotaoAjuda->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (QPushButton* b : {BotaoConfirmar, BotaoCancelar, BotaoAjuda}) {
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+        botoes->addWidget(b);
+    }
+    raiz->addLayout(botoes);
+    connect(BotaoConfirmar, &QPushButton::clicked, this, [this] { BotaoConfirmarClick(); });
+    connect(BotaoCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BotaoAjuda, &QPushButton::clicked, this, [this] { BotaoAjudaClick(); });
+    connect(BotaoPesquisaCliente, &QPushButton::clicked, this, [this] { BotaoPesquisaClienteClick(); });
+    setTabOrder(eNumeroNf, eDataEntrada);
+    setTabOrder(eDataEntrada, EDCLIFOR);
+    setTabOrder(EDCLIFOR, eModelo);
+    setTabOrder(eModelo, eSerie);
+    setTabOrder(eSerie, ejustificativa);
+    setTabOrder(ejustificativa, BotaoConfirmar);
+    setTabOrder(BotaoConfirmar, BotaoCancelar);
+    setTabOrder(BotaoCancelar, BotaoAjuda);
+    resize(560, sizeHint().height());
+    eNumeroNf->setFocus();
+}
+
+void TfoInutilizarNumeroNf::BotaoConfirmarClick()
+{
+    logica.eNumeroNf = eNumeroNf->text();
+    logica.eDataEntrada = eDataEntrada->text();
+    logica.EDCLIFOR = EDCLIFOR->text();
+    logica.eModelo = eModelo->text();
+    logica.eSerie = eSerie->text();
+    logica.ejustificativa = ejustificativa->text();
+    const InutilizacaoNfeLogica::Resultado r = logica.Confirmar();
+    using C = InutilizacaoNfeLogica::Controle;
+    QWidget* foco = nullptr;
+    switch (r.foco) {
+    case C::Numero: foco = eNumeroNf; break;
+    case C::Data: foco = eDataEntrada; break;
+    case C::Modelo: foco = eModelo; break;
+    case C::Serie: foco = eSerie; break;
+    case C::Cliente: foco = EDCLIFOR; break;
+    case C::Justificativa: foco = ejustificativa; break;
+    case C::Nenhum: break;
+    }
+    if (foco)
+        foco->setFocus();
+    if (r.fecha)
+        accept();
+}
+
+QUrl TfoInutilizarNumeroNf::BotaoAjudaClick()
+{
+    const QUrl url = enderecoAjuda(QStringLiteral("Faturamento"), QStringLiteral("foInutilizarNumeroNf"));
+    abreEndereco(url);
+    return url;
+}
+
+void TfoInutilizarNumeroNf::BotaoPesquisaClienteClick()
+{
+    PesquisaClienteFilial(EDCLIFOR);
+}
+
+bool TfoInutilizarNumeroNf::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonDblClick && objeto == EDCLIFOR) {
+        BotaoPesquisaClienteClick();
+        return true;
+    }
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (auto* b = qobject_cast<QPushButton*>(objeto))
+                b->click();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+} // namespace krav
