@@ -15,6 +15,7 @@
 #include "services/processamento.h"
 #include "services/programas_externos.h"
 #include "services/registro.h"
+#include "nfe/tabelas_nfe.h"
 
 #include <stdexcept>
 
@@ -138,6 +139,7 @@ void btnAnularCancelarNfeClick(MovFaturaLogica& l)
     Table& n = l.moduloMovimento().TNotas;
     if (!n.Active() || n.IsEmpty() || n[QStringLiteral("SISTEMA")].AsString().trimmed() != QLatin1String("F"))
         return;
+    registraTabelasNfe();
     Anulacao a;
     a.d = documentoNfe(n);
     const DocumentoNfe& d = a.d;

@@ -373,12 +373,13 @@ void BotaoEstornoNFeClick(MovFaturaLogica& l)
     b.garanteTabela(QStringLiteral("HISTEST"));
     bool ok = false;
     const int estHist = codigo->trimmed().toInt(&ok);
-    QSqlQuery h = b.executa(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {estHist});
-    if (!ok || !h.next())
+    const QVariant paramHist =
+        ok ? b.escalar(QStringLiteral("SELECT COALESCE(Param_Hist, 0) FROM HISTEST WHERE Est_Hist = ?"), {estHist}) : QVariant();
+    if (!paramHist.isValid())
         return;
 
     PedidoEstorno p{d.Filial, d.Num_Nota, d.Tipo_Nota, d.Cod_Clifor, d.DT_ENTRADA, d.ChaveAcesso,
-                    estHist,  h.value(0).toInt(), *motivo, l.hoje()};
+                    estHist,  paramHist.toInt(), *motivo, l.hoje()};
     if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? AND "
                                  "DT_ENTRADA = ?"),
                   {p.filial, p.numNota, p.codClifor, b.paraMotor(p.dtEntrada, TipoCampo::Date)})

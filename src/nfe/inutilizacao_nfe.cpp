@@ -69,12 +69,19 @@ int InutilizacaoNfeLogica::CodigoFirma(int filial)
     registraTabelasClifor();
     for (const char* t : {"Filial", "Clifor", "Limitcod"})
         b.garanteTabela(QString::fromLatin1(t));
-    QSqlQuery f = b.executa(QStringLiteral("SELECT NOME, Fantasia1, CGC, INSCEST, FIL_ENDERE, FIL_NUMERO, FIL_ESTADO, "
-                                           "FIL_CIDADE, FIL_CEP, FIL_BAIRRO, FIL_FAX, FIL_FONE, Email FROM Filial "
-                                           "WHERE Filial = ?"),
-                            {filial});
-    if (!f.next())
-        return 0;
+    // Read whole before any lock: a read left open would hold this
+    // connection's view of the database while it waits.
+    QVariantList f;
+    {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT NOME, Fantasia1, CGC, INSCEST, FIL_ENDERE, FIL_NUMERO, FIL_ESTADO, "
+                                               "FIL_CIDADE, FIL_CEP, FIL_BAIRRO, FIL_FAX, FIL_FONE, Email FROM Filial "
+                                               "WHERE Filial = ?"),
+                                {filial});
+        if (!q.next())
+            return 0;
+        for (int i = 0; i < 13; ++i)
+            f << q.value(i);
+    }
     const QString cgc = ExtraiNumeros(f.value(2).toString());
     if (const int codigo = procuraFirma(b, filial, cgc))
         return codigo;
