@@ -317,6 +317,14 @@ int GravaEstornoNfe(Banco& b, Transacao&, const PedidoEstorno& p, int numero)
 
 namespace {
 
+/// The branch's next number, raised inside the caller's transaction: the
+/// engine holds the row until the commit, so no two stations take one.
+int proximoNumeroEstorno(Banco& b, int filial)
+{
+    b.executa(QStringLiteral("UPDATE Filial SET UltimaNota = COALESCE(UltimaNota, 0) + 1 WHERE Filial = ?"), {filial});
+    return b.escalar(QStringLiteral("SELECT UltimaNota FROM Filial WHERE Filial = ?"), {filial}).toInt();
+}
+
 /// Reversal and correction letter: an invoicing NF-e that is not annulled.
 Table* nfeDoFaturamento(MovFaturaLogica& l)
 {
@@ -387,27 +395,27 @@ void BotaoEstornoNFeClick(MovFaturaLogica& l)
         == 0)
         return;
 
-    // The branch row's lock (and its question) first; the number is taken
-    // with the copies.
+    // The branch row's lock (and its question) first; the number is raised
+    // with the copies, and the lock goes only after their commit, so a
+    // station waiting for the row reads the number this one took.
     if (!filial.Active() || !TravaRegistro(filial, EsperaNumeracaoMs))
         return;
     int numero = 0;
     try {
         Transacao tr(b);
-        numero = int(filial[QStringLiteral("UltimaNota")].AsInteger()) + 1;
-        filial[QStringLiteral("UltimaNota")].SetAsInteger(numero);
-        filial.Post();
+        numero = proximoNumeroEstorno(b, p.filial);
         GravaEstornoNfe(b, tr, p, numero);
         tr.confirma();
     } catch (const std::exception& e) {
-        if (filial.State() == dsEdit)
-            filial.Cancel();
+        filial.Cancel();
         filial.Refresh();
         const auto* banco = dynamic_cast<const ErroBanco*>(&e);
         dialogos().erro(QStringLiteral("O estorno não foi gravado; nada foi alterado.\r")
                         + (banco ? banco->mensagem() : QString::fromUtf8(e.what())));
         return;
     }
+    filial.Cancel();
+    filial.Refresh();
     marco("confirmada");
     AtualizaNotasNfe(l);
     n.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA"),

@@ -96,11 +96,14 @@ int InutilizacaoNfeLogica::CodigoFirma(int filial)
         limites.Cancel();
         return codigo;
     }
+    // The counter is raised by the engine, which holds the row until the
+    // commit; the lock goes after it, so a station waiting for it finds the
+    // row made here.
+    int codigo = 0;
     try {
         Transacao tr(b);
-        const int codigo = int(limites[QStringLiteral("UltCod_Cli")].AsInteger()) + 1;
-        limites[QStringLiteral("UltCod_Cli")].SetAsInteger(codigo);
-        limites.Post();
+        b.executa(QStringLiteral("UPDATE Limitcod SET UltCod_Cli = COALESCE(UltCod_Cli, 0) + 1 WHERE Filial = ?"), {filial});
+        codigo = b.escalar(QStringLiteral("SELECT UltCod_Cli FROM Limitcod WHERE Filial = ?"), {filial}).toInt();
         Table c(QStringLiteral("Clifor"));
         c.Open();
         c.Append();
@@ -127,13 +130,13 @@ int InutilizacaoNfeLogica::CodigoFirma(int filial)
         if (servicosGravacaoNota().marco)
             servicosGravacaoNota().marco("firma");
         tr.confirma();
-        return codigo;
     } catch (const ErroBanco& e) {
-        if (limites.State() == dsEdit)
-            limites.Cancel();
+        limites.Cancel();
         dialogos().erro(QStringLiteral("Não foi possível cadastrar a empresa como cliente:\r") + e.mensagem());
         return 0;
     }
+    limites.Cancel();
+    return codigo;
 }
 
 InutilizacaoNfeLogica::Resultado InutilizacaoNfeLogica::Confirmar()
