@@ -4,7 +4,8 @@
 #include "nfe/telas_nfe.h"
 #include "ui/cadastro_base.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ TfoInutilizarNumeroNf::TfoInutilizarNumeroNf(QWidget* pai) : QDialog(pai)
     setObjectName(QStringLiteral("TfoInutilizarNumeroNf"));
     setWindowTitle(QStringLiteral("Tirvel - Inutlizar Numeração de Nota Fiscal  :"));
     auto* raiz = new QVBoxLayout(this);
-    auto* f = new QFormLayout;
+    auto* f = new QGridLayout;
     auto edit = [&](const char* nome, const QString& texto) {
         auto* e = new QLineEdit(texto, this);
         e->setObjectName(QString::fromLatin1(nome));
@@ -46,18 +47,35 @@ TfoInutilizarNumeroNf::TfoInutilizarNumeroNf(QWidget* pai) : QDialog(pai)
     ejustificativa = edit("ejustificativa", logica.ejustificativa);
     ejustificativa->setMaxLength(InutilizacaoNfeLogica::MaximoJustificativa);
     BotaoPesquisaCliente = new QPushButton(QStringLiteral("..."), this);
+    BotaoPesquisaCliente->setFixedWidth(32);
     BotaoPesquisaCliente->setObjectName(QStringLiteral("BotaoPesquisaCliente"));
     BotaoPesquisaCliente->setAutoDefault(false);
     BotaoPesquisaCliente->setFocusPolicy(Qt::NoFocus);
+    eNumeroNf->setFixedWidth(130);
+    eDataEntrada->setFixedWidth(110);
+    EDCLIFOR->setFixedWidth(90);
+    eModelo->setFixedWidth(60);
+    eSerie->setFixedWidth(60);
+    ejustificativa->setMinimumWidth(520);
     auto* cliente = new QHBoxLayout;
     cliente->addWidget(EDCLIFOR);
     cliente->addWidget(BotaoPesquisaCliente);
-    f->addRow(QStringLiteral("Numero da Nota"), eNumeroNf);
-    f->addRow(QStringLiteral("Data Entrada"), eDataEntrada);
-    f->addRow(QStringLiteral("Código Cliente"), cliente);
-    f->addRow(QStringLiteral("Modelo"), eModelo);
-    f->addRow(QStringLiteral("Série"), eSerie);
-    f->addRow(QStringLiteral("Justificativa da inutilização (minimo 15 caracteres sem acentos etc)"), ejustificativa);
+    cliente->addStretch();
+    const std::pair<const char*, QWidget*> rotulos[] = {
+        {"Numero da Nota", eNumeroNf}, {"Data Entrada", eDataEntrada}, {"Modelo", eModelo}, {"Série", eSerie}};
+    int linha = 0;
+    for (const auto& [texto, w] : rotulos) {
+        if (linha == 2) {
+            f->addWidget(new QLabel(QStringLiteral("Código Cliente"), this), linha, 0);
+            f->addLayout(cliente, linha++, 1);
+        }
+        f->addWidget(new QLabel(QString::fromUtf8(texto), this), linha, 0);
+        f->addWidget(w, linha++, 1, Qt::AlignLeft);
+    }
+    f->addWidget(new QLabel(QStringLiteral("Justificativa da inutilização (minimo 15 caracteres sem acentos etc)"), this),
+                 linha++, 0, 1, 2);
+    f->addWidget(ejustificativa, linha, 0, 1, 2);
+    f->setColumnStretch(1, 1);
     raiz->addLayout(f);
 
     BotaoConfirmar = new QPushButton(QStringLiteral("  Confirmar"), this);
@@ -89,7 +107,7 @@ TfoInutilizarNumeroNf::TfoInutilizarNumeroNf(QWidget* pai) : QDialog(pai)
     setTabOrder(ejustificativa, BotaoConfirmar);
     setTabOrder(BotaoConfirmar, BotaoCancelar);
     setTabOrder(BotaoCancelar, BotaoAjuda);
-    resize(560, sizeHint().height());
+    resize(sizeHint());
     eNumeroNf->setFocus();
 }
 

@@ -56,6 +56,8 @@ TfoPesquisaNFeReferenciada::TfoPesquisaNFeReferenciada(QWidget* pai) : QDialog(p
     DBGrid1 = new GradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->installEventFilter(this);
+    // Tab leaves the grid for the buttons; Enter walks its columns.
+    DBGrid1->setTabKeyNavigation(false);
     QStringList campos;
     for (const auto& [campo, rotulo] : colunasNfeReferenciada())
         campos << QString::fromLatin1(campo);
@@ -122,7 +124,8 @@ void TfoPesquisaNFeReferenciada::BotaoConsultarClick()
     for (const auto& [nome, valor] : c.parametros)
         QNotas.ParamByName(nome, valor);
     QNotas.Open();
-    RestauraColunasGrid(*DBGrid1);
+    if (!RestauraColunasGrid(*DBGrid1))
+        DBGrid1->resizeColumnsToContents();
     salvaColunas_ = true;
 }
 
