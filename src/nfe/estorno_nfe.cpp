@@ -321,7 +321,10 @@ namespace {
 /// engine holds the row until the commit, so no two stations take one.
 int proximoNumeroEstorno(Banco& b, int filial)
 {
-    b.executa(QStringLiteral("UPDATE Filial SET UltimaNota = COALESCE(UltimaNota, 0) + 1 WHERE Filial = ?"), {filial});
+    if (b.executa(QStringLiteral("UPDATE Filial SET UltimaNota = COALESCE(UltimaNota, 0) + 1 WHERE Filial = ?"), {filial})
+            .numRowsAffected()
+        != 1)
+        throw ErroBanco(QStringLiteral("Filial %1 não encontrada.").arg(filial));
     return b.escalar(QStringLiteral("SELECT UltimaNota FROM Filial WHERE Filial = ?"), {filial}).toInt();
 }
 
