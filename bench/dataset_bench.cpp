@@ -11,7 +11,7 @@
 // compared; KRAV_BENCH_INCLUSOES and KRAV_BENCH_CONFIRMADAS the appends.
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
-#include "comum/relatorio_razao.h"
+#include "comum/relator.h"
 #include "data/dataset.h"
 #include "data/sessao.h"
 
@@ -657,7 +657,7 @@ void registra()
 {
     const int rep = repeticoes();
     auto caso = [rep](const std::string& nome, auto f) {
-        return benchmark::RegisterBenchmark(nome.c_str(), f)->Repetitions(rep)->ReportAggregatesOnly(true);
+        return benchmark::RegisterBenchmark(nome.c_str(), f)->Repetitions(rep);
     };
     for (bool pg : {false, true}) {
         if (!motorPedido(pg ? "postgres" : "sqlite"))
@@ -705,10 +705,11 @@ void encerra()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    krav::bench::ArgumentosBenchmark args(argc, argv);
+    benchmark::Initialize(&args.argc(), args.argv());
     base();
     registra();
-    krav::bench::RelatorioRazao rel;
+    krav::bench::RelatorRazoes rel;
     benchmark::RunSpecifiedBenchmarks(&rel);
     krav::bench::encerra();
     benchmark::Shutdown();

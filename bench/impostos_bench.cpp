@@ -5,7 +5,7 @@
 // same core (KRAV_BENCH_ITENS sets another size for quick runs).
 
 #include "comum/empresa_gerada.h"
-#include "comum/relatorio_razao.h"
+#include "comum/relator.h"
 #include "comum/sql_cru.h"
 
 #include "core/contexto.h"

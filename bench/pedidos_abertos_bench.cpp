@@ -10,7 +10,7 @@
 // the data layer's read path of the cursors (`Banco::consultaSqlite`).
 
 #include "comum/empresa_gerada.h"
-#include "comum/relatorio_razao.h"
+#include "comum/relator.h"
 #include "comum/sql_cru.h"
 
 #include "core/contexto.h"

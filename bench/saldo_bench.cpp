@@ -12,7 +12,7 @@
 
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
-#include "comum/relatorio_razao.h"
+#include "comum/relator.h"
 
 #include "core/contexto.h"
 #include "data/sessao.h"

@@ -9,7 +9,7 @@
 // The item tax engine is a stand-in on both sides: what is measured is the
 // transfer's own reading, locking and writing.
 
-#include "comum/relatorio_razao.h"
+#include "comum/relator.h"
 #include "comum/sql_cru.h"
 
 #include "core/contexto.h"

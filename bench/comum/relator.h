@@ -1,13 +1,19 @@
 #pragma once
-// The benchmarks' usual table, then each routine's time over the time of
-// the bare SQL it is compared with; and the main every benchmark program
-// shares.
+// The benchmarks' report: the usual table, then for each pair of cases (a
+// routine of ours and the bare SQL it is compared with) the medians of the
+// repetitions with their smallest and largest, wall and CPU, and the two
+// ratios of the medians. Pairs are given by name, or found by the names
+// "<case>/krav" and "<case>/sql". Every program runs 5 repetitions
+// (KRAV_BENCH_REPETICOES) in random order unless its command line says
+// otherwise, so both sides of a pair meet the same machine.
 #include "data/sessao.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,36 +22,153 @@
 
 namespace krav::bench {
 
+void encerra();
+
 class RelatorRazoes : public benchmark::ConsoleReporter {
 public:
-    /// Pairs of (routine, bare SQL) benchmark names.
-    explicit RelatorRazoes(std::vector<std::pair<std::string, std::string>> pares) : pares_(std::move(pares)) {}
+    /// Pairs of (routine, bare SQL) names; empty: the "/krav" and "/sql" pairs.
+    explicit RelatorRazoes(std::vector<std::pair<std::string, std::string>> pares = {}) : pares_(std::move(pares)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred) {
-                tempos_[r.benchmark_name()] = r.GetAdjustedRealTime();
-                unidades_[r.benchmark_name()] = benchmark::GetTimeUnitString(r.time_unit);
-                segundos_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        std::vector<Run> mostradas;
+        for (const auto& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const double escala = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const Tempo t{r.GetAdjustedRealTime() / escala, r.GetAdjustedCPUTime() / escala};
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    medianas_[r.run_name.str()] = t;
+                if (r.aggregate_name == "median" || r.aggregate_name == "mean")
+                    mostradas.push_back(r);
+            } else if (r.iterations != 0) {
+                amostras_[r.run_name.str()].push_back(t);
+                if (r.repetitions <= 1)
+                    mostradas.push_back(r);
             }
+        }
+        if (!mostradas.empty())
+            ConsoleReporter::ReportRuns(mostradas);
     }
+
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const auto& [rotina, cru] : pares_)
-            if (segundos_[cru] > 0)
-                // Each side in its own run's unit; the ratio in seconds.
-                std::printf("%s %.1f %s, %s %.1f %s: razão %.2f\n", rotina.c_str(), tempos_[rotina],
-                            unidades_[rotina].c_str(), cru.c_str(), tempos_[cru], unidades_[cru].c_str(),
-                            segundos_[rotina] / segundos_[cru]);
+        auto pares = pares_;
+        if (pares.empty())
+            for (const auto& nome : nomes()) {
+                const auto p = nome.find("/krav");
+                if (p == std::string::npos)
+                    continue;
+                std::string cru = nome;
+                cru.replace(p, 5, "/sql");
+                pares.emplace_back(nome, cru);
+            }
+        std::printf("\n%-44s %26s %26s %7s %7s\n", "caso (mediana, min-max)", "krav", "sql puro", "razao",
+                    "r. cpu");
+        for (const auto& [rotina, cru] : pares) {
+            const Resumo a = resumo(rotina), b = resumo(cru);
+            if (a.n == 0 || b.n == 0 || b.mediana.real <= 0 || b.mediana.cpu <= 0)
+                continue;
+            std::printf("%-44s %26s %26s %7.2f %7.2f\n", rotina.c_str(), texto(a).c_str(), texto(b).c_str(),
+                        a.mediana.real / b.mediana.real, a.mediana.cpu / b.mediana.cpu);
+        }
     }
 
 private:
+    struct Tempo {
+        double real = 0, cpu = 0; // seconds
+    };
+    struct Resumo {
+        Tempo mediana, menor, maior;
+        size_t n = 0;
+    };
+
+    std::vector<std::string> nomes() const
+    {
+        std::vector<std::string> n;
+        for (const auto& [k, v] : amostras_)
+            n.push_back(k);
+        for (const auto& [k, v] : medianas_)
+            if (!amostras_.count(k))
+                n.push_back(k);
+        return n;
+    }
+
+    static double mediana(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    }
+
+    Resumo resumo(const std::string& nome) const
+    {
+        Resumo r;
+        if (auto it = amostras_.find(nome); it != amostras_.end() && !it->second.empty()) {
+            std::vector<double> reais, cpus;
+            for (const auto& t : it->second) {
+                reais.push_back(t.real);
+                cpus.push_back(t.cpu);
+            }
+            r.n = reais.size();
+            r.mediana = {mediana(reais), mediana(cpus)};
+            r.menor = {*std::min_element(reais.begin(), reais.end()), *std::min_element(cpus.begin(), cpus.end())};
+            r.maior = {*std::max_element(reais.begin(), reais.end()), *std::max_element(cpus.begin(), cpus.end())};
+        } else if (auto m = medianas_.find(nome); m != medianas_.end()) {
+            r.n = 1;
+            r.mediana = r.menor = r.maior = m->second;
+        }
+        return r;
+    }
+
+    // "12.3 (11.9-14.0) ms", in the unit that suits the median.
+    static std::string texto(const Resumo& r)
+    {
+        const double s = r.mediana.real;
+        const char* unidade = s >= 1 ? "s" : s >= 1e-3 ? "ms" : s >= 1e-6 ? "us" : "ns";
+        const double f = s >= 1 ? 1 : s >= 1e-3 ? 1e3 : s >= 1e-6 ? 1e6 : 1e9;
+        char b[96];
+        std::snprintf(b, sizeof b, "%.1f (%.1f-%.1f) %s", r.mediana.real * f, r.menor.real * f, r.maior.real * f,
+                      unidade);
+        return b;
+    }
+
     std::vector<std::pair<std::string, std::string>> pares_;
-    std::map<std::string, double> tempos_;
-    std::map<std::string, std::string> unidades_;
-    std::map<std::string, double> segundos_;
+    std::map<std::string, std::vector<Tempo>> amostras_;
+    std::map<std::string, Tempo> medianas_;
+};
+
+/// The command line with the house's defaults added where it gives none:
+/// repetitions (KRAV_BENCH_REPETICOES, 5) in random order.
+class ArgumentosBenchmark {
+public:
+    ArgumentosBenchmark(int argc, char** argv)
+    {
+        bool repeticoes = false, ordem = false;
+        for (int i = 0; i < argc; ++i) {
+            guardados_.emplace_back(argv[i]);
+            repeticoes = repeticoes || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+            ordem = ordem || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+        }
+        const int n = qEnvironmentVariableIntValue("KRAV_BENCH_REPETICOES");
+        if (!repeticoes)
+            guardados_.push_back("--benchmark_repetitions=" + std::to_string(n > 0 ? n : 5));
+        if (!ordem)
+            guardados_.emplace_back("--benchmark_enable_random_interleaving=true");
+        for (auto& s : guardados_)
+            ponteiros_.push_back(s.data());
+        ponteiros_.push_back(nullptr);
+        argc_ = int(guardados_.size());
+    }
+    int& argc() { return argc_; }
+    char** argv() { return ponteiros_.data(); }
+
+private:
+    std::vector<std::string> guardados_;
+    std::vector<char*> ponteiros_;
+    int argc_ = 0;
 };
 
 /// Sets up (`prepara`: the company, the services), runs the benchmarks
@@ -54,7 +177,8 @@ inline int executaBenchmarks(int argc, char** argv, std::vector<std::pair<std::s
                              const std::function<void()>& prepara)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    ArgumentosBenchmark args(argc, argv);
+    benchmark::Initialize(&args.argc(), args.argv());
     prepara();
     RelatorRazoes r(std::move(pares));
     benchmark::RunSpecifiedBenchmarks(&r);
@@ -64,3 +188,18 @@ inline int executaBenchmarks(int argc, char** argv, std::vector<std::pair<std::s
 }
 
 } // namespace krav::bench
+
+/// main() of a program whose pairs are named "<case>/krav" and "<case>/sql"
+/// and which defines krav::bench::encerra() to close what it opened.
+#define KRAV_BENCHMARK_MAIN()                                                  \
+    int main(int argc, char** argv)                                            \
+    {                                                                          \
+        QCoreApplication app(argc, argv);                                      \
+        krav::bench::ArgumentosBenchmark args(argc, argv);                     \
+        benchmark::Initialize(&args.argc(), args.argv());                      \
+        krav::bench::RelatorRazoes rel;                                        \
+        benchmark::RunSpecifiedBenchmarks(&rel);                               \
+        krav::bench::encerra();                                                \
+        benchmark::Shutdown();                                                 \
+        return 0;                                                              \
+    }
