@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "nfe/telas_nfe.h"
+#include "receivables/janelas_receber.h"
 #include "ui/cadastro_base.h"
 
 #include <QGridLayout>
@@ -78,22 +79,13 @@ TfoInutilizarNumeroNf::TfoInutilizarNumeroNf(QWidget* pai) : QDialog(pai)
     f->setColumnStretch(1, 1);
     raiz->addLayout(f);
 
-    BotaoConfirmar = new QPushButton(QStringLiteral("  Confirmar"), this);
-    BotaoConfirmar->setObjectName(QStringLiteral("BotaoConfirmar"));
-    BotaoConfirmar->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BotaoCancelar = new QPushButton(QStringLiteral("  Cancelar"), this);
-    BotaoCancelar->setObjectName(QStringLiteral("BotaoCancelar"));
-    BotaoCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BotaoAjuda = new QPushButton(QStringLiteral("  Ajuda?"), this);
-    BotaoAjuda->setObjectName(QStringLiteral("BotaoAjuda"));
-    BotaoAjuda->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    BotaoConfirmar = botaoTelaNfe(this, "BotaoConfirmar", QStringLiteral("Confirmar"), QStyle::SP_DialogOkButton);
+    BotaoCancelar = botaoTelaNfe(this, "BotaoCancelar", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
+    BotaoAjuda = botaoTelaNfe(this, "BotaoAjuda", QStringLiteral("Ajuda?"), QStyle::SP_DialogHelpButton);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    for (QPushButton* b : {BotaoConfirmar, BotaoCancelar, BotaoAjuda}) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
+    for (QPushButton* b : {BotaoConfirmar, BotaoCancelar, BotaoAjuda})
         botoes->addWidget(b);
-    }
     raiz->addLayout(botoes);
     connect(BotaoConfirmar, &QPushButton::clicked, this, [this] { BotaoConfirmarClick(); });
     connect(BotaoCancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -155,16 +147,8 @@ bool TfoInutilizarNumeroNf::eventFilter(QObject* objeto, QEvent* evento)
         BotaoPesquisaClienteClick();
         return true;
     }
-    if (evento->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(objeto))
-                b->click();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
+    if (enterAvanca(objeto, evento))
+        return true;
     return QDialog::eventFilter(objeto, evento);
 }
 

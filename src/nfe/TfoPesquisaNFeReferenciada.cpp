@@ -6,6 +6,7 @@
 #include "nfe/pesquisa_nfe_referenciada.h"
 #include "print/layouts.h"
 #include "nfe/telas_nfe.h"
+#include "receivables/janelas_receber.h"
 #include "ui/grade_dados.h"
 
 #include <QAction>
@@ -75,18 +76,12 @@ TfoPesquisaNFeReferenciada::TfoPesquisaNFeReferenciada(QWidget* pai) : QDialog(p
     DBGrid1->addAction(restaurar);
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    BotaoSelecionar = new QPushButton(QStringLiteral("  Selecionar"), this);
-    BotaoSelecionar->setObjectName(QStringLiteral("BotaoSelecionar"));
-    BotaoSelecionar->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BotaoFechar = new QPushButton(QStringLiteral("  Fechar"), this);
-    BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
-    BotaoFechar->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BotaoSelecionar = botaoTelaNfe(this, "BotaoSelecionar", QStringLiteral("Selecionar"), QStyle::SP_DialogOkButton);
+    BotaoFechar = botaoTelaNfe(this, "BotaoFechar", QStringLiteral("Fechar"), QStyle::SP_DialogCloseButton);
+    BotaoConsultar->setAutoDefault(false);
+    BotaoConsultar->installEventFilter(this);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    for (QPushButton* b : {BotaoConsultar, BotaoSelecionar, BotaoFechar}) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
     botoes->addWidget(BotaoSelecionar);
     botoes->addWidget(BotaoFechar);
     raiz->addLayout(botoes);
@@ -159,16 +154,9 @@ bool TfoPesquisaNFeReferenciada::eventFilter(QObject* objeto, QEvent* evento)
         eftCliforDblClick();
         return true;
     }
-    if (evento->type() == QEvent::KeyPress && objeto != DBGrid1) {
-        const int tecla = static_cast<QKeyEvent*>(evento)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            if (auto* b = qobject_cast<QPushButton*>(objeto))
-                b->click();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
+    // In the grid Enter walks the columns (the grid's own).
+    if (objeto != DBGrid1 && enterAvanca(objeto, evento))
+        return true;
     return QDialog::eventFilter(objeto, evento);
 }
 

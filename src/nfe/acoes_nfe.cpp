@@ -75,6 +75,21 @@ bool releCabecalhoNfe(Table& n)
     return true;
 }
 
+bool localizaDocumentoNfe(MovFaturaLogica& l, const DocumentoNfe& d, const QString& erro)
+{
+    Table& n = l.moduloMovimento().TNotas;
+    if (!releCabecalhoNfe(n) || !TrocaIndiceTabela(n, QString()))
+        return false;
+    n.SetFilter(QStringLiteral("Filial = ?"), {d.Filial});
+    n.SetFiltered(true);
+    l.tela().listaPorOrdem(QStringLiteral("Nota"));
+    if (n.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA"),
+                 {d.Filial, d.Tipo_Nota, d.Num_Nota, d.Cod_Clifor, d.DT_ENTRADA}))
+        return true;
+    dialogos().erro(erro);
+    return false;
+}
+
 void AtualizaNotasNfe(MovFaturaLogica& l)
 {
     TDMMovPed& dm = l.moduloMovimento();

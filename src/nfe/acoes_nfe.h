@@ -67,6 +67,10 @@ void BuscaAutorizacaoUsoNfe(MovFaturaLogica& l);
 /// An audit row of the invoice screen: `texto` + "  |Num " ... " |" + the
 /// client's name, and `sufixo`.
 void auditoriaNfe(Table& notas, const QString& texto, const QString& sufixo = QString());
+/// The list on the branch's documents in number order ("Nota"), standing
+/// on document `d`; false, after `erro`, when it is not there (or the
+/// header could not be posted).
+bool localizaDocumentoNfe(MovFaturaLogica& l, const DocumentoNfe& d, const QString& erro);
 /// The header read again as stored; a header in edit or insert is posted
 /// when it holds changes and dropped otherwise. False when its post failed.
 bool releCabecalhoNfe(Table& notas);

@@ -150,16 +150,8 @@ void btnAnularCancelarNfeClick(MovFaturaLogica& l)
     if (eletronica && !confirmaAntiga(l, n, d))
         return;
 
-    if (!releCabecalhoNfe(n) || !TrocaIndiceTabela(n, QString()))
+    if (!localizaDocumentoNfe(l, d, QStringLiteral("Erro ao tentar localizar a nf para anulação!")))
         return;
-    n.SetFilter(QStringLiteral("Filial = ?"), {d.Filial});
-    n.SetFiltered(true);
-    l.tela().listaPorOrdem(QStringLiteral("Nota"));
-    if (!n.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA"),
-                  {d.Filial, d.Tipo_Nota, d.Num_Nota, d.Cod_Clifor, d.DT_ENTRADA})) {
-        dialogos().erro(QStringLiteral("Erro ao tentar localizar a nf para anulação!"));
-        return;
-    }
     if (dialogos().confirma(QStringLiteral("Confirma anulação e cancelamento da nota fiscal selecionada?")) != Botao::Sim)
         return;
     if (!l.temPermissao(QStringLiteral("ExcluirNotaFiscal"), true))

@@ -34,13 +34,7 @@ void marco(const char* nome)
         servicosGravacaoNota().marco(nome);
 }
 
-/// A column of the copy given in place of the source's: an SQL expression
-/// over the source's aliases and the values its markers take.
-struct Troca {
-    QString expressao;
-    QVariantList valores;
-};
-
+/// The rows of a table copied with some columns changed.
 class Copia {
 public:
     Copia(Banco& b, const QString& tabela) : b_(b), def_(Catalogo::global().obtem(tabela)) {}
@@ -57,29 +51,19 @@ public:
         trocas_.insert(campo_(campo)->nome.toLower(), {sql, valores});
         return *this;
     }
-    /// INSERT INTO the table SELECT its columns from `alias` (or the
-    /// changes) `de` ... `valoresDe`.
+    /// An extension row takes its document's key (and item) from the row
+    /// `s` it hangs on, whether the source had its extension or not.
+    Copia& chaveDaOrigem(bool item)
+    {
+        for (const char* k : {"Filial", "Tipo_Nota", "Cod_Clifor"})
+            expressao(QString::fromLatin1(k), QStringLiteral("s.") + QLatin1String(k));
+        if (item)
+            expressao(QStringLiteral("Num_Item"), QStringLiteral("s.Num_Item"));
+        return *this;
+    }
     int executa(const QString& alias, const QString& de, const QVariantList& valoresDe)
     {
-        QStringList colunas, expressoes;
-        QVariantList valores;
-        for (const DefCampo& c : def_.campos) {
-            if (c.tipo == TipoCampo::AutoInc)
-                continue;
-            const QString nome = b_.nomeSql(c.nome);
-            colunas << nome;
-            auto it = trocas_.constFind(c.nome.toLower());
-            if (it == trocas_.constEnd()) {
-                expressoes << alias + QLatin1Char('.') + nome;
-            } else {
-                expressoes << it->expressao;
-                valores += it->valores;
-            }
-        }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 %4")
-                                .arg(b_.nomeSql(def_.nome), colunas.join(QStringLiteral(", ")),
-                                     expressoes.join(QStringLiteral(", ")), de);
-        return b_.executaPreparada(sql, valores + valoresDe).numRowsAffected();
+        return InsereCopiaLinhas(b_, def_, QString(), alias, trocas_, de, valoresDe);
     }
 
 private:
@@ -92,7 +76,7 @@ private:
     }
     Banco& b_;
     const DefTabela& def_;
-    QHash<QString, Troca> trocas_;
+    QHash<QString, TrocaColuna> trocas_;
 };
 
 /// "s.Filial = e.Filial AND ..." over the document key (and more fields).
@@ -257,10 +241,8 @@ int GravaEstornoNfe(Banco& b, Transacao&, const PedidoEstorno& p, int numero)
 
     // Each header gets its extension, a copy of the source's when it has one.
     Copia(b, QStringLiteral("NOTAS3"))
-        .expressao(QStringLiteral("Filial"), QStringLiteral("s.Filial"))
+        .chaveDaOrigem(false)
         .valor(QStringLiteral("Num_Nota"), numero)
-        .expressao(QStringLiteral("Tipo_Nota"), QStringLiteral("s.Tipo_Nota"))
-        .expressao(QStringLiteral("Cod_Clifor"), QStringLiteral("s.Cod_Clifor"))
         .valor(QStringLiteral("DT_ENTRADA"), p.hoje)
         .valor(QStringLiteral("CrtFilial"), crt)
         .valor(QStringLiteral("ModeloNFe"), QStringLiteral("55"))
@@ -284,12 +266,9 @@ int GravaEstornoNfe(Banco& b, Transacao&, const PedidoEstorno& p, int numero)
         .expressao(QStringLiteral("Parametro"), parametro, {p.paramHist})
         .executa(QStringLiteral("s"), QStringLiteral("FROM Notai s ") + ondeOrigem(QStringLiteral("s")), origem);
     Copia(b, QStringLiteral("NOTAI3"))
-        .expressao(QStringLiteral("Filial"), QStringLiteral("s.Filial"))
+        .chaveDaOrigem(true)
         .valor(QStringLiteral("Num_Nota"), numero)
-        .expressao(QStringLiteral("Tipo_Nota"), QStringLiteral("s.Tipo_Nota"))
-        .expressao(QStringLiteral("Cod_Clifor"), QStringLiteral("s.Cod_Clifor"))
         .valor(QStringLiteral("DT_ENTRADA"), p.hoje)
-        .expressao(QStringLiteral("Num_Item"), QStringLiteral("s.Num_Item"))
         .executa(QStringLiteral("e"),
                  QStringLiteral("FROM Notai s LEFT JOIN NOTAI3 e ON ") + ligacao(QStringLiteral("e"), QStringLiteral("s"), true)
                      + QLatin1Char(' ') + ondeOrigem(QStringLiteral("s")),
@@ -362,16 +341,8 @@ void BotaoEstornoNFeClick(MovFaturaLogica& l)
     Table& filial = DMFilial().TFilial;
     if (filial.Active() && filial.State() == dsBrowse)
         filial.Refresh();
-    if (!releCabecalhoNfe(n) || !TrocaIndiceTabela(n, QString()))
+    if (!localizaDocumentoNfe(l, d, QStringLiteral("Erro ao tentar localizar a nf para alteração!")))
         return;
-    n.SetFilter(QStringLiteral("Filial = ?"), {d.Filial});
-    n.SetFiltered(true);
-    l.tela().listaPorOrdem(QStringLiteral("Nota"));
-    if (!n.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA"),
-                  {d.Filial, d.Tipo_Nota, d.Num_Nota, d.Cod_Clifor, d.DT_ENTRADA})) {
-        dialogos().erro(QStringLiteral("Erro ao tentar localizar a nf para alteração!"));
-        return;
-    }
 
     Banco& b = n.banco();
     PedidoEscolhaUnica escolha;

@@ -45,22 +45,22 @@ ConsultaNfeReferenciada montaConsultaNfeReferenciada(Banco& b, int filial, const
         return QLatin1Char(':') + nome;
     };
     QStringList onde{QStringLiteral("Notas.Filial = ") + parametro(filial), QStringLiteral("Notas.ChaveAcesso <> ''")};
-    bool ok = true;
-    if (!f.cliente.trimmed().isEmpty()) {
-        const int cliente = f.cliente.trimmed().toInt(&ok);
+    // Typed codes go in as whole numbers or are refused.
+    const struct {
+        const QString& texto;
+        const char* rotulo;
+        const char* coluna;
+    } codigos[] = {{f.cliente, "Código de cliente inválido: ", "Notas.Cod_Clifor"}, {f.cfop, "Cfop inválido: ", "Notas.Nat_Oper"}};
+    for (const auto& k : codigos) {
+        if (k.texto.trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const int valor = k.texto.trimmed().toInt(&ok);
         if (!ok) {
-            c.erro = QStringLiteral("Código de cliente inválido: ") + f.cliente.trimmed();
+            c.erro = QString::fromUtf8(k.rotulo) + k.texto.trimmed();
             return c;
         }
-        onde << QStringLiteral("Notas.Cod_Clifor = ") + parametro(cliente);
-    }
-    if (!f.cfop.trimmed().isEmpty()) {
-        const int cfop = f.cfop.trimmed().toInt(&ok);
-        if (!ok) {
-            c.erro = QStringLiteral("Cfop inválido: ") + f.cfop.trimmed();
-            return c;
-        }
-        onde << QStringLiteral("Notas.Nat_Oper = ") + parametro(cfop);
+        onde << QLatin1String(k.coluna) + QStringLiteral(" = ") + parametro(valor);
     }
     if (!dataVazia(f.dataInicial) && !dataVazia(f.dataFinal)) {
         const QDate de = QDate::fromString(f.dataInicial.trimmed(), QStringLiteral("dd/MM/yyyy"));

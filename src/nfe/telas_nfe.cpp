@@ -7,12 +7,24 @@
 #include "print/selecao_multipla.h"
 #include "ui/TFoSelecaoMultipla.h"
 
+#include <QPushButton>
+
 namespace krav {
 
 void registraTelasNfe()
 {
     formularios().registra(QStringLiteral("TfoInutilizarNumeroNf"), [] { return new TfoInutilizarNumeroNf; });
     formularios().registra(QStringLiteral("TfoPesquisaNFeReferenciada"), [] { return new TfoPesquisaNFeReferenciada; });
+}
+
+QPushButton* botaoTelaNfe(QWidget* pai, const char* nome, const QString& texto, QStyle::StandardPixmap figura)
+{
+    auto* b = new QPushButton(QStringLiteral("  ") + texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setIcon(pai->style()->standardIcon(figura));
+    b->setAutoDefault(false);
+    b->installEventFilter(pai);
+    return b;
 }
 
 void PesquisaClienteFilial(QLineEdit* alvo)

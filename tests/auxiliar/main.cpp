@@ -135,6 +135,22 @@ std::function<void(const char*)> marcoDaEstacao(const QString& ponto)
     };
 }
 
+/// The invoice list of branch 1 standing on invoice `numero` (type 1,
+/// client 5), in invoicing mode with `ponto` as the write's stop; false
+/// ("ausente") when there is none.
+bool notaNaLista(int numero, const QString& ponto)
+{
+    contexto().ModoFaturamento = QStringLiteral("FAT");
+    contexto().FatModNf = 1;
+    servicosGravacaoNota().marco = marcoDaEstacao(ponto);
+    Table& notas = DMMovPed().TNotas;
+    notas.Open();
+    if (notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, numero, 1, 5}))
+        return true;
+    std::puts("ausente");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,15 +243,9 @@ static int executa(const QCoreApplication& app)
         }
         if (a[1] == "exclui" || a[1] == "cancela") {
             preparaFilial();
-            contexto().ModoFaturamento = QStringLiteral("FAT");
-            contexto().FatModNf = 1;
-            servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
-            TDMMovPed& dm = DMMovPed();
-            dm.TNotas.Open();
-            if (!dm.TNotas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})) {
-                std::puts("ausente");
+            if (!notaNaLista(a[3].toInt(), a[4]))
                 return 3;
-            }
+            TDMMovPed& dm = DMMovPed();
             TelaMovFaturaSemJanela tela;
             MovFaturaLogica logica(tela, dm);
             if (a[1] == "cancela") {
@@ -260,15 +270,9 @@ static int executa(const QCoreApplication& app)
             preparaFilial();
             instalaDialogos(std::make_unique<Afirma>(QStringLiteral("motivo do estorno")));
             defineEscolhaUnica([](const PedidoEscolhaUnica&) { return std::optional<QString>(QStringLiteral("51")); });
-            contexto().ModoFaturamento = QStringLiteral("FAT");
-            contexto().FatModNf = 1;
-            servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
-            TDMMovPed& dm = DMMovPed();
-            dm.TNotas.Open();
-            if (!dm.TNotas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})) {
-                std::puts("ausente");
+            if (!notaNaLista(a[3].toInt(), a[4]))
                 return 3;
-            }
+            TDMMovPed& dm = DMMovPed();
             TelaMovFaturaSemJanela tela;
             MovFaturaLogica logica(tela, dm);
             logica.temPermissao = [](const QString&, bool) { return true; };

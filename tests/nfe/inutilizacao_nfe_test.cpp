@@ -96,14 +96,17 @@ TEST_P(InutilizacaoNfe, ConfirmarVerificaNaOrdemEExecuta)
          "A justificativa deve ter de 15 a 255 caracteres!!!", C::Justificativa},
     };
     InutilizacaoNfeLogica l;
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
+    const auto valida = [&l] {
         l.eNumeroNf = "4712";
         l.eDataEntrada = "10/03/2026";
         l.eModelo = "55";
         l.eSerie = "1";
         l.EDCLIFOR = "900";
         l.ejustificativa = "Sistema ERP pulou numeracao";
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        valida();
         c.muda(l);
         DialogosRoteiro r;
         r.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
@@ -114,12 +117,7 @@ TEST_P(InutilizacaoNfe, ConfirmarVerificaNaOrdemEExecuta)
     EXPECT_TRUE(chamadas().isEmpty());
 
     // Accepted: one command line, the outcome read back.
-    l.eNumeroNf = "4712";
-    l.eDataEntrada = "10/03/2026";
-    l.eModelo = "55";
-    l.eSerie = "1";
-    l.EDCLIFOR = "900";
-    l.ejustificativa = "Sistema ERP pulou numeracao";
+    valida();
     for (const char* resultado : {"Inutil.", "Rejeitada"}) {
         SCOPED_TRACE(resultado);
         sql("DELETE FROM NfeEnvio_nf");
