@@ -27,6 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
+
 using namespace krav;
 
 namespace {
@@ -67,8 +69,9 @@ void prepara(Banco& b, const Empresa& e)
         b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, IPI, PIS, COFINS) SELECT ?, '', 'N', 'T', 'T' "
                                  "WHERE NOT EXISTS (SELECT 1 FROM Natuoper WHERE Cod_NatOpe = ? AND COMPLNATOP = '')"),
                   {cfop, cfop});
-    b.executa(QStringLiteral("INSERT INTO Filial (Filial, NOME, Crt_CodRegTributario, UltimaNota) SELECT ?, 'MATRIZ', '3', "
-                             "MAX(Num_Nota) FROM Notas WHERE Filial = ? AND NOT EXISTS (SELECT 1 FROM Filial WHERE Filial = ?)"),
+    b.executa(QStringLiteral("INSERT INTO Filial (Filial, NOME, Crt_CodRegTributario, UltimaNota) SELECT ?, 'MATRIZ', '3', m "
+                             "FROM (SELECT MAX(Num_Nota) AS m FROM Notas WHERE Filial = ?) u WHERE NOT EXISTS (SELECT 1 FROM "
+                             "Filial WHERE Filial = ?)"),
               {e.chave[0], e.chave[0], e.chave[0]});
     b.executa(QStringLiteral("INSERT INTO HISTEST (Est_Hist, DESCR_HIST, Param_Hist) SELECT 990, 'ESTORNO', 60 WHERE NOT EXISTS "
                              "(SELECT 1 FROM HISTEST WHERE Est_Hist = 990)"));
@@ -157,6 +160,107 @@ void BM_EstornoNfe(benchmark::State& st)
     defineEscolhaUnica(nullptr);
 }
 
+/// What the bare side binds, prepared once.
+struct ComandosCru {
+    int filial, numero, tipo, cliente;
+    QByteArray data, hoje;
+    std::array<QByteArray, 4> copias;
+    QByteArray itens;
+};
+
+/// The bare reversal, one transaction; the number taken, or -1.
+[[gnu::noinline]] int estornoSqlCru(bench::SqlCru& c, const ComandosCru& k)
+{
+    const int filial = k.filial, numero = k.numero, tipo = k.tipo, cliente = k.cliente;
+    const QByteArray &data = k.data, &hoje = k.hoje, &itens = k.itens;
+    const auto& copias = k.copias;
+    bench::TravasCru trava(c, {{"filial", std::to_string(filial)}});
+    if (trava.trava() != 1)
+        return -1;
+    const auto falha = [&] {
+        sqlite3_exec(c.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        trava.libera();
+        return -1;
+    };
+    sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = c.prepara("UPDATE Filial SET UltimaNota = COALESCE(UltimaNota, 0) + 1 WHERE Filial = ?");
+    sqlite3_bind_int(s, 1, filial);
+    sqlite3_step(s);
+    const int novo = ultimaNota(c, filial);
+    for (const QByteArray& sql : copias) {
+        s = c.prepara(sql.constData());
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_int(s, 2, numero);
+        sqlite3_bind_int(s, 3, cliente);
+        sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_STATIC);
+        if (sqlite3_bind_parameter_count(s) >= 5) {
+            sqlite3_bind_int(s, 5, novo);
+            sqlite3_bind_text(s, 6, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
+        }
+        if (sqlite3_bind_parameter_count(s) >= 7)
+            sqlite3_bind_text(s, 7, kChave.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) != SQLITE_DONE)
+            return falha();
+    }
+    // Each item's codes and contributions written back, computed as
+    // plainly as the rule allows.
+    s = c.prepara(itens.constData());
+    sqlite3_bind_int(s, 1, filial);
+    sqlite3_bind_int(s, 2, numero);
+    sqlite3_bind_int(s, 3, cliente);
+    sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_STATIC);
+    struct Item {
+        int tipo, item;
+        double pis, cofins;
+    };
+    std::vector<Item> lidos;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        lidos.push_back({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
+                         sqlite3_column_double(s, 3) * sqlite3_column_double(s, 4) / 100,
+                         sqlite3_column_double(s, 5) * sqlite3_column_double(s, 6) / 100});
+    for (const Item& i : lidos) {
+        s = c.prepara("UPDATE Notai SET Vlr_Cofins = ?, Vlr_Pis = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                      "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+        sqlite3_bind_double(s, 1, i.cofins);
+        sqlite3_bind_double(s, 2, i.pis);
+        sqlite3_bind_int(s, 3, filial);
+        sqlite3_bind_int(s, 4, novo);
+        sqlite3_bind_int(s, 5, i.tipo);
+        sqlite3_bind_int(s, 6, cliente);
+        sqlite3_bind_text(s, 7, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 8, i.item);
+        sqlite3_step(s);
+        s = c.prepara("UPDATE NOTAI3 SET SitTribut_Ipi = '003', CofinsAliqQtd = NULL, SitTribut_Cofins = '001', "
+                      "PisAliqQtd = NULL, SitTribut_Pis = '001' WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                      "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_int(s, 2, novo);
+        sqlite3_bind_int(s, 3, i.tipo);
+        sqlite3_bind_int(s, 4, cliente);
+        sqlite3_bind_text(s, 5, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 6, i.item);
+        sqlite3_step(s);
+    }
+    s = c.prepara("UPDATE NOTAS3 SET Status = 'Estornada' WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                  "Cod_Clifor = ? AND DT_ENTRADA = ?");
+    sqlite3_bind_int(s, 1, filial);
+    sqlite3_bind_int(s, 2, numero);
+    sqlite3_bind_int(s, 3, tipo);
+    sqlite3_bind_int(s, 4, cliente);
+    sqlite3_bind_text(s, 5, data.constData(), int(data.size()), SQLITE_STATIC);
+    sqlite3_step(s);
+    s = c.prepara("INSERT INTO Obserfat (Filial, Cod_Clifor, Num_Nota, DT_ENTRADA, Seq_Obs, OBSERFAT) VALUES (?, ?, ?, ?, 1, "
+                  "'DEVOLUCAO DA MERCADORIA')");
+    sqlite3_bind_int(s, 1, filial);
+    sqlite3_bind_int(s, 2, cliente);
+    sqlite3_bind_int(s, 3, novo);
+    sqlite3_bind_text(s, 4, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
+    sqlite3_step(s);
+    sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
+    trava.libera();
+    return novo;
+}
+
 void BM_EstornoNfeSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
@@ -216,91 +320,15 @@ void BM_EstornoNfeSqlCru(benchmark::State& st)
                                   .arg(QString(chaveDoc).replace(QLatin1String("s."), QLatin1String("i.")), cfop.arg("i"))
                               + origem.arg("i"))
                                  .toUtf8();
+    const ComandosCru k{filial, numero, tipo, cliente, data, hoje, {copias[0], copias[1], copias[2], copias[3]}, itens};
     for (auto _ : st) {
         st.PauseTiming();
         desfaz(c.db_, e, ultima);
         st.ResumeTiming();
-        bench::TravasCru trava(c, {{"filial", std::to_string(filial)}});
-        if (trava.trava() != 1)
-            st.SkipWithError("trava");
-        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* s = c.prepara("UPDATE Filial SET UltimaNota = COALESCE(UltimaNota, 0) + 1 WHERE Filial = ?");
-        sqlite3_bind_int(s, 1, filial);
-        sqlite3_step(s);
-        const int novo = ultimaNota(c, filial);
-        for (const QByteArray& sql : copias) {
-            s = c.prepara(sql.constData());
-            sqlite3_bind_int(s, 1, filial);
-            sqlite3_bind_int(s, 2, numero);
-            sqlite3_bind_int(s, 3, cliente);
-            sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_STATIC);
-            if (sqlite3_bind_parameter_count(s) >= 5) {
-                sqlite3_bind_int(s, 5, novo);
-                sqlite3_bind_text(s, 6, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
-            }
-            if (sqlite3_bind_parameter_count(s) >= 7)
-                sqlite3_bind_text(s, 7, kChave.toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(s) != SQLITE_DONE)
-                st.SkipWithError(sqlite3_errmsg(c.db_));
+        if (estornoSqlCru(c, k) != ultima + 1) {
+            st.SkipWithError("estorno não gravado");
+            break;
         }
-        // Each item's codes and contributions written back, computed as
-        // plainly as the rule allows.
-        s = c.prepara(itens.constData());
-        sqlite3_bind_int(s, 1, filial);
-        sqlite3_bind_int(s, 2, numero);
-        sqlite3_bind_int(s, 3, cliente);
-        sqlite3_bind_text(s, 4, data.constData(), int(data.size()), SQLITE_STATIC);
-        struct Item {
-            int tipo, item;
-            double pis, cofins;
-        };
-        std::vector<Item> lidos;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            lidos.push_back({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
-                             sqlite3_column_double(s, 3) * sqlite3_column_double(s, 4) / 100,
-                             sqlite3_column_double(s, 5) * sqlite3_column_double(s, 6) / 100});
-        for (const Item& i : lidos) {
-            s = c.prepara("UPDATE Notai SET Vlr_Cofins = ?, Vlr_Pis = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
-                          "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
-            sqlite3_bind_double(s, 1, i.cofins);
-            sqlite3_bind_double(s, 2, i.pis);
-            sqlite3_bind_int(s, 3, filial);
-            sqlite3_bind_int(s, 4, novo);
-            sqlite3_bind_int(s, 5, i.tipo);
-            sqlite3_bind_int(s, 6, cliente);
-            sqlite3_bind_text(s, 7, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
-            sqlite3_bind_int(s, 8, i.item);
-            sqlite3_step(s);
-            s = c.prepara("UPDATE NOTAI3 SET SitTribut_Ipi = '003', CofinsAliqQtd = NULL, SitTribut_Cofins = '001', "
-                          "PisAliqQtd = NULL, SitTribut_Pis = '001' WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
-                          "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
-            sqlite3_bind_int(s, 1, filial);
-            sqlite3_bind_int(s, 2, novo);
-            sqlite3_bind_int(s, 3, i.tipo);
-            sqlite3_bind_int(s, 4, cliente);
-            sqlite3_bind_text(s, 5, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
-            sqlite3_bind_int(s, 6, i.item);
-            sqlite3_step(s);
-        }
-        s = c.prepara("UPDATE NOTAS3 SET Status = 'Estornada' WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
-                      "Cod_Clifor = ? AND DT_ENTRADA = ?");
-        sqlite3_bind_int(s, 1, filial);
-        sqlite3_bind_int(s, 2, numero);
-        sqlite3_bind_int(s, 3, tipo);
-        sqlite3_bind_int(s, 4, cliente);
-        sqlite3_bind_text(s, 5, data.constData(), int(data.size()), SQLITE_STATIC);
-        sqlite3_step(s);
-        s = c.prepara("INSERT INTO Obserfat (Filial, Cod_Clifor, Num_Nota, DT_ENTRADA, Seq_Obs, OBSERFAT) VALUES (?, ?, ?, ?, 1, "
-                      "'DEVOLUCAO DA MERCADORIA')");
-        sqlite3_bind_int(s, 1, filial);
-        sqlite3_bind_int(s, 2, cliente);
-        sqlite3_bind_int(s, 3, novo);
-        sqlite3_bind_text(s, 4, hoje.constData(), int(hoje.size()), SQLITE_STATIC);
-        sqlite3_step(s);
-        sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
-        trava.libera();
-        if (novo != ultima + 1)
-            st.SkipWithError("número");
     }
     desfaz(c.db_, e, ultima);
 }
