@@ -47,8 +47,8 @@ QString nomeCliente(Banco& b, int filial, int cliente)
     return b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {filial, cliente}).toString();
 }
 
-/// Step 7 of the generation, and of the synchronisation: the fetch offered
-/// for a key without its protocol.
+/// After a send or a synchronisation: a key without its protocol offers
+/// the authorisation fetch.
 void ofereceAutorizacao(MovFaturaLogica& l, Table& n)
 {
     if (estadoNfe(n) != EstadoNfe::SemAutorizacao)

@@ -44,7 +44,8 @@ QVariantList chaveDoc(Banco& b, const DocumentoNfe& d)
     return {d.Filial, d.Num_Nota, d.Tipo_Nota, d.Cod_Clifor, b.paraMotor(d.DT_ENTRADA, TipoCampo::Date)};
 }
 
-/// Step 7: exactly one invoicing header of that key.
+/// The header as it stands before the cancel: exactly one invoicing
+/// header of that key.
 bool fotografa(Banco& b, Anulacao& a)
 {
     b.garanteTabela(QStringLiteral("Notas"));
@@ -67,7 +68,7 @@ bool fotografa(Banco& b, Anulacao& a)
     return linhas == 1;
 }
 
-/// Step 9: what the extension held after the cancel.
+/// What the extension held after the cancel, for the annulled record.
 void guardaExtensao(Banco& b, Anulacao& a)
 {
     b.garanteTabela(QStringLiteral("NOTAS3"));
@@ -84,7 +85,8 @@ void guardaExtensao(Banco& b, Anulacao& a)
     a.protConsultaLote = q.value(4).toString();
 }
 
-/// Step 10, inside the deletion's transaction.
+/// The annulled record and its extension, inside the deletion's
+/// transaction.
 void gravaAnulada(Banco& b, const Anulacao& a)
 {
     try {
@@ -111,7 +113,7 @@ void gravaAnulada(Banco& b, const Anulacao& a)
         servicosGravacaoNota().marco("anulada");
 }
 
-/// Step 3: an NF-e issued more than a day ago goes on only after "SIM".
+/// An NF-e issued more than a day ago goes on only after "SIM".
 bool confirmaAntiga(MovFaturaLogica& l, Table& n, const DocumentoNfe& d)
 {
     const qint64 dias = d.DT_ENTRADA.daysTo(l.hoje());

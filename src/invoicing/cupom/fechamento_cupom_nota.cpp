@@ -228,7 +228,7 @@ void TelasDuplicatasCupom(int fatModNf, int modeloNf, int codClifor, int numNota
         boleto.insert(QStringLiteral("cbBanco"), 6);
         AbreTelaRegistrada(QStringLiteral("TfoEmiteBoleto"), boleto);
     }
-    // The note screen on this invoice's receivables.
+    // Model 47: the print chooser, its note screen on this invoice's receivables.
     if (modeloNf == 47)
         EscolheImpressaoReceber(
             fatModNf, numNota, dtEntrada,

@@ -40,8 +40,8 @@ struct AcoesNfeFatura {
     Acao PerguntaDanfe;
     /// The referenced key's "?" (`DbeNfeReferenciada`).
     Acao PesquisaNfeReferenciada;
-    /// `TirarReadOnly` (Ctrl+Alt+E): true when the window may open its
-    /// grids to editing (TelaMovFatura::liberaEdicaoGrades is then called).
+    /// `TirarReadOnly` (Ctrl+Alt+E): true when granted; the handler has
+    /// then called TelaMovFatura::liberaEdicaoGrades.
     std::function<bool(MovFaturaLogica&)> LiberaGrades;
     /// The pop-up opens.
     std::function<EstadoMenuNfe(MovFaturaLogica&)> estadoMenu;
