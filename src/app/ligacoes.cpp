@@ -24,6 +24,7 @@
 #include "invoicing/gravacao/conhecimento_tela.h"
 #include "invoicing/cupom/cupom_remoto_nota.h"
 #include "invoicing/alteracao/exclusao_nota.h"
+#include "nfe/acoes_nfe.h"
 #include "receivables/telas_desdobramento.h"
 #include "receivables/TfoEmiteBoleto.h"
 #include "receivables/TFoBaixaDupli.h"
@@ -138,6 +139,9 @@ void ligaAreas()
 
     // ---- labour dialogs of the invoice save ----
     registraMaoDeObraNota();
+
+    // ---- the invoice screen's NF-e actions and the save's generation ----
+    registraAcoesNfe();
 }
 
 void encerraAreas()

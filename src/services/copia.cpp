@@ -77,33 +77,16 @@ Condicao igualdades(const Banco& b, const DefTabela& def, const QStringList& cam
 int copiaLinhas(Banco& b, const DefTabela& def, const QString& prefixoDestino, const Condicao& onde,
                 const QList<QPair<QString, QVariant>>& trocas = {})
 {
-    QHash<QString, QVariant> porCampo;
+    QHash<QString, TrocaColuna> porCampo;
     for (const auto& [nome, valor] : trocas) {
         const DefCampo* c = def.campo(nome);
         if (!c)
             throw ErroBanco(QStringLiteral("Campo %1 não existe na tabela %2").arg(nome, def.nome));
-        porCampo.insert(c->nome.toLower(), valor);
+        porCampo.insert(c->nome.toLower(), {marcador(b, c->tipo), {b.paraMotor(valor, c->tipo)}});
     }
-    QStringList colunas, expressoes;
-    QVariantList valores;
-    for (const DefCampo& c : def.campos) {
-        if (c.tipo == TipoCampo::AutoInc)
-            continue;
-        const QString nome = b.nomeSql(c.nome);
-        colunas << nome;
-        auto it = porCampo.constFind(c.nome.toLower());
-        if (it == porCampo.constEnd()) {
-            expressoes << nome;
-        } else {
-            expressoes << marcador(b, c.tipo);
-            valores << b.paraMotor(it.value(), c.tipo);
-        }
-    }
-    valores += onde.valores;
-    const QString sql = QStringLiteral("INSERT INTO %1%2 (%3) SELECT %4 FROM %2 WHERE %5")
-                            .arg(prefixoDestino, b.nomeSql(def.nome), colunas.join(QStringLiteral(", ")),
-                                 expressoes.join(QStringLiteral(", ")), onde.sql);
-    return b.executa(sql, valores).numRowsAffected();
+    const QString tabela = b.nomeSql(def.nome);
+    return InsereCopiaLinhas(b, def, prefixoDestino, tabela, porCampo,
+                             QStringLiteral("FROM %1 WHERE %2").arg(tabela, onde.sql), onde.valores);
 }
 
 qint64 contaLinhas(Banco& b, const QString& prefixo, const DefTabela& def, const Condicao& onde)
@@ -208,6 +191,30 @@ std::optional<HistoricoEscolhido> historicoDoClone(Banco& origem)
 }
 
 } // namespace
+
+int InsereCopiaLinhas(Banco& b, const DefTabela& def, const QString& destino, const QString& alias,
+                      const QHash<QString, TrocaColuna>& trocas, const QString& de, const QVariantList& valoresDe)
+{
+    QStringList colunas, expressoes;
+    QVariantList valores;
+    for (const DefCampo& c : def.campos) {
+        if (c.tipo == TipoCampo::AutoInc)
+            continue;
+        const QString nome = b.nomeSql(c.nome);
+        colunas << nome;
+        auto it = trocas.constFind(c.nome.toLower());
+        if (it == trocas.constEnd()) {
+            expressoes << alias + QLatin1Char('.') + nome;
+        } else {
+            expressoes << it->expressao;
+            valores += it->valores;
+        }
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1%2 (%3) SELECT %4 %5")
+                            .arg(destino, b.nomeSql(def.nome), colunas.join(QStringLiteral(", ")),
+                                 expressoes.join(QStringLiteral(", ")), de);
+    return b.executa(sql, valores + valoresDe).numRowsAffected();
+}
 
 void defineEscolhaUnica(EscolhaUnica escolha) { escolhaInstalada() = std::move(escolha); }
 

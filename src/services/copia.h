@@ -11,6 +11,7 @@
 // half-way leaves the destination as it was.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -51,6 +52,23 @@ bool temEscolhaUnica();
 std::optional<QString> escolheUm(const PedidoEscolhaUnica& pedido);
 
 // ---- the copies -----------------------------------------------------------
+
+struct DefTabela;
+
+/// A column of a copy given in place of the source row's: an SQL
+/// expression over the source's alias (a typed marker for a bound value,
+/// `dialeto::marcadorTipado`) and the values its markers take.
+struct TrocaColuna {
+    QString expressao;
+    QVariantList valores;
+};
+/// INSERT INTO `destino` + the table, every column of the catalogue's `def`
+/// but AutoInc ones, SELECT `alias`.column or its change (`trocas`, by the
+/// field's name in lower case) followed by `de` ("FROM ... WHERE ...",
+/// bound by `valoresDe`). Column names come from the catalogue only.
+/// Returns the rows copied.
+int InsereCopiaLinhas(Banco& b, const DefTabela& def, const QString& destino, const QString& alias,
+                      const QHash<QString, TrocaColuna>& trocas, const QString& de, const QVariantList& valoresDe);
 
 /// Copies one invoice (header, items and item complements). `destino` is
 /// the destination company's directory; empty clones within `origem`.

@@ -26,14 +26,6 @@ const QString SqlGravaChave = QStringLiteral(
     "UPDATE Notas SET ChaveAcesso = ?, Protocolo = ? "
     "WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
 
-void preparaProcesso(QProcess& p, const QString& programa, const QStringList& argumentos)
-{
-    p.setProgram(programa);
-    p.setArguments(argumentos);
-    p.setWorkingDirectory(QFileInfo(programa).absolutePath());
-    p.setProcessEnvironment(AmbienteProgramaExterno());
-}
-
 // An empty text is stored as NULL, as every field the cursors write.
 QVariant textoOuNulo(const QString& texto)
 {
@@ -58,6 +50,31 @@ QProcessEnvironment AmbienteProgramaExterno()
     return amb;
 }
 
+void PreparaProgramaExterno(QProcess& p, const QString& programa, const QStringList& argumentos)
+{
+    p.setProgram(programa);
+    p.setArguments(argumentos);
+    p.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    p.setProcessEnvironment(AmbienteProgramaExterno());
+}
+
+QString PastaCfgNfe()
+{
+    const QString pasta = qEnvironmentVariable("KRAV_NFE_CFG");
+    return pasta.isEmpty() ? caminhos::instalacao() : pasta;
+}
+
+QString ArquivoCfgNfe() { return caminhos::achaSemCaixa(PastaCfgNfe(), QStringLiteral("CfgNfe.ini")); }
+
+QString ProgramaNfe()
+{
+    const QString ini = ArquivoCfgNfe();
+    if (ini.isEmpty())
+        return QString();
+    return LeStringIni(ini, QStringLiteral("AcessoNfe"), QStringLiteral("Caminho"))
+        + LeStringIni(ini, QStringLiteral("AcessoNfe"), QStringLiteral("NomeApp"));
+}
+
 QStringList ArgumentosDoTexto(const QString& texto)
 {
     QString t = texto;
@@ -71,7 +88,7 @@ QStringList ArgumentosDoTexto(const QString& texto)
 bool ExecutaEAguarda(const QString& programa, const QStringList& argumentos)
 {
     QProcess p;
-    preparaProcesso(p, programa, argumentos);
+    PreparaProgramaExterno(p, programa, argumentos);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start();
     if (!p.waitForStarted(-1))
@@ -91,13 +108,11 @@ bool ExecutaEAguarda(const QString& programa, const QStringList& argumentos)
 
 void ChamaProgramaNfe()
 {
-    const QString ini = caminhos::achaSemCaixa(caminhos::instalacao(), QStringLiteral("CfgNfe.ini"));
-    if (ini.isEmpty())
+    const QString programa = ProgramaNfe();
+    if (programa.isEmpty())
         return;
-    const QString programa = LeStringIni(ini, QStringLiteral("AcessoNfe"), QStringLiteral("Caminho"))
-        + LeStringIni(ini, QStringLiteral("AcessoNfe"), QStringLiteral("NomeApp"));
     QProcess p;
-    preparaProcesso(p, programa, {QStringLiteral("Nfe_Run"), QStringLiteral("Tirvel")});
+    PreparaProgramaExterno(p, programa, {QStringLiteral("Nfe_Run"), QStringLiteral("Tirvel")});
     p.setStandardOutputFile(QProcess::nullDevice());
     p.startDetached();
 }

@@ -24,6 +24,21 @@ inline constexpr const char* VariavelAliasEmpresa = "KRAV_ALIAS_EMPRESA";
 /// plus the current company's database when one is open.
 QProcessEnvironment AmbienteProgramaExterno();
 
+/// Sets `p` up to start `programa` with `argumentos` (no shell) in the
+/// program's own folder, with AmbienteProgramaExterno().
+void PreparaProgramaExterno(QProcess& p, const QString& programa, const QStringList& argumentos);
+
+/// The folder of the NF-e manager's "CfgNfe.ini": `KRAV_NFE_CFG`, by
+/// default the installation folder.
+QString PastaCfgNfe();
+/// "CfgNfe.ini" of that folder, found without regard to case; empty when
+/// there is none.
+QString ArquivoCfgNfe();
+/// The NF-e manager's program: `Caminho` + `NomeApp` of section
+/// "AcessoNfe" of that file, joined with nothing between them; empty
+/// without the file.
+QString ProgramaNfe();
+
 /// A parameter text as the callers write it (" Nfe_Cons Tirvel 1 ...")
 /// cut into arguments at each blank. The leading blank the callers put goes;
 /// an empty value between two blanks stays an (empty) argument, as the
@@ -37,9 +52,8 @@ QStringList ArgumentosDoTexto(const QString& texto);
 /// outcome from what the program wrote.
 bool ExecutaEAguarda(const QString& programa, const QStringList& argumentos);
 
-/// Starts the NF-e manager named in "CfgNfe.ini" of the installation folder
-/// (`Caminho` + `NomeApp` of section "AcessoNfe") with "Nfe_Run" "Tirvel",
-/// without waiting. Nothing happens when the file is missing.
+/// Starts the NF-e manager (ProgramaNfe) with "Nfe_Run" "Tirvel", without
+/// waiting. Nothing happens when "CfgNfe.ini" is missing.
 void ChamaProgramaNfe();
 
 /// Copies the key and protocol of the invoice's one send row into its

@@ -29,6 +29,22 @@
 //                                                 "pausa" and waits 2 s there
 //                                                 ("pausa:PONTO"); prints
 //                                                 "gravada" at the end
+//   krav_auxiliar anula DIR NOTA PONTO         -> annuls invoice NOTA (type 1,
+//                                                 client 5) of branch 1 from the
+//                                                 invoice screen's NF-e action,
+//                                                 answering yes; PONTO as for
+//                                                 grava; prints "anulada"
+//   krav_auxiliar estorna DIR NOTA PONTO       -> reverses invoice NOTA (type 1,
+//                                                 client 5) of branch 1 with
+//                                                 stock history 51, answering
+//                                                 yes; PONTO as for grava;
+//                                                 prints "numero:N" (the new
+//                                                 document's number)
+//   krav_auxiliar firma DIR PONTO              -> finds or creates branch 1's
+//                                                 own registry row for the NF-e
+//                                                 number voiding; PONTO as for
+//                                                 grava ("firma"); prints
+//                                                 "codigo:N"
 //   krav_auxiliar companheira DIR NOTA PONTO DATA -> writes the labour
 //                                                 companion of invoice NOTA
 //                                                 (type 1, client 5, entry
@@ -61,6 +77,10 @@
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 #include "receivables/gravacao_baixa.h"
+#include "nfe/acoes_nfe.h"
+#include "nfe/estorno_nfe.h"
+#include "nfe/inutilizacao_nfe.h"
+#include "services/copia.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -90,6 +110,18 @@ public:
     int executa(QDialog&) override { return 0; }
 };
 
+// Says yes to every question and types `texto` into every input box.
+class Afirma : public Dialogos {
+public:
+    explicit Afirma(QString texto = QString()) : texto_(std::move(texto)) {}
+    Botao mensagem(const Pergunta& p) override { return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok; }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return texto_; }
+    int executa(QDialog&) override { return 0; }
+
+private:
+    QString texto_;
+};
+
 void preparaFilial()
 {
     instalaDialogos(std::make_unique<SemResposta>());
@@ -114,6 +146,22 @@ std::function<void(const char*)> marcoDaEstacao(const QString& ponto)
             std::this_thread::sleep_for(std::chrono::seconds(2));
         }
     };
+}
+
+/// The invoice list of branch 1 standing on invoice `numero` (type 1,
+/// client 5), in invoicing mode with `ponto` as the write's stop; false
+/// ("ausente") when there is none.
+bool notaNaLista(int numero, const QString& ponto)
+{
+    contexto().ModoFaturamento = QStringLiteral("FAT");
+    contexto().FatModNf = 1;
+    servicosGravacaoNota().marco = marcoDaEstacao(ponto);
+    Table& notas = DMMovPed().TNotas;
+    notas.Open();
+    if (notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, numero, 1, 5}))
+        return true;
+    std::puts("ausente");
+    return false;
 }
 
 } // namespace
@@ -208,15 +256,9 @@ static int executa(const QCoreApplication& app)
         }
         if (a[1] == "exclui" || a[1] == "cancela") {
             preparaFilial();
-            contexto().ModoFaturamento = QStringLiteral("FAT");
-            contexto().FatModNf = 1;
-            servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
-            TDMMovPed& dm = DMMovPed();
-            dm.TNotas.Open();
-            if (!dm.TNotas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})) {
-                std::puts("ausente");
+            if (!notaNaLista(a[3].toInt(), a[4]))
                 return 3;
-            }
+            TDMMovPed& dm = DMMovPed();
             TelaMovFaturaSemJanela tela;
             MovFaturaLogica logica(tela, dm);
             if (a[1] == "cancela") {
@@ -234,6 +276,36 @@ static int executa(const QCoreApplication& app)
             }
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "anula" || a[1] == "estorna") {
+            preparaFilial();
+            instalaDialogos(std::make_unique<Afirma>(QStringLiteral("motivo do estorno")));
+            defineEscolhaUnica([](const PedidoEscolhaUnica&) { return std::optional<QString>(QStringLiteral("51")); });
+            if (!notaNaLista(a[3].toInt(), a[4]))
+                return 3;
+            TDMMovPed& dm = DMMovPed();
+            TelaMovFaturaSemJanela tela;
+            MovFaturaLogica logica(tela, dm);
+            logica.temPermissao = [](const QString&, bool) { return true; };
+            if (a[1] == "anula") {
+                btnAnularCancelarNfeClick(logica);
+                std::puts(logica.NotaExcluida ? "anulada" : "parada");
+            } else {
+                BotaoEstornoNFeClick(logica);
+                std::printf("numero:%d\n", int(dm.TNotas[QStringLiteral("Num_Nota")].AsInteger()));
+            }
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "firma") {
+            preparaFilial();
+            servicosGravacaoNota().marco = marcoDaEstacao(a[3]);
+            std::printf("codigo:%d\n", InutilizacaoNfeLogica::CodigoFirma(1));
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }
@@ -313,13 +385,7 @@ static int executa(const QCoreApplication& app)
         //   client 5, entry DATA) of branch 1 answering yes; PONTO as for grava
         if (a[1] == "exclui-simples") {
             preparaFilial();
-            class Sim : public Dialogos {
-            public:
-                Botao mensagem(const Pergunta& p) override { return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok; }
-                std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-                int executa(QDialog&) override { return 0; }
-            };
-            instalaDialogos(std::make_unique<Sim>());
+            instalaDialogos(std::make_unique<Afirma>());
             servicosGravacaoNota().marco = marcoDaEstacao(a[4]);
             ManutencaoNotaSimples m(bancoEmpresa());
             m.autorizaSenha = [](int) { return true; };

@@ -120,7 +120,7 @@ TEST_P(ChaveNfe, DuasReferenciasOuNenhuma)
         EXPECT_FALSE(SincronizaChaveNfe(1, 123, 45, false, Entrada));
     }
     // Rows of two document types for one invoice: always reported, nothing changed.
-    cenario("Tipos=1,2");
+    cenario("Tipos=1,2\nNotas=0");
     ASSERT_TRUE(gerenciador(" Nfe_Exec Tirvel 1 05/03/2024 5102 1 123 =45"));
     for (bool silencioso : {true, false}) {
         DialogosRoteiro roteiro;

@@ -121,8 +121,9 @@ public:
     ~Exclusao()
     {
         // However the deletion ends, the next one asks its passwords and
-        // reason again.
+        // reason again, and writes nothing of another action's.
         l_.ExclusaoSilenciosa = false;
+        l_.GravacaoNaExclusao = nullptr;
         // A chain of locks still open (a stop after them) is undone first.
         cadeiaTravas_.reset();
         Table& f = DMFilial().TFilial;
@@ -659,6 +660,8 @@ void Exclusao::escreve(Transacao& tr)
             b_.executaPreparada(QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(t)) + kOndeDocumento,
                                 chave(*companheira_));
     marcoExclusao("cabecalho");
+    if (!cancelamento_ && l_.GravacaoNaExclusao)
+        l_.GravacaoNaExclusao(tr);
 }
 
 bool Exclusao::cancela()

@@ -140,13 +140,13 @@ FechamentoCupom LeFechamentoCupom(Banco& b, const DocumentoCupom& d)
     return f;
 }
 
-bool AbreTelaRegistrada(const QString& classe, const QVariantMap& valores, const std::function<void(QObject&)>& depois)
+QObject* CriaTelaRegistrada(const QString& classe, const QVariantMap& valores)
 {
     if (!formularios().registrado(classe))
-        return false;
-    std::unique_ptr<QObject> tela(formularios().cria(classe));
+        return nullptr;
+    QObject* tela = formularios().cria(classe);
     if (!tela)
-        return false;
+        return nullptr;
     for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
         QObject* filho = tela->findChild<QObject*>(it.key());
         if (auto* e = qobject_cast<QLineEdit*>(filho))
@@ -158,6 +158,14 @@ bool AbreTelaRegistrada(const QString& classe, const QVariantMap& valores, const
         else
             tela->setProperty(it.key().toLatin1().constData(), it.value());
     }
+    return tela;
+}
+
+bool AbreTelaRegistrada(const QString& classe, const QVariantMap& valores, const std::function<void(QObject&)>& depois)
+{
+    std::unique_ptr<QObject> tela(CriaTelaRegistrada(classe, valores));
+    if (!tela)
+        return false;
     if (auto* d = qobject_cast<QDialog*>(tela.get()))
         dialogos().executa(*d);
     if (depois)
@@ -165,63 +173,68 @@ bool AbreTelaRegistrada(const QString& classe, const QVariantMap& valores, const
     return true;
 }
 
-void TelasDuplicatasCupom(int fatModNf, int modeloNf, int codClifor, int numNota, const QDate& dtEntrada, Moeda vlrNota)
+QVariantMap presetsTelaReceber(bool boleto, int codClifor, int numNota, const QDate& dtEntrada, const QString& docFinal)
 {
     const QString data = dtEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString cliente = digitos(codClifor, 6);
+    const QString nota = digitos(numNota, 7);
+    QVariantMap v{{QStringLiteral("meEmissaoIni"), data},
+                  {QStringLiteral("meEmissaoFim"), data},
+                  {QStringLiteral("meCodigoInicial"), cliente},
+                  {QStringLiteral("meCodigoFinal"), cliente},
+                  {QStringLiteral("meDupliInicial"), nota},
+                  {QStringLiteral("meDupliFinal"), nota + QStringLiteral("zzzz")},
+                  {QStringLiteral("meDocInicial"), QStringLiteral("0")},
+                  {QStringLiteral("meDocFinal"), docFinal},
+                  {QStringLiteral("meBancoIni"), QStringLiteral("0")},
+                  {QStringLiteral("meBancoFim"), QStringLiteral("99999999")}};
+    if (boleto) {
+        v.insert(QStringLiteral("MaskEdit2"), data);
+        v.insert(QStringLiteral("MaskEdit3"), dtEntrada.addDays(365).toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    return v;
+}
+
+void EscolheImpressaoReceber(int fatModNf, int numNota, const QDate& dtEntrada, const PresetsTelasReceber& presets)
+{
+    QString seguinte = QStringLiteral("TfoEmiteRecibo");
+    QVariantMap valores;
+    AbreTelaRegistrada(QStringLiteral("TfoEscolheDupBole"), presets.escolha,
+                       [&](QObject& tela) {
+                           auto marcado = [&](const char* nome) {
+                               auto* b = tela.findChild<QAbstractButton*>(QString::fromLatin1(nome));
+                               return b && b->isChecked();
+                           };
+                           if (marcado("RadioButton1")) {
+                               seguinte = QStringLiteral("TfoEmiteBoleto");
+                               valores = presets.boleto;
+                               valores.insert(QStringLiteral("cbBanco"), 5);
+                           } else if (marcado("RadioButton2")) {
+                               seguinte = QStringLiteral("TfoEmiteDuplicata");
+                               valores = presets.duplicata;
+                           } else if (fatModNf == 47) {
+                               valores.insert(QStringLiteral("edRefPagto1"),
+                                              QStringLiteral("DOCUMENTO NR. ") + digitos(numNota, 7) + QStringLiteral(" DE ")
+                                                  + dtEntrada.toString(QStringLiteral("dd/MM/yyyy")));
+                           }
+                       });
+    AbreTelaRegistrada(seguinte, valores);
+}
+
+void TelasDuplicatasCupom(int fatModNf, int modeloNf, int codClifor, int numNota, const QDate& dtEntrada, Moeda vlrNota)
+{
     if (fatModNf == 19) {
-        const QString cliente = digitos(codClifor, 6);
-        const QString nota = digitos(numNota, 7);
-        AbreTelaRegistrada(QStringLiteral("TfoEmiteBoleto"),
-                           {{QStringLiteral("meEmissaoIni"), data},
-                            {QStringLiteral("meEmissaoFim"), data},
-                            {QStringLiteral("meCodigoInicial"), cliente},
-                            {QStringLiteral("meCodigoFinal"), cliente},
-                            {QStringLiteral("meDupliInicial"), nota},
-                            {QStringLiteral("meDupliFinal"), nota + QStringLiteral("zzzz")},
-                            {QStringLiteral("MaskEdit2"), data},
-                            {QStringLiteral("MaskEdit3"), dtEntrada.addDays(365).toString(QStringLiteral("dd/MM/yyyy"))},
-                            {QStringLiteral("meDocInicial"), QStringLiteral("0")},
-                            {QStringLiteral("meDocFinal"), QStringLiteral("999999")},
-                            {QStringLiteral("meBancoIni"), QStringLiteral("0")},
-                            {QStringLiteral("meBancoFim"), QStringLiteral("99999999")},
-                            {QStringLiteral("cbBanco"), 6}});
+        QVariantMap boleto = presetsTelaReceber(true, codClifor, numNota, dtEntrada, QStringLiteral("999999"));
+        boleto.insert(QStringLiteral("cbBanco"), 6);
+        AbreTelaRegistrada(QStringLiteral("TfoEmiteBoleto"), boleto);
     }
-    if (modeloNf == 47) {
-        QString seguinte = QStringLiteral("TfoEmiteRecibo");
-        QVariantMap valores;
-        AbreTelaRegistrada(QStringLiteral("TfoEscolheDupBole"),
-                           {{QStringLiteral("Cod_Clifor"), codClifor}, {QStringLiteral("Vlr_Nota"), vlrNota.paraDouble()}},
-                           [&](QObject& tela) {
-                               auto marcado = [&](const char* nome) {
-                                   auto* b = tela.findChild<QAbstractButton*>(QString::fromLatin1(nome));
-                                   return b && b->isChecked();
-                               };
-                               if (marcado("RadioButton1")) {
-                                   seguinte = QStringLiteral("TfoEmiteBoleto");
-                                   valores.insert(QStringLiteral("cbBanco"), 5);
-                               } else if (marcado("RadioButton2")) {
-                                   seguinte = QStringLiteral("TfoEmiteDuplicata");
-                                   // The note screen on this invoice's receivables.
-                                   const QString cliente = digitos(codClifor, 6);
-                                   const QString nota = digitos(numNota, 7);
-                                   valores = {{QStringLiteral("meEmissaoIni"), data},
-                                              {QStringLiteral("meEmissaoFim"), data},
-                                              {QStringLiteral("meCodigoInicial"), cliente},
-                                              {QStringLiteral("meCodigoFinal"), cliente},
-                                              {QStringLiteral("meDupliInicial"), nota},
-                                              {QStringLiteral("meDupliFinal"), nota + QStringLiteral("zzzz")},
-                                              {QStringLiteral("meDocInicial"), QStringLiteral("0")},
-                                              {QStringLiteral("meDocFinal"), QStringLiteral("999999")},
-                                              {QStringLiteral("meBancoIni"), QStringLiteral("0")},
-                                              {QStringLiteral("meBancoFim"), QStringLiteral("99999999")}};
-                               } else if (fatModNf == 47) {
-                                   valores.insert(QStringLiteral("edRefPagto1"),
-                                                  QStringLiteral("DOCUMENTO NR. ") + digitos(numNota, 7)
-                                                      + QStringLiteral(" DE ") + data);
-                               }
-                           });
-        AbreTelaRegistrada(seguinte, valores);
-    }
+    // Model 47: the print chooser, its note screen on this invoice's receivables.
+    if (modeloNf == 47)
+        EscolheImpressaoReceber(
+            fatModNf, numNota, dtEntrada,
+            {{{QStringLiteral("Cod_Clifor"), codClifor}, {QStringLiteral("Vlr_Nota"), vlrNota.paraDouble()}},
+             presetsTelaReceber(false, codClifor, numNota, dtEntrada, QStringLiteral("999999")),
+             {}});
 }
 
 DocumentoCupom DocumentoCupomAtual(MovFaturaLogica& l)

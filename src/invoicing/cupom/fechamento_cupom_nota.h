@@ -49,12 +49,34 @@ FechamentoCupom LeFechamentoCupom(Banco& b, const DocumentoCupom& d);
 /// The key and seller of the header the save just posted.
 DocumentoCupom DocumentoCupomAtual(MovFaturaLogica& l);
 
+/// Creates a registered screen with the values of its boxes (as
+/// AbreTelaRegistrada), not shown; null when no screen is registered under
+/// `classe`. The caller owns it.
+QObject* CriaTelaRegistrada(const QString& classe, const QVariantMap& valores);
 /// Opens a registered screen modally with the values of its boxes
 /// (`objectName` to value: texts, list indexes, checks); false when no
 /// screen is registered under `classe`. `depois` reads the screen before it
 /// is freed.
 bool AbreTelaRegistrada(const QString& classe, const QVariantMap& valores,
                         const std::function<void(QObject&)>& depois = {});
+
+/// The presets of the receivable-note screen (`boleto` false) or of the
+/// bank-slip screen (with due dates up to a year after the entry) for one
+/// invoice's receivables: issue dates, client, receivable numbers, document
+/// range 0 to `docFinal`, every bank.
+QVariantMap presetsTelaReceber(bool boleto, int codClifor, int numNota, const QDate& dtEntrada, const QString& docFinal);
+
+/// What the note and slip screens open with after the print chooser (empty:
+/// their own defaults).
+struct PresetsTelasReceber {
+    QVariantMap escolha; ///< the chooser's ("Cod_Clifor", "Vlr_Nota": the receipt's proposal)
+    QVariantMap duplicata, boleto;
+};
+/// The print chooser `TfoEscolheDupBole` and the screen it picks, modally:
+/// "Imprime Boleto" the slip screen on bank item 5, "Imprime Duplicata" the
+/// note screen, otherwise the receipt, which for installation 47 refers to
+/// the document.
+void EscolheImpressaoReceber(int fatModNf, int numNota, const QDate& dtEntrada, const PresetsTelasReceber& presets);
 
 /// The receivable screens that follow a coupon-mode save.
 void TelasDuplicatasCupom(int fatModNf, int modeloNf, int codClifor, int numNota, const QDate& dtEntrada,

@@ -142,8 +142,9 @@ struct DadosFichaEmergencia {
 struct ServicosGravacaoNota {
     /// The print dispatcher.
     std::function<void()> ImprimeNotaFiscal;
-    /// "Gerar Nota Fiscal Eletrônica" of the screen's menu.
-    std::function<void()> GeraNotaFiscalEletronica;
+    /// "Gerar Nota Fiscal Eletrônica" of the screen's menu, on the screen's
+    /// current document.
+    std::function<void(MovFaturaLogica&)> GeraNotaFiscalEletronica;
     /// The payment-term split screen, given the document's value.
     std::function<void(Moeda)> DesdobramentoDuplicatas;
     /// An emergency sheet by its form class.

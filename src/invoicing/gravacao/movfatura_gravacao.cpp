@@ -596,7 +596,7 @@ void GravacaoNota::encerra()
         notas_.Locate(QStringLiteral("Filial;Num_Nota;Cod_Clifor;DT_ENTRADA"),
                       {chave_.filial, chave_.numNota, chave_.codClifor, chave_.dtEntrada});
         if (servicosGravacaoNota().GeraNotaFiscalEletronica)
-            servicosGravacaoNota().GeraNotaFiscalEletronica();
+            servicosGravacaoNota().GeraNotaFiscalEletronica(l_);
     }
     if (l_.ModoEdicaoNota == QLatin1String("A")) {
         const ChaveNota& k = l_.ChaveNotaLista;

@@ -22,6 +22,7 @@ namespace krav {
 
 class Table;
 class TDMMovPed;
+class Transacao;
 struct PreparoGravacaoNota;
 std::shared_ptr<PreparoGravacaoNota> novoPreparoGravacaoNota();
 
@@ -119,6 +120,13 @@ public:
         (void)ordem;
         (void)chave;
     }
+
+    // ---- electronic invoice (nfe/acoes_nfe.h) ---------------------------------
+    /// Ctrl+Alt+E granted: the document list and the item list become
+    /// editable (editing, always show editor, titles, column resize, column
+    /// and row lines, tabs, always show selection, confirm delete, cancel
+    /// on exit).
+    virtual void liberaEdicaoGrades() {}
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -270,6 +278,8 @@ public:
     PreparoGravacaoNota& preparoGravacao() { return *preparoGravacao_; }
     /// The movement module the screen works on.
     TDMMovPed& moduloMovimento() { return dm_; }
+    /// The window the handlers drive.
+    TelaMovFatura& tela() { return tela_; }
 
     // ---- what the logic asks outside (replaceable in tests) ------------------
     std::function<bool(int)> autorizaSenha;
@@ -330,6 +340,10 @@ public:
     bool NotaExcluida = false;
     /// The invoice a clone was made from: Filial, Num_Nota, Cod_Clifor, Dt_Entrada.
     ChaveNota ChaveNotaOrigemClonagem;
+    /// Writes that join the next deletion's transaction after the document's
+    /// rows are gone (the annulled record of an annulment); a failure rolls
+    /// the deletion back. Cleared however the deletion ends.
+    std::function<void(Transacao&)> GravacaoNaExclusao;
     /// "Excluir" of the list tab: the list's current document.
     void BotaoExcluirClick();
     /// After a clone's save: the invoice it was cloned from is deleted.
@@ -355,6 +369,10 @@ public:
     // ---- labour of the save (mao_de_obra_gravacao.h) ------------------------------
     /// The labour dialogs' results, the items editor kept after its window.
     std::shared_ptr<struct DadosMaoDeObra> DadosMaoDeObraNota;
+
+    // ---- electronic invoice (nfe/acoes_nfe.h) -------------------------------------
+    /// "EmiteBoletosAposNfe", read when the screen is created.
+    bool EmiteBoletosAposNfe = parametroTelaFatura(QStringLiteral("EmiteBoletosAposNfe"));
 };
 
 /// Filial, Num_Nota, Tipo_Nota, Cod_Clifor and Dt_Entrada as texts, joined.
