@@ -66,13 +66,14 @@ protected:
 /// 17 items fill the first page, which is previewed; the 18th starts page
 /// 2 on row 23, page 1 goes out with its "*" rows and stub, and the last
 /// page is printed without a preview. A type-4 document always takes two
-/// pages, its one item on row 24 of the first.
+/// pages, its one item on row 24 of the first. A document with no printed
+/// item still gets its page (the closing starts it).
 TEST_P(Modelo187, PaginasPelasLinhasDeItens)
 {
     struct Caso {
         int itens, tipo;
     };
-    for (const Caso c : {Caso{17, 1}, Caso{18, 1}, Caso{1, 4}}) {
+    for (const Caso c : {Caso{17, 1}, Caso{18, 1}, Caso{1, 4}, Caso{0, 1}}) {
         SCOPED_TRACE(QString("%1 itens, tipo %2").arg(c.itens).arg(c.tipo).toStdString());
         banco().executa("DELETE FROM Notas");
         banco().executa("DELETE FROM Notai");
@@ -92,11 +93,18 @@ TEST_P(Modelo187, PaginasPelasLinhasDeItens)
         ASSERT_TRUE(ImprimeLeiauteNota(configModelo187(), entrada(c.tipo), motor));
         EXPECT_EQ(roteiro.pendentes(), 0);
 
-        const QString base = c.itens == 1 ? "      100,00" : c.itens == 17 ? "    1.700,00" : "    1.800,00";
-        const QString icms = c.itens == 1 ? "       18,00" : c.itens == 17 ? "      306,00" : "      324,00";
+        const std::map<int, std::pair<QString, QString>> totais{{0, {"        0,00", "        0,00"}},
+                                                                 {1, {"      100,00", "       18,00"}},
+                                                                 {17, {"    1.700,00", "      306,00"}},
+                                                                 {18, {"    1.800,00", "      324,00"}}};
+        const auto& [base, icms] = totais.at(c.itens);
         auto ultima = [&](Pagina& p) {
-            rodape(p, base, icms, c.tipo == 4 ? base : base, base);
-            p.poe(54, 1, "01-84713012").poe(55, 1, "LINHA UM");
+            rodape(p, base, icms, base, base);
+            // Without a class the complementary line takes the legend's row.
+            if (c.itens == 0)
+                p.poe(54, 1, "LINHA UM");
+            else
+                p.poe(54, 1, "01-84713012").poe(55, 1, "LINHA UM");
         };
         QByteArray esperado;
         if (c.tipo == 4) {
@@ -113,7 +121,7 @@ TEST_P(Modelo187, PaginasPelasLinhasDeItens)
             Pagina p(66, 136);
             cabecalho(p, true);
             parcelas(p);
-            for (int k = 0; k < 17; ++k)
+            for (int k = 0; k < c.itens; ++k)
                 linhaItem(p, 23 + k, "01");
             ultima(p);
             esperado = p.bytes();
@@ -180,6 +188,24 @@ TEST_P(Modelo187, RegrasDosBlocos)
         p.poe(54 + k / 5, 1 + 12 * (k % 5), QString::asprintf("%02d-%d", k + 1, 84000001 + k));
     p.poe(56, 1, QString(50, 'A') + QString(10, 'B')).poe(57, 1, QString(20, 'B'));
     EXPECT_EQ(saida(), p.bytes());
+}
+
+/// An output that cannot be opened is told once and stops the layout: no
+/// further dialog, no preview.
+TEST_P(Modelo187, SaidaQueFalhaParaOLeiaute)
+{
+    cabecalhoNota();
+    produto(10, "84713012");
+    item(1, 10, 2, 50);
+    QFile arquivo(caminho("arquivo"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    motor.PortaImpressora = caminho("arquivo/saida.prn");
+    roteiro.dialogo("TFoDadosComplementares", [](QDialog&) { return QDialog::Accepted; })
+        .dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; })
+        .mensagem(Casa::qualquer(), Botao::Ok);
+    EXPECT_FALSE(ImprimeLeiauteNota(configModelo187(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
 }
 
 } // namespace
