@@ -8,6 +8,8 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 
+#include <mutex>
+
 namespace krav {
 
 void ValoresDocumento::adicionaCarimbo(int codigo)
@@ -44,10 +46,13 @@ QString textoInteiro(const LinhaConsulta& q, int i) { return q.nulo(i) ? QString
 
 void garanteTabelas(Banco& b)
 {
-    registraTabelasMovPed();
-    registraTabelasClifor();
-    registraTabelasFilial();
-    registraTabelasGravacaoNota();
+    static std::once_flag registradas;
+    std::call_once(registradas, [] {
+        registraTabelasMovPed();
+        registraTabelasClifor();
+        registraTabelasFilial();
+        registraTabelasGravacaoNota();
+    });
     for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
                           "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco"})
         b.garanteTabela(QString::fromLatin1(t));
