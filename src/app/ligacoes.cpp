@@ -24,6 +24,8 @@
 #include "invoicing/gravacao/conhecimento_tela.h"
 #include "invoicing/cupom/cupom_remoto_nota.h"
 #include "invoicing/alteracao/exclusao_nota.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "invoiceprint/impressao_nota.h"
 #include "nfe/acoes_nfe.h"
 #include "receivables/telas_desdobramento.h"
 #include "receivables/TfoEmiteBoleto.h"
@@ -142,6 +144,17 @@ void ligaAreas()
 
     // ---- the invoice screen's NF-e actions and the save's generation ----
     registraAcoesNfe();
+
+    // ---- the invoice print dispatcher and its layouts ----
+    registraImpressaoNota();
+    // The NF-e generation on the current document, with no screen: the
+    // dispatcher runs after the save, from the processing-service invoice
+    // and from the till alike.
+    fonteImpressaoNota().geraNotaFiscalEletronica = [] {
+        TelaMovFaturaSemJanela tela;
+        MovFaturaLogica l(tela, DMMovPed());
+        GeraNfeAutomatica(l);
+    };
 }
 
 void encerraAreas()

@@ -7,6 +7,7 @@
 // anew with the document's presets.
 
 #include "core/moeda.h"
+#include "invoicing/cupom/ofertas_receber.h"
 
 #include <QDate>
 #include <vector>
@@ -15,22 +16,14 @@ namespace krav {
 
 class Table;
 
-enum class ImpressaoAposNfe {
-    Presets,         ///< the note and slip screens and the receipt get the document
-    MostraDuplicata, ///< the note screen, not modal
-    Escolha,         ///< the print chooser
-    BoletoBanrisul,  ///< the slip screen on bank item 6 ("BANRISUL")
-};
-
-/// One row of the table: the layouts it serves and what it does.
-struct LinhaImpressoesAposNfe {
-    std::vector<int> modelos;
-    ImpressaoAposNfe efeito;
-};
+using ImpressaoAposNfe = OfertaReceber;
 /// The rows, in the order they act; a layout may be in several.
-const std::vector<LinhaImpressoesAposNfe>& tabelaImpressoesAposNfe();
+const std::vector<LinhaOfertasReceber>& tabelaImpressoesAposNfe();
 /// What a layout does, in the table's order (nothing for a layout in no row).
-std::vector<ImpressaoAposNfe> impressoesAposNfe(int modeloNf);
+inline std::vector<OfertaReceber> impressoesAposNfe(int modeloNf)
+{
+    return ofertasDoModelo(tabelaImpressoesAposNfe(), modeloNf);
+}
 
 struct DocumentoImpressoesNfe {
     int codClifor = 0, numNota = 0;

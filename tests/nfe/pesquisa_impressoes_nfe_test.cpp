@@ -5,6 +5,7 @@
 #include "nfe_fixture.h"
 
 #include "core/formularios.h"
+#include "support/telas_falsas.h"
 #include "nfe/TfoPesquisaNFeReferenciada.h"
 #include "nfe/impressoes_apos_nfe.h"
 #include "nfe/pesquisa_nfe_referenciada.h"
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 
 using namespace krav;
+using teste::TelaFalsa;
+using teste::caixa;
 using teste::Casa;
 using teste::DialogosRoteiro;
 using teste::gravaLinha;
@@ -98,34 +101,6 @@ TEST_P(PesquisaNfeReferenciada, FiltrosLigadosEEscolhaNoCabecalho)
 KRAV_NOS_DOIS_MOTORES(PesquisaNfeReferenciada);
 
 // ---- receivable prints after an NF-e -------------------------------------------
-
-/// A stand-in screen: boxes and buttons named as the real screen's.
-class TelaFalsa : public QDialog {
-public:
-    TelaFalsa(const char* nome, std::initializer_list<const char*> caixas, std::initializer_list<const char*> botoes = {})
-    {
-        setObjectName(QString::fromLatin1(nome));
-        for (const char* c : caixas) {
-            if (QLatin1String(c) == QLatin1String("cbBanco")) {
-                auto* b = new QComboBox(this);
-                b->addItems(QStringList(12, "banco"));
-                b->setObjectName(c);
-            } else {
-                (new QLineEdit(this))->setObjectName(c);
-            }
-        }
-        for (const char* b : botoes)
-            (new QRadioButton(this))->setObjectName(b);
-    }
-};
-
-QString caixa(QDialog& d, const char* nome)
-{
-    if (auto* c = d.findChild<QComboBox*>(nome))
-        return QString::number(c->currentIndex());
-    auto* e = d.findChild<QLineEdit*>(nome);
-    return e ? e->text() : QString();
-}
 
 class ImpressoesAposNfe : public ::testing::Test {
 protected:

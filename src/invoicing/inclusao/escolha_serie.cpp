@@ -13,8 +13,15 @@ namespace {
 const QString kUnica = QStringLiteral("UNICA");
 }
 
+EscolhaModeloNota& escolhaModeloNota()
+{
+    static EscolhaModeloNota e;
+    return e;
+}
+
 EscolhaSerieLogica::EscolhaSerieLogica() : temPermissao(TemPermissaoAtual)
 {
+    escolhaModeloNota().criada = true;
     const int fat = contexto().FatModNf;
     itens = {kUnica, fat == instalacoes::SegundaSerieServicos ? QStringLiteral("SERVIÇOS") : QStringLiteral("CONSUMIDOR")};
     Table& f = DMFilial().TFilial;
@@ -29,6 +36,7 @@ EscolhaSerieLogica::EscolhaSerieLogica() : temPermissao(TemPermissaoAtual)
 void EscolhaSerieLogica::seleciona(int indice)
 {
     selecionado = indice;
+    escolhaModeloNota().indice = indice;
     scanVisivel = filialPermiteScan_;
     if (itens.value(indice) != kUnica) {
         scanVisivel = false;

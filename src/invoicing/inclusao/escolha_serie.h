@@ -9,6 +9,14 @@
 
 namespace krav {
 
+/// The model dialog of the run: whether it was ever made, and the item
+/// index it last showed (the print selectors read it, confirmed or not).
+struct EscolhaModeloNota {
+    bool criada = false;
+    int indice = 0;
+};
+EscolhaModeloNota& escolhaModeloNota();
+
 class EscolhaSerieLogica {
 public:
     /// Reads the branch row of TDMFilial and the installation; sets

@@ -1,0 +1,41 @@
+#pragma once
+// "Confirmacao da Data e Hora": the exit date and time a layout prints.
+// Each showing fills today's date and the current time, both editable;
+// "Confirma" closes it confirmed, "Cancela" (or Escape) not. Keyboard
+// first: Enter moves from the date to the time and from the time confirms.
+
+#include <QDateTime>
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace krav {
+
+class TfoDataHoraNota : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfoDataHoraNota(QWidget* parent = nullptr);
+
+    QLineEdit* meData;
+    QLineEdit* meHora;
+    QPushButton* BotaoConfirma;
+    QPushButton* BotaoCancela;
+
+    /// The clock of the show handler (tests fix it).
+    static std::function<QDateTime()>& relogio();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+/// The dialog's answer: whether it was confirmed and the texts as edited.
+struct DataHoraSaida {
+    bool confirmada = false;
+    QString data, hora;
+};
+/// Shows the dialog modally; on Cancel nothing prints.
+DataHoraSaida PerguntaDataHoraSaida();
+
+} // namespace krav

@@ -1,0 +1,297 @@
+#include "invoiceprint/entrada_impressao.h"
+
+#include "core/formato.h"
+#include "data/banco.h"
+#include "data/consulta_linhas.h"
+#include "data/modulos/dm_clifor.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/gravacao/gravacao_nota.h"
+
+#include <mutex>
+
+namespace krav {
+
+void ValoresDocumento::adicionaCarimbo(int codigo)
+{
+    if (codigo == 0)
+        return;
+    for (int& c : carimbos) {
+        if (c == codigo)
+            return;
+        if (c == 0) {
+            c = codigo;
+            return;
+        }
+    }
+}
+
+std::vector<ParcelaImpressao> EntradaImpressaoNota::parcelasDoDocumento(int maximo) const
+{
+    std::vector<ParcelaImpressao> r;
+    for (const ParcelaImpressao& p : parcelas) {
+        // The first receivable of another client ends the walk.
+        if (p.codClifor != chave.codClifor || int(r.size()) >= maximo)
+            break;
+        r.push_back(p);
+    }
+    return r;
+}
+
+namespace {
+
+/// A number field as its text: empty when blank, else the general format.
+QString textoNumero(const LinhaConsulta& q, int i) { return q.nulo(i) ? QString() : FloatToStr(q.real(i)); }
+QString textoInteiro(const LinhaConsulta& q, int i) { return q.nulo(i) ? QString() : QString::number(q.inteiro(i)); }
+
+void garanteTabelas(Banco& b)
+{
+    static std::once_flag registradas;
+    std::call_once(registradas, [] {
+        registraTabelasMovPed();
+        registraTabelasClifor();
+        registraTabelasFilial();
+        registraTabelasGravacaoNota();
+    });
+    for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
+                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco"})
+        b.garanteTabela(QString::fromLatin1(t));
+}
+
+} // namespace
+
+EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
+                                        const QString& sistema)
+{
+    garanteTabelas(b);
+    EntradaImpressaoNota e;
+    e.chave = k;
+    const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
+    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, data};
+
+    QString regiao;
+    static const QString cabecalho = QStringLiteral(
+        "SELECT n.Nat_Oper, n.COMPLNATOP, n.OC_DOCLIE, n.ESPEC_VOLU, n.MARCA, n.NUMER_VOLU, n.QT_VOLUME, n.PESO_BRUT, "
+        "n.PESO_LIQUI, n.ChaveAcesso, n.Cod_Vend1, n.Cod_Vend2, n.FRT_CIFFOB, n.VLR_NOTA, n.VLR_BONIFI, n.VLR_DESCON, "
+        "n.BT_ICMS, n.BI_ICMS, n.BO_ICMS, n.VLR_ICMS, n.VLR_OUTICM, n.FRETE_NO, n.DESPES_TRI, n.VLR_IPI, n.PERC_BONIF, "
+        "n.IpiSuspenso, "
+        "c.Cod_Clifor, c.NOME, c.FANTASIA, c.CGC, c.INSC_EST, c.ENDERECO, c.NUMERO, c.COMPLEMENTO, c.BAIRRO, c.CIDADE, "
+        "c.ESTADO, c.COD_CEPEND, c.DDDFone1, c.TELEFONE1, c.TELEFONE2, c.END_ENT, c.NUM_ENT, c.COMPLENT, c.BAIENT, "
+        "c.CID_ENT, c.EST_ENT, c.COD_CEPENT, e.REGIAOFISC, "
+        "t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
+        "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
+        "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, "
+        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN "
+        "FROM Notas n "
+        "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
+        "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
+        "LEFT JOIN Natuoper t ON t.Cod_NatOpe = n.Nat_Oper AND COALESCE(t.COMPLNATOP, '') = COALESCE(n.COMPLNATOP, '') "
+        "LEFT JOIN Transpor r ON r.Tr_Codigo = n.Tr_Codigo "
+        "LEFT JOIN Vendedor v1 ON v1.Filial = n.Filial AND v1.Cod_Vende = n.Cod_Vend1 "
+        "LEFT JOIN Vendedor v2 ON v2.Filial = n.Filial AND v2.Cod_Vende = n.Cod_Vend2 "
+        "LEFT JOIN Filial f ON f.Filial = n.Filial "
+        "WHERE n.Filial = ? AND n.Num_Nota = ? AND n.Tipo_Nota = ? AND n.Cod_Clifor = ? AND n.DT_ENTRADA = ?");
+    ConsultaLinhas(b, cabecalho, chave, [&](const LinhaConsulta& q) {
+        int c = 0;
+        auto tx = [&] { return q.texto(c++); };
+        auto mo = [&] { return q.moeda(c++); };
+        e.natOper = textoInteiro(q, c++);
+        e.complNatOp = tx();
+        e.ocDoClie = tx();
+        e.especVolu = tx();
+        e.marca = tx();
+        e.numerVolu = tx();
+        e.qtVolume = textoNumero(q, c++);
+        e.pesoBrut = textoNumero(q, c++);
+        e.pesoLiqui = textoNumero(q, c++);
+        e.chaveAcesso = tx();
+        e.codVend1 = int(q.inteiro(c++));
+        e.codVend2 = int(q.inteiro(c++));
+        e.frtCifFob = textoInteiro(q, c++);
+        e.vlrNota = mo();
+        e.vlrBonifi = mo();
+        e.vlrDescon = mo();
+        e.btIcms = mo();
+        e.biIcms = mo();
+        e.boIcms = mo();
+        e.vlrIcms = mo();
+        e.vlrOutIcm = mo();
+        e.freteNo = mo();
+        e.despesTri = mo();
+        e.vlrIpi = mo();
+        e.percBonif = q.real(c++);
+        e.ipiSuspenso = q.inteiro(c++) != 0;
+        if (!q.nulo(c++)) {
+            ClienteImpressao l;
+            for (QString* s : {&l.nome, &l.fantasia, &l.cgc, &l.inscEst, &l.endereco})
+                *s = tx();
+            l.numero = textoInteiro(q, c++);
+            for (QString* s : {&l.complemento, &l.bairro, &l.cidade, &l.estado, &l.cep, &l.ddd, &l.telefone1,
+                               &l.telefone2, &l.endEnt})
+                *s = tx();
+            l.numEnt = textoInteiro(q, c++);
+            for (QString* s : {&l.complEnt, &l.baiEnt, &l.cidEnt, &l.estEnt, &l.cepEnt})
+                *s = tx();
+            e.cliente = l;
+        } else {
+            c += 21;
+        }
+        regiao = tx();
+        if (!q.nulo(c)) {
+            NaturezaImpressao t;
+            t.codNatOpe = textoInteiro(q, c++);
+            t.descNatOp = tx();
+            t.complNatOp = tx();
+            t.icms = tx();
+            t.carCodigo = int(q.inteiro(c++));
+            e.natureza = t;
+        } else {
+            c += 5;
+        }
+        if (!q.nulo(c++)) {
+            TransportadoraImpressao t;
+            for (QString* s : {&t.nome, &t.cgc, &t.endereco, &t.cidade, &t.estado, &t.inscEst})
+                *s = tx();
+            e.transportadora = t;
+        } else {
+            c += 6;
+        }
+        for (std::optional<QString>* v : {&e.vendedor1, &e.vendedor2}) {
+            if (!q.nulo(c++))
+                *v = q.texto(c);
+            ++c;
+        }
+        e.filial.nome = tx();
+        e.filial.cgc = tx();
+        e.filial.inscEst = tx();
+        e.filial.fone = tx();
+        e.filial.percIssqn = q.real(c++);
+    });
+
+    static const QString itens = QStringLiteral(
+        "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
+        "i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
+        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, "
+        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, cb.Car_Codigo "
+        "FROM Notai i "
+        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+        "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+        "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
+        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+        "ORDER BY i.Num_Item");
+    QVariantList v{regiao};
+    v += chave;
+    ConsultaLinhas(b, itens, v, [&](const LinhaConsulta& q) {
+        ItemImpressao i;
+        int c = 0;
+        auto in = [&] { return int(q.inteiro(c++)); };
+        auto tx = [&] { return q.texto(c++); };
+        auto mo = [&] { return q.moeda(c++); };
+        i.numItem = in();
+        i.codReduz = in();
+        i.carCodigo = in();
+        i.ordCompra = in();
+        i.itOrdComp = in();
+        i.natOper = textoInteiro(q, c++);
+        i.descrProd = tx();
+        i.sitTribut = tx();
+        i.tamanho = tx();
+        i.formula = tx();
+        i.ordCompCli = tx();
+        i.quantidade = q.real(c++);
+        i.aliqIcms = q.real(c++);
+        i.aliquotaIpi = q.real(c++);
+        i.precoUnit = mo();
+        i.btIcms = mo();
+        i.biIcms = mo();
+        i.boIcms = mo();
+        i.btIpi = mo();
+        i.vlrIpi = mo();
+        i.vlrIcms = mo();
+        i.vlrDescit = mo();
+        if (!q.nulo(c++)) {
+            ProdutoImpressao p;
+            p.clasFisc = tx();
+            p.unidPad = tx();
+            p.nome2 = tx();
+            const double conversao = q.real(c++);
+            p.conversao = conversao == 0 ? 1 : conversao;
+            i.produto = p;
+        } else {
+            c += 4;
+        }
+        i.carimboAliqBase = in();
+        e.itens.push_back(std::move(i));
+    });
+
+    static const QString observacoes = QStringLiteral(
+        "SELECT Seq_Obs, OBSERFAT FROM Obserfat WHERE Filial = ? AND Cod_Clifor = ? AND Num_Nota = ? AND DT_ENTRADA = ? "
+        "ORDER BY Seq_Obs");
+    ConsultaLinhas(b, observacoes, {k.filial, k.codClifor, k.numNota, data}, [&](const LinhaConsulta& q) {
+        const qint64 seq = q.inteiro(0);
+        if (seq < 1000)
+            e.observacoes << q.texto(1);
+        else if (seq > 1000)
+            e.observacoesComplementares << q.texto(1);
+    });
+
+    static const QString duplicatas = QStringLiteral(
+        "SELECT Cod_Clifor, Cod_Banco, DUPLICATA, TIPO_VCTO, DATA_VEN, VALOR, PER_DESC FROM Duplicat "
+        "WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DATA_VEN, DUPLICATA");
+    ConsultaLinhas(b, duplicatas, {k.filial, sistema, clienteDuplicatas, data, k.numNota}, [&](const LinhaConsulta& q) {
+        ParcelaImpressao p;
+        p.codClifor = int(q.inteiro(0));
+        p.codBanco = int(q.inteiro(1));
+        p.duplicata = q.texto(2);
+        p.tipoVcto = q.texto(3);
+        p.dataVen = q.data(4);
+        p.valor = q.moeda(5);
+        p.perDesc = q.real(6);
+        e.parcelas.push_back(p);
+    });
+
+    for (const ParcelaImpressao& p : e.parcelas) {
+        if (e.bancos.count(p.codBanco))
+            continue;
+        e.bancos[p.codBanco];
+        ConsultaLinhas(b, QStringLiteral("SELECT ABREV FROM Banco WHERE Filial = ? AND Cod_Banco = ?"), {k.filial, p.codBanco},
+                       [&](const LinhaConsulta& q) { e.bancos[p.codBanco] = q.texto(0); });
+    }
+
+    e.valores = valoresDoDocumento(e);
+    std::vector<int> codigos;
+    if (e.natureza && e.natureza->carCodigo)
+        codigos.push_back(e.natureza->carCodigo);
+    for (int c : e.valores.carimbos)
+        if (c)
+            codigos.push_back(c);
+    for (int c : codigos) {
+        if (e.carimbos.count(c))
+            continue;
+        ConsultaLinhas(b, QStringLiteral("SELECT CAR_DESC1, CAR_DESC2, CAR_DESC3 FROM Carimbo WHERE Car_Codigo = ?"), {c},
+                       [&](const LinhaConsulta& q) { e.carimbos[c] = {q.texto(0), q.texto(1), q.texto(2)}; });
+    }
+    return e;
+}
+
+ValoresDocumento valoresDoDocumento(const EntradaImpressaoNota& e)
+{
+    ValoresDocumento v;
+    const QString icms = e.natureza ? e.natureza->icms.trimmed() : QString();
+    const bool tributa = icms == QLatin1String("T") || icms == QLatin1String("S");
+    for (const ItemImpressao& i : e.itens) {
+        if (i.maoDeObra()) {
+            v.totalMaoDeObra += i.bases();
+            v.descontoMaoDeObra += i.vlrDescit;
+            v.icmsMaoDeObra += i.vlrIcms;
+            continue;
+        }
+        v.totalProdutos += i.bases();
+        if (tributa)
+            v.adicionaCarimbo(i.carimboAliqBase);
+        v.adicionaCarimbo(i.carCodigo);
+    }
+    return v;
+}
+
+} // namespace krav

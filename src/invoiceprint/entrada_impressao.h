@@ -1,0 +1,141 @@
+#pragma once
+// What the print of one invoice reads, gathered before anything is printed:
+// the header, its items with their products, the client, nature, carrier,
+// sellers, observations, the document's own receivables, the stamp texts
+// and the branch row, in a few reads. The layouts write from these values
+// only, so a print needs no window and no cursor left where a look-up put
+// it: a look-up that finds nothing leaves its value empty (never another
+// record's).
+//
+// The stamps (`CarimbosNota`) and the labour values are gathered from the
+// printed document by the save's rule, so a reprint of an older document
+// prints its own; the dialogs' values (complementary lines, carrier
+// dialog) stay as the user last left them.
+
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace krav {
+
+class Banco;
+
+struct ChaveImpressaoNota {
+    int filial = 0, numNota = 0, tipoNota = 0, codClifor = 0;
+    QDate dtEntrada;
+};
+
+struct ProdutoImpressao {
+    QString clasFisc, unidPad, nome2;
+    /// The quantity divisor; a stored 0 reads as 1 (a quantity is never
+    /// divided by zero).
+    double conversao = 1;
+};
+
+struct ItemImpressao {
+    int numItem = 0, codReduz = 0, carCodigo = 0, ordCompra = 0, itOrdComp = 0;
+    QString natOper, descrProd, sitTribut, tamanho, formula, ordCompCli;
+    double quantidade = 0, aliqIcms = 0, aliquotaIpi = 0;
+    Moeda precoUnit, btIcms, biIcms, boIcms, btIpi, vlrIpi, vlrIcms, vlrDescit;
+    std::optional<ProdutoImpressao> produto;
+    /// Stamp of the product's tax row for the client's region, when that
+    /// stamp is registered; 0 otherwise.
+    int carimboAliqBase = 0;
+
+    Moeda bases() const { return btIcms + biIcms + boIcms; }
+    bool temBase() const { return btIcms != Moeda() || biIcms != Moeda() || boIcms != Moeda(); }
+    bool maoDeObra() const { return numItem > 1000; }
+};
+
+struct ParcelaImpressao {
+    int codClifor = 0, codBanco = 0;
+    QString duplicata, tipoVcto;
+    QDate dataVen;
+    Moeda valor;
+    double perDesc = 0;
+};
+
+struct ClienteImpressao {
+    QString nome, fantasia, cgc, inscEst, endereco, numero, complemento, bairro, cidade, estado, cep;
+    QString ddd, telefone1, telefone2;
+    QString endEnt, numEnt, complEnt, baiEnt, cidEnt, estEnt, cepEnt;
+};
+
+struct NaturezaImpressao {
+    QString codNatOpe, descNatOp, complNatOp, icms;
+    int carCodigo = 0;
+};
+
+struct TransportadoraImpressao {
+    QString nome, cgc, endereco, cidade, estado, inscEst;
+};
+
+struct CarimboImpressao {
+    QString desc1, desc2, desc3;
+    QString texto() const { return desc1 + desc2 + desc3; }
+};
+
+struct FilialImpressao {
+    QString nome, cgc, inscEst, fone;
+    double percIssqn = 0;
+};
+
+/// The values the invoice screen kept for the last saved document, as
+/// gathered from the printed one.
+struct ValoresDocumento {
+    Moeda totalMaoDeObra, descontoMaoDeObra, icmsMaoDeObra, totalProdutos;
+    std::array<int, 10> carimbos{};
+    /// Puts a code in the first free slot unless it is listed; 0 is ignored.
+    void adicionaCarimbo(int codigo);
+};
+
+struct EntradaImpressaoNota {
+    ChaveImpressaoNota chave;
+    // header
+    QString natOper, complNatOp, ocDoClie, especVolu, marca, numerVolu, qtVolume, pesoBrut, pesoLiqui, chaveAcesso;
+    QString frtCifFob;
+    int codVend1 = 0, codVend2 = 0;
+    Moeda vlrNota, vlrBonifi, vlrDescon, btIcms, biIcms, boIcms, vlrIcms, vlrOutIcm, freteNo, despesTri, vlrIpi;
+    double percBonif = 0;
+    bool ipiSuspenso = false;
+
+    std::optional<ClienteImpressao> cliente;
+    std::optional<NaturezaImpressao> natureza;
+    std::optional<TransportadoraImpressao> transportadora;
+    std::optional<QString> vendedor1, vendedor2;
+    FilialImpressao filial;
+    std::vector<ItemImpressao> itens;
+    QStringList observacoes, observacoesComplementares;
+    /// The receivables of the document (its date and number) of the client
+    /// the print opened, in due-date order.
+    std::vector<ParcelaImpressao> parcelas;
+    std::map<int, CarimboImpressao> carimbos;
+    std::map<int, QString> bancos; ///< short names (`Abrev`) of the receivables' banks; empty when not found
+    ValoresDocumento valores;
+
+    /// The instalment walk: the receivables that belong to the document
+    /// (its client's), at most `maximo`.
+    std::vector<ParcelaImpressao> parcelasDoDocumento(int maximo) const;
+    /// The entry/exit test of the layouts: `Nat_Oper` as text at or above "500".
+    bool saida() const { return natOper >= QLatin1String("500"); }
+};
+
+/// Reads everything a print of document `k` needs; the receivables are
+/// those of `clienteDuplicatas` in system `sistema`. Throws the data
+/// layer's errors.
+EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
+                                        const QString& sistema);
+
+/// The stamps and labour values of the document by the save's rule: goods
+/// items give their tax row's stamp (when the nature's ICMS is "T" or "S")
+/// and their own; labour items (above 1000) give the labour total (their
+/// bases), discount and ICMS; the products total is the goods items' bases.
+ValoresDocumento valoresDoDocumento(const EntradaImpressaoNota& e);
+
+} // namespace krav

@@ -1,0 +1,300 @@
+#include "invoiceprint/familia_leiaute.h"
+
+#include "core/arredondamento.h"
+#include "core/contexto.h"
+#include "core/formato.h"
+#include "invoicing/gravacao/dialogos_nota.h"
+#include "invoiceprint/TfoDataHoraNota.h"
+#include "print/TfoNFGobezPreview.h"
+#include "print/motor_impressao.h"
+
+namespace krav {
+
+int ClassesFiscais::posicao(const QString& classe)
+{
+    const int i = classes_.indexOf(classe);
+    if (i >= 0)
+        return i + 1;
+    if (classes_.size() >= vagas_)
+        return 0;
+    classes_ << classe;
+    return int(classes_.size());
+}
+
+FolhaNota::FolhaNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m)
+    : config(c), nota(e), motor(m)
+{
+}
+
+void FolhaNota::escreve(int l, int c, const QString& texto) { motor.ImprimeTextoPosicao(l, c, texto); }
+
+bool FolhaNota::falhou() const { return motor.falhou(); }
+
+bool FolhaNota::paginaIniciada() const { return config.ultimaLinhaItens == 0 || motor.NumeroPagina > 0; }
+
+void FolhaNota::avanca()
+{
+    ++linha;
+    if (config.ultimaLinhaItens > 0 && linha > config.ultimaLinhaItens) {
+        novaPagina();
+        linha = config.primeiraLinhaItens;
+    }
+}
+
+void FolhaNota::perguntaDataHora()
+{
+    const DataHoraSaida d = PerguntaDataHoraSaida();
+    dialogos.dataHora = d.confirmada;
+    dialogos.dataSaida = d.confirmada ? d.data : QString();
+    dialogos.horaSaida = d.confirmada ? d.hora : QString();
+}
+
+void FolhaNota::novaPagina()
+{
+    if (motor.NumeroPagina != 0) {
+        if (config.continuacao)
+            config.continuacao(*this);
+    } else if (config.dataHoraNoPrimeiroCabecalho) {
+        perguntaDataHora();
+    }
+    motor.ImprimePagina();
+    motor.LimpaPagina();
+    for (const auto& [p, texto] : config.controles)
+        escreve(p.linha, p.coluna, texto);
+    if (config.cabecalho)
+        config.cabecalho(*this);
+}
+
+namespace {
+
+void leDialogos(FolhaNota& f)
+{
+    DialogosNota& d = dialogosNota();
+    for (const char* c : {"Edit1", "Edit2", "Edit3", "Edit4"})
+        f.dialogos.complementares << (f.config.tamanhoLinhasComplementares > 0
+                                          ? d.dadosComplementares.valor(QString::fromLatin1(c)).left(f.config.tamanhoLinhasComplementares)
+                                          : d.dadosComplementares.valor(QString::fromLatin1(c)));
+    f.dialogos.fretePorConta = d.transporte.escolha(QStringLiteral("Rg_FretePorContaDe")) + 1;
+    f.dialogos.placa = d.transporte.valor(QStringLiteral("EPlacaVeiculo"));
+    f.dialogos.ufPlaca = d.transporte.valor(QStringLiteral("EUfVeiculo"));
+    f.dialogos.motorista = d.motorista();
+}
+
+} // namespace
+
+bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m)
+{
+    FolhaNota f(c, e, m);
+    for (PassoPreImpressao p : c.passos) {
+        switch (p) {
+        case PassoPreImpressao::DadosComplementares:
+            dialogosNota().mostraDadosComplementares(contexto().FatModNf, {});
+            break;
+        case PassoPreImpressao::DadosComplementaresQuatroLinhas:
+            dialogosNota().dadosComplementares.mostraCampo(QStringLiteral("Edit3"), true);
+            dialogosNota().dadosComplementares.mostraCampo(QStringLiteral("Edit4"), true);
+            dialogosNota().mostraDadosComplementares(contexto().FatModNf, {});
+            break;
+        case PassoPreImpressao::DadosConsumidor:
+            dialogosNota().mostraDadosConsumidor(contexto().FatModNf, {}, nullptr);
+            break;
+        case PassoPreImpressao::DataHora:
+            f.perguntaDataHora();
+            break;
+        case PassoPreImpressao::TipoImpressao:
+            m.SelecionaTipoImpressao();
+            break;
+        case PassoPreImpressao::ModoTexto:
+            m.ModoImpressao = QLatin1Char('T');
+            break;
+        }
+    }
+    leDialogos(f);
+
+    const bool paginado = c.ultimaLinhaItens > 0;
+    m.NumeroPagina = paginado ? 0 : 1;
+    m.QtdLinhasPagina = c.linhas;
+    m.QtdColunasPagina = c.colunas;
+    m.LinhaAtual = 1;
+    if (!m.AbreSaidaImpressao())
+        return false;
+    m.LimpaPagina();
+    for (const auto& [p, texto] : c.controles)
+        f.escreve(p.linha, p.coluna, texto);
+    f.linha = paginado ? 99 : c.primeiraLinhaItens - 1;
+    if (!paginado && c.cabecalho)
+        c.cabecalho(f);
+    if (c.antesDosItens)
+        c.antesDosItens(f);
+
+    double carregada = 0;
+    for (const ItemImpressao& i : e.itens) {
+        if (f.falhou())
+            break;
+        if (c.carregaSemBase && !i.temBase()) {
+            carregada += i.quantidade;
+            continue;
+        }
+        f.avanca();
+        if (c.item)
+            c.item(f, i, i.quantidade + carregada);
+        carregada = 0;
+    }
+    if (c.depoisDosItens && !f.falhou())
+        c.depoisDosItens(f);
+    // A document none of whose lines started a page still gets its page,
+    // so "Imprimir" never prints nothing.
+    if (!f.paginaIniciada() && !f.falhou())
+        f.novaPagina();
+    if (c.rodape && !f.falhou())
+        c.rodape(f);
+
+    bool imprime = !f.falhou();
+    if (imprime) {
+        const bool preview = c.fechamento == FechamentoNota::Preview ||
+                             (c.fechamento == FechamentoNota::PreviewUmaPagina && m.NumeroPagina <= 1);
+        if (preview)
+            imprime = MostraPreviewPagina(m);
+        if (imprime)
+            m.ImprimePagina();
+    }
+    m.FechaSaidaImpressao();
+    return imprime && !m.falhou();
+}
+
+// ---- blocks ---------------------------------------------------------------------
+
+QString dataCurta(const QDate& d)
+{
+    const QString t = DateToStr(d);
+    return t.left(6) + t.mid(8, 2);
+}
+
+QString textoVencimento(const ParcelaImpressao& p, bool curta)
+{
+    if (p.tipoVcto == QLatin1String("P"))
+        return QStringLiteral("APRESENT");
+    if (p.tipoVcto == QLatin1String("A"))
+        return QStringLiteral("A VISTA");
+    return curta ? dataCurta(p.dataVen) : DateToStr(p.dataVen);
+}
+
+double taxaIpi(const ItemImpressao& i)
+{
+    if (i.aliquotaIpi != 0 || i.btIpi == Moeda())
+        return i.aliquotaIpi;
+    return ArredondaAbnt(2, i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100);
+}
+
+QStringList pedacos(const QString& texto, int tamanho, int maximo)
+{
+    QStringList r;
+    for (int k = 0; k < maximo; ++k)
+        r << texto.mid(k * tamanho, tamanho);
+    return r;
+}
+
+void EscreveMarca(FolhaNota& f, Posicao p, int brancos, const QString& marca)
+{
+    f.escreve(p.linha, p.coluna, f.nota.saida() ? marca : QString(brancos, QLatin1Char(' ')) + marca);
+}
+
+void EscreveParcelas(FolhaNota& f, const GeometriaParcelas& g)
+{
+    const int porLinha = int(g.colunas.size());
+    int k = 0;
+    for (const ParcelaImpressao& p : f.nota.parcelasDoDocumento(g.maximo)) {
+        const int l = g.linha + k / porLinha;
+        const int c = g.colunas[size_t(k % porLinha)];
+        f.escreve(l, c, p.duplicata);
+        f.escreve(l, c + g.desvioData, textoVencimento(p, g.dataCurta));
+        f.escreve(l, c + g.desvioValor, Format(g.formatoValor, {p.valor}));
+        ++k;
+    }
+}
+
+int EscreveLegenda(FolhaNota& f, int linha, const GeometriaLegenda& g)
+{
+    const QStringList& cl = f.classes.classes();
+    int ultima = linha - 1, k = 0;
+    for (size_t r = 0; r < g.linhas.size(); ++r)
+        for (int coluna : g.linhas[r]) {
+            if (k >= cl.size())
+                return ultima;
+            ultima = linha + int(r);
+            f.escreve(ultima, coluna, Format(QStringLiteral("%2.2d"), {k + 1}) + QLatin1Char('-') + cl[k]);
+            ++k;
+        }
+    return ultima;
+}
+
+void EscreveDestinatario(FolhaNota& f, const GeometriaDestinatario& g)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+    auto poe = [&](Posicao p, const QString& texto) {
+        if (p.linha)
+            f.escreve(p.linha, p.coluna, texto);
+    };
+    poe(g.nome, c.nome);
+    poe(g.codigo, QString::number(e.chave.codClifor));
+    poe(g.cgc, c.cgc);
+    poe(g.data, DateToStr(e.chave.dtEntrada));
+    poe(g.endereco, g.enderecoComNumero ? c.endereco.trimmed() + QLatin1Char(',') + c.numero : c.endereco);
+    poe(g.bairro, c.bairro);
+    poe(g.cep, c.cep);
+    poe(g.cidade, c.cidade);
+    poe(g.fone, g.foneComDdd ? c.ddd.trimmed() + QLatin1Char(' ') + c.telefone1 : c.telefone1);
+    poe(g.estado, c.estado);
+    poe(g.inscEst, c.inscEst);
+    if (f.dialogos.dataHora) {
+        poe(g.dataSaida, f.dialogos.dataSaida);
+        poe(g.horaSaida, f.dialogos.horaSaida);
+    }
+}
+
+void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g)
+{
+    const TransportadoraImpressao t = f.nota.transportadora.value_or(TransportadoraImpressao{});
+    auto poe = [&](Posicao p, const QString& texto) {
+        if (p.linha)
+            f.escreve(p.linha, p.coluna, texto);
+    };
+    const bool destinatario = t.nome.trimmed() == QLatin1String("DESTINATARIO");
+    poe(g.nome, destinatario ? f.dialogos.motorista : t.nome);
+    poe(g.frete, QString::number(f.dialogos.fretePorConta));
+    poe(g.placa, f.dialogos.placa);
+    poe(g.ufPlaca, f.dialogos.ufPlaca);
+    poe(g.cgc, t.cgc);
+    if (destinatario) {
+        const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
+        poe(g.endereco, c.endereco);
+        poe(g.cidade, c.cidade);
+        poe(g.estado, c.estado);
+        poe(g.inscEst, c.inscEst);
+    } else {
+        poe(g.endereco, t.endereco);
+        poe(g.cidade, t.cidade);
+        poe(g.estado, t.estado);
+        poe(g.inscEst, t.inscEst);
+    }
+}
+
+void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g)
+{
+    const EntradaImpressaoNota& n = f.nota;
+    const QString kg = g.kg ? QStringLiteral(" Kg") : QString();
+    const QString textos[6] = {n.qtVolume, n.especVolu, n.marca, n.numerVolu, n.pesoBrut + kg, n.pesoLiqui + kg};
+    for (int k = 0; k < 6; ++k)
+        f.escreve(g.linha, g.colunas[size_t(k)], textos[k]);
+}
+
+QString localEntrega(const EntradaImpressaoNota& e)
+{
+    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
+        return QString();
+    const ClienteImpressao& c = *e.cliente;
+    return c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt + QStringLiteral(" - ") + c.cidEnt + QStringLiteral(" - ") + c.estEnt;
+}
+
+} // namespace krav

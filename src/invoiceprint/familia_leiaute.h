@@ -1,0 +1,213 @@
+#pragma once
+// The invoice layout family. Every installation prints its invoices on its
+// own pre-printed form; all of them share one engine (this file) and differ
+// in a configuration: page size, pre-print dialogs, control codes, item
+// rows and page breaks, the closing, the blocks' positions, and small named
+// hooks for what one form writes and the others do not. A new form is a
+// new configuration, never a copy of the engine.
+//
+// A run (`FolhaNota`) goes: the dialogs in the configuration's order, the
+// engine set up and the output opened, the emission header (at once, or by
+// the page header routine when the form runs over several pages), the
+// items (items without an ICMS base left out and their quantity carried to
+// the next printed one, where the form says so), the blocks after the
+// items, the closing blocks on the last page, then the preview or the page
+// printed at once. A failed output stops the run; it was told to the user
+// by the engine.
+
+#include "invoiceprint/entrada_impressao.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace krav {
+
+class MotorImpressao;
+class FolhaNota;
+
+/// The ten fiscal-class slots of a document, filled in order of first
+/// appearance.
+class ClassesFiscais {
+public:
+    explicit ClassesFiscais(int vagas = 10) : vagas_(vagas) {}
+    /// The class's slot (1-based): the one holding it, else the first free
+    /// one, which takes it; 0 when every slot holds another class.
+    int posicao(const QString& classe);
+    const QStringList& classes() const { return classes_; }
+
+private:
+    int vagas_;
+    QStringList classes_;
+};
+
+struct Posicao {
+    int linha = 0, coluna = 0;
+};
+
+/// Where the instalments stand: `porLinha` a row from `linha`, at
+/// `colunas`, the due date and the value displaced from the column.
+struct GeometriaParcelas {
+    int linha = 0, maximo = 0;
+    std::vector<int> colunas;
+    int desvioData = 0, desvioValor = 0;
+    QString formatoValor = QStringLiteral("%12.2n");
+    bool dataCurta = false; ///< "dd/mm/yy"
+};
+
+/// The class legend from its first row: the columns of each row in turn,
+/// each class "%2.2d-" + class.
+struct GeometriaLegenda {
+    std::vector<std::vector<int>> linhas;
+};
+
+/// The recipient block: the client's fields and the exit date and time
+/// (printed only when their dialog was confirmed); a field at row 0 is not
+/// printed.
+struct GeometriaDestinatario {
+    Posicao nome, codigo, cgc, data, endereco, bairro, cep, dataSaida, cidade, fone, estado, inscEst, horaSaida;
+    bool enderecoComNumero = true; ///< trimmed address + "," + number
+    bool foneComDdd = false;       ///< trimmed area code + a blank + number
+};
+
+/// The carrier block: name, freight payer, plate, plate state, CNPJ; then
+/// address, city, state, IE. A carrier named "DESTINATARIO" is the
+/// recipient: the driver of the carrier dialog in place of the name, the
+/// recipient's address in place of the carrier's.
+struct GeometriaTransportadora {
+    Posicao nome, frete, placa, ufPlaca, cgc, endereco, cidade, estado, inscEst;
+};
+
+/// The volumes line: quantity, species, brand, numbering, gross and net
+/// weight.
+struct GeometriaVolumes {
+    int linha = 0;
+    std::array<int, 6> colunas{};
+    bool kg = true; ///< the weights followed by " Kg"
+};
+
+enum class PassoPreImpressao {
+    DadosComplementares, ///< TFoDadosComplementares, shown modally
+    DadosComplementaresQuatroLinhas, ///< the same with its third and fourth lines shown
+    DataHora,            ///< the exit date and time dialog
+    DadosConsumidor,     ///< TfoDadosConsumidor, emptied and shown modally
+    TipoImpressao,       ///< the print set-up dialog
+    ModoTexto,           ///< text mode set (before the set-up: the user may choose graphic)
+};
+
+enum class FechamentoNota {
+    Preview,          ///< the preview of the page, printed on "Imprimir"
+    Direto,           ///< printed at once
+    PreviewUmaPagina, ///< preview only when the document took one page
+};
+
+struct ConfigLeiauteNota {
+    QString rotina;
+    int linhas = 66, colunas = 136;
+    std::vector<PassoPreImpressao> passos;
+    /// The complementary lines are cut to this length (0: as typed).
+    int tamanhoLinhasComplementares = 0;
+    /// Control codes written at the start of every page (each whole in one cell).
+    std::vector<std::pair<Posicao, QString>> controles;
+    /// Pages: items from `primeiraLinhaItens`; past `ultimaLinhaItens` the
+    /// page header routine starts the next page (0: one page, no break).
+    int primeiraLinhaItens = 0, ultimaLinhaItens = 0;
+    /// Items without any ICMS base are not printed; their quantity goes to
+    /// the next printed item.
+    bool carregaSemBase = false;
+    /// The exit date/time dialog at the first page header.
+    bool dataHoraNoPrimeiroCabecalho = false;
+    FechamentoNota fechamento = FechamentoNota::Preview;
+
+    // ---- hooks ----
+    /// The page's emission header (every page).
+    std::function<void(FolhaNota&)> cabecalho;
+    /// Marks on a page another one continues, before it is printed.
+    std::function<void(FolhaNota&)> continuacao;
+    /// Before the first item (row and pages set up).
+    std::function<void(FolhaNota&)> antesDosItens;
+    /// One printed item on the current row, with its quantity (carried
+    /// quantities included, before any divisor).
+    std::function<void(FolhaNota&, const ItemImpressao&, double quantidade)> item;
+    /// After the items, rows with the page check.
+    std::function<void(FolhaNota&)> depoisDosItens;
+    /// The fixed blocks of the last page: totals, carrier, complementary
+    /// data, stub.
+    std::function<void(FolhaNota&)> rodape;
+};
+
+/// The dialog values a run reads.
+struct ValoresDialogosNota {
+    QStringList complementares;   ///< Edit1..Edit4 of the complementary data dialog
+    int fretePorConta = 0;        ///< the carrier dialog's option index + 1
+    QString placa, ufPlaca, motorista;
+    bool dataHora = false;        ///< the exit date/time dialog confirmed
+    QString dataSaida, horaSaida; ///< as typed
+};
+
+/// One run of a layout.
+class FolhaNota {
+public:
+    FolhaNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m);
+
+    const ConfigLeiauteNota& config;
+    const EntradaImpressaoNota& nota;
+    MotorImpressao& motor;
+    ValoresDialogosNota dialogos;
+    ClassesFiscais classes;
+    int linha = 0;
+    /// Running sums: the section's items and bases (labour sections
+    /// restart them), the document's bases, the last line's total.
+    Moeda somaItens, somaBases, somaBasesDocumento, ultimoTotal;
+    /// The labour items' section has begun (forms that separate them).
+    bool secaoServicos = false;
+
+    void escreve(int linha, int coluna, const QString& texto);
+    /// Next row; on a paged form, past the last item row the page header
+    /// routine starts the next page and the row is the first item row.
+    void avanca();
+    /// The page header routine: marks the finished page, prints it, clears
+    /// the page, writes the control codes and the emission header.
+    void novaPagina();
+    /// A page was started (paged forms start theirs with the first row).
+    bool paginaIniciada() const;
+    bool falhou() const;
+
+    /// Shows the exit date/time dialog and keeps its answer.
+    void perguntaDataHora();
+};
+
+/// Runs the layout on the document. False when the output failed (told by
+/// the engine) or nothing was printed.
+bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m);
+
+// ---- blocks the members share ------------------------------------------------
+
+/// "dd/mm/yy" of a date: characters 1-6 and 9-10 of "dd/mm/yyyy".
+QString dataCurta(const QDate& d);
+/// The due date of an instalment: "APRESENT" for kind "P", "A VISTA" for
+/// "A", else the date (short or full).
+QString textoVencimento(const ParcelaImpressao& p, bool curta);
+/// The IPI rate of an item: `AliquotaIPI`, or when it is 0 and the IPI base
+/// is not, `Vlr_Ipi` / `Bt_Ipi` x 100 rounded to 2 decimals.
+double taxaIpi(const ItemImpressao& i);
+/// A text cut into pieces of `tamanho` characters, at most `maximo`.
+QStringList pedacos(const QString& texto, int tamanho, int maximo);
+/// The entry/exit mark: "XX" (or `saida`) for an exit, the same behind
+/// `brancos` blanks for an entry, at `p`.
+void EscreveMarca(FolhaNota& f, Posicao p, int brancos, const QString& marca = QStringLiteral("XX"));
+/// The instalment walk of the document.
+void EscreveParcelas(FolhaNota& f, const GeometriaParcelas& g);
+/// The legend from `linha`; returns the last row written (or `linha` - 1
+/// when there is no class).
+int EscreveLegenda(FolhaNota& f, int linha, const GeometriaLegenda& g);
+void EscreveDestinatario(FolhaNota& f, const GeometriaDestinatario& g);
+void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g);
+void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g);
+/// The delivery place of the client: trimmed `End_Ent` + "," + `Num_Ent` +
+/// " - " + `Cid_Ent` + " - " + `Est_Ent`; empty without one.
+QString localEntrega(const EntradaImpressaoNota& e);
+
+} // namespace krav
