@@ -218,6 +218,10 @@ TEST_P(JanelaFatura, CriacaoPorInstalacaoEParametros)
 TEST_P(JanelaFatura, RegrasDeFechamento)
 {
     cria();
+    janela_->abreDadosDoDocumento();
+    vaiPara(121);
+    ASSERT_TRUE(DMMovPed().TClifor.Active());
+    EXPECT_EQ(DMMovPed().TClifor[QStringLiteral("Cod_Clifor")].AsInteger(), 5); // the header's client
     struct Caso {
         bool podeFechar;
         bool emInclusao; ///< header in insert, mode "I"
@@ -245,6 +249,9 @@ TEST_P(JanelaFatura, RegrasDeFechamento)
         if (c.emInclusao)
             notas().Cancel();
     }
+    // an allowed close closed what the window opened
+    EXPECT_FALSE(DMMovPed().TClifor.Active());
+    EXPECT_FALSE(DMMovPed().TNotai.Active());
 }
 
 // ---- the list ----------------------------------------------------------------------------------
@@ -635,6 +642,9 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     EXPECT_EQ(w->windowTitle(), "Emissão de Nota Fiscal");
     w->show();
     QApplication::setActiveWindow(w);
+    w->grab(); // the list painted: colours and client names read
+    vaiPara(120);
+    EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "CLIENTE 5");
 
     // Enter moves on as Tab does, in the filter panel
     w->Label160->click();

@@ -505,10 +505,19 @@ QWidget* TfoMovFatura::montaListaItens()
     DbGrid_foMovFatura_ListaItens->setObjectName(QStringLiteral("DbGrid_foMovFatura_ListaItens"));
     DbGrid_foMovFatura_ListaItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid_foMovFatura_ListaItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DbGrid_foMovFatura_ListaItens->setCampos({QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("DESCR_PROD"),
-                                             QStringLiteral("Unid_Pad"), QStringLiteral("QUANTIDADE"), QStringLiteral("PRECO_UNIT"),
-                                             QStringLiteral("VLR_DESCIT"), QStringLiteral("BT_ICMS"), QStringLiteral("VLR_IPI"),
-                                             QStringLiteral("Nat_Oper")});
+    const std::pair<const char*, const char*> colunasItens[] = {
+        {"Num_Item", "Item"},       {"Cod_Reduz", "Produto"},   {"DESCR_PROD", "Descrição"}, {"Unid_Pad", "Un"},
+        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço Unit."}, {"VLR_DESCIT", "Desconto"}, {"BT_ICMS", "Base Icms"},
+        {"VLR_IPI", "Valor Ipi"},   {"Nat_Oper", "Cfop"}};
+    QStringList camposItens;
+    for (const auto& [campo, titulo] : colunasItens) {
+        if (Field* f = dm_.TNotai.FindField(QString::fromLatin1(campo))) {
+            f->DisplayLabel = QString::fromUtf8(titulo);
+            camposItens << f->FieldName();
+        }
+    }
+    DbGrid_foMovFatura_ListaItens->setCampos(camposItens);
+    DbGrid_foMovFatura_ListaItens->setWordWrap(false);
     DbGrid_foMovFatura_ListaItens->setDataSource(&dm_.TNotai);
     raiz->addWidget(DbGrid_foMovFatura_ListaItens, 1);
     auto* totais = new QHBoxLayout;
@@ -612,6 +621,15 @@ QWidget* TfoMovFatura::montaItens()
     botoes->addWidget(ItensBotaoCancelar);
     raiz->addLayout(botoes);
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { produtoDigitado(); });
+    // Leaving a value of the item values it again with the item tax engine.
+    for (EditDados* e : {Dbe_Itens_Quantidade, Dbe_Itens_Preco, Dbe_Itens_Desconto})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            Table& i = dm_.TNotai;
+            if ((i.State() != dsInsert && i.State() != dsEdit) || !e->confirmaTexto() || i[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+                return;
+            if (logica.calculaImpostosItem)
+                logica.calculaImpostosItem();
+        });
     connect(ItensBotaoOK, &QPushButton::clicked, this, [this] { gravaItem(); });
     connect(ItensBotaoCancelar, &QPushButton::clicked, this, [this] { logica.ItensBotaoCancelarClick(); });
     return p;
@@ -728,6 +746,7 @@ void TfoMovFatura::mostraPainelCstNf(bool sim) { PCab_CstNF->setVisible(sim); }
 
 void TfoMovFatura::abasDoDocumento(bool semItens)
 {
+    janela.abreDadosDoDocumento();
     QStringList abas{kCabecalho, kEscrita, kObservacoes};
     if (!semItens)
         abas << kListaItens;
@@ -809,6 +828,12 @@ void TfoMovFatura::aplicaOrdemItens(const OrdemTabulacao& ordem)
 void TfoMovFatura::bipe() { QApplication::beep(); }
 void TfoMovFatura::fecha() { close(); }
 void TfoMovFatura::mostraSoLista() { mostraAbas({kLista}, kLista); }
+
+void TfoMovFatura::habilitaHistorico()
+{
+    if (EditDados* e = cabecalho.value(QStringLiteral("Est_Hist")))
+        e->setEnabled(true);
+}
 
 void TfoMovFatura::habilitaHistoricoEstoque(bool sim)
 {

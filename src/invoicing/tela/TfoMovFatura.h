@@ -107,6 +107,7 @@ public:
     void bipe() override;
     void fecha() override;
     void mostraSoLista() override;
+    void habilitaHistorico() override;
     void habilitaHistoricoEstoque(bool sim) override;
     void restauraPosicaoLista(const QString& ordem, const ChaveNota& chave) override;
 

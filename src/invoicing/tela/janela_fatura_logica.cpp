@@ -355,8 +355,17 @@ void JanelaFaturaLogica::FormCreate()
     l.UltimoValorDesconto = Moeda();
     criacao.depositoPorCores = instalacoes::contem(instalacoes::DepositoPorCores, fat);
 
-    // Only the list is opened here; the other tabs open what they show.
+    // Only the list and its client names are opened here; the other tabs
+    // open what they show.
     Table& notas = dm.TNotas;
+    try {
+        Query& nomes = dm.QNomeClifor;
+        nomes.Close();
+        nomes.ParamByName(QStringLiteral("Filial"), ctx.FilialAtual);
+        nomes.Open();
+    } catch (const std::exception& e) {
+        dialogos().erro(QString::fromUtf8(e.what()));
+    }
     const CondicaoNotas filial = filtroFilial();
     notas.SetFilter(filial.sql, filial.valores);
     notas.SetFiltered(true);
@@ -401,6 +410,35 @@ void JanelaFaturaLogica::FormCreate()
     notas.FindNearest({ctx.FilialAtual, ultima});
 }
 
+void JanelaFaturaLogica::abreDadosDoDocumento()
+{
+    if (!abertos_.empty())
+        return;
+    const int filial = contexto().FilialAtual;
+    try {
+        Table& cli = dm.TClifor;
+        if (!cli.Active()) {
+            cli.SetFilter(QStringLiteral("Filial = ?"), {filial});
+            cli.SetFiltered(true);
+            cli.SetMasterSource(&dm.TNotas, QStringLiteral("Filial;Cod_Clifor"));
+        }
+        Table& prod = dm.TEstProma;
+        if (!prod.Active()) {
+            prod.SetFilter(QStringLiteral("Filial = ? AND SITUACAO = ?"), {filial, QStringLiteral("1")});
+            prod.SetFiltered(true);
+        }
+        for (DataSet* d : std::initializer_list<DataSet*>{&cli, &dm.TEstado, &dm.TNatuOper, &dm.THistEst, &prod, &dm.TAliqBase,
+                                                          &dm.TNotas_3, &dm.TNotai, &dm.TNotai_3}) {
+            if (d->Active())
+                continue;
+            d->Open();
+            abertos_.push_back(d);
+        }
+    } catch (const std::exception& e) {
+        dialogos().erro(QString::fromUtf8(e.what()));
+    }
+}
+
 bool JanelaFaturaLogica::FormClose()
 {
     if (!l.SaidaPermitida) {
@@ -413,6 +451,11 @@ bool JanelaFaturaLogica::FormClose()
         dialogos().erro(QStringLiteral("A nota esta em modo INCLUSÃO. Para sair cancele ou grave a nota..."));
         return false;
     }
+    for (auto it = abertos_.rbegin(); it != abertos_.rend(); ++it)
+        (*it)->Close();
+    if (!abertos_.empty())
+        dm.TClifor.SetMasterSource(nullptr, QString());
+    abertos_.clear();
     const CondicaoNotas filial = filtroFilial();
     dm.TNotas.SetFilter(filial.sql, filial.valores);
     return true;

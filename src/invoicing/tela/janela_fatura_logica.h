@@ -153,7 +153,13 @@ public:
     /// Creation: state, parameters, audit row, rate, defaults, the list on
     /// the branch's last number.
     void FormCreate();
+    /// A document is open: the datasets its tabs and its items read (the
+    /// header's client and state, natures, histories, products, rates, the
+    /// items and the header's companion), opened once.
+    void abreDadosDoDocumento();
     /// The close rules; false (after its message) keeps the window open.
+    /// Allowed: what the window opened is closed, the list back on the
+    /// branch filter.
     bool FormClose();
     /// The branch filter of the list, with the installation's restriction.
     CondicaoNotas filtroFilial() const;
@@ -194,6 +200,8 @@ private:
     bool naturezaDaNota(const ChaveNota& chave, int indiceOrdem);
     void restauraLista(const ChaveNota& chave, int indiceOrdem);
     void sistemaDaNatureza();
+
+    std::vector<DataSet*> abertos_;
 };
 
 } // namespace krav
