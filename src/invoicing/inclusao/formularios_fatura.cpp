@@ -6,6 +6,7 @@
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "invoicing/beneficiamento/TfoEscolheNotaSarvi.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
+#include "invoicing/tela/TfoMovFatura.h"
 
 namespace krav {
 
@@ -15,6 +16,7 @@ void registraFormulariosFatura()
     formularios().registra(QStringLiteral("TfoEscolheNota"), [] { return new TfoEscolheNota; });
     formularios().registra(QStringLiteral("TFoIncNota"), [] { return new TFoIncNota(DMMovPed()); });
     registraFormulariosNotaSimples();
+    registraTelaMovFatura();
 }
 
 } // namespace krav

@@ -75,6 +75,30 @@ inline const QList<int> NumeroRepetidoSemSenha = {45, 75, 150, 8};
 /// The number check also leaves out type 8 and reads from 1 April 2009 on.
 inline constexpr int ConferenciaDesde2009 = 144;
 
+// ---- the invoice window -------------------------------------------------------------
+/// The window opens at the top of the screen, at the left.
+inline constexpr int TelaFaturaNoTopo = 7;
+/// The processing tab's product filter and origin barcode are shown.
+inline constexpr int FiltroProdutoBeneficiamento = 144;
+/// The item's deposit is chosen from the colour list.
+inline const QList<int> DepositoPorCores = {51, 132, 142, 148, 277};
+/// The product search starts on the code, or shows the reference.
+inline const QList<int> PesquisaProdutoPorCodigo = {90, 150, 222};
+inline const QList<int> PesquisaProdutoPorReferencia = {207, 208, 241};
+/// The commission query is opened and the item description is not typed.
+inline const QList<int> DescricaoItemFechada = {10, 121, 126};
+/// The list shows only the invoicing system's documents.
+inline constexpr int ListaSoFaturamento = 162;
+/// "Venda a Prazo" is shown on the header.
+inline constexpr int VendaAPrazoNoCabecalho = 103;
+/// A double click on the item list opens the item observations.
+inline const QList<int> ObservacoesNoDuploClique = {173, 95};
+/// Entering "Itens" puts the product search on the code.
+inline constexpr int ItensPesquisaPorCodigo = 47;
+/// Items are frozen on natures that make receivables (not imports, not
+/// histories 20 and 23).
+inline constexpr int ItensFechadosComDuplicatas = 95;
+
 inline bool contem(const QList<int>& lista, int fatModNf) { return lista.contains(fatModNf); }
 
 inline bool mostraEscolhaSerie(int fatModNf, const QString& nomeFilial, bool habilitaScan)

@@ -32,6 +32,8 @@ const Coluna kColunas[] = {
     {"Vlr_Pis", "Valor Pis"},      {"Vlr_Cofins", "Valor Cofins"},  {"VLR_DESCON", "Valor Desconto"},
     {"VLR_NOTA", "Valor Total"},
 };
+// Read by the rows' colours, never shown.
+const char* const kOcultas[] = {"ChaveAcesso", "Protocolo", "Anulada"};
 
 // The delivery receipt's flag reads "Sim" or "Nao".
 class SimNao : public QStyledItemDelegate {
@@ -82,13 +84,21 @@ PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* 
             f->DisplayLabel = QString::fromUtf8(c.titulo);
         campos << nome;
     }
+    for (const char* c : kOcultas)
+        if (notas.FindField(QString::fromLatin1(c)))
+            campos << QString::fromLatin1(c);
+    campos_ = campos;
     DbGrid_foMovFatura = new GradeDados(this);
     DbGrid_foMovFatura->setObjectName(QStringLiteral("DbGrid_foMovFatura"));
     DbGrid_foMovFatura->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid_foMovFatura->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGrid_foMovFatura->setAlternatingRowColors(true);
+    DbGrid_foMovFatura->setWordWrap(false); // one line a row
     DbGrid_foMovFatura->setCampos(campos);
     DbGrid_foMovFatura->setDataSource(&notas);
+    for (const char* c : kOcultas)
+        if (const int i = int(campos.indexOf(QString::fromLatin1(c))); i >= 0)
+            DbGrid_foMovFatura->setColumnHidden(i, true);
     if (const int c = campos.indexOf(QStringLiteral("RetornoCanhoto")); c >= 0)
         DbGrid_foMovFatura->setItemDelegateForColumn(c, new SimNao(DbGrid_foMovFatura));
     raiz->addWidget(DbGrid_foMovFatura, 1);

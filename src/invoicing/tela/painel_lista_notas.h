@@ -27,6 +27,9 @@ public:
     ~PainelListaNotas() override;
 
     ListaNotasLogica& logica() { return logica_; }
+    /// The grid's fields, column by column (the last ones hidden: what the
+    /// rows' colours read).
+    const QStringList& campos() const { return campos_; }
 
     QLabel* Label1;
     QLineEdit* EdNota;
@@ -40,6 +43,7 @@ private:
     void CbxOrdenaChange();
 
     ListaNotasLogica logica_;
+    QStringList campos_;
     Banco& banco_;
     int filial_;
 };

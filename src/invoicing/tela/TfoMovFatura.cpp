@@ -1,0 +1,926 @@
+#include "invoicing/tela/TfoMovFatura.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "data/dataset.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/itens/obs_itens_nota.h"
+#include "invoicing/tela/painel_lista_notas.h"
+#include "print/layouts.h"
+#include "print/relatorio_padronizado.h"
+#include "services/registro.h"
+#include "print/selecao_multipla.h"
+#include "ui/TFoSelecaoMultipla.h"
+#include "ui/cadastro_base.h"
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace krav {
+
+namespace {
+
+const QString kLista = QStringLiteral("Lista");
+const QString kCabecalho = QStringLiteral("Cabecalho");
+const QString kEscrita = QStringLiteral("Escrita");
+const QString kListaItens = QStringLiteral("Lista Itens");
+const QString kItens = QStringLiteral("Itens");
+const QString kBeneficiamento = QStringLiteral("Beneficiamento");
+const QString kObservacoes = QStringLiteral("Observações");
+
+constexpr int AlturaFiltroFechado = 18;
+constexpr int AlturaFiltroAberto = 97;
+
+QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
+{
+    auto* b = new QPushButton(legenda, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(true); // Enter on the focused button presses it
+    return b;
+}
+
+QGroupBox* painel(QWidget* pai, const QString& nome, const QString& legenda)
+{
+    auto* g = new QGroupBox(legenda, pai);
+    g->setObjectName(nome);
+    new QGridLayout(g);
+    return g;
+}
+
+/// Each list row in the colour of its document's state.
+class CoresNotas : public QStyledItemDelegate {
+public:
+    CoresNotas(const QStringList& campos, QObject* pai) : QStyledItemDelegate(pai)
+    {
+        chave_ = int(campos.indexOf(QStringLiteral("ChaveAcesso")));
+        protocolo_ = int(campos.indexOf(QStringLiteral("Protocolo")));
+        anulada_ = int(campos.indexOf(QStringLiteral("Anulada")));
+        sistema_ = int(campos.indexOf(QStringLiteral("SISTEMA")));
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        auto valor = [&](int c) { return c >= 0 ? i.sibling(i.row(), c).data().toString() : QString(); };
+        const QString anulada = valor(anulada_);
+        const EstiloLinhaNota e = estiloLinhaNota(valor(chave_), valor(protocolo_),
+                                                  anulada == QLatin1String("1") || anulada.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                                                      anulada == QLatin1String("Sim"),
+                                                  valor(sistema_));
+        o->palette.setColor(QPalette::Text, e.cor);
+        o->palette.setColor(QPalette::HighlightedText, e.cor == Qt::black ? o->palette.color(QPalette::HighlightedText) : e.cor.lighter(170));
+        o->font.setBold(e.negrito);
+    }
+
+private:
+    int chave_, protocolo_, anulada_, sistema_;
+};
+
+/// A small filled circle of the legend.
+QLabel* bolinha(QWidget* pai, const QColor& cor)
+{
+    QPixmap p(12, 12);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(cor);
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(1, 1, 10, 10);
+    auto* l = new QLabel(pai);
+    l->setPixmap(p);
+    return l;
+}
+
+} // namespace
+
+/// A panel of header boxes a block right may freeze.
+struct GrupoCampos {
+    const char* nome;
+    const char* legenda;
+    std::vector<std::pair<const char*, const char*>> campos; ///< field, label
+};
+
+void TfoMovFatura::montaPaineis(QWidget* p, QGridLayout* grade, const std::vector<GrupoCampos>& grupos, int porLinha,
+                                bool primeiroInteiro)
+{
+    Table& n = dm_.TNotas;
+    int posicao = 0;
+    for (const GrupoCampos& g : grupos) {
+        QGroupBox* box = painel(p, QString::fromLatin1(g.nome), QString::fromUtf8(g.legenda));
+        auto* lay = static_cast<QGridLayout*>(box->layout());
+        int i = 0;
+        for (const auto& [nome, rotulo] : g.campos) {
+            if (!n.FindField(QString::fromLatin1(nome)))
+                continue;
+            EditDados* e = campo(box, n, QString::fromLatin1(nome));
+            cabecalho.insert(QString::fromLatin1(nome), e);
+            lay->addWidget(new QLabel(QString::fromUtf8(rotulo), box), i / porLinha, (i % porLinha) * 2);
+            lay->addWidget(e, i / porLinha, (i % porLinha) * 2 + 1);
+            ++i;
+        }
+        paineis.insert(box->objectName(), box);
+        if (primeiroInteiro && posicao == 0)
+            grade->addWidget(box, 0, 0, 1, 2);
+        else {
+            const int k = primeiroInteiro ? posicao + 1 : posicao;
+            grade->addWidget(box, k / 2, k % 2);
+        }
+        ++posicao;
+    }
+}
+
+TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
+    : JanelaDocumento(QStringLiteral("foMovFatura"), pai), logica(*this, dm), janela(logica, dm), dm_(dm)
+{
+    setWindowTitle(QStringLiteral("Emissão de Nota Fiscal"));
+    Legenda->setText(QStringLiteral("Nota Fiscal"));
+    // Creation: the state and parameters first, then the controls the
+    // results go to.
+    janela.FormCreate();
+
+    adicionaAba(montaLista(), kLista);
+    adicionaAba(montaCabecalho(), kCabecalho);
+    adicionaAba(montaEscrita(), kEscrita);
+    adicionaAba(montaListaItens(), kListaItens);
+    adicionaAba(montaItens(), kItens);
+    adicionaAba(montaBeneficiamento(), kBeneficiamento);
+    adicionaAba(montaObservacoes(), kObservacoes);
+
+    logica.ConfigTabOrderItens();
+    registraGrade(lista->DbGrid_foMovFatura, [this](int coluna) {
+        // A click on a searchable title switches the list to its order.
+        const QString titulo = lista->DbGrid_foMovFatura->model()->headerData(coluna, Qt::Horizontal).toString();
+        static const QHash<QString, QString> ordens{{QStringLiteral("Numero"), QStringLiteral("Nota")},
+                                                    {QStringLiteral("Cliente/Fornec."), QStringLiteral("Cod.Cliente")},
+                                                    {QStringLiteral("Cfop"), QStringLiteral("Nat.Operação")},
+                                                    {QStringLiteral("Dt Entrada"), QStringLiteral("Data Entrada")}};
+        if (ordens.contains(titulo))
+            lista->CbxOrdena->setCurrentText(ordens.value(titulo));
+    });
+    registraGrade(DbGrid_foMovFatura_ListaItens);
+
+    janela.lista = &lista->logica();
+    janela.ordemMudou = [this] { ordemSincronizada(); };
+    janela.limpaFiltros = [this] { limpaFiltrosClick(); };
+    janela.relatorioLista = [this] {
+        BotaoListar->setEnabled(false);
+        ImprimeRelatorioPadronizado(QStringLiteral("Relatório de notas fiscais"), *lista->DbGrid_foMovFatura,
+                                    QStringLiteral("foMovFatura"), dm_.TNotas);
+        BotaoListar->setEnabled(true);
+    };
+    ordemSincronizada();
+
+    const EstadoCriacaoFatura& c = janela.criacao;
+    Dbe_Itens_Desconto->setEnabled(c.descontoItemHabilitado);
+    Dbe_Itens_Desc->setEnabled(c.descricaoItemHabilitada);
+    BotaoImprimir->setVisible(c.imprimirConsultarVisiveis);
+    BotaoConsultar->setVisible(c.imprimirConsultarVisiveis);
+    ComboBox2->clear();
+    ComboBox2->addItems(c.listasPreco);
+    filtroAberto(false);
+    resize(1340, 700);
+    guardaPosicao({PFiltros});
+    if (c.noTopo)
+        move(0, 50);
+    mostraSoLista();
+}
+
+TfoMovFatura::~TfoMovFatura() = default;
+
+EditDados* TfoMovFatura::campo(QWidget* pai, DataSet& ds, const QString& nome, const QString& objeto)
+{
+    auto* e = new EditDados(pai);
+    e->setObjectName(objeto.isEmpty() ? QStringLiteral("Dbe_") + nome : objeto);
+    e->setDataSource(&ds);
+    e->setDataField(nome);
+    return e;
+}
+
+// ---- "Lista" ---------------------------------------------------------------------------------
+
+QWidget* TfoMovFatura::montaLista()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet1"));
+    auto* raiz = new QVBoxLayout(p);
+    lista = new PainelListaNotas(dm_.TNotas, dm_.TNotas.banco(), contexto().FilialAtual, p);
+    auto* grade = lista->DbGrid_foMovFatura;
+    grade->setItemDelegate(new CoresNotas(lista->campos(), grade));
+    raiz->addWidget(lista, 1);
+
+    auto* botoes = new QHBoxLayout;
+    BotaoIncluir = botao(p, QStringLiteral("BotaoIncluir"), QStringLiteral("&Incluir"));
+    BotaoAlterar = botao(p, QStringLiteral("BotaoAlterar"), QStringLiteral("&Alterar"));
+    BotaoExcluir = botao(p, QStringLiteral("BotaoExcluir"), QStringLiteral("E&xcluir"));
+    BotaoImprimir = botao(p, QStringLiteral("BotaoImprimir"), QStringLiteral("Im&primir"));
+    BotaoConsultar = botao(p, QStringLiteral("BotaoConsultar"), QStringLiteral("&Consultar"));
+    BotaoAtualizar = botao(p, QStringLiteral("BotaoAtualizar"), QStringLiteral("A&tualizar"));
+    BotaoListar = botao(p, QStringLiteral("BotaoListar"), QStringLiteral("&Listar"));
+    BotaoListar->setToolTip(QStringLiteral("Permite imprimir a lista de notas desta consulta"));
+    BotaoAjuda = botao(p, QStringLiteral("BotaoAjuda"), QStringLiteral("Aj&uda"));
+    BotaoFechar = botao(p, QStringLiteral("BotaoFechar"), QStringLiteral("&Fechar"));
+    for (QPushButton* b : {BotaoIncluir, BotaoAlterar, BotaoExcluir, BotaoImprimir, BotaoConsultar, BotaoAtualizar, BotaoListar,
+                           BotaoAjuda, BotaoFechar})
+        botoes->addWidget(b);
+    raiz->addLayout(botoes);
+
+    PFiltros = new QFrame(p);
+    PFiltros->setObjectName(QStringLiteral("PFiltros"));
+    PFiltros->setFrameShape(QFrame::StyledPanel);
+    auto* f = new QGridLayout(PFiltros);
+    f->setContentsMargins(4, 0, 4, 2);
+    f->setVerticalSpacing(2);
+    Label160 = new QPushButton(QStringLiteral(" + Mais opções de filtros..."), PFiltros);
+    Label160->setObjectName(QStringLiteral("Label160"));
+    Label160->setFlat(true);
+    Label160->setCursor(Qt::PointingHandCursor);
+    f->addWidget(Label160, 0, 0, 1, 8, Qt::AlignLeft);
+    auto edit = [&](const QString& nome, int largura) {
+        auto* e = new QLineEdit(PFiltros);
+        e->setObjectName(nome);
+        e->setMaximumWidth(largura);
+        return e;
+    };
+    auto rotulo = [&](const QString& t) { return new QLabel(t, PFiltros); };
+    EfD1 = edit(QStringLiteral("EfD1"), 90);
+    Efd2 = edit(QStringLiteral("Efd2"), 90);
+    for (QLineEdit* d : {EfD1, Efd2})
+        d->setInputMask(QStringLiteral("99/99/9999;_"));
+    EfNum1 = edit(QStringLiteral("EfNum1"), 80);
+    EfNum2 = edit(QStringLiteral("EfNum2"), 80);
+    EfCodClifor = edit(QStringLiteral("EfCodClifor"), 80);
+    EfCfop = edit(QStringLiteral("EfCfop"), 60);
+    EfTipoNf = edit(QStringLiteral("EfTipoNf"), 40);
+    auto combo = [&](const QString& nome, const QStringList& itens) {
+        auto* c = new QComboBox(PFiltros);
+        c->setObjectName(nome);
+        c->addItems(itens);
+        return c;
+    };
+    EfSistema = combo(QStringLiteral("EfSistema"), itensSistemaFiltro());
+    EfSituacao = combo(QStringLiteral("EfSituacao"), itensSituacaoFiltro());
+    cbxEntrega = combo(QStringLiteral("cbxEntrega"), itensEntregaFiltro());
+    ChkSomenteExibirEletronicas = new QCheckBox(QStringLiteral("Somente Eletrônicas"), PFiltros);
+    ChkSomenteExibirEletronicas->setObjectName(QStringLiteral("ChkSomenteExibirEletronicas"));
+    BotaoPesquisaCliente = botao(PFiltros, QStringLiteral("BotaoPesquisaCliente"), QStringLiteral("..."));
+    BotaoPesquisaCliente->setMaximumWidth(30);
+    BotaoFiltrar = botao(PFiltros, QStringLiteral("BotaoFiltrar"), QStringLiteral("  Filtrar"));
+    BotaoLimpaFiltros = botao(PFiltros, QStringLiteral("BotaoLimpaFiltros"), QStringLiteral("  Limpar Filtro"));
+    BotaoOcultarFiltro = botao(PFiltros, QStringLiteral("BotaoOcultarFiltro"), QStringLiteral("  Ocultar"));
+
+    auto* l1 = new QHBoxLayout;
+    l1->addWidget(rotulo(QStringLiteral("Período de emissão :")));
+    l1->addWidget(EfD1);
+    l1->addWidget(Efd2);
+    l1->addWidget(rotulo(QStringLiteral("Intervalo de Numeração :")));
+    l1->addWidget(EfNum1);
+    l1->addWidget(rotulo(QStringLiteral("A")));
+    l1->addWidget(EfNum2);
+    l1->addWidget(EfSistema);
+    l1->addWidget(EfSituacao);
+    l1->addWidget(cbxEntrega);
+    l1->addStretch();
+    auto* l2 = new QHBoxLayout;
+    l2->addWidget(ChkSomenteExibirEletronicas);
+    l2->addWidget(rotulo(QStringLiteral("Cliente / Fornecedor")));
+    l2->addWidget(EfCodClifor);
+    l2->addWidget(BotaoPesquisaCliente);
+    l2->addWidget(rotulo(QStringLiteral("Cfop :")));
+    l2->addWidget(EfCfop);
+    l2->addWidget(rotulo(QStringLiteral("Tipo:")));
+    l2->addWidget(EfTipoNf);
+    l2->addStretch();
+    l2->addWidget(BotaoFiltrar);
+    l2->addWidget(BotaoLimpaFiltros);
+    l2->addWidget(BotaoOcultarFiltro);
+    f->addLayout(l1, 1, 0, 1, 8);
+    f->addLayout(l2, 2, 0, 1, 8);
+    raiz->addWidget(PFiltros);
+
+    auto* legenda = new QHBoxLayout;
+    for (const auto& [cor, texto] : legendaCoresNotas()) {
+        legenda->addWidget(bolinha(p, cor));
+        legenda->addWidget(new QLabel(texto, p));
+        legenda->addSpacing(8);
+    }
+    legenda->addStretch();
+    raiz->addLayout(legenda);
+
+    connect(BotaoIncluir, &QPushButton::clicked, this, [this] { logica.BotaoIncluirClick(); });
+    connect(BotaoAlterar, &QPushButton::clicked, this, [this] { logica.BotaoAlterarClick(); });
+    connect(BotaoExcluir, &QPushButton::clicked, this, [this] { logica.BotaoExcluirClick(); });
+    connect(BotaoImprimir, &QPushButton::clicked, this, [this] { janela.BotaoImprimirClick(); });
+    connect(BotaoConsultar, &QPushButton::clicked, this, [this] { janela.BotaoConsultarClick(); });
+    connect(BotaoAtualizar, &QPushButton::clicked, this, [this] { janela.BotaoAtualizarClick(); });
+    connect(BotaoListar, &QPushButton::clicked, this, [this] { janela.BotaoListarClick(); });
+    connect(BotaoFechar, &QPushButton::clicked, this, [this] { logica.BotaoFecharClick(); });
+    connect(BotaoAjuda, &QPushButton::clicked, this,
+            [] { abreEndereco(enderecoBaseAjuda().resolved(QUrl(QStringLiteral("Help/Help_NotaFiscalEletronica.html")))); });
+    connect(Label160, &QPushButton::clicked, this, [this] {
+        if (PFiltros->maximumHeight() <= AlturaFiltroFechado + 2)
+            filtroAberto(true);
+    });
+    connect(BotaoOcultarFiltro, &QPushButton::clicked, this, [this] { filtroAberto(false); });
+    connect(BotaoFiltrar, &QPushButton::clicked, this, [this] { janela.BotaoFiltrarClick(filtroDigitado()); });
+    connect(BotaoLimpaFiltros, &QPushButton::clicked, this, [this] { limpaFiltrosClick(); });
+    connect(BotaoPesquisaCliente, &QPushButton::clicked, this, [this] {
+        Banco& b = dm_.TNotas.banco();
+        PedidoSelecaoMultipla p = pedidoCodigoDescricao(b, QStringLiteral("Clifor"), QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"));
+        p.wherePart = QStringLiteral(" Where Filial = :Fil");
+        p.parametros.insert(QStringLiteral("Fil"), contexto().FilialAtual);
+        p.maximo = 1;
+        PesquisaSelecaoMultipla(&b, p, EfCodClifor);
+    });
+    return p;
+}
+
+void TfoMovFatura::filtroAberto(bool aberto)
+{
+    const int altura = aberto ? AlturaFiltroAberto : AlturaFiltroFechado + 14;
+    PFiltros->setMaximumHeight(aberto ? QWIDGETSIZE_MAX : altura);
+    for (QWidget* w : PFiltros->findChildren<QWidget*>())
+        if (w != Label160)
+            w->setVisible(aberto);
+    Label160->setCursor(aberto ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (aberto)
+        EfD1->setFocus();
+}
+
+FiltroNotas TfoMovFatura::filtroDigitado() const
+{
+    FiltroNotas f;
+    f.dataInicial = EfD1->text();
+    f.dataFinal = Efd2->text();
+    f.numeroInicial = EfNum1->text();
+    f.numeroFinal = EfNum2->text();
+    f.sistema = EfSistema->currentText();
+    f.situacao = EfSituacao->currentText();
+    f.entrega = cbxEntrega->currentText();
+    f.somenteEletronicas = ChkSomenteExibirEletronicas->isChecked();
+    f.cliente = EfCodClifor->text();
+    f.cfop = EfCfop->text();
+    f.tipo = EfTipoNf->text();
+    return f;
+}
+
+void TfoMovFatura::limpaFiltrosClick()
+{
+    FiltroNotas f = filtroDigitado();
+    f.limpa();
+    EfD1->clear();
+    Efd2->clear();
+    EfCfop->setText(f.cfop);
+    EfCodClifor->setText(f.cliente);
+    EfNum1->setText(f.numeroInicial);
+    EfNum2->setText(f.numeroFinal);
+    EfSistema->setCurrentText(f.sistema);
+    EfSituacao->setCurrentText(f.situacao);
+    ChkSomenteExibirEletronicas->setChecked(f.somenteEletronicas);
+}
+
+void TfoMovFatura::ordemSincronizada()
+{
+    const QSignalBlocker b(lista->CbxOrdena);
+    lista->CbxOrdena->setCurrentText(lista->logica().ordem());
+    lista->Label1->setText(lista->logica().ordem());
+}
+
+// ---- "Cabecalho" and "Escrita" ---------------------------------------------------------------
+
+QWidget* TfoMovFatura::montaCabecalho()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet2"));
+    auto* raiz = new QVBoxLayout(p);
+    const std::vector<GrupoCampos> grupos = {
+        {"PCab_Principal", "",
+         {{"Nat_Oper", "Cfop"}, {"COMPLNATOP", "Compl."}, {"Cod_Clifor", "Cliente"}, {"DT_ENTRADA", "Dt Entrada"},
+          {"DT_EMISSAO", "Dt Emissão"}, {"Est_Hist", "Histórico"}, {"Cod_Vend1", "Vendedor"}, {"Comis1_Dupli", "Comissão"},
+          {"Vct_Codigo", "Vencimento"}, {"Cod_Banco", "Banco"}, {"Tr_Codigo", "Transportadora"}, {"Oc_DoClie", "Pedido"},
+          {"PERC_ICMS", "% Icms"}, {"Perc_Bonif", "% Bonif."}}},
+        {"PCab_Importacao", "  Importação", {{"Desp_Aduaneira", "Desp. Aduaneira"}, {"Vlr_TotProd", "Total Produtos"}}},
+        {"PCab_Exportacao", "  Exportação", {{"Insc_Est", "Insc. Est."}}},
+        {"PCab_Compras", "  Compras/Empenho", {{"Cod_Vend2", "Vendedor 2"}}},
+        {"PCab_Nfe", "Nota Fiscal Eletrônica", {{"ChaveAcesso", "Chave Acesso Nf-e"}, {"Protocolo", "Protocolo"}}},
+    };
+    auto* grade = new QGridLayout;
+    montaPaineis(p, grade, grupos, 4, true);
+    for (const char* k : {"ChaveAcesso", "Protocolo", "Cod_Clifor"})
+        if (EditDados* e = cabecalho.value(QString::fromLatin1(k)))
+            e->setSomenteLeitura(true);
+    raiz->addLayout(grade);
+    PCab_CstNF = new QWidget(p);
+    PCab_CstNF->setObjectName(QStringLiteral("PCab_CstNF"));
+    PCab_CstNF->hide();
+    ChkAPrazo = new QCheckBox(QStringLiteral("Venda a Prazo"), p);
+    ChkAPrazo->setObjectName(QStringLiteral("ChkAPrazo"));
+    ChkAPrazo->hide();
+    raiz->addWidget(ChkAPrazo);
+    raiz->addStretch();
+    auto* botoes = new QHBoxLayout;
+    CabecalhoBotaoGravar = botao(p, QStringLiteral("CabecalhoBotaoGravar"), QStringLiteral("&Gravar"));
+    CabecalhoBotaoCancelar = botao(p, QStringLiteral("CabecalhoBotaoCancelar"), QStringLiteral("Ca&ncelar"));
+    CabecalhoBotaoItens = botao(p, QStringLiteral("CabecalhoBotaoItens"), QStringLiteral("I&tens >>>"));
+    botoes->addStretch();
+    for (QPushButton* b : {CabecalhoBotaoItens, CabecalhoBotaoGravar, CabecalhoBotaoCancelar})
+        botoes->addWidget(b);
+    raiz->addLayout(botoes);
+    connect(CabecalhoBotaoGravar, &QPushButton::clicked, this, [this] { gravaNota(); });
+    connect(CabecalhoBotaoCancelar, &QPushButton::clicked, this, [this] { logica.CabecalhoBotaoCancelarClick(); });
+    connect(CabecalhoBotaoItens, &QPushButton::clicked, this, [this] { ativaAba(kListaItens); });
+    return p;
+}
+
+QWidget* TfoMovFatura::montaEscrita()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet3"));
+    auto* raiz = new QVBoxLayout(p);
+    const std::vector<GrupoCampos> grupos = {
+        {"PEsc_Icms", "  Icms - Imposto sobre circulação de mercadorias e serviços",
+         {{"Bt_Icms", "Base Trib."}, {"Bi_Icms", "Isentas"}, {"Bo_Icms", "Outras"}, {"Vlr_Icms", "Valor Icms"},
+          {"Bt_Substit", "Base Subst."}, {"Vlr_IcmSub", "Icms Subst."}}},
+        {"PEsc_Ipi", " Ipi - Imposto sobre produtos industrializados", {{"Vlr_Ipi", "Valor Ipi"}}},
+        {"PEsc_Totais", "  Totais da Nota", {{"Vlr_TotProd", "Total Produtos"}, {"Vlr_Descon", "Desconto"}, {"Vlr_Nota", "Total Nota"}}},
+        {"PEsc_OutrosImp", "  Outros Impostos e Despesas",
+         {{"Frete_No", "Frete"}, {"Vlr_Seguro", "Seguro"}, {"Despes_Tri", "Despesas"}}},
+        {"PEsc_OutrasInf", "  Outras Informações e Valores",
+         {{"QT_Volume", "Volumes"}, {"Espec_Volu", "Espécie"}, {"Marca", "Marca"}, {"Peso_Brut", "Peso Bruto"},
+          {"Peso_Liqui", "Peso Líquido"}}},
+    };
+    auto* grade = new QGridLayout;
+    montaPaineis(p, grade, grupos, 3, false);
+    auto* cst = new QHBoxLayout;
+    CsosnNf = campo(p, dm_.TNotas_3, QStringLiteral("Csosn_Nf"));
+    CstIcmsNf = campo(p, dm_.TNotas_3, QStringLiteral("CstIcms_NF"));
+    cst->addWidget(new QLabel(QStringLiteral("CSOSN / CST da nota:"), p));
+    cst->addWidget(CsosnNf);
+    cst->addWidget(CstIcmsNf);
+    cst->addStretch();
+    raiz->addLayout(grade);
+    raiz->addLayout(cst);
+    raiz->addStretch();
+    auto* botoes = new QHBoxLayout;
+    EscritaBotaoGravar = botao(p, QStringLiteral("EscritaBotaoGravar"), QStringLiteral("&Gravar"));
+    EscritaBotaoCancelar = botao(p, QStringLiteral("EscritaBotaoCancelar"), QStringLiteral("Ca&ncelar"));
+    EscritaBotaoItens = botao(p, QStringLiteral("EscritaBotaoItens"), QStringLiteral("I&tens >>>"));
+    botoes->addStretch();
+    for (QPushButton* b : {EscritaBotaoItens, EscritaBotaoGravar, EscritaBotaoCancelar})
+        botoes->addWidget(b);
+    raiz->addLayout(botoes);
+    connect(EscritaBotaoGravar, &QPushButton::clicked, this, [this] { gravaNota(); });
+    connect(EscritaBotaoCancelar, &QPushButton::clicked, this, [this] { logica.CabecalhoBotaoCancelarClick(); });
+    connect(EscritaBotaoItens, &QPushButton::clicked, this, [this] { ativaAba(kListaItens); });
+    return p;
+}
+
+// ---- "Lista Itens", "Itens", "Beneficiamento", "Observações" -----------------------------------
+
+QWidget* TfoMovFatura::montaListaItens()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet4"));
+    auto* raiz = new QVBoxLayout(p);
+    DbGrid_foMovFatura_ListaItens = new GradeDados(p);
+    DbGrid_foMovFatura_ListaItens->setObjectName(QStringLiteral("DbGrid_foMovFatura_ListaItens"));
+    DbGrid_foMovFatura_ListaItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DbGrid_foMovFatura_ListaItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const std::pair<const char*, const char*> colunasItens[] = {
+        {"Num_Item", "Item"},       {"Cod_Reduz", "Produto"},   {"DESCR_PROD", "Descrição"}, {"Unid_Pad", "Un"},
+        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço Unit."}, {"VLR_DESCIT", "Desconto"}, {"BT_ICMS", "Base Icms"},
+        {"VLR_IPI", "Valor Ipi"},   {"Nat_Oper", "Cfop"}};
+    QStringList camposItens;
+    for (const auto& [campo, titulo] : colunasItens) {
+        if (Field* f = dm_.TNotai.FindField(QString::fromLatin1(campo))) {
+            f->DisplayLabel = QString::fromUtf8(titulo);
+            camposItens << f->FieldName();
+        }
+    }
+    DbGrid_foMovFatura_ListaItens->setCampos(camposItens);
+    DbGrid_foMovFatura_ListaItens->setWordWrap(false);
+    DbGrid_foMovFatura_ListaItens->setDataSource(&dm_.TNotai);
+    raiz->addWidget(DbGrid_foMovFatura_ListaItens, 1);
+    auto* totais = new QHBoxLayout;
+    edValorNota = new QLabel(p);
+    edValorNota->setObjectName(QStringLiteral("edValorNota"));
+    edQtdNota = new QLabel(p);
+    edQtdNota->setObjectName(QStringLiteral("edQtdNota"));
+    totais->addWidget(new QLabel(QStringLiteral("Valor da Nota:"), p));
+    totais->addWidget(edValorNota);
+    totais->addSpacing(20);
+    totais->addWidget(new QLabel(QStringLiteral("Quantidade:"), p));
+    totais->addWidget(edQtdNota);
+    totais->addStretch();
+    ListaBotaoIncluir = botao(p, QStringLiteral("ListaBotaoIncluir"), QStringLiteral("&Incluir"));
+    ListaBotaoAlterar = botao(p, QStringLiteral("ListaBotaoAlterar"), QStringLiteral("&Alterar"));
+    ListaBotaoPedido = botao(p, QStringLiteral("ListaBotaoPedido"), QStringLiteral("&Pedido"));
+    ListaBotaoPedido->setEnabled(false);
+    ListaBotaoGravaNota = botao(p, QStringLiteral("ListaBotaoGravaNota"), QStringLiteral("&Gravar Nota"));
+    for (QPushButton* b : {ListaBotaoIncluir, ListaBotaoAlterar, ListaBotaoPedido, ListaBotaoGravaNota})
+        totais->addWidget(b);
+    raiz->addLayout(totais);
+    connect(ListaBotaoIncluir, &QPushButton::clicked, this, [this] { logica.ListaBotaoIncluirClick(); });
+    connect(ListaBotaoAlterar, &QPushButton::clicked, this, [this] { logica.ListaBotaoAlterarClick(); });
+    connect(ListaBotaoGravaNota, &QPushButton::clicked, this, [this] { gravaNota(); });
+    connect(DbGrid_foMovFatura_ListaItens, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!JanelaFaturaLogica::duploCliqueAbreObservacoes(contexto().FatModNf)) {
+            logica.ListaBotaoAlterarClick();
+            return;
+        }
+        Table& i = dm_.TNotai;
+        if (!i.Active() || i.IsEmpty())
+            return;
+        QVariantList chave;
+        for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+            chave << i[QString::fromLatin1(k)].Value();
+        TfoObsItensNota obs(ItemObservado{chave, i[QStringLiteral("DESCR_PROD")].AsString(), false});
+        dialogos().executa(obs);
+    });
+    return p;
+}
+
+QWidget* TfoMovFatura::montaItens()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet5"));
+    auto* raiz = new QVBoxLayout(p);
+    Table& i = dm_.TNotai;
+    auto* topo = new QHBoxLayout;
+    Edit1 = new QLineEdit(p);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaximumWidth(120);
+    Edit1->setPlaceholderText(QStringLiteral("Código"));
+    NomeProduto = new QLabel(p);
+    NomeProduto->setObjectName(QStringLiteral("NomeProduto"));
+    topo->addWidget(new QLabel(QStringLiteral("Produto :"), p));
+    topo->addWidget(Edit1);
+    topo->addWidget(NomeProduto, 1);
+    raiz->addLayout(topo);
+
+    auto* g = new QGridLayout;
+    struct Caixa {
+        EditDados** e;
+        const char* objeto;
+        const char* campo;
+        const char* rotulo;
+    };
+    const Caixa caixas[] = {
+        {&Dbe_Itens_Desc, "Dbe_Itens_Desc", "DESCR_PROD", "Descrição"},
+        {&Dbe_Itens_Quantidade, "Dbe_Itens_Quantidade", "QUANTIDADE", "Quantidade"},
+        {&Dbe_Itens_Preco, "Dbe_Itens_Preco", "PRECO_UNIT", "Preço Unitário"},
+        {&Dbe_Itens_UnidadePadrao, "Dbe_Itens_UnidadePadrao", "Unid_Pad", "Unidade"},
+        {&Dbe_Itens_Comissao, "Dbe_Itens_Comissao", "Per_Comis1", "Comissão"},
+        {&Dbe_Itens_Largura, "Dbe_Itens_Largura", "LARGURA", "Largura"},
+        {&Dbe_Itens_Volumes, "Dbe_Itens_Volumes", "Qt_Volumes", "Volumes"},
+        {&Dbe_Itens_Lote, "Dbe_Itens_Lote", "Lote", "Lote"},
+        {&Dbe_Itens_Tamanho, "Dbe_Itens_Tamanho", "TAMANHO", "Tamanho"},
+        {&Dbe_Itens_Quantidade2, "Dbe_Itens_Quantidade2", "Quantidade2", "Quantidade 2"},
+        {&Dbe_Itens_Desconto, "Dbe_Itens_Desconto", "VLR_DESCIT", "Desconto"},
+        {&Dbe_Itens_Deposito, "Dbe_Itens_Deposito", "Cod_Deposi", "Depósito"},
+        {&Dbe_Itens_BaseIcms, "Dbe_Itens_BaseIcms", "BT_ICMS", "Base Icms"},
+        {&Dbe_Itens_BaseIpi, "Dbe_Itens_BaseIpi", "BT_IPI", "Base Ipi"},
+    };
+    int k = 0;
+    for (const Caixa& c : caixas) {
+        *c.e = campo(p, i, QString::fromLatin1(c.campo), QString::fromLatin1(c.objeto));
+        g->addWidget(new QLabel(QString::fromUtf8(c.rotulo), p), k / 3, (k % 3) * 2);
+        g->addWidget(*c.e, k / 3, (k % 3) * 2 + 1);
+        ++k;
+    }
+    ComboBox2 = new QComboBox(p);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    g->addWidget(new QLabel(QStringLiteral("Lista de Preço"), p), k / 3, (k % 3) * 2);
+    g->addWidget(ComboBox2, k / 3, (k % 3) * 2 + 1);
+    raiz->addLayout(g);
+    raiz->addStretch();
+    auto* botoes = new QHBoxLayout;
+    ItensBotaoOK = botao(p, QStringLiteral("ItensBotaoOK"), QStringLiteral("&Gravar"));
+    ItensBotaoCancelar = botao(p, QStringLiteral("ItensBotaoCancelar"), QStringLiteral("Ca&ncelar"));
+    botoes->addStretch();
+    botoes->addWidget(ItensBotaoOK);
+    botoes->addWidget(ItensBotaoCancelar);
+    raiz->addLayout(botoes);
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { produtoDigitado(); });
+    // Leaving a value of the item values it again with the item tax engine.
+    for (EditDados* e : {Dbe_Itens_Quantidade, Dbe_Itens_Preco, Dbe_Itens_Desconto})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            Table& i = dm_.TNotai;
+            if ((i.State() != dsInsert && i.State() != dsEdit) || !e->confirmaTexto() || i[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+                return;
+            if (logica.calculaImpostosItem)
+                logica.calculaImpostosItem();
+        });
+    connect(ItensBotaoOK, &QPushButton::clicked, this, [this] { gravaItem(); });
+    connect(ItensBotaoCancelar, &QPushButton::clicked, this, [this] { logica.ItensBotaoCancelarClick(); });
+    return p;
+}
+
+QWidget* TfoMovFatura::montaBeneficiamento()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet6"));
+    auto* raiz = new QVBoxLayout(p);
+    raiz->addWidget(new QLabel(QStringLiteral("Retorno de materiais recebidos para beneficiamento."), p));
+    raiz->addStretch();
+    return p;
+}
+
+QWidget* TfoMovFatura::montaObservacoes()
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("TabSheet7"));
+    auto* raiz = new QVBoxLayout(p);
+    raiz->addWidget(new QLabel(QStringLiteral("Observação"), p));
+    raiz->addWidget(campo(p, dm_.TNotas, QStringLiteral("OBSERVACAO")));
+    raiz->addStretch();
+    auto* botoes = new QHBoxLayout;
+    btObsGravarNota = botao(p, QStringLiteral("btObsGravarNota"), QStringLiteral("&Gravar Nota"));
+    botoes->addStretch();
+    botoes->addWidget(btObsGravarNota);
+    raiz->addLayout(botoes);
+    connect(btObsGravarNota, &QPushButton::clicked, this, [this] { gravaNota(); });
+    return p;
+}
+
+// ---- handlers -------------------------------------------------------------------------------------
+
+void TfoMovFatura::confirmaEdicoes(QWidget* pagina)
+{
+    for (EditDados* e : pagina->findChildren<EditDados*>())
+        if (e->isModified())
+            e->confirmaTexto();
+}
+
+void TfoMovFatura::gravaNota()
+{
+    for (const QString& a : {kCabecalho, kEscrita, kObservacoes})
+        confirmaEdicoes(aba(a));
+    logica.CabecalhoBotaoGravarClick();
+}
+
+void TfoMovFatura::gravaItem()
+{
+    confirmaEdicoes(aba(kItens));
+    logica.ItensBotaoOKClick();
+}
+
+void TfoMovFatura::produtoDigitado()
+{
+    Table& i = dm_.TNotai;
+    if (!Edit1->isModified() || (i.State() != dsInsert && i.State() != dsEdit))
+        return;
+    Edit1->setModified(false);
+    bool ok = false;
+    const int codigo = Edit1->text().trimmed().toInt(&ok);
+    Table& p = dm_.TEstProma;
+    if (!p.Active())
+        p.Open();
+    if (!ok || !TrocaIndiceTabela(p, QString()) || !p.FindKey({contexto().FilialAtual, codigo})) {
+        NomeProduto->clear();
+        dialogos().erro(QStringLiteral("Produto nao cadastrado"));
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    auto pr = [&](const char* nome) -> QVariant {
+        Field* f = p.FindField(QString::fromLatin1(nome));
+        return f ? f->Value() : QVariant();
+    };
+    const QString nome = pr("NOME1").toString().isEmpty() ? pr("NOME2").toString() : pr("NOME1").toString();
+    NomeProduto->setText(nome);
+    i[QStringLiteral("Cod_Reduz")].SetAsInteger(codigo);
+    i[QStringLiteral("Unid_Pad")].SetValue(pr("UNID_PAD"));
+    i[QStringLiteral("Per_Comis1")].SetValue(pr("PER_COMIS1"));
+    if (i[QStringLiteral("PRECO_UNIT")].AsFloat() == 0)
+        i[QStringLiteral("PRECO_UNIT")].SetValue(pr("LISTA1"));
+    logica.ProdutoEscolhido = true;
+    logica.RecalculaImpostosItem = true;
+    logica.ComporDescricaoItem();
+    if (i[QStringLiteral("DESCR_PROD")].AsString().isEmpty())
+        i[QStringLiteral("DESCR_PROD")].SetAsString(nome);
+}
+
+// ---- TelaMovFatura ----------------------------------------------------------------------------------
+
+void TfoMovFatura::habilitaItensLista(bool sim)
+{
+    ListaBotaoIncluir->setEnabled(sim);
+}
+
+void TfoMovFatura::habilitaLista(bool sim)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{lista->DbGrid_foMovFatura, BotaoIncluir, BotaoAlterar, BotaoExcluir,
+                                                      BotaoImprimir, BotaoFechar, BotaoConsultar})
+        w->setEnabled(sim);
+}
+
+void TfoMovFatura::listaPorOrdem(const QString& ordem)
+{
+    ListaNotasLogica::Mudanca m;
+    lista->logica().mudaOrdem(ordem, {}, m);
+    ordemSincronizada();
+    limpaFiltrosClick();
+}
+
+void TfoMovFatura::mostraPainelCstNf(bool sim) { PCab_CstNF->setVisible(sim); }
+
+void TfoMovFatura::abasDoDocumento(bool semItens)
+{
+    janela.abreDadosDoDocumento();
+    QStringList abas{kCabecalho, kEscrita, kObservacoes};
+    if (!semItens)
+        abas << kListaItens;
+    mostraAbas(abas, kCabecalho);
+    if (EditDados* e = cabecalho.value(QStringLiteral("Nat_Oper")))
+        e->setFocus();
+    QApplication::processEvents();
+}
+
+void TfoMovFatura::habilitaVendedor(bool sim)
+{
+    if (EditDados* e = cabecalho.value(QStringLiteral("Cod_Vend1")))
+        e->setEnabled(sim);
+}
+
+void TfoMovFatura::mostraVendedor(int)
+{
+    if (EditDados* e = cabecalho.value(QStringLiteral("Cod_Vend1")))
+        e->mostraCampo();
+}
+
+void TfoMovFatura::limpaTotais()
+{
+    edValorNota->clear();
+    edQtdNota->clear();
+}
+
+QString TfoMovFatura::descricaoItem() { return Dbe_Itens_Desc->text(); }
+void TfoMovFatura::mostraDescricaoItem(const QString& t) { Dbe_Itens_Desc->setText(t); }
+QString TfoMovFatura::unidadeItem() { return Dbe_Itens_UnidadePadrao->text(); }
+void TfoMovFatura::mostraUnidadeItem(const QString& t) { Dbe_Itens_UnidadePadrao->setText(t); }
+void TfoMovFatura::focaQuantidadeItem() { Dbe_Itens_Quantidade->setFocus(); }
+
+void TfoMovFatura::abasDoItem(bool beneficiamento)
+{
+    mostraAbas({kItens, kBeneficiamento}, beneficiamento ? kBeneficiamento : kItens);
+    Table& i = dm_.TNotai;
+    const int codigo = i.Active() ? int(i[QStringLiteral("Cod_Reduz")].AsInteger()) : 0;
+    Edit1->setText(codigo ? QString::number(codigo) : QString());
+    Edit1->setModified(false);
+    NomeProduto->setText(codigo ? i[QStringLiteral("DESCR_PROD")].AsString() : QString());
+    if (!beneficiamento) {
+        Edit1->setFocus();
+        Edit1->selectAll();
+    }
+}
+
+void TfoMovFatura::abasDaListaItens()
+{
+    mostraAbas({kCabecalho, kEscrita, kListaItens, kObservacoes}, kListaItens);
+}
+
+void TfoMovFatura::habilitaBasesItem(bool sim)
+{
+    Dbe_Itens_BaseIcms->setEnabled(sim);
+    Dbe_Itens_BaseIpi->setEnabled(sim);
+}
+
+void TfoMovFatura::precosDoItem(const QStringList& entradas)
+{
+    ComboBox2->clear();
+    ComboBox2->addItems(entradas);
+}
+
+void TfoMovFatura::focaCancelarItem() { ItensBotaoCancelar->setFocus(); }
+
+void TfoMovFatura::mostraTotais(const QString& valor, const QString& quantidade)
+{
+    edValorNota->setText(valor);
+    edQtdNota->setText(quantidade);
+}
+
+void TfoMovFatura::aplicaOrdemItens(const OrdemTabulacao& ordem)
+{
+    if (QWidget* p = aba(kItens))
+        ordem.aplica(*p);
+}
+
+void TfoMovFatura::bipe() { QApplication::beep(); }
+void TfoMovFatura::fecha() { close(); }
+void TfoMovFatura::mostraSoLista() { mostraAbas({kLista}, kLista); }
+
+void TfoMovFatura::habilitaHistorico()
+{
+    if (EditDados* e = cabecalho.value(QStringLiteral("Est_Hist")))
+        e->setEnabled(true);
+}
+
+void TfoMovFatura::habilitaHistoricoEstoque(bool sim)
+{
+    if (EditDados* e = cabecalho.value(QStringLiteral("Est_Hist")))
+        e->setEnabled(sim);
+}
+
+void TfoMovFatura::restauraPosicaoLista(const QString& ordem, const ChaveNota& k)
+{
+    ListaNotasLogica::Mudanca m;
+    lista->logica().mudaOrdem(ordem, {}, m);
+    ordemSincronizada();
+    dm_.TNotas.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA"),
+                      {k.Filial, k.Tipo_Nota, k.Num_Nota, k.Cod_Clifor, k.Dt_Entrada});
+}
+
+// ---- frame hooks -------------------------------------------------------------------------------------
+
+bool TfoMovFatura::podeFechar() { return janela.FormClose(); }
+
+void TfoMovFatura::aoFechar()
+{
+    lista->DbGrid_foMovFatura->setDataSource(nullptr);
+    DbGrid_foMovFatura_ListaItens->setDataSource(nullptr);
+}
+
+void TfoMovFatura::showEvent(QShowEvent* e)
+{
+    JanelaDocumento::showEvent(e);
+    if (mostrada_)
+        return;
+    mostrada_ = true;
+    // "Anular / Cancelar" enabled; the CSOSN list for the simple-tax
+    // regime, the CST list otherwise.
+    const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();
+    CsosnNf->setVisible(simples);
+    CstIcmsNf->setVisible(!simples);
+    lista->EdNota->setFocus();
+}
+
+void TfoMovFatura::bloqueiaPaineis(const QString& aba)
+{
+    const QStringList bloqueados = janela.paineisBloqueados(aba);
+    for (const PainelBloqueavel& p : paineisBloqueaveis())
+        if (aba == QLatin1String(p.aba))
+            if (QGroupBox* g = paineis.value(QString::fromLatin1(p.painel)))
+                g->setEnabled(!bloqueados.contains(g->objectName()));
+}
+
+void TfoMovFatura::aoMostrarAba(const QString& titulo)
+{
+    const int fat = contexto().FatModNf;
+    if (titulo == kCabecalho) {
+        ChkAPrazo->setVisible(JanelaFaturaLogica::mostraVendaAPrazo(fat));
+        bloqueiaPaineis(titulo);
+        if (!dm_.TNotas_3.Active())
+            dm_.TNotas_3.Open();
+    } else if (titulo == kEscrita) {
+        bloqueiaPaineis(titulo);
+        if (!dm_.TNotas_3.Active())
+            dm_.TNotas_3.Open();
+    } else if (titulo == kListaItens) {
+        if (!dm_.TNotai.Active())
+            dm_.TNotai.Open();
+        Table& h = dm_.THistEst;
+        if (!h.Active())
+            h.Open();
+        h.FindKey({dm_.TNotas[QStringLiteral("Est_Hist")].Value()});
+        const EstadoListaItens e = janela.listaItensMostrada();
+        ListaBotaoIncluir->setEnabled(e.incluir);
+        ListaBotaoAlterar->setEnabled(e.alterar);
+        logica.MostraTotaisNota();
+        if (ListaBotaoIncluir->isVisible() && ListaBotaoIncluir->isEnabled())
+            ListaBotaoIncluir->setFocus();
+        else
+            DbGrid_foMovFatura_ListaItens->setFocus();
+    } else if (titulo == kItens) {
+        if (JanelaFaturaLogica::itensPorCodigo(fat))
+            TrocaIndiceTabela(dm_.TEstProma, QString());
+    }
+}
+
+// ---- registration ----------------------------------------------------------------------------------
+
+void registraTelaMovFatura()
+{
+    formularios().registra(QStringLiteral("TfoMovFatura"), [] { return new TfoMovFatura(DMMovPed()); });
+}
+
+} // namespace krav

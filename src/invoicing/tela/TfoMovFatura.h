@@ -1,0 +1,148 @@
+#pragma once
+// "Emissão de Nota Fiscal": the invoice window, a configuration of the
+// document-window frame. Its seven tabs follow the document's workflow:
+// "Lista" alone while browsing; "Cabecalho", "Escrita", "Lista Itens" and
+// "Observações" while a document is open; "Itens" and "Beneficiamento"
+// while an item is. Keyboard first: Enter moves on as Tab does; the
+// buttons take Enter and Space; a close is refused only by the close rules.
+// The handlers are MovFaturaLogica's and JanelaFaturaLogica's.
+
+#include "invoicing/tela/janela_fatura_logica.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "ui/janela_documento.h"
+
+#include <QHash>
+#include <memory>
+
+class QCheckBox;
+class QGridLayout;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace krav {
+
+class EditDados;
+class GradeDados;
+struct GrupoCampos;
+class PainelListaNotas;
+class TDMMovPed;
+
+class TfoMovFatura : public JanelaDocumento, public TelaMovFatura {
+    Q_OBJECT
+public:
+    explicit TfoMovFatura(TDMMovPed& dm, QWidget* pai = nullptr);
+    ~TfoMovFatura() override;
+
+    MovFaturaLogica logica;
+    JanelaFaturaLogica janela;
+
+    // ---- "Lista" --------------------------------------------------------------------------
+    PainelListaNotas* lista;
+    QPushButton *BotaoIncluir, *BotaoAlterar, *BotaoExcluir, *BotaoImprimir, *BotaoConsultar, *BotaoAtualizar,
+        *BotaoListar, *BotaoFechar, *BotaoAjuda;
+    QFrame* PFiltros;
+    QPushButton* Label160; ///< " + Mais opções de filtros..."
+    QLineEdit *EfD1, *Efd2, *EfNum1, *EfNum2, *EfCodClifor, *EfCfop, *EfTipoNf;
+    QComboBox *EfSistema, *EfSituacao, *cbxEntrega;
+    QCheckBox* ChkSomenteExibirEletronicas;
+    QPushButton *BotaoPesquisaCliente, *BotaoFiltrar, *BotaoLimpaFiltros, *BotaoOcultarFiltro;
+
+    // ---- "Cabecalho" and "Escrita" --------------------------------------------------------
+    QHash<QString, QGroupBox*> paineis; ///< the panels the block rights freeze, by objectName
+    QHash<QString, EditDados*> cabecalho; ///< the header's boxes, by field
+    QWidget* PCab_CstNF;
+    EditDados *CsosnNf, *CstIcmsNf;
+    QCheckBox* ChkAPrazo;
+    QPushButton *CabecalhoBotaoGravar, *CabecalhoBotaoCancelar, *CabecalhoBotaoItens;
+    QPushButton *EscritaBotaoGravar, *EscritaBotaoCancelar, *EscritaBotaoItens;
+
+    // ---- "Lista Itens" ----------------------------------------------------------------------
+    GradeDados* DbGrid_foMovFatura_ListaItens;
+    QLabel *edValorNota, *edQtdNota;
+    QPushButton *ListaBotaoIncluir, *ListaBotaoAlterar, *ListaBotaoPedido, *ListaBotaoGravaNota;
+
+    // ---- "Itens" ------------------------------------------------------------------------------
+    QLineEdit* Edit1; ///< the product code the item takes
+    QLabel* NomeProduto;
+    EditDados *Dbe_Itens_Desc, *Dbe_Itens_Quantidade, *Dbe_Itens_Preco, *Dbe_Itens_UnidadePadrao, *Dbe_Itens_Comissao,
+        *Dbe_Itens_Largura, *Dbe_Itens_Volumes, *Dbe_Itens_Lote, *Dbe_Itens_Tamanho, *Dbe_Itens_Quantidade2,
+        *Dbe_Itens_Desconto, *Dbe_Itens_Deposito, *Dbe_Itens_BaseIcms, *Dbe_Itens_BaseIpi;
+    QComboBox* ComboBox2;
+    QPushButton *ItensBotaoOK, *ItensBotaoCancelar;
+
+    // ---- "Observações" ----------------------------------------------------------------------
+    QPushButton* btObsGravarNota;
+
+    /// The filter panel's boxes as typed.
+    FiltroNotas filtroDigitado() const;
+
+    // ---- TelaMovFatura ------------------------------------------------------------------------
+    void habilitaItensLista(bool sim) override;
+    void habilitaLista(bool sim) override;
+    void listaPorOrdem(const QString& ordem) override;
+    void mostraPainelCstNf(bool sim) override;
+    void abasDoDocumento(bool semItens) override;
+    void habilitaVendedor(bool sim) override;
+    void mostraVendedor(int vendedor) override;
+    void limpaTotais() override;
+    QString descricaoItem() override;
+    void mostraDescricaoItem(const QString& texto) override;
+    QString unidadeItem() override;
+    void mostraUnidadeItem(const QString& texto) override;
+    QString ncmItem() override { return QString(); }
+    void focaQuantidadeItem() override;
+    bool naoSolicitaDadosImportacao() override { return false; }
+    void abasDoItem(bool beneficiamento) override;
+    void abasDaListaItens() override;
+    void habilitaBasesItem(bool sim) override;
+    void precosDoItem(const QStringList& entradas) override;
+    void primeiroTipoDesconto() override {}
+    void focaCancelarItem() override;
+    void mostraTotais(const QString& valor, const QString& quantidade) override;
+    void aplicaOrdemItens(const OrdemTabulacao& ordem) override;
+    void bipe() override;
+    void fecha() override;
+    void mostraSoLista() override;
+    void habilitaHistorico() override;
+    void habilitaHistoricoEstoque(bool sim) override;
+    void restauraPosicaoLista(const QString& ordem, const ChaveNota& chave) override;
+
+protected:
+    bool podeFechar() override;
+    void aoFechar() override;
+    bool salvaColunas() const override { return janela.GravarColunasAoFechar; }
+    void aoMostrarAba(const QString& titulo) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QWidget* montaLista();
+    QWidget* montaCabecalho();
+    QWidget* montaEscrita();
+    QWidget* montaListaItens();
+    QWidget* montaItens();
+    QWidget* montaBeneficiamento();
+    QWidget* montaObservacoes();
+    void montaPaineis(QWidget* p, QGridLayout* grade, const std::vector<GrupoCampos>& grupos, int porLinha,
+                      bool primeiroInteiro);
+    EditDados* campo(QWidget* pai, DataSet& ds, const QString& nome, const QString& objeto = QString());
+    void gravaNota();
+    void gravaItem();
+    void confirmaEdicoes(QWidget* pagina);
+    void produtoDigitado();
+    void ordemSincronizada();
+    void limpaFiltrosClick();
+    void filtroAberto(bool aberto);
+    void bloqueiaPaineis(const QString& aba);
+
+    TDMMovPed& dm_;
+    bool mostrada_ = false;
+};
+
+/// Registers "TfoMovFatura" in the form registry.
+void registraTelaMovFatura();
+
+} // namespace krav

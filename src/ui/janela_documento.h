@@ -1,0 +1,70 @@
+#pragma once
+// The frame of the document windows (invoice, order, quote, service order,
+// till): a caption, the tabs of the document's workflow (only the tabs of
+// the current step shown), grids whose column layouts are kept per station
+// and whose titles start a search, Enter moving to the next control as
+// Tab does, and a close that the configuration may refuse. Each document
+// window is a configuration: it adds its pages and answers the hooks.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTabWidget;
+class QTableView;
+
+namespace krav {
+
+class JanelaDocumento : public QWidget {
+public:
+    /// `nomeForm`: the placement file's name; `objectName` of the window.
+    explicit JanelaDocumento(const QString& nomeForm, QWidget* pai = nullptr);
+    ~JanelaDocumento() override;
+
+    /// The caption above the tabs (`Label1`).
+    QLabel* Legenda;
+    /// The tabs (`PageControl1`).
+    QTabWidget* Abas;
+
+    /// Adds a page named `titulo` (also its objectName when none).
+    int adicionaAba(QWidget* pagina, const QString& titulo);
+    QWidget* aba(const QString& titulo) const;
+    QString abaAtual() const;
+    /// Shows only `visiveis`, in their fixed order, and makes `ativa` current.
+    void mostraAbas(const QStringList& visiveis, const QString& ativa);
+    void ativaAba(const QString& titulo);
+
+    /// A grid whose column layout is restored now and saved at close while
+    /// `salvaColunas()` says so; a click on a title hands its field to
+    /// `pesquisa` (empty: the titles do nothing).
+    void registraGrade(QTableView* grade, const std::function<void(int coluna)>& pesquisa = {});
+    const QList<QTableView*>& grades() const { return grades_; }
+
+    /// Placement and the values of `guardados` restored now and kept.
+    void guardaPosicao(const QList<QWidget*>& guardados = {});
+
+protected:
+    /// The configuration's answer to a close request (its messages shown).
+    virtual bool podeFechar() { return true; }
+    /// After a close was allowed, before the window goes.
+    virtual void aoFechar() {}
+    virtual bool salvaColunas() const { return true; }
+    /// A page became the current one: its "show" and its "enter".
+    virtual void aoMostrarAba(const QString& titulo) { (void)titulo; }
+    /// Enter in `w`: true when the configuration took it.
+    virtual bool enterProprio(QWidget* w) { (void)w; return false; }
+
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    QString nomeForm_;
+    QList<QTableView*> grades_;
+    bool mudandoAbas_ = false;
+};
+
+} // namespace krav

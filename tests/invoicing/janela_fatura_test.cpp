@@ -1,0 +1,682 @@
+// The invoice window's own rules on both engines: the parameters read at
+// creation, what creation leaves, the close rules, the list's colours,
+// filter, printed list and refresh, the print and consult commands, the
+// block rights and the item list's buttons; then the window itself.
+
+#include "fatura_fixture.h"
+#include "invoicing/tela/TfoMovFatura.h"
+#include "invoicing/tela/acoes_nfe_fatura.h"
+#include "invoicing/tela/janela_fatura_logica.h"
+#include "invoicing/tela/lista_notas.h"
+#include "invoicing/tela/painel_lista_notas.h"
+
+#include "data/dataset.h"
+#include "services/log_sistema.h"
+#include "services/permissoes.h"
+#include "services/tabelas_servicos.h"
+#include "support/dialogos_roteiro.h"
+#include "ui/grade_dados.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+namespace {
+
+const QString kNaoLocalizou = QStringLiteral("Erro ao tentar localizar a nf para alteração!");
+
+class JanelaFatura : public teste::EmpresaFatura {
+protected:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        registraTabelasMovPed();
+        for (const char* t : {"Natuoper", "NomLista", "Histest", "Estproma"})
+            banco().garanteTabela(QString::fromLatin1(t));
+        natureza(5102, "");
+        natureza(199, "");
+        // 120..125 of branch 1, one of branch 2
+        nota(120, {{"Nat_Oper", 5102}, {"DT_ENTRADA", QDate(2026, 3, 10)}});
+        nota(121, {{"Nat_Oper", 199}, {"DT_ENTRADA", QDate(2026, 3, 12)}, {"Anulada", true}});
+        nota(122, {{"Nat_Oper", 5102}, {"ChaveAcesso", QString(44, QLatin1Char('1'))}, {"Protocolo", "135"}});
+        nota(123, {{"Nat_Oper", 5102}, {"SISTEMA", "S"}, {"ChaveAcesso", QString(44, QLatin1Char('2'))}});
+        nota(124, {{"Nat_Oper", 5405}, {"COMPLNATOP", "X"}});
+        nota(125, {{"Nat_Oper", 5102}, {"Tipo_Nota", 4}, {"RetornoCanhoto", true}});
+        teste::gravaLinha("Notas", {{"Filial", 2}, {"Num_Nota", 126}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                    {"DT_ENTRADA", QDate(2026, 3, 1)}, {"SISTEMA", "F"}});
+        logica_ = std::make_unique<MovFaturaLogica>(tela_, DMMovPed());
+        janela_ = std::make_unique<JanelaFaturaLogica>(*logica_, DMMovPed());
+        janela_->imprimeNota = [this] { impressoes_ << logica_->ModoEdicaoNota + QLatin1Char(':') + numero(); };
+        janela_->mostraTransporte = [this] { ++transportes_; };
+    }
+    void TearDown() override
+    {
+        lista_.reset();
+        janela_.reset();
+        logica_.reset();
+        acoesNfeFatura().ConsultaNfe = nullptr;
+        EmpresaFatura::TearDown();
+    }
+
+    static void natureza(int codigo, const char* complemento)
+    {
+        teste::gravaLinha("Natuoper", {{"Cod_NatOpe", codigo}, {"COMPLNATOP", complemento}, {"GERA_DUPL", "S"}});
+    }
+    static void nota(int numero, const QVariantMap& campos)
+    {
+        QVariantMap c{{"Filial", 1},           {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                      {"DT_ENTRADA", QDate(2026, 3, 15)}, {"SISTEMA", "F"}, {"Nat_Oper", 5102}};
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            c[it.key()] = it.value();
+        teste::gravaLinha("Notas", c);
+    }
+    Table& notas() { return DMMovPed().TNotas; }
+    QString numero() { return notas()[QStringLiteral("Num_Nota")].AsString(); }
+    /// The documents the list shows, in its order.
+    QStringList listados()
+    {
+        QStringList r;
+        Table& n = notas();
+        n.First();
+        while (!n.Eof()) {
+            r << numero();
+            n.Next();
+        }
+        return r;
+    }
+    void cria()
+    {
+        janela_->FormCreate();
+        lista_ = std::make_unique<ListaNotasLogica>(notas(), 1);
+        janela_->lista = lista_.get();
+    }
+    void vaiPara(int numero)
+    {
+        ASSERT_TRUE(notas().Locate(QStringLiteral("Filial;Num_Nota"), {1, numero}));
+    }
+
+    TelaMovFaturaSemJanela tela_;
+    std::unique_ptr<MovFaturaLogica> logica_;
+    std::unique_ptr<JanelaFaturaLogica> janela_;
+    std::unique_ptr<ListaNotasLogica> lista_;
+    QStringList impressoes_;
+    int transportes_ = 0;
+};
+
+} // namespace
+
+// ---- creation ------------------------------------------------------------------------------
+
+TEST_P(JanelaFatura, ParametrosLidosUmaVezNaOrdemDaTabela)
+{
+    QStringList lidos;
+    const ParametrosTelaFatura p = ParametrosTelaFatura::le(
+        [&](const QString& n) {
+            lidos << n;
+            return n == QLatin1String("GeraNfeAutomaticamente");
+        },
+        [&](const QString& n) {
+            lidos << n;
+            return n == QLatin1String("OrdemItensPesquisaFaturamento") ? QStringLiteral("CODIGO") : QString();
+        });
+    ASSERT_EQ(lidos.size(), 32);
+    EXPECT_EQ(lidos.first(), "PermiteAlterarItemNfSaiBenef");
+    EXPECT_EQ(lidos[7], "OrdemItensPesquisaFaturamento");
+    EXPECT_EQ(lidos[17], "BloqueiaDescontoItensFat");
+    EXPECT_EQ(lidos[23], "ListaPrecosFaturamentoPadrao");
+    EXPECT_EQ(lidos.last(), "NaoAtualizaSaldoDuranteMovimento");
+    EXPECT_EQ(lidos.removeDuplicates(), 0);
+    EXPECT_TRUE(p.b("GeraNfeAutomaticamente"));
+    EXPECT_FALSE(p.b("EmiteBoletosAposNfe"));
+    EXPECT_EQ(p.t("OrdemItensPesquisaFaturamento"), "CODIGO");
+    EXPECT_EQ(p.t("ListaPrecosFaturamentoPadrao"), "");
+
+    // from the company's store: absent reads false or empty
+    GravaParametro(banco(), "1", "SomaRefItemNfFat", 1, true, 0, QString());
+    GravaParametro(banco(), "1", "ListaPrecosFaturamentoPadrao", 2, false, 0, "3");
+    LiberaCacheParametros();
+    const ParametrosTelaFatura q = ParametrosTelaFatura::le();
+    EXPECT_TRUE(q.b("SomaRefItemNfFat"));
+    EXPECT_FALSE(q.b("BloqueiaDescontoItensFat"));
+    EXPECT_EQ(q.t("ListaPrecosFaturamentoPadrao"), "3");
+    EXPECT_EQ(q.t("EmpresasDispClonagemEntreEmp"), "");
+}
+
+TEST_P(JanelaFatura, CriacaoPorInstalacaoEParametros)
+{
+    teste::gravaLinha("NomLista", {{"Filial", 1}, {"Lista", "2"}, {"Descricao", "ATACADO"}});
+    teste::gravaLinha("NomLista", {{"Filial", 1}, {"Lista", "1"}, {"Descricao", "VAREJO"}});
+    teste::gravaLinha("NomLista", {{"Filial", 2}, {"Lista", "1"}, {"Descricao", "OUTRA"}});
+    struct Caso {
+        int fat;
+        const char* sub;
+        const char* ordemParametro;
+        bool bloqueiaDesconto, login, direito;
+        bool desconto, descricao, imprimir, cores, topo;
+        const char* ordem;
+        const char* indice;
+    };
+    const Caso casos[] = {
+        {1, "NFC", "", false, false, false, true, true, true, false, false, "NOME", "Nome"},
+        {1, "NFC", "", true, false, true, false, true, true, false, false, "NOME", "Nome"}, // no launcher: stays off
+        {1, "NFC", "", true, true, false, false, true, true, false, false, "NOME", "Nome"},
+        {1, "NFC", "", true, true, true, true, true, true, false, false, "NOME", "Nome"},
+        {90, "CTR", "", false, false, false, true, true, false, false, false, "CODIGO", ""},
+        {207, "NFC", "REF. FORNECEDOR", false, false, false, true, true, true, false, false, "REFERENCIA", "Nome"},
+        {7, "NFC", "REFERENCIA", false, false, false, true, true, true, false, true, "REFERENCIA", "Referencia do produto"},
+        {121, "NFC", "NOME", false, false, false, true, false, true, false, false, "NOME", "Nome"},
+        {148, "NFC", "CODIGO", false, false, false, true, true, true, true, false, "CODIGO", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fat);
+        contexto().FatModNf = c.fat;
+        contexto().SubModoFaturamento = QString::fromLatin1(c.sub);
+        contexto().LoginExterno = contexto().UsuarioLogado = c.login;
+        GravaParametro(banco(), "1", "BloqueiaDescontoItensFat", 10, c.bloqueiaDesconto, 0, QString());
+        GravaParametro(banco(), "1", "OrdemItensPesquisaFaturamento", 11, false, 0, QString::fromLatin1(c.ordemParametro));
+        LiberaCacheParametros();
+        QStringList pedidos;
+        logica_->temPermissao = [&](const QString& n, bool) {
+            pedidos << n;
+            return c.direito;
+        };
+        logica_->SaidaPermitida = false;
+        janela_->FormCreate();
+        const EstadoCriacaoFatura& e = janela_->criacao;
+        EXPECT_TRUE(logica_->SaidaPermitida);
+        EXPECT_EQ(e.descontoItemHabilitado, c.desconto);
+        EXPECT_EQ(pedidos, c.bloqueiaDesconto && c.login ? QStringList{"AcessoAplDescontoItNfFat"} : QStringList());
+        EXPECT_EQ(e.descricaoItemHabilitada, c.descricao);
+        EXPECT_EQ(e.imprimirConsultarVisiveis, c.imprimir);
+        EXPECT_EQ(e.depositoPorCores, c.cores);
+        EXPECT_EQ(e.noTopo, c.topo);
+        EXPECT_EQ(e.ordemPesquisaProduto, c.ordem);
+        EXPECT_EQ(e.indiceProduto, c.indice);
+        EXPECT_EQ(e.listasPreco, (QStringList{"VAREJO", "ATACADO"}));
+        EXPECT_EQ(numero(), "120"); // nearest to the branch's last number, 119
+        EXPECT_EQ(listados().size(), 6); // the branch's documents only
+    }
+    // one audit row per creation, action "A"
+    QSqlQuery q = banco().executa(QStringLiteral("SELECT COUNT(*), MIN(Log), MIN(Acao) FROM %1 WHERE Janela = 'foMovFatura'")
+                                      .arg(TabelaLogSistema(QDate::currentDate())));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), int(std::size(casos)));
+    EXPECT_EQ(q.value(1).toString(), "Acesso Cad Nota Fiscal Completa");
+    EXPECT_EQ(q.value(2).toString(), "A");
+}
+
+TEST_P(JanelaFatura, RegrasDeFechamento)
+{
+    cria();
+    janela_->abreDadosDoDocumento();
+    vaiPara(121);
+    ASSERT_TRUE(DMMovPed().TClifor.Active());
+    EXPECT_EQ(DMMovPed().TClifor[QStringLiteral("Cod_Clifor")].AsInteger(), 5); // the header's client
+    struct Caso {
+        bool podeFechar;
+        bool emInclusao; ///< header in insert, mode "I"
+        const char* modo;
+        const char* mensagem; ///< null: closes
+    };
+    const Caso casos[] = {
+        {true, false, "", nullptr},
+        {false, false, "A", "A nota esta em modo ALTERAÇÃO e você promoveu alterações nos itens. Para sair grave a nota..."},
+        {true, true, "I", "A nota esta em modo INCLUSÃO. Para sair cancele ou grave a nota..."},
+        {true, true, "A", nullptr},
+        {false, true, "I", "A nota esta em modo ALTERAÇÃO e você promoveu alterações nos itens. Para sair grave a nota..."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        logica_->SaidaPermitida = c.podeFechar;
+        logica_->ModoEdicaoNota = QString::fromLatin1(c.modo);
+        if (c.emInclusao)
+            notas().Append();
+        DialogosRoteiro r;
+        if (c.mensagem)
+            r.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        EXPECT_EQ(janela_->FormClose(), c.mensagem == nullptr);
+        EXPECT_EQ(r.pendentes(), 0);
+        if (c.emInclusao)
+            notas().Cancel();
+    }
+    // an allowed close closed what the window opened
+    EXPECT_FALSE(DMMovPed().TClifor.Active());
+    EXPECT_FALSE(DMMovPed().TNotai.Active());
+}
+
+// ---- the list ----------------------------------------------------------------------------------
+
+TEST(CoresListaNotas, RegrasNaOrdem)
+{
+    const QString chave(44, QLatin1Char('3'));
+    const QColor preto(0, 0, 0), azul(0, 0, 255), verdeAzulado(0, 128, 128), vermelho(255, 0, 0), oliva(128, 128, 0),
+        marrom(128, 0, 0), roxo(128, 0, 128), laranja(255, 128, 0);
+    struct Caso {
+        QString chave;
+        const char* protocolo;
+        bool anulada;
+        const char* sistema;
+        QColor cor;
+        bool negrito;
+    };
+    const Caso casos[] = {
+        {"", "", false, "F", preto, false},
+        {chave, "1352", false, "F", azul, false},
+        {chave, "", false, "F", verdeAzulado, true},
+        {chave, "Cancelada", true, "F", vermelho, true}, // annulled too: rule 5 does not apply
+        {chave, "Denegada", false, "F", oliva, true},
+        {chave, "Denegada", true, "F", marrom, true},    // bold stays from rule 4
+        {"", "", true, "F", marrom, false},
+        {"", "Inutil.", false, "F", roxo, true},
+        {chave, "Cancelada", false, "E", laranja, true},
+        {chave, "Inutil.", true, "E", laranja, true},
+        {"", "Inutil.", false, "E", roxo, true},         // no key: not a stock NF-e
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.protocolo) + "/" + c.sistema);
+        const EstiloLinhaNota e = estiloLinhaNota(c.chave, QString::fromLatin1(c.protocolo), c.anulada, QString::fromLatin1(c.sistema));
+        EXPECT_EQ(e.cor, c.cor);
+        EXPECT_EQ(e.negrito, c.negrito);
+    }
+    EXPECT_EQ(legendaCoresNotas().size(), 8u);
+    EXPECT_EQ(legendaCoresNotas().back().second, "NF-e de Estoque");
+}
+
+TEST_P(JanelaFatura, FiltroComValoresLigados)
+{
+    cria();
+    struct Caso {
+        FiltroNotas f;
+        const char* erro; ///< refused: the list keeps what it showed
+        QStringList notas;
+    };
+    auto filtro = [](std::function<void(FiltroNotas&)> ajusta) {
+        FiltroNotas f;
+        ajusta(f);
+        return f;
+    };
+    const QStringList todas{"120", "121", "122", "123", "124", "125"};
+    const Caso casos[] = {
+        {FiltroNotas(), nullptr, todas},
+        {filtro([](FiltroNotas& f) { f.numeroInicial = "121", f.numeroFinal = "123"; }), nullptr, {"121", "122", "123"}},
+        {filtro([](FiltroNotas& f) { f.numeroInicial = "121"; }), nullptr, todas}, // one end: ignored
+        {filtro([](FiltroNotas& f) { f.dataInicial = "11/03/2026", f.dataFinal = "12/03/2026"; }), nullptr, {"121"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "  /  /    ", f.dataFinal = "12/03/2026"; }), nullptr, todas},
+        {filtro([](FiltroNotas& f) { f.cfop = "199"; }), nullptr, {"121"}},
+        {filtro([](FiltroNotas& f) { f.tipo = "4"; }), nullptr, {"125"}},
+        {filtro([](FiltroNotas& f) { f.cliente = "5", f.somenteEletronicas = true; }), nullptr, {"122", "123"}},
+        {filtro([](FiltroNotas& f) { f.sistema = "S - Escrita Fiscal"; }), nullptr, {"123"}},
+        {filtro([](FiltroNotas& f) { f.situacao = "Anuladas"; }), nullptr, {"121"}},
+        {filtro([](FiltroNotas& f) { f.situacao = "Notas Ok", f.entrega = "Entrega por realizar"; }), nullptr,
+         {"120", "122", "123", "124"}},
+        {filtro([](FiltroNotas& f) { f.entrega = "Entrega realizada"; }), nullptr, {"125"}},
+        // hostile texts stay values: refused, the previous filter stays
+        {filtro([](FiltroNotas& f) { f.cfop = "1 or 1=1"; }), "Nat_Oper", {"125"}},
+        {filtro([](FiltroNotas& f) { f.cliente = "5'; DELETE FROM Notas; --"; }), "Cod_Clifor", {"125"}},
+        {filtro([](FiltroNotas& f) { f.numeroInicial = "1", f.numeroFinal = "9) OR (1=1"; }), "numeração final", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "1/03/2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "31/02/2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.tipo = "99999999999"; }), "Tipo_Nota", {"125"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.notas.join(QLatin1Char(',')).toStdString());
+        DialogosRoteiro r;
+        if (c.erro)
+            r.mensagem(Casa::contem(QString::fromUtf8(c.erro)), Botao::Ok);
+        EXPECT_EQ(janela_->BotaoFiltrarClick(c.f), c.erro == nullptr);
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(listados(), c.notas);
+    }
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas").toInt(), 7);
+
+    // "Limpar Filtro" clears all but the type and the delivery, and applies nothing
+    FiltroNotas f = filtro([](FiltroNotas& f) {
+        f.tipo = "1", f.entrega = "Entrega realizada", f.cfop = "199", f.numeroInicial = "1", f.numeroFinal = "2";
+        f.sistema = "F - Faturamento", f.situacao = "Anuladas", f.somenteEletronicas = true, f.dataInicial = "01/01/2026";
+    });
+    f.limpa();
+    EXPECT_EQ(f.tipo, "1");
+    EXPECT_EQ(f.entrega, "Entrega realizada");
+    EXPECT_TRUE(f.cfop.isEmpty() && f.numeroInicial.isEmpty() && f.dataInicial.isEmpty());
+    EXPECT_EQ(f.sistema, "Todos");
+    EXPECT_EQ(f.situacao, "Todas");
+    EXPECT_FALSE(f.somenteEletronicas);
+    EXPECT_EQ(listados(), QStringList{"125"});
+}
+
+TEST_P(JanelaFatura, ListarPerguntaAcimaDe500)
+{
+    cria();
+    {
+        Transacao tr(banco());
+        for (int n = 1000; n < 1494; ++n) // 494 + the 6 of the branch = 500
+            banco().executa(QStringLiteral("INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA) VALUES (1, ?, 1, 5, ?)"),
+                            {n, banco().paraMotor(QDate(2026, 4, 1), TipoCampo::Date)});
+        tr.confirma();
+    }
+    int relatorios = 0;
+    janela_->relatorioLista = [&] { ++relatorios; };
+    const QString pergunta = QStringLiteral("A listagem de notas desta consulta tem mais de 500 registros");
+    notas().Refresh();
+    janela_->BotaoListarClick(); // 500: no question
+    EXPECT_EQ(relatorios, 1);
+    banco().executa(QStringLiteral("INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA) VALUES (1, 2000, 1, 5, ?)"),
+                    {banco().paraMotor(QDate(2026, 4, 1), TipoCampo::Date)});
+    for (const auto& [resposta, depois] : {std::pair{Botao::Nao, 1}, std::pair{Botao::Sim, 2}}) {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem(pergunta), resposta);
+        janela_->BotaoListarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(relatorios, depois);
+    }
+    // under a filter the count is the filtered one
+    FiltroNotas f;
+    f.numeroInicial = "1000", f.numeroFinal = "1010";
+    ASSERT_TRUE(janela_->BotaoFiltrarClick(f));
+    janela_->BotaoListarClick();
+    EXPECT_EQ(relatorios, 3);
+}
+
+TEST_P(JanelaFatura, AtualizarMostraAOutraEstacaoNaMesmaPosicao)
+{
+    cria();
+    vaiPara(122);
+    auto outra = amb().outraConexao();
+    outra->executa(QStringLiteral("INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, SISTEMA) "
+                                  "VALUES (1, 130, 1, 5, ?, 'F')"),
+                   {outra->paraMotor(QDate(2026, 3, 20), TipoCampo::Date)});
+    janela_->BotaoAtualizarClick();
+    EXPECT_EQ(numero(), "122");
+    EXPECT_TRUE(listados().contains("130"));
+}
+
+TEST_P(JanelaFatura, RestaurarPadraoDesligaAGravacaoDasColunas)
+{
+    cria();
+    int apagados = 0;
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Para concluir esta alteração, a tela deverá ser fechada!!!"), Botao::Ok);
+        janela_->RestauraPadraoGrade([&] { ++apagados; }, false);
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_FALSE(janela_->GravarColunasAoFechar);
+    janela_->RestauraPadraoGrade([&] { ++apagados; }, true); // the product grid: no message
+    EXPECT_EQ(apagados, 2);
+}
+
+// ---- print and consult --------------------------------------------------------------------------
+
+TEST_P(JanelaFatura, ImprimirPorNaturezaEChave)
+{
+    cria();
+    int consultasNfe = 0;
+    acoesNfeFatura().ConsultaNfe = [&](MovFaturaLogica&) { ++consultasNfe; };
+    ListaNotasLogica::Mudanca m;
+    struct Caso {
+        int nota;
+        std::optional<Botao> danfe;
+        const char* sistema; ///< SistemaDuplicata afterwards; null: unchanged
+        bool imprime, consultaNfe;
+        std::vector<const char*> mensagens;
+    };
+    const Caso casos[] = {
+        {121, std::nullopt, "1", true, false, {}},      // nature 199: the supplier's payables
+        {120, std::nullopt, "0", true, false, {}},      // 5102: receivables
+        {122, Botao::Sim, nullptr, false, true, {}},    // the DANFE through the NF-e manager
+        {122, Botao::Nao, "0", true, false, {}},        // the text layout
+        {124, std::nullopt, "0", false, false, {"Natureza de operacao nao cadastrada: 5405-X", "Tributacao da nota esta incorreta"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nota);
+        ASSERT_TRUE(lista_->mudaOrdem(QStringLiteral("Data Entrada"), {}, m));
+        vaiPara(c.nota);
+        contexto().SistemaDuplicata = contexto().SistemaPedido = "x";
+        logica_->SaidaPermitida = false;
+        logica_->ModoEdicaoNota = "C";
+        impressoes_.clear();
+        consultasNfe = 0;
+        transportes_ = 0;
+        DialogosRoteiro r;
+        if (c.danfe)
+            r.mensagem(Casa::texto("Nota Eletrônica : Deseja imprimir Danfe ?"), *c.danfe);
+        for (const char* t : c.mensagens)
+            r.mensagem(Casa::texto(QString::fromLatin1(t)), Botao::Ok);
+        janela_->BotaoImprimirClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_TRUE(logica_->SaidaPermitida);
+        EXPECT_EQ(impressoes_, c.imprime ? QStringList{":" + QString::number(c.nota)} : QStringList());
+        EXPECT_EQ(consultasNfe, c.consultaNfe ? 1 : 0);
+        EXPECT_EQ(transportes_, c.danfe == Botao::Sim ? 0 : 1);
+        EXPECT_EQ(contexto().SistemaDuplicata, c.sistema ? c.sistema : "x");
+        EXPECT_EQ(contexto().SistemaPedido, contexto().SistemaDuplicata);
+        EXPECT_EQ(numero(), QString::number(c.nota)); // the printed document stays current
+        // printed: the order chosen before comes back; else the list stays on the number
+        EXPECT_EQ(lista_->ordem(), c.imprime ? "Data Entrada" : "Nota");
+        EXPECT_EQ(notas().IndexName(), c.imprime ? "Entrada" : "");
+    }
+    // a deleted nature: both messages with that nature, nothing printed
+    banco().executa("DELETE FROM Natuoper WHERE Cod_NatOpe = 199");
+    DMMovPed().TNatuOper.Refresh();
+    vaiPara(121);
+    impressoes_.clear();
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Natureza de operacao nao cadastrada: 199-"), Botao::Ok);
+    r.mensagem(Casa::texto("Tributacao da nota esta incorreta"), Botao::Ok);
+    janela_->BotaoImprimirClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_TRUE(impressoes_.isEmpty());
+}
+
+TEST_P(JanelaFatura, ConsultarEDocumentoSumido)
+{
+    cria();
+    int consultasNfe = 0;
+    acoesNfeFatura().ConsultaNfe = [&](MovFaturaLogica&) { ++consultasNfe; };
+    struct Caso {
+        int nota;
+        bool imprime, consultaNfe;
+    };
+    const Caso casos[] = {
+        {120, true, false},  // no key: the consult listing
+        {122, false, true},  // invoicing with a key: the NF-e manager, no question
+        {123, true, false},  // another system with a key: the listing
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nota);
+        vaiPara(c.nota);
+        logica_->ModoEdicaoNota.clear();
+        impressoes_.clear();
+        consultasNfe = 0;
+        janela_->BotaoConsultarClick();
+        EXPECT_EQ(impressoes_, c.imprime ? QStringList{"C:" + QString::number(c.nota)} : QStringList());
+        EXPECT_EQ(consultasNfe, c.consultaNfe ? 1 : 0);
+        EXPECT_EQ(transportes_, 0);
+        ASSERT_TRUE(logica_->PosicaoListaSalva);
+        EXPECT_EQ(logica_->PosicaoListaSalva->chave.Num_Nota, c.nota);
+        EXPECT_EQ(logica_->ModoEdicaoNota, c.imprime ? "C" : "");
+    }
+    // the document went away at another station: both commands stop
+    auto outra = amb().outraConexao();
+    for (auto comando : {&JanelaFaturaLogica::BotaoImprimirClick, &JanelaFaturaLogica::BotaoConsultarClick}) {
+        banco().executa("DELETE FROM Notas WHERE Num_Nota = 124");
+        nota(124, {});
+        notas().Refresh();
+        vaiPara(124);
+        outra->executa("DELETE FROM Notas WHERE Num_Nota = 124");
+        impressoes_.clear();
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(kNaoLocalizou), Botao::Ok);
+        ((*janela_).*comando)();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_TRUE(impressoes_.isEmpty());
+        EXPECT_EQ(notas().IndexName(), ""); // left on the number, branch filter
+    }
+}
+
+// ---- tabs and rights --------------------------------------------------------------------------------
+
+TEST_P(JanelaFatura, DireitosDeBloqueioSoNaAlteracaoDoTipo1)
+{
+    cria();
+    const QStringList cabecalho{"PCab_Principal", "PCab_Importacao", "PCab_Exportacao", "PCab_Compras", "PCab_Nfe"};
+    const QStringList escrita{"PEsc_Icms", "PEsc_Ipi", "PEsc_Totais", "PEsc_OutrosImp", "PEsc_OutrasInf"};
+    struct Caso {
+        const char* modo;
+        int nota; ///< 120 type 1, 125 type 4
+        bool verificacoes;
+        bool bloqueia;
+    };
+    const Caso casos[] = {
+        {"A", 120, true, true}, {"A", 120, false, false}, {"I", 120, true, false},
+        {"C", 120, true, false}, {"A", 125, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + std::to_string(c.nota) + (c.verificacoes ? " on" : " off"));
+        vaiPara(c.nota);
+        logica_->ModoEdicaoNota = QString::fromLatin1(c.modo);
+        contexto().LoginExterno = contexto().UsuarioLogado = c.verificacoes;
+        QStringList pedidos;
+        logica_->temPermissao = [&](const QString& n, bool mensagem) {
+            EXPECT_FALSE(mensagem);
+            pedidos << n;
+            return true; // every block granted
+        };
+        EXPECT_EQ(janela_->paineisBloqueados("Cabecalho"), c.bloqueia ? cabecalho : QStringList());
+        EXPECT_EQ(janela_->paineisBloqueados("Escrita"), c.bloqueia ? escrita : QStringList());
+        EXPECT_EQ(pedidos.size(), c.bloqueia ? 10 : 0);
+        if (c.bloqueia)
+            EXPECT_EQ(pedidos.first(), "Bloqueia(o)AltCabNfTipo1");
+    }
+
+    // the rights store: a granted block bars its panel; a supervisor
+    // without the block is not barred by its absence
+    defineTabelasServicos();
+    for (const char* t : {"GruposUsuarios", "GruposPorUsuario", "PermissoesPorGrupo", "permissoes"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    banco().executa("INSERT INTO GruposUsuarios (CodigoGrupo, Ativo) VALUES ('VEND', 'S')");
+    banco().executa("INSERT INTO GruposPorUsuario (CodFilGrupo, CodGrupo, CodUsuario) VALUES (1, 'VEND', 'ANA')");
+    banco().executa("INSERT INTO PermissoesPorGrupo (CodGrupoUsuario, Permissao, NomePermissao) VALUES ('VEND', 1, "
+                    "'Bloqueia(o)AltNfEscIpiTipo1')");
+    logica_->temPermissao = TemPermissaoAtual;
+    contexto().LoginExterno = contexto().UsuarioLogado = true;
+    logica_->ModoEdicaoNota = "A";
+    vaiPara(120);
+    for (const auto& [usuario, nivel, bloqueados] :
+         {std::tuple{"ANA", "USU", QStringList{"PEsc_Ipi"}}, std::tuple{"ZE", "SUP", QStringList()}}) {
+        LiberaCachePermissoes();
+        contexto().UsuarioAtual = QString::fromLatin1(usuario);
+        contexto().NivelUsuario = QString::fromLatin1(nivel);
+        EXPECT_EQ(janela_->paineisBloqueados("Escrita"), bloqueados);
+        EXPECT_TRUE(janela_->paineisBloqueados("Cabecalho").isEmpty());
+    }
+    LiberaCachePermissoes();
+}
+
+TEST_P(JanelaFatura, ListaItensMostrada)
+{
+    cria();
+    banco().executa("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, GERA_DUPL) VALUES (3102, '', 'S'), (5101, 'D', 'N')");
+    DMMovPed().TNatuOper.Close();
+    struct Caso {
+        int fat;
+        QVariantMap campos; ///< the header changed for the case
+        bool parametro;     ///< "PermiteAlterarItemNfSaiBenef"
+        EstadoListaItens esperado;
+    };
+    const Caso casos[] = {
+        {1, {}, false, {true, true}},
+        {1, {{"Tipo_Nota", 4}}, false, {false, true}},                 // adjustments take no items
+        {95, {}, false, {false, false}},                              // 5102 makes receivables
+        {95, {{"Est_Hist", 20}}, false, {true, true}},
+        {95, {{"Nat_Oper", 3102}}, false, {true, true}},              // imports stay open
+        {1, {{"Nat_Oper", 5101}, {"COMPLNATOP", "D"}}, false, {true, false}},
+        {1, {{"Nat_Oper", 5101}, {"COMPLNATOP", "D"}}, true, {true, true}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fat);
+        contexto().FatModNf = c.fat;
+        copiasTelaFatura().parametros.booleanos[QStringLiteral("PermiteAlterarItemNfSaiBenef")] = c.parametro;
+        vaiPara(120);
+        notas().Edit();
+        for (auto it = c.campos.begin(); it != c.campos.end(); ++it)
+            notas()[it.key()].SetValue(it.value());
+        logica_->ItemEmAlteracao = true;
+        EXPECT_EQ(janela_->listaItensMostrada(), c.esperado);
+        EXPECT_FALSE(logica_->ItemEmAlteracao);
+        notas().Cancel();
+    }
+    EXPECT_TRUE(JanelaFaturaLogica::duploCliqueAbreObservacoes(95));
+    EXPECT_TRUE(JanelaFaturaLogica::duploCliqueAbreObservacoes(173));
+    EXPECT_FALSE(JanelaFaturaLogica::duploCliqueAbreObservacoes(1));
+}
+
+KRAV_NOS_DOIS_MOTORES(JanelaFatura);
+
+// ---- the window ---------------------------------------------------------------------------------------
+
+class JanelaFaturaTela : public JanelaFatura {};
+
+TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
+{
+    auto* w = new TfoMovFatura(DMMovPed());
+    QPointer<TfoMovFatura> vivo(w);
+    QStringList abas;
+    for (int i = 0; i < w->Abas->count(); ++i)
+        abas << w->Abas->tabText(i);
+    EXPECT_EQ(abas, (QStringList{"Lista", "Cabecalho", "Escrita", "Lista Itens", "Itens", "Beneficiamento", "Observações"}));
+    for (int i = 0; i < w->Abas->count(); ++i)
+        EXPECT_EQ(w->Abas->isTabVisible(i), i == 0);
+    EXPECT_EQ(w->abaAtual(), "Lista");
+    EXPECT_EQ(w->lista->CbxOrdena->currentText(), "Nota");
+    EXPECT_EQ(w->windowTitle(), "Emissão de Nota Fiscal");
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->grab(); // the list painted: colours and client names read
+    vaiPara(120);
+    EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "CLIENTE 5");
+
+    // Enter moves on as Tab does, in the filter panel
+    w->Label160->click();
+    w->EfNum1->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->EfNum1, &enter);
+    EXPECT_FALSE(w->EfNum1->hasFocus());
+
+    // the list's filter from the boxes
+    w->EfCfop->setText("199");
+    w->BotaoFiltrar->click();
+    EXPECT_EQ(listados(), QStringList{"121"});
+    w->BotaoLimpaFiltros->click();
+    EXPECT_TRUE(w->EfCfop->text().isEmpty());
+    EXPECT_EQ(listados(), QStringList{"121"}); // not applied again
+
+    // a close refused by the rules keeps the window; whatever the keys
+    w->logica.SaidaPermitida = false;
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("modo ALTERAÇÃO"), Botao::Ok);
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(w, &f4);
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    ASSERT_TRUE(vivo);
+    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(w, &f4); // F4 alone no longer forbids closing
+    w->BotaoFechar->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
+}
+
+KRAV_NOS_DOIS_MOTORES(JanelaFaturaTela);
