@@ -41,9 +41,11 @@ TfoGeraArquivoSNGPC::TfoGeraArquivoSNGPC(QWidget* pai) : TelaExportacao(QStringL
     campo(QStringLiteral("Data inicial"), MaskEdit1);
     campo(QStringLiteral("Data final"), MaskEdit2);
     campo(QStringLiteral("CPF resp."), Edit1);
-    campo(QStringLiteral("  Historicos de entradas  \nCompra"), CbCompra);
+    secao(QStringLiteral("  Historicos de entradas  "));
+    campo(QStringLiteral("Compra"), CbCompra);
     campo(QStringLiteral("Transferência"), CbTransfEntrada);
-    campo(QStringLiteral("  Historicos de saidas  \nVenda"), CbVenda);
+    secao(QStringLiteral("  Historicos de saidas  "));
+    campo(QStringLiteral("Venda"), CbVenda);
     campo(QStringLiteral("Transferência"), CbTransfSaida);
     campo(QStringLiteral("Perda"), CbPerda);
     resize(520, 380);
@@ -80,14 +82,14 @@ bool TfoGeraArquivoSNGPC::executa()
     carregaHistoricos();
     const DataDigitada inicio = leDataDigitada(QStringLiteral("Data inicial"), MaskEdit1->text());
     const DataDigitada fim = leDataDigitada(QStringLiteral("Data final"), MaskEdit2->text());
-    for (const QString& erro : {inicio.erro, fim.erro})
+    for (const auto& [erro, campo] : {std::pair{inicio.erro, MaskEdit1}, std::pair{fim.erro, MaskEdit2}})
         if (!erro.isEmpty()) {
-            recusa(erro);
+            recusa(erro, campo);
             return false;
         }
     const QString periodo = VerificaPeriodoSngpc(inicio.valor, fim.valor);
     if (!periodo.isEmpty()) {
-        recusa(periodo);
+        recusa(periodo, MaskEdit2);
         return false;
     }
     OpcoesSngpc o;

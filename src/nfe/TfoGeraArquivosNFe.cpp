@@ -62,9 +62,10 @@ bool TfoGeraArquivosNFe::executa()
     const DataDigitada emissao = leDataDigitada(QStringLiteral("Emissao"), MaskEdit1->text());
     const Faixa inicial = leInteiroDigitado(QStringLiteral("NF Inicial"), Edit1->text());
     const Faixa final_ = leInteiroDigitado(QStringLiteral("NF Final"), Edit2->text());
-    for (const QString& erro : {emissao.erro, inicial.erro, final_.erro})
+    for (const auto& [erro, campo] :
+         {std::pair{emissao.erro, MaskEdit1}, std::pair{inicial.erro, Edit1}, std::pair{final_.erro, Edit2}})
         if (!erro.isEmpty()) {
-            recusa(erro);
+            recusa(erro, campo);
             return false;
         }
     const std::optional<QString> arquivo = escolheArquivoSalvar(QStringLiteral("Pasta dos arquivos da NFe"),

@@ -48,6 +48,15 @@ void TelaExportacao::campo(const QString& rotulo, QWidget* w)
     campos_ << w;
 }
 
+void TelaExportacao::secao(const QString& titulo)
+{
+    auto* r = new QLabel(titulo, this);
+    QFont f = r->font();
+    f.setBold(true);
+    r->setFont(f);
+    grade_->addWidget(r, grade_->rowCount(), 0, 1, 2);
+}
+
 void TelaExportacao::Button1Click()
 {
     if (rodando_)
@@ -87,7 +96,12 @@ AndamentoExportacao TelaExportacao::andamento()
     return a;
 }
 
-void TelaExportacao::recusa(const QString& texto) { dialogos().avisa(texto); }
+void TelaExportacao::recusa(const QString& texto, QWidget* campo)
+{
+    dialogos().avisa(texto);
+    if (campo)
+        campo->setFocus(Qt::OtherFocusReason);
+}
 
 bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
 {

@@ -33,12 +33,15 @@ public:
 protected:
     /// Adds a labelled field to the grid, in tab order.
     void campo(const QString& rotulo, QWidget* w);
+    /// A heading over the fields added after it.
+    void secao(const QString& titulo);
     /// The run; the window closes afterwards when it answers true.
     virtual bool executa() = 0;
     /// Progress and Cancel for the writers.
     AndamentoExportacao andamento();
-    /// Shows a refusal of the typed values; the window stays.
-    void recusa(const QString& texto);
+    /// Shows a refusal of the typed values; the window stays, with the
+    /// field in question focused.
+    void recusa(const QString& texto, QWidget* campo = nullptr);
 
     bool eventFilter(QObject* o, QEvent* e) override;
     void reject() override;
