@@ -2,6 +2,8 @@
 
 #include "core/contexto.h"
 #include "core/formularios.h"
+#include "nfe/TfoGeraArquivoSNGPC.h"
+#include "nfe/TfoGeraArquivosNFe.h"
 #include "nfe/TfoInutilizarNumeroNf.h"
 #include "nfe/TfoPesquisaNFeReferenciada.h"
 #include "print/selecao_multipla.h"
@@ -13,6 +15,8 @@ namespace krav {
 
 void registraTelasNfe()
 {
+    formularios().registra(QStringLiteral("TfoGeraArquivoSNGPC"), [] { return new TfoGeraArquivoSNGPC; });
+    formularios().registra(QStringLiteral("TfoGeraArquivosNFe"), [] { return new TfoGeraArquivosNFe; });
     formularios().registra(QStringLiteral("TfoInutilizarNumeroNf"), [] { return new TfoInutilizarNumeroNf; });
     formularios().registra(QStringLiteral("TfoPesquisaNFeReferenciada"), [] { return new TfoPesquisaNFeReferenciada; });
 }

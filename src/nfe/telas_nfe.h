@@ -9,7 +9,7 @@ class QWidget;
 namespace krav {
 
 /// Registers the NF-e area's screens in the form registry
-/// (TfoInutilizarNumeroNf, TfoPesquisaNFeReferenciada).
+/// (TfoGeraArquivoSNGPC, TfoGeraArquivosNFe, TfoInutilizarNumeroNf, TfoPesquisaNFeReferenciada).
 void registraTelasNfe();
 
 /// A button of the NF-e screens: two leading blanks in its caption and

@@ -1,0 +1,140 @@
+#include "nfe/tela_exportacao.h"
+
+#include "core/dialogos.h"
+#include "nfe/telas_nfe.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace krav {
+
+TelaExportacao::TelaExportacao(const QString& titulo, QWidget* pai) : QDialog(pai)
+{
+    setWindowTitle(titulo);
+    auto* raiz = new QVBoxLayout(this);
+    grade_ = new QGridLayout;
+    grade_->setColumnStretch(1, 1);
+    raiz->addLayout(grade_);
+    Label4 = new QLabel(QStringLiteral("Andamento..."), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    raiz->addWidget(Label4);
+    Button1 = botaoTelaNfe(this, "Button1", QStringLiteral("OK"), QStyle::SP_DialogOkButton);
+    Button2 = botaoTelaNfe(this, "Button2", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(Button1);
+    botoes->addWidget(Button2);
+    raiz->addLayout(botoes);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TelaExportacao::campo(const QString& rotulo, QWidget* w)
+{
+    const int linha = grade_->rowCount();
+    auto* r = new QLabel(rotulo, this);
+    r->setBuddy(w);
+    grade_->addWidget(r, linha, 0);
+    grade_->addWidget(w, linha, 1, Qt::AlignLeft);
+    w->installEventFilter(this);
+    if (!campos_.isEmpty())
+        setTabOrder(campos_.last(), w);
+    campos_ << w;
+}
+
+void TelaExportacao::secao(const QString& titulo)
+{
+    auto* r = new QLabel(titulo, this);
+    QFont f = r->font();
+    f.setBold(true);
+    r->setFont(f);
+    grade_->addWidget(r, grade_->rowCount(), 0, 1, 2);
+}
+
+void TelaExportacao::Button1Click()
+{
+    if (rodando_)
+        return;
+    rodando_ = true;
+    cancelado_ = false;
+    bool fecha = false;
+    try {
+        fecha = executa();
+    } catch (...) {
+        rodando_ = false;
+        throw;
+    }
+    rodando_ = false;
+    if (fecha)
+        accept();
+}
+
+void TelaExportacao::Button2Click()
+{
+    if (rodando_)
+        cancelado_ = true;
+    else
+        QDialog::reject();
+}
+
+AndamentoExportacao TelaExportacao::andamento()
+{
+    AndamentoExportacao a;
+    a.mostra = [this](const QString& texto) {
+        Label4->setText(texto);
+        // Lets the label paint and the Cancel button be pressed; the
+        // window refuses a second run meanwhile.
+        QCoreApplication::processEvents();
+    };
+    a.cancelado = [this] { return cancelado_; };
+    return a;
+}
+
+void TelaExportacao::recusa(const QString& texto, QWidget* campo)
+{
+    dialogos().avisa(texto);
+    if (campo)
+        campo->setFocus(Qt::OtherFocusReason);
+}
+
+bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (o == Button1 || o == Button2) {
+                static_cast<QPushButton*>(o)->click();
+                return true;
+            }
+            const qsizetype i = campos_.indexOf(static_cast<QWidget*>(o));
+            if (i >= 0) {
+                if (i + 1 < campos_.size())
+                    campos_[i + 1]->setFocus(Qt::TabFocusReason);
+                else
+                    Button1->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TelaExportacao::reject() { Button2Click(); }
+
+void TelaExportacao::closeEvent(QCloseEvent* e)
+{
+    if (rodando_) {
+        cancelado_ = true;
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+} // namespace krav
