@@ -505,18 +505,7 @@ QWidget* TfoMovFatura::montaListaItens()
     DbGrid_foMovFatura_ListaItens->setObjectName(QStringLiteral("DbGrid_foMovFatura_ListaItens"));
     DbGrid_foMovFatura_ListaItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid_foMovFatura_ListaItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const std::pair<const char*, const char*> colunasItens[] = {
-        {"Num_Item", "Item"},       {"Cod_Reduz", "Produto"},   {"DESCR_PROD", "Descrição"}, {"Unid_Pad", "Un"},
-        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço Unit."}, {"VLR_DESCIT", "Desconto"}, {"BT_ICMS", "Base Icms"},
-        {"VLR_IPI", "Valor Ipi"},   {"Nat_Oper", "Cfop"}};
-    QStringList camposItens;
-    for (const auto& [campo, titulo] : colunasItens) {
-        if (Field* f = dm_.TNotai.FindField(QString::fromLatin1(campo))) {
-            f->DisplayLabel = QString::fromUtf8(titulo);
-            camposItens << f->FieldName();
-        }
-    }
-    DbGrid_foMovFatura_ListaItens->setCampos(camposItens);
+    colunasItens();
     DbGrid_foMovFatura_ListaItens->setWordWrap(false);
     DbGrid_foMovFatura_ListaItens->setDataSource(&dm_.TNotai);
     raiz->addWidget(DbGrid_foMovFatura_ListaItens, 1);
@@ -557,6 +546,23 @@ QWidget* TfoMovFatura::montaListaItens()
         dialogos().executa(obs);
     });
     return p;
+}
+
+void TfoMovFatura::colunasItens()
+{
+    // The item fields exist once the items are open; until then the grid
+    // is given the names alone.
+    static const std::pair<const char*, const char*> colunas[] = {
+        {"Num_Item", "Item"},       {"Cod_Reduz", "Produto"},   {"DESCR_PROD", "Descrição"}, {"Unid_Pad", "Un"},
+        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço Unit."}, {"VLR_DESCIT", "Desconto"}, {"BT_ICMS", "Base Icms"},
+        {"VLR_IPI", "Valor Ipi"},   {"Nat_Oper", "Cfop"}};
+    QStringList campos;
+    for (const auto& [campo, titulo] : colunas) {
+        campos << QString::fromLatin1(campo);
+        if (Field* f = dm_.TNotai.FindField(campos.last()))
+            f->DisplayLabel = QString::fromUtf8(titulo);
+    }
+    DbGrid_foMovFatura_ListaItens->setCampos(campos);
 }
 
 QWidget* TfoMovFatura::montaItens()
@@ -898,6 +904,11 @@ void TfoMovFatura::aoMostrarAba(const QString& titulo)
     } else if (titulo == kListaItens) {
         if (!dm_.TNotai.Active())
             dm_.TNotai.Open();
+        if (!titulosItens_) {
+            titulosItens_ = true;
+            colunasItens();
+            RestauraColunasGrid(*DbGrid_foMovFatura_ListaItens);
+        }
         Table& h = dm_.THistEst;
         if (!h.Active())
             h.Open();

@@ -129,6 +129,7 @@ private:
     void montaPaineis(QWidget* p, QGridLayout* grade, const std::vector<GrupoCampos>& grupos, int porLinha,
                       bool primeiroInteiro);
     EditDados* campo(QWidget* pai, DataSet& ds, const QString& nome, const QString& objeto = QString());
+    void colunasItens();
     void gravaNota();
     void gravaItem();
     void confirmaEdicoes(QWidget* pagina);
@@ -140,6 +141,7 @@ private:
 
     TDMMovPed& dm_;
     bool mostrada_ = false;
+    bool titulosItens_ = false;
 };
 
 /// Registers "TfoMovFatura" in the form registry.
