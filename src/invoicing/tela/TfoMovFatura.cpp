@@ -7,6 +7,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/itens/obs_itens_nota.h"
+#include "invoicing/tela/acoes_nfe_fatura.h"
 #include "invoicing/tela/painel_lista_notas.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
@@ -243,6 +244,28 @@ QWidget* TfoMovFatura::montaLista()
                            BotaoAjuda, BotaoFechar})
         botoes->addWidget(b);
     raiz->addLayout(botoes);
+
+    // The electronic-invoice panel: its buttons run the NF-e area's actions;
+    // an action not plugged in leaves its button disabled.
+    auto* nfe = new QHBoxLayout;
+    Image1 = botao(p, QStringLiteral("Image1"), QStringLiteral("NF-e"));
+    Image1->setEnabled(bool(acoesNfeFatura().ProgramaNfe));
+    connect(Image1, &QPushButton::clicked, this, [this] {
+        if (acoesNfeFatura().ProgramaNfe)
+            acoesNfeFatura().ProgramaNfe(logica);
+    });
+    nfe->addWidget(Image1);
+    for (const ControleNfe& c : botoesNfe()) {
+        QPushButton* b = botao(p, QString::fromLatin1(c.nome), QString::fromUtf16(c.legenda));
+        const auto acao = c.acao;
+        b->setEnabled(bool(acoesNfeFatura().*acao));
+        connect(b, &QPushButton::clicked, this, [this, acao] {
+            if (const AcoesNfeFatura::Acao& a = acoesNfeFatura().*acao)
+                a(logica);
+        });
+        nfe->addWidget(b);
+    }
+    raiz->addLayout(nfe);
 
     PFiltros = new QFrame(p);
     PFiltros->setObjectName(QStringLiteral("PFiltros"));
@@ -875,6 +898,8 @@ void TfoMovFatura::showEvent(QShowEvent* e)
     // "Anular / Cancelar" enabled; the CSOSN list for the simple-tax
     // regime, the CST list otherwise.
     const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();
+    if (auto* anular = findChild<QPushButton*>(QStringLiteral("btnAnularCancelarNfe")))
+        anular->setEnabled(bool(acoesNfeFatura().AnularCancelar));
     CsosnNf->setVisible(simples);
     CstIcmsNf->setVisible(!simples);
     lista->EdNota->setFocus();

@@ -44,6 +44,7 @@ public:
     PainelListaNotas* lista;
     QPushButton *BotaoIncluir, *BotaoAlterar, *BotaoExcluir, *BotaoImprimir, *BotaoConsultar, *BotaoAtualizar,
         *BotaoListar, *BotaoFechar, *BotaoAjuda;
+    QPushButton* Image1; ///< the NF-e manager
     QFrame* PFiltros;
     QPushButton* Label160; ///< " + Mais opções de filtros..."
     QLineEdit *EfD1, *Efd2, *EfNum1, *EfNum2, *EfCodClifor, *EfCfop, *EfTipoNf;
