@@ -135,6 +135,26 @@ bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
     if (w->window() != this || !isAncestorOf(w))
         return QWidget::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    // Ctrl+PgDn / Ctrl+PgUp: the next or previous tab of the step, wherever
+    // the focus is (a grid keeps them otherwise).
+    if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp)) {
+        const int passo = k->key() == Qt::Key_PageDown ? 1 : -1;
+        for (int i = Abas->currentIndex() + passo; i >= 0 && i < Abas->count(); i += passo)
+            if (Abas->isTabVisible(i)) {
+                Abas->setCurrentIndex(i);
+                QWidget* pagina = Abas->currentWidget();
+                QWidget* foco = QApplication::focusWidget();
+                if (foco && pagina->isAncestorOf(foco))
+                    break; // the page's own handler chose it
+                for (QWidget* c = pagina->nextInFocusChain(); c && c != pagina; c = c->nextInFocusChain())
+                    if (pagina->isAncestorOf(c) && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+                        c->setFocus(Qt::TabFocusReason);
+                        break;
+                    }
+                break;
+            }
+        return true;
+    }
     if (!eEnter(k->key()) || (k->modifiers() & ~Qt::KeypadModifier))
         return QWidget::eventFilter(alvo, e);
     if (enterProprio(w))

@@ -524,6 +524,26 @@ TEST_P(JanelaFatura, ConsultarEDocumentoSumido)
     }
 }
 
+TEST_P(JanelaFatura, OutraEstacaoAlterandoImprimeMasNaoAltera)
+{
+    cria();
+    // station B alters 120: its lock is held
+    auto outra = amb().outraConexao();
+    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Notas"), QStringLiteral("1|120|1|5|2026-03-10"), 78));
+    vaiPara(120);
+    janela_->BotaoImprimirClick();
+    EXPECT_EQ(impressoes_, QStringList{":120"});
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        logica_->BotaoAlterarClick();
+        EXPECT_EQ(r.pendentes(), 0) << r.textos().join(" | ").toStdString();
+    }
+    EXPECT_EQ(notas().State(), dsBrowse);
+    EXPECT_NE(logica_->ModoEdicaoNota, "A");
+    outra->liberaTudo(78);
+}
+
 // ---- tabs and rights --------------------------------------------------------------------------------
 
 TEST_P(JanelaFatura, DireitosDeBloqueioSoNaAlteracaoDoTipo1)

@@ -7,6 +7,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/itens/obs_itens_nota.h"
+#include "invoicing/tela/acoes_nfe_fatura.h"
 #include "invoicing/tela/painel_lista_notas.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
@@ -243,6 +244,28 @@ QWidget* TfoMovFatura::montaLista()
                            BotaoAjuda, BotaoFechar})
         botoes->addWidget(b);
     raiz->addLayout(botoes);
+
+    // The electronic-invoice panel: its buttons run the NF-e area's actions;
+    // an action not plugged in leaves its button disabled.
+    auto* nfe = new QHBoxLayout;
+    Image1 = botao(p, QStringLiteral("Image1"), QStringLiteral("NF-e"));
+    Image1->setEnabled(bool(acoesNfeFatura().ProgramaNfe));
+    connect(Image1, &QPushButton::clicked, this, [this] {
+        if (acoesNfeFatura().ProgramaNfe)
+            acoesNfeFatura().ProgramaNfe(logica);
+    });
+    nfe->addWidget(Image1);
+    for (const ControleNfe& c : botoesNfe()) {
+        QPushButton* b = botao(p, QString::fromLatin1(c.nome), QString::fromUtf16(c.legenda));
+        const auto acao = c.acao;
+        b->setEnabled(bool(acoesNfeFatura().*acao));
+        connect(b, &QPushButton::clicked, this, [this, acao] {
+            if (const AcoesNfeFatura::Acao& a = acoesNfeFatura().*acao)
+                a(logica);
+        });
+        nfe->addWidget(b);
+    }
+    raiz->addLayout(nfe);
 
     PFiltros = new QFrame(p);
     PFiltros->setObjectName(QStringLiteral("PFiltros"));
@@ -505,18 +528,7 @@ QWidget* TfoMovFatura::montaListaItens()
     DbGrid_foMovFatura_ListaItens->setObjectName(QStringLiteral("DbGrid_foMovFatura_ListaItens"));
     DbGrid_foMovFatura_ListaItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid_foMovFatura_ListaItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const std::pair<const char*, const char*> colunasItens[] = {
-        {"Num_Item", "Item"},       {"Cod_Reduz", "Produto"},   {"DESCR_PROD", "Descrição"}, {"Unid_Pad", "Un"},
-        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço Unit."}, {"VLR_DESCIT", "Desconto"}, {"BT_ICMS", "Base Icms"},
-        {"VLR_IPI", "Valor Ipi"},   {"Nat_Oper", "Cfop"}};
-    QStringList camposItens;
-    for (const auto& [campo, titulo] : colunasItens) {
-        if (Field* f = dm_.TNotai.FindField(QString::fromLatin1(campo))) {
-            f->DisplayLabel = QString::fromUtf8(titulo);
-            camposItens << f->FieldName();
-        }
-    }
-    DbGrid_foMovFatura_ListaItens->setCampos(camposItens);
+    colunasItens();
     DbGrid_foMovFatura_ListaItens->setWordWrap(false);
     DbGrid_foMovFatura_ListaItens->setDataSource(&dm_.TNotai);
     raiz->addWidget(DbGrid_foMovFatura_ListaItens, 1);
@@ -557,6 +569,23 @@ QWidget* TfoMovFatura::montaListaItens()
         dialogos().executa(obs);
     });
     return p;
+}
+
+void TfoMovFatura::colunasItens()
+{
+    // The item fields exist once the items are open; until then the grid
+    // is given the names alone.
+    static const std::pair<const char*, const char*> colunas[] = {
+        {"Num_Item", "Item"},       {"Cod_Reduz", "Produto"},   {"DESCR_PROD", "Descrição"}, {"Unid_Pad", "Un"},
+        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço Unit."}, {"VLR_DESCIT", "Desconto"}, {"BT_ICMS", "Base Icms"},
+        {"VLR_IPI", "Valor Ipi"},   {"Nat_Oper", "Cfop"}};
+    QStringList campos;
+    for (const auto& [campo, titulo] : colunas) {
+        campos << QString::fromLatin1(campo);
+        if (Field* f = dm_.TNotai.FindField(campos.last()))
+            f->DisplayLabel = QString::fromUtf8(titulo);
+    }
+    DbGrid_foMovFatura_ListaItens->setCampos(campos);
 }
 
 QWidget* TfoMovFatura::montaItens()
@@ -869,6 +898,8 @@ void TfoMovFatura::showEvent(QShowEvent* e)
     // "Anular / Cancelar" enabled; the CSOSN list for the simple-tax
     // regime, the CST list otherwise.
     const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();
+    if (auto* anular = findChild<QPushButton*>(QStringLiteral("btnAnularCancelarNfe")))
+        anular->setEnabled(bool(acoesNfeFatura().AnularCancelar));
     CsosnNf->setVisible(simples);
     CstIcmsNf->setVisible(!simples);
     lista->EdNota->setFocus();
@@ -898,6 +929,11 @@ void TfoMovFatura::aoMostrarAba(const QString& titulo)
     } else if (titulo == kListaItens) {
         if (!dm_.TNotai.Active())
             dm_.TNotai.Open();
+        if (!titulosItens_) {
+            titulosItens_ = true;
+            colunasItens();
+            RestauraColunasGrid(*DbGrid_foMovFatura_ListaItens);
+        }
         Table& h = dm_.THistEst;
         if (!h.Active())
             h.Open();

@@ -44,6 +44,7 @@ public:
     PainelListaNotas* lista;
     QPushButton *BotaoIncluir, *BotaoAlterar, *BotaoExcluir, *BotaoImprimir, *BotaoConsultar, *BotaoAtualizar,
         *BotaoListar, *BotaoFechar, *BotaoAjuda;
+    QPushButton* Image1; ///< the NF-e manager
     QFrame* PFiltros;
     QPushButton* Label160; ///< " + Mais opções de filtros..."
     QLineEdit *EfD1, *Efd2, *EfNum1, *EfNum2, *EfCodClifor, *EfCfop, *EfTipoNf;
@@ -129,6 +130,7 @@ private:
     void montaPaineis(QWidget* p, QGridLayout* grade, const std::vector<GrupoCampos>& grupos, int porLinha,
                       bool primeiroInteiro);
     EditDados* campo(QWidget* pai, DataSet& ds, const QString& nome, const QString& objeto = QString());
+    void colunasItens();
     void gravaNota();
     void gravaItem();
     void confirmaEdicoes(QWidget* pagina);
@@ -140,6 +142,7 @@ private:
 
     TDMMovPed& dm_;
     bool mostrada_ = false;
+    bool titulosItens_ = false;
 };
 
 /// Registers "TfoMovFatura" in the form registry.

@@ -94,6 +94,7 @@ PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* 
     DbGrid_foMovFatura->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbGrid_foMovFatura->setAlternatingRowColors(true);
     DbGrid_foMovFatura->setWordWrap(false); // one line a row
+    DbGrid_foMovFatura->setTabKeyNavigation(false); // Tab leaves the read-only list
     DbGrid_foMovFatura->setCampos(campos);
     DbGrid_foMovFatura->setDataSource(&notas);
     for (const char* c : kOcultas)
