@@ -18,7 +18,9 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <cctype>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace krav {
@@ -27,11 +29,24 @@ namespace {
 
 // ---- rows read by name --------------------------------------------------
 
-/// One row, its columns by the upper-case name the statement gives them.
+/// The columns of a statement by their upper-case names, worked out once
+/// per statement text.
+using IndiceColunas = QHash<QByteArray, int>;
+
+/// One row, its columns by the name the statement gives them (any case).
 class Reg {
 public:
-    QHash<QString, QVariant> v;
-    QVariant valor(const char* nome) const { return v.value(QString::fromLatin1(nome).toUpper()); }
+    std::shared_ptr<const IndiceColunas> colunas;
+    QVariantList v;
+    QVariant valor(const char* nome) const
+    {
+        char chave[64];
+        qsizetype n = 0;
+        for (; nome[n] && n < qsizetype(sizeof chave); ++n)
+            chave[n] = char(std::toupper(static_cast<unsigned char>(nome[n])));
+        const int i = colunas ? colunas->value(QByteArray::fromRawData(chave, n), -1) : -1;
+        return i < 0 ? QVariant() : v.at(i);
+    }
     bool nulo(const char* nome) const { return valor(nome).isNull(); }
     QString t(const char* nome) const
     {
@@ -59,9 +74,14 @@ public:
     }
 };
 
-QStringList nomesColunas(const QString& colunas)
+std::shared_ptr<const IndiceColunas> indiceColunas(const QString& colunas)
 {
-    QStringList r;
+    static QHash<QString, std::shared_ptr<const IndiceColunas>> feitos;
+    auto& r = feitos[colunas];
+    if (r)
+        return r;
+    auto indice = std::make_shared<IndiceColunas>();
+    int i = 0;
     for (QString c : colunas.split(u',')) {
         c = c.trimmed();
         const qsizetype as = c.lastIndexOf(QLatin1String(" AS "), -1, Qt::CaseInsensitive);
@@ -70,20 +90,23 @@ QStringList nomesColunas(const QString& colunas)
         const qsizetype ponto = c.lastIndexOf(u'.');
         if (ponto >= 0)
             c = c.mid(ponto + 1);
-        r << c.trimmed().toUpper();
+        indice->insert(c.trimmed().toUpper().toLatin1(), i++);
     }
+    r = indice;
     return r;
 }
 
 std::vector<Reg> le(Banco& b, const QString& colunas, const QString& resto, const QVariantList& valores)
 {
-    const QStringList nomes = nomesColunas(colunas);
+    const std::shared_ptr<const IndiceColunas> indice = indiceColunas(colunas);
+    const int n = int(indice->size());
     std::vector<Reg> r;
     ConsultaLinhas(b, QStringLiteral("SELECT ") + colunas + u' ' + resto, valores, [&](const LinhaConsulta& l) {
         Reg x;
-        x.v.reserve(nomes.size());
-        for (int i = 0; i < nomes.size(); ++i)
-            x.v.insert(nomes[i], l.nulo(i) ? QVariant() : l.valor(i));
+        x.colunas = indice;
+        x.v.reserve(n);
+        for (int i = 0; i < n; ++i)
+            x.v.append(l.nulo(i) ? QVariant() : l.valor(i));
         r.push_back(std::move(x));
     });
     return r;
