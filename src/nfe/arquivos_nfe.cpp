@@ -374,7 +374,8 @@ ColetaNfe ColetaDadosNfe(Banco& b, const OpcoesArquivosNfe& o, const AndamentoEx
         }
         comItens.insert(QStringLiteral("%1|%2|%3").arg(numero).arg(n.i("Tipo_Nota")).arg(cliente));
     }
-    if (comItens.isEmpty())
+    // Items give only the products file its products.
+    if (comItens.isEmpty() || !querArquivo(o, "Produtos"))
         return c;
     ConsultaLinhas(b,
                    QStringLiteral("SELECT Num_Nota, Tipo_Nota, Cod_Clifor, Cod_Reduz FROM Notai WHERE Filial = ? AND Num_Nota >= ? "
