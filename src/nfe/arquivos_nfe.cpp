@@ -7,6 +7,7 @@
 #include "core/moeda.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "nfe/instalacoes_nfe.h"
@@ -18,7 +19,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
-#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,7 +45,7 @@ public:
         char chave[64];
         qsizetype n = 0;
         for (; nome[n] && n < qsizetype(sizeof chave); ++n)
-            chave[n] = char(std::toupper(static_cast<unsigned char>(nome[n])));
+            chave[n] = nome[n] >= 'a' && nome[n] <= 'z' ? char(nome[n] - 'a' + 'A') : nome[n];
         const int i = colunas ? colunas->value(QByteArray::fromRawData(chave, n), -1) : -1;
         return i < 0 ? QVariant() : v.at(i);
     }
@@ -318,10 +320,18 @@ QString LimpaTextoNfe(const QString& texto)
 
 QString numeroNfe(double valor, int casas)
 {
-    QString s = QString::asprintf("%.*f", casas, valor);
-    if (s.startsWith(u'-') && s.mid(1).count(u'0') + 1 == s.size() - 1)
-        s.remove(0, 1);  // "-0.00": the sign of a value that rounds to zero
-    return s.replace(u',', u'.').trimmed();
+    char b[64];
+    int n = std::snprintf(b, sizeof b, "%.*f", casas, valor);
+    if (n <= 0 || n >= int(sizeof b))
+        return QString();
+    const char* p = b;
+    // "-0.00": the sign of a value that rounds to zero goes.
+    if (*p == '-' && std::strspn(p + 1, "0.") == size_t(n - 1))
+        ++p;
+    for (char* c = b; *c; ++c)
+        if (*c == ',')
+            *c = '.';
+    return QString::fromLatin1(p);
 }
 
 // ---- collection ----------------------------------------------------------
@@ -329,10 +339,14 @@ QString numeroNfe(double valor, int casas)
 namespace {
 
 /// The selection rule of an invoice, as conditions on `n` (Notas); its one
-/// value is the lowest entry date.
-const QString kSelecao = QStringLiteral(
-    "n.Tipo_Nota NOT IN (3, 8) AND COALESCE(n.Nat_Oper, 0) <> 0 AND COALESCE(n.SERIE, '') NOT IN ('CUP', 'ECF', 'T', 'S', 'D1') "
-    "AND n.SISTEMA = 'F' AND n.DT_ENTRADA >= ?");
+/// value is the lowest entry date. The date never leads the plan: the
+/// invoices are found by their numbers, whatever the date.
+QString selecao(const Banco& b)
+{
+    return QStringLiteral("n.Tipo_Nota NOT IN (3, 8) AND COALESCE(n.Nat_Oper, 0) <> 0 AND COALESCE(n.SERIE, '') NOT IN ('CUP', "
+                          "'ECF', 'T', 'S', 'D1') AND n.SISTEMA = 'F' AND ") +
+           dialeto::semIndice(b, QStringLiteral("n.DT_ENTRADA")) + QStringLiteral(" >= ?");
+}
 
 } // namespace
 
@@ -349,7 +363,7 @@ ColetaNfe ColetaDadosNfe(Banco& b, const OpcoesArquivosNfe& o, const AndamentoEx
            QStringLiteral("FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
                           "LEFT JOIN Transpor t ON t.Tr_Codigo = n.Tr_Codigo "
                           "WHERE n.Filial = ? AND n.Num_Nota >= ? AND n.Num_Nota <= ? AND ") +
-               kSelecao + QStringLiteral(" ORDER BY n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA"),
+               selecao(b) + QStringLiteral(" ORDER BY n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA"),
            {filial, o.nfInicial, o.nfFinal, data(b, o.emissao)});
     for (const Reg& n : lidas) {
         const int numero = int(n.i("Num_Nota")), cliente = int(n.i("Cod_Clifor"));
@@ -911,7 +925,7 @@ bool GeraArquivoNotasNfe(Banco& b, const OpcoesArquivosNfe& o, const ColetaNfe& 
         std::optional<Reg> n = leUm(b, kNota,
                                     QStringLiteral("FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
                                                    "WHERE n.Filial = ? AND n.Num_Nota = ? AND ") +
-                                        kSelecao + QStringLiteral(" ORDER BY n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA LIMIT 1"),
+                                        selecao(b) + QStringLiteral(" ORDER BY n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA LIMIT 1"),
                                     {l.filial(), numero, data(b, o.emissao)});
         if (!n)
             continue;
