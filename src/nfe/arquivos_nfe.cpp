@@ -7,6 +7,7 @@
 #include "core/moeda.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "nfe/instalacoes_nfe.h"
@@ -18,7 +19,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace krav {
@@ -27,11 +31,24 @@ namespace {
 
 // ---- rows read by name --------------------------------------------------
 
-/// One row, its columns by the upper-case name the statement gives them.
+/// The columns of a statement by their upper-case names, worked out once
+/// per statement text.
+using IndiceColunas = QHash<QByteArray, int>;
+
+/// One row, its columns by the name the statement gives them (any case).
 class Reg {
 public:
-    QHash<QString, QVariant> v;
-    QVariant valor(const char* nome) const { return v.value(QString::fromLatin1(nome).toUpper()); }
+    std::shared_ptr<const IndiceColunas> colunas;
+    QVariantList v;
+    QVariant valor(const char* nome) const
+    {
+        char chave[64];
+        qsizetype n = 0;
+        for (; nome[n] && n < qsizetype(sizeof chave); ++n)
+            chave[n] = nome[n] >= 'a' && nome[n] <= 'z' ? char(nome[n] - 'a' + 'A') : nome[n];
+        const int i = colunas ? colunas->value(QByteArray::fromRawData(chave, n), -1) : -1;
+        return i < 0 ? QVariant() : v.at(i);
+    }
     bool nulo(const char* nome) const { return valor(nome).isNull(); }
     QString t(const char* nome) const
     {
@@ -59,9 +76,14 @@ public:
     }
 };
 
-QStringList nomesColunas(const QString& colunas)
+std::shared_ptr<const IndiceColunas> indiceColunas(const QString& colunas)
 {
-    QStringList r;
+    static QHash<QString, std::shared_ptr<const IndiceColunas>> feitos;
+    auto& r = feitos[colunas];
+    if (r)
+        return r;
+    auto indice = std::make_shared<IndiceColunas>();
+    int i = 0;
     for (QString c : colunas.split(u',')) {
         c = c.trimmed();
         const qsizetype as = c.lastIndexOf(QLatin1String(" AS "), -1, Qt::CaseInsensitive);
@@ -70,20 +92,23 @@ QStringList nomesColunas(const QString& colunas)
         const qsizetype ponto = c.lastIndexOf(u'.');
         if (ponto >= 0)
             c = c.mid(ponto + 1);
-        r << c.trimmed().toUpper();
+        indice->insert(c.trimmed().toUpper().toLatin1(), i++);
     }
+    r = indice;
     return r;
 }
 
 std::vector<Reg> le(Banco& b, const QString& colunas, const QString& resto, const QVariantList& valores)
 {
-    const QStringList nomes = nomesColunas(colunas);
+    const std::shared_ptr<const IndiceColunas> indice = indiceColunas(colunas);
+    const int n = int(indice->size());
     std::vector<Reg> r;
     ConsultaLinhas(b, QStringLiteral("SELECT ") + colunas + u' ' + resto, valores, [&](const LinhaConsulta& l) {
         Reg x;
-        x.v.reserve(nomes.size());
-        for (int i = 0; i < nomes.size(); ++i)
-            x.v.insert(nomes[i], l.nulo(i) ? QVariant() : l.valor(i));
+        x.colunas = indice;
+        x.v.reserve(n);
+        for (int i = 0; i < n; ++i)
+            x.v.append(l.nulo(i) ? QVariant() : l.valor(i));
         r.push_back(std::move(x));
     });
     return r;
@@ -295,10 +320,18 @@ QString LimpaTextoNfe(const QString& texto)
 
 QString numeroNfe(double valor, int casas)
 {
-    QString s = QString::asprintf("%.*f", casas, valor);
-    if (s.startsWith(u'-') && s.mid(1).count(u'0') + 1 == s.size() - 1)
-        s.remove(0, 1);  // "-0.00": the sign of a value that rounds to zero
-    return s.replace(u',', u'.').trimmed();
+    char b[64];
+    int n = std::snprintf(b, sizeof b, "%.*f", casas, valor);
+    if (n <= 0 || n >= int(sizeof b))
+        return QString();
+    const char* p = b;
+    // "-0.00": the sign of a value that rounds to zero goes.
+    if (*p == '-' && std::strspn(p + 1, "0.") == size_t(n - 1))
+        ++p;
+    for (char* c = b; *c; ++c)
+        if (*c == ',')
+            *c = '.';
+    return QString::fromLatin1(p);
 }
 
 // ---- collection ----------------------------------------------------------
@@ -306,10 +339,14 @@ QString numeroNfe(double valor, int casas)
 namespace {
 
 /// The selection rule of an invoice, as conditions on `n` (Notas); its one
-/// value is the lowest entry date.
-const QString kSelecao = QStringLiteral(
-    "n.Tipo_Nota NOT IN (3, 8) AND COALESCE(n.Nat_Oper, 0) <> 0 AND COALESCE(n.SERIE, '') NOT IN ('CUP', 'ECF', 'T', 'S', 'D1') "
-    "AND n.SISTEMA = 'F' AND n.DT_ENTRADA >= ?");
+/// value is the lowest entry date. The date never leads the plan: the
+/// invoices are found by their numbers, whatever the date.
+QString selecao(const Banco& b)
+{
+    return QStringLiteral("n.Tipo_Nota NOT IN (3, 8) AND COALESCE(n.Nat_Oper, 0) <> 0 AND COALESCE(n.SERIE, '') NOT IN ('CUP', "
+                          "'ECF', 'T', 'S', 'D1') AND n.SISTEMA = 'F' AND ") +
+           dialeto::semIndice(b, QStringLiteral("n.DT_ENTRADA")) + QStringLiteral(" >= ?");
+}
 
 } // namespace
 
@@ -326,7 +363,7 @@ ColetaNfe ColetaDadosNfe(Banco& b, const OpcoesArquivosNfe& o, const AndamentoEx
            QStringLiteral("FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
                           "LEFT JOIN Transpor t ON t.Tr_Codigo = n.Tr_Codigo "
                           "WHERE n.Filial = ? AND n.Num_Nota >= ? AND n.Num_Nota <= ? AND ") +
-               kSelecao + QStringLiteral(" ORDER BY n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA"),
+               selecao(b) + QStringLiteral(" ORDER BY n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA"),
            {filial, o.nfInicial, o.nfFinal, data(b, o.emissao)});
     for (const Reg& n : lidas) {
         const int numero = int(n.i("Num_Nota")), cliente = int(n.i("Cod_Clifor"));
@@ -351,7 +388,8 @@ ColetaNfe ColetaDadosNfe(Banco& b, const OpcoesArquivosNfe& o, const AndamentoEx
         }
         comItens.insert(QStringLiteral("%1|%2|%3").arg(numero).arg(n.i("Tipo_Nota")).arg(cliente));
     }
-    if (comItens.isEmpty())
+    // Items give only the products file its products.
+    if (comItens.isEmpty() || !querArquivo(o, "Produtos"))
         return c;
     ConsultaLinhas(b,
                    QStringLiteral("SELECT Num_Nota, Tipo_Nota, Cod_Clifor, Cod_Reduz FROM Notai WHERE Filial = ? AND Num_Nota >= ? "
@@ -887,7 +925,7 @@ bool GeraArquivoNotasNfe(Banco& b, const OpcoesArquivosNfe& o, const ColetaNfe& 
         std::optional<Reg> n = leUm(b, kNota,
                                     QStringLiteral("FROM Notas n JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
                                                    "WHERE n.Filial = ? AND n.Num_Nota = ? AND ") +
-                                        kSelecao + QStringLiteral(" ORDER BY n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA LIMIT 1"),
+                                        selecao(b) + QStringLiteral(" ORDER BY n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA LIMIT 1"),
                                     {l.filial(), numero, data(b, o.emissao)});
         if (!n)
             continue;

@@ -64,7 +64,8 @@ struct IcmsItemNfe {
 QString GrupoIcmsNfe(const QString& situacao, const IcmsItemNfe& v);
 
 /// Reads the invoices of the range that pass the selection and gathers the
-/// notes, clients, transport parties and products.
+/// notes, clients, transport parties and (when the products file is among
+/// the chosen files) products.
 ColetaNfe ColetaDadosNfe(Banco& b, const OpcoesArquivosNfe& o, const AndamentoExportacao& andamento);
 
 /// The writers, each on its own: false when its file was not written whole

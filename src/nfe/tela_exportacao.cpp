@@ -1,6 +1,7 @@
 #include "nfe/tela_exportacao.h"
 
 #include "core/dialogos.h"
+#include "data/erros.h"
 #include "nfe/telas_nfe.h"
 
 #include <QCloseEvent>
@@ -64,13 +65,17 @@ void TelaExportacao::Button1Click()
     rodando_ = true;
     cancelado_ = false;
     bool fecha = false;
+    struct FimDaExecucao {
+        bool& rodando;
+        ~FimDaExecucao() { rodando = false; }
+    } fim{rodando_};
     try {
         fecha = executa();
-    } catch (...) {
-        rodando_ = false;
-        throw;
+    } catch (const ErroBanco& e) {
+        // The database refused a read: the files written so far stay, the
+        // window stays open for another try.
+        dialogos().erro(e.mensagem());
     }
-    rodando_ = false;
     if (fecha)
         accept();
 }

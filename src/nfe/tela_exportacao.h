@@ -25,7 +25,8 @@ public:
     QPushButton* Button2 = nullptr;  ///< "Cancelar"
 
     bool rodando() const { return rodando_; }
-    /// The OK action: runs `executa` unless a run is going on.
+    /// The OK action: runs `executa` unless a run is going on; an engine
+    /// error is shown and the window stays.
     void Button1Click();
     /// Cancel: stops a run at its next document, else closes the window.
     void Button2Click();

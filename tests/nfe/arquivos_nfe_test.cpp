@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <tuple>
 
 using namespace krav;
@@ -345,6 +346,53 @@ TEST_P(ArquivosNfe, TresNotasQuatroArquivosExatos)
     // situation were written with their invoice's nature and "050"; the
     // rows themselves stay as they were.
     EXPECT_EQ(guardados(), antes);
+}
+
+TEST_P(ArquivosNfe, DescricoesETextosPorInstalacao)
+{
+    // The second item of 201 gets a formula with its colour, a second name
+    // and a hazard code; the first is sold by the piece.
+    sql(QStringLiteral("UPDATE Estproma SET NOME2 = 'PORCA SEXT', Cod_Onu = '1993', Classe = '3' WHERE Cod_Reduz = 11"));
+    sql(QStringLiteral("UPDATE Notai SET Formula = 'F1' WHERE Num_Nota = 201 AND Tipo_Nota = 1 AND Num_Item = 2"));
+    sql(QStringLiteral("UPDATE Notai SET QTD_PECAS = 5, UnidPreco = 'CX' WHERE Num_Nota = 201 AND Tipo_Nota = 1 AND Num_Item = 1"));
+    gravaLinha("Formula", {{"Filial", 1}, {"Formula", "F1"}, {"COR", "AZUL"}});
+    const QString base = QStringLiteral("Z||201-1 09/04/2026          100,00 201-2 09/05/2026          100,00  (1)-Carimbo A linha 2 "
+                                        "linha 3 (2)-Carimbo B  fim Observação de entrega  SAIDA COM SUSPENSAO DE IPI - LEI "
+                                        "10637/2002,ARTIGO 29, INCISO II E III");
+    struct Caso {
+        int fat;
+        const char* item1;
+        const char* item2;
+        const char* texto;
+    };
+    for (const Caso& c :
+         {Caso{1, "I|10||Parafuso 1 4|73181500|||5102|PC|10.0000|10.0000|100.00||PC|10.0000|10.0000||||",
+               "I|11||Porca M6|73181500|||5102|UN|4.0000|25.0000|100.00||UN|4.0000|25.0000||||", ""},
+          Caso{95, "I|10||Parafuso 1 4   |73181500|||5102|CX|5.0000|20.0000|100.00||PC|10.0000|10.0000||||",
+               "I|11||Porca M6 PORCA SEXT  F1 1993 3|73181500|||5102|UN|4.0000|25.0000|100.00||UN|4.0000|25.0000||||",
+               " Ord.Compra: OC-77"},
+          Caso{147, "I|10||Parafuso 1 4   |73181500|||5102|PC|10.0000|10.0000|100.00||PC|10.0000|10.0000||||",
+               "I|11||PORCA SEXT AZUL F1 1993 3|73181500|||5102|UN|4.0000|25.0000|100.00||UN|4.0000|25.0000||||",
+               " Ord.Compra: OC-77 PRODUTOS C/No DA ONU \"0\" NAO CONSTAM NA LISTA DE PRODUTOS PERIGOSOS E NAO ESTAO SUJEITOS AS "
+               "EXIGENCIAS DO DECRETO 95.044 DE 05/88 E PORTARIA No 2941 DE 05/88 -->LIQUIDOS INFLAMAVEIS N.E.: NO.ONU 1993, CLASSE "
+               "RISCO:3, EMBALAGEM:2"},
+          Caso{173, "I|10||Parafuso 1 4|73181500|||5102|PC|10.0000|10.0000|100.00||PC|10.0000|10.0000||||",
+               "I|11||Porca M6|73181500|||5102|UN|4.0000|25.0000|100.00||UN|4.0000|25.0000||||",
+               "Documento emitido por empresa optante pelo simples nacional nao gera direito a credito de iss e ipi, permite "
+               "aproveitamento do credito de icms, nos termos do art. 23 da LC 123, no valor de R$ 0,00 correspondente a aliquota "
+               "de 0%"}}) {
+        contexto().FatModNf = c.fat;
+        OpcoesArquivosNfe o = opcoes();
+        o.nfFinal = 201;
+        o.arquivo = QStringLiteral("Nota Fiscais");
+        QFile::remove(caminho("NFE_NFS.TXT"));
+        GeraArquivosNfe(banco(), o, {});
+        const QStringList linhas = QString::fromLatin1(le(caminho("NFE_NFS.TXT"))).split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(linhas.contains(QString::fromLatin1(c.item1))) << c.fat << "\n" << linhas.join(u'\n').toStdString();
+        EXPECT_TRUE(linhas.contains(QString::fromLatin1(c.item2))) << c.fat;
+        EXPECT_TRUE(linhas.contains(base + QString::fromLatin1(c.texto))) << c.fat;
+        EXPECT_TRUE(linhas.filter(QRegularExpression(QStringLiteral("^K\\|"))).isEmpty()) << c.fat;
+    }
 }
 
 TEST_P(ArquivosNfe, RegravarCanceladoEArquivoQueFalhaNaoParamOsOutros)
