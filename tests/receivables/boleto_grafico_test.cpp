@@ -18,6 +18,8 @@
 #include "leitura_barras.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -466,6 +468,45 @@ TEST_P(BoletosGraficos, DuasEstacoesAoMesmoTempo)
         esperados.insert(ComporNossoNumero("237", ContaBoleto{{}, {}, {}, QStringLiteral("09")}, n));
     EXPECT_EQ(numeros, esperados);
     EXPECT_EQ(ultimoNumero(), 46);
+}
+
+TEST_P(BoletosGraficos, EstacaoMortaNoMeioNaoMarcaOQueNaoSaiu)
+{
+    // A station dies while writing its slips: what it marked had its file
+    // written first, the rest stays unmarked with no number, and the
+    // numbers it took are all distinct.
+    banco().executa("DELETE FROM Duplicat");
+    for (int i = 1; i <= 40; ++i)
+        gravaLinha("Duplicat", {{"Filial", 1},      {"SISTEMA", "0"},   {"Cod_Clifor", 7},
+                                {"DUPLICATA", QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'))},
+                                {"DATA_ENT", kEnt}, {"DATA_EMI", kEnt}, {"DATA_VEN", kVen}, {"VALOR", 10.0 + i},
+                                {"Nota", 1234},     {"TIPO_VCTO", "N"}, {"Cod_Banco", 1}});
+    const QString pasta = caminho("morta");
+    teste::OutraEstacao outra({"boletos", "EMPRESA", "E01", "E40", pasta}, "");
+    QElapsedTimer t;
+    t.start();
+    while (QDir(pasta).entryList({"*.pdf"}, QDir::Files).size() < 3 && t.elapsed() < 60000)
+        QThread::msleep(5);
+    outra.mata();
+    const int arquivos = int(QDir(pasta).entryList({"*.pdf"}, QDir::Files).size());
+    ASSERT_GE(arquivos, 3);
+    ASSERT_LT(arquivos, 40) << "the station ended before it could be stopped";
+    int marcadas = 0;
+    QSet<QString> numeros;
+    QSqlQuery q = banco().executa("SELECT EmitiuBoleto, NUM_REGIST FROM Duplicat");
+    while (q.next()) {
+        const bool marcada = q.value(0).toBool();
+        const QString numero = q.value(1).toString();
+        EXPECT_EQ(marcada, !numero.isEmpty());
+        if (marcada) {
+            ++marcadas;
+            numeros.insert(numero);
+        }
+    }
+    EXPECT_LE(marcadas, arquivos);
+    EXPECT_GE(marcadas, arquivos - 1);  // at most the slip being marked when it died
+    EXPECT_EQ(numeros.size(), marcadas);
+    EXPECT_GE(ultimoNumero(), 6 + marcadas);
 }
 
 TEST_P(BoletosGraficos, ModoGraficoParaFormularioSaiEmTexto)
