@@ -707,19 +707,23 @@ TEST_P(EmissaoDuplicatas, FormularioComImpressaoRemotaUsaASaidaDaExecucao)
 {
     // With remote printing the run holds one output: a form opened only
     // without it writes both notes there; one opened on every call starts
-    // the output again for each note.
+    // the output again for each note. Graphic mode chosen in the dialog
+    // opens no output for the run: the form opens one itself and the run
+    // closes it.
     MotorTeste::amb.ImpressaoViaTs = true;
     duplicata("0004521A", {});
     duplicata("0004522A", {});
     struct Caso {
         int modelo;
         int paginas;
-    } casos[] = {{83, 2}, {13, 1}};
+        char modo;
+    } casos[] = {{83, 2, 'T'}, {13, 1, 'T'}, {83, 2, 'G'}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.modelo);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.modelo).arg(c.modo).toStdString());
         banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ?", {false});
         QFile::remove(caminho("saida.prn"));
         contexto().ModeloNF = c.modelo;
+        motor.ModoImpressao = QLatin1Char(c.modo);
         EmiteDuplicataLogica l = logica();
         roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
         EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 2);
