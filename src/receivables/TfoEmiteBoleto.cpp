@@ -1,5 +1,6 @@
 #include "receivables/TfoEmiteBoleto.h"
 
+#include "core/caminhos.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
@@ -85,6 +86,11 @@ TfoEmiteBoleto::TfoEmiteBoleto(QWidget* pai) : QDialog(pai)
     cbBanco->addItems(nomesEscolhaBoleto());
     g->addWidget(new QLabel(QStringLiteral("Banco"), faixas), linha, 0);
     g->addWidget(cbBanco, linha++, 1, 1, 3);
+    cbDestino = new QComboBox(this);
+    cbDestino->setObjectName(QStringLiteral("cbDestino"));
+    cbDestino->addItems({QStringLiteral("Impressora"), QStringLiteral("PDF, um arquivo"), QStringLiteral("PDF, um por boleto")});
+    g->addWidget(new QLabel(QStringLiteral("Boleto gráfico"), faixas), linha, 0);
+    g->addWidget(cbDestino, linha++, 1, 1, 3);
     edCodClifor = edit("edCodClifor", 6);
     BotaoPesquisaFornecedor = botaoJanela(QStringLiteral("..."), this);
     BotaoPesquisaFornecedor->setObjectName(QStringLiteral("BotaoPesquisaFornecedor"));
@@ -260,6 +266,8 @@ std::optional<ExecucaoBoleto> TfoEmiteBoleto::leTela()
     x.escolha = EscolhaBoleto(cbBanco->currentIndex());
     x.agrupa = chkAgrupaDplsVctoIgual->isChecked();
     x.imprimirAVista = chkImprimirAVista->isChecked();
+    x.destino = DestinoBoleto(std::max(0, cbDestino->currentIndex()));
+    x.pastaPdf = caminhos::junta(caminhos::estacao(), QStringLiteral("Boletos"));
     if (!ok)
         return std::nullopt;
     return x;

@@ -34,6 +34,9 @@ public:
     ResultadoBoleto ultimoResultado;
 
     QComboBox *cbOrdem, *cbBanco;
+    /// Where the plain-paper slips go: the printer or PDF files in the
+    /// station's folder "Boletos".
+    QComboBox* cbDestino;
     QLineEdit *meEmissaoIni, *meEmissaoFim, *MaskEdit2, *MaskEdit3, *meCodigoInicial, *meCodigoFinal, *meDupliInicial,
         *meDupliFinal, *meDocInicial, *meDocFinal, *meBancoIni, *meBancoFim, *edCodClifor;
     QLineEdit *edEncargoMes, *edTaxaBancaria, *edDiasProtesto, *edAcrescimo, *edAcrescimoAbaixoDe, *edDesconto;

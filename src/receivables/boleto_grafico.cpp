@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/digitos.h"
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
@@ -54,20 +55,13 @@ struct Desenho {
 
 void barras(std::vector<ItemRelatorio>& itens, double y, const QString& codigo)
 {
-    const QString padrao = BarrasIntercalado25(codigo);
-    int modulos = 0;
-    for (QChar c : padrao)
-        modulos += c.unicode() - '0';
-    if (modulos == 0)
+    const std::vector<BarraSimbolo> simbolo = BarrasSimbolo25(codigo);
+    if (simbolo.empty())
         return;
+    const double modulos = simbolo.back().x + simbolo.back().largura;
     const double modulo = kLarguraBarras / modulos;
-    double x = kXBarras;
-    for (int i = 0; i < padrao.size(); ++i) {
-        const double largura = (padrao.at(i).unicode() - '0') * modulo;
-        if (i % 2 == 0)
-            itens.push_back(ItemRelatorio::barra(x, y, largura, kAlturaBarras));
-        x += largura;
-    }
+    for (const BarraSimbolo& b : simbolo)
+        itens.push_back(ItemRelatorio::barra(kXBarras + b.x * modulo, y, b.largura * modulo, kAlturaBarras));
 }
 
 void copia(std::vector<ItemRelatorio>& itens, int n, const DadosBoletoGrafico& d)
@@ -156,6 +150,10 @@ QString BancoBoletoGrafico(EscolhaBoleto e)
 
 QString FormataCgcBoleto(const QString& c)
 {
+    const QString digitos = SomenteDigitos(c);
+    if (digitos.size() == 11)
+        return digitos.mid(0, 3) + QLatin1Char('.') + digitos.mid(3, 3) + QLatin1Char('.') + digitos.mid(6, 3)
+               + QLatin1Char('-') + digitos.mid(9, 2);
     return c.mid(0, 2) + QLatin1Char('.') + c.mid(2, 3) + QLatin1Char('.') + c.mid(5, 3) + QLatin1Char('/') + c.mid(8, 4)
            + QLatin1Char('-') + c.mid(12, 2);
 }
@@ -170,6 +168,7 @@ DadosBoletoGrafico PreencheBoletoGrafico(const QString& banco, const BoletoEmAnd
     DadosBoletoGrafico d;
     d.banco = banco;
     d.codigoBanco = CodigoBancoComDigito(banco);
+    d.pastaLogos = cedente.pastaLogos;
     if (banco == QLatin1String("001"))
         d.logo = QStringLiteral("logoBB.jpg");
     else if (banco == QLatin1String("237"))
@@ -219,7 +218,7 @@ RelatorioGrafico TBoleto(const DadosBoletoGrafico& d)
 {
     RelatorioGrafico r;
     r.titulo = QStringLiteral("Boleto");
-    r.pastaFiguras = contexto().DiretorioDados;
+    r.pastaFiguras = d.pastaLogos;
     BandaRelatorio banda;
     banda.tipo = BandaRelatorio::Tipo::Detalhe;
     banda.altura = kAlturaBanda;
@@ -231,72 +230,109 @@ RelatorioGrafico TBoleto(const DadosBoletoGrafico& d)
     return r;
 }
 
-bool ImprimeBoletoGrafico(Banco& b, MotorImpressao& m, const QString& banco, const BoletoEmAndamento& slip,
-                          const ContextoBoleto& c, const std::vector<const DuplicataBoleto*>& duplicatas,
-                          QStringList& marcadas)
+CedenteBoleto LeCedenteBoleto(Banco& b, int filial, const QString& banco)
 {
-    const DuplicataBoleto& d = slip.ultima;
-    b.garanteTabela(QStringLiteral("Banco"));
-    ContaBoleto conta;
-    const QString nosso = ProximoNossoNumero(b, d.filial, d.codBanco, banco, conta);
-    if (nosso.isEmpty()) {
-        dialogos().avisa(QStringLiteral("Erro na geração do nosso número"));
-        return false;
-    }
-    const CodigoBarras cb = MontaCodigoBarras(banco, conta, d.dataVen, slip.valor, nosso);
-    if (!cb.erro.isEmpty())
-        dialogos().avisa(cb.erro);
-    const QString linha = MontaLinhaDigitavel(banco, cb.codigo);
-
     CedenteBoleto cedente;
-    QSqlQuery q = b.executa(QStringLiteral("SELECT NOME, CGC FROM Filial WHERE Filial = ?"), {d.filial});
+    b.garanteTabela(QStringLiteral("Filial"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT NOME, CGC FROM Filial WHERE Filial = ?"), {filial});
     if (q.next()) {
         cedente.nome = q.value(0).toString();
         cedente.cgc = q.value(1).toString();
     }
+    q.finish();
+    const QString f = QString::number(filial);
+    cedente.pastaLogos = LeParametroTexto(b, f, QStringLiteral("PastaLogosBoleto")).trimmed();
     if (banco == QLatin1String("041")) {
-        const QString filial = QString::number(d.filial);
-        cedente.foneSac = LeParametroTexto(b, filial, QStringLiteral("BoletoFoneSac041"));
-        cedente.foneOuvidoria = LeParametroTexto(b, filial, QStringLiteral("BoletoFoneOuvidoria041"));
+        cedente.foneSac = LeParametroTexto(b, f, QStringLiteral("BoletoFoneSac041"));
+        cedente.foneOuvidoria = LeParametroTexto(b, f, QStringLiteral("BoletoFoneOuvidoria041"));
     }
-    const RelatorioGrafico r =
-        TBoleto(PreencheBoletoGrafico(banco, slip, c, conta, cedente, nosso, cb.codigo, linha, QDate::currentDate()));
-    const std::vector<PaginaPosta> paginas = compoeRelatorio(r);
-    mostraRelatorio(paginas, r.titulo);
-    if (dialogos().confirma(QStringLiteral("Desejas Imprimir?")) != Botao::Sim)
-        return false;
-    QPrinter& impressora = m.impressoraGrafica();
-    impressora.setDocName(r.titulo);
-    impressora.setFullPage(true);
-    if (!desenhaPaginas(impressora, paginas)) {
-        dialogos().avisa(QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(impressora.printerName()));
-        return false;
-    }
+    return cedente;
+}
 
-    // Marked only once the slip went to the printer, all together.
+std::optional<BoletoGraficoPronto> PreparaBoletoGrafico(Banco& b, const QString& banco, const BoletoEmAndamento& slip,
+                                                        const ContextoBoleto& c, const CedenteBoleto& cedente,
+                                                        const std::vector<const DuplicataBoleto*>& duplicatas)
+{
+    // The slip's own last receivable: its bank row and, once printed, the
+    // number.
+    const DuplicataBoleto& d = slip.ultima;
+    b.garanteTabela(QStringLiteral("Banco"));
+    BoletoGraficoPronto p;
+    p.filial = d.filial;
+    p.codBanco = d.codBanco;
+    p.duplicatas = duplicatas;
+    ContaBoleto conta;
+    p.nossoNumero = ProximoNossoNumero(b, d.filial, d.codBanco, banco, conta, &p.sequencia);
+    if (p.nossoNumero.isEmpty()) {
+        dialogos().avisa(QStringLiteral("Erro na geração do nosso número"));
+        return std::nullopt;
+    }
+    // A slip without its barcode cannot be paid: it is not printed, and its
+    // number is given back.
+    const CodigoBarras cb = MontaCodigoBarras(banco, conta, d.dataVen, slip.valor, p.nossoNumero);
+    if (!cb.erro.isEmpty()) {
+        DevolveNossoNumero(b, p.filial, p.codBanco, p.sequencia);
+        dialogos().avisa(cb.erro);
+        return std::nullopt;
+    }
+    const QString linha = MontaLinhaDigitavel(banco, cb.codigo);
+    p.paginas = compoeRelatorio(
+        TBoleto(PreencheBoletoGrafico(banco, slip, c, conta, cedente, p.nossoNumero, cb.codigo, linha, QDate::currentDate())));
+    return p;
+}
+
+bool MarcaBoletosGraficos(Banco& b, const std::vector<BoletoGraficoPronto>& boletos, QStringList& marcadas)
+{
     Table t(QStringLiteral("Duplicat"), &b);
     t.Open();
     const bool marcado = GravaCadeia(
         b,
         [&](Transacao&) {
-            for (const DuplicataBoleto* x : duplicatas) {
-                if (!t.FindKey({x->filial, x->sistema, x->codClifor, x->duplicata, x->dataEnt}))
-                    continue;
-                t.Edit();
-                t[QStringLiteral("EmitiuBoleto")].SetAsBoolean(true);
-                if (chave(*x) == chave(d) && x->dataEnt == d.dataEnt)
-                    t[QStringLiteral("NUM_REGIST")].SetAsString(nosso);
-                t.Post();
-            }
+            for (const BoletoGraficoPronto& p : boletos)
+                for (const DuplicataBoleto* x : p.duplicatas) {
+                    if (!t.FindKey({x->filial, x->sistema, x->codClifor, x->duplicata, x->dataEnt}))
+                        continue;
+                    t.Edit();
+                    t[QStringLiteral("EmitiuBoleto")].SetAsBoolean(true);
+                    if (x == p.duplicatas.back())
+                        t[QStringLiteral("NUM_REGIST")].SetAsString(p.nossoNumero);
+                    t.Post();
+                }
         },
         {&t});
     if (!marcado) {
         dialogos().avisa(QStringLiteral("O boleto foi impresso, mas as duplicatas não foram marcadas como emitidas."));
         return false;
     }
-    for (const DuplicataBoleto* x : duplicatas)
-        marcadas << chave(*x);
+    for (const BoletoGraficoPronto& p : boletos)
+        for (const DuplicataBoleto* x : p.duplicatas)
+            marcadas << chave(*x);
     return true;
+}
+
+bool ImprimeBoletoGrafico(Banco& b, MotorImpressao& m, const QString& banco, const BoletoEmAndamento& slip,
+                          const ContextoBoleto& c, const CedenteBoleto& cedente,
+                          const std::vector<const DuplicataBoleto*>& duplicatas, QStringList& marcadas)
+{
+    std::optional<BoletoGraficoPronto> p = PreparaBoletoGrafico(b, banco, slip, c, cedente, duplicatas);
+    if (!p)
+        return false;
+    const QString titulo = QStringLiteral("Boleto");
+    mostraRelatorio(p->paginas, titulo);
+    if (dialogos().confirma(QStringLiteral("Desejas Imprimir?")) != Botao::Sim) {
+        DevolveNossoNumero(b, p->filial, p->codBanco, p->sequencia);
+        return false;
+    }
+    QPrinter& impressora = m.impressoraGrafica();
+    impressora.setDocName(titulo);
+    impressora.setFullPage(true);
+    if (!desenhaPaginas(impressora, p->paginas)) {
+        DevolveNossoNumero(b, p->filial, p->codBanco, p->sequencia);
+        dialogos().avisa(QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(impressora.printerName()));
+        return false;
+    }
+    // Marked only once the slip went to the printer.
+    return MarcaBoletosGraficos(b, {*p}, marcadas);
 }
 
 } // namespace krav

@@ -10,6 +10,10 @@
 #include "receivables/instalacoes_boleto.h"
 #include "services/registro.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <functional>
 
@@ -244,9 +248,12 @@ QString textoEncargo(const BoletoEmAndamento& b)
     return QStringLiteral("Encargos por Dia de Atraso R$ ") + valor12(b.somaEncargos);
 }
 
-QString textoProtesto(int dias)
+/// The forms print the days with zeros ("005"), the plain-paper slip with
+/// blanks ("  5").
+QString textoProtesto(int dias, bool comZeros = true)
 {
-    return QStringLiteral("PROTESTAR ") + Format(QStringLiteral("%3.3d"), {dias}) + QStringLiteral(" DIAS APOS O VENCIMENTO");
+    return QStringLiteral("PROTESTAR ") + Format(comZeros ? QStringLiteral("%3.3d") : QStringLiteral("%3d"), {dias})
+           + QStringLiteral(" DIAS APOS O VENCIMENTO");
 }
 
 QString textoTaxa(Moeda taxa)
@@ -448,7 +455,7 @@ QStringList InstrucoesBoleto(const BoletoEmAndamento& b, const ContextoBoleto& c
     if (b.somaEncargos != Moeda())
         r << textoEncargo(b);
     if (c.valores.diasProtesto > 0)
-        r << textoProtesto(c.valores.diasProtesto);
+        r << textoProtesto(c.valores.diasProtesto, false);
     if (c.valores.taxaBancaria > Moeda())
         r << textoTaxa(c.valores.taxaBancaria);
     return r;
@@ -557,7 +564,12 @@ Moeda encargoDiario(Moeda valor, Moeda encargoMes)
 {
     if (valor == Moeda() || encargoMes == Moeda())
         return Moeda();
-    return (valor * encargoMes / 30).trunca(0) / 100;
+    // The exact quotient is cut, never a rounded one: 128,57 at 0,7 % is
+    // 2,99997 a day, 0,02 and not 0,03.
+    const __int128 produto = __int128(valor.unidades()) * encargoMes.unidades();
+    const __int128 escala = __int128(Moeda::Escala) * Moeda::Escala;
+    const qint64 centavos = qint64(produto / (escala * 30));
+    return Moeda::deUnidades(centavos * (Moeda::Escala / 100));
 }
 
 Moeda BoletoEmAndamento::desconto() const { return (valor * perDesc).trunca(0) / 100; }
@@ -675,20 +687,85 @@ std::vector<const DuplicataBoleto*> percorreBoletos(const std::vector<DuplicataB
     return marcar;
 }
 
-/// The run in graphic mode: each slip previewed, printed and marked on
-/// its own once the user confirms.
+/// A file name of the run in `pasta` that no file has yet.
+QString arquivoLivre(const QString& pasta, const QString& nome)
+{
+    QString caminho = QDir(pasta).filePath(nome + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(caminho); ++n)
+        caminho = QDir(pasta).filePath(nome + QStringLiteral("_%1.pdf").arg(n));
+    return caminho;
+}
+
+/// The run in graphic mode: on the printer each slip is previewed,
+/// printed and marked on its own once the user confirms; to PDF files each
+/// file is written and then its slips marked. A slip that does not go out
+/// gives its number back.
 ResultadoBoleto ExecutaBoletosGraficos(Banco& b, MotorImpressao& m, const ExecucaoBoleto& e, ContextoBoleto& c,
                                        const QString& banco)
 {
     ResultadoBoleto r;
     const std::vector<DuplicataBoleto> linhas = leDuplicatasBoleto(b, e.faixas);
+    const CedenteBoleto cedente = LeCedenteBoleto(b, e.faixas.filial, banco);
+    if (e.destino == DestinoBoleto::Impressora) {
+        percorreBoletos(
+            linhas, e, c, [] { return false; },
+            [&](const BoletoEmAndamento& slip, const std::vector<const DuplicataBoleto*>& duplicatas) {
+                if (ImprimeBoletoGrafico(b, m, banco, slip, c, cedente, duplicatas, r.marcadas))
+                    ++r.boletos;
+            });
+        r.impresso = r.marcado = r.boletos > 0;
+        return r;
+    }
+
+    if (!QDir().mkpath(e.pastaPdf)) {
+        dialogos().avisa(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(e.pastaPdf));
+        return r;
+    }
+    const QString nome =
+        QStringLiteral("Boletos_%1_%2").arg(banco, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const bool porBoleto = e.destino == DestinoBoleto::PdfPorBoleto;
+    std::vector<BoletoGraficoPronto> prontos;
+    bool falhou = false;
+    // Numbers taken for a file that could not be written go back, the
+    // latest first, so the counter can step down over each.
+    auto devolve = [&](std::vector<BoletoGraficoPronto>& ps) {
+        for (auto it = ps.rbegin(); it != ps.rend(); ++it)
+            DevolveNossoNumero(b, it->filial, it->codBanco, it->sequencia);
+        ps.clear();
+    };
+    auto grava = [&](std::vector<BoletoGraficoPronto>& ps, const QString& arquivo) {
+        std::vector<PaginaPosta> paginas;
+        for (const BoletoGraficoPronto& p : ps)
+            paginas.insert(paginas.end(), p.paginas.begin(), p.paginas.end());
+        if (!gravaPdf(arquivo, paginas, QStringLiteral("Boleto"))) {
+            falhou = true;
+            QFile::remove(arquivo);
+            dialogos().avisa(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo));
+            devolve(ps);
+            return;
+        }
+        r.arquivos << arquivo;
+        if (MarcaBoletosGraficos(b, ps, r.marcadas)) {
+            r.boletos += int(ps.size());
+            for (BoletoGraficoPronto& p : ps)
+                r.paginas.push_back(std::move(p.paginas));
+        }
+        ps.clear();
+    };
     percorreBoletos(
-        linhas, e, c, [] { return false; },
+        linhas, e, c, [&] { return falhou; },
         [&](const BoletoEmAndamento& slip, const std::vector<const DuplicataBoleto*>& duplicatas) {
-            if (ImprimeBoletoGrafico(b, m, banco, slip, c, duplicatas, r.marcadas))
-                ++r.boletos;
+            std::optional<BoletoGraficoPronto> p = PreparaBoletoGrafico(b, banco, slip, c, cedente, duplicatas);
+            if (!p)
+                return;
+            prontos.push_back(std::move(*p));
+            if (porBoleto)
+                grava(prontos, arquivoLivre(e.pastaPdf, nome + QStringLiteral("_%1").arg(r.boletos + 1, 3, 10, QLatin1Char('0'))));
         });
-    r.impresso = r.marcado = r.boletos > 0;
+    if (!porBoleto && !prontos.empty())
+        grava(prontos, arquivoLivre(e.pastaPdf, nome));
+    r.impresso = !falhou && !r.arquivos.isEmpty();
+    r.marcado = r.boletos > 0;
     return r;
 }
 
@@ -704,9 +781,15 @@ ResultadoBoleto ExecutaBoletos(Banco& b, MotorImpressao& m, const ExecucaoBoleto
     c.fornecedor = e.fornecedor;
     c.valores = e.valores;
     b.garanteTabela(QStringLiteral("Filial"));
-    QSqlQuery filial = b.executa(QStringLiteral("SELECT FIL_CIDADE FROM Filial WHERE Filial = ?"), {e.faixas.filial});
-    if (filial.next())
-        c.cidadeFilial = filial.value(0).toString();
+    {
+        // Finished at once: a statement left standing would hold this
+        // station's view of the database for the whole run, and its writes
+        // would fail once another station wrote.
+        QSqlQuery filial = b.executa(QStringLiteral("SELECT FIL_CIDADE FROM Filial WHERE Filial = ?"), {e.faixas.filial});
+        if (filial.next())
+            c.cidadeFilial = filial.value(0).toString();
+        filial.finish();
+    }
 
     // Graphic mode prints the plain-paper slip of the banks that have one;
     // every other layout goes out as text whatever the set-up dialog chose.

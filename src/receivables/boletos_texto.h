@@ -10,6 +10,7 @@
 // share.
 
 #include "core/moeda.h"
+#include "print/relatorio_grafico.h"
 
 #include <QDate>
 #include <QSet>
@@ -133,8 +134,9 @@ struct ContextoBoleto {
 QString LinhaEnderecoBoleto(const ClienteBoleto& c);
 /// The place of payment of the slips that print one.
 QString LocalPagamentoBoleto(int fatModNf);
-/// The usual instruction lines, each only when it applies: the grouped
-/// receivables, discount, daily charges, protest and bank fee.
+/// The plain-paper slip's instruction lines, each only when it applies:
+/// the grouped receivables, discount, daily charges, protest ("PROTESTAR
+/// " and the days as "%3d") and bank fee.
 QStringList InstrucoesBoleto(const BoletoEmAndamento& b, const ContextoBoleto& c);
 
 /// Writes the slip on the engine's page and outputs it (one slip, one page).
@@ -152,6 +154,11 @@ private:
     bool testeOferecido_ = false;
 };
 
+/// Where a run's plain-paper slips go: the graphic printer (each slip
+/// previewed and confirmed), or PDF files in a folder, one for the whole
+/// run or one per slip, named after the run.
+enum class DestinoBoleto { Impressora, PdfPorExecucao, PdfPorBoleto };
+
 /// The run behind "Gerar".
 struct ExecucaoBoleto {
     FaixasBoleto faixas;
@@ -160,6 +167,8 @@ struct ExecucaoBoleto {
     bool agrupa = false;         ///< "Agrupar dupls. com vencto igual"
     bool imprimirAVista = false;  ///< "Imprimir à vista"
     int fornecedor = 0;
+    DestinoBoleto destino = DestinoBoleto::Impressora;
+    QString pastaPdf;  ///< the PDF files' folder, made when missing
 };
 
 /// What a run did.
@@ -168,6 +177,8 @@ struct ResultadoBoleto {
     QStringList marcadas;  ///< keys of the receivables marked, "duplicata/cliente"
     bool impresso = false;  ///< the output was opened and closed without failure
     bool marcado = false;   ///< the marks were written
+    QStringList arquivos;   ///< PDF files written
+    std::vector<std::vector<PaginaPosta>> paginas;  ///< plain-paper slips laid out for PDF files, in order
 };
 
 /// Prints the run on the engine (the set-up dialog is shown first) and,

@@ -3,7 +3,13 @@
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
+#include "data/erros.h"
 #include "services/registro.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace krav {
 
@@ -216,22 +222,47 @@ QString MontaLinhaDigitavel(const QString& banco, const QString& b)
     return QStringList{campo1, campo2, campo3, pos(5, 5), pos(6, 9) + pos(10, 19)}.join(sep);
 }
 
-QString BarrasIntercalado25(const QString& digitos)
+std::vector<BarraSimbolo> BarrasSimbolo25(const QString& digitos)
 {
-    static const char* const kPadroes[10] = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
-                                             "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
     if (digitos.isEmpty() || digitos.size() % 2 != 0 || !soDigitos(digitos))
         return {};
-    QString r = QStringLiteral("1111");
-    for (int i = 0; i < digitos.size(); i += 2) {
-        const char* barras = kPadroes[digitos.at(i).unicode() - '0'];
-        const char* espacos = kPadroes[digitos.at(i + 1).unicode() - '0'];
-        for (int k = 0; k < 5; ++k) {
-            r += QLatin1Char(barras[k] == 'w' ? '3' : '1');
-            r += QLatin1Char(espacos[k] == 'w' ? '3' : '1');
-        }
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
+    if (!s)
+        return {};
+    s->symbology = BARCODE_C25INTER;
+    s->show_hrt = 0;
+    const QByteArray dados = digitos.toLatin1();
+    if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(dados.constData()), int(dados.size())) >= ZINT_ERROR
+        || ZBarcode_Buffer_Vector(s.get(), 0) >= ZINT_ERROR || !s->vector)
+        return {};
+    std::vector<BarraSimbolo> r;
+    for (const zint_vector_rect* v = s->vector->rectangles; v; v = v->next)
+        r.push_back({v->x, v->width});
+    if (r.empty())
+        return {};
+    std::sort(r.begin(), r.end(), [](const BarraSimbolo& a, const BarraSimbolo& b) { return a.x < b.x; });
+    // The library's units depend on its scale: the narrowest bar is a module.
+    double modulo = r.front().largura;
+    for (const BarraSimbolo& b : r)
+        modulo = std::min(modulo, b.largura);
+    const double inicio = r.front().x;
+    for (BarraSimbolo& b : r) {
+        b.x = (b.x - inicio) / modulo;
+        b.largura /= modulo;
     }
-    return r + QStringLiteral("311");
+    return r;
+}
+
+QString BarrasIntercalado25(const QString& digitos)
+{
+    const std::vector<BarraSimbolo> barras = BarrasSimbolo25(digitos);
+    QString r;
+    for (size_t i = 0; i < barras.size(); ++i) {
+        r += QString::number(qRound(barras[i].largura));
+        if (i + 1 < barras.size())
+            r += QString::number(qRound(barras[i + 1].x - barras[i].x - barras[i].largura));
+    }
+    return r;
 }
 
 QString CodigoBancoComDigito(const QString& banco)
@@ -247,7 +278,8 @@ QString CodigoBancoComDigito(const QString& banco)
     return banco;
 }
 
-QString ProximoNossoNumero(Banco& b, int filial, qint64 codBanco, const QString& banco, ContaBoleto& conta)
+QString ProximoNossoNumero(Banco& b, int filial, qint64 codBanco, const QString& banco, ContaBoleto& conta,
+                           qint64* sequencia)
 {
     Table t(QStringLiteral("Banco"), &b);
     t.Open();
@@ -270,7 +302,38 @@ QString ProximoNossoNumero(Banco& b, int filial, qint64 codBanco, const QString&
         t.Cancel();
         return {};
     }
-    return ComporNossoNumero(banco, conta, n);
+    if (sequencia)
+        *sequencia = n;
+    const QString nosso = ComporNossoNumero(banco, conta, n);
+    // Nothing can carry this number: it goes back.
+    if (nosso.isEmpty())
+        DevolveNossoNumero(b, filial, codBanco, n);
+    return nosso;
+}
+
+bool DevolveNossoNumero(Banco& b, int filial, qint64 codBanco, qint64 sequencia)
+{
+    Table t(QStringLiteral("Banco"), &b);
+    t.Open();
+    if (!t.FindKey({filial, codBanco}))
+        return false;
+    try {
+        t.Edit();  // re-reads the row under its lock
+    } catch (const ErroRegistroBloqueado&) {
+        return false;
+    }
+    if (t[QStringLiteral("UltimoNossoNumero")].AsInteger() != sequencia) {
+        t.Cancel();
+        return false;
+    }
+    t[QStringLiteral("UltimoNossoNumero")].SetAsInteger(sequencia - 1);
+    try {
+        t.Post();
+    } catch (const ErroBanco&) {
+        t.Cancel();
+        return false;
+    }
+    return true;
 }
 
 } // namespace krav

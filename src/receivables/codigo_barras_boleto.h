@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <vector>
 
 namespace krav {
 
@@ -69,10 +70,19 @@ CodigoBarras MontaCodigoBarras(const QString& banco, const ContaBoleto& conta, c
 /// 001, by two for the others).
 QString MontaLinhaDigitavel(const QString& banco, const QString& codigo);
 
-/// The bars and spaces of the interleaved 2 of 5 symbol of an even count
-/// of digits, from the start pattern to the stop pattern: one character per
-/// element, alternately bar and space, '1' narrow and '3' wide. Empty for
-/// no digits, an odd count or a character that is not a digit.
+/// One bar of a symbol: its left edge and width, in modules (narrow
+/// elements) from the symbol's first bar.
+struct BarraSimbolo {
+    double x = 0, largura = 0;
+};
+/// The bars of the interleaved 2 of 5 symbol of an even count of digits, as
+/// the barcode library draws it (no check digit of its own: the digits
+/// carry ours). Empty for no digits, an odd count or a character that is
+/// not a digit.
+std::vector<BarraSimbolo> BarrasSimbolo25(const QString& digitos);
+/// The same symbol as the widths of its elements, from the start pattern to
+/// the stop pattern: one character per element, alternately bar and space,
+/// '1' narrow and '3' wide.
 QString BarrasIntercalado25(const QString& digitos);
 
 /// The bank code with its check digit: "001-9", "237-2", "041-8", "341-7".
@@ -80,9 +90,14 @@ QString CodigoBancoComDigito(const QString& banco);
 
 /// Takes the next sequence number of the bank row (`Filial`, `Cod_Banco`),
 /// posts it at once and returns the complete bank-slip number; `conta`
-/// receives the row's slip fields. Empty when the row is missing, the user
-/// gave up its lock or the bank or agreement is not covered (the sequence
-/// number is consumed all the same).
-QString ProximoNossoNumero(Banco& b, int filial, qint64 codBanco, const QString& banco, ContaBoleto& conta);
+/// receives the row's slip fields and `sequencia` the number taken. Empty
+/// when the row is missing, the user gave up its lock or the bank or
+/// agreement is not covered (that sequence number is given back at once).
+QString ProximoNossoNumero(Banco& b, int filial, qint64 codBanco, const QString& banco, ContaBoleto& conta,
+                           qint64* sequencia = nullptr);
+/// Gives a slip's number back when the bank row's counter still stands on
+/// it (no later slip took one): the row is left as it is when another
+/// station holds it or moved it on. True when given back.
+bool DevolveNossoNumero(Banco& b, int filial, qint64 codBanco, qint64 sequencia);
 
 } // namespace krav

@@ -177,7 +177,7 @@ bool DesdobBaixaLogica::continua()
                       {"DATA_VEN", l.dataVen},
                       {"Cod_Histo", acima(l.codHisto, filial_.value(QStringLiteral("Cod_Histo")))},
                       {"TDoc_Cod", acima(l.tdocCod, filial_.value(QStringLiteral("TDoc_Cod")))},
-                      {"Reduzido", filial_.value(QStringLiteral("Reduzido"))},
+                      {"Reduzido", acima(l.reduzido, filial_.value(QStringLiteral("Reduzido")))},
                       {"VALOR_NOTA", e_.valor.paraDouble()},
                       {"OBS1", l.obs1},
                       {"OBS2", l.obs2},

@@ -212,13 +212,12 @@ ResultadoDesdobramento calculaDesdobramento(const DadosDesdobramento& d)
         somaDias += p.dias;
     }
 
-    r.comissao1 = d.comissao1;
+    r.comissao1 = d.comissao1.paraDouble();
     if (in::comissaoPeloPrazoMedio(fat) && escritas > 0) {
-        const Moeda media = Moeda::deInteiro(somaDias) / escritas;
-        const Moeda ajuste = (Moeda::deInteiro(28) - media) * Moeda::deUnidades(110);
-        r.comissao1 = d.comissao1 + ajuste;
+        const double media = double(somaDias) / escritas;
+        r.comissao1 = d.comissao1.paraDouble() + (28 - media) * 0.011;
         for (QVariantMap& l : r.linhas)
-            l.insert(QStringLiteral("COMISS1"), dinheiro(r.comissao1));
+            l.insert(QStringLiteral("COMISS1"), r.comissao1);
     }
 
     // Accounting totals.

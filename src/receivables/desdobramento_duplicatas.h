@@ -71,8 +71,9 @@ struct ResultadoDesdobramento {
     Moeda desconto, acrescimo, transferencia;
     /// `Duplicat` rows by field name: transfer, down payment, instalments.
     std::vector<QVariantMap> linhas;
-    /// The header's commission after the average-term adjustment.
-    Moeda comissao1;
+    /// The header's commission after the average-term adjustment, kept
+    /// unrounded (the average of the days is not cut to any decimals).
+    double comissao1 = 0;
     /// Accounting totals, the labour taken out.
     Moeda aVista, aPrazo;
     /// A number two rows share (the branch's letters ran out); the rows

@@ -41,6 +41,27 @@ std::vector<Vencimento> leVencimentos(Banco& b, std::optional<int> filial)
     return r;
 }
 
+void completaDescricoesVencimento(Banco& b)
+{
+    std::vector<Vencimento> semDescricao;
+    std::vector<int> filiais;
+    QSqlQuery q = b.executa(QStringLiteral("SELECT * FROM Vencto WHERE Descricao IS NULL OR Descricao = ''"));
+    while (q.next()) {
+        Vencimento v;
+        v.codigo = q.value(QStringLiteral("Vct_Codigo")).toInt();
+        for (int n = 0; n < 12; ++n)
+            v.dias[n] = q.value(QStringLiteral("VCT_VENC%1").arg(n + 1)).toInt();
+        semDescricao.push_back(v);
+        filiais.push_back(q.value(QStringLiteral("Filial")).toInt());
+    }
+    q.finish();
+    // Only a row still without one: another station may have just named it.
+    for (size_t i = 0; i < semDescricao.size(); ++i)
+        b.executa(QStringLiteral("UPDATE Vencto SET Descricao = ? WHERE Filial = ? AND Vct_Codigo = ? "
+                                 "AND (Descricao IS NULL OR Descricao = '')"),
+                  {descricaoVencimento(semDescricao[i]), filiais[i], semDescricao[i].codigo});
+}
+
 DesdobDupliLogica::DesdobDupliLogica(Banco& b) : b_(b) {}
 
 const Vencimento* DesdobDupliLogica::termo(int codigo) const
@@ -94,8 +115,9 @@ void DesdobDupliLogica::mostra(const EntradaDesdobramento& e)
     if (!gravarHabilitado)
         cancelarHabilitado = true;
 
-    // Lists. Terms without a description show one built from their days;
-    // the stored rows are left as they are.
+    // Terms without a description, of every branch, get one built from
+    // their days, written back; then the lists.
+    completaDescricoesVencimento(b_);
     vencimentos = leVencimentos(b_, filial);
     bancos = lista(b_, QStringLiteral("SELECT Cod_Banco, ABREV FROM Banco WHERE Filial = ? ORDER BY ABREV"), {filial});
     tiposDocumento = lista(b_, QStringLiteral("SELECT TDoc_Cod, TDOC_NOME FROM TIPOD_CC ORDER BY TDOC_NOME"));
@@ -317,7 +339,7 @@ bool DesdobDupliLogica::grava()
         h.insert(QStringLiteral("TDoc_Cod"), *tipoDocumento);
     if (vencimento)
         h.insert(QStringLiteral("Vct_codigo"), *vencimento);
-    h.insert(QStringLiteral("Comis1_Dupli"), r.comissao1.paraDouble());
+    h.insert(QStringLiteral("Comis1_Dupli"), r.comissao1);
     h.insert(QStringLiteral("Vlr_EntrDupli"), vlrEntrada.paraDouble());
     h.insert(QStringLiteral("Dt_EntrDupli"), dtEntrada);
     h.insert(QStringLiteral("Transf_Icms"), transfIcms.paraDouble());

@@ -28,6 +28,9 @@ struct ItemLista {
 /// The payment terms, of one branch or of all, by description; a term
 /// without one gets the one its days make, in memory only.
 std::vector<Vencimento> leVencimentos(Banco& b, std::optional<int> filial);
+/// Gives every payment term of every branch without a description the one
+/// built from its days, and writes it.
+void completaDescricoesVencimento(Banco& b);
 
 class DesdobDupliLogica {
 public:

@@ -72,7 +72,6 @@ struct FormularioDuplicata {
     bool percentualSemSinal = false;
     bool duplicataMeio = false;        ///< characters 2 to 8 of the receivable number
     bool valorNoTotal = false;         ///< the receivable's value in the invoice-total column
-    bool descontoMostraValor = false;  ///< the receivable's value in the discount amount's place
     bool vencimentoCurto = false;      ///< due text cut to characters 1-6 and 9-10
     Pos ordemCompra{};
     int linhaCanhoto = 0;
@@ -204,7 +203,7 @@ const std::vector<FormularioDuplicata>& formularios()
          .nome = {18, 25}, .codigo = {18, 72}, .endereco = {19, 25},
          .cidade = {20, 25}, .estado = {20, 65}, .cep = {20, 51},
          .praca = Praca::P4, .localPraca = {21, 25}, .cnpj = {22, 25}, .ie = {22, 59},
-         .extLinhas = 2, .extLargura = 56, .extenso = {24, 23}, .descontoMostraValor = true},
+         .extLinhas = 2, .extLargura = 56, .extenso = {24, 23}},
         {.modelos = {156}, .data = {8, 54},
          .linhaValores = 12, .nv = {8, 11}, .n = {21}, .v = {30, 11}, .d = {43}, .t = {54},
          .linhaDesconto = 14, .p = {16}, .a = {22, 11}, .dt = {39},
@@ -358,11 +357,12 @@ void ImprimeDuplicataInstalacao(MotorImpressao& m, const FormularioDuplicata& f,
     } else if (f.colMes == 0) {
         pos(f.data, data(d.dataEmi));
     }
-    pos(f.vendedor, QString::number(d.codVend1));
+    const QString numeroNota = d.notaNula ? QString() : QString::number(d.nota);
+    pos(f.vendedor, d.vendedorNulo ? QString() : QString::number(d.codVend1));
 
     const int lv = f.linhaValores;
     num(lv, f.nv, valor((f.valorNoTotal ? d.valor : d.valorNota).paraDouble(), f.nv));
-    num(lv, f.n, QString::number(d.nota));
+    num(lv, f.n, numeroNota);
     num(lv, f.v, valor(d.valor.paraDouble(), f.v));
     num(lv, f.d, f.duplicataMeio ? d.duplicata.mid(1, 7) : d.duplicata);
     num(lv, f.t, f.vencimentoCurto ? x.DupVencTexto.left(6) + x.DupVencTexto.mid(8, 2) : x.DupVencTexto);
@@ -370,7 +370,7 @@ void ImprimeDuplicataInstalacao(MotorImpressao& m, const FormularioDuplicata& f,
     if (d.perDesc != 0) {
         const int ld = f.linhaDesconto;
         num(ld, f.p, Format(QStringLiteral("%5.2f"), {d.perDesc}) + (f.percentualSemSinal ? QString() : QStringLiteral("%")));
-        num(ld, f.a, valor(f.descontoMostraValor ? d.valor.paraDouble() : d.valor.paraDouble() * d.perDesc / 100, f.a));
+        num(ld, f.a, valor(d.valor.paraDouble() * d.perDesc / 100, f.a));
         num(ld, f.dt, data(x.DupDataDesc));
     }
     if (f.linhaJuro > 0 && x.DupJuroDia != Moeda()) {
@@ -399,7 +399,7 @@ void ImprimeDuplicataInstalacao(MotorImpressao& m, const FormularioDuplicata& f,
     for (int i = 0; i < f.extLinhas; ++i)
         pos({f.extenso.l + i, f.extenso.c}, nota.extenso.mid(i * f.extLargura, f.extLargura));
     if (f.linhaCanhoto > 0) {
-        num(f.linhaCanhoto, f.canhotoN, QString::number(d.nota));
+        num(f.linhaCanhoto, f.canhotoN, numeroNota);
         num(f.linhaCanhoto, f.canhotoV, valor(d.valor.paraDouble(), f.canhotoV));
     }
 

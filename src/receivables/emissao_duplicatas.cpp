@@ -8,6 +8,7 @@
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "print/motor_impressao.h"
+#include "receivables/boletos_texto.h"
 #include "receivables/duplicatas_graficas.h"
 #include "receivables/duplicatas_instalacao.h"
 #include "receivables/instalacoes_duplicatas.h"
@@ -41,12 +42,7 @@ EscolhaLayout layoutDuplicata(int modeloNf, bool rascunho, bool completa)
     return {T::Nenhum};
 }
 
-Moeda juroDiaDuplicata(Moeda valor, Moeda jurosMensal)
-{
-    if (jurosMensal == Moeda())
-        return Moeda();
-    return (valor * jurosMensal / 30).trunca(0) / 100;
-}
+Moeda juroDiaDuplicata(Moeda valor, Moeda jurosMensal) { return encargoDiario(valor, jurosMensal); }
 
 QString extensoDuplicata(Moeda valor)
 {
@@ -219,10 +215,11 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
     const EscolhaLayout escolha = layoutDuplicata(c.ModeloNF, ChkImprRascunho, ChkImprCompleta);
     const bool linhasGraficas = escolha.tipo == EscolhaLayout::Tipo::GraficoComValorNota
                                 || escolha.tipo == EscolhaLayout::Tipo::GraficoSemValorNota;
-    // The report is the installation's; a model whose rows are graphic on
-    // another installation number gets its model's report.
-    const bool grafica = instalacoes::duplicataGrafica(c.FatModNf);
-    const int relatorio = grafica ? c.FatModNf : c.ModeloNF;
+    // The work table, the set-up dialog and the report all follow the
+    // branch's layout, as the rows do: an installation number that differs
+    // from it can no longer pick another report than its rows.
+    const bool grafica = instalacoes::duplicataGrafica(c.ModeloNF);
+    const int relatorio = c.ModeloNF;
     Table tmp;
     linhasGraficas_ = 0;
     if (grafica || linhasGraficas)
@@ -261,7 +258,8 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
                        auto n = [&](int i) { return l.nulo(i) ? 0 : int(l.inteiro(i)); };
                        linhas.push_back({n(0), t(1), n(2), t(3), l.data(4), n(5), n(6), n(7), n(8),
                                          Moeda::deDouble(l.real(9)), Moeda::deDouble(l.real(10)), l.real(11), n(12),
-                                         l.data(13), l.data(14), t(15), t(16), t(17), n(18), !l.nulo(19) && l.inteiro(19) != 0});
+                                         l.data(13), l.data(14), t(15), t(16), t(17), n(18), !l.nulo(19) && l.inteiro(19) != 0,
+                                         l.nulo(5), l.nulo(8)});
                    });
     // The stores' own client codes stand for client 1 in model 134.
     std::vector<int> lojas;
@@ -271,6 +269,12 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
                        [&](const LinhaConsulta& l) { lojas.push_back(int(l.inteiro(0))); });
     }
 
+    std::vector<DuplicataNota> pendentes;
+    auto marcaPendentes = [&] {
+        for (const DuplicataNota& p : pendentes)
+            res.marcadas += marca(p, f->jurosMensal);
+        pendentes.clear();
+    };
     for (const DuplicataNota& d : linhas) {
         if (andamento)
             andamento(d.duplicata);
@@ -319,16 +323,24 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
         case T::Formulario: ImprimeDuplicataInstalacao(m, *escolha.formulario, nota); break;
         case T::Nenhum: break;
         }
+        if (m.falhou())
+            break;  // the output failed: nothing more goes out, nothing more is marked
         if (escolha.tipo != T::Nenhum)
             ++res.impressas;
-        res.marcadas += marca(d, f->jurosMensal);
+        // A note is marked once its page went out: the complete note's
+        // half-filled page waits for the next note or the end of the run.
+        pendentes.push_back(d);
+        if (escolha.tipo != T::Completa || m.LinhaAtual == 1)
+            marcaPendentes();
     }
 
-    if (escolha.tipo == EscolhaLayout::Tipo::Completa && m.LinhaAtual != 1) {
+    if (escolha.tipo == EscolhaLayout::Tipo::Completa && m.LinhaAtual != 1 && !m.falhou()) {
         m.ImprimePagina();
         if (m.ModoImpressao == QLatin1Char('T') && !m.ImpressaoViaTs())
             m.FechaSaidaImpressao();
     }
+    if (!m.falhou())
+        marcaPendentes();
     if (!ChkImprRascunho && (grafica || linhasGraficas))
         mostraDuplicatasGraficas(tmp, relatorio, c.NomeFilialAtual, ctx_, [this, &c](int codigo) {
             return clienteDuplicata(banco_, c.FilialAtual, codigo);

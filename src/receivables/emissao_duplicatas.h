@@ -54,6 +54,7 @@ struct DuplicataNota {
     QString contrato;
     int contratante = 0;
     bool emitiuDuplicata = false;
+    bool notaNula = false, vendedorNulo = false;  ///< `Nota`, `Cod_Vend1` blank: printed as empty texts
 };
 
 /// The client row's fields (empty texts when the client is missing).

@@ -95,7 +95,7 @@ void escreveNotaCompleta(MotorImpressao& m, const NotaDuplicata& n, int r, bool 
     t(10, 13, QStringLiteral("|-----------+----------------+------------+----------|"));
     margem(10);
     t(11, 1, canhotoOu(4, QStringLiteral("|      |"), QString()));
-    t(11, 13, QStringLiteral("|  ") + R(d.nota, 6) + QStringLiteral("   |"));
+    t(11, 13, QStringLiteral("|  ") + R(d.notaNula ? QString() : QString::number(d.nota), 6) + QStringLiteral("   |"));
     t(11, 28, G(d.valor, 13));
     t(11, 42, QStringLiteral("| ") + R(d.duplicata, 10) + QStringLiteral(" |"));
     t(11, 56, x.DupVencTexto.left(10));
@@ -217,7 +217,8 @@ void ImprimeDuplicataRascunho(MotorImpressao& m, const NotaDuplicata& n)
     t(6, 40, QStringLiteral("Data de Emissao: ") + data(d.dataEmi));
     t(10, 6, QStringLiteral("   Vlr. Nota     Nota        Valor      Duplicata     Vencimento "));
     t(11, 6, F(d.valorNota, 12));
-    t(11, 21, Z(d.nota, 7));
+    if (!d.notaNula)
+        t(11, 21, Z(d.nota, 7));
     t(11, 28, F(d.valor, 12));
     t(11, 46, d.duplicata);
     t(11, 60, x.DupVencTexto);

@@ -81,7 +81,12 @@
 #include "nfe/estorno_nfe.h"
 #include "nfe/inutilizacao_nfe.h"
 #include "services/copia.h"
+#include "print/TfoTipoImpr.h"
+#include "print/motor_impressao.h"
+#include "receivables/boletos_texto.h"
+#include "receivables/tabelas_receber.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <csignal>
 #include <functional>
@@ -102,6 +107,25 @@ class SemResposta : public Dialogos {
 public:
     Botao mensagem(const Pergunta& p) override
     {
+        std::printf("pergunta %s\n", qPrintable(p.texto));
+        std::fflush(stdout);
+        return Botao::Cancelar;
+    }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+};
+
+// A station waiting on another: the held-row question is answered "try
+// again" after a pause; any other question is printed and refused, and a
+// dialog is closed.
+class Espera : public Dialogos {
+public:
+    Botao mensagem(const Pergunta& p) override
+    {
+        if (p.texto == QStringLiteral("Existe outro usuário alterando este registro")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return Botao::Ok;
+        }
         std::printf("pergunta %s\n", qPrintable(p.texto));
         std::fflush(stdout);
         return Botao::Cancelar;
@@ -168,8 +192,13 @@ bool notaNaLista(int numero, const QString& ponto)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int r = executa(app);
+    // Slips are laid out with fonts: that station needs the GUI application.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::string(argv[1]) == "boletos")
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    const int r = executa(*app);
     fechaBancos();
     return r;
 }
@@ -326,23 +355,6 @@ static int executa(const QCoreApplication& app)
         if (a[1] == "baixa") {
             preparaFilial();
             contexto().SistemaDuplicata = QStringLiteral("0");
-            // A station waiting on another: the held-row question is
-            // answered "try again" after a pause.
-            class Espera : public Dialogos {
-            public:
-                Botao mensagem(const Pergunta& p) override
-                {
-                    if (p.texto == QStringLiteral("Existe outro usuário alterando este registro")) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        return Botao::Ok;
-                    }
-                    std::printf("pergunta %s\n", qPrintable(p.texto));
-                    std::fflush(stdout);
-                    return Botao::Cancelar;
-                }
-                std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-                int executa(QDialog&) override { return 0; }
-            };
             instalaDialogos(std::make_unique<Espera>());
             marcoBaixa() = marcoDaEstacao(a[4]);
             const QDate dia(2026, 3, 10);
@@ -393,6 +405,34 @@ static int executa(const QCoreApplication& app)
             std::puts(ok ? "excluida" : "parada");
             std::fflush(stdout);
             liberaDMFilial();
+            return 0;
+        }
+        //   boletos DIR DE ATE PASTA -> prints, in graphic mode to PDF files in
+        //   PASTA (one per slip), the slips of bank 237 of branch 1's
+        //   receivables numbered DE to ATE, waiting while another station
+        //   holds the bank row; prints "boletos:N" (slips marked)
+        if (a[1] == "boletos") {
+            // No branch cursor held open: a reader left standing would pin
+            // this station's view of the database while the other writes.
+            contexto().FilialAtual = 1;
+            registraTabelasReceber();
+            instalaDialogos(std::make_unique<Espera>());
+            contexto().FatModNf = 191;  // graphic mode
+            contexto().SistemaDuplicata = QStringLiteral("0");
+            MotorImpressao& m = motorImpressao();
+            m.tipoImpr().impressorasDoSistema = [] { return QStringList(); };
+            ExecucaoBoleto e;
+            e.faixas.filial = 1;
+            e.faixas.duplicataInicial = a[3];
+            e.faixas.duplicataFinal = a[4];
+            e.faixas.emissaoInicial = e.faixas.vencimentoInicial = QDate(2000, 1, 1);
+            e.faixas.emissaoFinal = e.faixas.vencimentoFinal = QDate(2100, 1, 1);
+            e.escolha = EscolhaBoleto::Bradesco;
+            e.destino = DestinoBoleto::PdfPorBoleto;
+            e.pastaPdf = a[5];
+            const ResultadoBoleto r = ExecutaBoletos(bancoEmpresa(), m, e);
+            std::printf("boletos:%d\n", r.boletos);
+            std::fflush(stdout);
             return 0;
         }
     } catch (const std::exception& e) {

@@ -3,6 +3,8 @@
 // symbol, worked by hand from the rules.
 #include "receivables/codigo_barras_boleto.h"
 
+#include "leitura_barras.h"
+
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -27,6 +29,8 @@ TEST(DigitosBoleto, RegrasDeVerificacao)
         {"módulo 10 salta ponto e espaço sem mudar o peso", Modulo10, "26.15 33", "4"},
         {"módulo 10 com soma múltipla de 10", Modulo10, "19", "0"},
         {"módulo 10 de zeros", Modulo10, "000", ""},
+        // 9x2 = 18 - 9 = 9, then 1: 10, remainder 0.
+        {"módulo 10 do início de campo do banco 001", Modulo10, "0019", "0"},
         // 3x9 + 2x8 + 1x7 = 50, remainder 6.
         {"pesos 9 a 2: o da direita pesa 9", Modulo11Pesos9a2, "123", "6"},
         {"pesos 9 a 2: resto 10 é X", Modulo11Pesos9a2, "6", "X"},
@@ -82,7 +86,10 @@ TEST(DigitosBoleto, NossoNumeroCodigoDeBarrasELinhaDigitavel)
         const char* nosso;
         const char* codigo;
         const char* linha;
+        QDate vencimento = QDate(2026, 4, 10);
+        double valor = 1234.5699;
     };
+    const QDate maio(2024, 5, 10);
     const Caso casos[] = {
         // 12345600007: 7x9 + 6x4 + 5x3 + 4x2 + 3x9 + 2x8 + 1x7 = 160, remainder 6.
         {"001, convênio de 6", "001", [](ContaBoleto& c) { c.convenio = "123456"; }, 7, "123456000076",
@@ -104,6 +111,18 @@ TEST(DigitosBoleto, NossoNumeroCodigoDeBarrasELinhaDigitavel)
          "34191141200001234561090000000771234123451000",
          "34191.09008  00000.771238  41234.510000  1  14120000123456"},
         {"001, convênio de 5", "001", [](ContaBoleto& c) { c.convenio = "12345"; }, 7, "", nullptr, nullptr},
+        // Worked again from the rules by a separate computation: 341, 237 and
+        // 001 (agreement of 7) with sequence 42, due 2024-05-10 (factor
+        // 9712), 1234,56.
+        {"341, conta 56789", "341", [](ContaBoleto& c) { c.carteira = "09"; c.conta = "56789"; }, 42, "00000042-2",
+         "34192971200001234561090000004241234567897000",
+         "34191.09008  00004.241238  45678.970000  2  97120000123456", maio, 1234.56},
+        {"237, conta 56789", "237", [](ContaBoleto& c) { c.carteira = "09"; c.numeroConta = "56789"; }, 42,
+         "000000000429", "23794971200001234561234090000000004200567890",
+         "23791.23405  90000.000001  42005.678901  4  97120000123456", maio, 1234.56},
+        {"001, convênio de 7, carteira 17", "001", [](ContaBoleto& c) { c.convenio = "1234567"; c.carteira = "17"; }, 42,
+         "12345670000000042", "00191971200001234560000001234567000000004217",
+         "00190.00009 01234.567004 00000.042176 1 97120000123456", maio, 1234.56},
         {"banco sem boleto gráfico", "104", {}, 7, "", nullptr, nullptr},
     };
     for (const Caso& c : casos) {
@@ -115,7 +134,7 @@ TEST(DigitosBoleto, NossoNumeroCodigoDeBarrasELinhaDigitavel)
         EXPECT_EQ(nosso, c.nosso) << c.nome;
         if (!c.codigo)
             continue;
-        const CodigoBarras cb = MontaCodigoBarras(banco, k, QDate(2026, 4, 10), Moeda::deDouble(1234.5699), nosso);
+        const CodigoBarras cb = MontaCodigoBarras(banco, k, c.vencimento, Moeda::deDouble(c.valor), nosso);
         EXPECT_EQ(cb.codigo, c.codigo) << c.nome << " " << cb.erro.toStdString();
         EXPECT_EQ(MontaLinhaDigitavel(banco, cb.codigo), c.linha) << c.nome;
     }
@@ -158,6 +177,24 @@ TEST(DigitosBoleto, DigitoGeralNuncaZero)
     EXPECT_EQ(DigitoCodigoBarras(QString(42, '0') + "1").mid(4, 1), "9");
     // 6 at the right weighs 12: remainder 1 -> 10 -> 1.
     EXPECT_EQ(DigitoCodigoBarras(QString(42, '0') + "6").mid(4, 1), "1");
+}
+
+TEST(DigitosBoleto, BarrasLidasDevolvemOsDigitos)
+{
+    // The library's bars, measured and read back by the symbology's table,
+    // give the 44 digits our check digits made.
+    for (const char* codigo : {"34192971200001234561090000004241234567897000", "23794971200001234561234090000000004200567890",
+                               "00191971200001234560000001234567000000004217", "04198141200001234562112347654321000000164072"}) {
+        const std::vector<BarraSimbolo> barras = BarrasSimbolo25(codigo);
+        ASSERT_FALSE(barras.empty()) << codigo;
+        QString larguras;
+        for (size_t i = 0; i < barras.size(); ++i) {
+            larguras += QString::number(qRound(barras[i].largura));
+            if (i + 1 < barras.size())
+                larguras += QString::number(qRound(barras[i + 1].x - barras[i].x - barras[i].largura));
+        }
+        EXPECT_EQ(teste::leIntercalado25(larguras), codigo);
+    }
 }
 
 TEST(DigitosBoleto, BarrasIntercaladas)

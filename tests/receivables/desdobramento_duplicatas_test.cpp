@@ -152,12 +152,28 @@ TEST(Desdobramento, Instalacao7AjustaAComissaoPeloPrazoMedio)
     d.vlrEntrada = m(10);
     d.vencimento.dias = {30, 60};
     d.vencimento.percentual = {m(50), m(50)};
-    const ResultadoDesdobramento r = calculaDesdobramento(d);
-    // Average 45 days: 3 + (28 - 45) x 0.011.
-    EXPECT_EQ(r.comissao1, m(2.813));
-    ASSERT_EQ(r.linhas.size(), 3u);
-    for (const QVariantMap& l : r.linhas)
-        EXPECT_DOUBLE_EQ(l.value("COMISS1").toDouble(), 2.813);
+    struct Caso {
+        std::vector<int> dias;
+        double comissao;
+    } casos[] = {
+        // Average 45 days: 3 + (28 - 45) x 0.011.
+        {{30, 60}, 2.813},
+        // Average 125 / 3 days, never cut to four decimals (2.8497).
+        {{30, 45, 50}, 3 + (28 - 125.0 / 3) * 0.011},
+    };
+    for (const Caso& c : casos) {
+        d.vencimento.dias = {};
+        d.vencimento.percentual = {};
+        for (size_t i = 0; i < c.dias.size(); ++i) {
+            d.vencimento.dias[i] = c.dias[i];
+            d.vencimento.percentual[i] = i + 1 < c.dias.size() ? m(30) : m(100 - 30.0 * (c.dias.size() - 1));
+        }
+        const ResultadoDesdobramento r = calculaDesdobramento(d);
+        EXPECT_DOUBLE_EQ(r.comissao1, c.comissao) << c.dias.size();
+        ASSERT_EQ(r.linhas.size(), c.dias.size() + 1);
+        for (const QVariantMap& l : r.linhas)
+            EXPECT_DOUBLE_EQ(l.value("COMISS1").toDouble(), c.comissao);
+    }
 }
 
 TEST(Desdobramento, TotaisContabeisTiramAMaoDeObraDoAVistaPrimeiro)

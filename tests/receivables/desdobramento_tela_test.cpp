@@ -201,6 +201,8 @@ TEST_P(Desdobramento, GravarOuCancelarNaTelaDoPrazo)
          "Gravação de duplicatas - USUARIO CANCELOU GRAVAÇÃO - NF : 401|Clifor: 5|Data: 10/03/2026|Valor Total Dpl: 10,00"},
     };
     int numero = 400;
+    gravaLinha("Vencto", {{"Filial", 1}, {"Vct_Codigo", 8}, {"Descricao", "PROPRIA"}, {"VCT_VENC1", 15}});
+    gravaLinha("Vencto", {{"Filial", 2}, {"Vct_Codigo", 9}, {"VCT_VENC1", 0}, {"VCT_VENC2", 30}});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         // The old receivable is replaced by the split, and kept with its
@@ -239,8 +241,13 @@ TEST_P(Desdobramento, GravarOuCancelarNaTelaDoPrazo)
         banco().executa("DELETE FROM duplica2 WHERE Duplicata = 'VELHA'");
         ++numero;
     }
-    // Nothing was written to the payment terms.
-    EXPECT_EQ(banco().escalar("SELECT COALESCE(Descricao, '') FROM Vencto WHERE Vct_Codigo = 7").toString(), QString());
+    // The description built for a term without one is written back, on
+    // every branch's terms; a stored one stays.
+    QStringList descricoes;
+    QSqlQuery q = banco().executa("SELECT Filial, Vct_Codigo, Descricao FROM Vencto ORDER BY Filial, Vct_Codigo");
+    while (q.next())
+        descricoes << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+    EXPECT_EQ(descricoes, QStringList({"1 7 30/60", "1 8 PROPRIA", "2 9 00/30"}));
 }
 
 TEST_P(Desdobramento, ForaDaRotaPrincipalODesdobramentoUsaOValorDaNota)
@@ -318,6 +325,8 @@ TEST_P(Desdobramento, ContinuarComBaixaSubstituiAsDuplicatasNaTransacao)
     gravaLinha("Histcc", {{"Cod_Histo", 1}, {"DESC_HISTO", "RECEBIMENTO"}, {"Tipo_Histo", "1"}});
     duplicata(420, "420-1", 4);
     duplicata(420, "420-2", 4);
+    // A row's own cash-flow account stays; one without takes the branch's (4).
+    banco().executa("UPDATE Duplicat SET Reduzido = 77 WHERE DUPLICATA = '420-2'");
     AtualizaDuplica2(banco(), {1, "0", QDate(2026, 4, 1), "420-1", 5, kDia});
     gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "420-1"}, {"DATA_ENT", kDia},
                             {"VALOR", 4.0}, {"Cod_Histo", 1}, {"FormaPagto", 4}});
@@ -347,6 +356,11 @@ TEST_P(Desdobramento, ContinuarComBaixaSubstituiAsDuplicatasNaTransacao)
     EXPECT_EQ(duplicatas(420), QStringList({"420-1 5 5 22 ", "420-2 5 0 22 "}));
     EXPECT_EQ(baixas(), QStringList({"420-2 5 1 1"}));
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM duplica2 WHERE Duplicata LIKE '420-%'").toInt(), 2);
+    QStringList fluxos;
+    QSqlQuery q = banco().executa("SELECT DUPLICATA, Reduzido FROM Duplicat WHERE Nota = 420 ORDER BY DUPLICATA");
+    while (q.next())
+        fluxos << q.value(0).toString() + " " + q.value(1).toString();
+    EXPECT_EQ(fluxos, QStringList({"420-1 4", "420-2 77"}));
 }
 
 TEST_P(Desdobramento, CancelarComBaixaDeixaAsDuplicatas)

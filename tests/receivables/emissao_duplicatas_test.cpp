@@ -10,6 +10,7 @@
 #include "invoicing/cupom/fechamento_cupom_nota.h"
 #include "receivables/TfoEmiteDuplicata.h"
 #include "receivables/TfoEscolheDupBole.h"
+#include "receivables/boletos_texto.h"
 #include "receivables/duplicatas_graficas.h"
 #include "receivables/emissao_duplicatas.h"
 #include "receivables/recibo.h"
@@ -170,13 +171,45 @@ TEST_P(EmissaoDuplicatas, CaixaInvalidaOuNotaTravadaNaoMarca)
     outra->liberaTudo(77);
 }
 
+TEST_P(EmissaoDuplicatas, SaidaQueFalhaNaoMarcaNada)
+{
+    // The printer cannot be opened: the user is told once, and no note is
+    // marked as printed, whichever the layout.
+    duplicata("0004521A", {});
+    duplicata("0004522A", {});
+    motor.PortaImpressora = caminho("nao/existe/saida.prn");
+    struct Caso {
+        const char* nome;
+        bool rascunho, completa;
+        int modelo;
+    } casos[] = {{"rascunho", true, false, 1}, {"completa", true, true, 1}, {"formulario", false, false, 10}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        l.ChkImprRascunho = c.rascunho;
+        l.ChkImprCompleta = c.completa;
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        roteiro.mensagem(Casa::contem(QString::fromUtf8("Não foi possível abrir a saída de impressão")), Botao::Ok);
+        EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 0);
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_TRUE(marcadas().isEmpty());
+    }
+}
+
 TEST(ValoresDuplicata, JuroDiaCortadoAoCentavo)
 {
     struct Caso {
         double valor, juro, esperado;
-    } casos[] = {{1000, 3, 1.00}, {333.33, 2, 0.22}, {999.99, 0, 0}, {10, 1, 0}};
-    for (const Caso& c : casos)
+    } casos[] = {{1000, 3, 1.00}, {333.33, 2, 0.22}, {999.99, 0, 0}, {10, 1, 0},
+                 // 89,999 / 30 = 2,99997: the exact quotient is cut (four
+                 // decimals would have made it 3,0000 and 0,03).
+                 {128.57, 0.7, 0.02}, {30, 1, 0.01}};
+    for (const Caso& c : casos) {
         EXPECT_EQ(juroDiaDuplicata(M(c.valor), M(c.juro)), M(c.esperado)) << c.valor << " " << c.juro;
+        // The slips' daily charge is the same rule.
+        EXPECT_EQ(encargoDiario(M(c.valor), M(c.juro)), M(c.esperado)) << c.valor << " " << c.juro;
+    }
 }
 
 TEST_P(EmissaoDuplicatas, RascunhoPaginaInteira)
@@ -245,8 +278,7 @@ TEST_P(EmissaoDuplicatas, CompletaDuasViasNaFolha)
 TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoPaginaInteiraEMarca)
 {
     // One receivable of 1000,00 with 2 % discount up to ten days before the
-    // due date and 3 % a month of interest, on four forms whose fields and
-    // behaviours differ.
+    // due date and 3 % a month of interest, on every form of the table.
     using Linha = std::vector<std::pair<int, QString>>;
     using Textos = std::map<int, Linha>;
     const QString ext = kMil + QStringLiteral(" *").repeated(200);
@@ -330,6 +362,246 @@ TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoPaginaInteiraEMarca)
              extenso(p, 23, 28, 3, 50);
              return p;
          }},
+        // The other forms, each written from its own rows and columns. A
+        // model that shares a form is run by its second number.
+        {"10", 10, {}, {}, "", nullptr, 36, 132,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {6, {{50, "05/03/2026"}}},
+                      {11, {{6, "     2000,00"}, {21, "4521"}, {28, "     1000,00"}, {42, "0004521A"}, {53, "04/04/2026"}}},
+                      {13, {{21, " 2,00%"}, {30, "       20,00"}, {52, "25/03/2026"}}},
+                      {14, {{24, "R$:"}, {30, "        1,00"}}},
+                      {16, {{23, "JOSE DA SILVA"}, {72, "000007"}}},
+                      {17, {{23, "RUA B, 20"}}},
+                      {18, {{23, "SUMARE"}, {61, "SP"}, {67, "CEP : "}}},
+                      {19, {{23, "SUMARE OU CAMPINAS"}}},
+                      {20, {{23, "12345678909"}, {63, "ISENTO"}}}};
+             extenso(p, 22, 24, 3, 58);
+             return p;
+         }},
+        {"13", 13, {}, {}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {9, {{54, "05/03/2026"}}},
+                      {14, {{1, "    2.000,00"}, {17, "4521"}, {25, "    1.000,00"}, {40, "0004521A"}, {52, "04/04/2026"}}},
+                      {16, {{21, " 2,00%"}, {33, "       20,00"}, {53, "25/03/2026"}}},
+                      {17, {{23, "R$:"}, {27, "        1,00"}}},
+                      {19, {{23, "JOSE DA SILVA"}, {65, "000007"}}},
+                      {20, {{23, "RUA B, 20"}}},
+                      {21, {{23, "SUMARE"}, {65, "SP"}}},
+                      {22, {{23, "SUMARE OU CAMPINAS"}}},
+                      {23, {{23, "12345678909"}, {65, "ISENTO"}}}};
+             extenso(p, 25, 21, 3, 57);
+             return p;
+         }},
+        {"48", 48, {}, {{"BAIRRO", "CENTRO"}}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {8, {{54, "05/03/2026"}}},
+                      {13, {{4, "    2.000,00"}, {20, "4521"}, {31, "    1.000,00"}, {46, "0004521A"}, {57, "04/04/26"}}},
+                      {15, {{23, " 2,00%"}, {33, "       20,00"}, {55, "25/03/2026"}}},
+                      {16, {{23, "R$:"}, {27, "        1,00"}}},
+                      {18, {{23, "JOSE DA SILVA"}, {70, "000007"}}},
+                      {19, {{23, "RUA B, 20 - CENTRO"}}},
+                      {20, {{23, "SUMARE"}, {70, "SP"}}},
+                      {21, {{23, "SUMARE OU CAMPINAS"}}},
+                      {22, {{23, "12345678909"}, {61, "ISENTO"}}}};
+             extenso(p, 24, 24, 3, 55);
+             return p;
+         }},
+        {"54", 54, {}, {{"COD_CEPEND", "13170000"}}, "", "Tecle enter para imprimir a proxima", 37, 80,
+         [&] {
+             Textos p{{10, {{60, "05/03/2026"}}},
+                      {14, {{8, "4521"}, {22, "     1000,00"}, {40, "0004521A"}, {52, "04/04/2026"}}},
+                      {16, {{33, " 2,00%"}, {49, "25/03/2026"}}},
+                      {18, {{38, "JUROS DE R$:"}, {51, "        1,00"}}},
+                      {20, {{38, "JOSE DA SILVA"}, {72, "000007"}}},
+                      {21, {{38, "RUA B"}, {72, "20"}}},
+                      {22, {{38, "SUMARE"}, {61, "13170000"}, {75, "SP"}}},
+                      {25, {{38, "12345678909"}, {70, "ISENTO"}}}};
+             extenso(p, 27, 35, 3, 45);
+             return p;
+         }},
+        {"56", 56, {}, {{"COD_CEPEND", "13170000"}}, "", nullptr, 36, 132,
+         [&] {
+             Textos p{{1, {{1, "\x0F"}}},
+                      {7, {{90, "05/03/2026"}}},
+                      {11, {{10, "     2000,00"}, {30, "4521"}, {45, "     1000,00"}, {75, "0004521A"}, {90, "04/04/2026"}}},
+                      {13, {{40, " 2,00%"}, {47, "       20,00"}, {90, "25/03/2026"}}},
+                      {14, {{40, "JUROS DE R$:"}, {53, "        1,00"}}},
+                      {16, {{40, "JOSE DA SILVA"}, {120, "000007"}}},
+                      {17, {{40, "RUA B"}, {90, "20"}}},
+                      {18, {{40, "SUMARE"}, {70, "SP"}, {110, "13170000"}}},
+                      {19, {{40, "SUMARE"}, {65, "OU CAMPINAS"}, {105, "12345678909"}}},
+                      {20, {{105, "ISENTO"}}}};
+             extenso(p, 22, 40, 3, 80);
+             return p;
+         }},
+        {"67 (forma do 66): vendedor", 67, {{"Cod_Vend1", 12}}, {}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {7, {{55, "05/03/2026"}}},
+                      {9, {{28, "12"}}},
+                      {14, {{16, "4521"}, {26, "     1000,00"}, {44, "0004521A"}, {55, "04/04/2026"}}},
+                      {16, {{22, " 2,00"}, {40, "       20,00"}, {54, "25/03/2026"}}},
+                      {17, {{25, "R$:"}, {30, "        1,00"}}},
+                      {20, {{24, "JOSE DA SILVA"}, {70, "000007"}}},
+                      {21, {{24, "RUA B, 20"}}},
+                      {22, {{24, "SUMARE"}, {63, "SP"}}},
+                      {23, {{24, "A MESMA OU CAMPINAS"}}},
+                      {24, {{24, "12345678909"}, {63, "ISENTO"}}}};
+             extenso(p, 26, 26, 3, 50);
+             return p;
+         }},
+        {"75", 75, {}, {}, "", "Coloque a duplicata na impressora", 36, 132,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {8, {{58, "05/03/2026"}}},
+                      {12, {{16, "  2000,00"}, {27, "4521"}, {34, "  1000,00"}, {45, "004521A"}, {55, "04/04/2026"}}},
+                      {14, {{24, " 2,00%"}, {31, "       20,00"}, {52, "25/03/2026"}}},
+                      {15, {{29, "R$:"}, {33, "        1,00"}}},
+                      {17, {{30, "JOSE DA SILVA"}, {72, "000007"}}},
+                      {19, {{30, "RUA B, 20"}}},
+                      {21, {{30, "SUMARE"}, {70, "SP"}}},
+                      {22, {{30, "SUMARE"}}},
+                      {24, {{30, "12345678909"}, {59, "ISENTO"}}}};
+             extenso(p, 25, 25, 3, 56);
+             return p;
+         }},
+        {"90", 90, {}, {}, "", "Coloque a duplicata na impressora", 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {6, {{60, "05/03/2026"}}},
+                      {10, {{10, "4521"}, {20, "     1000,00"}, {35, "0004521A"}, {49, "04/04/2026"}}},
+                      {12, {{15, " 2,00%"}, {28, "       20,00"}, {48, "25/03/2026"}}},
+                      {16, {{18, "JOSE DA SILVA"}, {65, "000007"}}},
+                      {17, {{18, "RUA B, 20"}}},
+                      {18, {{18, "SUMARE"}, {72, "SP"}}},
+                      {19, {{18, "SUMARE"}}},
+                      {20, {{18, "12345678909"}, {55, "ISENTO"}}}};
+             extenso(p, 23, 18, 2, 58);
+             return p;
+         }},
+        {"131 (forma do 95)", 131, {}, {{"BAIRRO", "CENTRO"}, {"COD_CEPEND", "13170000"}}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {7, {{59, "05/03/2026"}}},
+                      {12, {{2, "    2.000,00"}, {17, "4521"}, {27, "    1.000,00"}, {41, "0004521A"}, {52, "04/04/2026"}}},
+                      {14, {{24, " 2,00%"}, {32, "       20,00"}, {53, "25/03/2026"}}},
+                      {15, {{24, "R$:"}, {30, "        1,00"}}},
+                      {17, {{23, "JOSE DA SILVA"}, {65, "000007"}}},
+                      {18, {{23, "RUA B, 20"}}},
+                      {19, {{23, "CENTRO"}, {67, "13170000"}}},
+                      {20, {{23, "SUMARE"}, {67, "SP"}}},
+                      {21, {{23, "SUMARE OU CAMPINAS"}}},
+                      {22, {{23, "12345678909"}, {56, "ISENTO"}}}};
+             extenso(p, 24, 19, 3, 58);
+             return p;
+         }},
+        {"147 (forma do 102)", 147, {}, {{"COMPLEMENTO", "FUNDOS"}}, "", "Coloque a duplicata na impressora", 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {9, {{60, "05/03/2026"}}},
+                      {13, {{10, "4521"}, {20, "     1000,00"}, {35, "0004521A"}, {49, "04/04/2026"}}},
+                      {15, {{15, " 2,00%"}, {28, "       20,00"}, {48, "25/03/2026"}}},
+                      {19, {{18, "JOSE DA SILVA"}, {65, "000007"}}},
+                      {20, {{18, "RUA B, 20  FUNDOS"}}},
+                      {21, {{18, "SUMARE"}, {55, "SP"}}},
+                      {22, {{18, "SUMARE"}}},
+                      {23, {{18, "12345678909"}, {55, "ISENTO"}}}};
+             extenso(p, 25, 18, 3, 58);
+             return p;
+         }},
+        {"115", 115, {}, {{"BAIRRO", "CENTRO"}}, "", nullptr, 36, 132,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {8, {{50, "05/03/2026"}}},
+                      {13, {{2, "  2.000,00"}, {16, "4521"}, {26, "  1.000,00"}, {40, "0004521A"}, {51, "04/04/2026"}}},
+                      {15, {{22, " 2,00%"}, {31, "     20,00"}, {52, "25/03/2026"}}},
+                      {16, {{22, "R$:"}, {30, "        1,00"}}},
+                      {18, {{22, "JOSE DA SILVA"}, {60, "000007"}}},
+                      {19, {{22, "RUA B, 20"}}},
+                      {20, {{22, "CENTRO"}}},
+                      {21, {{22, "SUMARE"}, {67, "SP"}}},
+                      {22, {{22, "SUMARE OU CAMPINAS"}}},
+                      {23, {{22, "12345678909"}, {55, "ISENTO"}}}};
+             extenso(p, 25, 20, 3, 55);
+             return p;
+         }},
+        {"130", 130, {}, {{"COMPLEMENTO", "SALA 2"}}, "", nullptr, 36, 136,
+         [&] {
+             Textos p{{1, {{1, "\x0F"}}},
+                      {9, {{92, "05/03/2026"}}},
+                      {13, {{37, "4521"}, {55, "     1000,00"}, {77, "0004521A"}, {93, "04/04/2026"}}},
+                      {15, {{55, " 2,00%"}, {62, "       20,00"}, {92, "25/03/2026"}}},
+                      {18, {{50, "JOSE DA SILVA"}, {115, "000007"}}},
+                      {19, {{50, "RUA B, 20 - SALA 2"}}},
+                      {20, {{50, "SUMARE"}, {127, "SP"}}},
+                      {21, {{50, "SUMARE OU CAMPINAS"}}},
+                      {22, {{50, "12345678909"}, {102, "ISENTO"}}}};
+             extenso(p, 24, 48, 2, 85);
+             return p;
+         }},
+        {"153", 153, {}, {}, "", "Coloque a duplicata na impressora", 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {8, {{55, "05/03/2026"}}},
+                      {13, {{15, "4521"}, {28, "    1000,00"}, {43, "0004521A"}, {55, "04/04/2026"}}},
+                      // The amount's first cell falls on the "%".
+                      {15, {{26, " 2,00%"}, {31, "    20,00"}, {52, "25/03/2026"}}},
+                      {18, {{25, "JOSE DA SILVA"}, {72, "000007"}}},
+                      {19, {{25, "RUA B, 20"}}},
+                      {20, {{25, "SUMARE"}, {65, "SP"}}},
+                      {21, {{25, "SUMARE"}}},
+                      {22, {{25, "12345678909"}, {59, "ISENTO"}}}};
+             extenso(p, 24, 23, 2, 56);
+             return p;
+         }},
+        {"156", 156, {}, {}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {8, {{54, "05/03/2026"}}},
+                      {12, {{8, "    2000,00"}, {21, "4521"}, {30, "    1000,00"}, {43, "0004521A"}, {54, "04/04/2026"}}},
+                      {14, {{16, " 2,00%"}, {22, "      20,00"}, {39, "25/03/2026"}}},
+                      {15, {{17, "R$:"}, {22, "        1,00"}}},
+                      {17, {{18, "JOSE DA SILVA"}, {66, "000007"}}},
+                      {18, {{18, "RUA B, 20"}}},
+                      {19, {{18, "SUMARE"}, {56, "SP"}}},
+                      {20, {{18, "SUMARE OU CAMPINAS"}}},
+                      {21, {{18, "12345678909"}, {60, "ISENTO"}}}};
+             extenso(p, 23, 18, 2, 60);
+             return p;
+         }},
+        {"168", 168, {}, {{"BAIRRO", "CENTRO"}}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {7, {{57, "05/03/2026"}}},
+                      {11, {{5, "    2000,00"}, {18, "4521"}, {29, "    1000,00"}, {42, "0004521A"}, {52, "04/04/2026"}}},
+                      {13, {{16, " 2,00%"}, {22, "      20,00"}, {39, "25/03/2026"}}},
+                      {14, {{17, "R$:"}, {22, "        1,00"}}},
+                      {17, {{22, "JOSE DA SILVA"}, {66, "000007"}}},
+                      {18, {{22, "RUA B, 20 - CENTRO"}}},
+                      {19, {{22, "SUMARE"}, {52, "SP"}}},
+                      {20, {{22, "SUMARE OU CAMPINAS"}}},
+                      {21, {{22, "12345678909"}, {60, "ISENTO"}}}};
+             extenso(p, 23, 22, 2, 58);
+             return p;
+         }},
+        {"173", 173, {}, {{"COD_CEPEND", "13170000"}}, "", nullptr, 36, 80,
+         [&] {
+             Textos p{{1, {{1, "\x12"}}},
+                      {8, {{55, "05/03/2026"}}},
+                      {15, {{17, "4521"}, {29, "    1.000,00"}, {44, "0004521A"}, {55, "04/04/2026"}}},
+                      {16, {{23, " 2,00%"}, {41, "     20,00"}, {54, "25/03/2026"}}},
+                      {17, {{27, "R$:"}, {31, "        1,00"}}},
+                      {20, {{26, "JOSE DA SILVA"}, {70, "000007"}}},
+                      {21, {{26, "RUA B, 20"}}},
+                      {22, {{26, "SUMARE"}, {62, "SP"}}},
+                      {23, {{26, "SUMARE OU CAMPINAS"}, {62, "13170000"}}},
+                      {24, {{26, "12345678909"}, {62, "ISENTO"}}}};
+             extenso(p, 26, 25, 2, 51);
+             return p;
+         }},
     };
     gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 4521}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDia},
                          {"OC_DOCLIE", "PED-99"}});
@@ -395,8 +667,11 @@ TEST_P(EmissaoDuplicatas, FormularioDaInstalacaoCamposQueVariam)
         {"66: percentual sem sinal", 66, {{"PER_DESC", 2.0}}, {}, nullptr, 16, 22, " 2,00 "},
         {"75: numero da duplicata do segundo ao oitavo caractere", 75, {}, {}, pergunta, 12, 45,
          "004521A "},
-        {"153: o valor sobre o sinal de percentual", 153, {{"PER_DESC", 2.0}}, {}, pergunta, 15, 26,
-         " 2,00  1000,00 "},
+        // The discount amount, not the receivable's value, in its place.
+        {"153: o desconto sobre o sinal de percentual", 153, {{"PER_DESC", 2.0}}, {}, pergunta, 15, 26,
+         " 2,00    20,00 "},
+        {"10: nota em branco nao sai como zero", 10, {{"Nota", QVariant()}}, {}, nullptr, 11, 18, "           "},
+        {"66: sem vendedor, a linha fica em branco", 66, {{"Cod_Vend1", QVariant()}}, {}, nullptr, 9, 1, {}},
         {"10: sem desconto nem juros", 10, {}, {}, nullptr, 13, 1, {}},
         {"54: sempre o endereco principal, pausa depois", 54, {}, {{"END_COB", "AV C"}, {"NUM_COB", 5}},
          "Tecle enter para imprimir a proxima", 21, 38, "RUA B "},
@@ -432,24 +707,55 @@ TEST_P(EmissaoDuplicatas, FormularioComImpressaoRemotaUsaASaidaDaExecucao)
 {
     // With remote printing the run holds one output: a form opened only
     // without it writes both notes there; one opened on every call starts
-    // the output again for each note.
+    // the output again for each note. Graphic mode chosen in the dialog
+    // opens no output for the run: the form opens one itself and the run
+    // closes it.
     MotorTeste::amb.ImpressaoViaTs = true;
     duplicata("0004521A", {});
     duplicata("0004522A", {});
     struct Caso {
         int modelo;
         int paginas;
-    } casos[] = {{83, 2}, {13, 1}};
+        char modo;
+    } casos[] = {{83, 2, 'T'}, {13, 1, 'T'}, {83, 2, 'G'}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.modelo);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.modelo).arg(c.modo).toStdString());
         banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ?", {false});
         QFile::remove(caminho("saida.prn"));
         contexto().ModeloNF = c.modelo;
+        motor.ModoImpressao = QLatin1Char(c.modo);
         EmiteDuplicataLogica l = logica();
         roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
         EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 2);
         EXPECT_EQ(le(caminho("saida.prn")).count("JOSE DA SILVA"), c.paginas);
         EXPECT_FALSE(motor.saidaAberta());
+    }
+}
+
+TEST_P(EmissaoDuplicatas, GraficaSegueOModeloDaFilial)
+{
+    // The installation number and the branch's layout differ: the rows, the
+    // set-up dialog and the report follow the layout alike.
+    struct Caso {
+        int fat, modelo;
+        int linhasGraficas, previas;
+        bool dialogo;  ///< the set-up dialog is shown
+    } casos[] = {{1, 172, 1, 1, false}, {172, 10, 0, 0, true}};
+    duplicata("0004521A", {});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        banco().executa("UPDATE Duplicat SET EmitiuDuplicata = ?", {false});
+        contexto().FatModNf = c.fat;
+        contexto().ModeloNF = c.modelo;
+        EmiteDuplicataLogica l = logica();
+        // Only what is expected is scripted: any other window fails.
+        if (c.dialogo)
+            roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        for (int i = 0; i < c.previas; ++i)
+            roteiro.dialogo("QPrintPreviewDialog", [](QDialog&) { return QDialog::Rejected; });
+        EXPECT_EQ(l.BotaoGerarClick(motor).marcadas, 1);
+        EXPECT_EQ(l.linhasGraficas(), c.linhasGraficas);
+        EXPECT_EQ(roteiro.pendentes(), 0);
     }
 }
 

@@ -18,7 +18,7 @@ TelaBaixaDuplicatas preencheBaixaDuplicatas(Banco& b, const DocumentoDuplicatas&
     // Each receivable once, settled or not (a join from the settlements
     // dropped the open ones and repeated those settled twice).
     QSqlQuery q = b.executaPreparada(
-        QStringLiteral("SELECT DUPLICATA, DATA_VEN, VALOR, TDoc_Cod, Cod_Histo, Cod_CCusto, COD_CONTAB, OBS1, OBS2 "
+        QStringLiteral("SELECT DUPLICATA, DATA_VEN, VALOR, TDoc_Cod, Cod_Histo, Cod_CCusto, COD_CONTAB, OBS1, OBS2, Reduzido "
                        "FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? "
                        "ORDER BY DATA_VEN, DUPLICATA"),
         chave);
@@ -34,6 +34,7 @@ TelaBaixaDuplicatas preencheBaixaDuplicatas(Banco& b, const DocumentoDuplicatas&
         l.codContab = q.value(6).toInt();
         l.obs1 = q.value(7).toString();
         l.obs2 = q.value(8).toString();
+        l.reduzido = q.value(9).toInt();
         l.dataEmi = hoje;
         lidas.push_back(l);
     }

@@ -13,6 +13,7 @@ struct LinhaBaixaDuplicata {
     Moeda valor;
     QString duplicata;
     int tdocCod = 0, codHisto = 0, codCCusto = 0, codContab = 0;
+    int reduzido = 0;  ///< cash-flow account
     QDate dataEmi;
     QString obs1, obs2;
     int formaPag = 0;
