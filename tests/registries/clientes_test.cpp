@@ -760,6 +760,7 @@ TEST_P(CadastroClientes, JanelaContasDaFilial3RotulosECodigoLidoAteOErro)
 TEST_P(CadastroClientes, JanelaMostraOAlvoDaCopiaSemAceitarEntrada)
 {
     empresasComClienteUnico(2);
+    amb().outraConexao("LOJA2")->garanteTabela(QStringLiteral("CLIFOR"));
     TFoCadastroCliFor tela;
     tela.logica().autorizaSenha = [](int) { return true; };
     tela.show();
