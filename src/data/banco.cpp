@@ -141,6 +141,7 @@ std::unique_ptr<Banco> Banco::abrePostgres(const ConfigPostgres& cfg, const QStr
     std::unique_ptr<Banco> b(new Banco);
     b->motor_ = Motor::PostgreSQL;
     b->local_ = esquema;
+    direto(*b).cfgPg = cfg;
     b->conexao_ = QStringLiteral("krav_%1").arg(++g_conexoes);
     b->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), b->conexao_);
     b->db_.setHostName(cfg.host);
@@ -182,7 +183,13 @@ void Banco::configura()
         garanteTravas();
     } else {
         krav::roda(*this, QStringLiteral("SET client_min_messages TO WARNING"));
-        krav::roda(*this, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
+        try {
+            krav::roda(*this, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(local_));
+        } catch (const ErroBanco&) {
+            // Another station's first connection made it at the same moment.
+            if (!escalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {local_}).isValid())
+                throw;
+        }
         krav::roda(*this, QStringLiteral("SET search_path TO %1").arg(local_));
         if (!escalar(QStringLiteral("SELECT to_regprocedure('krav_dobra(text)') IS NOT NULL")).toBool()) {
             try {
@@ -381,6 +388,8 @@ void Banco::lancaErro(const QSqlQuery& q, const QString& sql) const
         || texto.contains(QLatin1String("UNIQUE constraint failed"))
         || texto.contains(QLatin1String("duplicate key value")))
         throw ErroChaveDuplicada();
+    if (sqlite() && (codigo == QLatin1String("5") || codigo == QLatin1String("6") || texto.contains(QLatin1String("database is locked"))))
+        throw ErroBanco(mensagemBancoOcupado());
     throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
 }
 

@@ -93,53 +93,132 @@ void garanteContadores(Banco& b, const DefTabela& t, bool temporaria)
 
 } // namespace
 
+// A table's structure is checked once per connection, by reading the
+// catalogue: nothing that takes a lock runs unless something is missing, so
+// a check inside a station's chain never holds a table to its commit. A
+// table is made so that two stations making it at once both succeed.
 void Banco::garanteTabela(const DefTabela& t)
 {
     const QString k = chaveTabela(t.nome);
     if (conhecidas_.contains(k))
         return;
-    if (!existeTabela(t.nome)) {
-        Transacao tr(*this);
-        for (const auto& s : ddl(t))
-            krav::roda(*this, s);
-        garanteContadores(*this, t, false);
-        tr.confirma();
-    } else {
-        // Older databases may lack columns added to the catalogue since.
+    Direto& dir = direto(*this);
+    auto completa = [&] {
+        // Older databases may lack columns or indexes added to the catalogue since.
         QSet<QString> existentes;
         QHash<QString, int> larguras; // PostgreSQL text columns: their declared size
+        QSet<QString> indices;
         if (sqlite()) {
             Resultado q = krav::roda(*this, QStringLiteral("PRAGMA table_info(%1)").arg(nomeSql(t.nome)));
             while (q.proxima())
                 existentes.insert(q.valor(1).toString().toLower());
+            Resultado ix = krav::roda(*this, QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                                                            "AND lower(tbl_name) = lower(?)"),
+                                      {t.nome});
+            while (ix.proxima())
+                indices.insert(ix.valor(0).toString());
         } else {
             Resultado q = krav::roda(*this, QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
-                                              "WHERE table_schema = current_schema() AND table_name = ?"),
-                               {t.nome.toLower()});
+                                                           "WHERE table_schema = current_schema() AND table_name = ?"),
+                                     {t.nome.toLower()});
             while (q.proxima()) {
                 existentes.insert(q.valor(0).toString().toLower());
                 if (!q.nulo(1))
                     larguras.insert(q.valor(0).toString().toLower(), q.valor(1).toInt());
             }
+            Resultado ix = krav::roda(*this, QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema() "
+                                                            "AND tablename = ?"),
+                                      {t.nome.toLower()});
+            while (ix.proxima())
+                indices.insert(ix.valor(0).toString());
         }
-        if (!existentes.isEmpty()) {
-            for (const auto& c : t.campos) {
-                const QString nome = c.nome.toLower();
-                if (!existentes.contains(nome))
-                    krav::roda(*this, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
-                else if (c.tipo == TipoCampo::String && larguras.contains(nome) && larguras.value(nome) < c.tamanho)
-                    // A text field the catalogue has since widened (SQLite
-                    // keeps no size); never narrowed, so nothing is cut.
-                    krav::roda(*this, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
-                                .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
-            }
-            const QStringList d = ddl(t);
-            for (int i = 1; i < d.size(); ++i)
-                krav::roda(*this, d[i]);
+        if (existentes.isEmpty())
+            return;
+        bool inteira = true;
+        for (const auto& c : t.campos) {
+            const QString nome = c.nome.toLower();
+            if (!existentes.contains(nome))
+                inteira = false;
+            else if (c.tipo == TipoCampo::String && larguras.contains(nome) && larguras.value(nome) < c.tamanho)
+                inteira = false;
+            if (c.tipo == TipoCampo::AutoInc && sqlite()
+                && !(indices.contains(QStringLiteral("%1_%2__ai").arg(t.nome, c.nome).toLower())
+                     && indices.contains(QStringLiteral("auto_%1_%2").arg(t.nome, c.nome).toLower())))
+                inteira = false;
+        }
+        for (int n = 1; n <= int(t.indices.size()); ++n)
+            if (!indices.contains(nomeIndiceSql(t, n)))
+                inteira = false;
+        if (inteira) {
+            // PostgreSQL: an older plain counter column still becomes an
+            // identity (a read when it is one already).
+            if (!sqlite())
+                garanteContadores(*this, t, false);
+            return;
+        }
+        for (const auto& c : t.campos) {
+            const QString nome = c.nome.toLower();
+            if (!existentes.contains(nome))
+                krav::roda(*this, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                      .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
+            else if (c.tipo == TipoCampo::String && larguras.contains(nome) && larguras.value(nome) < c.tamanho)
+                // A text field the catalogue has since widened (SQLite
+                // keeps no size); never narrowed, so nothing is cut.
+                krav::roda(*this, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                                      .arg(nomeSql(t.nome), nomeSql(c.nome), tipoSql(c, false)));
+        }
+        const QStringList d = ddl(t);
+        for (int i = 1; i < d.size(); ++i)
+            krav::roda(*this, d[i]);
+        garanteContadores(*this, t, false);
+    };
+    auto cria = [&] {
+        QStringList d = ddl(t);
+        d[0].replace(0, qsizetype(sizeof("CREATE TABLE") - 1), QStringLiteral("CREATE TABLE IF NOT EXISTS"));
+        if (sqlite()) {
+            // The write lock of the transaction makes the check and the
+            // making one step: a table another station made meanwhile is
+            // left as it is.
+            Transacao tr(*this);
+            for (const auto& s : d)
+                krav::roda(*this, s);
             garanteContadores(*this, t, false);
+            tr.confirma();
+            if (nivelTransacao_ > 0)
+                dir.criadasNaCadeia.emplace_back(nivelTransacao_, k);
+            return;
         }
-    }
+        if (nivelTransacao_ > 0) {
+            // Made and committed apart; the chain sees it at its next statement.
+            if (!dir.estrutura)
+                dir.estrutura = abrePostgres(dir.cfgPg.value_or(ConfigPostgres::doAmbiente()), local_);
+            dir.estrutura->esqueceTabelas();
+            dir.estrutura->garanteTabela(t);
+            return;
+        }
+        // PostgreSQL, outside any chain: the makers of one table take turns,
+        // and the later ones find it made. A clash the turn did not prevent
+        // leaves the table to whoever made it.
+        try {
+            Transacao tr(*this);
+            krav::executaDireto(*this, QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(0x4B444444),
+                                {local_ + QLatin1Char('.') + t.nome.toLower()});
+            if (!existeTabela(t.nome)) {
+                for (const auto& s : d)
+                    krav::roda(*this, s);
+                garanteContadores(*this, t, false);
+            }
+            tr.confirma();
+        } catch (const ErroBanco&) {
+            if (!existeTabela(t.nome))
+                throw;
+            completa();
+        }
+    };
+    if (!existeTabela(t.nome))
+        cria();
+    else
+        completa();
     conhecidas_.insert(k);
 }
 
@@ -161,6 +240,8 @@ void Banco::criaTabelaTemporaria(const DefTabela& t)
         krav::roda(*this, motor.ddlTemporaria(d[i]));
     garanteContadores(*this, t, true);
     conhecidas_.insert(t.nome.toLower());
+    if (nivelTransacao_ > 0)
+        direto(*this).criadasNaCadeia.emplace_back(nivelTransacao_, t.nome.toLower());
 }
 
 void Banco::apagaTabela(const QString& nome)

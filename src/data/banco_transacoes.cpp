@@ -71,6 +71,7 @@ void Banco::fimDaTransacao()
 {
     nivelTransacao_ = 0;
     Direto& d = direto(*this);
+    d.criadasNaCadeia.clear();
     d.isolamento = Isolamento::Nenhum;
     d.liberaIsolamento = false;
     inicioNivel_.clear();
@@ -85,6 +86,8 @@ void Banco::confirma()
         return;
     if (nivelTransacao_ > 1) {
         krav::executaDireto(*this, QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
+        for (auto& c : direto(*this).criadasNaCadeia)
+            c.first = std::min(c.first, nivelTransacao_ - 1);
         --nivelTransacao_;
         inicioNivel_.pop_back();
         return;
@@ -95,6 +98,8 @@ void Banco::confirma()
             refazTravasSqlite(0);
         } catch (...) {
         }
+        for (const auto& c : direto(*this).criadasNaCadeia)
+            conhecidas_.remove(c.second);
         fimDaTransacao();
         throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
     }
@@ -106,8 +111,13 @@ void Banco::desfaz()
 {
     if (nivelTransacao_ <= 0)
         return;
-    // A table created in the level being undone is gone with it.
-    conhecidas_.clear();
+    // A table made in the level being undone is gone with it; every other
+    // table stays known, so its structure is not checked again.
+    auto& criadas = direto(*this).criadasNaCadeia;
+    while (!criadas.empty() && criadas.back().first >= nivelTransacao_) {
+        conhecidas_.remove(criadas.back().second);
+        criadas.pop_back();
+    }
     const size_t inicio = inicioNivel_.back();
     const bool houveTravas = diarioTravas_.size() > inicio;
     if (nivelTransacao_ > 1) {

@@ -262,8 +262,8 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
         // anyway, and Cancel or Close should not hang on a busy database.
         struct Espera {
             sqlite3* db;
-            explicit Espera(sqlite3* d, int ms) : db(d) { sqlite3_busy_timeout(db, ms); }
-            ~Espera() { sqlite3_busy_timeout(db, kEsperaSqliteMs); }
+            explicit Espera(sqlite3* d, int ms) : db(d) { defineEsperaSqlite(db, ms); }
+            ~Espera() { defineEsperaSqlite(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
         const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
         porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {

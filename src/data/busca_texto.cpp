@@ -3,6 +3,7 @@
 #include "data/erros.h"
 
 #include <QHash>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace krav {
@@ -60,10 +61,10 @@ QString dobraTexto(const QString& s)
 
 QString expressaoDobrada(const QString& expr) { return QStringLiteral("krav_dobra(%1)").arg(expr); }
 
-BuscaTexto buscaTexto(const QString& coluna, const QString& digitado, bool soInicio, const QString& marcador)
+BuscaTexto buscaTexto(const QString& coluna, const QString& digitado, bool soInicio, const QString& marcador, int tamanho)
 {
     verificaTextoGravavel(digitado);
-    QString v = dobraTexto(digitado);
+    QString v = dobraTexto(digitado.left(tamanho > 0 ? std::min(tamanho, MaximoTextoBusca) : MaximoTextoBusca));
     v.replace(QLatin1Char('!'), QLatin1String("!!"))
         .replace(QLatin1Char('%'), QLatin1String("!%"))
         .replace(QLatin1Char('_'), QLatin1String("!_"));

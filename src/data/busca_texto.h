@@ -23,13 +23,18 @@ QString expressaoDobrada(const QString& expr);
 
 /// A condition that finds `digitado` in `coluna` as typed, case and accents
 /// folded: at the start of the column (`soInicio`) or anywhere in it. The
-/// condition holds `marcador` once; bind `valor` to it.
+/// condition holds `marcador` once; bind `valor` to it. The text is first
+/// cut to `tamanho` characters (the field's size; 0: the longest text a
+/// search takes), since no longer text can be found in the field and the
+/// engines refuse patterns beyond a size.
 struct BuscaTexto {
     QString condicao;
     QString valor;
 };
 BuscaTexto buscaTexto(const QString& coluna, const QString& digitado, bool soInicio,
-                      const QString& marcador = QStringLiteral("?"));
+                      const QString& marcador = QStringLiteral("?"), int tamanho = 0);
+/// The longest typed text a search takes.
+constexpr int MaximoTextoBusca = 1000;
 
 /// Refuses text the engines cannot store (a NUL character) with a message
 /// the user can act on.

@@ -52,6 +52,16 @@ void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
 /// wait on a busy file, write-ahead log, full sync, no foreign keys, the
 /// text-folding function); throws ErroBanco.
 void ajustaConexaoSqlite(sqlite3* db);
+/// SQLite: the wait on a file another station is writing, bounded by `ms`
+/// (then the statement fails with mensagemBancoOcupado()). A station that
+/// has waited longer asks more often than one that just came, so a queue of
+/// stations is served nearly in order and nobody waits out the bound while
+/// others keep passing it.
+void defineEsperaSqlite(sqlite3* db, int ms);
+/// The longest wait on a busy SQLite file in this process so far (ms).
+qint64 maiorEsperaSqliteMs();
+/// What a write that waited out the bound tells the user.
+QString mensagemBancoOcupado();
 /// SQLite: the error of the last call on the connection.
 [[noreturn]] void lancaErroSqlite(Banco& b);
 [[noreturn]] void lancaErroSqlite(sqlite3* db);

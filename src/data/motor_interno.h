@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,14 @@ struct Direto {
     // Prepared statements whose last read sent ahead was dropped: the next
     // chance to send one is passed by.
     QSet<QByteArray> perderamAntecipada;
+    // Tables the connection made inside the open transaction, with the
+    // level that made them: undoing a level forgets only its own.
+    std::vector<std::pair<int, QString>> criadasNaCadeia;
+    // PostgreSQL: where the connection was opened, and a connection of its
+    // own that makes a missing table while this one is inside a
+    // transaction, committed at once, so no chain holds the catalogue.
+    std::optional<ConfigPostgres> cfgPg;
+    std::unique_ptr<Banco> estrutura;
 };
 
 Direto& direto(const Banco& b);

@@ -38,8 +38,16 @@ Direto& direto(const Banco& b)
 
 void esqueceDireto(const Banco& b)
 {
-    std::lock_guard trava(g_diretoM);
-    g_direto.erase(&b);
+    // Let go outside the lock: what it kept may close a connection of its own.
+    std::unique_ptr<Direto> fora;
+    {
+        std::lock_guard trava(g_diretoM);
+        auto it = g_direto.find(&b);
+        if (it == g_direto.end())
+            return;
+        fora = std::move(it->second);
+        g_direto.erase(it);
+    }
 }
 
 PGconn* pgDe(Banco& b)

@@ -10,6 +10,9 @@
 
 #include <QSqlDriver>
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
@@ -206,9 +209,74 @@ QString Banco::colunaPaginaSqlite(const QString& colunas, int quantas)
     return QStringLiteral("krav_linha(%1)").arg(colunas);
 }
 
+namespace {
+
+struct EsperaSqlite {
+    std::chrono::steady_clock::time_point inicio;
+    int limiteMs = kEsperaSqliteMs;
+};
+
+std::mutex g_esperasMutex;
+QHash<sqlite3*, EsperaSqlite>& esperas()
+{
+    static QHash<sqlite3*, EsperaSqlite> e;
+    return e;
+}
+std::atomic<qint64> g_maiorEspera{0};
+
+int esperaJusta(void* p, int vez)
+{
+    using namespace std::chrono;
+    const auto agora = steady_clock::now();
+    int limite;
+    steady_clock::time_point inicio;
+    {
+        std::lock_guard<std::mutex> g(g_esperasMutex);
+        EsperaSqlite& e = esperas()[static_cast<sqlite3*>(p)];
+        if (vez == 0)
+            e.inicio = agora;
+        limite = e.limiteMs;
+        inicio = e.inicio;
+    }
+    const qint64 esperou = duration_cast<milliseconds>(agora - inicio).count();
+    qint64 maior = g_maiorEspera.load();
+    while (esperou > maior && !g_maiorEspera.compare_exchange_weak(maior, esperou)) {
+    }
+    if (esperou >= limite)
+        return 0;
+    // The longer the wait, the shorter the pause: the oldest waiter is the
+    // likeliest to find the file free first. A little jitter keeps stations
+    // that came together from asking in step.
+    const int pausa = esperou < 20 ? 4000 : esperou < 200 ? 2000 : esperou < 2000 ? 1000 : 500;
+    thread_local quint32 semente = quint32(quintptr(p)) ^ quint32(getpid());
+    semente = semente * 1664525u + 1013904223u;
+    std::this_thread::sleep_for(microseconds(pausa + int((semente >> 8) % quint32(pausa / 2 + 1))));
+    return 1;
+}
+
+} // namespace
+
+void defineEsperaSqlite(sqlite3* db, int ms)
+{
+    {
+        std::lock_guard<std::mutex> g(g_esperasMutex);
+        esperas()[db].limiteMs = ms;
+    }
+    sqlite3_busy_handler(db, esperaJusta, db);
+}
+
+qint64 maiorEsperaSqliteMs() { return g_maiorEspera.load(); }
+
+QString mensagemBancoOcupado()
+{
+    return QStringLiteral("O banco de dados está ocupado por outra estação há mais de %1 segundos; nada foi gravado. "
+                          "Tente de novo em instantes.")
+        .arg(kEsperaSqliteMs / 1000);
+}
+
 void ajustaConexaoSqlite(sqlite3* db)
 {
-    sqlite3_busy_timeout(db, kEsperaSqliteMs);
+    defineEsperaSqlite(db, kEsperaSqliteMs);
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF", nullptr, nullptr,
                      nullptr)
         != SQLITE_OK)
@@ -226,6 +294,8 @@ void lancaErroSqlite(sqlite3* db)
     const int ext = sqlite3_extended_errcode(db);
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
         throw ErroChaveDuplicada();
+    if ((ext & 0xff) == SQLITE_BUSY || (ext & 0xff) == SQLITE_LOCKED)
+        throw ErroBanco(mensagemBancoOcupado());
     throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

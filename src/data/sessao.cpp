@@ -1,4 +1,5 @@
 #include "data/sessao.h"
+#include "data/identidade_banco.h"
 
 #include "core/caminhos.h"
 
@@ -63,6 +64,29 @@ QString arquivoDoDiretorio(const QString& diretorio)
 QString localDoDiretorio(const QString& diretorio)
 {
     return motorDoAmbiente() == Motor::PostgreSQL ? esquemaDoDiretorio(diretorio) : arquivoDoDiretorio(diretorio);
+}
+
+QString identidadeDoLocal(const QString& local, Motor motor)
+{
+    if (motor == Motor::PostgreSQL) {
+        QString s = local.trimmed();
+        s.remove(QLatin1Char('"'));
+        return s.toLower();
+    }
+    const QFileInfo arquivo(local);
+    const QString canonico = arquivo.canonicalFilePath();
+    if (!canonico.isEmpty())
+        return canonico;
+    // A file not made yet: its folder may still exist under another spelling.
+    const QString pasta = arquivo.absoluteDir().canonicalPath();
+    return pasta.isEmpty() ? QDir::cleanPath(arquivo.absoluteFilePath()) : pasta + QLatin1Char('/') + arquivo.fileName();
+}
+
+bool eOBancoDoDiretorio(const Banco& b, const QString& diretorio)
+{
+    if (b.motor() != motorDoAmbiente())
+        return false;
+    return identidadeDoLocal(localDoDiretorio(diretorio), b.motor()) == identidadeDoLocal(b.local(), b.motor());
 }
 
 bool existeBancoDoDiretorio(const QString& diretorio)

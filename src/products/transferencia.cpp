@@ -181,6 +181,8 @@ std::vector<Linha> escreveItens(Banco& b, const Documento& doc, const EscolhaDep
 /// then deleted here, so a crash between the two never loses it.
 void moveParaLoja(Banco& b, const EmpresaAnexada& loja, const Documento& doc)
 {
+    if (loja.eOrigem())
+        return; // the store is this company: the counterpart is already there
     const QStringList campos = {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"};
     const LinhasDeTabela cab = LinhasDeTabela::comChave(b, QStringLiteral("Notas"), campos, doc.chaveContrapartida());
     const LinhasDeTabela its = LinhasDeTabela::comChave(b, QStringLiteral("Notai"), campos, doc.chaveContrapartida());

@@ -3,6 +3,8 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_clifor.h"
+#include "data/busca_texto.h"
+#include "data/catalogo.h"
 #include "data/dialeto.h"
 #include "data/sessao.h"
 #include "services/registro.h"
@@ -101,9 +103,20 @@ bool PesquisaGeralLogica::busca(const QString& texto)
     // it begins with the text.
     const QVariantList antes = {Clifor.IsEmpty() ? QVariant() : Clifor[QStringLiteral("Filial")].Value(),
                                 Clifor.IsEmpty() ? QVariant() : Clifor[QStringLiteral("Cod_Clifor")].Value()};
-    Clifor.FindNearest({texto});
-    if (!Clifor.IsEmpty() && !Clifor.Eof() && Clifor[campo].AsString().startsWith(texto, Qt::CaseInsensitive))
-        return true;
+    // The index folds the case of plain letters only: an accented letter
+    // typed in lower case ("água") is sought again in capitals, as names
+    // are written ("ÁGUA & CIA").
+    // No longer text than the field holds reaches the engine.
+    const DefCampo* def = Catalogo::global().obtem(QStringLiteral("CLIFOR")).campo(campo);
+    const QString digitado = def && def->tamanho > 0 ? texto.left(def->tamanho) : texto.left(MaximoTextoBusca);
+    QStringList tentativas{digitado};
+    if (digitado.toUpper() != digitado)
+        tentativas << digitado.toUpper();
+    for (const QString& t : tentativas) {
+        Clifor.FindNearest({t});
+        if (!Clifor.IsEmpty() && !Clifor.Eof() && Clifor[campo].AsString().startsWith(digitado, Qt::CaseInsensitive))
+            return true;
+    }
     if (!antes[0].isNull())
         Clifor.Locate(QStringLiteral("Filial;Cod_Clifor"), antes);
     return false;

@@ -8,6 +8,7 @@
 #include "data/modulos/dm_movped.h"
 #include "data/motor_direto.h"
 #include "data/resultado.h"
+#include "data/identidade_banco.h"
 #include "data/sessao.h"
 #include "services/parametros.h"
 #include "services/registro.h"
@@ -574,7 +575,8 @@ void TrocaBancoForm(const QString& nome, DonoDataSets& form) { TrocaBancoForm(no
 
 EmpresaAnexada::EmpresaAnexada(Banco& origem, const QString& diretorio, const QStringList& tabelas) : origem_(origem)
 {
-    if (diretorio.trimmed().isEmpty() || localDoDiretorio(diretorio) == origem.local()) {
+    if (diretorio.trimmed().isEmpty() || eOBancoDoDiretorio(origem, diretorio)) {
+        eOrigem_ = true;
         for (const QString& t : tabelas)
             origem.garanteTabela(t);
         return;
@@ -610,6 +612,8 @@ LinhasDeTabela LinhasDeTabela::comChave(const Banco& b, const QString& tabela, c
 
 int SubstituiLinhasAnexada(Banco& origem, const EmpresaAnexada& destino, const LinhasDeTabela& linhas)
 {
+    if (destino.eOrigem())
+        return 0;
     const DefTabela& def = Catalogo::global().obtem(linhas.tabela);
     origem.executa(QStringLiteral("DELETE FROM %1%2 WHERE %3").arg(destino.prefixo(), origem.nomeSql(def.nome), linhas.onde),
                    linhas.valores);
@@ -927,6 +931,8 @@ CopiaParaEmpresas::~CopiaParaEmpresas() = default;
 
 void CopiaParaEmpresas::grava(const QString& diretorio)
 {
+    if (eOBancoDoDiretorio(d_->origem, diretorio))
+        return;
     if (d_->direta)
         gravaNoArquivo(d_->origem, *d_->direta, d_->lidas, diretorio);
     else
@@ -943,6 +949,8 @@ void CopiaLinhasParaEmpresas(Banco& origem, const std::vector<LinhasDeTabela>& l
 void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios)
 {
     for (const QString& diretorio : diretorios) {
+        if (temBancoEmpresa() && eOBancoDoDiretorio(bancoEmpresa(), diretorio))
+            continue;
         std::unique_ptr<Banco> destino = abreBancoDaLoja(diretorio);
         Transacao t(*destino);
         for (const LinhasDeTabela& l : linhas) {

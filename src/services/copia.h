@@ -109,8 +109,9 @@ struct LinhasDeTabela {
                                    const QVariantList& valores);
 };
 
-/// Makes every company of `diretorios` hold the source's rows: in each, in
-/// a transaction of its own, the rows matching there are deleted and the
+/// Makes every company of `diretorios` hold the source's rows (a directory
+/// that names the source itself, under any spelling, is skipped): in each,
+/// in a transaction of its own, the rows matching there are deleted and the
 /// source's inserted, every column by name. Its tables are first made, or
 /// given the catalogue's missing columns and indexes, where they lack them. A company that fails keeps its
 /// rows and stops the copy with the database's error; the ones done before
@@ -135,7 +136,7 @@ private:
     std::unique_ptr<Dados> d_;
 };
 /// Deletes the matching rows in every company of `diretorios`, a
-/// transaction per company.
+/// transaction per company; the current company is never one of them.
 void ExcluiLinhasDasEmpresas(const std::vector<LinhasDeTabela>& linhas, const QStringList& diretorios);
 
 /// Another company's tables seen from the source's connection, for the
@@ -151,15 +152,21 @@ public:
     EmpresaAnexada& operator=(const EmpresaAnexada&) = delete;
     /// Put in front of a table name to reach the company's table.
     const QString& prefixo() const { return prefixo_; }
+    /// The directory was empty or named the source itself (under any
+    /// spelling): its tables are the source's.
+    bool eOrigem() const { return eOrigem_; }
 
 private:
     Banco& origem_;
+    bool eOrigem_ = false;
     QString local_;
     QString prefixo_;
 };
 
 /// Within the source's transaction: deletes the matching rows of the
 /// attached company and copies the source's there. Returns the rows copied.
+/// A company that is the source itself is left alone (0): its rows are
+/// already the source's, and deleting them first would lose them.
 /// On SQLite in WAL mode an attached file commits apart from the source's,
 /// so a caller that moves rows copies them before deleting its own: a
 /// crash between the two leaves them twice, never nowhere.

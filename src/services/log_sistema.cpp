@@ -6,6 +6,7 @@
 #include "data/sessao.h"
 #include "services/tabelas_servicos.h"
 
+#include <QSqlQuery>
 #include <exception>
 
 namespace krav {
@@ -32,24 +33,34 @@ constexpr int kClasseTravaPalavra = 0x4C4F4753;
 
 // Adds the word to the list unless some row holds it already, whatever its
 // kind. An empty word is stored, and found, as NULL like every empty text.
-// Two stations may both miss a new word: on PostgreSQL the second waits on
-// the word until the first commits and then finds it; SQLite's writing
-// transaction already holds the whole database, and the look-up and the
-// insert are one statement there.
+// The words are nearly always there: they are read first, with no lock, so
+// the stations' saves never queue behind one another on them. Only a word
+// that is missing is added, under a lock of that word alone on PostgreSQL:
+// two stations that both miss it take turns, and the second, reading again
+// under the lock, finds the first one's row once it is committed. SQLite's
+// writing transaction already holds the whole database, and the look-up and
+// the insert are one statement there.
 // Inside a caller's chain (the invoice save) a failure undoes only this
 // word, without a savepoint of its own where the engine undoes a failed
 // statement by itself.
 void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
 {
     const QString campo = palavra.left(60);
+    const QString ausente = campo.isEmpty()
+        ? QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = '')")
+        : QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo = ?)");
+    const QVariantList procura = campo.isEmpty() ? QVariantList() : QVariantList{campo};
+    {
+        QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT 1 WHERE ") + ausente, procura);
+        const bool falta = q.next();
+        q.finish();
+        if (!falta)
+            return;
+    }
     const auto lista = [&] {
         dialeto::travaNaTransacao(b, kClasseTravaPalavra, campo);
-        const QString ausente = campo.isEmpty()
-            ? QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo IS NULL OR Campo = '')")
-            : QStringLiteral("NOT EXISTS (SELECT 1 FROM LogSys_Tipos WHERE Campo = ?)");
         QVariantList v{tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)};
-        if (!campo.isEmpty())
-            v << campo;
+        v << procura;
         b.executaPreparada(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) SELECT ?, ? WHERE ") + ausente, v);
     };
     if (b.emTransacao()) {

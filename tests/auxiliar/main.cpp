@@ -21,14 +21,21 @@
 //   krav_auxiliar contingencia DIR             -> takes a contingency number,
 //                                                 prints "travado", waits for a
 //                                                 line, then gives it back
-//   krav_auxiliar grava DIR NOTA PONTO [FAT]   -> opens invoice NOTA (type 1,
-//                                                 client 5) of branch 1 in edit
+//   krav_auxiliar grava DIR NOTA PONTO [FAT [CLIENTE]]
+//                                              -> opens invoice NOTA (type 1,
+//                                                 client CLIENTE, 5 when not
+//                                                 given) of branch 1 in edit
 //                                                 and saves it; at the save's
 //                                                 point PONTO it dies at once
-//                                                 ("mata:PONTO") or prints
+//                                                 ("mata:PONTO"), prints
 //                                                 "pausa" and waits 2 s there
-//                                                 ("pausa:PONTO"); prints
-//                                                 "gravada" at the end
+//                                                 ("pausa:PONTO") or prints
+//                                                 "espera" and waits for a line
+//                                                 ("espera:PONTO"); with PONTO
+//                                                 "desfaz" a transaction of
+//                                                 this station is undone
+//                                                 first; prints "gravada" at
+//                                                 the end
 //   krav_auxiliar anula DIR NOTA PONTO         -> annuls invoice NOTA (type 1,
 //                                                 client 5) of branch 1 from the
 //                                                 invoice screen's NF-e action,
@@ -164,6 +171,12 @@ std::function<void(const char*)> marcoDaEstacao(const QString& ponto)
             std::fflush(stdout);
             std::raise(SIGKILL);
         }
+        if (ponto == QStringLiteral("espera:") + QLatin1String(nome)) {
+            std::puts("espera");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+        }
         if (ponto == QStringLiteral("pausa:") + QLatin1String(nome)) {
             std::puts("pausa");
             std::fflush(stdout);
@@ -262,12 +275,17 @@ static int executa(const QCoreApplication& app)
             Contexto& c = contexto();
             c.ModoFaturamento = QStringLiteral("FAT");
             c.FatModNf = a.size() > 5 ? a[5].toInt() : 1;
+            const int cliente = a.size() > 6 ? a[6].toInt() : 5;
             const QString ponto = a[4];
             servicosGravacaoNota().marco = marcoDaEstacao(ponto);
+            if (ponto == QLatin1String("desfaz")) {
+                Transacao t(bancoEmpresa());
+                bancoEmpresa().executa(QStringLiteral("UPDATE Notas SET Loja = Loja WHERE Num_Nota < 0"));
+            }
             TDMMovPed& dm = DMMovPed();
             Table& notas = dm.TNotas;
             notas.Open();
-            if (!notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, 5})) {
+            if (!notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), {1, a[3].toInt(), 1, cliente})) {
                 std::puts("ausente");
                 return 3;
             }

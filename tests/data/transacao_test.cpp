@@ -120,6 +120,32 @@ TEST_P(Transacoes, TabelaCriadaNoQueFoiDesfeitoEhCriadaDeNovo)
     EXPECT_EQ(banco().escalar(QStringLiteral("SELECT Texto FROM Diario")).toString(), "b");
 }
 
+TEST_P(Transacoes, EstruturaVerificadaUmaVezENuncaPresaNaCadeia)
+{
+    const bool pg = GetParam() == Motor::PostgreSQL;
+    banco().garanteTabela(QStringLiteral("Cliente"));
+    {
+        Transacao desfeita(banco());
+        banco().executa(QStringLiteral("INSERT INTO Cliente (Filial, Codigo) VALUES (1, 91)"));
+    }
+    Transacao t(banco());
+    // A table known before the undone transaction is not checked again, and a
+    // new one is made apart: this chain holds no table against the others.
+    banco().garanteTabela(QStringLiteral("Cliente"));
+    banco().garanteTabela(QStringLiteral("Diario"));
+    banco().executa(QStringLiteral("INSERT INTO Diario (Texto) VALUES ('a')"));
+    if (pg) {
+        EXPECT_EQ(banco()
+                      .escalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = pg_backend_pid() AND locktype = 'relation' "
+                                              "AND mode NOT IN ('AccessShareLock', 'RowExclusiveLock')"))
+                      .toInt(),
+                  0);
+        EXPECT_TRUE(amb().outraConexao()->existeTabela(QStringLiteral("Diario")));
+    }
+    t.confirma();
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM Diario")).toInt(), 1);
+}
+
 TEST_P(Transacoes, PostRecusadoEApanhadoNaoLevaOResto)
 {
     // A failed post that the chain catches (as the record services do) is

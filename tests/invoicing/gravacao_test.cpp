@@ -1008,6 +1008,92 @@ TEST_P(Gravacao, DuasEstacoesGravandoOMesmoProduto)
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM LogSys_Tipos WHERE Campo = 'foMovFatura'").toInt(), 1);
 }
 
+TEST_P(Gravacao, EstacoesDeProdutosDiferentesGravamAoMesmoTempo)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    // The audit words every save lists are there already, as in any company
+    // in use.
+    GravaLogSistema(1, "foMovFatura", "I", "ANA", QString(), "aquecimento");
+    documento(401, {{1, 10, 2, 20}});
+    cliente(6, {});
+    cliente_ = 6;
+    documento(402, {{1, 11, 5, 50}});
+    // The other station stands inside its write, its audit row written, and
+    // goes on only when told: this station's save must end meanwhile.
+    teste::OutraEstacao outra({"grava", "EMPRESA", "401", "espera:cabecalho"}, "espera");
+    // Seen from inside this save's transaction, at the same point.
+    bool ambasAbertas = false;
+    servicosGravacaoNota().marco = [&](const char* ponto) {
+        if (QLatin1String(ponto) == QLatin1String("cabecalho"))
+            ambasAbertas = outra.processo().state() == QProcess::Running && banco().emTransacao();
+    };
+    banco().executa("SET lock_timeout = '10s'"); // a queue behind the other fails here instead of hanging
+    MovFaturaLogica& l = abre(402);
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    banco().executa("RESET lock_timeout");
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_TRUE(ambasAbertas);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(nota(402, "BT_ICMS").toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(nota(401, "BT_ICMS").toDouble(), 0.0); // the other's is not committed yet
+    outra.libera();
+    EXPECT_TRUE(outra.processo().readAllStandardOutput().contains("gravada"));
+    EXPECT_DOUBLE_EQ(nota(401, "BT_ICMS").toDouble(), 20.0);
+}
+
+TEST_P(Gravacao, OitoEstacoesGravamAoMesmoTempo)
+{
+    // Eight stations save at once, each its own client: first the first
+    // saves of a new company (its audit tables, words and monthly log made
+    // by whichever station comes first, each once), then saves of stations
+    // that had a transaction undone just before. No save fails or waits out
+    // another's deadlock; no station ends on an error.
+    const int estacoes = 8;
+    struct Rodada {
+        const char* nome;
+        const char* ponto;
+        int primeira;
+    };
+    const Rodada rodadas[] = {{"primeiras notas da empresa", "", 501}, {"depois de uma transação desfeita", "desfaz", 601}};
+    for (int i = 0; i < estacoes; ++i)
+        cliente(20 + i, {});
+    int gravadas = 0;
+    for (const Rodada& rodada : rodadas) {
+        SCOPED_TRACE(rodada.nome);
+        for (int i = 0; i < estacoes; ++i) {
+            cliente_ = 20 + i;
+            documento(rodada.primeira + i, {{1, 10 + i % 2, 1, 10}});
+        }
+        std::vector<std::unique_ptr<teste::OutraEstacao>> outras;
+        for (int i = 0; i < estacoes; ++i)
+            outras.push_back(std::make_unique<teste::OutraEstacao>(
+                QStringList{"grava", "EMPRESA", QString::number(rodada.primeira + i), rodada.ponto, "1", QString::number(20 + i)},
+                ""));
+        for (auto& o : outras) {
+            QProcess& p = o->processo();
+            EXPECT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            const QByteArray saida = p.readAllStandardOutput();
+            EXPECT_TRUE(saida.contains("gravada")) << saida.constData() << p.readAllStandardError().constData();
+            gravadas += saida.contains("gravada") ? 1 : 0;
+        }
+        for (int i = 0; i < estacoes; ++i)
+            EXPECT_DOUBLE_EQ(nota(rodada.primeira + i, "BT_ICMS").toDouble(), 10.0) << rodada.primeira + i;
+    }
+    QSqlQuery q = banco().executa("SELECT COALESCE(Campo, ''), COUNT(*) FROM LogSys_Tipos GROUP BY COALESCE(Campo, '') ORDER BY 1");
+    QStringList palavras;
+    while (q.next())
+        palavras << q.value(0).toString() + "=" + q.value(1).toString();
+    EXPECT_EQ(palavras, QStringList({"=1", "Inserir=1", "foMovFatura=1"}));
+    EXPECT_EQ(auditoria().size(), gravadas);
+    for (int p : {10, 11})
+        EXPECT_EQ(saldo(p), recalculado(p)) << p;
+}
+
 // ---- the expense step's transfer, processing origin and NSU ---------------------------
 
 TEST_P(Gravacao, TransferenciaGravaAContrapartidaNaTransacaoDaNota)

@@ -583,6 +583,7 @@ TEST_P(CadastroClientes, ReplicaParaAsEmpresasEAvisaOAlvoQueFalha)
         auto loja2 = amb().outraConexao("LOJA2");
         loja2->garanteTabela(QStringLiteral("CLIFOR"));
         loja2->executa("INSERT INTO CLIFOR (Filial, Cod_Clifor, NOME) VALUES (1, 20, 'JA EXISTE')");
+        amb().outraConexao("LOJA3")->garanteTabela(QStringLiteral("CLIFOR"));
     }
     Banco& origem = bancoEmpresa();
     {
@@ -625,6 +626,7 @@ TEST_P(CadastroClientes, ConjuntoFixoDaConfiguracaoPulaALojaAtual)
     ini.close();
     contexto().FatModNf = 500;
     contexto().LojaAtual = 3;
+    amb().outraConexao("LOJA2")->garanteTabela(QStringLiteral("CLIFOR"));
     gravaLinha("CLIFOR2", {{"Filial", 1}, {"Cod_Clifor", 10}, {"Sexo", "F"}});
     QList<int> posicoes; // what the caption shows, target by target
     EXPECT_TRUE(replicaCliente(bancoEmpresa(), 10, "I", [&](int p) { posicoes << p; }).isEmpty());
@@ -758,6 +760,7 @@ TEST_P(CadastroClientes, JanelaContasDaFilial3RotulosECodigoLidoAteOErro)
 TEST_P(CadastroClientes, JanelaMostraOAlvoDaCopiaSemAceitarEntrada)
 {
     empresasComClienteUnico(2);
+    amb().outraConexao("LOJA2")->garanteTabela(QStringLiteral("CLIFOR"));
     TFoCadastroCliFor tela;
     tela.logica().autorizaSenha = [](int) { return true; };
     tela.show();

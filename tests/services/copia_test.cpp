@@ -342,6 +342,28 @@ TEST_P(Copias, TrocaBancoFormApontaOsDataSetsParaOutraEmpresa)
 // Rows of one table into other companies: every field type arrives as it
 // left, an older table is completed first, and a company that fails keeps
 // its rows.
+TEST_P(Copias, LinhasNuncaVoltamParaAPropriaEmpresa)
+{
+    // Targets that name the source itself under another spelling are
+    // skipped: deleting there first would lose the rows.
+    Catalogo::global().define(Tabela("CopiaPropria").smallint("Filial").integer("Codigo").str("Nome", 20).chave("Filial;Codigo"));
+    Table t("CopiaPropria");
+    t.Open();
+    linha(t, {{"Filial", 1}, {"Codigo", 1}, {"Nome", "A"}});
+    linha(t, {{"Filial", 1}, {"Codigo", 2}, {"Nome", "B"}});
+    const LinhasDeTabela linhas = LinhasDeTabela::comChave(bancoEmpresa(), "CopiaPropria", {"Filial"}, {1});
+    CopiaLinhasParaEmpresas(bancoEmpresa(), {linhas}, {"EMPRESA", "./EMPRESA", "..\\EMPRESA"});
+    ExcluiLinhasDasEmpresas({linhas}, {"EMPRESA", "../EMPRESA"});
+    {
+        EmpresaAnexada mesma(bancoEmpresa(), "./EMPRESA", {"CopiaPropria"});
+        EXPECT_TRUE(mesma.eOrigem());
+        Transacao tr(bancoEmpresa());
+        EXPECT_EQ(SubstituiLinhasAnexada(bancoEmpresa(), mesma, linhas), 0);
+        tr.confirma();
+    }
+    EXPECT_EQ(conta(bancoEmpresa(), "SELECT COUNT(*) FROM CopiaPropria WHERE Filial = 1"), 2);
+}
+
 TEST_P(Copias, LinhasParaEmpresasCompletamATabelaESubstituemTudoOuNada)
 {
     Catalogo::global().define(Tabela("CopiaTipos")
