@@ -4,6 +4,14 @@
 // conditions are written on the same expressions so the engine seeks it.
 
 #include "data/banco.h"
+#include "receivables/saldo_duplicata.h"
+
+#include <optional>
+
+namespace krav {
+class DataSet;
+class Query;
+}
 
 namespace krav::baixas_sql {
 
@@ -18,5 +26,14 @@ QString ligacao(const Banco& b, const QString& alias, const QString& duplicata);
 
 /// 1 when a left-joined settlement `alias` is there, else 0.
 QString existe(const QString& alias);
+
+/// The receivable key of the row `ds` stands on (fields `Filial`,
+/// `SISTEMA`, `Cod_Clifor`, `DUPLICATA`, `DATA_ENT`); nothing on no row.
+std::optional<ChaveDuplicata> chaveDaLinha(DataSet& ds);
+
+/// The settlements of one receivable in sequence order, each with its
+/// history's `DESC_HISTO`: the query is written once, then reopened on
+/// each receivable (closed when there is none).
+void abreBaixasDaDuplicata(Query& q, Banco& b, const std::optional<ChaveDuplicata>& c);
 
 } // namespace krav::baixas_sql
