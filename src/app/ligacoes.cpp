@@ -28,6 +28,7 @@
 #include "receivables/telas_desdobramento.h"
 #include "receivables/TfoEmiteBoleto.h"
 #include "receivables/TFoBaixaDupli.h"
+#include "receivables/TFoCadastroDuplicatas.h"
 #include "receivables/TFoConsDupliCliFor.h"
 #include "receivables/TFoConsDupliVencto.h"
 #include "receivables/TfoConsDupliCliente.h"
@@ -109,6 +110,7 @@ void ligaAreas()
     registraTelaConsDupliVencto();
     registraTelaConsDupliCliFor();
     registraTelaConsDupliCliente();
+    registraTelaCadastroDuplicatas();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

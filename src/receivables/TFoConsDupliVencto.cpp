@@ -6,6 +6,7 @@
 #include "data/consulta_linhas.h"
 #include "data/sessao.h"
 #include "print/layouts.h"
+#include "receivables/TFoCadastroDuplicatas.h"
 #include "receivables/grade_duplicatas.h"
 #include "receivables/janelas_receber.h"
 #include "services/permissoes.h"
@@ -166,6 +167,10 @@ TFoConsDupliVencto::TFoConsDupliVencto(QWidget* parent) : QDialog(parent)
                     {"OBS1", "Obs"}, {"DATA_LANC", "Data Lanç."}, {"NR_CHEQUE", "Nº Cheque"}});
     };
 
+    logica.abreCadastro = [](const ChaveDuplicata& c) { return AbreCadastroDuplicatas(c); };
+    // The look-up buttons stay out of the Enter walk through the fields.
+    for (QPushButton* b : {btCliente, btContratante})
+        b->setFocusPolicy(Qt::NoFocus);
     connect(btIniciar, &QPushButton::clicked, this, [this] { executa([this] { logica.IniciarClick(); }); });
     connect(btProximo, &QPushButton::clicked, this, [this] { executa([this] { logica.ProximoClick(); }); });
     connect(btFechar, &QPushButton::clicked, this, &QDialog::reject);

@@ -17,4 +17,20 @@ inline bool diasSemNegativoAbertaNaConsulta(int fat) { return detalhe::em(fat, {
 /// The client inquiry's list is by trade name.
 inline bool listaPorFantasia(int fat) { return fat == 95; }
 
+// ---- the receivable registry ---------------------------------------------
+/// The edit's password prompt logs which of value and due date changed.
+inline bool senhaEdicaoComMudancas(int fat) { return fat == 95; }
+/// The edit's password prompt logs the receivable without the changes.
+inline bool senhaEdicaoSemMudancas(int fat) { return fat == 187; }
+/// The inclusion's password prompt logs the receivable.
+inline bool senhaInclusaoComRegistro(int fat) { return fat == 167; }
+/// The deletion's password prompt logs the receivable.
+inline bool senhaExclusaoComRegistro(int fat) { return detalhe::em(fat, {51, 167}); }
+/// "Incluido por" holds the user who included the row.
+inline bool usuarioDaInclusao(int fat) { return detalhe::em(fat, {65, 111}); }
+/// Each save appends its user to `Usuario` (the oldest dropped when full).
+inline bool usuariosAcumulados(int fat) { return detalhe::em(fat, {51, 112, 167, 177, 201}); }
+/// A deletion also clears the service orders' link and the value's origins.
+inline bool exclusaoComOrigens(int fat) { return fat == 152; }
+
 } // namespace krav::instalacoes

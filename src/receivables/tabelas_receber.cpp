@@ -43,6 +43,10 @@ void defineTabelasReceber()
                                    QStringLiteral("Filial:SI;Sistema:S1;Cod_Clifor:I;Duplicata:S10;Data_Ent:D;Cod_Serv:I;Vlr_Serv:F"),
                                    QString(),
                                    {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;Sistema;Cod_Clifor;Duplicata;Data_Ent"))}));
+    // The registry's free text beside each receivable.
+    defineSeAusente(tabelaCompacta(QStringLiteral("ObserDupli"),
+                                   QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;Observacao:M"),
+                                   QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Servico"), QStringLiteral("Cod_Serv:I;Desc_Serv:S60"), QStringLiteral("Cod_Serv")));
 }
 

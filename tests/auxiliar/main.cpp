@@ -78,6 +78,12 @@
 //                                                 receivables of client 7 to
 //                                                 bank BANCO; prints "trocado";
 //                                                 PONTO as for grava
+//   krav_auxiliar cadastra-duplicata DIR NUMERO PONTO -> includes receivable
+//                                                 NUMERO of client 7 (entry
+//                                                 2026-02-01, 80.00 due
+//                                                 2026-03-10) in the registry
+//                                                 and saves it; prints
+//                                                 "gravada"; PONTO as for grava
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -95,6 +101,7 @@
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
+#include "receivables/cadastro_duplicatas.h"
 #include "receivables/consulta_vencimento.h"
 #include "receivables/exclusao_baixa.h"
 #include "receivables/gravacao_baixa.h"
@@ -397,6 +404,30 @@ static int executa(const QCoreApplication& app)
             }
             std::printf("baixa:%d\n", r->sequencias.front());
             std::printf("autenticacao:%lld\n", static_cast<long long>(ProximoContadorReceber(bancoEmpresa(), 1, "Nro_Autent")));
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "cadastra-duplicata") {
+            preparaFilial();
+            registraTabelasReceber();
+            contexto().SistemaDuplicata = QStringLiteral("0");
+            marcoBaixa() = marcoDaEstacao(a[4]);
+            CadastroDuplicatasLogica l;
+            l.hoje = QDate(2026, 3, 10);
+            l.abre();
+            l.dialogoInclusao = [&](const QString&) { return InclusaoDocumento{7, QDate(2026, 2, 1), a[3]}; };
+            l.IncluirClick();
+            l.valores[QStringLiteral("VALOR")] = 80.0;
+            l.valores[QStringLiteral("DATA_VEN")] = QDate(2026, 3, 10);
+            l.valores[QStringLiteral("TDoc_Cod")] = 2;
+            l.valores[QStringLiteral("Cod_Banco")] = 9;
+            l.observacao = QStringLiteral("da outra estacao");
+            if (!l.GravarClick()) {
+                std::puts("parada");
+                return 4;
+            }
+            std::puts("gravada");
             std::fflush(stdout);
             liberaDMFilial();
             return 0;
