@@ -42,6 +42,14 @@ QString daDuplicata(const Banco& b, const QString& alias, const QStringList& par
     return *feitos.insert(chave, r.join(QStringLiteral(" AND ")));
 }
 
+QString doCliente(const Banco& b, const QString& alias)
+{
+    QStringList r;
+    for (int i = 0; i < 3; ++i)
+        r << expressao(b, alias, kCampos[i].first, kCampos[i].second) + QStringLiteral(" = ?");
+    return r.join(QStringLiteral(" AND "));
+}
+
 QString ligacao(const Banco& b, const QString& alias, const QString& duplicata)
 {
     QStringList r;

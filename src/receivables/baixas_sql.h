@@ -20,6 +20,10 @@ namespace krav::baixas_sql {
 /// `parametros` the values are the named parameters ":<name>" instead.
 QString daDuplicata(const Banco& b, const QString& alias, const QStringList& parametros = {});
 
+/// "<alias>.Filial ... = ?" over branch, system and client, on the index
+/// expressions: every settlement of one client.
+QString doCliente(const Banco& b, const QString& alias);
+
 /// The join of the settlements `alias` to the receivable `duplicata`, the
 /// receivable's side kept off the index so the settlements' one is sought.
 QString ligacao(const Banco& b, const QString& alias, const QString& duplicata);

@@ -95,9 +95,9 @@ TotaisCliente RecalculaDuplicatasCliente(Banco& b, int filial, const QString& si
         const auto chaveTexto = [](const QString& dup, const QDate& ent) { return dup + QLatin1Char('|') + ent.toString(Qt::ISODate); };
         ConsultaLinhas(b,
                        QStringLiteral("SELECT x.DUPLICATA, x.DATA_ENT, x.VALOR, x.DATA_PAG, x.Cod_Histo, h.Cod_Histo, h.Tipo_Histo "
-                                      "FROM Baixadpl x LEFT JOIN Histcc h ON h.Cod_Histo = x.Cod_Histo "
-                                      "WHERE x.Filial = ? AND x.SISTEMA = ? AND x.Cod_Clifor = ? "
-                                      "ORDER BY x.DUPLICATA, x.DATA_ENT, COALESCE(x.Num_Seq, 0)"),
+                                      "FROM Baixadpl x LEFT JOIN Histcc h ON h.Cod_Histo = x.Cod_Histo WHERE %1 "
+                                      "ORDER BY x.DUPLICATA, x.DATA_ENT, COALESCE(x.Num_Seq, 0)")
+                           .arg(baixas_sql::doCliente(b, QStringLiteral("x"))),
                        {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
                            pagamentos[chaveTexto(l.texto(0), l.data(1))].push_back(
                                {l.moeda(2), l.data(3), !l.nulo(5), l.texto(6) == QLatin1String("1"), int(l.inteiro(4))});

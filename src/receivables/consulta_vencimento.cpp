@@ -211,6 +211,9 @@ void ConsDupliVenctoLogica::passo()
     const qint64 codCliente = LeInteiro(cliente.trimmed()).value_or(0);
     const qint64 codContratante = LeInteiro(contratante.trimmed()).value_or(0);
 
+    // The due dates on the expression of their index, so a step reads the
+    // rows of its range only.
+    const QString vencimento = expressaoOrdem(b, QStringLiteral("d.DATA_VEN"), TipoCampo::Date, true, false);
     // The paid part of each row comes with it, from the settlements whose
     // history pays.
     QString sql = QStringLiteral(
@@ -221,8 +224,8 @@ void ConsDupliVenctoLogica::passo()
                       "LEFT JOIN Banco b ON b.Filial = d.Filial AND b.Cod_Banco = d.Cod_Banco "
                       "LEFT JOIN Clifor k ON k.Filial = d.Filial AND k.Cod_Clifor = d.Contratant "
                       "WHERE d.Filial = :FIL AND d.SISTEMA = :SIS AND d.DATA_EMI >= :EMI1 AND d.DATA_EMI <= :EMI2 "
-                      "AND d.DATA_VEN >= :VEN1 AND d.DATA_VEN <= :VEN2")
-                      .arg(baixas_sql::ligacao(b, QStringLiteral("x"), QStringLiteral("d")));
+                      "AND %2 >= :VEN1 AND %2 <= :VEN2")
+                      .arg(baixas_sql::ligacao(b, QStringLiteral("x"), QStringLiteral("d")), vencimento);
     if (tipo == QLatin1String("ABERTO"))
         sql += QStringLiteral(" AND COALESCE(d.Saldo, 0) <> 0");
     else if (tipo == QLatin1String("PAGAS"))
@@ -235,7 +238,7 @@ void ConsDupliVenctoLogica::passo()
         sql += QStringLiteral(" AND d.Contratant = :CON");
     if (soAPrazo)
         sql += QStringLiteral(" AND d.DATA_EMI <> d.DATA_VEN");
-    sql += QStringLiteral(" ORDER BY d.Filial, d.SISTEMA, d.DATA_VEN, d.Cod_Clifor, d.DUPLICATA");
+    sql += QStringLiteral(" ORDER BY d.Filial, d.SISTEMA, %1, d.Cod_Clifor, d.DUPLICATA").arg(vencimento);
 
     Query& q = d_->lista;
     q.Close();
