@@ -14,6 +14,7 @@
 #include "receivables/recibo.h"
 #include "receivables/recibo_baixa.h"
 #include "services/log_sistema.h"
+#include "services/usuarios.h"
 
 #include <QLineEdit>
 
@@ -166,6 +167,7 @@ TEST_P(RecibosBaixa, ReciboNumeradoUmaVezEDevido)
 {
     contexto().FatModNf = 152;
     contexto().UsuarioAtual = QStringLiteral("ANA");
+    defineTabelasUsuarios();
     gravaLinha("Usuarios", {{"Codigo", "ANA"}, {"Nome", "ANA PAULA"}});
     banco().executa("UPDATE CRECFG SET NumRecibo = 17 WHERE Filial = 1");
     registraTabelasReceber();
