@@ -52,7 +52,6 @@ const QStringList& ordemCriacaoInicio()
         QStringLiteral("TfoNFGobezPreview"),
         QStringLiteral("TfoQtdCopias"),
         QStringLiteral("TfoConfirmaComponentesOS"),
-        QStringLiteral("TFoConsDupliVencto"),
         QStringLiteral("TFoBaixaDupli"),
         QStringLiteral("TfoAtualizaSaldoDupli"),
         QStringLiteral("TfoImprAutenticacao"),
@@ -66,8 +65,6 @@ const QStringList& ordemCriacaoInicio()
         QStringLiteral("TfoPesquisaFacilProdutos"),
         QStringLiteral("TFoQREmitePedidoModelo1"),
         QStringLiteral("TFoQREmitePedidoSumDro"),
-        QStringLiteral("TFoCadastroDuplicatas"),
-        QStringLiteral("TFoIncDupl"),
     };
     return ordem;
 }

@@ -30,6 +30,10 @@
 #include "receivables/telas_desdobramento.h"
 #include "receivables/TfoEmiteBoleto.h"
 #include "receivables/TFoBaixaDupli.h"
+#include "receivables/TFoCadastroDuplicatas.h"
+#include "receivables/TFoConsDupliCliFor.h"
+#include "receivables/TFoConsDupliVencto.h"
+#include "receivables/TfoConsDupliCliente.h"
 #include "receivables/telas_impressao_receber.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
@@ -104,6 +108,11 @@ void ligaAreas()
     registraTelasImpressaoReceber();
     // The settlement of receivables, for the screens that open it.
     registraTelaBaixaDuplicatas();
+    // The inquiry by due date, for the invoice and point-of-sale screens.
+    registraTelaConsDupliVencto();
+    registraTelaConsDupliCliFor();
+    registraTelaConsDupliCliente();
+    registraTelaCadastroDuplicatas();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -60,16 +61,6 @@ std::vector<ItemLista> itens(const std::vector<FormaPagamentoBaixa>& f)
     for (const FormaPagamentoBaixa& x : f)
         r.push_back({x.codigo, x.descricao});
     return r;
-}
-
-void rotula(DataSet& ds, const std::vector<std::pair<const char*, const char*>>& rotulos)
-{
-    for (const auto& [campo, titulo] : rotulos)
-        if (Field* f = ds.FindField(QString::fromLatin1(campo)))
-            f->DisplayLabel = QString::fromUtf8(titulo);
-    for (const char* campo : {"VALOR", "Saldo", "Vlr_Desag", "Vlr_AdVal", "Taxa_Cobr", "Vlr_IOF", "Vlr_CPMF"})
-        if (Field* f = ds.FindField(QString::fromLatin1(campo)))
-            f->DisplayFormat = QStringLiteral("#,##0.00");
 }
 
 } // namespace
@@ -141,14 +132,7 @@ TFoBaixaDupli::TFoBaixaDupli(QWidget* parent) : QDialog(parent)
     gradeDuplicatas->hoje = [this] { return logica.hoje; };
     vd->addWidget(gradeDuplicatas, 3);
     auto* totais = new QHBoxLayout;
-    const auto total = [&](const char* titulo) {
-        totais->addWidget(new QLabel(QString::fromUtf8(titulo), duplicatas));
-        auto* l = new QLabel(duplicatas);
-        l->setFrameShape(QFrame::StyledPanel);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        totais->addWidget(l, 1);
-        return l;
-    };
+    const auto total = [&](const char* titulo) { return totalNaBarra(totais, duplicatas, titulo); };
     lVencido = total("Vencido");
     lVencer = total("Vencer");
     lTotal = total("Total");
@@ -169,9 +153,6 @@ TFoBaixaDupli::TFoBaixaDupli(QWidget* parent) : QDialog(parent)
     btSegVia = botaoJanela(QStringLiteral("2ª Via Carnê"), duplicatas);
     Button3 = botaoJanela(QStringLiteral("Voltar"), duplicatas);
     BotaoFechar = botaoJanela(QStringLiteral("Fechar"), duplicatas);
-    // Receipts and deletions of settlements are not offered yet.
-    Button4->setEnabled(false);
-    BotaoExcluir->setEnabled(false);
     for (QPushButton* b : {Button4, BotaoIncluir, BotaoExcluir, BotaoAlterar, btSegVia, Button3, BotaoFechar})
         bd->addWidget(b);
     vd->addLayout(bd);
@@ -273,18 +254,18 @@ TFoBaixaDupli::TFoBaixaDupli(QWidget* parent) : QDialog(parent)
     Abas->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     logica.duplicatas().AfterOpen = [](DataSet& ds) {
-        rotula(ds, {{"DUPLICATA", "Duplicata"}, {"DATA_ENT", "Data Ent"}, {"VALOR", "Valor"}, {"DATA_EMI", "Data Emi"},
+        rotulaCampos(ds, {{"DUPLICATA", "Duplicata"}, {"DATA_ENT", "Data Ent"}, {"VALOR", "Valor"}, {"DATA_EMI", "Data Emi"},
                     {"DATA_VEN", "Data Venc"}, {"Dias", "Atraso"}, {"TDoc_Cod", "Cod Doc"}, {"Dias_Prorr", "Dias Prorr."},
                     {"Vlr_Desag", "Deságio"}, {"Vlr_AdVal", "Ad Valorem"}, {"Taxa_Cobr", "Tx.Cobrança"},
                     {"Vlr_IOF", "Vlr. IOF"}, {"Vlr_CPMF", "Vlr.CPMF"}, {"OBS2", "Quem Comprou"}});
     };
     logica.baixas().AfterOpen = [](DataSet& ds) {
-        rotula(ds, {{"DATA_PAG", "Data Pag"}, {"Num_Seq", "Seq"}, {"DATA_CON", "Data Con"}, {"VALOR", "Valor"},
+        rotulaCampos(ds, {{"DATA_PAG", "Data Pag"}, {"Num_Seq", "Seq"}, {"DATA_CON", "Data Con"}, {"VALOR", "Valor"},
                     {"OBS1", "Obs"}, {"DATA_LANC", "Data"}, {"Cod_Histo", "Hist"}, {"Cod_Caixa", "Caixa"},
                     {"PAGOVEND", "Usuário"}});
     };
     logica.clientes().AfterOpen = [](DataSet& ds) {
-        rotula(ds, {{"Cod_Clifor", "Código"}, {"NOME", "Nome"}, {"FANTASIA", "Fantasia"}});
+        rotulaCampos(ds, {{"Cod_Clifor", "Código"}, {"NOME", "Nome"}, {"FANTASIA", "Fantasia"}});
     };
 
     connect(Button1, &QPushButton::clicked, this, [this] { executa([this] { logica.Button1Click(); }); });
@@ -294,6 +275,21 @@ TFoBaixaDupli::TFoBaixaDupli(QWidget* parent) : QDialog(parent)
     connect(BotaoIncluir, &QPushButton::clicked, this, [this] { executa([this] { logica.BotaoIncluirClick(); }); });
     connect(BotaoAlterar, &QPushButton::clicked, this, [this] { executa([this] { logica.BotaoAlterarClick(); }); });
     connect(btSegVia, &QPushButton::clicked, this, [this] { executa([this] { logica.btSegViaClick(); }); });
+    connect(BotaoExcluir, &QPushButton::clicked, this, [this] { executa([this] { logica.BotaoExcluirClick(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { executa([this] { logica.Button4Click(); }); });
+    // The settlement grid's pop-up.
+    gradeBaixas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gradeBaixas, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu menu(this);
+        QAction* problema = menu.addAction(QStringLiteral("Excluir Baixa com problema"));
+        problema->setEnabled(logica.baixaComProblema());
+        QAction* generico = menu.addAction(QStringLiteral("Imprimir Recibo Genérico"));
+        QAction* escolhida = menu.exec(gradeBaixas->viewport()->mapToGlobal(p));
+        if (escolhida == problema)
+            executa([this] { logica.ExcluirBaixacomproblema1Click(); });
+        else if (escolhida == generico)
+            executa([this] { logica.ImprimirReciboGenrico1Click(); });
+    });
     connect(BotaoOk, &QPushButton::clicked, this, [this] { executa([this] { logica.BotaoOkClick(); }); });
     connect(BotaoCancelar, &QPushButton::clicked, this, [this] { executa([this] { logica.BotaoCancelarClick(); }); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this](bool m) { executa([this, m] { logica.CheckBox1Click(m); }); });
@@ -346,6 +342,10 @@ void TFoBaixaDupli::showEvent(QShowEvent* e)
     gradeClientes->setDataSource(&logica.clientes());
     gradeDuplicatas->setDataSource(&logica.duplicatas());
     gradeBaixas->setDataSource(&logica.baixas());
+    connect(gradeBaixas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!mostrando_)
+            mostraTela();
+    });
     for (QLineEdit* e : {DBEdit4, DBEdit10, edDesconto})
         campoMoeda(e);
     // Tab goes from a grid to the next control, not to the next cell.
@@ -442,6 +442,8 @@ void TFoBaixaDupli::mostraTela()
     Button1->setEnabled(t.okClienteHabilitado);
     BotaoIncluir->setEnabled(t.baixarHabilitado);
     btSegVia->setVisible(t.segundaViaVisivel);
+    Button4->setEnabled(logica.reciboHabilitado());
+    BotaoExcluir->setEnabled(logica.baixas().Active() && !logica.baixas().IsEmpty());
     lVencido->setText(t.vencido);
     lVencer->setText(t.vencer);
     lTotal->setText(t.total);
@@ -491,6 +493,11 @@ void TFoBaixaDupli::reject()
 {
     if (logica.tela.abaBaixa) {
         executa([this] { logica.BotaoCancelarClick(); });
+        return;
+    }
+    // A receipt still owed keeps the screen open, as "Fechar" does.
+    if (logica.ReciboPendente) {
+        executa([this] { logica.BotaoFecharClick(); });
         return;
     }
     QDialog::reject();

@@ -8,7 +8,13 @@
 #include "data/consulta_linhas.h"
 #include "data/resultado.h"
 #include "data/sessao.h"
+#include "print/motor_impressao.h"
+#include "print/recibo_pagamento.h"
 #include "receivables/TfoBaixaJuros.h"
+#include "receivables/TfoEmiteRecibo.h"
+#include "receivables/carne.h"
+#include "receivables/exclusao_baixa.h"
+#include "receivables/recibo_baixa.h"
 #include "receivables/TfoLancaContabil.h"
 #include "receivables/autenticacao.h"
 #include "receivables/baixas_sql.h"
@@ -21,6 +27,7 @@
 #include "services/processamento.h"
 #include "services/senhas.h"
 
+#include <QLineEdit>
 #include <QTime>
 #include <atomic>
 
@@ -284,9 +291,23 @@ void BaixaDupliLogica::Button1Click()
         d_->duplicatas.Last();
 }
 
-void BaixaDupliLogica::Button3Click() { tela.painelDuplicatas = false; }
+void BaixaDupliLogica::Button3Click()
+{
+    if (ReciboPendente) {
+        dialogos().mostra(QStringLiteral("Você deve imprimir o recibo!"));
+        return;
+    }
+    tela.painelDuplicatas = false;
+}
 
-void BaixaDupliLogica::BotaoFecharClick() { tela.fechar = true; }
+void BaixaDupliLogica::BotaoFecharClick()
+{
+    if (ReciboPendente) {
+        dialogos().mostra(QStringLiteral("Você deve imprimir o recibo!"));
+        return;
+    }
+    tela.fechar = true;
+}
 
 // ---- the receivable panel ------------------------------------------------------------
 
@@ -325,37 +346,12 @@ void BaixaDupliLogica::Edit1Change(const QString& texto)
         d_->duplicatas.Locate(QStringLiteral("DUPLICATA"), QVariantList{texto}, loPartialKey);
 }
 
-std::optional<ChaveDuplicata> BaixaDupliLogica::duplicataAtual()
-{
-    Table& t = d_->duplicatas;
-    if (!t.Active() || t.IsEmpty())
-        return std::nullopt;
-    return ChaveDuplicata{int(t[QStringLiteral("Filial")].AsInteger()), t[QStringLiteral("SISTEMA")].AsString(),
-                          int(t[QStringLiteral("Cod_Clifor")].AsInteger()), t[QStringLiteral("DUPLICATA")].AsString(),
-                          t[QStringLiteral("DATA_ENT")].AsDate()};
-}
+std::optional<ChaveDuplicata> BaixaDupliLogica::duplicataAtual() { return baixas_sql::chaveDaLinha(d_->duplicatas); }
 
 void BaixaDupliLogica::dsqDupliDataChange()
 {
-    Query& q = d_->baixas;
-    Banco* b = banco();
-    if (!b)
-        return;
-    const std::optional<ChaveDuplicata> c = duplicataAtual();
-    if (q.SQL().isEmpty())
-        q.SetSQL(QStringLiteral("SELECT * FROM Baixadpl x WHERE %1 ORDER BY COALESCE(x.Num_Seq, 0)")
-                     .arg(baixas_sql::daDuplicata(*b, QStringLiteral("x"),
-                                                  {QStringLiteral("FIL"), QStringLiteral("SIS"), QStringLiteral("CLI"),
-                                                   QStringLiteral("DUP"), QStringLiteral("ENT")})));
-    q.Close();
-    if (!c)
-        return;
-    q.ParamByName(QStringLiteral("FIL"), c->filial);
-    q.ParamByName(QStringLiteral("SIS"), c->sistema);
-    q.ParamByName(QStringLiteral("CLI"), c->cliente);
-    q.ParamByName(QStringLiteral("DUP"), c->duplicata);
-    q.ParamByName(QStringLiteral("ENT"), b->paraMotor(c->entrada, TipoCampo::Date));
-    q.Open();
+    if (Banco* b = banco())
+        baixas_sql::abreBaixasDaDuplicata(d_->baixas, *b, duplicataAtual());
 }
 
 void BaixaDupliLogica::AtualizaTotaisCliente()
@@ -914,16 +910,159 @@ void BaixaDupliLogica::btSegViaClick()
 {
     Banco* bp = banco();
     const std::optional<ChaveDuplicata> c = duplicataAtual();
-    // The booklet's second copy (46) prints the booklet of its invoice.
-    if (!bp || !c || !tela.segundaViaVisivel || contexto().FatModNf == 46)
+    if (!bp || !c || !tela.segundaViaVisivel)
         return;
     Table& t = d_->duplicatas;
+    if (instalacoes::segundaViaPeloCarne(contexto().FatModNf)) {
+        // The booklet of the receivable's invoice.
+        std::optional<NotaCarne> n = NotaDoCarne(*bp, contexto().FilialAtual, int(t[QStringLiteral("Nota")].AsInteger()),
+                                                 c->cliente, c->entrada);
+        if (!n) {
+            dialogos().mostra(QStringLiteral("Nota fiscal não existe"));
+            return;
+        }
+        n->sistema = c->sistema;
+        EmiteCarne(motorRecibos(), *bp, *n);
+        return;
+    }
     DadosAutenticacao a = dadosAutenticacao(*c);
     a.nota = int(t[QStringLiteral("Nota")].AsInteger());
     a.valor = Moeda::deDouble(t[QStringLiteral("VALOR")].AsFloat());
     a.vencimento = t[QStringLiteral("DATA_VEN")].AsDate();
     a.saldo = Moeda::deDouble(t[QStringLiteral("Saldo")].AsFloat());
     MostraAutenticacao(*bp, a, true);
+}
+
+MotorImpressao& BaixaDupliLogica::motorRecibos() const { return motor ? *motor : motorImpressao(); }
+
+bool BaixaDupliLogica::baixaAtual(ChaveDuplicata& c, int& seq)
+{
+    const std::optional<ChaveDuplicata> d = duplicataAtual();
+    Query& q = d_->baixas;
+    if (!banco() || !d || !q.Active() || q.IsEmpty())
+        return false;
+    c = *d;
+    seq = int(q[QStringLiteral("Num_Seq")].AsInteger());
+    return true;
+}
+
+void BaixaDupliLogica::BotaoExcluirClick()
+{
+    ChaveDuplicata c;
+    int seq = 0;
+    if (!baixaAtual(c, seq))
+        return;
+    Banco& b = *banco();
+    Query& q = d_->baixas;
+    if (!TemPermissaoAtual(QStringLiteral("ExcluirBaixaDpl")))
+        return;
+    if (dialogos().confirma(QStringLiteral("Confirma exclusao da baixa ?\r\r"
+                                           "Na tela a seguir, informe o motivo da exclusão com no mínimo 10 caracteres...")) !=
+        Botao::Sim)
+        return;
+    const std::optional<QString> motivo =
+        dialogos().entrada(QStringLiteral("Informe o motivo da exclusão :"), QStringLiteral("Motivo :"), QString(), false);
+    if (!motivo || motivo->size() < 10) {
+        dialogos().erro(QStringLiteral("ATENÇÃO : Baixa de duplicata não excluida, você precisa informar o motivo da "
+                                       "exclusão... tente novamente!"));
+        return;
+    }
+    const QDate pagamento = q[QStringLiteral("DATA_PAG")].AsDate();
+    if (!ValidaDataProcessamento(QStringLiteral("FINANCEIRO"), pagamento))
+        return;
+    Contexto& ctx = contexto();
+    ctx.OperacaoLogSenha = QStringLiteral("E");
+    ctx.TabelaLogSenha = QStringLiteral("BAIXADPL");
+    ctx.RegistroLogSenha = QStringLiteral("Cliente: ") + QString::number(c.cliente) + QStringLiteral(" / Duplicata: ") + c.duplicata;
+    if (!AutorizaSenhaFuncao(126))
+        return;
+    ExclusaoBaixa e;
+    e.duplicata = c;
+    e.numSeq = seq;
+    e.excluiLote = contabilComLote(de(d_->crecfg, "Contabil").toString());
+    e.janela = kJanela;
+    e.texto = QStringLiteral("Exclusao de Baixa de Duplicata ") + c.duplicata + QStringLiteral(" |CodClifor ") +
+              QString::number(c.cliente) + QStringLiteral(" |Dt Entrada") + DateToStr(c.entrada) + QStringLiteral(" |Dt Pagto ") +
+              DateToStr(pagamento) + QStringLiteral(" |Seq ") + QString::number(seq) + QStringLiteral("|Motivo:") + *motivo;
+    if (ExcluiBaixa(b, e, hoje))
+        reabreLista(c);
+}
+
+bool BaixaDupliLogica::baixaComProblema()
+{
+    Query& q = d_->baixas;
+    if (!q.Active() || q.IsEmpty())
+        return false;
+    return q[QStringLiteral("DATA_CON")].IsNull() || q[QStringLiteral("DATA_PAG")].IsNull() ||
+           q[QStringLiteral("DATA_LANC")].IsNull();
+}
+
+void BaixaDupliLogica::ExcluirBaixacomproblema1Click()
+{
+    ChaveDuplicata c;
+    int seq = 0;
+    if (!baixaAtual(c, seq) || !baixaComProblema())
+        return;
+    if (!TemPermissaoAtual(QStringLiteral("ExcluirBaixaDpl")))
+        return;
+    if (dialogos().confirma(QStringLiteral("Confirma exclusao da baixa ?")) != Botao::Sim)
+        return;
+    ExclusaoBaixa e;
+    e.duplicata = c;
+    e.numSeq = seq;
+    e.janela = kJanela;
+    e.texto = QStringLiteral("Exclusao de Baixa de Duplicata (Error) ") + c.duplicata + QStringLiteral(" |CodClifor ") +
+              QString::number(c.cliente) + QStringLiteral(" |Dt Entrada") + DateToStr(c.entrada) + QStringLiteral(" |Seq ") +
+              QString::number(seq);
+    if (ExcluiBaixa(*banco(), e, hoje))
+        reabreLista(c);
+}
+
+bool BaixaDupliLogica::reciboHabilitado()
+{
+    const int fat = contexto().FatModNf;
+    if (!instalacoes::reciboNumerado(fat) && !instalacoes::reciboNaTelaGenerica(fat))
+        return false;
+    Query& q = d_->baixas;
+    if (!q.Active() || q.IsEmpty())
+        return false;
+    const HistoricoBaixa* h = historico(int(q[QStringLiteral("Cod_Histo")].AsInteger()));
+    return h && h->tipo == QLatin1String("1");
+}
+
+void BaixaDupliLogica::Button4Click()
+{
+    ChaveDuplicata c;
+    int seq = 0;
+    if (!reciboHabilitado() || !baixaAtual(c, seq))
+        return;
+    Banco& b = *banco();
+    if (instalacoes::reciboNaTelaGenerica(contexto().FatModNf)) {
+        presetsRecibo().ReciboClientePadrao = c.cliente;
+        presetsRecibo().ReciboValorPadrao = Moeda::deDouble(d_->baixas[QStringLiteral("VALOR")].AsFloat());
+        TfoEmiteRecibo w(b);
+        w.edRefPagto1->setText(c.duplicata);
+        dialogos().executa(w);
+        return;
+    }
+    // The confirmation ends the debt of a receipt, as a printed one does.
+    ImprimeReciboBaixa(motorRecibos(), b, c, seq, contexto().UsuarioAtual, [this] { ReciboPendente = false; });
+    dsqDupliDataChange();
+}
+
+void BaixaDupliLogica::ImprimirReciboGenrico1Click()
+{
+    ChaveDuplicata c;
+    int seq = 0;
+    if (!baixaAtual(c, seq))
+        return;
+    Query& q = d_->baixas;
+    Table& t = d_->duplicatas;
+    const DadosRecibo r = reciboGenericoDaBaixa(c.sistema, d_->clientes[QStringLiteral("NOME")].AsString(),
+                                                contexto().NomeFilialAtual, q[QStringLiteral("DATA_PAG")].AsDate(), c.duplicata,
+                                                t[QStringLiteral("DATA_VEN")].AsDate(),
+                                                Moeda::deDouble(q[QStringLiteral("VALOR")].AsFloat()));
+    ImprimeReciboPagamento(r.dataPagamento, r.pagador, r.declarante, r.valor, r.vencimento, r.documento);
 }
 
 DadosAutenticacao BaixaDupliLogica::dadosAutenticacao(const ChaveDuplicata& c) const

@@ -93,6 +93,8 @@ struct LembradosBaixa {
     int banco = 0, historico = 0, contaContabil = 0, fluxo = 0, negocio = 0, formaPagto = 0;
 };
 
+class MotorImpressao;
+
 class BaixaDupliLogica {
 public:
     BaixaDupliLogica();
@@ -157,8 +159,24 @@ public:
     void BotaoIncluirClick();
     /// "Alterar": the current settlement row.
     void BotaoAlterarClick();
-    /// "2ª Via Carnê".
+    /// "2ª Via Carnê": the booklet of the receivable's invoice (46) or the
+    /// receivable's coupon.
     void btSegViaClick();
+
+    // ---- deletions and receipts of the current settlement row -----------------
+    /// "Excluir": with its reason, password and closed-period test.
+    void BotaoExcluirClick();
+    /// "Excluir Baixa com problema" is offered: the row misses its payment,
+    /// accounting or writing date.
+    bool baixaComProblema();
+    void ExcluirBaixacomproblema1Click();
+    /// "Recibo" is enabled (152 and 164, a row whose history pays).
+    bool reciboHabilitado();
+    void Button4Click();
+    /// "Imprimir Recibo Genérico".
+    void ImprimirReciboGenrico1Click();
+    /// The engine receipts and booklets print on; the program's when null.
+    MotorImpressao* motor = nullptr;
 
     // ---- the "Baixa" tab --------------------------------------------------------
     /// Entering "Valor": the interest dialog where it applies.
@@ -192,6 +210,9 @@ private:
     const FormaPagamentoBaixa* forma(int codigo) const;
     int clienteAtual() const;
     QString sistemaAtual() const;
+    /// The settlement row the list stands on, by its key and `Num_Seq`.
+    bool baixaAtual(ChaveDuplicata& c, int& seq);
+    MotorImpressao& motorRecibos() const;
     /// The authentication's branch, store and client of a receivable.
     DadosAutenticacao dadosAutenticacao(const ChaveDuplicata& c) const;
     std::optional<LoteBaixa> loteContabil(const QVariantMap& linha, const ChaveDuplicata& c, const QDate& dataContabil,

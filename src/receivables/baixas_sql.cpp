@@ -1,5 +1,6 @@
 #include "receivables/baixas_sql.h"
 
+#include "data/dataset.h"
 #include "data/dialeto.h"
 
 #include <QHash>
@@ -41,6 +42,14 @@ QString daDuplicata(const Banco& b, const QString& alias, const QStringList& par
     return *feitos.insert(chave, r.join(QStringLiteral(" AND ")));
 }
 
+QString doCliente(const Banco& b, const QString& alias)
+{
+    QStringList r;
+    for (int i = 0; i < 3; ++i)
+        r << expressao(b, alias, kCampos[i].first, kCampos[i].second) + QStringLiteral(" = ?");
+    return r.join(QStringLiteral(" AND "));
+}
+
 QString ligacao(const Banco& b, const QString& alias, const QString& duplicata)
 {
     QStringList r;
@@ -56,6 +65,34 @@ QString existe(const QString& alias)
     for (const auto& c : kCampos)
         nulos << alias + QLatin1Char('.') + QLatin1String(c.first) + QStringLiteral(" IS NULL");
     return QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(nulos.join(QStringLiteral(" AND ")));
+}
+
+std::optional<ChaveDuplicata> chaveDaLinha(DataSet& ds)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return std::nullopt;
+    return ChaveDuplicata{int(ds[QStringLiteral("Filial")].AsInteger()), ds[QStringLiteral("SISTEMA")].AsString(),
+                          int(ds[QStringLiteral("Cod_Clifor")].AsInteger()), ds[QStringLiteral("DUPLICATA")].AsString(),
+                          ds[QStringLiteral("DATA_ENT")].AsDate()};
+}
+
+void abreBaixasDaDuplicata(Query& q, Banco& b, const std::optional<ChaveDuplicata>& c)
+{
+    if (q.SQL().isEmpty())
+        q.SetSQL(QStringLiteral("SELECT x.*, h.DESC_HISTO FROM Baixadpl x LEFT JOIN Histcc h ON h.Cod_Histo = x.Cod_Histo "
+                                "WHERE %1 ORDER BY COALESCE(x.Num_Seq, 0)")
+                     .arg(daDuplicata(b, QStringLiteral("x"),
+                                      {QStringLiteral("FIL"), QStringLiteral("SIS"), QStringLiteral("CLI"), QStringLiteral("DUP"),
+                                       QStringLiteral("ENT")})));
+    q.Close();
+    if (!c)
+        return;
+    q.ParamByName(QStringLiteral("FIL"), c->filial);
+    q.ParamByName(QStringLiteral("SIS"), c->sistema);
+    q.ParamByName(QStringLiteral("CLI"), c->cliente);
+    q.ParamByName(QStringLiteral("DUP"), c->duplicata);
+    q.ParamByName(QStringLiteral("ENT"), b.paraMotor(c->entrada, TipoCampo::Date));
+    q.Open();
 }
 
 } // namespace krav::baixas_sql

@@ -7,6 +7,12 @@
 #include "receivables/instalacoes_receber.h"
 #include "receivables/leitura_receber.h"
 #include "receivables/tabelas_receber.h"
+#include "data/banco.h"
+#include "data/erros.h"
+#include "data/resultado.h"
+#include "services/duplica2.h"
+#include "services/falha_gravacao.h"
+#include "services/log_sistema.h"
 
 namespace krav {
 
@@ -191,6 +197,41 @@ bool DuplManualLogica::grava()
         obs2.clear();
         proximaLinha();
         foco = QStringLiteral("numero");
+    }
+    return true;
+}
+
+bool GravaDuplicatasManuais(Banco& b, const DocumentoDuplicatas& doc, const PlanoDesdobramento& plano)
+{
+    garanteTabelasReceber(b);
+    const Contexto& ctx = contexto();
+    try {
+        Transacao tr(b);
+        for (const AuditoriaDesdobramento& a : plano.auditoria)
+            GravaLogSistema(ctx.FilialAtual, a.janela.isEmpty() ? QStringLiteral("foMovDuplManual") : a.janela, a.acao,
+                            ctx.UsuarioAtual, QString(), a.texto);
+        for (const QVariantMap& d : plano.duplicatas) {
+            insereLinhaPlano(b, QStringLiteral("Duplicat"), d);
+            AtualizaDuplica2(b, {d.value(QStringLiteral("Filial")).toInt(), d.value(QStringLiteral("SISTEMA")).toString(),
+                                 d.value(QStringLiteral("DATA_VEN")).toDate(), d.value(QStringLiteral("DUPLICATA")).toString(),
+                                 d.value(QStringLiteral("Cod_Clifor")).toInt(), d.value(QStringLiteral("DATA_ENT")).toDate()});
+        }
+        // The header's fields the rows chose (bank, sellers, commission).
+        QStringList sets;
+        QVariantList valores;
+        for (auto it = plano.cabecalho.cbegin(); it != plano.cabecalho.cend(); ++it) {
+            sets << b.nomeSql(it.key()) + QStringLiteral(" = ?");
+            valores << it.value();
+        }
+        if (!sets.isEmpty())
+            roda(b,
+                 QStringLiteral("UPDATE Notas SET %1 WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?")
+                     .arg(sets.join(QStringLiteral(", "))),
+                 valores + QVariantList{doc.filial, doc.numNota, doc.cliente, b.paraMotor(doc.entrada, TipoCampo::Date)});
+        tr.confirma();
+    } catch (const ErroBanco& e) {
+        mostraFalhaGravacao(QStringLiteral("DUPLICAT"), e);
+        return false;
     }
     return true;
 }

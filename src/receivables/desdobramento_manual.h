@@ -69,4 +69,10 @@ private:
     QString placaKilo_;
 };
 
+/// Off the invoice save (the point of sale's closing): the rows the manual
+/// entry saved, their due-date key copies, the header's bank and sellers
+/// and the audit rows, written in one transaction of their own; a failure
+/// writes none of them (said after the rollback). False when not written.
+bool GravaDuplicatasManuais(Banco& b, const DocumentoDuplicatas& doc, const PlanoDesdobramento& plano);
+
 } // namespace krav

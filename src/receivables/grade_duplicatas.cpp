@@ -1,6 +1,10 @@
 #include "receivables/grade_duplicatas.h"
 
+#include "print/layouts.h"
+
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace krav {
 
@@ -60,5 +64,42 @@ CorDuplicata GradeDuplicatas::cor(int linha) const
     const DataSet::Registro& r = m.registro(linha);
     return corDuplicata(Moeda::deDouble(ds->valorEm(r, campoSaldo).toDouble()), ds->valorEm(r, campoVencimento).toDate(), hoje());
 }
+
+void GradeDuplicatas::guardaColunas()
+{
+    RestauraColunasGrid(*this);
+    salvar_ = true;
+}
+
+void GradeDuplicatas::salvaColunas() { SalvaColunasGrid(salvar_, *this); }
+
+void GradeDuplicatas::restauraPadrao() { RestauraPadraoColunasGrid(*this, salvar_, true); }
+
+void GradeDuplicatas::setMarcacaoMultipla(bool sim)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(sim ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> GradeDuplicatas::linhasMarcadas() const
+{
+    QList<int> r;
+    if (!selectionModel())
+        return r;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        r << i.row();
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void GradeDuplicatas::marcaTodas()
+{
+    // The whole list, not only the rows read so far.
+    while (modelo().canFetchMore(QModelIndex()))
+        modelo().fetchMore(QModelIndex());
+    selectAll();
+}
+
+void GradeDuplicatas::desmarcaTodas() { clearSelection(); }
 
 } // namespace krav

@@ -3,7 +3,9 @@
 // rows, each row coloured by its balance and due date against today: paid
 // blue, due today green and bold, overdue red, otherwise the default. The
 // receivable screens (settlement, registry, inquiries) show their lists in
-// it.
+// it. A screen may keep the user's columns (order, width, shown) per
+// station, offer ">> Colunas do Grid - Restaurar Padrão" and let the user
+// mark several rows.
 
 #include "core/moeda.h"
 #include "ui/grade_dados.h"
@@ -31,6 +33,25 @@ public:
 
     /// The colour of a loaded row.
     CorDuplicata cor(int linha) const;
+
+    /// The columns saved for this grid (its objectName) are restored now and
+    /// written back by salvaColunas().
+    void guardaColunas();
+    void salvaColunas();
+    /// ">> Colunas do Grid - Restaurar Padrão": the saved columns go and are
+    /// not written again; the screen closes after its message.
+    void restauraPadrao();
+    bool salvandoColunas() const { return salvar_; }
+
+    /// Several rows may be marked (Ctrl, Shift, Space).
+    void setMarcacaoMultipla(bool sim);
+    /// Loaded rows marked, in list order.
+    QList<int> linhasMarcadas() const;
+    void marcaTodas();
+    void desmarcaTodas();
+
+private:
+    bool salvar_ = false;
 };
 
 } // namespace krav

@@ -65,6 +65,12 @@ inline bool exigeFormaPagamento(int fat) { return detalhe::em(fat, {167, 182}); 
 inline bool semLoteHistoricoSete(int fat) { return fat == 8; }
 /// A receipt is owed after an included settlement.
 inline bool reciboPendente(int fat) { return fat == 152; }
+/// "Recibo" prints the settlement's numbered receipt.
+inline bool reciboNumerado(int fat) { return fat == 152; }
+/// "Recibo" opens the generic receipt screen on the settlement.
+inline bool reciboNaTelaGenerica(int fat) { return fat == 164; }
+/// "2ª Via Carnê" prints the booklet of the receivable's invoice.
+inline bool segundaViaPeloCarne(int fat) { return fat == 46; }
 
 // ---- interest dialog ------------------------------------------------------
 /// "Para pgto. em" can be edited and the typed days count.

@@ -7,8 +7,11 @@
 
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "data/dataset.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,6 +79,30 @@ inline std::optional<Moeda> leMoedaCampo(QLineEdit* e, const char* titulo)
         e->setFocus();
     }
     return v;
+}
+
+/// A total of a screen's bar: its caption, then a framed label with the
+/// figure right-aligned.
+inline QLabel* totalNaBarra(QBoxLayout* barra, QWidget* pai, const char* titulo)
+{
+    barra->addWidget(new QLabel(QString::fromUtf8(titulo), pai));
+    auto* l = new QLabel(pai);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    barra->addWidget(l, 1);
+    return l;
+}
+
+/// Column titles of a dataset's fields, and the money columns shown with
+/// thousands and two decimals.
+inline void rotulaCampos(DataSet& ds, const std::vector<std::pair<const char*, const char*>>& rotulos)
+{
+    for (const auto& [campo, titulo] : rotulos)
+        if (Field* f = ds.FindField(QString::fromLatin1(campo)))
+            f->DisplayLabel = QString::fromUtf8(titulo);
+    for (const char* campo : {"VALOR", "Saldo", "COMJURO", "Vlr_Desag", "Vlr_AdVal", "Taxa_Cobr", "Vlr_IOF", "Vlr_CPMF", "VALOR_NOTA"})
+        if (Field* f = ds.FindField(QString::fromLatin1(campo)))
+            f->DisplayFormat = QStringLiteral("#,##0.00");
 }
 
 /// An event filter's part for Enter: on a button it presses it, in any

@@ -179,6 +179,12 @@ bool EmiteReciboLogica::BotaoImprimirClick(MotorImpressao& m)
         dialogos().mostra(QStringLiteral("Código do cliente/fornecedor inválido: \"%1\".").arg(codigo));
         return false;
     }
+    // The list stands on the nearest client of a code nobody has: a receipt
+    // would name that other client. Only the client of the code prints.
+    if (!codigo.trimmed().isEmpty() && (!cliente || cliente->codigo != *LeInteiro(codigo.trimmed()))) {
+        dialogos().mostra(QStringLiteral("Cliente/fornecedor não cadastrado: \"%1\".").arg(codigo.trimmed()));
+        return false;
+    }
     const std::optional<qint64> n = LeInteiro(vias.trimmed());
     if (!n || *n < 0 || *n > 99) {
         dialogos().mostra(QStringLiteral("Número de vias inválido: \"%1\".").arg(vias));

@@ -37,6 +37,17 @@ void defineTabelasReceber()
     defineSeAusente(tabelaCompacta(QStringLiteral("RegSpc"),
                                    QStringLiteral("Filial:SI;Cod_CliFor:I;Documento:S10;TipoDoc:S3;Emissao:D;Nome:S40"),
                                    QStringLiteral("Filial;Cod_CliFor;Documento;TipoDoc;Emissao")));
+    // Where a receivable's value comes from (services of a service order),
+    // printed on its numbered receipt.
+    defineSeAusente(tabelaCompacta(QStringLiteral("OrigDupl"),
+                                   QStringLiteral("Filial:SI;Sistema:S1;Cod_Clifor:I;Duplicata:S10;Data_Ent:D;Cod_Serv:I;Vlr_Serv:F"),
+                                   QString(),
+                                   {indiceCompacto(QStringLiteral("Duplicata"), QStringLiteral("Filial;Sistema;Cod_Clifor;Duplicata;Data_Ent"))}));
+    // The registry's free text beside each receivable.
+    defineSeAusente(tabelaCompacta(QStringLiteral("ObserDupli"),
+                                   QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;Observacao:M"),
+                                   QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("Servico"), QStringLiteral("Cod_Serv:I;Desc_Serv:S60"), QStringLiteral("Cod_Serv")));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(Inicio, CriaOsRegistradosNaOrdemEPulaOsAusentes)
         };
     };
     // Registered out of order, as areas may register in any order.
-    registro.registra("TFoIncDupl", fabrica("TFoIncDupl", true));
+    registro.registra("TFoQREmitePedidoSumDro", fabrica("TFoQREmitePedidoSumDro", true));
     registro.registra("TDMAS", fabrica("TDMAS", false));
     registro.registra("TfoTipoImpr", fabrica("TfoTipoImpr", true));
     registro.registra("TDMFilial", fabrica("TDMFilial", false));
@@ -61,7 +61,7 @@ TEST(Inicio, CriaOsRegistradosNaOrdemEPulaOsAusentes)
     inicio.criaFormularios();
 
     EXPECT_EQ(criados, QStringList({"TfoMenuEmpresa", "TDMFilial", "TDMAS", "TfoTipoImpr",
-                                    "TFoIncDupl"}));
+                                    "TFoQREmitePedidoSumDro"}));
     ASSERT_NE(inicio.formularioPrincipal(), nullptr);
     EXPECT_EQ(inicio.formularioPrincipal()->objectName(), "TfoMenuEmpresa");
     EXPECT_EQ(registro.instancia("TDMAS"), inicio.criados().at(2));

@@ -71,6 +71,31 @@
 //                                                 "autenticacao:N"; PONTO as for
 //                                                 grava, at the settlement's
 //                                                 points
+//   krav_auxiliar exclui-baixa DIR NUMERO SEQ PONTO -> deletes settlement SEQ of
+//                                                 receivable NUMERO of client 7
+//                                                 (branch 1, entry 2026-02-01)
+//                                                 with its accounting lines;
+//                                                 prints "excluida"; PONTO as
+//                                                 for grava
+//   krav_auxiliar trava-duplicata DIR NUMERO   -> edits receivable NUMERO of
+//                                                 client 7 (branch 1, entry
+//                                                 2026-02-01), prints "travado",
+//                                                 waits for a line
+//   krav_auxiliar troca-banco DIR BANCO PONTO N1 [N2...] -> moves those
+//                                                 receivables of client 7 to
+//                                                 bank BANCO; prints "trocado";
+//                                                 PONTO as for grava
+//   krav_auxiliar cadastra-duplicata DIR NUMERO PONTO -> includes receivable
+//                                                 NUMERO of client 7 (entry
+//                                                 2026-02-01, 80.00 due
+//                                                 2026-03-10) in the registry
+//                                                 and saves it; prints
+//                                                 "gravada"; PONTO as for grava
+//   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
+//                                                 receipt number of settlement
+//                                                 SEQ of receivable NUMERO of
+//                                                 client 7 (taken when it has
+//                                                 none)
 #include "auxiliar/tabelas_teste.h"
 #include "data/dataset.h"
 #include "core/contexto.h"
@@ -83,7 +108,12 @@
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
+#include "receivables/cadastro_duplicatas.h"
+#include "receivables/consulta_vencimento.h"
+#include "receivables/exclusao_baixa.h"
 #include "receivables/gravacao_baixa.h"
+#include "receivables/recibo_baixa.h"
+#include "receivables/tabelas_receber.h"
 #include "nfe/acoes_nfe.h"
 #include "nfe/estorno_nfe.h"
 #include "nfe/inutilizacao_nfe.h"
@@ -225,11 +255,18 @@ static int executa(const QCoreApplication& app)
     registraTabelasFilial();
     try {
         defineBancoEmpresa(abreBancoDoDiretorio(a[2]));
-        if (a[1] == "trava") {
-            Table t(a[3]);
+        if (a[1] == "trava" || a[1] == "trava-duplicata") {
+            // A receivable of client 7 of branch 1 entered on 2026-02-01 by
+            // its number, or any row by its integer key values.
+            const bool duplicata = a[1] == "trava-duplicata";
+            if (duplicata)
+                registraTabelasReceber();
+            Table t(duplicata ? QStringLiteral("Duplicat") : a[3]);
             t.Open();
             QVariantList chave;
-            for (int i = 4; i < a.size(); ++i)
+            if (duplicata)
+                chave = {1, QStringLiteral("0"), 7, a[3], QDate(2026, 2, 1)};
+            for (int i = 4; !duplicata && i < a.size(); ++i)
                 chave << a[i].toLongLong();
             if (!t.FindKey(chave)) {
                 std::puts("ausente");
@@ -397,6 +434,76 @@ static int executa(const QCoreApplication& app)
             }
             std::printf("baixa:%d\n", r->sequencias.front());
             std::printf("autenticacao:%lld\n", static_cast<long long>(ProximoContadorReceber(bancoEmpresa(), 1, "Nro_Autent")));
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "cadastra-duplicata") {
+            preparaFilial();
+            registraTabelasReceber();
+            contexto().SistemaDuplicata = QStringLiteral("0");
+            marcoBaixa() = marcoDaEstacao(a[4]);
+            CadastroDuplicatasLogica l;
+            l.hoje = QDate(2026, 3, 10);
+            l.abre();
+            l.dialogoInclusao = [&](const QString&) { return InclusaoDocumento{7, QDate(2026, 2, 1), a[3]}; };
+            l.IncluirClick();
+            l.valores[QStringLiteral("VALOR")] = 80.0;
+            l.valores[QStringLiteral("DATA_VEN")] = QDate(2026, 3, 10);
+            l.valores[QStringLiteral("TDoc_Cod")] = 2;
+            l.valores[QStringLiteral("Cod_Banco")] = 9;
+            l.observacao = QStringLiteral("da outra estacao");
+            if (!l.GravarClick()) {
+                std::puts("parada");
+                return 4;
+            }
+            std::puts("gravada");
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "troca-banco") {
+            preparaFilial();
+            registraTabelasReceber();
+            marcoBaixa() = marcoDaEstacao(a[4]);
+            TrocaBanco t;
+            t.banco = a[3].toInt();
+            for (int i = 5; i < a.size(); ++i)
+                t.duplicatas.push_back({1, QStringLiteral("0"), 7, a[i], QDate(2026, 2, 1)});
+            t.janela = QStringLiteral("FoConsDupliVencto");
+            t.textoGeral = QStringLiteral("troca de banco");
+            if (!TrocaBancoDuplicatas(bancoEmpresa(), t)) {
+                std::puts("parada");
+                return 4;
+            }
+            std::puts("trocado");
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "exclui-baixa" || a[1] == "recibo") {
+            preparaFilial();
+            registraTabelasReceber();
+            contexto().SistemaDuplicata = QStringLiteral("0");
+            const ChaveDuplicata c{1, QStringLiteral("0"), 7, a[3], QDate(2026, 2, 1)};
+            if (a[1] == "recibo") {
+                std::printf("recibo:%lld\n", static_cast<long long>(NumeroReciboBaixa(bancoEmpresa(), c, a[4].toInt())));
+                std::fflush(stdout);
+                liberaDMFilial();
+                return 0;
+            }
+            marcoBaixa() = marcoDaEstacao(a[5]);
+            ExclusaoBaixa e;
+            e.duplicata = c;
+            e.numSeq = a[4].toInt();
+            e.excluiLote = true;
+            e.janela = QStringLiteral("FoBaixaDupli");
+            e.texto = QStringLiteral("Exclusao de Baixa de Duplicata ") + a[3];
+            if (!ExcluiBaixa(bancoEmpresa(), e, QDate(2026, 3, 10))) {
+                std::puts("parada");
+                return 4;
+            }
+            std::puts("excluida");
             std::fflush(stdout);
             liberaDMFilial();
             return 0;

@@ -13,6 +13,7 @@
 using namespace krav;
 using krav::teste::kHojeBaixa;
 using krav::teste::OutraEstacao;
+using krav::teste::gravaLinha;
 
 namespace {
 
@@ -79,6 +80,54 @@ TEST_P(EstacoesBaixa, DuasEstacoesNaMesmaDuplicata)
     EXPECT_EQ(autenticacoes, QStringList({"42", "43"})) << saidas.constData();
     EXPECT_EQ(linhas("SELECT Num_Seq FROM Baixadpl WHERE DUPLICATA = 'N1' ORDER BY Num_Seq", 1), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(saldo("N1"), QStringLiteral("60 0"));
+}
+
+TEST_P(EstacoesBaixa, EstacaoMortaNaExclusaoDeixaABaixaOuNada)
+{
+    int n = 0;
+    for (const char* ponto : {"exclusao-lote", "exclusao-linha", "exclusao-fim", "nenhum"}) {
+        SCOPED_TRACE(ponto);
+        const QString numero = QStringLiteral("X%1").arg(++n);
+        duplicata(numero, 100, kHojeBaixa);
+        baixa(numero, 70, 1, kHojeBaixa, 1);
+        gravaLinha("Loteictb", {{"Filial", 1}, {"DOCUMENTO", numero}, {"Num_Baixa", 1}, {"D_C", 0}, {"Cod_Clifor", 7}});
+        ASSERT_TRUE(AtualizaSaldoDuplicata(banco(), chave(numero), kHojeBaixa));
+        const bool inteira = QLatin1String(ponto) == QLatin1String("nenhum");
+        {
+            OutraEstacao outra({"exclui-baixa", "EMPRESA", numero, "1", QStringLiteral("mata:") + QLatin1String(ponto)}, "");
+            EXPECT_TRUE(outra.processo().waitForFinished(30000));
+            EXPECT_EQ(outra.processo().exitStatus(), inteira ? QProcess::NormalExit : QProcess::CrashExit)
+                << outra.processo().readAllStandardOutput().constData() << outra.processo().readAllStandardError().constData();
+        }
+        EXPECT_EQ(escrito(numero), inteira ? QStringLiteral("0 0 0 100 0") : QStringLiteral("1 0 1 30 0"));
+    }
+}
+
+TEST_P(EstacoesBaixa, RecibosDeDuasEstacoesTomamNumerosDistintos)
+{
+    banco().executa("UPDATE CRECFG SET NumRecibo = 17 WHERE Filial = 1");
+    for (const char* numero : {"R1", "R2"}) {
+        duplicata(numero, 100, kHojeBaixa);
+        baixa(numero, 100, 1, kHojeBaixa, 1);
+    }
+    OutraEstacao primeira({"recibo", "EMPRESA", "R1", "1"}, "");
+    OutraEstacao segunda({"recibo", "EMPRESA", "R2", "1"}, "");
+    QStringList numeros;
+    for (OutraEstacao* e : {&primeira, &segunda}) {
+        EXPECT_TRUE(e->processo().waitForFinished(60000));
+        EXPECT_EQ(e->processo().exitCode(), 0) << e->processo().readAllStandardError().constData();
+        numeros << QString::fromLatin1(e->processo().readAllStandardOutput()).trimmed();
+    }
+    numeros.sort();
+    EXPECT_EQ(numeros, QStringList({"recibo:18", "recibo:19"}));
+    // Each settlement holds its own; a reprint takes none.
+    const QStringList guardados = linhas("SELECT NumRecibo FROM Baixadpl ORDER BY DUPLICATA", 1);
+    EXPECT_EQ(QStringList(guardados).join(' ').split(' ').size(), 2);
+    EXPECT_NE(guardados.value(0), guardados.value(1));
+    OutraEstacao outraVez({"recibo", "EMPRESA", "R1", "1"}, "");
+    EXPECT_TRUE(outraVez.processo().waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(outraVez.processo().readAllStandardOutput()).trimmed(), "recibo:" + guardados.value(0));
+    EXPECT_EQ(linhas("SELECT NumRecibo FROM CRECFG", 1), QStringList{"19"});
 }
 
 KRAV_NOS_DOIS_MOTORES(EstacoesBaixa);

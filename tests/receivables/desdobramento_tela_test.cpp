@@ -748,6 +748,46 @@ TEST_P(Desdobramento, ManualPropoeAsLetrasEFechaNoSaldoZero)
     contexto().FatModNf = 0;
 }
 
+TEST_P(Desdobramento, ManualForaDaNotaGravaNaSuaTransacao)
+{
+    const EntradaDesdobramento d = entrada(200);
+    if (!banco().escalar("SELECT 1 FROM Notas WHERE Num_Nota = 4711").isValid())
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 4711}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}});
+    const auto plano = [&] {
+        EntradaManual e;
+        e.documento = d.documento;
+        for (auto it = d.cabecalho.cbegin(); it != d.cabecalho.cend(); ++it)
+            e.cabecalho.insert(it.key().toUpper(), it.value());
+        e.filial = {{"TIPO_DUPL", "AB"}, {"TDOC_COD", 2}};
+        e.saldo = m(200);
+        DuplManualLogica l(banco());
+        l.mostra(e);
+        for (int n = 0; n < 2; ++n) {
+            l.valor = m(100);
+            l.vencimento = kDia.addDays(30 * (n + 1));
+            l.banco = 9;
+            EXPECT_TRUE(l.grava());
+        }
+        return l.plano;
+    };
+    // A row of the same key written meanwhile: neither row, nor key copy, nor header.
+    const PlanoDesdobramento p = plano();
+    QVariantMap outra = p.duplicatas[1];
+    gravaLinha("Duplicat", outra);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem("Registro ja existe"), Botao::Ok);
+        EXPECT_FALSE(GravaDuplicatasManuais(banco(), d.documento, p));
+    }
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Duplicat").toInt(), 1);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM duplica2").toInt(), 0);
+    banco().executa("DELETE FROM Duplicat");
+    EXPECT_TRUE(GravaDuplicatasManuais(banco(), d.documento, p));
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Duplicat").toInt(), 2);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM duplica2").toInt(), 2);
+    EXPECT_EQ(banco().escalar("SELECT Cod_Banco FROM Notas WHERE Num_Nota = ?", {d.documento.numNota}).toInt(), 9);
+}
+
 TEST_P(Desdobramento, ManualRecusas)
 {
     struct Caso {
