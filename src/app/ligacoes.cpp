@@ -19,6 +19,7 @@
 #include "pos/cupom_itens_ecf.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "invoicing/cupom/fechamento_cupom_nota.h"
+#include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/gravacao/transporte_nota.h"
 #include "invoicing/mao_de_obra/mao_de_obra_gravacao.h"
 #include "invoicing/gravacao/conhecimento_tela.h"
@@ -156,6 +157,7 @@ void ligaAreas()
 
     // ---- the invoice print dispatcher and its layouts ----
     registraImpressaoNota();
+    fonteImpressaoNota().modoEdicaoNota = [] { return servicosGravacaoNota().ModoEdicaoNotaImpressao; };
     // The NF-e generation on the current document, with no screen: the
     // dispatcher runs after the save, from the processing-service invoice
     // and from the till alike.

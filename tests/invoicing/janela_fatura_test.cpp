@@ -17,6 +17,7 @@
 #include "support/dialogos_roteiro.h"
 #include "ui/grade_dados.h"
 
+#include <stdexcept>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -522,6 +523,30 @@ TEST_P(JanelaFatura, ConsultarEDocumentoSumido)
         EXPECT_TRUE(impressoes_.isEmpty());
         EXPECT_EQ(notas().IndexName(), ""); // left on the number, branch filter
     }
+}
+
+TEST_P(JanelaFatura, ImpressaoLevaOModoDaTelaSoEnquantoImprime)
+{
+    // The window's own print (not the recorder above): the dispatcher sees
+    // "C" during a consult, and no later print inherits it, even a failed one.
+    JanelaFaturaLogica padrao(*logica_, DMMovPed());
+    ServicosGravacaoNota& s = servicosGravacaoNota();
+    const auto antes = s.ImprimeNotaFiscal;
+    QStringList vistos;
+    bool falha = false;
+    s.ImprimeNotaFiscal = [&] {
+        vistos << s.ModoEdicaoNotaImpressao;
+        if (falha)
+            throw std::runtime_error("saida");
+    };
+    logica_->ModoEdicaoNota = "C";
+    padrao.imprimeNota();
+    EXPECT_TRUE(s.ModoEdicaoNotaImpressao.isEmpty());
+    falha = true;
+    EXPECT_THROW(padrao.imprimeNota(), std::runtime_error);
+    EXPECT_TRUE(s.ModoEdicaoNotaImpressao.isEmpty());
+    s.ImprimeNotaFiscal = antes;
+    EXPECT_EQ(vistos, (QStringList{"C", "C"}));
 }
 
 TEST_P(JanelaFatura, OutraEstacaoAlterandoImprimeMasNaoAltera)

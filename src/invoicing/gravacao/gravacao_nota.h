@@ -142,6 +142,10 @@ struct DadosFichaEmergencia {
 struct ServicosGravacaoNota {
     /// The print dispatcher.
     std::function<void()> ImprimeNotaFiscal;
+    /// The action mode (`ModoEdicaoNota`) of the invoice screen whose print
+    /// is running ("C" for its consult listing); empty for a print the save,
+    /// the processing-service invoice or the till asks for.
+    QString ModoEdicaoNotaImpressao;
     /// "Gerar Nota Fiscal Eletrônica" of the screen's menu, on the screen's
     /// current document.
     std::function<void(MovFaturaLogica&)> GeraNotaFiscalEletronica;

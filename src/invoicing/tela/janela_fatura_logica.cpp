@@ -17,6 +17,7 @@
 #include "services/registro.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 namespace krav {
@@ -297,9 +298,15 @@ const std::vector<PainelBloqueavel>& paineisBloqueaveis()
 // ---- the window's logic --------------------------------------------------------------------
 
 JanelaFaturaLogica::JanelaFaturaLogica(MovFaturaLogica& logica, TDMMovPed& modulo)
-    : l(logica), dm(modulo), imprimeNota([] {
-          if (servicosGravacaoNota().ImprimeNotaFiscal)
-              servicosGravacaoNota().ImprimeNotaFiscal();
+    : l(logica), dm(modulo), imprimeNota([this] {
+          ServicosGravacaoNota& s = servicosGravacaoNota();
+          if (!s.ImprimeNotaFiscal)
+              return;
+          // The dispatcher reads the screen's mode while it prints; no
+          // later print may inherit it, however this one ends.
+          s.ModoEdicaoNotaImpressao = l.ModoEdicaoNota;
+          const auto limpa = qScopeGuard([&s] { s.ModoEdicaoNotaImpressao.clear(); });
+          s.ImprimeNotaFiscal();
       })
 {
     mostraTransporte = [this] {
