@@ -140,7 +140,7 @@ void ligaAreas()
     registraCupomRemotoNota();
     // An invoice header cancelled in coupon mode cancels the open coupon after its commit.
     cancelaCupomNota() = [] {
-        CancelaCupomAberto();
+        CancelaCupomNota(contexto().ModeloEcf, bibliotecasEcf());
         CupomEncerrado();
     };
     pesquisaClienteConhecimento() = [] { return PesquisaClientes(); };

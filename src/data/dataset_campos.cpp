@@ -2,6 +2,7 @@
 // through the formatting module.
 #include "data/dataset.h"
 #include "data/dataset_interno.h"
+#include "data/erros.h"
 
 #include "data/sessao.h"
 
@@ -26,6 +27,21 @@
 
 
 namespace krav {
+
+namespace {
+
+/// A whole number outside the range of the field's column, told in the
+/// user's language.
+ErroBanco valorForaDaFaixa(qint64 valor, const QString& campo, qint64 minimo, qint64 maximo)
+{
+    return ErroBanco(QString::fromUtf8("%1 não é um valor válido para o campo '%2'. A faixa permitida é de %3 a %4")
+                         .arg(valor)
+                         .arg(campo)
+                         .arg(minimo)
+                         .arg(maximo));
+}
+
+} // namespace
 
 using namespace cursores;
 
@@ -391,16 +407,12 @@ void Field::SetValue(const QVariant& entrada)
                 n = v.toLongLong();
             }
             if (tipo_ == TipoCampo::Smallint && (n < -32768 || n > 32767))
-                throw ErroBanco(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
-                                    .arg(n).arg(nome_));
+                throw valorForaDaFaixa(n, nome_, -32768, 32767);
             // A 32-bit column would keep it wrapped on one engine and refuse
             // it at the post on the other.
             if (tipo_ != TipoCampo::Smallint
                 && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
-                throw ErroBanco(
-                    QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -2147483648 to 2147483647")
-                        .arg(n)
-                        .arg(nome_));
+                throw valorForaDaFaixa(n, nome_, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             v = n;
             break;
         }

@@ -206,6 +206,27 @@ bool CancelaItemCupom(const QString& modelo, BibliotecasEcf& b, int numero)
     return true;
 }
 
+bool CancelaCupomNota(const QString& modelo, BibliotecasEcf& b)
+{
+    const QString m = modelo.trimmed().toUpper();
+    if (m == QLatin1String("SCHALTER2"))
+        return b.schalter().ecfCancVenda(QString()) == 0;
+    if (m == QLatin1String("BEMATECH")) {
+        const int r = b.mp20().FormataTX(comandos::bematech(QStringLiteral("14")));
+        if (r == 0)
+            return true;
+        dialogos().mostra(QString::fromUtf8("Ocorreu o erro número no Cancelamento do Cupom ") + QString::number(r));
+        b.mp20().FechaPorta();
+        return false;
+    }
+    if (m == QLatin1String("DARUMA345") || m == QLatin1String("FS600") || m == QLatin1String("BEMAFI32") ||
+        m == QLatin1String("EPSON")) {
+        CancelaCupomAberto();
+        return true;
+    }
+    return true;
+}
+
 bool RegistraItemCupom(const QString& modelo, BibliotecasEcf& b, const ItemCupom& item)
 {
     const QString m = modelo.trimmed().toUpper();

@@ -24,6 +24,14 @@ bool RegistraItemCupom(const QString& modelo, BibliotecasEcf& bibliotecas, const
 /// Models that register nothing answer true.
 bool CancelaItemCupom(const QString& modelo, BibliotecasEcf& bibliotecas, int numero);
 
+/// Cancels the coupon the invoice screen left open (the header's cancel
+/// after items were registered) as each model takes it: SCHALTER2 cancels
+/// the sale, BEMATECH sends command 14 (a refusal shows its code and closes
+/// the port), DARUMA345, FS600, BEMAFI32 and EPSON cancel the open coupon
+/// through the station's printer; other models have nothing open. False
+/// when the printer refused.
+bool CancelaCupomNota(const QString& modelo, BibliotecasEcf& bibliotecas);
+
 /// `valor` with `casas` decimals and a decimal comma, right-aligned in
 /// `largura` ("%7.3f"); `truncar` cuts instead of rounding half up.
 QString TextoDecimal(Moeda valor, int largura, int casas, bool truncar = false);

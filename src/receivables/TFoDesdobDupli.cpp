@@ -285,7 +285,7 @@ void TFoDesdobDupli::BotaoPorDiaClick()
     d.cabecalho = logica.cabecalho();
     d.filial = logica.filial();
     d.valor = logica.entrada().valor;
-    d.duplicataBaixada = logica.entrada().duplicataBaixada;
+    d.DuplicataNotaBaixada = logica.entrada().DuplicataNotaBaixada;
     d.banco = logica.banco;
     d.tipoDocumento = logica.tipoDocumento;
     d.vendedor1 = logica.vendedor1;

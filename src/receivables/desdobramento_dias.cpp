@@ -27,7 +27,7 @@ void DuplDiasLogica::mostra(const EntradaDias& e)
 
 bool DuplDiasLogica::reconstroi()
 {
-    if (e_.duplicataBaixada) {
+    if (e_.DuplicataNotaBaixada) {
         dialogos().erro(QStringLiteral("Impossivel alterar NF com duplicata ja baixada"));
         return false;
     }

@@ -18,7 +18,7 @@ struct EntradaDias {
     QVariantMap cabecalho;  ///< the header, names in capitals
     QVariantMap filial;     ///< the branch row, names in capitals
     Moeda valor;            ///< the amount to split
-    bool duplicataBaixada = false;
+    bool DuplicataNotaBaixada = false;
     /// Chosen on the term screen: they go to every row and to the header.
     std::optional<int> banco, tipoDocumento, vendedor1, vendedor2;
 };

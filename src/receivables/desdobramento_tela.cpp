@@ -103,9 +103,9 @@ void DesdobDupliLogica::mostra(const EntradaDesdobramento& e)
     pendente_ = PlanoDesdobramento();
     negocio.reset();
     gravarHabilitado = cancelarHabilitado = manualHabilitado = porDiaHabilitado = true;
-    if (e.modoEdicao == QLatin1String("A") && e.duplicatasEncontradas)
+    if (e.modoEdicao == QLatin1String("A") && e.DuplicatasNotaEncontradas)
         cancelarHabilitado = false;
-    if (e.duplicataBaixada) {
+    if (e.DuplicataNotaBaixada) {
         gravarHabilitado = manualHabilitado = porDiaHabilitado = false;
         cancelarHabilitado = true;
     }

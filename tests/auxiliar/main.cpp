@@ -10,6 +10,13 @@
 //                                                 5) of branch 1 ("Cancelar" of
 //                                                 the header), PONTO as for
 //                                                 grava
+//   krav_auxiliar entrega DIR PEDIDO ITEM QTD  -> holds the record lock of
+//                                                 order PEDIDO's item ITEM
+//                                                 (branch 1, system 0, client
+//                                                 5), prints "travado", waits
+//                                                 for a line, then sets its
+//                                                 delivered quantity to QTD
+//                                                 and lets the lock go
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
 //   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
@@ -97,7 +104,9 @@
 //                                                 client 7 (taken when it has
 //                                                 none)
 #include "auxiliar/tabelas_teste.h"
+#include "data/banco.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_filial.h"
@@ -127,6 +136,7 @@
 #include <QCoreApplication>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -506,6 +516,35 @@ static int executa(const QCoreApplication& app)
             std::puts("excluida");
             std::fflush(stdout);
             liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "entrega") {
+            Banco& b = bancoEmpresa();
+            const quint64 dono = 0xE0000000ULL + quint64(QCoreApplication::applicationPid());
+            const QList<Banco::RegistroTrava> registro{
+                {QStringLiteral("Pdcpi"), QStringLiteral("1|0|%1|5|%2").arg(a[3], a[4])}};
+            {
+                // Where locks are rows they need a commit to be seen.
+                std::optional<Transacao> tr;
+                if (dialeto::travasSaoLinhas(b))
+                    tr.emplace(b);
+                if (!b.travaRegistros(registro, dono).isEmpty()) {
+                    std::puts("recusado");
+                    return 4;
+                }
+                if (tr)
+                    tr->confirma();
+            }
+            std::puts("travado");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+            b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ? WHERE Filial = 1 AND SISTEMA = '0' AND "
+                                              "Num_Pdcp = ? AND Cod_Clifor = 5 AND Num_Item = ?"),
+                               {a[5].toDouble(), a[3].toInt(), a[4].toInt()});
+            b.liberaTudo(dono);
+            std::puts("gravado");
+            std::fflush(stdout);
             return 0;
         }
         if (a[1] == "contador") {

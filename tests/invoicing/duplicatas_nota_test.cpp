@@ -33,19 +33,19 @@ TEST_P(ExclusaoDuplicatas, TodasAsDoDocumentoSoDele)
     gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "10-1"},
                             {"DATA_ENT", QDate(2026, 1, 3)}, {"VALOR", 7.0}, {"DATA_VEN", QDate(2026, 3, 1)}, {"Nota", 10}});
     duplicata(5, "11-1", 10, QDate(2026, 2, 1), 11);
-    const std::optional<QStringList> lista = verificaExclusaoDuplicatas(banco(), documento(5, 10));
+    const std::optional<QStringList> lista = VerificaExcluiDuplicatasNota(banco(), documento(5, 10));
     ASSERT_TRUE(lista.has_value());
     EXPECT_EQ(lista->size(), 25);
     EXPECT_EQ(quantas(5), 27); // the check deletes nothing
     {
         Transacao tr(banco());
-        excluiDuplicatas(banco(), documento(5, 10), *lista);
+        ExcluiDuplicatasNota(banco(), documento(5, 10), *lista);
         tr.confirma();
     }
     EXPECT_EQ(quantas(5), 2);
 
     // None: an empty list, nothing shown.
-    EXPECT_EQ(verificaExclusaoDuplicatas(banco(), documento(5, 12)), QStringList());
+    EXPECT_EQ(VerificaExcluiDuplicatasNota(banco(), documento(5, 12)), QStringList());
 }
 
 TEST_P(ExclusaoDuplicatas, BaixaNaSegundaParcelaImpedeTodas)
@@ -56,7 +56,7 @@ TEST_P(ExclusaoDuplicatas, BaixaNaSegundaParcelaImpedeTodas)
     DialogosRoteiro r;
     r.mensagem(Casa::texto("Duplicata ja baixada"), Botao::Ok);
     r.mensagem(Casa::texto("IMPOSSIVEL EXCLUIR NOTA COM DUPLICATA BAIXADA"), Botao::Ok);
-    EXPECT_FALSE(verificaExclusaoDuplicatas(banco(), documento(6, 20)).has_value());
+    EXPECT_FALSE(VerificaExcluiDuplicatasNota(banco(), documento(6, 20)).has_value());
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(quantas(6), 2);
 }
@@ -67,9 +67,9 @@ TEST_P(ExclusaoDuplicatas, RemetenteCifTemAsSuas)
     // the recipient (8) has another of the same number.
     duplicata(7, "30-1", 50, QDate(2026, 2, 1), 30);
     duplicata(8, "30-1", 50, QDate(2026, 2, 1), 30);
-    const std::optional<QStringList> lista = verificaExclusaoDuplicatas(banco(), documento(7, 30));
+    const std::optional<QStringList> lista = VerificaExcluiDuplicatasNota(banco(), documento(7, 30));
     ASSERT_TRUE(lista.has_value());
-    excluiDuplicatas(banco(), documento(7, 30), *lista);
+    ExcluiDuplicatasNota(banco(), documento(7, 30), *lista);
     EXPECT_EQ(quantas(7), 0);
     EXPECT_EQ(quantas(8), 1);
 }

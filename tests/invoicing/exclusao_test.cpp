@@ -140,6 +140,20 @@ public:
         return banco().escalar(QStringLiteral("SELECT %1 FROM Pdcpi WHERE Num_Pdcp = 30").arg(QLatin1String(campo))).toDouble();
     }
     std::optional<SaldoMes> saldo() { return leSaldoMes(banco(), 1, "202603", 10, "", 1); }
+    /// The document on the list goes: its inclusion cancelled from the
+    /// header, or deleted in silence.
+    static void tiraDocumento(MovFaturaLogica& l, bool cancela)
+    {
+        if (cancela) {
+            DMMovPed().TNotas.Edit();
+            l.ModoEdicaoNota = QStringLiteral("I");
+            l.SaidaPermitida = true;
+            l.CabecalhoBotaoCancelarClick();
+        } else {
+            l.ExclusaoSilenciosa = true;
+            l.BotaoExcluirClick();
+        }
+    }
 
     TelaMovFaturaSemJanela tela_;
     std::unique_ptr<MovFaturaLogica> logica_;
@@ -434,6 +448,106 @@ TEST_P(Exclusao, CancelamentoDaAlteracao)
     EXPECT_DOUBLE_EQ(notas["VLR_NOTA"].AsFloat(), 120.0);
     EXPECT_EQ(conta("Notai", 119), 2);
     EXPECT_EQ(contador("UltimaNota"), 119);
+}
+
+// A line of 8 settled over two processing origins (5 and 3): deleting the
+// document, or cancelling its inclusion, gives each origin what its own
+// link took; a cancelled return ("D") reopens them for the next inclusion.
+TEST_P(Exclusao, OrigensDeBeneficiamentoRecebemOQueSeuVinculoBaixou)
+{
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", "D"}, {"ICMS", "T"}, {"GERA_DUPL", "S"}});
+    banco().garanteTabela("BENEF");
+    struct Caso {
+        const char* nome;
+        bool cancela;
+        int fat;
+        const char* complemento;
+        double saldo40, saldo41;
+    };
+    const Caso casos[] = {
+        {"exclusao na instalacao 99", false, 99, "", 5, 3},
+        {"exclusao de um retorno", false, 1, "D", 5, 3},
+        {"cancelamento na instalacao 99", true, 99, "", 5, 3},
+        {"cancelamento de um retorno reabre", true, 1, "D", 1, 1},
+    };
+    const auto saldo = [this](int origem) {
+        return banco().escalar("SELECT Saldo FROM BENEF WHERE ONum_Nota = ? AND COALESCE(DCodClifor, 0) = 0", {origem}).toDouble();
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        contexto().FatModNf = c.fat;
+        for (const char* t : {"Notas", "NOTAS3", "Notai", "ObsNotai", "Duplicat", "BENEF"})
+            sql((std::string("DELETE FROM ") + t).c_str());
+        documento(119, {{"COMPLNATOP", c.complemento}});
+        for (auto [origem, quantidade] : {std::pair{40, 5.0}, std::pair{41, 3.0}}) {
+            const QVariantMap o{{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", origem}, {"OTipo_Nota", 1},
+                                {"OData_Ent", kDia.addDays(-9)}, {"ONum_Item", 1}};
+            QVariantMap linha = o;
+            linha.insert({{"DCodClifor", 0}, {"Saldo", 0.0}});
+            gravaLinha("BENEF", linha);
+            QVariantMap vinculo = o;
+            vinculo.insert({{"DCodClifor", 5}, {"DNum_Nota", 119}, {"DTipo_Nota", 1}, {"DData_Ent", kDia}, {"DNum_Item", 1},
+                            {"Quantidade", quantidade}});
+            gravaLinha("BENEF", vinculo);
+        }
+        tiraDocumento(lista(119), c.cancela);
+        EXPECT_EQ(conta("Notas", 119), 0);
+        EXPECT_DOUBLE_EQ(saldo(40), c.saldo40);
+        EXPECT_DOUBLE_EQ(saldo(41), c.saldo41);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM BENEF WHERE DNum_Nota = 119").toInt(), 0);
+    }
+}
+
+namespace {
+
+/// Answers the held-record question by letting the other station finish
+/// first (it writes and lets its lock go), then asks to try again.
+class EsperaOutraEstacao : public Dialogos {
+public:
+    explicit EsperaOutraEstacao(teste::OutraEstacao& outra) : outra_(outra) {}
+    Botao mensagem(const Pergunta& p) override
+    {
+        if (p.texto != QStringLiteral("Existe outro usuário alterando este registro")) {
+            ADD_FAILURE() << p.texto.toStdString();
+            return Botao::Cancelar;
+        }
+        ++esperas;
+        outra_.libera();
+        return Botao::Ok;
+    }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+    int esperas = 0;
+
+private:
+    teste::OutraEstacao& outra_;
+};
+
+} // namespace
+
+// Another station raises the order item's delivered quantity (10 to 12)
+// while this one waits for its lock: deleting the document, or cancelling
+// its inclusion, takes its own 4 off what stands once the lock is held.
+TEST_P(Exclusao, PedidoMudadoDuranteAEsperaDaTrava)
+{
+    for (const char* acao : {"exclui", "cancela"}) {
+        SCOPED_TRACE(acao);
+        for (const char* t : {"Notas", "NOTAS3", "Notai", "ObsNotai", "Duplicat", "Pdcps", "Pdcpi"})
+            sql((std::string("DELETE FROM ") + t).c_str());
+        pedido();
+        documento(119);
+        MovFaturaLogica& l = lista(119);
+        teste::OutraEstacao outra({"entrega", "EMPRESA", "30", "1", "12"});
+        auto espera = std::make_unique<EsperaOutraEstacao>(outra);
+        EsperaOutraEstacao& e = *espera;
+        std::unique_ptr<Dialogos> anterior = instalaDialogos(std::move(espera));
+        tiraDocumento(l, acao == std::string("cancela"));
+        EXPECT_EQ(e.esperas, 1);
+        instalaDialogos(std::move(anterior));
+        EXPECT_EQ(conta("Notas", 119), 0);
+        EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 8.0);
+        EXPECT_DOUBLE_EQ(pedidoItem("Saldo"), 2.0);
+    }
 }
 
 // A branch that keeps labour apart loses the document's labour companion

@@ -451,11 +451,11 @@ TEST_P(Gravacao, Rotas)
         int impressoes;
     };
     const Caso casos[] = {
-        {"tipo 1", 1, 1, true, true, 0, 1},
-        {"tipo 3 da 131: principal", 3, 131, true, true, 0, 1},
+        {"tipo 1", 1, 1, true, true, 1, 1},
+        {"tipo 3 da 131: principal", 3, 131, true, true, 1, 1},
         {"tipo 3 da 7: curta sem duplicatas nem impressao", 3, 7, false, false, 0, 0},
         {"tipo 2: desdobramento e impressao sem pergunta", 2, 1, false, false, 1, 1},
-        {"89 nunca pergunta", 1, 89, true, false, 0, 0},
+        {"89 nunca pergunta", 1, 89, true, false, 1, 0},
     };
     int numero = 200;
     for (const Caso& c : casos) {
@@ -467,9 +467,12 @@ TEST_P(Gravacao, Rotas)
         impressoes = 0;
         int desdobramentos = 0;
         int transportes = 0;
-        servicosGravacaoNota().DesdobramentoDuplicatas = [&](Moeda v) {
+        // The split screen itself, as the save opens it while preparing.
+        telaDesdobramento() = [&](const EntradaDesdobramento& e) {
             ++desdobramentos;
-            EXPECT_EQ(v, m(10));
+            EXPECT_EQ(e.valor, m(10));
+            EXPECT_FALSE(banco().emTransacao());
+            return PlanoDesdobramento();
         };
         etapasGravacaoNota().Transporte.prepara = [&](MovFaturaLogica&) {
             ++transportes;
@@ -487,6 +490,47 @@ TEST_P(Gravacao, Rotas)
         EXPECT_EQ(impressoes, c.impressoes);
         EXPECT_EQ(transportes, c.fat == 89 || (c.tipo == 3 && !c.principal) ? 0 : 1);
         EXPECT_EQ(l.TipoNotaOrigem, c.tipo);
+    }
+    telaDesdobramento() = {};
+}
+
+// A sale (history 51, not type 3) that made no receivables is reported
+// once the transport data is in; the save goes on.
+TEST_P(Gravacao, VendaSemDuplicatasAvisada)
+{
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5949}, {"COMPLNATOP", "X"}, {"ICMS", "T"}, {"GERA_DUPL", "N"}});
+    gravaLinha("HISTEST", {{"Est_Hist", 52}, {"DESCR_HIST", "OUTRA"}, {"Param_Hist", 51}});
+    struct Caso {
+        const char* nome;
+        const char* creCob;
+        int natureza;
+        const char* complemento;
+        int historico;
+        bool regrava;
+        const char* aviso; ///< nullptr: none
+    };
+    const Caso casos[] = {
+        {"duplicatas feitas", "S", 5102, "", 51, true, nullptr},
+        {"natureza sem duplicatas", "S", 5949, "X", 51, true, "Erro nas duplicatas :  *S_1_5949-X_I_S_        0,00"},
+        {"filial sem cobranca", "N", 5102, "", 51, false, nullptr},
+        {"outro historico", "N", 5102, "", 52, false, nullptr},
+    };
+    int numero = 230;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("UPDATE FATURCFG SET CreCob = ? WHERE Filial = 1", {QString::fromLatin1(c.creCob)});
+        ++numero;
+        documento(numero, {{1, 10, 1, 10, -1, {{"Nat_Oper", c.natureza}, {"ComplNatOp", c.complemento}}}},
+                  {{"Nat_Oper", c.natureza}, {"COMPLNATOP", c.complemento}, {"Est_Hist", c.historico}});
+        MovFaturaLogica& l = abre(numero);
+        l.RegravaDuplicatas = c.regrava;
+        DialogosRoteiro r;
+        if (c.aviso)
+            r.mensagem(Casa::texto(QString::fromLatin1(c.aviso)), Botao::Ok);
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
     }
 }
 
@@ -612,23 +656,47 @@ TEST_P(Gravacao, SaldoAdiadoNaoTocaOsSaldos)
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Sldpr").toInt(), 0);
 }
 
-TEST_P(Gravacao, TotaisDeImportacaoGuardamOTotalDigitado)
+// An import is saved with its header totals: its own value (products
+// typed in the import totals + contributions + customs + the item taxes),
+// the customs expenses with PIS and COFINS, the launch date, the typed
+// products total kept.
+TEST_P(Gravacao, TotaisDeImportacaoGravadosPelaGravacao)
 {
-    documento(190, {{1, 10, 1, 100}}, {{"Nat_Oper", 3102}, {"Vlr_TotProd", 500.0}, {"Desp_Aduaneira", 7.0}, {"PERC_ICMS", 12.0}});
-    abre(190);
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 3102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "S"}});
+    banco().executa("UPDATE Clifor SET ESTADO = 'EX' WHERE Filial = 1 AND Cod_Clifor = 5");
+    documento(190, {{1, 10, 1, 100, 12, {{"Vlr_Pis", 2.0}, {"Vlr_Cofins", 3.0}, {"Nat_Oper", 3102}}},
+                    {2, 11, 1, 50, 6, {{"VLR_IPI", 4.0}, {"Vlr_ImpImport", 10.0}, {"Nat_Oper", 3102}}}},
+              {{"Nat_Oper", 3102}, {"Vlr_TotProd", 500.0}, {"Desp_Aduaneira", 7.0}, {"PERC_ICMS", 12.0},
+               {"BT_ICMS", 9.0}, {"VLR_NOTA", 1.0}, {"Resiscomex", "DI1"}},
+              {{"TipoDocImportacao", "0"}});
+    MovFaturaLogica& l = abre(190);
+    DialogosRoteiro r;
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(nota(190, "BT_ICMS").toDouble(), 150.0);
+    EXPECT_DOUBLE_EQ(nota(190, "VLR_ICMS").toDouble(), 18.0);
+    // 500 + PIS 2 + COFINS 3 + customs 7 + import tax 10 + IPI 4
+    EXPECT_DOUBLE_EQ(nota(190, "VLR_NOTA").toDouble(), 526.0);
+    EXPECT_DOUBLE_EQ(nota(190, "DESPES_TRI").toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(nota(190, "Vlr_TotProd").toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(nota(190, "Vlr_ImpImport").toDouble(), 10.0);
+    EXPECT_EQ(nota(190, "DT_LANCAM").toString().left(10), "2026-03-10");
+}
+
+// The floating-point sums reach the header at four decimals.
+TEST_P(Gravacao, TotaisEmPontoFlutuanteComQuatroCasas)
+{
+    documento(191, {{1, 10, 1, 100}});
+    abre(191);
     TDMMovPed& dm = DMMovPed();
     dm.TNotas_3.Open();
     TotaisNota t;
-    t.ValorPisNota = m(2);
-    t.ValorCofinsNota = m(3);
     t.ValorBonificacaoNota = 1.23456789;
-    t.ValorProdutosNota = m(99);
+    t.ValorIcms = m(18);
     EXPECT_FALSE(GravaTotaisNota(dm.TNotas, dm.TNotas_3, t, kDia));
-    EXPECT_DOUBLE_EQ(dm.TNotas["DESPES_TRI"].AsFloat(), 12.0);
-    EXPECT_DOUBLE_EQ(dm.TNotas["Vlr_TotProd"].AsFloat(), 500.0);
     EXPECT_DOUBLE_EQ(dm.TNotas["VLR_BONIFI"].AsFloat(), 1.2346);
-    EXPECT_DOUBLE_EQ(dm.TNotas["PERC_ICMS"].AsFloat(), 0.0);
-    EXPECT_EQ(dm.TNotas["DT_LANCAM"].AsDate(), kDia);
     dm.TNotas_3.Cancel();
     dm.TNotas.Cancel();
 }
@@ -829,6 +897,26 @@ TEST_P(Gravacao, VerificacoesGravamCarimbosParametroENaturezaSoNaTransacao)
     EXPECT_TRUE(carimbos(151).isEmpty());
     EXPECT_EQ(itemNota(151, 1, "Parametro").toInt(), 0);
     EXPECT_FALSE(l2.GravacaoEmAndamento);
+}
+
+// A stamp that cannot be written takes back only the stamps: the document
+// is saved and the failure told after the commit.
+TEST_P(Gravacao, CarimboQueFalhaNaoDesfazAGravacao)
+{
+    banco().garanteTabela("NOTAS_Carimbos");
+    banco().executa("ALTER TABLE NOTAS_Carimbos RENAME TO CarimbosFora");
+    documento(152, {{1, 10, 1, 10, -1, {{"Car_Codigo", 7}}}});
+    MovFaturaLogica& l = abre(152);
+    DialogosRoteiro r;
+    r.mensagem(Casa::contem("Os carimbos da nota fiscal não foram gravados."), Botao::Ok);
+    r.mensagem(kConfirma, Botao::Cancelar);
+    l.CabecalhoBotaoGravarClick();
+    banco().executa("ALTER TABLE CarimbosFora RENAME TO NOTAS_Carimbos");
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(nota(152, "BT_ICMS").toDouble(), 10.0);
+    EXPECT_TRUE(saldo(10).has_value());
+    EXPECT_EQ(auditoria().size(), 1);
 }
 
 TEST_P(Gravacao, DuplicatasAntigasExcluidasNaTransacaoSalvoBaixadas)

@@ -99,6 +99,16 @@ TEST(ImportacaoItem, CasosDeValoracao)
         {"desconto", [](EntradaImportacaoItem& e) { e.motor.item.vlrDescIt = M("100"); },
          {{"Vlr_BaseImpImport", "900"}, {"Vlr_ImpImport", "90"}, {"Desp_Aduaneira", "22.5"}, {"BT_IPI", "1135"}},
          {{"Vlr_Frete", "45"}}},
+        // 10 % of 147.45 is 14.745: rounded to cents as every cent amount
+        // (14.75), not to the even cent.
+        {"desconto percentual no meio centavo",
+         [](EntradaImportacaoItem& e) {
+             e.motor.item.quantidade = M("1");
+             e.motor.item.precoUnit = M("147.45");
+             e.motor.item.vlrDescIt = M("10");
+             e.motor.item.descItPV = "P";
+         },
+         {{"Vlr_BaseImpImport", "132.70"}}, {}},
         // 1.0001 x 50 % = 0.50005: half up, never to the even 0.5000.
         {"quatro casas meio para cima",
          [](EntradaImportacaoItem& e) {

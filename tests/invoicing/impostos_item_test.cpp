@@ -90,6 +90,14 @@ struct CasoIcms {
     const char *bt, *bi, *bo, *cst, *vlrIcms;
 };
 
+void descontoNoMeioCentavo(Caso& c)
+{
+    c.e.item.quantidade = M("3");
+    c.e.item.precoUnit = M("49.1497");
+    c.e.item.vlrDescIt = M("10");
+    c.e.item.descItPV = "P";
+}
+
 TEST(ImpostosItem, IcmsPorFlagEBaseDaTabela)
 {
     const CasoIcms casos[] = {
@@ -123,6 +131,10 @@ TEST(ImpostosItem, IcmsPorFlagEBaseDaTabela)
         {"L", [](Caso& c) { c.flag("L"); }, "0", "1000", "0", "050", "0"},
         {"S reduzida", [](Caso& c) { c.flag("S"); c.linhas["A"] = linha("60", "18"); }, "0", "0", "1000", "020", "0"},
         {"S sem linha", [](Caso& c) { c.flag("S"); c.linhas.clear(); }, "0", "0", "1000", "040", "0"},
+        // 3 x 49.1497 = 147.45; 10 % of it is 14.745, rounded to cents as
+        // every cent amount is (14.75), not to the even cent (14.74).
+        {"T desconto no meio centavo", [](Caso& c) { descontoNoMeioCentavo(c); }, "132.70", "0", "0", "000", "23.89"},
+        {"I desconto no meio centavo", [](Caso& c) { c.flag("I"); descontoNoMeioCentavo(c); }, "0", "132.70", "0", "040", "0"},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -443,6 +455,7 @@ TEST(ImpostosItem, MensagensDeParadaEAviso)
          true},
         {"flag de ICMS errada", [](Caso& c) { c.flag("X"); }, {"Tributacao de icms da CFOP errada"}, true},
         {"deposito nao cadastrado", [](Caso& c) { c.e.filial.tipoTributo = "DP"; c.e.item.codDeposi = 7; }, {"Deposito Nao cadastrado :7"}, true},
+        {"flag S sem o deposito", [](Caso& c) { c.flag("S"); c.e.filial.tipoTributo = "DP"; c.e.item.codDeposi = 7; }, {"Deposito Nao cadastrado :7"}, true},
         {"bases zero na instalacao 95", [](Caso& c) { c.e.filial.fatModNf = 95; c.e.item.vlrDescIt = M("1000"); }, {"Bases do icms = zero"}, false},
     };
     for (const auto& k : casos) {

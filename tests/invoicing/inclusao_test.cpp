@@ -172,6 +172,42 @@ TEST_P(Inclusao, CenariosDeNumeracao)
              EXPECT_EQ(banco().escalar("SELECT Observacao FROM BENEF WHERE COALESCE(DNum_Nota, 0) = 0").toString(),
                        "1-5-10-1-03/02/2026-1-5");
          }},
+        // The picker settles one returning line over several origins, each
+        // link keeping its share: the line of 8 took 5 of origin 20 and 3 of
+        // origin 21 (the line's whole quantity would take 8 from each).
+        {"linha repartida entre duas origens",
+         [&](DialogosRoteiro& r, MovFaturaLogica&) {
+             const QDate dia(2026, 2, 3);
+             auto item = [&](int nota, double qtd) {
+                 gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", nota}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                      {"DT_ENTRADA", dia}, {"Num_Item", 1}, {"QUANTIDADE", qtd}, {"Cod_Reduz", 1}});
+             };
+             item(20, 10);
+             item(21, 6);
+             item(22, 8); // the return
+             gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 1}});
+             for (auto [nota, parte] : {std::pair{20, 5.0}, std::pair{21, 3.0}}) {
+                 const QVariantMap origem{{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", nota}, {"OTipo_Nota", 1},
+                                          {"OData_Ent", dia}, {"ONum_Item", 1}};
+                 QVariantMap o = origem;
+                 o["Saldo"] = 99.0;
+                 gravaLinha("BENEF", o);
+                 QVariantMap l = origem;
+                 l.insert({{"DCodClifor", 5}, {"DNum_Nota", 22}, {"DTipo_Nota", 1}, {"DData_Ent", dia}, {"DNum_Item", 1},
+                           {"Quantidade", parte}});
+                 gravaLinha("BENEF", l);
+             }
+             r.dialogo("TFoIncNota", cabecalho(5));
+         },
+         {{"UltimaNota", 120}}, {120}, {}, {},
+         [&] {
+             for (auto [nota, saldo] : {std::pair{20, 5.0}, std::pair{21, 3.0}})
+                 EXPECT_EQ(banco().escalar("SELECT Saldo FROM BENEF WHERE ONum_Nota = ? AND COALESCE(DNum_Nota, 0) = 0",
+                                           {nota})
+                               .toDouble(),
+                           saldo)
+                     << nota;
+         }},
         {"quantidade fisica de cada produto na instalacao 144",
          [&](DialogosRoteiro& r, MovFaturaLogica&) {
              contexto().FatModNf = 144;

@@ -127,6 +127,19 @@ TEST_P(TelasNotaSimples, InclusaoGravaImprimeEComecaAProxima)
     servicosGravacaoNota().ImprimeNotaFiscal = [&] {
         linhasNaImpressao = conta("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Tipo_Nota = 1");
     };
+    // A save that fails keeps the document on the screen.
+    banco().garanteTabela("Obserfat");
+    banco().executa("ALTER TABLE Obserfat RENAME TO ObserfatFora");
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::qualquer().tipo(TipoMensagem::Erro), Botao::Ok);
+        EXPECT_FALSE(l.btnOK());
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    banco().executa("ALTER TABLE ObserfatFora RENAME TO Obserfat");
+    ASSERT_TRUE(l.chave.has_value());
+    EXPECT_EQ(l.chave->numNota, 120);
+    EXPECT_EQ(linhasNaImpressao, -1);
     {
         DialogosRoteiro r;
         r.mensagem(Casa::texto("Confirma emissao da nota fiscal"), Botao::Ok);

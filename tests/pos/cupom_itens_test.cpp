@@ -217,3 +217,42 @@ TEST_F(CupomItens, CupomAbrePeloPrimeiroItemDoDocumentoEItemCancelado)
     sim().limpaFalhas();
     EXPECT_TRUE(CancelaItemCupom(QStringLiteral("FS300"), sim(), 1));
 }
+
+// The coupon left open by a cancelled invoice is cancelled as each model
+// takes it; a model outside the table has nothing sent.
+TEST_F(CupomItens, CupomDaNotaCanceladaPorModelo)
+{
+    struct Caso {
+        const char* modelo;
+        bool cancela;
+    };
+    const Caso casos[] = {{"SCHALTER2", true}, {"BEMATECH", true}, {"DARUMA345", true}, {"FS600", true},
+                          {"BEMAFI32", true},  {"EPSON", true},    {"FS300", false},    {"SCHALTER30", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        usa(QString::fromLatin1(c.modelo));
+        sim().altera([](EstadoSimulado& e) {
+            e = EstadoSimulado();
+            e.cupomAberto = true;
+            e.ultimoECupom = true;
+            e.itens = {{QStringLiteral("1"), QStringLiteral("PRODUTO"), QStringLiteral("T01"), 1000, 500, 0, false}};
+        });
+        chamadas();
+        EXPECT_TRUE(CancelaCupomNota(QString::fromLatin1(c.modelo), sim()));
+        EXPECT_EQ(sim().estado().cupomAberto, !c.cancela);
+        EXPECT_EQ(sim().estado().cuponsCancelados, c.cancela ? 1 : 0);
+        if (!c.cancela)
+            EXPECT_TRUE(chamadas().isEmpty());
+    }
+    // A refusal of the raw-command model shows its code and closes the port.
+    usa(QStringLiteral("BEMATECH"));
+    sim().altera([](EstadoSimulado& e) { e.cupomAberto = true; });
+    sim().falha(QStringLiteral("FormataTX"), 7, 1);
+    const qsizetype antes = sim().chamadas().size();
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QString::fromUtf8("Ocorreu o erro número no Cancelamento do Cupom 7")), Botao::Ok);
+    EXPECT_FALSE(CancelaCupomNota(QStringLiteral("BEMATECH"), sim()));
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_TRUE(sim().chamadas().mid(antes).contains(QStringLiteral("FechaPorta")));
+    EXPECT_TRUE(sim().estado().cupomAberto);
+}

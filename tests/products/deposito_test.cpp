@@ -262,7 +262,7 @@ TEST_F(Depositos, ValorRecusadoNaoGravaNadaETextoParaNoTamanhoDoCampo)
     DialogosRoteiro roteiro;
     // A code beyond the field's range starts nothing.
     roteiro.entrada(Casa::texto("Codigo"), QString("99999999999"));
-    roteiro.mensagem(Casa::contem("99999999999 is not a valid value for field 'Cod_Deposi'").tipo(TipoMensagem::Erro),
+    roteiro.mensagem(Casa::contem("99999999999 não é um valor válido para o campo 'Cod_Deposi'").tipo(TipoMensagem::Erro),
                      Botao::Ok);
     w.BotaoIncluir->click();
     EXPECT_FALSE(w.logica().editando());

@@ -924,7 +924,7 @@ TEST_P(Desdobramento, PorDiaParcelasIguais)
     EXPECT_FALSE(l.grava());
     EXPECT_EQ(r.pendentes(), 0);
     // A settled receivable blocks every rebuild.
-    e.duplicataBaixada = true;
+    e.DuplicataNotaBaixada = true;
     r.mensagem(Casa::texto("Impossivel alterar NF com duplicata ja baixada"), Botao::Ok);
     l.mostra(e);
     EXPECT_TRUE(l.linhas.empty());

@@ -407,16 +407,20 @@ bool Exclusao::pedidos(const std::vector<ItemExcluido>& itens)
         valores << pedido;
         marcas << QStringLiteral("?");
     }
-    std::map<QString, ItemPedido> lidos;
-    ConsultaLinhas(b_,
-                   QStringLiteral("SELECT SISTEMA, Num_Pdcp, Num_Item, QUANTIDADE, QT_CANCELA, QT_ENTREGE FROM Pdcpi WHERE "
-                                  "Filial = ? AND Cod_Clifor = ? AND Num_Pdcp IN (%1)")
-                       .arg(marcas.join(QStringLiteral(", "))),
-                   valores, [&](const LinhaConsulta& l) {
-                       lidos.emplace(chaveDe(l.texto(0), int(l.inteiro(1)), int(l.inteiro(2))),
+    const auto le = [&] {
+        std::map<QString, ItemPedido> r;
+        ConsultaLinhas(b_,
+                       QStringLiteral("SELECT SISTEMA, Num_Pdcp, Num_Item, QUANTIDADE, QT_CANCELA, QT_ENTREGE FROM Pdcpi WHERE "
+                                      "Filial = ? AND Cod_Clifor = ? AND Num_Pdcp IN (%1)")
+                           .arg(marcas.join(QStringLiteral(", "))),
+                       valores, [&](const LinhaConsulta& l) {
+                           r.emplace(chaveDe(l.texto(0), int(l.inteiro(1)), int(l.inteiro(2))),
                                      ItemPedido{Moeda::deDouble(l.real(3)), Moeda::deDouble(l.real(4)),
                                                 Moeda::deDouble(l.real(5)), {}});
-                   });
+                       });
+        return r;
+    };
+    const std::map<QString, ItemPedido> lidos = le();
     std::vector<std::pair<QString, QString>> travas;
     for (const ItemExcluido& i : itens) {
         if (i.ordCompra == 0 || i.itOrdComp == 0 || (cancelamento_ && i.parametro <= 50))
@@ -438,7 +442,19 @@ bool Exclusao::pedidos(const std::vector<ItemExcluido>& itens)
         if (!cancelamento_ && cabecalhosPedido_.insert(chaveCabecalho).second)
             travas.push_back({QStringLiteral("Pdcps"), chaveCabecalho});
     }
-    return travaTodos(travas);
+    if (!travaTodos(travas))
+        return false;
+    // Read again under the locks: another station may have changed the
+    // delivered quantity while this one waited for them.
+    for (const auto& [texto, atual] : le()) {
+        const auto it = pedidos_.find(texto);
+        if (it == pedidos_.end())
+            continue;
+        it->second.quantidade = atual.quantidade;
+        it->second.cancelada = atual.cancelada;
+        it->second.entregue = atual.entregue;
+    }
+    return true;
 }
 
 /// The processing links whose destination is an item of the document: their
@@ -452,12 +468,16 @@ bool Exclusao::beneficiamento()
     QHash<int, Moeda> quantidades;
     for (const ItemExcluido& i : itens_)
         quantidades.insert(i.numItem, i.quantidade);
+    // Each origin gets back what its own link settled (a line split over
+    // several origins); a link without a quantity gives the line's.
     ConsultaLinhas(b_,
-                   QStringLiteral("SELECT OCodClifor, ONum_Nota, OTipo_Nota, OData_Ent, ONum_Item, DNum_Item FROM BENEF WHERE "
-                                  "Filial = ? AND DNum_Nota = ? AND DTipo_Nota = ? AND DCodClifor = ? AND DData_Ent = ?"),
+                   QStringLiteral("SELECT OCodClifor, ONum_Nota, OTipo_Nota, OData_Ent, ONum_Item, DNum_Item, "
+                                  "COALESCE(Quantidade, 0) FROM BENEF WHERE Filial = ? AND DNum_Nota = ? AND "
+                                  "DTipo_Nota = ? AND DCodClifor = ? AND DData_Ent = ?"),
                    chave(k_), [&](const LinhaConsulta& l) {
+                       const Moeda vinculo = Moeda::deDouble(l.real(6));
                        OrigemBenef o{int(l.inteiro(0)), int(l.inteiro(1)), int(l.inteiro(2)), int(l.inteiro(4)), l.data(3),
-                                     quantidades.value(int(l.inteiro(5)))};
+                                     vinculo != Moeda() ? vinculo : quantidades.value(int(l.inteiro(5)))};
                        destinos_.push_back({o, int(l.inteiro(5))});
                    });
     std::vector<std::pair<QString, QString>> travas;
@@ -549,7 +569,7 @@ void Exclusao::escreve(Transacao& tr)
     if (conhecimento_)
         ApagaConhecimento(b_, k_.filial, k_.numNota, k_.dtEntrada);
     if (docDuplicatas_) {
-        excluiDuplicatas(b_, *docDuplicatas_, duplicatas_);
+        ExcluiDuplicatasNota(b_, *docDuplicatas_, duplicatas_);
         const QVariant resta = b_.escalar(QStringLiteral("SELECT COUNT(*) FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND "
                                                          "Cod_Clifor = ? AND Nota = ? AND DATA_ENT = ?"),
                                           {k_.filial, docDuplicatas_->sistema, docDuplicatas_->cliente, k_.numNota,

@@ -409,7 +409,10 @@ bool MovFaturaSarviLogica::btnOK()
         return false;
     EntradaGravacaoSimples e{*chave, observacoes, desconto, descontoNaMaoDeObra, totais->totalMaoDeObra, totais->icmsMaoDeObra,
                              contexto().FatModNf};
-    GravaNotaSimples(b_, e);
+    // A failed save keeps the document on the screen, its message shown,
+    // for the user to mend and press OK again.
+    if (!GravaNotaSimples(b_, e))
+        return false;
     if (Tag == 2)
         return true;
     FormShow();

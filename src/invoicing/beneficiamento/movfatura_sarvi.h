@@ -88,7 +88,8 @@ public:
     /// Leaving the receivables' grid: its pending edit posted, then the
     /// sum check (said when it fails).
     bool conferaDuplicatas();
-    /// "OK": true when the screen closes (mode 2).
+    /// "OK": true when the screen closes (mode 2). A failed save keeps the
+    /// document (mode 1 does not move to a new number).
     bool btnOK();
     /// "Cancelar": the screen closes.
     void btnCancelar();

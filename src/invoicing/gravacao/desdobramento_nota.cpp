@@ -88,8 +88,8 @@ void abreDesdobramento(MovFaturaLogica& l, bool rotaCurta)
         e.comissaoVendedor2 = t.PercComissaoVendedor2;
         e.transferenciaIcms = t.TransferenciaIcms;
     }
-    e.duplicatasEncontradas = !p.duplicatasExcluidas.isEmpty();
-    e.duplicataBaixada = p.duplicataBaixada;
+    e.DuplicatasNotaEncontradas = !p.duplicatasExcluidas.isEmpty();
+    e.DuplicataNotaBaixada = p.DuplicataNotaBaixada;
     // Tables the plan writes exist before the transaction.
     defineTabelaDuplica2();
     for (const char* tabela : {"Duplicat", "Baixadpl", "duplica2"})

@@ -52,8 +52,8 @@ struct EntradaDesdobramento {
     Moeda comissaoVendedor1, comissaoVendedor2; ///< percentages
     Moeda transferenciaIcms;
     /// What the removal of the old receivables found.
-    bool duplicatasEncontradas = false;
-    bool duplicataBaixada = false;
+    bool DuplicatasNotaEncontradas = false;
+    bool DuplicataNotaBaixada = false;
     /// Filled for the split that keeps settlements.
     std::optional<TelaBaixaDuplicatas> baixa;
 };

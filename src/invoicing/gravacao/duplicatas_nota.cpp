@@ -27,7 +27,7 @@ QVariantList chave(Banco& b, const DocumentoDuplicatas& d)
 
 } // namespace
 
-std::optional<QStringList> verificaExclusaoDuplicatas(Banco& b, const DocumentoDuplicatas& d)
+std::optional<QStringList> VerificaExcluiDuplicatasNota(Banco& b, const DocumentoDuplicatas& d)
 {
     QStringList duplicatas;
     bool baixada = false;
@@ -64,7 +64,7 @@ std::optional<QStringList> verificaExclusaoDuplicatas(Banco& b, const DocumentoD
     return duplicatas;
 }
 
-void excluiDuplicatas(Banco& b, const DocumentoDuplicatas& d, const QStringList& duplicatas)
+void ExcluiDuplicatasNota(Banco& b, const DocumentoDuplicatas& d, const QStringList& duplicatas)
 {
     for (const QString& dup : duplicatas) {
         ExcluiChaveDaDuplicata(b, d.filial, d.sistema, d.cliente, dup, d.entrada);
@@ -140,8 +140,8 @@ void verificaAntigas(MovFaturaLogica& l)
         if (const std::optional<int> remetente = pagadorTransporte()())
             d.cliente = *remetente;
     PreparoGravacaoNota& p = l.preparoGravacao();
-    const std::optional<QStringList> lista = verificaExclusaoDuplicatas(b, d);
-    p.duplicataBaixada = !lista;
+    const std::optional<QStringList> lista = VerificaExcluiDuplicatasNota(b, d);
+    p.DuplicataNotaBaixada = !lista;
     if (lista) {
         p.documentoDuplicatas = d;
         p.duplicatasExcluidas = *lista;
@@ -217,6 +217,7 @@ bool preparaDuplicatas(MovFaturaLogica& l)
     if (!parametroFilial("NovoDesdobramentoDuplicataFaturamento"))
         verificaAntigas(l);
     l.preparoGravacao().valorDuplicatas = valorDuplicatas(v);
+    l.preparoGravacao().duplicatasGeradas = l.preparoGravacao().valorDuplicatas != Moeda();
     abreDesdobramento(l);
     return true;
 }
@@ -226,7 +227,7 @@ void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao& tr)
     const PreparoGravacaoNota& p = l.preparoGravacao();
     // A cancelled split leaves the document with the receivables it had.
     if (p.documentoDuplicatas && !p.desdobramento.cancelado)
-        excluiDuplicatas(l.moduloMovimento().TNotas.banco(), *p.documentoDuplicatas, p.duplicatasExcluidas);
+        ExcluiDuplicatasNota(l.moduloMovimento().TNotas.banco(), *p.documentoDuplicatas, p.duplicatasExcluidas);
     gravaDesdobramento(l, tr);
 }
 

@@ -34,11 +34,11 @@ struct DocumentoDuplicatas {
 /// NOTA COM DUPLICATA BAIXADA") or a read error. Only receivables of that
 /// entry date count: another document of the client with the same number
 /// keeps its own.
-std::optional<QStringList> verificaExclusaoDuplicatas(Banco& b, const DocumentoDuplicatas& d);
+std::optional<QStringList> VerificaExcluiDuplicatasNota(Banco& b, const DocumentoDuplicatas& d);
 
 /// The delete half, inside the caller's transaction: the receivables and
 /// their due-date key copies.
-void excluiDuplicatas(Banco& b, const DocumentoDuplicatas& d, const QStringList& duplicatas);
+void ExcluiDuplicatasNota(Banco& b, const DocumentoDuplicatas& d, const QStringList& duplicatas);
 
 /// What the amount handed to the split is made of.
 struct ValorDuplicatas {

@@ -149,8 +149,6 @@ struct ServicosGravacaoNota {
     /// "Gerar Nota Fiscal Eletrônica" of the screen's menu, on the screen's
     /// current document.
     std::function<void(MovFaturaLogica&)> GeraNotaFiscalEletronica;
-    /// The payment-term split screen, given the document's value.
-    std::function<void(Moeda)> DesdobramentoDuplicatas;
     /// An emergency sheet by its form class.
     std::function<void(const QString&, const DadosFichaEmergencia&)> FichaEmergencia;
     /// A named point of the write phase ("auditoria", "itens", "saldos",

@@ -4,6 +4,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/formato.h"
 #include "core/arredondamento.h"
 #include "data/banco.h"
 #include "data/campo_moeda.h"
@@ -108,6 +109,8 @@ private:
     bool travaDocumento();
     bool recalcula();
     bool retencaoServico();
+    /// A sale that made no receivables is reported (the save goes on).
+    void avisoDuplicatas();
     void escreve(Transacao& tr, const QString& auditoria);
     void finalizaCabecalho();
     void restauraCabecalho(const QVariantList& antes);
@@ -229,6 +232,9 @@ void GravacaoNota::executa()
         dm_.TNotai.Refresh();
 
     // ---- after ---------------------------------------------------------------
+    if (!l_.preparoGravacao().falhaCarimbos.isEmpty())
+        dialogos().avisa(QStringLiteral("Os carimbos da nota fiscal não foram gravados.\r") +
+                         l_.preparoGravacao().falhaCarimbos);
     if (avisaAliquota_)
         dialogos().avisa(QString::fromUtf16(AvisoAliquotaZerada));
     const bool duplicatas = geraDuplicatas(b_);
@@ -241,11 +247,8 @@ void GravacaoNota::executa()
         depois(et.SituacaoPedidos);
         depois(et.NotaMaoDeObra);
     } else if (duplicatas && chave_.tipoNota != 3) {
-        const Moeda valor = leMoeda(n("VLR_NOTA"));
-        QVariant gera = b_.escalar(QStringLiteral("SELECT GERA_DUPL FROM Natuoper WHERE Cod_NatOpe = ? AND COMPLNATOP = ?"),
-                                   {n("Nat_Oper").AsInteger(), naChave(n("COMPLNATOP").AsString())});
-        if (gera.toString() == QLatin1String("S") && valor != Moeda() && servicosGravacaoNota().DesdobramentoDuplicatas)
-            servicosGravacaoNota().DesdobramentoDuplicatas(valor);
+        // The split was shown while preparing (ExclusaoDuplicatas) and its
+        // plan written with the document; the print follows unasked.
         if (servicosGravacaoNota().ImprimeNotaFiscal)
             servicosGravacaoNota().ImprimeNotaFiscal();
     }
@@ -360,22 +363,35 @@ bool GravacaoNota::recalcula()
         return false;
     if (comissoes_)
         percentuaisComissao(t);
-    // Until the expense and item-tax step fills it, the document's value is
-    // its goods with their IPI and substitution, never a zero written over
-    // the header.
-    if (!et.DespesasEImpostos.prepara && !et.DespesasEImpostos.grava)
-        t.ValorNota = t.baseIcmsTotal() + t.ValorIpi + t.ValorSubstituicao - t.CorrecaoIpiNaBase;
-
     for (const EtapaGravacao* e : {&et.DespesasEImpostos, &et.MaoDeObra, &et.Duplicatas})
         if (!prepara(*e))
             return false;
     if (geraDuplicatas(b_) && ctx.ModoFaturamento != QLatin1String("CUP") && fat != instalacoes::SemImpressao &&
         !prepara(et.Transporte))
         return false;
+    avisoDuplicatas();
     for (const EtapaGravacao* e : {&et.FechamentoCupom, &et.CupomRemoto, &et.SituacaoPedidos, &et.NotaMaoDeObra})
         if (!prepara(*e))
             return false;
     return true;
+}
+
+void GravacaoNota::avisoDuplicatas()
+{
+    const PreparoGravacaoNota& p = l_.preparoGravacao();
+    if (p.duplicatasGeradas || chave_.tipoNota == 3 || n("Est_Hist").AsInteger() != 51)
+        return;
+    b_.garanteTabela(QStringLiteral("FATURCFG"));
+    const QString creCob =
+        b_.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString();
+    // A branch that keeps no receivables is not told on every sale.
+    if (creCob != QLatin1String("S"))
+        return;
+    dialogos().avisa(QStringLiteral("Erro nas duplicatas : ") + QStringLiteral(" *") + creCob + QLatin1Char('_') +
+                     QString::number(chave_.tipoNota) + QLatin1Char('_') + n("Nat_Oper").AsString() + QLatin1Char('-') +
+                     n("COMPLNATOP").AsString() + QLatin1Char('_') + l_.ModoEdicaoNota + QLatin1Char('_') +
+                     (l_.RegravaDuplicatas ? QStringLiteral("S_") : QStringLiteral("N_")) +
+                     Format(QStringLiteral("%12.2n"), {p.valorDuplicatas}));
 }
 
 bool GravacaoNota::retencaoServico()
@@ -492,9 +508,10 @@ void GravacaoNota::finalizaCabecalho()
         gravaMoeda(n3("VlrISSQNRetido"), t.ValorIssqnRetidoNota);
         gravaMoeda(n("Vlr_MP135"), l_.ValorRetencaoMP135);
     }
-    const QDate hoje = l_.hoje();
-    if (!n("Nat_Oper").AsString().startsWith(QLatin1Char('3')))
-        avisaAliquota_ = GravaTotaisNota(notas_, notas3_, t, hoje);
+    // Every document gets its totals, an import too (its own value and
+    // customs expenses): only the repeated write at the header's post was
+    // left out for imports, and here there is one write.
+    avisaAliquota_ = GravaTotaisNota(notas_, notas3_, t, l_.hoje());
     if (l_.ModoEdicaoNota == QLatin1String("I") && t.ParametroEstoqueUltimoItem > 50) {
         const QVariant data = b_.paraMotor(n("DT_EMISSAO").AsDate(), TipoCampo::Date);
         const double valor = leMoeda(n("VLR_NOTA")).paraDouble();

@@ -18,13 +18,18 @@ struct PreparoGravacaoNota {
     TelaMovFatura* tela = nullptr;
     bool verificado = false;
     ResultadoVerificacao verificacao;
+    /// Why the document's stamps were not written (the save went on).
+    QString falhaCarimbos;
     /// The old receivables the transaction deletes.
     std::optional<DocumentoDuplicatas> documentoDuplicatas;
     QStringList duplicatasExcluidas;
     /// The amount the payment-term split receives (0: no split).
     Moeda valorDuplicatas;
     /// The removal of the old receivables was refused (a settled one).
-    bool duplicataBaixada = false;
+    bool DuplicataNotaBaixada = false;
+    /// The save had an amount to split into receivables (the diagnostic
+    /// after the transport data warns when a sale made none).
+    bool duplicatasGeradas = false;
     /// What the split screen returned, written in the transaction.
     PlanoDesdobramento desdobramento;
     /// The save's items as its recalculation left them (bases after the

@@ -427,7 +427,7 @@ bool preparaVerificacoes(MovFaturaLogica& l)
 
 void gravaVerificacoes(MovFaturaLogica& l, Transacao&)
 {
-    const PreparoGravacaoNota& preparo = l.preparoGravacao();
+    PreparoGravacaoNota& preparo = l.preparoGravacao();
     if (!preparo.verificado)
         return;
     Table& n = l.moduloMovimento().TNotas;
@@ -439,11 +439,19 @@ void gravaVerificacoes(MovFaturaLogica& l, Transacao&)
                              n.FieldByName(QStringLiteral("Cod_Clifor")).AsInteger(),
                              b.paraMotor(n.FieldByName(QStringLiteral("DT_ENTRADA")).AsDate(), TipoCampo::Date)};
     const QString onde = QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND ");
-    b.executaPreparada(QStringLiteral("DELETE FROM NOTAS_Carimbos WHERE ") + onde + QStringLiteral("Dt_Entrada = ?"), chave);
-    for (const auto& [codigo, origem] : preparo.verificacao.carimbos)
-        b.executaPreparada(QStringLiteral("INSERT INTO NOTAS_Carimbos (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, Dt_Entrada, "
-                                          "Cod_Carimbo, Origem) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           chave + QVariantList{codigo, origem});
+    // The stamps never stop the save: under a savepoint of their own, a
+    // failure takes back only them and is told once the save is committed.
+    try {
+        Transacao carimbos(b);
+        b.executaPreparada(QStringLiteral("DELETE FROM NOTAS_Carimbos WHERE ") + onde + QStringLiteral("Dt_Entrada = ?"), chave);
+        for (const auto& [codigo, origem] : preparo.verificacao.carimbos)
+            b.executaPreparada(QStringLiteral("INSERT INTO NOTAS_Carimbos (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, "
+                                              "Dt_Entrada, Cod_Carimbo, Origem) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                               chave + QVariantList{codigo, origem});
+        carimbos.confirma();
+    } catch (const std::exception& e) {
+        preparo.falhaCarimbos = QString::fromUtf8(e.what());
+    }
     if (contexto().ModoFaturamento == QLatin1String("FAT"))
         b.executaPreparada(QStringLiteral("UPDATE Notai SET Parametro = ? WHERE ") + onde + QStringLiteral("DT_ENTRADA = ?"),
                            QVariantList{preparo.verificacao.paramHist} + chave);

@@ -87,7 +87,7 @@ Moeda Importacao::valorDescontado(Moeda bruto) const
     if (i.vlrDescIt <= Moeda())
         return bruto;
     if (i.descItPV == QLatin1String("P"))
-        return bruto - Moeda::deInteiro(Round(i.vlrDescIt * bruto)) / kCem;
+        return bruto - centavos(i.vlrDescIt * bruto / kCem);
     return bruto - i.vlrDescIt;
 }
 

@@ -71,6 +71,15 @@ private:
     bool produtoSubstituido() const { return p.substTrib == QLatin1String("S"); }
     bool estadoSubstituicao() const { return e.estado && e.estado->substTrib; }
     bool porDeposito() const { return e.filial.tipoTributo == QLatin1String("DP"); }
+    /// Per deposit the item's deposit gives the base and rate: without it
+    /// the item is not valued.
+    bool depositoAusente()
+    {
+        if (e.deposito)
+            return false;
+        para(QStringLiteral("Deposito Nao cadastrado :") + QString::number(e.item.codDeposi));
+        return true;
+    }
 
     std::optional<LinhaAliqBase> linha(const QString& reg)
     {
@@ -103,7 +112,7 @@ private:
     Moeda calculaValorBruto() const;
     void classificaPorFlag();
     bool tributado();
-    void simplesGaucho();
+    bool simplesGaucho();
     void divide(Moeda b, bool substituido, bool exigeMargem, bool isentaSemBase, bool zeraAliquotaSubst);
     void contribuicoes();
     void substituicao();
@@ -185,10 +194,8 @@ bool Motor::tributado()
         divide(base, produtoSubstituido(), true, l && l->baseIsentaOutras == QLatin1String("I"),
                instalacoes::substituidoSemAliquota(fat) && estadoSubstituicao());
     } else {
-        if (!e.deposito) {
-            para(QStringLiteral("Deposito Nao cadastrado :") + QString::number(e.item.codDeposi));
+        if (depositoAusente())
             return false;
-        }
         // Per deposit the deposit's substitution flag decides codes 10 and
         // 70 alone: there is no margin to consult.
         base = e.deposito->baseIcms;
@@ -199,7 +206,7 @@ bool Motor::tributado()
     return true;
 }
 
-void Motor::simplesGaucho()
+bool Motor::simplesGaucho()
 {
     regiao = regiaoDoCliente();
     aliquota = Moeda();
@@ -219,8 +226,10 @@ void Motor::simplesGaucho()
                 primeiro("41");
         }
     } else {
-        base = e.deposito ? e.deposito->baseIcms : Moeda();
-        const bool st = e.deposito && e.deposito->substTrib == QLatin1String("S");
+        if (depositoAusente())
+            return false;
+        base = e.deposito->baseIcms;
+        const bool st = e.deposito->substTrib == QLatin1String("S");
         if (base == kCem) {
             partesIcms(valor, Moeda(), Moeda(), false);
             codigo(st ? "10" : "00");
@@ -229,6 +238,7 @@ void Motor::simplesGaucho()
         }
     }
     v.aliquotaIcmsCalculada = Moeda();
+    return true;
 }
 
 void Motor::classificaPorFlag()
@@ -456,7 +466,7 @@ ResultadoImpostosItem Motor::executa()
     }
     if (i.vlrDescIt > Moeda()) {
         if (i.descItPV == QLatin1String("P"))
-            valor = valor - Moeda::deInteiro(Round(i.vlrDescIt * valor)) / kCem;
+            valor = valor - centavos(i.vlrDescIt * valor / kCem);
         else
             valor = valor - i.vlrDescIt;
     }
@@ -483,7 +493,8 @@ ResultadoImpostosItem Motor::executa()
         if (!tributado())
             return r;
     } else if (nat.icms == QLatin1String("S")) {
-        simplesGaucho();
+        if (!simplesGaucho())
+            return r;
     } else {
         classificaPorFlag();
     }
