@@ -95,6 +95,10 @@ void TelaFrenteCaixaSemJanela::mostraItens()
         aoMostrarItens();
 }
 void TelaFrenteCaixaSemJanela::emiteCarne() { eventos << QStringLiteral("carne"); }
+void TelaFrenteCaixaSemJanela::mostraOrcamento() { eventos << QStringLiteral("orcamento"); }
+void TelaFrenteCaixaSemJanela::mostraCancelaCupom() { eventos << QStringLiteral("cancela cupom"); }
+void TelaFrenteCaixaSemJanela::mostraSangria() { eventos << QStringLiteral("sangria"); }
+void TelaFrenteCaixaSemJanela::mostraAdministracaoTef() { eventos << QStringLiteral("tef"); }
 void TelaFrenteCaixaSemJanela::espera(int ms) { eventos << QStringLiteral("espera %1").arg(ms); }
 void TelaFrenteCaixaSemJanela::habilitaBotoes(bool a, bool b)
 {
@@ -501,6 +505,69 @@ void FrenteCaixa::Button2Click()
     numero_ = 0;
     cabecalho_.clear();
     tela_.fecha();
+}
+
+void FrenteCaixa::btnCancCupClick()
+{
+    if (!senha(10))
+        return;
+    tela_.mostraCancelaCupom();
+    PreparaNovaVenda();
+}
+
+bool FrenteCaixa::FormKeyDown(int tecla)
+{
+    Contexto& ctx = contexto();
+    switch (tecla) {
+    case Qt::Key_F9: BtnProdutosClick(); return true;
+    case Qt::Key_F10: Button2Click(); return true;
+    case Qt::Key_F11: tela_.mostraOrcamento(); return true;
+    case Qt::Key_F12: btnCancCupClick(); return true;
+    case Qt::Key_F8:
+        if (FechaDocumentosAbertos())
+            tela_.mostraAdministracaoTef();
+        return true;
+    case Qt::Key_F3:
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7: break;
+    default: return false;
+    }
+    if (ctx.ModoFaturamento != kCup)
+        return true;
+    // The waiting header was never written; the branch row is let go.
+    Table& fil = DMFilial().TFilial;
+    if (fil.State() == dsEdit)
+        fil.Cancel();
+    if (tecla == Qt::Key_F3) {
+        tela_.mostraSangria();
+        tela_.espera(5000);
+        dialogos().mostra(QStringLiteral("Sangria impressa"));
+    } else if (tecla == Qt::Key_F5) {
+        EmiteLeituraX();
+        tela_.espera(5000);
+        dialogos().mostra(QStringLiteral("Leitura X emitida"));
+    } else if (tecla == Qt::Key_F6) {
+        if (dialogos().confirma(QStringLiteral("Deseja emitir a redução Z ?")) == Botao::Sim) {
+            EmiteReducaoZ([this](int c) { return senha(c); });
+            tela_.espera(5000);
+            // MP2100 has no Z reduction in this operation: say so instead of
+            // reporting one.
+            dialogos().mostra(impressoraAtual().modelo() == QLatin1String("MP2100")
+                                  ? QStringLiteral("Redução Z não emitida: o modelo MP2100 não a emite por aqui")
+                                  : QStringLiteral("Redução Z emitida"));
+        }
+    } else {
+        CancelaCupomAberto();
+        tela_.espera(5000);
+        dialogos().mostra(QStringLiteral("Cupom em aberto foi fechado"));
+    }
+    if (impressoraAtual().modelo() == QLatin1String("SWEDA") && ctx.FatModNf == 150)
+        dialogos().mostra(QStringLiteral("Processo finalizado"));
+    PreparaNovaVenda();
+    if (ctx.FatModNf == 150)
+        tela_.foca(QStringLiteral("edNomeClifor"));
+    return true;
 }
 
 } // namespace krav

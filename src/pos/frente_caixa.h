@@ -71,6 +71,12 @@ public:
     /// The item screen, modal; returns when the sale is over.
     virtual void mostraItens() = 0;
     virtual void emiteCarne() = 0;
+    /// The quote dialog (F11), the cancel-last-coupon dialog (F12), the
+    /// opening/withdrawal voucher (F3) and the card-payment manager (F8).
+    virtual void mostraOrcamento() = 0;
+    virtual void mostraCancelaCupom() = 0;
+    virtual void mostraSangria() = 0;
+    virtual void mostraAdministracaoTef() = 0;
     virtual void espera(int ms) = 0;
     virtual void habilitaBotoes(bool f9, bool f10) = 0;
     virtual void fecha() = 0;
@@ -102,6 +108,10 @@ public:
     ResumoDuplicatasCliente mostraDuplicatasCliente(int cliente, bool todasLojas) override;
     void mostraItens() override;
     void emiteCarne() override;
+    void mostraOrcamento() override;
+    void mostraCancelaCupom() override;
+    void mostraSangria() override;
+    void mostraAdministracaoTef() override;
     void espera(int ms) override;
     void habilitaBotoes(bool f9, bool f10) override;
     void fecha() override;
@@ -146,6 +156,10 @@ public:
     void BtnProdutosClick();
     /// F10: gives the number back when the counter still holds it, closes.
     void Button2Click();
+    /// F12: operation password 10, the cancel-last-coupon dialog, a new sale.
+    void btnCancCupClick();
+    /// Function keys of the screen (Qt key codes); true when handled.
+    bool FormKeyDown(int tecla);
 
 private:
     bool senha(int codigo);

@@ -4,6 +4,7 @@
 #include "pos/impressora_simulada.h"
 #include "support/dialogos_roteiro.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace krav;
@@ -31,7 +32,34 @@ protected:
                      {numero})
             .toInt();
     }
+    void TearDown() override
+    {
+        if (simulada_) {
+            instalaBibliotecasEcf(nullptr);
+            qunsetenv("KRAV_ESTACAO");
+        }
+        EmpresaFatura::TearDown();
+    }
+    /// Coupon sales on the simulated printer playing `modelo`.
+    ImpressoraSimulada& cupom(const QString& modelo)
+    {
+        qputenv("KRAV_ESTACAO", estacao_.path().toLocal8Bit());
+        QFile::remove(estacao_.path() + QStringLiteral("/ECFSIMULADA.json"));  // a printer afresh
+        auto sim = std::make_unique<ImpressoraSimulada>(estacao_.path());
+        simulada_ = sim.get();
+        simulada_->altera([](EstadoSimulado& e) { e.coo = 41; });
+        instalaBibliotecasEcf(std::move(sim));
+        contexto().ModoFaturamento = QStringLiteral("CUP");
+        contexto().SubModoFaturamento = QStringLiteral("CFS");
+        contexto().ModeloEcf = modelo;
+        contexto().PortaEcf = QStringLiteral("1");
+        return *simulada_;
+    }
     TelaFrenteCaixaSemJanela tela;
+
+private:
+    QTemporaryDir estacao_;
+    ImpressoraSimulada* simulada_ = nullptr;
 };
 
 TEST_P(FrenteCaixaTeste, VendaLiberadaGravaCabecalhoEComplementoEPreparaAProxima)
@@ -142,15 +170,7 @@ TEST_P(FrenteCaixaTeste, DevolucaoSoDoProprioNumero)
 
 TEST_P(FrenteCaixaTeste, CupomNumeraPelaImpressoraSemTocarOContador)
 {
-    QTemporaryDir dir;
-    qputenv("KRAV_ESTACAO", dir.path().toLocal8Bit());
-    auto sim = std::make_unique<ImpressoraSimulada>(dir.path());
-    sim->altera([](EstadoSimulado& e) { e.coo = 41; });
-    instalaBibliotecasEcf(std::move(sim));
-    contexto().ModoFaturamento = QStringLiteral("CUP");
-    contexto().SubModoFaturamento = QStringLiteral("CFS");
-    contexto().ModeloEcf = QStringLiteral("BEMAFI32");
-    contexto().PortaEcf = QStringLiteral("1");
+    cupom("BEMAFI32");
     FrenteCaixa caixa(tela);
     caixa.PreparaNovaVenda();
     EXPECT_EQ(caixa.numero(), 42);
@@ -167,8 +187,39 @@ TEST_P(FrenteCaixaTeste, CupomNumeraPelaImpressoraSemTocarOContador)
     EXPECT_EQ(linhas("Notas", 42), 0);
     EXPECT_EQ(contador("UltimaNota"), 119);
     EXPECT_EQ(contador("UltimCupom"), 50);
-    instalaBibliotecasEcf(nullptr);
-    qunsetenv("KRAV_ESTACAO");
+}
+
+TEST_P(FrenteCaixaTeste, TeclasDaImpressora)
+{
+    struct Caso {
+        const char* modelo;
+        int tecla;
+        const char* mensagem;
+        int reducoes;
+        int leituras;
+    };
+    const Caso casos[] = {
+        {"BEMAFI32", Qt::Key_F5, "Leitura X emitida", 0, 1},
+        {"BEMAFI32", Qt::Key_F6, "Redução Z emitida", 1, 0},
+        {"MP2100", Qt::Key_F6, "Redução Z não emitida: o modelo MP2100 não a emite por aqui", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.mensagem);
+        ImpressoraSimulada& sim = cupom(c.modelo);
+        FrenteCaixa caixa(tela);
+        caixa.autorizaSenha = [](int) { return true; };
+        tela.eventos.clear();
+        DialogosRoteiro roteiro;
+        if (c.tecla == Qt::Key_F6)
+            roteiro.mensagem(Casa::texto("Deseja emitir a redução Z ?"), Botao::Sim);
+        roteiro.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        EXPECT_TRUE(caixa.FormKeyDown(c.tecla));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(sim.estado().crz, c.reducoes);
+        EXPECT_EQ(sim.estado().leiturasX, c.leituras);
+        EXPECT_TRUE(tela.eventos.contains("espera 5000"));
+        EXPECT_EQ(caixa.numero(), sim.estado().coo + 1);  // a new sale waits, after the printed document
+    }
 }
 
 TEST(ClientePadraoCaixa, PeloCaminhoDoPrograma)
