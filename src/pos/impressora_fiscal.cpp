@@ -195,6 +195,7 @@ public:
         }
         return numeroCupom();
     }
+    NumeroCupom numeroCupomCaixa() override { return numeroCupomNota(); }
     int imprimeCabecalhoCupom() override { return modelo_ == QLatin1String("SCHALTER2") ? lib_.ecfImpCab(0) : 0; }
     bool carregaAliquotas(AliquotasEcf& tabela, const QStringList&) override
     {

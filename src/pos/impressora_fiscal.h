@@ -105,6 +105,9 @@ public:
     /// SCHALTER checks the printer's state first, BEMATECH closes a coupon
     /// left open (payment, wait, cancel) before reading.
     virtual NumeroCupom numeroCupomNota() { return numeroCupom(); }
+    /// The same as the till reads it when it prepares a sale: SCHALTER
+    /// checks the printer's state first; the others as `numeroCupom`.
+    virtual NumeroCupom numeroCupomCaixa() { return numeroCupom(); }
     /// The coupon header the invoice screen prints before confirming the
     /// client (SCHALTER2); 0 or the model's error number.
     virtual int imprimeCabecalhoCupom() { return 0; }

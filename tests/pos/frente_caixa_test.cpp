@@ -1,0 +1,236 @@
+#include "invoicing/fatura_fixture.h"
+#include "pos/frente_caixa.h"
+#include "pos/impressora_fiscal.h"
+#include "pos/impressora_simulada.h"
+#include "support/dialogos_roteiro.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+namespace {
+
+class FrenteCaixaTeste : public teste::EmpresaFatura {
+protected:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        contexto().SubModoFaturamento = QStringLiteral("NFS");
+        for (const char* t : {"Clifor", "Natuoper", "Estado", "LIMITCOD"})
+            banco().garanteTabela(QString::fromLatin1(t));
+        for (int n : {6002, 6102})
+            teste::gravaLinha("Natuoper", {{"Cod_NatOpe", n}, {"COMPLNATOP", ""}, {"GERA_DUPL", "S"}});
+        tela.vend1 = 3;
+    }
+    int linhas(const char* tabela, int numero)
+    {
+        return banco()
+            .escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Filial = 1 AND Num_Nota = ?").arg(QLatin1String(tabela)),
+                     {numero})
+            .toInt();
+    }
+    void TearDown() override
+    {
+        if (simulada_) {
+            instalaBibliotecasEcf(nullptr);
+            qunsetenv("KRAV_ESTACAO");
+        }
+        EmpresaFatura::TearDown();
+    }
+    /// Coupon sales on the simulated printer playing `modelo`.
+    ImpressoraSimulada& cupom(const QString& modelo)
+    {
+        qputenv("KRAV_ESTACAO", estacao_.path().toLocal8Bit());
+        QFile::remove(estacao_.path() + QStringLiteral("/ECFSIMULADA.json"));  // a printer afresh
+        auto sim = std::make_unique<ImpressoraSimulada>(estacao_.path());
+        simulada_ = sim.get();
+        simulada_->altera([](EstadoSimulado& e) { e.coo = 41; });
+        instalaBibliotecasEcf(std::move(sim));
+        contexto().ModoFaturamento = QStringLiteral("CUP");
+        contexto().SubModoFaturamento = QStringLiteral("CFS");
+        contexto().ModeloEcf = modelo;
+        contexto().PortaEcf = QStringLiteral("1");
+        return *simulada_;
+    }
+    TelaFrenteCaixaSemJanela tela;
+
+private:
+    QTemporaryDir estacao_;
+    ImpressoraSimulada* simulada_ = nullptr;
+};
+
+TEST_P(FrenteCaixaTeste, VendaLiberadaGravaCabecalhoEComplementoEPreparaAProxima)
+{
+    FrenteCaixa caixa(tela);
+    caixa.numeroCaixa = 2;
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.numero(), 120);
+    EXPECT_EQ(caixa.estado().GvOperacao, "I");
+    EXPECT_EQ(tela.cliente, 30000);
+    EXPECT_EQ(linhas("Notas", 120), 0);  // the waiting header is not written
+    tela.cliente = 5;
+
+    int vistoNaTelaDeItens = 0;
+    tela.aoMostrarItens = [&] { vistoNaTelaDeItens = linhas("Notas", 120) + linhas("NOTAS3", 120); };
+    caixa.BtnProdutosClick();
+    EXPECT_EQ(vistoNaTelaDeItens, 2);
+    EXPECT_EQ(banco().escalar("SELECT Nat_Oper FROM Notas WHERE Num_Nota = 120").toInt(), 6002);
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Perc_Icms FROM Notas WHERE Num_Nota = 120").toDouble(), 18.0);
+    EXPECT_EQ(banco().escalar("SELECT Cod_Clifor FROM Notas WHERE Num_Nota = 120").toInt(), 5);
+    EXPECT_EQ(banco().escalar("SELECT Cod_Ecf FROM NOTAS3 WHERE Num_Nota = 120").toInt(), 2);
+    EXPECT_EQ(banco().escalar("SELECT ModeloNFe FROM NOTAS3 WHERE Num_Nota = 120").toString(), "1");
+    // The next sale waits with the next number.
+    EXPECT_EQ(caixa.numero(), 121);
+    EXPECT_TRUE(tela.f9 && tela.f10);
+}
+
+// Each refused check leaves nothing written; the number is given back only
+// when the go-ahead was withdrawn (the early stops keep it for the retry).
+TEST_P(FrenteCaixaTeste, ChecagensDoF9)
+{
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        const char* nome;
+        int instalacao;
+        QVariantMap cliente;
+        QVariantMap filial;
+        int atraso;           ///< left by the open-documents screen (51)
+        QList<int> senhasNegadas;
+        const char* mensagem;
+        bool grava;
+        int contadorDepois;
+    };
+    const Caso casos[] = {
+        {"inativo", 1, {{"Ativo", false}}, {}, 0, {}, "Cadastro do cliente está inativo", false, 120},
+        {"conceito vencido na 177", 177, {{"Dt_ValConc", hoje}}, {}, 0, {138}, "Data da Validade do Conceito Vencida!", false, 120},
+        {"conceito vencido com limite", 1, {{"Dt_ValConc", hoje.addDays(-1)}}, {{"FatLimCred", "S"}}, 0, {},
+         "DATA DE VALIDADE DO CONCEITO VENCIDA", false, 119},
+        {"renovacao na 148", 148, {{"Data_Renov", hoje.addDays(-200)}}, {{"FatLimCred", "S"}}, 0, {84},
+         "DATA DE RENOVAÇÃO DO CADASTRO ULTRAPASSA 6 MESES", false, 119},
+        {"51 com 10 dias e senha", 51, {}, {{"FatLimCred", "S"}, {"FatDiasAtr", "D"}}, 10, {},
+         "CLIENTE COM PRESTAÇÃO EM ATRASO: 10 DIAS.", true, 120},
+        {"51 com 11 dias", 51, {}, {{"FatLimCred", "S"}, {"FatDiasAtr", "D"}}, 11, {},
+         "CLIENTE COM PRESTAÇÃO EM ATRASO: 11 DIAS.", false, 119},
+        {"51 funcionario", 51, {{"NOME", "FUNC JOSE"}}, {{"FatLimCred", "S"}, {"FatDiasAtr", "D"}}, 30, {161},
+         "CLIENTE COM PRESTAÇÃO EM ATRASO: 30 DIAS.", true, 120},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Notas");
+        banco().executa("DELETE FROM NOTAS3");
+        banco().executa("DELETE FROM Clifor");
+        defineFilial("UltimaNota", 119);
+        defineFilial("FatLimCred", c.filial.value("FatLimCred", "N"));
+        defineFilial("FatDiasAtr", c.filial.value("FatDiasAtr", ""));
+        contexto().FatModNf = c.instalacao;
+        cliente(5, c.cliente);
+        FrenteCaixa caixa(tela);
+        QList<int> pedidas;
+        caixa.autorizaSenha = [&](int s) {
+            pedidas << s;
+            return !c.senhasNegadas.contains(s);
+        };
+        tela.duplicatas.maiorAtraso = c.atraso;
+        caixa.PreparaNovaVenda();
+        ASSERT_EQ(caixa.numero(), 120);
+        tela.cliente = 5;
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        caixa.BtnProdutosClick();
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(linhas("Notas", 120), c.grava ? 1 : 0);
+        EXPECT_EQ(linhas("NOTAS3", 120), c.grava ? 1 : 0);
+        EXPECT_EQ(contador("UltimaNota"), c.grava ? 121 : c.contadorDepois);
+        EXPECT_TRUE(tela.f9 && tela.f10);
+        caixa.Button2Click();
+    }
+}
+
+// Two tills numbering at once: a refusal or an exit gives back only its
+// own number.
+TEST_P(FrenteCaixaTeste, DevolucaoSoDoProprioNumero)
+{
+    FrenteCaixa a(tela);
+    a.PreparaNovaVenda();
+    ASSERT_EQ(a.numero(), 120);
+    defineFilial("UltimaNota", 121);  // the other till took 121
+    a.Button2Click();
+    EXPECT_EQ(contador("UltimaNota"), 121);
+    EXPECT_TRUE(tela.fechada);
+
+    FrenteCaixa b(tela);
+    b.PreparaNovaVenda();
+    ASSERT_EQ(b.numero(), 122);
+    b.Button2Click();
+    EXPECT_EQ(contador("UltimaNota"), 121);
+}
+
+TEST_P(FrenteCaixaTeste, CupomNumeraPelaImpressoraSemTocarOContador)
+{
+    cupom("BEMAFI32");
+    FrenteCaixa caixa(tela);
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.numero(), 42);
+    EXPECT_EQ(caixa.cabecalho().value("Serie").toString(), "CUP");
+    defineFilial("FatLimCred", "S");
+    banco().executa("DELETE FROM Clifor");
+    tela.cliente = 5;
+    cliente(5, {{"Dt_ValConc", QDate::currentDate().addDays(-1)}});
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("DATA DE VALIDADE DO CONCEITO VENCIDA"), Botao::Ok);
+        caixa.BtnProdutosClick();
+    }
+    EXPECT_EQ(linhas("Notas", 42), 0);
+    EXPECT_EQ(contador("UltimaNota"), 119);
+    EXPECT_EQ(contador("UltimCupom"), 50);
+}
+
+TEST_P(FrenteCaixaTeste, TeclasDaImpressora)
+{
+    struct Caso {
+        const char* modelo;
+        int tecla;
+        const char* mensagem;
+        int reducoes;
+        int leituras;
+    };
+    const Caso casos[] = {
+        {"BEMAFI32", Qt::Key_F5, "Leitura X emitida", 0, 1},
+        {"BEMAFI32", Qt::Key_F6, "Redução Z emitida", 1, 0},
+        {"MP2100", Qt::Key_F6, "Redução Z não emitida: o modelo MP2100 não a emite por aqui", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.mensagem);
+        ImpressoraSimulada& sim = cupom(c.modelo);
+        FrenteCaixa caixa(tela);
+        caixa.autorizaSenha = [](int) { return true; };
+        tela.eventos.clear();
+        DialogosRoteiro roteiro;
+        if (c.tecla == Qt::Key_F6)
+            roteiro.mensagem(Casa::texto("Deseja emitir a redução Z ?"), Botao::Sim);
+        roteiro.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        EXPECT_TRUE(caixa.FormKeyDown(c.tecla));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(sim.estado().crz, c.reducoes);
+        EXPECT_EQ(sim.estado().leiturasX, c.leituras);
+        EXPECT_TRUE(tela.eventos.contains("espera 5000"));
+        EXPECT_EQ(caixa.numero(), sim.estado().coo + 1);  // a new sale waits, after the printed document
+    }
+}
+
+TEST(ClientePadraoCaixa, PeloCaminhoDoPrograma)
+{
+    EXPECT_EQ(ClientePadraoCaixa(1, "/opt/pdv2/krav"), 30000);
+    EXPECT_EQ(ClientePadraoCaixa(150, "/opt/pdv2/krav"), 30002);
+    EXPECT_EQ(ClientePadraoCaixa(150, "/opt/pdv3/pdv2/krav"), 30003);
+    EXPECT_EQ(ClientePadraoCaixa(167, "/loja/03B/krav"), 30002);
+    EXPECT_EQ(ClientePadraoCaixa(167, "/loja/03B/05C/krav"), 30003);
+}
+
+KRAV_NOS_DOIS_MOTORES(FrenteCaixaTeste);
+
+} // namespace
