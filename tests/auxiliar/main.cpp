@@ -68,6 +68,7 @@
 #include "data/dataset.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
@@ -181,6 +182,7 @@ static int executa(const QCoreApplication& app)
         return 2;
     teste::defineTabelasTeste();
     registraTabelasFilial();
+    registraTabelasClifor();
     try {
         defineBancoEmpresa(abreBancoDoDiretorio(a[2]));
         if (a[1] == "trava") {
