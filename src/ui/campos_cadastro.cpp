@@ -43,7 +43,7 @@ namespace krav {
 namespace {
 
 /// A control grows with its row unless it was sized to what it holds.
-int esticavel(const QWidget* w) { return w->minimumWidth() > 0 && w->minimumWidth() == w->maximumWidth() ? 0 : 1; }
+int esticavel(const QWidget* w) { return w->maximumWidth() < QWIDGETSIZE_MAX ? 0 : 1; }
 
 /// An edit page that scrolls when the screen is shorter than it: it asks
 /// for the whole page (so the window opens at full size where it fits)
@@ -682,13 +682,23 @@ void FormCadastro::montaCampos()
             int caracteres = tamanho > 0 && tamanho < 30 ? tamanho : 0;
             if (def && !tipoTexto(def->tipo))
                 caracteres = def->tipo == TipoCampo::Smallint                                 ? 6
+                             : def->tipo == TipoCampo::Integer                                ? 9
                              : def->tipo == TipoCampo::Date || c.tipo == TipoControle::Data ? 11
                              : def->tipo == TipoCampo::Memo                                 ? 0
-                                                                                            : 14;
+                                                                                            : 13;
             else if (c.tipo == TipoControle::Data)
                 caracteres = 11;
-            if (caracteres > 0)
-                e->setFixedWidth(e->fontMetrics().averageCharWidth() * (std::max(caracteres, 3) + 1) + 16);
+            if (caracteres > 0) {
+                // At most as wide as what it holds; a crowded row may take
+                // it down to a few characters, never the wide ones beside it.
+                const int letra = e->fontMetrics().averageCharWidth();
+                const int largura = letra * (std::max(caracteres, 3) + 1) + 16;
+                e->setMaximumWidth(largura);
+                e->setMinimumWidth(std::min(largura, letra * 7 + 16));
+            } else if (tamanho >= 30) {
+                // A long text keeps room for a readable part of it.
+                e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 22 + 16);
+            }
             if (c.tipo == TipoControle::Mascara)
                 e->setInputMask(mascaraQt(c.mascara));
             else if (c.tipo == TipoControle::Data)

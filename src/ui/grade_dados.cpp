@@ -13,6 +13,9 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
+    // Enter walks the columns; Tab leaves the grid for the next control,
+    // so the keyboard reaches the screen's buttons.
+    setTabKeyNavigation(false);
     // One line per row, whatever the column's width.
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

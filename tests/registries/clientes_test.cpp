@@ -19,6 +19,7 @@
 #include "support/estacao_auxiliar.h"
 #include "support/linhas_teste.h"
 #include "support/qt_gtest.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
@@ -1064,6 +1065,39 @@ TEST_P(CadastroClientes, CamposDaTelaGravamSuasColunas)
         const QString lido = QString::fromLatin1(c.gravado).count('-') == 2 ? v.toDate().toString(Qt::ISODate) : v.toString();
         EXPECT_EQ(lido, QString::fromUtf8(c.gravado)) << c.controle;
     }
+    tela.close();
+}
+
+// "..." beside "Cód. Contabil - 2" picks one of the branch's accounts
+// into the edit, which the save writes.
+TEST_P(CadastroClientes, PesquisaDoCodigoContabil2)
+{
+    gravaLinha("Contas", {{"Filial", 1}, {"Cod_Reduz", 77}, {"Nome", "CLIENTES DIVERSOS"}});
+    gravaLinha("Contas", {{"Filial", 2}, {"Cod_Reduz", 78}, {"Nome", "OUTRA FILIAL"}});
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    auto* botao = tela.findChild<QPushButton*>("BotaoPesquisaCodContabil2");
+    ASSERT_NE(botao, nullptr);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 1);
+            s.logica().QLista.First();
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return s.resultado().isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        botao->click();
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.controle("EdCodContabil2"))->text(), "77");
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(campo("CLIFOR", "CODCONTABI", 20).toString(), "77");
     tela.close();
 }
 
