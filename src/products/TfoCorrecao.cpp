@@ -59,7 +59,15 @@ ConfigCorrecao configSaldoLotes()
 ConfigCorrecao configCodMunicipio()
 {
     return {"foAtualizaCodMunicipio", "Cadastrar Código do Município no Cliente", false,
-            [](const AndamentoCorrecao& a) { return AtualizaCodigosMunicipio(bancoEmpresa(), a); }};
+            [](const AndamentoCorrecao& a) {
+                qint64 recusados = 0;
+                const qint64 feitos = AtualizaCodigosMunicipio(bancoEmpresa(), a, 1000, &recusados);
+                if (recusados > 0)
+                    dialogos().avisa(QStringLiteral("%1 cliente(s) em alteração em outra estação não foram atualizados. "
+                                                    "Execute novamente quando estiverem liberados.")
+                                         .arg(recusados));
+                return feitos;
+            }};
 }
 
 ConfigCorrecao configSituacaoPedidos()

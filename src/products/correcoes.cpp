@@ -2,6 +2,8 @@
 
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/dataset.h"
+#include "data/travas_adotadas.h"
 #include "products/instalacoes_precos.h"
 #include "products/tabelas_estoque.h"
 #include "products/tabelas_precos.h"
@@ -9,6 +11,7 @@
 #include <QDate>
 #include <algorithm>
 #include <QHash>
+#include <QSet>
 #include <vector>
 
 namespace krav {
@@ -98,7 +101,7 @@ QString MaiusculasAZ(const QString& s)
     return r;
 }
 
-qint64 AtualizaCodigosMunicipio(Banco& b, const AndamentoCorrecao& andamento, int lote)
+qint64 AtualizaCodigosMunicipio(Banco& b, const AndamentoCorrecao& andamento, int lote, qint64* clientesRecusados)
 {
     registraTabelasPrecos();
     for (const char* t : {"UF", "MUNIC", "Clifor"})
@@ -135,15 +138,49 @@ qint64 AtualizaCodigosMunicipio(Banco& b, const AndamentoCorrecao& andamento, in
                        if (!entrega.isEmpty() && entrega != r.texto(7))
                            mudancas.push_back({int(r.inteiro(0)), int(r.inteiro(1)), QStringLiteral("CodMuniEnt"), entrega});
                    });
-    gravaEmLotes(
-        b, qint64(mudancas.size()), lote,
-        [&](qint64 i) {
+    // A client another station holds in edit is left as it is: its own
+    // post would put back the city it read, and a later run mends it.
+    // Each batch takes its clients' locks in one statement and gives them
+    // back after its commit.
+    Table clifor(QStringLiteral("Clifor"), &b);
+    const quint64 dono = quint64(reinterpret_cast<quintptr>(&clifor));
+    QSet<QPair<int, int>> recusados;
+    qint64 gravados = 0;
+    const qint64 n = qint64(mudancas.size());
+    for (qint64 inicio = 0; inicio < n; inicio += lote) {
+        const qint64 fim = std::min(n, inicio + lote);
+        QList<Banco::RegistroTrava> travas;
+        for (qint64 i = inicio; i < fim; ++i) {
             const Mudanca& m = mudancas[size_t(i)];
-            b.executaPreparada(QStringLiteral("UPDATE Clifor SET %1 = ? WHERE Filial = ? AND Cod_Clifor = ?").arg(m.campo),
-                               {m.codigo, m.filial, m.cliente});
-        },
-        andamento);
-    return qint64(mudancas.size());
+            const auto r = registroTrava(clifor, {m.filial, m.cliente});
+            if (travas.isEmpty() || travas.constLast() != r)
+                travas.append(r);
+        }
+        const QList<Banco::RegistroTrava> presas = b.travaRegistros(travas, dono);
+        try {
+            Transacao tr(b);
+            for (qint64 i = inicio; i < fim; ++i) {
+                const Mudanca& m = mudancas[size_t(i)];
+                if (presas.contains(registroTrava(clifor, {m.filial, m.cliente}))) {
+                    recusados.insert({m.filial, m.cliente});
+                    continue;
+                }
+                b.executaPreparada(QStringLiteral("UPDATE Clifor SET %1 = ? WHERE Filial = ? AND Cod_Clifor = ?").arg(m.campo),
+                                   {m.codigo, m.filial, m.cliente});
+                ++gravados;
+            }
+            tr.confirma();
+        } catch (...) {
+            b.liberaRegistros(travas, dono);
+            throw;
+        }
+        b.liberaRegistros(travas, dono);
+        if (andamento)
+            andamento(fim, n);
+    }
+    if (clientesRecusados)
+        *clientesRecusados = qint64(recusados.size());
+    return gravados;
 }
 
 qint64 AtualizaSaldosBeneficiamento(Banco& b, int filial, const AndamentoCorrecao& andamento, int lote)

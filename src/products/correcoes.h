@@ -29,8 +29,11 @@ qint64 CorrigeSituacaoPedidos(Banco& b, int fatModNf, const AndamentoCorrecao& a
 QString MaiusculasAZ(const QString& s);
 
 /// The municipality codes of the main and delivery addresses of every
-/// client, from the state and city names. Returns the clients rewritten.
-qint64 AtualizaCodigosMunicipio(Banco& b, const AndamentoCorrecao& andamento = {}, int lote = 1000);
+/// client, from the state and city names. Each row is written under its
+/// record lock: a client another station holds is skipped (counted in
+/// `clientesRecusados`). Returns the codes rewritten.
+qint64 AtualizaCodigosMunicipio(Banco& b, const AndamentoCorrecao& andamento = {}, int lote = 1000,
+                                qint64* clientesRecusados = nullptr);
 
 /// The open balance and product of each processing origin of `filial`:
 /// the entry item's quantity less the quantities of its returns. Returns

@@ -217,6 +217,9 @@ const ConfigListaPreco& listaPrecoSelecao150();
 /// The term title of a payment term's days: "30/60/90" (a day "0" left
 /// out, an empty day kept).
 QString tituloPrazo(const std::array<QString, 11>& dias);
+/// A term price: the list price times (1 + increase / 100), each step to
+/// four decimals (the factor is rounded before it multiplies).
+Moeda precoPrazo(Moeda lista, Moeda acrescimo);
 
 /// Writes every copy, each ending with its last page, on an engine already
 /// set up and open.

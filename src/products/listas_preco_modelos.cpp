@@ -79,11 +79,9 @@ int faixaNomeENiveis(const ProdutoLista& p, const OpcoesLista& o)
     return dentro ? 0 : -1;
 }
 
-/// A term price: the list price raised by the term's increase, to four
-/// decimals.
-Moeda precoPrazo(Moeda lista, Moeda acrescimo) { return lista * (Moeda::deInteiro(100) + acrescimo) / 100; }
-
 } // namespace
+
+Moeda precoPrazo(Moeda lista, Moeda acrescimo) { return lista * (Moeda::deInteiro(1) + acrescimo / 100); }
 
 QString tituloPrazo(const std::array<QString, 11>& dias)
 {

@@ -507,6 +507,20 @@ bool PrecoClienteLogica::Gravar(bool semMargemMinima)
                                          "pode estar em branco para gravar!"));
         return false;
     }
+    // A typed code must name an active product of the branch, as the
+    // product list offers them; no price row for a product that is not.
+    if (modo_ == 'I') {
+        b_.garanteTabela(QStringLiteral("Estproma"));
+        const bool ativo = ConsultaValor(b_, QStringLiteral("SELECT COUNT(*) FROM Estproma WHERE Filial = ? AND Cod_Reduz = ? AND "
+                                                          "SITUACAO = '1'"),
+                                         {linha.chave.filial, linha.chave.codReduz})
+                               .toInt()
+            > 0;
+        if (!ativo) {
+            dialogos().mostra(QStringLiteral("Produto não cadastrado ou inativo : %1").arg(linha.chave.codReduz));
+            return false;
+        }
+    }
     if (instalacoes::PrecoMargemMinimaFormula.contains(fatModNf_) && !semMargemMinima) {
         const Moeda margem = MargemFormula(linha, custoUnitarioDaFormula(b_, linha.chave));
         if (margem < pct(1500)) {

@@ -1,5 +1,7 @@
 #include "registries/TFoCadEmailsClifor.h"
 
+#include "services/permissoes.h"
+
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
@@ -182,6 +184,9 @@ void ligaEmailsAoCadastro(FormCadastro& f)
     QObject::connect(mais, &QPushButton::clicked, &f, [&f, edit] {
         CadastroLogica& l = f.logica();
         if (!l.Tabela.Active() || l.Tabela.IsEmpty())
+            return;
+        // The menu's "Cadastro de Emails " comes through here too.
+        if (!TemPermissaoAtual(QStringLiteral("AcessoCadEmailsClifor"), true))
             return;
         const int filial = int(l.Tabela[QStringLiteral("Filial")].AsInteger());
         const int cliente = int(l.Tabela[QStringLiteral("Cod_Clifor")].AsInteger());

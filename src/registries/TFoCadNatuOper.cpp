@@ -91,6 +91,7 @@ ConfigCadastro configNatuOper()
     c.direitoExcluir = QStringLiteral("ExcluirNatuOper");
     c.senhaAlterar = 45;
     c.senhaGravarAlteracao = 45;
+    c.senhaAposVerificacoes = true;
     c.senhaExcluir = 46;
     c.perguntaExcluir = QStringLiteral("Confirma eliminação desta natureza ?\n\n"
                                        "Na tela a seguir, informe o motivo da exclusão com no mínimo 10 caracteres...");

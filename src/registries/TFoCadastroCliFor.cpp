@@ -183,20 +183,25 @@ ConfigCadastro configCliFor()
         {"Ativo", "CbAtivo", "Ativo", kPagEndereco, {}, false, 0},
         {"Simples", "CbSimples", "Optante pelo simples", kPagEndereco, {}, false, 0},
         {"Revenda", "CbRevenda", "Revenda", kPagEndereco, {}, false, 0},
+        {"CodEnquadra", "DBLCBoxEnquadra", "Enquadramento", kPagEndereco, {}, false, 0},
+        {"HomePage", "EdHomePage", "Home Page", kPagEndereco, {}, true, 0},
         {"ENDERECO", "EdEndereco", "Endereco", kPagEndereco, normal, true, 40},
         {"NUMERO", "MeNumero", "Numero", kPagEndereco, normal, false, 0},
+        {"COMPLEMENTO", "EdComplemento", "Complemento", kPagEndereco, normal, true, 0},
         {"BAIRRO", "EdBairro", "Bairro", kPagEndereco, normal, true, 20},
         {"CIDADE", "EdCidade", "Cidade", kPagEndereco, normal, true, 40},
         {"ESTADO", "EdEstado", "Estado", kPagEndereco, normal, true, 2},
         {"COD_CEPEND", "EdCepEnd", "Cep", kPagEndereco, normal, true, 8},
         {"END_COB", "EdEndCob", "Endereco", kPagEndereco, cobranca, true, 40},
         {"NUM_COB", "MeNumeroCob", "Numero", kPagEndereco, cobranca, true, 0},
+        {"COMPLCOB", "EdComplCob", "Complemento", kPagEndereco, cobranca, true, 0},
         {"BAICOB", "EdBaiCob", "Bairro", kPagEndereco, cobranca, true, 20},
         {"CID_COB", "EdCidCob", "Cidade", kPagEndereco, cobranca, true, 40},
         {"EST_COB", "EdEstCob", "Estado", kPagEndereco, cobranca, true, 2},
         {"COD_CEPCOB", "EdCepCob", "Cep", kPagEndereco, cobranca, true, 8},
         {"END_ENT", "EdEndEnt", "Endereco", kPagEndereco, entrega, true, 40},
         {"NUM_ENT", "MeNumeroEnt", "Numero", kPagEndereco, entrega, true, 0},
+        {"COMPLENT", "EdComplEnt", "Complemento", kPagEndereco, entrega, true, 0},
         {"BAIENT", "EdBaiEnt", "Bairro", kPagEndereco, entrega, true, 20},
         {"CID_ENT", "EdCidEnt", "Cidade", kPagEndereco, entrega, true, 40},
         {"EST_ENT", "EdEstEnt", "Estado", kPagEndereco, entrega, true, 2},
@@ -210,24 +215,55 @@ ConfigCadastro configCliFor()
         {"FAX", "EdFax", "Fax", kPagEndereco, QStringLiteral(" Fax "), true, 0},
         {"CGC", "MeCgc", "CPF/CNPJ", kPagComplementares, {}, false, 0},
         {"INSC_EST", "EdInscEst", "Insc. Estadual", kPagComplementares, {}, false, 0},
+        {"CaixaPostal", "EdCaixaPostal", "Caixa Postal", kPagComplementares, {}, false, 0},
+        {"COMISSAO", "EdComissao", "Comissão", kPagComplementares, {}, false, 0},
         {"NOM_CONTAT", "EdContato", "Contato", kPagComplementares, {}, true, 0},
         {"CIFFOB", "EdCifFob", "Cif/Fob", kPagComplementares, {}, true, 1},
         {"DATA_CAD", "MeDataCad", "Data Cadastro", kPagComplementares, {}, true, 0},
         {"Cod_Vend1", "EdVendedor", "Vendedor", kPagComplementares, {}, false, 0},
+        {"Cod_Vend2", "DBLCBoxVendedor2", "Vendedor 2", kPagComplementares, {}, false, 0},
         {"Cod_Regiao", "EdRegiao", "Região", kPagComplementares, {}, false, 0},
+        {"Cod_Banco", "DBLCBoxBanco", "Banco", kPagComplementares, {}, false, 0},
+        {"QTD_VISITA", "EdVisitas", "Visitas", kPagComplementares, {}, false, 0},
+        {"Cod_Transp", "DBLCBoxTranspor", "Transportadora", kPagComplementares, {}, false, 0},
+        {"Cod_Moeda", "EdMoeda", "Moeda", kPagComplementares, {}, false, 0},
+        {"DESP_FINAN", "EdDespFinan", "Desp. Financeira", kPagComplementares, {}, false, 0},
+        {"Cod_Sintel", "EdCodSintel", "Código EDI", kPagComplementares, {}, true, 0},
+        {"Sigla_AVEB", "EdSiglaAveb", "Sigla AVEB", kPagComplementares, {}, true, 0},
+        {"TipoContrato", "EdTipoContrato", "Tipo Contrato", kPagComplementares, {}, true, 0},
+        {"Contrato", "EdContrato", "Nº Contrato", kPagComplementares, {}, false, 0},
+        {"Praca_Banc", "DBLCBoxPraca", "Praça", kPagComplementares, {}, false, 0},
+        {"Cod_RamoAtiv", "DBLCBoxRamo", "Ramo de Atividade", kPagComplementares, {}, false, 0},
+        {"Cod_RamoAtiv2", "DBLCBoxRamo2", "Ramo de Atividade 2", kPagComplementares, {}, false, 0},
+        {"Cod_RamoAtiv3", "DBLCBoxRamo3", "Ramo de Atividade 3", kPagComplementares, {}, false, 0},
+        {"NumRadio", "EdNumRadio", "Unid. Compra", kPagComplementares, {}, true, 0},
+        {"Data_Renov", "MeDataRenov", "Vct", kPagComplementares, {}, true, 0},
+        {"EmailCompr", "EdEmailCompr", "E-mail Compras", kPagComplementares, {}, true, 0},
+        {"DataAberturaEmp", "MeDataAbertura", "Data Abertura Empresa", kPagComplementares, {}, true, 0},
+        {"ListaPrecoPref", "CbxListaPreco", "Lista de preço ", kPagComplementares, {}, false, 0},
         {"NumOnLine", "EdNumOnLine", "Num. On Line", kPagComplementares, {}, false, 0},
         {"Cod_Contab", "DBLCBoxContab", "Cód. Contabil", kPagComplementares, {}, false, 0},
+        {"CODCONTABI", "EdCodContabil2", "Cód. Contabil - 2", kPagComplementares, {}, false, 0},
         {"Transf_ICMS", "DbeTransfIcms", "% Transf. ICMS", kPagComplementares, QStringLiteral("Impostos e NF-e"), false, 0},
         {"ICM", "CbIcms", "Não calcular icms com base reduzida", kPagComplementares, QStringLiteral("Impostos e NF-e"), true, 0},
+        {"IpiSuspenso", "CbIpiSuspenso", "Ipi Suspenso", kPagComplementares, QStringLiteral("Impostos e NF-e"), false, 0},
+        {"DataConcedeSuspIPI", "MeDataSuspIpi", "Data Concessão", kPagComplementares, QStringLiteral("Impostos e NF-e"), true, 0},
+        {"CodCarimbosAdiNFE", "DbeCodCarimbosAdiNFE", "Carimbos Nfe", kPagComplementares, QStringLiteral("Impostos e NF-e"), true, 0},
+        {"InscSuframa", "EdSuframa", "Insc. Suframa", kPagComplementares, QStringLiteral("Impostos e NF-e"), true, 0},
         {"OBSERVACAO", "EdObserv", "Observacao", kPagObservacoes, {}, true, 80},
         {"Observa2", "edObserv2", "", kPagObservacoes, {}, true, 80},
         {"Cod_Conc", "EdConceito", "Conceito", kPagCredito, {}, false, 0},
+        {"DATA_ULTC", "EdDataUltC", "Ult. Compra", kPagCredito, {}, false, 0},
         {"LIMITCRED", "DBEdit8", "Limite Cred", kPagCredito, {}, false, 0},
         {"MAXDIASATR", "EdMaxDiasAtr", "Max. dias atraso", kPagCredito, {}, false, 0},
+        {"DTINILIMAT", "MeDtIniLimAt", "Início Atraso", kPagCredito, {}, true, 0},
         {"Vct_Codigo", "DBLCBoxVenc", "Cond. Pagamento", kPagCredito, {}, false, 0},
         {"", "LbDiasVenc", "", kPagCredito, {}, true, 0},
+        {"MaxDiasPrz", "EdMaxDiasPrz", "Max. dias prazo", kPagCredito, {}, false, 0},
+        {"DT_VALCONC", "MeDtValConc", "Validade Conceito", kPagCredito, {}, true, 0},
+        {"OBSERVCRED", "EdObsCred", "Obs. Crédito", kPagCredito, {}, true, 0},
+        {"VlrMinPed", "EdVlrMinPed", "Pedido Mínimo", kPagCredito, {}, false, 0},
         {"Web_Factoring", "CbWebFactoring", "Cliente Web Factoring", kPagCredito, {}, true, 0},
-        {"CODCONTABI", "EdCodContabil2", "Cód. Contabil - 2", kPagContabilidade, {}, false, 0},
     };
     for (const Entrada& e : entradas) {
         CampoCadastro k;
@@ -253,9 +289,20 @@ ConfigCadastro configCliFor()
             k.somenteLeitura = true;
             if (k.controle == QLatin1String("EdSistema"))
                 k.dica = QStringLiteral("Sistema 0 = Cliente 1 = Fornecedor");
-        } else if (k.controle == QLatin1String("MeDataCad")) {
+        } else if (k.controle.startsWith(QLatin1String("MeData")) || k.controle == QLatin1String("MeDtIniLimAt")
+                   || k.controle == QLatin1String("MeDtValConc")) {
             k.tipo = TipoControle::Data;
             k.mascara = QStringLiteral("90/90/0000;1;_");
+            if (k.controle == QLatin1String("MeDataSuspIpi"))
+                k.cursor = QStringLiteral("CLIFOR2");
+        } else if (k.controle == QLatin1String("EdDataUltC")) {
+            k.somenteLeitura = true;
+        } else if (k.controle == QLatin1String("CbxListaPreco")) {
+            // Shown, chosen elsewhere.
+            k.tipo = TipoControle::ComboFixo;
+            k.somenteLeitura = true;
+            for (int n = 1; n <= 10; ++n)
+                k.opcoes.push_back({QStringLiteral("Lista %1").arg(n), n});
         } else if (k.controle == QLatin1String("MeNumeroCob") || k.controle == QLatin1String("MeNumeroEnt")) {
             k.tipo = TipoControle::Mascara;
             k.mascara = QStringLiteral("99999;1; ");
@@ -266,7 +313,8 @@ ConfigCadastro configCliFor()
         // each telephone beside its area code.
         static const QStringList aoLado = {"MeNumero", "MeNumeroCob", "MeNumeroEnt", "EdEstado", "EdEstCob", "EdEstEnt",
                                            "EdCepEnd", "EdCepCob", "EdCepEnt", "EdFone1", "EdFone2", "EdFax",
-                                           "EdBaiCob", "EdBaiEnt", "EdBairro", "LbInscEndereco", "LbDiasVenc"};
+                                           "EdBaiCob", "EdBaiEnt", "EdBairro", "LbInscEndereco", "LbDiasVenc",
+                                           "EdComplemento", "EdComplCob", "EdComplEnt"};
         k.mesmaLinha = aoLado.contains(k.controle);
         const struct {
             const char* controle;
@@ -276,7 +324,15 @@ ConfigCadastro configCliFor()
         } listas[] = {{"EdVendedor", "Vendedor", "Cod_Vende", "NOME_VENDE"},
                       {"EdRegiao", "Regiao", "Cod_Regiao", "Descricao"},
                       {"EdConceito", "Conceito", "Cod_Conc", "DESC_CONC"},
-                      {"DBLCBoxVenc", "Vencto", "Vct_Codigo", "Descricao"}};
+                      {"DBLCBoxVenc", "Vencto", "Vct_Codigo", "Descricao"},
+                      {"DBLCBoxEnquadra", "Enquadra", "Cod_Enq", "Descricao"},
+                      {"DBLCBoxVendedor2", "Vendedor", "Cod_Vende", "NOME_VENDE"},
+                      {"DBLCBoxBanco", "Banco", "Cod_Banco", "NOME"},
+                      {"DBLCBoxTranspor", "Transpor", "Tr_Codigo", "TR_NOME"},
+                      {"DBLCBoxPraca", "Praca", "Codigo", "Nome"},
+                      {"DBLCBoxRamo", "RamoAtiv", "Codigo", "Descricao"},
+                      {"DBLCBoxRamo2", "RamoAtiv", "Codigo", "Descricao"},
+                      {"DBLCBoxRamo3", "RamoAtiv", "Codigo", "Descricao"}};
         for (const auto& x : listas)
             if (k.controle == QLatin1String(x.controle)) {
                 k.tipo = TipoControle::ComboLookup;
@@ -301,12 +357,15 @@ ConfigCadastro configCliFor()
             }
         } else if (k.controle == QLatin1String("EdNumOnLine")) {
             k.visivel = QStringLiteral("numOnLine");
+        } else if (k.controle == QLatin1String("DBLCBoxEnquadra")) {
+            k.visivel = QStringLiteral("enquadramento");
         } else if (k.controle == QLatin1String("CbWebFactoring")) {
             k.visivel = QStringLiteral("webFactoring");
         } else if (k.controle == QLatin1String("EdVendedor")) {
             k.habilitado = QStringLiteral("vendedor");
         }
     c.regras[QStringLiteral("numOnLine")] = [](const CadastroLogica&) { return instalacao(instalacoes::CliforNumOnLine); };
+    c.regras[QStringLiteral("enquadramento")] = [](const CadastroLogica&) { return instalacao(instalacoes::CliforEnquadramento); };
     c.regras[QStringLiteral("webFactoring")] = [](const CadastroLogica& l) {
         return l.Tabela.Active() && l.Tabela[QStringLiteral("Cod_Clifor")].AsInteger() > 899999;
     };
@@ -321,8 +380,10 @@ ConfigCadastro configCliFor()
         const QString nivel = contexto().NivelUsuario;
         return nivel == QLatin1String("ADM") || nivel == QLatin1String("SUP");
     };
+    // ... and, on the personal page, the parents' panel and the birth date.
     for (auto& k : c.campos)
-        if (QStringList{"EdNome", "EdFantasia", "EdObserv", "MeCgc"}.contains(k.controle))
+        if (QStringList{"EdNome", "EdFantasia", "EdObserv", "MeCgc", "EdCli2DATANASC"}.contains(k.controle)
+            || k.grupo == QLatin1String("[PainelDocumentos]"))
             k.habilitado = QStringLiteral("dadosPrincipais");
     c.regras[QStringLiteral("credito")] = [](const CadastroLogica& l) {
         const bool direito = direitosLigados() && TemPermissaoAtual(QStringLiteral("AcessoCadCliGuiaCredito"), false);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace krav {
 
@@ -41,6 +42,14 @@ bool ExcluiCliente(ClienteLogica& l)
         return false;
     l.Modo = QStringLiteral("E");
     ModoAte fim{l.Modo};
+    // Held before the question: a client another station is editing is
+    // met here, with its question and retry.
+    if (!TravaRegistro(t))
+        return false;
+    auto solta = qScopeGuard([&t] {
+        if (t.State() == dsEdit)
+            t.Cancel();
+    });
     if (dialogos().confirma(QStringLiteral("Confirma exclusao do registro?\r\r"
                                            "Na tela a seguir, informe o motivo da exclusão com no mínimo 10 caracteres..."))
         != Botao::Sim)

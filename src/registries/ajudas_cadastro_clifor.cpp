@@ -5,6 +5,9 @@
 #include "data/sessao.h"
 #include "registries/TfoConsultaCnpj.h"
 #include "registries/ajudas_endereco.h"
+#include "registries/instalacoes_cadastros.h"
+#include "core/contexto.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "services/auxiliares.h"
 #include "ui/cadastro_base.h"
 #include "ui/campo_dados.h"
@@ -127,6 +130,28 @@ void ligaAjudasAoCadastro(FormCadastro& f)
         if (QPushButton* b = botao(f, ao, "?", ao == std::string_view("MeCgc") ? "Button11" : "Button11b",
                                    "Consulta Situação Cnpj Site Receita"))
             QObject::connect(b, &QPushButton::clicked, &f, consultaCnpj);
+    // The search beside "Cód. Contabil - 2": one of the branch's accounts
+    // (branch 3's where the registry keeps its accounts there).
+    if (QLineEdit* conta = edit(f, "EdCodContabil2"))
+        if (QPushButton* b = botao(f, "EdCodContabil2", "...", "BotaoPesquisaCodContabil2", "Pesquisa Código Contábil"))
+            QObject::connect(b, &QPushButton::clicked, &f, [&f, conta] {
+                if (!f.logica().editando())
+                    return;
+                PedidoSelecaoMultipla p;
+                p.selectPart = QStringLiteral(" SELECT  Cod_Reduz as Codigo, Nome as Descricao FROM Contas ");
+                p.wherePart = QStringLiteral(" Where filial=:Filial");
+                p.parametros[QStringLiteral("Filial")] =
+                    instalacoes::CliforContasDaFilial3.contains(contexto().FatModNf) ? 3 : contexto().FilialAtual;
+                p.colunaCodigo = QStringLiteral("Cod_Reduz");
+                p.colunaDescricao = QStringLiteral("Nome");
+                p.maximo = 1;
+                QLineEdit escolha;
+                executaComAviso([&] {
+                    bancoEmpresa().garanteTabela(QStringLiteral("Contas"));
+                    if (PesquisaSelecaoMultipla(nullptr, p, &escolha) && !escolha.text().isEmpty())
+                        alvoEdit(conta)(escolha.text());
+                });
+            });
     if (QPushButton* w = botao(f, "LbCgcEndereco", "W", "Button15", "Consulta Sintegra"))
         QObject::connect(w, &QPushButton::clicked, &f, [&f, cgc] {
             QLineEdit* uf = edit(f, "EdEstado");

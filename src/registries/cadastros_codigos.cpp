@@ -157,6 +157,7 @@ ConfigCadastro configDescontos()
     c.codigoNoPainel = true;
     c.campoFoco = QStringLiteral("Desconto");
     c.perguntaExcluir = QStringLiteral("Confirma exclusão do registro?");
+    c.camposCopia = {QStringLiteral("Cod_Desconto")};
     c.paginas = {{QStringLiteral("Cadastro"), {}}};
     c.campos.push_back(entrada(QStringLiteral("Desconto"), QStringLiteral("Desconto"), 0));
     c.campos.push_back(entrada(QStringLiteral("Ativo"), QStringLiteral("Desconto Ativado"), 1, TipoControle::Check));
@@ -220,6 +221,7 @@ ConfigCadastro configFormaPagamento()
     c.codigoNoPainel = true;
     c.campoFoco = QStringLiteral("Descricao");
     c.perguntaExcluir = QStringLiteral("Confirma exclusão do registro ?");
+    c.camposCopia = {QStringLiteral("Codigo")};
     c.paginas = {{QStringLiteral("Cadastro"), {}}};
     CampoCadastro codigo = entrada(QStringLiteral("Codigo"), QStringLiteral("Código"), 0);
     codigo.somenteLeitura = true;

@@ -46,6 +46,37 @@ void acrescentaPaginasListas(ConfigCadastro& c)
     c.regras[QStringLiteral("grupoProduto")] = [](const CadastroLogica&) {
         return instalacoes::CliforGrupoProduto.contains(contexto().FatModNf);
     };
+    // Above the children: the marriage and the last payment, on the
+    // client's complement.
+    const QString casamento = QStringLiteral("Casamento");
+    const std::vector<OpcaoFixa> simNao = {{QStringLiteral("S"), QStringLiteral("S")}, {QStringLiteral("N"), QStringLiteral("N")}};
+    const struct {
+        const char *campo, *controle, *rotulo;
+        QString grupo;
+        TipoControle tipo;
+    } civis[] = {
+        {"CAS_CIVIL", "DBCbCasCivil", "Civil", casamento, TipoControle::ComboFixo},
+        {"CAS_RELIG", "DBCbCasRelig", "Religioso", casamento, TipoControle::ComboFixo},
+        {"DTAULTPAG", "EdCli2DTAULTPAG", "Ultimo Pagamento", {}, TipoControle::Data},
+        {"VLRULTPAG", "EdCli2VLRULTPAG", "Valor", {}, TipoControle::Edit},
+    };
+    for (const auto& e : civis) {
+        CampoCadastro k;
+        k.campo = QString::fromLatin1(e.campo);
+        k.controle = QString::fromLatin1(e.controle);
+        k.rotulo = QString::fromUtf8(e.rotulo);
+        k.pagina = kCivil;
+        k.grupo = e.grupo;
+        k.tipo = e.tipo;
+        k.cursor = QStringLiteral("CLIFOR2");
+        k.buffer = true;
+        k.mesmaLinha = k.controle == QLatin1String("DBCbCasRelig") || k.controle == QLatin1String("EdCli2VLRULTPAG");
+        if (e.tipo == TipoControle::ComboFixo)
+            k.opcoes = simNao;
+        else if (e.tipo == TipoControle::Data)
+            k.mascara = QStringLiteral("90/90/0000;1;_");
+        c.campos.push_back(k);
+    }
 }
 
 namespace {
@@ -383,7 +414,9 @@ void ligaPaginasListas(TFoCadastroCliFor& f)
             {{"NOME", "Nome"},           {"DATA_NASC", "Nascimento"},  {"LOCALNASC", "Local"},
              {"Sexo", "Sexo"},           {"BT_DATA", "Batismo - Data"}, {"BT_IGREJA", "Igreja"},
              {"BT_LOCAL", "Local"},      {"BT_CELEBRA", "Celebrante"}, {"BT_PADRIN1", "Padrinhos"},
-             {"BT_PADRIN2", ""},         {"PC_ANO", "Comunhão - Cursando"}, {"PC_DATA", "Data"},
+             {"BT_PADRIN2", ""},         {"BT_PADRIN3", ""},           {"BT_PADRIN4", ""},
+             {"BT_PADRIN5", ""},         {"BT_PADRIN6", ""},           {"BT_PADRIN7", ""},
+             {"BT_PADRIN8", ""},         {"PC_ANO", "Comunhão - Cursando"}, {"PC_DATA", "Data"},
              {"PC_LOCAL", "Local"},      {"PC_IGREJA", "Igreja"},      {"PC_CELEBRA", "Celebrante"},
              {"PC_CATEQUI", "Catequista"}, {"CR_DATA", "Crisma - Data"}, {"CR_LOCAL", "Local"},
              {"CR_IGREJA", "Igreja"},    {"CR_CELEBRA", "Celebra"},    {"CR_CATEQUI", "Catolico"},

@@ -217,7 +217,7 @@ DialogoPesquisaClifor::DialogoPesquisaClifor(TipoPesquisaClifor tipo, const QStr
         Grade->setDataSource(&consulta_);
         filtra();
         connect(BotaoFiltrar, &QPushButton::clicked, this, &DialogoPesquisaClifor::filtra);
-        connect(BotaoOk, &QPushButton::clicked, this, &QDialog::accept);
+        connect(BotaoOk, &QPushButton::clicked, this, &DialogoPesquisaClifor::escolhe);
         connect(BotaoFechar, &QPushButton::clicked, this, &QDialog::reject);
         break;
     }
@@ -267,8 +267,12 @@ void DialogoPesquisaClifor::filtra()
 void DialogoPesquisaClifor::escolhe()
 {
     DataSet& d = dados();
-    if (!d.Active() || d.IsEmpty())
+    if (!d.Active() || d.IsEmpty()) {
+        // The word search has nothing to hand back: its caller changes nothing.
+        if (tipo_ == TipoPesquisaClifor::PorPalavras)
+            reject();
         return;
+    }
     contexto().ClientePesquisado = int(d[QStringLiteral("COD_CLIFOR")].AsInteger());
     contexto().NomeClientePesquisado = d[QStringLiteral("NOME")].AsString();
     // Callers that open it through the form registry read the choice here.
@@ -289,7 +293,7 @@ bool DialogoPesquisaClifor::eventFilter(QObject* alvo, QEvent* e)
             return true;
         }
         if (alvo == Grade && enter) {
-            accept();
+            escolhe();
             return true;
         }
         if (k->modifiers() & Qt::ShiftModifier) {

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -416,7 +418,8 @@ bool CadastroLogica::BotaoGravarClick()
 {
     if (!editando_)
         return false;
-    if (Modo == QLatin1String("A") && !senha(cfg_.senhaGravarAlteracao))
+    const bool alteracao = Modo == QLatin1String("A");
+    if (alteracao && !cfg_.senhaAposVerificacoes && !senha(cfg_.senhaGravarAlteracao))
         return false;
     bool valido = false;
     if (!executaComAviso([&] {
@@ -424,6 +427,8 @@ bool CadastroLogica::BotaoGravarClick()
             if (valido)
                 escreveValores();
         }) || !valido)
+        return false;
+    if (alteracao && cfg_.senhaAposVerificacoes && !senha(cfg_.senhaGravarAlteracao))
         return false;
     if (!gravaEdicao()) {
         return false;
@@ -507,12 +512,33 @@ bool CadastroLogica::BotaoExcluirClick()
         return false;
     if (!senha(cfg_.senhaExcluir))
         return false;
+    // The table on the list's row; a row gone meanwhile is told after the
+    // question, as before.
+    bool naLinha = true;
+    if (lista_) {
+        const QVariantList chave = chaveDaLista();
+        if (chave.isEmpty())
+            return false;
+        naLinha = false;
+        executaComAviso([&] { naLinha = Tabela.Locate(cfg_.chaveLista, chave); });
+    }
+    // The row is held before the question: one another station is editing
+    // is met here (with its question and retry), never after a "Sim".
+    if (naLinha && !TravaRegistro(Tabela))
+        return false;
+    auto solta = qScopeGuard([this] {
+        if (Tabela.State() == dsEdit)
+            Tabela.Cancel();
+    });
     if (!cfg_.perguntaExcluir.isEmpty() && dialogos().confirma(cfg_.perguntaExcluir) != Botao::Sim)
         return false;
     if (!confirmaExclusao())
         return false;
-    if (lista_ && !posicionaDaLista())
+    if (!naLinha) {
+        if (!cfg_.mensagemSemLinha.isEmpty())
+            dialogos().mostra(cfg_.mensagemSemLinha);
         return false;
+    }
     // The row's text is taken before it goes, and written only once it
     // is gone: a refused delete leaves no "deleted" row in the log.
     QString texto;
@@ -757,6 +783,22 @@ void FormCadastro::showEvent(QShowEvent* e)
     if (mostrado_)
         return;
     mostrado_ = true;
+    if (!linhasAjustadas_) {
+        // A row of controls sized to their fields (and the buttons screens
+        // add beside them) keeps to the left instead of spreading out.
+        linhasAjustadas_ = true;
+        QSet<QHBoxLayout*> feitas;
+        for (QHBoxLayout* linha : std::as_const(linhas_)) {
+            if (!linha || feitas.contains(linha))
+                continue;
+            feitas.insert(linha);
+            bool estica = false;
+            for (int i = 0; i < linha->count() && !estica; ++i)
+                estica = linha->stretch(i) > 0;
+            if (!estica)
+                linha->addStretch(1);
+        }
+    }
     fechado_ = false;
     if (logica_->config().colunasGuardadas) {
         RestauraColunasGrid(*Grade);
@@ -771,8 +813,7 @@ void FormCadastro::showEvent(QShowEvent* e)
     }
     carregaListas();
     // Sized once the show has decided which pages the window holds.
-    if (logica_->config().paginasRolaveis)
-        cabeNaTela();
+    cabeNaTela();
     if (!EdsPesquisa.isEmpty())
         EdsPesquisa.front()->setFocus();
     // The first paint comes once the window is on screen.
@@ -789,7 +830,8 @@ void FormCadastro::cabeNaTela()
         return;
     // Room for the window's title bar and borders, which are not yet known.
     const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
-    const QSize s = sizeHint().expandedTo(minimumSizeHint());
+    // A remembered size is kept where it fits.
+    const QSize s = testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSizeHint());
     resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
     // Placed for its smaller size before the show: keep it on the screen.
     move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),

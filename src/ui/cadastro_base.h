@@ -102,6 +102,7 @@ struct ConfigCadastro {
     MomentoSenha momentoSenha = MomentoSenha::Nenhum;
     int senhaAlterar = 0;          ///< asked by "Alterar"
     int senhaGravarAlteracao = 0;  ///< asked by "Gravar" of an alter
+    bool senhaAposVerificacoes = false; ///< ... after the screen's checks, not before them
     int senhaExcluir = 0;
 
     QString perguntaExcluir;       ///< empty: deleted without a question
@@ -148,8 +149,8 @@ struct ConfigCadastro {
     /// The grid's column layout is restored at show and saved at close,
     /// with the grid's ">> Colunas do Grid - Restaurar Padrão".
     bool colunasGuardadas = false;
-    /// Restoring the columns says the screen "será fechada" rather than
-    /// "deverá ser fechada" (it closes either way).
+    /// Restoring the columns says the screen "será fechada" and closes it;
+    /// otherwise it says "deverá ser fechada" and the screen stays open.
     bool avisoTelaSeraFechada = false;
     /// A data module's cursor the screen drives instead of a table of its
     /// own (the module keeps it, with its links and handlers).
@@ -158,9 +159,9 @@ struct ConfigCadastro {
     /// already in edit (the lock held from show to close); "Gravar" saves
     /// and closes, "Cancelar" drops the edits and closes.
     bool emLugar = false;
-    /// Each edit page scrolls inside its tab, and the window opens no
-    /// larger than the screen (for screens taller than a small display).
-    bool paginasRolaveis = false;
+    /// Each edit page scrolls inside its tab (the window opens no larger
+    /// than the screen's free area either way).
+    bool paginasRolaveis = true;
 
     // ---- a list query (lista_cadastro.cpp) -----------------------------------
     /// The grid shows this query of the table's rows (":CodFilial" bound to
@@ -461,7 +462,7 @@ public:
     void BotaoImprimirClick();
     void BotaoFecharClick() { close(); }
     /// ">> Colunas do Grid - Restaurar Padrão": forgets the saved columns
-    /// and closes the screen.
+    /// and closes the screen (avisoTelaSeraFechada) or tells it must be.
     void ColunasdoGridRestaurarPadro1Click();
 
     /// Applies the logic's state to the controls.
@@ -496,6 +497,7 @@ private:
 
     std::unique_ptr<CadastroLogica> logica_;
     bool mostrado_ = false;
+    bool linhasAjustadas_ = false;
     bool fechado_ = false;
     bool salvaColunas_ = false;
     bool colunasSalvas_ = false;

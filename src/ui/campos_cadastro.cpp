@@ -42,6 +42,9 @@ namespace krav {
 
 namespace {
 
+/// A control grows with its row unless it was sized to what it holds.
+int esticavel(const QWidget* w) { return w->maximumWidth() < QWIDGETSIZE_MAX ? 0 : 1; }
+
 /// An edit page that scrolls when the screen is shorter than it: it asks
 /// for the whole page (so the window opens at full size where it fits)
 /// yet may be shrunk to a few rows.
@@ -675,6 +678,27 @@ void FormCadastro::montaCampos()
             }
             if (tamanho > 0)
                 e->setMaxLength(tamanho);
+            // As wide as what it holds: a state or an area code is not a name.
+            int caracteres = tamanho > 0 && tamanho < 30 ? tamanho : 0;
+            if (def && !tipoTexto(def->tipo))
+                caracteres = def->tipo == TipoCampo::Smallint                                 ? 6
+                             : def->tipo == TipoCampo::Integer                                ? 9
+                             : def->tipo == TipoCampo::Date || c.tipo == TipoControle::Data ? 11
+                             : def->tipo == TipoCampo::Memo                                 ? 0
+                                                                                            : 13;
+            else if (c.tipo == TipoControle::Data)
+                caracteres = 11;
+            if (caracteres > 0) {
+                // At most as wide as what it holds; a crowded row may take
+                // it down to a few characters, never the wide ones beside it.
+                const int letra = e->fontMetrics().averageCharWidth();
+                const int largura = letra * (std::max(caracteres, 3) + 1) + 16;
+                e->setMaximumWidth(largura);
+                e->setMinimumWidth(std::min(largura, letra * 7 + 16));
+            } else if (tamanho >= 30) {
+                // A long text keeps room for a readable part of it.
+                e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 22 + 16);
+            }
             if (c.tipo == TipoControle::Mascara)
                 e->setInputMask(mascaraQt(c.mascara));
             else if (c.tipo == TipoControle::Data)
@@ -771,13 +795,13 @@ void FormCadastro::montaCampos()
         if (c.mesmaLinha && linhaAnterior) {
             if (rotulo)
                 linhaAnterior->addWidget(rotulo);
-            linhaAnterior->addWidget(w, 1);
+            linhaAnterior->addWidget(w, esticavel(w));
             linhas_.insert(c.controle, linhaAnterior);
             continue;
         }
         linhaAnterior = new QHBoxLayout;
         linhas_.insert(c.controle, linhaAnterior);
-        linhaAnterior->addWidget(w, 1);
+        linhaAnterior->addWidget(w, esticavel(w));
         if (rotulo)
             formaDe(c)->addRow(rotulo, linhaAnterior);
         else
@@ -959,7 +983,8 @@ void FormCadastro::BotaoImprimirClick()
 void FormCadastro::ColunasdoGridRestaurarPadro1Click()
 {
     RestauraPadraoColunasGrid(*Grade, salvaColunas_, logica_->config().avisoTelaSeraFechada);
-    close();
+    if (logica_->config().avisoTelaSeraFechada)
+        close();
 }
 
 } // namespace krav

@@ -13,6 +13,14 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
+    // Enter walks the columns; Tab leaves the grid for the next control,
+    // so the keyboard reaches the screen's buttons.
+    setTabKeyNavigation(false);
+    // One line per row, whatever the column's width.
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GradeDados::linhaDaGradeMudou);
     connect(&modelo_, &ModeloDataSet::linhaAtualMudou, this, &GradeDados::linhaDoDataSetMudou);
 }
@@ -29,6 +37,55 @@ void GradeDados::ajustaPaginas(int linhas)
     modelo_.setTamanhoPagina(n);
     if (DataSet* ds = dataSource())
         ds->SetPaginaInicial(n);
+}
+
+static int larguraDoCampo(const Field& f, const QFontMetrics& fm)
+{
+    int caracteres = 12;
+    switch (f.DataType()) {
+    case TipoCampo::String:
+        caracteres = std::clamp(f.Size(), 2, 40);
+        break;
+    case TipoCampo::Smallint:
+        caracteres = 6;
+        break;
+    case TipoCampo::Date:
+    case TipoCampo::Time:
+        caracteres = 10;
+        break;
+    case TipoCampo::DateTime:
+        caracteres = 16;
+        break;
+    case TipoCampo::Boolean:
+        caracteres = 5;
+        break;
+    case TipoCampo::Memo:
+        caracteres = 30;
+        break;
+    default:
+        break;
+    }
+    return fm.averageCharWidth() * caracteres + 12;
+}
+
+void GradeDados::dimensionaColunas()
+{
+    // Each set of columns is sized once, from its fields and titles; a
+    // reopening keeps what the user (or a saved layout) made of it.
+    QStringList nomes;
+    for (int c = 0; c < modelo_.columnCount(); ++c)
+        nomes << (modelo_.campo(c) ? modelo_.campo(c)->FieldName() : QString());
+    if (nomes.isEmpty() || nomes == dimensionadas_)
+        return;
+    dimensionadas_ = nomes;
+    const QFontMetrics fm = fontMetrics();
+    for (int c = 0; c < modelo_.columnCount(); ++c) {
+        const Field* f = modelo_.campo(c);
+        if (!f)
+            continue;
+        const QString titulo = modelo_.headerData(c, Qt::Horizontal).toString();
+        horizontalHeader()->resizeSection(c, std::max(larguraDoCampo(*f, fm), fm.horizontalAdvance(titulo) + 16));
+    }
 }
 
 void GradeDados::keyPressEvent(QKeyEvent* e)

@@ -37,10 +37,12 @@ protected:
 private:
     void linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex& anterior);
     void linhaDoDataSetMudou(int linha);
+    void dimensionaColunas();
 
     ModeloDataSet modelo_;
     bool sincronizando_ = false;
     bool enterEscolhe_ = false;
+    QStringList dimensionadas_; ///< the columns last sized, by field
 };
 
 } // namespace krav

@@ -109,6 +109,7 @@
 #include "data/dialeto.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
@@ -263,6 +264,7 @@ static int executa(const QCoreApplication& app)
         return 2;
     teste::defineTabelasTeste();
     registraTabelasFilial();
+    registraTabelasClifor();
     try {
         defineBancoEmpresa(abreBancoDoDiretorio(a[2]));
         if (a[1] == "trava" || a[1] == "trava-duplicata") {

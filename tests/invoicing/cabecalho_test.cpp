@@ -4,6 +4,9 @@
 #include "ui/edit_dados.h"
 #include "support/dialogos_roteiro.h"
 #include "support/qt_gtest.h"
+#include "registries/TFoCadastroCliFor.h"
+#include "registries/pesquisas_clifor.h"
+#include "ui/grade_dados.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,6 +167,43 @@ TEST_P(Cabecalho, PesquisaDeClientesEFiltroDeAtivos)
     EXPECT_EQ(cli.RecordCount(), 1);
     dlg.logica.filtra(false, 0);
     EXPECT_EQ(cli.RecordCount(), 3);
+    DMMovPed().TNotas.Cancel();
+}
+
+// F5 in the search edit opens the word search; the client picked there,
+// by Enter in its grid or by "OK", comes back into the search edit.
+TEST_P(Cabecalho, F5TrazOClienteEscolhidoNaPesquisaPorPalavras)
+{
+    cliente(7, {{"NOME", "MARIA DA SILVA"}});
+    cliente(8, {{"NOME", "JOSE SOUZA"}});
+    novoCabecalho(300);
+    registraFormulariosCadastros();
+    TFoIncNota dlg(DMMovPed());
+    struct Caso {
+        const char* ordem;
+        bool enterNaGrade;
+        const char* esperado;
+    };
+    for (const Caso& c : {Caso{"Codigo", true, "7"}, Caso{"Nome", false, "MARIA DA SILVA"}}) {
+        SCOPED_TRACE(c.ordem);
+        dlg.logica.mudaOrdem(c.ordem);
+        dlg.logica.pesquisa("8");
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("foConsClientePedido", [&](QDialog& d) {
+            auto& p = dynamic_cast<DialogoPesquisaClifor&>(d);
+            digita(p.EdPesquisa, "silva");
+            tecla(p.EdPesquisa, Qt::Key_Return);
+            if (c.enterNaGrade)
+                tecla(p.Grade, Qt::Key_Return);
+            else
+                p.BotaoOk->click();
+            return d.result();
+        });
+        tecla(dlg.EdPesquisa, Qt::Key_F5);
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(dlg.EdPesquisa->text(), c.esperado);
+        EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 7);
+    }
     DMMovPed().TNotas.Cancel();
 }
 

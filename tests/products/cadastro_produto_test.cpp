@@ -7,6 +7,7 @@
 #include "core/contexto.h"
 #include "core/formato.h"
 #include "services/diretorios_lojas.h"
+#include "services/log_sistema.h"
 #include "products/TfoPesqAvancadaProdutos.h"
 #include "data/campo_moeda.h"
 #include "data/sessao.h"
@@ -798,6 +799,56 @@ TEST_P(TelaCadProduto, TecladoNaListaENasAbas)
     EXPECT_FALSE(tela->BotaoGravar->isEnabled());
     tela->BotaoCancelar->click();
     QApplication::processEvents();
+    tela->close();
+    QApplication::processEvents();
+}
+
+// The record's controls write their columns (typed in the window, read
+// back after "Gravar"); the production flag typed in its box leaves its
+// audit row.
+TEST_P(TelaCadProduto, CamposDaFichaGravamSuasColunas)
+{
+    produto(1, "A", {{"Producao", "N"}});
+    auto tela = std::make_unique<TFoCadProduto>();
+    tela->produto().autorizaSenha = [](int) { return true; };
+    tela->show();
+    QApplication::processEvents();
+    tela->BotaoAlterar->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela->produto().editando());
+    struct Caso {
+        const char *controle, *valor, *coluna, *gravado;
+    };
+    const Caso casos[] = {
+        {"DbeSubstTrib", "T", "SUBST_TRIB", "T"},       {"DbeTransfIcm", "80", "TRANSF_ICM", "80"},
+        {"DbeListaPreco", "N", "LISTAPRECO", "N"},      {"DbeProducao", "S", "Producao", "S"},
+        {"DbeContrato", "CQ-12", "CONTRCOMOD", "CQ-12"}, {"DbePerIcmS", "18", "PER_ICM_S", "18"},
+        {"DbeClasseRisco", "3", "ClasseDeRisco", "3"},  {"DbeComprador", "ANA", "COMPRADOR", "ANA"},
+        {"DbeQtdPtoEnc", "12", "QTD_PTOENC", "12"},      {"DbeUltFornecedor", "950001", "Cod_Ult_Fo", "950001"},
+        {"DbeDataEntr", "02/03/2026", "DATA_ENTR", "2026-03-02"},
+    };
+    for (const Caso& c : casos) {
+        auto* e = qobject_cast<QLineEdit*>(tela->controle(c.controle));
+        if (!e) {
+            ADD_FAILURE() << "sem o controle " << c.controle;
+            continue;
+        }
+        e->setText(QString::fromLatin1(c.valor));
+        e->setModified(true);
+    }
+    tela->BotaoGravar->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(tela->produto().editando());
+    for (const Caso& c : casos) {
+        const QVariant v = banco().escalar(QStringLiteral("SELECT %1 FROM Estproma WHERE Cod_Reduz = 1").arg(c.coluna));
+        const QString lido = QString::fromLatin1(c.gravado).count('-') == 2 ? v.toDate().toString(Qt::ISODate) : v.toString();
+        EXPECT_EQ(lido, QString::fromLatin1(c.gravado)) << c.controle;
+    }
+    EXPECT_EQ(banco()
+                  .escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Log LIKE ?").arg(TabelaLogSistema(QDate::currentDate())),
+                           {QString::fromUtf8("%Produção alterado de  N para S")})
+                  .toInt(),
+              1);
     tela->close();
     QApplication::processEvents();
 }

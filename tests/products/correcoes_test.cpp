@@ -4,6 +4,7 @@
 #include "data/consulta_linhas.h"
 #include "products/tabelas_precos.h"
 #include "estoque_fixture.h"
+#include "support/estacao_auxiliar.h"
 #include "support/linhas_teste.h"
 
 using namespace krav;
@@ -79,6 +80,30 @@ TEST_P(CorrecoesBanco, CodigoDoMunicipio)
     // An accented lower-case letter does not meet its capital.
     EXPECT_EQ(texto("SELECT CodMuniEnt FROM Clifor WHERE Cod_Clifor = 1"), "1");
     EXPECT_EQ(texto("SELECT CodMunicipio FROM Clifor WHERE Cod_Clifor = 2"), "7");
+}
+
+// A client another station holds in edit is skipped and counted; the
+// others of its batch are written, and a later run mends it.
+TEST_P(CorrecoesBanco, CodigoDoMunicipioPulaOClienteEmEdicaoNoutraEstacao)
+{
+    teste::gravaLinha("UF", {{"SgUF", "PR"}, {"coUF", "41"}});
+    teste::gravaLinha("MUNIC", {{"CoMunicipio", "4106902"}, {"NoMunicipio", "CURITIBA"}});
+    for (int c : {1, 2, 3})
+        teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", c}, {"ESTADO", "PR"}, {"CIDADE", "Curitiba"},
+                                     {"EST_ENT", "PR"}, {"CID_ENT", "CURITIBA"}});
+    qint64 recusados = -1;
+    {
+        teste::OutraEstacao outra({"trava", "EMPRESA", "Clifor", "1", "2"});
+        EXPECT_EQ(AtualizaCodigosMunicipio(banco(), {}, 1000, &recusados), 4);
+        EXPECT_EQ(recusados, 1);
+        EXPECT_EQ(texto("SELECT COUNT(*) FROM Clifor WHERE CodMunicipio = '4106902' AND CodMuniEnt = '4106902'"), "2");
+        EXPECT_EQ(texto("SELECT COALESCE(CodMunicipio, '') FROM Clifor WHERE Cod_Clifor = 2"), "");
+        outra.libera();
+    }
+    // Once the other station let go, a second run mends it.
+    EXPECT_EQ(AtualizaCodigosMunicipio(banco(), {}, 1, &recusados), 2);
+    EXPECT_EQ(recusados, 0);
+    EXPECT_EQ(texto("SELECT CodMunicipio FROM Clifor WHERE Cod_Clifor = 2"), "4106902");
 }
 
 TEST_P(CorrecoesBanco, SaldoDosLotes)

@@ -22,6 +22,19 @@ namespace {
 
 class ListasPrecoModelos : public teste::ListasPreco {};
 
+// L x (1 + P / 100), the factor taken to four decimals before it
+// multiplies: 2.555 % gives the factor 1.0256.
+TEST(TituloPrazo, PrecoPorPrazoArredondaOFator)
+{
+    const auto m = [](const char* t) { return Moeda::deDouble(QString::fromLatin1(t).toDouble()); };
+    const struct {
+        const char *lista, *acrescimo, *preco;
+    } casos[] = {{"100", "2.5", "102.5"}, {"100", "2.555", "102.56"}, {"1.5", "2.5", "1.5375"}, {"0", "3", "0"},
+                 {"100", "0", "100"}, {"10", "-10", "9"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(precoPrazo(m(c.lista), m(c.acrescimo)), m(c.preco)) << c.lista << " " << c.acrescimo;
+}
+
 TEST(TituloPrazo, DiasDoPrazo)
 {
     struct Caso {

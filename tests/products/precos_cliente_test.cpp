@@ -173,6 +173,32 @@ TEST_P(PrecosCliente, FormulasDuplicataEPrecoGeral)
     EXPECT_EQ(lista(1), m("8.5"));
 }
 
+// A typed product code must name an active product of the branch: no
+// price row (nor general price) is written for one that does not.
+TEST_P(PrecosCliente, CodigoDeProdutoDigitadoConferidoNaGravacao)
+{
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 12}, {"NOME1", "Tinta Velha"}, {"SITUACAO", "0"}});
+    teste::gravaLinha("Estproma", {{"Filial", 2}, {"Cod_Reduz", 13}, {"NOME1", "De Outra Filial"}, {"SITUACAO", "1"}});
+    PrecoClienteLogica l;
+    for (int produto : {99, 12, 13}) {
+        SCOPED_TRACE(produto);
+        l.Incluir(produto == 12 ? 0 : 7);
+        l.linha.chave.codReduz = produto;
+        l.linha.preco = m("3");
+        teste::DialogosRoteiro r;
+        r.mensagem(Casa::texto(QStringLiteral("Produto não cadastrado ou inativo : %1").arg(produto)), Botao::Ok);
+        EXPECT_FALSE(l.Gravar());
+        EXPECT_EQ(l.modo(), 'I');
+        l.Cancelar();
+    }
+    l.Incluir(7);
+    l.linha.chave.codReduz = 11;
+    l.linha.preco = m("3");
+    EXPECT_TRUE(l.Gravar());
+    EXPECT_EQ(ConsultaValor(banco(), "SELECT COUNT(*) FROM Precocli", {}).toInt(), 1);
+    EXPECT_EQ(ConsultaValor(banco(), "SELECT COALESCE(LISTA1, 0) FROM Estproma WHERE Cod_Reduz = 12", {}).toDouble(), 0.0);
+}
+
 TEST_P(PrecosCliente, ListaEscolhidaNaInstalacao191)
 {
     contexto().FatModNf = 191;

@@ -116,17 +116,21 @@ TEST_P(AcoesClifor, ExcluiSoComMotivoDe10CaracteresESemTravaAlheia)
         }
         {
             DialogosRoteiro roteiro;
-            roteiro.mensagem(Casa::texto("Confirma exclusao do registro?\r\rNa tela a seguir, informe o motivo da exclusão "
-                                         "com no mínimo 10 caracteres..."),
-                             c.pergunta);
-            if (c.pergunta == Botao::Sim) {
-                roteiro.entrada(Casa::texto("Motivo :").titulo("Informe o motivo da exclusão :"), c.motivo);
-                if (!c.motivo || c.motivo->size() < 10)
-                    roteiro.mensagem(Casa::texto(recusa), Botao::Ok);
-                else if (c.travada)
-                    roteiro.mensagem(Casa::qualquer(), Botao::Ok);
+            if (c.travada) {
+                // Held elsewhere: met before the question, which never comes.
+                roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+            } else {
+                roteiro.mensagem(Casa::texto("Confirma exclusao do registro?\r\rNa tela a seguir, informe o motivo da exclusão "
+                                             "com no mínimo 10 caracteres..."),
+                                 c.pergunta);
+                if (c.pergunta == Botao::Sim) {
+                    roteiro.entrada(Casa::texto("Motivo :").titulo("Informe o motivo da exclusão :"), c.motivo);
+                    if (!c.motivo || c.motivo->size() < 10)
+                        roteiro.mensagem(Casa::texto(recusa), Botao::Ok);
+                }
             }
             EXPECT_EQ(l->BotaoExcluirClick(), c.apaga);
+            EXPECT_NE(l->Tabela.State(), dsEdit); // nothing stays held
         }
         EXPECT_TRUE(l->Modo.isEmpty());
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM CLIFOR WHERE Cod_Clifor = %1").arg(c.codigo)), c.apaga ? 0 : 1);

@@ -12,15 +12,19 @@
 #include "registries/pesquisas_clifor.h"
 #include "registries/replicacao_clifor.h"
 #include "services/log_sistema.h"
+#include "services/permissoes.h"
 #include "clientes_fixture.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 #include "support/linhas_teste.h"
 #include "support/qt_gtest.h"
+#include "ui/TFoSelecaoMultipla.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -976,5 +980,172 @@ TEST(ReplicacaoClifor, ConjuntosPadraoDasInstalacoes)
 }
 
 } // namespace
+
+// Every control of the field list writes its column: set on an alteration
+// in the window, read back from the tables after "Gravar". Installation
+// 152 chooses the framing on the first page, so it saves a client at all.
+TEST_P(CadastroClientes, CamposDaTelaGravamSuasColunas)
+{
+    contexto().FatModNf = 152;
+    gravaLinha("Enquadra", {{"Cod_Enq", 3}, {"Descricao", "COMERCIO"}});
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 7}, {"NOME_VENDE", "VENDEDOR B"}});
+    gravaLinha("Banco", {{"Filial", 1}, {"Cod_Banco", 4}, {"NOME", "BANCO X"}});
+    gravaLinha("Transpor", {{"Tr_Codigo", 9}, {"TR_NOME", "TRANSP"}});
+    gravaLinha("RamoAtiv", {{"Codigo", 2}, {"Descricao", "VAREJO"}});
+    gravaLinha("Praca", {{"Codigo", "PR1"}, {"Nome", "CENTRO"}});
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    const auto poe = [&](const char* controle, const QString& valor) {
+        QWidget* w = tela.controle(controle);
+        if (!w) {
+            ADD_FAILURE() << "sem o controle " << controle;
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            const int i = cb->findData(valor);
+            EXPECT_GE(i, 0) << controle;
+            cb->setCurrentIndex(i);
+            emit cb->activated(i);
+        } else if (auto* ck = qobject_cast<QCheckBox*>(w)) {
+            if (ck->isChecked() != (valor == "S"))
+                ck->click();
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_TRUE(e->isEnabled() && !e->isReadOnly()) << controle;
+            e->setText(valor);
+            e->setModified(true);
+        }
+    };
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), "300");
+        tela.BotaoIncluirClick();
+    }
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_TRUE(tela.controle("DBLCBoxEnquadra")->isVisibleTo(&tela));
+    poe("EdNome", "NOVO");
+    poe("edCodPais", "1058");
+    poe("DBLCBoxEnquadra", "3");
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(campo("CLIFOR", "CodEnquadra", 300).toInt(), 3);
+
+    struct Caso {
+        const char *controle, *valor, *tabela, *coluna, *gravado;
+    };
+    const Caso casos[] = {
+        {"DBLCBoxEnquadra", "3", "CLIFOR", "CodEnquadra", "3"},
+        {"EdComplemento", "SALA 2", "CLIFOR", "COMPLEMENTO", "SALA 2"},
+        {"EdComplEnt", "FUNDOS", "CLIFOR", "COMPLENT", "FUNDOS"},
+        {"EdHomePage", "www.x.com", "CLIFOR", "HomePage", "www.x.com"},
+        {"EdComissao", "3", "CLIFOR", "COMISSAO", "3"},
+        {"DBLCBoxVendedor2", "7", "CLIFOR", "Cod_Vend2", "7"},
+        {"DBLCBoxBanco", "4", "CLIFOR", "Cod_Banco", "4"},
+        {"DBLCBoxTranspor", "9", "CLIFOR", "Cod_Transp", "9"},
+        {"DBLCBoxPraca", "PR1", "CLIFOR", "Praca_Banc", "PR1"},
+        {"DBLCBoxRamo2", "2", "CLIFOR", "Cod_RamoAtiv2", "2"},
+        {"EdSiglaAveb", "ABC", "CLIFOR", "Sigla_AVEB", "ABC"},
+        {"MeDataAbertura", "10/01/2020", "CLIFOR", "DataAberturaEmp", "2020-01-10"},
+        {"EdCodContabil2", "2101", "CLIFOR", "CODCONTABI", "2101"},
+        {"CbIpiSuspenso", "S", "CLIFOR", "CASE WHEN IpiSuspenso THEN 'S' ELSE 'N' END", "S"},
+        {"MeDataSuspIpi", "01/02/2026", "CLIFOR2", "DataConcedeSuspIPI", "2026-02-01"},
+        {"EdSuframa", "123456789", "CLIFOR", "InscSuframa", "123456789"},
+        {"DbeCodCarimbosAdiNFE", "1;2", "CLIFOR", "CodCarimbosAdiNFE", "1;2"},
+        {"MeDtIniLimAt", "05/06/2026", "CLIFOR", "DTINILIMAT", "2026-06-05"},
+        {"MeDtValConc", "31/12/2026", "CLIFOR", "DT_VALCONC", "2026-12-31"},
+        {"EdMaxDiasPrz", "45", "CLIFOR", "MaxDiasPrz", "45"},
+        {"EdObsCred", "PAGA EM DIA", "CLIFOR", "OBSERVCRED", "PAGA EM DIA"},
+        {"EdVlrMinPed", "150", "CLIFOR", "VlrMinPed", "150"},
+    };
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    ASSERT_TRUE(tela.logica().editando());
+    for (const Caso& c : casos)
+        poe(c.controle, QString::fromUtf8(c.valor));
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    for (const Caso& c : casos) {
+        const QVariant v = campo(c.tabela, c.coluna, 20);
+        const QString lido = QString::fromLatin1(c.gravado).count('-') == 2 ? v.toDate().toString(Qt::ISODate) : v.toString();
+        EXPECT_EQ(lido, QString::fromUtf8(c.gravado)) << c.controle;
+    }
+    tela.close();
+}
+
+// "..." beside "Cód. Contabil - 2" picks one of the branch's accounts
+// into the edit, which the save writes.
+TEST_P(CadastroClientes, PesquisaDoCodigoContabil2)
+{
+    gravaLinha("Contas", {{"Filial", 1}, {"Cod_Reduz", 77}, {"Nome", "CLIENTES DIVERSOS"}});
+    gravaLinha("Contas", {{"Filial", 2}, {"Cod_Reduz", 78}, {"Nome", "OUTRA FILIAL"}});
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    auto* botao = tela.findChild<QPushButton*>("BotaoPesquisaCodContabil2");
+    ASSERT_NE(botao, nullptr);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 1);
+            s.logica().QLista.First();
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return s.resultado().isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        botao->click();
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.controle("EdCodContabil2"))->text(), "77");
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(campo("CLIFOR", "CODCONTABI", 20).toString(), "77");
+    tela.close();
+}
+
+// With named rights on, the further e-mails (the "+" and the menu's
+// "Cadastro de Emails ") need "AcessoCadEmailsClifor".
+TEST_P(CadastroClientes, EmailsAdicionaisPedemODireito)
+{
+    naTela([](TFoCadastroCliFor& tela) {
+        ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+        Contexto& c = contexto();
+        c.LoginExterno = true;
+        c.UsuarioLogado = true;
+        c.UsuarioAtual = "ANA";
+        c.NivelUsuario = "USU";
+        LiberaCachePermissoes();
+        ASSERT_FALSE(tela.Grade->actions().isEmpty());
+        DialogosRoteiro dentro; // no e-mail window may open
+        dentro.mensagem(Casa::contem("AcessoCadEmailsClifor"), Botao::Ok);
+        tela.Grade->actions().first()->trigger();
+        EXPECT_EQ(dentro.pendentes(), 0);
+        c.LoginExterno = false;
+        c.UsuarioLogado = false;
+        LiberaCachePermissoes();
+    });
+}
+
+// The client is held before "Confirma exclusao do registro?": one another
+// station edits is met with the lock's question; "Não" gives it back.
+TEST_P(CadastroClientes, ExclusaoTravaOClienteAntesDaPergunta)
+{
+    auto l = abre();
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Clifor", 20));
+    {
+        teste::OutraEstacao outra({"trava", "EMPRESA", "CLIFOR", "1", "20"});
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        EXPECT_FALSE(l->BotaoExcluirClick());
+        outra.libera();
+        roteiro.mensagem(Casa::contem("Confirma exclusao do registro?"), Botao::Nao);
+        EXPECT_FALSE(l->BotaoExcluirClick());
+    }
+    EXPECT_EQ(l->Tabela.State(), dsBrowse);
+    teste::OutraEstacao outra({"trava", "EMPRESA", "CLIFOR", "1", "20"}); // free again
+    outra.libera();
+    EXPECT_EQ(campo("CLIFOR", "NOME", 20).toString(), "BRUNO");
+}
 
 KRAV_NOS_DOIS_MOTORES(CadastroClientes);

@@ -103,6 +103,17 @@ TEST_P(Naturezas, Senha45DuasVezesEExclusaoComMotivo)
     ASSERT_TRUE(l->BotaoAlterarClick());
     EXPECT_FALSE(l->Tabela["BaseSIGA"].IsNull()); // an empty flag becomes False
     l->Tabela["DESC_NATOP"].SetAsString("VENDA DENTRO");
+    {
+        // The lists are checked before the password is asked again.
+        const auto& primeira = ListasObrigatoriasNatuOper().front();
+        const QString antes = l->Tabela[QString::fromLatin1(primeira.campo)].AsString();
+        l->Tabela[QString::fromLatin1(primeira.campo)].SetAsString("");
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto(QString::fromUtf8(primeira.mensagem)), Botao::Ok);
+        EXPECT_FALSE(l->BotaoGravarClick());
+        EXPECT_EQ(senhas_, (QList<int>{45, 45}));
+        l->Tabela[QString::fromLatin1(primeira.campo)].SetAsString(antes);
+    }
     recusa_ = 45;
     EXPECT_FALSE(l->BotaoGravarClick());
     EXPECT_TRUE(l->editando());

@@ -8,6 +8,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -127,6 +128,22 @@ TEST_P(Transportadoras, GravacaoExigeMunicipioEPaisAuditaECopiaNaBaseCompartilha
     ASSERT_TRUE(l->BotaoExcluirClick());
     EXPECT_EQ(alvo->escalar("SELECT COUNT(*) FROM Transpor").toInt(), 1);
     EXPECT_EQ(auditoria("FoCadTranspor").last(), "X|Exclusão transportadora | 4 |NOVA LTDA|Cnpj12345678000199|Ie=");
+}
+
+// Restoring the grid's columns only says the screen must be closed; it
+// stays open, and closing it no longer saves the columns.
+TEST_P(Transportadoras, RestaurarColunasAvisaSemFecharATela)
+{
+    TFoCadTranspor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Para concluir esta alteração, a tela deverá ser fechada!!!"), Botao::Ok);
+    tela.ColunasdoGridRestaurarPadro1Click();
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_TRUE(tela.isVisible());
+    tela.close();
 }
 
 KRAV_NOS_DOIS_MOTORES(Transportadoras);

@@ -8,6 +8,7 @@
 #include "services/usuarios.h"
 #include "cadastro_fixture.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 #include "support/linhas_teste.h"
 
 #include <QApplication>
@@ -197,6 +198,35 @@ TEST_P(Vendedores, BaseCompartilhadaNaoPerdeOVendedorExcluido)
     roteiro.mensagem(Casa::texto("Confirma eliminação deste vendedor ?"), Botao::Sim);
     ASSERT_TRUE(l->BotaoExcluirClick());
     EXPECT_EQ(vendedores(*alvo), QStringList{"1/5=MATRIZ"});
+}
+
+// The row is held before "Confirma...": one another station edits is met
+// with the lock's question, never confirmed and then refused; "Não" gives
+// the lock back.
+TEST_P(Vendedores, ExclusaoTravaALinhaAntesDaPergunta)
+{
+    auto l = abre();
+    ASSERT_TRUE(l->Tabela.Locate("Cod_Vende", 5));
+    const Casa bloqueado = Casa::texto("Existe outro usuário alterando este registro");
+    const Casa pergunta = Casa::texto("Confirma eliminação deste vendedor ?");
+    {
+        teste::OutraEstacao outra({"trava", "EMPRESA", "Vendedor", "1", "5"});
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(bloqueado, Botao::Cancelar);
+        EXPECT_FALSE(l->BotaoExcluirClick());
+        outra.libera();
+        roteiro.mensagem(pergunta, Botao::Nao);
+        EXPECT_FALSE(l->BotaoExcluirClick());
+    }
+    EXPECT_EQ(l->Tabela.State(), dsBrowse);
+    {
+        teste::OutraEstacao outra({"trava", "EMPRESA", "Vendedor", "1", "5"}); // free again
+        outra.libera();
+    }
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(pergunta, Botao::Sim);
+    EXPECT_TRUE(l->BotaoExcluirClick());
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Vendedor WHERE Cod_Vende = 5").toInt(), 0);
 }
 
 KRAV_NOS_DOIS_MOTORES(Vendedores);
