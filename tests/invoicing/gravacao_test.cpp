@@ -494,6 +494,33 @@ TEST_P(Gravacao, Rotas)
     telaDesdobramento() = {};
 }
 
+// With automatic NF-e the print generates it; the save's own generation
+// runs only when no key came of the print.
+TEST_P(Gravacao, NfeAutomaticaNuncaGeradaDuasVezes)
+{
+    GravaParametro(banco(), "1", "GeraNfeAutomaticamente", 1, true, 0, QString());
+    int numero = 250;
+    for (bool impressaoGera : {true, false}) {
+        SCOPED_TRACE(impressaoGera);
+        ++numero;
+        documento(numero, {{1, 10, 1, 10}}, {{"VLR_NOTA", 10.0}});
+        servicosGravacaoNota().ImprimeNotaFiscal = [&] {
+            if (impressaoGera)
+                banco().executa(QStringLiteral("UPDATE Notas SET ChaveAcesso = '%1' WHERE Num_Nota = %2")
+                                    .arg(QString(44, QLatin1Char('3')))
+                                    .arg(numero));
+        };
+        int geracoes = 0;
+        servicosGravacaoNota().GeraNotaFiscalEletronica = [&](MovFaturaLogica&) { ++geracoes; };
+        MovFaturaLogica& l = abre(numero);
+        DialogosRoteiro r;
+        r.mensagem(kConfirma, Botao::Ok);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_EQ(geracoes, impressaoGera ? 0 : 1);
+    }
+}
+
 // A sale (history 51, not type 3) that made no receivables is reported
 // once the transport data is in; the save goes on.
 TEST_P(Gravacao, VendaSemDuplicatasAvisada)

@@ -609,7 +609,16 @@ void GravacaoNota::encerra()
     l_.tela_.mostraSoLista();
     if (l_.ClonagemEmAndamento)
         depois(et.ExclusaoOrigemClonada);
-    if (parametroGravacao("GeraNfeAutomaticamente") && n("ChaveAcesso").AsString().trimmed().isEmpty()) {
+    // The print may have generated the NF-e already (the dispatcher does when
+    // the parameter is on): the key is read from the table, not from this
+    // cursor, so the manager is never run twice for one document.
+    if (parametroGravacao("GeraNfeAutomaticamente") &&
+        b_.escalar(QStringLiteral("SELECT ChaveAcesso FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? "
+                                  "AND DT_ENTRADA = ?"),
+                   {chave_.filial, chave_.numNota, chave_.codClifor, chave_.dtEntrada})
+            .toString()
+            .trimmed()
+            .isEmpty()) {
         notas_.Locate(QStringLiteral("Filial;Num_Nota;Cod_Clifor;DT_ENTRADA"),
                       {chave_.filial, chave_.numNota, chave_.codClifor, chave_.dtEntrada});
         if (servicosGravacaoNota().GeraNotaFiscalEletronica)
