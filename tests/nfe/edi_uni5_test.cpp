@@ -4,6 +4,7 @@
 
 #include "invoicing/fatura_fixture.h"
 
+#include "nfe/TfoGeraArquivoNotasEDIUni5.h"
 #include "nfe/edi_uni5.h"
 #include "nfe/tabelas_nfe.h"
 #include "products/tabelas_produtos.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 
 using namespace krav;
 using teste::Casa;
@@ -232,6 +235,37 @@ TEST_P(EdiUni5, RegravarRecusadoENotaJaGravada)
         EXPECT_TRUE(GeraArquivoEdiUni5(banco(), o).arquivo.isEmpty());
     }
     EXPECT_TRUE(propostos_.isEmpty());
+}
+
+TEST_P(EdiUni5, TelaConfereCamposERoda)
+{
+    TfoGeraArquivoNotasEDIUni5 tela;
+    tela.Edit1->setText(QStringLiteral("EDI001"));
+    tela.MaskEdit2->setText(QStringLiteral("31/03/2026"));
+    tela.MaskEdit4->setText(QStringLiteral("601"));
+    // A value that cannot be read stops the run before anything is read.
+    for (const auto& [campo, texto, erro] :
+         {std::tuple{tela.MaskEdit1, "31/02/2026", "Data emissão inicial: \"31/02/2026\" não é uma data válida."},
+          std::tuple{tela.meHist1, "", "Histórico: \"\" não é um número inteiro válido."}}) {
+        campo->setText(QString::fromUtf8(texto));
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QString::fromUtf8(erro)), Botao::Ok);
+        tela.Button1Click();
+        EXPECT_EQ(r.pendentes(), 0) << texto;
+        campo->setText(campo == tela.meHist1 ? QStringLiteral("0") : QStringLiteral("05/03/2026"));
+    }
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("CGC da transportadora nao cadastrado"), Botao::Ok);
+        r.dialogo("", [&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(pasta_ + QStringLiteral("/escolhido.txt"));
+            return int(QDialog::Accepted);
+        });
+        tela.Button1Click();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(linhas(pasta_ + QStringLiteral("/escolhido.txt")).size(), 1);
+    EXPECT_EQ(marcadas(), 1);
 }
 
 KRAV_NOS_DOIS_MOTORES(EdiUni5);
