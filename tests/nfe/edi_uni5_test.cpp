@@ -235,6 +235,23 @@ TEST_P(EdiUni5, RegravarRecusadoENotaJaGravada)
         EXPECT_TRUE(GeraArquivoEdiUni5(banco(), o).arquivo.isEmpty());
     }
     EXPECT_TRUE(propostos_.isEmpty());
+
+    // Another station holds the header: the file is written, no header is
+    // marked and the clerk is told.
+    banco().executa(QStringLiteral("UPDATE Notas SET Emissao_AE = ?"), {false});
+    auto outra = amb().outraConexao();
+    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Notas"), QStringLiteral("1|202|1|5|2026-03-10"), 77));
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("CGC da transportadora nao cadastrado"), Botao::Ok);
+        r.mensagem(Casa::contem("Ja existe. Regravar ?"), Botao::Ok);
+        r.mensagem(Casa::contem("as notas nao foram marcadas"), Botao::Ok);
+        const ResultadoEdiUni5 res = GeraArquivoEdiUni5(banco(), o);
+        EXPECT_EQ(res.notas, 1);
+        EXPECT_EQ(res.marcadas, 0);
+    }
+    EXPECT_EQ(marcadas(), 0);
+    EXPECT_EQ(linhas(antigo.fileName()).size(), 1);
 }
 
 TEST_P(EdiUni5, TelaConfereCamposERoda)
