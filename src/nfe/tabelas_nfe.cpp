@@ -18,6 +18,9 @@ void registraTabelasNfe()
                                                   "NomeComprador:S100;TipoDocumento:S2;NumeroDocumento:S30;"
                                                   "OrgaoExpedidor:S5;UFExpedidor:S2"),
                                    QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA;Num_Item")));
+    // The client's own code of a product, read by the EDI invoice files.
+    defineSeAusente(tabelaCompacta(QStringLiteral("PREDIUN5"), QStringLiteral("Filial:SI;Cod_Clifor:I;Cod_Reduz:I;Produto:S20"),
+                                   QStringLiteral("Filial;Cod_Clifor;Cod_Reduz")));
 }
 
 } // namespace krav

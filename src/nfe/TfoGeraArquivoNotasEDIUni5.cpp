@@ -1,0 +1,80 @@
+#include "nfe/TfoGeraArquivoNotasEDIUni5.h"
+
+#include "core/dialogos.h"
+#include "data/sessao.h"
+#include "nfe/edi_uni5.h"
+
+#include <QLineEdit>
+
+namespace krav {
+
+TfoGeraArquivoNotasEDIUni5::TfoGeraArquivoNotasEDIUni5(QWidget* pai)
+    : TelaExportacao(QStringLiteral("Gera arquivo notas EDI Uni5"), pai)
+{
+    setObjectName(QStringLiteral("TfoGeraArquivoNotasEDIUni5"));
+    auto edit = [&](const char* nome, int largura, const char* mascara, const char* inicial) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setFixedWidth(largura);
+        if (mascara)
+            e->setInputMask(QString::fromLatin1(mascara));
+        e->setText(QString::fromLatin1(inicial));
+        return e;
+    };
+    MaskEdit1 = edit("MaskEdit1", 110, "99/99/9999;_", "");
+    MaskEdit2 = edit("MaskEdit2", 110, "99/99/9999;_", "");
+    Edit1 = edit("Edit1", 110, nullptr, "");
+    Edit1->setMaxLength(8);
+    meHist1 = edit("meHist1", 50, "999;_", "0");
+    meHist2 = edit("meHist2", 50, "999;_", "0");
+    meHist3 = edit("meHist3", 50, "999;_", "0");
+    MaskEdit3 = edit("MaskEdit3", 50, "999;_", "0");
+    MaskEdit4 = edit("MaskEdit4", 50, "999;_", "0");
+    MaskEdit5 = edit("MaskEdit5", 50, "999;_", "0");
+    campo(QStringLiteral("Data emissão inicial"), MaskEdit1);
+    campo(QStringLiteral("Data emissão final"), MaskEdit2);
+    campo(QStringLiteral("Codigo EDI"), Edit1);
+    secao(QStringLiteral("Históricos Venda"));
+    for (QLineEdit* e : {meHist1, meHist2, meHist3})
+        campo(QString(), e);
+    secao(QStringLiteral("Históricos Beneficiamento"));
+    for (QLineEdit* e : {MaskEdit3, MaskEdit4, MaskEdit5})
+        campo(QString(), e);
+    resize(420, 420);
+}
+
+bool TfoGeraArquivoNotasEDIUni5::executa()
+{
+    // Every typed value is checked before anything is read.
+    const DataDigitada inicio = leDataDigitada(QStringLiteral("Data emissão inicial"), MaskEdit1->text());
+    if (!inicio.erro.isEmpty()) {
+        recusa(inicio.erro, MaskEdit1);
+        return false;
+    }
+    const DataDigitada fim = leDataDigitada(QStringLiteral("Data emissão final"), MaskEdit2->text());
+    if (!fim.erro.isEmpty()) {
+        recusa(fim.erro, MaskEdit2);
+        return false;
+    }
+    OpcoesEdiUni5 o;
+    o.inicio = inicio.valor;
+    o.fim = fim.valor;
+    o.codigoEdi = Edit1->text();
+    QLineEdit* historicos[] = {meHist1, meHist2, meHist3, MaskEdit3, MaskEdit4, MaskEdit5};
+    for (int i = 0; i < 6; ++i) {
+        const Faixa h = leInteiroDigitado(QStringLiteral("Histórico"), historicos[i]->text().trimmed());
+        if (!h.erro.isEmpty()) {
+            recusa(h.erro, historicos[i]);
+            return false;
+        }
+        (i < 3 ? o.vendas[i] : o.beneficiamento[i - 3]) = *h.valor;
+    }
+    o.escolheArquivo = [](const QString& nome) {
+        return escolheArquivoSalvar(QStringLiteral("Gravar arquivo em"), pastaExportacao(QStringLiteral("PastaArquivosEdi")), nome,
+                                    QStringLiteral("TXT"));
+    };
+    GeraArquivoEdiUni5(bancoEmpresa(), o, andamento());
+    return true;
+}
+
+} // namespace krav

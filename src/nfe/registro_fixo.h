@@ -1,0 +1,74 @@
+#pragma once
+// Fixed-width records of the exchange files: each field declared by its
+// position (from 1), width, alignment, fill and number form. A record is
+// built field by field in order; a field that does not start where the
+// previous one ended, a number wider than its field, or a record of another
+// length than declared makes the record refused (with the reason) instead of
+// shifting or cutting what the other program reads.
+
+#include <QString>
+#include <optional>
+
+namespace krav {
+
+enum class Alinhamento { Esquerda, Direita };
+
+/// How a number becomes the digits of a field. Every form fills with "0" on
+/// the left; a negative value keeps its "-" right before its digits, after
+/// the zeros.
+enum class FormaNumero {
+    Texto,       ///< not a number: the text, cut at the width
+    Inteiro,     ///< whole number (decimals of the value rounded)
+    Implicito,   ///< rounded to `decimais`, written without a separator
+    Cortado,     ///< cut (toward zero) to `decimais`, without a separator
+    Ponto,       ///< rounded to `decimais`, "." before the decimals
+};
+
+struct CampoFixo {
+    int posicao = 1;
+    int largura = 1;
+    FormaNumero forma = FormaNumero::Texto;
+    int decimais = 0;
+    Alinhamento alinhamento = Alinhamento::Esquerda;
+    QChar preenchimento = u' ';
+};
+
+/// The digits of `valor` in a numeric form, zero-filled to `largura`;
+/// nothing when it does not fit (or is not a finite number). Amounts are
+/// taken through their shortest exact decimal text and 64-bit units, so
+/// 2.75 x 250 cuts to 687 and 21,474,836.48 keeps every unit.
+std::optional<QString> numeroFixo(double valor, FormaNumero forma, int decimais, int largura);
+
+class RegistroFixo {
+public:
+    explicit RegistroFixo(int comprimento) : comprimento_(comprimento) {}
+
+    /// A text field: aligned and filled, cut at the width.
+    RegistroFixo& texto(const CampoFixo& campo, QStringView valor);
+    RegistroFixo& texto(int posicao, int largura, QStringView valor)
+    {
+        return texto(CampoFixo{posicao, largura}, valor);
+    }
+    /// A run of one character (spaces, zeros).
+    RegistroFixo& repete(int posicao, int largura, QChar c = u' ');
+    /// A numeric field in its form; refused when wider than the field.
+    RegistroFixo& numero(const CampoFixo& campo, double valor);
+    RegistroFixo& inteiro(int posicao, int largura, qint64 valor)
+    {
+        return numero(CampoFixo{posicao, largura, FormaNumero::Inteiro}, double(valor));
+    }
+
+    /// The record when every field fitted and its length is the declared
+    /// one; otherwise nothing, with erro() saying why.
+    std::optional<QString> linha() const;
+    QString erro() const;
+
+private:
+    bool confere(const CampoFixo& campo);
+
+    int comprimento_;
+    QString texto_;
+    QString erro_;
+};
+
+} // namespace krav
