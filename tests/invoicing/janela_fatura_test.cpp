@@ -4,6 +4,7 @@
 // block rights and the item list's buttons; then the window itself.
 
 #include "fatura_fixture.h"
+#include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/tela/TfoMovFatura.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
 #include "invoicing/tela/janela_fatura_logica.h"
