@@ -44,23 +44,8 @@ Empresa& empresa()
         Empresa r = bench::empresaComDocumento(bench::arquivoBench("gravacao"));
         registraTabelasGravacaoNota();
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
-        // The save checks the document's nature against the registry, which
-        // the generator leaves empty.
         Banco& b = bancoEmpresa();
-        b.garanteTabela(QStringLiteral("Natuoper"));
-        for (int nat : {5102, 6102, 1102})
-            b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, GERA_DUPL) SELECT ?, 'S' "
-                                     "WHERE NOT EXISTS (SELECT 1 FROM Natuoper WHERE Cod_NatOpe = ?)"),
-                      {nat, nat});
-        // A sale inside the state: the branch in the client's state.
-        b.garanteTabela(QStringLiteral("Filial"));
-        const QVariant filial = r.chave[0], cliente = r.chave[3];
-        b.executa(QStringLiteral("INSERT INTO Filial (Filial) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM Filial WHERE Filial = ?)"),
-                  {filial, filial});
-        b.executa(QStringLiteral("UPDATE Filial SET Fil_Estado = (SELECT ESTADO FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?) "
-                                 "WHERE Filial = ?"),
-                  {filial, cliente, filial});
-        b.garanteTabela(QStringLiteral("NOTAS_Carimbos"));
+        bench::preparaGravacaoNota(b, r.chave);
         // The lock table, for the bare side's locks.
         b.travaRegistro(QStringLiteral("Filial"), QStringLiteral("0"), 7);
         b.liberaTudo(7);

@@ -125,4 +125,26 @@ inline EmpresaComDocumento empresaComDocumento(const QString& arquivo)
     return r;
 }
 
+/// What the invoice save needs of a generated company beside its document
+/// `chave` (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA): the
+/// natures of operation it checks against the registry, which the generator
+/// leaves empty, and the branch in the client's state (a sale inside the
+/// state).
+inline void preparaGravacaoNota(Banco& b, const QVariantList& chave)
+{
+    b.garanteTabela(QStringLiteral("Natuoper"));
+    for (int nat : {5102, 6102, 1102})
+        b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, GERA_DUPL) SELECT ?, 'S' "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM Natuoper WHERE Cod_NatOpe = ?)"),
+                  {nat, nat});
+    b.garanteTabela(QStringLiteral("Filial"));
+    const QVariant filial = chave[0], cliente = chave[3];
+    b.executa(QStringLiteral("INSERT INTO Filial (Filial) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM Filial WHERE Filial = ?)"),
+              {filial, filial});
+    b.executa(QStringLiteral("UPDATE Filial SET Fil_Estado = (SELECT ESTADO FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?) "
+                             "WHERE Filial = ?"),
+              {filial, cliente, filial});
+    b.garanteTabela(QStringLiteral("NOTAS_Carimbos"));
+}
+
 } // namespace krav::bench
