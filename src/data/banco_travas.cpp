@@ -266,17 +266,25 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
             ~Espera() { defineEsperaSqlite(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
         const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
-        porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
-            QVariantList vals = comuns;
-            for (int i = 0; i < linhas; ++i) {
-                const QString& id = ids[inicio + std::min(i, n - 1)];
-                vals << tabelaDoId(id) << chaveDoId(id);
-            }
-            krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 "
-                                                      "AND (tabela, chave) IN (VALUES %1)")
-                                           .arg(linhasValores(linhas, 4, 2, QString())),
-                                vals);
-        });
+        // Many rows of an owner that holds no other here: one statement.
+        bool todosDoDono = ids.size() > kLoteTravas;
+        for (auto it = travasSqlite_.cbegin(); todosDoDono && it != travasSqlite_.cend(); ++it)
+            todosDoDono = it.value() != dono;
+        if (todosDoDono) {
+            krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3"), comuns);
+        } else {
+            porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
+                QVariantList vals = comuns;
+                for (int i = 0; i < linhas; ++i) {
+                    const QString& id = ids[inicio + std::min(i, n - 1)];
+                    vals << tabelaDoId(id) << chaveDoId(id);
+                }
+                krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 "
+                                                          "AND (tabela, chave) IN (VALUES %1)")
+                                               .arg(linhasValores(linhas, 4, 2, QString())),
+                                    vals);
+            });
+        }
         if (nivelTransacao_ > 0)
             for (const auto& id : ids)
                 diarioTravas_.push_back(id);

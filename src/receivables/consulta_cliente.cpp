@@ -15,8 +15,9 @@
 #include "receivables/tabelas_receber.h"
 #include "services/falha_gravacao.h"
 
-#include <QHash>
+#include <QSet>
 #include <atomic>
+#include <optional>
 
 namespace krav {
 
@@ -27,14 +28,6 @@ quint64 novoDono()
     static std::atomic<quint64> dono{0xB8000000ULL};
     return ++dono;
 }
-
-struct DuplicataCliente {
-    ChaveDuplicata chave;
-    Moeda valor;
-    QDate vencimento;
-    Moeda saldo;  ///< as stored
-    double dias = 0;
-};
 
 } // namespace
 
@@ -61,80 +54,99 @@ TotaisCliente RecalculaDuplicatasCliente(Banco& b, int filial, const QString& si
                        diasSemJuro = int(l.inteiro(1));
                    });
     const Moeda diaria = taxaDiariaJuros(taxaMes);
+    const bool pagaSemNegativo = instalacoes::diasSemNegativoPagaNaConsulta(fatModNf);
+    const bool abertaSemNegativo = instalacoes::diasSemNegativoAbertaNaConsulta(fatModNf);
 
-    // Every lock first, with no question: a receivable held elsewhere is
-    // being settled there and keeps what it has.
-    const QString onde = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ?");
-    QList<Banco::RegistroTrava> registros;
-    ConsultaLinhas(b, QStringLiteral("SELECT DUPLICATA, DATA_ENT FROM Duplicat") + onde, {filial, sistema, cliente},
-                   [&](const LinhaConsulta& l) {
-                       registros << ChaveDuplicata{filial, sistema, cliente, l.texto(0), l.data(1)}.registroTrava();
-                   });
+    // One transaction holds the walk and its locks: on SQLite the lock rows
+    // are written inside it, so the whole walk syncs the file once.
     const quint64 dono = novoDono();
-    const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
-    t.travadas = int(recusados.size());
+    QList<Banco::RegistroTrava> registros;
     try {
         Transacao tr(b);
-        std::vector<DuplicataCliente> lista;
+        // Every lock first, with no question: a receivable held elsewhere is
+        // being settled there and keeps what it has.
+        std::vector<std::pair<QString, QDate>> chaves;
         ConsultaLinhas(b,
-                       QStringLiteral("SELECT DUPLICATA, DATA_ENT, VALOR, DATA_VEN, Saldo, Dias FROM Duplicat") + onde +
-                           QStringLiteral(" ORDER BY Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT"),
+                       QStringLiteral("SELECT DUPLICATA, DATA_ENT FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ?"),
                        {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
-                           lista.push_back({{filial, sistema, cliente, l.texto(0), l.data(1)}, l.moeda(2), l.data(3), l.moeda(4),
-                                            l.real(5)});
+                           chaves.emplace_back(l.texto(0), l.data(1));
                        });
-        // The settlements of them all in one read, in sequence order.
-        struct Pagamento {
-            Moeda valor;
-            QDate data;
-            bool historicoExiste = false;
-            bool paga = false;
-            int historico = 0;
-        };
-        QHash<QString, std::vector<Pagamento>> pagamentos;
-        const auto chaveTexto = [](const QString& dup, const QDate& ent) { return dup + QLatin1Char('|') + ent.toString(Qt::ISODate); };
-        ConsultaLinhas(b,
-                       QStringLiteral("SELECT x.DUPLICATA, x.DATA_ENT, x.VALOR, x.DATA_PAG, x.Cod_Histo, h.Cod_Histo, h.Tipo_Histo "
-                                      "FROM Baixadpl x LEFT JOIN Histcc h ON h.Cod_Histo = x.Cod_Histo WHERE %1 "
-                                      "ORDER BY x.DUPLICATA, x.DATA_ENT, COALESCE(x.Num_Seq, 0)")
-                           .arg(baixas_sql::doCliente(b, QStringLiteral("x"))),
-                       {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
-                           pagamentos[chaveTexto(l.texto(0), l.data(1))].push_back(
-                               {l.moeda(2), l.data(3), !l.nulo(5), l.texto(6) == QLatin1String("1"), int(l.inteiro(4))});
-                       });
-        const bool pagaSemNegativo = instalacoes::diasSemNegativoPagaNaConsulta(fatModNf);
-        const bool abertaSemNegativo = instalacoes::diasSemNegativoAbertaNaConsulta(fatModNf);
-        for (const DuplicataCliente& d : lista) {
-            t.total += d.valor;
-            const bool travada = recusados.contains(d.chave.registroTrava());
-            if (travada)
-                continue;
+        registros = ChaveDuplicata::registrosTrava(filial, sistema, cliente, chaves);
+        const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
+        t.travadas = int(recusados.size());
+        QSet<std::pair<QString, QDate>> presas;
+        if (!recusados.isEmpty()) {
+            QSet<QString> fora;
+            for (const auto& r : recusados)
+                fora.insert(r.second);
+            for (qsizetype i = 0; i < registros.size(); ++i)
+                if (fora.contains(registros[i].second))
+                    presas.insert(chaves[size_t(i)]);
+        }
+
+        // Each receivable followed by its settlements in sequence order, with
+        // their histories (missing: null), in one read grouped as it comes.
+        const QString leitura =
+            QStringLiteral("SELECT d.DUPLICATA, d.DATA_ENT, d.VALOR, d.DATA_VEN, d.Saldo, d.Dias, bx.VALOR, bx.DATA_PAG, "
+                           "COALESCE(bx.Cod_Histo, 0), h.Cod_Histo, h.Tipo_Histo, %2 FROM Duplicat d "
+                           "LEFT JOIN Baixadpl bx ON %1 LEFT JOIN Histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
+                           "WHERE d.Filial = ? AND d.SISTEMA = ? AND d.Cod_Clifor = ? "
+                           "ORDER BY d.DUPLICATA, d.DATA_ENT, COALESCE(bx.Num_Seq, 0)")
+                .arg(baixas_sql::ligacao(b, QStringLiteral("bx"), QStringLiteral("d")), baixas_sql::existe(QStringLiteral("bx")));
+        struct Atual {
+            QString duplicata;
+            QDate entrada, vencimento;
+            Moeda valor, saldo, resta;
+            double diasGuardados = 0;
             int dias = 0;
-            Moeda resta = d.valor;
-            for (const Pagamento& p : pagamentos.value(chaveTexto(d.chave.duplicata, d.chave.entrada))) {
-                if (!p.historicoExiste) {
-                    t.mensagens << QStringLiteral("Historico nao cadastrado: ") + QString::number(p.historico);
-                    continue;
-                }
-                if (!p.paga)
-                    continue;
-                t.pago += p.valor;
-                resta -= p.valor;
-                dias = diasDesdeVencimento(d.vencimento, p.data, pagaSemNegativo);
+            bool presa = false;
+        };
+        std::optional<Atual> a;
+        const auto fecha = [&] {
+            if (!a || a->presa)
+                return;
+            int dias = a->dias;
+            if (a->resta != Moeda()) {
+                dias = diasDesdeVencimento(a->vencimento, hoje, abertaSemNegativo);
+                t.saldoComJuros += comJuros(a->resta, dias, diaria, diasSemJuro);
             }
-            if (resta != Moeda()) {
-                dias = diasDesdeVencimento(d.vencimento, hoje, abertaSemNegativo);
-                t.saldoComJuros += comJuros(resta, dias, diaria, diasSemJuro);
-            }
-            t.saldo += resta;
-            if (resta != d.saldo || dias != d.dias)
+            t.saldo += a->resta;
+            if (a->resta != a->saldo || dias != a->diasGuardados)
                 rodaPreparada(b,
                               QStringLiteral("UPDATE Duplicat SET Saldo = ?, Dias = ? WHERE Filial = ? AND SISTEMA = ? AND "
                                              "Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
-                              QVariantList{resta.paraDouble(), double(dias)} + d.chave.valores(b));
-        }
+                              QVariantList{a->resta.paraDouble(), double(dias)} +
+                                  ChaveDuplicata{filial, sistema, cliente, a->duplicata, a->entrada}.valores(b));
+        };
+        ConsultaLinhas(b, leitura, {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+            const QString duplicata = l.texto(0);
+            const QDate entrada = l.data(1);
+            if (!a || a->duplicata != duplicata || a->entrada != entrada) {
+                fecha();
+                a = Atual{duplicata, entrada, l.data(3), l.moeda(2), l.moeda(4), l.moeda(2), l.real(5), 0, false};
+                a->presa = !presas.isEmpty() && presas.contains({duplicata, entrada});
+                t.total += a->valor;
+            }
+            if (a->presa || l.inteiro(11) == 0)
+                return;
+            if (l.nulo(9)) {
+                t.mensagens << QStringLiteral("Historico nao cadastrado: ") + QString::number(l.inteiro(8));
+                return;
+            }
+            if (l.texto(10) != QLatin1String("1"))
+                return;
+            const Moeda pago = l.moeda(6);
+            t.pago += pago;
+            a->resta -= pago;
+            a->dias = diasDesdeVencimento(a->vencimento, l.data(7), pagaSemNegativo);
+        });
+        fecha();
+        // SQLite lets no one else write before the commit, so its lock rows
+        // can go with it; PostgreSQL keeps its locks until the rows are in.
+        if (b.sqlite())
+            b.liberaRegistros(registros, dono);
         tr.confirma();
-    } catch (const ErroBanco& e) {
+    } catch (const ErroBanco&) {
         b.liberaRegistros(registros, dono);
         throw;
     }

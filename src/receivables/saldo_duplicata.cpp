@@ -28,6 +28,29 @@ std::pair<QString, QString> ChaveDuplicata::registroTrava() const
     return krav::registroTrava(duplicat, {filial, sistema, cliente, duplicata, entrada});
 }
 
+QList<std::pair<QString, QString>> ChaveDuplicata::registrosTrava(int filial, const QString& sistema, int cliente,
+                                                                  const std::vector<std::pair<QString, QDate>>& titulos)
+{
+    registraTabelasReceber();
+    static const Table duplicat(QStringLiteral("Duplicat"));
+    const DefTabela& d = duplicat.def();
+    // One record serves every key: only the number and the date change.
+    DataSet::Registro r(qsizetype(d.campos.size()));
+    const auto slot = [&](int k) { return d.posicao(d.chave[k]); };
+    const int iFilial = slot(0), iSistema = slot(1), iCliente = slot(2), iDup = slot(3), iEnt = slot(4);
+    r[iFilial] = Banco::doMotor(filial, d.campos[size_t(iFilial)].tipo);
+    r[iSistema] = Banco::doMotor(sistema, d.campos[size_t(iSistema)].tipo);
+    r[iCliente] = Banco::doMotor(cliente, d.campos[size_t(iCliente)].tipo);
+    QList<std::pair<QString, QString>> lista;
+    lista.reserve(qsizetype(titulos.size()));
+    for (const auto& [numero, entrada] : titulos) {
+        r[iDup] = Banco::doMotor(numero, d.campos[size_t(iDup)].tipo);
+        r[iEnt] = Banco::doMotor(entrada, d.campos[size_t(iEnt)].tipo);
+        lista.emplace_back(d.nome, duplicat.textoChave(r));
+    }
+    return lista;
+}
+
 int diasDesdeVencimento(const QDate& vencimento, const QDate& ate, bool semNegativo)
 {
     if (!vencimento.isValid() || !ate.isValid())

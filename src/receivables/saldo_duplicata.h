@@ -9,11 +9,13 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace krav {
 
@@ -32,6 +34,10 @@ struct ChaveDuplicata {
     QVariantList valores(const Banco& b) const;
     /// The record lock an edit of the receivable takes.
     std::pair<QString, QString> registroTrava() const;
+    /// The record locks of many receivables of one client, `titulos` being
+    /// (number, entry date) pairs: registroTrava of each, built faster.
+    static QList<std::pair<QString, QString>> registrosTrava(int filial, const QString& sistema, int cliente,
+                                                             const std::vector<std::pair<QString, QDate>>& titulos);
 };
 
 /// What the rebuild left on the receivable.
