@@ -7,6 +7,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
 
 #include <mutex>
 
@@ -52,9 +53,10 @@ void garanteTabelas(Banco& b)
         registraTabelasClifor();
         registraTabelasFilial();
         registraTabelasGravacaoNota();
+        registraTabelasFatura();
     });
     for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
-                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco"})
+                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 
@@ -74,14 +76,14 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "SELECT n.Nat_Oper, n.COMPLNATOP, n.OC_DOCLIE, n.ESPEC_VOLU, n.MARCA, n.NUMER_VOLU, n.QT_VOLUME, n.PESO_BRUT, "
         "n.PESO_LIQUI, n.ChaveAcesso, n.Cod_Vend1, n.Cod_Vend2, n.FRT_CIFFOB, n.VLR_NOTA, n.VLR_BONIFI, n.VLR_DESCON, "
         "n.BT_ICMS, n.BI_ICMS, n.BO_ICMS, n.VLR_ICMS, n.VLR_OUTICM, n.FRETE_NO, n.DESPES_TRI, n.VLR_IPI, n.PERC_BONIF, "
-        "n.IpiSuspenso, "
+        "n.IpiSuspenso, n.BT_SUBSTIT, n.VLR_ICMSUB, n.Vlr_Seguro, n.ValorIcmsSimples, n.PercIcmsSimples, "
         "c.Cod_Clifor, c.NOME, c.FANTASIA, c.CGC, c.INSC_EST, c.ENDERECO, c.NUMERO, c.COMPLEMENTO, c.BAIRRO, c.CIDADE, "
         "c.ESTADO, c.COD_CEPEND, c.DDDFone1, c.TELEFONE1, c.TELEFONE2, c.END_ENT, c.NUM_ENT, c.COMPLENT, c.BAIENT, "
         "c.CID_ENT, c.EST_ENT, c.COD_CEPENT, e.REGIAOFISC, "
         "t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
         "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
         "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, "
-        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN "
+        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO "
         "FROM Notas n "
         "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
         "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
@@ -121,6 +123,11 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.vlrIpi = mo();
         e.percBonif = q.real(c++);
         e.ipiSuspenso = q.inteiro(c++) != 0;
+        e.btSubstit = mo();
+        e.vlrIcmSub = mo();
+        e.vlrSeguro = mo();
+        e.valorIcmsSimples = mo();
+        e.percIcmsSimples = q.real(c++);
         if (!q.nulo(c++)) {
             ClienteImpressao l;
             for (QString* s : {&l.nome, &l.fantasia, &l.cgc, &l.inscEst, &l.endereco})
@@ -166,13 +173,16 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.filial.inscEst = tx();
         e.filial.fone = tx();
         e.filial.percIssqn = q.real(c++);
+        e.filial.simples = q.inteiro(c++) != 0;
+        e.filial.tipoDescIt = tx();
+        e.observacao = tx();
     });
 
     static const QString itens = QStringLiteral(
         "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
-        "i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
-        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, "
-        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, cb.Car_Codigo "
+        "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
+        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
+        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms "
         "FROM Notai i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
@@ -194,6 +204,10 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         i.itOrdComp = in();
         i.natOper = textoInteiro(q, c++);
         i.descrProd = tx();
+        i.descrPro2 = tx();
+        i.unidPad = tx();
+        i.unidPreco = tx();
+        i.qtdPecas = q.real(c++);
         i.sitTribut = tx();
         i.tamanho = tx();
         i.formula = tx();
@@ -209,6 +223,9 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         i.vlrIpi = mo();
         i.vlrIcms = mo();
         i.vlrDescit = mo();
+        i.largura = q.real(c++);
+        i.altura = q.real(c++);
+        i.compriment = q.real(c++);
         if (!q.nulo(c++)) {
             ProdutoImpressao p;
             p.clasFisc = tx();
@@ -216,12 +233,42 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             p.nome2 = tx();
             const double conversao = q.real(c++);
             p.conversao = conversao == 0 ? 1 : conversao;
+            p.referencia = tx();
+            p.nome3 = tx();
+            p.substituicao = tx() == QLatin1String("S");
             i.produto = p;
         } else {
-            c += 4;
+            c += 7;
         }
         i.carimboAliqBase = in();
+        if (!q.nulo(c++))
+            i.baseIcmsRegra = q.real(c);
+        ++c;
         e.itens.push_back(std::move(i));
+    });
+
+    for (const ItemImpressao& i : e.itens)
+        if (i.maoDeObra()) {
+            e.cfopMaoDeObra = i.natOper;
+            static const QString natureza = QStringLiteral(
+                "SELECT DESC_NATOP FROM Natuoper WHERE Cod_NatOpe = ? ORDER BY COALESCE(COMPLNATOP, '')");
+            bool primeira = true;
+            ConsultaLinhas(b, natureza, {i.natOper.toInt()}, [&](const LinhaConsulta& q) {
+                if (std::exchange(primeira, false))
+                    e.descMaoDeObra = q.texto(0);
+            });
+            break;
+        }
+
+    static const QString observacoesItens = QStringLiteral(
+        "SELECT Num_Item, Observacao FROM ObsNotai "
+        "WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
+        "ORDER BY Num_Item, Seq_Obs");
+    ConsultaLinhas(b, observacoesItens, chave, [&](const LinhaConsulta& q) {
+        const int numero = int(q.inteiro(0));
+        for (ItemImpressao& i : e.itens)
+            if (i.numItem == numero)
+                i.observacoes << q.texto(1);
     });
 
     static const QString observacoes = QStringLiteral(

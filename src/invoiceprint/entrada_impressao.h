@@ -32,7 +32,8 @@ struct ChaveImpressaoNota {
 };
 
 struct ProdutoImpressao {
-    QString clasFisc, unidPad, nome2;
+    QString clasFisc, unidPad, nome2, nome3, referencia;
+    bool substituicao = false; ///< `Subst_Trib` "S": sold under ICMS substitution
     /// The quantity divisor; a stored 0 reads as 1 (a quantity is never
     /// divided by zero).
     double conversao = 1;
@@ -40,13 +41,18 @@ struct ProdutoImpressao {
 
 struct ItemImpressao {
     int numItem = 0, codReduz = 0, carCodigo = 0, ordCompra = 0, itOrdComp = 0;
-    QString natOper, descrProd, sitTribut, tamanho, formula, ordCompCli;
-    double quantidade = 0, aliqIcms = 0, aliquotaIpi = 0;
+    QString natOper, descrProd, descrPro2, unidPad, unidPreco, sitTribut, tamanho, formula, ordCompCli;
+    double quantidade = 0, qtdPecas = 0, largura = 0, altura = 0, compriment = 0, aliqIcms = 0, aliquotaIpi = 0;
     Moeda precoUnit, btIcms, biIcms, boIcms, btIpi, vlrIpi, vlrIcms, vlrDescit;
     std::optional<ProdutoImpressao> produto;
+    /// The item's observation lines (`ObsNotai`), in order.
+    QStringList observacoes;
     /// Stamp of the product's tax row for the client's region, when that
     /// stamp is registered; 0 otherwise.
     int carimboAliqBase = 0;
+    /// The tax row's ICMS base (per cent), when the product has a row for
+    /// the client's region.
+    std::optional<double> baseIcmsRegra;
 
     Moeda bases() const { return btIcms + biIcms + boIcms; }
     bool temBase() const { return btIcms != Moeda() || biIcms != Moeda() || boIcms != Moeda(); }
@@ -84,6 +90,8 @@ struct CarimboImpressao {
 struct FilialImpressao {
     QString nome, cgc, inscEst, fone;
     double percIssqn = 0;
+    bool simples = false; ///< taxed under the Simples regime
+    QString tipoDescIt;   ///< "P": item discounts are percentages
 };
 
 /// The values the invoice screen kept for the last saved document, as
@@ -99,10 +107,11 @@ struct EntradaImpressaoNota {
     ChaveImpressaoNota chave;
     // header
     QString natOper, complNatOp, ocDoClie, especVolu, marca, numerVolu, qtVolume, pesoBrut, pesoLiqui, chaveAcesso;
-    QString frtCifFob;
+    QString frtCifFob, observacao;
     int codVend1 = 0, codVend2 = 0;
     Moeda vlrNota, vlrBonifi, vlrDescon, btIcms, biIcms, boIcms, vlrIcms, vlrOutIcm, freteNo, despesTri, vlrIpi;
-    double percBonif = 0;
+    Moeda btSubstit, vlrIcmSub, vlrSeguro, valorIcmsSimples;
+    double percBonif = 0, percIcmsSimples = 0;
     bool ipiSuspenso = false;
 
     std::optional<ClienteImpressao> cliente;
@@ -118,6 +127,9 @@ struct EntradaImpressaoNota {
     std::map<int, CarimboImpressao> carimbos;
     std::map<int, QString> bancos; ///< short names (`Abrev`) of the receivables' banks; empty when not found
     ValoresDocumento valores;
+    /// The labour items' nature (the first labour item's CFOP) and its
+    /// description; empty without labour items.
+    QString cfopMaoDeObra, descMaoDeObra;
 
     /// The instalment walk: the receivables that belong to the document
     /// (its client's), at most `maximo`.

@@ -2,6 +2,7 @@
 
 #include "core/arredondamento.h"
 #include "core/contexto.h"
+#include "core/dialogos.h"
 #include "core/formato.h"
 #include "invoicing/gravacao/dialogos_nota.h"
 #include "invoiceprint/TfoDataHoraNota.h"
@@ -22,8 +23,23 @@ int ClassesFiscais::posicao(const QString& classe)
 }
 
 FolhaNota::FolhaNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m)
-    : config(c), nota(e), motor(m)
+    : config(c), nota(e), motor(m), classes(c.vagasClasses, c.classesPreDefinidas), carimbos(e.valores.carimbos)
 {
+}
+
+int FolhaNota::entraCarimbo(int codigo)
+{
+    if (codigo == 0)
+        return 0;
+    for (int k = 0; k < int(carimbos.size()); ++k) {
+        if (carimbos[size_t(k)] == codigo)
+            return k + 1;
+        if (carimbos[size_t(k)] == 0) {
+            carimbos[size_t(k)] = codigo;
+            return k + 1;
+        }
+    }
+    return 0;
 }
 
 void FolhaNota::escreve(int l, int c, const QString& texto) { motor.ImprimeTextoPosicao(l, c, texto); }
@@ -38,6 +54,8 @@ void FolhaNota::avanca()
     if (config.ultimaLinhaItens > 0 && linha > config.ultimaLinhaItens) {
         novaPagina();
         linha = config.primeiraLinhaItens;
+    } else if (config.ultimaLinhaItens == 0 && linha > config.linhas) {
+        ++linhasForaDaPagina;
     }
 }
 
@@ -84,6 +102,13 @@ void leDialogos(FolhaNota& f)
 
 bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m)
 {
+    if (c.verificacao) {
+        const QString erro = c.verificacao(e);
+        if (!erro.isEmpty()) {
+            dialogos().avisa(erro);
+            return false;
+        }
+    }
     FolhaNota f(c, e, m);
     for (PassoPreImpressao p : c.passos) {
         switch (p) {
@@ -129,7 +154,7 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
 
     double carregada = 0;
     for (const ItemImpressao& i : e.itens) {
-        if (f.falhou())
+        if (f.falhou() || (c.itensAteMaoDeObra && i.maoDeObra()))
             break;
         if (c.carregaSemBase && !i.temBase()) {
             carregada += i.quantidade;
@@ -159,7 +184,12 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
             m.ImprimePagina();
     }
     m.FechaSaidaImpressao();
-    return imprime && !m.falhou();
+    const bool impresso = imprime && !m.falhou();
+    // The form has no room for them: say so rather than drop them unseen.
+    if (impresso && f.linhasForaDaPagina > 0)
+        dialogos().avisa(QString::number(f.linhasForaDaPagina) +
+                         QStringLiteral(" linha(s) do documento nao couberam no formulario e nao foram impressas."));
+    return impresso;
 }
 
 // ---- blocks ---------------------------------------------------------------------
@@ -184,6 +214,30 @@ double taxaIpi(const ItemImpressao& i)
     if (i.aliquotaIpi != 0 || i.btIpi == Moeda())
         return i.aliquotaIpi;
     return ArredondaAbnt(2, i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100);
+}
+
+QString sufixoCfopMaoDeObra(const EntradaImpressaoNota& e, Moeda maoDeObra, RegraCfopMaoDeObra regra)
+{
+    const QString cfop = e.natureza ? e.natureza->codNatOpe : QString();
+    if (maoDeObra == Moeda())
+        return QString();
+    for (const char* c : {"513", "613", "5124", "6124"})
+        if (cfop == QLatin1String(c))
+            return QString();
+    const bool rs = e.cliente && e.cliente->estado == QLatin1String("RS");
+    if (e.chave.dtEntrada.year() > 2002) {
+        if (regra == RegraCfopMaoDeObra::CfopDoServico)
+            return QLatin1Char('/') + e.cfopMaoDeObra;
+        return rs ? QStringLiteral("/5124") : QStringLiteral("/6124");
+    }
+    return rs ? QStringLiteral("/513") : QStringLiteral("/613");
+}
+
+int taxaIpiArredondada(const ItemImpressao& i)
+{
+    if (i.btIpi == Moeda())
+        return 0;
+    return int(ArredondaAbnt(0, i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100));
 }
 
 QStringList pedacos(const QString& texto, int tamanho, int maximo)
@@ -261,12 +315,12 @@ void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g)
             f.escreve(p.linha, p.coluna, texto);
     };
     const bool destinatario = t.nome.trimmed() == QLatin1String("DESTINATARIO");
-    poe(g.nome, destinatario ? f.dialogos.motorista : t.nome);
+    poe(g.nome, destinatario && g.motoristaNoNome ? f.dialogos.motorista : t.nome);
     poe(g.frete, QString::number(f.dialogos.fretePorConta));
     poe(g.placa, f.dialogos.placa);
     poe(g.ufPlaca, f.dialogos.ufPlaca);
     poe(g.cgc, t.cgc);
-    if (destinatario) {
+    if (destinatario && g.enderecoDestinatario) {
         const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
         poe(g.endereco, c.endereco);
         poe(g.cidade, c.cidade);
@@ -284,9 +338,136 @@ void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g)
 {
     const EntradaImpressaoNota& n = f.nota;
     const QString kg = g.kg ? QStringLiteral(" Kg") : QString();
-    const QString textos[6] = {n.qtVolume, n.especVolu, n.marca, n.numerVolu, n.pesoBrut + kg, n.pesoLiqui + kg};
+    const QString quantidade =
+        g.formatoQuantidade.isEmpty() ? n.qtVolume : Format(g.formatoQuantidade, {numeroPeso(n.qtVolume)});
+    auto peso = [&](const QString& p) {
+        return g.pesoZeroEmBranco && qRound(numeroPeso(p)) == 0 ? QString() : p + kg;
+    };
+    const QString textos[6] = {quantidade, n.especVolu, n.marca, n.numerVolu, peso(n.pesoBrut), peso(n.pesoLiqui)};
     for (int k = 0; k < 6; ++k)
         f.escreve(g.linha, g.colunas[size_t(k)], textos[k]);
+}
+
+void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBairro)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
+        return;
+    const ClienteImpressao& c = *e.cliente;
+    QString t = c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed();
+    if (comBairro)
+        t += QStringLiteral(" - ") + c.baiEnt.trimmed();
+    t += QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed();
+    f.avanca();
+    f.escreve(f.linha, coluna, QStringLiteral("LOCAL DE ENTREGA:"));
+    f.escreve(f.linha, colunaTexto, t);
+}
+
+double numeroPeso(const QString& texto)
+{
+    return QString(texto).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+void AbreSecaoItem(FolhaNota& f, const ItemImpressao& i, const GeometriaSecoes& g)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (e.valores.totalMaoDeObra == Moeda())
+        return;
+    auto reinicia = [&] { f.somaItens = f.somaBases = Moeda(); };
+    if (i.numItem == 1) {
+        const QString bens = !g.bens.isEmpty() ? g.bens : e.natureza ? e.natureza->descNatOp.trimmed() : QString();
+        f.escreve(f.linha, g.colunaTexto, bens);
+        ++f.linha;
+        reinicia();
+    }
+    if (i.maoDeObra() && !f.secaoServicos) {
+        f.secaoServicos = true;
+        if (f.somaItens > Moeda()) {
+            f.escreve(f.linha, g.colunaTexto, QStringLiteral("TOTAL DESTA OPERACAO:"));
+            f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {f.somaItens}));
+            f.avanca();
+        }
+        f.escreve(f.linha, g.colunaTexto, g.servicos);
+        f.avanca();
+        reinicia();
+    }
+}
+
+void FechaSecoes(FolhaNota& f, const GeometriaSecoes& g)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (e.valores.totalMaoDeObra == Moeda())
+        return;
+    auto linha = [&](const QString& rotulo, Moeda valor) {
+        f.avanca();
+        f.escreve(f.linha, g.colunaTexto, rotulo);
+        f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {valor}));
+    };
+    linha(QStringLiteral("TOTAL DESTA OPERACAO:"), f.somaItens);
+    if (f.somaItens != f.somaBases)
+        linha(g.descontoItens, f.somaItens - f.somaBases);
+    if (g.descontoNota && e.valores.descontoMaoDeObra != Moeda())
+        linha(QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:"), e.valores.descontoMaoDeObra);
+}
+
+void EscreveBonificacao(FolhaNota& f, const GeometriaBonificacao& g)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (e.percBonif == 0)
+        return;
+    f.avanca();
+    const int l = f.linha;
+    const auto& c = g.colunas;
+    f.escreve(l, c[0], QStringLiteral("Bonificacao:"));
+    f.escreve(l, c[1], Format(g.formatoValor, {e.vlrBonifi + f.ultimoTotal}));
+    f.escreve(l, c[2], QStringLiteral("%"));
+    f.escreve(l, c[3], Format(g.formatoPercentual, {e.percBonif}));
+    f.escreve(l, c[4], QStringLiteral("="));
+    f.escreve(l, c[5], Format(g.formatoValor, {e.vlrBonifi}));
+    f.escreve(l, c[6], Format(g.formatoValor, {e.vlrNota}));
+}
+
+void EscreveLinhasComplementares(FolhaNota& f, int ultima, int limite, int coluna)
+{
+    const int vazia = ultima + 1;
+    const QString l1 = f.dialogos.complementares.value(0), l2 = f.dialogos.complementares.value(1);
+    if (vazia < limite && !l1.isEmpty())
+        f.escreve(vazia + 1, coluna, l1);
+    if (vazia + 2 < limite && !l2.isEmpty())
+        f.escreve(vazia + 2, coluna, l2);
+}
+
+void EscreveCarimbosDocumento(FolhaNota& f, int coluna,
+                             const std::function<QStringList(int codigo, const CarimboImpressao&)>& linhas, int recuo)
+{
+    for (int codigo : f.carimbos) {
+        const auto it = codigo ? f.nota.carimbos.find(codigo) : f.nota.carimbos.end();
+        if (it == f.nota.carimbos.end())
+            continue;
+        int k = 0;
+        for (const QString& l : linhas(codigo, it->second)) {
+            if (!l.trimmed().isEmpty()) {
+                f.avanca();
+                f.escreve(f.linha, k == 0 ? coluna : coluna + recuo, l.trimmed());
+            }
+            ++k;
+        }
+    }
+}
+
+bool naturezaTributada(const EntradaImpressaoNota& e)
+{
+    return e.natureza && e.natureza->icms.trimmed() == QLatin1String("T");
+}
+
+int EntraCarimbosItem(FolhaNota& f, const ItemImpressao& i)
+{
+    int mostrado = 0;
+    if (naturezaTributada(f.nota) && i.carimboAliqBase && f.entraCarimbo(i.carimboAliqBase))
+        mostrado = i.carimboAliqBase;
+    if (i.carCodigo && f.entraCarimbo(i.carCodigo))
+        mostrado = i.carCodigo;
+    return mostrado;
 }
 
 QString localEntrega(const EntradaImpressaoNota& e)

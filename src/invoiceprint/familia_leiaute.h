@@ -32,7 +32,10 @@ class FolhaNota;
 /// appearance.
 class ClassesFiscais {
 public:
-    explicit ClassesFiscais(int vagas = 10) : vagas_(vagas) {}
+    explicit ClassesFiscais(int vagas = 10, QStringList preDefinidas = {})
+        : vagas_(vagas), classes_(std::move(preDefinidas))
+    {
+    }
     /// The class's slot (1-based): the one holding it, else the first free
     /// one, which takes it; 0 when every slot holds another class.
     int posicao(const QString& classe);
@@ -78,6 +81,8 @@ struct GeometriaDestinatario {
 /// recipient's address in place of the carrier's.
 struct GeometriaTransportadora {
     Posicao nome, frete, placa, ufPlaca, cgc, endereco, cidade, estado, inscEst;
+    bool motoristaNoNome = true; ///< "DESTINATARIO": the driver in the name's box
+    bool enderecoDestinatario = true; ///< "DESTINATARIO": the recipient's address
 };
 
 /// The volumes line: quantity, species, brand, numbering, gross and net
@@ -86,6 +91,29 @@ struct GeometriaVolumes {
     int linha = 0;
     std::array<int, 6> colunas{};
     bool kg = true; ///< the weights followed by " Kg"
+    /// A weight that rounds to a whole 0 is left blank.
+    bool pesoZeroEmBranco = false;
+    /// The quantity as a number in this format (empty: as its text).
+    QString formatoQuantidade;
+};
+
+/// The two operations of a processing document (one with a labour total):
+/// the goods returned (items up to 1000) and the processing service (the
+/// labour items), each under its heading and closed by its total.
+struct GeometriaSecoes {
+    int colunaTexto = 10, colunaValor = 105;
+    QString bens = QStringLiteral("DEVOLUCAO"); ///< empty: the nature's trimmed description
+    QString servicos = QStringLiteral("SERVICO DE BENEFICIAMENTO");
+    QString descontoItens = QStringLiteral("VALOR TOTAL DO DESCONTO DOS ITENS:");
+    bool descontoNota = true; ///< the labour discount's line after the items' one
+};
+
+/// The bonus line: "Bonificacao:", the base (the bonus plus the last line's
+/// total), "%", the percentage, "=", the bonus, the document's value, at
+/// the seven columns.
+struct GeometriaBonificacao {
+    std::array<int, 7> colunas{};
+    QString formatoValor = QStringLiteral("%12.2n"), formatoPercentual = QStringLiteral("%5.2f");
 };
 
 enum class PassoPreImpressao {
@@ -111,6 +139,8 @@ struct ConfigLeiauteNota {
     int tamanhoLinhasComplementares = 0;
     /// Control codes written at the start of every page (each whole in one cell).
     std::vector<std::pair<Posicao, QString>> controles;
+    /// Checked before anything is asked or opened: a message stops the run.
+    std::function<QString(const EntradaImpressaoNota&)> verificacao;
     /// Pages: items from `primeiraLinhaItens`; past `ultimaLinhaItens` the
     /// page header routine starts the next page (0: one page, no break).
     int primeiraLinhaItens = 0, ultimaLinhaItens = 0;
@@ -120,6 +150,12 @@ struct ConfigLeiauteNota {
     /// The exit date/time dialog at the first page header.
     bool dataHoraNoPrimeiroCabecalho = false;
     FechamentoNota fechamento = FechamentoNota::Preview;
+    /// The fiscal-class slots and the classes some forms print beforehand.
+    int vagasClasses = 10;
+    QStringList classesPreDefinidas;
+    /// The item block ends at the first labour item (forms with a labour
+    /// block of their own).
+    bool itensAteMaoDeObra = false;
 
     // ---- hooks ----
     /// The page's emission header (every page).
@@ -163,6 +199,15 @@ public:
     Moeda somaItens, somaBases, somaBasesDocumento, ultimoTotal;
     /// The labour items' section has begun (forms that separate them).
     bool secaoServicos = false;
+    /// Rows a one-page form was asked to write past its last row; they are
+    /// not printed, and the user is told how many after the closing.
+    int linhasForaDaPagina = 0;
+    /// The document's stamp list (`CarimbosNota`), to which item lines add.
+    std::array<int, 10> carimbos{};
+    /// Enters a stamp code: the slot holding it, else the first free one;
+    /// returns the slot (1-based), 0 when the list is full of others or the
+    /// code is 0.
+    int entraCarimbo(int codigo);
 
     void escreve(int linha, int coluna, const QString& texto);
     /// Next row; on a paged form, past the last item row the page header
@@ -193,6 +238,17 @@ QString textoVencimento(const ParcelaImpressao& p, bool curta);
 /// The IPI rate of an item: `AliquotaIPI`, or when it is 0 and the IPI base
 /// is not, `Vlr_Ipi` / `Bt_Ipi` x 100 rounded to 2 decimals.
 double taxaIpi(const ItemImpressao& i);
+/// How a labour document's CFOP is completed: after 2002 with "/" and the
+/// labour's own CFOP, or by the client's state with "/5124" or "/6124";
+/// before 2003 by the state with "/513" or "/613" in both.
+enum class RegraCfopMaoDeObra { CfopDoServico, PorEstado };
+/// The suffix of the printed CFOP for a document with `maoDeObra` as its
+/// labour total: empty without labour or for a labour CFOP already
+/// (513, 613, 5124, 6124).
+QString sufixoCfopMaoDeObra(const EntradaImpressaoNota& e, Moeda maoDeObra, RegraCfopMaoDeObra regra);
+/// The IPI rate as a whole number: 0 without an IPI base, else `Vlr_Ipi`
+/// / `Bt_Ipi` x 100 rounded.
+int taxaIpiArredondada(const ItemImpressao& i);
 /// A text cut into pieces of `tamanho` characters, at most `maximo`.
 QStringList pedacos(const QString& texto, int tamanho, int maximo);
 /// The entry/exit mark: "XX" (or `saida`) for an exit, the same behind
@@ -206,6 +262,39 @@ int EscreveLegenda(FolhaNota& f, int linha, const GeometriaLegenda& g);
 void EscreveDestinatario(FolhaNota& f, const GeometriaDestinatario& g);
 void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g);
 void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g);
+/// Before an item line: the heading of the goods before item 1, the goods'
+/// total and the services' heading before the first labour item; each
+/// heading restarts the section's sums. Nothing without a labour total.
+void AbreSecaoItem(FolhaNota& f, const ItemImpressao& i, const GeometriaSecoes& g);
+/// After the items, with a labour total: the last section's total, its
+/// discount (total less bases) when they differ, the labour discount.
+void FechaSecoes(FolhaNota& f, const GeometriaSecoes& g);
+/// The bonus line on the next row, when the document has a bonus.
+void EscreveBonificacao(FolhaNota& f, const GeometriaBonificacao& g);
+/// The complementary lines after the last row written (`ultima`): the row
+/// after it stays empty; the first line goes on the next one and the
+/// second on the one after, each when below `limite` and not empty.
+void EscreveLinhasComplementares(FolhaNota& f, int ultima, int limite, int coluna);
+/// The document's stamps (`CarimbosNota`, slot order) as the texts a form
+/// prints: each stamp cut into lines by `linhas`, written trimmed on the
+/// next rows at `coluna` (the lines after the first `recuo` further right)
+/// when not empty.
+void EscreveCarimbosDocumento(FolhaNota& f, int coluna,
+                             const std::function<QStringList(int codigo, const CarimboImpressao&)>& linhas,
+                             int recuo = 0);
+/// The stamps an item line enters in the document's list: its tax row's
+/// (when the nature taxes ICMS, "T") then its own; returns the code the
+/// line shows (the last entered), 0 for none.
+int EntraCarimbosItem(FolhaNota& f, const ItemImpressao& i);
+/// The nature taxes ICMS ("T").
+bool naturezaTributada(const EntradaImpressaoNota& e);
+/// "LOCAL DE ENTREGA:" at `coluna` and the client's delivery place at
+/// `colunaTexto` on the next row, its parts trimmed: address "," number
+/// (" - " district when `comBairro`) " - " city " - " state; nothing
+/// without a delivery address.
+void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBairro);
+/// A weight as a number ("1,5" or "1.5"), 0 when blank.
+double numeroPeso(const QString& texto);
 /// The delivery place of the client: trimmed `End_Ent` + "," + `Num_Ent` +
 /// " - " + `Cid_Ent` + " - " + `Est_Ent`; empty without one.
 QString localEntrega(const EntradaImpressaoNota& e);

@@ -13,9 +13,9 @@ void FolhaLinhas::linha(const QString& texto)
     ++motor.LinhaAtual;
 }
 
-void FolhaLinhas::novaPagina()
+void FolhaLinhas::novaPagina(int inicio)
 {
-    motor.LinhaAtual = 0;
+    motor.LinhaAtual = inicio;
     ++motor.NumeroPagina;
 }
 
@@ -37,6 +37,7 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
     for (int copia = 0; copia < m.QuantidadeCopias && !m.falhou(); ++copia) {
         m.NumeroPagina = 0;
         f.soma = Moeda();
+        f.quantidade = 0;
         c.cabecalho(f);
         for (const ItemImpressao& i : e.itens) {
             if (m.falhou())
@@ -57,27 +58,37 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
     return ok;
 }
 
-// ---- model 170 --------------------------------------------------------------------
+void EscreveParcelasLinhas(FolhaLinhas& f, const FormatoParcelasLinhas& p)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    QString linha;
+    int k = 0;
+    for (const ParcelaImpressao& d : e.parcelasDoDocumento(p.maximo)) {
+        linha += d.duplicata + p.separador + textoVencimento(d, true) + p.separador +
+                 Format(QStringLiteral("%10.2n"), {d.valor});
+        if (!p.comBanco) {
+            linha += p.cauda;
+        } else if (!d.tipoVcto.isEmpty()) {
+            linha += QString(14, QLatin1Char(' '));
+        } else {
+            const auto it = e.bancos.find(d.codBanco);
+            linha += QStringLiteral("  ") +
+                     Format(QStringLiteral("%10.10s"), {it == e.bancos.end() ? QString() : it->second}) +
+                     QStringLiteral("  ");
+        }
+        if (++k % p.porLinha == 0) {
+            f.linha(linha);
+            linha.clear();
+        }
+    }
+    if (!linha.isEmpty())
+        f.linha(linha);
+}
 
-namespace {
-
-QString n(const char* padrao, Moeda v) { return Format(QString::fromLatin1(padrao), {v}); }
-
-void cabecalho170(FolhaLinhas& f)
+void EscreveLinhasCliente(FolhaLinhas& f)
 {
     const EntradaImpressaoNota& e = f.nota;
     const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
-    f.novaPagina();
-    const QString traco(105, QLatin1Char('-'));
-    f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
-    f.linha(QStringLiteral("\x1BW\x01") + e.filial.nome + QStringLiteral("\x1BW") + QChar(0));
-    f.linha(Format(QStringLiteral("%-70s"), {QStringLiteral("CGC: ") + e.filial.cgc + QStringLiteral("   INSC.EST: ") +
-                                              e.filial.inscEst + QStringLiteral("   FONE: ") + e.filial.fone}) +
-            QStringLiteral("Pagina:") + QString::number(f.motor.NumeroPagina));
-    f.linha(QStringLiteral(" "));
-    f.linha(QStringLiteral("NF: ") + Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") +
-            DateToStr(e.chave.dtEntrada));
-    f.linha(QStringLiteral(" "));
     f.linha(QStringLiteral("Cliente.: ") + Format(QStringLiteral("%6.6d"), {e.chave.codClifor}) + QStringLiteral(" - ") +
             c.nome.trimmed() + QStringLiteral("    [") + c.fantasia.trimmed() + QLatin1Char(']'));
     f.linha(QStringLiteral("CGC.....: ") + Format(QStringLiteral("%-14s"), {c.cgc}) + QString(16, QLatin1Char(' ')) +
@@ -85,39 +96,81 @@ void cabecalho170(FolhaLinhas& f)
     f.linha(QStringLiteral("Endereco: ") + c.endereco + QLatin1Char(',') + c.numero + QLatin1Char(' ') + c.complemento +
             QLatin1Char(' ') + c.bairro + QStringLiteral(" - ") + c.cidade + QLatin1Char('/') + c.estado +
             QStringLiteral(" - ") + c.cep);
-    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
-            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QStringLiteral("     Vendedor: ") +
-            Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
-            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
+}
+
+void EscreveLinhaEntrega(FolhaLinhas& f)
+{
+    const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
     if (!c.endEnt.isEmpty())
         f.linha(QStringLiteral("Entrega.: ") + c.endEnt + QLatin1Char(',') + c.numEnt + QLatin1Char(' ') + c.complEnt +
                 QLatin1Char(' ') + c.baiEnt + QStringLiteral(" - ") + c.cidEnt + QLatin1Char('/') + c.estEnt +
                 QStringLiteral(" - ") + c.cepEnt);
+}
+
+void PreencheAteFechamento(FolhaLinhas& f)
+{
+    const int alvo = f.motor.LinhaAtual > 27 ? 60 : 28;
+    while (f.motor.LinhaAtual < alvo && !f.motor.falhou())
+        f.linha(QStringLiteral(" "));
+}
+
+void PreencheAteFim(FolhaLinhas& f)
+{
+    const int fim = f.motor.LinhaAtual > 60 ? 67 : 34;
+    while (f.motor.LinhaAtual < fim && !f.motor.falhou())
+        f.linha(QStringLiteral(" "));
+}
+
+// ---- model 170 --------------------------------------------------------------------
+
+namespace {
+
+QString n(const char* padrao, Moeda v) { return Format(QString::fromLatin1(padrao), {v}); }
+
+/// The sale sheets' page header: the branch, the document, the client,
+/// the seller, the instalments and the items' column titles.
+struct CabecalhoVenda {
+    int largura = 105, inicio = 0;
+    QString formatoFilial;
+    bool comObservacao = false;
+    QString titulos;
+};
+
+void cabecalhoVenda(FolhaLinhas& f, const CabecalhoVenda& v)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+    f.novaPagina(v.inicio);
+    const QString traco(v.largura, QLatin1Char('-'));
+    f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
+    f.linha(QStringLiteral("\x1BW\x01") + e.filial.nome + QStringLiteral("\x1BW") + QChar(0));
+    f.linha(Format(v.formatoFilial, {QStringLiteral("CGC: ") + e.filial.cgc + QStringLiteral("   INSC.EST: ") +
+                                              e.filial.inscEst + QStringLiteral("   FONE: ") + e.filial.fone}) +
+            QStringLiteral("Pagina:") + QString::number(f.motor.NumeroPagina));
+    f.linha(QStringLiteral(" "));
+    f.linha(QStringLiteral("NF: ") + Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") +
+            DateToStr(e.chave.dtEntrada));
+    f.linha(QStringLiteral(" "));
+    EscreveLinhasCliente(f);
+    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QStringLiteral("     Vendedor: ") +
+            Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
+    EscreveLinhaEntrega(f);
+    if (v.comObservacao && !e.observacao.isEmpty())
+        f.linha(QStringLiteral("Observ..: ") + e.observacao);
     f.linha(QStringLiteral("\x0F") + traco);
-    QString parcelas;
-    int k = 0;
-    for (const ParcelaImpressao& p : e.parcelasDoDocumento(9)) {
-        parcelas += p.duplicata + QStringLiteral("  ") + textoVencimento(p, true) + QStringLiteral("  ") +
-                    n("%10.2n", p.valor);
-        if (!p.tipoVcto.isEmpty()) {
-            parcelas += QString(14, QLatin1Char(' '));
-        } else {
-            const auto it = e.bancos.find(p.codBanco);
-            parcelas += QStringLiteral("  ") +
-                        Format(QStringLiteral("%10.10s"), {it == e.bancos.end() ? QString() : it->second}) +
-                        QStringLiteral("  ");
-        }
-        if (++k % 3 == 0) {
-            f.linha(parcelas);
-            parcelas.clear();
-        }
-    }
-    if (!parcelas.isEmpty())
-        f.linha(parcelas);
+    EscreveParcelasLinhas(f, {});
     f.linha(QStringLiteral("\x0F") + traco);
-    f.linha(QStringLiteral("ITEM CODIGO DESCRICAO") + QString(44, QLatin1Char(' ')) +
-            QStringLiteral("QUANT.  UN.    VLR.UNIT.       VLR.TOTAL"));
+    f.linha(v.titulos);
     f.linha(traco);
+}
+
+void cabecalho170(FolhaLinhas& f)
+{
+    cabecalhoVenda(f, {105, 0, QStringLiteral("%-70s"), false,
+                       QStringLiteral("ITEM CODIGO DESCRICAO") + QString(44, QLatin1Char(' ')) +
+                           QStringLiteral("QUANT.  UN.    VLR.UNIT.       VLR.TOTAL")});
 }
 
 QString item170(FolhaLinhas& f, const ItemImpressao& i)
@@ -134,26 +187,140 @@ QString item170(FolhaLinhas& f, const ItemImpressao& i)
 void fechamento170(FolhaLinhas& f)
 {
     const EntradaImpressaoNota& e = f.nota;
-    MotorImpressao& m = f.motor;
     if (e.vlrDescon != Moeda()) {
         f.linha(QString(80, QLatin1Char(' ')) + QStringLiteral("DESCONTO:  ") + n("%14.2n", e.vlrDescon));
         f.soma -= e.vlrDescon;
     }
     f.linha(QString(83, QLatin1Char(' ')) + QStringLiteral("TOTAL:  ") + n("%14.2n", f.soma));
-    const int alvo = m.LinhaAtual > 27 ? 60 : 28;
-    while (m.LinhaAtual < alvo)
-        f.linha(QStringLiteral(" "));
+    PreencheAteFechamento(f);
     const QString igual(105, QLatin1Char('='));
     f.linha(igual);
     f.linha(QStringLiteral("Assinatura: ") + QString(40, QLatin1Char('_')) + QString(25, QLatin1Char(' ')) +
             QStringLiteral("TOTAL GERAL:  ") + n("%14.2n", f.soma));
     f.linha(igual);
-    const int fim = m.LinhaAtual > 60 ? 67 : 34;
-    while (m.LinhaAtual < fim)
-        f.linha(QStringLiteral(" "));
+    PreencheAteFim(f);
+}
+
+// ---- model 193 --------------------------------------------------------------------
+
+void cabecalho193(FolhaLinhas& f)
+{
+    cabecalhoVenda(f, {136, 1, QStringLiteral("%-70.70s"), true,
+                       QStringLiteral("Item  Codigo   Vlr.Unit.  Un.  Quant.  E S P E C I F I C A C A O") +
+                           QString(40, QLatin1Char(' ')) + QStringLiteral("Vlr.Item   Desconto    Vlr.Total")});
+}
+
+QString item193(FolhaLinhas& f, const ItemImpressao& i)
+{
+    const bool percentual = f.nota.filial.tipoDescIt == QLatin1String("P");
+    const Moeda valor = Moeda::deDouble(i.quantidade * i.precoUnit.paraDouble());
+    const Moeda desconto = percentual ? Moeda::deDouble(i.vlrDescit.paraDouble() * valor.paraDouble() / 100) : i.vlrDescit;
+    f.soma += i.bases();
+    return Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") +
+           Format(QStringLiteral("%6.6d"), {i.codReduz}) + QLatin1Char(' ') + n("%11.2n", i.precoUnit) +
+           QStringLiteral("  ") + Format(QStringLiteral("%-3.3s"), {i.unidPad}) + QLatin1Char(' ') +
+           Format(QStringLiteral("%7.2f"), {i.quantidade}) + QStringLiteral("  ") +
+           Format(QStringLiteral("%-60.60s"), {i.descrProd}) + QLatin1Char(' ') + n("%12.2n", valor) + QLatin1Char(' ') +
+           n("%9.2n", i.vlrDescit) + (percentual ? QStringLiteral("% ") : QStringLiteral("$ ")) +
+           n("%12.2n", valor - desconto);
+}
+
+void fechamento193(FolhaLinhas& f)
+{
+    PreencheAteFechamento(f);
+    const QString igual(136, QLatin1Char('='));
+    f.linha(igual);
+    f.linha(QStringLiteral("Assinatura: ") + QString(97, QLatin1Char(' ')) + QStringLiteral("Total geral:") +
+            n("%14.2n", f.soma));
+    f.linha(igual);
+    PreencheAteFim(f);
+}
+
+// ---- the quote of models 13 and 43 -----------------------------------------------------
+
+void cabecalhoOrcamento(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+    f.novaPagina();
+    const QString traco(132, QLatin1Char('-'));
+    f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
+    f.linha(QStringLiteral("\x1BW\x01 \x1BW") + QChar(0) + QString(10, QLatin1Char(' ')) + QStringLiteral("ORCAMENTO: ") +
+            Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") + DateToStr(e.chave.dtEntrada) +
+            QLatin1Char(' '));
+    f.linha(QString(54, QLatin1Char(' ')) + QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
+    f.linha(QStringLiteral(" "));
+    EscreveLinhasCliente(f);
+    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QString(8, QLatin1Char(' ')) +
+            QStringLiteral("Transporte: ") +
+            Format(QStringLiteral("%-25.25s"), {e.transportadora ? e.transportadora->nome : QString()}));
+    f.linha(QStringLiteral("Vendedor: ") + Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
+    if (!c.endEnt.isEmpty()) {
+        EscreveLinhaEntrega(f);
+        f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
+    }
+    f.linha(QStringLiteral("\x0F") + traco);
+    EscreveParcelasLinhas(f, {9, 3, QString(5, QLatin1Char(' ')), false, QString(12, QLatin1Char(' '))});
+    f.linha(QStringLiteral("\x0F") + traco);
+    f.linha(QStringLiteral("Item    Cod. Unid. Qt.total E S P E C I F I C A C A O") + QString(24, QLatin1Char(' ')) +
+            QStringLiteral("       $ Unit.     Desc       $ Total"));
+    f.linha(traco);
+    // The items start on row 12 however many lines the header took.
+    f.motor.LinhaAtual = 12;
+}
+
+QString itemOrcamento(FolhaLinhas& f, const ItemImpressao& i)
+{
+    // Sold by the piece: the pieces and the price of one.
+    const bool pecas = i.qtdPecas != 0;
+    const QString unidade = pecas ? i.unidPreco : i.unidPad;
+    const double quantidade = pecas ? i.qtdPecas : i.quantidade;
+    const Moeda preco = pecas ? Moeda::deDouble(i.precoUnit.paraDouble() * i.quantidade / i.qtdPecas) : i.precoUnit;
+    f.quantidade += i.quantidade;
+    return Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") +
+           Format(QStringLiteral("%6.6d"), {i.codReduz}) + QLatin1Char(' ') + Format(QStringLiteral("%3.3s"), {unidade}) +
+           QStringLiteral("   ") + Format(QStringLiteral("%8.2f"), {quantidade}) + QLatin1Char(' ') +
+           Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ') + n("%11.2n", preco) +
+           QString(5, QLatin1Char(' ')) + n("%5.2n", i.vlrDescit) + n("%14.2n", i.bases());
+}
+
+void fechamentoOrcamento(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    MotorImpressao& m = f.motor;
+    // Neither the discount nor the filler moves the row counter.
+    if (e.vlrDescon != Moeda())
+        m.EscreveLinha(QString(103, QLatin1Char(' ')) + QStringLiteral("DESCONTO: ") + n("%12.2n", e.vlrDescon));
+    for (int k = 24 - m.LinhaAtual; k > 0; --k)
+        m.EscreveLinha(QStringLiteral(" "));
+    const QString igual(132, QLatin1Char('='));
+    f.linha(igual);
+    for (int k = 0; k < 2 && k < e.observacoes.size(); ++k)
+        f.linha(e.observacoes[k]);
+    f.linha(QString());
+    f.linha(QStringLiteral("Assinatura: ________________________________________________") + QString(10, QLatin1Char(' ')) +
+            QStringLiteral("Quant. total:") + Format(QStringLiteral("%14.2n"), {f.quantidade}) + QString(5, QLatin1Char(' ')) +
+            QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    f.linha(igual);
+    m.Escreve(QStringLiteral("\n"));
 }
 
 } // namespace
+
+const ConfigFolhaLinhas& configModelo193()
+{
+    static const ConfigFolhaLinhas c{QStringLiteral("ImprimeNotaModelo193"), 66, 136, 57, cabecalho193, item193, fechamento193};
+    return c;
+}
+
+const ConfigFolhaLinhas& configModelo13Consumidor()
+{
+    static const ConfigFolhaLinhas c{QStringLiteral("ImprimeNotaModelo13Consumidor"), 33, 132, 30, cabecalhoOrcamento,
+                                     itemOrcamento, fechamentoOrcamento};
+    return c;
+}
 
 const ConfigFolhaLinhas& configModelo170()
 {

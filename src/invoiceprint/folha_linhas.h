@@ -39,19 +39,46 @@ public:
     const EntradaImpressaoNota& nota;
     MotorImpressao& motor;
     Moeda soma;
+    double quantidade = 0; ///< the quantities summed (sheets that print it)
 
     /// Writes one line and counts it.
     void linha(const QString& texto);
-    /// Starts a page: the row counter back to 0 and the page number up.
-    void novaPagina();
+    /// Starts a page: the row counter back to `inicio` and the page number up.
+    void novaPagina(int inicio = 0);
 };
 
 /// Runs the sheet; false when it printed nothing or the output failed.
 bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& e, MotorImpressao& m);
 
+/// The instalment lines: per receivable of the document (at most
+/// `maximo`) its number, `separador`, the due date ("dd/mm/yy",
+/// "APRESENT", "A VISTA"), `separador`, the value "%10.2n" and the tail:
+/// with `comBanco`, for a receivable without a due kind two blanks, the
+/// bank's short name "%10.10s" and two blanks, else 14 blanks; without,
+/// `cauda`. A line is written after every `porLinha` entries.
+struct FormatoParcelasLinhas {
+    int maximo = 9, porLinha = 3;
+    QString separador = QStringLiteral("  ");
+    bool comBanco = true;
+    QString cauda;
+};
+void EscreveParcelasLinhas(FolhaLinhas& f, const FormatoParcelasLinhas& p);
+/// The client's lines: "Cliente.: ", "CGC.....: " and "Endereco: ".
+void EscreveLinhasCliente(FolhaLinhas& f);
+/// The "Entrega.: " line, when the client has a delivery address.
+void EscreveLinhaEntrega(FolhaLinhas& f);
+/// The closing's blank lines: up to row 28 (a 33-line sheet) or, for a
+/// longer one, row 60; after the closing, up to 34 or 67.
+void PreencheAteFechamento(FolhaLinhas& f);
+void PreencheAteFim(FolhaLinhas& f);
+
 inline constexpr char16_t ProdutoNaoCadastrado[] = u"Produto nao cadastrado";
 
 /// Model 170's sheet, 66 lines of 105 columns.
 const ConfigFolhaLinhas& configModelo170();
+/// Model 193's sale sheet, 66 lines of 136 columns.
+const ConfigFolhaLinhas& configModelo193();
+/// The quote ("ORCAMENTO:") of models 13 and 43, 33 lines of 132 columns.
+const ConfigFolhaLinhas& configModelo13Consumidor();
 
 } // namespace krav

@@ -32,9 +32,18 @@ void registraLeiautesNota()
         ImprimeLeiauteNota(configModelo71(), e, m);
     };
     r[QStringLiteral("ImprimeNotaModelo86")] = ImprimeNotaModelo86;
-    r[QStringLiteral("ImprimeNotaModelo170")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
-        ImprimeFolhaLinhas(configModelo170(), e, m);
+    r[QStringLiteral("ImprimeNotaModelo13")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        ImprimeNotaModelo13e43(configModelo13Unica(), e, m);
     };
+    r[QStringLiteral("ImprimeNotaModelo43")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        ImprimeNotaModelo13e43(configModelo43Unica(), e, m);
+    };
+    for (const ConfigLeiauteNota* c : {&configModelo56(), &configModelo62(), &configModelo65(), &configModelo75(), &configModelo82(),
+                                         &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
+                                         &configModelo83()})
+        r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
+    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo193(), &configModelo13Consumidor()})
+        r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeFolhaLinhas(*c, e, m); };
     // Model 187 has one form: the model dialog is shown on the first print
     // of the run and its choice does not matter.
     r[QStringLiteral("ImprimeNotaModelo187")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {

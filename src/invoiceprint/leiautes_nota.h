@@ -34,6 +34,53 @@ const ConfigLeiauteNota& configModelo86Consumidor();
 /// else the selector's choice.
 void ImprimeNotaModelo86(const EntradaImpressaoNota& e, MotorImpressao& m);
 
+/// Model 56's form, 68 x 136, printed at once.
+const ConfigLeiauteNota& configModelo56();
+/// Model 137's form, 66 x 136, previewed, with its size grid.
+const ConfigLeiauteNota& configModelo137();
+/// The labour CFOP model 137 prints beside "MAO DE OBRA".
+QString cfopMaoDeObraModelo137(const EntradaImpressaoNota& e);
+
+/// Model 62's form, 96 x 136, previewed.
+const ConfigLeiauteNota& configModelo62();
+/// Model 65's form, 72 x 132, printed at once.
+const ConfigLeiauteNota& configModelo65();
+/// Model 65's labour total: the document's value for a labour document
+/// (type 2), else the labour items' total.
+Moeda totalMaoDeObraModelo65(const EntradaImpressaoNota& e);
+/// Model 65's nature line: empty for a document of no value (unless type
+/// 4); the labour CFOP and description joined when there is labour.
+struct LinhaNaturezaModelo65 {
+    QString descricao, cfop;
+};
+LinhaNaturezaModelo65 linhaNaturezaModelo65(const EntradaImpressaoNota& e);
+
+/// Models 75 (66 x 136) and 82 (96 x 136), previewed: the processing
+/// firms' forms with the goods and services sections.
+const ConfigLeiauteNota& configModelo75();
+const ConfigLeiauteNota& configModelo82();
+/// The description models 75 and 82 print: for a return ("D"), a goods
+/// item's description with " S/NF" and the client's document number.
+QString descricaoImpressaModelos75e82(const EntradaImpressaoNota& e, const ItemImpressao& i);
+
+/// Models 13 (88 x 136) and 43 (68 x 132) full forms and model 83's
+/// (72 x 134), previewed.
+const ConfigLeiauteNota& configModelo13Unica();
+const ConfigLeiauteNota& configModelo43Unica();
+const ConfigLeiauteNota& configModelo83();
+/// Models 13 and 43: the full form for the selector's first choice, the
+/// shared quote for the other.
+void ImprimeNotaModelo13e43(const ConfigLeiauteNota& unica, const EntradaImpressaoNota& e, MotorImpressao& m);
+/// Model 83's line of a cubic-metre product: sold by the piece (the
+/// pieces and one piece's price) when the product is kept in "M3" and the
+/// item has pieces; priced per piece, the price per cubic metre from the
+/// piece's dimensions. Without pieces or a dimension the plain line.
+struct LinhaMetroCubico {
+    double quantidade = 0, unitario = 0;
+    Moeda total;
+};
+LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i);
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.

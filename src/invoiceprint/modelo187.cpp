@@ -76,29 +76,10 @@ void antesDosItens(FolhaNota& f)
     }
 }
 
-void reiniciaSecao(FolhaNota& f) { f.somaItens = f.somaBases = Moeda(); }
-
 void item(FolhaNota& f, const ItemImpressao& i, double quantidadeTotal)
 {
     const EntradaImpressaoNota& e = f.nota;
-    if (e.valores.totalMaoDeObra != Moeda()) {
-        if (i.numItem == 1) {
-            f.escreve(f.linha, 10, QStringLiteral("DEVOLUCAO"));
-            ++f.linha;
-            reiniciaSecao(f);
-        }
-        if (i.maoDeObra() && !f.secaoServicos) {
-            f.secaoServicos = true;
-            if (f.somaItens > Moeda()) {
-                f.escreve(f.linha, 10, QStringLiteral("TOTAL DESTA OPERACAO:"));
-                f.escreve(f.linha, 105, n12(f.somaItens));
-                f.avanca();
-            }
-            f.escreve(f.linha, 10, QStringLiteral("SERVICO DE BENEFICIAMENTO"));
-            f.avanca();
-            reiniciaSecao(f);
-        }
-    }
+    AbreSecaoItem(f, i, GeometriaSecoes{});
     const int l = f.linha;
     f.escreve(l, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
     f.escreve(l, 10, i.descrProd);
@@ -144,13 +125,7 @@ void depoisDosItens(FolhaNota& f)
         f.novaPagina();
         f.linha = 31;
     }
-    if (e.valores.totalMaoDeObra != Moeda()) {
-        linhaValor(f, QStringLiteral("TOTAL DESTA OPERACAO:"), f.somaItens);
-        if (f.somaItens != f.somaBases)
-            linhaValor(f, QStringLiteral("VALOR TOTAL DO DESCONTO DOS ITENS:"), f.somaItens - f.somaBases);
-        if (e.valores.descontoMaoDeObra != Moeda())
-            linhaValor(f, QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:"), e.valores.descontoMaoDeObra);
-    }
+    FechaSecoes(f, GeometriaSecoes{});
     if (e.percBonif != 0) {
         f.avanca();
         const int l = f.linha;

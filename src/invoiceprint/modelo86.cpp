@@ -52,21 +52,7 @@ Moeda totalItem(const ItemImpressao& i)
     return Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * i.quantidade / conversao));
 }
 
-void bonificacao(FolhaNota& f, const std::array<int, 7>& c)
-{
-    const EntradaImpressaoNota& e = f.nota;
-    if (e.percBonif == 0)
-        return;
-    f.avanca();
-    const int l = f.linha;
-    f.escreve(l, c[0], QStringLiteral("Bonificacao:"));
-    f.escreve(l, c[1], n12(e.vlrBonifi + f.ultimoTotal));
-    f.escreve(l, c[2], QStringLiteral("%"));
-    f.escreve(l, c[3], Format(QStringLiteral("%5.2f"), {e.percBonif}));
-    f.escreve(l, c[4], QStringLiteral("="));
-    f.escreve(l, c[5], n12(e.vlrBonifi));
-    f.escreve(l, c[6], n12(e.vlrNota));
-}
+void bonificacao(FolhaNota& f, const std::array<int, 7>& c) { EscreveBonificacao(f, {c}); }
 
 // ---- full form ---------------------------------------------------------------------
 

@@ -1,0 +1,154 @@
+// Model 193's sale sheet and the quote of models 13 and 43 on the
+// plain-line sheet engine.
+#include "invoiceprint/folha_linhas.h"
+#include "invoiceprint/impressao_fixture.h"
+#include "print/TfoQtdCopias.h"
+
+#include <QSpinBox>
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::gravaLinha;
+
+namespace {
+
+class FolhasDeVenda : public teste::ImpressaoNotaFixture {
+protected:
+    void confirma(int copias = 1)
+    {
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; })
+            .dialogo("TfoQtdCopias", [copias](QDialog& d) {
+                d.findChild<QSpinBox*>()->setValue(copias);
+                static_cast<TfoQtdCopias&>(d).Button1Click();
+                return QDialog::Accepted;
+            })
+            .mensagem(Casa::texto("Confirma Emissao"), Botao::Sim);
+    }
+    QStringList linhas() const
+    {
+        QStringList l = QString::fromLatin1(saida()).split("\r\n");
+        l.removeLast();
+        return l;
+    }
+    static QByteArray junta(const QStringList& l)
+    {
+        QByteArray r;
+        for (const QString& s : l)
+            r += s.toLatin1() + "\r\n";
+        return r;
+    }
+};
+
+QStringList clienteLinhas()
+{
+    return {"Cliente.: 000123 - CLIENTE TESTE LTDA    []",
+            "CGC.....: 12345678000199" + QString(16, ' ') + "Insc.Estad: 110042490114",
+            "Endereco: RUA DAS FLORES,45  CENTRO - SAO PAULO/SP - 01001000"};
+}
+
+/// Model 193, a branch with percentage discounts: 2 x 100,00 less 10%
+/// prints 10,00% and 180,00; the observation line; the product not
+/// registered told and left out; a sheet of 33 lines.
+TEST_P(FolhasDeVenda, Modelo193Folha)
+{
+    banco().executa("UPDATE Filial SET TIPODESCIT = 'P'");
+    cabecalhoNota({{"OBSERVACAO", "ENTREGAR PELA MANHA"}});
+    produto(1, "84000001");
+    item(1, 1, 2, 100, 180.0, {{"VLR_DESCIT", 10.0}, {"Unid_Pad", "UN"}});
+    item(2, 99, 1, 10);
+    duplicata("4567/1", QDate(2023, 9, 15), 180);
+    confirma();
+    roteiro.mensagem(Casa::texto("Produto nao cadastrado"), Botao::Ok);
+
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo193(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+
+    QStringList l;
+    l << "\x12*" + QString(77, '=') + "*" << QString("\x1BW\x01MATRIZ\x1BW") + QChar(0)
+      << QString("CGC:    INSC.EST:    FONE: ").leftJustified(70) + "Pagina:1" << " " << "NF: 0004567    15/08/2023" << " ";
+    l << clienteLinhas();
+    l << "Fone....: 33334444  " + QString("  ") + QString(10, ' ') + "     Vendedor: 000  " + QString(25, ' ')
+      << "Observ..: ENTREGAR PELA MANHA" << "\x0F" + QString(136, '-')
+      << "4567/1  15/09/23      180,00  " + QString(10, ' ') + "  " << "\x0F" + QString(136, '-')
+      << "Item  Codigo   Vlr.Unit.  Un.  Quant.  E S P E C I F I C A C A O" + QString(40, ' ') +
+             "Vlr.Item   Desconto    Vlr.Total"
+      << QString(136, '-');
+    l << "0001  000001      100,00  UN     2,00  " + QString("PRODUTO 1").leftJustified(60) + "       200,00     10,00% " +
+             "      180,00";
+    while (l.size() < 27)
+        l << " ";
+    l << QString(136, '=') << "Assinatura: " + QString(97, ' ') + "Total geral:        180,00" << QString(136, '=');
+    while (l.size() < 33)
+        l << " ";
+    EXPECT_EQ(saida(), junta(l));
+}
+
+/// Model 193's closing: header and items in 26 lines give a sheet of 33
+/// with the signature on line 29; in 27 lines, one of 66 with it on line
+/// 61. Without percentage discounts the discount is an amount ("$ ").
+TEST_P(FolhasDeVenda, Modelo193PreenchimentoEDesconto)
+{
+    struct Caso {
+        int itens, linhas, assinatura;
+    };
+    const Caso casos[] = {{11, 33, 29}, {12, 66, 61}};
+    cabecalhoNota();
+    produto(1, "84000001");
+    duplicata("4567/1", QDate(2023, 9, 15), 180);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.itens);
+        banco().executa("DELETE FROM Notai");
+        for (int k = 1; k <= c.itens; ++k)
+            item(k, 1, 2, 100, 190.0, {{"VLR_DESCIT", 10.0}});
+        confirma();
+        ASSERT_TRUE(ImprimeFolhaLinhas(configModelo193(), entrada(), motor));
+        const QStringList l = linhas();
+        EXPECT_EQ(l.size(), c.linhas);
+        EXPECT_TRUE(l.value(c.assinatura - 1).startsWith("Assinatura: ")) << l.value(c.assinatura - 1).toStdString();
+        EXPECT_TRUE(l.value(15).endsWith("     10,00$       190,00")) << l.value(15).toStdString();
+    }
+}
+
+/// The quote: an item sold by the piece (4 pieces of 2 at 30,00) prints
+/// its price unit, 4 and 15,00 and adds 2 to the quantity total; the
+/// items start on row 12; the discount and the filler do not count as
+/// rows; two of four observation lines; a bare line feed at the end.
+TEST_P(FolhasDeVenda, OrcamentoModelos13e43)
+{
+    cabecalhoNota({{"VLR_NOTA", 55.0}, {"VLR_DESCON", 5.0}});
+    produto(1, "84000001");
+    item(1, 1, 2, 30, 60.0, {{"QTD_PECAS", 4.0}, {"UnidPreco", "PC"}, {"Unid_Pad", "M3"}});
+    duplicata("4567/1", QDate(2023, 9, 15), 55);
+    for (int k = 1; k <= 4; ++k)
+        gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 123}, {"Num_Nota", 4567}, {"DT_ENTRADA", teste::kDiaNota},
+                                {"Seq_Obs", k}, {"OBSERFAT", QString("OBSERVACAO %1").arg(k)}});
+    confirma();
+
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo13Consumidor(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+
+    QStringList l;
+    l << "\x12*" + QString(77, '=') + "*"
+      << QString("\x1BW\x01 \x1BW") + QChar(0) + QString(10, ' ') + "ORCAMENTO: 0004567    15/08/2023 "
+      << QString(54, ' ') + "Pagina.:1" << " ";
+    l << clienteLinhas();
+    l << "Fone....: 33334444  " + QString("  ") + QString(10, ' ') + QString(8, ' ') + "Transporte: " + QString(25, ' ')
+      << "Vendedor: 000  " + QString(25, ' ') << "\x0F" + QString(132, '-')
+      << "4567/1     15/09/23          55,00" + QString(12, ' ') << "\x0F" + QString(132, '-')
+      << "Item    Cod. Unid. Qt.total E S P E C I F I C A C A O" + QString(24, ' ') + "       $ Unit.     Desc       $ Total"
+      << QString(132, '-');
+    l << "0001  000001  PC       4,00 " + QString("PRODUTO 1").leftJustified(50) + "       15,00" + QString(5, ' ') +
+             " 0,00         60,00";
+    l << QString(103, ' ') + "DESCONTO:         5,00";
+    for (int k = 0; k < 24 - 13; ++k)
+        l << " ";
+    l << QString(132, '=') << "OBSERVACAO 1" << "OBSERVACAO 2" << ""
+      << "Assinatura: ________________________________________________" + QString(10, ' ') + "Quant. total:          2,00" +
+             QString(5, ' ') + "Total geral:         55,00"
+      << QString(132, '=');
+    EXPECT_EQ(saida(), junta(l) + "\n");
+}
+
+} // namespace
+
+KRAV_NOS_DOIS_MOTORES(FolhasDeVenda);
