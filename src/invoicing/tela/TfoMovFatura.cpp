@@ -655,7 +655,8 @@ QWidget* TfoMovFatura::montaItens()
         QStringList campos;
         for (const auto& [campo, titulo] : colunas) {
             campos << QString::fromLatin1(campo);
-            dm_.TEstProma[QString::fromLatin1(campo)].DisplayLabel = QString::fromUtf8(titulo);
+            if (Field* f = dm_.TEstProma.FindField(QString::fromLatin1(campo)))
+                f->DisplayLabel = QString::fromUtf8(titulo);
         }
         DbGrid_foMovFatura_ItensPesquisa->setCampos(campos);
     }
