@@ -40,6 +40,41 @@ bool OrdemTabulacao::carrega(const QString& pasta)
     return true;
 }
 
+bool OrdemTabulacao::grava(const QString& pasta) const
+{
+    const QString achado = caminhos::achaSemCaixa(pasta, nomeArquivo_);
+    QFile f(achado.isEmpty() ? pasta + QLatin1Char('/') + nomeArquivo_ : achado);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray dados = (linhas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return f.write(dados) == dados.size();
+}
+
+bool OrdemTabulacao::restaura(const QString& pasta) const
+{
+    const QString achado = caminhos::achaSemCaixa(pasta, nomeArquivo_);
+    return achado.isEmpty() || QFile::remove(achado);
+}
+
+QStringList OrdemTabulacao::rotulos() const
+{
+    QStringList r;
+    for (const QString& l : linhas)
+        r << l.section(QLatin1Char(';'), 1).left(60);
+    return r;
+}
+
+void OrdemTabulacao::reordena(const QStringList& ordem)
+{
+    for (int k = 0; k < ordem.size() && k < linhas.size(); ++k) {
+        const QStringList atuais = rotulos();
+        const int de = atuais.indexOf(ordem[k], k);
+        if (de < 0)
+            break;
+        linhas.move(de, k);
+    }
+}
+
 QList<OrdemTabulacao::Posicao> OrdemTabulacao::posicoes() const
 {
     QList<Posicao> r;

@@ -40,6 +40,20 @@ public:
     /// the lines stay as they are; false then.
     bool carrega(const QString& pasta);
 
+    /// Writes the lines to the file in `pasta` (UTF-8, one a line); false
+    /// when it cannot be written.
+    bool grava(const QString& pasta) const;
+    /// Removes the station's file, so the defaults apply from the next
+    /// opening of the screen.
+    bool restaura(const QString& pasta) const;
+
+    /// The label of each line (after the first ";", up to 60 characters),
+    /// as the editor lists them.
+    QStringList rotulos() const;
+    /// Puts the lines in the order of `ordem` (labels as rotulos gives);
+    /// a label not found leaves the lines after it as they were.
+    void reordena(const QStringList& ordem);
+
     /// Every line with its index and tab stop, in order.
     QList<Posicao> posicoes() const;
 

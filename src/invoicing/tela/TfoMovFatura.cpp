@@ -11,6 +11,7 @@
 #include "invoicing/tela/painel_lista_notas.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
+#include "services/programas_externos.h"
 #include "services/registro.h"
 #include "print/selecao_multipla.h"
 #include "ui/TFoSelecaoMultipla.h"
@@ -18,6 +19,7 @@
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -158,6 +161,8 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
     // Creation: the state and parameters first, then the controls the
     // results go to.
     janela.FormCreate();
+    logica.ListaPrecosFaturamentoPadrao = copiasTelaFatura().parametros.t(QStringLiteral("ListaPrecosFaturamentoPadrao"));
+    logica.ControlarDescontoItemPercVendedor = copiasTelaFatura().parametros.b(QStringLiteral("ControlarDescontoItemPercVendedor"));
 
     adicionaAba(montaLista(), kLista);
     adicionaAba(montaCabecalho(), kCabecalho);
@@ -168,6 +173,18 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
     adicionaAba(montaObservacoes(), kObservacoes);
 
     logica.ConfigTabOrderItens();
+    // Leaving the header's nature: its checks, while the header is edited.
+    const std::pair<const char*, std::function<void()>> naturezas[] = {
+        {"Nat_Oper", [this] { logica.DbeNaturezaNotaExit(); }}, {"COMPLNATOP", [this] { logica.DBEdit6Exit(); }}};
+    for (const auto& [nome, saida] : naturezas)
+        if (EditDados* e = cabecalho.value(QString::fromLatin1(nome)))
+            connect(e, &QLineEdit::editingFinished, this, [this, e, saida] {
+                Table& n = dm_.TNotas;
+                if (n.State() == dsInsert || n.State() == dsEdit) {
+                    e->confirmaTexto();
+                    saida();
+                }
+            });
     registraGrade(lista->DbGrid_foMovFatura, [this](int coluna) {
         // A click on a searchable title switches the list to its order.
         const QString titulo = lista->DbGrid_foMovFatura->model()->headerData(coluna, Qt::Horizontal).toString();
@@ -594,17 +611,68 @@ QWidget* TfoMovFatura::montaItens()
     p->setObjectName(QStringLiteral("TabSheet5"));
     auto* raiz = new QVBoxLayout(p);
     Table& i = dm_.TNotai;
+    // The search panel: the order, the text, the look-up and the grid of
+    // products; the row the grid stands on is the item's product.
     auto* topo = new QHBoxLayout;
-    Edit1 = new QLineEdit(p);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(120);
-    Edit1->setPlaceholderText(QStringLiteral("Código"));
-    NomeProduto = new QLabel(p);
-    NomeProduto->setObjectName(QStringLiteral("NomeProduto"));
-    topo->addWidget(new QLabel(QStringLiteral("Produto :"), p));
-    topo->addWidget(Edit1);
-    topo->addWidget(NomeProduto, 1);
+    ComboBoxOrdem = new QComboBox(p);
+    ComboBoxOrdem->setObjectName(QStringLiteral("ComboBoxOrdem"));
+    ComboBoxOrdem->addItems(entradasOrdemPesquisa());
+    ComboBoxOrdem->setFocusPolicy(Qt::ClickFocus);
+    EditPesq = new QLineEdit(p);
+    EditPesq->setObjectName(QStringLiteral("EditPesq"));
+    BtnConsultaProduto = botao(p, QStringLiteral("BtnConsultaProduto"), QStringLiteral("Pesquisar (F5)"));
+    BtnConsultaProduto->setToolTip(QStringLiteral("Aciona a Pesquisa de Produtos"));
+    auto* rotulo = new QLabel(QStringLiteral("Pesquisar Itens..."), p);
+    rotulo->setBuddy(EditPesq);
+    topo->addWidget(rotulo);
+    topo->addWidget(ComboBoxOrdem);
+    topo->addWidget(EditPesq, 1);
+    topo->addWidget(BtnConsultaProduto);
+    // The calculator is a program the installation names; none, no button.
+    JvXPButton9 = botao(p, QStringLiteral("JvXPButton9"), QStringLiteral("Calc"));
+    JvXPButton9->setToolTip(QStringLiteral("Aciona Calculadora"));
+    JvXPButton9->setEnabled(!qEnvironmentVariable("KRAV_CALCULADORA").trimmed().isEmpty());
+    connect(JvXPButton9, &QPushButton::clicked, this, [] {
+        const QString programa = qEnvironmentVariable("KRAV_CALCULADORA").trimmed();
+        if (programa.isEmpty())
+            return;
+        QProcess p;
+        PreparaProgramaExterno(p, programa, {});
+        if (!p.startDetached())
+            dialogos().erro(QStringLiteral("Não foi possível iniciar a calculadora: ") + programa);
+    });
+    topo->addWidget(JvXPButton9);
     raiz->addLayout(topo);
+    DbGrid_foMovFatura_ItensPesquisa = new GradeDados(p);
+    DbGrid_foMovFatura_ItensPesquisa->setObjectName(QStringLiteral("DbGrid_foMovFatura_ItensPesquisa"));
+    DbGrid_foMovFatura_ItensPesquisa->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DbGrid_foMovFatura_ItensPesquisa->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGrid_foMovFatura_ItensPesquisa->setMaximumHeight(170);
+    {
+        const std::pair<const char*, const char*> colunas[] = {
+            {"Cod_Reduz", "Codigo"}, {"NOME1", "Descrição"}, {"UNID_PAD", "Unidade"}, {"REFERENCIA", "Referencia"},
+            {"RefFornec", "Ref. Fornecedor"}, {"CLAS_FISC", "NCM"}, {"LISTA1", "Lista 1"}};
+        QStringList campos;
+        for (const auto& [campo, titulo] : colunas) {
+            campos << QString::fromLatin1(campo);
+            if (Field* f = dm_.TEstProma.FindField(QString::fromLatin1(campo)))
+                f->DisplayLabel = QString::fromUtf8(titulo);
+        }
+        DbGrid_foMovFatura_ItensPesquisa->setCampos(campos);
+    }
+    DbGrid_foMovFatura_ItensPesquisa->setDataSource(&dm_.TEstProma);
+    raiz->addWidget(DbGrid_foMovFatura_ItensPesquisa);
+    connect(ComboBoxOrdem, &QComboBox::currentIndexChanged, this, [this](int i) { logica.ComboBoxOrdemChange(i); });
+    connect(EditPesq, &QLineEdit::textEdited, this, [this](const QString& t) { logica.EditPesqChange(t); });
+    connect(EditPesq, &QLineEdit::editingFinished, this, [this] { logica.EditPesqExit(); });
+    auto* f5 = new QAction(EditPesq);
+    f5->setShortcut(Qt::Key_F5);
+    f5->setShortcutContext(Qt::WidgetShortcut);
+    EditPesq->addAction(f5);
+    connect(f5, &QAction::triggered, this, [this] { BtnConsultaProdutoClick(); });
+    connect(BtnConsultaProduto, &QPushButton::clicked, this, [this] { BtnConsultaProdutoClick(); });
+    dm_.TEstProma.AfterScroll = [this](DataSet&) { produtoMudou(); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* a, QWidget* b) { focoMudou(a, b); });
 
     auto* g = new QGridLayout;
     struct Caixa {
@@ -649,16 +717,23 @@ QWidget* TfoMovFatura::montaItens()
     botoes->addWidget(ItensBotaoOK);
     botoes->addWidget(ItensBotaoCancelar);
     raiz->addLayout(botoes);
-    connect(Edit1, &QLineEdit::editingFinished, this, [this] { produtoDigitado(); });
-    // Leaving a value of the item values it again with the item tax engine.
-    for (EditDados* e : {Dbe_Itens_Quantidade, Dbe_Itens_Preco, Dbe_Itens_Desconto})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+    // Leaving a value of the item: its handler, which values the item again.
+    const std::pair<EditDados*, std::function<void()>> saidas[] = {
+        {Dbe_Itens_Preco, [this] { logica.Dbe_Itens_PrecoExit(); }},
+        {Dbe_Itens_Quantidade, [this] { logica.Dbe_Itens_QuantidadeExit(); }},
+        {Dbe_Itens_Desconto, [this] { logica.Dbe_Itens_QuantidadeExit(); }},
+        {Dbe_Itens_Comissao, [this] { logica.Dbe_Itens_QuantidadeExit(); }},
+        {Dbe_Itens_Quantidade2, [this] { logica.Dbe_Itens_Quantidade2Exit(); }},
+        {Dbe_Itens_Volumes, [this] { logica.Dbe_Itens_VolumesExit(); }},
+    };
+    for (const auto& [e, saida] : saidas)
+        connect(e, &QLineEdit::editingFinished, this, [this, e, saida] {
             Table& i = dm_.TNotai;
             if ((i.State() != dsInsert && i.State() != dsEdit) || !e->confirmaTexto() || i[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
                 return;
-            if (logica.calculaImpostosItem)
-                logica.calculaImpostosItem();
+            saida();
         });
+    connect(ComboBox2, &QComboBox::activated, this, [this](int i) { logica.ComboBox2Change(i); });
     connect(ItensBotaoOK, &QPushButton::clicked, this, [this] { gravaItem(); });
     connect(ItensBotaoCancelar, &QPushButton::clicked, this, [this] { logica.ItensBotaoCancelarClick(); });
     return p;
@@ -713,40 +788,56 @@ void TfoMovFatura::gravaItem()
     logica.ItensBotaoOKClick();
 }
 
-void TfoMovFatura::produtoDigitado()
+bool TfoMovFatura::noPainelPesquisa(QWidget* w) const
 {
-    Table& i = dm_.TNotai;
-    if (!Edit1->isModified() || (i.State() != dsInsert && i.State() != dsEdit))
-        return;
-    Edit1->setModified(false);
-    bool ok = false;
-    const int codigo = Edit1->text().trimmed().toInt(&ok);
-    Table& p = dm_.TEstProma;
-    if (!p.Active())
-        p.Open();
-    if (!ok || !TrocaIndiceTabela(p, QString()) || !p.FindKey({contexto().FilialAtual, codigo})) {
-        NomeProduto->clear();
-        dialogos().erro(QStringLiteral("Produto nao cadastrado"));
-        Edit1->setFocus();
-        Edit1->selectAll();
-        return;
+    return w && (w == EditPesq || w == ComboBoxOrdem || w == BtnConsultaProduto || w == DbGrid_foMovFatura_ItensPesquisa ||
+                 DbGrid_foMovFatura_ItensPesquisa->isAncestorOf(w));
+}
+
+void TfoMovFatura::produtoMudou()
+{
+    // Only the user's moves in the panel choose the product: the item save
+    // and the order picker move the table themselves.
+    if (noPainelPesquisa(QApplication::focusWidget()))
+        logica.DBEditCodReduzChange();
+}
+
+void TfoMovFatura::focoMudou(QWidget* antes, QWidget* agora)
+{
+    if (noPainelPesquisa(antes) && !noPainelPesquisa(agora) && isAncestorOf(antes))
+        logica.PTopPesquisaItensExit();
+}
+
+void TfoMovFatura::BtnConsultaProdutoClick()
+{
+    ComboBoxOrdem->setCurrentIndex(0);
+    PedidoSelecaoMultipla pedido;
+    pedido.selectPart = QStringLiteral(" SELECT Cod_Reduz as Codigo, Nome1 as Descricao FROM Estproma Estproma ");
+    pedido.wherePart = QStringLiteral(" Where Filial = :FILIAL and Situacao = '1'");
+    pedido.colunaCodigo = QStringLiteral("Cod_Reduz");
+    pedido.colunaDescricao = QStringLiteral("Nome1");
+    pedido.maximo = 1;
+    pedido.campoChave = QStringLiteral("Cod_Reduz");
+    pedido.parametros.insert(QStringLiteral("FILIAL"), contexto().FilialAtual);
+    if (const auto codigo = PesquisaSelecaoMultipla(nullptr, pedido, EditPesq)) {
+        EditPesq->setFocus();
+        logica.EditPesqChange(EditPesq->text());
     }
-    auto pr = [&](const char* nome) -> QVariant {
-        Field* f = p.FindField(QString::fromLatin1(nome));
-        return f ? f->Value() : QVariant();
-    };
-    const QString nome = pr("NOME1").toString().isEmpty() ? pr("NOME2").toString() : pr("NOME1").toString();
-    NomeProduto->setText(nome);
-    i[QStringLiteral("Cod_Reduz")].SetAsInteger(codigo);
-    i[QStringLiteral("Unid_Pad")].SetValue(pr("UNID_PAD"));
-    i[QStringLiteral("Per_Comis1")].SetValue(pr("PER_COMIS1"));
-    if (i[QStringLiteral("PRECO_UNIT")].AsFloat() == 0)
-        i[QStringLiteral("PRECO_UNIT")].SetValue(pr("LISTA1"));
-    logica.ProdutoEscolhido = true;
-    logica.RecalculaImpostosItem = true;
-    logica.ComporDescricaoItem();
-    if (i[QStringLiteral("DESCR_PROD")].AsString().isEmpty())
-        i[QStringLiteral("DESCR_PROD")].SetAsString(nome);
+}
+
+void TfoMovFatura::escolhePrecoItem(int entrada)
+{
+    QSignalBlocker b(ComboBox2);
+    ComboBox2->setCurrentIndex(entrada);
+}
+
+void TfoMovFatura::focaCampoItem(const QString& campo)
+{
+    QWidget* w = campo == QLatin1String("EditPesq")     ? static_cast<QWidget*>(EditPesq)
+                 : campo == QLatin1String("PRECO_UNIT") ? static_cast<QWidget*>(Dbe_Itens_Preco)
+                                                        : nullptr;
+    if (w && w->isVisible())
+        w->setFocus();
 }
 
 // ---- TelaMovFatura ----------------------------------------------------------------------------------
@@ -814,12 +905,13 @@ void TfoMovFatura::abasDoItem(bool beneficiamento)
     mostraAbas({kItens, kBeneficiamento}, beneficiamento ? kBeneficiamento : kItens);
     Table& i = dm_.TNotai;
     const int codigo = i.Active() ? int(i[QStringLiteral("Cod_Reduz")].AsInteger()) : 0;
-    Edit1->setText(codigo ? QString::number(codigo) : QString());
-    Edit1->setModified(false);
-    NomeProduto->setText(codigo ? i[QStringLiteral("DESCR_PROD")].AsString() : QString());
+    logica.ComboBoxOrdemChange(ComboBoxOrdem->currentIndex());
+    EditPesq->setText(codigo && ComboBoxOrdem->currentIndex() == 0 ? QString::number(codigo) : QString());
+    if (codigo)
+        dm_.TEstProma.Locate(QStringLiteral("Filial;Cod_Reduz"), {contexto().FilialAtual, codigo});
     if (!beneficiamento) {
-        Edit1->setFocus();
-        Edit1->selectAll();
+        EditPesq->setFocus();
+        EditPesq->selectAll();
     }
 }
 
@@ -887,6 +979,8 @@ void TfoMovFatura::aoFechar()
 {
     lista->DbGrid_foMovFatura->setDataSource(nullptr);
     DbGrid_foMovFatura_ListaItens->setDataSource(nullptr);
+    DbGrid_foMovFatura_ItensPesquisa->setDataSource(nullptr);
+    dm_.TEstProma.AfterScroll = nullptr;
 }
 
 void TfoMovFatura::showEvent(QShowEvent* e)

@@ -67,8 +67,11 @@ public:
     QPushButton *ListaBotaoIncluir, *ListaBotaoAlterar, *ListaBotaoPedido, *ListaBotaoGravaNota;
 
     // ---- "Itens" ------------------------------------------------------------------------------
-    QLineEdit* Edit1; ///< the product code the item takes
-    QLabel* NomeProduto;
+    QComboBox* ComboBoxOrdem;  ///< the search order, not a tab stop
+    QLineEdit* EditPesq;       ///< the search text
+    QPushButton* BtnConsultaProduto;
+    QPushButton* JvXPButton9; ///< "Calc": the program of KRAV_CALCULADORA
+    GradeDados* DbGrid_foMovFatura_ItensPesquisa;
     EditDados *Dbe_Itens_Desc, *Dbe_Itens_Quantidade, *Dbe_Itens_Preco, *Dbe_Itens_UnidadePadrao, *Dbe_Itens_Comissao,
         *Dbe_Itens_Largura, *Dbe_Itens_Volumes, *Dbe_Itens_Lote, *Dbe_Itens_Tamanho, *Dbe_Itens_Quantidade2,
         *Dbe_Itens_Desconto, *Dbe_Itens_Deposito, *Dbe_Itens_BaseIcms, *Dbe_Itens_BaseIpi;
@@ -111,6 +114,8 @@ public:
     void habilitaHistorico() override;
     void habilitaHistoricoEstoque(bool sim) override;
     void restauraPosicaoLista(const QString& ordem, const ChaveNota& chave) override;
+    void escolhePrecoItem(int entrada) override;
+    void focaCampoItem(const QString& campo) override;
 
 protected:
     bool podeFechar() override;
@@ -134,7 +139,10 @@ private:
     void gravaNota();
     void gravaItem();
     void confirmaEdicoes(QWidget* pagina);
-    void produtoDigitado();
+    void produtoMudou();
+    void focoMudou(QWidget* antes, QWidget* agora);
+    bool noPainelPesquisa(QWidget* w) const;
+    void BtnConsultaProdutoClick();
     void ordemSincronizada();
     void limpaFiltrosClick();
     void filtroAberto(bool aberto);

@@ -9,6 +9,7 @@
 #include "invoicing/itens/gravacao_item.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/itens/itens_nota.h"
+#include "invoicing/tela/entrada_produto.h"
 #include "ui/ordem_tabulacao.h"
 
 #include <QDate>
@@ -127,6 +128,12 @@ public:
     /// and row lines, tabs, always show selection, confirm delete, cancel
     /// on exit).
     virtual void liberaEdicaoGrades() {}
+
+    // ---- product search and item fields (movfatura_produto.cpp) --------------
+    /// The price-list choice `ComboBox2` on `entrada` (its handler not run).
+    virtual void escolhePrecoItem(int entrada) { (void)entrada; }
+    /// The focus back in the item box bound to `campo` (or "EditPesq").
+    virtual void focaCampoItem(const QString& campo) { (void)campo; }
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -164,6 +171,8 @@ public:
     void fecha() override;
 
     void mostraSoLista() override;
+    void escolhePrecoItem(int entrada) override;
+    void focaCampoItem(const QString& campo) override;
 };
 
 /// A boolean company parameter of the current branch, False without a
@@ -302,7 +311,62 @@ public:
     /// The item panel's search box (`Edit1`) takes a text.
     std::function<void(const QString&)> mostraPesquisaItem;
 
+    // ---- product search and entry, item and header fields (movfatura_produto.cpp)
+    OrdemPesquisaItens OrdemPesquisa = OrdemPesquisaItens::Codigo;
+    /// The partial-order dialog moves the product table itself meanwhile.
+    bool PreenchendoItensPedido = false;
+    /// The copy of "ListaPrecosFaturamentoPadrao" the window takes when it
+    /// is created.
+    QString ListaPrecosFaturamentoPadrao;
+    /// The price-list choice's entries and the selected one (-1: none).
+    QStringList EntradasPrecoItem;
+    int EntradaPrecoItem = -1;
+    /// The copy of "ControlarDescontoItemPercVendedor" the window takes when
+    /// it is created.
+    bool ControlarDescontoItemPercVendedor = false;
+    /// The tax situation picked in the item's CST list.
+    QString CstIcmsItem;
+    /// The search order box changed: the product table on its index.
+    void ComboBoxOrdemChange(int entrada);
+    /// The search text changed: one seek of the product table; the item
+    /// takes a colour and a size of the extended code. False when nothing
+    /// was sought (empty text, a code that is no number): the grid stays.
+    bool EditPesqChange(const QString& texto);
+    /// Leaving the search text: the default price list.
+    void EditPesqExit();
+    /// The product table's row changed: the item takes the product.
+    void DBEditCodReduzChange();
+    /// Leaving the search panel: the client's price for the product.
+    void PTopPesquisaItensExit();
+    /// The price-list choice changed to `entrada`.
+    void ComboBox2Change(int entrada);
+    /// Leaving the price: the minimum-price check. False: refused.
+    bool Dbe_Itens_PrecoExit();
+    /// Leaving the quantity, discount, commission or description.
+    bool Dbe_Itens_QuantidadeExit();
+    /// Leaving the second quantity (and the item's rates).
+    void Dbe_Itens_Quantidade2Exit();
+    void Dbe_Itens_VolumesExit();
+    /// Leaving the item's CFOP and its complement. False: refused.
+    bool DBEdit46Exit();
+    bool DBEdit49Exit();
+    /// The CST list: its entry's first three characters.
+    void DblCstIcmsItemClick(const QString& entrada);
+    /// "P...": the item's net weight from its customs expense.
+    void JvXPButton1Click();
+    /// "Configurar Ordem dos Campos": the editor over the item fields' order;
+    /// saved, the order is written to the station's file and applied.
+    void ConfigurarOrdemdosCampos1Click();
+    /// Leaving the header's CFOP and its complement. False: not registered.
+    bool DbeNaturezaNotaExit();
+    bool DBEdit6Exit();
+
 private:
+    bool itemEmEdicao();
+    bool naturezaCadastrada(const QVariant& cfop, const QVariant& complemento);
+    void valoraItem();
+    void pesoLiquido43();
+    void colorETamanho(const CodigoDigitado& c);
     int numeroDaImpressora();
     bool escolheSerie();
     int mostraCabecalho(int numero);

@@ -1,0 +1,527 @@
+// The invoice screen's product search panel, the product entry of the item,
+// the item fields' exits and the header's nature exits.
+
+#include "invoicing/tela/movfatura_logica.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/campo_moeda.h"
+#include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/itens/preco_comissao.h"
+#include "services/registro.h"
+#include "core/caminhos.h"
+#include "ui/TfoConfigOrdemCampos.h"
+#include "print/layouts.h"
+
+#include <QSqlQuery>
+
+namespace krav {
+
+void TelaMovFaturaSemJanela::escolhePrecoItem(int entrada) { chamadas << QStringLiteral("preco %1").arg(entrada); }
+void TelaMovFaturaSemJanela::focaCampoItem(const QString& campo) { chamadas << QStringLiteral("foco ") + campo; }
+
+void registraCoresETamanhos()
+{
+    static const bool feito = [] {
+        defineSeAusente(tabelaCompacta(QStringLiteral("Cores"), QStringLiteral("Codigo:I;Descricao:S30"), QStringLiteral("Codigo")));
+        defineSeAusente(tabelaCompacta(QStringLiteral("Tamanhos"), QStringLiteral("Codigo:I;Tamanho:S4"), QStringLiteral("Codigo")));
+        return true;
+    }();
+    (void)feito;
+}
+
+namespace {
+
+bool editando(DataSet& t) { return t.Active() && (t.State() == dsInsert || t.State() == dsEdit); }
+
+QString texto(DataSet& t, const char* campo)
+{
+    Field* f = t.FindField(QString::fromLatin1(campo));
+    return f ? f->AsString().trimmed() : QString();
+}
+
+Moeda valor(DataSet& t, const QString& campo)
+{
+    Field* f = t.FindField(campo);
+    return f ? leMoeda(*f) : Moeda();
+}
+
+/// The product's lists and commissions as committed now (one keyed row):
+/// an item priced while another station alters them takes the new values.
+struct PrecosProduto {
+    Moeda lista[11];
+    QVariant comissao[11];
+};
+PrecosProduto precosProduto(Table& produtos)
+{
+    PrecosProduto r;
+    QStringList colunas;
+    for (int k = 1; k <= 10; ++k)
+        colunas << QStringLiteral("LISTA%1").arg(k) << QStringLiteral("PER_COMIS%1").arg(k);
+    QSqlQuery q = produtos.banco().executa(
+        QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?").arg(colunas.join(QLatin1String(", "))),
+        {produtos[QStringLiteral("Filial")].Value(), produtos[QStringLiteral("Cod_Reduz")].Value()});
+    if (!q.next())
+        return r;
+    for (int k = 1; k <= 10; ++k) {
+        r.lista[k] = Moeda::deDouble(q.value(2 * (k - 1)).toDouble());
+        r.comissao[k] = q.value(2 * (k - 1) + 1);
+    }
+    return r;
+}
+
+/// Copies into the fields `destino` has (the extension's catalogue holds
+/// only some of the product's columns).
+void copia(DataSet& destino, const char* campo, const QVariant& v)
+{
+    if (Field* f = destino.FindField(QString::fromLatin1(campo)))
+        f->SetValue(v);
+}
+QVariant de(DataSet& origem, const char* campo)
+{
+    Field* f = origem.FindField(QString::fromLatin1(campo));
+    return f ? f->Value() : QVariant();
+}
+
+} // namespace
+
+bool MovFaturaLogica::itemEmEdicao() { return editando(dm_.TNotai); }
+
+void MovFaturaLogica::valoraItem()
+{
+    if (calculaImpostosItem)
+        calculaImpostosItem();
+    RecalculaImpostosItem = false;
+}
+
+// ---- the search panel --------------------------------------------------------------------------
+
+void MovFaturaLogica::ComboBoxOrdemChange(int entrada)
+{
+    if (entrada < 0 || entrada >= entradasOrdemPesquisa().size())
+        entrada = 0;
+    OrdemPesquisa = static_cast<OrdemPesquisaItens>(entrada);
+    TrocaIndiceTabela(dm_.TEstProma, indiceOrdemPesquisa(OrdemPesquisa));
+    tela_.focaCampoItem(QStringLiteral("EditPesq"));
+}
+
+bool MovFaturaLogica::EditPesqChange(const QString& digitado)
+{
+    if (digitado.isEmpty())
+        return false;
+    Table& p = dm_.TEstProma;
+    if (!p.Active() && !TrocaIndiceTabela(p, indiceOrdemPesquisa(OrdemPesquisa)))
+        return false;
+    const int filial = contexto().FilialAtual;
+    if (OrdemPesquisa == OrdemPesquisaItens::Formula) {
+        // A prefix of the formula, without regard to case; the typed text is
+        // a value, its wildcards taken as themselves.
+        const QVariant codigo = p.banco().escalar(
+            QStringLiteral("SELECT MIN(Cod_Reduz) FROM Estproma WHERE Filial = ? AND UPPER(Formula) LIKE ? ESCAPE '\\'"),
+            {filial, prefixoLike(digitado.toUpper())});
+        if (codigo.isNull())
+            return false;
+        return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, codigo});
+    }
+    QVariant chave = digitado;
+    if (OrdemPesquisa == OrdemPesquisaItens::Codigo) {
+        const CodigoDigitado c = leCodigoDigitado(digitado, contexto().FatModNf);
+        if (!c.produto)
+            return false; // not a number: the grid stays where it was
+        colorETamanho(c);
+        chave = *c.produto;
+    }
+    p.FindNearest({filial, chave});
+    return true;
+}
+
+void MovFaturaLogica::colorETamanho(const CodigoDigitado& c)
+{
+    if (c.cor.isEmpty() && c.tamanho.isEmpty())
+        return;
+    registraCoresETamanhos();
+    Banco& b = dm_.TEstProma.banco();
+    const auto busca = [&](const char* tabela, const char* campo, const QString& codigo) {
+        bool ok = false;
+        const int n = codigo.toInt(&ok);
+        if (!ok)
+            return QVariant();
+        b.garanteTabela(QString::fromLatin1(tabela));
+        return b.escalar(QStringLiteral("SELECT %1 FROM %2 WHERE Codigo = ?").arg(QLatin1String(campo), QLatin1String(tabela)), {n});
+    };
+    if (!c.cor.isEmpty()) {
+        const QVariant cor = busca("Cores", "Codigo", c.cor);
+        if (cor.isNull())
+            dialogos().mostra(QStringLiteral("Cor: ") + c.cor + QStringLiteral(" - Não encontrada no cadastro."));
+        else if (itemEmEdicao())
+            dm_.TNotai[QStringLiteral("Cod_Deposi")].SetValue(cor);
+    }
+    if (!c.tamanho.isEmpty()) {
+        const QVariant tam = busca("Tamanhos", "Tamanho", c.tamanho);
+        if (tam.isNull())
+            dialogos().mostra(QStringLiteral("Tamanho: ") + c.tamanho + QStringLiteral(" Não encontrado no cadastro."));
+        else if (itemEmEdicao())
+            dm_.TNotai[QStringLiteral("TAMANHO")].SetAsString(tam.toString());
+    }
+}
+
+void MovFaturaLogica::EditPesqExit()
+{
+    if (!ListaPrecosFaturamentoPadrao.isEmpty()) {
+        bool ok = false;
+        const int n = ListaPrecosFaturamentoPadrao.left(2).trimmed().toInt(&ok);
+        if (ok && n >= 1) {
+            tela_.escolhePrecoItem(n - 1);
+            ComboBox2Change(n - 1);
+        }
+    }
+    if (contexto().FatModNf == 207 && dm_.TNotas.Active() && dm_.TNotas[QStringLiteral("Est_Hist")].AsInteger() == 69) {
+        tela_.escolhePrecoItem(1);
+        ComboBox2Change(1);
+    }
+}
+
+// ---- product entry ----------------------------------------------------------------------------
+
+void MovFaturaLogica::DBEditCodReduzChange()
+{
+    Table& p = dm_.TEstProma;
+    Table& i = dm_.TNotai;
+    Table& n = dm_.TNotas;
+    if (PreenchendoItensPedido || !p.Active() || p.IsEmpty() || !itemEmEdicao())
+        return;
+    const int fat = contexto().FatModNf;
+    // 1.
+    ProdutoEscolhido = true;
+    RecalculaImpostosItem = true;
+    i[QStringLiteral("Cod_Reduz")].SetValue(p[QStringLiteral("Cod_Reduz")].Value());
+    // 2. The extension row rides on the item: the item save writes it.
+    Table& ext = dm_.TNotai_3;
+    if (!ext.Active())
+        ext.Open();
+    if (!editando(ext)) {
+        const QVariantList chave{i[QStringLiteral("Filial")].Value(), i[QStringLiteral("Num_Nota")].Value(),
+                                 i[QStringLiteral("Tipo_Nota")].Value(), i[QStringLiteral("Cod_Clifor")].Value(),
+                                 i[QStringLiteral("DT_ENTRADA")].Value(), i[QStringLiteral("Num_Item")].Value()};
+        if (ext.FindKey(chave))
+            ext.Edit();
+        else {
+            ext.Append();
+            const QStringList campos = DMMovPed().CamposDocumento().split(QLatin1Char(';')) << QStringLiteral("Num_Item");
+            for (int k = 0; k < campos.size() && k < chave.size(); ++k)
+                ext[campos[k]].SetValue(chave[k]);
+        }
+    }
+    for (const char* f : {"PercPis", "PercCofins"})
+        if (!texto(p, f).isEmpty())
+            copia(ext, f, de(p, f));
+    copia(ext, "GTIN_cEAN", de(p, "GTIN_cEAN"));
+    // 3.
+    const int cfopCab = n[QStringLiteral("Nat_Oper")].AsInteger();
+    const QString complCab = n[QStringLiteral("COMPLNATOP")].AsString();
+    int cfop = cfopCab;
+    QString complemento = complCab;
+    Table& nat = dm_.TNatuOper;
+    if (!nat.Active())
+        nat.Open();
+    const bool temNatureza = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
+    Table cli(QStringLiteral("Clifor"), &n.banco());
+    cli.SetFilter(QStringLiteral("Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, n[QStringLiteral("Cod_Clifor")].Value()});
+    cli.Open();
+    const QString uf = cli.IsEmpty() ? QString() : cli[QStringLiteral("ESTADO")].AsString();
+    Table& est = dm_.TEstado;
+    if (!est.Active())
+        est.Open();
+    if (est.IsEmpty() || est[QStringLiteral("ESTADO")].AsString() != uf)
+        est.Locate(QStringLiteral("ESTADO"), uf);
+    const bool estadoSt = !est.IsEmpty() && est[QStringLiteral("ESTADO")].AsString() == uf && est.FindField(QStringLiteral("Subst_Trib")) &&
+                          est[QStringLiteral("Subst_Trib")].AsBoolean();
+    const ProdutoCfop pc{texto(p, "Producao"), texto(p, "Subst_Trib"), valor(p, QStringLiteral("Multiplicador"))};
+    const int natSubst = temNatureza ? nat[QStringLiteral("Nat_Subst")].AsInteger() : 0;
+    // 4.
+    if (pc.substTrib == QLatin1String("S") && estadoSt && natSubst > 0) {
+        cfop = natSubst;
+        complemento = nat[QStringLiteral("ComplSubst")].AsString();
+    }
+    // 5. and 6.
+    if (fat == 150) {
+        if (const auto r = cfopProducao150(cfopCab, pc)) {
+            cfop = r->cfop;
+            if (r->complementoEmBranco)
+                complemento = QStringLiteral(" ");
+        }
+    } else
+        cfop = cfopProducaoGeral(cfop, pc);
+    // 7.
+    if (fat == 174 && pc.producao != QLatin1String("S") && pc.substTrib == QLatin1String("S") && natSubst != 0) {
+        cfop = natSubst;
+        complemento = nat[QStringLiteral("ComplSubst")].AsString();
+        i[QStringLiteral("SIT_TRIBUT")].SetAsString(QStringLiteral("060"));
+    }
+    i[QStringLiteral("Nat_Oper")].SetAsInteger(cfop);
+    i[QStringLiteral("ComplNatOp")].SetAsString(complemento);
+    // 8.
+    i[QStringLiteral("Per_Comis1")].SetValue(p[QStringLiteral("PER_COMIS1")].Value());
+    tela_.mostraUnidadeItem(p[QStringLiteral("UNID_PAD")].AsString());
+    tela_.mostraDescricaoItem(p[QStringLiteral("NOME1")].AsString());
+    ComporDescricaoItem();
+    // 9.
+    copia(ext, "Ncm", de(p, "CLAS_FISC"));
+    copia(ext, "CListServ", de(p, "CListServ"));
+    if (texto(p, "IssqnRetido") == QLatin1String("S")) {
+        const QVariant munFilial = n.banco().escalar(QStringLiteral("SELECT CodMunicipio FROM Filial WHERE Filial = ?"), {contexto().FilialAtual});
+        const QString munCliente = cli.IsEmpty() ? QString() : texto(cli, "CodMunicipio");
+        const bool tributada = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfop, complemento}) && texto(nat, "ISSQN") == QLatin1String("T");
+        if (munCliente != munFilial.toString().trimmed() && tributada)
+            copia(ext, "IssqnRetido", QStringLiteral("S"));
+    }
+    // 10.
+    if (fat == 10 || fat == 121 || fat == 126) {
+        i[QStringLiteral("PRECO_UNIT")].SetValue(p[QStringLiteral("LISTA2")].Value());
+        i[QStringLiteral("Per_Comis1")].SetValue(p[QStringLiteral("PER_COMIS2")].Value());
+        i[QStringLiteral("Lista3")].SetAsFloat(0);
+        QList<double> descontos;
+        for (int k = 3; k <= 10; ++k)
+            descontos << p[QStringLiteral("LISTA%1").arg(k)].AsFloat();
+        EntradasPrecoItem = entradasListaDesconto(descontos);
+        EntradaPrecoItem = -1;
+        tela_.precosDoItem(EntradasPrecoItem);
+    }
+}
+
+void MovFaturaLogica::PTopPesquisaItensExit()
+{
+    const int fat = contexto().FatModNf;
+    if (fat == 10 || fat == 172 || fat == 90 || !itemEmEdicao() || !dm_.TEstProma.Active() || dm_.TEstProma.IsEmpty())
+        return;
+    PrecoClienteProduto(dm_.TNotas[QStringLiteral("Cod_Clifor")].AsInteger(), dm_.TEstProma[QStringLiteral("Cod_Reduz")].AsInteger());
+    if (fat == 47)
+        ComboBox2Change(EntradaPrecoItem);
+}
+
+// ---- item fields ---------------------------------------------------------------------------------
+
+void MovFaturaLogica::ComboBox2Change(int entrada)
+{
+    EntradaPrecoItem = entrada;
+    Table& p = dm_.TEstProma;
+    Table& i = dm_.TNotai;
+    if (!itemEmEdicao() || !p.Active() || p.IsEmpty())
+        return;
+    const int fat = contexto().FatModNf;
+    const PrecosProduto pp = precosProduto(p);
+    Moeda preco = leMoeda(i[QStringLiteral("PRECO_UNIT")]);
+    QVariant comissao = i[QStringLiteral("Per_Comis1")].Value();
+    double percentual = 0;
+    if (fat == 10 || fat == 121 || fat == 126) {
+        if (entrada >= 1 && entrada <= 8 && entrada < EntradasPrecoItem.size()) {
+            percentual = percentualDaEntrada(EntradasPrecoItem[entrada]);
+            preco = precoComDesconto(pp.lista[2], percentual, i[QStringLiteral("DifIcms")].AsFloat());
+            comissao = pp.comissao[entrada + 2];
+        } else {
+            preco = pp.lista[2];
+            comissao = pp.comissao[2];
+        }
+    } else if (entrada >= 0 && entrada <= 5) {
+        preco = pp.lista[entrada + 1];
+        comissao = pp.comissao[entrada + 1];
+    }
+    gravaMoeda(i[QStringLiteral("PRECO_UNIT")], preco);
+    i[QStringLiteral("Lista3")].SetAsFloat(percentual);
+    i[QStringLiteral("Per_Comis1")].SetValue(comissao);
+    gravaMoeda(i[QStringLiteral("Lista2")], pp.lista[2]);
+    if (preco != Moeda() && calculaImpostosItem)
+        calculaImpostosItem();
+    RecalculaImpostosItem = false;
+}
+
+bool MovFaturaLogica::Dbe_Itens_PrecoExit()
+{
+    Table& p = dm_.TEstProma;
+    Table& i = dm_.TNotai;
+    if (!itemEmEdicao())
+        return true;
+    const Moeda preco = leMoeda(i[QStringLiteral("PRECO_UNIT")]);
+    const Moeda lista = (EntradaPrecoItem >= 0 && EntradaPrecoItem <= 5 && p.Active() && !p.IsEmpty())
+                            ? precosProduto(p).lista[EntradaPrecoItem + 1]
+                            : preco;
+    const int vendedor = dm_.TNotas[QStringLiteral("Cod_Vend1")].AsInteger();
+    if (vendedor > 0 && ControlarDescontoItemPercVendedor) {
+        const QVariant desc = i.banco().escalar(QStringLiteral("SELECT Desconto FROM Vendedor WHERE Filial = ? AND Cod_Vende = ?"),
+                                                {contexto().FilialAtual, vendedor});
+        const Moeda minimo = precoMinimo(lista, desc.toDouble());
+        if (preco < minimo) {
+            dialogos().mostra(mensagemPrecoMinimo(lista, preco, minimo));
+            if (!autorizaSenha || !autorizaSenha(122)) {
+                dialogos().mostra(QStringLiteral("Digite o valor do produto novamente..."));
+                tela_.focaCampoItem(QStringLiteral("PRECO_UNIT"));
+                return false;
+            }
+        }
+    }
+    valoraItem();
+    return true;
+}
+
+bool MovFaturaLogica::Dbe_Itens_QuantidadeExit()
+{
+    Table& p = dm_.TEstProma;
+    if (contexto().FatModNf == 7 && itemEmEdicao() && p.Active() && !p.IsEmpty()) {
+        const QString nivel = texto(p, "Nivel1");
+        const QString msg = nivel == QLatin1String("00")   ? QStringLiteral("O produto selecionado é produto pronto.")
+                            : nivel == QLatin1String("02") ? QStringLiteral("O produto selecionado é matéria prima.")
+                                                           : QString();
+        if (!msg.isEmpty()) {
+            dialogos().mostra(msg);
+            if (!autorizaSenha || !autorizaSenha(208)) {
+                dm_.TNotai[QStringLiteral("QUANTIDADE")].SetAsFloat(0);
+                tela_.focaCampoItem(QStringLiteral("EditPesq"));
+                return false;
+            }
+        }
+    }
+    valoraItem();
+    return true;
+}
+
+void MovFaturaLogica::pesoLiquido43()
+{
+    Table& i = dm_.TNotai;
+    if (contexto().FatModNf != 43 || !itemEmEdicao())
+        return;
+    const Moeda volumes = leMoeda(i[QStringLiteral("Qt_Volumes")]), q2 = leMoeda(i[QStringLiteral("Quantidade2")]);
+    const int embal = i[QStringLiteral("Cod_Embal")].AsInteger();
+    if (volumes <= Moeda() || embal <= 0 || q2 <= Moeda())
+        return;
+    const QVariant peso = i.banco().escalar(QStringLiteral("SELECT Peso_Embal FROM Embalage WHERE Codigo = ?"), {embal});
+    gravaMoeda(i[QStringLiteral("QUANTIDADE")], q2 - Moeda::deDouble(peso.toDouble()) * volumes);
+}
+
+void MovFaturaLogica::Dbe_Itens_Quantidade2Exit()
+{
+    pesoLiquido43();
+    if (contexto().FatModNf == 172 && itemEmEdicao())
+        dm_.TNotai[QStringLiteral("QUANTIDADE")].SetValue(dm_.TNotai[QStringLiteral("Quantidade2")].Value());
+    Dbe_Itens_QuantidadeExit();
+}
+
+void MovFaturaLogica::Dbe_Itens_VolumesExit() { pesoLiquido43(); }
+
+bool MovFaturaLogica::naturezaCadastrada(const QVariant& cfop, const QVariant& complemento)
+{
+    Table& nat = dm_.TNatuOper;
+    if (!nat.Active())
+        nat.Open();
+    if (nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfop, complemento}))
+        return true;
+    dialogos().mostra(QStringLiteral("Natureza de operacao nao cadastrada: ") + cfop.toString() + QLatin1Char('-') +
+                      complemento.toString());
+    return false;
+}
+
+bool MovFaturaLogica::DBEdit46Exit()
+{
+    Table& i = dm_.TNotai;
+    if (!itemEmEdicao())
+        return true;
+    const QString cfop = i[QStringLiteral("Nat_Oper")].AsString().trimmed();
+    if (cfop.left(1) != dm_.TNotas[QStringLiteral("Nat_Oper")].AsString().trimmed().left(1)) {
+        dialogos().mostra(QStringLiteral("UF da CFOP difere da CFOP do cabeçalho"));
+        tela_.focaCampoItem(QStringLiteral("Nat_Oper"));
+        return false;
+    }
+    return DBEdit49Exit();
+}
+
+bool MovFaturaLogica::DBEdit49Exit()
+{
+    Table& i = dm_.TNotai;
+    if (!itemEmEdicao())
+        return true;
+    if (!naturezaCadastrada(i[QStringLiteral("Nat_Oper")].Value(), i[QStringLiteral("ComplNatOp")].Value())) {
+        tela_.focaCampoItem(QStringLiteral("Nat_Oper"));
+        return false;
+    }
+    valoraItem();
+    return true;
+}
+
+void MovFaturaLogica::DblCstIcmsItemClick(const QString& entrada) { CstIcmsItem = entrada.left(3); }
+
+void MovFaturaLogica::JvXPButton1Click()
+{
+    Table& n = dm_.TNotas;
+    const Moeda despesa = valor(n, QStringLiteral("Desp_Aduaneira")), peso = valor(n, QStringLiteral("PESO_LIQUI"));
+    if (despesa == Moeda()) {
+        dialogos().erro(QStringLiteral("Não foi informado valor de despesa aduaneira total da importação, no cabeçalho da nota!"));
+        return;
+    }
+    if (peso == Moeda()) {
+        dialogos().erro(QStringLiteral("Não foi informado peso liquido total da nota, no cabeçalho!"));
+        return;
+    }
+    dialogos().informa(QStringLiteral(
+        "Este teste tem o objetivo de calcular o peso liquido deste item : \n\nInforme na tela a seguir o valor de despesa "
+        "aduaneira do item\nEm seguida, o sistema executa o calculo do peso liquido do itemde acordo com o percentual que a "
+        "despesa aduaneira dele foi informada perante o total de desp. aduaneira da nota fiscal"));
+    Table& i = dm_.TNotai;
+    const auto resposta = dialogos().entrada(QStringLiteral("Desp. aduaneira deste item"), QStringLiteral("Valor :"),
+                                             FloatToStr(valor(i, QStringLiteral("Desp_Aduaneira")).paraDouble()), false);
+    if (!resposta)
+        return;
+    const Moeda quantidade = valor(i, QStringLiteral("QUANTIDADE"));
+    if (quantidade == Moeda()) {
+        dialogos().erro(QStringLiteral("Informe a quantidade do item antes de calcular o peso liquido."));
+        return;
+    }
+    const auto unidade = pesoLiquidoPorUnidade(despesa, peso, StrToCurr(*resposta), quantidade);
+    dialogos().informa(QStringLiteral("O peso liquido do produto deve ser de ") + FloatToStr(unidade->paraDouble()));
+}
+
+void MovFaturaLogica::ConfigurarOrdemdosCampos1Click()
+{
+    TfoConfigOrdemCampos editor;
+    editor.preenche(OrdemItens.rotulos());
+    const QString achado = caminhos::achaSemCaixa(DiretorioIni(), OrdemItens.nomeArquivo());
+    editor.Arquivo = achado.isEmpty() ? DiretorioIni() + QLatin1Char('/') + OrdemItens.nomeArquivo() : achado;
+    dialogos().executa(editor);
+    if (!editor.Confirmado)
+        return;
+    OrdemItens.reordena(editor.rotulos());
+    if (!OrdemItens.grava(DiretorioIni()))
+        dialogos().erro(QStringLiteral("Não foi possível gravar a ordem dos campos em ") + editor.Arquivo);
+    ConfigTabOrderItens();
+}
+
+// ---- header fields --------------------------------------------------------------------------------
+
+bool MovFaturaLogica::DbeNaturezaNotaExit()
+{
+    Table& n = dm_.TNotas;
+    const QString cfop = n[QStringLiteral("Nat_Oper")].AsString().trimmed();
+    if (contexto().FatModNf == 116 && cfop != QLatin1String("5902") && cfop != QLatin1String("6902"))
+        MaxItensNota = n.banco().escalar(QStringLiteral("SELECT FatQtItNf FROM Filial WHERE Filial = ?"), {contexto().FilialAtual}).toInt() + 5;
+    if (!naturezaCadastrada(n[QStringLiteral("Nat_Oper")].Value(), n[QStringLiteral("COMPLNATOP")].Value()))
+        return false;
+    Table& nat = dm_.TNatuOper;
+    const int hist = nat[QStringLiteral("Est_Hist")].AsInteger();
+    if (ModoEdicaoNota == QLatin1String("I") && hist != 0)
+        n[QStringLiteral("Est_Hist")].SetAsInteger(hist);
+    if (cfop.startsWith(QLatin1Char('5')) || cfop.startsWith(QLatin1Char('6'))) {
+        const QVariant sistema = n.banco().escalar(QStringLiteral("SELECT Sistema FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                                   {contexto().FilialAtual, n[QStringLiteral("Cod_Clifor")].Value()});
+        if (sistema.toString().trimmed() == QLatin1String("1"))
+            dialogos().caixa(avisoSaidaFornecedor(), QStringLiteral("Atenção"), Botao::Ok, TipoMensagem::Aviso);
+    }
+    return true;
+}
+
+bool MovFaturaLogica::DBEdit6Exit()
+{
+    Table& n = dm_.TNotas;
+    return naturezaCadastrada(n[QStringLiteral("Nat_Oper")].Value(), n[QStringLiteral("COMPLNATOP")].Value());
+}
+
+} // namespace krav
