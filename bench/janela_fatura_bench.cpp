@@ -187,7 +187,12 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
     const QString o = QString::fromUtf8(ordem);
     ListaNotasLogica::Mudanca m;
     int cliente = 0;
+    // Each iteration switches from another order, outside the timing.
+    const QString antes = o == QLatin1String("Nota") ? QStringLiteral("Cod.Cliente") : QStringLiteral("Nota");
     for (auto _ : st) {
+        st.PauseTiming();
+        j.lista.mudaOrdem(antes, {}, m);
+        st.ResumeTiming();
         cliente = cliente % 2000 + 1;
         if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
             st.SkipWithError("ordem não trocada");
