@@ -116,10 +116,12 @@ std::vector<LinhaDemo> linhasCadastrosDemo()
 {
     const QVariant f = FilialDemo;
     const QString sim = QStringLiteral("S"), nao = QStringLiteral("N");
+    // ICMS "T": the sales and purchases of the demonstration are taxed.
+    const QString tributada = QStringLiteral("T");
     auto natureza = [&](int cfop, const char* descricao, int hist, const QString& duplicata) {
         return LinhaDemo{QStringLiteral("Natuoper"),
                          {{"Cod_NatOpe", cfop}, {"COMPLNATOP", QString()}, {"DESC_NATOP", QString::fromLatin1(descricao)},
-                          {"ICMS", sim}, {"IPI", nao}, {"PIS", nao}, {"COFINS", nao}, {"ISSQN", nao}, {"IRRF", nao},
+                          {"ICMS", tributada}, {"IPI", nao}, {"PIS", nao}, {"COFINS", nao}, {"ISSQN", nao}, {"IRRF", nao},
                           {"GERA_DUPL", duplicata}, {"EMITCUPFIS", nao}, {"Est_Hist", hist}}};
     };
     std::vector<LinhaDemo> r{

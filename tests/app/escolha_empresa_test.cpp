@@ -145,6 +145,11 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     // The natures, sellers and carriers the documents name are there to list.
     for (const char* t : {"Natuoper", "Vendedor", "Transpor"})
         EXPECT_GT(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt(), 0) << t;
+    // Every generated product is active and every nature taxed, as the
+    // registry's lists and the tax engine read them.
+    EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Estproma WHERE SITUACAO <> '1'")).toInt(), 0);
+    EXPECT_GT(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Estproma")).toInt(), 0);
+    EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Natuoper WHERE ICMS <> 'T'")).toInt(), 0);
     EXPECT_TRUE(ConfereUsuarioLancador(bancoEmpresa(), UsuarioDemo, senhaDemo(), QStringLiteral("ADM")).aceito);
     // The tables no screen keeps come with rows to list.
     for (const char* t : {"Banco", "Contas", "TabIsencaoOutrasIcmsRS"})

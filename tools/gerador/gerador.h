@@ -183,7 +183,7 @@ inline Resultado gera(Banco& b, const Config& c, const std::function<void(const 
                         QStringLiteral("%1").arg(p % 10 + 1, 2, 10, QLatin1Char('0')),
                         QStringLiteral("%1").arg(p % 50 + 1, 3, 10, QLatin1Char('0')), QStringLiteral("REF%1").arg(p),
                         QStringLiteral("6109%1").arg(p % 10000, 4, 10, QLatin1Char('0')), p % 5 == 0 ? QStringLiteral("S") : QStringLiteral("N"),
-                        QStringLiteral("A"), c.fim.addDays(-sorteia(0, 2000)), std::round(preco * 60) / 100});
+                        QStringLiteral("1"), c.fim.addDays(-sorteia(0, 2000)), std::round(preco * 60) / 100});
             lotes.linha();
             ++r.produtos;
         }
