@@ -246,6 +246,24 @@ TEST_P(EntradaProduto, ProdutoEntraNoItemSemGravarAExtensao)
     EXPECT_EQ(item("Cod_Reduz").AsInteger(), 1);
 }
 
+TEST_P(EntradaProduto, SubstituicaoPeloEstadoDoClienteDaNota)
+{
+    // The document's client, not the first of the table, gives the state.
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5403}});
+    banco().executa(QStringLiteral("UPDATE Natuoper SET Nat_Subst = 5403 WHERE Cod_NatOpe = 5102"));
+    banco().executa(QStringLiteral("UPDATE Estado SET Subst_Trib = ? WHERE ESTADO = 'RJ'"), {true});
+    teste::EmpresaFatura::cliente(9, {{"ESTADO", "RJ"}});
+    produto(40, {{"NOME1", "TINTA"}, {"Subst_Trib", "S"}, {"Producao", "N"}});
+    for (auto [cliente, cfop] : {std::pair{5, 5102}, std::pair{9, 5403}}) {
+        cabecalho("Cod_Clifor", cliente);
+        novoItem();
+        ASSERT_TRUE(DMMovPed().TEstProma.Locate(QStringLiteral("Cod_Reduz"), 40));
+        logica->DBEditCodReduzChange();
+        EXPECT_EQ(item("Nat_Oper").AsInteger(), cfop) << cliente;
+        logica->ItensBotaoCancelarClick();
+    }
+}
+
 TEST_P(EntradaProduto, ListaDeDescontosDos10)
 {
     contexto().FatModNf = 10;

@@ -193,7 +193,7 @@ constexpr const char* kNotai3Campos =
     "PercIssqn:F;VlrIssqn:F;BaseIssqn:F;VlrIssqnRetido:F;VlrBaseISSQNRetido:F;CSitTribIssqn:S1;IssqnRetido:S1;"
     "CListServ:S5;CSOSN:S3;CSOSN_pCredSN:F;CSOSN_vCredSN:F;ModBC_IcmsST:S1;PICMSST:F;VlrBaseIcmsST_RetAnt:F;"
     "VlrIcmsST_RetAnt:F;Vlr_Frete:F;Vlr_Seguro:F;Vlr_Outras_Despesas:F;Bt_Icms_Despesas:F;Bi_Icms_Despesas:F;"
-    "Bo_Icms_Despesas:F;Vlr_Icms_Despesas:F";
+    "Bo_Icms_Despesas:F;Vlr_Icms_Despesas:F;Ncm:S8;GTIN_cEAN:S14";
 
 // Natures of operation (CFOP and complement) with the tax flags items
 // issued under them follow.

@@ -171,6 +171,7 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
     adicionaAba(montaItens(), kItens);
     adicionaAba(montaBeneficiamento(), kBeneficiamento);
     adicionaAba(montaObservacoes(), kObservacoes);
+    montaBotoesExtras();
 
     logica.ConfigTabOrderItens();
     // Leaving the header's nature: its checks, while the header is edited.
@@ -570,7 +571,10 @@ QWidget* TfoMovFatura::montaListaItens()
     raiz->addLayout(totais);
     connect(ListaBotaoIncluir, &QPushButton::clicked, this, [this] { logica.ListaBotaoIncluirClick(); });
     connect(ListaBotaoAlterar, &QPushButton::clicked, this, [this] { logica.ListaBotaoAlterarClick(); });
-    connect(ListaBotaoGravaNota, &QPushButton::clicked, this, [this] { gravaNota(); });
+    connect(ListaBotaoGravaNota, &QPushButton::clicked, this, [this] {
+        ativaAba(kEscrita);
+        gravaNota();
+    });
     connect(DbGrid_foMovFatura_ListaItens, &QAbstractItemView::doubleClicked, this, [this] {
         if (!JanelaFaturaLogica::duploCliqueAbreObservacoes(contexto().FatModNf)) {
             logica.ListaBotaoAlterarClick();
@@ -845,6 +849,7 @@ void TfoMovFatura::focaCampoItem(const QString& campo)
 void TfoMovFatura::habilitaItensLista(bool sim)
 {
     ListaBotaoIncluir->setEnabled(sim);
+    ListaBotaoPedido->setEnabled(sim);
 }
 
 void TfoMovFatura::habilitaLista(bool sim)

@@ -21,6 +21,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace krav {
@@ -81,6 +82,24 @@ public:
     // ---- "Observações" ----------------------------------------------------------------------
     QPushButton* btObsGravarNota;
 
+    // ---- buttons and look-ups to other screens, the item's fiscal boxes (TfoMovFatura_botoes.cpp)
+    QPushButton* JvXPButton5 = nullptr; ///< "Saldo"
+    QPushButton* JvXPButton8 = nullptr; ///< "Cadastro"
+    EditDados *DBEdit46 = nullptr, *DBEdit49 = nullptr; ///< the item's CFOP and complement
+    EditDados* DbeNcmItem = nullptr;
+    QPushButton* BotaoPesquisaNcmItem = nullptr;
+    EditDados* DbeCListServi = nullptr; ///< double click: the service-list look-up
+    EditDados* DbeDespAduaneiraITEM = nullptr;
+    QPushButton* JvXPButton1 = nullptr; ///< "P..."
+    QPushButton* JvXPButton4 = nullptr; ///< "Observações do Item"
+    QPushButton* BotaoPesquisarCfopCab = nullptr;
+    EditDados* DbeNfeReferenciada = nullptr;
+    QPushButton* JvXPButton3 = nullptr; ///< "?"
+    QPlainTextEdit* InformaTxtManual_Memo = nullptr;
+    QPushButton* JvXPButton6 = nullptr; ///< "Insere Carimbo"
+    void mostraCadastroProduto(int produto) override;
+    void mostraTextoManual(const QString& texto) override;
+
     /// The filter panel's boxes as typed.
     FiltroNotas filtroDigitado() const;
 
@@ -132,6 +151,7 @@ private:
     QWidget* montaItens();
     QWidget* montaBeneficiamento();
     QWidget* montaObservacoes();
+    void montaBotoesExtras();
     void montaPaineis(QWidget* p, QGridLayout* grade, const std::vector<GrupoCampos>& grupos, int porLinha,
                       bool primeiroInteiro);
     EditDados* campo(QWidget* pai, DataSet& ds, const QString& nome, const QString& objeto = QString());

@@ -134,6 +134,13 @@ public:
     virtual void escolhePrecoItem(int entrada) { (void)entrada; }
     /// The focus back in the item box bound to `campo` (or "EditPesq").
     virtual void focaCampoItem(const QString& campo) { (void)campo; }
+
+    // ---- buttons and look-ups of the item, list and header tabs (movfatura_botoes.cpp)
+    /// The product registry shown without waiting, on its list alone, on
+    /// the product `ProdutoCadastrado` names.
+    virtual void mostraCadastroProduto(int produto) { (void)produto; }
+    /// The observation tab's memo `InformaTxtManual_Memo` takes `texto`.
+    virtual void mostraTextoManual(const QString& texto) { (void)texto; }
 };
 
 /// The window as tests see it: every call as a line of text.
@@ -173,6 +180,8 @@ public:
     void mostraSoLista() override;
     void escolhePrecoItem(int entrada) override;
     void focaCampoItem(const QString& campo) override;
+    void mostraCadastroProduto(int produto) override;
+    void mostraTextoManual(const QString& texto) override;
 };
 
 /// A boolean company parameter of the current branch, False without a
@@ -361,8 +370,36 @@ public:
     bool DbeNaturezaNotaExit();
     bool DBEdit6Exit();
 
+    // ---- buttons and look-ups of the item, list and header tabs (movfatura_botoes.cpp)
+    /// "Saldo": the product's balances of this month, modal.
+    void JvXPButton5Click();
+    /// "Cadastro": the registry on the search grid's product.
+    void JvXPButton8Click();
+    /// "Consulta Cadastro de Produtos": the registry on the current item's product.
+    void ConsultaCadastrodeProdutos1Click();
+    /// "Pedido" of the item list: items brought from the client's orders;
+    /// the order's payment term and carrier go into the header.
+    void ListaBotaoPedidoClick();
+    /// "Observações do Item": the current item's observation lines.
+    void JvXPButton4Click();
+    /// Double click on the item's service-list code: the code picked.
+    void DbeCListServiDblClick();
+    /// The NCM look-up of the item: the code picked into the extension.
+    void BotaoPesquisaNcmItemClick();
+    /// "?" beside the referenced NF-e key.
+    void JvXPButton3Click();
+    /// "Insere Carimbo": the picked stamp's lines, joined, into the memo.
+    /// The text put there; nothing when the look-up was cancelled.
+    std::optional<QString> JvXPButton6Click();
+    /// The search button beside the header's CFOP: the nature picked in the
+    /// registry's picking mode goes into the header and its exit runs.
+    void BotaoPesquisarCfopCabClick();
+
 private:
     bool itemEmEdicao();
+    /// The current item's extension row in edit (found or appended with
+    /// the item's key); the item save writes it.
+    Table& extensaoItem();
     bool naturezaCadastrada(const QVariant& cfop, const QVariant& complemento);
     void valoraItem();
     void pesoLiquido43();

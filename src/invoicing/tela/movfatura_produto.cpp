@@ -89,6 +89,28 @@ QVariant de(DataSet& origem, const char* campo)
 
 bool MovFaturaLogica::itemEmEdicao() { return editando(dm_.TNotai); }
 
+Table& MovFaturaLogica::extensaoItem()
+{
+    Table& i = dm_.TNotai;
+    Table& ext = dm_.TNotai_3;
+    if (!ext.Active())
+        ext.Open();
+    if (!editando(ext)) {
+        const QVariantList chave{i[QStringLiteral("Filial")].Value(), i[QStringLiteral("Num_Nota")].Value(),
+                                 i[QStringLiteral("Tipo_Nota")].Value(), i[QStringLiteral("Cod_Clifor")].Value(),
+                                 i[QStringLiteral("DT_ENTRADA")].Value(), i[QStringLiteral("Num_Item")].Value()};
+        if (ext.FindKey(chave))
+            ext.Edit();
+        else {
+            ext.Append();
+            const QStringList campos = DMMovPed().CamposDocumento().split(QLatin1Char(';')) << QStringLiteral("Num_Item");
+            for (int k = 0; k < campos.size() && k < chave.size(); ++k)
+                ext[campos[k]].SetValue(chave[k]);
+        }
+    }
+    return ext;
+}
+
 void MovFaturaLogica::valoraItem()
 {
     if (calculaImpostosItem)
@@ -118,8 +140,11 @@ bool MovFaturaLogica::EditPesqChange(const QString& digitado)
     if (OrdemPesquisa == OrdemPesquisaItens::Formula) {
         // A prefix of the formula, without regard to case; the typed text is
         // a value, its wildcards taken as themselves.
+        // The first in code order, as the primary index walks: the walk
+        // stops at the first product that matches.
         const QVariant codigo = p.banco().escalar(
-            QStringLiteral("SELECT MIN(Cod_Reduz) FROM Estproma WHERE Filial = ? AND UPPER(Formula) LIKE ? ESCAPE '\\'"),
+            QStringLiteral("SELECT Cod_Reduz FROM Estproma WHERE Filial = ? AND UPPER(Formula) LIKE ? ESCAPE '\\' "
+                           "ORDER BY Filial, Cod_Reduz LIMIT 1"),
             {filial, prefixoLike(digitado.toUpper())});
         if (codigo.isNull())
             return false;
@@ -198,22 +223,7 @@ void MovFaturaLogica::DBEditCodReduzChange()
     RecalculaImpostosItem = true;
     i[QStringLiteral("Cod_Reduz")].SetValue(p[QStringLiteral("Cod_Reduz")].Value());
     // 2. The extension row rides on the item: the item save writes it.
-    Table& ext = dm_.TNotai_3;
-    if (!ext.Active())
-        ext.Open();
-    if (!editando(ext)) {
-        const QVariantList chave{i[QStringLiteral("Filial")].Value(), i[QStringLiteral("Num_Nota")].Value(),
-                                 i[QStringLiteral("Tipo_Nota")].Value(), i[QStringLiteral("Cod_Clifor")].Value(),
-                                 i[QStringLiteral("DT_ENTRADA")].Value(), i[QStringLiteral("Num_Item")].Value()};
-        if (ext.FindKey(chave))
-            ext.Edit();
-        else {
-            ext.Append();
-            const QStringList campos = DMMovPed().CamposDocumento().split(QLatin1Char(';')) << QStringLiteral("Num_Item");
-            for (int k = 0; k < campos.size() && k < chave.size(); ++k)
-                ext[campos[k]].SetValue(chave[k]);
-        }
-    }
+    Table& ext = extensaoItem();
     for (const char* f : {"PercPis", "PercCofins"})
         if (!texto(p, f).isEmpty())
             copia(ext, f, de(p, f));
@@ -229,6 +239,7 @@ void MovFaturaLogica::DBEditCodReduzChange()
     const bool temNatureza = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
     Table cli(QStringLiteral("Clifor"), &n.banco());
     cli.SetFilter(QStringLiteral("Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, n[QStringLiteral("Cod_Clifor")].Value()});
+    cli.SetFiltered(true);
     cli.Open();
     const QString uf = cli.IsEmpty() ? QString() : cli[QStringLiteral("ESTADO")].AsString();
     Table& est = dm_.TEstado;

@@ -1,0 +1,230 @@
+// The invoice window's product search, a keystroke at a time, beside the
+// same seek in bare SQL on the SQLite C API, on a generated company of
+// KRAV_BENCH_PRODUTOS products (100,000 by default; run it again with
+// 1,000,000 to see it stay flat). Each case types the keys of 200 products
+// drawn at random, one prefix per iteration, in one order of the search
+// box: the seek (EditPesqChange) and the grid's page of 8 rows from where
+// the table stands. The bare side reads the same page from the nearest key
+// on the same index.
+//   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
+
+#include "comum/dialogos_recusa.h"
+#include "comum/empresa_gerada.h"
+#include "comum/relator.h"
+#include "comum/sql_cru.h"
+
+#include "core/contexto.h"
+#include "data/dataset.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "invoicing/tela/entrada_produto.h"
+#include "invoicing/tela/movfatura_logica.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace krav;
+
+namespace {
+
+constexpr int Filial = 1;
+constexpr int LinhasPagina = 8; // the search grid's visible rows
+
+int produtosBench()
+{
+    return qEnvironmentVariableIsSet("KRAV_BENCH_PRODUTOS") ? qEnvironmentVariable("KRAV_BENCH_PRODUTOS").toInt() : 100000;
+}
+
+const QString& arquivo()
+{
+    static const QString a = [] {
+        const QString arq = QDir::temp().filePath(QStringLiteral("krav_bench_pesquisa_produto_%1.sqlite").arg(produtosBench()));
+        gerador::Config c;
+        c.filiais = 1;
+        c.clientes = 200;
+        c.produtos = produtosBench();
+        c.documentos = 200;
+        c.meses = 2;
+        bench::empresaGerada(arq, c, [](Banco& b, const gerador::Resultado&) {
+            // The generator leaves the supplier's reference and the formula
+            // empty: a scattered reference and a formula of two letters and
+            // a number.
+            b.executa(QStringLiteral("UPDATE Estproma SET RefFornec = 'RF' || ((Cod_Reduz * 7919) % 1000003), "
+                                     "Formula = char(65 + Cod_Reduz % 26) || char(65 + (Cod_Reduz / 26) % 26) || (Cod_Reduz % 1000)"));
+            return QByteArray("ok");
+        });
+        return arq;
+    }();
+    return a;
+}
+
+const char* const kColunas[] = {"Cod_Reduz", "NOME1", "UNID_PAD", "REFERENCIA", "RefFornec", "CLAS_FISC", "LISTA1"};
+
+qint64 lePagina(Table& t)
+{
+    // The grid paints the current row and the rows after it, read without
+    // moving the cursor.
+    qint64 soma = 0;
+    if (t.IsEmpty())
+        return soma;
+    const DataSet::Registro atual = t.registroAtual();
+    std::vector<DataSet::Registro> linhas{atual};
+    for (auto& r : t.leLinhas(&atual, LinhasPagina - 1))
+        linhas.push_back(std::move(r));
+    for (const auto& r : linhas)
+        for (const char* c : kColunas)
+            soma += t.valorEm(r, QString::fromLatin1(c)).toString().size();
+    return soma;
+}
+
+qint64 somaLinhas(sqlite3_stmt* s)
+{
+    qint64 soma = 0;
+    const int n = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < n; ++c)
+            soma += sqlite3_column_bytes(s, c);
+    return soma;
+}
+
+/// Every prefix of the keys of 200 drawn products in the order's text.
+std::vector<QString> teclas(OrdemPesquisaItens o)
+{
+    std::mt19937 g(11);
+    std::uniform_int_distribution<int> d(1, produtosBench());
+    std::vector<QString> r;
+    Banco& b = bancoEmpresa();
+    for (int k = 0; k < 200; ++k) {
+        const int p = d(g);
+        QString chave;
+        switch (o) {
+        case OrdemPesquisaItens::Codigo: chave = QString::number(p); break;
+        default: {
+            const char* campo = o == OrdemPesquisaItens::Nome         ? "NOME1"
+                                : o == OrdemPesquisaItens::Referencia ? "REFERENCIA"
+                                : o == OrdemPesquisaItens::RefFornecedor ? "RefFornec"
+                                                                         : "Formula";
+            chave = b.escalar(QStringLiteral("SELECT %1 FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?").arg(QLatin1String(campo)),
+                              {Filial, p})
+                        .toString();
+            if (o == OrdemPesquisaItens::Formula)
+                chave = chave.toLower(); // typed as it comes: the search ignores case
+        }
+        }
+        for (int n = 1; n <= chave.size(); ++n)
+            r.push_back(chave.left(n));
+    }
+    return r;
+}
+
+struct Janela {
+    TelaMovFaturaSemJanela tela;
+    MovFaturaLogica logica{tela, DMMovPed()};
+};
+
+std::unique_ptr<Janela> g_janela;
+Janela& janela()
+{
+    if (!g_janela)
+        g_janela = std::make_unique<Janela>();
+    return *g_janela;
+}
+
+void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o)
+{
+    Janela& j = janela();
+    j.logica.ComboBoxOrdemChange(int(o));
+    const std::vector<QString> t = teclas(o);
+    size_t i = 0;
+    for (auto _ : st) {
+        j.logica.EditPesqChange(t[i++ % t.size()]);
+        benchmark::DoNotOptimize(lePagina(DMMovPed().TEstProma));
+    }
+}
+
+void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
+{
+    bench::SqlCru c(arquivo());
+    const std::vector<QString> t = teclas(o);
+    const std::string colunas = "SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1 FROM Estproma ";
+    const auto ordem = [&](const char* campo) {
+        const std::string e = std::string("UPPER(COALESCE(") + campo + ", ''))";
+        return colunas + "WHERE Filial = ?1 AND " + e + " >= ?2 ORDER BY Filial, " + e + ", Cod_Reduz LIMIT " +
+               std::to_string(LinhasPagina);
+    };
+    const std::string porCodigo =
+        colunas + "WHERE Filial = ?1 AND Cod_Reduz >= ?2 ORDER BY Filial, Cod_Reduz LIMIT " + std::to_string(LinhasPagina);
+    std::string sql;
+    switch (o) {
+    case OrdemPesquisaItens::Codigo: sql = porCodigo; break;
+    case OrdemPesquisaItens::Nome: sql = ordem("NOME1"); break;
+    case OrdemPesquisaItens::Referencia: sql = ordem("REFERENCIA"); break;
+    case OrdemPesquisaItens::RefFornecedor: sql = ordem("RefFornec"); break;
+    case OrdemPesquisaItens::Formula: sql = porCodigo; break;
+    }
+    const char* primeiraFormula = "SELECT Cod_Reduz FROM Estproma WHERE Filial = ?1 AND UPPER(Formula) LIKE ?2 ESCAPE '\\' "
+                                  "ORDER BY Filial, Cod_Reduz LIMIT 1";
+    size_t i = 0;
+    for (auto _ : st) {
+        const QString texto = t[i++ % t.size()];
+        QByteArray chave;
+        if (o == OrdemPesquisaItens::Formula) {
+            sqlite3_stmt* f = c.prepara(primeiraFormula);
+            const QByteArray like = prefixoLike(texto.toUpper()).toUtf8();
+            sqlite3_bind_int(f, 1, Filial);
+            sqlite3_bind_text(f, 2, like.constData(), int(like.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(f) != SQLITE_ROW)
+                continue;
+            chave = QByteArray::number(sqlite3_column_int(f, 0));
+        } else
+            chave = o == OrdemPesquisaItens::Codigo ? texto.toUtf8() : texto.toUpper().toUtf8();
+        sqlite3_stmt* s = c.prepara(sql.c_str());
+        sqlite3_bind_int(s, 1, Filial);
+        if (o == OrdemPesquisaItens::Codigo || o == OrdemPesquisaItens::Formula)
+            sqlite3_bind_int(s, 2, chave.toInt());
+        else
+            sqlite3_bind_text(s, 2, chave.constData(), int(chave.size()), SQLITE_TRANSIENT);
+        benchmark::DoNotOptimize(somaLinhas(s));
+    }
+}
+
+const std::pair<const char*, OrdemPesquisaItens> kOrdens[] = {{"CODIGO", OrdemPesquisaItens::Codigo},
+                                                              {"NOME", OrdemPesquisaItens::Nome},
+                                                              {"REFERENCIA", OrdemPesquisaItens::Referencia},
+                                                              {"REF_FORNECEDOR", OrdemPesquisaItens::RefFornecedor},
+                                                              {"FORMULA", OrdemPesquisaItens::Formula}};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::pair<std::string, std::string>> pares;
+    for (const auto& [nome, o] : kOrdens) {
+        benchmark::RegisterBenchmark((std::string("BM_Tecla/") + nome).c_str(), BM_Tecla, o)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_SqlTecla/") + nome).c_str(), BM_SqlTecla, o)->Unit(benchmark::kMicrosecond);
+        pares.emplace_back(std::string("BM_Tecla/") + nome, std::string("BM_SqlTecla/") + nome);
+    }
+    return bench::executaBenchmarks(argc, argv, pares, [] {
+        registraTabelasFilial();
+        registraTabelasFatura();
+        registraTabelasMovPed();
+        defineBancoEmpresa(Banco::abreSQLite(arquivo()));
+        for (const char* t : {"Natuoper", "NomLista", "Histest", "Estproma", "FATURCFG", "Notas", "Notai", "NOTAI3"})
+            bancoEmpresa().garanteTabela(QString::fromLatin1(t));
+        Contexto& c = contexto();
+        c.FilialAtual = Filial;
+        c.FilialAtualTexto = QString::number(Filial);
+        c.FatModNf = 1;
+        c.ModoFaturamento = QStringLiteral("FAT");
+        instalaDialogos(std::make_unique<bench::DialogosRecusa>());
+        DMFilial().AbreTabelas();
+        DMFilial().PosicionaFilial(Filial);
+    });
+}

@@ -1,0 +1,206 @@
+// The invoice window's buttons and look-ups that lead to other screens, and
+// the item's fiscal boxes: added to the tabs once they are built. Each
+// control forwards to its MovFaturaLogica handler (movfatura_botoes.cpp).
+
+#include "invoicing/tela/TfoMovFatura.h"
+
+#include "core/contexto.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/tela/acoes_nfe_fatura.h"
+#include "products/TFoCadProduto.h"
+#include "ui/edit_dados.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace krav {
+
+namespace {
+
+QPushButton* botaoExtra(QWidget* pai, const char* nome, const QString& legenda, const QString& dica = QString())
+{
+    auto* b = new QPushButton(legenda, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(true);
+    if (!dica.isEmpty())
+        b->setToolTip(dica);
+    return b;
+}
+
+/// Runs `acao` on a double click of the watched box.
+class DuploClique : public QObject {
+public:
+    DuploClique(QWidget* alvo, std::function<void()> acao) : QObject(alvo), acao_(std::move(acao)) { alvo->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            acao_();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> acao_;
+};
+
+} // namespace
+
+void TfoMovFatura::montaBotoesExtras()
+{
+    TDMMovPed& dm = dm_;
+    // ---- "Itens": balances and registry beside the look-up; the item's
+    // nature, NCM, service code and customs expense.
+    if (QWidget* p = aba(QStringLiteral("Itens"))) {
+        auto* raiz = static_cast<QVBoxLayout*>(p->layout());
+        if (auto* topo = qobject_cast<QHBoxLayout*>(raiz->itemAt(0)->layout())) {
+            JvXPButton5 = botaoExtra(p, "JvXPButton5", QStringLiteral("Saldo"), QStringLiteral("Consulta o saldo do produto"));
+            JvXPButton8 = botaoExtra(p, "JvXPButton8", QStringLiteral("Cadastro"), QStringLiteral("Cadastro de produtos"));
+            topo->addWidget(JvXPButton5);
+            topo->addWidget(JvXPButton8);
+            connect(JvXPButton5, &QPushButton::clicked, this, [this] { logica.JvXPButton5Click(); });
+            connect(JvXPButton8, &QPushButton::clicked, this, [this] { logica.JvXPButton8Click(); });
+        }
+        auto* fiscal = new QHBoxLayout;
+        DBEdit46 = campo(p, dm.TNotai, QStringLiteral("Nat_Oper"), QStringLiteral("DBEdit46"));
+        DBEdit49 = campo(p, dm.TNotai, QStringLiteral("ComplNatOp"), QStringLiteral("DBEdit49"));
+        DbeNcmItem = campo(p, dm.TNotai_3, QStringLiteral("Ncm"), QStringLiteral("DbeNcmItem"));
+        DbeNcmItem->setSomenteLeitura(true);
+        BotaoPesquisaNcmItem = botaoExtra(p, "BotaoPesquisaNcmItem", QStringLiteral("..."), QStringLiteral("Pesquisa NCM"));
+        DbeCListServi = campo(p, dm.TNotai_3, QStringLiteral("CListServ"), QStringLiteral("DbeCListServi"));
+        DbeCListServi->setSomenteLeitura(true);
+        DbeCListServi->setToolTip(QStringLiteral("Duplo clique para escolher o código da lista de serviços"));
+        DbeDespAduaneiraITEM = campo(p, dm.TNotai, QStringLiteral("Desp_Aduaneira"), QStringLiteral("DbeDespAduaneiraITEM"));
+        JvXPButton1 = botaoExtra(p, "JvXPButton1", QStringLiteral("P..."),
+                                 QStringLiteral("Calcula o peso do item com base no valor de desp. aduaneira"));
+        const std::pair<const char*, QWidget*> caixas[] = {
+            {"Cfop", DBEdit46}, {"Compl.", DBEdit49}, {"NCM", DbeNcmItem}, {nullptr, BotaoPesquisaNcmItem},
+            {"Lista Serv.", DbeCListServi}, {"Desp. Aduaneira", DbeDespAduaneiraITEM}, {nullptr, JvXPButton1}};
+        for (const auto& [rotulo, w] : caixas) {
+            if (rotulo)
+                fiscal->addWidget(new QLabel(QString::fromUtf8(rotulo), p));
+            fiscal->addWidget(w);
+        }
+        fiscal->addStretch();
+        raiz->insertLayout(raiz->count() - 2, fiscal);
+        const std::pair<EditDados*, std::function<void()>> saidas[] = {
+            {DBEdit46, [this] { logica.DBEdit46Exit(); }}, {DBEdit49, [this] { logica.DBEdit49Exit(); }}};
+        for (const auto& [e, saida] : saidas)
+            connect(e, &QLineEdit::editingFinished, this, [this, e, saida] {
+                Table& i = dm_.TNotai;
+                if ((i.State() == dsInsert || i.State() == dsEdit) && e->confirmaTexto())
+                    saida();
+            });
+        connect(BotaoPesquisaNcmItem, &QPushButton::clicked, this, [this] {
+            logica.BotaoPesquisaNcmItemClick();
+            DbeNcmItem->mostraCampo();
+        });
+        new DuploClique(DbeCListServi, [this] {
+            logica.DbeCListServiDblClick();
+            DbeCListServi->mostraCampo();
+        });
+        connect(JvXPButton1, &QPushButton::clicked, this, [this] {
+            DbeDespAduaneiraITEM->confirmaTexto();
+            logica.JvXPButton1Click();
+        });
+        auto* ordem = new QAction(QStringLiteral("Configurar Ordem dos Campos"), p);
+        ordem->setObjectName(QStringLiteral("ConfigurarOrdemdosCampos1"));
+        p->addAction(ordem);
+        p->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(ordem, &QAction::triggered, this, [this] { logica.ConfigurarOrdemdosCampos1Click(); });
+    }
+
+    // ---- "Lista Itens": "Pedido", "Observações do Item", "Gravar Nota".
+    connect(ListaBotaoPedido, &QPushButton::clicked, this, [this] { logica.ListaBotaoPedidoClick(); });
+    if (auto* linha = qobject_cast<QHBoxLayout*>(ListaBotaoPedido->parentWidget()->layout()->itemAt(1)->layout())) {
+        JvXPButton4 = botaoExtra(ListaBotaoPedido->parentWidget(), "JvXPButton4", QStringLiteral("Observações do Item"));
+        linha->insertWidget(linha->indexOf(ListaBotaoGravaNota), JvXPButton4);
+        connect(JvXPButton4, &QPushButton::clicked, this, [this] { logica.JvXPButton4Click(); });
+    }
+
+    // ---- "Cabecalho": the nature picker and the referenced NF-e.
+    if (EditDados* cfop = cabecalho.value(QStringLiteral("Nat_Oper"))) {
+        auto* grade = static_cast<QGridLayout*>(cfop->parentWidget()->layout());
+        int linha = 0, coluna = 0, l = 0, c = 0;
+        grade->getItemPosition(grade->indexOf(cfop), &linha, &coluna, &l, &c);
+        auto* par = new QHBoxLayout;
+        grade->removeWidget(cfop);
+        BotaoPesquisarCfopCab = botaoExtra(cfop->parentWidget(), "BotaoPesquisarCfopCab", QStringLiteral("..."),
+                                           QStringLiteral("Pesquisa natureza de operação"));
+        BotaoPesquisarCfopCab->setFocusPolicy(Qt::ClickFocus);
+        par->addWidget(cfop);
+        par->addWidget(BotaoPesquisarCfopCab);
+        grade->addLayout(par, linha, coluna);
+        connect(BotaoPesquisarCfopCab, &QPushButton::clicked, this, [this, cfop] {
+            logica.BotaoPesquisarCfopCabClick();
+            cfop->mostraCampo();
+            if (EditDados* h = cabecalho.value(QStringLiteral("Est_Hist")))
+                h->mostraCampo();
+        });
+    }
+    if (QWidget* p = aba(QStringLiteral("Cabecalho")); p && dm.TNotas_3.FindField(QStringLiteral("RefNfe"))) {
+        auto* g = new QGroupBox(QStringLiteral("  Nota Fiscal Referenciada"), p);
+        g->setObjectName(QStringLiteral("PCab_NfeReferenciada"));
+        auto* l = new QHBoxLayout(g);
+        DbeNfeReferenciada = campo(g, dm.TNotas_3, QStringLiteral("RefNfe"), QStringLiteral("DbeNfeReferenciada"));
+        DbeNfeReferenciada->setToolTip(
+            QStringLiteral("Insira aqui a chave de acesso da NF-e Referenciada do seu cliente / fornecedor"));
+        JvXPButton3 = botaoExtra(g, "JvXPButton3", QStringLiteral("?"));
+        JvXPButton3->setEnabled(bool(acoesNfeFatura().PesquisaNfeReferenciada));
+        l->addWidget(DbeNfeReferenciada, 1);
+        l->addWidget(JvXPButton3);
+        auto* raiz = static_cast<QVBoxLayout*>(p->layout());
+        raiz->insertWidget(1, g);
+        connect(JvXPButton3, &QPushButton::clicked, this, [this] {
+            logica.JvXPButton3Click();
+            DbeNfeReferenciada->mostraCampo();
+        });
+    }
+
+    // ---- "Observações": the typed text and its stamps.
+    if (QWidget* p = aba(QStringLiteral("Observações"))) {
+        auto* g = new QGroupBox(QStringLiteral("Informe o texto abaixo para inserir nas observações :"), p);
+        g->setObjectName(QStringLiteral("PInformaTxtManual"));
+        auto* l = new QVBoxLayout(g);
+        InformaTxtManual_Memo = new QPlainTextEdit(g);
+        InformaTxtManual_Memo->setObjectName(QStringLiteral("InformaTxtManual_Memo"));
+        InformaTxtManual_Memo->setTabChangesFocus(true);
+        InformaTxtManual_Memo->setMaximumHeight(90);
+        JvXPButton6 = botaoExtra(g, "JvXPButton6", QStringLiteral("Insere Carimbo"),
+                                 QStringLiteral("Permite ao usuário inserir um carimbo (texto pré definido)"));
+        l->addWidget(InformaTxtManual_Memo);
+        l->addWidget(JvXPButton6, 0, Qt::AlignLeft);
+        auto* raiz = static_cast<QVBoxLayout*>(p->layout());
+        raiz->insertWidget(2, g);
+        connect(JvXPButton6, &QPushButton::clicked, this, [this] { logica.JvXPButton6Click(); });
+    }
+}
+
+void TfoMovFatura::mostraCadastroProduto(int produto)
+{
+    TFoCadProduto* tela = AbreCadastroProduto(contexto().FilialAtual, produto);
+    if (!tela || !tela->Paginas)
+        return;
+    // Opened from the invoice: the list alone.
+    for (int k = 1; k < tela->Paginas->count(); ++k)
+        tela->Paginas->setTabVisible(k, false);
+    tela->Paginas->setCurrentIndex(0);
+}
+
+void TfoMovFatura::mostraTextoManual(const QString& texto)
+{
+    if (InformaTxtManual_Memo)
+        InformaTxtManual_Memo->setPlainText(texto);
+}
+
+} // namespace krav
