@@ -19,12 +19,12 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
-#include "invoicing/tela/entrada_produto.h"
 #include "invoicing/tela/movfatura_logica.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -157,10 +157,10 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
     const auto ordem = [&](const char* campo) {
         const std::string e = std::string("UPPER(COALESCE(") + campo + ", ''))";
         return colunas + "WHERE Filial = ?1 AND " + e + " >= ?2 ORDER BY Filial, " + e + ", Cod_Reduz LIMIT " +
-               std::to_string(LinhasPagina);
+               std::to_string(LinhasPagina + 1);
     };
     const std::string porCodigo =
-        colunas + "WHERE Filial = ?1 AND Cod_Reduz >= ?2 ORDER BY Filial, Cod_Reduz LIMIT " + std::to_string(LinhasPagina);
+        colunas + "WHERE Filial = ?1 AND Cod_Reduz >= ?2 ORDER BY Filial, Cod_Reduz LIMIT " + std::to_string(LinhasPagina + 1);
     std::string sql;
     switch (o) {
     case OrdemPesquisaItens::Codigo: sql = porCodigo; break;
@@ -169,18 +169,19 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
     case OrdemPesquisaItens::RefFornecedor: sql = ordem("RefFornec"); break;
     case OrdemPesquisaItens::Formula: sql = porCodigo; break;
     }
-    const char* primeiraFormula = "SELECT Cod_Reduz FROM Estproma WHERE Filial = ?1 AND UPPER(Formula) LIKE ?2 ESCAPE '\\' "
-                                  "ORDER BY Filial, Cod_Reduz LIMIT 1";
+    const char* primeiraFormula = "SELECT Cod_Reduz, UPPER(COALESCE(Formula, '')) FROM Estproma WHERE Filial = ?1 AND "
+                                  "UPPER(COALESCE(Formula, '')) >= ?2 ORDER BY Filial, UPPER(COALESCE(Formula, '')), Cod_Reduz LIMIT 1";
     size_t i = 0;
     for (auto _ : st) {
         const QString texto = t[i++ % t.size()];
         QByteArray chave;
         if (o == OrdemPesquisaItens::Formula) {
             sqlite3_stmt* f = c.prepara(primeiraFormula);
-            const QByteArray like = prefixoLike(texto.toUpper()).toUtf8();
+            const QByteArray prefixo = texto.toUpper().toUtf8();
             sqlite3_bind_int(f, 1, Filial);
-            sqlite3_bind_text(f, 2, like.constData(), int(like.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(f) != SQLITE_ROW)
+            sqlite3_bind_text(f, 2, prefixo.constData(), int(prefixo.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(f) != SQLITE_ROW ||
+                std::strncmp(reinterpret_cast<const char*>(sqlite3_column_text(f, 1)), prefixo.constData(), size_t(prefixo.size())) != 0)
                 continue;
             chave = QByteArray::number(sqlite3_column_int(f, 0));
         } else

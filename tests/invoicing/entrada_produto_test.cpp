@@ -67,7 +67,6 @@ TEST(RegrasEntradaProduto, CodigoDigitadoEPrefixo)
         EXPECT_EQ(d.cor, QString::fromLatin1(c.cor)) << c.texto << " " << c.fat;
         EXPECT_EQ(d.tamanho, QString::fromLatin1(c.tamanho)) << c.texto << " " << c.fat;
     }
-    EXPECT_EQ(prefixoLike(QStringLiteral("A%B_C\\")), QStringLiteral("A\\%B\\_C\\\\%"));
 }
 
 TEST(RegrasEntradaProduto, PrecosEPeso)

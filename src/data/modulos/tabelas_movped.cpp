@@ -272,7 +272,9 @@ void defineTabelas()
          indiceCompacto(QStringLiteral("Nivel / Alfa"), QStringLiteral("Filial;Nivel1;Nivel2;Nivel3;Nivel4;Nivel5;NOME1"), true),
          indiceCompacto(QStringLiteral("referencia do produto"), QStringLiteral("Filial;REFERENCIA"), true),
          indiceCompacto(QStringLiteral("Marca do produto"), QStringLiteral("Filial;MARCA"), true),
-         indiceCompacto(QStringLiteral("Ref Fornec"), QStringLiteral("Filial;RefFornec"), true)});
+         indiceCompacto(QStringLiteral("Ref Fornec"), QStringLiteral("Filial;RefFornec"), true),
+         // The invoice's item search by a formula's first letters.
+         indiceCompacto(QStringLiteral("Formula"), QStringLiteral("Filial;Formula"), true)});
     defineCompacta(QStringLiteral("NomLista"), kNomLista, QStringLiteral("Filial;Lista"));
     defineCompacta(QStringLiteral("Clifor3"), kClifor3, QStringLiteral("Filial;Cod_Clifor"));
     defineCompacta(QStringLiteral("Natuoper"), kNatuoper, QStringLiteral("Cod_NatOpe;COMPLNATOP"),

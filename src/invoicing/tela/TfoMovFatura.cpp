@@ -179,12 +179,10 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
         {"Nat_Oper", [this] { logica.DbeNaturezaNotaExit(); }}, {"COMPLNATOP", [this] { logica.DBEdit6Exit(); }}};
     for (const auto& [nome, saida] : naturezas)
         if (EditDados* e = cabecalho.value(QString::fromLatin1(nome)))
-            connect(e, &QLineEdit::editingFinished, this, [this, e, saida] {
+            aoSair(e, [this, saida] {
                 Table& n = dm_.TNotas;
-                if (n.State() == dsInsert || n.State() == dsEdit) {
-                    e->confirmaTexto();
+                if (n.State() == dsInsert || n.State() == dsEdit)
                     saida();
-                }
             });
     registraGrade(lista->DbGrid_foMovFatura, [this](int coluna) {
         // A click on a searchable title switches the list to its order.
@@ -731,9 +729,9 @@ QWidget* TfoMovFatura::montaItens()
         {Dbe_Itens_Volumes, [this] { logica.Dbe_Itens_VolumesExit(); }},
     };
     for (const auto& [e, saida] : saidas)
-        connect(e, &QLineEdit::editingFinished, this, [this, e, saida] {
+        aoSair(e, [this, saida] {
             Table& i = dm_.TNotai;
-            if ((i.State() != dsInsert && i.State() != dsEdit) || !e->confirmaTexto() || i[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+            if ((i.State() != dsInsert && i.State() != dsEdit) || i[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
                 return;
             saida();
         });

@@ -152,6 +152,9 @@ private:
     QWidget* montaBeneficiamento();
     QWidget* montaObservacoes();
     void montaBotoesExtras();
+    /// `acao` runs when the focus leaves `e` for another control, once
+    /// what was typed is written (the box's exit).
+    void aoSair(EditDados* e, std::function<void()> acao);
     void montaPaineis(QWidget* p, QGridLayout* grade, const std::vector<GrupoCampos>& grupos, int porLinha,
                       bool primeiroInteiro);
     EditDados* campo(QWidget* pai, DataSet& ds, const QString& nome, const QString& objeto = QString());

@@ -5,6 +5,7 @@
 #include "invoicing/tela/TfoMovFatura.h"
 
 #include "core/contexto.h"
+#include "data/catalogo.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
 #include "products/TFoCadProduto.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QTimer>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +57,38 @@ private:
     std::function<void()> acao_;
 };
 
+/// Runs `acao` when the focus leaves the box for another control of the
+/// window (not when the window itself loses the focus), after the box has
+/// written what was typed: the box's exit.
+class SaidaDoCampo : public QObject {
+public:
+    SaidaDoCampo(EditDados* alvo, std::function<void()> acao) : QObject(alvo), alvo_(alvo), acao_(std::move(acao))
+    {
+        alvo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && alvo_->gravaTexto())
+                QTimer::singleShot(0, this, [this] { acao_(); });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    EditDados* alvo_;
+    std::function<void()> acao_;
+};
+
 } // namespace
+
+void TfoMovFatura::aoSair(EditDados* e, std::function<void()> acao)
+{
+    new SaidaDoCampo(e, std::move(acao));
+}
 
 void TfoMovFatura::montaBotoesExtras()
 {
@@ -96,9 +130,9 @@ void TfoMovFatura::montaBotoesExtras()
         const std::pair<EditDados*, std::function<void()>> saidas[] = {
             {DBEdit46, [this] { logica.DBEdit46Exit(); }}, {DBEdit49, [this] { logica.DBEdit49Exit(); }}};
         for (const auto& [e, saida] : saidas)
-            connect(e, &QLineEdit::editingFinished, this, [this, e, saida] {
+            aoSair(e, [this, saida] {
                 Table& i = dm_.TNotai;
-                if ((i.State() == dsInsert || i.State() == dsEdit) && e->confirmaTexto())
+                if (i.State() == dsInsert || i.State() == dsEdit)
                     saida();
             });
         connect(BotaoPesquisaNcmItem, &QPushButton::clicked, this, [this] {
@@ -138,6 +172,7 @@ void TfoMovFatura::montaBotoesExtras()
         BotaoPesquisarCfopCab = botaoExtra(cfop->parentWidget(), "BotaoPesquisarCfopCab", QStringLiteral("..."),
                                            QStringLiteral("Pesquisa natureza de operação"));
         BotaoPesquisarCfopCab->setFocusPolicy(Qt::ClickFocus);
+        BotaoPesquisarCfopCab->setFixedWidth(28);
         par->addWidget(cfop);
         par->addWidget(BotaoPesquisarCfopCab);
         grade->addLayout(par, linha, coluna);
@@ -148,7 +183,7 @@ void TfoMovFatura::montaBotoesExtras()
                 h->mostraCampo();
         });
     }
-    if (QWidget* p = aba(QStringLiteral("Cabecalho")); p && dm.TNotas_3.FindField(QStringLiteral("RefNfe"))) {
+    if (QWidget* p = aba(QStringLiteral("Cabecalho")); p && Catalogo::global().obtem(QStringLiteral("NOTAS3")).campo(QStringLiteral("RefNfe"))) {
         auto* g = new QGroupBox(QStringLiteral("  Nota Fiscal Referenciada"), p);
         g->setObjectName(QStringLiteral("PCab_NfeReferenciada"));
         auto* l = new QHBoxLayout(g);

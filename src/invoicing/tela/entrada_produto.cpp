@@ -52,17 +52,6 @@ CodigoDigitado leCodigoDigitado(const QString& texto, int fatModNf)
     return c;
 }
 
-QString prefixoLike(const QString& texto)
-{
-    QString r;
-    for (QChar ch : texto) {
-        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
-            r += QLatin1Char('\\');
-        r += ch;
-    }
-    return r + QLatin1Char('%');
-}
-
 std::optional<CfopItem> cfopProducao150(int cfopCabecalho, const ProdutoCfop& p)
 {
     const bool prod = p.producao == QLatin1String("S"), naoProd = p.producao == QLatin1String("N");

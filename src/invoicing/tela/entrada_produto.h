@@ -36,10 +36,6 @@ CodigoDigitado leCodigoDigitado(const QString& texto, int fatModNf);
 /// code looks up. Safe to call again.
 void registraCoresETamanhos();
 
-/// A LIKE pattern for "starts with `texto`", its wildcards and the escape
-/// character escaped with '\'.
-QString prefixoLike(const QString& texto);
-
 /// What the product says about the item's CFOP.
 struct ProdutoCfop {
     QString producao;   ///< "S" own production

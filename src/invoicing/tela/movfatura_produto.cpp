@@ -120,8 +120,22 @@ void MovFaturaLogica::valoraItem()
 
 // ---- the search panel --------------------------------------------------------------------------
 
+namespace {
+/// The search grid reads the columns it shows and a screenful of rows per
+/// seek; product entry reads the rest of the chosen row when it needs it.
+void preparaPesquisa(Table& p)
+{
+    if (!p.CamposLidos().isEmpty())
+        return;
+    p.SetCamposLidos({QStringLiteral("NOME1"), QStringLiteral("UNID_PAD"), QStringLiteral("REFERENCIA"), QStringLiteral("RefFornec"),
+                      QStringLiteral("CLAS_FISC"), QStringLiteral("LISTA1"), QStringLiteral("Formula"), QStringLiteral("Situacao")});
+    p.SetPaginaInicial(9);
+}
+} // namespace
+
 void MovFaturaLogica::ComboBoxOrdemChange(int entrada)
 {
+    preparaPesquisa(dm_.TEstProma);
     if (entrada < 0 || entrada >= entradasOrdemPesquisa().size())
         entrada = 0;
     OrdemPesquisa = static_cast<OrdemPesquisaItens>(entrada);
@@ -134,21 +148,22 @@ bool MovFaturaLogica::EditPesqChange(const QString& digitado)
     if (digitado.isEmpty())
         return false;
     Table& p = dm_.TEstProma;
+    preparaPesquisa(p);
     if (!p.Active() && !TrocaIndiceTabela(p, indiceOrdemPesquisa(OrdemPesquisa)))
         return false;
     const int filial = contexto().FilialAtual;
     if (OrdemPesquisa == OrdemPesquisaItens::Formula) {
-        // A prefix of the formula, without regard to case; the typed text is
-        // a value, its wildcards taken as themselves.
-        // The first in code order, as the primary index walks: the walk
-        // stops at the first product that matches.
-        const QVariant codigo = p.banco().escalar(
-            QStringLiteral("SELECT Cod_Reduz FROM Estproma WHERE Filial = ? AND UPPER(Formula) LIKE ? ESCAPE '\\' "
-                           "ORDER BY Filial, Cod_Reduz LIMIT 1"),
-            {filial, prefixoLike(digitado.toUpper())});
-        if (codigo.isNull())
+        // The first formula at or after the text, without regard to case,
+        // in the formula index (one seek); it must start with the text.
+        Banco& b = p.banco();
+        const QString expr = expressaoOrdem(b, b.nomeSql(QStringLiteral("Formula")), TipoCampo::String, true, true);
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Cod_Reduz, %1 FROM Estproma WHERE Filial = ? AND %1 >= ? "
+                                               "ORDER BY Filial, %1, Cod_Reduz LIMIT 1")
+                                    .arg(expr),
+                                {filial, digitado.toUpper()});
+        if (!q.next() || !q.value(1).toString().startsWith(digitado.toUpper()))
             return false;
-        return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, codigo});
+        return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, q.value(0)});
     }
     QVariant chave = digitado;
     if (OrdemPesquisa == OrdemPesquisaItens::Codigo) {
