@@ -1291,10 +1291,10 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     // The seller: entering it may ask a password; "-" beside it clears it.
     if (QWidget* vendedor = controle(QStringLiteral("EdVendedor"))) {
         vendedor->installEventFilter(this);
-        if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("EdVendedor"))) {
+        if (linhaDoControle(QStringLiteral("EdVendedor"))) {
             BotaoLimpaVendedor = new QPushButton(QStringLiteral("-"), vendedor->parentWidget());
             BotaoLimpaVendedor->setObjectName(QStringLiteral("BotaoLimpaVendedor"));
-            linha->addWidget(BotaoLimpaVendedor);
+            acrescentaNaLinha(QStringLiteral("EdVendedor"), BotaoLimpaVendedor);
             connect(BotaoLimpaVendedor, &QPushButton::clicked, this, [this] {
                 executaComAviso([&] { cliente().limpaVendedor(); });
             });

@@ -160,13 +160,12 @@ QLineEdit* edit(FormCadastro& f, const char* nome) { return qobject_cast<QLineEd
 
 QPushButton* botao(FormCadastro& f, const char* controle, const char* texto, const char* nome, const char* dica)
 {
-    QHBoxLayout* linha = f.linhaDoControle(QString::fromLatin1(controle));
-    if (!linha)
+    if (!f.linhaDoControle(QString::fromLatin1(controle)))
         return nullptr;
     auto* b = new QPushButton(QString::fromUtf8(texto), f.controle(QString::fromLatin1(controle))->parentWidget());
     b->setObjectName(QString::fromLatin1(nome));
     b->setToolTip(QString::fromUtf8(dica));
-    linha->addWidget(b);
+    f.acrescentaNaLinha(QString::fromLatin1(controle), b);
     return b;
 }
 
@@ -278,7 +277,7 @@ void ligaAjudasAoCadastro(FormCadastro& f)
         auto* combo = new QComboBox(pais->parentWidget());
         combo->setObjectName(QStringLiteral("DBLookupComboBox17"));
         combo->setMinimumContentsLength(20);
-        f.linhaDoControle(QStringLiteral("edCodPais"))->addWidget(combo);
+        f.acrescentaNaLinha(QStringLiteral("edCodPais"), combo);
         auto opcoes = std::make_shared<std::vector<OpcaoEndereco>>();
         const auto carrega = [opcoes, combo] {
             if (!opcoes->empty())

@@ -1190,6 +1190,15 @@ TEST_P(CadastroClientes, ListasDoEnderecoPaisECarimbos)
     auto* municipios = tela.findChild<QComboBox*>("DblCodMunicEndCliente");
     ASSERT_TRUE(uf && codigo && municipios);
 
+    // Tab reaches the buttons beside the code right after it; Enter's walk
+    // through the fields passes them by.
+    EXPECT_EQ(codigo->nextInFocusChain(), tela.findChild<QPushButton*>("SpeedButton1"));
+    codigo->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(codigo, &enter);
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), codigo);
+
     uf->setText("XX");
     duploClique(codigo);
     EXPECT_FALSE(municipios->isVisible());
