@@ -39,8 +39,9 @@ void acrescentaMunicipiosCadastro(ConfigCadastro& c)
         const char* campo;
         const char* controle;
         const char* grupo;
-    } codigos[] = {{"CodMunicipio", "DbeCodunicipioEndClifor", "Endereco Normal  "},
-                   {"CodMuniEnt", "DbeCodMuniEnt", "Endereco de Entrega  "}};
+        const char* depoisDe; // the address's last field: Tab and Enter come here next
+    } codigos[] = {{"CodMunicipio", "DbeCodunicipioEndClifor", "Endereco Normal  ", "EdCepEnd"},
+                   {"CodMuniEnt", "DbeCodMuniEnt", "Endereco de Entrega  ", "EdCepEnt"}};
     for (const auto& m : codigos) {
         CampoCadastro k;
         k.campo = QString::fromLatin1(m.campo);
@@ -49,7 +50,10 @@ void acrescentaMunicipiosCadastro(ConfigCadastro& c)
         k.pagina = QStringLiteral("Endereço");
         k.grupo = QString::fromLatin1(m.grupo);
         k.tamanho = 7;
-        c.campos.push_back(k);
+        const auto depois = std::find_if(c.campos.begin(), c.campos.end(), [&](const CampoCadastro& x) {
+            return x.controle == QLatin1String(m.depoisDe);
+        });
+        c.campos.insert(depois == c.campos.end() ? depois : depois + 1, k);
     }
 }
 

@@ -1192,7 +1192,14 @@ TEST_P(CadastroClientes, ListasDoEnderecoPaisECarimbos)
 
     // Tab reaches the buttons beside the code right after it; Enter's walk
     // through the fields passes them by.
-    EXPECT_EQ(codigo->nextInFocusChain(), tela.findChild<QPushButton*>("SpeedButton1"));
+    const auto proximo = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(w->window()));
+        return w;
+    };
+    EXPECT_EQ(proximo(codigo), tela.findChild<QPushButton*>("SpeedButton1"));
+    EXPECT_EQ(proximo(tela.controle("EdCepEnd")), codigo); // the address's fields, then its code
     codigo->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(codigo, &enter);
