@@ -144,6 +144,61 @@ std::vector<LinhaDemo> linhasCadastrosDemo()
     return r;
 }
 
+/// The states with their IBGE codes and ICMS rates as seen from the
+/// demonstration's company in RS (17% inside the state, 12% to and from the
+/// South and South-East but Espírito Santo, 7% to and from the rest), the
+/// municipalities the generated clients live in and a few countries: the
+/// address lists of the client registry read them.
+std::vector<LinhaDemo> linhasEnderecosDemo()
+{
+    const struct {
+        const char* uf;
+        const char* codigo;
+        const char* nome;
+    } estados[] = {{"RO", "11", "RONDONIA"},         {"AC", "12", "ACRE"},
+                   {"AM", "13", "AMAZONAS"},         {"RR", "14", "RORAIMA"},
+                   {"PA", "15", "PARA"},             {"AP", "16", "AMAPA"},
+                   {"TO", "17", "TOCANTINS"},        {"MA", "21", "MARANHAO"},
+                   {"PI", "22", "PIAUI"},            {"CE", "23", "CEARA"},
+                   {"RN", "24", "RIO GRANDE DO NORTE"}, {"PB", "25", "PARAIBA"},
+                   {"PE", "26", "PERNAMBUCO"},       {"AL", "27", "ALAGOAS"},
+                   {"SE", "28", "SERGIPE"},          {"BA", "29", "BAHIA"},
+                   {"MG", "31", "MINAS GERAIS"},     {"ES", "32", "ESPIRITO SANTO"},
+                   {"RJ", "33", "RIO DE JANEIRO"},   {"SP", "35", "SAO PAULO"},
+                   {"PR", "41", "PARANA"},           {"SC", "42", "SANTA CATARINA"},
+                   {"RS", "43", "RIO GRANDE DO SUL"}, {"MS", "50", "MATO GROSSO DO SUL"},
+                   {"MT", "51", "MATO GROSSO"},      {"GO", "52", "GOIAS"},
+                   {"DF", "53", "DISTRITO FEDERAL"}};
+    const QStringList sulSudeste = {"MG", "RJ", "SP", "PR", "SC"};
+    std::vector<LinhaDemo> r;
+    for (const auto& e : estados) {
+        const QString uf = QString::fromLatin1(e.uf);
+        const double aliquota = uf == QLatin1String("RS") ? 17.0 : sulSudeste.contains(uf) ? 12.0 : 7.0;
+        r.push_back({QStringLiteral("Estado"),
+                     {{"ESTADO", uf}, {"DESCRICAO", QString::fromLatin1(e.nome)}, {"ICMS_ENT", aliquota},
+                      {"ICMS_SAI", aliquota}, {"Subst_Trib", false}}});
+        r.push_back({QStringLiteral("UF"), {{"SgUF", uf}, {"coUF", QString::fromLatin1(e.codigo)}}});
+    }
+    const struct {
+        const char* codigo;
+        const char* nome;
+    } municipios[] = {{"4314902", "PORTO ALEGRE"}, {"4305108", "CAXIAS DO SUL"}, {"4314407", "PELOTAS"},
+                      {"4304606", "CANOAS"},       {"4316907", "SANTA MARIA"},   {"4313409", "NOVO HAMBURGO"},
+                      {"4318705", "SAO LEOPOLDO"}, {"4314100", "PASSO FUNDO"},   {"4106902", "CURITIBA"},
+                      {"3550308", "SAO PAULO"}};
+    for (const auto& m : municipios)
+        r.push_back({QStringLiteral("MUNIC"),
+                     {{"CoMunicipio", QString::fromLatin1(m.codigo)}, {"NoMunicipio", QString::fromLatin1(m.nome)}}});
+    const struct {
+        const char* codigo;
+        const char* nome;
+    } paises[] = {{"1058", "BRASIL"}, {"0639", "ARGENTINA"}, {"5860", "PARAGUAI"}, {"8451", "URUGUAI"},
+                  {"2496", "ESTADOS UNIDOS"}};
+    for (const auto& p : paises)
+        r.push_back({QStringLiteral("PAISES"), {{"CODIGO", QString::fromLatin1(p.codigo)}, {"NOME", QString::fromLatin1(p.nome)}}});
+    return r;
+}
+
 Campos linhaLista(const EmpresaDemo& e)
 {
     return {{"Codigo", e.codigo}, {"Nome", e.nome}, {"Diretorio", e.diretorio}, {"Loja", e.loja},
@@ -252,6 +307,8 @@ void criaInstalacaoDemo()
         for (const LinhaDemo& l : linhasEmpresa(e))
             insereSeAusente(*b, l);
         for (const LinhaDemo& l : linhasCadastrosDemo())
+            insereSeAusente(*b, l);
+        for (const LinhaDemo& l : linhasEnderecosDemo())
             insereSeAusente(*b, l);
         // Banks, accounts and exemption codes: read by the lists, kept by no screen.
         for (const LinhaSomenteLeitura& l : linhasDemoSomenteLeitura(FilialDemo))

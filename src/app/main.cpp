@@ -46,6 +46,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // The embedded browser of the CNPJ query shares the GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     AplicacaoKrav app(argc, argv);
     krav::InstalaTraducoesQt();
     // Each area adds its forms and data modules to krav::formularios() here,

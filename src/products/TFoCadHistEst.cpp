@@ -197,8 +197,7 @@ TFoCadHistEst::TFoCadHistEst(std::unique_ptr<HistoricoLogica> logica, QWidget* p
     Button1 = new QPushButton(QStringLiteral("Alterar"), PainelEdicao);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
-    if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("ComboParametro")))
-        linha->addWidget(Button1);
+    acrescentaNaLinha(QStringLiteral("ComboParametro"), Button1);
 
     // Alter and delete are this registry's own.
     disconnect(BotaoAlterar, &QPushButton::clicked, nullptr, nullptr);

@@ -166,12 +166,11 @@ void TFoCadProduto::montaBotoes()
         {&Button8, "Button8", "Preços", "DBEdit80", &TFoCadProduto::Button8Click},
     };
     for (const auto& b : botoes) {
-        QHBoxLayout* linha = linhaDoControle(QString::fromLatin1(b.junto));
         QWidget* junto = controle(QString::fromLatin1(b.junto));
-        if (!linha || !junto)
+        if (!linhaDoControle(QString::fromLatin1(b.junto)) || !junto)
             continue;
         *b.botao = novoBotao(b.nome, S(b.texto), junto->parentWidget());
-        linha->addWidget(*b.botao);
+        acrescentaNaLinha(QString::fromLatin1(b.junto), *b.botao);
         if (b.acao)
             connect(*b.botao, &QPushButton::clicked, this, b.acao);
     }

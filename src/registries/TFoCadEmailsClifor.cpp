@@ -175,12 +175,11 @@ void registraFormulariosListasClifor()
 void ligaEmailsAoCadastro(FormCadastro& f)
 {
     auto* edit = qobject_cast<QLineEdit*>(f.controle(QStringLiteral("EdEmail")));
-    QHBoxLayout* linha = f.linhaDoControle(QStringLiteral("EdEmail"));
-    if (!edit || !linha)
+    if (!edit || !f.linhaDoControle(QStringLiteral("EdEmail")))
         return;
     auto* mais = new QPushButton(QStringLiteral("+"), &f);
     mais->setObjectName(QStringLiteral("BotaoMaisEmails"));
-    linha->addWidget(mais);
+    f.acrescentaNaLinha(QStringLiteral("EdEmail"), mais);
     QObject::connect(mais, &QPushButton::clicked, &f, [&f, edit] {
         CadastroLogica& l = f.logica();
         if (!l.Tabela.Active() || l.Tabela.IsEmpty())

@@ -430,8 +430,7 @@ TFoCadNatuOper::TFoCadNatuOper(QWidget* parent) : FormCadastro(std::make_unique<
     BotaoPesquisaCodGia = new QPushButton(QStringLiteral("..."), this);
     BotaoPesquisaCodGia->setObjectName(QStringLiteral("BotaoPesquisaCodGia"));
     BotaoPesquisaCodGia->setAutoDefault(false);
-    if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("EdGiaCodigo")))
-        linha->addWidget(BotaoPesquisaCodGia);
+    acrescentaNaLinha(QStringLiteral("EdGiaCodigo"), BotaoPesquisaCodGia);
     connect(BotaoPesquisaCodGia, &QPushButton::clicked, this, &TFoCadNatuOper::BotaoPesquisaCodGiaClick);
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] {
         if (natureza().duploClique())

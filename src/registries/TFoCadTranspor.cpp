@@ -279,8 +279,7 @@ TFoCadTranspor::TFoCadTranspor(QWidget* parent) : FormCadastro(std::make_unique<
     Button15->setAutoDefault(false);
     Button15->setToolTip(QStringLiteral("Abre a pagina da receita estadual de acordo com a UF da transportadora. Permite "
                                         "consultar a situação diretamente na uf."));
-    if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("EdEstado")))
-        linha->addWidget(Button15);
+    acrescentaNaLinha(QStringLiteral("EdEstado"), Button15);
     connect(Button15, &QPushButton::clicked, this, [this] {
         if (auto* e = qobject_cast<QLineEdit*>(controle(QStringLiteral("EdEstado"))))
             AbreConsultaSintegra(e->text().trimmed().toUpper());

@@ -276,6 +276,37 @@ ConfigCadastro configCliFor()
         k.tamanho = e.tamanho;
         c.campos.push_back(k);
     }
+    // "Contabilidade": the account made with a new client, its code and its
+    // eight classification levels, each chosen among the branch's.
+    c.cursores[QStringLiteral("CONTAS")] = {
+        [](CadastroLogica& l) -> Table* { return &static_cast<ClienteLogica&>(l).dm.TCadCon; }, QString()};
+    {
+        CampoCadastro k;
+        k.campo = QStringLiteral("Cod_Reduz");
+        k.controle = QStringLiteral("EdContaCodigo");
+        k.rotulo = QStringLiteral("Conta");
+        k.pagina = kPagContabilidade;
+        k.cursor = QStringLiteral("CONTAS");
+        k.buffer = true;
+        k.somenteLeitura = true;
+        c.campos.push_back(k);
+        const char* niveis[] = {"DBLookupComboBox6", "DBLookupComboBox7", "DBLookupComboBox8", "DBLookupComboBox9",
+                                "DBLookupComboBox10", "DBLookupComboBox16", "DBLookupComboBox19", "DBLookupComboBox20"};
+        for (int n = 1; n <= 8; ++n) {
+            CampoCadastro v;
+            v.campo = QStringLiteral("Nivel%1").arg(n);
+            v.controle = QString::fromLatin1(niveis[n - 1]);
+            v.rotulo = QStringLiteral("Nível %1").arg(n);
+            v.pagina = kPagContabilidade;
+            v.cursor = QStringLiteral("CONTAS");
+            v.buffer = true;
+            v.tipo = TipoControle::ComboLookup;
+            v.tabelaLookup = QStringLiteral("Conniv%1").arg(n);
+            v.chaveLookup = QStringLiteral("Nivel%1").arg(n);
+            v.descricaoLookup = QStringLiteral("Descric%1").arg(n);
+            c.campos.push_back(v);
+        }
+    }
     acrescentaMunicipiosCadastro(c);
     acrescentaDadosPessoais(c);
     acrescentaPaginasListas(c);
@@ -1260,10 +1291,10 @@ TFoCadastroCliFor::TFoCadastroCliFor(std::unique_ptr<ClienteLogica> logica, QWid
     // The seller: entering it may ask a password; "-" beside it clears it.
     if (QWidget* vendedor = controle(QStringLiteral("EdVendedor"))) {
         vendedor->installEventFilter(this);
-        if (QHBoxLayout* linha = linhaDoControle(QStringLiteral("EdVendedor"))) {
+        if (linhaDoControle(QStringLiteral("EdVendedor"))) {
             BotaoLimpaVendedor = new QPushButton(QStringLiteral("-"), vendedor->parentWidget());
             BotaoLimpaVendedor->setObjectName(QStringLiteral("BotaoLimpaVendedor"));
-            linha->addWidget(BotaoLimpaVendedor);
+            acrescentaNaLinha(QStringLiteral("EdVendedor"), BotaoLimpaVendedor);
             connect(BotaoLimpaVendedor, &QPushButton::clicked, this, [this] {
                 executaComAviso([&] { cliente().limpaVendedor(); });
             });

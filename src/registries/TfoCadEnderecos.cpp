@@ -172,12 +172,11 @@ void registraFormulariosEnderecos()
 
 void ligaEnderecosAoCadastro(FormCadastro& f)
 {
-    QHBoxLayout* linha = f.linhaDoControle(QStringLiteral("EdEndereco"));
-    if (!linha)
+    if (!f.linhaDoControle(QStringLiteral("EdEndereco")))
         return;
     auto* mais = new QPushButton(QStringLiteral("+ Endereços"), &f);
     mais->setObjectName(QStringLiteral("Button12"));
-    linha->addWidget(mais);
+    f.acrescentaNaLinha(QStringLiteral("EdEndereco"), mais);
     QObject::connect(mais, &QPushButton::clicked, &f, [&f] {
         Table& t = f.logica().Tabela;
         TfoCadEnderecos janela(false, &f);

@@ -1,4 +1,5 @@
 #include "registries/TfoConsultaCnpj.h"
+#include "registries/navegador_web.h"
 
 #include "core/dialogos.h"
 #include "core/formularios.h"
@@ -15,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace krav {
 
@@ -42,13 +45,15 @@ const char* const kLegendas[kCamposCnpj] = {"CNPJ",      "Nome",     "Endereço"
 TfoConsultaCnpj::TfoConsultaCnpj(std::unique_ptr<NavegadorCnpj> navegador, QWidget* parent)
     : QDialog(parent), nav_(std::move(navegador))
 {
+    if (!nav_)
+        nav_ = criaNavegadorEmbutido();
     desktop_ = !nav_;
     if (desktop_)
         nav_ = std::make_unique<NavegadorDesktop>();
     logica_ = std::make_unique<ConsultaCnpjLogica>(*nav_);
     setObjectName(QStringLiteral("foConsultaCnpj"));
     setWindowTitle(QStringLiteral("foConsultaCnpj"));
-    resize(900, 700);
+    resize(1100, 700);
 
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
@@ -82,7 +87,12 @@ TfoConsultaCnpj::TfoConsultaCnpj(std::unique_ptr<NavegadorCnpj> navegador, QWidg
     if (desktop_)
         lr->addWidget(new QLabel(QStringLiteral("A página abre no navegador. Copie o comprovante e cole-o em \"Dados\"."),
                                  receita));
-    lr->addStretch(1);
+    if (QWidget* v = nav_->vista()) {
+        v->setParent(receita);
+        lr->addWidget(v, 1);
+    } else {
+        lr->addStretch(1);
+    }
     Paginas->addTab(receita, QStringLiteral("Receita Federal"));
     Memo_Codigo = new QPlainTextEdit(this);
     Memo_Codigo->setReadOnly(true);
@@ -90,7 +100,11 @@ TfoConsultaCnpj::TfoConsultaCnpj(std::unique_ptr<NavegadorCnpj> navegador, QWidg
     Memo_Dados = new QPlainTextEdit(this);
     Memo_Dados->setReadOnly(!desktop_);
     Paginas->addTab(Memo_Dados, QStringLiteral("Dados"));
-    raiz->addWidget(Paginas, 1);
+    // The certificate's fields beside the pages, so the page keeps the
+    // window's height on a small screen.
+    auto* corpo = new QHBoxLayout;
+    corpo->addWidget(Paginas, 3);
+    raiz->addLayout(corpo, 1);
 
     auto* resultado = new QFormLayout;
     for (int i = 0; i < kCamposCnpj; ++i) {
@@ -102,10 +116,13 @@ TfoConsultaCnpj::TfoConsultaCnpj(std::unique_ptr<NavegadorCnpj> navegador, QWidg
         resultado->addRow(QString::fromUtf8(kLegendas[i]), e);
         resultados_[size_t(i)] = e;
     }
-    raiz->addLayout(resultado);
+    auto* lado = new QVBoxLayout;
+    lado->addLayout(resultado);
     bntMarcarDadosNoCliente = new QPushButton(QStringLiteral("Marcar no Cliente"), this);
     bntMarcarDadosNoCliente->hide();
-    raiz->addWidget(bntMarcarDadosNoCliente);
+    lado->addWidget(bntMarcarDadosNoCliente);
+    lado->addStretch(1);
+    corpo->addLayout(lado, 2);
 
     logica_->aoMudar = [this] { mostra(); };
     connect(BitBtn_Home, &QPushButton::clicked, this, [this] {
@@ -168,9 +185,12 @@ void ConsultaCnpjReceita(const QString& cnpj, bool copia, const AlvosCnpj& alvos
     if (!ConsultaCnpjLogica::cnpjAceito(cnpj))
         return;
     TfoConsultaCnpj janela(std::move(navegador), pai);
-    janela.resize(janela.width(), 700);
-    if (const QScreen* tela = QGuiApplication::primaryScreen())
-        janela.move(tela->availableGeometry().center() - janela.rect().center());
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+        // Room for the title bar and borders inside the screen's free area.
+        const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
+        janela.resize(std::min(janela.width(), livre.width()), std::min(700, livre.height()));
+        janela.move(livre.center() - janela.rect().center());
+    }
     janela.Edit_CNPJ->setText(cnpj);
     janela.BitBtn_Home->click();
     janela.bntMarcarDadosNoCliente->setVisible(copia);

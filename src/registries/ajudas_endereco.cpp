@@ -56,14 +56,12 @@ std::optional<QString> PesquisaMunicipio(QLineEdit* alvo)
 
 QPushButton* acrescentaPesquisaMunicipio(FormCadastro& f, const QString& controle, const QString& campo)
 {
-    QHBoxLayout* linha = f.linhaDoControle(controle);
     auto* edit = qobject_cast<QLineEdit*>(f.controle(controle));
-    if (!linha || !edit)
+    if (!f.linhaDoControle(controle) || !edit)
         return nullptr;
     auto* b = new QPushButton(QStringLiteral("..."), edit->parentWidget());
     b->setObjectName(QStringLiteral("BotaoPesquisaMunicipio"));
-    b->setAutoDefault(false);
-    linha->addWidget(b);
+    f.acrescentaNaLinha(controle, b);
     QObject::connect(b, &QPushButton::clicked, &f, [&f, edit, campo] {
         const std::optional<QString> r = PesquisaMunicipio(edit);
         if (r && f.logica().editando())

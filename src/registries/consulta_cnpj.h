@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace krav {
 
 // ---- the browser the query drives ------------------------------------------------
@@ -46,6 +48,9 @@ public:
     virtual void navega(const QUrl& endereco) = 0;
     /// The page loaded last; none while a navigation runs or before one.
     virtual DocumentoPagina* documento() = 0;
+    /// The view showing the pages inside the query's window; none for a
+    /// browser of its own (the desktop's).
+    virtual QWidget* vista() { return nullptr; }
     /// Told before each navigation and for each completed document, with
     /// its address.
     std::function<void(const QUrl&)> antesNavegar;

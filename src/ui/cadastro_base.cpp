@@ -865,6 +865,33 @@ void FormCadastro::done(int r)
     QDialog::done(r);
 }
 
+bool FormCadastro::acrescentaNaLinha(const QString& nome, QWidget* w)
+{
+    QHBoxLayout* linha = linhas_.value(nome);
+    if (!linha || !w)
+        return false;
+    QWidget* anterior = nullptr;
+    for (int i = linha->count() - 1; i >= 0 && !anterior; --i)
+        if (QWidget* x = linha->itemAt(i)->widget(); x && (x->focusPolicy() & Qt::TabFocus))
+            anterior = x;
+    linha->addWidget(w);
+    if (anterior)
+        setTabOrder(anterior, w);
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        b->setAutoDefault(false);
+        aoLado_.insert(b); // compared only, never followed
+    }
+    return true;
+}
+
+void FormCadastro::avancaComEnter()
+{
+    focusNextChild();
+    // Bounded: a window of buttons only must not spin.
+    for (int i = 0; i < 64 && aoLado_.contains(focusWidget()); ++i)
+        focusNextChild();
+}
+
 void FormCadastro::keyPressEvent(QKeyEvent* e)
 {
     const ConfigCadastro& cfg = logica_->config();
@@ -873,7 +900,7 @@ void FormCadastro::keyPressEvent(QKeyEvent* e)
         return;
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && cfg.enterProximoControle) {
-        focusNextChild();
+        avancaComEnter();
         e->accept();
         return;
     }
@@ -912,7 +939,7 @@ bool FormCadastro::eventFilter(QObject* alvo, QEvent* e)
         const ConfigCadastro& cfg = logica_->config();
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cfg.enterProximoControle
             && !cfg.enterColunaGrade) {
-            focusNextChild();
+            avancaComEnter();
             return true;
         }
     }

@@ -26,6 +26,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -451,6 +452,11 @@ public:
     QWidget* controle(const QString& nome) const;
     /// The row a built control sits on, for a screen's extra buttons.
     QHBoxLayout* linhaDoControle(const QString& nome) const { return linhas_.value(nome); }
+    /// Puts `w` (a button or list beside a field) at the end of the row of
+    /// the control `nome`, and after that row's fields in the Tab order; a
+    /// button there is passed by Enter's walk through the fields. False
+    /// when the control has no row.
+    bool acrescentaNaLinha(const QString& nome, QWidget* w);
 
     void BotaoIncluirClick();
     void BotaoAlterarClick();
@@ -505,6 +511,8 @@ private:
 
     std::vector<std::pair<const CampoCadastro*, QWidget*>> controles_;
     QHash<QString, QHBoxLayout*> linhas_;
+    QSet<QWidget*> aoLado_; // buttons beside fields: Enter passes them by
+    void avancaComEnter();
     QHash<QString, QLabel*> rotulos_; // an entry's caption hides with it
 };
 

@@ -349,6 +349,13 @@ void CadastroLogica::escreveValores()
     for (const auto& c : cfg_.campos) {
         if (!c.buffer || c.controle.isEmpty() || c.campo.isEmpty() || !buffer_.contains(c.controle))
             continue;
+        // A screen-held cursor takes its fields only while the screen holds
+        // its row in edit (an account being made with the client, say).
+        if (!c.cursor.isEmpty() && cfg_.cursores.at(c.cursor).chave.isEmpty()) {
+            Table* t = cfg_.cursores.at(c.cursor).tabela(*this);
+            if (!t || !editandoLinha(*t))
+                continue;
+        }
         Field& f = c.cursor.isEmpty() ? Tabela[c.campo] : editaCursor(c.cursor)[c.campo];
         const QVariant v = buffer_.value(c.controle);
         if (c.tipo == TipoControle::Check) {

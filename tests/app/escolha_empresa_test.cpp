@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +143,16 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     ASSERT_GT(ultimaVenda, 0);
     EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), ultimaVenda + 1);
     EXPECT_EQ(DMFilial().ProximoNumero(QStringLiteral("UltimaNota")), ultimaVenda + 2);
+    // The 27 states, each with its IBGE code and the rates seen from RS,
+    // and the municipalities of the generated cities under their state.
+    Banco& e = bancoEmpresa();
+    EXPECT_EQ(e.escalar(QStringLiteral("SELECT COUNT(*) FROM Estado E JOIN UF U ON U.SgUF = E.ESTADO "
+                                       "WHERE LENGTH(U.coUF) = 2")).toInt(), 27);
+    for (const auto& [uf, aliquota] : {std::pair{"RS", 17}, {"SP", 12}, {"BA", 7}, {"ES", 7}})
+        EXPECT_EQ(e.escalar(QStringLiteral("SELECT ICMS_SAI FROM Estado WHERE ESTADO = ?"), {QString::fromLatin1(uf)}).toInt(), aliquota) << uf;
+    EXPECT_EQ(e.escalar(QStringLiteral("SELECT coUF FROM UF WHERE SgUF = 'RS'")).toString(), QStringLiteral("43"));
+    EXPECT_EQ(e.escalar(QStringLiteral("SELECT COUNT(*) FROM MUNIC WHERE CoMunicipio LIKE '43%'")).toInt(), 8);
+    EXPECT_EQ(e.escalar(QStringLiteral("SELECT NOME FROM PAISES WHERE CODIGO = '1058'")).toString(), QStringLiteral("BRASIL"));
     // The natures, sellers and carriers the documents name are there to list.
     for (const char* t : {"Natuoper", "Vendedor", "Transpor"})
         EXPECT_GT(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt(), 0) << t;

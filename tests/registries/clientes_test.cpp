@@ -31,12 +31,14 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace krav;
 using teste::Casa;
@@ -135,6 +137,16 @@ protected:
             return int(QDialog::Accepted);
         });
         return AbreCadastroClientesModal();
+    }
+    /// Shows the registry, every password granted, and starts including `codigo`.
+    static void incluiNaTela(TFoCadastroCliFor& tela, const QString& codigo)
+    {
+        tela.logica().autorizaSenha = [](int) { return true; };
+        tela.show();
+        QApplication::processEvents();
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), codigo);
+        tela.BotaoIncluirClick();
     }
     static QVariant campo(const QString& tabela, const QString& nome, int codigo, int filial = 1)
     {
@@ -927,14 +939,7 @@ TEST_P(CadastroClientes, DadosPessoaisNoComplementoDoCliente)
 TEST_P(CadastroClientes, EnterPassaPeloCodigoPais)
 {
     TFoCadastroCliFor tela;
-    tela.logica().autorizaSenha = [](int) { return true; };
-    tela.show();
-    QApplication::processEvents();
-    {
-        DialogosRoteiro roteiro;
-        roteiro.entrada(Casa::texto("Codigo").titulo("Incluir Novo"), "300");
-        tela.BotaoIncluirClick();
-    }
+    incluiNaTela(tela, "300");
     ASSERT_TRUE(tela.logica().editando());
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), tela.controle("EdNome"));
@@ -1146,6 +1151,178 @@ TEST_P(CadastroClientes, ExclusaoTravaOClienteAntesDaPergunta)
     teste::OutraEstacao outra({"trava", "EMPRESA", "CLIFOR", "1", "20"}); // free again
     outra.libera();
     EXPECT_EQ(campo("CLIFOR", "NOME", 20).toString(), "BRUNO");
+}
+
+namespace {
+
+void duploClique(QWidget* w)
+{
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+// The address lists of the registry: the state's municipalities on a double
+// click of the code (nothing for a state UF does not know), the search
+// button, the country combo both ways, the NF-e stamps starting empty.
+TEST_P(CadastroClientes, ListasDoEnderecoPaisECarimbos)
+{
+    gravaLinha("UF", {{"SgUF", "RS"}, {"coUF", "43"}});
+    gravaLinha("UF", {{"SgUF", "SC"}, {"coUF", "42"}});
+    gravaLinha("MUNIC", {{"CoMunicipio", "4314902"}, {"NoMunicipio", "PORTO ALEGRE"}});
+    gravaLinha("MUNIC", {{"CoMunicipio", "4305108"}, {"NoMunicipio", "CAXIAS DO SUL"}});
+    gravaLinha("MUNIC", {{"CoMunicipio", "4205407"}, {"NoMunicipio", "FLORIANOPOLIS"}});
+    gravaLinha("PAISES", {{"CODIGO", "1058"}, {"NOME", "BRASIL"}});
+    gravaLinha("PAISES", {{"CODIGO", "0639"}, {"NOME", "ARGENTINA"}});
+    for (int c = 1; c <= 3; ++c)
+        gravaLinha("Carimbo", {{"Car_Codigo", c}, {"CAR_DESC1", QStringLiteral("CARIMBO %1").arg(c)}});
+    TFoCadastroCliFor tela;
+    tela.logica().autorizaSenha = [](int) { return true; };
+    tela.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    ASSERT_TRUE(tela.logica().editando());
+    auto* uf = qobject_cast<QLineEdit*>(tela.controle("EdEstado"));
+    auto* codigo = qobject_cast<QLineEdit*>(tela.controle("DbeCodunicipioEndClifor"));
+    auto* municipios = tela.findChild<QComboBox*>("DblCodMunicEndCliente");
+    ASSERT_TRUE(uf && codigo && municipios);
+
+    // Tab reaches the buttons beside the code right after it; Enter's walk
+    // through the fields passes them by.
+    const auto proximo = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(w->window()));
+        return w;
+    };
+    EXPECT_EQ(proximo(codigo), tela.findChild<QPushButton*>("SpeedButton1"));
+    EXPECT_EQ(proximo(tela.controle("EdCepEnd")), codigo); // the address's fields, then its code
+    codigo->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(codigo, &enter);
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), codigo);
+
+    uf->setText("XX");
+    duploClique(codigo);
+    EXPECT_FALSE(municipios->isVisible());
+    uf->setText("rs");
+    duploClique(codigo);
+    ASSERT_TRUE(municipios->isVisible());
+    EXPECT_FALSE(codigo->isVisible());
+    ASSERT_EQ(municipios->count(), 2);
+    EXPECT_EQ(municipios->itemText(0), "CAXIAS DO SUL");
+    emit municipios->activated(1);
+    EXPECT_EQ(codigo->text(), "4314902");
+    EXPECT_TRUE(codigo->isVisible());
+    EXPECT_FALSE(municipios->isVisible());
+
+    // The search button: any municipality, one pick, into the code.
+    auto* pesquisa = tela.findChild<QPushButton*>("BotaoPesquisaMunicipio");
+    ASSERT_NE(pesquisa, nullptr);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 3);
+            // The code in the edit comes chosen; one pick at most.
+            EXPECT_EQ(s.logica().JSel.size(), 1u);
+            EXPECT_EQ(s.logica().JSel.empty() ? QString() : s.logica().JSel[0].Codigo, "4314902");
+            s.logica().BtnDelClick(0);
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", "4205407"));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        pesquisa->click();
+    }
+    EXPECT_EQ(codigo->text(), "4205407");
+
+    auto* pais = qobject_cast<QLineEdit*>(tela.controle("edCodPais"));
+    auto* paises = tela.findChild<QComboBox*>("DBLookupComboBox17");
+    ASSERT_TRUE(pais && paises);
+    EXPECT_EQ(paises->currentText(), "BRASIL"); // the client's 1058
+    const int argentina = paises->findText("ARGENTINA");
+    ASSERT_GE(argentina, 0);
+    paises->setCurrentIndex(argentina);
+    emit paises->activated(argentina);
+    EXPECT_EQ(pais->text(), "639");
+    pais->setText("1058");
+    emit pais->editingFinished();
+    EXPECT_EQ(paises->currentText(), "BRASIL");
+
+    auto* carimbos = qobject_cast<QLineEdit*>(tela.controle("DbeCodCarimbosAdiNFE"));
+    ASSERT_NE(carimbos, nullptr);
+    carimbos->setText("2");
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_TRUE(s.logica().JSel.empty()); // the stored stamp is not pre-selected
+            s.logica().QLista.First();
+            for (int i = 0; i < 3; ++i)
+                s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        duploClique(carimbos);
+    }
+    EXPECT_EQ(carimbos->text(), "1,2,3");
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(campo("CLIFOR", "CodMunicipio", 20).toString(), "4205407");
+    EXPECT_EQ(campo("CLIFOR", "Cod_Pais", 20).toString(), "1058");
+    EXPECT_EQ(campo("CLIFOR", "CodCarimbosAdiNFE", 20).toString(), "1,2,3");
+    // Outside an alteration the stamps' double click opens nothing.
+    DialogosRoteiro nada;
+    duploClique(carimbos);
+    EXPECT_EQ(nada.pendentes(), 0);
+    tela.close();
+}
+
+// "Contabilidade": the account made with a new client shows its code and
+// takes its eight levels from the branch's level lists; an alteration,
+// with no account in the making, writes none of them.
+TEST_P(CadastroClientes, ContabilidadeNiveisDaContaNova)
+{
+    gravaLinha("FATURCFG", {{"Filial", 1}, {"Contabil", "S"}});
+    gravaLinha("Conniv1", {{"Filial", 1}, {"Nivel1", "01"}, {"Descric1", "ATIVO"}});
+    gravaLinha("Conniv1", {{"Filial", 2}, {"Nivel1", "09"}, {"Descric1", "DA OUTRA FILIAL"}});
+    gravaLinha("Conniv8", {{"Filial", 1}, {"Nivel8", "88"}, {"Descric8", "CLIENTES"}});
+    TFoCadastroCliFor tela;
+    incluiNaTela(tela, "300");
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_TRUE(tela.logica().paginasVisiveis().contains("Contabilidade"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.controle("EdContaCodigo"))->text(), "300");
+    auto* nivel1 = qobject_cast<QComboBox*>(tela.controle("DBLookupComboBox6"));
+    auto* nivel8 = qobject_cast<QComboBox*>(tela.controle("DBLookupComboBox20"));
+    ASSERT_TRUE(nivel1 && nivel8);
+    EXPECT_EQ(nivel1->findData("09"), -1); // another branch's level
+    for (auto [combo, valor] : {std::pair{nivel1, "01"}, {nivel8, "88"}}) {
+        const int i = combo->findData(QString::fromLatin1(valor));
+        ASSERT_GE(i, 0) << valor;
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+    qobject_cast<QLineEdit*>(tela.controle("EdNome"))->setText("NOVO");
+    qobject_cast<QLineEdit*>(tela.controle("EdNome"))->setModified(true);
+    qobject_cast<QLineEdit*>(tela.controle("edCodPais"))->setText("1058");
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(bancoEmpresa().escalar("SELECT Nivel1 || '/' || Nivel8 || '/' || Nome FROM Contas WHERE Cod_Reduz = 300").toString(),
+              "01/88/NOVO");
+
+    ASSERT_TRUE(tela.logica().Tabela.Locate("Cod_Clifor", 20));
+    tela.BotaoAlterarClick();
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_FALSE(tela.logica().paginasVisiveis().contains("Contabilidade"));
+    tela.BotaoGravarClick();
+    EXPECT_FALSE(tela.logica().editando());
+    EXPECT_EQ(bancoEmpresa().escalar("SELECT COUNT(*) FROM Contas").toInt(), 1);
+    tela.close();
 }
 
 KRAV_NOS_DOIS_MOTORES(CadastroClientes);

@@ -108,6 +108,7 @@ inline const char* const kNomes[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "PE
                                     "ALMEIDA", "NASCIMENTO", "CARVALHO", "ARAUJO", "RIBEIRO", "MARTINS", "ROCHA"};
 inline const char* const kCidades[] = {"PORTO ALEGRE", "CAXIAS DO SUL", "PELOTAS", "CANOAS", "SANTA MARIA",
                                       "NOVO HAMBURGO", "SAO LEOPOLDO", "PASSO FUNDO", "CURITIBA", "SAO PAULO"};
+inline const char* const kEstadosCidades[] = {"RS", "RS", "RS", "RS", "RS", "RS", "RS", "RS", "PR", "SP"};
 inline const char* const kProdutos[] = {"CAMISA", "CALCA", "TINTA", "PARAFUSO", "CABO", "LUVA", "FITA", "TUBO",
                                        "CHAPA", "BOTA", "CADERNO", "LAMPADA", "TORNEIRA", "SELANTE", "ROLO"};
 inline const char* const kTamanhos[] = {"", "P", "M", "G", "GG"};
@@ -158,8 +159,12 @@ inline Resultado gera(Banco& b, const Config& c, const std::function<void(const 
             const QString doc = empresa ? QStringLiteral("%1").arg(10000000000000LL + qint64(codigo) * 7919, 14, 10, QLatin1Char('0'))
                                         : QStringLiteral("%1").arg(10000000000LL + qint64(codigo) * 104729 % 89999999999LL, 11, 10,
                                                                    QLatin1Char('0'));
+            // The state is the city's (the second draw stays, so a seed
+            // gives the same company as before).
+            const int cidade = sorteia(0, 9);
+            (void)sorteia(0, 9);
             cli.insere({f, codigo, fornecedor ? QStringLiteral("1") : QStringLiteral("0"), nome, nome.left(20),
-                        QLatin1String(kCidades[sorteia(0, 9)]), sorteia(0, 9) < 8 ? QStringLiteral("RS") : QStringLiteral("SP"),
+                        QLatin1String(kCidades[cidade]), QLatin1String(kEstadosCidades[cidade]),
                         QStringLiteral("RUA %1").arg(QLatin1String(kNomes[sorteia(0, 14)])), QStringLiteral("CENTRO"),
                         sorteia(1, 3000), doc, fornecedor ? 3 : 1, true, c.fim.addDays(-sorteia(0, 3000)), sorteia(1, 20),
                         valor(0, 50000)});
