@@ -6,12 +6,10 @@
 //     the changed balances written, in one transaction;
 //   - one step of the inquiry by due date over a month of due dates: the
 //     list with each row's paid part, walked for the totals.
-// The data are the settlement benchmark's (a finished copy of its file is
-// taken when there is one). Costs must follow the client's or the month's
-// rows, not the table.
+// The data are the settlement benchmark's (bench/comum/receber_gerado.h).
+// Costs must follow the client's or the month's rows, not the table.
 
-#include "comum/dialogos_recusa.h"
-#include "comum/empresa_gerada.h"
+#include "comum/receber_gerado.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
@@ -24,7 +22,6 @@
 #include "receivables/consulta_vencimento.h"
 #include "receivables/tabelas_receber.h"
 
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -32,63 +29,11 @@ using namespace krav;
 
 namespace {
 
-constexpr int kGrande = 5000;
 const QDate kHoje(2025, 1, 10);
-
-/// Receivables of branch 1 as the settlement benchmark makes them: client 1
-/// gets kGrande, the others share the rest; every second one is half paid.
-void acrescentaTitulos(Banco& b)
-{
-    registraTabelasReceber();
-    const qint64 total = bench::itensBench();
-    const int clientes = 900;
-    gerador::detalhe::Insercao dup(b, QStringLiteral("Duplicat"),
-                                   QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;Nota;VALOR;Saldo;DATA_VEN;TDoc_Cod"));
-    gerador::detalhe::Insercao bx(b, QStringLiteral("Baixadpl"),
-                                  QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;DATA_PAG;VALOR;Cod_Histo;Num_Seq"));
-    gerador::detalhe::Lotes lotes(b, 5000);
-    for (qint64 n = 0; n < total; ++n) {
-        const int cliente = n < kGrande ? 1 : int(2 + n % (clientes - 1));
-        const QDate e = QDate(2022, 1, 1).addDays(n % 1090);
-        const QString numero = QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
-        const double valor = double(100 + n % 900);
-        dup.insere({1, QStringLiteral("0"), cliente, numero, e, int(1000000 + n), valor, valor, e.addDays(30), 2});
-        if (n % 2 == 0)
-            bx.insere({1, QStringLiteral("0"), cliente, numero, e, e.addDays(25), 50.0, 1, 1});
-        lotes.linha();
-    }
-    lotes.fim();
-    garanteTabelasReceber(b);
-    b.executa("INSERT INTO Histcc (Cod_Histo, DESC_HISTO, Tipo_Histo, DEVE_HISTO) VALUES (1, 'RECEBIMENTO', '1', '1'), "
-              "(2, 'JUROS', '2', '1')");
-    b.garanteTabela(QStringLiteral("CRECFG"));
-    b.executa("DELETE FROM CRECFG WHERE Filial = 1");
-    b.executa("INSERT INTO CRECFG (Filial, Taxa_Mes, DiasSemJuro) VALUES (1, 3, 10)");
-    if (!b.escalar("SELECT 1 FROM Clifor WHERE Filial = 1 AND Cod_Clifor = 1").isValid())
-        b.executa("INSERT INTO Clifor (Filial, Cod_Clifor, Sistema, NOME) VALUES (1, 1, '0', 'CLIENTE UM')");
-}
 
 QString arquivo()
 {
-    static const QString a = [] {
-        const QString f = bench::arquivoBench("consultas_receber");
-        const QString pronta = bench::arquivoBench("baixa");
-        if (!QFile::exists(f + QStringLiteral(".ok")) && QFile::exists(pronta + QStringLiteral(".ok"))) {
-            QFile::remove(f);
-            if (QFile::copy(pronta, f)) {
-                QFile ok(f + QStringLiteral(".ok"));
-                ok.open(QIODevice::WriteOnly);
-                ok.write("ok");
-            }
-        }
-        gerador::Config c = bench::configBench(bench::itensBench());
-        bench::empresaGerada(f, c, [](Banco& b, const gerador::Resultado&) {
-            acrescentaTitulos(b);
-            b.executa(QStringLiteral("ANALYZE"));
-            return QByteArray("ok");
-        });
-        return f;
-    }();
+    static const QString a = bench::arquivoReceber("consultas_receber");
     return a;
 }
 
@@ -230,14 +175,6 @@ int main(int argc, char** argv)
     return bench::executaBenchmarks(argc, argv, {{"BM_RecalculaCliente", "BM_RecalculaClienteSql"},
                                                  {"BM_PassoVencimento", "BM_PassoVencimentoSql"}},
                                     [] {
-                                        instalaDialogos(std::make_unique<bench::DialogosRecusa>());
-                                        defineBancoEmpresa(Banco::abreSQLite(arquivo()));
-                                        Contexto& c = contexto();
-                                        c.FilialAtual = 1;
-                                        c.FatModNf = 1;
-                                        c.SistemaDuplicata = QStringLiteral("0");
-                                        c.UsuarioAtual = QStringLiteral("ANA");
-                                        registraTabelasFilial();
-                                        garanteTabelasReceber(bancoEmpresa());
+                                        bench::abreEmpresaReceber(arquivo());
                                     });
 }
