@@ -211,7 +211,15 @@ public:
         const double escala = pdf.logicalDpiY() / UnidadesPorPolegada;
         p.scale(pdf.logicalDpiX() / UnidadesPorPolegada, escala);
         bool primeira = true;
+        sqlite3_stmt* numero = c_.prepara("UPDATE Banco SET UltimoNossoNumero = UltimoNossoNumero + 1 WHERE Filial = 1 AND "
+                                          "Cod_Banco = 1");
         le([&](sqlite3_stmt* s) {
+            // Each slip's number taken in a commit of its own, as two
+            // stations need it.
+            sqlite3_exec(c_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_reset(numero);
+            sqlite3_step(numero);
+            sqlite3_exec(c_.db_, "COMMIT", nullptr, nullptr, nullptr);
             if (!primeira)
                 pdf.newPage();
             primeira = false;
@@ -237,8 +245,6 @@ public:
         });
         p.end();
         marca_("EmitiuBoleto");
-        sqlite3_step(c_.prepara("UPDATE Banco SET UltimoNossoNumero = UltimoNossoNumero + 100 WHERE Filial = 1 AND "
-                                "Cod_Banco = 1"));
     }
     double soma_ = 0;
 
