@@ -222,6 +222,43 @@ TEST_P(CadastroDuplicatas, ListagemPerguntaPassandoDeQuinhentas)
     EXPECT_TRUE(l.podeListar());
 }
 
+TEST_P(CadastroDuplicatas, ListasDeConsultaDaFilialEDaInstalacao)
+{
+    // Banks, sellers and contractors of the branch; cash-flow accounts of
+    // level 5 only; carriers' names only where the collector is shown.
+    banco().garanteTabela("Transpor");
+    banco().garanteTabela("Vendedor");
+    gravaLinha("Banco", {{"Filial", 2}, {"Cod_Banco", 77}, {"ABREV", "OUTRA"}});
+    gravaLinha("PLNCTAFC", {{"Reduzido", 10}, {"DESCRICAO", "RECEITAS"}, {"Nivel", 5}});
+    gravaLinha("PLNCTAFC", {{"Reduzido", 11}, {"DESCRICAO", "GRUPO"}, {"Nivel", 4}});
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 3}, {"NOME_VENDE", "ANA"}});
+    gravaLinha("Vendedor", {{"Filial", 2}, {"Cod_Vende", 4}, {"NOME_VENDE", "BIA"}});
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 500}, {"Sistema", "1"}, {"NOME", "CONTRATANTE SA"}});
+    gravaLinha("Transpor", {{"Tr_Codigo", 1}, {"TR_NOME", "JOAO COBRADOR"}});
+    const auto codigos = [](const std::vector<ItemLista>& l) {
+        QStringList r;
+        for (const ItemLista& i : l)
+            r << QString::number(i.codigo) + " " + i.texto;
+        return r;
+    };
+    struct Caso {
+        int fat;
+        bool cobrador, incluidoPor;
+    } casos[] = {{0, false, false}, {86, true, false}, {239, true, false}, {65, false, true}, {111, false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fat);
+        contexto().FatModNf = c.fat;
+        CadastroDuplicatasLogica& l = abre();
+        EXPECT_FALSE(codigos(l.listas.bancos).contains("77 OUTRA"));
+        EXPECT_EQ(codigos(l.listas.fluxos), QStringList{"10 RECEITAS"});
+        EXPECT_EQ(codigos(l.listas.vendedores), QStringList{"3 ANA"});
+        EXPECT_EQ(codigos(l.listas.contratantes), QStringList{"500 CONTRATANTE SA"});
+        EXPECT_EQ(l.mostraCobrador(), c.cobrador);
+        EXPECT_EQ(l.mostraIncluidoPor(), c.incluidoPor);
+        EXPECT_EQ(l.listas.cobradores, c.cobrador ? QStringList{"JOAO COBRADOR"} : QStringList());
+    }
+}
+
 TEST_P(CadastroDuplicatas, EstacaoMortaNoGravarNaoDeixaMetade)
 {
     for (const char* ponto : {"cadastro-duplicata", "cadastro-observacao", "cadastro-fim"}) {
