@@ -75,7 +75,11 @@ TFoIncDupl::TFoIncDupl(const QString& nomeSugerido, QWidget* parent) : QDialog(p
     clientes.ParamByName(QStringLiteral("FIL"), ctx.FilialAtual);
     clientes.ParamByName(QStringLiteral("SIS"), ctx.SistemaDuplicata);
     clientes.Open();
+    rotulaCampos(clientes, {{"Cod_Clifor", "Codigo"}, {"Nome", "Nome"}});
     gradeClientes->setDataSource(&clientes);
+    gradeClientes->horizontalHeader()->setStretchLastSection(true);
+    // Enter on the list goes on to the fields, as everywhere in the dialog.
+    gradeClientes->setTabKeyNavigation(false);
     connect(edPesquisa, &QLineEdit::textEdited, this, [this, fantasia](const QString& t) {
         clientes.Locate(fantasia ? QStringLiteral("Fantasia") : QStringLiteral("Nome"), QVariantList{t}, loBoth);
     });
@@ -85,9 +89,10 @@ TFoIncDupl::TFoIncDupl(const QString& nomeSugerido, QWidget* parent) : QDialog(p
     });
     connect(btOk, &QPushButton::clicked, this, &TFoIncDupl::OkClick);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget* w : {static_cast<QWidget*>(edPesquisa), static_cast<QWidget*>(edData), static_cast<QWidget*>(edDocumento),
-                       static_cast<QWidget*>(btOk), static_cast<QWidget*>(btCancelar)})
+    for (QWidget* w : {static_cast<QWidget*>(gradeClientes), static_cast<QWidget*>(edPesquisa), static_cast<QWidget*>(edData),
+                       static_cast<QWidget*>(edDocumento), static_cast<QWidget*>(btOk), static_cast<QWidget*>(btCancelar)})
         w->installEventFilter(this);
+    edPesquisa->setFocus();
     edPesquisa->setText(nomeSugerido);
     if (!nomeSugerido.isEmpty())
         clientes.Locate(fantasia ? QStringLiteral("Fantasia") : QStringLiteral("Nome"), QVariantList{nomeSugerido}, loBoth);
@@ -244,17 +249,27 @@ TFoCadastroDuplicatas::TFoCadastroDuplicatas(QWidget* parent) : QDialog(parent)
     int n[4] = {0, 0, 0, 0};
     for (const Def& d : defs) {
         const QString campo = QString::fromLatin1(d.campo);
-        QLineEdit* e = novoEdit(paginas[d.aba], QStringLiteral("ed") + campo + (d.aba == 1 && campo == QLatin1String("Contrato")
-                                                                                     ? QStringLiteral("Principal")
-                                                                                     : QString()));
+        const bool temLista = comLista.contains(campo) || (d.aba == 1 && campo == QLatin1String("Contrato"));
+        // A field with its list sits in a frame of its own, made first so the
+        // code comes before its list in the Tab order.
+        QWidget* par = temLista ? new QWidget(paginas[d.aba]) : nullptr;
+        QLineEdit* e = novoEdit(par ? par : paginas[d.aba],
+                                QStringLiteral("ed") + campo + (d.aba == 1 && campo == QLatin1String("Contrato") ? QStringLiteral("Principal")
+                                                                                                             : QString()));
         e->setReadOnly(d.somenteLeitura);
         if (d.somenteLeitura)
             e->setFocusPolicy(Qt::NoFocus);
+        // Codes and numbers take digits only, money its own form.
+        if (d.tipo == 'N')
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,9}$")), e));
+        else if (d.tipo == 'M')
+            campoMoeda(e);
+        else if (d.tipo == 'D' && !d.somenteLeitura)
+            e->setInputMask(QStringLiteral("99/99/9999;_"));
         auto* alvo = n[d.aba]++ % 2 == 0 ? formas[d.aba]
                                            : static_cast<QFormLayout*>(paginas[d.aba]->property("segunda").value<void*>());
         QComboBox* lista = nullptr;
-        if (comLista.contains(campo) || (d.aba == 1 && campo == QLatin1String("Contrato"))) {
-            auto* par = new QWidget(paginas[d.aba]);
+        if (par) {
             auto* h = new QHBoxLayout(par);
             h->setContentsMargins(0, 0, 0, 0);
             lista = new QComboBox(par);
@@ -507,13 +522,23 @@ bool TFoCadastroDuplicatas::eventFilter(QObject* o, QEvent* e)
     // Leaving the issue or due date: the first due date, the extension and
     // whether the payment-term choice applies.
     if (e->type() == QEvent::FocusOut && !logica.modo.isEmpty())
-        for (const CampoEdicao& c : campos)
+        for (const CampoEdicao& c : campos) {
+            // A date that is not one is told, never dropped in silence.
+            if (c.edit == o && c.tipo == 'D' && !c.edit->isReadOnly()) {
+                const QString t = c.edit->text();
+                if (!QString(t).remove(QLatin1Char('/')).trimmed().isEmpty() && !LeData(t.trimmed(), logica.hoje)) {
+                    dialogos().erro(QStringLiteral("Data inválida: %1").arg(t));
+                    c.edit->setFocus();
+                    return false;
+                }
+            }
             if (c.edit == o && (c.campo == QLatin1String("DATA_VEN") || c.campo == QLatin1String("DATA_EMI"))) {
                 leCampos();
                 if (c.campo == QLatin1String("DATA_VEN"))
                     logica.saiVencimento();
                 mostra();
             }
+        }
     return enterAvanca(o, e) || QDialog::eventFilter(o, e);
 }
 
