@@ -10,8 +10,7 @@
 // a receivable with the same settlements: the cost must follow those, not
 // the client's receivables nor the table.
 
-#include "comum/dialogos_recusa.h"
-#include "comum/empresa_gerada.h"
+#include "comum/receber_gerado.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
@@ -31,62 +30,18 @@ using namespace krav;
 
 namespace {
 
-constexpr int kGrande = 5000;
+constexpr int kGrande = bench::kTitulosClienteUm;
 const QDate kHoje(2025, 1, 10);
-const QDate kEntrada(2024, 6, 3);
-const char* const kAlvo = "ALVO";
+const QDate kEntrada = bench::kEntradaAlvo;
+const char* const kAlvo = bench::kTituloAlvo;
 // The list's columns (the key and what the grid shows).
 #define COLUNAS_LISTA                                                                                                      \
     "Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, Nota, VALOR, DATA_EMI, DATA_VEN, Saldo, Dias, TDoc_Cod, Dias_Prorr, " \
     "Vlr_Desag, Vlr_AdVal, Taxa_Cobr, Vlr_IOF, Vlr_CPMF, OBS2"
 
-/// Receivables of branch 1: client 1 gets kGrande (the target among them),
-/// the others share the rest; every second one has a settlement.
-void acrescentaTitulos(Banco& b)
-{
-    registraTabelasReceber();
-    const qint64 total = bench::itensBench();
-    const int clientes = 900;
-    gerador::detalhe::Insercao dup(b, QStringLiteral("Duplicat"),
-                                   QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;Nota;VALOR;Saldo;DATA_VEN;TDoc_Cod"));
-    gerador::detalhe::Insercao bx(b, QStringLiteral("Baixadpl"),
-                                  QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;DATA_PAG;VALOR;Cod_Histo;Num_Seq"));
-    gerador::detalhe::Lotes lotes(b, 5000);
-    for (qint64 n = 0; n < total; ++n) {
-        const int cliente = n < kGrande ? 1 : int(2 + n % (clientes - 1));
-        const QDate entrada = QDate(2022, 1, 1).addDays(n % 1090);
-        const QString numero = n == kGrande / 2 ? QString::fromLatin1(kAlvo) : QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
-        const double valor = n == kGrande / 2 ? 1e8 : double(100 + n % 900);
-        const QDate e = n == kGrande / 2 ? kEntrada : entrada;
-        dup.insere({1, QStringLiteral("0"), cliente, numero, e, int(1000000 + n), valor, valor, e.addDays(30), 2});
-        if (n % 2 == 0)
-            bx.insere({1, QStringLiteral("0"), cliente, numero, e, e.addDays(25), 50.0, 1, 1});
-        lotes.linha();
-    }
-    lotes.fim();
-    garanteTabelasReceber(b);
-    b.executa("INSERT INTO Histcc (Cod_Histo, DESC_HISTO, Tipo_Histo, DEVE_HISTO) VALUES (1, 'RECEBIMENTO', '1', '1'), "
-              "(2, 'JUROS', '2', '1')");
-    b.garanteTabela(QStringLiteral("CRECFG"));
-    b.executa("DELETE FROM CRECFG WHERE Filial = 1");
-    b.executa("INSERT INTO CRECFG (Filial, Taxa_Mes, DiasSemJuro) VALUES (1, 3, 10)");
-    if (!b.escalar("SELECT 1 FROM Clifor WHERE Filial = 1 AND Cod_Clifor = 1").isValid())
-        b.executa("INSERT INTO Clifor (Filial, Cod_Clifor, Sistema, NOME) VALUES (1, 1, '0', 'CLIENTE UM')");
-    b.executa("UPDATE Clifor SET Sistema = '0' WHERE Filial = 1 AND Cod_Clifor = 1");
-}
-
 QString arquivo()
 {
-    static const QString a = [] {
-        const QString f = bench::arquivoBench("baixa");
-        gerador::Config c = bench::configBench(bench::itensBench());
-        bench::empresaGerada(f, c, [](Banco& b, const gerador::Resultado&) {
-            acrescentaTitulos(b);
-            b.executa(QStringLiteral("ANALYZE"));
-            return QByteArray("ok");
-        });
-        return f;
-    }();
+    static const QString a = bench::arquivoReceber("baixa");
     return a;
 }
 
@@ -278,17 +233,9 @@ BENCHMARK(BM_BaixarEOkSql)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return bench::executaBenchmarks(argc, argv, {{"BM_BaixarEOk", "BM_BaixarEOkSql"}}, [] {
-        instalaDialogos(std::make_unique<bench::DialogosRecusa>());
-        defineBancoEmpresa(Banco::abreSQLite(arquivo()));
-        Contexto& c = contexto();
-        c.FilialAtual = 1;
-        c.FatModNf = 1;
-        c.SistemaDuplicata = QStringLiteral("0");
-        c.UsuarioAtual = QStringLiteral("ANA");
-        registraTabelasFilial();
-        // The settlement's tables and the month's audit table exist before
-        // the runs, as on a working station.
-        garanteTabelasReceber(bancoEmpresa());
+        bench::abreEmpresaReceber(arquivo());
+        // The month's audit table exists before the runs, as on a working
+        // station.
         GravaLogSistema(1, QStringLiteral("FoBaixaDupli"), QStringLiteral("A"), QStringLiteral("ANA"), QString(),
                         QStringLiteral("bench"));
         desfazBaixa(bancoEmpresa());

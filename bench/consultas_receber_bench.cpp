@@ -5,13 +5,15 @@
 //     lock row, the receivables and their settlements with histories read,
 //     the changed balances written, in one transaction;
 //   - one step of the inquiry by due date over a month of due dates: the
-//     list with each row's paid part, walked for the totals.
-// The data are the settlement benchmark's (a finished copy of its file is
-// taken when there is one). Costs must follow the client's or the month's
-// rows, not the table.
+//     list with each row's paid part, walked for the totals;
+//   - the inquiry across 10 stores for a client with 500 open receivables
+//     in each (a store of 100,000 receivables, KRAV_BENCH_ITENS / 10): each
+//     store attached, read and detached in turn, then sorted with days and
+//     interest.
+// The data are the settlement benchmark's (bench/comum/receber_gerado.h).
+// Costs must follow the client's or the month's rows, not the table.
 
-#include "comum/dialogos_recusa.h"
-#include "comum/empresa_gerada.h"
+#include "comum/receber_gerado.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
@@ -21,9 +23,11 @@
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "receivables/consulta_cliente.h"
+#include "receivables/consulta_lojas.h"
 #include "receivables/consulta_vencimento.h"
 #include "receivables/tabelas_receber.h"
 
+#include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -32,64 +36,60 @@ using namespace krav;
 
 namespace {
 
-constexpr int kGrande = 5000;
 const QDate kHoje(2025, 1, 10);
-
-/// Receivables of branch 1 as the settlement benchmark makes them: client 1
-/// gets kGrande, the others share the rest; every second one is half paid.
-void acrescentaTitulos(Banco& b)
-{
-    registraTabelasReceber();
-    const qint64 total = bench::itensBench();
-    const int clientes = 900;
-    gerador::detalhe::Insercao dup(b, QStringLiteral("Duplicat"),
-                                   QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;Nota;VALOR;Saldo;DATA_VEN;TDoc_Cod"));
-    gerador::detalhe::Insercao bx(b, QStringLiteral("Baixadpl"),
-                                  QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;DATA_PAG;VALOR;Cod_Histo;Num_Seq"));
-    gerador::detalhe::Lotes lotes(b, 5000);
-    for (qint64 n = 0; n < total; ++n) {
-        const int cliente = n < kGrande ? 1 : int(2 + n % (clientes - 1));
-        const QDate e = QDate(2022, 1, 1).addDays(n % 1090);
-        const QString numero = QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
-        const double valor = double(100 + n % 900);
-        dup.insere({1, QStringLiteral("0"), cliente, numero, e, int(1000000 + n), valor, valor, e.addDays(30), 2});
-        if (n % 2 == 0)
-            bx.insere({1, QStringLiteral("0"), cliente, numero, e, e.addDays(25), 50.0, 1, 1});
-        lotes.linha();
-    }
-    lotes.fim();
-    garanteTabelasReceber(b);
-    b.executa("INSERT INTO Histcc (Cod_Histo, DESC_HISTO, Tipo_Histo, DEVE_HISTO) VALUES (1, 'RECEBIMENTO', '1', '1'), "
-              "(2, 'JUROS', '2', '1')");
-    b.garanteTabela(QStringLiteral("CRECFG"));
-    b.executa("DELETE FROM CRECFG WHERE Filial = 1");
-    b.executa("INSERT INTO CRECFG (Filial, Taxa_Mes, DiasSemJuro) VALUES (1, 3, 10)");
-    if (!b.escalar("SELECT 1 FROM Clifor WHERE Filial = 1 AND Cod_Clifor = 1").isValid())
-        b.executa("INSERT INTO Clifor (Filial, Cod_Clifor, Sistema, NOME) VALUES (1, 1, '0', 'CLIENTE UM')");
-}
 
 QString arquivo()
 {
-    static const QString a = [] {
-        const QString f = bench::arquivoBench("consultas_receber");
-        const QString pronta = bench::arquivoBench("baixa");
-        if (!QFile::exists(f + QStringLiteral(".ok")) && QFile::exists(pronta + QStringLiteral(".ok"))) {
-            QFile::remove(f);
-            if (QFile::copy(pronta, f)) {
-                QFile ok(f + QStringLiteral(".ok"));
-                ok.open(QIODevice::WriteOnly);
-                ok.write("ok");
-            }
-        }
-        gerador::Config c = bench::configBench(bench::itensBench());
-        bench::empresaGerada(f, c, [](Banco& b, const gerador::Resultado&) {
-            acrescentaTitulos(b);
-            b.executa(QStringLiteral("ANALYZE"));
-            return QByteArray("ok");
-        });
-        return f;
-    }();
+    static const QString a = bench::arquivoReceber("consultas_receber");
     return a;
+}
+
+constexpr int kLojas = 10;
+constexpr int kTitulosLoja = 500;
+
+/// The stores' data root and the stores' directories below it.
+QString raizLojas() { return QDir::temp().filePath(QStringLiteral("krav_bench_lojas_%1").arg(bench::itensBench())); }
+std::vector<LojaConsulta> lojas()
+{
+    std::vector<LojaConsulta> r;
+    for (int i = 1; i <= kLojas; ++i)
+        r.push_back({QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Bench\\Loja%1").arg(i, 2, 10, QLatin1Char('0'))});
+    return r;
+}
+QString arquivoLoja(const LojaConsulta& l) { return raizLojas() + QStringLiteral("/Bench/Loja") + l.loja + QStringLiteral("/dados.sqlite"); }
+
+/// Ten stores, each with its share of the receivables: client 1 with
+/// kTitulosLoja open ones, 900 clients the rest. Made once per size.
+void preparaLojas()
+{
+    qputenv("KRAV_DADOS", raizLojas().toLocal8Bit());
+    const QString pronto = raizLojas() + QStringLiteral("/.ok");
+    if (QFile::exists(pronto))
+        return;
+    registraTabelasReceber();
+    const qint64 porLoja = std::max<qint64>(kTitulosLoja, bench::itensBench() / kLojas);
+    for (const LojaConsulta& l : lojas()) {
+        const QString f = arquivoLoja(l);
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        QFile::remove(f);
+        auto b = Banco::abreSQLite(f);
+        std::fprintf(stderr, "loja %s ...\n", qPrintable(l.loja));
+        gerador::detalhe::Insercao dup(*b, QStringLiteral("Duplicat"),
+                                       QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT;DATA_EMI;VALOR;Saldo;DATA_VEN;TDoc_Cod"));
+        gerador::detalhe::Lotes lotes(*b, 5000);
+        for (qint64 n = 0; n < porLoja; ++n) {
+            const int cliente = n < kTitulosLoja ? 1 : int(2 + n % 899);
+            const QDate e = QDate(2022, 1, 1).addDays(n % 1090);
+            const double valor = double(100 + n % 900);
+            dup.insere({1, QStringLiteral("0"), cliente, QStringLiteral("%1%2").arg(l.loja).arg(n, 9, 10, QLatin1Char('0')), e, e, valor,
+                        valor / 2, e.addDays(30), 2});
+            lotes.linha();
+        }
+        lotes.fim();
+        b->executa(QStringLiteral("ANALYZE"));
+    }
+    QFile ok(pronto);
+    ok.open(QIODevice::WriteOnly);
 }
 
 // ---- the program ---------------------------------------------------------------
@@ -116,6 +116,17 @@ void BM_PassoVencimento(benchmark::State& st)
         l.IniciarClick();  // a run starts with its first step
         benchmark::DoNotOptimize(l.total);
         l.IniciarClick();  // and stops
+    }
+}
+
+void BM_Lojas(benchmark::State& st)
+{
+    const std::vector<LojaConsulta> l = lojas();
+    for (auto _ : st) {
+        const ConsultaLojas c = ConsultaDuplicatasLojas(bancoEmpresa(), l, 1, QStringLiteral("0"), 1, kHoje);
+        if (!c.valida || c.linhas.size() != size_t(kLojas * kTitulosLoja))
+            st.SkipWithError(qPrintable(QStringLiteral("lojas: %1 linhas %2").arg(c.linhas.size()).arg(c.falha)));
+        benchmark::DoNotOptimize(c.total);
     }
 }
 
@@ -195,6 +206,47 @@ public:
             for (int i = 0; i < colunas; ++i)
                 soma_ += sqlite3_column_bytes(s, i);
     }
+    /// Each store attached, its client's open receivables read with the
+    /// company's document types, detached; then by due date with days and
+    /// interest.
+    void lojas()
+    {
+        struct L {
+            int loja;
+            std::string duplicata;
+            QDate emissao, vencimento;
+            double valor, saldo;
+            std::string tipo;
+        };
+        std::vector<L> ls;
+        sqlite3_stmt* anexa = c_.prepara("ATTACH DATABASE ? AS loja");
+        int i = 0;
+        for (const LojaConsulta& l : ::lojas()) {
+            ++i;
+            const QByteArray f = arquivoLoja(l).toUtf8();
+            sqlite3_reset(anexa);
+            sqlite3_bind_text(anexa, 1, f.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(anexa);
+            sqlite3_stmt* s;
+            sqlite3_prepare_v2(c_.db_, "SELECT A.DUPLICATA, A.DATA_EMI, A.DATA_VEN, A.VALOR, A.SALDO, B.TDOC_NOME FROM loja.Duplicat A "
+                                       "JOIN TIPOD_CC B ON B.TDoc_Cod = A.TDoc_Cod WHERE A.Filial = 1 AND A.SISTEMA = '0' AND "
+                                       "A.Cod_Clifor = 1 AND A.SALDO > 0", -1, &s, nullptr);
+            const auto texto = [&](int k) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k))); };
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ls.push_back({i, texto(0).toStdString(), QDate::fromString(texto(1), Qt::ISODate),
+                              QDate::fromString(texto(2), Qt::ISODate), sqlite3_column_double(s, 3), sqlite3_column_double(s, 4),
+                              texto(5).toStdString()});
+            sqlite3_finalize(s);
+            sqlite3_exec(c_.db_, "DETACH DATABASE loja", nullptr, nullptr, nullptr);
+        }
+        std::stable_sort(ls.begin(), ls.end(), [](const L& a, const L& b) {
+            return a.vencimento != b.vencimento ? a.vencimento < b.vencimento : a.loja < b.loja;
+        });
+        for (const L& l : ls) {
+            const qint64 dias = std::max<qint64>(0, l.vencimento.daysTo(kHoje));
+            soma_ += l.saldo + l.saldo * 0.001 * double(dias);
+        }
+    }
     double soma_ = 0;
 
 private:
@@ -218,26 +270,33 @@ void BM_PassoVencimentoSql(benchmark::State& st)
     benchmark::DoNotOptimize(c.soma_);
 }
 
+void BM_LojasSql(benchmark::State& st)
+{
+    Cru c;
+    for (auto _ : st)
+        c.lojas();
+    benchmark::DoNotOptimize(c.soma_);
+}
+
 } // namespace
 
 BENCHMARK(BM_RecalculaCliente)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculaClienteSql)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassoVencimento)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassoVencimentoSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lojas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LojasSql)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return bench::executaBenchmarks(argc, argv, {{"BM_RecalculaCliente", "BM_RecalculaClienteSql"},
-                                                 {"BM_PassoVencimento", "BM_PassoVencimentoSql"}},
+                                                 {"BM_PassoVencimento", "BM_PassoVencimentoSql"},
+                                                 {"BM_Lojas", "BM_LojasSql"}},
                                     [] {
-                                        instalaDialogos(std::make_unique<bench::DialogosRecusa>());
-                                        defineBancoEmpresa(Banco::abreSQLite(arquivo()));
-                                        Contexto& c = contexto();
-                                        c.FilialAtual = 1;
-                                        c.FatModNf = 1;
-                                        c.SistemaDuplicata = QStringLiteral("0");
-                                        c.UsuarioAtual = QStringLiteral("ANA");
-                                        registraTabelasFilial();
-                                        garanteTabelasReceber(bancoEmpresa());
+                                        preparaLojas();
+                                        bench::abreEmpresaReceber(arquivo());
+                                        bancoEmpresa().executa(
+                                            "INSERT INTO TIPOD_CC (TDoc_Cod, TDOC_NOME) SELECT 2, 'DUPLICATA' WHERE NOT "
+                                            "EXISTS (SELECT 1 FROM TIPOD_CC WHERE TDoc_Cod = 2)");
                                     });
 }

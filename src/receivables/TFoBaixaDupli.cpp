@@ -541,13 +541,6 @@ bool TFoBaixaDupli::eventFilter(QObject* o, QEvent* e)
         }
         return QDialog::eventFilter(o, e);
     }
-    if (qobject_cast<QCheckBox*>(o) && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
     return enterAvanca(o, e) || QDialog::eventFilter(o, e);
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <map>
 
 namespace krav {
 
@@ -74,7 +75,11 @@ TFoIncDupl::TFoIncDupl(const QString& nomeSugerido, QWidget* parent) : QDialog(p
     clientes.ParamByName(QStringLiteral("FIL"), ctx.FilialAtual);
     clientes.ParamByName(QStringLiteral("SIS"), ctx.SistemaDuplicata);
     clientes.Open();
+    rotulaCampos(clientes, {{"Cod_Clifor", "Codigo"}, {"Nome", "Nome"}});
     gradeClientes->setDataSource(&clientes);
+    gradeClientes->horizontalHeader()->setStretchLastSection(true);
+    // Enter on the list goes on to the fields, as everywhere in the dialog.
+    gradeClientes->setTabKeyNavigation(false);
     connect(edPesquisa, &QLineEdit::textEdited, this, [this, fantasia](const QString& t) {
         clientes.Locate(fantasia ? QStringLiteral("Fantasia") : QStringLiteral("Nome"), QVariantList{t}, loBoth);
     });
@@ -84,9 +89,10 @@ TFoIncDupl::TFoIncDupl(const QString& nomeSugerido, QWidget* parent) : QDialog(p
     });
     connect(btOk, &QPushButton::clicked, this, &TFoIncDupl::OkClick);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget* w : {static_cast<QWidget*>(edPesquisa), static_cast<QWidget*>(edData), static_cast<QWidget*>(edDocumento),
-                       static_cast<QWidget*>(btOk), static_cast<QWidget*>(btCancelar)})
+    for (QWidget* w : {static_cast<QWidget*>(gradeClientes), static_cast<QWidget*>(edPesquisa), static_cast<QWidget*>(edData),
+                       static_cast<QWidget*>(edDocumento), static_cast<QWidget*>(btOk), static_cast<QWidget*>(btCancelar)})
         w->installEventFilter(this);
+    edPesquisa->setFocus();
     edPesquisa->setText(nomeSugerido);
     if (!nomeSugerido.isEmpty())
         clientes.Locate(fantasia ? QStringLiteral("Fantasia") : QStringLiteral("Nome"), QVariantList{nomeSugerido}, loBoth);
@@ -205,7 +211,8 @@ TFoCadastroDuplicatas::TFoCadastroDuplicatas(QWidget* parent) : QDialog(parent)
         {1, "Vlr.Comissao (1)", "VLRCOMISS1", 'M', false}, {1, "% Comissao (2)", "COMISS2", 'M', false},
         {1, "Vlr.Comissao(2)", "VLRCOMISS2", 'M', false}, {1, "Obs.", "OBS1", 'T', false},
         {1, "", "OBS2", 'T', false},                 {1, "Número Nota", "Nota", 'N', false},
-        {1, "Contratante", "Contratant", 'N', false},
+        {1, "Contratante", "Contratant", 'N', false}, {1, "Contrato", "Contrato", 'T', false},
+        {1, "Cobrador", "Cobrador", 'T', false},     {1, "Incluido por", "Usuario", 'T', true},
         {2, "Pedido", "PEDIDO", 'T', false},         {2, "Desconto", "PER_DESC", 'M', false},
         {2, "Vlr.Icms", "VALOR_ICMS", 'M', false},   {2, "Vlr.Ipi", "VALOR_IPI", 'M', false},
         {2, "Vlr.Merc.", "VALOR_MERC", 'M', false},  {2, "Registro", "NUM_REGIST", 'T', false},
@@ -233,16 +240,59 @@ TFoCadastroDuplicatas::TFoCadastroDuplicatas(QWidget* parent) : QDialog(parent)
         paginas[i]->setProperty("segunda", QVariant::fromValue(static_cast<void*>(outra)));
         Abas->addTab(paginas[i], QString::fromUtf8(titulos[i]));
     }
+    // The fields with a look-up list: the code (or text) is typed or the
+    // name chosen, each following the other.
+    static const QStringList comLista = {QStringLiteral("TDoc_Cod"),   QStringLiteral("Cod_Banco"),  QStringLiteral("COD_CONTAB"),
+                                         QStringLiteral("Cod_CCusto"), QStringLiteral("Cod_Histo"),  QStringLiteral("Reduzido"),
+                                         QStringLiteral("Cod_Vend1"),  QStringLiteral("Cod_Vend2"),  QStringLiteral("Contratant"),
+                                         QStringLiteral("Cobrador")};
     int n[4] = {0, 0, 0, 0};
     for (const Def& d : defs) {
-        QLineEdit* e = novoEdit(paginas[d.aba], QStringLiteral("ed") + QString::fromLatin1(d.campo));
+        const QString campo = QString::fromLatin1(d.campo);
+        const bool temLista = comLista.contains(campo) || (d.aba == 1 && campo == QLatin1String("Contrato"));
+        // A field with its list sits in a frame of its own, made first so the
+        // code comes before its list in the Tab order.
+        QWidget* par = temLista ? new QWidget(paginas[d.aba]) : nullptr;
+        QLineEdit* e = novoEdit(par ? par : paginas[d.aba],
+                                QStringLiteral("ed") + campo + (d.aba == 1 && campo == QLatin1String("Contrato") ? QStringLiteral("Principal")
+                                                                                                             : QString()));
         e->setReadOnly(d.somenteLeitura);
         if (d.somenteLeitura)
             e->setFocusPolicy(Qt::NoFocus);
+        // Codes and numbers take digits only, money its own form.
+        if (d.tipo == 'N')
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,9}$")), e));
+        else if (d.tipo == 'M')
+            campoMoeda(e);
+        else if (d.tipo == 'D' && !d.somenteLeitura)
+            e->setInputMask(QStringLiteral("99/99/9999;_"));
         auto* alvo = n[d.aba]++ % 2 == 0 ? formas[d.aba]
                                            : static_cast<QFormLayout*>(paginas[d.aba]->property("segunda").value<void*>());
-        alvo->addRow(QString::fromUtf8(d.rotulo), e);
-        campos.push_back({QString::fromLatin1(d.campo), d.tipo, e});
+        QComboBox* lista = nullptr;
+        if (par) {
+            auto* h = new QHBoxLayout(par);
+            h->setContentsMargins(0, 0, 0, 0);
+            lista = new QComboBox(par);
+            lista->setObjectName(QStringLiteral("cb") + e->objectName().mid(2));
+            const bool codigo = d.tipo == 'N';
+            if (codigo)
+                e->setMaximumWidth(70);
+            h->addWidget(e, codigo ? 0 : 1);
+            h->addWidget(lista, codigo ? 1 : 0);
+            connect(lista, &QComboBox::activated, this, [e, lista](int i) {
+                const QVariant v = lista->itemData(i);
+                e->setText(i <= 0 || !v.isValid() ? QString() : v.toString());
+            });
+            connect(e, &QLineEdit::textEdited, this, [lista, codigo](const QString& t) {
+                const QString x = t.trimmed();
+                const int i = x.isEmpty() ? 0 : codigo ? lista->findData(x.toInt()) : lista->findData(x);
+                lista->setCurrentIndex(i < 0 ? 0 : i);
+            });
+            alvo->addRow(QString::fromUtf8(d.rotulo), par);
+        } else {
+            alvo->addRow(QString::fromUtf8(d.rotulo), e);
+        }
+        campos.push_back({campo, d.tipo, e, lista});
         if (QString::fromLatin1(d.campo) == QLatin1String("DATA_VEN")) {
             cbVencimento = new QComboBox(paginas[d.aba]);
             cbVencimento->addItems({QString(), QStringLiteral("A VISTA"), QStringLiteral("APRESENTAÇÃO")});
@@ -324,6 +374,7 @@ TFoCadastroDuplicatas::TFoCadastroDuplicatas(QWidget* parent) : QDialog(parent)
     ConfiguraPosicaoForm(objectName(), *this);
     gradeDuplicatas->guardaColunas();
     logica.abre();
+    preencheListas();
     gradeClientes->setDataSource(&logica.clientes());
     gradeDuplicatas->setDataSource(&logica.duplicatas());
     gradeClientes->horizontalHeader()->setStretchLastSection(true);
@@ -339,6 +390,41 @@ TFoCadastroDuplicatas::~TFoCadastroDuplicatas()
     gradeDuplicatas->salvaColunas();
     gradeClientes->setDataSource(nullptr);
     gradeDuplicatas->setDataSource(nullptr);
+}
+
+void TFoCadastroDuplicatas::preencheListas()
+{
+    const auto& l = logica.listas;
+    const std::map<QString, const std::vector<ItemLista>*> codigos = {
+        {QStringLiteral("TDoc_Cod"), &l.tipos},          {QStringLiteral("Cod_Banco"), &l.bancos},
+        {QStringLiteral("COD_CONTAB"), &l.contabeis},    {QStringLiteral("Cod_CCusto"), &l.centrosCusto},
+        {QStringLiteral("Cod_Histo"), &l.historicos},    {QStringLiteral("Reduzido"), &l.fluxos},
+        {QStringLiteral("Cod_Vend1"), &l.vendedores},    {QStringLiteral("Cod_Vend2"), &l.vendedores},
+        {QStringLiteral("Contratant"), &l.contratantes}};
+    for (CampoEdicao& c : campos) {
+        if (!c.lista)
+            continue;
+        if (auto it = codigos.find(c.campo); it != codigos.end()) {
+            preencheLista(*c.lista, *it->second);
+        } else {
+            c.lista->clear();
+            c.lista->addItem(QString());
+            for (const QString& t : c.campo == QLatin1String("Cobrador") ? l.cobradores : l.contratos)
+                c.lista->addItem(t, t);
+        }
+    }
+    // "Cobrador" and "Incluido por" only where the installation keeps them.
+    for (const CampoEdicao& c : campos) {
+        const bool mostra = c.campo == QLatin1String("Cobrador")  ? logica.mostraCobrador()
+                            : c.campo == QLatin1String("Usuario") ? logica.mostraIncluidoPor()
+                                                                  : true;
+        if (mostra)
+            continue;
+        QWidget* w = c.lista ? c.lista->parentWidget() : c.edit;
+        for (QFormLayout* f : w->parentWidget()->findChildren<QFormLayout*>())
+            if (f->indexOf(w) >= 0)
+                f->setRowVisible(w, false);
+    }
 }
 
 void TFoCadastroDuplicatas::leCampos()
@@ -401,6 +487,10 @@ void TFoCadastroDuplicatas::mostra()
                 t = v.toString();
         }
         poeTexto(c.edit, t);
+        if (c.lista) {
+            const int i = t.isEmpty() ? 0 : c.tipo == 'N' ? c.lista->findData(t.toInt()) : c.lista->findData(t);
+            c.lista->setCurrentIndex(i < 0 ? 0 : i);
+        }
     }
     cbVencimento->setEnabled(logica.escolhaHabilitada());
     cbVencimento->setCurrentIndex(logica.escolhaVencimento == QLatin1String("A")   ? 1
@@ -432,13 +522,23 @@ bool TFoCadastroDuplicatas::eventFilter(QObject* o, QEvent* e)
     // Leaving the issue or due date: the first due date, the extension and
     // whether the payment-term choice applies.
     if (e->type() == QEvent::FocusOut && !logica.modo.isEmpty())
-        for (const CampoEdicao& c : campos)
+        for (const CampoEdicao& c : campos) {
+            // A date that is not one is told, never dropped in silence.
+            if (c.edit == o && c.tipo == 'D' && !c.edit->isReadOnly()) {
+                const QString t = c.edit->text();
+                if (!QString(t).remove(QLatin1Char('/')).trimmed().isEmpty() && !LeData(t.trimmed(), logica.hoje)) {
+                    dialogos().erro(QStringLiteral("Data inválida: %1").arg(t));
+                    c.edit->setFocus();
+                    return false;
+                }
+            }
             if (c.edit == o && (c.campo == QLatin1String("DATA_VEN") || c.campo == QLatin1String("DATA_EMI"))) {
                 leCampos();
                 if (c.campo == QLatin1String("DATA_VEN"))
                     logica.saiVencimento();
                 mostra();
             }
+        }
     return enterAvanca(o, e) || QDialog::eventFilter(o, e);
 }
 

@@ -70,6 +70,7 @@ public:
         QString campo;
         char tipo;  ///< 'T' text, 'N' number, 'M' money, 'D' date
         QLineEdit* edit;
+        QComboBox* lista = nullptr;  ///< the look-up beside the code (or text) typed
     };
     std::vector<CampoEdicao> campos;
 
@@ -79,6 +80,7 @@ protected:
 private:
     void leCampos();
     void mostra();
+    void preencheListas();
     void executa(const std::function<void()>& acao);
 };
 

@@ -65,6 +65,9 @@ TFoConsDupliVencto::TFoConsDupliVencto(QWidget* parent) : QDialog(parent)
         auto* h = new QHBoxLayout(g);
         e1 = novoEdit(g, de, 10);
         e2 = novoEdit(g, ate, 10);
+        // Dates typed as digits into the day/month/year mask.
+        for (QLineEdit* e : {e1, e2})
+            e->setInputMask(QStringLiteral("99/99/9999;_"));
         h->addWidget(e1);
         h->addWidget(new QLabel(QStringLiteral("A"), g));
         h->addWidget(e2);
@@ -237,10 +240,12 @@ void TFoConsDupliVencto::showEvent(QShowEvent* e)
 
 void TFoConsDupliVencto::leCampos()
 {
-    logica.vencimentoDe = edVencDe->text();
-    logica.vencimentoAte = edVencAte->text();
-    logica.emissaoDe = edEmiDe->text();
-    logica.emissaoAte = edEmiAte->text();
+    // The blank mask is an empty date.
+    const auto data = [](const QLineEdit* e) { return QString(e->text()).remove(QLatin1Char('/')).trimmed().isEmpty() ? QString() : e->text(); };
+    logica.vencimentoDe = data(edVencDe);
+    logica.vencimentoAte = data(edVencAte);
+    logica.emissaoDe = data(edEmiDe);
+    logica.emissaoAte = data(edEmiAte);
     logica.tipo = cbTipo->currentText();
     logica.cliente = edCliente->text();
     logica.contratante = edContratante->text();
@@ -361,13 +366,6 @@ bool TFoConsDupliVencto::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         return QDialog::eventFilter(o, e);
-    }
-    if (qobject_cast<QCheckBox*>(o) && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
     }
     return enterAvanca(o, e) || QDialog::eventFilter(o, e);
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <functional>
+#include <iterator>
 
 namespace krav {
 
@@ -734,10 +735,16 @@ ResultadoBoleto ExecutaBoletosGraficos(Banco& b, MotorImpressao& m, const Execuc
         ps.clear();
     };
     auto grava = [&](std::vector<BoletoGraficoPronto>& ps, const QString& arquivo) {
+        // The slips' pages lent to the file and handed back after it.
         std::vector<PaginaPosta> paginas;
-        for (const BoletoGraficoPronto& p : ps)
-            paginas.insert(paginas.end(), p.paginas.begin(), p.paginas.end());
-        if (!gravaPdf(arquivo, paginas, QStringLiteral("Boleto"))) {
+        for (BoletoGraficoPronto& p : ps)
+            std::move(p.paginas.begin(), p.paginas.end(), std::back_inserter(paginas));
+        const bool gravado = gravaPdf(arquivo, paginas, QStringLiteral("Boleto"));
+        auto pagina = paginas.begin();
+        for (BoletoGraficoPronto& p : ps)
+            for (PaginaPosta& x : p.paginas)
+                x = std::move(*pagina++);
+        if (!gravado) {
             falhou = true;
             QFile::remove(arquivo);
             dialogos().avisa(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo));

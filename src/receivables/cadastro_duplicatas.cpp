@@ -12,6 +12,7 @@
 #include "receivables/baixas_sql.h"
 #include "receivables/gravacao_baixa.h"
 #include "receivables/instalacoes_consultas.h"
+#include "receivables/leitura_receber.h"
 #include "receivables/tabelas_receber.h"
 #include "services/duplica2.h"
 #include "services/falha_gravacao.h"
@@ -109,10 +110,44 @@ bool CadastroDuplicatasLogica::abre()
     c.ParamByName(QStringLiteral("SIS"), ctx.SistemaDuplicata);
     c.AfterScroll = [this](DataSet&) { clienteMudou(); };
     d_->duplicatas.setBanco(&b);
+    leListas(b);
     c.Open();
     clienteMudou();
     return true;
 }
+
+void CadastroDuplicatasLogica::leListas(Banco& b)
+{
+    const Contexto& ctx = contexto();
+    const int filial = ctx.FilialAtual;
+    for (const char* t : {"Transpor", "Contrato", "CUSTOCC"})
+        b.garanteTabela(QString::fromLatin1(t));
+    Listas& l = listas;
+    l.tipos = receber::lista(b, QStringLiteral("SELECT TDoc_Cod, TDOC_NOME FROM TIPOD_CC ORDER BY TDoc_Cod"));
+    l.bancos = receber::lista(b, QStringLiteral("SELECT Cod_Banco, ABREV FROM Banco WHERE Filial = ? ORDER BY NOME, Cod_Banco"),
+                              {filial});
+    l.historicos = receber::lista(b, QStringLiteral("SELECT Cod_Histo, DESC_HISTO FROM Histcc ORDER BY Cod_Histo"));
+    l.fluxos = receber::lista(b, QStringLiteral("SELECT Reduzido, DESCRICAO FROM PLNCTAFC WHERE Nivel = 5 ORDER BY Reduzido"));
+    l.contabeis = receber::lista(b, QStringLiteral("SELECT Cod_Reduz, NOME FROM Contas ORDER BY Cod_Reduz"));
+    l.centrosCusto = receber::lista(b, QStringLiteral("SELECT Cod_CCusto, NOME_CC FROM CUSTOCC ORDER BY NOME_CC, Cod_CCusto"));
+    l.vendedores = receber::lista(b, QStringLiteral("SELECT Cod_Vende, NOME_VENDE FROM Vendedor WHERE Filial = ? ORDER BY Cod_Vende"),
+                                  {filial});
+    l.contratantes = receber::lista(
+        b, QStringLiteral("SELECT Cod_Clifor, NOME FROM Clifor WHERE Filial = ? AND Sistema = '1' ORDER BY NOME, Cod_Clifor"), {filial});
+    auto textos = [&](const QString& sql) {
+        QStringList r;
+        ConsultaLinhas(b, sql, {}, [&](const LinhaConsulta& x) {
+            if (!x.nulo(0) && !x.texto(0).trimmed().isEmpty())
+                r << x.texto(0);
+        });
+        return r;
+    };
+    l.contratos = textos(QStringLiteral("SELECT CONTRATO FROM Contrato ORDER BY CONTRATO"));
+    l.cobradores = mostraCobrador() ? textos(QStringLiteral("SELECT TR_NOME FROM Transpor ORDER BY TR_NOME")) : QStringList();
+}
+
+bool CadastroDuplicatasLogica::mostraCobrador() const { return instalacoes::cobradorNoCadastro(contexto().FatModNf); }
+bool CadastroDuplicatasLogica::mostraIncluidoPor() const { return instalacoes::usuarioDaInclusao(contexto().FatModNf); }
 
 void CadastroDuplicatasLogica::clienteMudou()
 {

@@ -12,10 +12,12 @@
 
 #include "core/moeda.h"
 #include "data/dataset.h"
+#include "receivables/desdobramento_tela.h"
 #include "receivables/saldo_duplicata.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -72,6 +74,18 @@ public:
     /// The include dialog; the default shows TFoIncDupl.
     std::function<std::optional<InclusaoDocumento>(const QString& nomeSugerido)> dialogoInclusao;
 
+    /// The edit tabs' look-up lists, read at opening: code and name, the
+    /// branch's banks, sellers and contractors; "Contrato" and "Cobrador"
+    /// (carriers' names) are lists of the texts stored.
+    struct Listas {
+        std::vector<ItemLista> tipos, bancos, contabeis, centrosCusto, historicos, fluxos, vendedores, contratantes;
+        QStringList contratos, cobradores;
+    };
+    Listas listas;
+    /// "Cobrador" and "Incluido por" are shown for some installations only.
+    bool mostraCobrador() const;
+    bool mostraIncluidoPor() const;
+
     void IncluirClick();
     void AlterarClick();
     /// The issue or due date was changed or left (Data_VcOri, Dias_Prorr).
@@ -90,6 +104,7 @@ private:
     struct Dados;
     std::unique_ptr<Dados> d_;
     std::optional<ChaveDuplicata> chaveAtual();
+    void leListas(Banco& b);
     void reabre(const std::optional<ChaveDuplicata>& c);
 };
 

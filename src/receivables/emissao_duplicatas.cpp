@@ -189,17 +189,24 @@ bool EmiteDuplicataLogica::selecionada(const DuplicataNota& d, const Faixas& f)
 
 bool EmiteDuplicataLogica::marca(const DuplicataNota& d, Moeda jurosMensal)
 {
+    // The lock, the mark and the lock's release in one commit.
     Table t(QStringLiteral("Duplicat"), &banco_);
     t.Open();
-    if (!t.FindKey({d.filial, d.sistema, d.codClifor, d.duplicata, d.dataEnt}) || !TravaRegistro(t))
-        return false;
-    t[QStringLiteral("EmitiuDuplicata")].SetAsBoolean(true);
-    if (jurosMensal != Moeda())
-        t[QStringLiteral("PERC_JURO")].SetAsFloat(jurosMensal.paraDouble());
-    if (GravaRegistro(t))
-        return true;
-    t.Cancel();
-    return false;
+    bool achada = false;
+    const bool gravada = GravaCadeia(
+        banco_,
+        [&](Transacao&) {
+            achada = t.FindKey({d.filial, d.sistema, d.codClifor, d.duplicata, d.dataEnt});
+            if (!achada)
+                return;
+            t.Edit();
+            t[QStringLiteral("EmitiuDuplicata")].SetAsBoolean(true);
+            if (jurosMensal != Moeda())
+                t[QStringLiteral("PERC_JURO")].SetAsFloat(jurosMensal.paraDouble());
+            t.Post();
+        },
+        {&t});
+    return gravada && achada;
 }
 
 EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpressao& m)
@@ -252,8 +259,10 @@ EmiteDuplicataLogica::Resultado EmiteDuplicataLogica::BotaoGerarClick(MotorImpre
                    QStringLiteral("SELECT Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, Nota, TDoc_Cod, Cod_Banco, "
                                   "Cod_Vend1, VALOR, VALOR_NOTA, PER_DESC, DESCATEVCT, DATA_EMI, DATA_VEN, TIPO_VCTO, "
                                   "OBS1, Contrato, Contratant, EmitiuDuplicata FROM Duplicat "
-                                  "WHERE Filial = ? AND SISTEMA = ? AND DATA_ENT >= ? AND DATA_ENT <= ? ORDER BY DUPLICATA"),
-                   {c.FilialAtual, c.SistemaDuplicata, f->emissaoIni, f->emissaoFim}, [&](const LinhaConsulta& l) {
+                                  "WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor >= ? AND Cod_Clifor <= ? "
+                                  "AND DATA_ENT >= ? AND DATA_ENT <= ? ORDER BY DUPLICATA"),
+                   {c.FilialAtual, c.SistemaDuplicata, f->clienteIni, f->clienteFim, f->emissaoIni, f->emissaoFim},
+                   [&](const LinhaConsulta& l) {
                        auto t = [&](int i) { return l.nulo(i) ? QString() : l.texto(i); };
                        auto n = [&](int i) { return l.nulo(i) ? 0 : int(l.inteiro(i)); };
                        linhas.push_back({n(0), t(1), n(2), t(3), l.data(4), n(5), n(6), n(7), n(8),

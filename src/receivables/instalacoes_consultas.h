@@ -26,8 +26,10 @@ inline bool senhaEdicaoSemMudancas(int fat) { return fat == 187; }
 inline bool senhaInclusaoComRegistro(int fat) { return fat == 167; }
 /// The deletion's password prompt logs the receivable.
 inline bool senhaExclusaoComRegistro(int fat) { return detalhe::em(fat, {51, 167}); }
-/// "Incluido por" holds the user who included the row.
+/// "Incluido por" holds the user who included the row (and is shown).
 inline bool usuarioDaInclusao(int fat) { return detalhe::em(fat, {65, 111}); }
+/// The receivable's collector ("Cobrador", a carrier's name) is shown.
+inline bool cobradorNoCadastro(int fat) { return detalhe::em(fat, {86, 239}); }
 /// Each save appends its user to `Usuario` (the oldest dropped when full).
 inline bool usuariosAcumulados(int fat) { return detalhe::em(fat, {51, 112, 167, 177, 201}); }
 /// A deletion also clears the service orders' link and the value's origins.

@@ -106,7 +106,8 @@ inline void rotulaCampos(DataSet& ds, const std::vector<std::pair<const char*, c
 }
 
 /// An event filter's part for Enter: on a button it presses it, in any
-/// other control it goes to the next one. True when the key was taken.
+/// other control (a check box too, left as it is) it goes to the next one.
+/// True when the key was taken.
 inline bool enterAvanca(QObject* o, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
@@ -118,6 +119,7 @@ inline bool enterAvanca(QObject* o, QEvent* e)
         b->click();
         return true;
     }
+    // Anything else, a check box included, passes the focus on as Tab does.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(o, &tab);
     return true;

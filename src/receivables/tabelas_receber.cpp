@@ -47,6 +47,9 @@ void defineTabelasReceber()
     defineSeAusente(tabelaCompacta(QStringLiteral("ObserDupli"),
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;Observacao:M"),
                                    QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT")));
+    // The registry's look-ups: cost centres and contract numbers.
+    defineSeAusente(tabelaCompacta(QStringLiteral("CUSTOCC"), QStringLiteral("Cod_CCusto:SI;NOME_CC:S30"), QStringLiteral("Cod_CCusto")));
+    defineSeAusente(tabelaCompacta(QStringLiteral("Contrato"), QStringLiteral("CONTRATO:S10"), QStringLiteral("CONTRATO")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Servico"), QStringLiteral("Cod_Serv:I;Desc_Serv:S60"), QStringLiteral("Cod_Serv")));
 }
 

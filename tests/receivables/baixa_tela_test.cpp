@@ -7,6 +7,9 @@
 
 #include "data/dataset.h"
 #include "receivables/TFoBaixaDupli.h"
+#include "receivables/TFoConsDupliVencto.h"
+#include "receivables/TfoEmiteBoleto.h"
+#include "receivables/TfoEmiteDuplicata.h"
 #include "receivables/TfoBaixaJuros.h"
 #include "receivables/TfoImprAutenticacao.h"
 #include "receivables/TfoInformaPrevCaixa.h"
@@ -19,6 +22,7 @@
 #include "services/tabelas_servicos.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -473,6 +477,52 @@ TEST_P(BaixaNaTela, JanelaPeloTeclado)
     EXPECT_EQ(w.Abas->currentIndex(), 0);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(conta("Baixadpl"), 0);
+}
+
+TEST_P(BaixaNaTela, EnterNaCaixaDeMarcarSegueSemMarcar)
+{
+    // On every receivable screen with check boxes, Enter on a box goes to
+    // the next control and leaves the box as it was.
+    duplicata("W1", 100, kHojeBaixa.addDays(-3));
+    std::vector<std::unique_ptr<QDialog>> janelas;
+    auto baixa = std::make_unique<TFoBaixaDupli>();
+    TFoBaixaDupli* b = baixa.get();
+    janelas.push_back(std::move(baixa));
+    janelas.push_back(std::make_unique<TFoConsDupliVencto>());
+    janelas.push_back(std::make_unique<TfoEmiteBoleto>());
+    janelas.push_back(std::make_unique<TfoEmiteDuplicata>(banco()));
+    for (const auto& j : janelas) {
+        SCOPED_TRACE(j->metaObject()->className());
+        j->show();
+        j->activateWindow();
+        QApplication::processEvents();
+        if (j.get() == b) {
+            // The settlement's boxes are on its receivables panel.
+            b->edCodClifor->setText(QStringLiteral("7"));
+            emit b->edCodClifor->textEdited(QStringLiteral("7"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(b->gradeClientes, &enter);
+            QApplication::processEvents();
+            ASSERT_EQ(b->Paineis->currentIndex(), 1);
+        }
+        int vistas = 0;
+        for (QCheckBox* c : j->findChildren<QCheckBox*>()) {
+            if (!c->isVisible() || !c->isEnabled())
+                continue;
+            c->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), c) << c->text().toStdString();
+            const bool marcada = c->isChecked();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(c, &enter);
+            QApplication::processEvents();
+            EXPECT_NE(QApplication::focusWidget(), c) << c->text().toStdString();
+            EXPECT_EQ(c->isChecked(), marcada) << c->text().toStdString();
+            ++vistas;
+        }
+        EXPECT_GT(vistas, 0);
+        j->close();
+    }
 }
 
 TEST_P(BaixaNaTela, DireitosSoPeloLancadorESenhaSemLinhaLivre)

@@ -6,8 +6,15 @@
 #include "baixa_fixture.h"
 
 #include "receivables/cadastro_duplicatas.h"
+#include "receivables/TFoCadastroDuplicatas.h"
 #include "services/log_sistema.h"
 #include "support/estacao_auxiliar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QPushButton>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -220,6 +227,92 @@ TEST_P(CadastroDuplicatas, ListagemPerguntaPassandoDeQuinhentas)
     banco().executa("DELETE FROM Duplicat WHERE DUPLICATA = 'L500'");
     l.FiltrarClick();
     EXPECT_TRUE(l.podeListar());
+}
+
+TEST_P(CadastroDuplicatas, ListasDeConsultaDaFilialEDaInstalacao)
+{
+    // Banks, sellers and contractors of the branch; cash-flow accounts of
+    // level 5 only; carriers' names only where the collector is shown.
+    banco().garanteTabela("Transpor");
+    banco().garanteTabela("Vendedor");
+    gravaLinha("Banco", {{"Filial", 2}, {"Cod_Banco", 77}, {"ABREV", "OUTRA"}});
+    gravaLinha("PLNCTAFC", {{"Reduzido", 10}, {"DESCRICAO", "RECEITAS"}, {"Nivel", 5}});
+    gravaLinha("PLNCTAFC", {{"Reduzido", 11}, {"DESCRICAO", "GRUPO"}, {"Nivel", 4}});
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 3}, {"NOME_VENDE", "ANA"}});
+    gravaLinha("Vendedor", {{"Filial", 2}, {"Cod_Vende", 4}, {"NOME_VENDE", "BIA"}});
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 500}, {"Sistema", "1"}, {"NOME", "CONTRATANTE SA"}});
+    gravaLinha("Transpor", {{"Tr_Codigo", 1}, {"TR_NOME", "JOAO COBRADOR"}});
+    const auto codigos = [](const std::vector<ItemLista>& l) {
+        QStringList r;
+        for (const ItemLista& i : l)
+            r << QString::number(i.codigo) + " " + i.texto;
+        return r;
+    };
+    struct Caso {
+        int fat;
+        bool cobrador, incluidoPor;
+    } casos[] = {{0, false, false}, {86, true, false}, {239, true, false}, {65, false, true}, {111, false, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fat);
+        contexto().FatModNf = c.fat;
+        CadastroDuplicatasLogica& l = abre();
+        EXPECT_FALSE(codigos(l.listas.bancos).contains("77 OUTRA"));
+        EXPECT_EQ(codigos(l.listas.fluxos), QStringList{"10 RECEITAS"});
+        EXPECT_EQ(codigos(l.listas.vendedores), QStringList{"3 ANA"});
+        EXPECT_EQ(codigos(l.listas.contratantes), QStringList{"500 CONTRATANTE SA"});
+        EXPECT_EQ(l.mostraCobrador(), c.cobrador);
+        EXPECT_EQ(l.mostraIncluidoPor(), c.incluidoPor);
+        EXPECT_EQ(l.listas.cobradores, c.cobrador ? QStringList{"JOAO COBRADOR"} : QStringList());
+    }
+}
+
+TEST_P(CadastroDuplicatas, JanelaPeloTecladoComListasEDataRecusada)
+{
+    // The edit by keyboard: the bank typed picks its name in the list, a
+    // letter in a code is refused as typed, and a date that does not exist
+    // is told on leaving it, the focus kept on it.
+    duplicata("J1", 100, kHojeBaixa);
+    gravaLinha("Banco", {{"Filial", 1}, {"Cod_Banco", 19}, {"ABREV", "BANCO DEZENOVE"}, {"NOME", "BANCO DEZENOVE"}});
+    TFoCadastroDuplicatas w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(w.logica.posiciona(chave("J1")));
+    w.btAlterar->click();
+    QApplication::processEvents();
+    ASSERT_EQ(w.logica.modo, "A");
+    const auto campo = [&](const char* nome) -> const TFoCadastroDuplicatas::CampoEdicao& {
+        for (const auto& c : w.campos)
+            if (c.campo == QLatin1String(nome))
+                return c;
+        ADD_FAILURE() << nome;
+        return w.campos.front();
+    };
+    const auto teclas = [](QWidget* alvo, const QString& texto) {
+        for (const QChar c : texto) {
+            QKeyEvent e(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_X, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(alvo, &e);
+        }
+    };
+    const auto& banco = campo("Cod_Banco");
+    ASSERT_NE(banco.lista, nullptr);
+    banco.edit->setFocus();
+    banco.edit->selectAll();
+    teclas(banco.edit, QStringLiteral("1x9"));
+    EXPECT_EQ(banco.edit->text(), "19");
+    EXPECT_EQ(banco.lista->currentText(), "BANCO DEZENOVE");
+    const auto& vencimento = campo("DATA_VEN");
+    vencimento.edit->setFocus();
+    QApplication::processEvents();
+    vencimento.edit->setCursorPosition(0);
+    teclas(vencimento.edit, QStringLiteral("31022026"));
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Data inválida: 31/02/2026"), Botao::Ok);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(vencimento.edit, &tab);
+    QApplication::processEvents();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), vencimento.edit);
+    w.btCancelar->click();
 }
 
 TEST_P(CadastroDuplicatas, EstacaoMortaNoGravarNaoDeixaMetade)

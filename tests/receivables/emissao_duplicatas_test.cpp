@@ -140,7 +140,9 @@ TEST_P(EmissaoDuplicatas, SelecaoEMarcacao)
             esperadas << "0004521B";
         esperadas.sort();
         EXPECT_EQ(marcadas(), esperadas);
-        EXPECT_EQ(andamento.size(), 9);  // every receivable of the dates, in number order
+        // Every receivable of the dates and the clients' range, in number
+        // order (client 9 is outside the first two cases' range).
+        EXPECT_EQ(andamento.size(), l.meCodigoFinal == "8" ? 8 : 9);
         EXPECT_EQ(andamento.value(0), "0004521A");
         if (QString(c.nome).startsWith("aditivo"))
             EXPECT_EQ(l.contexto().DupEmpNome, "CONTRATANTE SA");
