@@ -163,6 +163,8 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
         f.avanca();
         if (c.item)
             c.item(f, i, i.quantidade + carregada);
+        else if (!c.linhaItem.colunas.empty())
+            EscreveLinhaItem(f, c.linhaItem, i, i.quantidade + carregada);
         carregada = 0;
     }
     if (c.depoisDosItens && !f.falhou())
@@ -190,6 +192,161 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
         dialogos().avisa(QString::number(f.linhasForaDaPagina) +
                          QStringLiteral(" linha(s) do documento nao couberam no formulario e nao foram impressas."));
     return impresso;
+}
+
+ConfigLeiauteNota ConfigUmaPagina(const char* rotina, int linhas, int colunas, int primeira)
+{
+    ConfigLeiauteNota c;
+    c.rotina = QString::fromLatin1(rotina);
+    c.linhas = linhas;
+    c.colunas = colunas;
+    c.passos = {PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
+    c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
+    c.primeiraLinhaItens = primeira;
+    c.fechamento = FechamentoNota::Preview;
+    return c;
+}
+
+// ---- item lines -----------------------------------------------------------------
+
+ValoresLinhaItem valoresLinhaItem(const ItemImpressao& i, double quantidade, RegraTotalItem regra)
+{
+    ValoresLinhaItem v;
+    const double conversao = i.produto ? i.produto->conversao : 1;
+    v.quantidade = quantidade;
+    v.quantidadeConvertida = quantidade / conversao;
+    v.unitario = i.precoUnit;
+    v.total = regra == RegraTotalItem::Bases
+                  ? i.bases()
+                  : Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * v.quantidadeConvertida));
+    v.aliqIcms = i.aliqIcms;
+    return v;
+}
+
+QStringList nomesDoProduto(const EntradaImpressaoNota&, const ItemImpressao& i)
+{
+    QStringList r;
+    if (i.produto)
+        for (const QString& nome : {i.produto->nome2, i.produto->nome3})
+            if (!nome.isEmpty())
+                r << nome;
+    return r;
+}
+
+namespace {
+
+double ipiCalculado(const ItemImpressao& i)
+{
+    return i.btIpi == Moeda() ? 0 : i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100;
+}
+
+QString corta(const QString& t, int largura) { return largura > 0 ? t.left(largura) : t; }
+
+} // namespace
+
+void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, double quantidade)
+{
+    if (l.secoes)
+        AbreSecaoItem(f, i, *l.secoes);
+    const ValoresLinhaItem v = l.valores ? l.valores(f, i, quantidade) : valoresLinhaItem(i, quantidade, l.total);
+    for (const ColunaItem& c : l.colunas) {
+        if (c.soComProduto && !i.produto)
+            continue;
+        auto numero = [&](ArgFormato a) { f.escreve(f.linha, c.coluna, Format(c.formato, {a})); };
+        switch (c.campo) {
+        case CampoItem::Codigo:
+            numero(i.codReduz);
+            break;
+        case CampoItem::Referencia:
+            if (i.produto)
+                f.escreve(f.linha, c.coluna, corta(i.produto->referencia, c.largura));
+            break;
+        case CampoItem::Descricao: {
+            f.escreve(f.linha, c.coluna, corta(l.descricao ? l.descricao(f.nota, i) : i.descrProd, c.largura));
+            if (l.linhasAbaixo)
+                for (const QString& t : l.linhasAbaixo(f.nota, i)) {
+                    f.avanca();
+                    f.escreve(f.linha, c.coluna, corta(t, c.largura));
+                }
+            break;
+        }
+        case CampoItem::NaturezaItem:
+            f.escreve(f.linha, c.coluna, i.natOper);
+            break;
+        case CampoItem::SitTribut:
+            f.escreve(f.linha, c.coluna, i.sitTribut);
+            break;
+        case CampoItem::Classe:
+            if (i.produto)
+                numero(f.classes.posicao(i.produto->clasFisc));
+            break;
+        case CampoItem::Unidade:
+            if (i.produto)
+                f.escreve(f.linha, c.coluna, i.produto->unidPad);
+            break;
+        case CampoItem::UnidadeItem:
+            f.escreve(f.linha, c.coluna, i.unidPad);
+            break;
+        case CampoItem::Quantidade:
+            numero(v.quantidade);
+            break;
+        case CampoItem::QuantidadeInteira:
+            numero(qint64(v.quantidade));
+            break;
+        case CampoItem::QuantidadeConvertida:
+            numero(v.quantidadeConvertida);
+            break;
+        case CampoItem::Unitario:
+            numero(v.unitario);
+            break;
+        case CampoItem::Total:
+            numero(v.total);
+            break;
+        case CampoItem::AliqIcms:
+            numero(v.aliqIcms);
+            break;
+        case CampoItem::AliqIcmsInteira:
+            numero(int(v.aliqIcms));
+            break;
+        case CampoItem::AliqIcmsArredondada:
+            numero(Round(v.aliqIcms));
+            break;
+        case CampoItem::IpiArredondada:
+            numero(taxaIpiArredondada(i));
+            break;
+        case CampoItem::IpiTruncada:
+            numero(int(ipiCalculado(i)));
+            break;
+        case CampoItem::IpiCalculada:
+            numero(ipiCalculado(i));
+            break;
+        case CampoItem::IpiTaxa:
+            numero(taxaIpi(i));
+            break;
+        case CampoItem::IpiTaxaArredondada:
+            numero(Round(taxaIpi(i)));
+            break;
+        case CampoItem::ValorIpi:
+            numero(i.vlrIpi);
+            break;
+        case CampoItem::Carimbo:
+            if (const int carimbo = EntraCarimbosItem(f, i))
+                numero(carimbo);
+            break;
+        case CampoItem::MarcaSubstituicao:
+            if (i.produto && i.produto->substituicao)
+                f.escreve(f.linha, c.coluna, QStringLiteral("#"));
+            break;
+        case CampoItem::MarcaReducao:
+            if (naturezaTributada(f.nota) && i.baseIcmsRegra && *i.baseIcmsRegra < 100)
+                f.escreve(f.linha, c.coluna, QStringLiteral("*"));
+            break;
+        }
+    }
+    f.somaItens += l.somaComIpi ? v.total + i.vlrIpi : v.total;
+    f.somaBases += i.bases();
+    f.somaBasesDocumento += i.bases();
+    f.ultimoTotal = v.total;
 }
 
 // ---- blocks ---------------------------------------------------------------------
@@ -260,9 +417,14 @@ void EscreveParcelas(FolhaNota& f, const GeometriaParcelas& g)
     for (const ParcelaImpressao& p : f.nota.parcelasDoDocumento(g.maximo)) {
         const int l = g.linha + k / porLinha;
         const int c = g.colunas[size_t(k % porLinha)];
-        f.escreve(l, c, p.duplicata);
-        f.escreve(l, c + g.desvioData, textoVencimento(p, g.dataCurta));
-        f.escreve(l, c + g.desvioValor, Format(g.formatoValor, {p.valor}));
+        if (g.duplicata)
+            f.escreve(l, c, p.duplicata);
+        const QString vencimento = p.tipoVcto == QLatin1String("P")   ? g.apresentacao
+                                   : p.tipoVcto == QLatin1String("A") ? g.aVista
+                                   : g.dataCurta                      ? dataCurta(p.dataVen)
+                                                                      : DateToStr(p.dataVen);
+        f.escreve(l, c + g.desvioData, vencimento);
+        f.escreve(l + g.linhaValor, c + g.desvioValor, Format(g.formatoValor, {p.valor}));
         ++k;
     }
 }
@@ -315,13 +477,16 @@ void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g)
             f.escreve(p.linha, p.coluna, texto);
     };
     const bool destinatario = t.nome.trimmed() == QLatin1String("DESTINATARIO");
-    poe(g.nome, destinatario && g.motoristaNoNome ? f.dialogos.motorista : t.nome);
+    const bool proprio = destinatario && g.nomeECgcDestinatario;
+    const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
+    if (!proprio)
+        poe(g.nome, destinatario && g.motoristaNoNome ? f.dialogos.motorista : t.nome);
     poe(g.frete, QString::number(f.dialogos.fretePorConta));
     poe(g.placa, f.dialogos.placa);
     poe(g.ufPlaca, f.dialogos.ufPlaca);
-    poe(g.cgc, t.cgc);
+    if (!proprio)
+        poe(g.cgc, t.cgc);
     if (destinatario && g.enderecoDestinatario) {
-        const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
         poe(g.endereco, c.endereco);
         poe(g.cidade, c.cidade);
         poe(g.estado, c.estado);
@@ -331,6 +496,10 @@ void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g)
         poe(g.cidade, t.cidade);
         poe(g.estado, t.estado);
         poe(g.inscEst, t.inscEst);
+    }
+    if (proprio) {
+        poe(g.nome, c.nome);
+        poe(g.cgc, c.cgc);
     }
 }
 
