@@ -155,8 +155,10 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         } else {
             c += 5;
         }
+        const int colunaTransportadora = c;
         if (!q.nulo(c++)) {
             TransportadoraImpressao t;
+            t.codigo = int(q.inteiro(colunaTransportadora));
             for (QString* s : {&t.nome, &t.cgc, &t.endereco, &t.cidade, &t.estado, &t.inscEst})
                 *s = tx();
             e.transportadora = t;

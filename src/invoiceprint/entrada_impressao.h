@@ -79,6 +79,7 @@ struct NaturezaImpressao {
 };
 
 struct TransportadoraImpressao {
+    int codigo = 0;
     QString nome, cgc, endereco, cidade, estado, inscEst;
 };
 

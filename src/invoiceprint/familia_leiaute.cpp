@@ -194,7 +194,7 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
     return impresso;
 }
 
-ConfigLeiauteNota ConfigUmaPagina(const char* rotina, int linhas, int colunas, int primeira)
+ConfigLeiauteNota ConfigFormularioTexto(const char* rotina, int linhas, int colunas, int primeira)
 {
     ConfigLeiauteNota c;
     c.rotina = QString::fromLatin1(rotina);
@@ -325,6 +325,9 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
             break;
         case CampoItem::IpiTaxaArredondada:
             numero(Round(taxaIpi(i)));
+            break;
+        case CampoItem::IpiTaxaInteira:
+            numero(int(taxaIpi(i)));
             break;
         case CampoItem::ValorIpi:
             numero(i.vlrIpi);
@@ -532,6 +535,40 @@ void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBair
     f.escreve(f.linha, colunaTexto, t);
 }
 
+void EscreveLocalEntregaCidade(FolhaNota& f, int coluna, int colunaTexto)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
+        return;
+    const ClienteImpressao& c = *e.cliente;
+    f.avanca();
+    f.escreve(f.linha, coluna, QStringLiteral("LOCAL DE ENTREGA:"));
+    f.escreve(f.linha, colunaTexto,
+              c.endEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed());
+}
+
+int EscreveLegendaRotulada(FolhaNota& f, Posicao rotulo, const std::vector<int>& colunas)
+{
+    if (f.classes.classes().isEmpty())
+        return rotulo.linha;
+    f.escreve(rotulo.linha, rotulo.coluna, QStringLiteral("Cl.Fiscal:"));
+    GeometriaLegenda g;
+    for (int k = 0; k < 10; k += int(colunas.size()))
+        g.linhas.push_back(colunas);
+    return EscreveLegenda(f, rotulo.linha + 1, g);
+}
+
+int EscreveCarimboEmPedacos(FolhaNota& f, int linha, int codigo, int tamanho, int maximo, int coluna)
+{
+    const auto it = codigo ? f.nota.carimbos.find(codigo) : f.nota.carimbos.end();
+    if (it == f.nota.carimbos.end())
+        return linha;
+    for (const QString& p : pedacos(it->second.texto().trimmed(), tamanho, maximo))
+        if (!p.trimmed().isEmpty())
+            f.escreve(++linha, coluna, p);
+    return linha;
+}
+
 double numeroPeso(const QString& texto)
 {
     return QString(texto).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
@@ -555,6 +592,12 @@ void AbreSecaoItem(FolhaNota& f, const ItemImpressao& i, const GeometriaSecoes& 
             f.escreve(f.linha, g.colunaTexto, QStringLiteral("TOTAL DESTA OPERACAO:"));
             f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {f.somaItens}));
             f.avanca();
+            if (g.descontoNaTroca && e.vlrDescon != Moeda()) {
+                f.escreve(f.linha, g.colunaRotuloDesconto ? g.colunaRotuloDesconto : g.colunaTexto,
+                          QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:"));
+                f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {e.vlrDescon}));
+                f.avanca();
+            }
         }
         f.escreve(f.linha, g.colunaTexto, g.servicos);
         f.avanca();
@@ -567,16 +610,17 @@ void FechaSecoes(FolhaNota& f, const GeometriaSecoes& g)
     const EntradaImpressaoNota& e = f.nota;
     if (e.valores.totalMaoDeObra == Moeda())
         return;
-    auto linha = [&](const QString& rotulo, Moeda valor) {
+    auto linha = [&](int coluna, const QString& rotulo, Moeda valor) {
         f.avanca();
-        f.escreve(f.linha, g.colunaTexto, rotulo);
+        f.escreve(f.linha, coluna, rotulo);
         f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {valor}));
     };
-    linha(QStringLiteral("TOTAL DESTA OPERACAO:"), f.somaItens);
-    if (f.somaItens != f.somaBases)
-        linha(g.descontoItens, f.somaItens - f.somaBases);
+    linha(g.colunaTexto, QStringLiteral("TOTAL DESTA OPERACAO:"), f.somaItens);
+    if (g.descontoDosItens && f.somaItens != f.somaBases)
+        linha(g.colunaTexto, g.descontoItens, f.somaItens - f.somaBases);
     if (g.descontoNota && e.valores.descontoMaoDeObra != Moeda())
-        linha(QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:"), e.valores.descontoMaoDeObra);
+        linha(g.colunaRotuloDesconto ? g.colunaRotuloDesconto : g.colunaTexto, g.descontoServicos,
+              e.valores.descontoMaoDeObra);
 }
 
 void EscreveBonificacao(FolhaNota& f, const GeometriaBonificacao& g)
@@ -588,7 +632,7 @@ void EscreveBonificacao(FolhaNota& f, const GeometriaBonificacao& g)
     const int l = f.linha;
     const auto& c = g.colunas;
     f.escreve(l, c[0], QStringLiteral("Bonificacao:"));
-    f.escreve(l, c[1], Format(g.formatoValor, {e.vlrBonifi + f.ultimoTotal}));
+    f.escreve(l, c[1], Format(g.formatoValor, {g.baseDoDocumento ? e.vlrNota + e.vlrBonifi : e.vlrBonifi + f.ultimoTotal}));
     f.escreve(l, c[2], QStringLiteral("%"));
     f.escreve(l, c[3], Format(g.formatoPercentual, {e.percBonif}));
     f.escreve(l, c[4], QStringLiteral("="));

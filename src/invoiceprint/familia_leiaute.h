@@ -116,6 +116,14 @@ struct GeometriaSecoes {
     QString servicos = QStringLiteral("SERVICO DE BENEFICIAMENTO");
     QString descontoItens = QStringLiteral("VALOR TOTAL DO DESCONTO DOS ITENS:");
     bool descontoNota = true; ///< the labour discount's line after the items' one
+    /// The items' discount line (total less bases) after the last section.
+    bool descontoDosItens = true;
+    QString descontoServicos = QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:");
+    /// The document's discount (`Vlr_Descon`) under the goods' total, as
+    /// "VALOR TOTAL DO DESCONTO DA NOTA:".
+    bool descontoNaTroca = false;
+    /// The discount labels' column (0: `colunaTexto`).
+    int colunaRotuloDesconto = 0;
 };
 
 /// The bonus line: "Bonificacao:", the base (the bonus plus the last line's
@@ -124,6 +132,8 @@ struct GeometriaSecoes {
 struct GeometriaBonificacao {
     std::array<int, 7> colunas{};
     QString formatoValor = QStringLiteral("%12.2n"), formatoPercentual = QStringLiteral("%5.2f");
+    /// The base is the document's value plus the bonus.
+    bool baseDoDocumento = false;
 };
 
 /// The fields of an item line.
@@ -149,6 +159,7 @@ enum class CampoItem {
     IpiCalculada,        ///< the same unrounded
     IpiTaxa,             ///< `AliquotaIPI`, else computed to 2 decimals
     IpiTaxaArredondada,  ///< that rounded half to even
+    IpiTaxaInteira,      ///< that cut to a whole number
     ValorIpi,
     Carimbo,             ///< the stamp the line enters, when there is one
     MarcaSubstituicao,   ///< "#" for a product under substitution
@@ -310,9 +321,10 @@ public:
 /// the engine) or nothing was printed.
 bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m);
 
-/// A one-page form of `linhas` x `colunas`, items from `primeira`: text
-/// mode then the print set-up, condensed print after ESC "0", previewed.
-ConfigLeiauteNota ConfigUmaPagina(const char* rotina, int linhas, int colunas, int primeira);
+/// A form of `linhas` x `colunas`, items from `primeira` (one page unless
+/// the member sets its last item row): text mode then the print set-up,
+/// condensed print after ESC "0", previewed.
+ConfigLeiauteNota ConfigFormularioTexto(const char* rotina, int linhas, int colunas, int primeira);
 
 // ---- blocks the members share ------------------------------------------------
 
@@ -386,6 +398,18 @@ bool naturezaTributada(const EntradaImpressaoNota& e);
 /// (" - " district when `comBairro`) " - " city " - " state; nothing
 /// without a delivery address.
 void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBairro);
+/// "LOCAL DE ENTREGA:" at `coluna` and on the same row at `colunaTexto`
+/// the trimmed `End_Ent` " - " `Cid_Ent` " - " `Est_Ent`, on the next row;
+/// nothing without a delivery address.
+void EscreveLocalEntregaCidade(FolhaNota& f, int coluna, int colunaTexto);
+/// "Cl.Fiscal:" at `rotulo` and the held classes from the next row at
+/// `colunas`, as many rows as they take; returns the last row written
+/// (`rotulo`'s row when no class is held, and nothing is written).
+int EscreveLegendaRotulada(FolhaNota& f, Posicao rotulo, const std::vector<int>& colunas);
+/// The stamp's three texts joined and trimmed, in pieces of `tamanho`
+/// (at most `maximo`), each not empty on the next row at `coluna`;
+/// returns the last row written.
+int EscreveCarimboEmPedacos(FolhaNota& f, int linha, int codigo, int tamanho, int maximo, int coluna);
 /// A weight as a number ("1,5" or "1.5"), 0 when blank.
 double numeroPeso(const QString& texto);
 /// The delivery place of the client: trimmed `End_Ent` + "," + `Num_Ent` +

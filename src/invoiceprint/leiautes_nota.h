@@ -81,6 +81,10 @@ struct LinhaMetroCubico {
 };
 LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i);
 
+/// Model 90's form, 96 x 136, items on rows 26-57 of as many pages as
+/// they need, the last one previewed.
+const ConfigLeiauteNota& configModelo90();
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.

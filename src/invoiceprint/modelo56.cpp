@@ -67,13 +67,7 @@ void depoisDosItens(FolhaNota& f)
         f.avanca();
         f.escreve(f.linha, 6, o);
     }
-    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
-        const ClienteImpressao& c = *e.cliente;
-        f.avanca();
-        f.escreve(f.linha, 6, QStringLiteral("LOCAL DE ENTREGA:"));
-        f.escreve(f.linha, 24, c.endEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") +
-                                   c.estEnt.trimmed());
-    }
+    EscreveLocalEntregaCidade(f, 6, 24);
 }
 
 void rodape(FolhaNota& f)

@@ -111,7 +111,7 @@ void rodape(FolhaNota& f)
 const ConfigLeiauteNota& configModelo62()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = ConfigUmaPagina("ImprimeNotaModelo62", 96, 136, 27);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo62", 96, 136, 27);
         c.cabecalho = cabecalho;
         c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;

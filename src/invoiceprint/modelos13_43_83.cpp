@@ -486,7 +486,7 @@ LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i)
 const ConfigLeiauteNota& configModelo13Unica()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = ConfigUmaPagina("ImprimeNotaModelo13Unica", 88, 136, 27);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo13Unica", 88, 136, 27);
         c.vagasClasses = 9;
         c.classesPreDefinidas = {QStringLiteral("84807100"), QStringLiteral("39235000"), QStringLiteral("95061900"),
                                  QStringLiteral("39239000"), QStringLiteral("39269090"), QStringLiteral("84779000")};
@@ -503,7 +503,7 @@ const ConfigLeiauteNota& configModelo13Unica()
 const ConfigLeiauteNota& configModelo43Unica()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = ConfigUmaPagina("ImprimeNotaModelo43Unica", 68, 132, 24);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo43Unica", 68, 132, 24);
         c.vagasClasses = 5;
         c.classesPreDefinidas = {QStringLiteral("3160100000")};
         c.cabecalho = cabecalho43;
@@ -518,7 +518,7 @@ const ConfigLeiauteNota& configModelo43Unica()
 const ConfigLeiauteNota& configModelo83()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = ConfigUmaPagina("ImprimeNotaModelo83", 72, 134, 22);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo83", 72, 134, 22);
         c.passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::DataHora, PassoPreImpressao::ModoTexto,
                     PassoPreImpressao::TipoImpressao};
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "2")}, {{1, 3}, QStringLiteral("\x0F")}};

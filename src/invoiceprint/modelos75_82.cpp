@@ -42,44 +42,12 @@ void escreveCarimboNatureza(FolhaNota& f, int tamanho, int coluna)
     }
 }
 
-/// "Cl.Fiscal:" and the held classes from the next row, `porLinha` a row.
-int escreveLegenda(FolhaNota& f, Posicao rotulo, const std::vector<int>& colunas)
+/// The bonus line with the document's value as its base.
+GeometriaBonificacao bonificacao(int coluna)
 {
-    if (f.classes.classes().isEmpty())
-        return rotulo.linha;
-    f.escreve(rotulo.linha, rotulo.coluna, QStringLiteral("Cl.Fiscal:"));
-    GeometriaLegenda g;
-    for (int k = 0; k < 10; k += int(colunas.size()))
-        g.linhas.push_back(colunas);
-    return EscreveLegenda(f, rotulo.linha + 1, g);
-}
-
-void entrega(FolhaNota& f, int coluna, int colunaTexto)
-{
-    const EntradaImpressaoNota& e = f.nota;
-    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
-        return;
-    const ClienteImpressao& c = *e.cliente;
-    f.avanca();
-    f.escreve(f.linha, coluna, QStringLiteral("LOCAL DE ENTREGA:"));
-    f.escreve(f.linha, colunaTexto, c.endEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") +
-                                        c.estEnt.trimmed());
-}
-
-void bonificacao(FolhaNota& f, int coluna)
-{
-    const EntradaImpressaoNota& e = f.nota;
-    if (e.percBonif == 0)
-        return;
-    f.avanca();
-    const int l = f.linha;
-    f.escreve(l, coluna, QStringLiteral("Bonificacao:"));
-    f.escreve(l, 27, Format(QStringLiteral("%12.2f"), {e.vlrNota + e.vlrBonifi}));
-    f.escreve(l, 39, QStringLiteral("%"));
-    f.escreve(l, 41, Format(QStringLiteral("%5.2f"), {e.percBonif}));
-    f.escreve(l, 47, QStringLiteral("="));
-    f.escreve(l, 49, Format(QStringLiteral("%12.2f"), {e.vlrBonifi}));
-    f.escreve(l, 65, Format(QStringLiteral("%12.2f"), {e.vlrNota}));
+    GeometriaBonificacao g{{coluna, 27, 39, 41, 47, 49, 65}, QStringLiteral("%12.2f")};
+    g.baseDoDocumento = true;
+    return g;
 }
 
 GeometriaDestinatario destinatario()
@@ -155,12 +123,12 @@ LinhaItem linhaItem75()
 void depoisDosItens75(FolhaNota& f)
 {
     FechaSecoes(f, kSecoes75);
-    bonificacao(f, 15);
+    EscreveBonificacao(f, bonificacao(15));
     for (const QString& o : f.nota.observacoes) {
         f.avanca();
         f.escreve(f.linha, 1, o);
     }
-    entrega(f, 1, 19);
+    EscreveLocalEntregaCidade(f, 1, 19);
 }
 
 void rodape75(FolhaNota& f)
@@ -180,7 +148,7 @@ void rodape75(FolhaNota& f)
     t.enderecoDestinatario = false;
     EscreveTransportadora(f, t);
     EscreveVolumes(f, {50, {1, 20, 40, 65, 95, 118}, false});
-    f.linha = escreveLegenda(f, {53, 2}, {2, 14, 26, 38});
+    f.linha = EscreveLegendaRotulada(f, {53, 2}, {2, 14, 26, 38});
     escreveCarimboNatureza(f, 55, 2);
     f.escreve(62, 125, Format(QStringLiteral("%7.7d"), {e.chave.numNota}));
 }
@@ -227,12 +195,12 @@ LinhaItem linhaItem82()
 void depoisDosItens82(FolhaNota& f)
 {
     FechaSecoes(f, kSecoes82);
-    bonificacao(f, 13);
+    EscreveBonificacao(f, bonificacao(13));
     for (const QString& o : f.nota.observacoes) {
         f.avanca();
         f.escreve(f.linha, 13, o);
     }
-    entrega(f, 13, 31);
+    EscreveLocalEntregaCidade(f, 13, 31);
 }
 
 void rodape82(FolhaNota& f)
@@ -255,7 +223,7 @@ void rodape82(FolhaNota& f)
     t.nomeECgcDestinatario = true;
     EscreveTransportadora(f, t);
     EscreveVolumes(f, {75, {1, 20, 40, 65, 95, 118}, false});
-    f.linha = escreveLegenda(f, {78, 1}, {1, 13, 25, 37, 49, 61});
+    f.linha = EscreveLegendaRotulada(f, {78, 1}, {1, 13, 25, 37, 49, 61});
     if (e.valorIcmsSimples > Moeda()) {
         f.avanca();
         f.escreve(f.linha, 1, QStringLiteral("PERMITE O APROVEITAMENTO DO CREDITO DE ICMS NO VALOR DE R$ ") +
@@ -291,7 +259,7 @@ QString descricaoImpressaModelos75e82(const EntradaImpressaoNota& e, const ItemI
 const ConfigLeiauteNota& configModelo75()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = ConfigUmaPagina("ImprimeNotaModelo75", 66, 136, 23);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo75", 66, 136, 23);
         c.controles = {{{1, 1}, QStringLiteral("\x0F")}};
         c.cabecalho = cabecalho75;
         c.linhaItem = linhaItem75();
@@ -305,7 +273,7 @@ const ConfigLeiauteNota& configModelo75()
 const ConfigLeiauteNota& configModelo82()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = ConfigUmaPagina("ImprimeNotaModelo82", 96, 136, 24);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo82", 96, 136, 24);
         c.cabecalho = cabecalho82;
         c.linhaItem = linhaItem82();
         c.depoisDosItens = depoisDosItens82;
