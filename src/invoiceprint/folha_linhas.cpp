@@ -9,8 +9,32 @@ namespace krav {
 
 void FolhaLinhas::linha(const QString& texto)
 {
+    if (config.pagina) {
+        linhaAbaixo(1, texto);
+        return;
+    }
     motor.EscreveLinha(texto);
     ++motor.LinhaAtual;
+}
+
+void FolhaLinhas::linhaAbaixo(int n, const QString& texto)
+{
+    motor.LinhaAtual += n;
+    if (!noCabecalho_ && motor.LinhaAtual > motor.QtdLinhasPagina) {
+        mudaPagina();
+        ++motor.LinhaAtual;
+    }
+    motor.ImprimeTextoPosicao(motor.LinhaAtual, 1, texto);
+}
+
+void FolhaLinhas::mudaPagina()
+{
+    motor.ImprimePagina();
+    motor.LimpaPagina();
+    motor.LinhaAtual = 0;
+    noCabecalho_ = true;
+    config.cabecalho(*this);
+    noCabecalho_ = false;
 }
 
 void FolhaLinhas::novaPagina(int inicio)
@@ -28,17 +52,23 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
     // The lines go to the text output, whatever the set-up chose.
     m.ModoImpressao = QLatin1Char('T');
     m.NumeroPagina = 0;
-    m.QtdLinhasPagina = c.linhas;
+    m.QtdLinhasPagina = c.pagina && m.LinhasPorPagina > 0 ? m.LinhasPorPagina : c.linhas;
     m.QtdColunasPagina = c.colunas;
     m.LinhaAtual = 99;
     if (!m.AbreSaidaImpressao())
         return false;
     FolhaLinhas f(c, e, m);
     for (int copia = 0; copia < m.QuantidadeCopias && !m.falhou(); ++copia) {
-        m.NumeroPagina = 0;
         f.soma = Moeda();
         f.quantidade = 0;
-        c.cabecalho(f);
+        if (c.pagina) {
+            // Past the page's last row, whatever its size: the first line
+            // starts the copy's first page.
+            m.LinhaAtual = m.QtdLinhasPagina;
+        } else {
+            m.NumeroPagina = 0;
+            c.cabecalho(f);
+        }
         for (const ItemImpressao& i : e.itens) {
             if (m.falhou())
                 break;
@@ -46,13 +76,15 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
                 dialogos().mostra(QString::fromUtf16(ProdutoNaoCadastrado));
                 continue;
             }
-            if (m.LinhaAtual + 1 > c.limite)
+            if (!c.pagina && m.LinhaAtual + 1 > c.limite)
                 c.cabecalho(f);
             f.linha(c.linhaItem(f, i));
         }
         if (!m.falhou())
             c.fechamento(f);
     }
+    if (c.pagina && m.NumeroPagina > 0 && !m.falhou())
+        m.ImprimePagina();
     const bool ok = !m.falhou();
     m.FechaSaidaImpressao();
     return ok;
@@ -105,6 +137,22 @@ void EscreveLinhaEntrega(FolhaLinhas& f)
         f.linha(QStringLiteral("Entrega.: ") + c.endEnt + QLatin1Char(',') + c.numEnt + QLatin1Char(' ') + c.complEnt +
                 QLatin1Char(' ') + c.baiEnt + QStringLiteral(" - ") + c.cidEnt + QLatin1Char('/') + c.estEnt +
                 QStringLiteral(" - ") + c.cepEnt);
+}
+
+void EscreveLinhasFoneVendedor(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QString(8, QLatin1Char(' ')) +
+            QStringLiteral("Transporte: ") +
+            Format(QStringLiteral("%-25.25s"), {e.transportadora ? e.transportadora->nome : QString()}));
+    f.linha(QStringLiteral("Vendedor: ") + Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
+    if (!c.endEnt.isEmpty()) {
+        EscreveLinhaEntrega(f);
+        f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
+    }
 }
 
 void PreencheAteFechamento(FolhaLinhas& f)
@@ -241,7 +289,6 @@ void fechamento193(FolhaLinhas& f)
 void cabecalhoOrcamento(FolhaLinhas& f)
 {
     const EntradaImpressaoNota& e = f.nota;
-    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
     f.novaPagina();
     const QString traco(132, QLatin1Char('-'));
     f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
@@ -251,16 +298,7 @@ void cabecalhoOrcamento(FolhaLinhas& f)
     f.linha(QString(54, QLatin1Char(' ')) + QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
     f.linha(QStringLiteral(" "));
     EscreveLinhasCliente(f);
-    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
-            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QString(8, QLatin1Char(' ')) +
-            QStringLiteral("Transporte: ") +
-            Format(QStringLiteral("%-25.25s"), {e.transportadora ? e.transportadora->nome : QString()}));
-    f.linha(QStringLiteral("Vendedor: ") + Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
-            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
-    if (!c.endEnt.isEmpty()) {
-        EscreveLinhaEntrega(f);
-        f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
-    }
+    EscreveLinhasFoneVendedor(f);
     f.linha(QStringLiteral("\x0F") + traco);
     EscreveParcelasLinhas(f, {9, 3, QString(5, QLatin1Char(' ')), false, QString(12, QLatin1Char(' '))});
     f.linha(QStringLiteral("\x0F") + traco);
@@ -307,7 +345,62 @@ void fechamentoOrcamento(FolhaLinhas& f)
     m.Escreve(QStringLiteral("\n"));
 }
 
+// ---- model 192 --------------------------------------------------------------------
+
+void cabecalho192(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const QString traco(80, QLatin1Char('-'));
+    f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
+    f.linha(e.filial.nome + QString(10, QLatin1Char(' ')) + QStringLiteral("NF: ") +
+            Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") + DateToStr(e.chave.dtEntrada));
+    f.linha(Format(QStringLiteral("%-70.70s"), {QStringLiteral("CGC: ") + e.filial.cgc + QStringLiteral("     INSC.EST:") +
+                                                e.filial.inscEst}) +
+            QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
+    EscreveLinhasCliente(f);
+    EscreveLinhasFoneVendedor(f);
+    f.linha(traco);
+    EscreveParcelasLinhas(f, {6, 2});
+    f.linha(traco);
+    f.linha(QStringLiteral("ITEM CODIGO VLR.UNIT UN     QUANT E S P E C I F I C A C A O            VLR.TOTAL"));
+    f.linha(traco);
+    // One empty row between the header and the first item.
+    ++f.motor.LinhaAtual;
+}
+
+QString item192(FolhaLinhas& f, const ItemImpressao& i)
+{
+    const Moeda valor = Moeda::deDouble(i.quantidade * i.precoUnit.paraDouble());
+    f.soma += valor;
+    return Format(QStringLiteral("%4.4d"), {i.numItem}) + QLatin1Char(' ') + Format(QStringLiteral("%6.6d"), {i.codReduz}) +
+           QLatin1Char(' ') + n("%8.2n", i.precoUnit) + QLatin1Char(' ') + Format(QStringLiteral("%-3.3s"), {i.unidPad}) +
+           QLatin1Char(' ') + Format(QStringLiteral("%8.2f"), {i.quantidade}) + QLatin1Char(' ') +
+           Format(QStringLiteral("%-35.35s"), {i.descrProd}) + QLatin1Char(' ') + n("%10.2n", valor);
+}
+
+void fechamento192(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    f.linhaAbaixo(1, QString(61, QLatin1Char(' ')) + QStringLiteral("TOTAL: ") + n("%12.2n", f.soma));
+    if (e.vlrDescon != Moeda()) {
+        f.linhaAbaixo(1, QString(58, QLatin1Char(' ')) + QStringLiteral("DESCONTO: ") + n("%12.2n", e.vlrDescon));
+        f.soma -= e.vlrDescon;
+    }
+    const QString igual(80, QLatin1Char('='));
+    f.linhaAbaixo(4, igual);
+    f.linhaAbaixo(2, QStringLiteral("Assinatura:") + QString(42, QLatin1Char(' ')) + QStringLiteral("Total geral: ") +
+                         n("%14.2n", f.soma));
+    f.linhaAbaixo(1, igual);
+}
+
 } // namespace
+
+const ConfigFolhaLinhas& configModelo192()
+{
+    static const ConfigFolhaLinhas c{QStringLiteral("ImprimeNotaModelo192Formulario"), 66, 80, 0, cabecalho192, item192,
+                                     fechamento192, true};
+    return c;
+}
 
 const ConfigFolhaLinhas& configModelo193()
 {

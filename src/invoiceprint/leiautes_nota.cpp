@@ -42,13 +42,18 @@ void registraLeiautesNota()
                                          &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
                                          &configModelo83(), &configModelo90()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
-    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo193(), &configModelo13Consumidor()})
+    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeFolhaLinhas(*c, e, m); };
     // Model 187 has one form: the model dialog is shown on the first print
     // of the run and its choice does not matter.
     r[QStringLiteral("ImprimeNotaModelo187")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         EscolhaFormularioNota();
         ImprimeLeiauteNota(configModelo187(), e, m);
+    };
+    // Likewise model 192's sale sheet.
+    r[QStringLiteral("ImprimeNotaModelo192")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        EscolhaFormularioNota();
+        ImprimeFolhaLinhas(configModelo192(), e, m);
     };
 }
 
