@@ -1,5 +1,6 @@
 #include "invoiceprint/folha_linhas.h"
 
+#include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "invoiceprint/familia_leiaute.h"
@@ -139,7 +140,7 @@ void EscreveLinhaEntrega(FolhaLinhas& f)
                 QStringLiteral(" - ") + c.cepEnt);
 }
 
-void EscreveLinhasFoneVendedor(FolhaLinhas& f)
+void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor)
 {
     const EntradaImpressaoNota& e = f.nota;
     const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
@@ -149,6 +150,8 @@ void EscreveLinhasFoneVendedor(FolhaLinhas& f)
             Format(QStringLiteral("%-25.25s"), {e.transportadora ? e.transportadora->nome : QString()}));
     f.linha(QStringLiteral("Vendedor: ") + Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
             Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
+    if (depoisDoVendedor)
+        depoisDoVendedor();
     if (!c.endEnt.isEmpty()) {
         EscreveLinhaEntrega(f);
         f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
@@ -284,50 +287,84 @@ void fechamento193(FolhaLinhas& f)
     PreencheAteFim(f);
 }
 
-// ---- the quote of models 13 and 43 -----------------------------------------------------
+// ---- the half-page vouchers: the quote of models 13 and 43, "VALE:", 200 ------------
 
-void cabecalhoOrcamento(FolhaLinhas& f)
+/// What sets one half-page voucher apart from the others.
+struct FormatoVale {
+    QString titulo;                               ///< "ORCAMENTO: ", "VALE: "
+    QString formatoNumero = QStringLiteral("%7.7d");
+    bool nomeFilial226 = false;                   ///< installation 226: the branch name in double width
+    bool frete = false;                           ///< the "Frete: " line after the seller's
+    QString titulos;                              ///< the items' column titles
+    bool codigoReferencia = false;                ///< the product's reference up to its first "." for the code
+    bool quantidadeAntesUnidade = false;          ///< quantity then unit (else unit then quantity)
+    bool quantidadeNoFim = false;                 ///< sold by the piece: the quantity again at the end
+    bool observacoes131 = false;                  ///< installation 131: the observations after the items, counted as rows
+    bool assinaturaComQuantidade = true;          ///< the quantity total in the signature line
+};
+
+void cabecalhoVale(FolhaLinhas& f, const FormatoVale& v)
 {
     const EntradaImpressaoNota& e = f.nota;
     f.novaPagina();
     const QString traco(132, QLatin1Char('-'));
     f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
-    f.linha(QStringLiteral("\x1BW\x01 \x1BW") + QChar(0) + QString(10, QLatin1Char(' ')) + QStringLiteral("ORCAMENTO: ") +
-            Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") + DateToStr(e.chave.dtEntrada) +
-            QLatin1Char(' '));
+    QString titulo = QStringLiteral("\x1BW\x01 \x1BW") + QChar(0);
+    if (v.nomeFilial226 && contexto().FatModNf == 226)
+        titulo += e.filial.nome + QChar(0);
+    f.linha(titulo + QString(10, QLatin1Char(' ')) + v.titulo + Format(v.formatoNumero, {e.chave.numNota}) +
+            QStringLiteral("    ") + DateToStr(e.chave.dtEntrada) + QLatin1Char(' '));
     f.linha(QString(54, QLatin1Char(' ')) + QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
     f.linha(QStringLiteral(" "));
     EscreveLinhasCliente(f);
-    EscreveLinhasFoneVendedor(f);
+    EscreveLinhasFoneVendedor(f, [&] {
+        if (v.frete)
+            f.linha(QStringLiteral("Frete: ") + n("%10.2n", e.freteNo));
+    });
     f.linha(QStringLiteral("\x0F") + traco);
     EscreveParcelasLinhas(f, {9, 3, QString(5, QLatin1Char(' ')), false, QString(12, QLatin1Char(' '))});
     f.linha(QStringLiteral("\x0F") + traco);
-    f.linha(QStringLiteral("Item    Cod. Unid. Qt.total E S P E C I F I C A C A O") + QString(24, QLatin1Char(' ')) +
-            QStringLiteral("       $ Unit.     Desc       $ Total"));
+    f.linha(v.titulos);
     f.linha(traco);
     // The items start on row 12 however many lines the header took.
     f.motor.LinhaAtual = 12;
 }
 
-QString itemOrcamento(FolhaLinhas& f, const ItemImpressao& i)
+QString itemVale(FolhaLinhas& f, const ItemImpressao& i, const FormatoVale& v)
 {
     // Sold by the piece: the pieces and the price of one.
     const bool pecas = i.qtdPecas != 0;
-    const QString unidade = pecas ? i.unidPreco : i.unidPad;
-    const double quantidade = pecas ? i.qtdPecas : i.quantidade;
+    const QString unidade = Format(QStringLiteral("%3.3s"), {pecas ? i.unidPreco : i.unidPad});
+    const QString quantidade = Format(QStringLiteral("%8.2f"), {pecas ? i.qtdPecas : i.quantidade});
     const Moeda preco = pecas ? Moeda::deDouble(i.precoUnit.paraDouble() * i.quantidade / i.qtdPecas) : i.precoUnit;
     f.quantidade += i.quantidade;
-    return Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") +
-           Format(QStringLiteral("%6.6d"), {i.codReduz}) + QLatin1Char(' ') + Format(QStringLiteral("%3.3s"), {unidade}) +
-           QStringLiteral("   ") + Format(QStringLiteral("%8.2f"), {quantidade}) + QLatin1Char(' ') +
-           Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ') + n("%11.2n", preco) +
-           QString(5, QLatin1Char(' ')) + n("%5.2n", i.vlrDescit) + n("%14.2n", i.bases());
+    QString codigo = Format(QStringLiteral("%6.6d"), {i.codReduz});
+    if (v.codigoReferencia) {
+        const QString referencia = i.produto ? i.produto->referencia : QString();
+        const qsizetype ponto = referencia.indexOf(QLatin1Char('.'));
+        codigo = ponto < 0 ? referencia : referencia.left(ponto);
+    }
+    QString linha = Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") + codigo + QLatin1Char(' ') +
+                    (v.quantidadeAntesUnidade ? quantidade + QLatin1Char(' ') + unidade + QStringLiteral("   ")
+                                              : unidade + QStringLiteral("   ") + quantidade + QLatin1Char(' ')) +
+                    Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ') + n("%11.2n", preco) +
+                    QString(5, QLatin1Char(' ')) + n("%5.2n", i.vlrDescit) + n("%14.2n", i.bases());
+    if (v.quantidadeNoFim && pecas)
+        linha += QLatin1Char(' ') + Format(QStringLiteral("%7.2f"), {i.quantidade}) + QLatin1Char(' ');
+    return linha;
 }
 
-void fechamentoOrcamento(FolhaLinhas& f)
+void fechamentoVale(FolhaLinhas& f, const FormatoVale& v)
 {
     const EntradaImpressaoNota& e = f.nota;
     MotorImpressao& m = f.motor;
+    if (v.observacoes131 && contexto().FatModNf == 131) {
+        for (const QString& linha : QStringList{QString()} + e.observacoes) {
+            if (m.LinhaAtual + 1 > f.config.limite)
+                f.config.cabecalho(f);
+            f.linha(linha);
+        }
+    }
     // Neither the discount nor the filler moves the row counter.
     if (e.vlrDescon != Moeda())
         m.EscreveLinha(QString(103, QLatin1Char(' ')) + QStringLiteral("DESCONTO: ") + n("%12.2n", e.vlrDescon));
@@ -335,15 +372,35 @@ void fechamentoOrcamento(FolhaLinhas& f)
         m.EscreveLinha(QStringLiteral(" "));
     const QString igual(132, QLatin1Char('='));
     f.linha(igual);
-    for (int k = 0; k < 2 && k < e.observacoes.size(); ++k)
-        f.linha(e.observacoes[k]);
-    f.linha(QString());
-    f.linha(QStringLiteral("Assinatura: ________________________________________________") + QString(10, QLatin1Char(' ')) +
-            QStringLiteral("Quant. total:") + Format(QStringLiteral("%14.2n"), {f.quantidade}) + QString(5, QLatin1Char(' ')) +
-            QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    const QString assinatura = QStringLiteral("Assinatura: ________________________________________________");
+    if (v.assinaturaComQuantidade) {
+        for (int k = 0; k < 2 && k < e.observacoes.size(); ++k)
+            f.linha(e.observacoes[k]);
+        f.linha(QString());
+        f.linha(assinatura + QString(10, QLatin1Char(' ')) + QStringLiteral("Quant. total:") +
+                Format(QStringLiteral("%14.2n"), {f.quantidade}) + QString(5, QLatin1Char(' ')) +
+                QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    } else {
+        f.linha(QString());
+        f.linha(assinatura + QString(40, QLatin1Char(' ')) + QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    }
     f.linha(igual);
     m.Escreve(QStringLiteral("\n"));
 }
+
+ConfigFolhaLinhas configVale(const char* rotina, const FormatoVale& v)
+{
+    return {QString::fromLatin1(rotina),
+            33,
+            132,
+            30,
+            [v](FolhaLinhas& f) { cabecalhoVale(f, v); },
+            [v](FolhaLinhas& f, const ItemImpressao& i) { return itemVale(f, i, v); },
+            [v](FolhaLinhas& f) { fechamentoVale(f, v); }};
+}
+
+const QString kTitulosOrcamento = QStringLiteral("Item    Cod. Unid. Qt.total E S P E C I F I C A C A O") +
+                                  QString(24, QLatin1Char(' ')) + QStringLiteral("       $ Unit.     Desc       $ Total");
 
 // ---- model 192 --------------------------------------------------------------------
 
@@ -410,8 +467,44 @@ const ConfigFolhaLinhas& configModelo193()
 
 const ConfigFolhaLinhas& configModelo13Consumidor()
 {
-    static const ConfigFolhaLinhas c{QStringLiteral("ImprimeNotaModelo13Consumidor"), 33, 132, 30, cabecalhoOrcamento,
-                                     itemOrcamento, fechamentoOrcamento};
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v;
+        v.titulo = QStringLiteral("ORCAMENTO: ");
+        v.titulos = kTitulosOrcamento;
+        return configVale("ImprimeNotaModelo13Consumidor", v);
+    }();
+    return c;
+}
+
+const ConfigFolhaLinhas& configModelo131Consumidor()
+{
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v;
+        v.titulo = QStringLiteral("VALE: ");
+        v.titulos = QStringLiteral("Item    Cod. Qt.total Unid. Formula    E S P E C I F I C A C A O") +
+                    QString(24, QLatin1Char(' ')) + QStringLiteral("       $ Unit.     Desc       $ Total  Quant");
+        v.quantidadeAntesUnidade = true;
+        v.quantidadeNoFim = true;
+        v.observacoes131 = true;
+        v.assinaturaComQuantidade = false;
+        return configVale("ImprimeNotaModelo131Consumidor", v);
+    }();
+    return c;
+}
+
+const ConfigFolhaLinhas& configModelo200()
+{
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v;
+        v.titulo = QStringLiteral("ORCAMENTO: ");
+        v.formatoNumero = QStringLiteral("%6.6d");
+        v.nomeFilial226 = true;
+        v.frete = true;
+        v.titulos = QStringLiteral("Item      Cod. Unid. Qt.total E S P E C I F I C A C A O") + QString(24, QLatin1Char(' ')) +
+                    QStringLiteral("       $ Unit.     Desc       $ Total");
+        v.codigoReferencia = true;
+        return configVale("ImprimeNotaModelo200", v);
+    }();
     return c;
 }
 

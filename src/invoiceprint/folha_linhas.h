@@ -86,8 +86,9 @@ void EscreveLinhasCliente(FolhaLinhas& f);
 /// The "Entrega.: " line, when the client has a delivery address.
 void EscreveLinhaEntrega(FolhaLinhas& f);
 /// The quote's and model 192's lines after the client's: "Fone....: " with
-/// the carrier, "Vendedor: ", and the delivery with its district.
-void EscreveLinhasFoneVendedor(FolhaLinhas& f);
+/// the carrier, "Vendedor: ", the member's lines after it, and the
+/// delivery with its district.
+void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor = {});
 /// The closing's blank lines: up to row 28 (a 33-line sheet) or, for a
 /// longer one, row 60; after the closing, up to 34 or 67.
 void PreencheAteFechamento(FolhaLinhas& f);
@@ -103,5 +104,12 @@ const ConfigFolhaLinhas& configModelo193();
 const ConfigFolhaLinhas& configModelo192();
 /// The quote ("ORCAMENTO:") of models 13 and 43, 33 lines of 132 columns.
 const ConfigFolhaLinhas& configModelo13Consumidor();
+/// The "VALE:" voucher of models 95 and 131, the quote's sheet with the
+/// quantity before the unit and again at the end for pieces, and for
+/// installation 131 the observations after the items.
+const ConfigFolhaLinhas& configModelo131Consumidor();
+/// The quote of models 200 and 205: the product's reference for the code,
+/// the freight line, the number in six digits.
+const ConfigFolhaLinhas& configModelo200();
 
 } // namespace krav

@@ -42,7 +42,8 @@ void registraLeiautesNota()
                                          &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
                                          &configModelo83(), &configModelo90()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
-    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor()})
+    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor(),
+                                       &configModelo131Consumidor(), &configModelo200()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeFolhaLinhas(*c, e, m); };
     // Model 187 has one form: the model dialog is shown on the first print
     // of the run and its choice does not matter.

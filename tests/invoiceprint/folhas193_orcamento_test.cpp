@@ -237,6 +237,73 @@ TEST_P(FolhasDeVenda, Modelo192PaginasNoBuffer)
     }
 }
 
+/// The "VALE:" voucher (installation 131) and the quote of models 200 and
+/// 205 from one document: an item sold by the piece (4 pieces of 2 at
+/// 30,00) and one of a product missing from the registry (told, left
+/// out). The voucher puts the quantity before the unit and the pieces'
+/// quantity at the end, lists the observations after the items for 131,
+/// and signs with the total only; model 200 prints the product's
+/// reference up to its first ".", the freight line, a six-digit number,
+/// the first two observations and the quantity total.
+TEST_P(FolhasDeVenda, ValeEOrcamento200)
+{
+    cabecalhoNota({{"VLR_NOTA", 55.0}, {"FRETE_NO", 7.5}});
+    produto(1, "84000001");
+    banco().executa("UPDATE Estproma SET REFERENCIA = 'AB.12.3'");
+    item(1, 1, 2, 30, 60.0, {{"QTD_PECAS", 4.0}, {"UnidPreco", "PC"}, {"Unid_Pad", "M3"}});
+    item(2, 99, 1, 10);
+    duplicata("4567/1", QDate(2023, 9, 15), 55);
+    for (int k = 1; k <= 3; ++k)
+        gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 123}, {"Num_Nota", 4567}, {"DT_ENTRADA", teste::kDiaNota},
+                                {"Seq_Obs", k}, {"OBSERFAT", QString("OBSERVACAO %1").arg(k)}});
+    const QString fone = "Fone....: 33334444  " + QString("  ") + QString(10, ' ') + QString(8, ' ') + "Transporte: " +
+                         QString(25, ' ');
+    auto cabecalho = [&](const QString& titulo, const QStringList& depoisDoVendedor, const QString& titulos) {
+        QStringList l;
+        l << "\x12*" + QString(77, '=') + "*"
+          << QString("\x1BW\x01 \x1BW") + QChar(0) + QString(10, ' ') + titulo + "    15/08/2023 "
+          << QString(54, ' ') + "Pagina.:1" << " ";
+        l << clienteLinhas() << fone << "Vendedor: 000  " + QString(25, ' ') << depoisDoVendedor
+          << "\x0F" + QString(132, '-') << "4567/1     15/09/23          55,00" + QString(12, ' ')
+          << "\x0F" + QString(132, '-') << titulos << QString(132, '-');
+        return l;
+    };
+    const QString descricao = QString("PRODUTO 1").leftJustified(50);
+    const QString assinatura = "Assinatura: ________________________________________________";
+
+    contexto().FatModNf = 131;
+    confirma();
+    roteiro.mensagem(Casa::texto("Produto nao cadastrado"), Botao::Ok);
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo131Consumidor(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    QStringList l = cabecalho("VALE: 0004567", {},
+                              "Item    Cod. Qt.total Unid. Formula    E S P E C I F I C A C A O" + QString(24, ' ') +
+                                  "       $ Unit.     Desc       $ Total  Quant");
+    l << "0001  000001     4,00  PC   " + descricao + "       15,00     " + " 0,00         60,00    2,00 ";
+    l << "" << "OBSERVACAO 1" << "OBSERVACAO 2" << "OBSERVACAO 3";
+    for (int k = 0; k < 24 - 17; ++k)
+        l << " ";
+    l << QString(132, '=') << "" << assinatura + QString(40, ' ') + "Total geral:         55,00" << QString(132, '=');
+    EXPECT_EQ(saida(), junta(l) + "\n");
+
+    QFile::remove(caminho("saida.prn"));
+    contexto().FatModNf = 200;
+    confirma();
+    roteiro.mensagem(Casa::texto("Produto nao cadastrado"), Botao::Ok);
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo200(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    l = cabecalho("ORCAMENTO: 004567", {"Frete:       7,50"},
+                  "Item      Cod. Unid. Qt.total E S P E C I F I C A C A O" + QString(24, ' ') +
+                      "       $ Unit.     Desc       $ Total");
+    l << "0001  AB  PC       4,00 " + descricao + "       15,00     " + " 0,00         60,00";
+    for (int k = 0; k < 24 - 13; ++k)
+        l << " ";
+    l << QString(132, '=') << "OBSERVACAO 1" << "OBSERVACAO 2" << ""
+      << assinatura + QString(10, ' ') + "Quant. total:          2,00" + QString(5, ' ') + "Total geral:         55,00"
+      << QString(132, '=');
+    EXPECT_EQ(saida(), junta(l) + "\n");
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(FolhasDeVenda);
