@@ -252,7 +252,10 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
     for (const ColunaItem& c : l.colunas) {
         if (c.soComProduto && !i.produto)
             continue;
-        auto numero = [&](ArgFormato a) { f.escreve(f.linha, c.coluna, Format(c.formato, {a})); };
+        auto numero = [&](ArgFormato a, const QString& formato = {}) {
+            f.escreve(f.linha, c.coluna, Format(formato.isEmpty() ? c.formato : formato, {a}));
+        };
+        auto texto = [&](const QString& t) { f.escreve(f.linha, c.coluna, corta(t, c.largura)); };
         switch (c.campo) {
         case CampoItem::Codigo:
             numero(i.codReduz);
@@ -288,7 +291,7 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
             f.escreve(f.linha, c.coluna, i.unidPad);
             break;
         case CampoItem::Quantidade:
-            numero(v.quantidade);
+            numero(v.quantidade, v.formatoQuantidade);
             break;
         case CampoItem::QuantidadeInteira:
             numero(qint64(v.quantidade));
@@ -297,7 +300,7 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
             numero(v.quantidadeConvertida);
             break;
         case CampoItem::Unitario:
-            numero(v.unitario);
+            numero(v.unitario, v.formatoUnitario);
             break;
         case CampoItem::Total:
             numero(v.total);
@@ -343,6 +346,28 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
         case CampoItem::MarcaReducao:
             if (naturezaTributada(f.nota) && i.baseIcmsRegra && *i.baseIcmsRegra < 100)
                 f.escreve(f.linha, c.coluna, QStringLiteral("*"));
+            break;
+        case CampoItem::MarcaOrcamento:
+            if (i.ordCompra != 0 && i.noOrcamento)
+                f.escreve(f.linha, c.coluna, QStringLiteral("*"));
+            break;
+        case CampoItem::ClasseRisco:
+            if (i.produto)
+                texto(i.produto->classeRisco);
+            break;
+        case CampoItem::CodigoOnu:
+            if (i.produto)
+                texto(i.produto->codOnu);
+            break;
+        case CampoItem::ClasseFiscalTexto:
+            if (i.produto)
+                texto(i.produto->clasFisc);
+            break;
+        case CampoItem::UnidadeLinha:
+            texto(v.unidade);
+            break;
+        case CampoItem::IpiInteiraOuArredondada:
+            numero(i.aliquotaIpi != 0 ? int(i.aliquotaIpi) : taxaIpiArredondada(i));
             break;
         }
     }
@@ -420,14 +445,17 @@ void EscreveParcelas(FolhaNota& f, const GeometriaParcelas& g)
     for (const ParcelaImpressao& p : f.nota.parcelasDoDocumento(g.maximo)) {
         const int l = g.linha + k / porLinha;
         const int c = g.colunas[size_t(k % porLinha)];
+        const bool primeira = k % porLinha == 0;
+        const int desvioData = primeira && g.desvioDataPrimeira >= 0 ? g.desvioDataPrimeira : g.desvioData;
+        const int desvioValor = primeira && g.desvioValorPrimeira >= 0 ? g.desvioValorPrimeira : g.desvioValor;
         if (g.duplicata)
             f.escreve(l, c, p.duplicata);
         const QString vencimento = p.tipoVcto == QLatin1String("P")   ? g.apresentacao
                                    : p.tipoVcto == QLatin1String("A") ? g.aVista
                                    : g.dataCurta                      ? dataCurta(p.dataVen)
                                                                       : DateToStr(p.dataVen);
-        f.escreve(l, c + g.desvioData, vencimento);
-        f.escreve(l + g.linhaValor, c + g.desvioValor, Format(g.formatoValor, {p.valor}));
+        f.escreve(l, c + desvioData, vencimento);
+        f.escreve(l + g.linhaValor, c + desvioValor, Format(g.formatoValor, {p.valor}));
         ++k;
     }
 }

@@ -63,6 +63,9 @@ struct GeometriaParcelas {
     bool dataCurta = false; ///< "dd/mm/yy"
     bool duplicata = true;  ///< the receivable's number at the column
     int linhaValor = 0;
+    /// The first instalment of a row displaces its date and value by these
+    /// instead (-1: as the others).
+    int desvioDataPrimeira = -1, desvioValorPrimeira = -1;
     /// The due-date texts of kinds "P" and "A".
     QString apresentacao = QStringLiteral("APRESENT"), aVista = QStringLiteral("A VISTA");
 };
@@ -164,6 +167,12 @@ enum class CampoItem {
     Carimbo,             ///< the stamp the line enters, when there is one
     MarcaSubstituicao,   ///< "#" for a product under substitution
     MarcaReducao,        ///< "*" for a tax row reducing the base (taxed nature)
+    MarcaOrcamento,      ///< "*" for an order item a quote item points at
+    ClasseRisco,         ///< the product's dangerous-goods class
+    CodigoOnu,           ///< the product's UN number
+    ClasseFiscalTexto,   ///< the product's `Clas_Fisc` as it is
+    UnidadeLinha,        ///< the unit the line's rule gives (`ValoresLinhaItem::unidade`)
+    IpiInteiraOuArredondada, ///< `AliquotaIPI` cut, or when 0 the computed rate rounded half up
 };
 
 /// One column of an item line: the field at `coluna`, numbers in
@@ -182,6 +191,9 @@ struct ValoresLinhaItem {
     ArgFormato unitario = Moeda();
     Moeda total;
     double aliqIcms = 0;
+    QString unidade;
+    /// The quantity's and unit price's formats when the rule gives its own.
+    QString formatoQuantidade, formatoUnitario;
 };
 
 /// The line's total: the price times the converted quantity rounded to
