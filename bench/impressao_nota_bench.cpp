@@ -1,9 +1,11 @@
-// The print of a 100-item document on model 187's form and its consult
-// listing, on a company of a million items (KRAV_BENCH_ITENS sets another
-// size), beside the same reads in bare SQL on the SQLite C API plus the
-// same bytes written to the same file by hand. The print's dialogs are
-// answered at once (the preview with "Imprimir"), so both sides do the
-// work that follows them.
+// The print of a 100-item document on every invoice layout built (the
+// layout family's forms, multi-page or one page, and the plain-line
+// sheets) and its consult listing, on a company of a million items
+// (KRAV_BENCH_ITENS sets another size), each beside the same reads in bare
+// SQL on the SQLite C API plus the same bytes written to the same file by
+// hand. The print's dialogs are answered at once (the preview with
+// "Imprimir", "Confirma Emissao" with Yes, one copy), so both sides do the
+// work that follows them. A one-page form prints the rows its page holds.
 
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -13,6 +15,7 @@
 #include "core/dialogos.h"
 #include "data/sessao.h"
 #include "invoiceprint/consulta_nota.h"
+#include "invoiceprint/folha_linhas.h"
 #include "invoiceprint/leiautes_nota.h"
 #include "print/motor_impressao.h"
 
@@ -24,15 +27,17 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace krav;
 
 namespace {
 
-/// Every question declined but the preview, which prints.
+/// Every question answered Yes, every dialog declined but the preview,
+/// which prints.
 class DialogosImprime : public Dialogos {
 public:
-    Botao mensagem(const Pergunta&) override { return Botao::Cancelar; }
+    Botao mensagem(const Pergunta&) override { return Botao::Sim; }
     std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
     int executa(QDialog& d) override
     {
@@ -66,16 +71,27 @@ Cenario& cenario()
     return c;
 }
 
-void imprime(bool consulta)
+/// A print of the document: a layout member, a plain-line sheet or the
+/// consult listing.
+using Impressao = std::function<void(const EntradaImpressaoNota&, MotorImpressao&)>;
+
+Impressao leiaute(const ConfigLeiauteNota& c)
+{
+    return [&c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(c, e, m); };
+}
+Impressao folha(const ConfigFolhaLinhas& c)
+{
+    return [&c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeFolhaLinhas(c, e, m); };
+}
+
+void imprime(const Impressao& impressao)
 {
     Cenario& c = cenario();
     MotorImpressao& m = motorImpressao();
     m.PortaImpressora = c.saida;
+    m.QuantidadeCopias = 1;
     const EntradaImpressaoNota e = LeEntradaImpressao(bancoEmpresa(), c.chave, c.chave.codClifor, QStringLiteral("0"));
-    if (consulta)
-        ImprimeNotaConsulta(e, m);
-    else
-        ImprimeLeiauteNota(configModelo187(), e, m);
+    impressao(e, m);
 }
 
 QByteArray saida()
@@ -85,21 +101,19 @@ QByteArray saida()
     return f.readAll();
 }
 
-template <bool Consulta>
-void BM_Krav(benchmark::State& st)
+void BM_Krav(benchmark::State& st, const Impressao& impressao)
 {
     for (auto _ : st)
-        imprime(Consulta);
+        imprime(impressao);
     st.counters["bytes"] = double(saida().size());
 }
 
 /// The document's reads as the print makes them, on the C API, and the
 /// print's bytes written to the same file.
-template <bool Consulta>
-void BM_Sql(benchmark::State& st)
+void BM_Sql(benchmark::State& st, const Impressao& impressao)
 {
     Cenario& c = cenario();
-    imprime(Consulta);
+    imprime(impressao);
     const QByteArray bytes = saida();
     const std::string arquivo = c.saida.toStdString();
     bench::SqlCru sql(c.empresa.arquivo);
@@ -144,10 +158,32 @@ void BM_Sql(benchmark::State& st)
     }
 }
 
-BENCHMARK(BM_Krav<false>)->Name("Modelo187/krav")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sql<false>)->Name("Modelo187/sql")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Krav<true>)->Name("Consulta/krav")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sql<true>)->Name("Consulta/sql")->Unit(benchmark::kMillisecond);
+void registra()
+{
+    const std::vector<std::pair<std::string, Impressao>> casos{
+        {"Modelo187", leiaute(configModelo187())},
+        {"Modelo90", leiaute(configModelo90())},
+        {"Modelo56", leiaute(configModelo56())},
+        {"Modelo62", leiaute(configModelo62())},
+        {"Modelo65", leiaute(configModelo65())},
+        {"Modelo137", leiaute(configModelo137())},
+        {"Modelo75", leiaute(configModelo75())},
+        {"Modelo82", leiaute(configModelo82())},
+        {"Modelo13", leiaute(configModelo13Unica())},
+        {"Modelo43", leiaute(configModelo43Unica())},
+        {"Modelo83", leiaute(configModelo83())},
+        {"Modelo192", folha(configModelo192())},
+        {"Modelo193", folha(configModelo193())},
+        {"Orcamento13", folha(configModelo13Consumidor())},
+        {"Vale131", folha(configModelo131Consumidor())},
+        {"Modelo200", folha(configModelo200())},
+        {"Consulta", [](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeNotaConsulta(e, m); }},
+    };
+    for (const auto& [nome, impressao] : casos) {
+        benchmark::RegisterBenchmark((nome + "/krav").c_str(), BM_Krav, impressao)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((nome + "/sql").c_str(), BM_Sql, impressao)->Unit(benchmark::kMillisecond);
+    }
+}
 
 } // namespace
 
@@ -158,6 +194,7 @@ int main(int argc, char** argv)
     bench::ArgumentosBenchmark args(argc, argv);
     benchmark::Initialize(&args.argc(), args.argv());
     cenario();
+    registra();
     bench::RelatorRazoes r;
     benchmark::RunSpecifiedBenchmarks(&r);
     benchmark::Shutdown();

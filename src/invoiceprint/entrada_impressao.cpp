@@ -56,7 +56,7 @@ void garanteTabelas(Banco& b)
         registraTabelasFatura();
     });
     for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
-                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai"})
+                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 
@@ -83,7 +83,7 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
         "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
         "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, "
-        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO "
+        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms "
         "FROM Notas n "
         "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
         "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
@@ -155,8 +155,10 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         } else {
             c += 5;
         }
+        const int colunaTransportadora = c;
         if (!q.nulo(c++)) {
             TransportadoraImpressao t;
+            t.codigo = int(q.inteiro(colunaTransportadora));
             for (QString* s : {&t.nome, &t.cgc, &t.endereco, &t.cidade, &t.estado, &t.inscEst})
                 *s = tx();
             e.transportadora = t;
@@ -176,13 +178,17 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.filial.simples = q.inteiro(c++) != 0;
         e.filial.tipoDescIt = tx();
         e.observacao = tx();
+        e.transfIcms = mo();
     });
 
     static const QString itens = QStringLiteral(
         "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
         "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
         "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
-        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms "
+        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, "
+        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, "
+        "(SELECT COUNT(*) FROM Orcam_I o WHERE o.Filial = i.Filial AND o.Num_Pedido = i.Ord_Compra AND "
+        "o.It_Pedido = i.It_OrdComp) "
         "FROM Notai i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
@@ -236,14 +242,19 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             p.referencia = tx();
             p.nome3 = tx();
             p.substituicao = tx() == QLatin1String("S");
+            p.classeRisco = tx();
+            p.codOnu = tx();
+            p.nivel1 = tx();
+            p.nivel2 = tx();
             i.produto = p;
         } else {
-            c += 7;
+            c += 11;
         }
         i.carimboAliqBase = in();
         if (!q.nulo(c++))
             i.baseIcmsRegra = q.real(c);
         ++c;
+        i.noOrcamento = q.inteiro(c++) > 0;
         e.itens.push_back(std::move(i));
     });
 
@@ -334,6 +345,7 @@ ValoresDocumento valoresDoDocumento(const EntradaImpressaoNota& e)
             continue;
         }
         v.totalProdutos += i.bases();
+        v.comDescontoItem = v.comDescontoItem || i.vlrDescit != Moeda();
         if (tributa)
             v.adicionaCarimbo(i.carimboAliqBase);
         v.adicionaCarimbo(i.carCodigo);

@@ -34,6 +34,7 @@ struct ChaveImpressaoNota {
 struct ProdutoImpressao {
     QString clasFisc, unidPad, nome2, nome3, referencia;
     bool substituicao = false; ///< `Subst_Trib` "S": sold under ICMS substitution
+    QString classeRisco, codOnu, nivel1, nivel2; ///< dangerous goods' class and UN number; product levels
     /// The quantity divisor; a stored 0 reads as 1 (a quantity is never
     /// divided by zero).
     double conversao = 1;
@@ -53,6 +54,8 @@ struct ItemImpressao {
     /// The tax row's ICMS base (per cent), when the product has a row for
     /// the client's region.
     std::optional<double> baseIcmsRegra;
+    /// A quote item points at this item's order item.
+    bool noOrcamento = false;
 
     Moeda bases() const { return btIcms + biIcms + boIcms; }
     bool temBase() const { return btIcms != Moeda() || biIcms != Moeda() || boIcms != Moeda(); }
@@ -79,6 +82,7 @@ struct NaturezaImpressao {
 };
 
 struct TransportadoraImpressao {
+    int codigo = 0;
     QString nome, cgc, endereco, cidade, estado, inscEst;
 };
 
@@ -98,6 +102,8 @@ struct FilialImpressao {
 /// gathered from the printed one.
 struct ValoresDocumento {
     Moeda totalMaoDeObra, descontoMaoDeObra, icmsMaoDeObra, totalProdutos;
+    /// A goods item has a discount of its own.
+    bool comDescontoItem = false;
     std::array<int, 10> carimbos{};
     /// Puts a code in the first free slot unless it is listed; 0 is ignored.
     void adicionaCarimbo(int codigo);
@@ -110,7 +116,7 @@ struct EntradaImpressaoNota {
     QString frtCifFob, observacao;
     int codVend1 = 0, codVend2 = 0;
     Moeda vlrNota, vlrBonifi, vlrDescon, btIcms, biIcms, boIcms, vlrIcms, vlrOutIcm, freteNo, despesTri, vlrIpi;
-    Moeda btSubstit, vlrIcmSub, vlrSeguro, valorIcmsSimples;
+    Moeda btSubstit, vlrIcmSub, vlrSeguro, valorIcmsSimples, transfIcms;
     double percBonif = 0, percIcmsSimples = 0;
     bool ipiSuspenso = false;
 

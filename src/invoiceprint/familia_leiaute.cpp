@@ -163,6 +163,8 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
         f.avanca();
         if (c.item)
             c.item(f, i, i.quantidade + carregada);
+        else if (!c.linhaItem.colunas.empty())
+            EscreveLinhaItem(f, c.linhaItem, i, i.quantidade + carregada);
         carregada = 0;
     }
     if (c.depoisDosItens && !f.falhou())
@@ -190,6 +192,189 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
         dialogos().avisa(QString::number(f.linhasForaDaPagina) +
                          QStringLiteral(" linha(s) do documento nao couberam no formulario e nao foram impressas."));
     return impresso;
+}
+
+ConfigLeiauteNota ConfigFormularioTexto(const char* rotina, int linhas, int colunas, int primeira)
+{
+    ConfigLeiauteNota c;
+    c.rotina = QString::fromLatin1(rotina);
+    c.linhas = linhas;
+    c.colunas = colunas;
+    c.passos = {PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
+    c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
+    c.primeiraLinhaItens = primeira;
+    c.fechamento = FechamentoNota::Preview;
+    return c;
+}
+
+// ---- item lines -----------------------------------------------------------------
+
+ValoresLinhaItem valoresLinhaItem(const ItemImpressao& i, double quantidade, RegraTotalItem regra)
+{
+    ValoresLinhaItem v;
+    const double conversao = i.produto ? i.produto->conversao : 1;
+    v.quantidade = quantidade;
+    v.quantidadeConvertida = quantidade / conversao;
+    v.unitario = i.precoUnit;
+    v.total = regra == RegraTotalItem::Bases
+                  ? i.bases()
+                  : Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * v.quantidadeConvertida));
+    v.aliqIcms = i.aliqIcms;
+    return v;
+}
+
+QStringList nomesDoProduto(const EntradaImpressaoNota&, const ItemImpressao& i)
+{
+    QStringList r;
+    if (i.produto)
+        for (const QString& nome : {i.produto->nome2, i.produto->nome3})
+            if (!nome.isEmpty())
+                r << nome;
+    return r;
+}
+
+namespace {
+
+double ipiCalculado(const ItemImpressao& i)
+{
+    return i.btIpi == Moeda() ? 0 : i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100;
+}
+
+QString corta(const QString& t, int largura) { return largura > 0 ? t.left(largura) : t; }
+
+} // namespace
+
+void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, double quantidade)
+{
+    if (l.secoes)
+        AbreSecaoItem(f, i, *l.secoes);
+    const ValoresLinhaItem v = l.valores ? l.valores(f, i, quantidade) : valoresLinhaItem(i, quantidade, l.total);
+    for (const ColunaItem& c : l.colunas) {
+        if (c.soComProduto && !i.produto)
+            continue;
+        auto numero = [&](ArgFormato a, const QString& formato = {}) {
+            f.escreve(f.linha, c.coluna, Format(formato.isEmpty() ? c.formato : formato, {a}));
+        };
+        auto texto = [&](const QString& t) { f.escreve(f.linha, c.coluna, corta(t, c.largura)); };
+        switch (c.campo) {
+        case CampoItem::Codigo:
+            numero(i.codReduz);
+            break;
+        case CampoItem::Referencia:
+            if (i.produto)
+                f.escreve(f.linha, c.coluna, corta(i.produto->referencia, c.largura));
+            break;
+        case CampoItem::Descricao: {
+            f.escreve(f.linha, c.coluna, corta(l.descricao ? l.descricao(f.nota, i) : i.descrProd, c.largura));
+            if (l.linhasAbaixo)
+                for (const QString& t : l.linhasAbaixo(f.nota, i)) {
+                    f.avanca();
+                    f.escreve(f.linha, c.coluna, corta(t, c.largura));
+                }
+            break;
+        }
+        case CampoItem::NaturezaItem:
+            f.escreve(f.linha, c.coluna, i.natOper);
+            break;
+        case CampoItem::SitTribut:
+            f.escreve(f.linha, c.coluna, i.sitTribut);
+            break;
+        case CampoItem::Classe:
+            if (i.produto)
+                numero(f.classes.posicao(i.produto->clasFisc));
+            break;
+        case CampoItem::Unidade:
+            if (i.produto)
+                f.escreve(f.linha, c.coluna, i.produto->unidPad);
+            break;
+        case CampoItem::UnidadeItem:
+            f.escreve(f.linha, c.coluna, i.unidPad);
+            break;
+        case CampoItem::Quantidade:
+            numero(v.quantidade, v.formatoQuantidade);
+            break;
+        case CampoItem::QuantidadeInteira:
+            numero(qint64(v.quantidade));
+            break;
+        case CampoItem::QuantidadeConvertida:
+            numero(v.quantidadeConvertida);
+            break;
+        case CampoItem::Unitario:
+            numero(v.unitario, v.formatoUnitario);
+            break;
+        case CampoItem::Total:
+            numero(v.total);
+            break;
+        case CampoItem::AliqIcms:
+            numero(v.aliqIcms);
+            break;
+        case CampoItem::AliqIcmsInteira:
+            numero(int(v.aliqIcms));
+            break;
+        case CampoItem::AliqIcmsArredondada:
+            numero(Round(v.aliqIcms));
+            break;
+        case CampoItem::IpiArredondada:
+            numero(taxaIpiArredondada(i));
+            break;
+        case CampoItem::IpiTruncada:
+            numero(int(ipiCalculado(i)));
+            break;
+        case CampoItem::IpiCalculada:
+            numero(ipiCalculado(i));
+            break;
+        case CampoItem::IpiTaxa:
+            numero(taxaIpi(i));
+            break;
+        case CampoItem::IpiTaxaArredondada:
+            numero(Round(taxaIpi(i)));
+            break;
+        case CampoItem::IpiTaxaInteira:
+            numero(int(taxaIpi(i)));
+            break;
+        case CampoItem::ValorIpi:
+            numero(i.vlrIpi);
+            break;
+        case CampoItem::Carimbo:
+            if (const int carimbo = EntraCarimbosItem(f, i))
+                numero(carimbo);
+            break;
+        case CampoItem::MarcaSubstituicao:
+            if (i.produto && i.produto->substituicao)
+                f.escreve(f.linha, c.coluna, QStringLiteral("#"));
+            break;
+        case CampoItem::MarcaReducao:
+            if (naturezaTributada(f.nota) && i.baseIcmsRegra && *i.baseIcmsRegra < 100)
+                f.escreve(f.linha, c.coluna, QStringLiteral("*"));
+            break;
+        case CampoItem::MarcaOrcamento:
+            if (i.ordCompra != 0 && i.noOrcamento)
+                f.escreve(f.linha, c.coluna, QStringLiteral("*"));
+            break;
+        case CampoItem::ClasseRisco:
+            if (i.produto)
+                texto(i.produto->classeRisco);
+            break;
+        case CampoItem::CodigoOnu:
+            if (i.produto)
+                texto(i.produto->codOnu);
+            break;
+        case CampoItem::ClasseFiscalTexto:
+            if (i.produto)
+                texto(i.produto->clasFisc);
+            break;
+        case CampoItem::UnidadeLinha:
+            texto(v.unidade);
+            break;
+        case CampoItem::IpiInteiraOuArredondada:
+            numero(i.aliquotaIpi != 0 ? int(i.aliquotaIpi) : taxaIpiArredondada(i));
+            break;
+        }
+    }
+    f.somaItens += l.somaComIpi ? v.total + i.vlrIpi : v.total;
+    f.somaBases += i.bases();
+    f.somaBasesDocumento += i.bases();
+    f.ultimoTotal = v.total;
 }
 
 // ---- blocks ---------------------------------------------------------------------
@@ -260,9 +445,17 @@ void EscreveParcelas(FolhaNota& f, const GeometriaParcelas& g)
     for (const ParcelaImpressao& p : f.nota.parcelasDoDocumento(g.maximo)) {
         const int l = g.linha + k / porLinha;
         const int c = g.colunas[size_t(k % porLinha)];
-        f.escreve(l, c, p.duplicata);
-        f.escreve(l, c + g.desvioData, textoVencimento(p, g.dataCurta));
-        f.escreve(l, c + g.desvioValor, Format(g.formatoValor, {p.valor}));
+        const bool primeira = k % porLinha == 0;
+        const int desvioData = primeira && g.desvioDataPrimeira >= 0 ? g.desvioDataPrimeira : g.desvioData;
+        const int desvioValor = primeira && g.desvioValorPrimeira >= 0 ? g.desvioValorPrimeira : g.desvioValor;
+        if (g.duplicata)
+            f.escreve(l, c, p.duplicata);
+        const QString vencimento = p.tipoVcto == QLatin1String("P")   ? g.apresentacao
+                                   : p.tipoVcto == QLatin1String("A") ? g.aVista
+                                   : g.dataCurta                      ? dataCurta(p.dataVen)
+                                                                      : DateToStr(p.dataVen);
+        f.escreve(l, c + desvioData, vencimento);
+        f.escreve(l + g.linhaValor, c + desvioValor, Format(g.formatoValor, {p.valor}));
         ++k;
     }
 }
@@ -315,13 +508,16 @@ void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g)
             f.escreve(p.linha, p.coluna, texto);
     };
     const bool destinatario = t.nome.trimmed() == QLatin1String("DESTINATARIO");
-    poe(g.nome, destinatario && g.motoristaNoNome ? f.dialogos.motorista : t.nome);
+    const bool proprio = destinatario && g.nomeECgcDestinatario;
+    const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
+    if (!proprio)
+        poe(g.nome, destinatario && g.motoristaNoNome ? f.dialogos.motorista : t.nome);
     poe(g.frete, QString::number(f.dialogos.fretePorConta));
     poe(g.placa, f.dialogos.placa);
     poe(g.ufPlaca, f.dialogos.ufPlaca);
-    poe(g.cgc, t.cgc);
+    if (!proprio)
+        poe(g.cgc, t.cgc);
     if (destinatario && g.enderecoDestinatario) {
-        const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
         poe(g.endereco, c.endereco);
         poe(g.cidade, c.cidade);
         poe(g.estado, c.estado);
@@ -331,6 +527,10 @@ void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g)
         poe(g.cidade, t.cidade);
         poe(g.estado, t.estado);
         poe(g.inscEst, t.inscEst);
+    }
+    if (proprio) {
+        poe(g.nome, c.nome);
+        poe(g.cgc, c.cgc);
     }
 }
 
@@ -363,6 +563,40 @@ void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBair
     f.escreve(f.linha, colunaTexto, t);
 }
 
+void EscreveLocalEntregaCidade(FolhaNota& f, int coluna, int colunaTexto)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
+        return;
+    const ClienteImpressao& c = *e.cliente;
+    f.avanca();
+    f.escreve(f.linha, coluna, QStringLiteral("LOCAL DE ENTREGA:"));
+    f.escreve(f.linha, colunaTexto,
+              c.endEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed());
+}
+
+int EscreveLegendaRotulada(FolhaNota& f, Posicao rotulo, const std::vector<int>& colunas)
+{
+    if (f.classes.classes().isEmpty())
+        return rotulo.linha;
+    f.escreve(rotulo.linha, rotulo.coluna, QStringLiteral("Cl.Fiscal:"));
+    GeometriaLegenda g;
+    for (int k = 0; k < 10; k += int(colunas.size()))
+        g.linhas.push_back(colunas);
+    return EscreveLegenda(f, rotulo.linha + 1, g);
+}
+
+int EscreveCarimboEmPedacos(FolhaNota& f, int linha, int codigo, int tamanho, int maximo, int coluna)
+{
+    const auto it = codigo ? f.nota.carimbos.find(codigo) : f.nota.carimbos.end();
+    if (it == f.nota.carimbos.end())
+        return linha;
+    for (const QString& p : pedacos(it->second.texto().trimmed(), tamanho, maximo))
+        if (!p.trimmed().isEmpty())
+            f.escreve(++linha, coluna, p);
+    return linha;
+}
+
 double numeroPeso(const QString& texto)
 {
     return QString(texto).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
@@ -386,6 +620,12 @@ void AbreSecaoItem(FolhaNota& f, const ItemImpressao& i, const GeometriaSecoes& 
             f.escreve(f.linha, g.colunaTexto, QStringLiteral("TOTAL DESTA OPERACAO:"));
             f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {f.somaItens}));
             f.avanca();
+            if (g.descontoNaTroca && e.vlrDescon != Moeda()) {
+                f.escreve(f.linha, g.colunaRotuloDesconto ? g.colunaRotuloDesconto : g.colunaTexto,
+                          QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:"));
+                f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {e.vlrDescon}));
+                f.avanca();
+            }
         }
         f.escreve(f.linha, g.colunaTexto, g.servicos);
         f.avanca();
@@ -398,16 +638,17 @@ void FechaSecoes(FolhaNota& f, const GeometriaSecoes& g)
     const EntradaImpressaoNota& e = f.nota;
     if (e.valores.totalMaoDeObra == Moeda())
         return;
-    auto linha = [&](const QString& rotulo, Moeda valor) {
+    auto linha = [&](int coluna, const QString& rotulo, Moeda valor) {
         f.avanca();
-        f.escreve(f.linha, g.colunaTexto, rotulo);
+        f.escreve(f.linha, coluna, rotulo);
         f.escreve(f.linha, g.colunaValor, Format(QStringLiteral("%12.2n"), {valor}));
     };
-    linha(QStringLiteral("TOTAL DESTA OPERACAO:"), f.somaItens);
-    if (f.somaItens != f.somaBases)
-        linha(g.descontoItens, f.somaItens - f.somaBases);
+    linha(g.colunaTexto, QStringLiteral("TOTAL DESTA OPERACAO:"), f.somaItens);
+    if (g.descontoDosItens && f.somaItens != f.somaBases)
+        linha(g.colunaTexto, g.descontoItens, f.somaItens - f.somaBases);
     if (g.descontoNota && e.valores.descontoMaoDeObra != Moeda())
-        linha(QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:"), e.valores.descontoMaoDeObra);
+        linha(g.colunaRotuloDesconto ? g.colunaRotuloDesconto : g.colunaTexto, g.descontoServicos,
+              e.valores.descontoMaoDeObra);
 }
 
 void EscreveBonificacao(FolhaNota& f, const GeometriaBonificacao& g)
@@ -419,7 +660,7 @@ void EscreveBonificacao(FolhaNota& f, const GeometriaBonificacao& g)
     const int l = f.linha;
     const auto& c = g.colunas;
     f.escreve(l, c[0], QStringLiteral("Bonificacao:"));
-    f.escreve(l, c[1], Format(g.formatoValor, {e.vlrBonifi + f.ultimoTotal}));
+    f.escreve(l, c[1], Format(g.formatoValor, {g.baseDoDocumento ? e.vlrNota + e.vlrBonifi : e.vlrBonifi + f.ultimoTotal}));
     f.escreve(l, c[2], QStringLiteral("%"));
     f.escreve(l, c[3], Format(g.formatoPercentual, {e.percBonif}));
     f.escreve(l, c[4], QStringLiteral("="));

@@ -15,12 +15,14 @@
 // printed at once. A failed output stops the run; it was told to the user
 // by the engine.
 
+#include "core/formato.h"
 #include "invoiceprint/entrada_impressao.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -51,13 +53,21 @@ struct Posicao {
 };
 
 /// Where the instalments stand: `porLinha` a row from `linha`, at
-/// `colunas`, the due date and the value displaced from the column.
+/// `colunas`, the due date and the value displaced from the column (the
+/// value `linhaValor` rows lower).
 struct GeometriaParcelas {
     int linha = 0, maximo = 0;
     std::vector<int> colunas;
     int desvioData = 0, desvioValor = 0;
     QString formatoValor = QStringLiteral("%12.2n");
     bool dataCurta = false; ///< "dd/mm/yy"
+    bool duplicata = true;  ///< the receivable's number at the column
+    int linhaValor = 0;
+    /// The first instalment of a row displaces its date and value by these
+    /// instead (-1: as the others).
+    int desvioDataPrimeira = -1, desvioValorPrimeira = -1;
+    /// The due-date texts of kinds "P" and "A".
+    QString apresentacao = QStringLiteral("APRESENT"), aVista = QStringLiteral("A VISTA");
 };
 
 /// The class legend from its first row: the columns of each row in turn,
@@ -83,6 +93,9 @@ struct GeometriaTransportadora {
     Posicao nome, frete, placa, ufPlaca, cgc, endereco, cidade, estado, inscEst;
     bool motoristaNoNome = true; ///< "DESTINATARIO": the driver in the name's box
     bool enderecoDestinatario = true; ///< "DESTINATARIO": the recipient's address
+    /// "DESTINATARIO": the recipient's own name and CNPJ in their boxes
+    /// (written last), in place of the driver and the carrier's CNPJ.
+    bool nomeECgcDestinatario = false;
 };
 
 /// The volumes line: quantity, species, brand, numbering, gross and net
@@ -106,6 +119,14 @@ struct GeometriaSecoes {
     QString servicos = QStringLiteral("SERVICO DE BENEFICIAMENTO");
     QString descontoItens = QStringLiteral("VALOR TOTAL DO DESCONTO DOS ITENS:");
     bool descontoNota = true; ///< the labour discount's line after the items' one
+    /// The items' discount line (total less bases) after the last section.
+    bool descontoDosItens = true;
+    QString descontoServicos = QStringLiteral("VALOR TOTAL DO DESCONTO DA NOTA:");
+    /// The document's discount (`Vlr_Descon`) under the goods' total, as
+    /// "VALOR TOTAL DO DESCONTO DA NOTA:".
+    bool descontoNaTroca = false;
+    /// The discount labels' column (0: `colunaTexto`).
+    int colunaRotuloDesconto = 0;
 };
 
 /// The bonus line: "Bonificacao:", the base (the bonus plus the last line's
@@ -114,6 +135,88 @@ struct GeometriaSecoes {
 struct GeometriaBonificacao {
     std::array<int, 7> colunas{};
     QString formatoValor = QStringLiteral("%12.2n"), formatoPercentual = QStringLiteral("%5.2f");
+    /// The base is the document's value plus the bonus.
+    bool baseDoDocumento = false;
+};
+
+/// The fields of an item line.
+enum class CampoItem {
+    Codigo,              ///< `CodReduz`, "%6.6d"
+    Referencia,          ///< the product's reference
+    Descricao,           ///< the description (`LinhaItem::descricao`), then `linhasAbaixo` on the rows below
+    NaturezaItem,        ///< the item's own CFOP
+    SitTribut,
+    Classe,              ///< the class's slot, with a product
+    Unidade,             ///< the product's unit, with a product
+    UnidadeItem,         ///< the item's unit
+    Quantidade,          ///< the quantity (carried quantities included)
+    QuantidadeInteira,   ///< the same cut to a whole number
+    QuantidadeConvertida, ///< the quantity over the product's divisor
+    Unitario,
+    Total,
+    AliqIcms,            ///< the rate as it is
+    AliqIcmsInteira,     ///< cut to a whole number
+    AliqIcmsArredondada, ///< rounded half to even
+    IpiArredondada,      ///< `Vlr_Ipi` / `Bt_Ipi` x 100 rounded half up (0 without a base)
+    IpiTruncada,         ///< the same cut to a whole number
+    IpiCalculada,        ///< the same unrounded
+    IpiTaxa,             ///< `AliquotaIPI`, else computed to 2 decimals
+    IpiTaxaArredondada,  ///< that rounded half to even
+    IpiTaxaInteira,      ///< that cut to a whole number
+    ValorIpi,
+    Carimbo,             ///< the stamp the line enters, when there is one
+    MarcaSubstituicao,   ///< "#" for a product under substitution
+    MarcaReducao,        ///< "*" for a tax row reducing the base (taxed nature)
+    MarcaOrcamento,      ///< "*" for an order item a quote item points at
+    ClasseRisco,         ///< the product's dangerous-goods class
+    CodigoOnu,           ///< the product's UN number
+    ClasseFiscalTexto,   ///< the product's `Clas_Fisc` as it is
+    UnidadeLinha,        ///< the unit the line's rule gives (`ValoresLinhaItem::unidade`)
+    IpiInteiraOuArredondada, ///< `AliquotaIPI` cut, or when 0 the computed rate rounded half up
+};
+
+/// One column of an item line: the field at `coluna`, numbers in
+/// `formato`, texts cut to `largura` (0: whole).
+struct ColunaItem {
+    CampoItem campo;
+    int coluna = 0;
+    QString formato = {};
+    int largura = 0;
+    bool soComProduto = false; ///< written only for an item with its product
+};
+
+/// The numbers of one item line.
+struct ValoresLinhaItem {
+    double quantidade = 0, quantidadeConvertida = 0;
+    ArgFormato unitario = Moeda();
+    Moeda total;
+    double aliqIcms = 0;
+    QString unidade;
+    /// The quantity's and unit price's formats when the rule gives its own.
+    QString formatoQuantidade, formatoUnitario;
+};
+
+/// The line's total: the price times the converted quantity rounded to
+/// cents, or the item's ICMS bases.
+enum class RegraTotalItem { PrecoVezesQuantidade, Bases };
+
+/// The item line of a form: its columns, in the order written; the
+/// columns after the description go on the row the description ended on.
+/// Each printed line adds its total to the section's and its bases to the
+/// bases' sums.
+struct LinhaItem {
+    std::vector<ColunaItem> colunas;
+    RegraTotalItem total = RegraTotalItem::PrecoVezesQuantidade;
+    /// The line's numbers by a rule of the form's own (none: the standard ones).
+    std::function<ValoresLinhaItem(const FolhaNota&, const ItemImpressao&, double quantidade)> valores;
+    /// The description printed (none: `Descr_Prod`).
+    std::function<QString(const EntradaImpressaoNota&, const ItemImpressao&)> descricao;
+    /// Lines under the description, each on the next row at its column (cut alike).
+    std::function<QStringList(const EntradaImpressaoNota&, const ItemImpressao&)> linhasAbaixo;
+    /// Forms that print goods and services as two operations.
+    std::optional<GeometriaSecoes> secoes;
+    /// The section's sum takes the item's IPI too.
+    bool somaComIpi = false;
 };
 
 enum class PassoPreImpressao {
@@ -165,8 +268,10 @@ struct ConfigLeiauteNota {
     /// Before the first item (row and pages set up).
     std::function<void(FolhaNota&)> antesDosItens;
     /// One printed item on the current row, with its quantity (carried
-    /// quantities included, before any divisor).
+    /// quantities included, before any divisor); none: `linhaItem`.
     std::function<void(FolhaNota&, const ItemImpressao&, double quantidade)> item;
+    /// The item line as columns, when there is no `item` hook.
+    LinhaItem linhaItem;
     /// After the items, rows with the page check.
     std::function<void(FolhaNota&)> depoisDosItens;
     /// The fixed blocks of the last page: totals, carrier, complementary
@@ -228,7 +333,19 @@ public:
 /// the engine) or nothing was printed.
 bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& e, MotorImpressao& m);
 
+/// A form of `linhas` x `colunas`, items from `primeira` (one page unless
+/// the member sets its last item row): text mode then the print set-up,
+/// condensed print after ESC "0", previewed.
+ConfigLeiauteNota ConfigFormularioTexto(const char* rotina, int linhas, int colunas, int primeira);
+
 // ---- blocks the members share ------------------------------------------------
+
+/// The standard numbers of an item line.
+ValoresLinhaItem valoresLinhaItem(const ItemImpressao& i, double quantidade, RegraTotalItem regra);
+/// One item line by its columns on the current row (see `LinhaItem`).
+void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, double quantidade);
+/// `linhasAbaixo` of forms that print the product's second and third names.
+QStringList nomesDoProduto(const EntradaImpressaoNota&, const ItemImpressao& i);
 
 /// "dd/mm/yy" of a date: characters 1-6 and 9-10 of "dd/mm/yyyy".
 QString dataCurta(const QDate& d);
@@ -293,6 +410,18 @@ bool naturezaTributada(const EntradaImpressaoNota& e);
 /// (" - " district when `comBairro`) " - " city " - " state; nothing
 /// without a delivery address.
 void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBairro);
+/// "LOCAL DE ENTREGA:" at `coluna` and on the same row at `colunaTexto`
+/// the trimmed `End_Ent` " - " `Cid_Ent` " - " `Est_Ent`, on the next row;
+/// nothing without a delivery address.
+void EscreveLocalEntregaCidade(FolhaNota& f, int coluna, int colunaTexto);
+/// "Cl.Fiscal:" at `rotulo` and the held classes from the next row at
+/// `colunas`, as many rows as they take; returns the last row written
+/// (`rotulo`'s row when no class is held, and nothing is written).
+int EscreveLegendaRotulada(FolhaNota& f, Posicao rotulo, const std::vector<int>& colunas);
+/// The stamp's three texts joined and trimmed, in pieces of `tamanho`
+/// (at most `maximo`), each not empty on the next row at `coluna`;
+/// returns the last row written.
+int EscreveCarimboEmPedacos(FolhaNota& f, int linha, int codigo, int tamanho, int maximo, int coluna);
 /// A weight as a number ("1,5" or "1.5"), 0 when blank.
 double numeroPeso(const QString& texto);
 /// The delivery place of the client: trimmed `End_Ent` + "," + `Num_Ent` +

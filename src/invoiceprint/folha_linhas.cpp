@@ -1,5 +1,6 @@
 #include "invoiceprint/folha_linhas.h"
 
+#include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "invoiceprint/familia_leiaute.h"
@@ -9,8 +10,32 @@ namespace krav {
 
 void FolhaLinhas::linha(const QString& texto)
 {
+    if (config.pagina) {
+        linhaAbaixo(1, texto);
+        return;
+    }
     motor.EscreveLinha(texto);
     ++motor.LinhaAtual;
+}
+
+void FolhaLinhas::linhaAbaixo(int n, const QString& texto)
+{
+    motor.LinhaAtual += n;
+    if (!noCabecalho_ && motor.LinhaAtual > motor.QtdLinhasPagina) {
+        mudaPagina();
+        ++motor.LinhaAtual;
+    }
+    motor.ImprimeTextoPosicao(motor.LinhaAtual, 1, texto);
+}
+
+void FolhaLinhas::mudaPagina()
+{
+    motor.ImprimePagina();
+    motor.LimpaPagina();
+    motor.LinhaAtual = 0;
+    noCabecalho_ = true;
+    config.cabecalho(*this);
+    noCabecalho_ = false;
 }
 
 void FolhaLinhas::novaPagina(int inicio)
@@ -28,17 +53,23 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
     // The lines go to the text output, whatever the set-up chose.
     m.ModoImpressao = QLatin1Char('T');
     m.NumeroPagina = 0;
-    m.QtdLinhasPagina = c.linhas;
+    m.QtdLinhasPagina = c.pagina && m.LinhasPorPagina > 0 ? m.LinhasPorPagina : c.linhas;
     m.QtdColunasPagina = c.colunas;
     m.LinhaAtual = 99;
     if (!m.AbreSaidaImpressao())
         return false;
     FolhaLinhas f(c, e, m);
     for (int copia = 0; copia < m.QuantidadeCopias && !m.falhou(); ++copia) {
-        m.NumeroPagina = 0;
         f.soma = Moeda();
         f.quantidade = 0;
-        c.cabecalho(f);
+        if (c.pagina) {
+            // Past the page's last row, whatever its size: the first line
+            // starts the copy's first page.
+            m.LinhaAtual = m.QtdLinhasPagina;
+        } else {
+            m.NumeroPagina = 0;
+            c.cabecalho(f);
+        }
         for (const ItemImpressao& i : e.itens) {
             if (m.falhou())
                 break;
@@ -46,13 +77,15 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
                 dialogos().mostra(QString::fromUtf16(ProdutoNaoCadastrado));
                 continue;
             }
-            if (m.LinhaAtual + 1 > c.limite)
+            if (!c.pagina && m.LinhaAtual + 1 > c.limite)
                 c.cabecalho(f);
             f.linha(c.linhaItem(f, i));
         }
         if (!m.falhou())
             c.fechamento(f);
     }
+    if (c.pagina && m.NumeroPagina > 0 && !m.falhou())
+        m.ImprimePagina();
     const bool ok = !m.falhou();
     m.FechaSaidaImpressao();
     return ok;
@@ -105,6 +138,24 @@ void EscreveLinhaEntrega(FolhaLinhas& f)
         f.linha(QStringLiteral("Entrega.: ") + c.endEnt + QLatin1Char(',') + c.numEnt + QLatin1Char(' ') + c.complEnt +
                 QLatin1Char(' ') + c.baiEnt + QStringLiteral(" - ") + c.cidEnt + QLatin1Char('/') + c.estEnt +
                 QStringLiteral(" - ") + c.cepEnt);
+}
+
+void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QString(8, QLatin1Char(' ')) +
+            QStringLiteral("Transporte: ") +
+            Format(QStringLiteral("%-25.25s"), {e.transportadora ? e.transportadora->nome : QString()}));
+    f.linha(QStringLiteral("Vendedor: ") + Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
+            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
+    if (depoisDoVendedor)
+        depoisDoVendedor();
+    if (!c.endEnt.isEmpty()) {
+        EscreveLinhaEntrega(f);
+        f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
+    }
 }
 
 void PreencheAteFechamento(FolhaLinhas& f)
@@ -236,60 +287,84 @@ void fechamento193(FolhaLinhas& f)
     PreencheAteFim(f);
 }
 
-// ---- the quote of models 13 and 43 -----------------------------------------------------
+// ---- the half-page vouchers: the quote of models 13 and 43, "VALE:", 200 ------------
 
-void cabecalhoOrcamento(FolhaLinhas& f)
+/// What sets one half-page voucher apart from the others.
+struct FormatoVale {
+    QString titulo;                               ///< "ORCAMENTO: ", "VALE: "
+    QString formatoNumero = QStringLiteral("%7.7d");
+    bool nomeFilial226 = false;                   ///< installation 226: the branch name in double width
+    bool frete = false;                           ///< the "Frete: " line after the seller's
+    QString titulos;                              ///< the items' column titles
+    bool codigoReferencia = false;                ///< the product's reference up to its first "." for the code
+    bool quantidadeAntesUnidade = false;          ///< quantity then unit (else unit then quantity)
+    bool quantidadeNoFim = false;                 ///< sold by the piece: the quantity again at the end
+    bool observacoes131 = false;                  ///< installation 131: the observations after the items, counted as rows
+    bool assinaturaComQuantidade = true;          ///< the quantity total in the signature line
+};
+
+void cabecalhoVale(FolhaLinhas& f, const FormatoVale& v)
 {
     const EntradaImpressaoNota& e = f.nota;
-    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
     f.novaPagina();
     const QString traco(132, QLatin1Char('-'));
     f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
-    f.linha(QStringLiteral("\x1BW\x01 \x1BW") + QChar(0) + QString(10, QLatin1Char(' ')) + QStringLiteral("ORCAMENTO: ") +
-            Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") + DateToStr(e.chave.dtEntrada) +
-            QLatin1Char(' '));
+    QString titulo = QStringLiteral("\x1BW\x01 \x1BW") + QChar(0);
+    if (v.nomeFilial226 && contexto().FatModNf == 226)
+        titulo += e.filial.nome + QChar(0);
+    f.linha(titulo + QString(10, QLatin1Char(' ')) + v.titulo + Format(v.formatoNumero, {e.chave.numNota}) +
+            QStringLiteral("    ") + DateToStr(e.chave.dtEntrada) + QLatin1Char(' '));
     f.linha(QString(54, QLatin1Char(' ')) + QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
     f.linha(QStringLiteral(" "));
     EscreveLinhasCliente(f);
-    f.linha(QStringLiteral("Fone....: ") + Format(QStringLiteral("%-10.10s"), {c.telefone1}) + QStringLiteral("  ") +
-            Format(QStringLiteral("%-10.10s"), {c.telefone2}) + QString(8, QLatin1Char(' ')) +
-            QStringLiteral("Transporte: ") +
-            Format(QStringLiteral("%-25.25s"), {e.transportadora ? e.transportadora->nome : QString()}));
-    f.linha(QStringLiteral("Vendedor: ") + Format(QStringLiteral("%3.3d"), {e.codVend1}) + QStringLiteral("  ") +
-            Format(QStringLiteral("%-20.20s"), {e.vendedor1.value_or(QString())}) + QStringLiteral("     "));
-    if (!c.endEnt.isEmpty()) {
-        EscreveLinhaEntrega(f);
-        f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
-    }
+    EscreveLinhasFoneVendedor(f, [&] {
+        if (v.frete)
+            f.linha(QStringLiteral("Frete: ") + n("%10.2n", e.freteNo));
+    });
     f.linha(QStringLiteral("\x0F") + traco);
     EscreveParcelasLinhas(f, {9, 3, QString(5, QLatin1Char(' ')), false, QString(12, QLatin1Char(' '))});
     f.linha(QStringLiteral("\x0F") + traco);
-    f.linha(QStringLiteral("Item    Cod. Unid. Qt.total E S P E C I F I C A C A O") + QString(24, QLatin1Char(' ')) +
-            QStringLiteral("       $ Unit.     Desc       $ Total"));
+    f.linha(v.titulos);
     f.linha(traco);
     // The items start on row 12 however many lines the header took.
     f.motor.LinhaAtual = 12;
 }
 
-QString itemOrcamento(FolhaLinhas& f, const ItemImpressao& i)
+QString itemVale(FolhaLinhas& f, const ItemImpressao& i, const FormatoVale& v)
 {
     // Sold by the piece: the pieces and the price of one.
     const bool pecas = i.qtdPecas != 0;
-    const QString unidade = pecas ? i.unidPreco : i.unidPad;
-    const double quantidade = pecas ? i.qtdPecas : i.quantidade;
+    const QString unidade = Format(QStringLiteral("%3.3s"), {pecas ? i.unidPreco : i.unidPad});
+    const QString quantidade = Format(QStringLiteral("%8.2f"), {pecas ? i.qtdPecas : i.quantidade});
     const Moeda preco = pecas ? Moeda::deDouble(i.precoUnit.paraDouble() * i.quantidade / i.qtdPecas) : i.precoUnit;
     f.quantidade += i.quantidade;
-    return Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") +
-           Format(QStringLiteral("%6.6d"), {i.codReduz}) + QLatin1Char(' ') + Format(QStringLiteral("%3.3s"), {unidade}) +
-           QStringLiteral("   ") + Format(QStringLiteral("%8.2f"), {quantidade}) + QLatin1Char(' ') +
-           Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ') + n("%11.2n", preco) +
-           QString(5, QLatin1Char(' ')) + n("%5.2n", i.vlrDescit) + n("%14.2n", i.bases());
+    QString codigo = Format(QStringLiteral("%6.6d"), {i.codReduz});
+    if (v.codigoReferencia) {
+        const QString referencia = i.produto ? i.produto->referencia : QString();
+        const qsizetype ponto = referencia.indexOf(QLatin1Char('.'));
+        codigo = ponto < 0 ? referencia : referencia.left(ponto);
+    }
+    QString linha = Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") + codigo + QLatin1Char(' ') +
+                    (v.quantidadeAntesUnidade ? quantidade + QLatin1Char(' ') + unidade + QStringLiteral("   ")
+                                              : unidade + QStringLiteral("   ") + quantidade + QLatin1Char(' ')) +
+                    Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ') + n("%11.2n", preco) +
+                    QString(5, QLatin1Char(' ')) + n("%5.2n", i.vlrDescit) + n("%14.2n", i.bases());
+    if (v.quantidadeNoFim && pecas)
+        linha += QLatin1Char(' ') + Format(QStringLiteral("%7.2f"), {i.quantidade}) + QLatin1Char(' ');
+    return linha;
 }
 
-void fechamentoOrcamento(FolhaLinhas& f)
+void fechamentoVale(FolhaLinhas& f, const FormatoVale& v)
 {
     const EntradaImpressaoNota& e = f.nota;
     MotorImpressao& m = f.motor;
+    if (v.observacoes131 && contexto().FatModNf == 131) {
+        for (const QString& linha : QStringList{QString()} + e.observacoes) {
+            if (m.LinhaAtual + 1 > f.config.limite)
+                f.config.cabecalho(f);
+            f.linha(linha);
+        }
+    }
     // Neither the discount nor the filler moves the row counter.
     if (e.vlrDescon != Moeda())
         m.EscreveLinha(QString(103, QLatin1Char(' ')) + QStringLiteral("DESCONTO: ") + n("%12.2n", e.vlrDescon));
@@ -297,17 +372,92 @@ void fechamentoOrcamento(FolhaLinhas& f)
         m.EscreveLinha(QStringLiteral(" "));
     const QString igual(132, QLatin1Char('='));
     f.linha(igual);
-    for (int k = 0; k < 2 && k < e.observacoes.size(); ++k)
-        f.linha(e.observacoes[k]);
-    f.linha(QString());
-    f.linha(QStringLiteral("Assinatura: ________________________________________________") + QString(10, QLatin1Char(' ')) +
-            QStringLiteral("Quant. total:") + Format(QStringLiteral("%14.2n"), {f.quantidade}) + QString(5, QLatin1Char(' ')) +
-            QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    const QString assinatura = QStringLiteral("Assinatura: ________________________________________________");
+    if (v.assinaturaComQuantidade) {
+        for (int k = 0; k < 2 && k < e.observacoes.size(); ++k)
+            f.linha(e.observacoes[k]);
+        f.linha(QString());
+        f.linha(assinatura + QString(10, QLatin1Char(' ')) + QStringLiteral("Quant. total:") +
+                Format(QStringLiteral("%14.2n"), {f.quantidade}) + QString(5, QLatin1Char(' ')) +
+                QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    } else {
+        f.linha(QString());
+        f.linha(assinatura + QString(40, QLatin1Char(' ')) + QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
+    }
     f.linha(igual);
     m.Escreve(QStringLiteral("\n"));
 }
 
+ConfigFolhaLinhas configVale(const char* rotina, const FormatoVale& v)
+{
+    return {QString::fromLatin1(rotina),
+            33,
+            132,
+            30,
+            [v](FolhaLinhas& f) { cabecalhoVale(f, v); },
+            [v](FolhaLinhas& f, const ItemImpressao& i) { return itemVale(f, i, v); },
+            [v](FolhaLinhas& f) { fechamentoVale(f, v); }};
+}
+
+const QString kTitulosOrcamento = QStringLiteral("Item    Cod. Unid. Qt.total E S P E C I F I C A C A O") +
+                                  QString(24, QLatin1Char(' ')) + QStringLiteral("       $ Unit.     Desc       $ Total");
+
+// ---- model 192 --------------------------------------------------------------------
+
+void cabecalho192(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const QString traco(80, QLatin1Char('-'));
+    f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
+    f.linha(e.filial.nome + QString(10, QLatin1Char(' ')) + QStringLiteral("NF: ") +
+            Format(QStringLiteral("%7.7d"), {e.chave.numNota}) + QStringLiteral("    ") + DateToStr(e.chave.dtEntrada));
+    f.linha(Format(QStringLiteral("%-70.70s"), {QStringLiteral("CGC: ") + e.filial.cgc + QStringLiteral("     INSC.EST:") +
+                                                e.filial.inscEst}) +
+            QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
+    EscreveLinhasCliente(f);
+    EscreveLinhasFoneVendedor(f);
+    f.linha(traco);
+    EscreveParcelasLinhas(f, {6, 2});
+    f.linha(traco);
+    f.linha(QStringLiteral("ITEM CODIGO VLR.UNIT UN     QUANT E S P E C I F I C A C A O            VLR.TOTAL"));
+    f.linha(traco);
+    // One empty row between the header and the first item.
+    ++f.motor.LinhaAtual;
+}
+
+QString item192(FolhaLinhas& f, const ItemImpressao& i)
+{
+    const Moeda valor = Moeda::deDouble(i.quantidade * i.precoUnit.paraDouble());
+    f.soma += valor;
+    return Format(QStringLiteral("%4.4d"), {i.numItem}) + QLatin1Char(' ') + Format(QStringLiteral("%6.6d"), {i.codReduz}) +
+           QLatin1Char(' ') + n("%8.2n", i.precoUnit) + QLatin1Char(' ') + Format(QStringLiteral("%-3.3s"), {i.unidPad}) +
+           QLatin1Char(' ') + Format(QStringLiteral("%8.2f"), {i.quantidade}) + QLatin1Char(' ') +
+           Format(QStringLiteral("%-35.35s"), {i.descrProd}) + QLatin1Char(' ') + n("%10.2n", valor);
+}
+
+void fechamento192(FolhaLinhas& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    f.linhaAbaixo(1, QString(61, QLatin1Char(' ')) + QStringLiteral("TOTAL: ") + n("%12.2n", f.soma));
+    if (e.vlrDescon != Moeda()) {
+        f.linhaAbaixo(1, QString(58, QLatin1Char(' ')) + QStringLiteral("DESCONTO: ") + n("%12.2n", e.vlrDescon));
+        f.soma -= e.vlrDescon;
+    }
+    const QString igual(80, QLatin1Char('='));
+    f.linhaAbaixo(4, igual);
+    f.linhaAbaixo(2, QStringLiteral("Assinatura:") + QString(42, QLatin1Char(' ')) + QStringLiteral("Total geral: ") +
+                         n("%14.2n", f.soma));
+    f.linhaAbaixo(1, igual);
+}
+
 } // namespace
+
+const ConfigFolhaLinhas& configModelo192()
+{
+    static const ConfigFolhaLinhas c{QStringLiteral("ImprimeNotaModelo192Formulario"), 66, 80, 0, cabecalho192, item192,
+                                     fechamento192, true};
+    return c;
+}
 
 const ConfigFolhaLinhas& configModelo193()
 {
@@ -317,8 +467,44 @@ const ConfigFolhaLinhas& configModelo193()
 
 const ConfigFolhaLinhas& configModelo13Consumidor()
 {
-    static const ConfigFolhaLinhas c{QStringLiteral("ImprimeNotaModelo13Consumidor"), 33, 132, 30, cabecalhoOrcamento,
-                                     itemOrcamento, fechamentoOrcamento};
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v;
+        v.titulo = QStringLiteral("ORCAMENTO: ");
+        v.titulos = kTitulosOrcamento;
+        return configVale("ImprimeNotaModelo13Consumidor", v);
+    }();
+    return c;
+}
+
+const ConfigFolhaLinhas& configModelo131Consumidor()
+{
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v;
+        v.titulo = QStringLiteral("VALE: ");
+        v.titulos = QStringLiteral("Item    Cod. Qt.total Unid. Formula    E S P E C I F I C A C A O") +
+                    QString(24, QLatin1Char(' ')) + QStringLiteral("       $ Unit.     Desc       $ Total  Quant");
+        v.quantidadeAntesUnidade = true;
+        v.quantidadeNoFim = true;
+        v.observacoes131 = true;
+        v.assinaturaComQuantidade = false;
+        return configVale("ImprimeNotaModelo131Consumidor", v);
+    }();
+    return c;
+}
+
+const ConfigFolhaLinhas& configModelo200()
+{
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v;
+        v.titulo = QStringLiteral("ORCAMENTO: ");
+        v.formatoNumero = QStringLiteral("%6.6d");
+        v.nomeFilial226 = true;
+        v.frete = true;
+        v.titulos = QStringLiteral("Item      Cod. Unid. Qt.total E S P E C I F I C A C A O") + QString(24, QLatin1Char(' ')) +
+                    QStringLiteral("       $ Unit.     Desc       $ Total");
+        v.codigoReferencia = true;
+        return configVale("ImprimeNotaModelo200", v);
+    }();
     return c;
 }
 

@@ -7,6 +7,12 @@
 // whose product is not registered is told and left out), the header again
 // past the member's last line, and the member's closing block. Each member
 // is a configuration: its page, limit, header, item line and closing.
+//
+// A member may compose its pages in the engine's page buffer instead
+// (`pagina`): each line goes at column 1 some rows below the last; past
+// the page's last row the pending page is printed and the next one starts
+// with the header; page numbers run on through the copies, and the last
+// page is printed at the end.
 
 #include "invoiceprint/entrada_impressao.h"
 
@@ -27,6 +33,9 @@ struct ConfigFolhaLinhas {
     /// The line of a registered item; the hook adds to the sums.
     std::function<QString(FolhaLinhas&, const ItemImpressao&)> linhaItem;
     std::function<void(FolhaLinhas&)> fechamento;
+    /// Pages composed in the page buffer, as many rows as the set-up's
+    /// lines per page (`linhas` when it has none).
+    bool pagina = false;
 };
 
 class FolhaLinhas {
@@ -43,8 +52,17 @@ public:
 
     /// Writes one line and counts it.
     void linha(const QString& texto);
+    /// A page in the buffer: the line `n` rows below the last one, on the
+    /// next page (below its header) when it would pass the page.
+    void linhaAbaixo(int n, const QString& texto);
+    /// A page in the buffer: prints the pending page, clears it and writes
+    /// the header from row 1.
+    void mudaPagina();
     /// Starts a page: the row counter back to `inicio` and the page number up.
     void novaPagina(int inicio = 0);
+
+private:
+    bool noCabecalho_ = false;
 };
 
 /// Runs the sheet; false when it printed nothing or the output failed.
@@ -67,6 +85,10 @@ void EscreveParcelasLinhas(FolhaLinhas& f, const FormatoParcelasLinhas& p);
 void EscreveLinhasCliente(FolhaLinhas& f);
 /// The "Entrega.: " line, when the client has a delivery address.
 void EscreveLinhaEntrega(FolhaLinhas& f);
+/// The quote's and model 192's lines after the client's: "Fone....: " with
+/// the carrier, "Vendedor: ", the member's lines after it, and the
+/// delivery with its district.
+void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor = {});
 /// The closing's blank lines: up to row 28 (a 33-line sheet) or, for a
 /// longer one, row 60; after the closing, up to 34 or 67.
 void PreencheAteFechamento(FolhaLinhas& f);
@@ -78,7 +100,16 @@ inline constexpr char16_t ProdutoNaoCadastrado[] = u"Produto nao cadastrado";
 const ConfigFolhaLinhas& configModelo170();
 /// Model 193's sale sheet, 66 lines of 136 columns.
 const ConfigFolhaLinhas& configModelo193();
+/// Model 192's sale sheet, pages of 80 columns in the page buffer.
+const ConfigFolhaLinhas& configModelo192();
 /// The quote ("ORCAMENTO:") of models 13 and 43, 33 lines of 132 columns.
 const ConfigFolhaLinhas& configModelo13Consumidor();
+/// The "VALE:" voucher of models 95 and 131, the quote's sheet with the
+/// quantity before the unit and again at the end for pieces, and for
+/// installation 131 the observations after the items.
+const ConfigFolhaLinhas& configModelo131Consumidor();
+/// The quote of models 200 and 205: the product's reference for the code,
+/// the freight line, the number in six digits.
+const ConfigFolhaLinhas& configModelo200();
 
 } // namespace krav

@@ -32,6 +32,7 @@ void registraLeiautesNota()
         ImprimeLeiauteNota(configModelo71(), e, m);
     };
     r[QStringLiteral("ImprimeNotaModelo86")] = ImprimeNotaModelo86;
+    r[QStringLiteral("ImprimeNotaModelo95")] = ImprimeNotaModelo95;
     r[QStringLiteral("ImprimeNotaModelo13")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeNotaModelo13e43(configModelo13Unica(), e, m);
     };
@@ -40,15 +41,21 @@ void registraLeiautesNota()
     };
     for (const ConfigLeiauteNota* c : {&configModelo56(), &configModelo62(), &configModelo65(), &configModelo75(), &configModelo82(),
                                          &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
-                                         &configModelo83()})
+                                         &configModelo83(), &configModelo90(), &configModelo95Unica()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
-    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo193(), &configModelo13Consumidor()})
+    for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor(),
+                                       &configModelo131Consumidor(), &configModelo200()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeFolhaLinhas(*c, e, m); };
     // Model 187 has one form: the model dialog is shown on the first print
     // of the run and its choice does not matter.
     r[QStringLiteral("ImprimeNotaModelo187")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         EscolhaFormularioNota();
         ImprimeLeiauteNota(configModelo187(), e, m);
+    };
+    // Likewise model 192's sale sheet.
+    r[QStringLiteral("ImprimeNotaModelo192")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        EscolhaFormularioNota();
+        ImprimeFolhaLinhas(configModelo192(), e, m);
     };
 }
 

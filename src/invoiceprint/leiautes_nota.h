@@ -81,6 +81,25 @@ struct LinhaMetroCubico {
 };
 LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i);
 
+/// Model 90's form, 96 x 136, items on rows 26-57 of as many pages as
+/// they need, the last one previewed.
+const ConfigLeiauteNota& configModelo90();
+
+/// Model 95's full form ("UNICA"), 72 x 136, previewed.
+const ConfigLeiauteNota& configModelo95Unica();
+/// Model 95's selector: the full form for the first choice; for the
+/// other, the "VALE:" voucher for a branch "GUNRIVAS".
+void ImprimeNotaModelo95(const EntradaImpressaoNota& e, MotorImpressao& m);
+/// The branch's name, in capitals, contains "GUNRIVAS".
+bool filialGunrivas(const EntradaImpressaoNota& e);
+/// The installation's own lines of model 95's form for the branches
+/// "VORTELUNHA": the new address (row 61) and who answers for the
+/// packaging (row 63).
+struct TextosModelo95 {
+    QString enderecoNovo, embalagem;
+};
+TextosModelo95& textosModelo95();
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.

@@ -87,28 +87,22 @@ void cabecalho(FolhaNota& f)
     EscreveParcelas(f, {19, 9, {1, 47, 93}, 14, 31, QStringLiteral("%10.2n"), true});
 }
 
-void item(FolhaNota& f, const ItemImpressao& i, double quantidade)
+/// The carried quantity over the product's divisor; the IPI rate cut.
+LinhaItem linhaItem()
 {
-    const int l = f.linha;
-    const double conversao = i.produto ? i.produto->conversao : 1;
-    const double impressa = quantidade / conversao;
-    f.escreve(l, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    f.escreve(l, 10, i.descrProd);
-    if (i.produto) {
-        f.escreve(l, 53, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 62, i.produto->unidPad);
-    }
-    f.escreve(l, 57, i.sitTribut);
-    f.escreve(l, 67, Format(QStringLiteral("%9.2n"), {impressa}));
-    f.escreve(l, 83, Format(QStringLiteral("%10.3n"), {i.precoUnit}));
-    const Moeda total = Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * impressa));
-    f.escreve(l, 100, n("%12.2n", total));
-    f.escreve(l, 121, Format(QStringLiteral("%2.2d"), {int(i.aliqIcms)}));
-    const int ipi = i.btIpi == Moeda() ? 0 : int(i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100);
-    f.escreve(l, 126, Format(QStringLiteral("%2.2d"), {ipi}));
-    f.escreve(l, 130, n("%6.2n", i.vlrIpi));
-    f.somaItens += total;
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 10},
+                 {CampoItem::Classe, 53, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 62},
+                 {CampoItem::SitTribut, 57},
+                 {CampoItem::QuantidadeConvertida, 67, QStringLiteral("%9.2n")},
+                 {CampoItem::Unitario, 83, QStringLiteral("%10.3n")},
+                 {CampoItem::Total, 100, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsInteira, 121, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiTruncada, 126, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 130, QStringLiteral("%6.2n")}};
+    return l;
 }
 
 void depoisDosItens(FolhaNota& f)
@@ -195,7 +189,7 @@ const ConfigLeiauteNota& configModelo137()
         c.carregaSemBase = true;
         c.fechamento = FechamentoNota::Preview;
         c.cabecalho = cabecalho;
-        c.item = item;
+        c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;
         return c;

@@ -76,39 +76,34 @@ void antesDosItens(FolhaNota& f)
     }
 }
 
-void item(FolhaNota& f, const ItemImpressao& i, double quantidadeTotal)
+/// The carried quantity over the product's divisor. An import prints its
+/// bases as the total, the unit price from them and the rate 17.
+LinhaItem linhaItem()
 {
-    const EntradaImpressaoNota& e = f.nota;
-    AbreSecaoItem(f, i, GeometriaSecoes{});
-    const int l = f.linha;
-    f.escreve(l, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    f.escreve(l, 10, i.descrProd);
-    f.escreve(l, 68, i.sitTribut);
-    double conversao = 1;
-    if (i.produto) {
-        f.escreve(l, 63, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 73, i.produto->unidPad);
-        conversao = i.produto->conversao;
-    }
-    const double quantidade = quantidadeTotal / conversao;
-    f.escreve(l, 78, Format(QStringLiteral("%9.3f"), {quantidade}));
-    Moeda unitario, total;
-    if (importacao(e)) {
-        total = ArredondaAbnt(2, i.bases());
-        unitario = quantidade != 0 ? Moeda::deDouble(total.paraDouble() / quantidade) : Moeda();
-    } else {
-        unitario = i.precoUnit;
-        total = Moeda::deDouble(ArredondaAbnt(2, quantidade * unitario.paraDouble()));
-    }
-    f.escreve(l, 89, Format(QStringLiteral("%12.2n"), {unitario}));
-    f.escreve(l, 105, n12(total));
-    f.somaItens += total;
-    f.somaBases += i.bases();
-    f.somaBasesDocumento += i.bases();
-    f.ultimoTotal = total;
-    f.escreve(l, 120, importacao(e) ? QStringLiteral("17") : Format(QStringLiteral("%2.2d"), {Round(i.aliqIcms)}));
-    f.escreve(l, 125, Format(QStringLiteral("%2.2d"), {Round(taxaIpi(i))}));
-    f.escreve(l, 129, Format(QStringLiteral("%8.2n"), {i.vlrIpi}));
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 10},
+                 {CampoItem::SitTribut, 68},
+                 {CampoItem::Classe, 63, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 73},
+                 {CampoItem::QuantidadeConvertida, 78, QStringLiteral("%9.3f")},
+                 {CampoItem::Unitario, 89, QStringLiteral("%12.2n")},
+                 {CampoItem::Total, 105, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsArredondada, 120, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiTaxaArredondada, 125, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 129, QStringLiteral("%8.2n")}};
+    l.secoes = GeometriaSecoes{};
+    l.valores = [](const FolhaNota& f, const ItemImpressao& i, double quantidade) {
+        ValoresLinhaItem v = valoresLinhaItem(i, quantidade, RegraTotalItem::PrecoVezesQuantidade);
+        if (importacao(f.nota)) {
+            const Moeda total = ArredondaAbnt(2, i.bases());
+            v.total = total;
+            v.unitario = v.quantidadeConvertida != 0 ? Moeda::deDouble(total.paraDouble() / v.quantidadeConvertida) : Moeda();
+            v.aliqIcms = 17;
+        }
+        return v;
+    };
+    return l;
 }
 
 void linhaValor(FolhaNota& f, const QString& rotulo, Moeda valor)
@@ -228,7 +223,7 @@ const ConfigLeiauteNota& configModelo187()
         c.cabecalho = cabecalho;
         c.continuacao = continuacao;
         c.antesDosItens = antesDosItens;
-        c.item = item;
+        c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;
         return c;

@@ -38,20 +38,20 @@ void cabecalho(FolhaNota& f)
     EscreveParcelas(f, {18, 9, {7, 47, 87}, 11, 25, QStringLiteral("%11.2f"), false});
 }
 
-void item(FolhaNota& f, const ItemImpressao& i, double)
+/// The item's value is its ICMS bases.
+LinhaItem linhaItem()
 {
-    const int l = f.linha;
-    f.escreve(l, 15, i.descrProd);
-    if (i.produto) {
-        f.escreve(l, 61, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 72, i.produto->unidPad);
-    }
-    f.escreve(l, 67, i.sitTribut);
-    f.escreve(l, 78, Format(QStringLiteral("%5.2f"), {i.quantidade}));
-    f.escreve(l, 88, Format(QStringLiteral("%10.2f"), {i.precoUnit}));
-    f.escreve(l, 102, f12(i.bases()));
-    f.escreve(l, 120, Format(QStringLiteral("%2.2f"), {i.aliqIcms}));
-    f.ultimoTotal = i.bases();
+    LinhaItem l;
+    l.colunas = {{CampoItem::Descricao, 15},
+                 {CampoItem::Classe, 61, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 72},
+                 {CampoItem::SitTribut, 67},
+                 {CampoItem::Quantidade, 78, QStringLiteral("%5.2f")},
+                 {CampoItem::Unitario, 88, QStringLiteral("%10.2f")},
+                 {CampoItem::Total, 102, QStringLiteral("%12.2f")},
+                 {CampoItem::AliqIcms, 120, QStringLiteral("%2.2f")}};
+    l.total = RegraTotalItem::Bases;
+    return l;
 }
 
 void depoisDosItens(FolhaNota& f)
@@ -67,13 +67,7 @@ void depoisDosItens(FolhaNota& f)
         f.avanca();
         f.escreve(f.linha, 6, o);
     }
-    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
-        const ClienteImpressao& c = *e.cliente;
-        f.avanca();
-        f.escreve(f.linha, 6, QStringLiteral("LOCAL DE ENTREGA:"));
-        f.escreve(f.linha, 24, c.endEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") +
-                                   c.estEnt.trimmed());
-    }
+    EscreveLocalEntregaCidade(f, 6, 24);
 }
 
 void rodape(FolhaNota& f)
@@ -121,7 +115,7 @@ const ConfigLeiauteNota& configModelo56()
         c.primeiraLinhaItens = 24;
         c.fechamento = FechamentoNota::Direto;
         c.cabecalho = cabecalho;
-        c.item = item;
+        c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;
         return c;

@@ -38,27 +38,23 @@ void cabecalho(FolhaNota& f)
     EscreveParcelas(f, {21, 6, {1, 48, 95}, 15, 30, QStringLiteral("%10.2n"), true});
 }
 
-void item(FolhaNota& f, const ItemImpressao& i, double)
+/// The product's reference as its code, the item's own CFOP.
+LinhaItem linhaItem()
 {
-    const int l = f.linha;
-    const double conversao = i.produto ? i.produto->conversao : 1;
-    if (i.produto) {
-        f.escreve(l, 1, i.produto->referencia);
-        f.escreve(l, 56, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 67, i.produto->unidPad);
-    }
-    f.escreve(l, 12, i.descrProd.left(35));
-    f.escreve(l, 49, i.natOper);
-    f.escreve(l, 62, i.sitTribut);
-    f.escreve(l, 72, Format(QStringLiteral("%4d"), {qint64(i.quantidade)}));
-    f.escreve(l, 82, Format(QStringLiteral("%10.4f"), {i.precoUnit}));
-    const Moeda total = Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * (i.quantidade / conversao)));
-    f.escreve(l, 100, n("%12.2n", total));
-    f.escreve(l, 118, Format(QStringLiteral("%2.2d"), {int(i.aliqIcms)}));
-    f.escreve(l, 124, Format(QStringLiteral("%2.2d"), {taxaIpiArredondada(i)}));
-    f.escreve(l, 131, n("%5.2n", i.vlrIpi));
-    f.somaItens += total;
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Referencia, 1},
+                 {CampoItem::Classe, 56, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 67},
+                 {CampoItem::Descricao, 12, {}, 35},
+                 {CampoItem::NaturezaItem, 49},
+                 {CampoItem::SitTribut, 62},
+                 {CampoItem::QuantidadeInteira, 72, QStringLiteral("%4d")},
+                 {CampoItem::Unitario, 82, QStringLiteral("%10.4f")},
+                 {CampoItem::Total, 100, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsInteira, 118, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiArredondada, 124, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 131, QStringLiteral("%5.2n")}};
+    return l;
 }
 
 void depoisDosItens(FolhaNota& f)
@@ -115,16 +111,9 @@ void rodape(FolhaNota& f)
 const ConfigLeiauteNota& configModelo62()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c;
-        c.rotina = QStringLiteral("ImprimeNotaModelo62");
-        c.linhas = 96;
-        c.colunas = 136;
-        c.passos = {PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
-        c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
-        c.primeiraLinhaItens = 27;
-        c.fechamento = FechamentoNota::Preview;
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo62", 96, 136, 27);
         c.cabecalho = cabecalho;
-        c.item = item;
+        c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;
         return c;

@@ -65,31 +65,26 @@ void cabecalho(FolhaNota& f)
 
 void antesDosItens(FolhaNota& f) { f.somaItens = f.nota.freteNo + f.nota.vlrSeguro; }
 
-void item(FolhaNota& f, const ItemImpressao& i, double)
+/// Goods items behind the nature's CFOP; the item's observations under it.
+LinhaItem linhaItem()
 {
-    const EntradaImpressaoNota& e = f.nota;
-    const QString natureza = e.natureza ? e.natureza->codNatOpe : QString();
-    f.escreve(f.linha, 5, i.numItem > 999 ? i.descrProd : natureza + QLatin1Char(' ') + i.descrProd);
-    for (const QString& o : i.observacoes) {
-        f.avanca();
-        f.escreve(f.linha, 5, o);
-    }
-    const int l = f.linha;
-    const double conversao = i.produto ? i.produto->conversao : 1;
-    if (i.produto) {
-        f.escreve(l, 58, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 68, i.produto->unidPad);
-    }
-    f.escreve(l, 62, i.sitTribut);
-    f.escreve(l, 73, Format(QStringLiteral("%6.2f"), {i.quantidade}));
-    f.escreve(l, 82, Format(QStringLiteral("%8.2f"), {i.precoUnit}));
-    const Moeda total = Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * (i.quantidade / conversao)));
-    f.escreve(l, 100, n("%10.2n", total));
-    f.escreve(l, 117, Format(QStringLiteral("%2.2d"), {int(i.aliqIcms)}));
-    f.escreve(l, 122, Format(QStringLiteral("%2.2d"), {taxaIpiArredondada(i)}));
-    f.escreve(l, 126, n("%7.2n", i.vlrIpi));
-    f.somaItens += total;
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Descricao, 5},
+                 {CampoItem::Classe, 58, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 68},
+                 {CampoItem::SitTribut, 62},
+                 {CampoItem::Quantidade, 73, QStringLiteral("%6.2f")},
+                 {CampoItem::Unitario, 82, QStringLiteral("%8.2f")},
+                 {CampoItem::Total, 100, QStringLiteral("%10.2n")},
+                 {CampoItem::AliqIcmsInteira, 117, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiArredondada, 122, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 126, QStringLiteral("%7.2n")}};
+    l.descricao = [](const EntradaImpressaoNota& e, const ItemImpressao& i) {
+        const QString natureza = e.natureza ? e.natureza->codNatOpe : QString();
+        return i.numItem > 999 ? i.descrProd : natureza + QLatin1Char(' ') + i.descrProd;
+    };
+    l.linhasAbaixo = [](const EntradaImpressaoNota&, const ItemImpressao& i) { return i.observacoes; };
+    return l;
 }
 
 void depoisDosItens(FolhaNota& f)
@@ -198,7 +193,7 @@ const ConfigLeiauteNota& configModelo65()
         c.fechamento = FechamentoNota::Direto;
         c.cabecalho = cabecalho;
         c.antesDosItens = antesDosItens;
-        c.item = item;
+        c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;
         return c;

@@ -43,36 +43,6 @@ GeometriaDestinatario destinatario(int l1, int l2, int l3)
     return d;
 }
 
-Moeda totalQuantidadeConvertida(const ItemImpressao& i)
-{
-    const double conversao = i.produto ? i.produto->conversao : 1;
-    return Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * (i.quantidade / conversao)));
-}
-
-/// The description and the product's second and third names (cut to
-/// `tamanho`) on their rows; the rest of the line goes on the last.
-void descricaoComNomes(FolhaNota& f, const ItemImpressao& i, int coluna, int tamanho)
-{
-    f.escreve(f.linha, coluna, i.descrProd.left(tamanho));
-    if (!i.produto)
-        return;
-    for (const QString& nome : {i.produto->nome2, i.produto->nome3})
-        if (!nome.isEmpty()) {
-            f.avanca();
-            f.escreve(f.linha, coluna, nome.left(tamanho));
-        }
-}
-
-/// The substitution and reduced-base marks of an item line.
-void marcasIcms(FolhaNota& f, const ItemImpressao& i, int colunaSubstituicao, int colunaReducao)
-{
-    if (i.produto && i.produto->substituicao)
-        f.escreve(f.linha, colunaSubstituicao, QStringLiteral("#"));
-    // The reduced base marks the items whose tax row reduces it.
-    if (naturezaTributada(f.nota) && i.baseIcmsRegra && *i.baseIcmsRegra < 100)
-        f.escreve(f.linha, colunaReducao, QStringLiteral("*"));
-}
-
 bool temSubstituicao(const EntradaImpressaoNota& e, bool ateMaoDeObra)
 {
     if (!naturezaTributada(e))
@@ -128,31 +98,27 @@ void cabecalho13(FolhaNota& f)
     EscreveParcelas(f, {20, 6, {1, 71}, 50, 26, QStringLiteral("%12.2n"), true});
 }
 
-void item13(FolhaNota& f, const ItemImpressao& i, double)
+/// The product's second and third names under the description; the
+/// stamp and the substitution and reduced-base marks.
+LinhaItem linhaItem13()
 {
-    const int primeira = f.linha;
-    if (i.produto)
-        f.escreve(primeira, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    descricaoComNomes(f, i, 10, 40);
-    const int l = f.linha;
-    const int carimbo = EntraCarimbosItem(f, i);
-    if (carimbo)
-        f.escreve(l, 50, Format(QStringLiteral("%2.2d"), {carimbo}));
-    marcasIcms(f, i, 52, 53);
-    if (i.produto) {
-        f.escreve(l, 56, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 65, i.produto->unidPad);
-    }
-    f.escreve(l, 60, i.sitTribut);
-    f.escreve(l, 69, Format(QStringLiteral("%9.3f"), {i.quantidade}));
-    f.escreve(l, 81, Format(QStringLiteral("%12.4f"), {i.precoUnit}));
-    const Moeda total = totalQuantidadeConvertida(i);
-    f.escreve(l, 102, n("%12.2n", total));
-    f.escreve(l, 117, Format(QStringLiteral("%2.2d"), {int(i.aliqIcms)}));
-    f.escreve(l, 121, Format(QStringLiteral("%4.1f"), {taxaIpi(i)}));
-    f.escreve(l, 128, n("%9.2n", i.vlrIpi));
-    f.somaItens += total;
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d"), 0, true},
+                 {CampoItem::Descricao, 10, {}, 40},
+                 {CampoItem::Carimbo, 50, QStringLiteral("%2.2d")},
+                 {CampoItem::MarcaSubstituicao, 52},
+                 {CampoItem::MarcaReducao, 53},
+                 {CampoItem::Classe, 56, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 65},
+                 {CampoItem::SitTribut, 60},
+                 {CampoItem::Quantidade, 69, QStringLiteral("%9.3f")},
+                 {CampoItem::Unitario, 81, QStringLiteral("%12.4f")},
+                 {CampoItem::Total, 102, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsInteira, 117, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiTaxa, 121, QStringLiteral("%4.1f")},
+                 {CampoItem::ValorIpi, 128, QStringLiteral("%9.2n")}};
+    l.linhasAbaixo = nomesDoProduto;
+    return l;
 }
 
 void depoisDosItens13(FolhaNota& f)
@@ -252,29 +218,25 @@ void cabecalho43(FolhaNota& f)
     EscreveParcelas(f, {20, 3, {1, 42, 83}, 12, 24, QStringLiteral("%13.2n"), true});
 }
 
-void item43(FolhaNota& f, const ItemImpressao& i, double)
+LinhaItem linhaItem43()
 {
-    f.escreve(f.linha, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    descricaoComNomes(f, i, 9, 38);
-    const int l = f.linha;
-    marcasIcms(f, i, 47, 48);
-    const int carimbo = EntraCarimbosItem(f, i);
-    if (carimbo)
-        f.escreve(l, 49, Format(QStringLiteral("%3.3d"), {carimbo}));
-    if (i.produto) {
-        f.escreve(l, 53, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-        f.escreve(l, 60, i.produto->unidPad);
-    }
-    f.escreve(l, 56, i.sitTribut);
-    f.escreve(l, 64, Format(QStringLiteral("%7.2f"), {i.quantidade}));
-    f.escreve(l, 73, Format(QStringLiteral("%12.2f"), {i.precoUnit}));
-    const Moeda total = totalQuantidadeConvertida(i);
-    f.escreve(l, 88, n("%12.2n", total));
-    f.escreve(l, 103, Format(QStringLiteral("%2.2d"), {int(i.aliqIcms)}));
-    f.escreve(l, 109, Format(QStringLiteral("%2.2d"), {taxaIpiArredondada(i)}));
-    f.escreve(l, 113, n("%7.2n", i.vlrIpi));
-    f.somaItens += total;
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 9, {}, 38},
+                 {CampoItem::MarcaSubstituicao, 47},
+                 {CampoItem::MarcaReducao, 48},
+                 {CampoItem::Carimbo, 49, QStringLiteral("%3.3d")},
+                 {CampoItem::Classe, 53, QStringLiteral("%2.2d")},
+                 {CampoItem::Unidade, 60},
+                 {CampoItem::SitTribut, 56},
+                 {CampoItem::Quantidade, 64, QStringLiteral("%7.2f")},
+                 {CampoItem::Unitario, 73, QStringLiteral("%12.2f")},
+                 {CampoItem::Total, 88, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsInteira, 103, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiArredondada, 109, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 113, QStringLiteral("%7.2n")}};
+    l.linhasAbaixo = nomesDoProduto;
+    return l;
 }
 
 void depoisDosItens43(FolhaNota& f)
@@ -373,41 +335,45 @@ void cabecalho83(FolhaNota& f)
     const QString palavras = extenso.Texto() + QString(250, QLatin1Char('*'));
     f.escreve(17, 1, palavras.left(54));
     f.escreve(18, 1, palavras.mid(54, 54));
-    int k = 0;
-    for (const ParcelaImpressao& p : e.parcelasDoDocumento(4)) {
-        const QString vencimento = p.tipoVcto == QLatin1String("P")   ? QStringLiteral("APRESENT. ")
-                                   : p.tipoVcto == QLatin1String("A") ? QStringLiteral("A VISTA   ")
-                                                                      : DateToStr(p.dataVen);
-        f.escreve(17, 74 + 17 * k, vencimento);
-        f.escreve(18, 72 + 17 * k, n("%10.2n", p.valor));
-        ++k;
-    }
+    // Due dates beside the words, their values on the row below.
+    GeometriaParcelas p{17, 4, {74, 91, 108, 125}, 0, -2, QStringLiteral("%10.2n"), false, false, 1};
+    p.apresentacao = QStringLiteral("APRESENT. ");
+    p.aVista = QStringLiteral("A VISTA   ");
+    EscreveParcelas(f, p);
 }
 
 void antesDosItens83(FolhaNota& f) { f.somaItens = f.nota.freteNo; }
 
-void item83(FolhaNota& f, const ItemImpressao& i, double)
+/// The description up to "{"; cubic-metre products by the piece.
+LinhaItem linhaItem83()
 {
-    const int l = f.linha;
-    f.escreve(l, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    const int chave = int(i.descrProd.indexOf(QLatin1Char('{')));
-    f.escreve(l, 12, chave < 0 ? i.descrProd : i.descrProd.left(chave));
-    const int carimbo = EntraCarimbosItem(f, i);
-    if (carimbo)
-        f.escreve(l, 54, Format(QStringLiteral("%3.3d"), {carimbo}));
-    if (i.produto)
-        f.escreve(l, 60, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-    f.escreve(l, 65, i.sitTribut);
-    f.escreve(l, 70, i.unidPad);
-    const LinhaMetroCubico m = linhaMetroCubicoModelo83(i);
-    f.escreve(l, 74, Format(QStringLiteral("%9.4f"), {m.quantidade}));
-    f.escreve(l, 85, Format(QStringLiteral("%13.4f"), {m.unitario}));
-    f.escreve(l, 102, Format(QStringLiteral("%13.2f"), {m.total}));
-    f.escreve(l, 118, Format(QStringLiteral("%2.2d"), {int(i.aliqIcms)}));
-    f.escreve(l, 124, Format(QStringLiteral("%2.2d"), {taxaIpiArredondada(i)}));
-    f.escreve(l, 128, n("%7.2n", i.vlrIpi));
-    f.somaItens += m.total;
-    f.ultimoTotal = m.total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 12},
+                 {CampoItem::Carimbo, 54, QStringLiteral("%3.3d")},
+                 {CampoItem::Classe, 60, QStringLiteral("%2.2d")},
+                 {CampoItem::SitTribut, 65},
+                 {CampoItem::UnidadeItem, 70},
+                 {CampoItem::Quantidade, 74, QStringLiteral("%9.4f")},
+                 {CampoItem::Unitario, 85, QStringLiteral("%13.4f")},
+                 {CampoItem::Total, 102, QStringLiteral("%13.2f")},
+                 {CampoItem::AliqIcmsInteira, 118, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiArredondada, 124, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 128, QStringLiteral("%7.2n")}};
+    l.descricao = [](const EntradaImpressaoNota&, const ItemImpressao& i) {
+        const int chave = int(i.descrProd.indexOf(QLatin1Char('{')));
+        return chave < 0 ? i.descrProd : i.descrProd.left(chave);
+    };
+    l.valores = [](const FolhaNota&, const ItemImpressao& i, double) {
+        const LinhaMetroCubico m = linhaMetroCubicoModelo83(i);
+        ValoresLinhaItem v;
+        v.quantidade = m.quantidade;
+        v.unitario = m.unitario;
+        v.total = m.total;
+        v.aliqIcms = i.aliqIcms;
+        return v;
+    };
+    return l;
 }
 
 void depoisDosItens83(FolhaNota& f)
@@ -456,19 +422,10 @@ void rodape83(FolhaNota& f)
     f.escreve(49, 1, n("%12.2n", e.freteNo));
     f.escreve(49, 73, n("%12.2n", e.vlrIpi));
     f.escreve(49, 115, n("%12.2n", e.vlrNota + maoDeObra));
-    const GeometriaTransportadora t{{52, 1}, {52, 75}, {52, 82}, {52, 95}, {52, 104}, {54, 1}, {54, 60}, {54, 95}, {54, 104}};
-    const TransportadoraImpressao tr = e.transportadora.value_or(TransportadoraImpressao{});
-    if (tr.nome.trimmed() == QLatin1String("DESTINATARIO")) {
-        // The recipient carries the goods: its own name and CNPJ.
-        GeometriaTransportadora semNome = t;
-        semNome.nome = semNome.cgc = {};
-        EscreveTransportadora(f, semNome);
-        const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
-        f.escreve(t.nome.linha, t.nome.coluna, c.nome);
-        f.escreve(t.cgc.linha, t.cgc.coluna, c.cgc);
-    } else {
-        EscreveTransportadora(f, t);
-    }
+    // The recipient carries the goods: its own name and CNPJ.
+    GeometriaTransportadora t{{52, 1}, {52, 75}, {52, 82}, {52, 95}, {52, 104}, {54, 1}, {54, 60}, {54, 95}, {54, 104}};
+    t.nomeECgcDestinatario = true;
+    EscreveTransportadora(f, t);
     GeometriaVolumes v{56, {1, 20, 40, 65, 95, 115}, false};
     v.formatoQuantidade = QStringLiteral("%9.4f");
     EscreveVolumes(f, v);
@@ -503,19 +460,6 @@ QString verifica83(const EntradaImpressaoNota& e)
     return QString();
 }
 
-ConfigLeiauteNota base(const char* rotina, int linhas, int colunas, int primeira)
-{
-    ConfigLeiauteNota c;
-    c.rotina = QString::fromLatin1(rotina);
-    c.linhas = linhas;
-    c.colunas = colunas;
-    c.passos = {PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
-    c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
-    c.primeiraLinhaItens = primeira;
-    c.fechamento = FechamentoNota::Preview;
-    return c;
-}
-
 } // namespace
 
 LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i)
@@ -542,13 +486,13 @@ LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i)
 const ConfigLeiauteNota& configModelo13Unica()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = base("ImprimeNotaModelo13Unica", 88, 136, 27);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo13Unica", 88, 136, 27);
         c.vagasClasses = 9;
         c.classesPreDefinidas = {QStringLiteral("84807100"), QStringLiteral("39235000"), QStringLiteral("95061900"),
                                  QStringLiteral("39239000"), QStringLiteral("39269090"), QStringLiteral("84779000")};
         c.itensAteMaoDeObra = true;
         c.cabecalho = cabecalho13;
-        c.item = item13;
+        c.linhaItem = linhaItem13();
         c.depoisDosItens = depoisDosItens13;
         c.rodape = rodape13;
         return c;
@@ -559,11 +503,11 @@ const ConfigLeiauteNota& configModelo13Unica()
 const ConfigLeiauteNota& configModelo43Unica()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = base("ImprimeNotaModelo43Unica", 68, 132, 24);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo43Unica", 68, 132, 24);
         c.vagasClasses = 5;
         c.classesPreDefinidas = {QStringLiteral("3160100000")};
         c.cabecalho = cabecalho43;
-        c.item = item43;
+        c.linhaItem = linhaItem43();
         c.depoisDosItens = depoisDosItens43;
         c.rodape = rodape43;
         return c;
@@ -574,7 +518,7 @@ const ConfigLeiauteNota& configModelo43Unica()
 const ConfigLeiauteNota& configModelo83()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = base("ImprimeNotaModelo83", 72, 134, 22);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo83", 72, 134, 22);
         c.passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::DataHora, PassoPreImpressao::ModoTexto,
                     PassoPreImpressao::TipoImpressao};
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "2")}, {{1, 3}, QStringLiteral("\x0F")}};
@@ -583,7 +527,7 @@ const ConfigLeiauteNota& configModelo83()
         c.verificacao = verifica83;
         c.cabecalho = cabecalho83;
         c.antesDosItens = antesDosItens83;
-        c.item = item83;
+        c.linhaItem = linhaItem83();
         c.depoisDosItens = depoisDosItens83;
         c.rodape = rodape83;
         return c;

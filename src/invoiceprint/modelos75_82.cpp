@@ -27,12 +27,6 @@ std::pair<QString, QString> linhaNatureza(const EntradaImpressaoNota& e, RegraCf
     return {cfop, descricao};
 }
 
-Moeda totalLinha(const ItemImpressao& i)
-{
-    const double conversao = i.produto ? i.produto->conversao : 1;
-    return Moeda::deDouble(ArredondaAbnt(2, i.precoUnit.paraDouble() * (i.quantidade / conversao)));
-}
-
 void escreveCarimboNatureza(FolhaNota& f, int tamanho, int coluna)
 {
     const EntradaImpressaoNota& e = f.nota;
@@ -48,44 +42,12 @@ void escreveCarimboNatureza(FolhaNota& f, int tamanho, int coluna)
     }
 }
 
-/// "Cl.Fiscal:" and the held classes from the next row, `porLinha` a row.
-int escreveLegenda(FolhaNota& f, Posicao rotulo, const std::vector<int>& colunas)
+/// The bonus line with the document's value as its base.
+GeometriaBonificacao bonificacao(int coluna)
 {
-    if (f.classes.classes().isEmpty())
-        return rotulo.linha;
-    f.escreve(rotulo.linha, rotulo.coluna, QStringLiteral("Cl.Fiscal:"));
-    GeometriaLegenda g;
-    for (int k = 0; k < 10; k += int(colunas.size()))
-        g.linhas.push_back(colunas);
-    return EscreveLegenda(f, rotulo.linha + 1, g);
-}
-
-void entrega(FolhaNota& f, int coluna, int colunaTexto)
-{
-    const EntradaImpressaoNota& e = f.nota;
-    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
-        return;
-    const ClienteImpressao& c = *e.cliente;
-    f.avanca();
-    f.escreve(f.linha, coluna, QStringLiteral("LOCAL DE ENTREGA:"));
-    f.escreve(f.linha, colunaTexto, c.endEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") +
-                                        c.estEnt.trimmed());
-}
-
-void bonificacao(FolhaNota& f, int coluna)
-{
-    const EntradaImpressaoNota& e = f.nota;
-    if (e.percBonif == 0)
-        return;
-    f.avanca();
-    const int l = f.linha;
-    f.escreve(l, coluna, QStringLiteral("Bonificacao:"));
-    f.escreve(l, 27, Format(QStringLiteral("%12.2f"), {e.vlrNota + e.vlrBonifi}));
-    f.escreve(l, 39, QStringLiteral("%"));
-    f.escreve(l, 41, Format(QStringLiteral("%5.2f"), {e.percBonif}));
-    f.escreve(l, 47, QStringLiteral("="));
-    f.escreve(l, 49, Format(QStringLiteral("%12.2f"), {e.vlrBonifi}));
-    f.escreve(l, 65, Format(QStringLiteral("%12.2f"), {e.vlrNota}));
+    GeometriaBonificacao g{{coluna, 27, 39, 41, 47, 49, 65}, QStringLiteral("%12.2f")};
+    g.baseDoDocumento = true;
+    return g;
 }
 
 GeometriaDestinatario destinatario()
@@ -132,42 +94,41 @@ void cabecalho75(FolhaNota& f)
     EscreveParcelas(f, {18, 6, {1, 47, 93}, 17, 30, QStringLiteral("%9.2n"), false});
 }
 
-void item75(FolhaNota& f, const ItemImpressao& i, double)
+/// Rates with two decimals; a returned service's second description
+/// under it.
+LinhaItem linhaItem75()
 {
-    AbreSecaoItem(f, i, kSecoes75);
-    f.escreve(f.linha, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    f.escreve(f.linha, 17, descricaoImpressaModelos75e82(f.nota, i));
-    if (f.nota.complNatOp == QLatin1String("D") && i.numItem > 1000 && !i.descrPro2.isEmpty()) {
-        f.avanca();
-        f.escreve(f.linha, 17, i.descrPro2);
-    }
-    const int l = f.linha;
-    if (i.produto)
-        f.escreve(l, 63, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-    f.escreve(l, 66, i.sitTribut);
-    f.escreve(l, 70, i.unidPad);
-    f.escreve(l, 75, Format(QStringLiteral("%7.2f"), {i.quantidade}));
-    f.escreve(l, 85, Format(QStringLiteral("%10.2f"), {i.precoUnit}));
-    const Moeda total = totalLinha(i);
-    f.escreve(l, 100, Format(QStringLiteral("%12.2f"), {total}));
-    f.escreve(l, 115, Format(QStringLiteral("%5.2f"), {i.aliqIcms}));
-    const double ipi = i.btIpi == Moeda() ? 0 : i.vlrIpi.paraDouble() / i.btIpi.paraDouble() * 100;
-    f.escreve(l, 121, Format(QStringLiteral("%5.2f"), {ipi}));
-    f.escreve(l, 127, Format(QStringLiteral("%8.2f"), {i.vlrIpi}));
-    f.somaItens += total;
-    f.somaBases += i.bases();
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 17},
+                 {CampoItem::Classe, 63, QStringLiteral("%2.2d")},
+                 {CampoItem::SitTribut, 66},
+                 {CampoItem::UnidadeItem, 70},
+                 {CampoItem::Quantidade, 75, QStringLiteral("%7.2f")},
+                 {CampoItem::Unitario, 85, QStringLiteral("%10.2f")},
+                 {CampoItem::Total, 100, QStringLiteral("%12.2f")},
+                 {CampoItem::AliqIcms, 115, QStringLiteral("%5.2f")},
+                 {CampoItem::IpiCalculada, 121, QStringLiteral("%5.2f")},
+                 {CampoItem::ValorIpi, 127, QStringLiteral("%8.2f")}};
+    l.descricao = descricaoImpressaModelos75e82;
+    l.linhasAbaixo = [](const EntradaImpressaoNota& e, const ItemImpressao& i) {
+        if (e.complNatOp == QLatin1String("D") && i.numItem > 1000 && !i.descrPro2.isEmpty())
+            return QStringList{i.descrPro2};
+        return QStringList{};
+    };
+    l.secoes = kSecoes75;
+    return l;
 }
 
 void depoisDosItens75(FolhaNota& f)
 {
     FechaSecoes(f, kSecoes75);
-    bonificacao(f, 15);
+    EscreveBonificacao(f, bonificacao(15));
     for (const QString& o : f.nota.observacoes) {
         f.avanca();
         f.escreve(f.linha, 1, o);
     }
-    entrega(f, 1, 19);
+    EscreveLocalEntregaCidade(f, 1, 19);
 }
 
 void rodape75(FolhaNota& f)
@@ -187,7 +148,7 @@ void rodape75(FolhaNota& f)
     t.enderecoDestinatario = false;
     EscreveTransportadora(f, t);
     EscreveVolumes(f, {50, {1, 20, 40, 65, 95, 118}, false});
-    f.linha = escreveLegenda(f, {53, 2}, {2, 14, 26, 38});
+    f.linha = EscreveLegendaRotulada(f, {53, 2}, {2, 14, 26, 38});
     escreveCarimboNatureza(f, 55, 2);
     f.escreve(62, 125, Format(QStringLiteral("%7.7d"), {e.chave.numNota}));
 }
@@ -210,37 +171,36 @@ void cabecalho82(FolhaNota& f)
     EscreveParcelas(f, {18, 6, {1, 47, 93}, 14, 28, QStringLiteral("%12.2n"), false});
 }
 
-void item82(FolhaNota& f, const ItemImpressao& i, double)
+/// The description cut to 42; the section's sum takes the IPI.
+LinhaItem linhaItem82()
 {
-    AbreSecaoItem(f, i, kSecoes82);
-    const int l = f.linha;
-    f.escreve(l, 1, Format(QStringLiteral("%6.6d"), {i.codReduz}));
-    f.escreve(l, 12, descricaoImpressaModelos75e82(f.nota, i).left(42));
-    if (i.produto)
-        f.escreve(l, 55, Format(QStringLiteral("%2.2d"), {f.classes.posicao(i.produto->clasFisc)}));
-    f.escreve(l, 59, i.sitTribut);
-    f.escreve(l, 65, i.unidPad);
-    f.escreve(l, 69, Format(QStringLiteral("%8.2f"), {i.quantidade}));
-    f.escreve(l, 79, Format(QStringLiteral("%12.4f"), {i.precoUnit}));
-    const Moeda total = totalLinha(i);
-    f.escreve(l, 97, n("%12.2n", total));
-    f.escreve(l, 112, Format(QStringLiteral("%2d"), {Round(i.aliqIcms)}));
-    f.escreve(l, 117, Format(QStringLiteral("%2d"), {taxaIpiArredondada(i)}));
-    f.escreve(l, 125, n("%10.2n", i.vlrIpi));
-    f.somaItens += total + i.vlrIpi;
-    f.somaBases += i.bases();
-    f.ultimoTotal = total;
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 12, {}, 42},
+                 {CampoItem::Classe, 55, QStringLiteral("%2.2d")},
+                 {CampoItem::SitTribut, 59},
+                 {CampoItem::UnidadeItem, 65},
+                 {CampoItem::Quantidade, 69, QStringLiteral("%8.2f")},
+                 {CampoItem::Unitario, 79, QStringLiteral("%12.4f")},
+                 {CampoItem::Total, 97, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsArredondada, 112, QStringLiteral("%2d")},
+                 {CampoItem::IpiArredondada, 117, QStringLiteral("%2d")},
+                 {CampoItem::ValorIpi, 125, QStringLiteral("%10.2n")}};
+    l.descricao = descricaoImpressaModelos75e82;
+    l.secoes = kSecoes82;
+    l.somaComIpi = true;
+    return l;
 }
 
 void depoisDosItens82(FolhaNota& f)
 {
     FechaSecoes(f, kSecoes82);
-    bonificacao(f, 13);
+    EscreveBonificacao(f, bonificacao(13));
     for (const QString& o : f.nota.observacoes) {
         f.avanca();
         f.escreve(f.linha, 13, o);
     }
-    entrega(f, 13, 31);
+    EscreveLocalEntregaCidade(f, 13, 31);
 }
 
 void rodape82(FolhaNota& f)
@@ -258,21 +218,12 @@ void rodape82(FolhaNota& f)
     f.escreve(68, 4, n("%12.2n", e.freteNo));
     f.escreve(68, 92, n("%12.2n", e.vlrIpi));
     f.escreve(68, 123, n("%12.2n", e.freteNo + produtos + v.totalMaoDeObra + e.vlrIpi));
-    const GeometriaTransportadora t{{71, 1}, {71, 75}, {71, 82}, {71, 95}, {71, 104}, {73, 1}, {73, 60}, {73, 95}, {73, 104}};
-    const TransportadoraImpressao tr = e.transportadora.value_or(TransportadoraImpressao{});
-    if (tr.nome.trimmed() == QLatin1String("DESTINATARIO")) {
-        // The recipient carries the goods: its name, CNPJ and address.
-        GeometriaTransportadora semNome = t;
-        semNome.nome = semNome.cgc = {};
-        EscreveTransportadora(f, semNome);
-        const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
-        f.escreve(t.nome.linha, t.nome.coluna, c.nome);
-        f.escreve(t.cgc.linha, t.cgc.coluna, c.cgc);
-    } else {
-        EscreveTransportadora(f, t);
-    }
+    // The recipient carries the goods: its name, CNPJ and address.
+    GeometriaTransportadora t{{71, 1}, {71, 75}, {71, 82}, {71, 95}, {71, 104}, {73, 1}, {73, 60}, {73, 95}, {73, 104}};
+    t.nomeECgcDestinatario = true;
+    EscreveTransportadora(f, t);
     EscreveVolumes(f, {75, {1, 20, 40, 65, 95, 118}, false});
-    f.linha = escreveLegenda(f, {78, 1}, {1, 13, 25, 37, 49, 61});
+    f.linha = EscreveLegendaRotulada(f, {78, 1}, {1, 13, 25, 37, 49, 61});
     if (e.valorIcmsSimples > Moeda()) {
         f.avanca();
         f.escreve(f.linha, 1, QStringLiteral("PERMITE O APROVEITAMENTO DO CREDITO DE ICMS NO VALOR DE R$ ") +
@@ -296,18 +247,6 @@ void rodape82(FolhaNota& f)
     f.escreve(92, 122, Format(QStringLiteral("%7.7d"), {e.chave.numNota}));
 }
 
-ConfigLeiauteNota configBase(const char* rotina, int linhas, int primeira)
-{
-    ConfigLeiauteNota c;
-    c.rotina = QString::fromLatin1(rotina);
-    c.linhas = linhas;
-    c.colunas = 136;
-    c.passos = {PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
-    c.primeiraLinhaItens = primeira;
-    c.fechamento = FechamentoNota::Preview;
-    return c;
-}
-
 } // namespace
 
 QString descricaoImpressaModelos75e82(const EntradaImpressaoNota& e, const ItemImpressao& i)
@@ -320,10 +259,10 @@ QString descricaoImpressaModelos75e82(const EntradaImpressaoNota& e, const ItemI
 const ConfigLeiauteNota& configModelo75()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = configBase("ImprimeNotaModelo75", 66, 23);
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo75", 66, 136, 23);
         c.controles = {{{1, 1}, QStringLiteral("\x0F")}};
         c.cabecalho = cabecalho75;
-        c.item = item75;
+        c.linhaItem = linhaItem75();
         c.depoisDosItens = depoisDosItens75;
         c.rodape = rodape75;
         return c;
@@ -334,10 +273,9 @@ const ConfigLeiauteNota& configModelo75()
 const ConfigLeiauteNota& configModelo82()
 {
     static const ConfigLeiauteNota c = [] {
-        ConfigLeiauteNota c = configBase("ImprimeNotaModelo82", 96, 24);
-        c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo82", 96, 136, 24);
         c.cabecalho = cabecalho82;
-        c.item = item82;
+        c.linhaItem = linhaItem82();
         c.depoisDosItens = depoisDosItens82;
         c.rodape = rodape82;
         return c;

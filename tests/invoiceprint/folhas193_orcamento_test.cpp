@@ -1,10 +1,12 @@
 // Model 193's sale sheet and the quote of models 13 and 43 on the
 // plain-line sheet engine.
+#include "core/formato.h"
 #include "invoiceprint/folha_linhas.h"
 #include "invoiceprint/impressao_fixture.h"
 #include "print/TfoQtdCopias.h"
 
 #include <QSpinBox>
+#include <memory>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -145,6 +147,159 @@ TEST_P(FolhasDeVenda, OrcamentoModelos13e43)
     l << QString(132, '=') << "OBSERVACAO 1" << "OBSERVACAO 2" << ""
       << "Assinatura: ________________________________________________" + QString(10, ' ') + "Quant. total:          2,00" +
              QString(5, ' ') + "Total geral:         55,00"
+      << QString(132, '=');
+    EXPECT_EQ(saida(), junta(l) + "\n");
+}
+
+/// Model 192's page head in the page buffer, page `pagina` of `linhas` rows.
+template <typename P>
+void cabecalho192(P& p, int pagina)
+{
+    QStringList l;
+    l << "\x12*" + QString(77, '=') + "*" << "MATRIZ" + QString(10, ' ') + "NF: 0004567    15/08/2023"
+      << QString("CGC:      INSC.EST:").leftJustified(70) + "Pagina.:" + QString::number(pagina);
+    l << clienteLinhas();
+    l << "Fone....: 33334444  " + QString("  ") + QString(10, ' ') + QString(8, ' ') + "Transporte: " + QString(25, ' ')
+      << "Vendedor: 000  " + QString(25, ' ') << QString(80, '-') << "4567/1  15/09/23      100,00  " + QString(10, ' ') + "  "
+      << QString(80, '-') << "ITEM CODIGO VLR.UNIT UN     QUANT E S P E C I F I C A C A O            VLR.TOTAL"
+      << QString(80, '-');
+    for (int k = 0; k < l.size(); ++k)
+        p.poe(k + 1, 1, l[k]);
+}
+
+/// Model 192 composes pages of the set-up's lines per page: 38 items on
+/// pages of 30 rows take three pages numbered 1 to 3, each item a row from
+/// row 15 (one empty row under the head); two copies of a one-page
+/// document number their pages 1 and 2. The closing: "TOTAL: " with the
+/// lines' sum, "DESCONTO: " taken from it for "Total geral: ".
+TEST_P(FolhasDeVenda, Modelo192PaginasNoBuffer)
+{
+    struct Caso {
+        int itens, copias;
+        double desconto;
+    };
+    produto(1, "84000001");
+    duplicata("4567/1", QDate(2023, 9, 15), 100);
+    for (const Caso c : {Caso{38, 1, 0}, Caso{1, 2, 15}}) {
+        SCOPED_TRACE(c.itens);
+        for (const char* t : {"Notas", "Notai"})
+            banco().executa(QString("DELETE FROM %1").arg(t));
+        QFile::remove(caminho("saida.prn"));
+        cabecalhoNota({{"VLR_DESCON", c.desconto}});
+        for (int k = 1; k <= c.itens; ++k)
+            item(k, 1, 1, k == 1 && c.itens == 1 ? 115 : 10, {}, {{"Unid_Pad", "UN"}});
+        motor.LinhasPorPagina = 30;
+        confirma(c.copias);
+
+        ASSERT_TRUE(ImprimeFolhaLinhas(configModelo192(), entrada(), motor));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+
+        QByteArray esperado;
+        int pagina = 0;
+        for (int copia = 0; copia < c.copias; ++copia) {
+            std::unique_ptr<Pagina> p;
+            int l = 31;
+            auto desce = [&](int n) {
+                l += n;
+                if (l > 30) {
+                    if (p)
+                        esperado += p->bytes();
+                    p = std::make_unique<Pagina>(30, 80);
+                    cabecalho192(*p, ++pagina);
+                    l = 15;
+                }
+            };
+            Moeda soma;
+            for (int k = 1; k <= c.itens; ++k) {
+                desce(1);
+                const QString preco = c.itens == 1 ? "  115,00" : "   10,00";
+                p->poe(l, 1, QString("%1 000001 %2 UN      1,00 ").arg(k, 4, 10, QChar('0')).arg(preco) +
+                                 QString("PRODUTO 1").leftJustified(35) + " " + QString(preco).rightJustified(10));
+                soma += Moeda::deDouble(c.itens == 1 ? 115 : 10);
+            }
+            desce(1);
+            p->poe(l, 1, QString(61, ' ') + "TOTAL: " + Format("%12.2n", {soma}));
+            if (c.desconto != 0) {
+                desce(1);
+                p->poe(l, 1, QString(58, ' ') + "DESCONTO: " + Format("%12.2n", {Moeda::deDouble(c.desconto)}));
+                soma -= Moeda::deDouble(c.desconto);
+            }
+            desce(4);
+            p->poe(l, 1, QString(80, '='));
+            desce(2);
+            p->poe(l, 1, "Assinatura:" + QString(42, ' ') + "Total geral: " + Format("%14.2n", {soma}));
+            desce(1);
+            p->poe(l, 1, QString(80, '='));
+            esperado += p->bytes();
+        }
+        EXPECT_EQ(pagina, c.itens == 38 ? 3 : 2);
+        EXPECT_EQ(saida(), esperado);
+    }
+}
+
+/// The "VALE:" voucher (installation 131) and the quote of models 200 and
+/// 205 from one document: an item sold by the piece (4 pieces of 2 at
+/// 30,00) and one of a product missing from the registry (told, left
+/// out). The voucher puts the quantity before the unit and the pieces'
+/// quantity at the end, lists the observations after the items for 131,
+/// and signs with the total only; model 200 prints the product's
+/// reference up to its first ".", the freight line, a six-digit number,
+/// the first two observations and the quantity total.
+TEST_P(FolhasDeVenda, ValeEOrcamento200)
+{
+    cabecalhoNota({{"VLR_NOTA", 55.0}, {"FRETE_NO", 7.5}});
+    produto(1, "84000001");
+    banco().executa("UPDATE Estproma SET REFERENCIA = 'AB.12.3'");
+    item(1, 1, 2, 30, 60.0, {{"QTD_PECAS", 4.0}, {"UnidPreco", "PC"}, {"Unid_Pad", "M3"}});
+    item(2, 99, 1, 10);
+    duplicata("4567/1", QDate(2023, 9, 15), 55);
+    for (int k = 1; k <= 3; ++k)
+        gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 123}, {"Num_Nota", 4567}, {"DT_ENTRADA", teste::kDiaNota},
+                                {"Seq_Obs", k}, {"OBSERFAT", QString("OBSERVACAO %1").arg(k)}});
+    const QString fone = "Fone....: 33334444  " + QString("  ") + QString(10, ' ') + QString(8, ' ') + "Transporte: " +
+                         QString(25, ' ');
+    auto cabecalho = [&](const QString& titulo, const QStringList& depoisDoVendedor, const QString& titulos) {
+        QStringList l;
+        l << "\x12*" + QString(77, '=') + "*"
+          << QString("\x1BW\x01 \x1BW") + QChar(0) + QString(10, ' ') + titulo + "    15/08/2023 "
+          << QString(54, ' ') + "Pagina.:1" << " ";
+        l << clienteLinhas() << fone << "Vendedor: 000  " + QString(25, ' ') << depoisDoVendedor
+          << "\x0F" + QString(132, '-') << "4567/1     15/09/23          55,00" + QString(12, ' ')
+          << "\x0F" + QString(132, '-') << titulos << QString(132, '-');
+        return l;
+    };
+    const QString descricao = QString("PRODUTO 1").leftJustified(50);
+    const QString assinatura = "Assinatura: ________________________________________________";
+
+    contexto().FatModNf = 131;
+    confirma();
+    roteiro.mensagem(Casa::texto("Produto nao cadastrado"), Botao::Ok);
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo131Consumidor(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    QStringList l = cabecalho("VALE: 0004567", {},
+                              "Item    Cod. Qt.total Unid. Formula    E S P E C I F I C A C A O" + QString(24, ' ') +
+                                  "       $ Unit.     Desc       $ Total  Quant");
+    l << "0001  000001     4,00  PC   " + descricao + "       15,00     " + " 0,00         60,00    2,00 ";
+    l << "" << "OBSERVACAO 1" << "OBSERVACAO 2" << "OBSERVACAO 3";
+    for (int k = 0; k < 24 - 17; ++k)
+        l << " ";
+    l << QString(132, '=') << "" << assinatura + QString(40, ' ') + "Total geral:         55,00" << QString(132, '=');
+    EXPECT_EQ(saida(), junta(l) + "\n");
+
+    QFile::remove(caminho("saida.prn"));
+    contexto().FatModNf = 200;
+    confirma();
+    roteiro.mensagem(Casa::texto("Produto nao cadastrado"), Botao::Ok);
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo200(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    l = cabecalho("ORCAMENTO: 004567", {"Frete:       7,50"},
+                  "Item      Cod. Unid. Qt.total E S P E C I F I C A C A O" + QString(24, ' ') +
+                      "       $ Unit.     Desc       $ Total");
+    l << "0001  AB  PC       4,00 " + descricao + "       15,00     " + " 0,00         60,00";
+    for (int k = 0; k < 24 - 13; ++k)
+        l << " ";
+    l << QString(132, '=') << "OBSERVACAO 1" << "OBSERVACAO 2" << ""
+      << assinatura + QString(10, ' ') + "Quant. total:          2,00" + QString(5, ' ') + "Total geral:         55,00"
       << QString(132, '=');
     EXPECT_EQ(saida(), junta(l) + "\n");
 }
