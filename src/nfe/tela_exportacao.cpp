@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,6 +35,17 @@ TelaExportacao::TelaExportacao(const QString& titulo, QWidget* pai) : QDialog(pa
     raiz->addLayout(botoes);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+QLineEdit* TelaExportacao::edita(const char* nome, int largura, const char* mascara, const char* inicial)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setFixedWidth(largura);
+    if (mascara)
+        e->setInputMask(QString::fromLatin1(mascara));
+    e->setText(QString::fromLatin1(inicial));
+    return e;
 }
 
 void TelaExportacao::campo(const QString& rotulo, QWidget* w)
@@ -117,7 +129,9 @@ bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
                 static_cast<QPushButton*>(o)->click();
                 return true;
             }
-            const qsizetype i = campos_.indexOf(static_cast<QWidget*>(o));
+            qsizetype i = campos_.indexOf(static_cast<QWidget*>(o));
+            if (i < 0 && o->parent()) // a button inside a field's group
+                i = campos_.indexOf(qobject_cast<QWidget*>(o->parent()));
             if (i >= 0) {
                 if (i + 1 < campos_.size())
                     campos_[i + 1]->setFocus(Qt::TabFocusReason);

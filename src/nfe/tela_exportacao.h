@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace krav {
@@ -34,6 +35,8 @@ public:
 protected:
     /// Adds a labelled field to the grid, in tab order.
     void campo(const QString& rotulo, QWidget* w);
+    /// A text field named `nome`, with its input mask and starting text.
+    QLineEdit* edita(const char* nome, int largura, const char* mascara = nullptr, const char* inicial = "");
     /// A heading over the fields added after it.
     void secao(const QString& titulo);
     /// The run; the window closes afterwards when it answers true.
