@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <tuple>
 
 namespace krav {
 
@@ -55,29 +54,10 @@ bool TfoGeraArqEDI::executa()
 {
     // Every typed value is checked before anything is read.
     OpcoesEdi o;
-    const Faixa cliente = leInteiroDigitado(QStringLiteral("Cliente"), edCodClifor->text().trimmed());
-    if (!cliente.erro.isEmpty()) {
-        recusa(cliente.erro, edCodClifor);
+    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) || !leData(meDataIni, QStringLiteral("Data Inicial"), o.inicio) ||
+        !leData(meDataFim, QStringLiteral("Data Final"), o.fim) || !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
+        !leInteiro(edNotaFim, QStringLiteral("NF Final"), o.notaFinal))
         return false;
-    }
-    o.cliente = *cliente.valor;
-    for (const auto& [campo, rotulo, destino] : {std::tuple{meDataIni, "Data Inicial", &o.inicio}, std::tuple{meDataFim, "Data Final", &o.fim}}) {
-        const DataDigitada d = leDataDigitada(QString::fromLatin1(rotulo), campo->text());
-        if (!d.erro.isEmpty()) {
-            recusa(d.erro, campo);
-            return false;
-        }
-        *destino = d.valor;
-    }
-    for (const auto& [campo, rotulo, destino] :
-         {std::tuple{edNotaIni, "NF Inicial", &o.notaInicial}, std::tuple{edNotaFim, "NF Final", &o.notaFinal}}) {
-        const Faixa n = leInteiroDigitado(QString::fromLatin1(rotulo), campo->text().trimmed());
-        if (!n.erro.isEmpty()) {
-            recusa(n.erro, campo);
-            return false;
-        }
-        *destino = *n.valor;
-    }
     o.destino = DestinoEdi(ComboBox1->currentIndex());
     o.funcao = rbSubs->isChecked() ? FuncaoEdi::Substituicao : rbExcl->isChecked() ? FuncaoEdi::Exclusao : FuncaoEdi::Inclusao;
     // Closing the dialog without choosing keeps the proposed name, in the

@@ -61,6 +61,33 @@ void TelaExportacao::campo(const QString& rotulo, QWidget* w)
     campos_ << w;
 }
 
+bool TelaExportacao::leData(QLineEdit* campo, const QString& rotulo, QDate& destino)
+{
+    const DataDigitada d = leDataDigitada(rotulo, campo->text());
+    if (!d.erro.isEmpty()) {
+        recusa(d.erro, campo);
+        return false;
+    }
+    destino = d.valor;
+    return true;
+}
+
+bool TelaExportacao::leInteiro(QLineEdit* campo, const QString& rotulo, int& destino)
+{
+    const Faixa n = leInteiroDigitado(rotulo, campo->text().trimmed());
+    if (!n.erro.isEmpty()) {
+        recusa(n.erro, campo);
+        return false;
+    }
+    destino = *n.valor;
+    return true;
+}
+
+void TelaExportacao::aoLado(QWidget* w)
+{
+    grade_->addWidget(w, grade_->rowCount(), 1, Qt::AlignLeft);
+}
+
 void TelaExportacao::secao(const QString& titulo)
 {
     auto* r = new QLabel(titulo, this);

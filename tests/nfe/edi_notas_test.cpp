@@ -6,6 +6,8 @@
 #include "nfe_fixture.h"
 
 #include "nfe/TfoGeraArqEDI.h"
+#include "nfe/TfoGeraArquivoEDIKlin.h"
+#include "nfe/edi_klin.h"
 #include "nfe/edi_notas.h"
 #include "nfe/registro_fixo.h"
 #include "products/tabelas_produtos.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -332,6 +335,141 @@ TEST_P(EdiNotas, TelaConfereCamposERoda)
     EXPECT_EQ(le(pasta_ + QStringLiteral("/escolhido.txt")), arquivo(kWestCoast));
     EXPECT_EQ(marcas().size(), 3);
 }
+
+// The one buyer's files of the same company with its April invoice.
+const char* const kKlin4711 = R"(C0004711   12345678000195112223330001440000000000000020260310V6101593300000000960000000008000000000001000000000000500000000000000000000000308600000003086400000000000000000000000000000000100000000000000000000000000000000000000000000000000000000000094639000000098725000000098725       
+I0004711   1234567800019501CLI-10                   000006500             0000000001000000000000000000000000TN000000   0000000000000000000000000006101R000000000000000000000000000000000000000000000                                                                                      
+G0004711   12345678000195          CLI-10         AB 34 000002500
+G0004711   12345678000195          CLI-10         AB 35 000003000
+G0004711   12345678000195          CLI-10         AB 36 000001000
+V0004711   123456780001950004711-A 000000049363202604090004711-B 000000049362202603100004711-U 00000000500020260509                                                                                                                                                                     
+)";
+const char* const kKlin4712 = R"(C0004712   12345678000195112223330001440000000000000020260311B5102000000000000000000214748364800000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000002147483648002147483648000000000000       
+I0004712   1234567800019501CLI-10                   000001000             0021474836480000000000000000000000TN000000   0000000000000000000000000005102R000000000000000000000000000000000000000000000                                                                                      
+G0004712   12345678000195          CLI-10         000   000001000
+)";
+const char* const kKlin4713 = R"(C0004713   12345678000195112223330001440000000000000020260310B5102000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000100000000000100000000000000       
+)";
+const char* const kKlin4716 = R"(C0004716   12345678000195112223330001440000000000000020260402B5124000000000000000000000000150000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000012500000000000000000000000000000000000000000000010000000000010000000000000000       
+I0004716   1234567800019501CLI-10         OC-9      000006000             0000000007500000000000001200510000TN0000150   CLI-10         0000000000005124R000000000000000000000000000000000000000000000                                                                                      
+G0004716   12345678000195OC-9      CLI-10         AB 34 000002000
+G0004716   12345678000195OC-9      CLI-10         AB 35 000003000
+G0004716   12345678000195OC-9      CLI-10         AB 36 000001000
+I0004716   1234567800019502NAO CADASTRADO*OC-9      000004000             0000000007500000000000001200510000TN000000   0000000000000000000000000005124R000000000000000000000000000000000000000000000                                                                                      
+G0004716   12345678000195OC-9                     AB 37 000004000
+I0004716   1234567800019503CLI-10         OC-9      000001000             0000000007500000000000001200510000TN000000   0000000000000000000000000005124R000000000000000000000000000000000000000000000                                                                                      
+G0004716   12345678000195OC-9      CLI-10         AB 38 000001000
+)";
+
+// The one buyer's files: a file per invoice, from the same company and an
+// April invoice of groups of sizes.
+class EdiKlin : public EdiNotas {
+protected:
+    void SetUp() override
+    {
+        EdiNotas::SetUp();
+        banco().garanteTabela(QStringLiteral("BENEF"));
+        banco().executa(QStringLiteral("UPDATE Pdcpi SET SITUACAO = 'AB'"));
+        const QDate abril(2026, 4, 2);
+        gravaNota(4716, 5, {{"Nat_Oper", 5124}, {"VLR_NOTA", 100.0}, {"BT_ICMS", 15.0}, {"ICMS_FRETE", 1.25}}, 1, abril);
+        // Sizes 34, 35, 36 without a tax base, closed by an item of quantity
+        // 0 with a base that came from a processing remittance; then a size
+        // of its own; then an item after the last one with a base.
+        const std::tuple<int, const char*, double, double, int> itens[] = {
+            {1, "34", 2, 0, 10}, {2, "35", 3, 0, 10}, {3, "36", 1, 0, 10}, {4, "", 0, 10, 10}, {5, "37", 4, 5, 11}, {6, "38", 1, 0, 10}};
+        for (const auto& [n, tamanho, qtd, base, produto] : itens)
+            gravaItem(4716, 1, 5, n,
+                      {{"Cod_Reduz", produto}, {"TAMANHO", tamanho}, {"QUANTIDADE", qtd}, {"BT_ICMS", base}, {"PRECO_UNIT", 7.5},
+                       {"ALIQ_ICMS", 12.0}, {"SIT_TRIBUT", "051"}, {"ORDCOMPCLI", "OC-9"}, {"Ord_Compra", 900}, {"It_OrdComp", 1}},
+                      abril);
+        gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 150}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", QDate(2026, 3, 1)},
+                             {"Num_Item", 1}, {"Cod_Reduz", 10}, {"QUANTIDADE", 10.0}});
+        gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 150}, {"OTipo_Nota", 1}, {"OData_Ent", QDate(2026, 3, 1)},
+                             {"ONum_Item", 1}, {"DCodClifor", 5}, {"DNum_Nota", 4716}, {"DTipo_Nota", 1}, {"DData_Ent", abril},
+                             {"DNum_Item", 4}});
+    }
+    OpcoesEdiKlin opcoesKlin()
+    {
+        OpcoesEdiKlin o;
+        o.cliente = 5;
+        o.inicio = QDate(2026, 3, 1);
+        o.fim = QDate(2026, 4, 30);
+        o.escolheArquivo = [this](const QString& nome) {
+            propostos_ << nome;
+            return std::optional<QString>(pasta_ + u'/' + nome);
+        };
+        return o;
+    }
+};
+
+TEST_P(EdiKlin, UmArquivoInteiroPorNota)
+{
+    // 4711 and its twin in one file, the sizes gathered until the item with
+    // a tax base (or the last item); 4713's coupon series is not this
+    // layout's concern; 4716 has an item from a processing remittance.
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Produto sem cadastro de produtos para EDI: 11"), Botao::Ok);
+    const ResultadoEdiKlin res = GeraArquivosEdiKlin(banco(), opcoesKlin());
+    // In entry-date order.
+    EXPECT_EQ(propostos_, (QStringList{"0004711.TXT", "0004713.TXT", "0004712.TXT", "0004716.TXT"}));
+    ASSERT_EQ(res.arquivos.size(), 4);
+    const char* esperados[] = {kKlin4711, kKlin4713, kKlin4712, kKlin4716};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(le(res.arquivos[i]), arquivo(esperados[i])) << i;
+    EXPECT_TRUE(marcas().isEmpty());
+}
+
+TEST_P(EdiKlin, NotaRecusadaOuSemArquivoNaoParaAsOutras)
+{
+    // Installation 135 names its files "KD"; a cancelled dialog leaves that
+    // invoice out; a value wider than its field leaves its invoice out.
+    contexto().FatModNf = 135;
+    banco().executa(QStringLiteral("UPDATE Notas SET FRETE_NO = 12345678901.5 WHERE Num_Nota = 4712"));
+    OpcoesEdiKlin o = opcoesKlin();
+    o.notaFinal = 4713;
+    const auto escolhe = o.escolheArquivo;
+    o.escolheArquivo = [&](const QString& nome) {
+        return nome == u"KD0004711.TXT" ? std::nullopt : escolhe(nome);
+    };
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Nota 4712: O valor 12345678901.50 não cabe no campo da posição 179 (12 caracteres)\n"
+                           "O arquivo desta nota nao foi gravado."),
+               Botao::Ok);
+    const ResultadoEdiKlin res = GeraArquivosEdiKlin(banco(), o);
+    EXPECT_EQ(propostos_, QStringList{"KD0004713.TXT"});
+    EXPECT_EQ(res.arquivos, QStringList{pasta_ + QStringLiteral("/KD0004713.TXT")});
+    EXPECT_EQ(le(res.arquivos.value(0)), arquivo(kKlin4713));
+}
+
+TEST_P(EdiKlin, TelaPerguntaAPastaUmaVez)
+{
+    TfoGeraArquivoEDIKlin tela;
+    tela.edCodClifor->setText(QStringLiteral("77"));
+    tela.edCodCliforExit();
+    EXPECT_EQ(tela.lbNomeCli->text(), QStringLiteral("Cliente não cadastrado"));
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Cliente não cadastrado"), Botao::Ok);
+        tela.meDataIni->setText(QStringLiteral("01/03/2026"));
+        tela.meDataFim->setText(QStringLiteral("31/03/2026"));
+        tela.Button1Click();
+    }
+    tela.edCodClifor->setText(QStringLiteral("5"));
+    tela.edCodCliforExit();
+    EXPECT_EQ(tela.lbNomeCli->text(), QStringLiteral("Calcados Sul"));
+    tela.edNotaFim->setText(QStringLiteral("4712"));
+    DialogosRoteiro r;
+    r.dialogo("", [&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(pasta_ + QStringLiteral("/0004711.TXT"));
+        return int(QDialog::Accepted);
+    });
+    tela.Button1Click();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(le(pasta_ + QStringLiteral("/0004711.TXT")), arquivo(kKlin4711));
+    EXPECT_EQ(le(pasta_ + QStringLiteral("/0004712.TXT")), arquivo(kKlin4712));
+}
+
+KRAV_NOS_DOIS_MOTORES(EdiKlin);
 
 TEST(EdiNotasFormas, ParcelasNomesENumeros)
 {
