@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "nfe/TfoGeraArqEDI.h"
 #include "nfe/TfoGeraArquivoEDIKlin.h"
+#include "nfe/TfoGeraSeiKodrima.h"
 #include "nfe/TfoGeraArquivoNotasEDIUni5.h"
 #include "nfe/TfoGeraArquivoSNGPC.h"
 #include "nfe/TfoGeraArquivosNFe.h"
@@ -22,6 +23,7 @@ void registraTelasNfe()
     formularios().registra(QStringLiteral("TfoGeraArquivosNFe"), [] { return new TfoGeraArquivosNFe; });
     formularios().registra(QStringLiteral("TfoGeraArqEDI"), [] { return new TfoGeraArqEDI; });
     formularios().registra(QStringLiteral("TfoGeraArquivoEDIKlin"), [] { return new TfoGeraArquivoEDIKlin; });
+    formularios().registra(QStringLiteral("TfoGeraSeiKodrima"), [] { return new TfoGeraSeiKodrima; });
     formularios().registra(QStringLiteral("TfoGeraArquivoNotasEDIUni5"), [] { return new TfoGeraArquivoNotasEDIUni5; });
     formularios().registra(QStringLiteral("TfoInutilizarNumeroNf"), [] { return new TfoInutilizarNumeroNf; });
     formularios().registra(QStringLiteral("TfoPesquisaNFeReferenciada"), [] { return new TfoPesquisaNFeReferenciada; });

@@ -21,28 +21,17 @@
 #include <tuple>
 
 using namespace krav;
+using teste::arquivo;
 using teste::Casa;
 using teste::DialogosRoteiro;
 using teste::gravaItem;
 using teste::gravaLinha;
 using teste::gravaNota;
+using teste::le;
 
 namespace {
 
 const QDate kDia(2026, 3, 10);
-
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
-}
-
-/// A file as expected: the lines given with "\n", each ended by CR LF, in
-/// single-byte Latin letters.
-QByteArray arquivo(const char* linhas)
-{
-    return QString::fromUtf8(linhas).replace(u'\n', QStringLiteral("\r\n")).toLatin1();
-}
 
 class ArquivosNfe : public teste::EmpresaFatura {
 protected:

@@ -23,26 +23,16 @@
 #include <QRadioButton>
 
 using namespace krav;
+using teste::arquivo;
 using teste::Casa;
 using teste::DialogosRoteiro;
 using teste::gravaItem;
 using teste::gravaLinha;
 using teste::gravaNota;
+using teste::le;
 using teste::kHoje;
 
 namespace {
-
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
-}
-
-/// The lines given with "\n", each ended by CR LF.
-QByteArray arquivo(const char* linhas)
-{
-    return QByteArray(linhas).replace("\n", "\r\n");
-}
 
 // The company of the fixture below, inclusion, each buyer.
 const char* const kAzaleia = R"(11112223330001440004711   12345678000195VN2026031098765432000110CIF000030000037.5000000035.250CAI000000000308.640000000000000030.860000000000000800.000000000000000096.000000000000000000.000000000000000000.000000000000000950.000000000000000005.000000000000000003.000000000000000000.000000000000000010.000000000000000000.000000000000000000.000000000000001037.250000
