@@ -243,7 +243,7 @@ void garanteTabelasEdi(Banco& b)
 QString nomeArquivoEdi(DestinoEdi destino, int notaInicial)
 {
     static const char* const prefixos[] = {"AZ", "BZ", "PQ", "WC"};
-    return QLatin1String(prefixos[int(destino)]) + QString::number(notaInicial).rightJustified(6, u'0').right(6) +
+    return QLatin1String(prefixos[int(destino)]) + QString::number(notaInicial).rightJustified(6, u'0') +
            QStringLiteral(".TXT");
 }
 
