@@ -12,25 +12,16 @@ TfoGeraArquivoNotasEDIUni5::TfoGeraArquivoNotasEDIUni5(QWidget* pai)
     : TelaExportacao(QStringLiteral("Gera arquivo notas EDI Uni5"), pai)
 {
     setObjectName(QStringLiteral("TfoGeraArquivoNotasEDIUni5"));
-    auto edit = [&](const char* nome, int largura, const char* mascara, const char* inicial) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setFixedWidth(largura);
-        if (mascara)
-            e->setInputMask(QString::fromLatin1(mascara));
-        e->setText(QString::fromLatin1(inicial));
-        return e;
-    };
-    MaskEdit1 = edit("MaskEdit1", 110, "99/99/9999;_", "");
-    MaskEdit2 = edit("MaskEdit2", 110, "99/99/9999;_", "");
-    Edit1 = edit("Edit1", 110, nullptr, "");
+    MaskEdit1 = edita("MaskEdit1", 110, "99/99/9999;_", "");
+    MaskEdit2 = edita("MaskEdit2", 110, "99/99/9999;_", "");
+    Edit1 = edita("Edit1", 110, nullptr, "");
     Edit1->setMaxLength(8);
-    meHist1 = edit("meHist1", 50, "999;_", "0");
-    meHist2 = edit("meHist2", 50, "999;_", "0");
-    meHist3 = edit("meHist3", 50, "999;_", "0");
-    MaskEdit3 = edit("MaskEdit3", 50, "999;_", "0");
-    MaskEdit4 = edit("MaskEdit4", 50, "999;_", "0");
-    MaskEdit5 = edit("MaskEdit5", 50, "999;_", "0");
+    meHist1 = edita("meHist1", 50, "999;_", "0");
+    meHist2 = edita("meHist2", 50, "999;_", "0");
+    meHist3 = edita("meHist3", 50, "999;_", "0");
+    MaskEdit3 = edita("MaskEdit3", 50, "999;_", "0");
+    MaskEdit4 = edita("MaskEdit4", 50, "999;_", "0");
+    MaskEdit5 = edita("MaskEdit5", 50, "999;_", "0");
     campo(QStringLiteral("Data emissão inicial"), MaskEdit1);
     campo(QStringLiteral("Data emissão final"), MaskEdit2);
     campo(QStringLiteral("Codigo EDI"), Edit1);

@@ -79,6 +79,17 @@ bool ArquivoExportacao::escreve(const char* p, qsizetype falta)
     return true;
 }
 
+bool ArquivoExportacao::gravaTudo(const QString& caminho, const QStringList& linhas)
+{
+    ArquivoExportacao arq(caminho);
+    if (!arq.abre())
+        return false;
+    for (const QString& l : linhas)
+        if (!arq.linha(l))
+            return false;
+    return arq.fecha();
+}
+
 bool ArquivoExportacao::fecha()
 {
     if (fd_ < 0)

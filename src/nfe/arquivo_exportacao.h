@@ -44,6 +44,10 @@ public:
     /// the destructor when the caller did not.
     bool fecha();
 
+    /// A whole file of lines: opened (overwrite asked), written and closed;
+    /// false at the first failure (its message shown).
+    static bool gravaTudo(const QString& caminho, const QStringList& linhas);
+
     bool aberto() const { return fd_ >= 0; }
     bool falhou() const { return falhou_; }
     const QString& caminho() const { return caminho_; }

@@ -5,22 +5,16 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "nfe/marcas_exportacao.h"
 #include "nfe/registro_fixo.h"
 #include "nfe/tabelas_nfe.h"
 
 #include <QHash>
-#include <atomic>
 #include <vector>
 
 namespace krav {
 
 namespace {
-
-quint64 donoMarcasEdi()
-{
-    static std::atomic<quint64> dono{0xED150000ULL};
-    return ++dono;
-}
 
 struct Cabecalho {
     int numero = 0, tipo = 0, cliente = 0, estHist = 0, natOper = 0, trCodigo = 0, notaFinal = 0;
@@ -29,15 +23,6 @@ struct Cabecalho {
     double pesoBrut = 0, vlrIcms = 0, btIcms = 0, biIcms = 0, boIcms = 0, vlrIpi = 0, btIpi = 0, biIpi = 0, boIpi = 0,
            freteNo = 0, vlrNota = 0;
     bool marcada = false;
-    QString chaveTrava() const
-    {
-        return QStringLiteral("%1|%2|%3|%4|%5")
-            .arg(contexto().FilialAtual)
-            .arg(numero)
-            .arg(tipo)
-            .arg(cliente)
-            .arg(entrada.toString(Qt::ISODate));
-    }
 };
 
 QString serieOuPadrao(const QString& serie)
@@ -303,44 +288,16 @@ ResultadoEdiUni5 GeraArquivoEdiUni5(Banco& b, const OpcoesEdiUni5& o, const Anda
     const std::optional<QString> caminho = o.escolheArquivo ? o.escolheArquivo(nomeArquivoEdiUni5(sigla, o.inicio)) : std::nullopt;
     if (!caminho)
         return res;
-    {
-        ArquivoExportacao arq(*caminho);
-        if (!arq.abre())
-            return res;
-        for (const QString& l : linhas)
-            if (!arq.linha(l))
-                return res;
-        if (!arq.fecha())
-            return res;
-    }
+    if (!ArquivoExportacao::gravaTudo(*caminho, linhas))
+        return res;
     res.arquivo = *caminho;
     res.notas = int(tomadas.size());
 
     // The marks: every header's lock first, then one transaction.
-    const quint64 dono = donoMarcasEdi();
-    QList<Banco::RegistroTrava> travas;
+    std::vector<ChaveNota> chaves;
     for (const Cabecalho* c : tomadas)
-        travas.append({QStringLiteral("Notas"), c->chaveTrava()});
-    const QList<Banco::RegistroTrava> recusadas = b.travaRegistros(travas, dono);
-    if (!recusadas.isEmpty()) {
-        b.liberaRegistros(travas, dono);
-        dialogos().avisa(QStringLiteral("Arquivo gravado, mas as notas nao foram marcadas: nota em uso em outra estacao (%1).")
-                             .arg(recusadas.first().second));
-        return res;
-    }
-    try {
-        Transacao t(b);
-        for (const Cabecalho* c : tomadas)
-            b.executa(QStringLiteral("UPDATE Notas SET Emissao_AE = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? "
-                                     "AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
-                      {true, filial, c->numero, c->tipo, c->cliente, b.paraMotor(c->entrada)});
-        t.confirma();
-        res.marcadas = res.notas;
-    } catch (...) {
-        b.liberaRegistros(travas, dono);
-        throw;
-    }
-    b.liberaRegistros(travas, dono);
+        chaves.push_back({c->numero, c->tipo, c->cliente, c->entrada});
+    res.marcadas = MarcaNotasExportadas(b, chaves, QStringLiteral("Emissao_AE"), true, o.marco);
     return res;
 }
 

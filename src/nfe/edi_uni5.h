@@ -29,6 +29,8 @@ struct OpcoesEdiUni5 {
     std::array<int, 3> beneficiamento{};
     /// The save dialog: the path chosen for the proposed name, or nothing.
     std::function<std::optional<QString>(const QString& nomeProposto)> escolheArquivo;
+    /// Called at the named points of the marking (tests stop a station there).
+    std::function<void(const char*)> marco;
 };
 
 struct ResultadoEdiUni5 {

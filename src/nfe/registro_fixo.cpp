@@ -119,4 +119,32 @@ std::optional<QString> RegistroFixo::linha() const
     return texto_;
 }
 
+std::optional<QString> montaRegistro(const TabelaRegistro& tabela, const ValoresRegistro& valores, QString* erro)
+{
+    RegistroFixo r(tabela.comprimento);
+    for (const CampoTabela& c : tabela.campos) {
+        const CampoFixo campo{c.posicao, c.largura, c.forma, c.decimais, c.alinhamento, c.preenchimento};
+        if (!*c.valor) {
+            r.repete(c.posicao, c.largura, c.preenchimento);
+        } else if (*c.valor == '\'') {
+            r.texto(campo, QString::fromLatin1(c.valor + 1));
+        } else {
+            const auto v = valores.constFind(QString::fromLatin1(c.valor));
+            if (v == valores.constEnd()) {
+                if (erro)
+                    *erro = QStringLiteral("Valor %1 ausente no registro").arg(QLatin1String(c.valor));
+                return std::nullopt;
+            }
+            if (c.forma == FormaNumero::Texto)
+                r.texto(campo, v->toString());
+            else
+                r.numero(campo, v->toDouble());
+        }
+    }
+    std::optional<QString> linha = r.linha();
+    if (!linha && erro)
+        *erro = r.erro();
+    return linha;
+}
+
 } // namespace krav

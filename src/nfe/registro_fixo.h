@@ -6,8 +6,11 @@
 // length than declared makes the record refused (with the reason) instead of
 // shifting or cutting what the other program reads.
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace krav {
 
@@ -70,5 +73,32 @@ private:
     QString texto_;
     QString erro_;
 };
+
+/// A field of a record table: where it goes, how it is written and what it
+/// holds: `valor` names a value of the record, "'" + text is that text as
+/// it stands, and "" is a run of the fill character.
+struct CampoTabela {
+    int posicao = 1;
+    int largura = 1;
+    const char* valor = "";
+    FormaNumero forma = FormaNumero::Texto;
+    int decimais = 0;
+    Alinhamento alinhamento = Alinhamento::Esquerda;
+    QChar preenchimento = u' ';
+};
+
+/// A record as a table: its declared length and its fields in order.
+struct TabelaRegistro {
+    int comprimento = 0;
+    std::vector<CampoTabela> campos;
+};
+
+/// The values of one record, by the names its table uses.
+using ValoresRegistro = QHash<QString, QVariant>;
+
+/// The record of `tabela` with `valores`; nothing when a named value is
+/// missing, a number does not fit or the length is not the declared one,
+/// with the reason in `erro`.
+std::optional<QString> montaRegistro(const TabelaRegistro& tabela, const ValoresRegistro& valores, QString* erro = nullptr);
 
 } // namespace krav

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,6 +37,17 @@ TelaExportacao::TelaExportacao(const QString& titulo, QWidget* pai) : QDialog(pa
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
+QLineEdit* TelaExportacao::edita(const char* nome, int largura, const char* mascara, const char* inicial)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setFixedWidth(largura);
+    if (mascara)
+        e->setInputMask(QString::fromLatin1(mascara));
+    e->setText(QString::fromLatin1(inicial));
+    return e;
+}
+
 void TelaExportacao::campo(const QString& rotulo, QWidget* w)
 {
     const int linha = grade_->rowCount();
@@ -47,6 +59,33 @@ void TelaExportacao::campo(const QString& rotulo, QWidget* w)
     if (!campos_.isEmpty())
         setTabOrder(campos_.last(), w);
     campos_ << w;
+}
+
+bool TelaExportacao::leData(QLineEdit* campo, const QString& rotulo, QDate& destino)
+{
+    const DataDigitada d = leDataDigitada(rotulo, campo->text());
+    if (!d.erro.isEmpty()) {
+        recusa(d.erro, campo);
+        return false;
+    }
+    destino = d.valor;
+    return true;
+}
+
+bool TelaExportacao::leInteiro(QLineEdit* campo, const QString& rotulo, int& destino)
+{
+    const Faixa n = leInteiroDigitado(rotulo, campo->text().trimmed());
+    if (!n.erro.isEmpty()) {
+        recusa(n.erro, campo);
+        return false;
+    }
+    destino = *n.valor;
+    return true;
+}
+
+void TelaExportacao::aoLado(QWidget* w)
+{
+    grade_->addWidget(w, grade_->rowCount(), 1, Qt::AlignLeft);
 }
 
 void TelaExportacao::secao(const QString& titulo)
@@ -117,7 +156,9 @@ bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
                 static_cast<QPushButton*>(o)->click();
                 return true;
             }
-            const qsizetype i = campos_.indexOf(static_cast<QWidget*>(o));
+            qsizetype i = campos_.indexOf(static_cast<QWidget*>(o));
+            if (i < 0 && o->parent()) // a button inside a field's group
+                i = campos_.indexOf(qobject_cast<QWidget*>(o->parent()));
             if (i >= 0) {
                 if (i + 1 < campos_.size())
                     campos_[i + 1]->setFocus(Qt::TabFocusReason);

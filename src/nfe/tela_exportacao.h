@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace krav {
@@ -34,6 +35,14 @@ public:
 protected:
     /// Adds a labelled field to the grid, in tab order.
     void campo(const QString& rotulo, QWidget* w);
+    /// A text field named `nome`, with its input mask and starting text.
+    QLineEdit* edita(const char* nome, int largura, const char* mascara = nullptr, const char* inicial = "");
+    /// The typed date or whole number of a field into `destino`; false (the
+    /// refusal shown, the field focused) when it cannot be read.
+    bool leData(QLineEdit* campo, const QString& rotulo, QDate& destino);
+    bool leInteiro(QLineEdit* campo, const QString& rotulo, int& destino);
+    /// A widget shown beside the fields, out of their order (a looked-up name).
+    void aoLado(QWidget* w);
     /// A heading over the fields added after it.
     void secao(const QString& titulo);
     /// The run; the window closes afterwards when it answers true.

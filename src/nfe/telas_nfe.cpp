@@ -2,6 +2,9 @@
 
 #include "core/contexto.h"
 #include "core/formularios.h"
+#include "nfe/TfoGeraArqEDI.h"
+#include "nfe/TfoGeraArquivoEDIKlin.h"
+#include "nfe/TfoGeraSeiKodrima.h"
 #include "nfe/TfoGeraArquivoNotasEDIUni5.h"
 #include "nfe/TfoGeraArquivoSNGPC.h"
 #include "nfe/TfoGeraArquivosNFe.h"
@@ -18,6 +21,9 @@ void registraTelasNfe()
 {
     formularios().registra(QStringLiteral("TfoGeraArquivoSNGPC"), [] { return new TfoGeraArquivoSNGPC; });
     formularios().registra(QStringLiteral("TfoGeraArquivosNFe"), [] { return new TfoGeraArquivosNFe; });
+    formularios().registra(QStringLiteral("TfoGeraArqEDI"), [] { return new TfoGeraArqEDI; });
+    formularios().registra(QStringLiteral("TfoGeraArquivoEDIKlin"), [] { return new TfoGeraArquivoEDIKlin; });
+    formularios().registra(QStringLiteral("TfoGeraSeiKodrima"), [] { return new TfoGeraSeiKodrima; });
     formularios().registra(QStringLiteral("TfoGeraArquivoNotasEDIUni5"), [] { return new TfoGeraArquivoNotasEDIUni5; });
     formularios().registra(QStringLiteral("TfoInutilizarNumeroNf"), [] { return new TfoInutilizarNumeroNf; });
     formularios().registra(QStringLiteral("TfoPesquisaNFeReferenciada"), [] { return new TfoPesquisaNFeReferenciada; });

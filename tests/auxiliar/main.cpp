@@ -98,6 +98,13 @@
 //                                                 2026-03-10) in the registry
 //                                                 and saves it; prints
 //                                                 "gravada"; PONTO as for grava
+//   krav_auxiliar edi DIR DESTINO PASTA PONTO  -> writes the EDI file of
+//                                                 client 5 (branch 1, March
+//                                                 2026, numbers from 4700) for
+//                                                 buyer DESTINO (0-3) into
+//                                                 PASTA; PONTO as for grava, at
+//                                                 the marking ("marca");
+//                                                 prints "marcadas:N"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -125,6 +132,7 @@
 #include "receivables/recibo_baixa.h"
 #include "receivables/tabelas_receber.h"
 #include "nfe/acoes_nfe.h"
+#include "nfe/edi_notas.h"
 #include "nfe/estorno_nfe.h"
 #include "nfe/inutilizacao_nfe.h"
 #include "services/copia.h"
@@ -394,6 +402,22 @@ static int executa(const QCoreApplication& app)
             }
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "edi") {
+            preparaFilial();
+            OpcoesEdi o;
+            o.destino = DestinoEdi(a[3].toInt());
+            o.cliente = 5;
+            o.inicio = QDate(2026, 3, 1);
+            o.fim = QDate(2026, 3, 31);
+            o.notaInicial = 4700;
+            const QString pasta = a[4];
+            o.escolheArquivo = [pasta](const QString& nome) { return std::optional<QString>(pasta + u'/' + nome); };
+            o.marco = marcoDaEstacao(a[5]);
+            std::printf("marcadas:%d\n", GeraArquivoEdi(bancoEmpresa(), o).marcadas);
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }

@@ -3,7 +3,7 @@
 // frame's rules (overwrite refused, a failing file beside written ones,
 // a failing write), with the stored rows left as they were.
 
-#include "invoicing/fatura_fixture.h"
+#include "nfe_fixture.h"
 
 #include "nfe/TfoGeraArquivosNFe.h"
 #include "nfe/arquivo_exportacao.h"
@@ -21,26 +21,17 @@
 #include <tuple>
 
 using namespace krav;
+using teste::arquivo;
 using teste::Casa;
 using teste::DialogosRoteiro;
+using teste::gravaItem;
 using teste::gravaLinha;
+using teste::gravaNota;
+using teste::le;
 
 namespace {
 
 const QDate kDia(2026, 3, 10);
-
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
-}
-
-/// A file as expected: the lines given with "\n", each ended by CR LF, in
-/// single-byte Latin letters.
-QByteArray arquivo(const char* linhas)
-{
-    return QString::fromUtf8(linhas).replace(u'\n', QStringLiteral("\r\n")).toLatin1();
-}
 
 class ArquivosNfe : public teste::EmpresaFatura {
 protected:
@@ -85,18 +76,18 @@ protected:
         produto(12, "Serviço de montagem", "HR", "N", 0, std::nullopt, 0);
         produto(13, "Arruela", "UN", "S", 0, std::optional<double>(0), 0);
 
-        nota(201, 5, {{"Nat_Oper", 5102}, {"Tr_Codigo", 20}, {"FRT_CIFFOB", 1}, {"BT_ICMS", 158.33}, {"BI_ICMS", 41.67},
+        gravaNota(201, 5, {{"Nat_Oper", 5102}, {"Tr_Codigo", 20}, {"FRT_CIFFOB", 1}, {"BT_ICMS", 158.33}, {"BI_ICMS", 41.67},
                       {"VLR_ICMS", 28.5}, {"VLR_NOTA", 200.0}, {"FRETE_NO", 10.0}, {"Placa", "ABC1234"}, {"QT_VOLUME", 3.0},
                       {"ESPEC_VOLU", "CAIXA"}, {"MARCA", "ACME|X"}, {"NUMER_VOLU", "1-3"}, {"PESO_LIQUI", 10.5},
                       {"PESO_BRUT", 12.0}, {"OC_DOCLIE", "OC-77"}, {"IpiSuspenso", true}});
-        item(201, 1, 5, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "000"}, {"QUANTIDADE", 10.0}, {"PRECO_UNIT", 10.0},
+        gravaItem(201, 1, 5, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "000"}, {"QUANTIDADE", 10.0}, {"PRECO_UNIT", 10.0},
                             {"BT_ICMS", 100.0}, {"ALIQ_ICMS", 18.0}, {"VLR_ICMS", 18.0}, {"DESCR_PROD", "Parafuso 1/4"}});
-        item(201, 1, 5, 2, {{"Cod_Reduz", 11}, {"SIT_TRIBUT", "020"}, {"QUANTIDADE", 4.0}, {"PRECO_UNIT", 25.0},
+        gravaItem(201, 1, 5, 2, {{"Cod_Reduz", 11}, {"SIT_TRIBUT", "020"}, {"QUANTIDADE", 4.0}, {"PRECO_UNIT", 25.0},
                             {"BT_ICMS", 58.33}, {"BI_ICMS", 41.67}, {"ALIQ_ICMS", 18.0}, {"VLR_ICMS", 10.5}, {"Nat_Oper", 5102},
                             {"DESCR_PROD", "Porca M6"}});
         // The service note of invoice 201, its service item without a tax situation.
-        nota(201, 5, {{"Nat_Oper", 5933}, {"BT_ISSQN", 50.0}, {"PERC_ISSQN", 5.0}, {"VLR_ISSQN", 2.5}}, 2);
-        item(201, 2, 5, 1, {{"Cod_Reduz", 12}, {"SIT_TRIBUT", ""}, {"QUANTIDADE", 1.0}, {"PRECO_UNIT", 50.0}, {"BO_ICMS", 50.0},
+        gravaNota(201, 5, {{"Nat_Oper", 5933}, {"BT_ISSQN", 50.0}, {"PERC_ISSQN", 5.0}, {"VLR_ISSQN", 2.5}}, 2);
+        gravaItem(201, 2, 5, 1, {{"Cod_Reduz", 12}, {"SIT_TRIBUT", ""}, {"QUANTIDADE", 1.0}, {"PRECO_UNIT", 50.0}, {"BO_ICMS", 50.0},
                             {"Nat_Oper", 5933}, {"DESCR_PROD", "Montagem"}});
         // The lot the first item of 201 came from.
         gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 150}, {"Tipo_Nota", 1}, {"Cod_Clifor", 30}, {"DT_ENTRADA", QDate(2026, 3, 1)},
@@ -111,22 +102,22 @@ protected:
         gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_Nota", 201}, {"DT_ENTRADA", kDia}, {"Seq_Obs", 1},
                                 {"OBSERFAT", "Observação de entrega"}});
 
-        nota(202, 6, {{"Nat_Oper", 7102}, {"Tr_Codigo", 21}, {"FRT_CIFFOB", 2}, {"VLR_NOTA", 150.0}, {"VLR_IPI", 4.0}});
-        item(202, 1, 6, 1, {{"Cod_Reduz", 13}, {"SIT_TRIBUT", "060"}, {"QUANTIDADE", 2.5}, {"PRECO_UNIT", 10.0}, {"BO_ICMS", 25.0},
+        gravaNota(202, 6, {{"Nat_Oper", 7102}, {"Tr_Codigo", 21}, {"FRT_CIFFOB", 2}, {"VLR_NOTA", 150.0}, {"VLR_IPI", 4.0}});
+        gravaItem(202, 1, 6, 1, {{"Cod_Reduz", 13}, {"SIT_TRIBUT", "060"}, {"QUANTIDADE", 2.5}, {"PRECO_UNIT", 10.0}, {"BO_ICMS", 25.0},
                             {"DESCR_PROD", "Arruela"}});
-        item(202, 1, 6, 2, {{"Cod_Reduz", 11}, {"SIT_TRIBUT", "110"}, {"QUANTIDADE", 4.0}, {"PRECO_UNIT", 10.0}, {"BT_ICMS", 40.0},
+        gravaItem(202, 1, 6, 2, {{"Cod_Reduz", 11}, {"SIT_TRIBUT", "110"}, {"QUANTIDADE", 4.0}, {"PRECO_UNIT", 10.0}, {"BT_ICMS", 40.0},
                             {"ALIQ_ICMS", 25.0}, {"VLR_ICMS", 10.0}, {"Vlr_IcmSub", 5.0}, {"BT_IPI", 40.0}, {"VLR_IPI", 4.0},
                             {"AliquotaIPI", 10.0}, {"CalcIcmIpi", "S"}, {"DESCR_PROD", "Porca M8"}});
 
-        nota(203, 7, {{"Nat_Oper", 1102}, {"Tr_Codigo", 99}, {"SERIE", ""}, {"VLR_NOTA", 30.0}});
-        item(203, 1, 7, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "030"}, {"QUANTIDADE", 3.0}, {"PRECO_UNIT", 10.0},
+        gravaNota(203, 7, {{"Nat_Oper", 1102}, {"Tr_Codigo", 99}, {"SERIE", ""}, {"VLR_NOTA", 30.0}});
+        gravaItem(203, 1, 7, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "030"}, {"QUANTIDADE", 3.0}, {"PRECO_UNIT", 10.0},
                             {"BT_ICMS", 30.0}, {"DESCR_PROD", "Parafuso"}});
         // Not written: a nature that is not registered, a coupon series, an
         // entry before "Emissao".
-        nota(204, 5, {{"Nat_Oper", 5999}});
-        item(204, 1, 5, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "000"}});
-        nota(205, 5, {{"Nat_Oper", 5102}, {"SERIE", "ECF"}});
-        nota(206, 5, {{"Nat_Oper", 5102}}, 1, kDia.addDays(-1));
+        gravaNota(204, 5, {{"Nat_Oper", 5999}});
+        gravaItem(204, 1, 5, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "000"}});
+        gravaNota(205, 5, {{"Nat_Oper", 5102}, {"SERIE", "ECF"}});
+        gravaNota(206, 5, {{"Nat_Oper", 5102}}, 1, kDia.addDays(-1));
     }
 
     void sql(const QString& s) { banco().executa(s); }
@@ -139,22 +130,6 @@ protected:
         if (base)
             gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", codigo}, {"REGIAOFISC", "1"}, {"BASEICMS", *base},
                                     {"COD_CARIMB", carimbo}});
-    }
-    static void nota(int numero, int cliente, const QVariantMap& campos, int tipo = 1, const QDate& dia = kDia)
-    {
-        QVariantMap c{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", dia},
-                      {"SISTEMA", "F"}, {"SERIE", "1"}, {"ESTADO", "SP"}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            c[it.key()] = it.value();
-        gravaLinha("Notas", c);
-    }
-    static void item(int numero, int tipo, int cliente, int n, const QVariantMap& campos)
-    {
-        QVariantMap c{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", kDia},
-                      {"Num_Item", n}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            c[it.key()] = it.value();
-        gravaLinha("Notai", c);
     }
     OpcoesArquivosNfe opcoes() const
     {

@@ -2,7 +2,7 @@
 // the header marks set only after the file is written, and the runs that
 // are refused (nothing written, nothing marked).
 
-#include "invoicing/fatura_fixture.h"
+#include "nfe_fixture.h"
 
 #include "nfe/TfoGeraArquivoNotasEDIUni5.h"
 #include "nfe/edi_uni5.h"
@@ -18,7 +18,9 @@
 using namespace krav;
 using teste::Casa;
 using teste::DialogosRoteiro;
+using teste::gravaItem;
 using teste::gravaLinha;
+using teste::gravaNota;
 
 namespace {
 
@@ -45,38 +47,22 @@ protected:
                                     {"CONVERSAO", conversao}});
         gravaLinha("PREDIUN5", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Produto", "CLI-10"}});
 
-        nota(201, 5, {{"Est_Hist", 501}, {"Tr_Codigo", 20}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5102}, {"VLR_ICMS", 18.0},
+        gravaNota(201, 5, {{"Est_Hist", 501}, {"Tr_Codigo", 20}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5102}, {"VLR_ICMS", 18.0},
                       {"BT_ICMS", 100.0}, {"VLR_IPI", 1.5}, {"BT_IPI", 15.0}, {"VLR_NOTA", 123.4}, {"NOTA_FINAL", 7},
                       {"PESO_BRUT", 12.5}});
-        item(201, 5, 1, {{"Cod_Reduz", 10}, {"ORDCOMPCLI", "OC1"}, {"QUANTIDADE", 10.0}, {"PRECO_UNIT", 2.75},
+        gravaItem(201, 1, 5, 1, {{"Cod_Reduz", 10}, {"ORDCOMPCLI", "OC1"}, {"QUANTIDADE", 10.0}, {"PRECO_UNIT", 2.75},
                          {"ALIQ_ICMS", 18.0}, {"SIT_TRIBUT", "000"}});
-        item(201, 5, 2, {{"Cod_Reduz", 11}, {"ORDCOMPCLI", "OC2"}, {"QUANTIDADE", 3.0}, {"PRECO_UNIT", 5.0}, {"VLR_IPI", 1.5},
+        gravaItem(201, 1, 5, 2, {{"Cod_Reduz", 11}, {"ORDCOMPCLI", "OC2"}, {"QUANTIDADE", 3.0}, {"PRECO_UNIT", 5.0}, {"VLR_IPI", 1.5},
                          {"BT_IPI", 15.0}, {"SIT_TRIBUT", "010"}});
-        item(201, 5, 3, {{"Cod_Reduz", 10}, {"QUANTIDADE", 1.0}, {"PRECO_UNIT", 1.0}});
+        gravaItem(201, 1, 5, 3, {{"Cod_Reduz", 10}, {"QUANTIDADE", 1.0}, {"PRECO_UNIT", 1.0}});
         for (const auto& [dup, tipo, venc] : {std::tuple{"0000201-A", "A", kDia}, std::tuple{"0000201-B", "", QDate(2026, 4, 9)},
                                               std::tuple{"0000201-C", "P", QDate(2026, 5, 9)}})
             gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", dup}, {"DATA_ENT", kDia},
                                     {"Nota", 201}, {"DATA_VEN", venc}, {"VALOR", 41.13}, {"TIPO_VCTO", tipo}});
         // A processing invoice of the same client; one of another EDI code; one of another history.
-        nota(202, 5, {{"Est_Hist", 601}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5901}, {"VLR_NOTA", -5.0}});
-        nota(203, 6, {{"Est_Hist", 501}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5102}});
-        nota(204, 5, {{"Est_Hist", 777}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5102}});
-    }
-    static void nota(int numero, int cliente, const QVariantMap& campos)
-    {
-        QVariantMap c{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", kDia},
-                      {"SISTEMA", "F"}, {"SERIE", "1"}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            c[it.key()] = it.value();
-        gravaLinha("Notas", c);
-    }
-    static void item(int numero, int cliente, int n, const QVariantMap& campos)
-    {
-        QVariantMap c{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", kDia},
-                      {"Num_Item", n}};
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            c[it.key()] = it.value();
-        gravaLinha("Notai", c);
+        gravaNota(202, 5, {{"Est_Hist", 601}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5901}, {"VLR_NOTA", -5.0}});
+        gravaNota(203, 6, {{"Est_Hist", 501}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5102}});
+        gravaNota(204, 5, {{"Est_Hist", 777}, {"DT_EMISSAO", kDia}, {"Nat_Oper", 5102}});
     }
     OpcoesEdiUni5 opcoes()
     {

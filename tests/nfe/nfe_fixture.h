@@ -24,6 +24,39 @@ namespace krav::teste {
 inline const QDate kHoje(2026, 3, 10);
 inline const QString kChave44 = QStringLiteral("43260312345678000195550010000001191000001190");
 
+/// A written file's bytes; "(ausente)" when there is none.
+inline QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
+}
+/// A file as expected: the lines given with "\n", each ended by CR LF, in
+/// single-byte Latin letters.
+inline QByteArray arquivo(const char* linhas)
+{
+    return QString::fromUtf8(linhas).replace(u'\n', QStringLiteral("\r\n")).toLatin1();
+}
+
+/// An invoice header of branch 1 (invoicing, series "1", "SP"), `campos`
+/// over those.
+inline void gravaNota(int numero, int cliente, const QVariantMap& campos, int tipo = 1, const QDate& dia = kHoje)
+{
+    QVariantMap c{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", dia},
+                  {"SISTEMA", "F"}, {"SERIE", "1"}, {"ESTADO", "SP"}};
+    for (auto it = campos.begin(); it != campos.end(); ++it)
+        c[it.key()] = it.value();
+    gravaLinha("Notas", c);
+}
+/// An item of such a header.
+inline void gravaItem(int numero, int tipo, int cliente, int n, const QVariantMap& campos, const QDate& dia = kHoje)
+{
+    QVariantMap c{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", tipo}, {"Cod_Clifor", cliente}, {"DT_ENTRADA", dia},
+                  {"Num_Item", n}};
+    for (auto it = campos.begin(); it != campos.end(); ++it)
+        c[it.key()] = it.value();
+    gravaLinha("Notai", c);
+}
+
 class EmpresaNfe : public EmpresaFatura {
 protected:
     void SetUp() override

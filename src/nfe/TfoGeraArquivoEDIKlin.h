@@ -1,0 +1,35 @@
+#pragma once
+// "Gera arquivo EDI Klin": the client, the entry dates and the invoice
+// numbers (logic in edi_klin.h). The save dialog is asked once per window:
+// the next invoices go to the folder chosen then.
+
+#include "nfe/tela_exportacao.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace krav {
+
+class TfoGeraArquivoEDIKlin : public TelaExportacao {
+    Q_OBJECT
+public:
+    explicit TfoGeraArquivoEDIKlin(QWidget* pai = nullptr);
+
+    QLineEdit* edCodClifor = nullptr;
+    QLabel* lbNomeCli = nullptr;
+    QLineEdit* meDataIni = nullptr;
+    QLineEdit* meDataFim = nullptr;
+    QLineEdit* edNotaIni = nullptr;
+    QLineEdit* edNotaFim = nullptr;
+
+    /// Leaving the client field: its name, or "Cliente não cadastrado".
+    void edCodCliforExit();
+
+protected:
+    bool executa() override;
+
+private:
+    QString pasta_; ///< the folder confirmed in the save dialog
+};
+
+} // namespace krav
