@@ -127,6 +127,8 @@ bool UltimaCompraVerificada(int fatModNf);    ///< "não compra hà mais de 6 me
 bool DuplicatasTodasLojas(int fatModNf);      ///< stores' open-documents screen
 bool SenhasLimite160(int fatModNf);           ///< passwords 160/161 instead of 13
 bool CreditoPendenteArmado(int fatModNf);     ///< over-limit warning left to the items
+bool OperacaoNaTela(int fatModNf);            ///< operation choice shown, F12 hidden
+bool ReusoNumeroNota(int fatModNf);           ///< kind "FAT": the number's recent rows checked
 } // namespace instalacoes_caixa
 
 /// The default client of a new sale for the installation and the program's
@@ -163,6 +165,9 @@ public:
 
 private:
     bool senha(int codigo);
+    /// Kind "FAT" of installation 51: the number taken may already stand on
+    /// recent rows; false when the sale must stop.
+    bool confereNumeroReusado();
     void contextoLog(int cliente);
     /// Writes header, companion and the branch row; false when it failed
     /// (shown).
