@@ -168,6 +168,7 @@ void FrenteCaixa::PreparaNovaVenda()
             numero_ = n.proximo;
     }
 
+    passa("numerado");
     if (inst == 69)
         tela_.travaVendedor(estado_.VendedorOperador);
 
@@ -233,6 +234,7 @@ bool FrenteCaixa::gravaCabecalho()
         for (auto it = cabecalho_.begin(); it != cabecalho_.end(); ++it)
             notas[it.key()].SetValue(it.value());
         notas.Post();
+        passa("cabecalho");
         Table complemento(QStringLiteral("NOTAS3"), &b);
         complemento.Open();
         complemento.Append();
@@ -248,8 +250,10 @@ bool FrenteCaixa::gravaCabecalho()
             complemento[QStringLiteral("ModeloNFe")].SetAsString(QStringLiteral("27"));
         complemento[QStringLiteral("Cod_Ecf")].SetAsInteger(numeroCaixa);
         complemento.Post();
+        passa("complemento");
         if (fil.State() == dsEdit)
             fil.Post();
+        passa("confirma");
         tr.confirma();
         return true;
     } catch (const ErroChaveDuplicada&) {

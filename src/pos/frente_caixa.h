@@ -151,6 +151,10 @@ public:
     QString caminhoPrograma;
     /// Till number written into a sale.
     int numeroCaixa = 1;
+    /// Called at the named points of a sale's writes ("numerado",
+    /// "cabecalho", "complemento", "confirma"), for the tests of a till
+    /// that dies there.
+    std::function<void(const char*)> marco;
 
     /// Prepares the next sale: default client, go-ahead, number, header.
     void PreparaNovaVenda();
@@ -165,6 +169,11 @@ public:
 
 private:
     bool senha(int codigo);
+    void passa(const char* ponto)
+    {
+        if (marco)
+            marco(ponto);
+    }
     /// Kind "FAT" of installation 51: the number taken may already stand on
     /// recent rows; false when the sale must stop.
     bool confereNumeroReusado();

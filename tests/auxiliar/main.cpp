@@ -98,6 +98,17 @@
 //                                                 2026-03-10) in the registry
 //                                                 and saves it; prints
 //                                                 "gravada"; PONTO as for grava
+//   krav_auxiliar caixa DIR PONTO ACAO         -> a till of branch 1 (invoicing
+//                                                 mode, installation 1) takes
+//                                                 the next number and, with
+//                                                 ACAO "vende", sells to client
+//                                                 5 (seller 3), with "sai"
+//                                                 leaves by F10; PONTO as for
+//                                                 grava, at the till's points
+//                                                 ("numerado", "cabecalho",
+//                                                 "complemento", "confirma");
+//                                                 prints "numero:N", then
+//                                                 "vendida" or "saiu"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -116,6 +127,8 @@
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "pos/frente_caixa.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 #include "receivables/cadastro_duplicatas.h"
@@ -302,6 +315,34 @@ static int executa(const QCoreApplication& app)
             for (int i = 0; i < n; ++i) {
                 const int modo = i % 2;
                 std::printf("%d:%d\n", modo, ProximoNumeroNota(modo));
+            }
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "caixa") {
+            preparaFilial();
+            registraTabelasFatura();
+            Contexto& c = contexto();
+            c.FilialAtualTexto = QStringLiteral("1");
+            c.ModoFaturamento = QStringLiteral("FAT");
+            c.SubModoFaturamento = QStringLiteral("NFS");
+            c.FatModNf = 1;
+            TelaFrenteCaixaSemJanela tela;
+            tela.vend1 = 3;
+            FrenteCaixa caixa(tela);
+            caixa.marco = marcoDaEstacao(a[3]);
+            caixa.PreparaNovaVenda();
+            std::printf("numero:%d\n", caixa.numero());
+            std::fflush(stdout);
+            tela.cliente = 5;
+            tela.aoMostrarItens = [&] { caixa.marco = nullptr; };  // the next sale's number is not watched
+            if (a[4] == QLatin1String("vende")) {
+                caixa.BtnProdutosClick();
+                std::puts("vendida");
+            } else {
+                caixa.Button2Click();
+                std::puts("saiu");
             }
             std::fflush(stdout);
             liberaDMFilial();

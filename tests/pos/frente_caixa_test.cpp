@@ -4,6 +4,7 @@
 #include "pos/impressora_simulada.h"
 #include "registries/cadastros_codigos.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -238,6 +239,59 @@ TEST_P(FrenteCaixaTeste, DevolucaoSoDoProprioNumero)
     ASSERT_EQ(b.numero(), 122);
     b.Button2Click();
     EXPECT_EQ(contador("UltimaNota"), 121);
+}
+
+// A till killed while it writes the sale leaves the sale whole or absent;
+// the counter never falls below a number written, and the next sale goes on.
+TEST_P(FrenteCaixaTeste, CaixaMortoNaGravacaoDaVenda)
+{
+    struct Caso {
+        const char* ponto;
+        bool inteira;
+    };
+    const Caso casos[] = {{"mata:cabecalho", false}, {"mata:complemento", false}, {"mata:confirma", false}, {"nenhum", true}};
+    int proximo = 120;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ponto);
+        const int numero = proximo;
+        {
+            teste::OutraEstacao outra({"caixa", "EMPRESA", c.ponto, "vende"}, c.inteira ? "vendida" : "");
+            if (!c.inteira) {  // the whole sale's "vendida" was awaited above
+                outra.processo().waitForFinished(20000);
+                EXPECT_FALSE(outra.processo().readAllStandardOutput().contains("vendida"));
+            }
+        }
+        EXPECT_EQ(linhas("Notas", numero), c.inteira ? 1 : 0);
+        EXPECT_EQ(linhas("NOTAS3", numero), c.inteira ? 1 : 0);
+        // The number taken stays taken (a gap, never a number used twice);
+        // a whole sale's till took the next one for the sale after it.
+        proximo = numero + (c.inteira ? 2 : 1);
+        DMFilial().TFilial.Refresh();
+        EXPECT_EQ(contador("UltimaNota"), proximo - 1);
+    }
+    // Nothing of a dead till holds this one.
+    FrenteCaixa caixa(tela);
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.numero(), proximo);
+    tela.cliente = 5;
+    caixa.BtnProdutosClick();
+    EXPECT_EQ(linhas("Notas", proximo), 1);
+}
+
+// Two tills in two processes: the one that leaves gives back only a number
+// the counter still holds.
+TEST_P(FrenteCaixaTeste, DoisCaixasNumerandoAoMesmoTempo)
+{
+    teste::OutraEstacao outra({"caixa", "EMPRESA", "espera:numerado", "sai"}, "espera");
+    FrenteCaixa caixa(tela);
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.numero(), 121);
+    outra.libera();
+    EXPECT_TRUE(outra.processo().readAllStandardOutput().contains("numero:120"));
+    DMFilial().TFilial.Refresh();
+    EXPECT_EQ(contador("UltimaNota"), 121);
+    caixa.Button2Click();
+    EXPECT_EQ(contador("UltimaNota"), 120);
 }
 
 TEST_P(FrenteCaixaTeste, CupomNumeraPelaImpressoraSemTocarOContador)
