@@ -1,4 +1,5 @@
 #include "pos/TfoFrenteCaixaCliente.h"
+#include "pos/TFoFrenteCaixa.h"
 
 #include "core/caminhos.h"
 #include "core/contexto.h"
@@ -378,9 +379,9 @@ bool TfoFrenteCaixaCliente::mostraFormulario(const QString& classe, const std::f
 
 void TfoFrenteCaixaCliente::mostraItens()
 {
-    if (!mostraFormulario(QStringLiteral("TFoFrenteCaixa")))
-        dialogos().informa(QStringLiteral("A tela de itens da venda ainda não está disponível nesta versão; "
-                                          "a venda fica como venda incompleta."));
+    TFoFrenteCaixa itens(logica_->estado(), logica_->numero(), logica_->cabecalho().value(QStringLiteral("Cod_Clifor")).toInt(),
+                         this);
+    itens.exec();
 }
 
 void TfoFrenteCaixaCliente::emiteCarne() { mostraFormulario(QStringLiteral("EmiteCarne")); }

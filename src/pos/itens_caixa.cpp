@@ -9,7 +9,11 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "core/arredondamento.h"
+#include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
+#include "invoicing/inclusao/numeracao_nota.h"
+#include "services/registro.h"
 #include "pos/impressora_fiscal.h"
 #include "products/saldo_estoque.h"
 #include "services/parametros.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QTime>
 #include <stdexcept>
 
 namespace krav {
@@ -314,6 +319,7 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
 {
     Contexto& ctx = contexto();
     Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("HISTEST"));
     TDMMovPed& dm = DMMovPed();
     Table& notas = dm.TNotas;
     Table& itens = dm.TNotai;
@@ -330,6 +336,9 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
         dm.TClifor.Locate(QStringLiteral("Filial;Cod_Clifor"), QVariantList{ctx.FilialAtual, cliente_});
         if (!prod.Active())
             prod.Open();
+        const int parametro =
+            b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {notas[QStringLiteral("Est_Hist")].Value()})
+                .toInt();
         Transacao tr(b);
         int numItem = item_.numItem;
         for (const PorcaoDeposito& p : porcoes) {
@@ -343,6 +352,8 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
                 i(k).SetValue(notas.FieldByName(QString::fromLatin1(k)).Value());
             i("ComplNatOp").SetValue(notas.FieldByName(QStringLiteral("COMPLNATOP")).Value());
             i("Num_Item").SetAsInteger(numItem++);
+            i("Parametro").SetAsInteger(parametro);
+            i("Ano_Mes").SetAsString(entrada_.toString(QStringLiteral("yyyyMM")));
             i("Cod_Reduz").SetAsInteger(codigo);
             i("Cod_Deposi").SetAsInteger(p.deposito);
             i("Quantidade").SetAsFloat(p.quantidade);
@@ -385,6 +396,296 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
         dialogos().erro(QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+} // namespace krav
+
+namespace krav {
+
+namespace {
+
+/// One item of the sale as the finish reads it (one query with its product).
+struct LinhaFinal {
+    int numItem = 0, codReduz = 0, parametro = 0, deposito = 0;
+    QString anoMes, tamanho, calcIcmIpi;
+    double quantidade = 0, preco = 0;
+    Moeda bt, bi, bo, icms, btIpi, biIpi, boIpi, ipi, creIpi, btSubst, icmSub;
+    double peso = 0, pesoBruto = 0, conversao = 0;
+    Moeda valor() const { return bt + bi + bo; }
+};
+
+Moeda m(const LinhaConsulta& l, int i) { return Moeda::deDouble(l.real(i)); }
+
+} // namespace
+
+FimVenda ItensFrenteCaixa::btnFinalizarClick()
+{
+    Contexto& ctx = contexto();
+    const int inst = ctx.FatModNf;
+    const bool fat = ctx.ModoFaturamento == QLatin1String("FAT");
+    const bool cup = ctx.ModoFaturamento == QLatin1String("CUP");
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("HISTEST"));
+    Table& fil = DMFilial().TFilial;
+    const QVariantList chave{ctx.FilialAtual, numero_, tipoNota_, cliente_};
+    const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+
+    std::vector<LinhaFinal> itens;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, "
+                                  "i.Quantidade, i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, "
+                                  "i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao "
+                                  "FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+                                  "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
+                                  "ORDER BY i.Num_Item"),
+                   chave, [&](const LinhaConsulta& l) {
+                       LinhaFinal x;
+                       x.numItem = int(l.inteiro(0));
+                       x.codReduz = int(l.inteiro(1));
+                       x.parametro = int(l.inteiro(2));
+                       x.deposito = int(l.inteiro(3));
+                       x.anoMes = l.texto(4);
+                       x.tamanho = l.texto(5);
+                       x.calcIcmIpi = l.texto(6);
+                       x.quantidade = l.real(7);
+                       x.preco = l.real(8);
+                       x.bt = m(l, 9), x.bi = m(l, 10), x.bo = m(l, 11), x.icms = m(l, 12);
+                       x.btIpi = m(l, 13), x.biIpi = m(l, 14), x.boIpi = m(l, 15), x.ipi = m(l, 16), x.creIpi = m(l, 17);
+                       x.btSubst = m(l, 18), x.icmSub = m(l, 19);
+                       x.peso = l.real(20), x.pesoBruto = l.real(21), x.conversao = l.real(22);
+                       itens.push_back(x);
+                   });
+    // 4. A coupon keeps only items with a value.
+    std::vector<int> apagados;
+    if (cup)
+        for (auto it = itens.begin(); it != itens.end();)
+            if (it->valor() == Moeda()) {
+                apagados.push_back(it->numItem);
+                it = itens.erase(it);
+            } else {
+                ++it;
+            }
+
+    Moeda totalItens;
+    size_t maior = 0;
+    for (size_t k = 0; k < itens.size(); ++k) {
+        totalItens += itens[k].valor();
+        if (itens[k].valor() > itens[maior].valor())
+            maior = k;
+    }
+
+    // 5.2 and 6: an empty sale leaves nothing behind, its number given back
+    // while the counter still holds it.
+    if (itens.empty() || (fat && totalItens <= Moeda())) {
+        if (fat && inst == 51 && !itens.empty()) {
+            dialogos().mostra(QStringLiteral("ATENÇÃO: O valor total dos itens ficou zerado. Favor deixar esta mensagem na tela e "
+                                             "contatar a Tirvel Informática."));
+            return FimVenda::Parada;
+        }
+        const bool devolve = fat && fil.Active();
+        if (devolve) {
+            fil.Refresh();
+            if (!TravaRegistro(fil, EsperaNumeracaoMs))
+                return FimVenda::Parada;
+        }
+        try {
+            Transacao tr(b);
+            for (const char* t : {"Notai", "NOTAS3", "Notas"})
+                b.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)) + onde, chave);
+            if (devolve) {
+                DevolveNumeroNota(fil, numeracaoNota().TipoNumeracaoNota != 0 ? QStringLiteral("UltimCupom")
+                                                                               : QStringLiteral("UltimaNota"),
+                                  numero_);
+                fil.Post();
+            }
+            tr.confirma();
+        } catch (const std::exception& e) {
+            if (fil.State() == dsEdit)
+                fil.Cancel();
+            dialogos().erro(QString::fromUtf8(e.what()));
+            return FimVenda::Parada;
+        }
+        return FimVenda::Cancelada;
+    }
+
+    // 5.3-5.4: the header discount spread over the items, in memory first:
+    // a discount larger than the largest item stops with nothing written.
+    const int estHist =
+        b.escalar(QStringLiteral("SELECT Est_Hist FROM Notas") + onde, chave).toInt();
+    std::vector<bool> alterados(itens.size(), false);
+    if (fat) {
+        const Moeda desconto = Moeda::deDouble(b.escalar(QStringLiteral("SELECT Vlr_Descon FROM Notas") + onde, chave).toDouble());
+        const bool parametroPorHistorico = em({51, 132, 148, 177, 277}, inst);
+        if (desconto != Moeda() || parametroPorHistorico) {
+            const double f = (totalItens - desconto).paraDouble() / totalItens.paraDouble();
+            const Moeda alvo = totalItens - desconto;
+            Moeda soma;
+            auto arred = [&](Moeda v) { return Moeda::deDouble(ArredondaAbnt(2, v.paraDouble() * f)); };
+            for (size_t k = 0; k < itens.size(); ++k) {
+                LinhaFinal& x = itens[k];
+                if (parametroPorHistorico)
+                    x.parametro = estHist == 51 ? 51 : 50;
+                if (desconto != Moeda()) {
+                    x.bt = arred(x.bt), x.bi = arred(x.bi), x.bo = arred(x.bo), x.icms = arred(x.icms);
+                }
+                soma += x.valor();
+                alterados[k] = true;
+            }
+            if (alvo != soma) {
+                if (alvo - soma > itens[maior].valor() || itens[maior].valor() + (alvo - soma) < Moeda()) {
+                    dialogos().mostra(QStringLiteral("Desconto maior que o valor do item"));
+                    return FimVenda::Parada;
+                }
+                itens[maior].bt += alvo - soma;
+            }
+        }
+    }
+
+    // 7-10: the totals.
+    TotaisNota& t = totaisNota();
+    t = TotaisNota();
+    estadoEcf().OperacaoLiberada = true;
+    Table notas(QStringLiteral("Notas"), &b);
+    Table notas3(QStringLiteral("NOTAS3"), &b);
+    const bool deveFinalizar = tipoNota_ == 1 || (tipoNota_ == 3 && inst == 207);
+    const bool atualizaEstoque = !LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")) &&
+                                 (inst == 40 || inst == 160 || fil[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S"));
+    const bool ultimaVenda =
+        b.escalar(QStringLiteral("SELECT ATUCADPROD FROM HISTEST WHERE Est_Hist = ?"), {estHist}).toString() == QLatin1String("S");
+    if (deveFinalizar) {
+        for (const LinhaFinal& x : itens) {
+            t.ParametroEstoqueUltimoItem = x.parametro;
+            t.BaseIcmsTributada += x.bt, t.BaseIcmsIsenta += x.bi, t.BaseIcmsOutras += x.bo;
+            t.BaseIpiTributada += x.btIpi, t.BaseIpiIsenta += x.biIpi, t.BaseIpiOutras += x.boIpi;
+            t.ValorIpi += x.ipi, t.ValorCreditoIpiNota += x.creIpi, t.ValorIcms += x.icms;
+            t.BaseSubstituicao += x.btSubst, t.ValorSubstituicao += x.icmSub;
+            if (x.conversao > 0) {
+                t.PesoLiquido += Moeda::deDouble(x.peso * x.quantidade / x.conversao);
+                t.PesoBruto += Moeda::deDouble(x.pesoBruto * x.quantidade / x.conversao);
+            }
+            if (x.calcIcmIpi == QLatin1String("S"))
+                t.CorrecaoIpiNaBase += x.ipi;
+        }
+        const double freteNo = b.escalar(QStringLiteral("SELECT Frete_No FROM Notas") + onde, chave).toDouble();
+        const double despesas = b.escalar(QStringLiteral("SELECT Despes_Tri FROM Notas") + onde, chave).toDouble();
+        const double percIcms = b.escalar(QStringLiteral("SELECT Perc_Icms FROM Notas") + onde, chave).toDouble();
+        const double freteTrib = fil[QStringLiteral("PerTribFre")].AsFloat() * freteNo;
+        t.BaseIcmsTributada += Moeda::deDouble(despesas + freteTrib);
+        t.BaseIcmsOutras += Moeda::deDouble(freteNo - freteTrib);
+        t.BaseIpiOutras += Moeda::deDouble(freteNo + despesas);
+        t.ValorNota = t.baseIcmsTotal() + t.ValorIpi + t.ValorSubstituicao;
+        // The header's rate is a percentage.
+        t.ValorIcms += Moeda::deDouble(percIcms / 100 * freteTrib) + Moeda::deDouble(percIcms / 100 * despesas);
+        if (inst == 21)
+            t.ValorNota -= t.ValorIpi;
+        if (t.CorrecaoIpiNaBase != Moeda()) {
+            t.BaseIcmsTributada += t.CorrecaoIpiNaBase;
+            t.ValorOutrasIcmsNota = Moeda() - (t.ValorOutrasIcmsNota + t.CorrecaoIpiNaBase);
+        }
+    }
+    // One transaction: the spread items, the products' last sale, the stock
+    // (once per balance key) and the header's totals.
+    bool avisoAliquota = false;
+    try {
+        Transacao tr(b);
+        for (int n : apagados)
+            b.executa(QStringLiteral("DELETE FROM Notai") + onde + QStringLiteral(" AND Num_Item = ?"), chave + QVariantList{n});
+        for (size_t k = 0; k < itens.size(); ++k)
+            if (alterados[k]) {
+                const LinhaFinal& x = itens[k];
+                b.executa(QStringLiteral("UPDATE Notai SET Bt_Icms = ?, Bi_Icms = ?, Bo_Icms = ?, Vlr_Icms = ?, Parametro = ?") + onde +
+                              QStringLiteral(" AND Num_Item = ?"),
+                          QVariantList{x.bt.paraDouble(), x.bi.paraDouble(), x.bo.paraDouble(), x.icms.paraDouble(), x.parametro} +
+                              chave + QVariantList{x.numItem});
+            }
+        if (marco)
+            marco("itens");
+        if (deveFinalizar) {
+            std::vector<ChaveSaldo> saldos;
+            for (const LinhaFinal& x : itens) {
+                if (x.parametro > 50 && ultimaVenda)
+                    b.executa(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
+                                             "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
+                              {cliente_, numero_, entrada_, x.quantidade, x.preco, ctx.FilialAtual, x.codReduz});
+                if (atualizaEstoque)
+                    saldos.push_back({x.anoMes.isEmpty() ? entrada_.toString(QStringLiteral("yyyyMM")) : x.anoMes, x.codReduz,
+                                      x.tamanho, x.deposito});
+            }
+            if (!saldos.empty())
+                AtualizaSaldosEstoque(tr, saldos);
+            if (marco)
+                marco("estoque");
+            notas.Open();
+            if (!notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), chave))
+                throw std::runtime_error("Venda não encontrada");
+            notas.Edit();
+            notas3.Open();
+            if (!notas3.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), chave)) {
+                notas3.Append();
+                for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
+                    notas3[QString::fromLatin1(k)].SetValue(notas[QString::fromLatin1(k)].Value());
+            }
+            avisoAliquota = GravaTotaisNota(notas, notas3, t, QDate::currentDate());
+            notas[QStringLiteral("Peso_Brut")].SetValue(t.PesoBruto.paraDouble());
+            notas[QStringLiteral("Peso_Liqui")].SetValue(t.PesoLiquido.paraDouble());
+            notas.Post();
+            if (notas3.State() == dsEdit || notas3.State() == dsInsert)
+                notas3.Post();
+        }
+        if (marco)
+            marco("totais");
+        tr.confirma();
+    } catch (const std::exception& e) {
+        for (DataSet* d : {static_cast<DataSet*>(&notas), static_cast<DataSet*>(&notas3)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                d->Cancel();
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return FimVenda::Parada;
+    }
+    if (avisoAliquota)
+        dialogos().mostra(QString::fromUtf16(AvisoAliquotaZerada));
+    if (!deveFinalizar)
+        return FimVenda::Finalizada;
+
+    // 12: the closing screen.
+    if (!tela_.mostraFechamento(t.ValorNota)) {
+        if (estado_.GvOperacao == QLatin1String("I") && cancelaVenda)
+            cancelaVenda();
+        return FimVenda::Desistida;
+    }
+    // 13: the coupon.
+    if (cup && estado_.GvOperacao == QLatin1String("I")) {
+        const bool fechado = !fechaCupom || fechaCupom();
+        estado_.ClienteUltimaVenda = cliente_;
+        if (!fechado) {
+            if (cancelaVenda)
+                cancelaVenda();
+            estado_.GvOperacao = QStringLiteral("CV");
+            return FimVenda::Desistida;
+        }
+    }
+    // 14: the client's purchase statistics and the header's hour, together.
+    try {
+        Transacao tr(b);
+        if (estado_.GvOperacao == QLatin1String("I") && t.ParametroEstoqueUltimoItem > 50) {
+            const QVariant emissao = b.escalar(QStringLiteral("SELECT Dt_Emissao FROM Notas") + onde, chave);
+            const double valor = t.ValorNota.paraDouble();
+            b.executa(QStringLiteral("UPDATE Clifor SET Data_Ultc = ?, Valor_UltC = ?, "
+                                     "DtMaiorCom = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE DtMaiorCom END, "
+                                     "Maior_Com = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE Maior_Com END "
+                                     "WHERE Filial = ? AND Cod_Clifor = ?"),
+                      {emissao, valor, valor, emissao, valor, valor, ctx.FilialAtual, cliente_});
+        }
+        if (marco)
+            marco("cliente");
+        b.executa(QStringLiteral("UPDATE Notas SET Hora_Emissao = ?") + onde,
+                  QVariantList{QTime::currentTime().toString(QStringLiteral("hh:mm"))} + chave);
+        tr.confirma();
+    } catch (const std::exception& e) {
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return FimVenda::Parada;
+    }
+    return FimVenda::Finalizada;
 }
 
 } // namespace krav

@@ -59,6 +59,8 @@ public:
     virtual void foca(const QString& campo) = 0;
     /// The open row changed (new row, cleared reference, total).
     virtual void mostraItem(const ItemVendaCaixa& item, const Moeda& totalGeral) = 0;
+    /// The closing and payment screen, modal; true when it ended with OK.
+    virtual bool mostraFechamento(const Moeda& totalNota) = 0;
 };
 
 class TelaItensCaixaSemJanela : public TelaItensCaixa {
@@ -68,6 +70,22 @@ public:
     QString campoComFoco() override { return foco; }
     void foca(const QString& campo) override { foco = campo; }
     void mostraItem(const ItemVendaCaixa&, const Moeda& totalGeral) override { total = totalGeral; }
+    /// The closing screen's answer and the total it was shown.
+    bool fechamentoOk = true;
+    Moeda totalFechamento;
+    bool mostraFechamento(const Moeda& totalNota) override
+    {
+        totalFechamento = totalNota;
+        return fechamentoOk;
+    }
+};
+
+/// How a finish ended.
+enum class FimVenda {
+    Parada,     ///< stopped with a message; the screen stays open
+    Cancelada,  ///< the empty sale was removed
+    Finalizada, ///< totals and header written
+    Desistida,  ///< the closing screen was left; the sale was handed to its cancel
 };
 
 class ItensFrenteCaixa {
@@ -86,6 +104,16 @@ public:
     bool FormKeyPress();
     /// Opens the next row: number, deposit, item limit.
     void NovoItemVenda();
+    /// F9: spreads the header discount, totals the items into the header,
+    /// records each product's last sale and rebuilds the stock, in one
+    /// transaction; then the closing screen; then the header with the
+    /// client's purchase statistics in a second one.
+    FimVenda btnFinalizarClick();
+    /// Undoes a sale whose closing was left (the cancel of a sale).
+    std::function<void()> cancelaVenda;
+    /// Closes the coupon on the printer (kind "CUP"); false when it was not
+    /// closed.
+    std::function<bool()> fechaCupom;
 
 private:
     bool senha(int codigo);

@@ -150,6 +150,60 @@ TEST_P(ItensCaixaTeste, PorcoesPorDepositoGravadasJuntas)
     EXPECT_DOUBLE_EQ(quantidade(1) + quantidade(2) + quantidade(4), 6);
 }
 
+// F9: totals, discount spread and the client's statistics written; the
+// closing screen left hands the sale to its cancel.
+TEST_P(ItensCaixaTeste, FinalizaTotalizaEGravaOCabecalho)
+{
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "S"}});
+    banco().executa("UPDATE Notas SET Est_Hist = 51, Vlr_Descon = 1.0, Perc_Icms = 18.0, Dt_Emissao = ? WHERE Num_Nota = 120", {QDate::currentDate()});
+    for (bool fecha : {false, true}) {
+        SCOPED_TRACE(fecha ? "fechada" : "desistida");
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        banco().executa("UPDATE Clifor SET Data_Ultc = NULL, Maior_Com = 5 WHERE Cod_Clifor = 5");
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        int cancelada = 0;
+        v.cancelaVenda = [&] { ++cancelada; };
+        estado.GvOperacao = "I";
+        v.NovoItemVenda();
+        for (double q : {4.0, 1.0}) {
+            v.item().referencia = "10";
+            v.item().quantidade = q;
+            ASSERT_TRUE(v.FormKeyPress());
+        }
+        tela.fechamentoOk = fecha;
+        EXPECT_EQ(v.btnFinalizarClick(), fecha ? FimVenda::Finalizada : FimVenda::Desistida);
+        EXPECT_EQ(cancelada, fecha ? 0 : 1);
+        // 12.50 of items less 1.00 of discount, spread to the cent.
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT Vlr_Nota FROM Notas WHERE Num_Nota = 120").toDouble(), 11.5);
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT SUM(Bt_Icms + Bi_Icms + Bo_Icms) FROM Notai WHERE Num_Nota = 120").toDouble(), 11.5);
+        EXPECT_EQ(tela.totalFechamento, Moeda::deDouble(11.5));
+        EXPECT_EQ(banco().escalar("SELECT Cod_Ult_Cl FROM Estproma WHERE Cod_Reduz = 10").toInt(), 5);
+        EXPECT_EQ(banco().escalar("SELECT Data_Ultc FROM Clifor WHERE Cod_Clifor = 5").toDate().isValid(), fecha);
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT Maior_Com FROM Clifor WHERE Cod_Clifor = 5").toDouble(), fecha ? 11.5 : 5);
+    }
+}
+
+// An empty sale leaves nothing: header and companion removed, the number
+// given back only while the counter still holds it.
+TEST_P(ItensCaixaTeste, VendaVaziaSomeEDevolveSoOProprioNumero)
+{
+    teste::gravaLinha("NOTAS3", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", QDate::currentDate()}});
+    for (int contador : {120, 121}) {
+        SCOPED_TRACE(contador);
+        defineFilial("UltimaNota", contador);
+        banco().executa("DELETE FROM Notas");
+        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                    {"DT_ENTRADA", QDate::currentDate()}, {"Nat_Oper", 6002}});
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Cancelada);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120").toInt(), 0);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM NOTAS3 WHERE Num_Nota = 120").toInt(), 0);
+        EXPECT_EQ(this->contador("UltimaNota"), contador == 120 ? 119 : 121);
+    }
+}
+
 KRAV_NOS_DOIS_MOTORES(ItensCaixaTeste);
 
 } // namespace
