@@ -254,19 +254,29 @@ void TfoFrenteCaixaCliente::pesquisa(QLineEdit* edit)
     const int filial = contexto().FilialAtual;
     executaComAviso([&] {
         if (edit == meCodClifor) {
-            clientes_.SetIndexName(QString());
+            trocaOrdem(QString());
             clientes_.FindNearest({filial, texto.toLongLong()});
         } else if (edit == edNomeClifor) {
-            clientes_.SetIndexName(QStringLiteral("Nome do Cliente/Fornecedo"));
+            trocaOrdem(QStringLiteral("Nome do Cliente/Fornecedo"));
             clientes_.FindNearest({texto});
         } else if (edit == edFantasia) {
-            clientes_.SetIndexName(QStringLiteral("Fantasia/Cidade"));
+            trocaOrdem(QStringLiteral("Fantasia/Cidade"));
             clientes_.FindNearest({texto});
         } else {
-            clientes_.SetIndexName(QStringLiteral("Tipo/Cgc"));
+            trocaOrdem(QStringLiteral("Tipo/Cgc"));
             clientes_.FindNearest({1, texto});
         }
     });
+}
+
+void TfoFrenteCaixaCliente::trocaOrdem(const QString& indice)
+{
+    if (clientes_.IndexName() == indice)
+        return;
+    // The grid reads the rows afresh in the new order.
+    DBGrid1->setDataSource(nullptr);
+    clientes_.SetIndexName(indice);
+    DBGrid1->setDataSource(&clientes_);
 }
 
 void TfoFrenteCaixaCliente::mostraVendedor(QLineEdit* edit, QLabel* nome)
@@ -301,7 +311,7 @@ void TfoFrenteCaixaCliente::posicionaCliente(int codigo)
         e->clear();
     if (!clientes_.Active())
         return;
-    clientes_.SetIndexName(QString());
+    trocaOrdem(QString());
     clientes_.FindNearest({contexto().FilialAtual, codigo});
 }
 

@@ -69,6 +69,8 @@ private:
     /// The search edit `edit` moved the grid: index and key by edit.
     void pesquisa(QLineEdit* edit);
     void mostraVendedor(QLineEdit* edit, QLabel* nome);
+    /// The client list in another order (empty: the code).
+    void trocaOrdem(const QString& indice);
     void atualiza();
     /// Runs a handler of the logic, an engine error shown and the window kept.
     void executa(const std::function<void()>& acao);
