@@ -370,8 +370,8 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
                 ext[QString::fromLatin1(k)].SetValue(i(k).Value());
             ext[QStringLiteral("IndTotal")].SetAsString(QStringLiteral("S"));
-            CalculaImpostosItem();
-            CustoItemNota();
+            calculaImpostos ? calculaImpostos() : CalculaImpostosItem();
+            custoItem ? custoItem() : CustoItemNota();
             i("Per_Comis2").SetValue(prod[QStringLiteral("Per_Comis1")].Value());
             const double conversao = prod[QStringLiteral("Conversao")].AsFloat();
             i("Quantidade").SetAsFloat(p.quantidade * (conversao == 0 ? 1 : conversao));

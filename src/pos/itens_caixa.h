@@ -99,6 +99,9 @@ public:
     std::function<bool(int codigo)> autorizaSenha;
     /// Named points of the item's write, for the tests of a till that dies.
     std::function<void(const char*)> marco;
+    /// The item's tax valuation and cost stamp (the tax engine's own
+    /// benchmark measures them; the till's leaves them out).
+    std::function<void()> calculaImpostos, custoItem;
 
     /// Enter on the screen; true when an item was written.
     bool FormKeyPress();
