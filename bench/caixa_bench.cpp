@@ -76,6 +76,8 @@ Empresa& empresa()
         });
         r.chave = bench::chaveDaMarca(marca);
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        // The branch's item limit, which the generator leaves empty.
+        bancoEmpresa().executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999"));
         contexto().FilialAtual = r.chave[0].toInt();
         contexto().FilialAtualTexto = r.chave[0].toString();
         contexto().FatModNf = 1;

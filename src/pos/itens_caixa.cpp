@@ -10,6 +10,7 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "core/arredondamento.h"
+#include "invoicing/cupom/cupom_nota.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/inclusao/numeracao_nota.h"
@@ -29,6 +30,9 @@ namespace krav {
 namespace {
 
 const QString kReferencia = QStringLiteral("edReferencia");
+
+/// A stop already shown to the operator (the printer refused the item).
+struct ParadaItem {};
 
 bool em(std::initializer_list<int> lista, int v) { return std::find(lista.begin(), lista.end(), v) != lista.end(); }
 
@@ -339,6 +343,10 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
         const int parametro =
             b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {notas[QStringLiteral("Est_Hist")].Value()})
                 .toInt();
+        const bool cup = ctx.ModoFaturamento == QLatin1String("CUP");
+        // What the printer took of the item is cancelled there unless the
+        // item's rows are committed.
+        ItemNaImpressora naImpressora(cup);
         Transacao tr(b);
         int numItem = item_.numItem;
         for (const PorcaoDeposito& p : porcoes) {
@@ -371,7 +379,15 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
                 ext[QString::fromLatin1(k)].SetValue(i(k).Value());
             ext[QStringLiteral("IndTotal")].SetAsString(QStringLiteral("S"));
             calculaImpostos ? calculaImpostos() : CalculaImpostosItem();
+            // The printer's tax code (a refusal was shown), then the item on
+            // the coupon with the quantity as typed.
+            if (cup && !CodigoTributacaoCupomItem(VarianteCupom::FrenteCaixa)) {
+                estadoEcf().OperacaoLiberada = false;
+                throw ParadaItem();
+            }
             custoItem ? custoItem() : CustoItemNota();
+            if (cup && !RegistraItemCupomAtual())
+                throw ParadaItem();
             i("Per_Comis2").SetValue(prod[QStringLiteral("Per_Comis1")].Value());
             const double conversao = prod[QStringLiteral("Conversao")].AsFloat();
             i("Quantidade").SetAsFloat(p.quantidade * (conversao == 0 ? 1 : conversao));
@@ -385,7 +401,13 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
         if (marco)
             marco("confirma");
         tr.confirma();
+        naImpressora.confirma();
         return true;
+    } catch (const ParadaItem&) {
+        for (DataSet* d : {static_cast<DataSet*>(&ext), static_cast<DataSet*>(&itens), static_cast<DataSet*>(&notas)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                d->Cancel();
+        return false;
     } catch (const std::exception& e) {
         for (DataSet* d : {static_cast<DataSet*>(&ext), static_cast<DataSet*>(&itens), static_cast<DataSet*>(&notas)})
             if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))

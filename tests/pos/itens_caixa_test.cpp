@@ -3,6 +3,7 @@
 
 #include "invoicing/fatura_fixture.h"
 #include "data/modulos/dm_movped.h"
+#include "invoicing/cupom/impressora_nota.h"
 #include "pos/itens_caixa.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
@@ -202,6 +203,46 @@ TEST_P(ItensCaixaTeste, VendaVaziaSomeEDevolveSoOProprioNumero)
         EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM NOTAS3 WHERE Num_Nota = 120").toInt(), 0);
         EXPECT_EQ(this->contador("UltimaNota"), contador == 120 ? 119 : 121);
     }
+}
+
+// Coupon sales: the item goes to the printer with the quantity as typed
+// before its rows are written; a refusal writes nothing.
+TEST_P(ItensCaixaTeste, CupomRegistraNaImpressoraAntesDeGravar)
+{
+    contexto().ModoFaturamento = QStringLiteral("CUP");
+    contexto().ModeloEcf = QStringLiteral("BEMAFI32");
+    banco().executa("UPDATE Estproma SET SUBST_TRIB = 'S', CONVERSAO = 12 WHERE Cod_Reduz = 10");
+    QStringList impressora;
+    bool recusa = false;
+    impressoraNota().registraItem = [&](const ItemCupom& i) {
+        if (recusa)
+            return false;
+        impressora << QStringLiteral("%1 %2 %3").arg(i.numItem).arg(i.codigoTributario).arg(i.quantidade.paraDouble());
+        return true;
+    };
+    impressoraNota().cancelaItem = [&](int lugar) {
+        impressora << QStringLiteral("cancela %1").arg(lugar);
+        return true;
+    };
+    struct Restaura {
+        ~Restaura() { impressoraNota() = ImpressoraNota(); }
+    } restaura;
+    for (bool r : {true, false}) {
+        SCOPED_TRACE(r ? "recusado" : "aceito");
+        recusa = r;
+        tela.foco = "edReferencia";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        v.item().quantidade = 2;
+        EXPECT_EQ(v.FormKeyPress(), !r);
+        EXPECT_EQ(itens(), r ? 0 : 1);
+    }
+    ASSERT_EQ(impressora.size(), 1);
+    EXPECT_TRUE(impressora[0].startsWith("1 F")) << impressora[0].toStdString();
+    EXPECT_TRUE(impressora[0].endsWith(" 2")) << impressora[0].toStdString();
+    // The stock quantity is in stock units.
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Quantidade FROM Notai WHERE Num_Nota = 120").toDouble(), 24);
 }
 
 KRAV_NOS_DOIS_MOTORES(ItensCaixaTeste);
