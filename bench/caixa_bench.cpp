@@ -174,11 +174,13 @@ void BM_SqlCru(benchmark::State& st)
             soma += sqlite3_column_int(s, 0);
         // The month's balance rebuilt from its items and read.
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        // (the expressions of the items' month index, so it serves the read)
         s = prepara("SELECT SUM(CASE WHEN Parametro > 50 THEN -Quantidade ELSE Quantidade END) FROM notai WHERE Filial = ? AND "
-                    "Cod_Reduz = ? AND Ano_Mes = ? AND Cod_Deposi = 1");
+                    "UPPER(COALESCE(ANO_MES, '')) = ? AND COALESCE(Cod_Reduz, 0) = ? AND UPPER(COALESCE(TAMANHO, '')) = '' AND "
+                    "COALESCE(Cod_Deposi, 0) = 1");
         sqlite3_bind_int(s, 1, filial);
-        sqlite3_bind_int(s, 2, kProduto);
-        sqlite3_bind_text(s, 3, anoMes.constData(), int(anoMes.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, anoMes.constData(), int(anoMes.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 3, kProduto);
         double fisico = 0;
         if (sqlite3_step(s) == SQLITE_ROW)
             fisico = sqlite3_column_double(s, 0);

@@ -348,6 +348,7 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
         // item's rows are committed.
         ItemNaImpressora naImpressora(cup);
         Transacao tr(b);
+        std::vector<ChaveSaldo> saldos;
         int numItem = item_.numItem;
         for (const PorcaoDeposito& p : porcoes) {
             if (!prod.FindKey({ctx.FilialAtual, codigo}))
@@ -393,9 +394,15 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             i("Quantidade").SetAsFloat(p.quantidade * (conversao == 0 ? 1 : conversao));
             ext.Post();
             itens.Post();
+            saldos.push_back({entrada_.toString(QStringLiteral("yyyyMM")), codigo, item_.tamanho, p.deposito});
             if (marco)
                 marco("porcao");
         }
+        // A branch that blocks negative stock keeps the balance current with
+        // each item, in the item's own transaction.
+        if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S") &&
+            !LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")))
+            AtualizaSaldosEstoque(tr, saldos);
         if (notas.State() == dsEdit || notas.State() == dsInsert)
             notas.Post();
         if (marco)

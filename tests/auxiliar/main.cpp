@@ -109,6 +109,17 @@
 //                                                 "complemento", "confirma");
 //                                                 prints "numero:N", then
 //                                                 "vendida" or "saiu"
+//   krav_auxiliar caixa-itens DIR PONTO ACAO   -> the till's item screen on sale
+//                                                 120 (type 1, client 5) of
+//                                                 branch 1, invoicing mode:
+//                                                 ACAO "item" enters 6 of
+//                                                 product 10 ("porcao",
+//                                                 "confirma"), "finaliza" runs
+//                                                 F9 with the closing screen
+//                                                 confirmed ("itens",
+//                                                 "estoque", "totais",
+//                                                 "cliente"); PONTO as for
+//                                                 grava; prints "feito"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -129,6 +140,8 @@
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
+#include "pos/itens_caixa.h"
+#include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 #include "receivables/cadastro_duplicatas.h"
@@ -345,6 +358,39 @@ static int executa(const QCoreApplication& app)
                 std::puts("saiu");
             }
             std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "caixa-itens") {
+            preparaFilial();
+            registraTabelasFatura();
+            registraTabelasMovPed();
+            registraTabelasProdutos();
+            Contexto& c = contexto();
+            c.FilialAtualTexto = QStringLiteral("1");
+            c.ModoFaturamento = QStringLiteral("FAT");
+            c.FatModNf = 1;
+            EstadoVendaCaixa estado;
+            estado.GvOperacao = QStringLiteral("I");
+            TelaItensCaixaSemJanela tela;
+            ItensFrenteCaixa v(tela, estado, 120, 5);
+            v.autorizaSenha = [](int) { return true; };
+            v.calculaImpostos = [] { DMMovPed().TNotai[QStringLiteral("BT_ICMS")].SetValue(
+                                         DMMovPed().TNotai[QStringLiteral("Quantidade")].AsFloat() * 10); };
+            v.custoItem = [] {};
+            v.marco = marcoDaEstacao(a[3]);
+            bool ok = false;
+            if (a[4] == QLatin1String("item")) {
+                v.NovoItemVenda();
+                v.item().referencia = QStringLiteral("10");
+                v.item().quantidade = 6;
+                ok = v.FormKeyPress();
+            } else {
+                ok = v.btnFinalizarClick() == FimVenda::Finalizada;
+            }
+            std::puts(ok ? "feito" : "falhou");
+            std::fflush(stdout);
+            liberaDMMovPed();
             liberaDMFilial();
             return 0;
         }

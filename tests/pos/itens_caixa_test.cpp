@@ -7,6 +7,7 @@
 #include "pos/itens_caixa.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 
 using namespace krav;
 using krav::teste::Casa;
@@ -243,6 +244,55 @@ TEST_P(ItensCaixaTeste, CupomRegistraNaImpressoraAntesDeGravar)
     EXPECT_TRUE(impressora[0].endsWith(" 2")) << impressora[0].toStdString();
     // The stock quantity is in stock units.
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT Quantidade FROM Notai WHERE Num_Nota = 120").toDouble(), 24);
+}
+
+// A till killed inside the portions' post or the finish's writes leaves
+// them whole or absent; the month's balance then equals its recomputation.
+TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
+{
+    defineFilial("TipoTribut", "DP");
+    defineFilial("BloqSldNeg", "S");
+    for (int d : {1, 2, 4})
+        teste::gravaLinha("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", d}, {"BaseIcms", 100.0}, {"Aliquota", 18.0}});
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "S"}});
+    banco().executa("UPDATE Notas SET Est_Hist = 51, Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    auto itensDaVenda = [&] { return itens(); };
+    auto total = [&] { return banco().escalar("SELECT Vlr_Nota FROM Notas WHERE Num_Nota = 120"); };
+    struct Caso {
+        const char* acao;
+        const char* ponto;
+        bool feito;
+    };
+    const Caso casos[] = {
+        {"item", "mata:porcao", false},   {"item", "mata:confirma", false}, {"item", "nenhum", true},
+        {"finaliza", "mata:itens", false}, {"finaliza", "mata:estoque", false}, {"finaliza", "mata:totais", false},
+        {"finaliza", "nenhum", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.acao) + " " + c.ponto);
+        const int antes = itensDaVenda();
+        {
+            teste::OutraEstacao outra({"caixa-itens", "EMPRESA", c.ponto, c.acao}, c.feito ? "feito" : "");
+            if (!c.feito)
+                outra.processo().waitForFinished(20000);
+        }
+        if (QByteArray(c.acao) == "item") {
+            EXPECT_EQ(itensDaVenda(), antes + (c.feito ? 1 : 0));
+            EXPECT_DOUBLE_EQ(quantidade(1) + quantidade(2) + quantidade(4), c.feito ? 6 : 0);
+        } else {
+            EXPECT_EQ(total().isNull() || total().toDouble() == 0, !c.feito);
+        }
+        // Whatever balance row stands equals what its month's items say.
+        const QVariant fisico =
+            banco().escalar("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Cod_Reduz = 10");
+        if (!fisico.isNull()) {
+            const double recomputado = banco()
+                                           .escalar("SELECT SUM(CASE WHEN Parametro > 50 THEN -Quantidade ELSE Quantidade END) "
+                                                    "FROM Notai WHERE Filial = 1 AND Cod_Reduz = 10")
+                                           .toDouble();
+            EXPECT_DOUBLE_EQ(fisico.toDouble(), recomputado);
+        }
+    }
 }
 
 KRAV_NOS_DOIS_MOTORES(ItensCaixaTeste);
