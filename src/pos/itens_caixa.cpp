@@ -539,11 +539,19 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
 
     // 5.3-5.4: the header discount spread over the items, in memory first:
     // a discount larger than the largest item stops with nothing written.
-    const int estHist =
-        b.escalar(QStringLiteral("SELECT Est_Hist FROM Notas") + onde, chave).toInt();
+    // The header's values the finish reads, in one read.
+    int estHist = 0;
+    double descontoCab = 0, freteNo = 0, despesas = 0, percIcms = 0;
+    QVariant emissao;
+    ConsultaLinhas(b, QStringLiteral("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM Notas") + onde, chave,
+                   [&](const LinhaConsulta& l) {
+                       estHist = int(l.inteiro(0));
+                       descontoCab = l.real(1), freteNo = l.real(2), despesas = l.real(3), percIcms = l.real(4);
+                       emissao = l.nulo(5) ? QVariant() : QVariant(l.data(5));
+                   });
     std::vector<bool> alterados(itens.size(), false);
     if (fat) {
-        const Moeda desconto = Moeda::deDouble(b.escalar(QStringLiteral("SELECT Vlr_Descon FROM Notas") + onde, chave).toDouble());
+        const Moeda desconto = Moeda::deDouble(descontoCab);
         const bool parametroPorHistorico = em({51, 132, 148, 177, 277}, inst);
         if (desconto != Moeda() || parametroPorHistorico) {
             const double f = (totalItens - desconto).paraDouble() / totalItens.paraDouble();
@@ -595,9 +603,6 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
             if (x.calcIcmIpi == QLatin1String("S"))
                 t.CorrecaoIpiNaBase += x.ipi;
         }
-        const double freteNo = b.escalar(QStringLiteral("SELECT Frete_No FROM Notas") + onde, chave).toDouble();
-        const double despesas = b.escalar(QStringLiteral("SELECT Despes_Tri FROM Notas") + onde, chave).toDouble();
-        const double percIcms = b.escalar(QStringLiteral("SELECT Perc_Icms FROM Notas") + onde, chave).toDouble();
         const double freteTrib = fil[QStringLiteral("PerTribFre")].AsFloat() * freteNo;
         t.BaseIcmsTributada += Moeda::deDouble(despesas + freteTrib);
         t.BaseIcmsOutras += Moeda::deDouble(freteNo - freteTrib);
@@ -697,7 +702,6 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     try {
         Transacao tr(b);
         if (estado_.GvOperacao == QLatin1String("I") && t.ParametroEstoqueUltimoItem > 50) {
-            const QVariant emissao = b.escalar(QStringLiteral("SELECT Dt_Emissao FROM Notas") + onde, chave);
             const double valor = t.ValorNota.paraDouble();
             b.executa(QStringLiteral("UPDATE Clifor SET Data_Ultc = ?, Valor_UltC = ?, "
                                      "DtMaiorCom = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE DtMaiorCom END, "
