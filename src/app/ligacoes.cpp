@@ -38,6 +38,7 @@
 #include "receivables/telas_impressao_receber.h"
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
+#include "pos/TfoFrenteCaixaCliente.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -114,6 +115,8 @@ void ligaAreas()
     registraTelaConsDupliCliFor();
     registraTelaConsDupliCliente();
     registraTelaCadastroDuplicatas();
+    // The till's client window.
+    registraFormularioFrenteCaixa();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

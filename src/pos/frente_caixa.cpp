@@ -9,6 +9,7 @@
 #include "invoicing/inclusao/dias_atraso.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "pos/impressora_fiscal.h"
+#include "registries/cadastros_codigos.h"
 #include "services/parametros.h"
 #include "services/registro.h"
 #include "services/saldo_limite_credito.h"
@@ -40,6 +41,8 @@ bool UltimaCompraVerificada(int i) { return em({51, 167, 182}, i); }
 bool DuplicatasTodasLojas(int i) { return em({51, 167}, i); }
 bool SenhasLimite160(int i) { return em({167, 182}, i); }
 bool CreditoPendenteArmado(int i) { return em({51, 132, 148, 177, 277}, i); }
+bool OperacaoNaTela(int i) { return em({51, 112, 132, 142, 148, 167, 177, 182, 201, 277}, i); }
+bool ReusoNumeroNota(int i) { return i == 51; }
 } // namespace instalacoes_caixa
 
 int ClientePadraoCaixa(int fatModNf, const QString& caminho)
@@ -165,6 +168,7 @@ void FrenteCaixa::PreparaNovaVenda()
             numero_ = n.proximo;
     }
 
+    passa("numerado");
     if (inst == 69)
         tela_.travaVendedor(estado_.VendedorOperador);
 
@@ -230,6 +234,7 @@ bool FrenteCaixa::gravaCabecalho()
         for (auto it = cabecalho_.begin(); it != cabecalho_.end(); ++it)
             notas[it.key()].SetValue(it.value());
         notas.Post();
+        passa("cabecalho");
         Table complemento(QStringLiteral("NOTAS3"), &b);
         complemento.Open();
         complemento.Append();
@@ -245,8 +250,10 @@ bool FrenteCaixa::gravaCabecalho()
             complemento[QStringLiteral("ModeloNFe")].SetAsString(QStringLiteral("27"));
         complemento[QStringLiteral("Cod_Ecf")].SetAsInteger(numeroCaixa);
         complemento.Post();
+        passa("complemento");
         if (fil.State() == dsEdit)
             fil.Post();
+        passa("confirma");
         tr.confirma();
         return true;
     } catch (const ErroChaveDuplicada&) {
@@ -255,6 +262,51 @@ bool FrenteCaixa::gravaCabecalho()
         dialogos().erro(QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+bool FrenteCaixa::confereNumeroReusado()
+{
+    Banco& b = bancoEmpresa();
+    for (const char* t : {"Notas", "Notai", "Duplicat"})
+        b.garanteTabela(QString::fromLatin1(t));
+    registraTabelasCodigos();
+    b.garanteTabela(QStringLiteral("FormaPgt"));
+    const QDate hoje = QDate::currentDate();
+    const QVariantList chave{contexto().FilialAtual, numero_, hoje.addDays(-5), hoje};
+    const QVariantList chaveDupl{numero_, hoje.addDays(-5), hoje};
+    const QString naJanela = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND DT_ENTRADA BETWEEN ? AND ?");
+    const QString saida = naJanela + QStringLiteral(" AND Nat_Oper > 5000");
+    const QString duplicatas = QStringLiteral(" FROM Duplicat WHERE Nota = ? AND DATA_ENT BETWEEN ? AND ?");
+
+    const bool cabecalhos = b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notas") + saida, chave).toInt() > 0;
+    const bool itens = b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notai") + saida, chave).toInt() > 0;
+    const bool dupl = b.escalar(QStringLiteral("SELECT COUNT(*)") + duplicatas, chaveDupl).toInt() > 0;
+    if (cabecalhos || dupl) {
+        dialogos().mostra(QStringLiteral("JÁ EXISTE UMA NOTA COM ESTE NÚMERO."));
+        return false;
+    }
+    // Items left without their header by a sale that never finished.
+    if (itens)
+        b.executa(QStringLiteral("DELETE FROM Notai") + saida, chave);
+
+    const Moeda a = Moeda::deDouble(
+        b.escalar(QStringLiteral("SELECT SUM(CASE Est_Hist WHEN 51 THEN Vlr_Nota WHEN 3 THEN -Vlr_Nota ELSE 0 END) FROM Notas") +
+                      naJanela,
+                  chave)
+            .toDouble());
+    const Moeda presente = Moeda::deDouble(
+        b.escalar(QStringLiteral("SELECT SUM(Vlr_Nota) FROM Notas") + naJanela +
+                      QStringLiteral(" AND Est_Hist = 51 AND FormaPagto IN (SELECT Codigo FROM FormaPgt WHERE "
+                                     "UPPER(TRIM(Descricao)) = 'CHEQUE PRESENTE')"),
+                  chave)
+            .toDouble());
+    const Moeda b2 = presente + Moeda::deDouble(b.escalar(QStringLiteral("SELECT SUM(VALOR)") + duplicatas, chaveDupl).toDouble());
+    if (a + b2 > Moeda() && (a == Moeda() || b2 == Moeda())) {
+        dialogos().mostra(QStringLiteral("INCONSISTÊNCIA NA NOTA ANTERIOR: %1").arg(numero_ - 1));
+        if (!senha(199))
+            return false;
+    }
+    return true;
 }
 
 void FrenteCaixa::BtnProdutosClick()
@@ -287,6 +339,10 @@ void FrenteCaixa::BtnProdutosClick()
         dialogos().avisa(QStringLiteral("Atenção : Você está selecionando natureza de saida para um fornecedor!!! \r"
                                         "Não será possivel consultar/baixar/emitir relatorios das duplicatas emitidas\r\r"
                                         "Cadastre o destinatario desta nota como cliente para efetuar vendas!!!"));
+    // 4.
+    if (ctx.ModoFaturamento == QLatin1String("FAT") && instalacoes_caixa::ReusoNumeroNota(inst) && numero_ != 0 &&
+        !confereNumeroReusado())
+        return reabre();
     // 5.
     if (inst == 51 && tela_.operacao() == 1 &&
         cli[QStringLiteral("NOME")].AsString().trimmed().toUpper() == QLatin1String("CONSUMIDOR")) {

@@ -127,6 +127,8 @@ bool UltimaCompraVerificada(int fatModNf);    ///< "não compra hà mais de 6 me
 bool DuplicatasTodasLojas(int fatModNf);      ///< stores' open-documents screen
 bool SenhasLimite160(int fatModNf);           ///< passwords 160/161 instead of 13
 bool CreditoPendenteArmado(int fatModNf);     ///< over-limit warning left to the items
+bool OperacaoNaTela(int fatModNf);            ///< operation choice shown, F12 hidden
+bool ReusoNumeroNota(int fatModNf);           ///< kind "FAT": the number's recent rows checked
 } // namespace instalacoes_caixa
 
 /// The default client of a new sale for the installation and the program's
@@ -149,6 +151,10 @@ public:
     QString caminhoPrograma;
     /// Till number written into a sale.
     int numeroCaixa = 1;
+    /// Called at the named points of a sale's writes ("numerado",
+    /// "cabecalho", "complemento", "confirma"), for the tests of a till
+    /// that dies there.
+    std::function<void(const char*)> marco;
 
     /// Prepares the next sale: default client, go-ahead, number, header.
     void PreparaNovaVenda();
@@ -163,6 +169,14 @@ public:
 
 private:
     bool senha(int codigo);
+    void passa(const char* ponto)
+    {
+        if (marco)
+            marco(ponto);
+    }
+    /// Kind "FAT" of installation 51: the number taken may already stand on
+    /// recent rows; false when the sale must stop.
+    bool confereNumeroReusado();
     void contextoLog(int cliente);
     /// Writes header, companion and the branch row; false when it failed
     /// (shown).

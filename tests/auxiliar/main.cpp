@@ -105,6 +105,28 @@
 //                                                 PASTA; PONTO as for grava, at
 //                                                 the marking ("marca");
 //                                                 prints "marcadas:N"
+//   krav_auxiliar caixa DIR PONTO ACAO         -> a till of branch 1 (invoicing
+//                                                 mode, installation 1) takes
+//                                                 the next number and, with
+//                                                 ACAO "vende", sells to client
+//                                                 5 (seller 3), with "sai"
+//                                                 leaves by F10; PONTO as for
+//                                                 grava, at the till's points
+//                                                 ("numerado", "cabecalho",
+//                                                 "complemento", "confirma");
+//                                                 prints "numero:N", then
+//                                                 "vendida" or "saiu"
+//   krav_auxiliar caixa-itens DIR PONTO ACAO   -> the till's item screen on sale
+//                                                 120 (type 1, client 5) of
+//                                                 branch 1, invoicing mode:
+//                                                 ACAO "item" enters 6 of
+//                                                 product 10 ("porcao",
+//                                                 "confirma"), "finaliza" runs
+//                                                 F9 with the closing screen
+//                                                 confirmed ("itens",
+//                                                 "estoque", "totais",
+//                                                 "cliente"); PONTO as for
+//                                                 grava; prints "feito"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -123,6 +145,10 @@
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "pos/frente_caixa.h"
+#include "pos/itens_caixa.h"
+#include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 #include "receivables/cadastro_duplicatas.h"
@@ -312,6 +338,67 @@ static int executa(const QCoreApplication& app)
                 std::printf("%d:%d\n", modo, ProximoNumeroNota(modo));
             }
             std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "caixa") {
+            preparaFilial();
+            registraTabelasFatura();
+            Contexto& c = contexto();
+            c.FilialAtualTexto = QStringLiteral("1");
+            c.ModoFaturamento = QStringLiteral("FAT");
+            c.SubModoFaturamento = QStringLiteral("NFS");
+            c.FatModNf = 1;
+            TelaFrenteCaixaSemJanela tela;
+            tela.vend1 = 3;
+            FrenteCaixa caixa(tela);
+            caixa.marco = marcoDaEstacao(a[3]);
+            caixa.PreparaNovaVenda();
+            std::printf("numero:%d\n", caixa.numero());
+            std::fflush(stdout);
+            tela.cliente = 5;
+            tela.aoMostrarItens = [&] { caixa.marco = nullptr; };  // the next sale's number is not watched
+            if (a[4] == QLatin1String("vende")) {
+                caixa.BtnProdutosClick();
+                std::puts("vendida");
+            } else {
+                caixa.Button2Click();
+                std::puts("saiu");
+            }
+            std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "caixa-itens") {
+            preparaFilial();
+            registraTabelasFatura();
+            registraTabelasMovPed();
+            registraTabelasProdutos();
+            Contexto& c = contexto();
+            c.FilialAtualTexto = QStringLiteral("1");
+            c.ModoFaturamento = QStringLiteral("FAT");
+            c.FatModNf = 1;
+            EstadoVendaCaixa estado;
+            estado.GvOperacao = QStringLiteral("I");
+            TelaItensCaixaSemJanela tela;
+            ItensFrenteCaixa v(tela, estado, 120, 5);
+            v.autorizaSenha = [](int) { return true; };
+            v.calculaImpostos = [] { DMMovPed().TNotai[QStringLiteral("BT_ICMS")].SetValue(
+                                         DMMovPed().TNotai[QStringLiteral("Quantidade")].AsFloat() * 10); };
+            v.custoItem = [] {};
+            v.marco = marcoDaEstacao(a[3]);
+            bool ok = false;
+            if (a[4] == QLatin1String("item")) {
+                v.NovoItemVenda();
+                v.item().referencia = QStringLiteral("10");
+                v.item().quantidade = 6;
+                ok = v.FormKeyPress();
+            } else {
+                ok = v.btnFinalizarClick() == FimVenda::Finalizada;
+            }
+            std::puts(ok ? "feito" : "falhou");
+            std::fflush(stdout);
+            liberaDMMovPed();
             liberaDMFilial();
             return 0;
         }

@@ -2,7 +2,9 @@
 #include "pos/frente_caixa.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/impressora_simulada.h"
+#include "registries/cadastros_codigos.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,6 +151,77 @@ TEST_P(FrenteCaixaTeste, ChecagensDoF9)
     }
 }
 
+// Installation 51 invoicing: the number taken may stand on recent rows of
+// a sale that never finished.
+TEST_P(FrenteCaixaTeste, NumeroReusadoNa51)
+{
+    for (const char* t : {"Notai", "Duplicat"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    registraTabelasCodigos();
+    banco().garanteTabela(QStringLiteral("FormaPgt"));
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        const char* nome;
+        std::function<void()> linhas;
+        const char* mensagem;
+        bool negaSenha;
+        bool grava;
+    };
+    auto nota = [&](int natureza, int hist, double valor, int dias, int forma = 0) {
+        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 2}, {"Cod_Clifor", 9},
+                                    {"DT_ENTRADA", hoje.addDays(-dias)}, {"Nat_Oper", natureza}, {"Est_Hist", hist},
+                                    {"Vlr_Nota", valor}, {"FormaPagto", forma}});
+    };
+    auto item = [&] {
+        teste::gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                    {"DT_ENTRADA", hoje}, {"Num_Item", 1}, {"Nat_Oper", 5102}});
+    };
+    auto duplicata = [&](double valor) {
+        teste::gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 9}, {"DUPLICATA", "120/1"},
+                                       {"DATA_ENT", hoje.addDays(-1)}, {"Nota", 120}, {"VALOR", valor}});
+    };
+    const Caso casos[] = {
+        {"cabecalho recente", [&] { nota(5102, 51, 10, 2); }, "JÁ EXISTE UMA NOTA COM ESTE NÚMERO.", false, false},
+        {"duplicata recente", [&] { duplicata(10); }, "JÁ EXISTE UMA NOTA COM ESTE NÚMERO.", false, false},
+        {"so itens: apagados", item, nullptr, false, true},
+        {"cabecalho antigo", [&] { nota(5102, 51, 10, 6); }, nullptr, false, true},
+        {"valor sem pagamento, senha negada", [&] { nota(1102, 51, 10, 1); }, "INCONSISTÊNCIA NA NOTA ANTERIOR: 119", true, false},
+        {"valor sem pagamento, senha dada", [&] { nota(1102, 51, 10, 1); }, "INCONSISTÊNCIA NA NOTA ANTERIOR: 119", false, true},
+        {"pago com cheque presente", [&] {
+             teste::gravaLinha("FormaPgt", {{"Codigo", 4}, {"Descricao", "Cheque Presente"}});
+             nota(1102, 51, 10, 1, 4);
+         }, nullptr, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"Notas", "NOTAS3", "Notai", "Duplicat", "FormaPgt", "Clifor"})
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        defineFilial("UltimaNota", 119);
+        contexto().FatModNf = 51;
+        cliente(5, {{"CGC", "12345678909"}});
+        c.linhas();
+        FrenteCaixa caixa(tela);
+        QList<int> pedidas;
+        caixa.autorizaSenha = [&](int s) {
+            pedidas << s;
+            return !(c.negaSenha && s == 199);
+        };
+        caixa.PreparaNovaVenda();
+        ASSERT_EQ(caixa.numero(), 120);
+        tela.cliente = 5;
+        DialogosRoteiro roteiro;
+        if (c.mensagem)
+            roteiro.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        caixa.BtnProdutosClick();
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120 AND Cod_Clifor = 5").toInt(), c.grava ? 1 : 0);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notai").toInt(), 0) << "items of an unfinished sale are cleared";
+        EXPECT_EQ(pedidas.contains(199), QByteArray(c.mensagem).startsWith("INCON"));
+        EXPECT_EQ(contador("UltimaNota"), c.grava ? 121 : 120);  // an early stop keeps the number for the retry
+        caixa.Button2Click();
+    }
+}
+
 // Two tills numbering at once: a refusal or an exit gives back only its
 // own number.
 TEST_P(FrenteCaixaTeste, DevolucaoSoDoProprioNumero)
@@ -166,6 +239,59 @@ TEST_P(FrenteCaixaTeste, DevolucaoSoDoProprioNumero)
     ASSERT_EQ(b.numero(), 122);
     b.Button2Click();
     EXPECT_EQ(contador("UltimaNota"), 121);
+}
+
+// A till killed while it writes the sale leaves the sale whole or absent;
+// the counter never falls below a number written, and the next sale goes on.
+TEST_P(FrenteCaixaTeste, CaixaMortoNaGravacaoDaVenda)
+{
+    struct Caso {
+        const char* ponto;
+        bool inteira;
+    };
+    const Caso casos[] = {{"mata:cabecalho", false}, {"mata:complemento", false}, {"mata:confirma", false}, {"nenhum", true}};
+    int proximo = 120;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ponto);
+        const int numero = proximo;
+        {
+            teste::OutraEstacao outra({"caixa", "EMPRESA", c.ponto, "vende"}, c.inteira ? "vendida" : "");
+            if (!c.inteira) {  // the whole sale's "vendida" was awaited above
+                outra.processo().waitForFinished(20000);
+                EXPECT_FALSE(outra.processo().readAllStandardOutput().contains("vendida"));
+            }
+        }
+        EXPECT_EQ(linhas("Notas", numero), c.inteira ? 1 : 0);
+        EXPECT_EQ(linhas("NOTAS3", numero), c.inteira ? 1 : 0);
+        // The number taken stays taken (a gap, never a number used twice);
+        // a whole sale's till took the next one for the sale after it.
+        proximo = numero + (c.inteira ? 2 : 1);
+        DMFilial().TFilial.Refresh();
+        EXPECT_EQ(contador("UltimaNota"), proximo - 1);
+    }
+    // Nothing of a dead till holds this one.
+    FrenteCaixa caixa(tela);
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.numero(), proximo);
+    tela.cliente = 5;
+    caixa.BtnProdutosClick();
+    EXPECT_EQ(linhas("Notas", proximo), 1);
+}
+
+// Two tills in two processes: the one that leaves gives back only a number
+// the counter still holds.
+TEST_P(FrenteCaixaTeste, DoisCaixasNumerandoAoMesmoTempo)
+{
+    teste::OutraEstacao outra({"caixa", "EMPRESA", "espera:numerado", "sai"}, "espera");
+    FrenteCaixa caixa(tela);
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.numero(), 121);
+    outra.libera();
+    EXPECT_TRUE(outra.processo().readAllStandardOutput().contains("numero:120"));
+    DMFilial().TFilial.Refresh();
+    EXPECT_EQ(contador("UltimaNota"), 121);
+    caixa.Button2Click();
+    EXPECT_EQ(contador("UltimaNota"), 120);
 }
 
 TEST_P(FrenteCaixaTeste, CupomNumeraPelaImpressoraSemTocarOContador)

@@ -29,13 +29,14 @@ Moeda valor(DataSet& d, const char* campo) { return leMoeda(d.FieldByName(QStrin
 
 } // namespace
 
-bool CodigoTributacaoCupomItem()
+bool CodigoTributacaoCupomItem(VarianteCupom variante)
 {
     TDMMovPed& m = DMMovPed();
     const EntradaImpostosItem ei = leEntradaImpostosItem();
     const int filial = contexto().FilialAtual;
     EntradaCodigoCupom e;
     e.modelo = contexto().ModeloEcf;
+    e.variante = variante;
     e.tipoTribut = ei.filial.tipoTributo;
     e.icmsNatureza = ei.natureza ? ei.natureza->icms : QString();
     e.issqnNaturezaItem = ei.naturezaItem ? ei.naturezaItem->issqn.trimmed() : QString();

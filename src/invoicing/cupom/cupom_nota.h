@@ -79,9 +79,10 @@ CodigoCupom CodigoTributacaoCupom(const EntradaCodigoCupom& e, const TabelasAliq
 /// True for a model whose items are registered while the sale is typed.
 bool modeloRegistraItens(const QString& modelo);
 
-/// The invoice screen's current item: its tax code on the station's printer
-/// (message shown and false when there is none), kept for the item call.
-bool CodigoTributacaoCupomItem();
+/// The movement module's current item (the invoice screen's, or the till's
+/// with its variant): its tax code on the station's printer (message shown
+/// and false when there is none), kept for the item call.
+bool CodigoTributacaoCupomItem(VarianteCupom variante = VarianteCupom::NotaFiscal);
 /// The current item sent to the printer with that code, after the size rows
 /// of it still waiting (each with its own quantity); the document's first
 /// item opens the coupon. False when the printer refused one (shown): what

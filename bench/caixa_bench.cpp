@@ -1,0 +1,245 @@
+// One Enter of the till's item screen on a sale of 100 items in a company
+// of a million items (KRAV_BENCH_ITENS sets another size), beside the same
+// reads and writes in bare SQL on the SQLite C API: the product by its
+// code, the month's balance rebuilt and read, the item with its extension
+// row in one transaction, and the sale's total. The tax engine is left out
+// of both sides (it has its own benchmark). The item written is deleted
+// outside the timing, so every round meets the same 100 items. Compare two
+// company sizes: the cost must follow the sale, not the tables.
+
+#include "comum/empresa_gerada.h"
+#include "comum/relator.h"
+#include "comum/sql_cru.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "pos/itens_caixa.h"
+#include "products/tabelas_produtos.h"
+
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+using namespace krav;
+
+namespace {
+
+constexpr int kProduto = 1;
+
+struct Empresa {
+    QString arquivo;
+    QVariantList chave;  // the 100-item sale
+};
+
+/// A question would mean the item did not pass its checks.
+class SemPerguntas : public Dialogos {
+public:
+    Botao mensagem(const Pergunta& p) override { falha(p.texto); }
+    std::optional<QString> entrada(const QString&, const QString& rotulo, const QString&, bool) override { falha(rotulo); }
+    int executa(QDialog&) override { falha(QStringLiteral("diálogo")); }
+
+private:
+    [[noreturn]] static void falha(const QString& t)
+    {
+        std::fprintf(stderr, "pergunta inesperada: %s\n", qPrintable(t));
+        std::abort();
+    }
+};
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r;
+        registraTabelasFilial();
+        registraTabelasFatura();
+        registraTabelasProdutos();
+        const qint64 itens = bench::itensBench();
+        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(itens));
+        gerador::Config c = bench::configBench(itens);
+        c.itensPrimeiro = 100;
+        const QByteArray marca = bench::empresaGerada(r.arquivo, c, [](Banco& b, const gerador::Resultado& g) {
+            for (const char* t : {"Filial", "Natuoper", "Sldpr", "NOTAI3", "HISTEST"})
+                b.garanteTabela(QString::fromLatin1(t));
+            b.executa(QStringLiteral("INSERT INTO Filial (Filial, NOME) VALUES (1, 'MATRIZ'), (2, 'FILIAL')"));
+            b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, GERA_DUPL) VALUES (5102, 'S'), (6102, 'S'), (1102, 'N')"));
+            b.executa(QStringLiteral("UPDATE Estproma SET CONVERSAO = 1, SIT_TRIBUT = '0', LISTA1 = 10"));
+            b.executa(QStringLiteral("ANALYZE"));
+            return bench::marcaDaChave(g);
+        });
+        r.chave = bench::chaveDaMarca(marca);
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        // The branch's item limit, which the generator leaves empty.
+        bancoEmpresa().executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999"));
+        contexto().FilialAtual = r.chave[0].toInt();
+        contexto().FilialAtualTexto = r.chave[0].toString();
+        contexto().FatModNf = 1;
+        contexto().ModoFaturamento = QStringLiteral("FAT");
+        DMFilial().AbreTabelas();
+        DMFilial().PosicionaFilial(r.chave[0].toInt());
+        instalaDialogos(std::make_unique<SemPerguntas>());
+        return r;
+    }();
+    return e;
+}
+
+sqlite3* abre(const QString& arquivo)
+{
+    sqlite3* db = nullptr;
+    bench::abreSqliteCru(arquivo, &db, SQLITE_OPEN_READWRITE);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    return db;
+}
+
+void apagaItensNovos(const Empresa& e)
+{
+    for (const char* t : {"Notai", "NOTAI3"})
+        bancoEmpresa().executa(QStringLiteral("DELETE FROM %1 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                              "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item > 100")
+                                   .arg(QLatin1String(t)),
+                               {e.chave[0], e.chave[1], e.chave[2], e.chave[3],
+                                bancoEmpresa().paraMotor(e.chave[4], TipoCampo::Date)});
+}
+
+void BM_Caixa(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    EstadoVendaCaixa estado;
+    TelaItensCaixaSemJanela tela;
+    ItensFrenteCaixa v(tela, estado, e.chave[1].toInt(), e.chave[3].toInt());
+    v.calculaImpostos = [] { DMMovPed().TNotai[QStringLiteral("BT_ICMS")].SetAsFloat(20); };
+    v.custoItem = [] {};
+    for (auto _ : st) {
+        st.PauseTiming();
+        v.NovoItemVenda();
+        v.item().referencia = QString::number(kProduto);
+        v.item().quantidade = 2;
+        tela.foco = QStringLiteral("edReferencia");
+        st.ResumeTiming();
+        if (!v.FormKeyPress())
+            st.SkipWithError("item não gravado");
+        st.PauseTiming();
+        apagaItensNovos(e);
+        st.ResumeTiming();
+    }
+}
+
+void BM_SqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    sqlite3* db = abre(e.arquivo);
+    const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    const QByteArray anoMes = e.chave[4].toDate().toString(QStringLiteral("yyyyMM")).toUtf8();
+    std::map<std::string, sqlite3_stmt*> cache;
+    auto prepara = [&](const char* sql) {
+        sqlite3_stmt*& s = cache[sql];
+        if (!s && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            st.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_reset(s);
+        return s;
+    };
+    auto chave = [&](sqlite3_stmt* s, int primeiro) {
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_int(s, primeiro + i, e.chave[i].toInt());
+        sqlite3_bind_text(s, primeiro + 4, data.constData(), int(data.size()), SQLITE_STATIC);
+    };
+    const int filial = e.chave[0].toInt();
+    double soma = 0;
+    for (auto _ : st) {
+        // The open row: last item of the sale.
+        sqlite3_stmt* s = prepara("SELECT MAX(Num_Item) FROM notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                  "Cod_Clifor = ? AND DT_ENTRADA = ?");
+        chave(s, 1);
+        int ultimo = 0;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            ultimo = sqlite3_column_int(s, 0);
+        // The product by its code and the sale's nature.
+        s = prepara("SELECT * FROM estproma WHERE Filial = ? AND Cod_Reduz = ?");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_int(s, 2, kProduto);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            soma += sqlite3_column_double(s, 6);
+        s = prepara("SELECT Nat_Oper FROM notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                    "DT_ENTRADA = ?");
+        chave(s, 1);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            soma += sqlite3_column_int(s, 0);
+        // The month's balance rebuilt from its items and read.
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        // (the expressions of the items' month index, so it serves the read)
+        s = prepara("SELECT SUM(CASE WHEN Parametro > 50 THEN -Quantidade ELSE Quantidade END) FROM notai WHERE Filial = ? AND "
+                    "UPPER(COALESCE(ANO_MES, '')) = ? AND COALESCE(Cod_Reduz, 0) = ? AND UPPER(COALESCE(TAMANHO, '')) = '' AND "
+                    "COALESCE(Cod_Deposi, 0) = 1");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_text(s, 2, anoMes.constData(), int(anoMes.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 3, kProduto);
+        double fisico = 0;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            fisico = sqlite3_column_double(s, 0);
+        s = prepara("INSERT OR REPLACE INTO sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico) VALUES (?, ?, ?, '', 1, ?)");
+        sqlite3_bind_int(s, 1, filial);
+        sqlite3_bind_text(s, 2, anoMes.constData(), int(anoMes.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 3, kProduto);
+        sqlite3_bind_double(s, 4, fisico);
+        sqlite3_step(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        soma += fisico;
+        // The item with its extension row.
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        s = prepara("INSERT INTO notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, Parametro, Ano_Mes, Cod_Reduz, "
+                    "Cod_Deposi, DESCR_PROD, QUANTIDADE, PRECO_UNIT, BT_ICMS, Nat_Oper, CalcIcmIpi, DESCIT_PV, VLR_DESCIT) "
+                    "VALUES (?, ?, ?, ?, ?, ?, 51, ?, ?, 1, 'PRODUTO', 2, 10, 20, 5102, 'N', 'P', 0)");
+        chave(s, 1);
+        sqlite3_bind_int(s, 6, ultimo + 1);
+        sqlite3_bind_text(s, 7, anoMes.constData(), int(anoMes.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 8, kProduto);
+        sqlite3_step(s);
+        s = prepara("INSERT INTO notai3 (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, IndTotal) "
+                    "VALUES (?, ?, ?, ?, ?, ?, 'S')");
+        chave(s, 1);
+        sqlite3_bind_int(s, 6, ultimo + 1);
+        sqlite3_step(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // The sale's total.
+        s = prepara("SELECT SUM(COALESCE(BT_ICMS, 0) + COALESCE(BI_ICMS, 0) + COALESCE(BO_ICMS, 0) + COALESCE(VLR_IPI, 0) + "
+                    "COALESCE(Vlr_IcmSub, 0)) FROM notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? "
+                    "AND DT_ENTRADA = ?");
+        chave(s, 1);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            soma += sqlite3_column_double(s, 0);
+        st.PauseTiming();
+        for (auto& [_, p] : cache)
+            sqlite3_reset(p);
+        sqlite3_exec(db,
+                     QStringLiteral("DELETE FROM notai WHERE Filial = %1 AND Num_Nota = %2 AND Num_Item > 100; "
+                                    "DELETE FROM notai3 WHERE Filial = %1 AND Num_Nota = %2 AND Num_Item > 100")
+                         .arg(filial)
+                         .arg(e.chave[1].toInt())
+                         .toUtf8()
+                         .constData(),
+                     nullptr, nullptr, nullptr);
+        st.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(soma);
+    for (auto& [_, p] : cache)
+        sqlite3_finalize(p);
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_Caixa)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqlCru)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarks(argc, argv, {{"BM_Caixa", "BM_SqlCru"}}, [] { empresa(); });
+}

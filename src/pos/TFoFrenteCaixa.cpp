@@ -1,0 +1,215 @@
+#include "pos/TFoFrenteCaixa.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "data/banco.h"
+#include "data/sessao.h"
+#include "ui/campo_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace krav {
+
+namespace {
+
+double numeroDigitado(const QString& texto)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+    if (!ok)
+        v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString numeroMostrado(double v, int casas)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', casas);
+}
+
+} // namespace
+
+TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente, QWidget* parent)
+    : QDialog(parent), numero_(numero), cliente_(cliente)
+{
+    setObjectName(QStringLiteral("TFoFrenteCaixa"));
+    setWindowTitle(QStringLiteral("Produtos"));
+    auto* raiz = new QVBoxLayout(this);
+    lCabecalho = new QLabel(QStringLiteral("FRENTE DE CAIXA - Itens    Venda Nº %1").arg(numero), this);
+    QFont grande = font();
+    grande.setPointSize(grande.pointSize() + 5);
+    grande.setBold(true);
+    lCabecalho->setFont(grande);
+    raiz->addWidget(lCabecalho);
+
+    auto* campos = new QGridLayout;
+    auto edit = [&](const char* nome, const char* rotulo, int coluna) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setFont(grande);
+        campos->addWidget(new QLabel(QString::fromUtf8(rotulo), this), 0, coluna);
+        campos->addWidget(e, 1, coluna);
+        return e;
+    };
+    edReferencia = edit("edReferencia", "Código / Referência", 0);
+    edQuantidade = edit("edQuantidade", "Quantidade", 1);
+    edPreco = edit("edPreco", "Preço", 2);
+    edDesconto = edit("edDesconto", "Desconto", 3);
+    edReferencia->setMaxLength(20);
+    campos->setColumnStretch(0, 3);
+    raiz->addLayout(campos);
+
+    DBGrid1 = new GradeDados(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    DBGrid1->setCampos({QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("Descr_Prod"),
+                        QStringLiteral("Quantidade"), QStringLiteral("Preco_Unit"), QStringLiteral("VLR_DESCIT"),
+                        QStringLiteral("Cod_Deposi")});
+    raiz->addWidget(DBGrid1, 1);
+
+    auto* baixo = new QHBoxLayout;
+    btnFinalizar = new QPushButton(QStringLiteral("F9 - Finalizar"), this);
+    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
+    btnSair = new QPushButton(QStringLiteral("Esc - Voltar"), this);
+    btnSair->setObjectName(QStringLiteral("btnSair"));
+    for (QPushButton* b : {btnFinalizar, btnSair}) {
+        b->setMinimumHeight(36);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    baixo->addWidget(btnFinalizar);
+    baixo->addWidget(btnSair);
+    baixo->addStretch(1);
+    baixo->addWidget(new QLabel(QStringLiteral("Total Geral"), this));
+    DBEdit4 = new QLabel(this);
+    DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
+    DBEdit4->setFont(grande);
+    DBEdit4->setMinimumWidth(180);
+    DBEdit4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    baixo->addWidget(DBEdit4);
+    raiz->addLayout(baixo);
+
+    connect(btnFinalizar, &QPushButton::clicked, this, [this] { finaliza(); });
+    connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* e : {edReferencia, edQuantidade, edPreco, edDesconto})
+        e->installEventFilter(this);
+    installEventFilter(this);
+
+    logica_ = std::make_unique<ItensFrenteCaixa>(*this, estado, numero, cliente);
+    resize(1000, 600);
+}
+
+TFoFrenteCaixa::~TFoFrenteCaixa() { DBGrid1->setDataSource(nullptr); }
+
+void TFoFrenteCaixa::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (itens_.Active())
+        return;
+    executaComAviso([this] {
+        itens_.setBanco(&bancoEmpresa());
+        itens_.SetFilter(QStringLiteral("Filial = ? AND Num_Nota = ? AND Cod_Clifor = ?"),
+                         {contexto().FilialAtual, numero_, cliente_});
+        itens_.SetFiltered(true);
+        itens_.Open();
+        DBGrid1->setDataSource(&itens_);
+        logica_->NovoItemVenda();
+    });
+    edReferencia->setFocus();
+}
+
+QString TFoFrenteCaixa::campoComFoco()
+{
+    QWidget* w = focusWidget();
+    return w ? w->objectName() : QString();
+}
+
+void TFoFrenteCaixa::foca(const QString& campo)
+{
+    if (auto* w = findChild<QLineEdit*>(campo)) {
+        w->setFocus();
+        w->selectAll();
+    }
+}
+
+void TFoFrenteCaixa::mostraItem(const ItemVendaCaixa& item, const Moeda& totalGeral)
+{
+    edReferencia->setText(item.referencia);
+    edQuantidade->setText(numeroMostrado(item.quantidade, 3));
+    edPreco->setText(item.preco ? numeroMostrado(item.preco, 2) : QString());
+    edDesconto->setText(item.desconto ? numeroMostrado(item.desconto, 2) : QString());
+    DBEdit4->setText(numeroMostrado(totalGeral.paraDouble(), 2));
+    if (itens_.Active()) {
+        itens_.Refresh();
+        itens_.Last();
+    }
+}
+
+void TFoFrenteCaixa::leCampos()
+{
+    ItemVendaCaixa& i = logica_->item();
+    i.referencia = edReferencia->text().trimmed();
+    i.quantidade = numeroDigitado(edQuantidade->text());
+    i.preco = numeroDigitado(edPreco->text());
+    i.desconto = numeroDigitado(edDesconto->text());
+}
+
+void TFoFrenteCaixa::enter()
+{
+    leCampos();
+    executaComAviso([this] { logica_->FormKeyPress(); });
+}
+
+void TFoFrenteCaixa::finaliza()
+{
+    btnFinalizar->setEnabled(false);
+    FimVenda fim = FimVenda::Parada;
+    executaComAviso([&] { fim = logica_->btnFinalizarClick(); });
+    btnFinalizar->setEnabled(true);
+    if (fim != FimVenda::Parada)
+        accept();
+}
+
+bool TFoFrenteCaixa::mostraFechamento(const Moeda& totalNota)
+{
+    // The closing and payment screen plugs in by its form name; until then
+    // the operator confirms the total.
+    if (formularios().registrado(QStringLiteral("TfoFrenteCaixaFechamento"))) {
+        std::unique_ptr<QObject> tela(formularios().cria(QStringLiteral("TfoFrenteCaixaFechamento")));
+        auto* d = qobject_cast<QDialog*>(tela.get());
+        if (d) {
+            d->setProperty("TotalNota", totalNota.paraDouble());
+            return d->exec() == QDialog::Accepted;
+        }
+    }
+    return dialogos().confirma(QStringLiteral("Total da venda: %1\rConfirma o fechamento?").arg(numeroMostrado(totalNota.paraDouble(), 2))) ==
+           Botao::Sim;
+}
+
+bool TFoFrenteCaixa::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            enter();
+            return true;
+        }
+        if (tecla == Qt::Key_F9) {
+            finaliza();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+} // namespace krav

@@ -1,0 +1,54 @@
+#pragma once
+// The till's item window ("Produtos"): reference, quantity, price and
+// discount edits over ItensFrenteCaixa, the sale's items below and the
+// "Total Geral". Keyboard first: a scanner's code ends in Enter, which
+// registers the item; F9 finishes the sale; Esc leaves the window.
+
+#include "data/dataset.h"
+#include "pos/itens_caixa.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace krav {
+
+class GradeDados;
+
+class TFoFrenteCaixa : public QDialog, public TelaItensCaixa {
+    Q_OBJECT
+public:
+    TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente, QWidget* parent = nullptr);
+    ~TFoFrenteCaixa() override;
+
+    ItensFrenteCaixa& logica() { return *logica_; }
+
+    QLabel* lCabecalho;
+    QLineEdit *edReferencia, *edQuantidade, *edPreco, *edDesconto;
+    GradeDados* DBGrid1;
+    QLabel* DBEdit4;  ///< "Total Geral"
+    QPushButton *btnFinalizar, *btnSair;
+
+    QString campoComFoco() override;
+    void foca(const QString& campo) override;
+    void mostraItem(const ItemVendaCaixa& item, const Moeda& totalGeral) override;
+    bool mostraFechamento(const Moeda& totalNota) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void leCampos();
+    void enter();
+    void finaliza();
+
+    std::unique_ptr<ItensFrenteCaixa> logica_;
+    Table itens_{QStringLiteral("Notai")};
+    int numero_, cliente_;
+};
+
+} // namespace krav

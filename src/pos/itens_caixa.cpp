@@ -1,0 +1,724 @@
+#include "pos/itens_caixa.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/banco.h"
+#include "data/consulta_linhas.h"
+#include "data/dataset.h"
+#include "data/erros.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "core/arredondamento.h"
+#include "invoicing/cupom/cupom_nota.h"
+#include "invoicing/gravacao/totais_nota.h"
+#include "invoicing/impostos/impostos_cursores.h"
+#include "invoicing/inclusao/numeracao_nota.h"
+#include "services/registro.h"
+#include "pos/impressora_fiscal.h"
+#include "products/saldo_estoque.h"
+#include "services/parametros.h"
+#include "services/senhas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QTime>
+#include <stdexcept>
+
+namespace krav {
+
+namespace {
+
+const QString kReferencia = QStringLiteral("edReferencia");
+
+/// A stop already shown to the operator (the printer refused the item).
+struct ParadaItem {};
+
+bool em(std::initializer_list<int> lista, int v) { return std::find(lista.begin(), lista.end(), v) != lista.end(); }
+
+void soma(std::vector<PorcaoDeposito>& p, int deposito, double q)
+{
+    if (q <= 0)
+        return;
+    for (PorcaoDeposito& x : p)
+        if (x.deposito == deposito) {
+            x.quantidade += q;
+            return;
+        }
+    if (p.size() < 10)
+        p.push_back({deposito, q});
+}
+
+} // namespace
+
+std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
+                                               double quantidade, int depositoLinha)
+{
+    std::vector<PorcaoDeposito> p;
+    double falta = quantidade;
+    if (!entradas.empty() && saldo > 0) {
+        // The entry that covers what remains of the balance, from the newest.
+        double resto = saldo;
+        size_t k = 0;
+        for (; k + 1 < entradas.size() && entradas[k].quantidade < resto; ++k)
+            resto -= entradas[k].quantidade;
+        const double primeira = std::min({resto, entradas[k].quantidade, falta});
+        soma(p, entradas[k].deposito, primeira);
+        falta -= primeira;
+        for (size_t i = k; i-- > 0 && falta > 0;) {
+            const double q = std::min(entradas[i].quantidade, falta);
+            const size_t antes = p.size();
+            soma(p, entradas[i].deposito, q);
+            // A deposit beyond the tenth takes nothing: its share stays to allocate.
+            if (p.size() == antes && std::none_of(p.begin(), p.end(), [&](auto& x) { return x.deposito == entradas[i].deposito; }))
+                continue;
+            falta -= q;
+        }
+    }
+    if (falta > 1e-9) {
+        auto it = std::find_if(p.begin(), p.end(), [&](auto& x) { return x.deposito == depositoLinha; });
+        if (it != p.end())
+            it->quantidade += falta;
+        else if (p.size() < 10)
+            p.push_back({depositoLinha, falta});
+        else
+            p.back().quantidade += falta;
+    }
+    return p;
+}
+
+ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estado, int numero, int cliente)
+    : tela_(tela), estado_(estado), numero_(numero), cliente_(cliente), entrada_(QDate::currentDate())
+{
+    Banco& b = bancoEmpresa();
+    tipoNota_ = b.escalar(QStringLiteral("SELECT Tipo_Nota FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? "
+                                         "ORDER BY Tipo_Nota"),
+                          {contexto().FilialAtual, numero_, cliente_})
+                    .toInt();
+    if (tipoNota_ == 0)
+        tipoNota_ = 1;
+    const QVariant data = b.escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = ? AND Num_Nota = ? AND "
+                                                   "Tipo_Nota = ? AND Cod_Clifor = ?"),
+                                    {contexto().FilialAtual, numero_, tipoNota_, cliente_});
+    if (data.isValid() && !data.isNull())
+        entrada_ = data.toDate();
+}
+
+bool ItensFrenteCaixa::senha(int codigo) { return autorizaSenha ? autorizaSenha(codigo) : AutorizaSenhaFuncao(codigo); }
+
+bool ItensFrenteCaixa::para(const QString& mensagem)
+{
+    dialogos().mostra(mensagem);
+    return false;
+}
+
+void ItensFrenteCaixa::NovoItemVenda()
+{
+    Contexto& ctx = contexto();
+    Banco& b = bancoEmpresa();
+    const QVariantList chave{ctx.FilialAtual, numero_, tipoNota_, cliente_};
+    const QString onde = QStringLiteral(" FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+    const int contados = b.escalar(QStringLiteral("SELECT COUNT(*)") + onde +
+                                       QStringLiteral(" AND COALESCE(Bt_Icms, 0) + COALESCE(Bi_Icms, 0) + COALESCE(Bo_Icms, 0) <> 0"),
+                                   chave)
+                             .toInt();
+    const int ultimo = b.escalar(QStringLiteral("SELECT MAX(Num_Item)") + onde, chave).toInt();
+    int deposito = b.escalar(QStringLiteral("SELECT Cod_Deposi") + onde + QStringLiteral(" ORDER BY Num_Item DESC"), chave).toInt();
+    if (deposito == 0) {
+        deposito = int(DMFilial().TFilial[QStringLiteral("Cod_Deposi")].AsInteger());
+        if (deposito == 0)
+            deposito = 1;
+    }
+    if (em({51, 132, 148, 177, 277}, ctx.FatModNf))
+        deposito = 1;
+    maxItens_ = ctx.ModoFaturamento == QLatin1String("CUP") ? 999
+                                                            : std::max(1, int(DMFilial().TFilial[QStringLiteral("FatQtItNf")].AsInteger()));
+    if (contados + 1 >= maxItens_ && ctx.ModoFaturamento != QLatin1String("CUP")) {
+        dialogos().informa(QStringLiteral("Itens da Nota Fiscal completo"));
+        return;
+    }
+    item_ = ItemVendaCaixa{};
+    item_.numItem = ultimo + 1;
+    item_.deposito = deposito;
+    totaliza();
+}
+
+void ItensFrenteCaixa::totaliza()
+{
+    totalGeral_ = Moeda::deDouble(
+        bancoEmpresa()
+            .escalar(QStringLiteral("SELECT SUM(COALESCE(Bt_Icms, 0) + COALESCE(Bi_Icms, 0) + COALESCE(Bo_Icms, 0) + "
+                                    "COALESCE(Vlr_Ipi, 0) + COALESCE(Vlr_IcmSub, 0)) FROM Notai WHERE Filial = ? AND Num_Nota = ? "
+                                    "AND Tipo_Nota = ? AND Cod_Clifor = ?"),
+                     {contexto().FilialAtual, numero_, tipoNota_, cliente_})
+            .toDouble());
+    tela_.mostraItem(item_, totalGeral_);
+}
+
+bool ItensFrenteCaixa::FormKeyPress()
+{
+    Contexto& ctx = contexto();
+    const int inst = ctx.FatModNf;
+    const QString foco = tela_.campoComFoco();
+    if (foco == QLatin1String("edQuantidade")) {
+        tela_.foca(QStringLiteral("edDesconto"));
+        return false;
+    }
+    if (foco == QLatin1String("edDesconto")) {
+        tela_.foca(kReferencia);
+        return false;
+    }
+    if (foco == QLatin1String("edPreco") && inst != 150) {
+        tela_.foca(QStringLiteral("edQuantidade"));
+        return false;
+    }
+    Banco& b = bancoEmpresa();
+    Table& fil = DMFilial().TFilial;
+    auto filial = [&](const char* campo) { return fil[QString::fromLatin1(campo)].AsString(); };
+
+    // 4-5: the product and the price in use.
+    Table produtos(QStringLiteral("Estproma"), &b);
+    const QString ref = item_.referencia.trimmed();
+    bool achou = false;
+    if (!ref.isEmpty()) {
+        itemPronto_ = false;
+        const bool cores = em({51, 132, 148, 177, 222, 277}, inst);
+        const QString modo = filial("FatCodRefe").left(1).isEmpty() ? QStringLiteral("C") : filial("FatCodRefe").left(1);
+        if (!cores && modo == QLatin1String("R")) {
+            produtos.SetIndexName(QStringLiteral("Referencia do produto"));
+            produtos.Open();
+            achou = produtos.FindKey({ctx.FilialAtual, ref});
+        } else {
+            bool ok = false;
+            const qint64 codigo = (cores ? ref.left(8) : ref).toLongLong(&ok);
+            produtos.Open();
+            achou = ok && produtos.FindKey({ctx.FilialAtual, codigo});
+        }
+        if (achou) {
+            if (inst == 51 && produtos[QStringLiteral("Nome1")].AsString().left(15).toUpper() == QLatin1String("CHEQUE PRESENTE") &&
+                b.escalar(QStringLiteral("SELECT Cod_Vend1 FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                         "Cod_Clifor = ?"),
+                          {ctx.FilialAtual, numero_, tipoNota_, cliente_})
+                        .toInt() != 15)
+                return para(QStringLiteral("Este vendedor não pode vender Cheque Presente."));
+            if (inst == 7 && produtos[QStringLiteral("Conversao")].AsFloat() == 0)
+                return para(QStringLiteral("Produto com conversão zerada."));
+            itemPronto_ = true;
+        }
+    }
+    if (!achou) {
+        // No product in view: nothing to check against.
+        if (!ref.isEmpty())
+            dialogos().mostra(QStringLiteral("Produto não encontrado"));
+        tela_.foca(kReferencia);
+        return false;
+    }
+    double preco = item_.preco != 0 ? item_.preco : produtos[QStringLiteral("Lista1")].AsFloat();
+    double quantidade = item_.quantidade;
+
+    // 8-9.
+    if (preco <= 0) {
+        dialogos().mostra(QStringLiteral("Produto sem Preco "));
+        itemPronto_ = false;
+    }
+    if (Moeda::deDouble(quantidade) <= Moeda()) {
+        dialogos().mostra(QStringLiteral("Quantidade inválida "));
+        itemPronto_ = false;
+    }
+    if (quantidade == 0) {
+        dialogos().mostra(QStringLiteral("Produto sem Quantidade "));
+        itemPronto_ = false;
+    }
+    if (!itemPronto_) {
+        tela_.foca(kReferencia);
+        return false;
+    }
+
+    // 10: stock.
+    const int codigo = int(produtos[QStringLiteral("Cod_Reduz")].AsInteger());
+    const QString anoMes = entrada_.toString(QStringLiteral("yyyyMM"));
+    Table sldpr(QStringLiteral("Sldpr"), &b);
+    if (!LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")))
+        AtualizaSaldoEstoque(anoMes, codigo, item_.tamanho, item_.deposito, sldpr, DMMovPed().TNotai, produtos, false);
+    const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, item_.tamanho, item_.deposito);
+    const double conversao = produtos[QStringLiteral("Conversao")].AsFloat() == 0 ? 1 : produtos[QStringLiteral("Conversao")].AsFloat();
+    const bool dp = filial("TipoTribut").trimmed() == QLatin1String("DP");
+    const int natureza =
+        b.escalar(QStringLiteral("SELECT Nat_Oper FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?"),
+                  {ctx.FilialAtual, numero_, tipoNota_, cliente_})
+            .toInt();
+    if (natureza > 5000 && (filial("BloqSldNeg") == QLatin1String("S") || dp) &&
+        Moeda::deDouble(quantidade * conversao) > saldo) {
+        dialogos().mostra(QStringLiteral("Saldo Insuficiente no Estoque %1").arg(saldo.paraDouble(), 12, 'f', 2));
+        if (inst == 51) {
+            item_.preco = 0;
+            tela_.foca(QStringLiteral("edQuantidade"));
+            return false;
+        }
+        if (!senha(127)) {
+            tela_.foca(QStringLiteral("edQuantidade"));
+            return false;
+        }
+    }
+
+    // 11: discount and running total.
+    const QString tipoDesc = filial("TipoDescIt");
+    const double desconto = tipoDesc == QLatin1String("V")   ? item_.desconto
+                            : tipoDesc == QLatin1String("P") ? quantidade * preco * item_.desconto / 100
+                                                             : 0;
+    estado_.TotalVendaItens += Moeda::deDouble(quantidade * preco - desconto);
+    estadoEcf().OperacaoLiberada = true;
+
+    // 12: credit.
+    const QString modo = ctx.ModoFaturamento;
+    const bool geraDupl = b.escalar(QStringLiteral("SELECT GERA_DUPL FROM Natuoper WHERE Cod_NatOpe = ? ORDER BY COMPLNATOP"),
+                                    {natureza})
+                              .toString() == QLatin1String("S");
+    if (modo != QLatin1String("PED") && modo != QLatin1String("DIF") && geraDupl && !estado_.VendaConsumidor &&
+        filial("FatLimCred") == QLatin1String("S")) {
+        const Moeda limite = Moeda::deDouble(
+            b.escalar(QStringLiteral("SELECT LimitCred FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {ctx.FilialAtual, cliente_})
+                .toDouble());
+        if (limite < estado_.SaldoAbertoVenda + estado_.TotalVendaItens && inst != 51) {
+            const bool pendente = em({148, 132, 177, 277}, inst);
+            if (!pendente || estado_.CreditoPendente) {
+                dialogos().mostra(QStringLiteral("SALDO EM ABERTO MAIOR QUE CREDITO"));
+                ctx.TabelaLogSenha = QStringLiteral("CLIFOR");
+                ctx.RegistroLogSenha = QStringLiteral("Cliente: %1").arg(cliente_);
+                if (senha(13))
+                    estado_.CreditoPendente = pendente ? false : estado_.CreditoPendente;
+                else
+                    estadoEcf().OperacaoLiberada = false;
+            }
+        }
+        if (!estadoEcf().OperacaoLiberada) {
+            tela_.foca(kReferencia);
+            return false;
+        }
+    }
+
+    // 13: the portions, built before anything is written.
+    std::vector<PorcaoDeposito> porcoes;
+    if (!dp) {
+        porcoes.push_back({item_.deposito, quantidade});
+    } else {
+        std::vector<EntradaDeposito> entradas;
+        ConsultaLinhas(b,
+                       QStringLiteral("SELECT Cod_Deposi, Quantidade FROM Notai WHERE Filial = ? AND Cod_Reduz = ? AND "
+                                      "Parametro < 51 ORDER BY DT_ENTRADA DESC, Num_Nota DESC, Num_Item DESC"),
+                       {ctx.FilialAtual, codigo},
+                       [&](const LinhaConsulta& l) { entradas.push_back({int(l.inteiro(0)), l.real(1)}); });
+        porcoes = PorcoesPorDeposito(entradas, saldo.paraDouble(), quantidade, item_.deposito);
+    }
+    if (!grava(porcoes, codigo, preco, desconto)) {
+        tela_.foca(kReferencia);
+        return false;
+    }
+    NovoItemVenda();
+    tela_.foca(kReferencia);
+    return true;
+}
+
+bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor)
+{
+    Contexto& ctx = contexto();
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("HISTEST"));
+    TDMMovPed& dm = DMMovPed();
+    Table& notas = dm.TNotas;
+    Table& itens = dm.TNotai;
+    Table& ext = dm.TNotai_3;
+    Table& prod = dm.TEstProma;
+    const QVariantList chave{ctx.FilialAtual, tipoNota_, numero_, cliente_};
+    try {
+        if (!notas.Active())
+            notas.Open();
+        if (!notas.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor"), chave))
+            throw std::runtime_error("Venda não encontrada");
+        if (!dm.TClifor.Active())
+            dm.TClifor.Open();
+        dm.TClifor.Locate(QStringLiteral("Filial;Cod_Clifor"), QVariantList{ctx.FilialAtual, cliente_});
+        if (!prod.Active())
+            prod.Open();
+        const int parametro =
+            b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {notas[QStringLiteral("Est_Hist")].Value()})
+                .toInt();
+        const bool cup = ctx.ModoFaturamento == QLatin1String("CUP");
+        // What the printer took of the item is cancelled there unless the
+        // item's rows are committed.
+        ItemNaImpressora naImpressora(cup);
+        Transacao tr(b);
+        std::vector<ChaveSaldo> saldos;
+        int numItem = item_.numItem;
+        for (const PorcaoDeposito& p : porcoes) {
+            if (!prod.FindKey({ctx.FilialAtual, codigo}))
+                throw std::runtime_error("Produto não encontrado");
+            if (!itens.Active())
+                itens.Open();
+            itens.Append();
+            auto i = [&](const char* n) -> Field& { return itens.FieldByName(QString::fromLatin1(n)); };
+            for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Nat_Oper"})
+                i(k).SetValue(notas.FieldByName(QString::fromLatin1(k)).Value());
+            i("ComplNatOp").SetValue(notas.FieldByName(QStringLiteral("COMPLNATOP")).Value());
+            i("Num_Item").SetAsInteger(numItem++);
+            i("Parametro").SetAsInteger(parametro);
+            i("Ano_Mes").SetAsString(entrada_.toString(QStringLiteral("yyyyMM")));
+            i("Cod_Reduz").SetAsInteger(codigo);
+            i("Cod_Deposi").SetAsInteger(p.deposito);
+            i("Quantidade").SetAsFloat(p.quantidade);
+            i("Tamanho").SetAsString(item_.tamanho);
+            i("Descr_Prod").SetAsString(prod[QStringLiteral("Nome1")].AsString());
+            i("DescIt_PV").SetAsString(DMFilial().TFilial[QStringLiteral("TipoDescIt")].AsString());
+            i("Preco_Unit").SetAsFloat(precoUso);
+            i("VLR_DESCIT").SetAsFloat(porcoes.size() == 1 ? descontoValor : descontoValor * p.quantidade / item_.quantidade);
+            i("DifIcms").SetAsFloat(0);
+            i("CalcIcmIpi").SetAsString(QStringLiteral("N"));
+            if (!ext.Active())
+                ext.Open();
+            ext.Append();
+            for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
+                ext[QString::fromLatin1(k)].SetValue(i(k).Value());
+            ext[QStringLiteral("IndTotal")].SetAsString(QStringLiteral("S"));
+            calculaImpostos ? calculaImpostos() : CalculaImpostosItem();
+            // The printer's tax code (a refusal was shown), then the item on
+            // the coupon with the quantity as typed.
+            if (cup && !CodigoTributacaoCupomItem(VarianteCupom::FrenteCaixa)) {
+                estadoEcf().OperacaoLiberada = false;
+                throw ParadaItem();
+            }
+            custoItem ? custoItem() : CustoItemNota();
+            if (cup && !RegistraItemCupomAtual())
+                throw ParadaItem();
+            i("Per_Comis2").SetValue(prod[QStringLiteral("Per_Comis1")].Value());
+            const double conversao = prod[QStringLiteral("Conversao")].AsFloat();
+            i("Quantidade").SetAsFloat(p.quantidade * (conversao == 0 ? 1 : conversao));
+            ext.Post();
+            itens.Post();
+            saldos.push_back({entrada_.toString(QStringLiteral("yyyyMM")), codigo, item_.tamanho, p.deposito});
+            if (marco)
+                marco("porcao");
+        }
+        // A branch that blocks negative stock keeps the balance current with
+        // each item, in the item's own transaction.
+        if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S") &&
+            !LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")))
+            AtualizaSaldosEstoque(tr, saldos);
+        if (notas.State() == dsEdit || notas.State() == dsInsert)
+            notas.Post();
+        if (marco)
+            marco("confirma");
+        tr.confirma();
+        naImpressora.confirma();
+        return true;
+    } catch (const ParadaItem&) {
+        for (DataSet* d : {static_cast<DataSet*>(&ext), static_cast<DataSet*>(&itens), static_cast<DataSet*>(&notas)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                d->Cancel();
+        return false;
+    } catch (const std::exception& e) {
+        for (DataSet* d : {static_cast<DataSet*>(&ext), static_cast<DataSet*>(&itens), static_cast<DataSet*>(&notas)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                try {
+                    d->Cancel();
+                } catch (...) {
+                }
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+} // namespace krav
+
+namespace krav {
+
+namespace {
+
+/// One item of the sale as the finish reads it (one query with its product).
+struct LinhaFinal {
+    int numItem = 0, codReduz = 0, parametro = 0, deposito = 0;
+    QString anoMes, tamanho, calcIcmIpi;
+    double quantidade = 0, preco = 0;
+    Moeda bt, bi, bo, icms, btIpi, biIpi, boIpi, ipi, creIpi, btSubst, icmSub;
+    double peso = 0, pesoBruto = 0, conversao = 0;
+    Moeda valor() const { return bt + bi + bo; }
+};
+
+Moeda m(const LinhaConsulta& l, int i) { return Moeda::deDouble(l.real(i)); }
+
+} // namespace
+
+FimVenda ItensFrenteCaixa::btnFinalizarClick()
+{
+    Contexto& ctx = contexto();
+    const int inst = ctx.FatModNf;
+    const bool fat = ctx.ModoFaturamento == QLatin1String("FAT");
+    const bool cup = ctx.ModoFaturamento == QLatin1String("CUP");
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("HISTEST"));
+    Table& fil = DMFilial().TFilial;
+    const QVariantList chave{ctx.FilialAtual, numero_, tipoNota_, cliente_};
+    const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+
+    std::vector<LinhaFinal> itens;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, "
+                                  "i.Quantidade, i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, "
+                                  "i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao "
+                                  "FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+                                  "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
+                                  "ORDER BY i.Num_Item"),
+                   chave, [&](const LinhaConsulta& l) {
+                       LinhaFinal x;
+                       x.numItem = int(l.inteiro(0));
+                       x.codReduz = int(l.inteiro(1));
+                       x.parametro = int(l.inteiro(2));
+                       x.deposito = int(l.inteiro(3));
+                       x.anoMes = l.texto(4);
+                       x.tamanho = l.texto(5);
+                       x.calcIcmIpi = l.texto(6);
+                       x.quantidade = l.real(7);
+                       x.preco = l.real(8);
+                       x.bt = m(l, 9), x.bi = m(l, 10), x.bo = m(l, 11), x.icms = m(l, 12);
+                       x.btIpi = m(l, 13), x.biIpi = m(l, 14), x.boIpi = m(l, 15), x.ipi = m(l, 16), x.creIpi = m(l, 17);
+                       x.btSubst = m(l, 18), x.icmSub = m(l, 19);
+                       x.peso = l.real(20), x.pesoBruto = l.real(21), x.conversao = l.real(22);
+                       itens.push_back(x);
+                   });
+    // 4. A coupon keeps only items with a value.
+    std::vector<int> apagados;
+    if (cup)
+        for (auto it = itens.begin(); it != itens.end();)
+            if (it->valor() == Moeda()) {
+                apagados.push_back(it->numItem);
+                it = itens.erase(it);
+            } else {
+                ++it;
+            }
+
+    Moeda totalItens;
+    size_t maior = 0;
+    for (size_t k = 0; k < itens.size(); ++k) {
+        totalItens += itens[k].valor();
+        if (itens[k].valor() > itens[maior].valor())
+            maior = k;
+    }
+
+    // 5.2 and 6: an empty sale leaves nothing behind, its number given back
+    // while the counter still holds it.
+    if (itens.empty() || (fat && totalItens <= Moeda())) {
+        if (fat && inst == 51 && !itens.empty()) {
+            dialogos().mostra(QStringLiteral("ATENÇÃO: O valor total dos itens ficou zerado. Favor deixar esta mensagem na tela e "
+                                             "contatar a Tirvel Informática."));
+            return FimVenda::Parada;
+        }
+        const bool devolve = fat && fil.Active();
+        if (devolve) {
+            fil.Refresh();
+            if (!TravaRegistro(fil, EsperaNumeracaoMs))
+                return FimVenda::Parada;
+        }
+        try {
+            Transacao tr(b);
+            for (const char* t : {"Notai", "NOTAS3", "Notas"})
+                b.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)) + onde, chave);
+            if (devolve) {
+                DevolveNumeroNota(fil, numeracaoNota().TipoNumeracaoNota != 0 ? QStringLiteral("UltimCupom")
+                                                                               : QStringLiteral("UltimaNota"),
+                                  numero_);
+                fil.Post();
+            }
+            tr.confirma();
+        } catch (const std::exception& e) {
+            if (fil.State() == dsEdit)
+                fil.Cancel();
+            dialogos().erro(QString::fromUtf8(e.what()));
+            return FimVenda::Parada;
+        }
+        return FimVenda::Cancelada;
+    }
+
+    // 5.3-5.4: the header discount spread over the items, in memory first:
+    // a discount larger than the largest item stops with nothing written.
+    // The header's values the finish reads, in one read.
+    int estHist = 0;
+    double descontoCab = 0, freteNo = 0, despesas = 0, percIcms = 0;
+    QVariant emissao;
+    ConsultaLinhas(b, QStringLiteral("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM Notas") + onde, chave,
+                   [&](const LinhaConsulta& l) {
+                       estHist = int(l.inteiro(0));
+                       descontoCab = l.real(1), freteNo = l.real(2), despesas = l.real(3), percIcms = l.real(4);
+                       emissao = l.nulo(5) ? QVariant() : QVariant(l.data(5));
+                   });
+    std::vector<bool> alterados(itens.size(), false);
+    if (fat) {
+        const Moeda desconto = Moeda::deDouble(descontoCab);
+        const bool parametroPorHistorico = em({51, 132, 148, 177, 277}, inst);
+        if (desconto != Moeda() || parametroPorHistorico) {
+            const double f = (totalItens - desconto).paraDouble() / totalItens.paraDouble();
+            const Moeda alvo = totalItens - desconto;
+            Moeda soma;
+            auto arred = [&](Moeda v) { return Moeda::deDouble(ArredondaAbnt(2, v.paraDouble() * f)); };
+            for (size_t k = 0; k < itens.size(); ++k) {
+                LinhaFinal& x = itens[k];
+                if (parametroPorHistorico)
+                    x.parametro = estHist == 51 ? 51 : 50;
+                if (desconto != Moeda()) {
+                    x.bt = arred(x.bt), x.bi = arred(x.bi), x.bo = arred(x.bo), x.icms = arred(x.icms);
+                }
+                soma += x.valor();
+                alterados[k] = true;
+            }
+            if (alvo != soma) {
+                if (alvo - soma > itens[maior].valor() || itens[maior].valor() + (alvo - soma) < Moeda()) {
+                    dialogos().mostra(QStringLiteral("Desconto maior que o valor do item"));
+                    return FimVenda::Parada;
+                }
+                itens[maior].bt += alvo - soma;
+            }
+        }
+    }
+
+    // 7-10: the totals.
+    TotaisNota& t = totaisNota();
+    t = TotaisNota();
+    estadoEcf().OperacaoLiberada = true;
+    Table notas(QStringLiteral("Notas"), &b);
+    Table notas3(QStringLiteral("NOTAS3"), &b);
+    const bool deveFinalizar = tipoNota_ == 1 || (tipoNota_ == 3 && inst == 207);
+    const bool atualizaEstoque = !LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")) &&
+                                 (inst == 40 || inst == 160 || fil[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S"));
+    const bool ultimaVenda =
+        b.escalar(QStringLiteral("SELECT ATUCADPROD FROM HISTEST WHERE Est_Hist = ?"), {estHist}).toString() == QLatin1String("S");
+    if (deveFinalizar) {
+        for (const LinhaFinal& x : itens) {
+            t.ParametroEstoqueUltimoItem = x.parametro;
+            t.BaseIcmsTributada += x.bt, t.BaseIcmsIsenta += x.bi, t.BaseIcmsOutras += x.bo;
+            t.BaseIpiTributada += x.btIpi, t.BaseIpiIsenta += x.biIpi, t.BaseIpiOutras += x.boIpi;
+            t.ValorIpi += x.ipi, t.ValorCreditoIpiNota += x.creIpi, t.ValorIcms += x.icms;
+            t.BaseSubstituicao += x.btSubst, t.ValorSubstituicao += x.icmSub;
+            if (x.conversao > 0) {
+                t.PesoLiquido += Moeda::deDouble(x.peso * x.quantidade / x.conversao);
+                t.PesoBruto += Moeda::deDouble(x.pesoBruto * x.quantidade / x.conversao);
+            }
+            if (x.calcIcmIpi == QLatin1String("S"))
+                t.CorrecaoIpiNaBase += x.ipi;
+        }
+        const double freteTrib = fil[QStringLiteral("PerTribFre")].AsFloat() * freteNo;
+        t.BaseIcmsTributada += Moeda::deDouble(despesas + freteTrib);
+        t.BaseIcmsOutras += Moeda::deDouble(freteNo - freteTrib);
+        t.BaseIpiOutras += Moeda::deDouble(freteNo + despesas);
+        t.ValorNota = t.baseIcmsTotal() + t.ValorIpi + t.ValorSubstituicao;
+        // The header's rate is a percentage.
+        t.ValorIcms += Moeda::deDouble(percIcms / 100 * freteTrib) + Moeda::deDouble(percIcms / 100 * despesas);
+        if (inst == 21)
+            t.ValorNota -= t.ValorIpi;
+        if (t.CorrecaoIpiNaBase != Moeda()) {
+            t.BaseIcmsTributada += t.CorrecaoIpiNaBase;
+            t.ValorOutrasIcmsNota = Moeda() - (t.ValorOutrasIcmsNota + t.CorrecaoIpiNaBase);
+        }
+    }
+    // One transaction: the spread items, the products' last sale, the stock
+    // (once per balance key) and the header's totals.
+    bool avisoAliquota = false;
+    try {
+        Transacao tr(b);
+        for (int n : apagados)
+            b.executa(QStringLiteral("DELETE FROM Notai") + onde + QStringLiteral(" AND Num_Item = ?"), chave + QVariantList{n});
+        for (size_t k = 0; k < itens.size(); ++k)
+            if (alterados[k]) {
+                const LinhaFinal& x = itens[k];
+                b.executa(QStringLiteral("UPDATE Notai SET Bt_Icms = ?, Bi_Icms = ?, Bo_Icms = ?, Vlr_Icms = ?, Parametro = ?") + onde +
+                              QStringLiteral(" AND Num_Item = ?"),
+                          QVariantList{x.bt.paraDouble(), x.bi.paraDouble(), x.bo.paraDouble(), x.icms.paraDouble(), x.parametro} +
+                              chave + QVariantList{x.numItem});
+            }
+        if (marco)
+            marco("itens");
+        if (deveFinalizar) {
+            std::vector<ChaveSaldo> saldos;
+            for (const LinhaFinal& x : itens) {
+                if (x.parametro > 50 && ultimaVenda)
+                    b.executa(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
+                                             "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
+                              {cliente_, numero_, entrada_, x.quantidade, x.preco, ctx.FilialAtual, x.codReduz});
+                if (atualizaEstoque)
+                    saldos.push_back({x.anoMes.isEmpty() ? entrada_.toString(QStringLiteral("yyyyMM")) : x.anoMes, x.codReduz,
+                                      x.tamanho, x.deposito});
+            }
+            if (!saldos.empty())
+                AtualizaSaldosEstoque(tr, saldos);
+            if (marco)
+                marco("estoque");
+            notas.Open();
+            if (!notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), chave))
+                throw std::runtime_error("Venda não encontrada");
+            notas.Edit();
+            notas3.Open();
+            if (!notas3.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), chave)) {
+                notas3.Append();
+                for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
+                    notas3[QString::fromLatin1(k)].SetValue(notas[QString::fromLatin1(k)].Value());
+            }
+            avisoAliquota = GravaTotaisNota(notas, notas3, t, QDate::currentDate());
+            notas[QStringLiteral("Peso_Brut")].SetValue(t.PesoBruto.paraDouble());
+            notas[QStringLiteral("Peso_Liqui")].SetValue(t.PesoLiquido.paraDouble());
+            notas.Post();
+            if (notas3.State() == dsEdit || notas3.State() == dsInsert)
+                notas3.Post();
+        }
+        if (marco)
+            marco("totais");
+        tr.confirma();
+    } catch (const std::exception& e) {
+        for (DataSet* d : {static_cast<DataSet*>(&notas), static_cast<DataSet*>(&notas3)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                d->Cancel();
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return FimVenda::Parada;
+    }
+    if (avisoAliquota)
+        dialogos().mostra(QString::fromUtf16(AvisoAliquotaZerada));
+    if (!deveFinalizar)
+        return FimVenda::Finalizada;
+
+    // 12: the closing screen.
+    if (!tela_.mostraFechamento(t.ValorNota)) {
+        if (estado_.GvOperacao == QLatin1String("I") && cancelaVenda)
+            cancelaVenda();
+        return FimVenda::Desistida;
+    }
+    // 13: the coupon.
+    if (cup && estado_.GvOperacao == QLatin1String("I")) {
+        const bool fechado = !fechaCupom || fechaCupom();
+        estado_.ClienteUltimaVenda = cliente_;
+        if (!fechado) {
+            if (cancelaVenda)
+                cancelaVenda();
+            estado_.GvOperacao = QStringLiteral("CV");
+            return FimVenda::Desistida;
+        }
+    }
+    // 14: the client's purchase statistics and the header's hour, together.
+    try {
+        Transacao tr(b);
+        if (estado_.GvOperacao == QLatin1String("I") && t.ParametroEstoqueUltimoItem > 50) {
+            const double valor = t.ValorNota.paraDouble();
+            b.executa(QStringLiteral("UPDATE Clifor SET Data_Ultc = ?, Valor_UltC = ?, "
+                                     "DtMaiorCom = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE DtMaiorCom END, "
+                                     "Maior_Com = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE Maior_Com END "
+                                     "WHERE Filial = ? AND Cod_Clifor = ?"),
+                      {emissao, valor, valor, emissao, valor, valor, ctx.FilialAtual, cliente_});
+        }
+        if (marco)
+            marco("cliente");
+        b.executa(QStringLiteral("UPDATE Notas SET Hora_Emissao = ?") + onde,
+                  QVariantList{QTime::currentTime().toString(QStringLiteral("hh:mm"))} + chave);
+        tr.confirma();
+    } catch (const std::exception& e) {
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return FimVenda::Parada;
+    }
+    return FimVenda::Finalizada;
+}
+
+} // namespace krav

@@ -1,0 +1,138 @@
+#pragma once
+// The till's item screen: Enter finds the product by code or reference,
+// prices and checks it, asks the stock and credit passwords, and only then
+// writes the item (or, in the deposit-portions branch, every portion of
+// it) with the sale's header in one transaction. The open row is kept in
+// memory: a refusal leaves it as typed and writes nothing; the next Enter
+// works on it again.
+
+#include "core/moeda.h"
+#include "pos/frente_caixa.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace krav {
+
+/// One entry movement of the product, newest first, for the portions.
+struct EntradaDeposito {
+    int deposito = 0;
+    double quantidade = 0;
+};
+
+/// A (deposit, quantity) portion of an item.
+struct PorcaoDeposito {
+    int deposito = 0;
+    double quantidade = 0;
+    bool operator==(const PorcaoDeposito&) const = default;
+};
+
+/// First-in first-out portions of `quantidade` over `entradas` (newest
+/// first) given the product's `saldo`: the walk back from the newest stops
+/// at the entry that covers what remains of the balance; that entry gives
+/// the smaller of the remainder and the quantity, the newer ones theirs in
+/// order, each capped by what is left. Entries of one deposit add into one
+/// portion, at most ten. What no entry covers (a sale above the balance,
+/// a deposit beyond the tenth) stays on `depositoLinha`, so the item's
+/// quantity is never lost.
+std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
+                                               double quantidade, int depositoLinha);
+
+/// The row being entered, as typed.
+struct ItemVendaCaixa {
+    QString referencia;
+    double quantidade = 1;
+    double preco = 0;     ///< the price field; 0: the product's list price
+    double desconto = 0;  ///< the discount field (value or percentage)
+    int deposito = 1;
+    QString tamanho;
+    int numItem = 0;
+};
+
+/// What the logic asks of the item screen.
+class TelaItensCaixa {
+public:
+    virtual ~TelaItensCaixa() = default;
+    /// "edReferencia", "edQuantidade", "edPreco", "edDesconto".
+    virtual QString campoComFoco() = 0;
+    virtual void foca(const QString& campo) = 0;
+    /// The open row changed (new row, cleared reference, total).
+    virtual void mostraItem(const ItemVendaCaixa& item, const Moeda& totalGeral) = 0;
+    /// The closing and payment screen, modal; true when it ended with OK.
+    virtual bool mostraFechamento(const Moeda& totalNota) = 0;
+};
+
+class TelaItensCaixaSemJanela : public TelaItensCaixa {
+public:
+    QString foco = QStringLiteral("edReferencia");
+    Moeda total;
+    QString campoComFoco() override { return foco; }
+    void foca(const QString& campo) override { foco = campo; }
+    void mostraItem(const ItemVendaCaixa&, const Moeda& totalGeral) override { total = totalGeral; }
+    /// The closing screen's answer and the total it was shown.
+    bool fechamentoOk = true;
+    Moeda totalFechamento;
+    bool mostraFechamento(const Moeda& totalNota) override
+    {
+        totalFechamento = totalNota;
+        return fechamentoOk;
+    }
+};
+
+/// How a finish ended.
+enum class FimVenda {
+    Parada,     ///< stopped with a message; the screen stays open
+    Cancelada,  ///< the empty sale was removed
+    Finalizada, ///< totals and header written
+    Desistida,  ///< the closing screen was left; the sale was handed to its cancel
+};
+
+class ItensFrenteCaixa {
+public:
+    /// The sale the client screen wrote (header `Notas` row of the branch).
+    ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estado, int numero, int cliente);
+
+    ItemVendaCaixa& item() { return item_; }
+    Moeda totalGeral() const { return totalGeral_; }
+    /// Operation passwords (127 stock, 13 credit).
+    std::function<bool(int codigo)> autorizaSenha;
+    /// Named points of the item's write, for the tests of a till that dies.
+    std::function<void(const char*)> marco;
+    /// The item's tax valuation and cost stamp (the tax engine's own
+    /// benchmark measures them; the till's leaves them out).
+    std::function<void()> calculaImpostos, custoItem;
+
+    /// Enter on the screen; true when an item was written.
+    bool FormKeyPress();
+    /// Opens the next row: number, deposit, item limit.
+    void NovoItemVenda();
+    /// F9: spreads the header discount, totals the items into the header,
+    /// records each product's last sale and rebuilds the stock, in one
+    /// transaction; then the closing screen; then the header with the
+    /// client's purchase statistics in a second one.
+    FimVenda btnFinalizarClick();
+    /// Undoes a sale whose closing was left (the cancel of a sale).
+    std::function<void()> cancelaVenda;
+    /// Closes the coupon on the printer (kind "CUP"); false when it was not
+    /// closed.
+    std::function<bool()> fechaCupom;
+
+private:
+    bool senha(int codigo);
+    bool para(const QString& mensagem);
+    bool grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor);
+    void totaliza();
+
+    TelaItensCaixa& tela_;
+    EstadoVendaCaixa& estado_;
+    int numero_, cliente_;
+    int tipoNota_ = 1;
+    QDate entrada_;
+    ItemVendaCaixa item_;
+    Moeda totalGeral_;
+    bool itemPronto_ = false;
+    int maxItens_ = 999;
+};
+
+} // namespace krav

@@ -1,0 +1,300 @@
+// The till's item Enter on both engines: checks that stop write nothing,
+// the stock and credit passwords, the portions by deposit written together.
+
+#include "invoicing/fatura_fixture.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/cupom/impressora_nota.h"
+#include "pos/itens_caixa.h"
+#include "products/tabelas_produtos.h"
+#include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+namespace {
+
+TEST(PorcoesPorDeposito, PrimeiroQueEntraPrimeiroQueSai)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<EntradaDeposito> entradas;  // newest first
+        double saldo, quantidade;
+        std::vector<PorcaoDeposito> esperado;
+    };
+    const Caso casos[] = {
+        // Balance 12 over entries 5 (dep 3), 4 (dep 2), 10 (dep 1): the oldest
+        // holds 3 of the balance; a sale of 5 takes those 3, then 2 of dep 2.
+        {"do mais antigo ao mais novo", {{3, 5}, {2, 4}, {1, 10}}, 12, 5, {{1, 3}, {2, 2}}},
+        {"cabe na entrada que cobre", {{3, 5}, {2, 4}, {1, 10}}, 12, 2, {{1, 2}}},
+        {"mesmo deposito soma", {{1, 5}, {2, 4}, {1, 10}}, 12, 9, {{1, 5}, {2, 4}}},
+        {"acima do saldo fica no deposito da linha", {{3, 5}}, 5, 8, {{3, 5}, {7, 3}}},
+        {"sem entradas", {}, 0, 4, {{7, 4}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(PorcoesPorDeposito(c.entradas, c.saldo, c.quantidade, 7), c.esperado);
+    }
+    // Eleven deposits: the eleventh's share stays on the row's deposit.
+    std::vector<EntradaDeposito> muitas;
+    for (int d = 11; d >= 1; --d)
+        muitas.push_back({d, 1});
+    const auto p = PorcoesPorDeposito(muitas, 11, 11, 1);
+    double total = 0;
+    for (const auto& x : p)
+        total += x.quantidade;
+    EXPECT_LE(p.size(), 10u);
+    EXPECT_DOUBLE_EQ(total, 11);
+}
+
+class ItensCaixaTeste : public teste::EmpresaFatura {
+protected:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        registraTabelasMovPed();
+        registraTabelasProdutos();
+        for (const char* t : {"Natuoper", "Estproma", "Sldpr", "NOTAI3", "Aliqbase", "DEPOSITO"})
+            banco().garanteTabela(QString::fromLatin1(t));
+        teste::gravaLinha("Natuoper", {{"Cod_NatOpe", 6002}, {"COMPLNATOP", ""}, {"GERA_DUPL", "S"}, {"ICMS", "T"}});
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "PARAFUSO"}, {"LISTA1", 2.5},
+                                       {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}});
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 11}, {"NOME1", "SEM PRECO"}, {"LISTA1", 0.0}});
+        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                    {"DT_ENTRADA", QDate::currentDate()}, {"Nat_Oper", 6002}, {"Estado", "SP"}});
+    }
+    int itens() { return banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120").toInt(); }
+    double quantidade(int deposito)
+    {
+        return banco().escalar("SELECT SUM(Quantidade) FROM Notai WHERE Num_Nota = 120 AND Cod_Deposi = ?", {deposito}).toDouble();
+    }
+    EstadoVendaCaixa estado;
+    TelaItensCaixaSemJanela tela;
+};
+
+TEST_P(ItensCaixaTeste, EnterGravaOItemEAbreOProximo)
+{
+    ItensFrenteCaixa v(tela, estado, 120, 5);
+    v.NovoItemVenda();
+    EXPECT_EQ(v.item().numItem, 1);
+    v.item().referencia = "10";
+    v.item().quantidade = 4;
+    EXPECT_TRUE(v.FormKeyPress());
+    EXPECT_EQ(itens(), 1);
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Preco_Unit FROM Notai WHERE Num_Nota = 120").toDouble(), 2.5);
+    EXPECT_EQ(banco().escalar("SELECT Descr_Prod FROM Notai WHERE Num_Nota = 120").toString().trimmed(), "PARAFUSO");
+    EXPECT_EQ(v.item().numItem, 2);
+    EXPECT_EQ(v.item().referencia, "");
+    EXPECT_EQ(estado.TotalVendaItens, Moeda::deDouble(10));
+    EXPECT_EQ(tela.foco, "edReferencia");
+}
+
+// Every stop leaves the open row as typed and writes nothing.
+TEST_P(ItensCaixaTeste, ParadasNaoGravamNada)
+{
+    struct Caso {
+        const char* nome;
+        const char* referencia;
+        double quantidade;
+        QStringList mensagens;
+        QVariantMap filial;
+        QList<int> negadas;
+    };
+    const Caso casos[] = {
+        {"sem preco", "11", 1, {"Produto sem Preco "}, {}, {}},
+        {"quantidade zero", "10", 0, {"Quantidade inválida ", "Produto sem Quantidade "}, {}, {}},
+        {"quantidade negativa", "10", -1, {"Quantidade inválida "}, {}, {}},
+        {"saldo insuficiente sem a senha 127", "10", 3, {QStringLiteral("Saldo Insuficiente no Estoque %1").arg(0.0, 12, 'f', 2)}, {{"BloqSldNeg", "S"}}, {127}},
+        {"credito acima do limite sem a senha 13", "10", 3, {"SALDO EM ABERTO MAIOR QUE CREDITO"}, {{"FatLimCred", "S"}}, {13}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        defineFilial("BloqSldNeg", c.filial.value("BloqSldNeg", "N"));
+        defineFilial("FatLimCred", c.filial.value("FatLimCred", "N"));
+        tela.foco = "edReferencia";  // a stock refusal left it in the quantity
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [&](int s) { return !c.negadas.contains(s); };
+        v.NovoItemVenda();
+        v.item().referencia = QString::fromLatin1(c.referencia);
+        v.item().quantidade = c.quantidade;
+        DialogosRoteiro roteiro;
+        for (const QString& m : c.mensagens)
+            roteiro.mensagem(Casa::texto(m), Botao::Ok);
+        EXPECT_FALSE(v.FormKeyPress());
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(itens(), 0);
+        EXPECT_EQ(v.item().referencia, QString::fromLatin1(c.referencia));
+    }
+}
+
+// The deposit-portions branch writes every portion of the item together.
+TEST_P(ItensCaixaTeste, PorcoesPorDepositoGravadasJuntas)
+{
+    defineFilial("TipoTribut", "DP");
+    for (int d : {1, 2, 4})
+        teste::gravaLinha("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", d}, {"BaseIcms", 100.0}, {"Aliquota", 18.0}});
+    const QDate d = QDate::currentDate().addDays(-10);
+    teste::gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 7}, {"Tipo_Nota", 1}, {"Cod_Clifor", 9}, {"DT_ENTRADA", d},
+                                {"Num_Item", 1}, {"Cod_Reduz", 10}, {"Parametro", 1}, {"Cod_Deposi", 2}, {"Quantidade", 3.0}});
+    teste::gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 8}, {"Tipo_Nota", 1}, {"Cod_Clifor", 9}, {"DT_ENTRADA", d.addDays(1)},
+                                {"Num_Item", 1}, {"Cod_Reduz", 10}, {"Parametro", 1}, {"Cod_Deposi", 4}, {"Quantidade", 5.0}});
+    ItensFrenteCaixa v(tela, estado, 120, 5);
+    v.autorizaSenha = [](int) { return true; };
+    v.NovoItemVenda();
+    v.item().referencia = "10";
+    v.item().quantidade = 6;
+    // The balance is what the month's rows say (none: 0), so the whole
+    // quantity stays on the row's deposit when nothing covers it.
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::contem("Saldo Insuficiente no Estoque"), Botao::Ok);
+    EXPECT_TRUE(v.FormKeyPress());
+    EXPECT_DOUBLE_EQ(quantidade(1) + quantidade(2) + quantidade(4), 6);
+}
+
+// F9: totals, discount spread and the client's statistics written; the
+// closing screen left hands the sale to its cancel.
+TEST_P(ItensCaixaTeste, FinalizaTotalizaEGravaOCabecalho)
+{
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "S"}});
+    banco().executa("UPDATE Notas SET Est_Hist = 51, Vlr_Descon = 1.0, Perc_Icms = 18.0, Dt_Emissao = ? WHERE Num_Nota = 120", {QDate::currentDate()});
+    for (bool fecha : {false, true}) {
+        SCOPED_TRACE(fecha ? "fechada" : "desistida");
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        banco().executa("UPDATE Clifor SET Data_Ultc = NULL, Maior_Com = 5 WHERE Cod_Clifor = 5");
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        int cancelada = 0;
+        v.cancelaVenda = [&] { ++cancelada; };
+        estado.GvOperacao = "I";
+        v.NovoItemVenda();
+        for (double q : {4.0, 1.0}) {
+            v.item().referencia = "10";
+            v.item().quantidade = q;
+            ASSERT_TRUE(v.FormKeyPress());
+        }
+        tela.fechamentoOk = fecha;
+        EXPECT_EQ(v.btnFinalizarClick(), fecha ? FimVenda::Finalizada : FimVenda::Desistida);
+        EXPECT_EQ(cancelada, fecha ? 0 : 1);
+        // 12.50 of items less 1.00 of discount, spread to the cent.
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT Vlr_Nota FROM Notas WHERE Num_Nota = 120").toDouble(), 11.5);
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT SUM(Bt_Icms + Bi_Icms + Bo_Icms) FROM Notai WHERE Num_Nota = 120").toDouble(), 11.5);
+        EXPECT_EQ(tela.totalFechamento, Moeda::deDouble(11.5));
+        EXPECT_EQ(banco().escalar("SELECT Cod_Ult_Cl FROM Estproma WHERE Cod_Reduz = 10").toInt(), 5);
+        EXPECT_EQ(banco().escalar("SELECT Data_Ultc FROM Clifor WHERE Cod_Clifor = 5").toDate().isValid(), fecha);
+        EXPECT_DOUBLE_EQ(banco().escalar("SELECT Maior_Com FROM Clifor WHERE Cod_Clifor = 5").toDouble(), fecha ? 11.5 : 5);
+    }
+}
+
+// An empty sale leaves nothing: header and companion removed, the number
+// given back only while the counter still holds it.
+TEST_P(ItensCaixaTeste, VendaVaziaSomeEDevolveSoOProprioNumero)
+{
+    teste::gravaLinha("NOTAS3", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", QDate::currentDate()}});
+    for (int contador : {120, 121}) {
+        SCOPED_TRACE(contador);
+        defineFilial("UltimaNota", contador);
+        banco().executa("DELETE FROM Notas");
+        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                    {"DT_ENTRADA", QDate::currentDate()}, {"Nat_Oper", 6002}});
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Cancelada);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120").toInt(), 0);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM NOTAS3 WHERE Num_Nota = 120").toInt(), 0);
+        EXPECT_EQ(this->contador("UltimaNota"), contador == 120 ? 119 : 121);
+    }
+}
+
+// Coupon sales: the item goes to the printer with the quantity as typed
+// before its rows are written; a refusal writes nothing.
+TEST_P(ItensCaixaTeste, CupomRegistraNaImpressoraAntesDeGravar)
+{
+    contexto().ModoFaturamento = QStringLiteral("CUP");
+    contexto().ModeloEcf = QStringLiteral("BEMAFI32");
+    banco().executa("UPDATE Estproma SET SUBST_TRIB = 'S', CONVERSAO = 12 WHERE Cod_Reduz = 10");
+    QStringList impressora;
+    bool recusa = false;
+    impressoraNota().registraItem = [&](const ItemCupom& i) {
+        if (recusa)
+            return false;
+        impressora << QStringLiteral("%1 %2 %3").arg(i.numItem).arg(i.codigoTributario).arg(i.quantidade.paraDouble());
+        return true;
+    };
+    impressoraNota().cancelaItem = [&](int lugar) {
+        impressora << QStringLiteral("cancela %1").arg(lugar);
+        return true;
+    };
+    struct Restaura {
+        ~Restaura() { impressoraNota() = ImpressoraNota(); }
+    } restaura;
+    for (bool r : {true, false}) {
+        SCOPED_TRACE(r ? "recusado" : "aceito");
+        recusa = r;
+        tela.foco = "edReferencia";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        v.item().quantidade = 2;
+        EXPECT_EQ(v.FormKeyPress(), !r);
+        EXPECT_EQ(itens(), r ? 0 : 1);
+    }
+    ASSERT_EQ(impressora.size(), 1);
+    EXPECT_TRUE(impressora[0].startsWith("1 F")) << impressora[0].toStdString();
+    EXPECT_TRUE(impressora[0].endsWith(" 2")) << impressora[0].toStdString();
+    // The stock quantity is in stock units.
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Quantidade FROM Notai WHERE Num_Nota = 120").toDouble(), 24);
+}
+
+// A till killed inside the portions' post or the finish's writes leaves
+// them whole or absent; the month's balance then equals its recomputation.
+TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
+{
+    defineFilial("TipoTribut", "DP");
+    defineFilial("BloqSldNeg", "S");
+    for (int d : {1, 2, 4})
+        teste::gravaLinha("DEPOSITO", {{"Filial", 1}, {"Cod_Deposi", d}, {"BaseIcms", 100.0}, {"Aliquota", 18.0}});
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "S"}});
+    banco().executa("UPDATE Notas SET Est_Hist = 51, Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    auto itensDaVenda = [&] { return itens(); };
+    auto total = [&] { return banco().escalar("SELECT Vlr_Nota FROM Notas WHERE Num_Nota = 120"); };
+    struct Caso {
+        const char* acao;
+        const char* ponto;
+        bool feito;
+    };
+    const Caso casos[] = {
+        {"item", "mata:porcao", false},   {"item", "mata:confirma", false}, {"item", "nenhum", true},
+        {"finaliza", "mata:itens", false}, {"finaliza", "mata:estoque", false}, {"finaliza", "mata:totais", false},
+        {"finaliza", "nenhum", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.acao) + " " + c.ponto);
+        const int antes = itensDaVenda();
+        {
+            teste::OutraEstacao outra({"caixa-itens", "EMPRESA", c.ponto, c.acao}, c.feito ? "feito" : "");
+            if (!c.feito)
+                outra.processo().waitForFinished(20000);
+        }
+        if (QByteArray(c.acao) == "item") {
+            EXPECT_EQ(itensDaVenda(), antes + (c.feito ? 1 : 0));
+            EXPECT_DOUBLE_EQ(quantidade(1) + quantidade(2) + quantidade(4), c.feito ? 6 : 0);
+        } else {
+            EXPECT_EQ(total().isNull() || total().toDouble() == 0, !c.feito);
+        }
+        // Whatever balance row stands equals what its month's items say.
+        const QVariant fisico =
+            banco().escalar("SELECT SUM(Fisico) FROM Sldpr WHERE Filial = 1 AND Cod_Reduz = 10");
+        if (!fisico.isNull()) {
+            const double recomputado = banco()
+                                           .escalar("SELECT SUM(CASE WHEN Parametro > 50 THEN -Quantidade ELSE Quantidade END) "
+                                                    "FROM Notai WHERE Filial = 1 AND Cod_Reduz = 10")
+                                           .toDouble();
+            EXPECT_DOUBLE_EQ(fisico.toDouble(), recomputado);
+        }
+    }
+}
+
+KRAV_NOS_DOIS_MOTORES(ItensCaixaTeste);
+
+} // namespace
