@@ -29,6 +29,7 @@ class EditDados;
 class GradeDados;
 struct GrupoCampos;
 class PainelListaNotas;
+class PainelObservacoesNota;
 class TDMMovPed;
 
 class TfoMovFatura : public JanelaDocumento, public TelaMovFatura {
@@ -80,6 +81,7 @@ public:
 
     // ---- "Observações" ----------------------------------------------------------------------
     QPushButton* btObsGravarNota;
+    PainelObservacoesNota* observacoes;
 
     /// The filter panel's boxes as typed.
     FiltroNotas filtroDigitado() const;
