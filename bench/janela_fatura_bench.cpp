@@ -51,19 +51,17 @@ const char* const kCampos[] = {"SISTEMA",  "Emitente",  "Num_Nota", "Tipo_Nota",
                                "Cod_Vend1", "VLR_ICMS",  "VLR_IPI",  "Vlr_Pis",   "Vlr_Cofins", "VLR_DESCON",
                                "VLR_NOTA",  "ChaveAcesso", "Protocolo", "Anulada"};
 
-/// The grid's page from where the list stands.
+/// The grid's page from where the list stands: its columns found once, as
+/// the grid finds them, then every cell's text.
 qint64 lePagina(Table& t)
 {
-    static const std::vector<QString> campos = [] {
-        std::vector<QString> r;
-        for (const char* c : kCampos)
-            r.push_back(QString::fromLatin1(c));
-        return r;
-    }();
+    std::vector<Field*> campos;
+    for (const char* c : kCampos)
+        campos.push_back(&t.FieldByName(QString::fromLatin1(c)));
     qint64 soma = 0;
     for (int i = 0; i < LinhasPagina && !t.Eof(); ++i, t.Next())
-        for (const QString& c : campos)
-            soma += t[c].AsString().size();
+        for (Field* c : campos)
+            soma += c->AsString().size();
     return soma;
 }
 
@@ -102,6 +100,8 @@ struct Janela {
     ListaNotasLogica lista{DMMovPed().TNotas, Filial};
     Janela()
     {
+        // The grid sizes the list's first page to the rows it shows.
+        DMMovPed().TNotas.SetPaginaInicial(LinhasPagina + 1);
         janela.FormCreate();
         janela.lista = &lista;
     }
@@ -289,8 +289,7 @@ void BM_Filtro(benchmark::State& st)
         j.notas().First();
         benchmark::DoNotOptimize(lePagina(j.notas()));
     }
-    const CondicaoNotas filial = j.janela.filtroFilial();
-    j.notas().SetFilter(filial.sql, filial.valores);
+    j.janela.aplicaFiltroLista(j.janela.filtroFilial());
 }
 
 void BM_SqlFiltro(benchmark::State& st)

@@ -710,12 +710,14 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
         r.reserve(m);
         for (size_t i = 0; i < m; ++i)
             r.push_back(registroDe(linhas_[i]));
+        antecipaLookups(r);
         return r;
     }
     const Linhas lidas = depoisDe ? buscaDepois(Linha(*depoisDe), n) : buscaInicio(n);
     r.reserve(lidas.size());
     for (const auto& l : lidas)
         r.push_back(registroDe(l));
+    antecipaLookups(r);
     return r;
 }
 
@@ -1176,6 +1178,11 @@ QVariant DataSet::valorLookup(const Field& f)
         const QVariantList valores(vals.begin(), vals.end());
         if (f.LookupDataSet) {
             r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
+        } else if (lookupEmLote(f, valores, nullptr)) {
+            // read with the keys of the rows that follow
+            auto lido = cache.constFind(chave);
+            if (lido != cache.cend())
+                return lido.value();
         } else {
             Table t(f.LookupTable, banco_);
             t.Open();

@@ -361,6 +361,13 @@ private:
     void completaNaoLidos(int slot);
     void calcula();
     QVariant valorLookup(const Field& f);
+    /// A look-up on a table: reads into the field's cache, at once, the
+    /// values of `atual` (the key values of the row asked for) and of the
+    /// keys of `registros` (else of the rows held from the current one on)
+    /// that it lacks. False when the field cannot be read this way.
+    bool lookupEmLote(const Field& f, const QVariantList& atual, const std::vector<Registro>* registros);
+    /// The look-ups on tables of rows handed to a reader (leLinhas).
+    void antecipaLookups(const std::vector<Registro>& linhas);
     void mudaEstado(DataSetState e);
     void campoMudou(Field& f);
     bool buscaMais(bool frente);

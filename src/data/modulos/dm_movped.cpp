@@ -183,9 +183,10 @@ TDMMovPed::TDMMovPed()
     filtroInicial(TConfigCfopItens, QStringLiteral("ATIVA = 'S'"));
 
     // ---- fiscal documents: calculated and look-up fields, handlers
-    TNotas.AdicionaLookup(QStringLiteral("NomeClifor"), TipoCampo::String, 40, QStringLiteral("Cod_Clifor"), QString(),
-                          QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"))
-        .LookupDataSet = &QNomeClifor;
+    // The client's name is read by key for the rows shown, never from a
+    // list of every client.
+    TNotas.AdicionaLookup(QStringLiteral("NomeClifor"), TipoCampo::String, 40, QStringLiteral("Filial;Cod_Clifor"),
+                          QStringLiteral("Clifor"), QStringLiteral("Filial;Cod_Clifor"), QStringLiteral("NOME"));
     TNotas.AfterPost = [this](DataSet& d) { TNotasAfterPost(d); };
     TNotas.BeforeDelete = [this](DataSet& d) { TNotasBeforeDelete(d); };
     TNotas.BeforeCancel = [this](DataSet& d) { TNotasBeforeCancel(d); };

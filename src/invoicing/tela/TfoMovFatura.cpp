@@ -8,7 +8,9 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/itens/obs_itens_nota.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
+#include "invoicing/tela/menu_lista_notas.h"
 #include "invoicing/tela/painel_lista_notas.h"
+#include "invoicing/tela/painel_observacoes_nota.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
 #include "services/programas_externos.h"
@@ -243,6 +245,7 @@ QWidget* TfoMovFatura::montaLista()
     lista = new PainelListaNotas(dm_.TNotas, dm_.TNotas.banco(), contexto().FilialAtual, p);
     auto* grade = lista->DbGrid_foMovFatura;
     grade->setItemDelegate(new CoresNotas(lista->campos(), grade));
+    instalaMenuListaNotas(*grade, janela);
     raiz->addWidget(lista, 1);
 
     auto* botoes = new QHBoxLayout;
@@ -756,11 +759,10 @@ QWidget* TfoMovFatura::montaObservacoes()
     auto* p = new QWidget;
     p->setObjectName(QStringLiteral("TabSheet7"));
     auto* raiz = new QVBoxLayout(p);
-    raiz->addWidget(new QLabel(QStringLiteral("Observação"), p));
-    raiz->addWidget(campo(p, dm_.TNotas, QStringLiteral("OBSERVACAO")));
-    raiz->addStretch();
-    auto* botoes = new QHBoxLayout;
     btObsGravarNota = botao(p, QStringLiteral("btObsGravarNota"), QStringLiteral("&Gravar Nota"));
+    observacoes = new PainelObservacoesNota(dm_, btObsGravarNota, p);
+    raiz->addWidget(observacoes, 1);
+    auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(btObsGravarNota);
     raiz->addLayout(botoes);
@@ -1014,11 +1016,15 @@ void TfoMovFatura::bloqueiaPaineis(const QString& aba)
 void TfoMovFatura::aoMostrarAba(const QString& titulo)
 {
     const int fat = contexto().FatModNf;
-    if (titulo == kCabecalho) {
+    if (titulo == kLista) {
+        janela.listaMostrada();
+    } else if (titulo == kCabecalho) {
         ChkAPrazo->setVisible(JanelaFaturaLogica::mostraVendaAPrazo(fat));
         bloqueiaPaineis(titulo);
         if (!dm_.TNotas_3.Active())
             dm_.TNotas_3.Open();
+    } else if (titulo == kObservacoes) {
+        observacoes->mostrada();
     } else if (titulo == kEscrita) {
         bloqueiaPaineis(titulo);
         if (!dm_.TNotas_3.Active())

@@ -30,6 +30,7 @@ class EditDados;
 class GradeDados;
 struct GrupoCampos;
 class PainelListaNotas;
+class PainelObservacoesNota;
 class TDMMovPed;
 
 class TfoMovFatura : public JanelaDocumento, public TelaMovFatura {
@@ -81,6 +82,7 @@ public:
 
     // ---- "Observações" ----------------------------------------------------------------------
     QPushButton* btObsGravarNota;
+    PainelObservacoesNota* observacoes;
 
     // ---- buttons and look-ups to other screens, the item's fiscal boxes (TfoMovFatura_botoes.cpp)
     QPushButton* JvXPButton5 = nullptr; ///< "Saldo"

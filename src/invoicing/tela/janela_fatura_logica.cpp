@@ -362,20 +362,11 @@ void JanelaFaturaLogica::FormCreate()
     l.UltimoValorDesconto = Moeda();
     criacao.depositoPorCores = instalacoes::contem(instalacoes::DepositoPorCores, fat);
 
-    // Only the list and its client names are opened here; the other tabs
-    // open what they show.
+    // Only the list is opened here, with the columns it shows; the other
+    // tabs open what they show.
     Table& notas = dm.TNotas;
-    try {
-        Query& nomes = dm.QNomeClifor;
-        nomes.Close();
-        nomes.ParamByName(QStringLiteral("Filial"), ctx.FilialAtual);
-        nomes.Open();
-    } catch (const std::exception& e) {
-        dialogos().erro(QString::fromUtf8(e.what()));
-    }
-    const CondicaoNotas filial = filtroFilial();
-    notas.SetFilter(filial.sql, filial.valores);
-    notas.SetFiltered(true);
+    listaMostrada();
+    aplicaFiltroLista(filtroFilial());
 
     criacao.ordemPesquisaProduto = QStringLiteral("NOME");
     criacao.indiceProduto = QStringLiteral("Nome");
@@ -415,6 +406,35 @@ void JanelaFaturaLogica::FormCreate()
     Table& f = DMFilial().TFilial;
     const QVariant ultima = f.Active() ? f[QStringLiteral("UltimaNota")].Value() : QVariant(0);
     notas.FindNearest({ctx.FilialAtual, ultima});
+}
+
+void JanelaFaturaLogica::aplicaFiltroLista(const CondicaoNotas& c)
+{
+    // The branch is held equal, not written in the text: it leads every
+    // order of the list, so each page and search seeks straight into the
+    // branch's rows.
+    static const QString filial = QStringLiteral("Filial = ?");
+    Table& notas = dm.TNotas;
+    if (c.sql.startsWith(filial) && !c.valores.isEmpty()) {
+        const QString resto = c.sql.mid(filial.size());
+        if (resto.isEmpty() || resto.startsWith(QLatin1String(" AND "))) {
+            notas.DefineFiltro(resto.mid(5), c.valores.mid(1), {QStringLiteral("Filial")}, {c.valores.first()});
+            return;
+        }
+    }
+    notas.DefineFiltro(c.sql, c.valores, {}, {});
+}
+
+void JanelaFaturaLogica::listaMostrada()
+{
+    // A document shown on the other tabs widened the cursor's reads to
+    // every field it touched; the list reads its own columns again.
+    Table& notas = dm.TNotas;
+    if (notas.State() != dsBrowse && notas.Active())
+        return;
+    const QStringList campos = ListaNotasLogica::camposLidos();
+    if (notas.CamposLidos() != campos)
+        notas.SetCamposLidos(campos);
 }
 
 void JanelaFaturaLogica::abreDadosDoDocumento()
@@ -463,8 +483,7 @@ bool JanelaFaturaLogica::FormClose()
     if (!abertos_.empty())
         dm.TClifor.SetMasterSource(nullptr, QString());
     abertos_.clear();
-    const CondicaoNotas filial = filtroFilial();
-    dm.TNotas.SetFilter(filial.sql, filial.valores);
+    aplicaFiltroLista(filtroFilial());
     return true;
 }
 
@@ -479,8 +498,7 @@ bool JanelaFaturaLogica::BotaoFiltrarClick(const FiltroNotas& f)
         dialogos().erro(erro);
         return false;
     }
-    notas.SetFilter(c.sql, c.valores);
-    notas.SetFiltered(true);
+    aplicaFiltroLista(c);
     return true;
 }
 
@@ -540,8 +558,7 @@ bool JanelaFaturaLogica::abreComando(ChaveNota& k, int& indiceOrdem)
         TrocaIndiceTabela(notas, QString());
     if (ordemMudou)
         ordemMudou();
-    notas.SetFilter(QStringLiteral("Filial = ?"), {contexto().FilialAtual});
-    notas.SetFiltered(true);
+    aplicaFiltroLista(CondicaoNotas{QStringLiteral("Filial = ?"), {contexto().FilialAtual}});
     if (!notas.Active())
         notas.Open();
     if (limpaFiltros)

@@ -157,6 +157,11 @@ public:
     /// header's client and state, natures, histories, products, rates, the
     /// items and the header's companion), opened once.
     void abreDadosDoDocumento();
+    /// A condition of the list (the branch's, a filter's) on its cursor.
+    void aplicaFiltroLista(const CondicaoNotas& c);
+    /// The list tab shown (and the window created): the list's cursor
+    /// reads only the columns the list needs.
+    void listaMostrada();
     /// The close rules; false (after its message) keeps the window open.
     /// Allowed: what the window opened is closed, the list back on the
     /// branch filter.

@@ -47,6 +47,18 @@ QStringList ListaNotasLogica::ordens()
     return r;
 }
 
+QStringList ListaNotasLogica::camposLidos()
+{
+    static const QStringList campos = {
+        QStringLiteral("SISTEMA"),     QStringLiteral("Emitente"),  QStringLiteral("Num_Nota"),   QStringLiteral("Tipo_Nota"),
+        QStringLiteral("Cod_Clifor"),  QStringLiteral("DT_ENTRADA"), QStringLiteral("DT_EMISSAO"), QStringLiteral("Est_Hist"),
+        QStringLiteral("Nat_Oper"),    QStringLiteral("COMPLNATOP"), QStringLiteral("RetornoCanhoto"), QStringLiteral("Cod_Vend1"),
+        QStringLiteral("VLR_ICMS"),    QStringLiteral("VLR_IPI"),   QStringLiteral("Vlr_Pis"),    QStringLiteral("Vlr_Cofins"),
+        QStringLiteral("VLR_DESCON"),  QStringLiteral("VLR_NOTA"),  QStringLiteral("ChaveAcesso"), QStringLiteral("Protocolo"),
+        QStringLiteral("Anulada")};
+    return campos;
+}
+
 bool ListaNotasLogica::mudaOrdem(const QString& ordem, const std::function<int()>& pesquisaNome, Mudanca& m)
 {
     const Ordem* o = procuraOrdem(ordem);

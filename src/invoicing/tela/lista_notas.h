@@ -21,6 +21,10 @@ public:
 
     /// The sort chooser's entries, in its order.
     static QStringList ordens();
+    /// The header fields the list reads with each row: the grid's columns
+    /// and what its colours and popup read (the client's name comes by its
+    /// key). A document opened reads its whole row.
+    static QStringList camposLidos();
 
     /// What a change of order leaves on the screen.
     struct Mudanca {

@@ -1,0 +1,197 @@
+// Look-up fields on a table (LookupTable): the values of the keys of the
+// rows at hand are read together, one keyed read of the table per common
+// prefix of the key, and kept in the field's cache; a grid of 30 rows costs
+// one read, never a read per row nor a scan of the looked-up table.
+
+#include "data/dataset.h"
+#include "data/dataset_interno.h"
+#include "data/pagina_bruta.h"
+
+#include <QSet>
+#include <QVarLengthArray>
+
+namespace krav {
+
+using namespace cursores;
+
+namespace {
+
+// A key column's values travel in lists of one of these sizes (the last
+// value repeated), so a few statements serve every page.
+constexpr int kTamanhosLote[] = {8, 32, 128};
+constexpr int kMaiorLote = 128;
+
+void textoChave(QString& ck, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        ck += QString::number(v.toLongLong());
+        return;
+    default:
+        ck += v.toString();
+    }
+}
+
+struct Grupo {
+    QVariantList prefixo;      // values of every key field but the last
+    QVariantList ultimos;      // values of the last one
+    QStringList chaves;        // the cache's key text of each
+};
+
+} // namespace
+
+bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std::vector<Registro>* registros)
+{
+    if (f.LookupDataSet || f.LookupTable.isEmpty())
+        return false;
+    const QStringList campos = listaCamposGuardada(f.KeyFields);
+    const QStringList camposLk = listaCamposGuardada(f.LookupKeyFields);
+    if (campos.isEmpty() || campos.size() != camposLk.size())
+        return false;
+    const DefTabela* d = Catalogo::global().procura(f.LookupTable);
+    if (!d)
+        return false;
+    const DefCampo* resultado = d->campo(f.LookupResultField);
+    std::vector<const DefCampo*> defs;
+    for (const QString& c : camposLk) {
+        const DefCampo* dc = d->campo(c);
+        // Only key columns: their values match as they stand on both engines.
+        if (!dc || !d->naChave(dc->nome))
+            return false;
+        defs.push_back(dc);
+    }
+    std::vector<int> posicoes;
+    for (const QString& c : campos) {
+        const Field* k = FindField(c);
+        if (!k || k->kind_ != TipoDeCampo::Dados)
+            return false;
+        posicoes.push_back(k->slot_);
+    }
+    if (!resultado)
+        return false;
+
+    Banco& b = banco();
+    auto& cache = cacheLookup_[f.FieldName()];
+    const bool unica = campos.size() == 1;
+    QHash<QString, Grupo> grupos;
+    QSet<QString> pedidas;
+    auto acrescenta = [&](const QVariantList& vals) {
+        if (vals.size() != qsizetype(posicoes.size()))
+            return;
+        QString ck;
+        QString prefixo;
+        for (int i = 0; i < vals.size(); ++i) {
+            const QVariant& v = vals[i];
+            if (v.isNull() || !v.isValid() || naoLido(v))
+                return;
+            textoChave(ck, v);
+            if (!unica)
+                ck += QChar(u'\x1f');
+            if (i + 1 < vals.size()) {
+                textoChave(prefixo, v);
+                prefixo += QChar(u'\x1f');
+            }
+        }
+        if (cache.contains(ck) || pedidas.contains(ck))
+            return;
+        pedidas.insert(ck);
+        Grupo& g = grupos[prefixo];
+        if (g.ultimos.isEmpty())
+            g.prefixo = vals.mid(0, vals.size() - 1);
+        g.ultimos << vals.back();
+        g.chaves << ck;
+    };
+    acrescenta(atual);
+    QVariantList vals;
+    vals.reserve(qsizetype(posicoes.size()));
+    if (registros) {
+        for (const Registro& r : *registros) {
+            vals.clear();
+            for (int s : posicoes)
+                vals << r.value(s);
+            acrescenta(vals);
+        }
+    } else if (!linhas_.empty()) {
+        // The rows the cursor holds from the current one on: what a walk
+        // or a screen shows next.
+        const size_t fim = std::min(linhas_.size(), pos_ + size_t(kMaiorLote));
+        for (size_t i = std::min(pos_, linhas_.size() - 1); i < fim && pedidas.size() < kMaiorLote; ++i) {
+            vals.clear();
+            for (int s : posicoes)
+                vals << valorDe(linhas_[i], s);
+            acrescenta(vals);
+        }
+    }
+    if (grupos.isEmpty())
+        return true;
+
+    b.garanteTabela(*d);
+    const DefCampo* ultimo = defs.back();
+    QString onde;
+    for (size_t i = 0; i + 1 < defs.size(); ++i)
+        onde += QStringLiteral("%1 = ? AND ").arg(b.nomeSql(defs[i]->nome));
+    for (auto g = grupos.cbegin(); g != grupos.cend(); ++g) {
+        for (qsizetype de = 0; de < g->ultimos.size(); de += kMaiorLote) {
+            const qsizetype n = std::min<qsizetype>(kMaiorLote, g->ultimos.size() - de);
+            int tamanho = kMaiorLote;
+            for (int t : kTamanhosLote)
+                if (n <= t) {
+                    tamanho = t;
+                    break;
+                }
+            QVariantList binds;
+            for (size_t i = 0; i + 1 < defs.size(); ++i)
+                binds << b.paraMotor(g->prefixo.value(qsizetype(i)), defs[i]->tipo);
+            QHash<QString, qsizetype> porValor; // engine value's text -> index in the group
+            for (qsizetype i = 0; i < tamanho; ++i) {
+                const qsizetype k = de + std::min<qsizetype>(i, n - 1);
+                const QVariant v = b.paraMotor(g->ultimos[k], ultimo->tipo);
+                binds << v;
+                if (i < n) {
+                    QString t;
+                    textoChave(t, Banco::doMotor(v, ultimo->tipo));
+                    porValor.insert(t, k);
+                }
+            }
+            QString marcas = QStringLiteral("?");
+            for (int i = 1; i < tamanho; ++i)
+                marcas += QStringLiteral(", ?");
+            const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%1 IN (%5)")
+                                    .arg(b.nomeSql(ultimo->nome), b.nomeSql(resultado->nome), b.nomeSql(d->nome), onde, marcas);
+            QHash<qsizetype, QVariant> achados;
+            auto guarda = [&](const QVariant& chave, const QVariant& valor) {
+                QString t;
+                textoChave(t, chave);
+                auto it = porValor.constFind(t);
+                if (it != porValor.cend())
+                    achados.insert(*it, valor);
+            };
+            if (auto p = lePagina(b, sql, binds, 2, tamanho)) {
+                for (int i = 0; i < p->linhas(); ++i)
+                    guarda(p->valor(i, 0, ultimo->tipo), p->valor(i, 1, resultado->tipo));
+            } else {
+                leQt(b, sql, binds, [&](QSqlQuery& q) {
+                    guarda(Banco::doMotor(q.value(0), ultimo->tipo), Banco::doMotor(q.value(1), resultado->tipo));
+                });
+            }
+            if (cache.size() > 10000)
+                cache.clear();
+            for (qsizetype k = de; k < de + n; ++k)
+                cache.insert(g->chaves[k], achados.value(k));
+        }
+    }
+    return true;
+}
+
+void DataSet::antecipaLookups(const std::vector<Registro>& linhas)
+{
+    if (linhas.empty())
+        return;
+    for (const auto& f : campos_)
+        if (f->kind_ == TipoDeCampo::Lookup && !f->LookupDataSet && !f->LookupTable.isEmpty())
+            lookupEmLote(*f, {}, &linhas);
+}
+
+} // namespace krav
