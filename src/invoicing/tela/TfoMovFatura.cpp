@@ -817,6 +817,10 @@ void TfoMovFatura::BtnConsultaProdutoClick()
         EditPesq->setText(*codigo);
         EditPesq->setFocus();
         logica.EditPesqChange(*codigo);
+        // The product picked enters the item even when the focus has not
+        // come back to the panel yet (the table's move did not do it).
+        if (!noPainelPesquisa(QApplication::focusWidget()))
+            logica.DBEditCodReduzChange();
     }
 }
 
