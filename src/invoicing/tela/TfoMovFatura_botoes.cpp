@@ -234,6 +234,8 @@ void TfoMovFatura::mostraCadastroProduto(int produto)
     tela->Paginas->setCurrentIndex(0);
 }
 
+QString TfoMovFatura::ncmItem() { return DbeNcmItem ? DbeNcmItem->text().trimmed() : QString(); }
+
 void TfoMovFatura::mostraTextoManual(const QString& texto)
 {
     if (InformaTxtManual_Memo)
