@@ -99,6 +99,25 @@ protected:
     }
 };
 
+TEST_P(BotoesFatura, PesquisaF5SoDosProdutosAtivosDaFilial)
+{
+    gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 30}, {"NOME1", "INATIVO"}, {"Situacao", "2"}});
+    gravaLinha("Estproma", {{"Filial", 2}, {"Cod_Reduz", 40}, {"NOME1", "OUTRA FILIAL"}, {"Situacao", "1"}});
+    logica->ComboBoxOrdemChange(1);
+    QStringList listados;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.dialogo(QStringLiteral("TFoSelecaoMultipla"), escolhe(QStringLiteral("20"), &listados));
+        EXPECT_EQ(logica->BtnConsultaProdutoClick(), QStringLiteral("20"));
+    }
+    EXPECT_EQ(logica->OrdemPesquisa, OrdemPesquisaItens::Codigo); // back to the code order
+    listados.sort();
+    EXPECT_EQ(listados, (QStringList{"1", "20"}));
+    DialogosRoteiro roteiro;
+    roteiro.dialogo(QStringLiteral("TFoSelecaoMultipla"), escolhe(QString()));
+    EXPECT_FALSE(logica->BtnConsultaProdutoClick());
+}
+
 TEST_P(BotoesFatura, SaldoECadastroPedemSeusDireitos)
 {
     novoItem(1);

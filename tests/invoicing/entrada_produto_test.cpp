@@ -235,6 +235,8 @@ TEST_P(EntradaProduto, ProdutoEntraNoItemSemGravarAExtensao)
     EXPECT_EQ(ext.State(), dsInsert);
     EXPECT_DOUBLE_EQ(ext[QStringLiteral("PercPis")].AsFloat(), 1.65);
     EXPECT_EQ(tela.unidade, "UN");
+    EXPECT_EQ(item("DESCR_PROD").AsString(), "ARRUELA"); // the bound boxes' fields too
+    EXPECT_EQ(item("Unid_Pad").AsString(), "UN");
     EXPECT_TRUE(tela.descricao.contains(QStringLiteral("ARRUELA"))) << tela.descricao.toStdString();
     // The extension values wait for the item's save.
     EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM NOTAI3")).toInt(), 0);

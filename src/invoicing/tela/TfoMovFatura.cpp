@@ -815,17 +815,14 @@ void TfoMovFatura::focoMudou(QWidget* antes, QWidget* agora)
 void TfoMovFatura::BtnConsultaProdutoClick()
 {
     ComboBoxOrdem->setCurrentIndex(0);
-    PedidoSelecaoMultipla pedido;
-    pedido.selectPart = QStringLiteral(" SELECT Cod_Reduz as Codigo, Nome1 as Descricao FROM Estproma Estproma ");
-    pedido.wherePart = QStringLiteral(" Where Filial = :FILIAL and Situacao = '1'");
-    pedido.colunaCodigo = QStringLiteral("Cod_Reduz");
-    pedido.colunaDescricao = QStringLiteral("Nome1");
-    pedido.maximo = 1;
-    pedido.campoChave = QStringLiteral("Cod_Reduz");
-    pedido.parametros.insert(QStringLiteral("FILIAL"), contexto().FilialAtual);
-    if (const auto codigo = PesquisaSelecaoMultipla(nullptr, pedido, EditPesq)) {
+    if (const auto codigo = logica.BtnConsultaProdutoClick()) {
+        EditPesq->setText(*codigo);
         EditPesq->setFocus();
-        logica.EditPesqChange(EditPesq->text());
+        logica.EditPesqChange(*codigo);
+        // The product picked enters the item even when the focus has not
+        // come back to the panel yet (the table's move did not do it).
+        if (!noPainelPesquisa(QApplication::focusWidget()))
+            logica.DBEditCodReduzChange();
     }
 }
 

@@ -118,7 +118,7 @@ public:
     void mostraDescricaoItem(const QString& texto) override;
     QString unidadeItem() override;
     void mostraUnidadeItem(const QString& texto) override;
-    QString ncmItem() override { return QString(); }
+    QString ncmItem() override;
     void focaQuantidadeItem() override;
     bool naoSolicitaDadosImportacao() override { return false; }
     void abasDoItem(bool beneficiamento) override;

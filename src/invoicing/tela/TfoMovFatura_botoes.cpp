@@ -159,6 +159,8 @@ void TfoMovFatura::montaBotoesExtras()
     if (auto* linha = qobject_cast<QHBoxLayout*>(ListaBotaoPedido->parentWidget()->layout()->itemAt(1)->layout())) {
         JvXPButton4 = botaoExtra(ListaBotaoPedido->parentWidget(), "JvXPButton4", QStringLiteral("Observações do Item"));
         linha->insertWidget(linha->indexOf(ListaBotaoGravaNota), JvXPButton4);
+        setTabOrder(ListaBotaoPedido, JvXPButton4);
+        setTabOrder(JvXPButton4, ListaBotaoGravaNota);
         connect(JvXPButton4, &QPushButton::clicked, this, [this] { logica.JvXPButton4Click(); });
     }
 
@@ -231,6 +233,8 @@ void TfoMovFatura::mostraCadastroProduto(int produto)
         tela->Paginas->setTabVisible(k, false);
     tela->Paginas->setCurrentIndex(0);
 }
+
+QString TfoMovFatura::ncmItem() { return DbeNcmItem ? DbeNcmItem->text().trimmed() : QString(); }
 
 void TfoMovFatura::mostraTextoManual(const QString& texto)
 {

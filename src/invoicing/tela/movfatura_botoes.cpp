@@ -49,7 +49,21 @@ std::optional<QString> escolheUm(Banco& b, PedidoSelecaoMultipla p)
 
 } // namespace
 
-// ---- the product's balances and registry ---------------------------------------------------------
+// ---- the product's look-up, balances and registry --------------------------------------------------
+
+std::optional<QString> MovFaturaLogica::BtnConsultaProdutoClick()
+{
+    if (OrdemPesquisa != OrdemPesquisaItens::Codigo)
+        ComboBoxOrdemChange(0);
+    PedidoSelecaoMultipla p;
+    p.selectPart = QStringLiteral(" SELECT Cod_Reduz as Codigo, Nome1 as Descricao FROM Estproma Estproma ");
+    p.wherePart = QStringLiteral(" Where Filial = :FILIAL and Situacao = '1'");
+    p.colunaCodigo = QStringLiteral("Cod_Reduz");
+    p.colunaDescricao = QStringLiteral("Nome1");
+    p.parametros.insert(QStringLiteral("FILIAL"), contexto().FilialAtual);
+    return escolheUm(dm_.TEstProma.banco(), p);
+}
+
 
 void MovFaturaLogica::JvXPButton5Click()
 {

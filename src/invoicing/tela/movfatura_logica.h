@@ -371,6 +371,10 @@ public:
     bool DBEdit6Exit();
 
     // ---- buttons and look-ups of the item, list and header tabs (movfatura_botoes.cpp)
+    /// F5 or "Pesquisar" of the search panel: the order back to "CODIGO",
+    /// then the look-up of the branch's active products; the code picked
+    /// (the window writes it into the search text and seeks it).
+    std::optional<QString> BtnConsultaProdutoClick();
     /// "Saldo": the product's balances of this month, modal.
     void JvXPButton5Click();
     /// "Cadastro": the registry on the search grid's product.

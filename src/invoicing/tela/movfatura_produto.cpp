@@ -290,6 +290,10 @@ void MovFaturaLogica::DBEditCodReduzChange()
     i[QStringLiteral("ComplNatOp")].SetAsString(complemento);
     // 8.
     i[QStringLiteral("Per_Comis1")].SetValue(p[QStringLiteral("PER_COMIS1")].Value());
+    // The boxes are bound to the item's fields: the values go into the
+    // fields, or the boxes' next refresh would show them empty again.
+    copia(i, "Unid_Pad", de(p, "UNID_PAD"));
+    copia(i, "DESCR_PROD", de(p, "NOME1"));
     tela_.mostraUnidadeItem(p[QStringLiteral("UNID_PAD")].AsString());
     tela_.mostraDescricaoItem(p[QStringLiteral("NOME1")].AsString());
     ComporDescricaoItem();
