@@ -57,31 +57,69 @@ TotaisCliente RecalculaDuplicatasCliente(Banco& b, int filial, const QString& si
     const bool pagaSemNegativo = instalacoes::diasSemNegativoPagaNaConsulta(fatModNf);
     const bool abertaSemNegativo = instalacoes::diasSemNegativoAbertaNaConsulta(fatModNf);
 
-    // One transaction holds the walk and its locks: on SQLite the lock rows
-    // are written inside it, so the whole walk syncs the file once.
+    // One transaction holds the walk and its locks.
     const quint64 dono = novoDono();
     QList<Banco::RegistroTrava> registros;
     try {
         Transacao tr(b);
         // Every lock first, with no question: a receivable held elsewhere is
         // being settled there and keeps what it has.
-        std::vector<std::pair<QString, QDate>> chaves;
-        ConsultaLinhas(b,
-                       QStringLiteral("SELECT DUPLICATA, DATA_ENT FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ?"),
-                       {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
-                           chaves.emplace_back(l.texto(0), l.data(1));
-                       });
-        registros = ChaveDuplicata::registrosTrava(filial, sistema, cliente, chaves);
-        const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
-        t.travadas = int(recusados.size());
         QSet<std::pair<QString, QDate>> presas;
-        if (!recusados.isEmpty()) {
-            QSet<QString> fora;
-            for (const auto& r : recusados)
-                fora.insert(r.second);
-            for (qsizetype i = 0; i < registros.size(); ++i)
-                if (fora.contains(registros[i].second))
-                    presas.insert(chaves[size_t(i)]);
+        if (b.sqlite()) {
+            // The transaction holds the write lock, so no one takes a lock
+            // row until it ends and rows of ours would be gone before anyone
+            // saw them: only the rows already held matter, read by the
+            // client's key prefix and asked for one by one (a dead holder's
+            // row is taken over as every lock does).
+            const QString modelo = ChaveDuplicata::registrosTrava(filial, sistema, cliente, {{QStringLiteral("X"), QDate(2000, 1, 1)}})
+                                       .value(0)
+                                       .second;
+            const QString prefixo = modelo.left(modelo.size() - int(qstrlen("X|2000-01-01")));
+            QList<Banco::RegistroTrava> achados;
+            std::vector<std::pair<QString, QDate>> chavesAchadas;
+            if (b.escalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'krav_travas'")).isValid()) {
+                QString fim = prefixo;
+                fim.back() = QChar(fim.back().unicode() + 1);
+                ConsultaLinhas(b, QStringLiteral("SELECT chave FROM krav_travas WHERE tabela = 'duplicat' AND chave >= ? AND chave < ?"),
+                               {prefixo, fim}, [&](const LinhaConsulta& l) {
+                                   const QString chave = l.texto(0);
+                                   const QString resto = chave.mid(prefixo.size());
+                                   const int barra = int(resto.lastIndexOf(QLatin1Char('|')));
+                                   achados.emplace_back(QStringLiteral("Duplicat"), chave);
+                                   chavesAchadas.emplace_back(resto.left(barra), QDate::fromString(resto.mid(barra + 1), Qt::ISODate));
+                               });
+            }
+            if (!achados.isEmpty()) {
+                const QList<Banco::RegistroTrava> recusados = b.travaRegistros(achados, dono);
+                QSet<QString> fora;
+                for (const auto& r : recusados)
+                    fora.insert(r.second);
+                for (qsizetype i = 0; i < achados.size(); ++i) {
+                    if (fora.contains(achados[i].second))
+                        presas.insert(chavesAchadas[size_t(i)]);
+                    else
+                        registros << achados[i];
+                }
+                t.travadas = int(recusados.size());
+            }
+        } else {
+            std::vector<std::pair<QString, QDate>> chaves;
+            ConsultaLinhas(b,
+                           QStringLiteral("SELECT DUPLICATA, DATA_ENT FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ?"),
+                           {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+                               chaves.emplace_back(l.texto(0), l.data(1));
+                           });
+            registros = ChaveDuplicata::registrosTrava(filial, sistema, cliente, chaves);
+            const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
+            t.travadas = int(recusados.size());
+            if (!recusados.isEmpty()) {
+                QSet<QString> fora;
+                for (const auto& r : recusados)
+                    fora.insert(r.second);
+                for (qsizetype i = 0; i < registros.size(); ++i)
+                    if (fora.contains(registros[i].second))
+                        presas.insert(chaves[size_t(i)]);
+            }
         }
 
         // Each receivable followed by its settlements in sequence order, with
