@@ -1,9 +1,9 @@
 // The receivable inquiries on the generated company of a million items and
 // a million receivables (KRAV_BENCH_ITENS sets another size), each beside
 // the same reads and writes in bare SQL on the SQLite C API:
-//   - the client inquiry's walk for a client with 5000 receivables: every
-//     lock row, the receivables and their settlements with histories read,
-//     the changed balances written, in one transaction;
+//   - the client inquiry's walk for a client with 5000 receivables: the
+//     rows held elsewhere read, the receivables and their settlements with
+//     histories read, the changed balances written, in one transaction;
 //   - one step of the inquiry by due date over a month of due dates: the
 //     list with each row's paid part, walked for the totals;
 //   - the inquiry across 10 stores for a client with 500 open receivables
@@ -28,6 +28,7 @@
 #include "receivables/tabelas_receber.h"
 
 #include <QDir>
+#include <unordered_set>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -138,16 +139,15 @@ public:
 
     void recalcula()
     {
-        // The lock rows of every receivable, in one statement as the data
-        // layer takes them, then the transaction.
+        // One write transaction: no one takes a lock row until it ends, so
+        // the rows already held are read by the client's key prefix and
+        // their receivables left as they are.
         transacao("BEGIN IMMEDIATE");
-        sqlite3_stmt* t = c_.prepara("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) SELECT "
-                                     "'Duplicat', Filial || '|' || SISTEMA || '|' || Cod_Clifor || '|' || DUPLICATA || '|' || "
-                                     "DATA_ENT, 'bench', 1, 1, 9, '2026-01-20T00:00:00' FROM Duplicat WHERE Filial = 1 AND "
-                                     "SISTEMA = '0' AND Cod_Clifor = 1 ON CONFLICT (tabela, chave) DO NOTHING");
-        sqlite3_step(t);
-        transacao("COMMIT");
-        transacao("BEGIN IMMEDIATE");
+        std::unordered_set<std::string> presas;
+        sqlite3_stmt* t = c_.prepara("SELECT substr(chave, 7) FROM krav_travas WHERE tabela = 'duplicat' AND chave >= '1|0|1|' "
+                                     "AND chave < '1|0|1}'");
+        while (sqlite3_step(t) == SQLITE_ROW)
+            presas.insert(reinterpret_cast<const char*>(sqlite3_column_text(t, 0)));
         struct D {
             std::string dup, ent;
             double valor, saldo, dias;
@@ -174,6 +174,8 @@ public:
         sqlite3_stmt* u = c_.prepara("UPDATE Duplicat SET Saldo = ?, Dias = ? WHERE Filial = 1 AND SISTEMA = '0' AND Cod_Clifor = 1 "
                                      "AND DUPLICATA = ? AND DATA_ENT = ?");
         for (const D& d : ds) {
+            if (!presas.empty() && presas.count(d.dup + '|' + d.ent))
+                continue;
             const double resta = d.valor - pagos[d.dup + '|' + d.ent];
             const double dias = d.ven.daysTo(kHoje);
             soma_ += resta;
@@ -187,7 +189,6 @@ public:
             sqlite3_step(u);
         }
         transacao("COMMIT");
-        sqlite3_step(c_.prepara("DELETE FROM krav_travas WHERE dono = 9 AND pid = 1"));
     }
 
     void passo()

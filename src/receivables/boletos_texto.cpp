@@ -5,9 +5,12 @@
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
+#include "data/erros.h"
+#include "data/resultado.h"
 #include "print/motor_impressao.h"
 #include "receivables/boleto_grafico.h"
 #include "receivables/instalacoes_boleto.h"
+#include "receivables/saldo_duplicata.h"
 #include "services/registro.h"
 
 #include <QDateTime>
@@ -15,12 +18,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <atomic>
 #include <functional>
 #include <iterator>
 
 namespace krav {
 
 namespace {
+
+quint64 novoDonoMarcas()
+{
+    static std::atomic<quint64> dono{0xB9000000ULL};
+    return ++dono;
+}
 
 const QString kEsc0 = QStringLiteral("\x1B" "0");  // line spacing of 1/8 inch
 const QString kEsc2 = QStringLiteral("\x1B" "2");  // line spacing back to normal
@@ -837,21 +847,34 @@ ResultadoBoleto ExecutaBoletos(Banco& b, MotorImpressao& m, const ExecucaoBoleto
     if (!r.impresso || marcar.empty())
         return r;
 
-    // Marked only once the slips are out, all together.
-    Table t(QStringLiteral("Duplicat"), &b);
-    t.Open();
-    r.marcado = GravaCadeia(
-        b,
-        [&](Transacao&) {
-            for (const DuplicataBoleto* d : marcar) {
-                if (!t.FindKey({d->filial, d->sistema, d->codClifor, d->duplicata, d->dataEnt}))
-                    continue;
-                t.Edit();
-                t[QStringLiteral("EmitiuBoleto")].SetAsBoolean(true);
-                t.Post();
+    // Marked only once the slips are out, all together: every lock in one
+    // go, the marks, and on SQLite the locks given back with the commit.
+    QList<Banco::RegistroTrava> registros;
+    std::vector<ChaveDuplicata> chaves;
+    for (const DuplicataBoleto* d : marcar) {
+        chaves.push_back({d->filial, d->sistema, d->codClifor, d->duplicata, d->dataEnt});
+        registros << chaves.back().registroTrava();
+    }
+    const quint64 dono = novoDonoMarcas();
+    try {
+        r.marcado = GravaCadeia(b, [&](Transacao&) {
+            if (!b.travaRegistros(registros, dono).isEmpty()) {
+                b.liberaRegistros(registros, dono);
+                throw ErroRegistroBloqueado();
             }
-        },
-        {&t});
+            for (const ChaveDuplicata& k : chaves)
+                rodaPreparada(b,
+                              QStringLiteral("UPDATE Duplicat SET EmitiuBoleto = ? WHERE Filial = ? AND SISTEMA = ? AND "
+                                             "Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
+                              QVariantList{b.paraMotor(true)} + k.valores(b));
+            if (b.sqlite())
+                b.liberaRegistros(registros, dono);
+        }, {});
+    } catch (...) {
+        b.liberaRegistros(registros, dono);
+        throw;
+    }
+    b.liberaRegistros(registros, dono);
     if (r.marcado)
         for (const DuplicataBoleto* d : marcar)
             r.marcadas << d->duplicata + QLatin1Char('/') + QString::number(d->codClifor);

@@ -57,90 +57,129 @@ TotaisCliente RecalculaDuplicatasCliente(Banco& b, int filial, const QString& si
     const bool pagaSemNegativo = instalacoes::diasSemNegativoPagaNaConsulta(fatModNf);
     const bool abertaSemNegativo = instalacoes::diasSemNegativoAbertaNaConsulta(fatModNf);
 
-    // One transaction holds the walk and its locks: on SQLite the lock rows
-    // are written inside it, so the whole walk syncs the file once.
+    // One transaction holds the walk and its locks.
     const quint64 dono = novoDono();
     QList<Banco::RegistroTrava> registros;
     try {
         Transacao tr(b);
         // Every lock first, with no question: a receivable held elsewhere is
         // being settled there and keeps what it has.
-        std::vector<std::pair<QString, QDate>> chaves;
-        ConsultaLinhas(b,
-                       QStringLiteral("SELECT DUPLICATA, DATA_ENT FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ?"),
-                       {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
-                           chaves.emplace_back(l.texto(0), l.data(1));
-                       });
-        registros = ChaveDuplicata::registrosTrava(filial, sistema, cliente, chaves);
-        const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
-        t.travadas = int(recusados.size());
         QSet<std::pair<QString, QDate>> presas;
-        if (!recusados.isEmpty()) {
-            QSet<QString> fora;
-            for (const auto& r : recusados)
-                fora.insert(r.second);
-            for (qsizetype i = 0; i < registros.size(); ++i)
-                if (fora.contains(registros[i].second))
-                    presas.insert(chaves[size_t(i)]);
+        if (b.sqlite()) {
+            // The transaction holds the write lock, so no one takes a lock
+            // row until it ends and rows of ours would be gone before anyone
+            // saw them: only the rows already held matter, read by the
+            // client's key prefix and asked for one by one (a dead holder's
+            // row is taken over as every lock does).
+            const QString modelo = ChaveDuplicata::registrosTrava(filial, sistema, cliente, {{QStringLiteral("X"), QDate(2000, 1, 1)}})
+                                       .value(0)
+                                       .second;
+            const QString prefixo = modelo.left(modelo.size() - int(qstrlen("X|2000-01-01")));
+            QList<Banco::RegistroTrava> achados;
+            std::vector<std::pair<QString, QDate>> chavesAchadas;
+            if (b.escalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'krav_travas'")).isValid()) {
+                QString fim = prefixo;
+                fim.back() = QChar(fim.back().unicode() + 1);
+                ConsultaLinhas(b, QStringLiteral("SELECT chave FROM krav_travas WHERE tabela = 'duplicat' AND chave >= ? AND chave < ?"),
+                               {prefixo, fim}, [&](const LinhaConsulta& l) {
+                                   const QString chave = l.texto(0);
+                                   const QString resto = chave.mid(prefixo.size());
+                                   const int barra = int(resto.lastIndexOf(QLatin1Char('|')));
+                                   achados.emplace_back(QStringLiteral("Duplicat"), chave);
+                                   chavesAchadas.emplace_back(resto.left(barra), QDate::fromString(resto.mid(barra + 1), Qt::ISODate));
+                               });
+            }
+            if (!achados.isEmpty()) {
+                const QList<Banco::RegistroTrava> recusados = b.travaRegistros(achados, dono);
+                QSet<QString> fora;
+                for (const auto& r : recusados)
+                    fora.insert(r.second);
+                for (qsizetype i = 0; i < achados.size(); ++i) {
+                    if (fora.contains(achados[i].second))
+                        presas.insert(chavesAchadas[size_t(i)]);
+                    else
+                        registros << achados[i];
+                }
+                t.travadas = int(recusados.size());
+            }
+        } else {
+            std::vector<std::pair<QString, QDate>> chaves;
+            ConsultaLinhas(b,
+                           QStringLiteral("SELECT DUPLICATA, DATA_ENT FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ?"),
+                           {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+                               chaves.emplace_back(l.texto(0), l.data(1));
+                           });
+            registros = ChaveDuplicata::registrosTrava(filial, sistema, cliente, chaves);
+            const QList<Banco::RegistroTrava> recusados = b.travaRegistros(registros, dono);
+            t.travadas = int(recusados.size());
+            if (!recusados.isEmpty()) {
+                QSet<QString> fora;
+                for (const auto& r : recusados)
+                    fora.insert(r.second);
+                for (qsizetype i = 0; i < registros.size(); ++i)
+                    if (fora.contains(registros[i].second))
+                        presas.insert(chaves[size_t(i)]);
+            }
         }
 
-        // Each receivable followed by its settlements in sequence order, with
-        // their histories (missing: null), in one read grouped as it comes.
-        const QString leitura =
-            QStringLiteral("SELECT d.DUPLICATA, d.DATA_ENT, d.VALOR, d.DATA_VEN, d.Saldo, d.Dias, bx.VALOR, bx.DATA_PAG, "
-                           "COALESCE(bx.Cod_Histo, 0), h.Cod_Histo, h.Tipo_Histo, %2 FROM Duplicat d "
-                           "LEFT JOIN Baixadpl bx ON %1 LEFT JOIN Histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
-                           "WHERE d.Filial = ? AND d.SISTEMA = ? AND d.Cod_Clifor = ? "
-                           "ORDER BY d.DUPLICATA, d.DATA_ENT, COALESCE(bx.Num_Seq, 0)")
-                .arg(baixas_sql::ligacao(b, QStringLiteral("bx"), QStringLiteral("d")), baixas_sql::existe(QStringLiteral("bx")));
-        struct Atual {
-            QString duplicata;
-            QDate entrada, vencimento;
-            Moeda valor, saldo, resta;
-            double diasGuardados = 0;
-            int dias = 0;
-            bool presa = false;
+        // The client's settlements in sequence order with their histories
+        // (missing: null), in one read on the settlements' client prefix,
+        // kept by receivable; then the receivables in key order.
+        struct BaixaLida {
+            Moeda valor;
+            QDate pagamento;
+            qint64 historico = 0;
+            bool semHistorico = false, paga = false;
         };
-        std::optional<Atual> a;
-        const auto fecha = [&] {
-            if (!a || a->presa)
-                return;
-            int dias = a->dias;
-            if (a->resta != Moeda()) {
-                dias = diasDesdeVencimento(a->vencimento, hoje, abertaSemNegativo);
-                t.saldoComJuros += comJuros(a->resta, dias, diaria, diasSemJuro);
-            }
-            t.saldo += a->resta;
-            if (a->resta != a->saldo || dias != a->diasGuardados)
-                rodaPreparada(b,
-                              QStringLiteral("UPDATE Duplicat SET Saldo = ?, Dias = ? WHERE Filial = ? AND SISTEMA = ? AND "
-                                             "Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
-                              QVariantList{a->resta.paraDouble(), double(dias)} +
-                                  ChaveDuplicata{filial, sistema, cliente, a->duplicata, a->entrada}.valores(b));
-        };
-        ConsultaLinhas(b, leitura, {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
-            const QString duplicata = l.texto(0);
-            const QDate entrada = l.data(1);
-            if (!a || a->duplicata != duplicata || a->entrada != entrada) {
-                fecha();
-                a = Atual{duplicata, entrada, l.data(3), l.moeda(2), l.moeda(4), l.moeda(2), l.real(5), 0, false};
-                a->presa = !presas.isEmpty() && presas.contains({duplicata, entrada});
-                t.total += a->valor;
-            }
-            if (a->presa || l.inteiro(11) == 0)
-                return;
-            if (l.nulo(9)) {
-                t.mensagens << QStringLiteral("Historico nao cadastrado: ") + QString::number(l.inteiro(8));
-                return;
-            }
-            if (l.texto(10) != QLatin1String("1"))
-                return;
-            const Moeda pago = l.moeda(6);
-            t.pago += pago;
-            a->resta -= pago;
-            a->dias = diasDesdeVencimento(a->vencimento, l.data(7), pagaSemNegativo);
-        });
-        fecha();
+        QHash<std::pair<QString, QDate>, QList<BaixaLida>> baixas;
+        ConsultaLinhas(b,
+                       QStringLiteral("SELECT bx.DUPLICATA, bx.DATA_ENT, bx.VALOR, bx.DATA_PAG, COALESCE(bx.Cod_Histo, 0), h.Cod_Histo, "
+                                      "h.Tipo_Histo FROM Baixadpl bx LEFT JOIN Histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
+                                      "WHERE %1 ORDER BY COALESCE(bx.Num_Seq, 0)")
+                           .arg(baixas_sql::doCliente(b, QStringLiteral("bx"))),
+                       {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+                           baixas[{l.texto(0), l.data(1)}].append(
+                               {l.moeda(2), l.data(3), l.inteiro(4), l.nulo(5), !l.nulo(5) && l.texto(6) == QLatin1String("1")});
+                       });
+        ConsultaLinhas(b,
+                       QStringLiteral("SELECT DUPLICATA, DATA_ENT, VALOR, DATA_VEN, Saldo, Dias FROM Duplicat WHERE Filial = ? AND "
+                                      "SISTEMA = ? AND Cod_Clifor = ? ORDER BY Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT"),
+                       {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+                           const std::pair<QString, QDate> chave{l.texto(0), l.data(1)};
+                           const QDate vencimento = l.data(3);
+                           const Moeda valor = l.moeda(2), saldo = l.moeda(4);
+                           const double diasGuardados = l.real(5);
+                           t.total += valor;
+                           if (!presas.isEmpty() && presas.contains(chave))
+                               return;
+                           Moeda resta = valor;
+                           int dias = 0;
+                           const auto bx = baixas.constFind(chave);
+                           if (bx != baixas.cend()) {
+                               for (const BaixaLida& x : *bx) {
+                                   if (x.semHistorico) {
+                                       t.mensagens << QStringLiteral("Historico nao cadastrado: ") + QString::number(x.historico);
+                                       continue;
+                                   }
+                                   if (!x.paga)
+                                       continue;
+                                   t.pago += x.valor;
+                                   resta -= x.valor;
+                                   dias = diasDesdeVencimento(vencimento, x.pagamento, pagaSemNegativo);
+                               }
+                           }
+                           if (resta != Moeda()) {
+                               dias = diasDesdeVencimento(vencimento, hoje, abertaSemNegativo);
+                               t.saldoComJuros += comJuros(resta, dias, diaria, diasSemJuro);
+                           }
+                           t.saldo += resta;
+                           if (resta != saldo || dias != diasGuardados)
+                               rodaPreparada(b,
+                                             QStringLiteral("UPDATE Duplicat SET Saldo = ?, Dias = ? WHERE Filial = ? AND SISTEMA = ? AND "
+                                                            "Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
+                                             QVariantList{resta.paraDouble(), double(dias)} +
+                                                 ChaveDuplicata{filial, sistema, cliente, chave.first, chave.second}.valores(b));
+                       });
         // SQLite lets no one else write before the commit, so its lock rows
         // can go with it; PostgreSQL keeps its locks until the rows are in.
         if (b.sqlite())

@@ -8,6 +8,7 @@
 #include "data/sessao.h"
 #include "receivables/consulta_cliente.h"
 #include "receivables/consulta_lojas.h"
+#include "receivables/saldo_duplicata.h"
 #include "support/estacao_auxiliar.h"
 
 using namespace krav;
@@ -151,6 +152,32 @@ TEST_P(ConsultasCliente, BaixaDeOutraEstacaoDuranteOCalculo)
     EXPECT_EQ(outra.processo().exitCode(), 0) << outra.processo().readAllStandardOutput().constData();
     EXPECT_EQ(t.total, m(200));
     EXPECT_EQ(dias(), QStringList({"S1 30 0", "S2 100 2"}));
+}
+
+TEST_P(ConsultasCliente, RecebivelPresoNestaEstacaoFicaEOAbandonadoEhTomado)
+{
+    duplicata("P1", 100, kHojeBaixa);
+    duplicata("P2", 100, kHojeBaixa.addDays(-2));
+    duplicata("P3", 100, kHojeBaixa.addDays(-4));
+    banco().executa("UPDATE Duplicat SET Saldo = 555");
+    const auto chave = [](const char* numero) {
+        return ChaveDuplicata::registrosTrava(1, "0", 7, {{QString::fromLatin1(numero), kEntradaBaixa}}).value(0).second;
+    };
+    // Another cursor of this station holds P1; on SQLite a dead station left P3's row.
+    const quint64 outro = 0x5150;
+    ASSERT_TRUE(banco().travaRegistro("Duplicat", chave("P1"), outro));
+    if (banco().sqlite())
+        banco().executa(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
+                                       "VALUES ('duplicat', ?, ?, 999999999, 1, 1, '2026-01-01T00:00:00')"),
+                        {chave("P3"), banco().escalar("SELECT estacao FROM krav_travas LIMIT 1")});
+    const TotaisCliente t = RecalculaDuplicatasCliente(banco(), 1, "0", 7, kHojeBaixa, 0);
+    EXPECT_EQ(t.travadas, 1);
+    EXPECT_EQ(dias(), QStringList({"P1 555 -", "P2 100 2", "P3 100 4"}));
+    // P1 is still its holder's, P3 free again.
+    EXPECT_FALSE(banco().travaRegistro("Duplicat", chave("P1"), outro + 1));
+    EXPECT_TRUE(banco().travaRegistro("Duplicat", chave("P3"), outro + 1));
+    banco().liberaTudo(outro + 1);
+    banco().liberaTudo(outro);
 }
 
 TEST_P(ConsultasCliente, LojasUmaPorVezEUmaIlegivel)

@@ -263,7 +263,9 @@ void defineTabelas()
     defineCompacta(QStringLiteral("Duplicat"), kDuplicat, QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"),
         {indiceCompacto(QStringLiteral("Cliente/Vencimento"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DATA_VEN")),
          // The receivables of a range of due dates (the inquiry by due date).
-         indiceCompacto(QStringLiteral("Vencimento"), QStringLiteral("Filial;SISTEMA;DATA_VEN"))});
+         indiceCompacto(QStringLiteral("Vencimento"), QStringLiteral("Filial;SISTEMA;DATA_VEN")),
+         // The receivables of a range of emission dates (the note and slip runs).
+         indiceCompacto(QStringLiteral("Emissao"), QStringLiteral("Filial;SISTEMA;DATA_ENT"))});
     defineCompacta(QStringLiteral("Vencto"), kVencto, QStringLiteral("Filial;Vct_Codigo"));
     defineCompacta(QStringLiteral("Estproma"), kEstproma, QStringLiteral("Filial;Cod_Reduz"),
         {indiceCompacto(QStringLiteral("Nome"), QStringLiteral("Filial;NOME1"), true),
