@@ -202,7 +202,7 @@ void CadastroDuplicatasLogica::IncluirClick()
                                  "AND DATA_ENT = ?"),
                   chave.valores(b))
             .isValid()) {
-        dialogos().informa(QStringLiteral("Registro ja existe - Key violation.\rTabela : DUPLICAT"));
+        dialogos().informa(mensagemRegistroJaExiste(QStringLiteral("DUPLICAT")));
         return;
     }
     valores = {{QStringLiteral("Filial"), chave.filial},
