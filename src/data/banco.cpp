@@ -381,16 +381,19 @@ QSqlQuery Banco::executaPreparada(const QString& sql, const QVariantList& valore
 
 void Banco::lancaErro(const QSqlQuery& q, const QString& sql) const
 {
+    // The kind comes from the engine's code: Qt gives the SQLite result
+    // code (the extended one is asked of the connection) and the
+    // PostgreSQL SQLSTATE.
     const QSqlError e = q.lastError();
-    const QString codigo = e.nativeErrorCode();
     const QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (codigo == QLatin1String("23505") || codigo == QLatin1String("1555") || codigo == QLatin1String("2067")
-        || texto.contains(QLatin1String("UNIQUE constraint failed"))
-        || texto.contains(QLatin1String("duplicate key value")))
-        throw ErroChaveDuplicada();
-    if (sqlite() && (codigo == QLatin1String("5") || codigo == QLatin1String("6") || texto.contains(QLatin1String("database is locked"))))
-        throw ErroBanco(mensagemBancoOcupado());
-    throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
+    if (sqlite()) {
+        int codigo = e.nativeErrorCode().toInt();
+        if (codigo == (codigo & 0xff))
+            if (const int ext = sqlite3_extended_errcode(const_cast<Banco*>(this)->conexaoSqlite()); (ext & 0xff) == codigo)
+                codigo = ext;
+        lancaErroSqlite(codigo, texto.isEmpty() ? sql : texto);
+    }
+    lancaErroPg(e.nativeErrorCode().toLatin1(), texto, sql);
 }
 
 

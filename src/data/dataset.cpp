@@ -104,7 +104,7 @@ Field& DataSet::FieldByName(const QString& nome)
 {
     if (Field* f = FindField(nome))
         return *f;
-    throw ErroBanco(QStringLiteral("%1: Field '%2' not found").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name, nome));
+    throw ErroBanco(QStringLiteral("%1: campo '%2' não encontrado").arg(Name.isEmpty() ? QStringLiteral("DataSet") : Name, nome));
 }
 
 namespace {
@@ -186,7 +186,7 @@ void DataSet::reindexaNomes()
 Field& DataSet::AdicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho)
 {
     if (Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados aberto"));
     campos_.push_back(std::unique_ptr<Field>(new Field(this, nome, tipo, tamanho, TipoDeCampo::Calculado, -1)));
     reindexaNomes();
     return *campos_.back();
@@ -515,7 +515,7 @@ void DataSet::rolaPara(Linhas linhas)
 void DataSet::verificaAberto() const
 {
     if (!Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados fechado"));
 }
 
 void DataSet::First()
@@ -790,7 +790,7 @@ void DataSet::Append()
 {
     verificaAberto();
     if (!podeEditar())
-        throw ErroBanco(QStringLiteral("Cannot modify a read-only dataset"));
+        throw ErroBanco(QStringLiteral("O conjunto de dados é somente de leitura e não pode ser alterado"));
     CheckBrowseMode();
     if (BeforeInsert)
         BeforeInsert(*this);
@@ -825,7 +825,7 @@ void DataSet::Edit()
         return;
     verificaAberto();
     if (!podeEditar())
-        throw ErroBanco(QStringLiteral("Cannot modify a read-only dataset"));
+        throw ErroBanco(QStringLiteral("O conjunto de dados é somente de leitura e não pode ser alterado"));
     if (linhas_.empty()) {
         Append();
         return;
@@ -872,7 +872,7 @@ void DataSet::Post()
         BeforePost(*this);
     for (const auto& f : campos_)
         if (f->kind_ == TipoDeCampo::Dados && f->Required && f->IsNull() && f->tipo_ != TipoCampo::AutoInc)
-            throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
+            throw ErroBanco(QStringLiteral("O campo '%1' precisa ter um valor").arg(f->FieldName()));
     const bool insercao = estado_ == dsInsert;
     Registro novo;
     banco().isolaFalha([&] { novo = grava(atual_, original_, insercao, mudou_); });
@@ -927,7 +927,7 @@ void DataSet::Delete()
     }
     verificaAberto();
     if (linhas_.empty())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados vazio"));
     if (BeforeDelete)
         BeforeDelete(*this);
     completaAtual();

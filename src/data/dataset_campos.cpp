@@ -91,7 +91,7 @@ QStringList listaCamposGuardada(const QString& s)
 
 [[noreturn]] void erroEstado(const DataSet& ds)
 {
-    throw ErroBanco(QStringLiteral("Dataset not in edit or insert mode"));
+    throw ErroBanco(QStringLiteral("O conjunto de dados não está em alteração nem em inclusão"));
 }
 
 } // namespace cursores
@@ -258,6 +258,8 @@ qint64 Field::AsInteger() const
     if (vazio(v, tipo_))
         return 0;
     if (v.typeId() == QMetaType::QString) {
+        // Conversion failures keep the program's standing texts, the ones
+        // StrToInt, StrToFloat and StrToDate give for typed text.
         double d = 0;
         if (!leNumeroDoMotor(v.toString(), d))
             throw ErroBanco(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
@@ -443,7 +445,7 @@ void Field::SetValue(const QVariant& entrada)
                 d = v.toDouble();
             }
             if (!std::isfinite(d))
-                throw ErroBanco(QStringLiteral("Invalid floating point value for field '%1'").arg(nome_));
+                throw ErroBanco(QStringLiteral("Valor numérico inválido para o campo '%1'").arg(nome_));
             if (tipo_ != TipoCampo::Float)
                 d = std::round(d * 10000.0) / 10000.0;
             v = d;

@@ -71,7 +71,7 @@ QVariant Table::paraChave(const QVariant& v, const DefCampo& c) const
         return QVariant(qint64(0));
     if (c.tipo == TipoCampo::Boolean)
         return QVariant(false);
-    throw ErroBanco(QStringLiteral("Field '%1' must have a value").arg(c.nome));
+    throw ErroBanco(QStringLiteral("O campo '%1' precisa ter um valor").arg(c.nome));
 }
 
 QString Table::whereChave(QVariantList& valores, const Registro& r) const
@@ -178,7 +178,7 @@ DataSet::Registro Table::releAtual(const Registro& r)
         sqlRele_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasTodas_, banco().nomeSql(def().nome), w);
     auto rows = lista(sqlRele_, vals, 1, true);
     if (rows.empty())
-        throw ErroBanco(QStringLiteral("Record/Key deleted."));
+        throw ErroBanco(QStringLiteral("O registro foi excluído ou teve a chave alterada por outro usuário."));
     return registroDe(rows.front());
 }
 

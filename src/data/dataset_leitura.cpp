@@ -191,7 +191,7 @@ Table::~Table()
 void Table::SetTableName(const QString& nome)
 {
     if (Active())
-        throw ErroBanco(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados aberto"));
     nomeTabela_ = nome;
     if (Name.isEmpty())
         Name = nome;
@@ -209,7 +209,7 @@ void Table::SetIndexName(const QString& nome)
     if (nome.compare(nomeIndice_, Qt::CaseInsensitive) == 0 && camposIndice_.isEmpty())
         return;
     if (!nome.isEmpty() && !def().indice(nome))
-        throw ErroBanco(QStringLiteral("Index does not exist. Index: %1").arg(nome));
+        throw ErroBanco(QStringLiteral("O índice %1 não existe").arg(nome));
     nomeIndice_ = nome;
     camposIndice_.clear();
     if (Active()) {
@@ -290,7 +290,7 @@ void Table::montaOrdem()
             } else {
                 const DefCampo* dc = d->campo(campos[i]);
                 if (!dc)
-                    throw ErroBanco(QStringLiteral("Field '%1' not found").arg(campos[i]));
+                    throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(campos[i]));
                 const bool ci = o->semCaixa && i < nIndice;
                 c.expr = expressaoOrdem(b, b.nomeSql(dc->nome), dc->tipo, !d->naChave(dc->nome), ci);
                 c.expressao = c.expr != b.nomeSql(dc->nome);
@@ -353,7 +353,7 @@ void Table::montaColunas()
     auto marca = [&](const QString& nome) {
         const int i = d.posicao(nome);
         if (i < 0)
-            throw ErroBanco(QStringLiteral("%1: Field '%2' not found").arg(d.nome, nome));
+            throw ErroBanco(QStringLiteral("%1: campo '%2' não encontrado").arg(d.nome, nome));
         lido[size_t(i)] = true;
     };
     if (!camposLidos_.isEmpty()) {
@@ -428,7 +428,7 @@ QString Table::ordemDesde(int de, bool desc) const
 void Table::abre()
 {
     if (nomeTabela_.isEmpty())
-        throw ErroBanco(QStringLiteral("Missing TableName property"));
+        throw ErroBanco(QStringLiteral("Falta o nome da tabela"));
     defAberta_ = Catalogo::global().compartilhada(nomeTabela_);
     const DefTabela& d = def();
     Banco& b = banco();
@@ -457,7 +457,7 @@ int Table::igualNaOrdem(int k) const
 {
     const int slot = def().posicao(camposIguais_[k]);
     if (slot < 0)
-        throw ErroBanco(QStringLiteral("Field '%1' not found").arg(camposIguais_[k]));
+        throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(camposIguais_[k]));
     // A null matches no row, and a case-folded order would match other
     // case: both are left to the bare column.
     if (valoresIguais_[k].isNull())
@@ -978,7 +978,7 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
     for (int i = 0; i < cs.size(); ++i) {
         const DefCampo* c = d.campo(cs[i]);
         if (!c)
-            throw ErroBanco(QStringLiteral("Field '%1' not found").arg(cs[i]));
+            throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(cs[i]));
         const bool texto = tipoTexto(c->tipo);
         const QVariant v = valores.value(i);
         const bool parcial = op.partialKey && texto;
@@ -1026,7 +1026,7 @@ QVariant Table::Lookup(const QString& campos, const QVariantList& valores, const
     b.garanteTabela(d);
     const DefCampo* rc = d.campo(resultado);
     if (!rc)
-        throw ErroBanco(QStringLiteral("Field '%1' not found").arg(resultado));
+        throw ErroBanco(QStringLiteral("Campo '%1' não encontrado").arg(resultado));
     const QStringList cs = listaCampos(campos);
     QVariantList binds;
     condicaoLocate(b, d, cs, valores, {}, binds, false);

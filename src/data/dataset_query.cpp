@@ -288,7 +288,7 @@ void Query::ParamByName(const QString& nome, const QVariant& valor)
             valores_.insert(nomes_[i] == nome ? chavesParametros_[i] : nome.toLower(), valor);
             return;
         }
-    throw ErroBanco(QStringLiteral("Parameter '%1' not found").arg(nome));
+    throw ErroBanco(QStringLiteral("Parâmetro '%1' não encontrado").arg(nome));
 }
 
 static TipoCampo tipoQt(const QMetaType& t)

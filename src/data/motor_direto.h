@@ -62,9 +62,24 @@ void defineEsperaSqlite(sqlite3* db, int ms);
 qint64 maiorEsperaSqliteMs();
 /// What a write that waited out the bound tells the user.
 QString mensagemBancoOcupado();
-/// SQLite: the error of the last call on the connection.
+/// What a statement that met a table held by another statement of the same
+/// connection (SQLITE_LOCKED) tells the user.
+QString mensagemTabelaEmUso();
+/// An engine's own text for a failure without a kind of its own, as the
+/// user sees it ("Erro no banco de dados: ...").
+QString mensagemErroMotor(const QString& textoMotor);
+/// SQLite: the error of the last call on the connection. Its kind comes
+/// from the extended result code (a repeated key is ErroChaveDuplicada, a
+/// busy file or a locked table an ErroBanco of that kind), never from the
+/// text.
 [[noreturn]] void lancaErroSqlite(Banco& b);
 [[noreturn]] void lancaErroSqlite(sqlite3* db);
+/// SQLite: the same from a result code (extended where known) and the
+/// engine's text.
+[[noreturn]] void lancaErroSqlite(int codigo, const QString& textoMotor);
+/// PostgreSQL: the same from a SQLSTATE (23505 is a repeated key) and the
+/// engine's text; `sql` stands in for an empty text.
+[[noreturn]] void lancaErroPg(const QByteArray& sqlstate, const QString& textoMotor, const QString& sql);
 
 /// SQLite: a statement of the caller's own, for a read that stays open
 /// while other statements run. It is given back with soltaSqlitePropria

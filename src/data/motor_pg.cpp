@@ -68,6 +68,13 @@ PGconn* Banco::conexaoPg()
     return nullptr;
 }
 
+void lancaErroPg(const QByteArray& sqlstate, const QString& textoMotor, const QString& sql)
+{
+    if (sqlstate == "23505") // unique_violation
+        throw ErroChaveDuplicada();
+    throw ErroBanco(mensagemErroMotor(textoMotor.isEmpty() ? sql : textoMotor));
+}
+
 namespace {
 
 // '?' outside quotes becomes $1, $2... as the extended protocol numbers them.
@@ -97,9 +104,7 @@ QByteArray posicionaisPg(const QString& sql)
     const QByteArray estado = r ? QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QByteArray();
     QString texto = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
     PQclear(r);
-    if (estado == "23505")
-        throw ErroChaveDuplicada();
-    throw ErroBanco(texto.isEmpty() ? QStringLiteral("Erro no banco de dados: %1").arg(sql) : texto);
+    krav::lancaErroPg(estado, texto, sql);
 }
 
 } // namespace

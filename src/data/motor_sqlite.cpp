@@ -69,7 +69,7 @@ sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
         const QByteArray texto = sql.toUtf8();
         if (sqlite3_prepare_v3(sqlite_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
             != SQLITE_OK)
-            throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(sqlite_)));
+            lancaErroSqlite(sqlite_);
         if (brutas_.size() > 200)
             finalizaBrutas();
         brutas_.insert(sql, st);
@@ -289,14 +289,31 @@ void ajustaConexaoSqlite(sqlite3* db)
 
 void lancaErroSqlite(Banco& b) { lancaErroSqlite(sqliteDe(b)); }
 
-void lancaErroSqlite(sqlite3* db)
+void lancaErroSqlite(sqlite3* db) { lancaErroSqlite(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))); }
+
+QString mensagemTabelaEmUso()
 {
-    const int ext = sqlite3_extended_errcode(db);
-    if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+    return QStringLiteral("Uma tabela do banco de dados está em uso por outra operação desta estação; nada foi gravado. "
+                          "Feche a consulta aberta e tente de novo.");
+}
+
+void lancaErroSqlite(int codigo, const QString& textoMotor)
+{
+    if (codigo == SQLITE_CONSTRAINT_PRIMARYKEY || codigo == SQLITE_CONSTRAINT_UNIQUE)
         throw ErroChaveDuplicada();
-    if ((ext & 0xff) == SQLITE_BUSY || (ext & 0xff) == SQLITE_LOCKED)
-        throw ErroBanco(mensagemBancoOcupado());
-    throw ErroBanco(QString::fromUtf8(sqlite3_errmsg(db)));
+    // A busy file is waited on (the busy handler) before it fails; a
+    // table locked inside this connection fails at once, so it gets its
+    // own text.
+    if ((codigo & 0xff) == SQLITE_BUSY)
+        throw ErroBanco(mensagemBancoOcupado(), TipoErroBanco::BancoOcupado);
+    if ((codigo & 0xff) == SQLITE_LOCKED)
+        throw ErroBanco(mensagemTabelaEmUso(), TipoErroBanco::TabelaEmUso);
+    throw ErroBanco(mensagemErroMotor(textoMotor.isEmpty() ? QString::fromUtf8(sqlite3_errstr(codigo)) : textoMotor));
+}
+
+QString mensagemErroMotor(const QString& textoMotor)
+{
+    return QStringLiteral("Erro no banco de dados: %1").arg(textoMotor.trimmed());
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "products/tabelas_precos.h"
 #include "services/registro.h"
 #include "services/senhas.h"
+#include "services/falha_gravacao.h"
 
 namespace krav {
 
@@ -541,7 +542,7 @@ bool PrecoClienteLogica::Gravar(bool semMargemMinima)
         if (modo_ == 'A' && trava_.State() != dsEdit)
             TravaRegistro(trava_);
         dialogos().erro(dynamic_cast<const ErroChaveDuplicada*>(&e)
-                            ? QStringLiteral("Registro ja existe - Key violation.\rTabela : PRECOCLI")
+                            ? mensagemRegistroJaExiste(QStringLiteral("PRECOCLI"))
                             : e.mensagem());
         return false;
     }

@@ -237,7 +237,7 @@ void CadastroDuplicatasLogica::IncluirClick()
                                  "AND DATA_ENT = ?"),
                   chave.valores(b))
             .isValid()) {
-        dialogos().informa(QStringLiteral("Registro ja existe - Key violation.\rTabela : DUPLICAT"));
+        dialogos().informa(mensagemRegistroJaExiste(QStringLiteral("DUPLICAT")));
         return;
     }
     valores = {{QStringLiteral("Filial"), chave.filial},

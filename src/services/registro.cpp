@@ -43,7 +43,13 @@ bool TravaRegistro(DataSet& ds, int esperaMs)
             try {
                 ds.Edit();
                 return true;
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // Only a record another cursor holds is worth the wait and
+                // the question; anything else is told and ends the attempt.
+                if (tipoErro(e) != TipoErroBanco::RegistroBloqueado) {
+                    dialogos().erro(mensagemErro(e));
+                    return false;
+                }
             }
             if (relogio.elapsed() >= esperaMs)
                 break;
@@ -76,10 +82,15 @@ bool IncluiRegistro(DataSet& ds)
 void mostraFalhaGravacao(const QString& tabela, const std::exception& e)
 {
     const QString msg = mensagemErro(e);
-    if (msg == QLatin1String("Key violation."))
+    if (tipoErro(e) == TipoErroBanco::ChaveDuplicada)
         dialogos().informa(QStringLiteral("Registro ja existe - ") + msg + QStringLiteral("\rTabela : ") + tabela);
     else
         dialogos().erro(msg);
+}
+
+QString mensagemRegistroJaExiste(const QString& tabela)
+{
+    return QStringLiteral("Registro ja existe - ") + ErroChaveDuplicada().mensagem() + QStringLiteral("\rTabela : ") + tabela;
 }
 
 bool GravaRegistro(DataSet& ds)

@@ -21,10 +21,11 @@ class DataSet;
 class Table;
 class Transacao;
 
-/// Puts the dataset in edit mode, taking the record's lock. While the lock
-/// (or anything else) fails, asks "Existe outro usuário alterando este
+/// Puts the dataset in edit mode, taking the record's lock. While another
+/// cursor holds the record, asks "Existe outro usuário alterando este
 /// registro" with OK / Cancel: OK tries again, without limit; Cancel returns
-/// false with the dataset as it was.
+/// false with the dataset as it was. Any other failure (a broken statement,
+/// a row gone) is shown as an error and returns false at once.
 bool TravaRegistro(DataSet& ds);
 
 /// The same, but a lock held by another station is tried again in silence
@@ -40,7 +41,8 @@ bool PerguntaRegistroBloqueado();
 bool IncluiRegistro(DataSet& ds);
 
 /// Posts the dataset (every post is on disk when it returns). A key
-/// violation shows "Registro ja existe - Key violation.\rTabela : <table>",
+/// violation (told by the error's kind) shows "Registro ja existe - " with
+/// the data layer's message and "\rTabela : <table>",
 /// any other error its own message; both return false and leave the
 /// dataset in the state the failed post left it (edit or insert).
 bool GravaRegistro(DataSet& ds);

@@ -132,7 +132,7 @@ bool CadastroIbgeLogica::Gravar()
     try {
         for (const QString& campo : cfg_.obrigatorios)
             if (tabela()[campo].AsString().isEmpty())
-                throw ErroBanco(QStringLiteral("Field '%1' must have a value.").arg(campo));
+                throw ErroBanco(QStringLiteral("O campo '%1' precisa ter um valor").arg(campo));
         tabela().Post();
         gravou = true;
     } catch (const ErroBanco& e) {

@@ -266,7 +266,7 @@ TEST_P(Dataset, ChaveDuplicadaDizKeyViolation)
                 t.Post();
                 FAIL() << "duplicate key accepted";
             } catch (const ErroChaveDuplicada& e) {
-                EXPECT_EQ(e.mensagem(), "Key violation.");
+                EXPECT_EQ(e.mensagem(), "Violação de chave.");
             }
             EXPECT_EQ(t.State(), dsInsert) << "a failed post leaves the row being inserted";
             t.Cancel();

@@ -1,6 +1,7 @@
 #include "auxiliar/tabelas_teste.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/motor_direto.h"
 #include "data/motor_interno.h"
 #include "data/travas_adotadas.h"
 #include "support/ambiente_teste.h"
@@ -392,6 +393,41 @@ TEST_P(Transacoes, PerguntaComTransacaoAbertaFalhaEMensagemEsperaOFim)
     EXPECT_EQ(roteiro.textos(), QStringList{"Gravado"});
 }
 
+// The kind of a failure comes from the engine's code (SQLite's extended
+// result code, PostgreSQL's SQLSTATE); what the user reads is Portuguese.
+TEST_P(Transacoes, ErroDoMotorTemTipoPeloCodigoETextoEmPortugues)
+{
+    Table t("Cliente");
+    t.Open();
+    inclui(t, 1);
+    const QString inclusao = QStringLiteral("INSERT INTO Cliente (Filial, Codigo) VALUES (1, 1)");
+    try {
+        executaDireto(banco(), inclusao);
+        ADD_FAILURE() << "chave repetida aceita";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.tipo(), TipoErroBanco::ChaveDuplicada);
+        EXPECT_NE(dynamic_cast<const ErroChaveDuplicada*>(&e), nullptr);
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Violação de chave."));
+    }
+    // An engine text that happens to read like a repeated key is not one.
+    try {
+        executaDireto(banco(), QStringLiteral("SELECT * FROM \"UNIQUE constraint failed duplicate key value\""));
+        ADD_FAILURE() << "tabela inexistente aceita";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.tipo(), TipoErroBanco::Geral);
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Erro no banco de dados: "))) << e.mensagem().toStdString();
+    }
+    // An update that repeats a key through Qt's own path is told the same way.
+    inclui(t, 2);
+    auto q = banco().prepara(QStringLiteral("UPDATE Cliente SET Codigo = 1 WHERE Codigo = 2"));
+    ASSERT_FALSE(q.exec());
+    try {
+        banco().lancaErro(q, QStringLiteral("UPDATE"));
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.tipo(), TipoErroBanco::ChaveDuplicada) << e.mensagem().toStdString();
+    }
+}
+
 KRAV_NOS_DOIS_MOTORES(Transacoes);
 
 // Only SQLite's lock rows can meet a busy database.
@@ -417,6 +453,47 @@ TEST_P(TravasSQLite, LiberacaoQueEncontraOBancoOcupadoEhRefeita)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
     EXPECT_TRUE(outra->travaRegistro("Cliente", "1|1", 999));
     outra->liberaRegistro("Cliente", "1|1", 999);
+}
+
+// A file another connection writes is waited on and then told as busy; a
+// table this connection's own open read holds fails at once, with a text
+// that does not speak of a wait.
+TEST_P(TravasSQLite, BancoOcupadoETabelaEmUsoTemTextosProprios)
+{
+    Table t("Cliente");
+    t.Open();
+    inclui(t, 1);
+    inclui(t, 2);
+    sqlite3* db = sqliteDe(banco());
+    {
+        auto outra = amb().outraConexao();
+        outra->executa("BEGIN IMMEDIATE");
+        defineEsperaSqlite(db, 50);
+        try {
+            executaDireto(banco(), QStringLiteral("UPDATE Cliente SET Nome = 'x' WHERE Codigo = 1"));
+            ADD_FAILURE() << "gravou com outra estação gravando";
+        } catch (const ErroBanco& e) {
+            EXPECT_EQ(e.tipo(), TipoErroBanco::BancoOcupado);
+            EXPECT_EQ(e.mensagem(), mensagemBancoOcupado());
+        }
+        defineEsperaSqlite(db, kEsperaSqliteMs);
+        outra->executa("ROLLBACK");
+    }
+    executaDireto(banco(), QStringLiteral("CREATE TABLE Solta (a INTEGER)"));
+    executaDireto(banco(), QStringLiteral("INSERT INTO Solta VALUES (1), (2)"));
+    sqlite3_stmt* leitura = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT a FROM Solta", -1, &leitura, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(leitura), SQLITE_ROW);
+    try {
+        executaDireto(banco(), QStringLiteral("DROP TABLE Solta"));
+        ADD_FAILURE() << "tabela apagada durante a leitura";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.tipo(), TipoErroBanco::TabelaEmUso);
+        EXPECT_EQ(e.mensagem(), mensagemTabelaEmUso());
+        EXPECT_FALSE(e.mensagem().contains(QStringLiteral("segundos")));
+    }
+    sqlite3_finalize(leitura);
+    executaDireto(banco(), QStringLiteral("DROP TABLE Solta"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);

@@ -132,7 +132,10 @@ protected:
         registraTabelasEstoque();
         etapas_ = etapasGravacaoNota();
         servicos_ = servicosGravacaoNota();
-        gravaLinha("HISTEST", {{"Est_Hist", 51}, {"DESCR_HIST", "VENDA"}, {"Param_Hist", 51}});
+        // The branch keeps no receivables: a sale of history 51 would be
+        // told "Erro nas duplicatas" on every save (VendaSemDuplicatasAvisada
+        // covers it), so the documents here sell under a history of their own.
+        gravaLinha("HISTEST", {{"Est_Hist", 50}, {"DESCR_HIST", "VENDA"}, {"Param_Hist", 51}});
         gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "N"}});
         gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "P"}, {"CONVERSAO", 1.0}});
         banco().executa("UPDATE Clifor SET END_ENT = ' RUA DA ENTREGA ', NUM_ENT = 12, BAIENT = 'PORTO', CID_ENT = 'SANTOS', "
@@ -155,7 +158,7 @@ protected:
     {
         const QVariantMap k{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia}};
         QVariantMap c = k;
-        c.insert({{"Nat_Oper", 5102}, {"Est_Hist", 51}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}});
+        c.insert({{"Nat_Oper", 5002}, {"Est_Hist", 50}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}});
         gravaLinha("Notas", c);
         gravaLinha("NOTAS3", k);
         QVariantMap i = k;

@@ -270,6 +270,10 @@ protected:
         servicos_ = servicosGravacaoNota();
         etapas_ = etapasGravacaoNota();
         servicosGravacaoNota().ImprimeNotaFiscal = [this] { ++impressoes; };
+        // The branch keeps no receivables: a sale of history 51 would be
+        // told "Erro nas duplicatas" on every save (VendaSemDuplicatasAvisada
+        // covers it), so the documents here sell under a history of their own.
+        gravaLinha("HISTEST", {{"Est_Hist", 50}, {"DESCR_HIST", "VENDA"}, {"Param_Hist", 51}});
         gravaLinha("HISTEST", {{"Est_Hist", 51}, {"DESCR_HIST", "VENDA"}, {"Param_Hist", 51}});
         gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"GERA_DUPL", "S"}});
         for (int p : {10, 11})
@@ -301,7 +305,7 @@ protected:
     {
         QVariantMap c = chave(numero, tipo);
         for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
-                 {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}})
+                 {"Nat_Oper", 5102}, {"Est_Hist", 50}, {"DT_EMISSAO", kDia}, {"PERC_ICMS", 18.0}, {"SERIE", "1"}})
             c[k] = v;
         for (auto it = cabecalho.begin(); it != cabecalho.end(); ++it)
             c[it.key()] = it.value();
@@ -539,7 +543,8 @@ TEST_P(Gravacao, VendaSemDuplicatasAvisada)
     const Caso casos[] = {
         {"duplicatas feitas", "S", 5102, "", 51, true, nullptr},
         {"natureza sem duplicatas", "S", 5949, "X", 51, true, "Erro nas duplicatas :  *S_1_5949-X_I_S_        0,00"},
-        {"filial sem cobranca", "N", 5102, "", 51, false, nullptr},
+        // a branch without receivables is told too, its flag first
+        {"filial sem cobranca", "N", 5102, "", 51, false, "Erro nas duplicatas :  *N_1_5102-_I_N_        0,00"},
         {"outro historico", "N", 5102, "", 52, false, nullptr},
     };
     int numero = 230;
@@ -871,6 +876,8 @@ TEST_P(Gravacao, RegistroDeRemessaDepoisDaConfirmacao)
         documento(numero, {{1, 10, 1, 10}}, {{"Est_Hist", estHist}});
         MovFaturaLogica& l = abre(numero);
         DialogosRoteiro r;
+        if (estHist == 51)
+            r.mensagem(Casa::contem("Erro nas duplicatas"), Botao::Ok);
         r.mensagem(kConfirma, Botao::Cancelar);
         l.CabecalhoBotaoGravarClick();
         EXPECT_EQ(r.pendentes(), 0);

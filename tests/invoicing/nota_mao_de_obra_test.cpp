@@ -270,6 +270,8 @@ protected:
         DialogosRoteiro r;
         if (antesDaImpressao)
             antesDaImpressao(r);
+        // A sale at a branch that keeps no receivables is told so.
+        r.mensagem(Casa::contem("Erro nas duplicatas :  *_1_5102-_I_S_"), Botao::Ok);
         r.mensagem(Casa::texto(QString::fromUtf16(ConfirmaEmissao)), Botao::Ok);
         logica->CabecalhoBotaoGravarClick();
         EXPECT_EQ(r.pendentes(), 0) << r.textos().join('|').toStdString();

@@ -378,7 +378,7 @@ TEST_P(NotaSimples, LinhaPresaPorOutraEstacaoParaOPasso)
     auto outra = amb().outraConexao();
     ASSERT_TRUE(outra->travaRegistro("Notai", k.textoItem(3), 77));
     DialogosRoteiro r;
-    r.mensagem(Casa::texto("Record locked by another user."), Botao::Ok);
+    r.mensagem(Casa::texto("Registro bloqueado por outro usuário."), Botao::Ok);
     EXPECT_FALSE(CalculaTotaisNotaSimples(banco(), k, {}, QDate(2026, 1, 20)).has_value());
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 500"), 4);
@@ -546,7 +546,7 @@ TEST_P(NotaSimples, AberturaCanceladaDevolveONumeroSoSeNinguemNumerou)
     ASSERT_TRUE(outra->travaRegistro("Filial", "1", 88));
     {
         DialogosRoteiro r;
-        r.mensagem(Casa::texto("Record locked by another user."), Botao::Ok);
+        r.mensagem(Casa::texto("Registro bloqueado por outro usuário."), Botao::Ok);
         EXPECT_FALSE(IniciaNotaSimples(banco(), 1, QDate(2026, 1, 20)).has_value());
         EXPECT_EQ(r.pendentes(), 0);
     }

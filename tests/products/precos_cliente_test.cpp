@@ -153,7 +153,7 @@ TEST_P(PrecosCliente, FormulasDuplicataEPrecoGeral)
     {
         // The same client, product and formula again: refused, still in edit.
         teste::DialogosRoteiro r;
-        r.mensagem(Casa::contem("Key violation."), Botao::Ok);
+        r.mensagem(Casa::contem("Violação de chave."), Botao::Ok);
         EXPECT_FALSE(inclui(l, 7, "F1", "11"));
         EXPECT_EQ(l.modo(), 'I');
         EXPECT_EQ(*l.linha.preco, m("11"));

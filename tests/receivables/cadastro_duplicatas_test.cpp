@@ -90,7 +90,7 @@ TEST_P(CadastroDuplicatas, NadaGravadoAteOGravarEDepoisTudoJunto)
     EXPECT_EQ(linhas("SELECT Data_VcOri, DATA_EMI FROM Duplicat", 2), QStringList({"2026-03-10 2026-02-01"}));
     // The same document and entry date again: told before anything is typed.
     DialogosRoteiro r;
-    r.mensagem(Casa::texto("Registro ja existe - Key violation.\rTabela : DUPLICAT"), Botao::Ok);
+    r.mensagem(Casa::texto("Registro ja existe - Violação de chave.\rTabela : DUPLICAT"), Botao::Ok);
     l.IncluirClick();
     EXPECT_TRUE(l.modo.isEmpty());
 }

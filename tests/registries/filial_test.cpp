@@ -165,7 +165,7 @@ TEST_P(Filial, GravacaoQueFalhaNoMeioNaoGravaNadaEFicaEmEdicao)
     teste::gravaLinha("Filial2", {{"Filial", 1}, {"Nire", "DE OUTRO"}});
     {
         DialogosRoteiro roteiro;
-        roteiro.mensagem(Casa::contem("Key violation"), Botao::Ok);
+        roteiro.mensagem(Casa::contem("Violação de chave"), Botao::Ok);
         EXPECT_FALSE(l->BotaoGravarClick());
     }
     EXPECT_EQ(valor("SELECT NOME FROM Filial WHERE Filial = 1").toString(), "MATRIZ");

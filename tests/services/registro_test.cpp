@@ -97,6 +97,40 @@ TEST_P(ServicosRegistro, TravaRegistroPerguntaEnquantoOutraEstacaoSegura)
     t.Cancel();
 }
 
+// Only a record held elsewhere is worth the question: a row gone or a
+// statement that fails is told once as an error and the attempt ends.
+TEST_P(ServicosRegistro, TravaRegistroSoPerguntaPorTravaOutroErroEhMostrado)
+{
+    struct Caso {
+        const char* nome;
+        int codigo;
+        const char* sql;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"linha excluída", 2, "DELETE FROM Cliente WHERE Codigo = 2",
+         "O registro foi excluído ou teve a chave alterada por outro usuário."},
+        {"tabela sem a coluna", 3, "ALTER TABLE Cliente RENAME COLUMN Nome TO Nome2", "Erro no banco de dados: "},
+    };
+    auto outra = amb().outraConexao();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Table t("Cliente");
+        t.Open();
+        ASSERT_TRUE(t.FindKey({1, c.codigo}));
+        outra->executa(QString::fromUtf8(c.sql));
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::contem(c.texto).tipo(TipoMensagem::Erro), Botao::Ok);
+        EXPECT_FALSE(TravaRegistro(t, 50));
+        EXPECT_EQ(roteiro.perguntas().size(), 1u);
+        EXPECT_EQ(t.State(), dsBrowse);
+        // The failed attempt left no lock behind.
+        const QString chave = QStringLiteral("1|%1").arg(c.codigo);
+        EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Cliente"), chave, 999));
+        outra->liberaRegistro(QStringLiteral("Cliente"), chave, 999);
+    }
+}
+
 TEST_P(ServicosRegistro, IncluiRegistroSoPerguntaNaVigesimaPrimeiraFalha)
 {
     struct Caso {
@@ -145,7 +179,7 @@ TEST_P(ServicosRegistro, GravaRegistroMostraChaveDuplicadaOuOErroEMantemInsercao
     t["Codigo"].SetAsInteger(2);
     {
         DialogosRoteiro roteiro;
-        roteiro.mensagem(Casa::texto("Registro ja existe - Key violation.\rTabela : Cliente").tipo(TipoMensagem::Informacao),
+        roteiro.mensagem(Casa::texto("Registro ja existe - Violação de chave.\rTabela : Cliente").tipo(TipoMensagem::Informacao),
                          Botao::Ok);
         EXPECT_FALSE(GravaRegistro(t));
         EXPECT_EQ(t.State(), dsInsert);
@@ -154,7 +188,7 @@ TEST_P(ServicosRegistro, GravaRegistroMostraChaveDuplicadaOuOErroEMantemInsercao
     t["Nome"].Required = true;
     {
         DialogosRoteiro roteiro;
-        roteiro.mensagem(Casa::texto("Field 'Nome' must have a value").tipo(TipoMensagem::Erro), Botao::Ok);
+        roteiro.mensagem(Casa::texto("O campo 'Nome' precisa ter um valor").tipo(TipoMensagem::Erro), Botao::Ok);
         EXPECT_FALSE(GravaRegistro(t));
         EXPECT_EQ(t.State(), dsInsert);
     }

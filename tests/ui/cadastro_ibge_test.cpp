@@ -162,7 +162,7 @@ TEST_P(CadastroIbge, PaisSemCodigoGiaEPostRecusado)
     digita(tela.Edits[1], "OUTRO");
     {
         DialogosRoteiro roteiro;
-        roteiro.mensagem(Casa::contem("Key violation").tipo(TipoMensagem::Erro), Botao::Ok);
+        roteiro.mensagem(Casa::contem("Violação de chave").tipo(TipoMensagem::Erro), Botao::Ok);
         tela.btngravar->click();
     }
     EXPECT_FALSE(tela.Abas->isTabVisible(1));

@@ -281,7 +281,7 @@ TEST_F(ControlesDados, RecusasSaoAvisadas)
     digita(codigo, "1");
     {
         DialogosRoteiro roteiro;
-        roteiro.mensagem(Casa::texto("Key violation.").tipo(TipoMensagem::Erro), Botao::Ok);
+        roteiro.mensagem(Casa::texto("Violação de chave.").tipo(TipoMensagem::Erro), Botao::Ok);
         grade.setCurrentIndex(grade.modelo().index(6, 0));
     }
     EXPECT_EQ(t.State(), dsEdit);

@@ -381,12 +381,11 @@ void GravacaoNota::avisoDuplicatas()
     const PreparoGravacaoNota& p = l_.preparoGravacao();
     if (p.duplicatasGeradas || chave_.tipoNota == 3 || n("Est_Hist").AsInteger() != 51)
         return;
+    // A branch that keeps no receivables is told too: its flag is the
+    // first field of the warning.
     b_.garanteTabela(QStringLiteral("FATURCFG"));
     const QString creCob =
         b_.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString();
-    // A branch that keeps no receivables is not told on every sale.
-    if (creCob != QLatin1String("S"))
-        return;
     dialogos().avisa(QStringLiteral("Erro nas duplicatas : ") + QStringLiteral(" *") + creCob + QLatin1Char('_') +
                      QString::number(chave_.tipoNota) + QLatin1Char('_') + n("Nat_Oper").AsString() + QLatin1Char('-') +
                      n("COMPLNATOP").AsString() + QLatin1Char('_') + l_.ModoEdicaoNota + QLatin1Char('_') +
