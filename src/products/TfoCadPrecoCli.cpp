@@ -9,6 +9,7 @@
 #include "products/formacao_grafica.h"
 #include "products/instalacoes_precos.h"
 #include "services/copia.h"
+#include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QCheckBox>
@@ -163,6 +164,11 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     EdMargemContr->setReadOnly(instalacoes::PrecoMargemSomenteLeitura.contains(fatModNf));
     BtnProdutos = new QPushButton(QStringLiteral("Produtos"));
     g->addWidget(BtnProdutos, linha + 1, 0);
+    // "F" beside the formula: the formula search.
+    BtnPesqForm = new QPushButton(QStringLiteral("F"));
+    BtnPesqForm->setObjectName(QStringLiteral("BtnPesqForm"));
+    BtnPesqForm->setToolTip(QStringLiteral("Pesquisa Fórmulas"));
+    g->addWidget(BtnPesqForm, linha + 2, 0);
     auto* info = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
         informacoes[size_t(i)] = new QLabel;
@@ -238,6 +244,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         EdProduto->setEnabled(false);
         BtnProdutos->setEnabled(false);
         DBEdit2->setEnabled(instalacoes::PrecoMargemDivisor.contains(contexto().FatModNf));
+        BtnPesqForm->setEnabled(DBEdit2->isEnabled());
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
         DBEdit1->setFocus();
     });
@@ -264,6 +271,16 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     });
     connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(BtnProdutos, &QPushButton::clicked, this, [this] { Panel2->show(); });
+    connect(BtnPesqForm, &QPushButton::clicked, this, [this] {
+        leLinha();
+        bool escolheu = false;
+        executaComAviso([&] { escolheu = logica.PesquisaFormula(); });
+        if (!escolheu)
+            return;
+        mostraLinha();
+        EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
+        DBEdit2->setFocus();
+    });
     connect(seleciona, &QPushButton::clicked, this, &TfoCadPrecoCli::selecionaProduto);
     connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TfoCadPrecoCli::selecionaProduto);
     connect(cancela, &QPushButton::clicked, this, [this] {
@@ -327,6 +344,7 @@ void TfoCadPrecoCli::estadoEdicao(bool edicao)
     EdProduto->setEnabled(true);
     BtnProdutos->setEnabled(true);
     DBEdit2->setEnabled(true);
+    BtnPesqForm->setEnabled(true);
     if (!edicao)
         Panel2->hide();
 }

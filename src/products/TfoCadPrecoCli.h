@@ -37,7 +37,8 @@ public:
     QLineEdit* Edit2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
-                *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr;
+                *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr,
+                *BtnPesqForm = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;

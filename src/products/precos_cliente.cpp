@@ -14,6 +14,9 @@
 #include "products/tabelas_precos.h"
 #include "services/registro.h"
 #include "services/senhas.h"
+#include "ui/TFoSelecaoMultipla.h"
+
+#include <QLineEdit>
 
 namespace krav {
 
@@ -377,6 +380,34 @@ void PrecoClienteLogica::EscolheLista(const QString& lista)
     const int n = lista.toInt();
     if (lista.size() == 1 && n >= 1 && n <= 6)
         linha.preco = LeProdutoPreco(b_, linha.chave.filial, linha.chave.codReduz).lista[n];
+}
+
+bool PrecoClienteLogica::PesquisaFormula()
+{
+    PedidoSelecaoMultipla p;
+    p.selectPart = QStringLiteral(" SELECT Formula as Codigo, COR as Descricao, Cod_Reduz FROM Formula ");
+    p.wherePart = QStringLiteral(" Where Filial = :Filial");
+    p.parametros[QStringLiteral("Filial")] = linha.chave.filial;
+    p.colunaCodigo = QStringLiteral("Formula");
+    p.colunaDescricao = QStringLiteral("COR");
+    p.aspas = QStringLiteral("'");
+    p.maximo = 1;
+    b_.garanteTabela(QStringLiteral("Formula"));
+    QLineEdit escolha;
+    escolha.setText(linha.chave.formula);
+    const std::optional<QString> r = PesquisaSelecaoMultipla(&b_, p, &escolha);
+    QString formula = r.value_or(QString()).trimmed();
+    // The result keeps the quotes of a text key.
+    if (formula.size() >= 2 && formula.startsWith(QLatin1Char('\'')) && formula.endsWith(QLatin1Char('\'')))
+        formula = formula.mid(1, formula.size() - 2);
+    if (formula.isEmpty())
+        return false;
+    const QVariant produto = ConsultaValor(b_, QStringLiteral("SELECT Cod_Reduz FROM Formula WHERE Filial = ? AND Formula = ?"),
+                                           {linha.chave.filial, formula});
+    linha.chave.formula = formula;
+    if (produto.isValid() && !produto.isNull())
+        EscolheProduto(produto.toInt(), false);
+    return true;
 }
 
 bool PrecoClienteLogica::SaidaFormula()

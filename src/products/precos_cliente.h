@@ -163,6 +163,10 @@ public:
     void EscolheProduto(int codReduz, bool pelaPesquisa);
     /// The list look-up closed on `lista`.
     void EscolheLista(const QString& lista);
+    /// "F", the formula search: the branch's formulas, one pick; on OK the
+    /// formula and its product go into the row as the product look-up
+    /// takes one. False when nothing was chosen.
+    bool PesquisaFormula();
     /// Leaving the formula and its neighbours; false with the message shown
     /// when the focus must go back to "Fórmula".
     bool SaidaFormula();
