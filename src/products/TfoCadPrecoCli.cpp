@@ -159,6 +159,23 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     EdUnidPreco->setMaxLength(3);
     DBEdit2->setMaxLength(10);
     EdLista->setMaxLength(1);
+    {
+        // The list look-up shares the cell of the list's code.
+        int r = 0, c = 0, rs = 0, cs = 0;
+        g->getItemPosition(g->indexOf(EdLista), &r, &c, &rs, &cs);
+        g->removeWidget(EdLista);
+        auto* celula = new QHBoxLayout;
+        DBLookupComboBox3 = new QComboBox;
+        DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
+        DBLookupComboBox3->setMinimumContentsLength(12);
+        celula->addWidget(EdLista);
+        celula->addWidget(DBLookupComboBox3, 1);
+        g->addLayout(celula, r, c);
+        executaComAviso([&] {
+            for (const auto& [lista, descricao] : ListasDoLookup(logica.banco(), contexto().FilialAtual))
+                DBLookupComboBox3->addItem(descricao, lista);
+        });
+    }
     for (QLineEdit* e : {EdCliente, EdDataManutencao, EdDataCad, EdCor})
         e->setReadOnly(true);
     EdMargemContr->setReadOnly(instalacoes::PrecoMargemSomenteLeitura.contains(fatModNf));
@@ -271,6 +288,13 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     });
     connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(BtnProdutos, &QPushButton::clicked, this, [this] { Panel2->show(); });
+    connect(DBLookupComboBox3, &QComboBox::activated, this, [this](int i) {
+        if (logica.modo() == ' ' || i < 0)
+            return;
+        leLinha();
+        logica.EscolheLista(DBLookupComboBox3->itemData(i).toString());
+        mostraLinha();
+    });
     connect(BtnPesqForm, &QPushButton::clicked, this, [this] {
         leLinha();
         bool escolheu = false;
@@ -356,6 +380,7 @@ void TfoCadPrecoCli::mostraLinha()
     EdCliente->setText(QString::number(l.chave.codClifor));
     EdProduto->setText(l.chave.codReduz ? QString::number(l.chave.codReduz) : QString());
     EdLista->setText(l.lista);
+    DBLookupComboBox3->setCurrentIndex(DBLookupComboBox3->findData(l.lista));
     EdMargem->setText(numero(l.margem, "##0.00"));
     EdIcms->setText(numero(l.icms, "##0.00"));
     EdMP135->setText(numero(l.mp135, "##0.00"));

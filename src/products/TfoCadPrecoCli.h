@@ -39,6 +39,8 @@ public:
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
                 *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr,
                 *BtnPesqForm = nullptr;
+    /// The list look-up beside "Lista": the branch's lists by description.
+    QComboBox* DBLookupComboBox3 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;

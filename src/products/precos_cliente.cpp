@@ -382,6 +382,15 @@ void PrecoClienteLogica::EscolheLista(const QString& lista)
         linha.preco = LeProdutoPreco(b_, linha.chave.filial, linha.chave.codReduz).lista[n];
 }
 
+std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial)
+{
+    b.garanteTabela(QStringLiteral("NomLista"));
+    std::vector<std::pair<QString, QString>> r;
+    ConsultaLinhas(b, QStringLiteral("SELECT Lista, Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"), {filial},
+                   [&](const LinhaConsulta& l) { r.emplace_back(l.texto(0).trimmed(), l.texto(1).trimmed()); });
+    return r;
+}
+
 bool PrecoClienteLogica::PesquisaFormula()
 {
     PedidoSelecaoMultipla p;

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace krav {
@@ -137,6 +138,10 @@ struct LinhaGradePreco {
 /// literally and with its case.
 std::vector<LinhaGradePreco> ConsultaPrecosCliente(Banco& b, int filial, int codClifor, int fatModNf,
                                                    const QString& contem = {});
+
+/// The list look-up's rows: `NomLista` of the branch, each list code with
+/// its description, in code order.
+std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial);
 
 // ---- the screen's logic -----------------------------------------------------------
 
