@@ -160,6 +160,19 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     DBEdit2->setMaxLength(10);
     EdLista->setMaxLength(1);
     {
+        // The client look-up beside the client of a new row.
+        int r = 0, c = 0, rs = 0, cs = 0;
+        g->getItemPosition(g->indexOf(EdCliente), &r, &c, &rs, &cs);
+        g->removeWidget(EdCliente);
+        auto* celula = new QHBoxLayout;
+        BtnPesqCliente = new QPushButton(QStringLiteral("..."));
+        BtnPesqCliente->setObjectName(QStringLiteral("BtnPesqCliente"));
+        BtnPesqCliente->setToolTip(QStringLiteral("Pesquisa Clientes"));
+        celula->addWidget(EdCliente, 1);
+        celula->addWidget(BtnPesqCliente);
+        g->addLayout(celula, r, c);
+    }
+    {
         // The list look-up shares the cell of the list's code.
         int r = 0, c = 0, rs = 0, cs = 0;
         g->getItemPosition(g->indexOf(EdLista), &r, &c, &rs, &cs);
@@ -260,6 +273,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         estadoEdicao(true);
         EdProduto->setEnabled(false);
         BtnProdutos->setEnabled(false);
+        BtnPesqCliente->setEnabled(false);
         DBEdit2->setEnabled(instalacoes::PrecoMargemDivisor.contains(contexto().FatModNf));
         BtnPesqForm->setEnabled(DBEdit2->isEnabled());
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
@@ -294,6 +308,13 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         leLinha();
         logica.EscolheLista(DBLookupComboBox3->itemData(i).toString());
         mostraLinha();
+    });
+    connect(BtnPesqCliente, &QPushButton::clicked, this, [this] {
+        leLinha();
+        bool escolheu = false;
+        executaComAviso([&] { escolheu = logica.PesquisaCliente(); });
+        if (escolheu)
+            mostraLinha();
     });
     connect(BtnPesqForm, &QPushButton::clicked, this, [this] {
         leLinha();
@@ -369,6 +390,7 @@ void TfoCadPrecoCli::estadoEdicao(bool edicao)
     BtnProdutos->setEnabled(true);
     DBEdit2->setEnabled(true);
     BtnPesqForm->setEnabled(true);
+    BtnPesqCliente->setEnabled(true);
     if (!edicao)
         Panel2->hide();
 }

@@ -38,7 +38,7 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
                 *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr,
-                *BtnPesqForm = nullptr;
+                *BtnPesqForm = nullptr, *BtnPesqCliente = nullptr;
     /// The list look-up beside "Lista": the branch's lists by description.
     QComboBox* DBLookupComboBox3 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;

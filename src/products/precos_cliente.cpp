@@ -14,6 +14,7 @@
 #include "products/tabelas_precos.h"
 #include "services/registro.h"
 #include "services/senhas.h"
+#include "print/selecao_multipla.h"
 #include "ui/TFoSelecaoMultipla.h"
 
 #include <QLineEdit>
@@ -389,6 +390,25 @@ std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial)
     ConsultaLinhas(b, QStringLiteral("SELECT Lista, Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"), {filial},
                    [&](const LinhaConsulta& l) { r.emplace_back(l.texto(0).trimmed(), l.texto(1).trimmed()); });
     return r;
+}
+
+bool PrecoClienteLogica::PesquisaCliente()
+{
+    if (modo_ != 'I')
+        return false;
+    b_.garanteTabela(QStringLiteral("Clifor"));
+    PedidoSelecaoMultipla p = pedidoCodigoDescricao(b_, QStringLiteral("Clifor"), QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"));
+    p.wherePart = QStringLiteral(" Where %1 = :Filial and %2 < 950000")
+                      .arg(b_.nomeSql(QStringLiteral("Filial")), b_.nomeSql(QStringLiteral("Cod_Clifor")));
+    p.parametros[QStringLiteral("Filial")] = linha.chave.filial;
+    QLineEdit escolha;
+    const std::optional<QString> r = PesquisaSelecaoMultipla(&b_, p, &escolha);
+    bool ok = false;
+    const int codigo = r.value_or(QString()).trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    linha.chave.codClifor = codigo;
+    return true;
 }
 
 bool PrecoClienteLogica::PesquisaFormula()

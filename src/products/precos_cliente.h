@@ -172,6 +172,10 @@ public:
     /// formula and its product go into the row as the product look-up
     /// takes one. False when nothing was chosen.
     bool PesquisaFormula();
+    /// The client look-up of a new row: the branch's clients below 950000,
+    /// one pick, into the row. False when nothing was chosen or the row is
+    /// not a new one.
+    bool PesquisaCliente();
     /// Leaving the formula and its neighbours; false with the message shown
     /// when the focus must go back to "Fórmula".
     bool SaidaFormula();

@@ -210,6 +210,39 @@ TEST_P(PrecosCliente, PesquisaDeFormulasLevaFormulaEProduto)
     l.Cancelar();
 }
 
+// The client look-up of a new row lists the branch's clients (no
+// supplier) and puts the pick into the row the save writes; an
+// alteration keeps its client.
+TEST_P(PrecosCliente, ClienteDaLinhaNovaPeloLookup)
+{
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 7}, {"NOME", "ANA"}});
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 9}, {"NOME", "BIA"}});
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 950001}, {"NOME", "FORNECEDOR"}});
+    teste::gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 8}, {"NOME", "OUTRA FILIAL"}});
+    PrecoClienteLogica l;
+    l.Incluir(7);
+    l.EscolheProduto(11, true);
+    {
+        teste::DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 2);
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", 9));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(l.PesquisaCliente());
+    }
+    EXPECT_EQ(l.linha.chave.codClifor, 9);
+    ASSERT_TRUE(l.Gravar());
+    EXPECT_TRUE(le(9, 11, "").has_value());
+    ASSERT_TRUE(l.Alterar({1, 9, 11, QString()}));
+    teste::DialogosRoteiro nada;
+    EXPECT_FALSE(l.PesquisaCliente());
+    l.Cancelar();
+}
+
 // A typed product code must name an active product of the branch: no
 // price row (nor general price) is written for one that does not.
 TEST_P(PrecosCliente, CodigoDeProdutoDigitadoConferidoNaGravacao)
