@@ -9,6 +9,7 @@
 #include "products/formacao_grafica.h"
 #include "products/instalacoes_precos.h"
 #include "services/copia.h"
+#include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QCheckBox>
@@ -158,11 +159,46 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     EdUnidPreco->setMaxLength(3);
     DBEdit2->setMaxLength(10);
     EdLista->setMaxLength(1);
+    {
+        // The client look-up beside the client of a new row.
+        int r = 0, c = 0, rs = 0, cs = 0;
+        g->getItemPosition(g->indexOf(EdCliente), &r, &c, &rs, &cs);
+        g->removeWidget(EdCliente);
+        auto* celula = new QHBoxLayout;
+        BtnPesqCliente = new QPushButton(QStringLiteral("..."));
+        BtnPesqCliente->setObjectName(QStringLiteral("BtnPesqCliente"));
+        BtnPesqCliente->setToolTip(QStringLiteral("Pesquisa Clientes"));
+        celula->addWidget(EdCliente, 1);
+        celula->addWidget(BtnPesqCliente);
+        g->addLayout(celula, r, c);
+    }
+    {
+        // The list look-up shares the cell of the list's code.
+        int r = 0, c = 0, rs = 0, cs = 0;
+        g->getItemPosition(g->indexOf(EdLista), &r, &c, &rs, &cs);
+        g->removeWidget(EdLista);
+        auto* celula = new QHBoxLayout;
+        DBLookupComboBox3 = new QComboBox;
+        DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
+        DBLookupComboBox3->setMinimumContentsLength(12);
+        celula->addWidget(EdLista);
+        celula->addWidget(DBLookupComboBox3, 1);
+        g->addLayout(celula, r, c);
+        executaComAviso([&] {
+            for (const auto& [lista, descricao] : ListasDoLookup(logica.banco(), contexto().FilialAtual))
+                DBLookupComboBox3->addItem(descricao, lista);
+        });
+    }
     for (QLineEdit* e : {EdCliente, EdDataManutencao, EdDataCad, EdCor})
         e->setReadOnly(true);
     EdMargemContr->setReadOnly(instalacoes::PrecoMargemSomenteLeitura.contains(fatModNf));
     BtnProdutos = new QPushButton(QStringLiteral("Produtos"));
     g->addWidget(BtnProdutos, linha + 1, 0);
+    // "F" beside the formula: the formula search.
+    BtnPesqForm = new QPushButton(QStringLiteral("F"));
+    BtnPesqForm->setObjectName(QStringLiteral("BtnPesqForm"));
+    BtnPesqForm->setToolTip(QStringLiteral("Pesquisa Fórmulas"));
+    g->addWidget(BtnPesqForm, linha + 2, 0);
     auto* info = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
         informacoes[size_t(i)] = new QLabel;
@@ -237,7 +273,9 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         estadoEdicao(true);
         EdProduto->setEnabled(false);
         BtnProdutos->setEnabled(false);
+        BtnPesqCliente->setEnabled(false);
         DBEdit2->setEnabled(instalacoes::PrecoMargemDivisor.contains(contexto().FatModNf));
+        BtnPesqForm->setEnabled(DBEdit2->isEnabled());
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
         DBEdit1->setFocus();
     });
@@ -264,6 +302,30 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     });
     connect(btnFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(BtnProdutos, &QPushButton::clicked, this, [this] { Panel2->show(); });
+    connect(DBLookupComboBox3, &QComboBox::activated, this, [this](int i) {
+        if (logica.modo() == ' ' || i < 0)
+            return;
+        leLinha();
+        logica.EscolheLista(DBLookupComboBox3->itemData(i).toString());
+        mostraLinha();
+    });
+    connect(BtnPesqCliente, &QPushButton::clicked, this, [this] {
+        leLinha();
+        bool escolheu = false;
+        executaComAviso([&] { escolheu = logica.PesquisaCliente(); });
+        if (escolheu)
+            mostraLinha();
+    });
+    connect(BtnPesqForm, &QPushButton::clicked, this, [this] {
+        leLinha();
+        bool escolheu = false;
+        executaComAviso([&] { escolheu = logica.PesquisaFormula(); });
+        if (!escolheu)
+            return;
+        mostraLinha();
+        EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
+        DBEdit2->setFocus();
+    });
     connect(seleciona, &QPushButton::clicked, this, &TfoCadPrecoCli::selecionaProduto);
     connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TfoCadPrecoCli::selecionaProduto);
     connect(cancela, &QPushButton::clicked, this, [this] {
@@ -327,6 +389,8 @@ void TfoCadPrecoCli::estadoEdicao(bool edicao)
     EdProduto->setEnabled(true);
     BtnProdutos->setEnabled(true);
     DBEdit2->setEnabled(true);
+    BtnPesqForm->setEnabled(true);
+    BtnPesqCliente->setEnabled(true);
     if (!edicao)
         Panel2->hide();
 }
@@ -338,6 +402,7 @@ void TfoCadPrecoCli::mostraLinha()
     EdCliente->setText(QString::number(l.chave.codClifor));
     EdProduto->setText(l.chave.codReduz ? QString::number(l.chave.codReduz) : QString());
     EdLista->setText(l.lista);
+    DBLookupComboBox3->setCurrentIndex(DBLookupComboBox3->findData(l.lista));
     EdMargem->setText(numero(l.margem, "##0.00"));
     EdIcms->setText(numero(l.icms, "##0.00"));
     EdMP135->setText(numero(l.mp135, "##0.00"));

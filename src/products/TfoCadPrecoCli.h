@@ -37,7 +37,10 @@ public:
     QLineEdit* Edit2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
-                *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr;
+                *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr,
+                *BtnPesqForm = nullptr, *BtnPesqCliente = nullptr;
+    /// The list look-up beside "Lista": the branch's lists by description.
+    QComboBox* DBLookupComboBox3 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;

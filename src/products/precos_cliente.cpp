@@ -15,6 +15,10 @@
 #include "services/registro.h"
 #include "services/senhas.h"
 #include "services/falha_gravacao.h"
+#include "print/selecao_multipla.h"
+#include "ui/TFoSelecaoMultipla.h"
+
+#include <QLineEdit>
 
 namespace krav {
 
@@ -378,6 +382,62 @@ void PrecoClienteLogica::EscolheLista(const QString& lista)
     const int n = lista.toInt();
     if (lista.size() == 1 && n >= 1 && n <= 6)
         linha.preco = LeProdutoPreco(b_, linha.chave.filial, linha.chave.codReduz).lista[n];
+}
+
+std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial)
+{
+    b.garanteTabela(QStringLiteral("NomLista"));
+    std::vector<std::pair<QString, QString>> r;
+    ConsultaLinhas(b, QStringLiteral("SELECT Lista, Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"), {filial},
+                   [&](const LinhaConsulta& l) { r.emplace_back(l.texto(0).trimmed(), l.texto(1).trimmed()); });
+    return r;
+}
+
+bool PrecoClienteLogica::PesquisaCliente()
+{
+    if (modo_ != 'I')
+        return false;
+    b_.garanteTabela(QStringLiteral("Clifor"));
+    PedidoSelecaoMultipla p = pedidoCodigoDescricao(b_, QStringLiteral("Clifor"), QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"));
+    p.wherePart = QStringLiteral(" Where %1 = :Filial and %2 < 950000")
+                      .arg(b_.nomeSql(QStringLiteral("Filial")), b_.nomeSql(QStringLiteral("Cod_Clifor")));
+    p.parametros[QStringLiteral("Filial")] = linha.chave.filial;
+    QLineEdit escolha;
+    const std::optional<QString> r = PesquisaSelecaoMultipla(&b_, p, &escolha);
+    bool ok = false;
+    const int codigo = r.value_or(QString()).trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    linha.chave.codClifor = codigo;
+    return true;
+}
+
+bool PrecoClienteLogica::PesquisaFormula()
+{
+    PedidoSelecaoMultipla p;
+    p.selectPart = QStringLiteral(" SELECT Formula as Codigo, COR as Descricao, Cod_Reduz FROM Formula ");
+    p.wherePart = QStringLiteral(" Where Filial = :Filial");
+    p.parametros[QStringLiteral("Filial")] = linha.chave.filial;
+    p.colunaCodigo = QStringLiteral("Formula");
+    p.colunaDescricao = QStringLiteral("COR");
+    p.aspas = QStringLiteral("'");
+    p.maximo = 1;
+    b_.garanteTabela(QStringLiteral("Formula"));
+    QLineEdit escolha;
+    escolha.setText(linha.chave.formula);
+    const std::optional<QString> r = PesquisaSelecaoMultipla(&b_, p, &escolha);
+    QString formula = r.value_or(QString()).trimmed();
+    // The result keeps the quotes of a text key.
+    if (formula.size() >= 2 && formula.startsWith(QLatin1Char('\'')) && formula.endsWith(QLatin1Char('\'')))
+        formula = formula.mid(1, formula.size() - 2);
+    if (formula.isEmpty())
+        return false;
+    const QVariant produto = ConsultaValor(b_, QStringLiteral("SELECT Cod_Reduz FROM Formula WHERE Filial = ? AND Formula = ?"),
+                                           {linha.chave.filial, formula});
+    linha.chave.formula = formula;
+    if (produto.isValid() && !produto.isNull())
+        EscolheProduto(produto.toInt(), false);
+    return true;
 }
 
 bool PrecoClienteLogica::SaidaFormula()

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace krav {
@@ -138,6 +139,10 @@ struct LinhaGradePreco {
 std::vector<LinhaGradePreco> ConsultaPrecosCliente(Banco& b, int filial, int codClifor, int fatModNf,
                                                    const QString& contem = {});
 
+/// The list look-up's rows: `NomLista` of the branch, each list code with
+/// its description, in code order.
+std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial);
+
 // ---- the screen's logic -----------------------------------------------------------
 
 class PrecoClienteLogica {
@@ -163,6 +168,14 @@ public:
     void EscolheProduto(int codReduz, bool pelaPesquisa);
     /// The list look-up closed on `lista`.
     void EscolheLista(const QString& lista);
+    /// "F", the formula search: the branch's formulas, one pick; on OK the
+    /// formula and its product go into the row as the product look-up
+    /// takes one. False when nothing was chosen.
+    bool PesquisaFormula();
+    /// The client look-up of a new row: the branch's clients below 950000,
+    /// one pick, into the row. False when nothing was chosen or the row is
+    /// not a new one.
+    bool PesquisaCliente();
     /// Leaving the formula and its neighbours; false with the message shown
     /// when the focus must go back to "Fórmula".
     bool SaidaFormula();

@@ -9,6 +9,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -82,6 +83,26 @@ TEST_P(JanelasPrecos, PrecosCampoDeInformacaoPorInstalacao)
     EXPECT_EQ(j.EdMargem->text(), "10,00");
     j.btnCancelar->click();
     EXPECT_TRUE(j.btnIncluir->isEnabled());
+}
+
+// The list look-up shows the branch's lists by description; a pick puts
+// its code in "Lista" and, for lists 1 to 6, that list's price in "Preço".
+TEST_P(JanelasPrecos, ListaPeloLookupDaJanela)
+{
+    teste::gravaLinha("NomLista", {{"Filial", 1}, {"Lista", "2"}, {"Descricao", "ATACADO"}});
+    teste::gravaLinha("NomLista", {{"Filial", 2}, {"Lista", "3"}, {"Descricao", "DE OUTRA FILIAL"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 14}, {"NOME1", "Verniz"}, {"LISTA2", 8.25}, {"SITUACAO", "1"}});
+    TfoCadPrecoCli j;
+    ASSERT_NE(j.DBLookupComboBox3, nullptr);
+    ASSERT_EQ(j.DBLookupComboBox3->count(), 1);
+    EXPECT_EQ(j.DBLookupComboBox3->itemText(0), "ATACADO");
+    j.btnIncluir->click();
+    j.EdProduto->setText("14");
+    j.DBLookupComboBox3->setCurrentIndex(0);
+    emit j.DBLookupComboBox3->activated(0);
+    EXPECT_EQ(j.EdLista->text(), "2");
+    EXPECT_EQ(j.DBEdit1->text(), "8,2500");
+    j.btnCancelar->click();
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelasPrecos);

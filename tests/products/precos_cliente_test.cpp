@@ -7,6 +7,9 @@
 #include "estoque_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
+#include "ui/TFoSelecaoMultipla.h"
+
+#include <QDialog>
 
 using namespace krav;
 using teste::Casa;
@@ -171,6 +174,73 @@ TEST_P(PrecosCliente, FormulasDuplicataEPrecoGeral)
     // same save.
     ASSERT_TRUE(inclui(l, 0, "", "8.5"));
     EXPECT_EQ(lista(1), m("8.5"));
+}
+
+// "F": the branch's formulas, one pick; the chosen formula and its
+// product go into the row (the product's price is not taken, as from the
+// look-up). Cancelling changes nothing.
+TEST_P(PrecosCliente, PesquisaDeFormulasLevaFormulaEProduto)
+{
+    teste::gravaLinha("Formula", {{"Filial", 2}, {"Formula", "FX"}, {"Cod_Reduz", 11}});
+    teste::gravaLinha("Formula", {{"Filial", 1}, {"Formula", "G1"}, {"Cod_Reduz", 11}, {"COR", "VERDE"}});
+    PrecoClienteLogica l;
+    l.Incluir(7);
+    l.linha.preco = m("9");
+    {
+        teste::DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_FALSE(l.PesquisaFormula());
+    }
+    EXPECT_TRUE(l.linha.chave.formula.isEmpty());
+    {
+        teste::DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 3); // F1, F2, G1: the branch's
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", "G1"));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(l.PesquisaFormula());
+    }
+    EXPECT_EQ(l.linha.chave.formula, "G1");
+    EXPECT_EQ(l.linha.chave.codReduz, 11);
+    EXPECT_EQ(*l.linha.preco, m("9"));
+    l.Cancelar();
+}
+
+// The client look-up of a new row lists the branch's clients (no
+// supplier) and puts the pick into the row the save writes; an
+// alteration keeps its client.
+TEST_P(PrecosCliente, ClienteDaLinhaNovaPeloLookup)
+{
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 7}, {"NOME", "ANA"}});
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 9}, {"NOME", "BIA"}});
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 950001}, {"NOME", "FORNECEDOR"}});
+    teste::gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 8}, {"NOME", "OUTRA FILIAL"}});
+    PrecoClienteLogica l;
+    l.Incluir(7);
+    l.EscolheProduto(11, true);
+    {
+        teste::DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 2);
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", 9));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(l.PesquisaCliente());
+    }
+    EXPECT_EQ(l.linha.chave.codClifor, 9);
+    ASSERT_TRUE(l.Gravar());
+    EXPECT_TRUE(le(9, 11, "").has_value());
+    ASSERT_TRUE(l.Alterar({1, 9, 11, QString()}));
+    teste::DialogosRoteiro nada;
+    EXPECT_FALSE(l.PesquisaCliente());
+    l.Cancelar();
 }
 
 // A typed product code must name an active product of the branch: no
