@@ -118,6 +118,7 @@ struct EntradaImpressaoNota {
     Moeda vlrNota, vlrBonifi, vlrDescon, btIcms, biIcms, boIcms, vlrIcms, vlrOutIcm, freteNo, despesTri, vlrIpi;
     Moeda btSubstit, vlrIcmSub, vlrSeguro, valorIcmsSimples, transfIcms;
     double percBonif = 0, percIcmsSimples = 0;
+    QDate dtEmissao;
     bool ipiSuspenso = false;
 
     std::optional<ClienteImpressao> cliente;
