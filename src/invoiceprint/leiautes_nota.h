@@ -106,6 +106,10 @@ struct TextosModelo95 {
 };
 TextosModelo95& textosModelo95();
 
+/// Model 207's form, 88 x 136, items on rows 27-53 of as many pages as
+/// they need; a one-page document previewed.
+const ConfigLeiauteNota& configModelo207();
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.
