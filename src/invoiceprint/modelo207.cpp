@@ -57,22 +57,6 @@ void cabecalho(FolhaNota& f)
     EscreveParcelas(f, {20, 8, {5, 74}, 25, 48, QStringLiteral("%12.2n"), false});
 }
 
-void continuacao(FolhaNota& f)
-{
-    const QString estrelas(136, QLatin1Char('*'));
-    f.escreve(57, 1, estrelas);
-    f.escreve(59, 1, estrelas);
-    f.escreve(83, 125, numero7(f.nota.chave.numNota));
-}
-
-void antesDosItens(FolhaNota& f)
-{
-    if (f.nota.chave.tipoNota == 4) {
-        f.novaPagina();
-        f.linha = 27;
-    }
-}
-
 /// Quantities as they are; an import prints its bases as the total, the
 /// price from them and the rate 17.
 LinhaItem linhaItem()
@@ -206,8 +190,9 @@ const ConfigLeiauteNota& configModelo207()
         c.dataHoraNoPrimeiroCabecalho = true;
         c.fechamento = FechamentoNota::PreviewUmaPagina;
         c.cabecalho = cabecalho;
-        c.continuacao = continuacao;
-        c.antesDosItens = antesDosItens;
+        c.linhasEstrelas = {57, 59};
+        c.numeroContinuacao = {83, 125};
+        c.linhaComplementar = 27;
         c.linhaItem = linhaItem();
         c.item = item;
         c.depoisDosItens = depoisDosItens;
