@@ -163,6 +163,8 @@ void registra()
     const std::vector<std::pair<std::string, Impressao>> casos{
         {"Modelo187", leiaute(configModelo187())},
         {"Modelo90", leiaute(configModelo90())},
+        {"Modelo207", leiaute(configModelo207())},
+        {"Modelo95", leiaute(configModelo95Unica())},
         {"Modelo56", leiaute(configModelo56())},
         {"Modelo62", leiaute(configModelo62())},
         {"Modelo65", leiaute(configModelo65())},

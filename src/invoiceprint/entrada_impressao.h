@@ -93,7 +93,7 @@ struct CarimboImpressao {
 
 struct FilialImpressao {
     QString nome, cgc, inscEst, fone;
-    double percIssqn = 0;
+    double percIssqn = 0, percIcmsSimples = 0;
     bool simples = false; ///< taxed under the Simples regime
     QString tipoDescIt;   ///< "P": item discounts are percentages
 };
@@ -118,6 +118,7 @@ struct EntradaImpressaoNota {
     Moeda vlrNota, vlrBonifi, vlrDescon, btIcms, biIcms, boIcms, vlrIcms, vlrOutIcm, freteNo, despesTri, vlrIpi;
     Moeda btSubstit, vlrIcmSub, vlrSeguro, valorIcmsSimples, transfIcms;
     double percBonif = 0, percIcmsSimples = 0;
+    QDate dtEmissao;
     bool ipiSuspenso = false;
 
     std::optional<ClienteImpressao> cliente;

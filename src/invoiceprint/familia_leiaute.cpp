@@ -70,6 +70,11 @@ void FolhaNota::perguntaDataHora()
 void FolhaNota::novaPagina()
 {
     if (motor.NumeroPagina != 0) {
+        for (int l : config.linhasEstrelas)
+            escreve(l, 1, QString(config.colunas, QLatin1Char('*')));
+        if (config.numeroContinuacao.linha)
+            escreve(config.numeroContinuacao.linha, config.numeroContinuacao.coluna,
+                    Format(QStringLiteral("%7.7d"), {nota.chave.numNota}));
         if (config.continuacao)
             config.continuacao(*this);
     } else if (config.dataHoraNoPrimeiroCabecalho) {
@@ -149,6 +154,10 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
     f.linha = paginado ? 99 : c.primeiraLinhaItens - 1;
     if (!paginado && c.cabecalho)
         c.cabecalho(f);
+    if (paginado && c.linhaComplementar && e.chave.tipoNota == 4) {
+        f.novaPagina();
+        f.linha = c.linhaComplementar;
+    }
     if (c.antesDosItens)
         c.antesDosItens(f);
 

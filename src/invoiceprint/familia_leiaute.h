@@ -252,6 +252,14 @@ struct ConfigLeiauteNota {
     bool carregaSemBase = false;
     /// The exit date/time dialog at the first page header.
     bool dataHoraNoPrimeiroCabecalho = false;
+    /// Paged forms: a row of "*" across a continued page at each of
+    /// `linhasEstrelas` (over its totals) and the number "%7.7d" at
+    /// `numeroContinuacao`.
+    std::vector<int> linhasEstrelas;
+    Posicao numeroContinuacao;
+    /// Paged forms: a complementary document (type 4) starts its page
+    /// before the items, which follow this row (0: as any other).
+    int linhaComplementar = 0;
     FechamentoNota fechamento = FechamentoNota::Preview;
     /// The fiscal-class slots and the classes some forms print beforehand.
     int vagasClasses = 10;

@@ -90,6 +90,12 @@ const ConfigLeiauteNota& configModelo95Unica();
 /// Model 95's selector: the full form for the first choice; for the
 /// other, the "VALE:" voucher for a branch "GUNRIVAS".
 void ImprimeNotaModelo95(const EntradaImpressaoNota& e, MotorImpressao& m);
+/// Model 95's graphic consumer form (Letter, Courier New): the title with
+/// the document, freight, carrier and instalments two a line; a line per
+/// item ("LT" priced by the pieces, below one unit as one at the line's
+/// value); the total of the lines, the observation and the signature.
+struct RelatorioGrafico;
+RelatorioGrafico relatorioConsumidorModelo95(const EntradaImpressaoNota& e);
 /// The branch's name, in capitals, contains "GUNRIVAS".
 bool filialGunrivas(const EntradaImpressaoNota& e);
 /// The installation's own lines of model 95's form for the branches
@@ -99,6 +105,10 @@ struct TextosModelo95 {
     QString enderecoNovo, embalagem;
 };
 TextosModelo95& textosModelo95();
+
+/// Model 207's form, 88 x 136, items on rows 27-53 of as many pages as
+/// they need; a one-page document previewed.
+const ConfigLeiauteNota& configModelo207();
 
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its

@@ -60,22 +60,6 @@ void cabecalho(FolhaNota& f)
     EscreveParcelas(f, {17, 9, {1, 48, 95}, 16, 30, QStringLiteral("%12.2n"), false});
 }
 
-void continuacao(FolhaNota& f)
-{
-    const QString estrelas(136, QLatin1Char('*'));
-    f.escreve(42, 1, estrelas);
-    f.escreve(44, 1, estrelas);
-    f.escreve(63, 126, numero7(f.nota.chave.numNota));
-}
-
-void antesDosItens(FolhaNota& f)
-{
-    if (f.nota.chave.tipoNota == 4) {
-        f.novaPagina();
-        f.linha = 23;
-    }
-}
-
 /// The carried quantity over the product's divisor. An import prints its
 /// bases as the total, the unit price from them and the rate 17.
 LinhaItem linhaItem()
@@ -221,8 +205,9 @@ const ConfigLeiauteNota& configModelo187()
         c.dataHoraNoPrimeiroCabecalho = true;
         c.fechamento = FechamentoNota::PreviewUmaPagina;
         c.cabecalho = cabecalho;
-        c.continuacao = continuacao;
-        c.antesDosItens = antesDosItens;
+        c.linhasEstrelas = {42, 44};
+        c.numeroContinuacao = {63, 126};
+        c.linhaComplementar = 23;
         c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;

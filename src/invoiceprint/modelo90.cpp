@@ -59,23 +59,6 @@ void cabecalho(FolhaNota& f)
     EscreveParcelas(f, {22, 4, {1, 47, 93, 139}, 17, 30, QStringLiteral("%9.2n"), false});
 }
 
-void continuacao(FolhaNota& f)
-{
-    const QString estrelas(136, QLatin1Char('*'));
-    f.escreve(60, 1, estrelas);
-    f.escreve(62, 1, estrelas);
-    f.escreve(92, 125, numero7(f.nota.chave.numNota));
-}
-
-void antesDosItens(FolhaNota& f)
-{
-    // A complementary document has its page at once, its first line on 27.
-    if (f.nota.chave.tipoNota == 4) {
-        f.novaPagina();
-        f.linha = 26;
-    }
-}
-
 LinhaItem linhaItem()
 {
     LinhaItem l;
@@ -173,8 +156,10 @@ const ConfigLeiauteNota& configModelo90()
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo90", 96, 136, 26);
         c.ultimaLinhaItens = 57;
         c.cabecalho = cabecalho;
-        c.continuacao = continuacao;
-        c.antesDosItens = antesDosItens;
+        c.linhasEstrelas = {60, 62};
+        c.numeroContinuacao = {92, 125};
+        // A complementary document has its page at once, its first line on 27.
+        c.linhaComplementar = 26;
         c.linhaItem = linhaItem();
         c.depoisDosItens = depoisDosItens;
         c.rodape = rodape;

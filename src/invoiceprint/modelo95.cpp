@@ -10,6 +10,11 @@
 #include "core/formato.h"
 #include "invoiceprint/folha_linhas.h"
 #include "invoiceprint/leiautes_nota.h"
+#include "print/motor_impressao.h"
+#include "print/relatorio_grafico.h"
+
+#include <QCoreApplication>
+#include <QPrinter>
 
 namespace krav {
 
@@ -297,14 +302,117 @@ const ConfigLeiauteNota& configModelo95Unica()
     return c;
 }
 
+RelatorioGrafico relatorioConsumidorModelo95(const EntradaImpressaoNota& e)
+{
+    RelatorioGrafico r;
+    r.titulo = QStringLiteral("Nota Fiscal ") + QString::number(e.chave.numNota);
+    r.larguraPagina = 8.5 * UnidadesPorPolegada; // Letter
+    r.alturaPagina = 11 * UnidadesPorPolegada;
+    r.margem = 10 / 25.4 * UnidadesPorPolegada;
+    const FonteItem courier{QStringLiteral("Courier New"), 9};
+    FonteItem negrito = courier;
+    negrito.negrito = true;
+    auto rotulo = [&](double x, double y, const QString& t, const FonteItem& f) { return ItemRelatorio::rotulo(x, y, t, f); };
+    const double linha = 16;
+
+    // The title: the document, the freight, the carrier, the instalments
+    // two a line and the column heads.
+    BandaRelatorio titulo;
+    const TransportadoraImpressao t = e.transportadora.value_or(TransportadoraImpressao{});
+    titulo.itens = {rotulo(0, 0, QStringLiteral("NUMERO"), negrito),
+                    rotulo(80, 0, QString::number(e.chave.numNota), courier),
+                    rotulo(200, 0, QStringLiteral("EMISSAO"), negrito),
+                    rotulo(280, 0, DateToStr(e.dtEmissao), courier),
+                    rotulo(400, 0, QStringLiteral("CODIGO"), negrito),
+                    rotulo(480, 0, QString::number(e.chave.codClifor), courier),
+                    rotulo(0, linha, QStringLiteral("FRETE"), negrito),
+                    rotulo(80, linha, e.frtCifFob.toInt() == 1 ? QStringLiteral("FOB") : QStringLiteral("CIF"), courier),
+                    rotulo(200, linha, QStringLiteral("TRANSPORTADOR"), negrito),
+                    rotulo(330, linha, t.nome, courier),
+                    rotulo(0, 2 * linha, QStringLiteral("DESDOBRAMENTO DE DUPLICATAS"), negrito)};
+    QStringList parcelas;
+    QString atual;
+    int k = 0;
+    for (const ParcelaImpressao& p : e.parcelasDoDocumento(6)) {
+        if (k % 2 == 1)
+            atual += QStringLiteral("  ");
+        atual += Format(QStringLiteral("%-8.8s"), {p.duplicata}) + QStringLiteral("  ") +
+                 Format(QStringLiteral("%-10.10s"), {textoVencimento(p, false)}) + QStringLiteral("  ") +
+                 Format(QStringLiteral("%10.2n"), {p.valor});
+        if (++k % 2 == 0) {
+            parcelas << atual;
+            atual.clear();
+        }
+    }
+    if (!atual.isEmpty())
+        parcelas << atual;
+    titulo.itens.push_back(ItemRelatorio::memo(0, 3 * linha, r.larguraBanda(), 3 * linha, parcelas, courier));
+    const double cabecalhos = 6.5 * linha;
+    for (const auto& [x, texto] : std::vector<std::pair<double, const char*>>{
+             {0, "ITEM"}, {50, "FORMULA"}, {140, "QUANT"}, {210, "DESCRICAO"}, {520, "PRECO UN"}, {620, "PRECO TOT"}})
+        titulo.itens.push_back(rotulo(x, cabecalhos, QString::fromLatin1(texto), negrito));
+    titulo.altura = cabecalhos + linha + 4;
+    titulo.linhaNaBase = true;
+    r.bandas.push_back(titulo);
+
+    // A line per item, its total added to the running one.
+    Moeda total;
+    for (const ItemImpressao& i : e.itens) {
+        if (!i.produto)
+            dialogos().avisa(QStringLiteral("Produto não cadastrado"));
+        const bool litros = i.unidPreco.toUpper() == QLatin1String("LT");
+        const double quantidade = litros ? i.qtdPecas : i.quantidade;
+        const Moeda valor = Moeda::deDouble(i.precoUnit.paraDouble() * quantidade);
+        QString quant = Format(QStringLiteral("%7.2n"), {quantidade});
+        QString unitario = Format(QStringLiteral("%9.2n"), {i.precoUnit});
+        if (i.quantidade < 1) {
+            quant = Format(QStringLiteral("%7.2n"), {1.0});
+            unitario = Format(QStringLiteral("%10.2n"), {Moeda::deDouble(i.precoUnit.paraDouble() * i.quantidade)});
+        }
+        total += valor;
+        BandaRelatorio d;
+        d.altura = linha;
+        d.itens = {rotulo(0, 0, QString::number(i.numItem), courier),     rotulo(50, 0, i.formula, courier),
+                   rotulo(140, 0, quant, courier),                         rotulo(210, 0, i.descrProd, courier),
+                   rotulo(520, 0, unitario, courier),                      rotulo(620, 0, Format(QStringLiteral("%10.2n"), {valor}), courier)};
+        r.bandas.push_back(d);
+    }
+
+    BandaRelatorio sumario;
+    sumario.tipo = BandaRelatorio::Tipo::Sumario;
+    sumario.linhaNoTopo = true;
+    sumario.altura = 5 * linha;
+    sumario.itens = {rotulo(470, 4, QStringLiteral("TOTAL GERAL"), negrito),
+                     rotulo(590, 4, Format(QStringLiteral("%14.2n"), {total}), courier),
+                     rotulo(0, 4 + linha, QStringLiteral("OBS.:"), negrito),
+                     rotulo(60, 4 + linha, e.observacao, courier),
+                     ItemRelatorio::linha(0, 4 * linha, 300),
+                     rotulo(0, 4 * linha + 2, QStringLiteral("Assinatura"), courier)};
+    r.bandas.push_back(sumario);
+    return r;
+}
+
 void ImprimeNotaModelo95(const EntradaImpressaoNota& e, MotorImpressao& m)
 {
-    if (EscolhaFormularioNota() == 0)
+    if (EscolhaFormularioNota() == 0) {
         ImprimeLeiauteNota(configModelo95Unica(), e, m);
-    else if (filialGunrivas(e))
+        return;
+    }
+    if (filialGunrivas(e)) {
         ImprimeFolhaLinhas(configModelo131Consumidor(), e, m);
-    else
-        dialogos().avisa(QStringLiteral("O formulario CONSUMIDOR deste modelo ainda nao pode ser impresso."));
+        return;
+    }
+    const RelatorioGrafico r = relatorioConsumidorModelo95(e);
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(r);
+    mostraRelatorio(paginas, r.titulo);
+    QCoreApplication::processEvents();
+    if (dialogos().confirma(QStringLiteral("Desejas Imprimir?")) != Botao::Sim)
+        return;
+    QPrinter& impressora = m.impressoraGrafica();
+    impressora.setDocName(r.titulo);
+    impressora.setFullPage(true);
+    if (!desenhaPaginas(impressora, paginas))
+        dialogos().avisa(QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(impressora.printerName()));
 }
 
 } // namespace krav

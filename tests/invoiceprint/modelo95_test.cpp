@@ -4,6 +4,7 @@
 #include "invoiceprint/impressao_fixture.h"
 #include "invoiceprint/leiautes_nota.h"
 #include "print/TfoQtdCopias.h"
+#include "print/relatorio_grafico.h"
 
 using namespace krav;
 using krav::teste::Casa;
@@ -112,6 +113,39 @@ TEST_P(Modelo95, SeletorEVale)
     EXPECT_EQ(roteiro.pendentes(), 0);
     EXPECT_TRUE(saida().contains("0004567"));
     EXPECT_FALSE(saida().contains("VALE:"));
+}
+
+/// The graphic consumer form laid out: a product priced by the litre
+/// ("LT", 3 pieces of 2,00) counts its pieces; an item below one unit
+/// shows 1 and its value as the price; a product missing from the registry
+/// is told and its line still printed; the total is the lines' sum; the
+/// instalments two a line; "FOB" for freight 1.
+TEST_P(Modelo95, FormularioConsumidorComposto)
+{
+    cabecalhoNota({{"FRT_CIFFOB", 1}, {"OBSERVACAO", "ENTREGA RAPIDA"}, {"DT_EMISSAO", teste::kDiaNota}});
+    produto(1, "84000001");
+    item(1, 1, 10, 2, {}, {{"UnidPreco", "LT"}, {"QTD_PECAS", 3.0}, {"Formula", "F-1"}});
+    item(2, 1, 0.5, 8);
+    item(3, 99, 1, 4);
+    for (int k = 1; k <= 3; ++k)
+        duplicata(QString("4567/%1").arg(k), QDate(2023, 9, k), 10, k == 3 ? "A" : "");
+    roteiro.mensagem(Casa::texto("Produto não cadastrado"), Botao::Ok);
+
+    const RelatorioGrafico r = relatorioConsumidorModelo95(entrada());
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(r);
+    ASSERT_EQ(paginas.size(), 1u);
+    QStringList textos;
+    for (const ItemPosto& i : paginas[0])
+        textos << i.texto;
+    const QStringList esperados{"NUMERO", "4567", "15/08/2023", "123", "FOB",
+                                "4567/1    01/09/2023       10,00  4567/2    02/09/2023       10,00",
+                                "4567/3    A VISTA" + QString(10, ' ') + "10,00",
+                                "F-1", "   3,00", "     2,00", "      6,00",
+                                "   1,00", "      4,00", "PRODUTO 99", "      4,00",
+                                "TOTAL GERAL", "         14,00", "ENTREGA RAPIDA", "Assinatura"};
+    for (const QString& e : esperados)
+        EXPECT_TRUE(textos.join('|').contains(e)) << e.toStdString();
 }
 
 } // namespace

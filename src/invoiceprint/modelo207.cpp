@@ -1,0 +1,205 @@
+// Model 207: a Simples regime's form, 88 x 136, items on rows 27 to 53 of
+// as many pages as they need; no item is skipped and quantities print as
+// they are; the ICMS value box stays empty and a document with a Simples
+// ICMS value prints the credit notice. A one-page document is previewed,
+// a longer one printed at once.
+#include "core/arredondamento.h"
+#include "core/formato.h"
+#include "invoiceprint/leiautes_nota.h"
+#include "print/motor_impressao.h"
+
+namespace krav {
+
+namespace {
+
+QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
+QString numero7(int n) { return Format(QStringLiteral("%7.7d"), {n}); }
+
+bool importacao(const EntradaImpressaoNota& e) { return e.natureza && e.natureza->codNatOpe.startsWith(QLatin1Char('3')); }
+
+/// The credit notice of the Simples regime, its law as data.
+const QStringList kAvisoSimples{QStringLiteral("Permite aprov do credito do ICMS de R$ "),
+                                QStringLiteral("correspondente a aliquota de "),
+                                QStringLiteral("nos termos do artigo 23 da LC123")};
+
+void cabecalho(FolhaNota& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    EscreveMarca(f, {3, 88}, 13);
+    f.escreve(3, 126, numero7(e.chave.numNota));
+    const NaturezaImpressao t = e.natureza.value_or(NaturezaImpressao{});
+    if (e.valores.totalMaoDeObra != Moeda()) {
+        const bool rs = e.cliente && e.cliente->estado == QLatin1String("RS");
+        const QString codigo = e.chave.dtEntrada.year() > 2002 ? (rs ? QStringLiteral("/5124") : QStringLiteral("/6124"))
+                                                               : (rs ? QStringLiteral("/513") : QStringLiteral("/613"));
+        f.escreve(10, 1, (t.descNatOp + QStringLiteral("/MAO DE OBRA")).left(45));
+        f.escreve(10, 50, t.codNatOpe + codigo);
+    } else {
+        f.escreve(10, 1, t.descNatOp.left(45));
+        f.escreve(10, 50, t.codNatOpe);
+    }
+    GeometriaDestinatario d;
+    d.nome = {13, 1};
+    d.codigo = {13, 65};
+    d.cgc = {13, 90};
+    d.data = {13, 125};
+    d.bairro = {15, 70};
+    d.cep = {15, 103};
+    d.dataSaida = {15, 125};
+    d.cidade = {17, 1};
+    d.fone = {17, 60};
+    d.estado = {17, 83};
+    d.inscEst = {17, 90};
+    d.horaSaida = {17, 125};
+    EscreveDestinatario(f, d);
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+    f.escreve(15, 1, (c.endereco.trimmed() + QLatin1Char(',') + c.numero + QLatin1Char(' ') + c.complemento).left(62));
+    EscreveParcelas(f, {20, 8, {5, 74}, 25, 48, QStringLiteral("%12.2n"), false});
+}
+
+/// Quantities as they are; an import prints its bases as the total, the
+/// price from them and the rate 17.
+LinhaItem linhaItem()
+{
+    LinhaItem l;
+    l.colunas = {{CampoItem::Codigo, 1, QStringLiteral("%6.6d")},
+                 {CampoItem::Descricao, 10},
+                 {CampoItem::Classe, 62, QStringLiteral("%2.2d")},
+                 {CampoItem::SitTribut, 66},
+                 {CampoItem::Unidade, 70},
+                 {CampoItem::Quantidade, 74, QStringLiteral("%7.2f")},
+                 {CampoItem::Unitario, 86, QStringLiteral("%12.2n")},
+                 {CampoItem::Total, 101, QStringLiteral("%12.2n")},
+                 {CampoItem::AliqIcmsArredondada, 116, QStringLiteral("%2.2d")},
+                 {CampoItem::IpiTaxaArredondada, 121, QStringLiteral("%2.2d")},
+                 {CampoItem::ValorIpi, 127, QStringLiteral("%10.2n")}};
+    l.valores = [](const FolhaNota& f, const ItemImpressao& i, double quantidade) {
+        ValoresLinhaItem v;
+        v.quantidade = quantidade;
+        v.aliqIcms = i.aliqIcms;
+        if (importacao(f.nota)) {
+            v.total = ArredondaAbnt(2, i.bases());
+            v.unitario = quantidade != 0 ? Moeda::deDouble(v.total.paraDouble() / quantidade) : Moeda();
+            v.aliqIcms = 17;
+        } else {
+            v.unitario = i.precoUnit;
+            v.total = Moeda::deDouble(ArredondaAbnt(2, quantidade * i.precoUnit.paraDouble()));
+        }
+        return v;
+    };
+    return l;
+}
+
+const GeometriaSecoes kSecoes{10, 101};
+
+/// Labour sections only on a processing document (type 2).
+void item(FolhaNota& f, const ItemImpressao& i, double quantidade)
+{
+    if (f.nota.chave.tipoNota == 2)
+        AbreSecaoItem(f, i, kSecoes);
+    EscreveLinhaItem(f, f.config.linhaItem, i, quantidade);
+}
+
+void depoisDosItens(FolhaNota& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    FechaSecoes(f, kSecoes);
+    for (int codigo : f.carimbos) {
+        const auto it = codigo ? e.carimbos.find(codigo) : e.carimbos.end();
+        if (it == e.carimbos.end())
+            continue;
+        for (const QString& p : pedacos(it->second.texto(), 105, 2))
+            if (!p.isEmpty()) {
+                f.avanca();
+                f.escreve(f.linha, 10, p);
+            }
+    }
+    EscreveBonificacao(f, {{10, 23, 35, 37, 43, 45, 61}});
+    if (e.vlrDescon != Moeda() && e.chave.tipoNota != 4) {
+        f.avanca();
+        f.escreve(f.linha, 10, QStringLiteral("TOTAL DESCONTO:"));
+        f.escreve(f.linha, 101, n12(e.vlrDescon));
+    }
+    // The blank row before the observations starts no page of its own.
+    ++f.linha;
+    for (const QString& o : e.observacoes) {
+        f.avanca();
+        f.escreve(f.linha, 10, o);
+    }
+    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
+        const ClienteImpressao& c = *e.cliente;
+        f.avanca();
+        f.escreve(f.linha, 10,
+                  QStringLiteral("LOCAL DE ENTREGA: ") + c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() +
+                      QStringLiteral(" - ") + c.baiEnt.trimmed() + QStringLiteral(" - ") + c.complEnt.trimmed() +
+                      QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed());
+    }
+}
+
+void rodape(FolhaNota& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ValoresDocumento& v = e.valores;
+    f.escreve(57, 14, n12(e.btIcms + (v.icmsMaoDeObra != Moeda() ? v.totalMaoDeObra : Moeda())));
+    f.escreve(57, 68, n12(e.btSubstit));
+    f.escreve(57, 96, n12(e.vlrIcmSub));
+    f.escreve(57, 125, n12(f.somaBasesDocumento));
+    f.escreve(59, 14, n12(e.freteNo));
+    f.escreve(59, 48, n12(Moeda()));
+    f.escreve(59, 68, n12(e.despesTri));
+    f.escreve(59, 96, n12(e.vlrIpi));
+    f.escreve(59, 125, n12(e.vlrNota + v.totalMaoDeObra));
+    EscreveTransportadora(f, {{62, 1}, {62, 88}, {62, 93}, {62, 107}, {62, 115}, {64, 1}, {64, 72}, {64, 107}, {64, 115}});
+    EscreveVolumes(f, {66, {5, 27, 50, 75, 100, 122}, true});
+    int r = EscreveLegenda(f, 69, {{{1, 13, 25, 37, 49}, {1, 13, 25, 37, 49}}});
+    if (e.natureza && e.natureza->carCodigo) {
+        const auto it = e.carimbos.find(e.natureza->carCodigo);
+        if (it != e.carimbos.end())
+            for (const QString& p : pedacos(it->second.texto(), 60, 4))
+                if (!p.isEmpty() && r < 76)
+                    f.escreve(++r, 1, p);
+    }
+    for (const QString& o : e.observacoesComplementares) {
+        if (r + 1 >= 76)
+            break;
+        f.escreve(++r, 1, o.left(60));
+    }
+    if (e.valorIcmsSimples > Moeda()) {
+        const double taxa = e.filial.percIcmsSimples;
+        const Moeda credito = Moeda::deDouble(e.btIcms.paraDouble() * taxa / 100);
+        f.escreve(++r, 1, (kAvisoSimples[0] + Format(QStringLiteral("%.2n"), {credito})).left(60));
+        f.escreve(++r, 1, (kAvisoSimples[1] + FloatToStr(taxa) + QLatin1Char('%')).left(60));
+        f.escreve(++r, 1, kAvisoSimples[2]);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const QString l = f.dialogos.complementares.value(k);
+        if (!l.isEmpty() && r + 1 < 76)
+            f.escreve(++r, 1, l);
+    }
+    f.escreve(83, 125, numero7(e.chave.numNota));
+}
+
+} // namespace
+
+const ConfigLeiauteNota& configModelo207()
+{
+    static const ConfigLeiauteNota c = [] {
+        ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo207", 88, 136, 27);
+        c.passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::TipoImpressao, PassoPreImpressao::ModoTexto};
+        c.ultimaLinhaItens = 53;
+        c.dataHoraNoPrimeiroCabecalho = true;
+        c.fechamento = FechamentoNota::PreviewUmaPagina;
+        c.cabecalho = cabecalho;
+        c.linhasEstrelas = {57, 59};
+        c.numeroContinuacao = {83, 125};
+        c.linhaComplementar = 27;
+        c.linhaItem = linhaItem();
+        c.item = item;
+        c.depoisDosItens = depoisDosItens;
+        c.rodape = rodape;
+        return c;
+    }();
+    return c;
+}
+
+} // namespace krav
