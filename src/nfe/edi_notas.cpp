@@ -303,7 +303,10 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         cnpjA(ConsultaValor(b, QStringLiteral("SELECT CGC FROM Clifor WHERE Cod_Clifor = ?"), {o.cliente}).toString());
     const QString funcao = QString::number(int(o.funcao));
 
-    // The headers of the selection, in number and type order.
+    // The headers of the selection, in number and type order. The client's
+    // month is what the index serves (Filial, Cod_Clifor, DT_ENTRADA): the
+    // note range is only a filter ("+"), or the primary key's number range
+    // would walk every note of the branch when the range is left wide.
     std::vector<Cabecalho> cabecalhos;
     ConsultaLinhas(
         b,
@@ -317,7 +320,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                        "FROM Notas n LEFT JOIN Transpor t ON t.Tr_Codigo = n.Tr_Codigo "
                        "LEFT JOIN HISTEST h ON h.Est_Hist = n.Est_Hist "
                        "WHERE n.Filial = ? AND n.Tipo_Nota < 3 AND n.Nat_Oper <> 0 AND n.DT_ENTRADA >= ? "
-                       "AND n.DT_ENTRADA <= ? AND n.Cod_Clifor = ? AND n.Num_Nota >= ? AND n.Num_Nota <= ? "
+                       "AND n.DT_ENTRADA <= ? AND n.Cod_Clifor = ? AND +n.Num_Nota >= ? AND +n.Num_Nota <= ? "
                        "AND TRIM(COALESCE(n.SERIE, '')) NOT IN ('CUP', '') "
                        "ORDER BY n.Num_Nota, n.Tipo_Nota"),
         {filial, o.inicio, o.fim, o.cliente, o.notaInicial, o.notaFinal}, [&](const LinhaConsulta& l) {
@@ -428,7 +431,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             it.numItem = int(l.inteiro(0));
             it.ordCompra = l.inteiro(1);
             const double vlrIpi = l.real(7);
-            it.v = {{QStringLiteral("Item"), it.numItem},
+            it.v = ValoresRegistro{{{QStringLiteral("Item"), it.numItem},
                     {QStringLiteral("Cod_Reduz"), l.inteiro(2)},
                     {QStringLiteral("Quantidade"), l.real(3)},
                     {QStringLiteral("Preco_Unit"), l.real(4)},
@@ -449,7 +452,8 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                     {QStringLiteral("Aliquota"), l.real(19)},
                     {QStringLiteral("Fabrica"), l.texto(20)},
                     {QStringLiteral("Plano"), l.texto(21)},
-                    {QStringLiteral("TI"), vlrIpi > 0 ? QStringLiteral("T") : QStringLiteral("I")}};
+                    {QStringLiteral("TI"), vlrIpi > 0 ? QStringLiteral("T") : QStringLiteral("I")}},
+                    4}; // the CFOP and the twin's renumbered values come after
             r.push_back(std::move(it));
         });
         return r;

@@ -101,6 +101,12 @@ public:
     using Par = std::pair<QString, QVariant>;
     ValoresRegistro() = default;
     ValoresRegistro(std::initializer_list<Par> valores) : v_(valores) {}
+    /// `valores` with room for `mais` values set later without moving them.
+    ValoresRegistro(std::initializer_list<Par> valores, size_t mais)
+    {
+        v_.reserve(valores.size() + mais);
+        v_.insert(v_.end(), valores);
+    }
 
     /// Sets `nome` (replacing its value when it is there).
     void insert(const QString& nome, const QVariant& valor);
