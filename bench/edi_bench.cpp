@@ -171,7 +171,7 @@ void BM_EdiAzaleia(benchmark::State& st)
     o.cliente = e.cliente;
     o.inicio = kInicio;
     o.fim = kFim;
-    o.notaInicial = kPrimeira;
+    o.notaInicial = 0; // the screen's range: every number
     o.escolheArquivo = [](const QString& nome) { return std::optional<QString>(QDir(pasta()).filePath(nome)); };
     for (auto _ : st)
         if (GeraArquivoEdi(bancoEmpresa(), o).marcadas != kNotas) {
@@ -308,14 +308,14 @@ void marcaCru(bench::SqlCru& c, const std::vector<NotaCru>& notas, const char* s
         "n.BT_IPI, n.VLR_IPI, n.BT_ICMS, n.VLR_ICMS, n.VLR_NOTA, t.TR_CGC, h.TIPO_EDI, n.TIPO_EDI FROM Notas n "
         "LEFT JOIN Transpor t ON t.Tr_Codigo = n.Tr_Codigo LEFT JOIN HISTEST h ON h.Est_Hist = n.Est_Hist "
         "WHERE n.Filial = ? AND n.Tipo_Nota < 3 AND n.Nat_Oper <> 0 AND n.DT_ENTRADA >= ? AND n.DT_ENTRADA <= ? "
-        "AND n.Cod_Clifor = ? AND n.Num_Nota >= ? AND n.Num_Nota <= 999999999 AND TRIM(COALESCE(n.SERIE, '')) NOT IN ('CUP', '') "
+        "AND n.Cod_Clifor = ? AND +n.Num_Nota >= ? AND +n.Num_Nota <= 999999 AND TRIM(COALESCE(n.SERIE, '')) NOT IN ('CUP', '') "
         "ORDER BY n.Num_Nota, n.Tipo_Nota");
     const QByteArray ini = kInicio.toString(Qt::ISODate).toUtf8(), fim = kFim.toString(Qt::ISODate).toUtf8();
     sqlite3_bind_int(s, 1, e.filial);
     sqlite3_bind_text(s, 2, ini.constData(), -1, SQLITE_STATIC);
     sqlite3_bind_text(s, 3, fim.constData(), -1, SQLITE_STATIC);
     sqlite3_bind_int(s, 4, e.cliente);
-    sqlite3_bind_int(s, 5, kPrimeira);
+    sqlite3_bind_int(s, 5, 0);
     std::vector<NotaCru> notas;
     std::vector<std::string> cabecalhos;
     while (sqlite3_step(s) == SQLITE_ROW) {

@@ -47,6 +47,10 @@ bool TfoGeraArquivoNotasEDIUni5::executa()
         recusa(fim.erro, MaskEdit2);
         return false;
     }
+    if (fim.valor.isValid() && inicio.valor.isValid() && fim.valor < inicio.valor) {
+        recusa(QStringLiteral("Data emissão final anterior à inicial."), MaskEdit2);
+        return false;
+    }
     OpcoesEdiUni5 o;
     o.inicio = inicio.valor;
     o.fim = fim.valor;

@@ -194,26 +194,26 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
             if (const std::optional<QString> l = montaRegistro(t, v, &erro))
                 linhas << *l;
         };
-        const ValoresRegistro base{{"Num_Nota", c.numero}, {"CnpjFilial", cgcFilial}};
+        const ValoresRegistro base{{QStringLiteral("Num_Nota"), c.numero}, {QStringLiteral("CnpjFilial"), cgcFilial}};
         ValoresRegistro vc = base;
-        vc.insert({{"CnpjCliente", cgcCliente},
-                   {"Entrada", c.entrada.toString(QStringLiteral("yyyyMMdd"))},
-                   {"VB", venda ? QStringLiteral("V") : QStringLiteral("B")},
-                   {"Nat1", c.natOper},
-                   {"Nat2", seg ? seg->natOper : 0},
-                   {"Vlr_Icms", soma(kIcms)},
-                   {"Bt_Icms", soma(kBtIcms)},
-                   {"Bi_Icms", c.v[kBiIcms]},
-                   {"Bo_Icms", soma(kBoIcms)},
-                   {"Vlr_Ipi", c.v[kIpi]},
-                   {"Bt_Ipi", c.v[kBtIpi]},
-                   {"Bi_Ipi", c.v[kBiIpi]},
-                   {"Bo_Ipi", c.v[kBoIpi]},
-                   {"Frete_No", c.v[kFrete]},
-                   {"Icms_Frete", c.v[kIcmsFrete]},
-                   {"Liquido", c.v[kNota] - (c.v[kIpi] + c.v[kFrete])},
-                   {"Vlr_Nota", c.v[kNota]},
-                   {"Vlr265", venda ? c.v[kNota] : seg ? seg->v[kNota] : 0.0}});
+        vc.insert({{QStringLiteral("CnpjCliente"), cgcCliente},
+                   {QStringLiteral("Entrada"), c.entrada.toString(QStringLiteral("yyyyMMdd"))},
+                   {QStringLiteral("VB"), venda ? QStringLiteral("V") : QStringLiteral("B")},
+                   {QStringLiteral("Nat1"), c.natOper},
+                   {QStringLiteral("Nat2"), seg ? seg->natOper : 0},
+                   {QStringLiteral("Vlr_Icms"), soma(kIcms)},
+                   {QStringLiteral("Bt_Icms"), soma(kBtIcms)},
+                   {QStringLiteral("Bi_Icms"), c.v[kBiIcms]},
+                   {QStringLiteral("Bo_Icms"), soma(kBoIcms)},
+                   {QStringLiteral("Vlr_Ipi"), c.v[kIpi]},
+                   {QStringLiteral("Bt_Ipi"), c.v[kBtIpi]},
+                   {QStringLiteral("Bi_Ipi"), c.v[kBiIpi]},
+                   {QStringLiteral("Bo_Ipi"), c.v[kBoIpi]},
+                   {QStringLiteral("Frete_No"), c.v[kFrete]},
+                   {QStringLiteral("Icms_Frete"), c.v[kIcmsFrete]},
+                   {QStringLiteral("Liquido"), c.v[kNota] - (c.v[kIpi] + c.v[kFrete])},
+                   {QStringLiteral("Vlr_Nota"), c.v[kNota]},
+                   {QStringLiteral("Vlr265"), venda ? c.v[kNota] : seg ? seg->v[kNota] : 0.0}});
         grava(tabelaC(), vc);
 
         // The items, gathered into groups each closed by an item with a tax
@@ -237,16 +237,16 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
             it.produtoOrigem = l.texto(16);
             const double vlrIpi = l.real(7);
             const int natItem = int(l.inteiro(11));
-            it.v = {{"ProdutoCliente", it.temCodigo ? l.texto(13) : QStringLiteral("NAO CADASTRADO*")},
-                    {"OrdCompCli", l.texto(5)},
-                    {"Unid_Pad", l.nulo(17) ? QString() : l.texto(17)},
-                    {"Preco_Unit", l.real(6)},
-                    {"Vlr_Ipi", vlrIpi},
-                    {"Aliq_Icms", l.real(8)},
-                    {"Sit23", l.texto(9).leftJustified(3, u' ').mid(1, 2)},
-                    {"AliquotaIpi", l.real(10)},
-                    {"TI", vlrIpi == 0 ? QStringLiteral("T") : QStringLiteral("I")},
-                    {"CfopItem", QString::number(natItem != 0 ? natItem : c.natOper).left(4)}};
+            it.v = {{QStringLiteral("ProdutoCliente"), it.temCodigo ? l.texto(13) : QStringLiteral("NAO CADASTRADO*")},
+                    {QStringLiteral("OrdCompCli"), l.texto(5)},
+                    {QStringLiteral("Unid_Pad"), l.nulo(17) ? QString() : l.texto(17)},
+                    {QStringLiteral("Preco_Unit"), l.real(6)},
+                    {QStringLiteral("Vlr_Ipi"), vlrIpi},
+                    {QStringLiteral("Aliq_Icms"), l.real(8)},
+                    {QStringLiteral("Sit23"), l.texto(9).leftJustified(3, u' ').mid(1, 2)},
+                    {QStringLiteral("AliquotaIpi"), l.real(10)},
+                    {QStringLiteral("TI"), vlrIpi == 0 ? QStringLiteral("T") : QStringLiteral("I")},
+                    {QStringLiteral("CfopItem"), QString::number(natItem != 0 ? natItem : c.natOper).left(4)}};
             itens.push_back(std::move(it));
         });
         double qtd = 0;
@@ -266,8 +266,7 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
             if (!it.temCodigo)
                 dialogos().mostra(QStringLiteral("Produto sem cadastro de produtos para EDI: %1").arg(it.codigo));
             ValoresRegistro vi = base;
-            for (auto x = it.v.begin(); x != it.v.end(); ++x)
-                vi.insert(x.key(), x.value());
+            vi.insert(it.v);
             vi.insert(QStringLiteral("Seq"), ++seq);
             vi.insert(QStringLiteral("Quantidade"), qtd);
             // A look-up that finds nothing writes blanks, never another row's code.
@@ -279,13 +278,13 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
             grava(tabelaI(it.origemNota.has_value()), vi);
             const QString produtoG = it.origemNota ? codigoOrigem : it.temCodigo ? it.v.value(QStringLiteral("ProdutoCliente")).toString() : QString();
             for (const Tamanho& t : tamanhos)
-                grava(tabelaG(), {{"Num_Nota", c.numero},
-                                  {"CnpjFilial", cgcFilial},
-                                  {"OrdCompCli", it.v.value(QStringLiteral("OrdCompCli"))},
-                                  {"ProdutoG", produtoG},
-                                  {"Situacao", t.situacao},
-                                  {"Tamanho", t.tamanho},
-                                  {"QtdTamanho", t.quantidade}});
+                grava(tabelaG(), {{QStringLiteral("Num_Nota"), c.numero},
+                                  {QStringLiteral("CnpjFilial"), cgcFilial},
+                                  {QStringLiteral("OrdCompCli"), it.v.value(QStringLiteral("OrdCompCli"))},
+                                  {QStringLiteral("ProdutoG"), produtoG},
+                                  {QStringLiteral("Situacao"), t.situacao},
+                                  {QStringLiteral("Tamanho"), t.tamanho},
+                                  {QStringLiteral("QtdTamanho"), t.quantidade}});
             qtd = 0;
             tamanhos.clear();
             situacao = QStringLiteral("000");

@@ -303,7 +303,10 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         cnpjA(ConsultaValor(b, QStringLiteral("SELECT CGC FROM Clifor WHERE Cod_Clifor = ?"), {o.cliente}).toString());
     const QString funcao = QString::number(int(o.funcao));
 
-    // The headers of the selection, in number and type order.
+    // The headers of the selection, in number and type order. The client's
+    // month is what the index serves (Filial, Cod_Clifor, DT_ENTRADA): the
+    // note range is only a filter ("+"), or the primary key's number range
+    // would walk every note of the branch when the range is left wide.
     std::vector<Cabecalho> cabecalhos;
     ConsultaLinhas(
         b,
@@ -317,7 +320,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                        "FROM Notas n LEFT JOIN Transpor t ON t.Tr_Codigo = n.Tr_Codigo "
                        "LEFT JOIN HISTEST h ON h.Est_Hist = n.Est_Hist "
                        "WHERE n.Filial = ? AND n.Tipo_Nota < 3 AND n.Nat_Oper <> 0 AND n.DT_ENTRADA >= ? "
-                       "AND n.DT_ENTRADA <= ? AND n.Cod_Clifor = ? AND n.Num_Nota >= ? AND n.Num_Nota <= ? "
+                       "AND n.DT_ENTRADA <= ? AND n.Cod_Clifor = ? AND +n.Num_Nota >= ? AND +n.Num_Nota <= ? "
                        "AND TRIM(COALESCE(n.SERIE, '')) NOT IN ('CUP', '') "
                        "ORDER BY n.Num_Nota, n.Tipo_Nota"),
         {filial, o.inicio, o.fim, o.cliente, o.notaInicial, o.notaFinal}, [&](const LinhaConsulta& l) {
@@ -329,21 +332,21 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             for (int i = 0; i < kNumSomas; ++i)
                 c.somas[i] = l.real(17 + i);
             const QString tipoEdi = l.texto(15);
-            c.copiados = {{"Num_Nota", c.chave.numero},
-                          {"Entrada", aaaammdd(c.chave.entrada)},
-                          {"Serie", l.texto(4)},
-                          {"Tr_Codigo", l.inteiro(6)},
-                          {"Qt_Volume", l.real(7)},
-                          {"Peso_Brut", ArredondaAbnt(4, l.real(8))},
-                          {"Peso_Liqui", ArredondaAbnt(4, l.real(9))},
-                          {"Espec_Volu", l.texto(10).left(3)},
-                          {"Frt_CifFob", l.inteiro(11) == 1 ? QStringLiteral("CIF") : QStringLiteral("FOB")},
-                          {"TipoEdi", tipoEdi},
-                          {"TipoEdi1", tipoEdi.left(1)},
-                          {"CnpjTransp", cnpjA(l.texto(14))},
-                          {"CnpjCliente", cnpjCliente},
-                          {"CnpjFilial", cgcFilial},
-                          {"Funcao", funcao}};
+            c.copiados = {{QStringLiteral("Num_Nota"), c.chave.numero},
+                          {QStringLiteral("Entrada"), aaaammdd(c.chave.entrada)},
+                          {QStringLiteral("Serie"), l.texto(4)},
+                          {QStringLiteral("Tr_Codigo"), l.inteiro(6)},
+                          {QStringLiteral("Qt_Volume"), l.real(7)},
+                          {QStringLiteral("Peso_Brut"), ArredondaAbnt(4, l.real(8))},
+                          {QStringLiteral("Peso_Liqui"), ArredondaAbnt(4, l.real(9))},
+                          {QStringLiteral("Espec_Volu"), l.texto(10).left(3)},
+                          {QStringLiteral("Frt_CifFob"), l.inteiro(11) == 1 ? QStringLiteral("CIF") : QStringLiteral("FOB")},
+                          {QStringLiteral("TipoEdi"), tipoEdi},
+                          {QStringLiteral("TipoEdi1"), tipoEdi.left(1)},
+                          {QStringLiteral("CnpjTransp"), cnpjA(l.texto(14))},
+                          {QStringLiteral("CnpjCliente"), cnpjCliente},
+                          {QStringLiteral("CnpjFilial"), cgcFilial},
+                          {QStringLiteral("Funcao"), funcao}};
             cabecalhos.push_back(std::move(c));
         });
 
@@ -408,14 +411,19 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         "e.CLAS_FISC, p.Produto, "
         "(SELECT a.ALIQUOTA FROM Aliqbase a WHERE a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz "
         "ORDER BY a.REGIAOFISC LIMIT 1), "
-        "(SELECT d.Fabrica FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' AND d.Num_Pdcp = i.Ord_Compra "
-        "AND d.Cod_Clifor = i.Cod_Clifor AND d.Sequencia = i.It_OrdComp LIMIT 1), "
-        "(SELECT d.Plano FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' AND d.Num_Pdcp = i.Ord_Compra "
-        "AND d.Cod_Clifor = i.Cod_Clifor AND d.Sequencia = i.It_OrdComp LIMIT 1) "
-        "FROM Notai i LEFT JOIN Estproma e ON e.Filial = i.Filial AND e.Cod_Reduz = i.Cod_Reduz "
+        "%1 FROM Notai i LEFT JOIN Estproma e ON e.Filial = i.Filial AND e.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN PREDIUN5 p ON p.Filial = i.Filial AND p.Cod_Clifor = i.Cod_Clifor AND p.Cod_Reduz = i.Cod_Reduz "
         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-        "ORDER BY i.Num_Item");
+        "ORDER BY i.Num_Item")
+                                  // The order item's factory and plan are layout B's alone.
+                                  .arg(azaleia ? QStringLiteral("NULL, NULL")
+                                               : QStringLiteral(
+                                                     "(SELECT d.Fabrica FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' "
+                                                     "AND d.Num_Pdcp = i.Ord_Compra AND d.Cod_Clifor = i.Cod_Clifor "
+                                                     "AND d.Sequencia = i.It_OrdComp LIMIT 1), "
+                                                     "(SELECT d.Plano FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' "
+                                                     "AND d.Num_Pdcp = i.Ord_Compra AND d.Cod_Clifor = i.Cod_Clifor "
+                                                     "AND d.Sequencia = i.It_OrdComp LIMIT 1)"));
     const auto itens = [&](const ChaveNota& k, int tipo) {
         std::vector<ItemEdi> r;
         ConsultaLinhas(b, itensSql, {filial, k.numero, tipo, k.cliente, k.entrada}, [&](const LinhaConsulta& l) {
@@ -423,28 +431,29 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             it.numItem = int(l.inteiro(0));
             it.ordCompra = l.inteiro(1);
             const double vlrIpi = l.real(7);
-            it.v = {{"Item", it.numItem},
-                    {"Cod_Reduz", l.inteiro(2)},
-                    {"Quantidade", l.real(3)},
-                    {"Preco_Unit", l.real(4)},
-                    {"Aliq_Icms", l.real(5)},
-                    {"AliquotaIpi", l.real(6)},
-                    {"Vlr_Ipi", vlrIpi},
-                    {"Bt_Ipi", l.real(8)},
-                    {"Sit23", l.texto(9).leftJustified(3, u' ').mid(1, 2)},
-                    {"Unid_Pad", l.texto(10)},
-                    {"CfopItem", l.inteiro(11)},
-                    {"OrdCompCli", l.texto(12)},
-                    {"Nome3", l.texto(13)},
-                    {"Unid_Dipi", l.texto(14)},
-                    {"PER_IPI_S", l.real(15)},
-                    {"Referencia", l.texto(16)},
-                    {"Clas_Fisc", l.texto(17)},
-                    {"ProdutoCliente", l.texto(18)},
-                    {"Aliquota", l.real(19)},
-                    {"Fabrica", l.texto(20)},
-                    {"Plano", l.texto(21)},
-                    {"TI", vlrIpi > 0 ? QStringLiteral("T") : QStringLiteral("I")}};
+            it.v = ValoresRegistro{{{QStringLiteral("Item"), it.numItem},
+                    {QStringLiteral("Cod_Reduz"), l.inteiro(2)},
+                    {QStringLiteral("Quantidade"), l.real(3)},
+                    {QStringLiteral("Preco_Unit"), l.real(4)},
+                    {QStringLiteral("Aliq_Icms"), l.real(5)},
+                    {QStringLiteral("AliquotaIpi"), l.real(6)},
+                    {QStringLiteral("Vlr_Ipi"), vlrIpi},
+                    {QStringLiteral("Bt_Ipi"), l.real(8)},
+                    {QStringLiteral("Sit23"), l.texto(9).leftJustified(3, u' ').mid(1, 2)},
+                    {QStringLiteral("Unid_Pad"), l.texto(10)},
+                    {QStringLiteral("CfopItem"), l.inteiro(11)},
+                    {QStringLiteral("OrdCompCli"), l.texto(12)},
+                    {QStringLiteral("Nome3"), l.texto(13)},
+                    {QStringLiteral("Unid_Dipi"), l.texto(14)},
+                    {QStringLiteral("PER_IPI_S"), l.real(15)},
+                    {QStringLiteral("Referencia"), l.texto(16)},
+                    {QStringLiteral("Clas_Fisc"), l.texto(17)},
+                    {QStringLiteral("ProdutoCliente"), l.texto(18)},
+                    {QStringLiteral("Aliquota"), l.real(19)},
+                    {QStringLiteral("Fabrica"), l.texto(20)},
+                    {QStringLiteral("Plano"), l.texto(21)},
+                    {QStringLiteral("TI"), vlrIpi > 0 ? QStringLiteral("T") : QStringLiteral("I")}},
+                    4}; // the CFOP and the twin's renumbered values come after
             r.push_back(std::move(it));
         });
         return r;
@@ -455,9 +464,9 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                        QStringLiteral("SELECT Num_Item, Nf_Remessa, Serie FROM NFREMESSA WHERE Filial = ? AND Num_Nota = ? "
                                       "AND Tipo_Nota = ? AND Cod_clifor = ? AND Dt_Entrada = ? ORDER BY Num_Item, Item"),
                        {filial, k.numero, tipo, k.cliente, k.entrada}, [&](const LinhaConsulta& l) {
-                           r.push_back({int(l.inteiro(0)), {{"CnpjCliente", cnpjCliente},
-                                                            {"Nf_Remessa", l.inteiro(1)},
-                                                            {"Serie", l.texto(2)}}});
+                           r.push_back({int(l.inteiro(0)), {{QStringLiteral("CnpjCliente"), cnpjCliente},
+                                                            {QStringLiteral("Nf_Remessa"), l.inteiro(1)},
+                                                            {QStringLiteral("Serie"), l.texto(2)}}});
                        });
         return r;
     };
@@ -477,8 +486,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         dialogos().erro(QStringLiteral("Nota %1: %2\nNenhum arquivo foi gravado.").arg(numero).arg(erro));
     };
     const auto comNota = [](ValoresRegistro v, const ValoresRegistro& mais) {
-        for (auto it = mais.begin(); it != mais.end(); ++it)
-            v.insert(it.key(), it.value());
+        v.insert(mais);
         return v;
     };
 
@@ -520,23 +528,23 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             for (size_t i = 0; i < porVencimento.size(); ++i)
                 ordem[porVencimento[i]] = int(i) + 1;
             for (size_t i = 0; i < dups.size(); ++i)
-                grava(kA2, {{"Parcela", parcelaEdi(dups[i].numero, letras, ordem[i])},
-                            {"Vencimento", aaaammdd(dups[i].vencimento)},
-                            {"Valor", dups[i].valor}},
+                grava(kA2, {{QStringLiteral("Parcela"), parcelaEdi(dups[i].numero, letras, ordem[i])},
+                            {QStringLiteral("Vencimento"), aaaammdd(dups[i].vencimento)},
+                            {QStringLiteral("Valor"), dups[i].valor}},
                       k.numero);
-            const std::vector<ItemEdi> itens1 = itens(k, 1);
+            std::vector<ItemEdi> itens1 = itens(k, 1);
             std::vector<qint64> pedidos;
             for (const ItemEdi& it : itens1)
                 if (it.ordCompra != 0 && pedidos.size() < 50 &&
                     std::find(pedidos.begin(), pedidos.end(), it.ordCompra) == pedidos.end())
                     pedidos.push_back(it.ordCompra);
             for (qint64 p : pedidos)
-                grava(kA3, {{"Ord_Compra", p}}, k.numero);
+                grava(kA3, {{QStringLiteral("Ord_Compra"), p}}, k.numero);
             int ultimo = 0;
-            const auto escreveItens = [&](const ChaveNota& kt, int cfop, const std::vector<ItemEdi>& lista, bool segue) {
+            const auto escreveItens = [&](const ChaveNota& kt, int cfop, std::vector<ItemEdi> lista, bool segue) {
                 const auto rem = remessas(kt, kt.tipo);
-                for (const ItemEdi& it : lista) {
-                    ValoresRegistro v = it.v;
+                for (ItemEdi& it : lista) {
+                    ValoresRegistro& v = it.v;
                     v.insert(QStringLiteral("Cfop"), cfop);
                     if (segue) {
                         v.insert(QStringLiteral("Item"), ++ultimo);
@@ -550,7 +558,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                             grava(kA5, rv, k.numero);
                 }
             };
-            escreveItens(k, r.v.value(QStringLiteral("Cfop1")).toInt(), itens1, false);
+            escreveItens(k, r.v.value(QStringLiteral("Cfop1")).toInt(), std::move(itens1), false);
             marcas.push_back(k);
             if (k2) {
                 escreveItens(*k2, cfop2, itens(*k2, 2), true);
@@ -561,9 +569,11 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             for (ItemEdi& it : itens(k, 1)) {
                 if (it.numItem >= 100)
                     it.v.insert(QStringLiteral("Item"), 0);
-                grava(tabelaEdiB(o.destino, 'I'), comNota(it.v, {{"Num_Nota", k.numero}, {"CnpjFilial", cgcFilial}}), k.numero);
+                it.v.insert(QStringLiteral("Num_Nota"), k.numero);
+                it.v.insert(QStringLiteral("CnpjFilial"), cgcFilial);
+                grava(tabelaEdiB(o.destino, 'I'), it.v, k.numero);
             }
-            const ValoresRegistro base{{"Num_Nota", k.numero}, {"CnpjFilial", cgcFilial}, {"Quantas", int(dups.size())}};
+            const ValoresRegistro base{{QStringLiteral("Num_Nota"), k.numero}, {QStringLiteral("CnpjFilial"), cgcFilial}, {QStringLiteral("Quantas"), int(dups.size())}};
             if (o.destino == DestinoEdi::WestCoast) {
                 ValoresRegistro v = base;
                 for (int g = 0; g < kGruposWestCoast; ++g) {
@@ -580,7 +590,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             } else {
                 for (const Duplicata& d : dups)
                     grava(tabelaEdiB(o.destino, 'V'),
-                          comNota(base, {{"Duplicata", d.numero}, {"Valor", d.valor}, {"Vencimento", aaaammdd(d.vencimento)}}),
+                          comNota(base, {{QStringLiteral("Duplicata"), d.numero}, {QStringLiteral("Valor"), d.valor}, {QStringLiteral("Vencimento"), aaaammdd(d.vencimento)}}),
                           k.numero);
             }
             marcas.push_back(k);

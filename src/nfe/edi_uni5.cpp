@@ -68,8 +68,10 @@ ResultadoEdiUni5 GeraArquivoEdiUni5(Banco& b, const OpcoesEdiUni5& o, const Anda
     for (int h : o.beneficiamento)
         if (h != 0)
             historicos << h;
-    if (historicos.isEmpty())
+    if (historicos.isEmpty()) {
+        dialogos().mostra(QStringLiteral("Informe ao menos um histórico de venda ou de beneficiamento."));
         return res;
+    }
     registraTabelasNfe();
     b.garanteTabela(QStringLiteral("PREDIUN5"));
     const QString cgcFilial = b.escalar(QStringLiteral("SELECT CGC FROM Filial WHERE Filial = ?"), {filial}).toString();
@@ -281,8 +283,12 @@ ResultadoEdiUni5 GeraArquivoEdiUni5(Banco& b, const OpcoesEdiUni5& o, const Anda
             return recusa(erroV);
         tomadas.push_back(&c);
     }
-    if (tomadas.empty())
+    if (tomadas.empty()) {
+        // Said, so that an empty period is never taken for a file written.
+        if (cabecalhos.empty())
+            dialogos().mostra(QStringLiteral("Nenhuma nota fiscal no período com este código EDI e estes históricos."));
         return res;
+    }
 
     // The file: asked for, written, closed.
     const std::optional<QString> caminho = o.escolheArquivo ? o.escolheArquivo(nomeArquivoEdiUni5(sigla, o.inicio)) : std::nullopt;

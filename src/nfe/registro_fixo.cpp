@@ -70,18 +70,19 @@ RegistroFixo& RegistroFixo::texto(const CampoFixo& campo, QStringView valor)
     if (!confere(campo))
         return *this;
     const QStringView v = valor.left(campo.largura);
-    const QString enche(campo.largura - v.size(), campo.preenchimento);
+    const qsizetype enche = campo.largura - v.size();
+    if (campo.alinhamento == Alinhamento::Direita)
+        texto_.resize(texto_.size() + enche, campo.preenchimento);
+    texto_.append(v);
     if (campo.alinhamento == Alinhamento::Esquerda)
-        texto_ += v.toString() + enche;
-    else
-        texto_ += enche + v.toString();
+        texto_.resize(texto_.size() + enche, campo.preenchimento);
     return *this;
 }
 
 RegistroFixo& RegistroFixo::repete(int posicao, int largura, QChar c)
 {
     if (confere(CampoFixo{posicao, largura}))
-        texto_ += QString(largura, c);
+        texto_.resize(texto_.size() + largura, c);
     return *this;
 }
 
@@ -99,7 +100,7 @@ RegistroFixo& RegistroFixo::numero(const CampoFixo& campo, double valor)
                     .arg(campo.largura);
         return *this;
     }
-    texto_ += *d;
+    texto_.append(*d);
     return *this;
 }
 
@@ -119,6 +120,38 @@ std::optional<QString> RegistroFixo::linha() const
     return texto_;
 }
 
+void ValoresRegistro::insert(const QString& nome, const QVariant& valor)
+{
+    for (Par& p : v_)
+        if (p.first == nome) {
+            p.second = valor;
+            return;
+        }
+    v_.emplace_back(nome, valor);
+}
+
+void ValoresRegistro::insert(const ValoresRegistro& outros)
+{
+    for (const Par& p : outros.v_)
+        insert(p.first, p.second);
+}
+
+const QVariant* ValoresRegistro::acha(QStringView nome) const
+{
+    for (const Par& p : v_)
+        if (p.first == nome)
+            return &p.second;
+    return nullptr;
+}
+
+const QVariant* ValoresRegistro::acha(QLatin1StringView nome) const
+{
+    for (const Par& p : v_)
+        if (p.first == nome)
+            return &p.second;
+    return nullptr;
+}
+
 std::optional<QString> montaRegistro(const TabelaRegistro& tabela, const ValoresRegistro& valores, QString* erro)
 {
     RegistroFixo r(tabela.comprimento);
@@ -129,8 +162,8 @@ std::optional<QString> montaRegistro(const TabelaRegistro& tabela, const Valores
         } else if (*c.valor == '\'') {
             r.texto(campo, QString::fromLatin1(c.valor + 1));
         } else {
-            const auto v = valores.constFind(QString::fromLatin1(c.valor));
-            if (v == valores.constEnd()) {
+            const QVariant* v = valores.acha(QLatin1StringView(c.valor));
+            if (!v) {
                 if (erro)
                     *erro = QStringLiteral("Valor %1 ausente no registro").arg(QLatin1String(c.valor));
                 return std::nullopt;

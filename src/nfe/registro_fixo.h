@@ -6,10 +6,11 @@
 // length than declared makes the record refused (with the reason) instead of
 // shifting or cutting what the other program reads.
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace krav {
@@ -44,7 +45,7 @@ std::optional<QString> numeroFixo(double valor, FormaNumero forma, int decimais,
 
 class RegistroFixo {
 public:
-    explicit RegistroFixo(int comprimento) : comprimento_(comprimento) {}
+    explicit RegistroFixo(int comprimento) : comprimento_(comprimento) { texto_.reserve(comprimento); }
 
     /// A text field: aligned and filled, cut at the width.
     RegistroFixo& texto(const CampoFixo& campo, QStringView valor);
@@ -93,8 +94,38 @@ struct TabelaRegistro {
     std::vector<CampoTabela> campos;
 };
 
-/// The values of one record, by the names its table uses.
-using ValoresRegistro = QHash<QString, QVariant>;
+/// The values of one record, by the names its table uses: a short list
+/// looked up in order (a record has a few dozen values, built once each).
+class ValoresRegistro {
+public:
+    using Par = std::pair<QString, QVariant>;
+    ValoresRegistro() = default;
+    ValoresRegistro(std::initializer_list<Par> valores) : v_(valores) {}
+    /// `valores` with room for `mais` values set later without moving them.
+    ValoresRegistro(std::initializer_list<Par> valores, size_t mais)
+    {
+        v_.reserve(valores.size() + mais);
+        v_.insert(v_.end(), valores);
+    }
+
+    /// Sets `nome` (replacing its value when it is there).
+    void insert(const QString& nome, const QVariant& valor);
+    /// Sets every value of `outros`.
+    void insert(const ValoresRegistro& outros);
+    /// The value of `nome`; null when there is none.
+    const QVariant* acha(QStringView nome) const;
+    const QVariant* acha(QLatin1StringView nome) const;
+    QVariant value(QStringView nome) const
+    {
+        const QVariant* v = acha(nome);
+        return v ? *v : QVariant();
+    }
+    std::vector<Par>::const_iterator begin() const { return v_.begin(); }
+    std::vector<Par>::const_iterator end() const { return v_.end(); }
+
+private:
+    std::vector<Par> v_;
+};
 
 /// The record of `tabela` with `valores`; nothing when a named value is
 /// missing, a number does not fit or the length is not the declared one,

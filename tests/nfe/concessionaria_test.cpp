@@ -110,6 +110,22 @@ TEST_P(Concessionaria, QuatroArquivosDoDia)
     EXPECT_EQ(le(caminho("Stkpecas.dat")), arquivo("0|1\n1|4321|PN-90/90|7|20260220|10|12,5|11,25|20|\n9|3\n"));
 }
 
+TEST_P(Concessionaria, TresLinhasFechamComCinco)
+{
+    // The closing line counts the lines and the two of the frame: three
+    // parts in stock close with "9|5".
+    gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", "202603"}, {"Cod_Reduz", 23}, {"Tamanho", ""}, {"Cod_Deposi", 2}, {"Fisico", 3}});
+    gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 24}, {"NOME1", "Corrente"}, {"Nivel1", "01"}, {"Nivel2", "002"},
+                            {"Nivel3", "0053"}, {"REFERENCIA", "CR-428"}});
+    gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", "202512"}, {"Cod_Reduz", 24}, {"Tamanho", ""}, {"Cod_Deposi", 1}, {"Fisico", 1}});
+    ASSERT_EQ(GeraArquivosConcessionaria(banco(), opcoes()).arquivos.size(), 4);
+    EXPECT_EQ(le(caminho("Stkpecas.dat")), arquivo("0|3\n"
+                                                   "1|4321|PN-90/90|7|20260220|10|12,5|11,25|20|\n"
+                                                   "1|4321|VL-1|2||0|0|0|0|\n"
+                                                   "1|4321|CR-428|1||0|0|0|0|\n"
+                                                   "9|5\n"));
+}
+
 TEST_P(Concessionaria, DiaSemVendasEArquivoNaoRegravado)
 {
     // No counting note: the sales files exist and are empty.

@@ -249,6 +249,7 @@ TEST_P(EdiUni5, TelaConfereCamposERoda)
     // A value that cannot be read stops the run before anything is read.
     for (const auto& [campo, texto, erro] :
          {std::tuple{tela.MaskEdit1, "31/02/2026", "Data emissão inicial: \"31/02/2026\" não é uma data válida."},
+          std::tuple{tela.MaskEdit1, "01/04/2026", "Data emissão final anterior à inicial."},
           std::tuple{tela.meHist1, "", "Histórico: \"\" não é um número inteiro válido."}}) {
         campo->setText(QString::fromUtf8(texto));
         DialogosRoteiro r;
@@ -256,6 +257,15 @@ TEST_P(EdiUni5, TelaConfereCamposERoda)
         tela.Button1Click();
         EXPECT_EQ(r.pendentes(), 0) << texto;
         campo->setText(campo == tela.meHist1 ? QStringLiteral("0") : QStringLiteral("05/03/2026"));
+    }
+    {
+        // A code no client has: said, no file asked for.
+        tela.Edit1->setText(QStringLiteral("XYZ'; --"));
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Nenhuma nota fiscal no período com este código EDI e estes históricos."), Botao::Ok);
+        tela.Button1Click();
+        EXPECT_EQ(r.pendentes(), 0);
+        tela.Edit1->setText(QStringLiteral("EDI001"));
     }
     {
         DialogosRoteiro r;
