@@ -298,7 +298,8 @@ void BM_FinalizaSqlCru(benchmark::State& st)
             sqlite3_bind_double(s, i + 1, std::array<double, 8>{total, bt, bi, bo, icms, ipi, sub, peso}[size_t(i)]);
         sqlite3_bind_text(s, 9, data.constData(), int(data.size()), SQLITE_STATIC);
         chave(s, 10);
-        sqlite3_step(s);
+        if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(db) != 1)
+            st.SkipWithError(sqlite3_errmsg(db));
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         s = prepara("UPDATE clifor SET Data_Ultc = ?, Valor_UltC = ? WHERE Filial = ? AND Cod_Clifor = ?");
@@ -306,7 +307,8 @@ void BM_FinalizaSqlCru(benchmark::State& st)
         sqlite3_bind_double(s, 2, total);
         sqlite3_bind_int(s, 3, e.chave[0].toInt());
         sqlite3_bind_int(s, 4, e.chave[3].toInt());
-        sqlite3_step(s);
+        if (sqlite3_step(s) != SQLITE_DONE)
+            st.SkipWithError(sqlite3_errmsg(db));
         s = prepara("UPDATE notas SET Hora_Emissao = '12:00' WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? "
                     "AND DT_ENTRADA = ?");
         chave(s, 1);
