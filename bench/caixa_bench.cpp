@@ -269,6 +269,7 @@ void BM_FinalizaSqlCru(benchmark::State& st)
             sqlite3_bind_int(s, primeiro + i, e.chave[i].toInt());
         sqlite3_bind_text(s, primeiro + 4, data.constData(), int(data.size()), SQLITE_STATIC);
     };
+    long rodada = 0;
     for (auto _ : st) {
         sqlite3_stmt* s = prepara("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM notas WHERE Filial = ? "
                                   "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
@@ -304,14 +305,20 @@ void BM_FinalizaSqlCru(benchmark::State& st)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         s = prepara("UPDATE clifor SET Data_Ultc = ?, Valor_UltC = ? WHERE Filial = ? AND Cod_Clifor = ?");
         sqlite3_bind_text(s, 1, data.constData(), int(data.size()), SQLITE_STATIC);
-        sqlite3_bind_double(s, 2, total);
+        sqlite3_bind_double(s, 2, total + rodada);
         sqlite3_bind_int(s, 3, e.chave[0].toInt());
         sqlite3_bind_int(s, 4, e.chave[3].toInt());
         if (sqlite3_step(s) != SQLITE_DONE)
             st.SkipWithError(sqlite3_errmsg(db));
-        s = prepara("UPDATE notas SET Hora_Emissao = '12:00' WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? "
-                    "AND DT_ENTRADA = ?");
-        chave(s, 1);
+        // A value that changes every round, as the till's hour and
+        // statistics do over a day: an unchanged row would not be written.
+        s = prepara("UPDATE notas SET Hora_Emissao = ?, Peso_Brut = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                    "Cod_Clifor = ? AND DT_ENTRADA = ?");
+        ++rodada;
+        const QByteArray hora = QByteArray::number(rodada % 100000).rightJustified(5, '0');
+        sqlite3_bind_text(s, 1, hora.constData(), int(hora.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(s, 2, rodada);
+        chave(s, 3);
         sqlite3_step(s);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(total);
