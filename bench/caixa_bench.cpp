@@ -1,4 +1,4 @@
-// One Enter of the till's item screen on a sale of 100 items in a company
+// One Enter of the till's item screen, and F9 (the finish), on a sale of 100 items in a company
 // of a million items (KRAV_BENCH_ITENS sets another size), beside the same
 // reads and writes in bare SQL on the SQLite C API: the product by its
 // code, the month's balance rebuilt and read, the item with its extension
@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <map>
 
 using namespace krav;
@@ -234,12 +235,108 @@ void BM_SqlCru(benchmark::State& st)
     sqlite3_close(db);
 }
 
+// F9 on the 100-item sale: the items and their products read once, the
+// header's totals, the client's statistics and the hour written; the
+// closing screen answers at once.
+void BM_Finaliza(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    EstadoVendaCaixa estado;
+    TelaItensCaixaSemJanela tela;
+    ItensFrenteCaixa v(tela, estado, e.chave[1].toInt(), e.chave[3].toInt());
+    for (auto _ : st) {
+        estado.GvOperacao = QStringLiteral("I");
+        if (v.btnFinalizarClick() != FimVenda::Finalizada)
+            st.SkipWithError("venda não finalizada");
+    }
+}
+
+void BM_FinalizaSqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    sqlite3* db = abre(e.arquivo);
+    const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    std::map<std::string, sqlite3_stmt*> cache;
+    auto prepara = [&](const char* sql) {
+        sqlite3_stmt*& s = cache[sql];
+        if (!s && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            st.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_reset(s);
+        return s;
+    };
+    auto chave = [&](sqlite3_stmt* s, int primeiro) {
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_int(s, primeiro + i, e.chave[i].toInt());
+        sqlite3_bind_text(s, primeiro + 4, data.constData(), int(data.size()), SQLITE_STATIC);
+    };
+    long rodada = 0;
+    for (auto _ : st) {
+        sqlite3_stmt* s = prepara("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM notas WHERE Filial = ? "
+                                  "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+        chave(s, 1);
+        sqlite3_step(s);
+        double bt = 0, bi = 0, bo = 0, ipi = 0, icms = 0, sub = 0, peso = 0;
+        s = prepara("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, i.Quantidade, "
+                    "i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, "
+                    "i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao FROM notai i LEFT JOIN estproma p ON "
+                    "p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? "
+                    "AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
+        chave(s, 1);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            bt += sqlite3_column_double(s, 9), bi += sqlite3_column_double(s, 10), bo += sqlite3_column_double(s, 11);
+            icms += sqlite3_column_double(s, 12), ipi += sqlite3_column_double(s, 16), sub += sqlite3_column_double(s, 19);
+            if (sqlite3_column_double(s, 22) > 0)
+                peso += sqlite3_column_double(s, 20) * sqlite3_column_double(s, 7) / sqlite3_column_double(s, 22);
+        }
+        s = prepara("SELECT ATUCADPROD FROM histest WHERE Est_Hist = 51");
+        sqlite3_step(s);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        s = prepara("UPDATE notas SET Vlr_Nota = ?, Bt_Icms = ?, Bi_Icms = ?, Bo_Icms = ?, Vlr_Icms = ?, Vlr_Ipi = ?, Vlr_IcmSub = ?, "
+                    "Peso_Liqui = ?, Dt_Lancam = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                    "DT_ENTRADA = ?");
+        const double total = bt + bi + bo + ipi + sub;
+        for (int i = 0; i < 8; ++i)
+            sqlite3_bind_double(s, i + 1, std::array<double, 8>{total, bt, bi, bo, icms, ipi, sub, peso}[size_t(i)]);
+        sqlite3_bind_text(s, 9, data.constData(), int(data.size()), SQLITE_STATIC);
+        chave(s, 10);
+        if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(db) != 1)
+            st.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        s = prepara("UPDATE clifor SET Data_Ultc = ?, Valor_UltC = ? WHERE Filial = ? AND Cod_Clifor = ?");
+        sqlite3_bind_text(s, 1, data.constData(), int(data.size()), SQLITE_STATIC);
+        sqlite3_bind_double(s, 2, total + rodada);
+        sqlite3_bind_int(s, 3, e.chave[0].toInt());
+        sqlite3_bind_int(s, 4, e.chave[3].toInt());
+        if (sqlite3_step(s) != SQLITE_DONE)
+            st.SkipWithError(sqlite3_errmsg(db));
+        // A value that changes every round, as the till's hour and
+        // statistics do over a day: an unchanged row would not be written.
+        s = prepara("UPDATE notas SET Hora_Emissao = ?, Peso_Brut = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                    "Cod_Clifor = ? AND DT_ENTRADA = ?");
+        ++rodada;
+        const QByteArray hora = QByteArray::number(rodada % 100000).rightJustified(5, '0');
+        sqlite3_bind_text(s, 1, hora.constData(), int(hora.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(s, 2, rodada);
+        chave(s, 3);
+        sqlite3_step(s);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(total);
+    }
+    for (auto& [_, p] : cache)
+        sqlite3_finalize(p);
+    sqlite3_close(db);
+}
+
 BENCHMARK(BM_Caixa)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlCru)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Finaliza)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinalizaSqlCru)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarks(argc, argv, {{"BM_Caixa", "BM_SqlCru"}}, [] { empresa(); });
+    return bench::executaBenchmarks(argc, argv, {{"BM_Caixa", "BM_SqlCru"}, {"BM_Finaliza", "BM_FinalizaSqlCru"}},
+                                    [] { empresa(); });
 }

@@ -102,10 +102,12 @@ void movimento(std::vector<ItemMenu>& t)
     t.push_back(benef);
     t.push_back(item(nf, "NFe - Nota Fiscal Eletrônica").cria({MovFatura}).abre("TfoGeraArquivosNFe"));
 
-    // Opening the sub-menu loads the printer's rates and prepares the
-    // invoice screen for coupons; the items only pick the variant.
+    // Choosing an item of the sub-menu first loads the printer's rates and
+    // prepares the invoice screen for coupons; the items only pick the
+    // variant. The load may speak to the printer and show its messages, so
+    // it waits until the sub-menu has closed.
     const QString cf = juntaId(m, "Cupom Fiscal");
-    t.push_back(subMenu(m, "Cupom Fiscal").comAcao("AbreCupomFiscal"));
+    t.push_back(subMenu(m, "Cupom Fiscal").comAcao("AbreCupomFiscal").naEscolha());
     t.push_back(item(cf, "Completo").modos(std::nullopt, "CFC").abre(MovFatura));
     ItemMenu cupomSimples = item(cf, "Simples").modos(std::nullopt, "CFS").cria({MovFatura}).abre(Caixa);
     cupomSimples.operadorCaixa = true;

@@ -78,6 +78,10 @@ struct ItemMenu {
     QStringList paginasOcultas;      ///< for Abre: pages hidden, "Lista" shown and active
     QVariantMap propriedades;        ///< set on the screen before it shows
     QString acao;                    ///< for Acao, and for SubMenu on opening
+    /// A sub-menu's action that may show messages or open screens runs when
+    /// one of its items is chosen (the menus are closed by then), not while
+    /// the sub-menu is popping up.
+    bool acaoNaEscolha = false;
 
     // Fluent set-up of the tables.
     ItemMenu& abre(const QString& c) { padrao = Padrao::Abre; classe = c; return *this; }
@@ -86,6 +90,7 @@ struct ItemMenu {
     ItemMenu& novo(const QString& c) { padrao = Padrao::Novo; classe = c; return *this; }
     ItemMenu& comFatura(const PreparoFatura& p) { padrao = Padrao::Fatura; classe = QStringLiteral("TfoMovFatura"); fatura = p; return *this; }
     ItemMenu& comAcao(const QString& a) { if (padrao != Padrao::SubMenu) padrao = Padrao::Acao; acao = a; return *this; }
+    ItemMenu& naEscolha() { acaoNaEscolha = true; return *this; }
     ItemMenu& fecha() { padrao = Padrao::Fecha; return *this; }
     ItemMenu& variante(const ListaInstalacoes& l, const QString& c, Padrao p = Padrao::Abre) { variantes.push_back({l, c, p}); return *this; }
     ItemMenu& modos(const std::optional<QString>& m, const std::optional<QString>& s) { modo = m; subModo = s; return *this; }

@@ -245,7 +245,7 @@ bool LogicaMenu::disponivel(const QString& id) const
 void LogicaMenu::aoAbrir(const QString& id)
 {
     const ItemMenu* i = item(id);
-    if (!i || i->acao.isEmpty() || !disponivel(id))
+    if (!i || i->acao.isEmpty() || i->acaoNaEscolha || !disponivel(id))
         return;
     if (const auto acao = acoes_.value(i->acao))
         acao();
@@ -319,6 +319,13 @@ void LogicaMenu::escolhe(const QString& id)
     const ItemMenu* i = item(id);
     if (!i || i->padrao == Padrao::SubMenu || !disponivel(id))
         return;
+    if (const ItemMenu* pai = item(i->pai); pai && pai->acaoNaEscolha) {
+        escolhaRecusada_ = false;
+        if (const auto acao = acoes_.value(pai->acao))
+            acao();
+        if (escolhaRecusada_)
+            return;
+    }
     Contexto& c = contexto();
     const QString titulo = tituloRelatorio(i->legendaTitulo.isEmpty() ? i->legenda : i->legendaTitulo);
     if (i->titulo == Titulo::AntesDaSenha)
@@ -418,7 +425,10 @@ LogicaMenuFatura::LogicaMenuFatura(RegistroFormularios& registro)
     });
     acoes_.insert(QStringLiteral("AbreEcf"), [this] { telaCriada(MovFatura); });
     acoes_.insert(QStringLiteral("AbreCupomFiscal"), [this] {
-        if (CarregaAliquotasEcf(leFormasPagamento()))
+        // Without the printer's rates no coupon can be issued: the item
+        // opens nothing once the load has said why.
+        escolhaRecusada_ = !CarregaAliquotasEcf(leFormasPagamento());
+        if (!escolhaRecusada_)
             preparaCupom();
     });
     acoes_.insert(QStringLiteral("LeituraX"), [] { MenuLeituraX(); });

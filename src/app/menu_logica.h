@@ -125,6 +125,9 @@ protected:
 
     RegistroFormularios& registro_;
     QHash<QString, std::function<void()>> acoes_;
+    /// Set by a sub-menu's action run on choosing one of its items when the
+    /// item must not go on (the action has said why).
+    bool escolhaRecusada_ = false;
 
 private:
     void abreTela(const ItemMenu& i);

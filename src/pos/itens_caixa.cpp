@@ -649,12 +649,14 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                 AtualizaSaldosEstoque(tr, saldos);
             if (marco)
                 marco("estoque");
+            // One keyed read each: the header and its companion.
+            const QVariantList chaveCompleta = chave.mid(0, 2) + QVariantList{tipoNota_, cliente_, entrada_};
             notas.Open();
-            if (!notas.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), chave))
+            if (!notas.FindKey(chaveCompleta))
                 throw std::runtime_error("Venda não encontrada");
             notas.Edit();
             notas3.Open();
-            if (!notas3.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor"), chave)) {
+            if (!notas3.FindKey(chaveCompleta)) {
                 notas3.Append();
                 for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
                     notas3[QString::fromLatin1(k)].SetValue(notas[QString::fromLatin1(k)].Value());

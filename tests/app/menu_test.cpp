@@ -2,6 +2,7 @@
 #include "app/menu_logica.h"
 #include "core/contexto.h"
 #include "services/tabelas_servicos.h"
+#include "../pos/ecf_fixture.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/qt_gtest.h"
@@ -632,21 +633,68 @@ TEST_F(Menus, AberturaDoCupomFiscalPreparaAFaturaParaCupons)
     // A model the menu sends no command to still gets coupon mode.
     contexto().PortaEcf = QStringLiteral("1");
     contexto().ModeloEcf = QStringLiteral("FS345");
+    contexto().ModoFaturamento = QStringLiteral("FAT");
     m.aoAtivar();
+    // Popping the sub-menu up talks to no printer and shows nothing: a
+    // message box while the pop-up opens brings the menus down.
     m.aoAbrir(cupom);
+    EXPECT_EQ(contexto().ModoFaturamento, QStringLiteral("FAT"));
+    EXPECT_FALSE(tela(QStringLiteral("TfoMovFatura")));
+
+    m.escolhe(cupom + QStringLiteral(">Completo"));
     EXPECT_EQ(contexto().ModoFaturamento, QStringLiteral("CUP"));
     auto* f = tela<FaturaTeste>(QStringLiteral("TfoMovFatura"));
     ASSERT_TRUE(f);
-    EXPECT_FALSE(f->isVisible()) << "the items show it";
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Emissão de Cupom Fiscal"));
     EXPECT_EQ(f->rotulo(), QStringLiteral("Cupom Fiscal"));
     EXPECT_FALSE(f->botao("BotaoAlterar"));
     EXPECT_FALSE(f->botao("BotaoExcluir"));
     EXPECT_EQ(f->paginasVisiveis(), QStringList({"Lista", "Observações", "Beneficiamento", "Icms / Ipi", "Resumo"}));
-
-    m.escolhe(cupom + QStringLiteral(">Completo"));
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->modoAoMostrar, QStringLiteral("CUP"));
+    EXPECT_EQ(f->subModoAoMostrar, QStringLiteral("CFC"));
+}
+
+// The printer's rates are loaded when an item of "Cupom Fiscal" is chosen:
+// a message box while the sub-menu pops up brought the menus down.
+class MenuCupomEcf : public teste::EstacaoEcf {
+protected:
+    void TearDown() override
+    {
+        delete registro.instancia(QStringLiteral("TfoMovFatura"));
+        teste::EstacaoEcf::TearDown();
+    }
+    RegistroFormularios registro;
+};
+
+TEST_F(MenuCupomEcf, TabelaDeAliquotasVaziaAvisaNaEscolhaENaoAbreOItem)
+{
+    registro.registra(QStringLiteral("TfoMovFatura"), [] {
+        auto* w = new FaturaTeste;
+        w->setObjectName(QStringLiteral("TfoMovFatura"));
+        return w;
+    });
+    usa(QStringLiteral("BEMATECH"));  // the simulated printer holds no rates
+    contexto().ModoFaturamento = QStringLiteral("FAT");
+    LogicaMenuFatura m(registro);
+    m.aoMostrar();
+    m.aoAtivar();
+    const QString cupom = QStringLiteral("Movimento>Cupom Fiscal");
+    DialogosRoteiro roteiro;
+    m.aoAbrir(cupom);  // an unscripted message would fail here
+    EXPECT_TRUE(sim().chamadas().isEmpty()) << "opening the sub-menu talks to no printer";
+
+    roteiro.mensagem(teste::Casa::texto("Tabela de aliquotas de icms da BEMATECH vazia"), Botao::Ok);
+    m.escolhe(cupom + QStringLiteral(">Completo"));
+    EXPECT_EQ(contexto().ModoFaturamento, QStringLiteral("FAT"));
+    EXPECT_FALSE(registro.instancia(QStringLiteral("TfoMovFatura"))) << "no screen opens without rates";
+
+    sim().altera([](EstadoSimulado& e) { e.aliquotas = {{"1800", false}}; });
+    m.escolhe(cupom + QStringLiteral(">Completo"));
+    EXPECT_EQ(contexto().ModoFaturamento, QStringLiteral("CUP"));
+    auto* f = dynamic_cast<FaturaTeste*>(registro.instancia(QStringLiteral("TfoMovFatura")));
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->subModoAoMostrar, QStringLiteral("CFC"));
 }
 
