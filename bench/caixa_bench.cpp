@@ -7,6 +7,7 @@
 // outside the timing, so every round meets the same 100 items. Compare two
 // company sizes: the cost must follow the sale, not the tables.
 
+#include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
@@ -40,20 +41,6 @@ struct Empresa {
     QVariantList chave;  // the 100-item sale
 };
 
-/// A question would mean the item did not pass its checks.
-class SemPerguntas : public Dialogos {
-public:
-    Botao mensagem(const Pergunta& p) override { falha(p.texto); }
-    std::optional<QString> entrada(const QString&, const QString& rotulo, const QString&, bool) override { falha(rotulo); }
-    int executa(QDialog&) override { falha(QStringLiteral("diálogo")); }
-
-private:
-    [[noreturn]] static void falha(const QString& t)
-    {
-        std::fprintf(stderr, "pergunta inesperada: %s\n", qPrintable(t));
-        std::abort();
-    }
-};
 
 Empresa& empresa()
 {
@@ -85,7 +72,7 @@ Empresa& empresa()
         contexto().ModoFaturamento = QStringLiteral("FAT");
         DMFilial().AbreTabelas();
         DMFilial().PosicionaFilial(r.chave[0].toInt());
-        instalaDialogos(std::make_unique<SemPerguntas>());
+        instalaDialogos(std::make_unique<bench::DialogosSemPerguntas>());
         return r;
     }();
     return e;

@@ -8,6 +8,7 @@
 // timing, so every round starts from the same 100 items. Compare two
 // company sizes: the cost must follow the document, not the tables.
 
+#include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
 #include "comum/relator.h"
@@ -38,21 +39,6 @@ struct Empresa {
     QVariantList chave; // the 100-item document
 };
 
-/// A question would mean the item did not pass its checks: the figures
-/// would measure something else.
-class SemPerguntas : public Dialogos {
-public:
-    Botao mensagem(const Pergunta& p) override { falha(p.texto); }
-    std::optional<QString> entrada(const QString&, const QString& rotulo, const QString&, bool) override { falha(rotulo); }
-    int executa(QDialog&) override { falha(QStringLiteral("diálogo")); }
-
-private:
-    [[noreturn]] static void falha(const QString& t)
-    {
-        std::fprintf(stderr, "pergunta inesperada: %s\n", qPrintable(t));
-        std::abort();
-    }
-};
 
 Empresa& empresa()
 {
@@ -82,7 +68,7 @@ Empresa& empresa()
         contexto().ModoFaturamento = QStringLiteral("FAT");
         DMFilial().AbreTabelas();
         DMFilial().PosicionaFilial(r.chave[0].toInt());
-        instalaDialogos(std::make_unique<SemPerguntas>());
+        instalaDialogos(std::make_unique<bench::DialogosSemPerguntas>());
         return r;
     }();
     return e;
