@@ -188,8 +188,11 @@ void BM_Exclusao(benchmark::State& st)
     for (auto _ : st) {
         st.PauseTiming();
         restaura(c.db_, e);
-        if (!t.posiciona())
+        if (!t.posiciona()) {
+            // The timer stays paused: a skipped repetition may not resume it.
             st.SkipWithError("documento não encontrado");
+            break;
+        }
         st.ResumeTiming();
         t.logica.ExclusaoSilenciosa = true;
         t.logica.BotaoExcluirClick();

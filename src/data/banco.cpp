@@ -215,6 +215,7 @@ QString Banco::nomeSql(const QString& nome) const
 QSqlQuery Banco::prepara(const QString& sql)
 {
     abreIsolamentoPendente(*this);
+    marcaEscrita(*this); // run later by Qt's driver, unseen by the C API's count
     auto it = preparadas_.find(sql);
     if (it != preparadas_.end()) {
         it->finish();

@@ -71,6 +71,7 @@ void Banco::fimDaTransacao()
 {
     nivelTransacao_ = 0;
     Direto& d = direto(*this);
+    ++d.escritas; // a rollback brings rows back
     d.criadasNaCadeia.clear();
     d.isolamento = Isolamento::Nenhum;
     d.liberaIsolamento = false;
@@ -121,6 +122,7 @@ void Banco::desfaz()
     const size_t inicio = inicioNivel_.back();
     const bool houveTravas = diarioTravas_.size() > inicio;
     if (nivelTransacao_ > 1) {
+        marcaEscrita(*this);
         krav::executaDireto(*this, QStringLiteral("ROLLBACK TO SAVEPOINT krav_%1").arg(nivelTransacao_));
         krav::executaDireto(*this, QStringLiteral("RELEASE SAVEPOINT krav_%1").arg(nivelTransacao_));
         --nivelTransacao_;

@@ -7,6 +7,7 @@
 #include "core/formato.h"
 #include "data/busca_texto.h"
 #include "data/motor_direto.h"
+#include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 
 #include <QRegularExpression>
@@ -55,8 +56,54 @@ void DataSet::SetPaginaInicial(int linhas)
     paginaDefinida_ = true;
 }
 
+namespace {
+
+thread_local const DataSet* g_detalheQueSegue = nullptr;
+
+// What is kept beside some datasets: the reloads of a master's first page
+// (recargasDoMestre, counted only for datasets that have details), and the
+// connection's writes when the first page was last read by a Refresh or a
+// master's move (a First right after it reads nothing while none came).
+struct Acompanhado {
+    quint32 recargas = 0;
+    quint64 escritasNoInicio = 0;
+};
+std::mutex g_recargasM;
+std::unordered_map<const DataSet*, Acompanhado> g_recargas;
+
+} // namespace
+
+const DataSet* detalheQueSegueOMestre() { return g_detalheQueSegue; }
+
+quint32 recargasDoMestre(const DataSet* mestre)
+{
+    std::lock_guard trava(g_recargasM);
+    const auto it = g_recargas.find(mestre);
+    return it == g_recargas.end() ? 0 : it->second.recargas;
+}
+
+// The connection's writes as the first page is read (see Acompanhado).
+void guardaEscritasNoInicio(const DataSet* d, Banco& b)
+{
+    const quint64 g = geracaoEscritas(b);
+    std::lock_guard trava(g_recargasM);
+    g_recargas[d].escritasNoInicio = g;
+}
+
+bool nadaEscritoDesdeOInicio(const DataSet* d, Banco& b)
+{
+    const quint64 g = geracaoEscritas(b);
+    std::lock_guard trava(g_recargasM);
+    const auto it = g_recargas.find(d);
+    return it != g_recargas.end() && it->second.escritasNoInicio == g;
+}
+
 DataSet::~DataSet()
 {
+    {
+        std::lock_guard trava(g_recargasM);
+        g_recargas.erase(this);
+    }
     // Controls may outlive the dataset they show (a window's members die
     // before its child widgets): tell them, so they never reach back.
     const auto observadores = std::move(observadores_);
@@ -274,6 +321,10 @@ void DataSet::Close()
 
 void DataSet::carregaInicio()
 {
+    if (!detalhes_.empty()) {
+        std::lock_guard trava(g_recargasM);
+        ++g_recargas[this].recargas;
+    }
     linhasDoMotor_ = true;
     paginaFrente_ = primeiraPagina();
     paginaTras_ = paginaInicial_;
@@ -522,9 +573,11 @@ void DataSet::First()
 {
     verificaAberto();
     CheckBrowseMode();
-    // Right after a reload (SetRange, CancelRange, Refresh) the window
-    // already holds the first page: it is not read again.
-    if (inicioRecemLido_ && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && pos_ == 0) {
+    // Right after a reload (SetRange, CancelRange, Refresh, a master's
+    // move) the window already holds the first page: it is not read again
+    // unless the connection has written since.
+    if (inicioRecemLido_ && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && pos_ == 0
+        && nadaEscritoDesdeOInicio(this, banco())) {
         rola([] {});
         return;
     }
@@ -776,6 +829,7 @@ void DataSet::Refresh()
     cacheLookup_.clear();
     carregaInicio();
     avisa(AvisoDataSet::Recarregou);
+    guardaEscritasNoInicio(this, banco());
     inicioRecemLido_ = true;
 }
 
@@ -1055,8 +1109,17 @@ void DataSet::mestreMudou()
     if (estado_ == dsEdit || estado_ == dsInsert)
         Cancel();
     cacheLookup_.clear();
-    carregaInicio();
+    const DataSet* antes = std::exchange(g_detalheQueSegue, this);
+    try {
+        carregaInicio();
+    } catch (...) {
+        g_detalheQueSegue = antes;
+        throw;
+    }
+    g_detalheQueSegue = antes;
     avisa(AvisoDataSet::Recarregou);
+    guardaEscritasNoInicio(this, banco());
+    inicioRecemLido_ = true;
     if (AfterScroll)
         AfterScroll(*this);
     notificaDetalhes();

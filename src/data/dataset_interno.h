@@ -62,6 +62,14 @@ public:
     static void declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& ix);
 };
 
+/// While DataSet::mestreMudou reloads a detail because its master moved
+/// (not a Refresh): that detail, else null.
+const DataSet* detalheQueSegueOMestre();
+/// How many times a dataset with details has read its first page (open,
+/// Refresh, First, its own master's move): what a detail keeps of the
+/// master's rows stands only until the next one.
+quint32 recargasDoMestre(const DataSet* mestre);
+
 /// Drops the locks handed to a cursor that goes away (travas_adotadas.h).
 void esqueceAdocao(const Table* t);
 

@@ -9,6 +9,7 @@
 #include "core/formato.h"
 #include "data/busca_texto.h"
 #include "data/motor_direto.h"
+#include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,87 @@ using namespace cursores;
 
 namespace {
 std::atomic<quint64> g_donos{1};
+
+// A detail whose master walks its rows (an item's extension row following
+// the document's items) would read once per master row. The link's leading
+// fields that the master's walk holds fixed (the document's key) stay
+// while the rest changes from row to row: once two reloads in a row share
+// them, with nothing written in between, the rows of those fixed values
+// are read at once (up to kLinhasBloco) and each later move of the master
+// takes its rows from them (Table::buscaInicio).
+// They stand while the connection writes nothing, the cursor's shape
+// (master, order, columns) stays and the master does not read its first
+// page again; a Refresh of the detail reads afresh.
+template <class Linhas>
+struct BlocoDetalhe {
+    // The last reload that followed the master, read on its own.
+    bool temAnterior = false;
+    QVariantList prefixoAnterior, restoAnterior;
+    quint64 geracaoAnterior = 0;
+    quint32 recargaAnterior = 0;
+    // The rows of every master row whose fixed link values are `prefixo`,
+    // in the cursor's order, with the values of the rest of the link.
+    bool valido = false;
+    QVariantList prefixo;
+    quint64 geracao = 0;
+    quint32 recargaMestre = 0;
+    const DataSet* mestre = nullptr;
+    QStringList camposMestre;
+    std::shared_ptr<const void> ordem, mapa;
+    QString colunas;
+    Linhas linhas;
+    std::vector<QVariantList> chaves;
+    size_t dica = 0; // where the last master row's rows began
+    // Leading values whose rows were too many to keep.
+    std::optional<QVariantList> grandeDemais;
+};
+
+constexpr int kLinhasBloco = 1024;
+
+std::mutex g_blocosM;
+std::unordered_map<const Table*, std::shared_ptr<void>> g_blocos;
+// The master fields a read binds (the leading ones) while a block is read;
+// -1: all of them.
+thread_local int g_mestreParcial = -1;
+
+void esqueceBloco(const Table* t)
+{
+    std::shared_ptr<void> fora; // let go outside the lock
+    std::lock_guard trava(g_blocosM);
+    if (const auto it = g_blocos.find(t); it != g_blocos.end()) {
+        fora = std::move(it->second);
+        g_blocos.erase(it);
+    }
+}
+
+// Equality of a link value as the engine's "=" sees it: numbers by value
+// whatever their width, null equal to nothing.
+bool mesmoValor(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    auto inteiro = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (inteiro(a) && inteiro(b))
+        return a.toLongLong() == b.toLongLong();
+    if (a.typeId() == b.typeId())
+        return a == b;
+    if ((inteiro(a) || a.typeId() == QMetaType::Double) && (inteiro(b) || b.typeId() == QMetaType::Double))
+        return a.toDouble() == b.toDouble();
+    return a.toString() == b.toString();
+}
 
 /// What every cursor on a layout would otherwise build again on each open:
 /// its columns as statements name them, one by one and as a page of whole
@@ -185,6 +267,7 @@ Table::~Table()
         Close();
     } catch (...) {
     }
+    esqueceBloco(this);
     esqueceAdocao(this);
 }
 
@@ -448,6 +531,7 @@ void Table::abre()
 
 void Table::fecha()
 {
+    esqueceBloco(this);
     destrava();
     aberta_ = false;
     defAberta_.reset();
@@ -498,7 +582,8 @@ Table::Cond Table::condicoes(Limites limites, bool comSql) const
     QStringList partes;
     if (mestre_ && mestre_->Active()) {
         const QVariantList vm = valoresMestre();
-        for (int i = 0; i < vm.size() && i < int(ordem_.size()); ++i) {
+        const int usados = g_mestreParcial >= 0 ? std::min<int>(g_mestreParcial, int(vm.size())) : int(vm.size());
+        for (int i = 0; i < usados && i < int(ordem_.size()); ++i) {
             if (comSql)
                 partes << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
             c.valores << vm[i];
@@ -765,6 +850,118 @@ quint64 Table::numeroDaForma(const QString& nome)
 
 DataSet::Linhas Table::buscaInicio(int n)
 {
+    const auto* mt = dynamic_cast<const Table*>(mestre_);
+    if (detalheQueSegueOMestre() != this || !mt || !mt->Active() || temRange_ || filtrado_)
+        return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
+    // The rows of a block of the master's walk (BlocoDetalhe above). The
+    // link's leading fields that the master's own walk holds fixed (its
+    // master link, range or held fields) bound the block.
+    const int m = std::min<int>(int(camposMestre_.size()), int(ordem_.size()));
+    int fixos = 0;
+    {
+        const int pm = mt->prefixoFixo();
+        auto fixoNoMestre = [&](const QString& campo) {
+            for (int i = 0; i < pm; ++i)
+                if (const int slot = mt->ordem_[size_t(i)].slot; slot >= 0 && slot < int(mt->def().campos.size())
+                    && mt->def().campos[size_t(slot)].nome.compare(campo, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        while (fixos < m && fixoNoMestre(camposMestre_[fixos]))
+            ++fixos;
+    }
+    // The rest of the link is compared here: plain columns only.
+    bool simples = fixos >= 1 && fixos < m;
+    for (int i = fixos; simples && i < m; ++i)
+        simples = !ordem_[size_t(i)].expressao && !ordem_[size_t(i)].semCaixa;
+    if (!simples)
+        return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
+
+    using Bloco = BlocoDetalhe<Linhas>;
+    std::shared_ptr<Bloco> guardado;
+    {
+        std::lock_guard trava(g_blocosM);
+        auto& p = g_blocos[this];
+        if (!p)
+            p = std::make_shared<Bloco>();
+        guardado = std::static_pointer_cast<Bloco>(p);
+    }
+    Bloco& b = *guardado;
+    const QVariantList vm = valoresMestre().mid(0, m);
+    const QVariantList prefixo = vm.mid(0, fixos);
+    const QVariantList resto = vm.mid(fixos);
+    const quint64 geracao = geracaoEscritas(banco());
+    const quint32 recarga = recargasDoMestre(mestre_);
+    auto casa = [&](const QVariantList& a) {
+        for (qsizetype i = 0; i < resto.size(); ++i)
+            if (!mesmoValor(a[i], resto[i]))
+                return false;
+        return true;
+    };
+    auto entrega = [&]() {
+        Linhas r;
+        const size_t total = b.linhas.size();
+        for (size_t k = 0; k < total && int(r.size()) < n; ++k) {
+            const size_t i = (b.dica + k) % total;
+            if (!casa(b.chaves[i]))
+                continue;
+            // The rows of one master row follow one another in the order.
+            b.dica = i;
+            for (size_t j = i; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
+                r.push_back(b.linhas[j]);
+            break;
+        }
+        return r;
+    };
+    if (b.valido && b.geracao == geracao && b.recargaMestre == recarga && b.prefixo == prefixo && b.mestre == mestre_
+        && b.camposMestre == camposMestre_ && b.ordem == ordemPronta_ && b.mapa == mapa_ && b.colunas == colunasSelect_)
+        return entrega();
+    b.valido = false;
+    b.linhas.clear();
+    b.chaves.clear();
+    // A block is read on the second move of a walk: two reloads in a row
+    // within the same fixed values, nothing written between them.
+    const bool anda = b.temAnterior && b.geracaoAnterior == geracao && b.recargaAnterior == recarga
+                      && b.prefixoAnterior == prefixo && b.restoAnterior != resto
+                      && !(b.grandeDemais && *b.grandeDemais == prefixo);
+    b.temAnterior = true;
+    b.prefixoAnterior = prefixo;
+    b.restoAnterior = resto;
+    b.geracaoAnterior = geracao;
+    b.recargaAnterior = recarga;
+    if (anda) {
+        Linhas r;
+        g_mestreParcial = fixos;
+        try {
+            r = buscaCacheada(5, [] { return QString(); }, {}, false, kLinhasBloco + 1, Limites::Ambos, fixos);
+        } catch (...) {
+            g_mestreParcial = -1;
+            throw;
+        }
+        g_mestreParcial = -1;
+        if (int(r.size()) <= kLinhasBloco) {
+            b.chaves.reserve(r.size());
+            for (const Linha& l : r) {
+                QVariantList k;
+                for (int i = fixos; i < m; ++i)
+                    k << valorDe(l, ordem_[size_t(i)].slot);
+                b.chaves.push_back(std::move(k));
+            }
+            b.linhas = std::move(r);
+            b.prefixo = prefixo;
+            b.geracao = geracao;
+            b.recargaMestre = recarga;
+            b.mestre = mestre_;
+            b.camposMestre = camposMestre_;
+            b.ordem = ordemPronta_;
+            b.mapa = mapa_;
+            b.colunas = colunasSelect_;
+            b.dica = 0;
+            b.valido = true;
+            return entrega();
+        }
+        b.grandeDemais = prefixo;
+    }
     return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
 }
 

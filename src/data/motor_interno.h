@@ -59,6 +59,9 @@ struct Direto {
     // transaction, committed at once, so no chain holds the catalogue.
     std::optional<ConfigPostgres> cfgPg;
     std::unique_ptr<Banco> estrutura;
+    // Changes to rows that the engine does not count itself (PostgreSQL's
+    // writes, transactions undone): see geracaoEscritas.
+    quint64 escritas = 0;
 };
 
 Direto& direto(const Banco& b);
@@ -81,6 +84,13 @@ void abreIsolamentoPendente(Banco& b);
 /// PostgreSQL: a read sent ahead that no statement took is let go (its
 /// result waited for and dropped), before anything else uses the connection.
 void descartaAntecipada(Banco& b, pg_conn* pg);
+
+/// Rises with every change this connection makes to rows (a write on any
+/// path, a transaction or savepoint undone, a statement prepared through
+/// Qt's driver): rows a cursor keeps beyond its own reads stand only while
+/// it holds. Writes of other connections are not seen, as by any page.
+quint64 geracaoEscritas(Banco& b);
+inline void marcaEscrita(Banco& b) { ++direto(b).escritas; }
 
 qint64 inicioProcesso(qint64 pid);
 QString nomeEstacao();

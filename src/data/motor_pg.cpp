@@ -14,6 +14,7 @@
 #include <QTime>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <mutex>
 #include <unordered_map>
@@ -295,6 +296,9 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         const auto estado = PQresultStatus(r);
         if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK)
             lancaErroPg(r, pg, sql);
+        // Anything but a read may have changed rows (geracaoEscritas).
+        if (const char* cmd = PQcmdStatus(r); !cmd || std::strncmp(cmd, "SELECT", 6) != 0)
+            ++d.escritas;
         return r;
     };
     if (valores.isEmpty()) {

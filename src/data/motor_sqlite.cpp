@@ -29,6 +29,13 @@ sqlite3* sqliteDe(Banco& b)
     throw ErroBanco(QStringLiteral("Conexão SQLite indisponível"));
 }
 
+quint64 geracaoEscritas(Banco& b)
+{
+    if (b.sqlite())
+        return direto(b).escritas + quint64(sqlite3_total_changes64(sqliteDe(b)));
+    return direto(b).escritas;
+}
+
 quint64 Banco::novaGeracao()
 {
     static std::atomic<quint64> ultima{0};

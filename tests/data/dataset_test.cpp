@@ -1583,3 +1583,95 @@ TEST_P(Dataset, PaginaPedidaAntesDeOutrosComandosLeOQueElesMudaram)
     EXPECT_EQ(la, todos);
     EXPECT_EQ(lb, todos.mid(todos.indexOf(700)));
 }
+
+TEST_P(Dataset, DetalheDeMestreQueAndaLeSuasLinhasDeUmaVezEVeOQueSeEscreve)
+{
+    // An extension row per even item, following the items of one order as
+    // they are walked: the extension's rows come in a fixed number of reads
+    // whatever the number of items, and every write of the connection (a
+    // cursor's post, bare SQL, a rollback) shows on the next move.
+    Catalogo::global().define(Tabela("PedidoItemExt")
+                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
+                                  .chave("Filial;Numero;Item"));
+    constexpr int kItens = 30;
+    {
+        Table itens("PedidoItem"), ext("PedidoItemExt");
+        itens.Open();
+        ext.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= 2; ++p)
+            for (int i = 1; i <= kItens; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens.Post();
+                if (i % 2)
+                    continue;
+                ext.Append();
+                ext["Filial"].SetAsInteger(1);
+                ext["Numero"].SetAsInteger(p);
+                ext["Item"].SetAsInteger(i);
+                ext["Nota"].SetAsString(QString("p%1 i%2").arg(p).arg(i));
+                ext.Post();
+            }
+        tr.confirma();
+    }
+    Table itens("PedidoItem"), ext("PedidoItemExt"), outro("PedidoItemExt");
+    itens.Open();
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    ext.Open();
+    outro.Open();
+    auto esperado = [](int p, int i) { return i % 2 ? QString() : QString("p%1 i%2").arg(p).arg(i); };
+    auto lido = [&] { return ext.Eof() ? QString() : ext["Nota"].AsString(); };
+    for (int p = 1; p <= 2; ++p) {
+        itens.SetRange({1, p}, {1, p});
+        teste::LeiturasSqlite leituras(banco());
+        int n = 0;
+        for (itens.First(); !itens.Eof(); itens.Next(), ++n) {
+            const int i = int(itens["Item"].AsInteger());
+            EXPECT_EQ(lido(), esperado(p, i)) << p << " " << i;
+            EXPECT_EQ(ext.Eof(), i % 2 == 1) << i;
+        }
+        EXPECT_EQ(n, kItens);
+        if (leituras.conta())
+            EXPECT_LE(leituras.total(), 4) << "items, their first extension, then the order's extensions at once";
+    }
+    // Writes while walking: each is seen on the next move.
+    itens.SetRange({1, 1}, {1, 1});
+    QString nota12, nota14, nota16, nota18;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const int i = int(itens["Item"].AsInteger());
+        if (i == 10) {
+            ASSERT_TRUE(outro.FindKey({1, 1, 12}));
+            outro.Edit();
+            outro["Nota"].SetAsString("editada");
+            outro.Post();
+            banco().executa("UPDATE PedidoItemExt SET Nota = ? WHERE Filial = 1 AND Numero = 1 AND Item = 14", {"sql"});
+        } else if (i == 12) {
+            nota12 = lido();
+        } else if (i == 14) {
+            nota14 = lido();
+            Transacao tr(banco());
+            banco().executa("UPDATE PedidoItemExt SET Nota = ? WHERE Filial = 1 AND Numero = 1 AND Item = 16", {"desfeita"});
+            itens.Next();
+            itens.Next();
+            EXPECT_EQ(lido(), "desfeita") << "the transaction's own write";
+            itens.Prior();
+            itens.Prior();
+        } else if (i == 16) {
+            nota16 = lido();
+        } else if (i == 18) {
+            ext.Edit();
+            ext["Nota"].SetAsString("no detalhe");
+            ext.Post();
+            itens.Prior();
+            itens.Next();
+            nota18 = lido();
+        }
+    }
+    EXPECT_EQ(nota12, "editada");
+    EXPECT_EQ(nota14, "sql");
+    EXPECT_EQ(nota16, "p1 i16") << "undone";
+    EXPECT_EQ(nota18, "no detalhe");
+}
