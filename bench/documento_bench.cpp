@@ -2,19 +2,25 @@
 // through the movement module's cursors, beside the same reads in bare SQL
 // on the SQLite C API, on a company of a million items (KRAV_BENCH_ITENS
 // sets another size for quick runs). The company is generated once into the
-// temporary folder and reused by later runs of the same size.
+// temporary folder and reused by later runs of the same size. With the
+// KRAV_TEST_PG_* settings of scripts/pg-temp the same is measured on
+// PostgreSQL (a company generated into a schema named by its size, kept)
+// beside libpq's prepared statements, with the round trips of each
+// ("idas": statements the cursors sent on libpq, Qt's driver not counted).
 
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
 #include "data/modulos/dm_movped.h"
+#include "data/motor_interno.h"
 #include "data/sessao.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -37,17 +43,92 @@ Empresa& empresa()
     return e;
 }
 
-void BM_Cursores(benchmark::State& st)
+// The company on PostgreSQL, when the settings are there.
+struct EmpresaPg {
+    std::unique_ptr<Banco> banco;
+    QVariantList chave;
+    PGconn* pg = nullptr;
+    ~EmpresaPg() { PQfinish(pg); }
+};
+
+ConfigPostgres configPg()
 {
-    Empresa& e = empresa();
+    ConfigPostgres c = ConfigPostgres::doAmbiente();
+    auto de = [](const char* teste, QString& alvo) {
+        if (qEnvironmentVariableIsSet(teste))
+            alvo = qEnvironmentVariable(teste);
+    };
+    de("KRAV_TEST_PG_HOST", c.host);
+    de("KRAV_TEST_PG_USER", c.usuario);
+    de("KRAV_TEST_PG_PASSWORD", c.senha);
+    de("KRAV_TEST_PG_DATABASE", c.banco);
+    if (qEnvironmentVariableIsSet("KRAV_TEST_PG_PORT"))
+        c.porta = qEnvironmentVariableIntValue("KRAV_TEST_PG_PORT");
+    return c;
+}
+
+EmpresaPg* empresaPg()
+{
+    static std::unique_ptr<EmpresaPg> e = []() -> std::unique_ptr<EmpresaPg> {
+        if (!qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST"))
+            return nullptr;
+        const ConfigPostgres c = configPg();
+        const QString esquema = QStringLiteral("bench_documento_%1").arg(bench::itensBench());
+        auto r = std::make_unique<EmpresaPg>();
+        r->banco = Banco::abrePostgres(c, esquema);
+        Banco& b = *r->banco;
+        auto leChave = [&] {
+            if (!b.existeTabela(QStringLiteral("bench_chave")))
+                return false;
+            QSqlQuery q = b.executa(QStringLiteral("SELECT filial, num_nota, tipo_nota, cod_clifor, dt_entrada FROM bench_chave"));
+            if (!q.next())
+                return false;
+            r->chave = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                        QDate::fromString(q.value(4).toString(), Qt::ISODate)};
+            return true;
+        };
+        if (!leChave()) {
+            std::fprintf(stderr, "gerando o esquema %s ...\n", qPrintable(esquema));
+            gerador::Config cfg = bench::configBench(bench::itensBench());
+            cfg.itensPrimeiro = 100;
+            const gerador::Resultado g = gerador::gera(b, cfg, [](const QString&) {});
+            const QVariantList& k = g.chavePrimeiro;
+            b.executa(QStringLiteral("CREATE TABLE bench_chave (filial int, num_nota int, tipo_nota int, cod_clifor int, "
+                                     "dt_entrada text)"));
+            b.executa(QStringLiteral("INSERT INTO bench_chave VALUES (?, ?, ?, ?, ?)"),
+                      {k[0], k[1], k[2], k[3], k[4].toDate().toString(Qt::ISODate)});
+            if (!leChave())
+                qFatal("chave do documento não gravada");
+        }
+        r->pg = PQconnectdb(QStringLiteral("host=%1 port=%2 user=%3 dbname=%4%5")
+                                .arg(c.host).arg(c.porta).arg(c.usuario, c.banco,
+                                                              c.senha.isEmpty() ? QString() : QStringLiteral(" password=") + c.senha)
+                                .toUtf8()
+                                .constData());
+        if (PQstatus(r->pg) != CONNECTION_OK)
+            qFatal("libpq: %s", PQerrorMessage(r->pg));
+        PQclear(PQexec(r->pg, QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData()));
+        return r;
+    }();
+    return e.get();
+}
+
+void cursores(benchmark::State& st, Banco* b, const QVariantList& chave)
+{
     TDMMovPed mp;
-    for (Table* t : {&mp.TNotas, &mp.TNotai, &mp.TNotas_3, &mp.TNotai_3, &mp.TObserfat, &mp.TCarimbosNotas})
+    for (Table* t : {&mp.TNotas, &mp.TNotai, &mp.TNotas_3, &mp.TNotai_3, &mp.TObserfat, &mp.TCarimbosNotas}) {
+        if (b)
+            t->setBanco(b);
         t->Open();
+    }
+    const quint64 idas0 = b ? direto(*b).idas : 0;
     qint64 linhas = 0;
     double soma = 0;
     for (auto _ : st) {
-        if (!mp.TNotas.FindKey(e.chave))
+        if (!mp.TNotas.FindKey(chave)) {
             st.SkipWithError("documento não encontrado");
+            break;
+        }
         soma += mp.TNotas["VLR_NOTA"].AsFloat();
         benchmark::DoNotOptimize(mp.TNotas_3["ModeloNFe"].AsString());
         for (mp.TNotai.First(); !mp.TNotai.Eof(); mp.TNotai.Next()) {
@@ -64,6 +145,62 @@ void BM_Cursores(benchmark::State& st)
     }
     benchmark::DoNotOptimize(soma);
     st.counters["itens"] = double(linhas) / double(st.iterations());
+    if (b)
+        st.counters["idas"] = double(direto(*b).idas - idas0) / double(st.iterations());
+}
+
+void BM_Cursores(benchmark::State& st) { cursores(st, nullptr, empresa().chave); }
+
+void BM_Cursores_pg(benchmark::State& st)
+{
+    EmpresaPg& e = *empresaPg();
+    cursores(st, e.banco.get(), e.chave);
+}
+
+// The same rows by libpq: header, complement, items joined to their
+// complements, observation lines and stamps, each a prepared statement.
+void BM_PgCru_Juncao(benchmark::State& st)
+{
+    EmpresaPg& e = *empresaPg();
+    const char* const sqls[] = {
+        "SELECT * FROM notas WHERE Filial = $1 AND Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND DT_ENTRADA = $5",
+        "SELECT * FROM notas3 WHERE Filial = $1 AND Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND DT_ENTRADA = $5",
+        "SELECT i.*, c.NaoAtualizaSaldos FROM notai i LEFT JOIN notai3 c ON c.Filial = i.Filial AND c.Num_Nota = i.Num_Nota "
+        "AND c.Tipo_Nota = i.Tipo_Nota AND c.Cod_Clifor = i.Cod_Clifor AND c.DT_ENTRADA = i.DT_ENTRADA AND c.Num_Item = "
+        "i.Num_Item WHERE i.Filial = $1 AND i.Num_Nota = $2 AND i.Tipo_Nota = $3 AND i.Cod_Clifor = $4 AND i.DT_ENTRADA = $5 "
+        "ORDER BY i.Num_Item",
+        "SELECT * FROM obserfat WHERE Filial = $1 AND Cod_Clifor = $4 AND Num_Nota = $2 AND DT_ENTRADA = $5 AND Seq_Obs < 1000 "
+        "AND $3::int IS NOT NULL ORDER BY Seq_Obs",
+        "SELECT * FROM notas_carimbos WHERE Filial = $1 AND Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND "
+        "Dt_Entrada = $5 ORDER BY Cod_Carimbo"};
+    std::vector<std::string> nomes;
+    for (const char* q : sqls) {
+        nomes.push_back("doc" + std::to_string(nomes.size()));
+        PGresult* r = PQprepare(e.pg, nomes.back().c_str(), q, 0, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            qFatal("libpq: %s", PQerrorMessage(e.pg));
+        PQclear(r);
+    }
+    std::vector<std::string> v;
+    for (int i = 0; i < 4; ++i)
+        v.push_back(e.chave[i].toString().toStdString());
+    v.push_back(e.chave[4].toDate().toString(Qt::ISODate).toStdString());
+    const char* p[5];
+    for (int i = 0; i < 5; ++i)
+        p[i] = v[size_t(i)].c_str();
+    double soma = 0;
+    for (auto _ : st) {
+        for (const auto& n : nomes) {
+            PGresult* r = PQexecPrepared(e.pg, n.c_str(), 5, p, nullptr, nullptr, 0);
+            for (int i = 0; i < PQntuples(r); ++i)
+                soma += PQgetlength(r, i, 0) + PQgetlength(r, i, PQnfields(r) - 1);
+            PQclear(r);
+        }
+    }
+    benchmark::DoNotOptimize(soma);
+    st.counters["idas"] = double(nomes.size());
+    PGresult* r = PQexec(e.pg, "DEALLOCATE ALL");
+    PQclear(r);
 }
 
 // The same rows in bare SQL: header, complement, items with their
@@ -162,6 +299,15 @@ BENCHMARK(BM_SqlCru<true>)->Name("BM_SqlCru_PorItem")->Unit(benchmark::kMicrosec
 int main(int argc, char** argv)
 {
     return bench::executaBenchmarks(argc, argv,
-                                    {{"BM_Cursores", "BM_SqlCru_Juncao"}, {"BM_Cursores", "BM_SqlCru_PorItem"}},
-                                    [] { empresa(); });
+                                    {{"BM_Cursores", "BM_SqlCru_Juncao"}, {"BM_Cursores", "BM_SqlCru_PorItem"},
+                                     {"BM_Cursores_pg", "BM_PgCru_Juncao"}},
+                                    [] {
+                                        empresa();
+                                        if (empresaPg()) {
+                                            benchmark::RegisterBenchmark("BM_Cursores_pg", BM_Cursores_pg)
+                                                ->Unit(benchmark::kMicrosecond);
+                                            benchmark::RegisterBenchmark("BM_PgCru_Juncao", BM_PgCru_Juncao)
+                                                ->Unit(benchmark::kMicrosecond);
+                                        }
+                                    });
 }

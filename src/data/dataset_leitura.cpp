@@ -48,7 +48,7 @@ template <class Linhas>
 struct BlocoDetalhe {
     // The last reload that followed the master, read on its own.
     bool temAnterior = false;
-    QVariantList prefixoAnterior, restoAnterior;
+    QVariantList prefixoAnterior;
     quint64 geracaoAnterior = 0;
     quint32 recargaAnterior = 0;
     // The rows of every master row whose fixed link values are `prefixo`,
@@ -919,14 +919,13 @@ DataSet::Linhas Table::buscaInicio(int n)
     b.valido = false;
     b.linhas.clear();
     b.chaves.clear();
-    // A block is read on the second move of a walk: two reloads in a row
-    // within the same fixed values, nothing written between them.
+    // A block is read on the second reload of a walk (its First, its
+    // first Next): two reloads in a row within the same fixed values and
+    // the same read of the master, nothing written between them.
     const bool anda = b.temAnterior && b.geracaoAnterior == geracao && b.recargaAnterior == recarga
-                      && b.prefixoAnterior == prefixo && b.restoAnterior != resto
-                      && !(b.grandeDemais && *b.grandeDemais == prefixo);
+                      && b.prefixoAnterior == prefixo && !(b.grandeDemais && *b.grandeDemais == prefixo);
     b.temAnterior = true;
     b.prefixoAnterior = prefixo;
-    b.restoAnterior = resto;
     b.geracaoAnterior = geracao;
     b.recargaAnterior = recarga;
     if (anda) {

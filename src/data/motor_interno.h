@@ -62,6 +62,9 @@ struct Direto {
     // Changes to rows that the engine does not count itself (PostgreSQL's
     // writes, transactions undone): see geracaoEscritas.
     quint64 escritas = 0;
+    // PostgreSQL: statements sent on the connection's own interface (a
+    // pipeline counts once), for the benchmarks' round trips.
+    quint64 idas = 0;
 };
 
 Direto& direto(const Banco& b);

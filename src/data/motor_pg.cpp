@@ -236,6 +236,7 @@ void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
     if (!PQsendQueryPrepared(pg, it->constData(), int(v.ponteiros.size()), v.ponteiros.data(), v.tamanhos.data(),
                              v.formatos.data(), 0))
         return;
+    ++d.idas;
     d.antecipada = Antecipada{*it, std::move(v)};
 }
 
@@ -308,6 +309,7 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         for (const auto& a : antesDoProximo(b))
             texto += a + "; ";
         texto += sql.toUtf8();
+        ++d.idas;
         return entrega(PQexec(pg, texto.constData()));
     }
     auto it = preparadas.find(sql);
@@ -320,6 +322,7 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         }
         static std::atomic<quint64> g_nomes{0};
         const QByteArray nome = "krav_p" + QByteArray::number(++g_nomes);
+        ++d.idas;
         PGresult* r = PQprepare(pg, nome.constData(), posicionaisPg(sql).constData(), 0, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             lancaErroPg(r, pg, sql);
@@ -334,6 +337,8 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
     const auto& formatos = convertidos->formatos;
     const std::vector<QByteArray> antes = adiantado ? std::vector<QByteArray>() : antesDoProximo(b);
     PGresult* r = nullptr;
+    if (!adiantado)
+        ++d.idas;
     if (antes.empty()) {
         r = adiantado ? adiantado
                       : PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
@@ -484,6 +489,7 @@ void abreIsolamentoPendente(Banco& b)
         texto += a + "; ";
     if (texto.isEmpty())
         return;
+    ++d.idas;
     PGresult* r = PQexec(pg, texto.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         lancaErroPg(r, pg, QString::fromUtf8(texto));
