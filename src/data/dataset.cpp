@@ -160,6 +160,28 @@ namespace {
 thread_local bool t_semIndice = false;
 } // namespace
 
+std::vector<QVariantList> Mestre::valoresAdiante(DataSet& ds, const QStringList& campos, int n)
+{
+    std::vector<QVariantList> r;
+    if (ds.estado_ != dsBrowse || ds.linhas_.empty() || ds.pos_ >= ds.linhas_.size())
+        return r;
+    std::vector<int> posicoes;
+    for (const QString& c : campos) {
+        // A data field's slot is its place among the fields.
+        const int i = ds.porNome_.value(c.toLower(), -1);
+        if (i < 0 || i >= ds.nDados_)
+            return r;
+        posicoes.push_back(i);
+    }
+    for (size_t i = ds.pos_; i < ds.linhas_.size() && int(r.size()) < n; ++i) {
+        QVariantList v;
+        for (int s : posicoes)
+            v << ds.valorDe(ds.linhas_[i], s);
+        r.push_back(std::move(v));
+    }
+    return r;
+}
+
 void Mestre::declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& ix)
 {
     ds.limpaCamposDados();

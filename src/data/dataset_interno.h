@@ -60,6 +60,9 @@ public:
     /// cleared first), taking the layout's name index instead of folding
     /// every name again; calculated and look-up fields keep their names.
     static void declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& ix);
+    /// The values of the data fields `campos` in the rows `ds` holds from
+    /// the current one on, at most `n` rows (a master's walk ahead).
+    static std::vector<QVariantList> valoresAdiante(DataSet& ds, const QStringList& campos, int n);
 };
 
 /// While DataSet::mestreMudou reloads a detail because its master moved

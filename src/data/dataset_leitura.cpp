@@ -64,11 +64,14 @@ struct BlocoDetalhe {
     Linhas linhas;
     std::vector<QVariantList> chaves;
     size_t dica = 0; // where the last master row's rows began
+    // A block bounded by the master rows' keys: those it was read for.
+    std::vector<QVariantList> pedidas;
     // Leading values whose rows were too many to keep.
     std::optional<QVariantList> grandeDemais;
 };
 
 constexpr int kLinhasBloco = 1024;
+constexpr int kChavesBloco = 32;
 
 std::mutex g_blocosM;
 std::unordered_map<const Table*, std::shared_ptr<void>> g_blocos;
@@ -113,6 +116,16 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
     if ((inteiro(a) || a.typeId() == QMetaType::Double) && (inteiro(b) || b.typeId() == QMetaType::Double))
         return a.toDouble() == b.toDouble();
     return a.toString() == b.toString();
+}
+
+bool mesmoValorLista(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!mesmoValor(a[i], b[i]))
+            return false;
+    return true;
 }
 
 /// What every cursor on a layout would otherwise build again on each open:
@@ -870,8 +883,11 @@ DataSet::Linhas Table::buscaInicio(int n)
         while (fixos < m && fixoNoMestre(camposMestre_[fixos]))
             ++fixos;
     }
+    // A master whose walk holds none of them (a list in name order) bounds
+    // the block by the keys of the rows it holds ahead instead.
+    const bool porChaves = fixos == 0;
     // The rest of the link is compared here: plain columns only.
-    bool simples = fixos >= 1 && fixos < m;
+    bool simples = fixos < m && m >= 1;
     for (int i = fixos; simples && i < m; ++i)
         simples = !ordem_[size_t(i)].expressao && !ordem_[size_t(i)].semCaixa;
     if (!simples)
@@ -898,6 +914,12 @@ DataSet::Linhas Table::buscaInicio(int n)
                 return false;
         return true;
     };
+    auto pedida = [&]() {
+        for (const QVariantList& k : b.pedidas)
+            if (mesmoValorLista(k, vm))
+                return true;
+        return false;
+    };
     auto entrega = [&]() {
         Linhas r;
         const size_t total = b.linhas.size();
@@ -914,7 +936,8 @@ DataSet::Linhas Table::buscaInicio(int n)
         return r;
     };
     if (b.valido && b.geracao == geracao && b.recargaMestre == recarga && b.prefixo == prefixo && b.mestre == mestre_
-        && b.camposMestre == camposMestre_ && b.ordem == ordemPronta_ && b.mapa == mapa_ && b.colunas == colunasSelect_)
+        && b.camposMestre == camposMestre_ && b.ordem == ordemPronta_ && b.mapa == mapa_ && b.colunas == colunasSelect_
+        && (!porChaves || pedida()))
         return entrega();
     b.valido = false;
     b.linhas.clear();
@@ -928,11 +951,40 @@ DataSet::Linhas Table::buscaInicio(int n)
     b.prefixoAnterior = prefixo;
     b.geracaoAnterior = geracao;
     b.recargaAnterior = recarga;
-    if (anda) {
+    std::vector<QVariantList> chavesAdiante;
+    if (anda && porChaves) {
+        chavesAdiante = Mestre::valoresAdiante(*mestre_, camposMestre_.mid(0, m), kChavesBloco);
+        if (chavesAdiante.size() < 2 || !mesmoValorLista(chavesAdiante.front(), vm))
+            chavesAdiante.clear();
+    }
+    if (anda && (!porChaves || !chavesAdiante.empty())) {
         Linhas r;
         g_mestreParcial = fixos;
         try {
-            r = buscaCacheada(5, [] { return QString(); }, {}, false, kLinhasBloco + 1, Limites::Ambos, fixos);
+            if (porChaves) {
+                // The keys in lists of 8 or 32 (the last one repeated), so
+                // two statements serve every walk.
+                const int tamanho = chavesAdiante.size() <= 8 ? 8 : kChavesBloco;
+                QVariantList valores;
+                for (int k = 0; k < tamanho; ++k)
+                    valores << chavesAdiante[std::min<size_t>(size_t(k), chavesAdiante.size() - 1)];
+                const auto texto = [&] {
+                    QStringList colunas, marcas;
+                    for (int i = 0; i < m; ++i) {
+                        colunas << ordem_[size_t(i)].expr;
+                        marcas << ordem_[size_t(i)].molde;
+                    }
+                    QStringList linhas;
+                    for (int k = 0; k < tamanho; ++k)
+                        linhas << (m == 1 ? marcas.front() : QStringLiteral("(%1)").arg(marcas.join(QStringLiteral(", "))));
+                    return m == 1 ? colunas.front() + QStringLiteral(" IN (") + linhas.join(QStringLiteral(", ")) + QLatin1Char(')')
+                                  : QStringLiteral("(%1) IN (VALUES %2)")
+                                        .arg(colunas.join(QStringLiteral(", ")), linhas.join(QStringLiteral(", ")));
+                };
+                r = buscaCacheada(tamanho == 8 ? 6 : 7, texto, valores, false, kLinhasBloco + 1, Limites::Ambos, 0);
+            } else {
+                r = buscaCacheada(5, [] { return QString(); }, {}, false, kLinhasBloco + 1, Limites::Ambos, fixos);
+            }
         } catch (...) {
             g_mestreParcial = -1;
             throw;
@@ -955,11 +1007,13 @@ DataSet::Linhas Table::buscaInicio(int n)
             b.ordem = ordemPronta_;
             b.mapa = mapa_;
             b.colunas = colunasSelect_;
+            b.pedidas = std::move(chavesAdiante);
             b.dica = 0;
             b.valido = true;
             return entrega();
         }
-        b.grandeDemais = prefixo;
+        if (!porChaves)
+            b.grandeDemais = prefixo;
     }
     return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
 }

@@ -1675,3 +1675,53 @@ TEST_P(Dataset, DetalheDeMestreQueAndaLeSuasLinhasDeUmaVezEVeOQueSeEscreve)
     EXPECT_EQ(nota16, "p1 i16") << "undone";
     EXPECT_EQ(nota18, "no detalhe");
 }
+
+TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
+{
+    // Orders walked by client (no field of the link held fixed): the items
+    // of the orders the cursor holds ahead come in one read, not one read
+    // per order, and each order still shows its own items only.
+    constexpr int kPedidos = 40;
+    {
+        Table ped("Pedido"), itens("PedidoItem");
+        ped.Open();
+        itens.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= kPedidos; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped["Codigo"].SetAsInteger((p * 7) % 13);
+            ped.Post();
+            for (int i = 1; i <= p % 4; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                itens.Post();
+            }
+        }
+        tr.confirma();
+    }
+    Table ped("Pedido"), itens("PedidoItem");
+    ped.SetIndexName("Cliente");
+    ped.Open();
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    teste::LeiturasSqlite leituras(banco());
+    int vistos = 0;
+    for (ped.First(); !ped.Eof(); ped.Next(), ++vistos) {
+        const int p = int(ped["Numero"].AsInteger());
+        QStringList lidos, esperados;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            lidos << itens["Produto"].AsString();
+        for (int i = 1; i <= p % 4; ++i)
+            esperados << QString("P%1-%2").arg(p).arg(i);
+        EXPECT_EQ(lidos, esperados) << p;
+    }
+    EXPECT_EQ(vistos, kPedidos);
+    if (leituras.conta())
+        EXPECT_LE(leituras.total(), 12) << "the orders' pages (in steps: the order has expressions) and four reads of "
+                                            "the items, where one read per order would be more than forty";
+}
