@@ -207,8 +207,13 @@ TEST_P(JanelaFatura, CriacaoPorInstalacaoEParametros)
         EXPECT_EQ(e.listasPreco, (QStringList{"VAREJO", "ATACADO"}));
         EXPECT_EQ(numero(), "120"); // nearest to the branch's last number, 119
         EXPECT_EQ(listados().size(), 6); // the branch's documents only
+        EXPECT_TRUE(janela_->acessoPendente()); // written once the window is up
     }
-    // one audit row per creation, action "A"
+    // one audit row per creation, action "A": a queued one is written by the
+    // next creation, the window's first show or its close, never twice
+    janela_->gravaAcesso();
+    janela_->gravaAcesso();
+    EXPECT_FALSE(janela_->acessoPendente());
     QSqlQuery q = banco().executa(QStringLiteral("SELECT COUNT(*), MIN(Log), MIN(Acao) FROM %1 WHERE Janela = 'foMovFatura'")
                                       .arg(TabelaLogSistema(QDate::currentDate())));
     ASSERT_TRUE(q.next());
@@ -251,7 +256,8 @@ TEST_P(JanelaFatura, RegrasDeFechamento)
         if (c.emInclusao)
             notas().Cancel();
     }
-    // an allowed close closed what the window opened
+    // an allowed close closed what the window opened and wrote its audit row
+    EXPECT_FALSE(janela_->acessoPendente());
     EXPECT_FALSE(DMMovPed().TClifor.Active());
     EXPECT_FALSE(DMMovPed().TNotai.Active());
 }
@@ -686,9 +692,12 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     EXPECT_EQ(w->abaAtual(), "Lista");
     EXPECT_EQ(w->lista->CbxOrdena->currentText(), "Nota");
     EXPECT_EQ(w->windowTitle(), "Emissão de Nota Fiscal");
+    EXPECT_TRUE(w->janela.acessoPendente());
     w->show();
     QApplication::setActiveWindow(w);
     w->grab(); // the list painted: colours and client names read
+    QApplication::processEvents();
+    EXPECT_FALSE(w->janela.acessoPendente()); // the audit row once the window is up
     vaiPara(120);
     EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "CLIENTE 5");
 

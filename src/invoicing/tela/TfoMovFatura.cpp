@@ -39,6 +39,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -991,6 +992,8 @@ void TfoMovFatura::showEvent(QShowEvent* e)
     if (mostrada_)
         return;
     mostrada_ = true;
+    // The opening's audit row once the window is up.
+    QTimer::singleShot(0, this, [this] { janela.gravaAcesso(); });
     // "Anular / Cancelar" enabled; the CSOSN list for the simple-tax
     // regime, the CST list otherwise.
     const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();
