@@ -12,6 +12,7 @@
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "print/layouts.h"
 #include "services/log_sistema.h"
 #include "services/permissoes.h"
 #include "services/tabelas_servicos.h"
@@ -22,6 +23,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QTableView>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -732,6 +736,49 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     w->BotaoFechar->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(vivo);
+}
+
+TEST_P(JanelaFaturaTela, RestaurarPadraoNasTresGrades)
+{
+    // Each grid's restore deletes its own file; the item list tells the
+    // window must close, the product search says nothing; after any of them
+    // the close writes none of the three grids' files.
+    auto* w = new TfoMovFatura(DMMovPed());
+    QPointer<TfoMovFatura> vivo(w);
+    const QList<QTableView*> grades{w->lista->DbGrid_foMovFatura, w->DbGrid_foMovFatura_ListaItens,
+                                    w->DbGrid_foMovFatura_ItensPesquisa};
+    for (QTableView* g : grades) {
+        SalvaColunasGrid(true, *g);
+        ASSERT_TRUE(QFile::exists(arquivoColunasGrid(*g))) << g->objectName().toStdString();
+    }
+    struct Caso {
+        QTableView* grade;
+        const char* acao;
+        bool mensagem;
+    };
+    const Caso casos[] = {{grades[1], "ColunasdoGridRestaurarPadro2", true}, {grades[2], "RestaurarGrid1", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        auto* a = c.grade->findChild<QAction*>(QString::fromLatin1(c.acao));
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(c.grade->actions().contains(a)); // in the grid's own context menu
+        DialogosRoteiro r;
+        if (c.mensagem)
+            r.mensagem(Casa::texto("Para concluir esta alteração, a tela deverá ser fechada!!!"), Botao::Ok);
+        a->trigger();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_FALSE(QFile::exists(arquivoColunasGrid(*c.grade)));
+        EXPECT_FALSE(w->janela.GravarColunasAoFechar);
+    }
+    QFile::remove(arquivoColunasGrid(*grades[0]));
+    QStringList arquivos;
+    for (QTableView* g : grades)
+        arquivos << arquivoColunasGrid(*g);
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
+    for (const QString& a : arquivos)
+        EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelaFaturaTela);

@@ -198,6 +198,9 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
             lista->CbxOrdena->setCurrentText(ordens.value(titulo));
     });
     registraGrade(DbGrid_foMovFatura_ListaItens);
+    registraGrade(DbGrid_foMovFatura_ItensPesquisa);
+    instalaRestauroColunas(*DbGrid_foMovFatura_ListaItens, janela, "ColunasdoGridRestaurarPadro2", false);
+    instalaRestauroColunas(*DbGrid_foMovFatura_ItensPesquisa, janela, "RestaurarGrid1", true);
 
     janela.lista = &lista->logica();
     janela.ordemMudou = [this] { ordemSincronizada(); };
