@@ -22,6 +22,7 @@
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/lista_notas.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "services/log_sistema.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -127,6 +128,9 @@ void BM_Abertura(benchmark::State& st)
             Janela j;
             benchmark::DoNotOptimize(lePagina(j.notas()));
             st.PauseTiming();
+            // The opening's audit row is written once the window is up, not
+            // inside its opening: its own case below.
+            j.janela.gravaAcesso();
         }
         liberaDMMovPed();
         st.ResumeTiming();
@@ -155,6 +159,41 @@ void BM_SqlAbertura(benchmark::State& st)
     }
 }
 
+/// The opening's audit row, written once the window is up: the log's row
+/// and its words, one commit.
+void BM_RegistroAcesso(benchmark::State& st)
+{
+    janelaAberta();
+    for (auto _ : st)
+        GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
+                        QStringLiteral("Acesso Cad Nota Fiscal Completa"));
+}
+
+/// The same row inserted in its own transaction.
+void BM_SqlRegistroAcesso(benchmark::State& st)
+{
+    bench::SqlCru c(arquivo(), true);
+    sqlite3_exec(c.db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    const std::string insere = "INSERT INTO " + TabelaLogSistema(QDate::currentDate()).toStdString() +
+                               " (Filial, Data, Hora, Janela, Acao, Usuario, Tabela, Log) VALUES (?, ?, ?, ?, ?, ?, NULL, ?)";
+    for (auto _ : st) {
+        const QDateTime agora = QDateTime::currentDateTime();
+        const std::string data = agora.date().toString(Qt::ISODate).toStdString();
+        const std::string hora = agora.time().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
+        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = c.prepara(insere.c_str());
+        sqlite3_bind_int(s, 1, Filial);
+        sqlite3_bind_text(s, 2, data.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, hora.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 4, "foMovFatura", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 5, "A", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 6, "BENCH", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 7, "Acesso Cad Nota Fiscal Completa", -1, SQLITE_STATIC);
+        if (sqlite3_step(s) != SQLITE_DONE)
+            st.SkipWithError("insert recusado");
+        sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
 
 void BM_PrimeiraPagina(benchmark::State& st)
 {
@@ -316,6 +355,8 @@ void registraCasos()
 {
     benchmark::RegisterBenchmark("BM_Abertura", BM_Abertura)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SqlAbertura", BM_SqlAbertura)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RegistroAcesso", BM_RegistroAcesso)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SqlRegistroAcesso", BM_SqlRegistroAcesso)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PrimeiraPagina", BM_PrimeiraPagina)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SqlPrimeiraPagina", BM_SqlPrimeiraPagina)->Unit(benchmark::kMicrosecond);
     for (const char* o : kOrdens) {
@@ -333,6 +374,7 @@ void registraCasos()
 int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares = {{"BM_Abertura", "BM_SqlAbertura"},
+                                                              {"BM_RegistroAcesso", "BM_SqlRegistroAcesso"},
                                                               {"BM_PrimeiraPagina", "BM_SqlPrimeiraPagina"}};
     for (const char* o : kOrdens)
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlOrdem/") + o);

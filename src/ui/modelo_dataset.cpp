@@ -97,7 +97,30 @@ void ModeloDataSet::recarrega(int quantas)
         colunas_.clear();
     }
     endResetModel();
+    if (atual_ < 0)
+        atual_ = ancoraNaAtual();
     emit linhaAtualMudou(atual_);
+}
+
+int ModeloDataSet::ancoraNaAtual()
+{
+    // The current row lies past what reading on reaches (a search far down
+    // a large list, its last row): the rows shown start at it, so the user
+    // sees where the cursor stands, not the list's first rows.
+    DataSet* ds = dataSet();
+    if (!ds || !ds->Active() || ds->State() != dsBrowse || ds->IsEmpty() || colunas_.empty())
+        return -1;
+    DataSet::Registro r = ds->registroAtual();
+    auto novas = ds->leLinhas(&r, pagina_);
+    beginResetModel();
+    linhas_.clear();
+    linhas_.push_back(std::move(r));
+    fim_ = int(novas.size()) < pagina_;
+    for (auto& n : novas)
+        linhas_.push_back(std::move(n));
+    atual_ = -1;
+    endResetModel();
+    return 0;
 }
 
 bool ModeloDataSet::mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const
@@ -164,8 +187,12 @@ void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
         recarrega(int(linhas_.size()));
         break;
     case AvisoDataSet::Rolou: {
-        const int i = localizaAtual();
-        defineAtual(i >= 0 ? i : leAteAtual(true));
+        int i = localizaAtual();
+        if (i < 0)
+            i = leAteAtual(true);
+        if (i < 0)
+            i = ancoraNaAtual();
+        defineAtual(i);
         break;
     }
     case AvisoDataSet::Estado:

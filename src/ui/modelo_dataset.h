@@ -69,6 +69,9 @@ private:
     /// Reads on from the last row read until the dataset's current row is
     /// among them (at most kLinhasAteAtual rows in all); its index or -1.
     int leAteAtual(bool avisa);
+    /// The current row is not among the rows reading on reaches: the rows
+    /// shown start again at it (its index, 0), or -1 with no current row.
+    int ancoraNaAtual();
     static constexpr int kLinhasAteAtual = 100;
     bool mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const;
     void mudouLinhaAtual();

@@ -12,6 +12,7 @@
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "print/layouts.h"
 #include "services/log_sistema.h"
 #include "services/permissoes.h"
 #include "services/tabelas_servicos.h"
@@ -22,6 +23,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QTableView>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -207,8 +211,13 @@ TEST_P(JanelaFatura, CriacaoPorInstalacaoEParametros)
         EXPECT_EQ(e.listasPreco, (QStringList{"VAREJO", "ATACADO"}));
         EXPECT_EQ(numero(), "120"); // nearest to the branch's last number, 119
         EXPECT_EQ(listados().size(), 6); // the branch's documents only
+        EXPECT_TRUE(janela_->acessoPendente()); // written once the window is up
     }
-    // one audit row per creation, action "A"
+    // one audit row per creation, action "A": a queued one is written by the
+    // next creation, the window's first show or its close, never twice
+    janela_->gravaAcesso();
+    janela_->gravaAcesso();
+    EXPECT_FALSE(janela_->acessoPendente());
     QSqlQuery q = banco().executa(QStringLiteral("SELECT COUNT(*), MIN(Log), MIN(Acao) FROM %1 WHERE Janela = 'foMovFatura'")
                                       .arg(TabelaLogSistema(QDate::currentDate())));
     ASSERT_TRUE(q.next());
@@ -251,7 +260,8 @@ TEST_P(JanelaFatura, RegrasDeFechamento)
         if (c.emInclusao)
             notas().Cancel();
     }
-    // an allowed close closed what the window opened
+    // an allowed close closed what the window opened and wrote its audit row
+    EXPECT_FALSE(janela_->acessoPendente());
     EXPECT_FALSE(DMMovPed().TClifor.Active());
     EXPECT_FALSE(DMMovPed().TNotai.Active());
 }
@@ -686,9 +696,12 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     EXPECT_EQ(w->abaAtual(), "Lista");
     EXPECT_EQ(w->lista->CbxOrdena->currentText(), "Nota");
     EXPECT_EQ(w->windowTitle(), "Emissão de Nota Fiscal");
+    EXPECT_TRUE(w->janela.acessoPendente());
     w->show();
     QApplication::setActiveWindow(w);
     w->grab(); // the list painted: colours and client names read
+    QApplication::processEvents();
+    EXPECT_FALSE(w->janela.acessoPendente()); // the audit row once the window is up
     vaiPara(120);
     EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "CLIENTE 5");
 
@@ -723,6 +736,49 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     w->BotaoFechar->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(vivo);
+}
+
+TEST_P(JanelaFaturaTela, RestaurarPadraoNasTresGrades)
+{
+    // Each grid's restore deletes its own file; the item list tells the
+    // window must close, the product search says nothing; after any of them
+    // the close writes none of the three grids' files.
+    auto* w = new TfoMovFatura(DMMovPed());
+    QPointer<TfoMovFatura> vivo(w);
+    const QList<QTableView*> grades{w->lista->DbGrid_foMovFatura, w->DbGrid_foMovFatura_ListaItens,
+                                    w->DbGrid_foMovFatura_ItensPesquisa};
+    for (QTableView* g : grades) {
+        SalvaColunasGrid(true, *g);
+        ASSERT_TRUE(QFile::exists(arquivoColunasGrid(*g))) << g->objectName().toStdString();
+    }
+    struct Caso {
+        QTableView* grade;
+        const char* acao;
+        bool mensagem;
+    };
+    const Caso casos[] = {{grades[1], "ColunasdoGridRestaurarPadro2", true}, {grades[2], "RestaurarGrid1", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        auto* a = c.grade->findChild<QAction*>(QString::fromLatin1(c.acao));
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(c.grade->actions().contains(a)); // in the grid's own context menu
+        DialogosRoteiro r;
+        if (c.mensagem)
+            r.mensagem(Casa::texto("Para concluir esta alteração, a tela deverá ser fechada!!!"), Botao::Ok);
+        a->trigger();
+        EXPECT_EQ(r.pendentes(), 0);
+        EXPECT_FALSE(QFile::exists(arquivoColunasGrid(*c.grade)));
+        EXPECT_FALSE(w->janela.GravarColunasAoFechar);
+    }
+    QFile::remove(arquivoColunasGrid(*grades[0]));
+    QStringList arquivos;
+    for (QTableView* g : grades)
+        arquivos << arquivoColunasGrid(*g);
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
+    for (const QString& a : arquivos)
+        EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelaFaturaTela);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -183,20 +184,20 @@ TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
     EXPECT_EQ(grade.currentIndex(), m.index(6, 0));
     EXPECT_EQ(t["Codigo"].AsInteger(), 7);
 
-    // A row the grid has not read yet: no row is current until it is.
+    // A row far past those the grid reads on to: the grid's rows start at
+    // it, so the current row is shown, not the list's first rows.
     t.Last();
-    EXPECT_EQ(m.linhaAtual(), -1);
-    EXPECT_FALSE(grade.currentIndex().isValid());
-    while (m.canFetchMore(QModelIndex()))
-        m.fetchMore(QModelIndex());
-    EXPECT_EQ(m.linhaAtual(), 299);
-    EXPECT_EQ(grade.currentIndex().row(), 299);
+    EXPECT_EQ(m.linhaAtual(), 0);
+    EXPECT_EQ(m.texto(0, 0), "300");
+    EXPECT_EQ(grade.currentIndex().row(), 0);
+    EXPECT_FALSE(m.canFetchMore(QModelIndex()));
 
     // Row being inserted: not among the rows; cancelling comes back.
     t.Append();
     EXPECT_EQ(m.linhaAtual(), -1);
     t.Cancel();
-    EXPECT_EQ(m.linhaAtual(), 299);
+    EXPECT_EQ(m.linhaAtual(), 0);
+    EXPECT_EQ(t["Codigo"].AsInteger(), 300);
 }
 
 TEST_F(ControlesDados, EditEscreveNoCampoEAGradePostaAoMudarDeLinha)
@@ -293,10 +294,12 @@ TEST_F(ControlesDados, RecusasSaoAvisadas)
 } // namespace
 
 // A search stands the cursor past the grid's first page (as small as the
-// grid): the grid reads on to it and shows it as the current row.
+// grid): the grid reads on to it and shows it as the current row; one far
+// past what the grid reads on to (the end of a large list, a number typed)
+// is shown too, the grid's rows then starting at it.
 TEST_F(ControlesDados, BuscaAlemDaPrimeiraPaginaMostraALinhaNaGrade)
 {
-    clientes(40);
+    clientes(400);
     Table t("Cliente");
     t.SetFiltroIgual({"Filial"}, {1});
     GradeDados grade;
@@ -306,8 +309,31 @@ TEST_F(ControlesDados, BuscaAlemDaPrimeiraPaginaMostraALinhaNaGrade)
     t.Open();
     mostra(grade);
     ModeloDataSet& m = grade.modelo();
-    t.FindNearest({1, 15});
+    struct Caso {
+        const char* como;
+        std::function<void()> busca;
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {"perto", [&] { t.FindNearest({1, 15}); }, "15"},
+        {"longe", [&] { t.FindNearest({1, 350}); }, "350"},
+        {"a última", [&] { t.Last(); }, "400"},
+        {"de volta ao início", [&] { t.First(); }, "1"},
+        {"longe de novo", [&] { t.FindNearest({1, 200}); }, "200"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        c.busca();
+        QApplication::processEvents();
+        EXPECT_EQ(t["Codigo"].AsString(), c.codigo);
+        ASSERT_GE(grade.currentIndex().row(), 0);
+        EXPECT_EQ(m.texto(grade.currentIndex().row(), 0), c.codigo);
+    }
+    // walking on from a far row reads the rows after it
+    grade.setFocus();
+    for (int i = 0; i < 8; ++i)
+        tecla(grade, Qt::Key_Down);
     QApplication::processEvents();
-    EXPECT_EQ(t["Codigo"].AsInteger(), 15);
-    EXPECT_EQ(m.texto(grade.currentIndex().row(), 0), "15");
+    EXPECT_EQ(t["Codigo"].AsString(), "208");
+    EXPECT_EQ(m.texto(grade.currentIndex().row(), 0), "208");
 }

@@ -39,6 +39,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -197,6 +198,9 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
             lista->CbxOrdena->setCurrentText(ordens.value(titulo));
     });
     registraGrade(DbGrid_foMovFatura_ListaItens);
+    registraGrade(DbGrid_foMovFatura_ItensPesquisa);
+    instalaRestauroColunas(*DbGrid_foMovFatura_ListaItens, janela, "ColunasdoGridRestaurarPadro2", false);
+    instalaRestauroColunas(*DbGrid_foMovFatura_ItensPesquisa, janela, "RestaurarGrid1", true);
 
     janela.lista = &lista->logica();
     janela.ordemMudou = [this] { ordemSincronizada(); };
@@ -991,6 +995,8 @@ void TfoMovFatura::showEvent(QShowEvent* e)
     if (mostrada_)
         return;
     mostrada_ = true;
+    // The opening's audit row once the window is up.
+    QTimer::singleShot(0, this, [this] { janela.gravaAcesso(); });
     // "Anular / Cancelar" enabled; the CSOSN list for the simple-tax
     // regime, the CST list otherwise.
     const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <utility>
 
 namespace krav {
 
@@ -318,6 +319,28 @@ JanelaFaturaLogica::JanelaFaturaLogica(MovFaturaLogica& logica, TDMMovPed& modul
     };
 }
 
+JanelaFaturaLogica::~JanelaFaturaLogica()
+{
+    try {
+        gravaAcesso();
+    } catch (...) {
+    }
+}
+
+void JanelaFaturaLogica::gravaAcesso()
+{
+    if (!std::exchange(acessoPendente_, false))
+        return;
+    const Contexto& ctx = contexto();
+    try {
+        if (temBancoEmpresa())
+            GravaLogSistema(ctx.FilialAtual, QStringLiteral("foMovFatura"), QStringLiteral("A"), ctx.UsuarioAtual, QString(),
+                            QStringLiteral("Acesso Cad Nota Fiscal Completa"));
+    } catch (const std::exception& e) {
+        dialogos().erro(QString::fromUtf8(e.what()));
+    }
+}
+
 CondicaoNotas JanelaFaturaLogica::filtroFilial() const
 {
     CondicaoNotas c{QStringLiteral("Filial = ?"), {contexto().FilialAtual}};
@@ -347,13 +370,10 @@ void JanelaFaturaLogica::FormCreate()
         criacao.descontoItemHabilitado = ctx.LoginExterno && ctx.UsuarioLogado &&
                                          l.temPermissao(QStringLiteral("AcessoAplDescontoItNfFat"), false);
 
-    try {
-        if (temBancoEmpresa())
-            GravaLogSistema(ctx.FilialAtual, QStringLiteral("foMovFatura"), QStringLiteral("A"), ctx.UsuarioAtual, QString(),
-                            QStringLiteral("Acesso Cad Nota Fiscal Completa"));
-    } catch (const std::exception& e) {
-        dialogos().erro(QString::fromUtf8(e.what()));
-    }
+    // The audit row waits for the window to be up (its commit waits for the
+    // disk); one still queued from an earlier creation is written first.
+    gravaAcesso();
+    acessoPendente_ = true;
     CarregaPercIcmsFilial();
 
     criacao.noTopo = fat == instalacoes::TelaFaturaNoTopo;
@@ -478,6 +498,7 @@ bool JanelaFaturaLogica::FormClose()
         dialogos().erro(QStringLiteral("A nota esta em modo INCLUSÃO. Para sair cancele ou grave a nota..."));
         return false;
     }
+    gravaAcesso();
     for (auto it = abertos_.rbegin(); it != abertos_.rend(); ++it)
         (*it)->Close();
     if (!abertos_.empty())

@@ -130,6 +130,10 @@ struct EstadoCriacaoFatura {
 class JanelaFaturaLogica {
 public:
     JanelaFaturaLogica(MovFaturaLogica& l, TDMMovPed& dm);
+    /// A pending audit row of the opening is written before the logic goes.
+    ~JanelaFaturaLogica();
+    JanelaFaturaLogica(const JanelaFaturaLogica&) = delete;
+    JanelaFaturaLogica& operator=(const JanelaFaturaLogica&) = delete;
 
     MovFaturaLogica& l;
     TDMMovPed& dm;
@@ -151,8 +155,14 @@ public:
     EstadoCriacaoFatura criacao;
 
     /// Creation: state, parameters, audit row, rate, defaults, the list on
-    /// the branch's last number.
+    /// the branch's last number. The audit row is only queued: its write
+    /// (a commit to disk) waits until the window is up, see gravaAcesso.
     void FormCreate();
+    /// Writes the queued audit row of the opening ("Acesso Cad Nota Fiscal
+    /// Completa"), once: the window calls it as soon as it is shown; a close,
+    /// a second creation and the logic's end write one still queued.
+    void gravaAcesso();
+    bool acessoPendente() const { return acessoPendente_; }
     /// A document is open: the datasets its tabs and its items read (the
     /// header's client and state, natures, histories, products, rates, the
     /// items and the header's companion), opened once.
@@ -207,6 +217,7 @@ private:
     void sistemaDaNatureza();
 
     std::vector<DataSet*> abertos_;
+    bool acessoPendente_ = false;
 };
 
 } // namespace krav

@@ -66,7 +66,7 @@ bool ListaNotasLogica::mudaOrdem(const QString& ordem, const std::function<int()
         return false;
     const bool porNome = ordem == QLatin1String("Nome Cliente");
     const QString efetiva = porNome ? QStringLiteral("Cod.Cliente") : ordem;
-    if (!TrocaIndiceTabela(notas_, QString::fromLatin1(o->indice)))
+    if (!trocaIndice(QString::fromLatin1(o->indice)))
         return false;
     ordem_ = efetiva;
     m = Mudanca{efetiva, efetiva, QString(), !porNome};
@@ -80,6 +80,27 @@ bool ListaNotasLogica::mudaOrdem(const QString& ordem, const std::function<int()
         }
     }
     return true;
+}
+
+bool ListaNotasLogica::trocaIndice(const QString& indice)
+{
+    // The open list changes its order in place: one read of the new order's
+    // first page, the cursor's columns and statements kept. Closing and
+    // opening again, with its retries and message, is what is left when
+    // that fails.
+    if (notas_.Active() && notas_.State() == dsBrowse) {
+        try {
+            notas_.SetIndexName(indice);
+            return true;
+        } catch (const std::exception&) {
+            // whatever the failed reload left: the usual switch from closed
+            try {
+                notas_.Close();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    return TrocaIndiceTabela(notas_, indice);
 }
 
 bool ListaNotasLogica::pesquisa(const QString& texto)

@@ -50,6 +50,8 @@ public:
     Table& notas() { return notas_; }
 
 private:
+    bool trocaIndice(const QString& indice);
+
     Table& notas_;
     int filial_;
     QString ordem_;

@@ -118,4 +118,16 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
     return menu;
 }
 
+QAction* instalaRestauroColunas(QTableView& grade, JanelaFaturaLogica& janela, const char* nome, bool semMensagem)
+{
+    auto* a = new QAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"), &grade);
+    a->setObjectName(QString::fromLatin1(nome));
+    QObject::connect(a, &QAction::triggered, &grade, [&janela, &grade, semMensagem] {
+        janela.RestauraPadraoGrade([&grade] { ApagaColunasGrid(grade); }, semMensagem);
+    });
+    grade.addAction(a);
+    grade.setContextMenuPolicy(Qt::ActionsContextMenu);
+    return a;
+}
+
 } // namespace krav
