@@ -77,6 +77,30 @@ void ModeloDataSet::somaCamposLidos()
         t->SetCamposLidos(lidos);
 }
 
+void ModeloDataSet::recomecaNaLinhaAtual()
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->Active() || ds->State() == dsInsert || ds->IsEmpty()) {
+        defineAtual(-1);
+        return;
+    }
+    beginResetModel();
+    linhas_.clear();
+    const DataSet::Registro atual = ds->registroAtual();
+    linhas_.push_back(atual);
+    if (pagina_ > 1) {
+        auto novas = ds->leLinhas(&atual, pagina_ - 1);
+        fim_ = int(novas.size()) < pagina_ - 1;
+        for (auto& r : novas)
+            linhas_.push_back(std::move(r));
+    } else {
+        fim_ = false;
+    }
+    atual_ = 0;
+    endResetModel();
+    emit linhaAtualMudou(atual_);
+}
+
 void ModeloDataSet::recarrega(int quantas)
 {
     beginResetModel();
@@ -165,7 +189,10 @@ void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
         break;
     case AvisoDataSet::Rolou: {
         const int i = localizaAtual();
-        defineAtual(i >= 0 ? i : leAteAtual(true));
+        if (i < 0 && recomeca_)
+            recomecaNaLinhaAtual();
+        else
+            defineAtual(i >= 0 ? i : leAteAtual(true));
         break;
     }
     case AvisoDataSet::Estado:
@@ -235,7 +262,17 @@ QVariant ModeloDataSet::headerData(int secao, Qt::Orientation orientacao, int pa
     // The user role names the field, so saved layouts survive equal titles.
     if (papel == Qt::UserRole)
         return f->FieldName();
+    const QString titulo = titulos_.value(f->FieldName().toLower());
+    if (!titulo.isEmpty())
+        return titulo;
     return f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+}
+
+void ModeloDataSet::setTitulo(const QString& campo, const QString& titulo)
+{
+    titulos_.insert(campo.toLower(), titulo);
+    if (const int c = nomes_.indexOf(campo, 0); c >= 0)
+        emit headerDataChanged(Qt::Horizontal, c, c);
 }
 
 int ModeloDataSet::leAteAtual(bool avisa)
