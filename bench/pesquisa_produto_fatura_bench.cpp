@@ -3,9 +3,9 @@
 // KRAV_BENCH_PRODUTOS products (100,000 by default; run it again with
 // 1,000,000 to see it stay flat). Each case types the keys of 200 products
 // drawn at random, one prefix per iteration, in one order of the search
-// box: the seek (EditPesqChange) and the grid's page of 8 rows from where
-// the table stands. The bare side reads the same page from the nearest key
-// on the same index.
+// box: the seek (EditPesqChange) and the search grid's model, which starts
+// again at the product found and paints a screenful of rows. The bare side
+// reads the same page from the nearest key on the same index.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/dialogos_recusa.h"
@@ -20,6 +20,7 @@
 #include "data/sessao.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "ui/modelo_dataset.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,7 +36,7 @@ using namespace krav;
 namespace {
 
 constexpr int Filial = 1;
-constexpr int LinhasPagina = 8; // the search grid's visible rows
+constexpr int LinhasPagina = LinhasGradePesquisaProduto - 1; // the search grid's visible rows
 
 int produtosBench()
 {
@@ -67,20 +68,15 @@ const QString& arquivo()
 
 const char* const kColunas[] = {"Cod_Reduz", "NOME1", "UNID_PAD", "REFERENCIA", "RefFornec", "CLAS_FISC", "LISTA1"};
 
-qint64 lePagina(Table& t)
+/// The search grid's model as the window sets it: started again at the
+/// product each seek finds, a screenful from it. The sum of the texts the
+/// grid paints.
+qint64 lePagina(ModeloDataSet& grade)
 {
-    // The grid paints the current row and the rows after it, read without
-    // moving the cursor.
     qint64 soma = 0;
-    if (t.IsEmpty())
-        return soma;
-    const DataSet::Registro atual = t.registroAtual();
-    std::vector<DataSet::Registro> linhas{atual};
-    for (auto& r : t.leLinhas(&atual, LinhasPagina - 1))
-        linhas.push_back(std::move(r));
-    for (const auto& r : linhas)
-        for (const char* c : kColunas)
-            soma += t.valorEm(r, QString::fromLatin1(c)).toString().size();
+    for (int l = 0; l < std::min(grade.rowCount(), LinhasPagina); ++l)
+        for (int c = 0; c < grade.columnCount(); ++c)
+            soma += grade.texto(l, c).size();
     return soma;
 }
 
@@ -142,11 +138,20 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o)
     Janela& j = janela();
     j.logica.ComboBoxOrdemChange(int(o));
     const std::vector<QString> t = teclas(o);
+    ModeloDataSet grade;
+    QStringList campos;
+    for (const char* c : kColunas)
+        campos << QString::fromLatin1(c);
+    grade.setCampos(campos);
+    grade.setRecomecaNoAtual(true);
+    grade.setTamanhoPagina(LinhasGradePesquisaProduto);
+    grade.setDataSet(&DMMovPed().TEstProma);
     size_t i = 0;
     for (auto _ : st) {
         j.logica.EditPesqChange(t[i++ % t.size()]);
-        benchmark::DoNotOptimize(lePagina(DMMovPed().TEstProma));
+        benchmark::DoNotOptimize(lePagina(grade));
     }
+    grade.setDataSet(nullptr);
 }
 
 void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)

@@ -33,6 +33,10 @@ void montaListaProdutos(GradeDados& grade, Table& produtos, int filial,
         produtos[campo].DisplayLabel = titulo;
     }
     grade.setCampos(campos);
+    // A code or name typed below lands anywhere in a large table: the list
+    // starts again at the product found.
+    grade.modelo().setRecomecaNoAtual(true);
+    grade.modelo().setTamanhoPagina(25);
     grade.setDataSource(&produtos);
 }
 

@@ -331,6 +331,31 @@ bool NatuOperLogica::duploClique()
 
 // ---------------------------------------------------------------- windows
 
+namespace {
+/// Enter on the watched control runs `acao`; true from it eats the key.
+class FiltroEnterEscolhe : public QObject {
+public:
+    FiltroEnterEscolhe(QWidget* alvo, std::function<bool()> acao) : QObject(alvo), acao_(std::move(acao))
+    {
+        alvo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier && acao_())
+                return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<bool()> acao_;
+};
+} // namespace
+
 TfoIncNatuOper::TfoIncNatuOper(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("foIncNatuOper"));
@@ -435,6 +460,15 @@ TFoCadNatuOper::TFoCadNatuOper(QWidget* parent) : FormCadastro(std::make_unique<
     connect(Grade, &QAbstractItemView::doubleClicked, this, [this] {
         if (natureza().duploClique())
             accept();
+    });
+    // Picking from the keyboard: Enter on the list takes its row as the
+    // double click does (installed after the frame's filter, so seen first).
+    new FiltroEnterEscolhe(Grade, [this] {
+        if (!natureza().ModoSelecao)
+            return false;
+        if (natureza().duploClique())
+            accept();
+        return true;
     });
     auto sai = [this](const char* nome, auto acao) {
         if (auto* e = qobject_cast<QLineEdit*>(controle(QString::fromLatin1(nome))))

@@ -94,6 +94,13 @@ void GradeDados::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    // A grid started again at a sought row goes back a row at a time.
+    if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier && modelo_.recomecaNoAtual() && currentIndex().row() == 0) {
+        if (DataSet* ds = dataSource(); ds && ds->Active() && !ds->Bof())
+            executaComAviso([ds] { ds->Prior(); });
+        e->accept();
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
         && modelo_.columnCount() > 0) {
         const QModelIndex atual = currentIndex();

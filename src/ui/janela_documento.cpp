@@ -170,6 +170,15 @@ bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
     // refused value keeping the focus) are the ones Tab makes.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(w, &tab);
+    // A button beside a box (property "enterPassa") is a Tab stop that
+    // Enter's walk passes by. Bounded: a ring of such buttons must not spin.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        if (!f || f == w || !f->property("enterPassa").toBool())
+            break;
+        QKeyEvent outro(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(f, &outro);
+    }
     return true;
 }
 

@@ -187,8 +187,10 @@ void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
         recarrega(int(linhas_.size()));
         break;
     case AvisoDataSet::Rolou: {
+        // A search grid goes straight to the row a seek stood on; other
+        // grids first read on toward it.
         int i = localizaAtual();
-        if (i < 0)
+        if (i < 0 && !recomeca_)
             i = leAteAtual(true);
         if (i < 0)
             i = ancoraNaAtual();
@@ -262,7 +264,17 @@ QVariant ModeloDataSet::headerData(int secao, Qt::Orientation orientacao, int pa
     // The user role names the field, so saved layouts survive equal titles.
     if (papel == Qt::UserRole)
         return f->FieldName();
+    const QString titulo = titulos_.value(f->FieldName().toLower());
+    if (!titulo.isEmpty())
+        return titulo;
     return f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+}
+
+void ModeloDataSet::setTitulo(const QString& campo, const QString& titulo)
+{
+    titulos_.insert(campo.toLower(), titulo);
+    if (const int c = nomes_.indexOf(campo, 0); c >= 0)
+        emit headerDataChanged(Qt::Horizontal, c, c);
 }
 
 int ModeloDataSet::leAteAtual(bool avisa)

@@ -10,6 +10,7 @@
 #include "ui/campo_dados.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -30,8 +31,19 @@ public:
     /// Fields shown as columns, by name; empty shows every data field.
     void setCampos(const QStringList& nomes);
     const QStringList& campos() const { return nomes_; }
+    /// A column's title kept by the model (the dataset's fields may not
+    /// exist yet, or be made again when it opens); it wins over the
+    /// field's DisplayLabel.
+    void setTitulo(const QString& campo, const QString& titulo);
     /// Field of a column (null out of range).
     Field* campo(int coluna) const;
+
+    /// A search grid: when the dataset jumps to a row not among those read
+    /// (a seek), the grid starts again at that row, a page from it, without
+    /// first reading on toward it (which never reaches a row far down a large
+    /// table). Off by default.
+    void setRecomecaNoAtual(bool sim) { recomeca_ = sim; }
+    bool recomecaNoAtual() const { return recomeca_; }
 
     /// Rows read per fetch (at least 1; default 100).
     void setTamanhoPagina(int n);
@@ -78,11 +90,13 @@ private:
 
     VinculoDataSet vinculo_{this};
     QStringList nomes_;
+    QHash<QString, QString> titulos_; ///< by field name in lower case
     std::vector<Field*> colunas_;
     std::vector<DataSet::Registro> linhas_;
     bool fim_ = true;
     int pagina_ = 100;
     int atual_ = -1;
+    bool recomeca_ = false;
 };
 
 } // namespace krav

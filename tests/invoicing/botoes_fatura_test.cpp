@@ -12,8 +12,14 @@
 #include "registries/TFoCadNatuOper.h"
 #include "support/dialogos_roteiro.h"
 #include "ui/TFoSelecaoMultipla.h"
+#include "ui/grade_dados.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <tuple>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -251,22 +257,32 @@ TEST_P(BotoesFatura, NaturezaEscolhidaNoCadastroEntraNoCabecalho)
 {
     // Chosen: the header takes it and the nature's exit runs (history of
     // an inclusion); the CFOP query stands on it.
-    {
+    // Picked by a double click or by Enter on the list.
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "duplo clique");
+        cab("Nat_Oper").SetAsInteger(5102);
         DialogosRoteiro roteiro;
-        roteiro.dialogo(QStringLiteral("TFoCadNatuOper"), [](QDialog& d) {
+        roteiro.dialogo(QStringLiteral("TFoCadNatuOper"), [enter](QDialog& d) {
             auto& t = dynamic_cast<TFoCadNatuOper&>(d);
             t.show();
             EXPECT_EQ(t.natureza().Tabela["Cod_NatOpe"].AsInteger(), 5102); // opens on the header's
             EXPECT_TRUE(t.natureza().Tabela.FindKey({1102, ""}));
-            EXPECT_TRUE(t.natureza().duploClique());
-            return int(QDialog::Accepted);
+            if (!enter) {
+                EXPECT_TRUE(t.natureza().duploClique());
+                return int(QDialog::Accepted);
+            }
+            t.Grade->setFocus();
+            QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(t.Grade, &k);
+            EXPECT_EQ(t.result(), int(QDialog::Accepted));
+            return t.result();
         });
         logica->BotaoPesquisarCfopCabClick();
         EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(cab("Nat_Oper").AsInteger(), 1102);
+        EXPECT_EQ(cab("Est_Hist").AsInteger(), 8);
+        EXPECT_EQ(DMMovPed().TNatuOper["Cod_NatOpe"].AsInteger(), 1102);
     }
-    EXPECT_EQ(cab("Nat_Oper").AsInteger(), 1102);
-    EXPECT_EQ(cab("Est_Hist").AsInteger(), 8);
-    EXPECT_EQ(DMMovPed().TNatuOper["Cod_NatOpe"].AsInteger(), 1102);
     // Closed without a choice: the header stays, the query is relocated on it.
     DMMovPed().TNatuOper.Locate("Cod_NatOpe", 5102);
     logica->ModoEdicaoNota = QStringLiteral("A");
@@ -275,6 +291,38 @@ TEST_P(BotoesFatura, NaturezaEscolhidaNoCadastroEntraNoCabecalho)
     logica->BotaoPesquisarCfopCabClick();
     EXPECT_EQ(cab("Nat_Oper").AsInteger(), 1102);
     EXPECT_EQ(DMMovPed().TNatuOper["Cod_NatOpe"].AsInteger(), 1102);
+}
+
+TEST_P(BotoesFatura, VendedoresPorNomeDaFilialEEscolhaSoComONaEdicao)
+{
+    for (const auto& [filial, codigo, nome] : std::vector<std::tuple<int, int, const char*>>{
+             {1, 3, "ZECA"}, {1, 1, "MARIA"}, {1, 2, "ANA"}, {2, 9, "BETO"}})
+        gravaLinha("Vendedor", {{"Filial", filial}, {"Cod_Vende", codigo}, {"NOME_VENDE", nome}});
+    const std::vector<std::pair<int, QString>> esperado{{2, "ANA"}, {1, "MARIA"}, {3, "ZECA"}};
+    EXPECT_EQ(logica->VendedoresPorNome(), esperado);
+    EXPECT_TRUE(logica->DblVendedorNfEscolhe(3));
+    EXPECT_EQ(cab("Cod_Vend1").AsInteger(), 3);
+    // A document shown, not in edit, keeps its seller.
+    DMMovPed().TNotas.Post();
+    EXPECT_FALSE(logica->DblVendedorNfEscolhe(1));
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    EXPECT_EQ(cab("Cod_Vend1").AsInteger(), 3);
+    DMMovPed().TNotas.Edit();
+}
+
+TEST_P(BotoesFatura, CstEscolhidoNaListaVaiParaOValorDoMotorDeImpostos)
+{
+    const QStringList entradas = MovFaturaLogica::entradasCstIcms();
+    ASSERT_EQ(entradas.size(), 33); // three origins, eleven situations
+    EXPECT_EQ(entradas.first(), "000 Nacional Trib Integral");
+    EXPECT_TRUE(entradas.contains("010 Nacional Trib c/ cob. ICMS p/ ST"));
+    QSet<QString> codigos;
+    for (const QString& e : entradas)
+        codigos.insert(e.left(3));
+    EXPECT_EQ(codigos.size(), entradas.size());
+    logica->DblCstIcmsItemClick(entradas[entradas.indexOf(QRegularExpression("^260 .*"))]);
+    EXPECT_EQ(logica->CstIcmsItem, "260");
+    EXPECT_EQ(valoresImpostoItem().cstIcmsCalculado, "260");
 }
 
 } // namespace

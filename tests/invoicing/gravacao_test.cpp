@@ -402,6 +402,8 @@ TEST_P(Gravacao, NotaGravadaComTotaisSaldosAuditoriaEImpressaoDepoisDoOk)
         EXPECT_FALSE(l.GravacaoEmAndamento);
         EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
         EXPECT_EQ(tela.chamadas.last(), "soLista");
+        // The list's buttons work again, printed or not.
+        EXPECT_EQ(tela.chamadas.value(tela.chamadas.size() - 2), "lista 1");
         EXPECT_EQ(impressoes, resposta == Botao::Ok ? 1 : 0);
         EXPECT_EQ(cabecalhoGravadoAoImprimir, resposta == Botao::Ok);
         EXPECT_DOUBLE_EQ(nota(numero, "BT_ICMS").toDouble(), 60.0);

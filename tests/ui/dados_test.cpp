@@ -337,3 +337,47 @@ TEST_F(ControlesDados, BuscaAlemDaPrimeiraPaginaMostraALinhaNaGrade)
     EXPECT_EQ(t["Codigo"].AsString(), "208");
     EXPECT_EQ(m.texto(grade.currentIndex().row(), 0), "208");
 }
+
+TEST_F(ControlesDados, GradeDeBuscaRecomecaNaLinhaAchadaEVoltaComSetaAcima)
+{
+    // A seek far beyond the rows read (the reading on toward it stops at
+    // 100 rows): the search grid starts again at the row found, a page
+    // from it, and Up on its first row steps back. Its titles are its own,
+    // so they hold before the table opens and after it opens again.
+    clientes(3000);
+    Table t("Cliente");
+    t.SetFiltroIgual({"Filial"}, {1});
+    GradeDados grade;
+    grade.setCampos({"Codigo", "Nome"});
+    grade.modelo().setTitulo("Nome", "Descrição");
+    grade.modelo().setRecomecaNoAtual(true);
+    grade.modelo().setTamanhoPagina(9);
+    grade.setDataSource(&t);
+    t.Open();
+    mostra(grade);
+    ModeloDataSet& m = grade.modelo();
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrição");
+    for (int codigo : {2500, 2999, 40}) {
+        t.FindNearest({1, codigo});
+        QApplication::processEvents();
+        EXPECT_EQ(m.linhaAtual(), 0) << codigo;
+        EXPECT_EQ(m.texto(0, 0), QString::number(codigo));
+        // A page from it (the view may fetch more to fill itself), the
+        // table's end included.
+        if (codigo == 2999)
+            EXPECT_EQ(m.rowCount(), 2);
+        else
+            EXPECT_GE(m.rowCount(), 9);
+        EXPECT_EQ(grade.currentIndex().row(), 0);
+    }
+    grade.setFocus();
+    tecla(grade, Qt::Key_Down);
+    EXPECT_EQ(t["Codigo"].AsInteger(), 41);
+    tecla(grade, Qt::Key_Up);
+    tecla(grade, Qt::Key_Up);
+    EXPECT_EQ(t["Codigo"].AsInteger(), 39);
+    EXPECT_EQ(m.texto(m.linhaAtual(), 0), "39");
+    t.Close();
+    t.Open();
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrição");
+}

@@ -605,6 +605,9 @@ void GravacaoNota::fichasEmergencia()
 void GravacaoNota::encerra()
 {
     EtapasGravacaoNota& et = etapasGravacaoNota();
+    // The inclusion disabled the list while the document was open; it comes
+    // back whatever the answer to the print question was.
+    l_.tela_.habilitaLista(true);
     l_.tela_.mostraSoLista();
     if (l_.ClonagemEmAndamento)
         depois(et.ExclusaoOrigemClonada);

@@ -626,7 +626,6 @@ QWidget* TfoMovFatura::montaItens()
     ComboBoxOrdem = new QComboBox(p);
     ComboBoxOrdem->setObjectName(QStringLiteral("ComboBoxOrdem"));
     ComboBoxOrdem->addItems(entradasOrdemPesquisa());
-    ComboBoxOrdem->setFocusPolicy(Qt::ClickFocus);
     EditPesq = new QLineEdit(p);
     EditPesq->setObjectName(QStringLiteral("EditPesq"));
     BtnConsultaProduto = botao(p, QStringLiteral("BtnConsultaProduto"), QStringLiteral("Pesquisar (F5)"));
@@ -662,13 +661,18 @@ QWidget* TfoMovFatura::montaItens()
             {"Cod_Reduz", "Codigo"}, {"NOME1", "Descrição"}, {"UNID_PAD", "Unidade"}, {"REFERENCIA", "Referencia"},
             {"RefFornec", "Ref. Fornecedor"}, {"CLAS_FISC", "NCM"}, {"LISTA1", "Lista 1"}};
         QStringList campos;
+        // The product table opens later (and again on each order): the
+        // grid keeps the titles itself.
         for (const auto& [campo, titulo] : colunas) {
             campos << QString::fromLatin1(campo);
-            if (Field* f = dm_.TEstProma.FindField(QString::fromLatin1(campo)))
-                f->DisplayLabel = QString::fromUtf8(titulo);
+            DbGrid_foMovFatura_ItensPesquisa->modelo().setTitulo(campos.last(), QString::fromUtf8(titulo));
         }
         DbGrid_foMovFatura_ItensPesquisa->setCampos(campos);
     }
+    // Each keystroke seeks anywhere in the products: the grid starts again
+    // at the product found, a screenful from it.
+    DbGrid_foMovFatura_ItensPesquisa->modelo().setRecomecaNoAtual(true);
+    DbGrid_foMovFatura_ItensPesquisa->modelo().setTamanhoPagina(LinhasGradePesquisaProduto);
     DbGrid_foMovFatura_ItensPesquisa->setDataSource(&dm_.TEstProma);
     raiz->addWidget(DbGrid_foMovFatura_ItensPesquisa);
     connect(ComboBoxOrdem, &QComboBox::currentIndexChanged, this, [this](int i) { logica.ComboBoxOrdemChange(i); });
@@ -884,15 +888,11 @@ void TfoMovFatura::abasDoDocumento(bool semItens)
 
 void TfoMovFatura::habilitaVendedor(bool sim)
 {
-    if (EditDados* e = cabecalho.value(QStringLiteral("Cod_Vend1")))
-        e->setEnabled(sim);
+    if (DblVendedorNf)
+        DblVendedorNf->setEnabled(sim);
 }
 
-void TfoMovFatura::mostraVendedor(int)
-{
-    if (EditDados* e = cabecalho.value(QStringLiteral("Cod_Vend1")))
-        e->mostraCampo();
-}
+void TfoMovFatura::mostraVendedor(int) { carregaVendedores(); }
 
 void TfoMovFatura::limpaTotais()
 {
@@ -1023,6 +1023,7 @@ void TfoMovFatura::aoMostrarAba(const QString& titulo)
         janela.listaMostrada();
     } else if (titulo == kCabecalho) {
         ChkAPrazo->setVisible(JanelaFaturaLogica::mostraVendaAPrazo(fat));
+        carregaVendedores();
         bloqueiaPaineis(titulo);
         if (!dm_.TNotas_3.Active())
             dm_.TNotas_3.Open();

@@ -69,7 +69,7 @@ public:
     QPushButton *ListaBotaoIncluir, *ListaBotaoAlterar, *ListaBotaoPedido, *ListaBotaoGravaNota;
 
     // ---- "Itens" ------------------------------------------------------------------------------
-    QComboBox* ComboBoxOrdem;  ///< the search order, not a tab stop
+    QComboBox* ComboBoxOrdem;  ///< the search order (Shift+Tab from the text)
     QLineEdit* EditPesq;       ///< the search text
     QPushButton* BtnConsultaProduto;
     QPushButton* JvXPButton9; ///< "Calc": the program of KRAV_CALCULADORA
@@ -95,6 +95,10 @@ public:
     QPushButton* JvXPButton1 = nullptr; ///< "P..."
     QPushButton* JvXPButton4 = nullptr; ///< "Observações do Item"
     QPushButton* BotaoPesquisarCfopCab = nullptr;
+    QComboBox* DblVendedorNf = nullptr;  ///< the header's seller, listed by name
+    QComboBox* DblCstIcmsItem = nullptr; ///< the item's CST
+    /// The seller list read again and standing on the header's seller.
+    void carregaVendedores();
     EditDados* DbeNfeReferenciada = nullptr;
     QPushButton* JvXPButton3 = nullptr; ///< "?"
     QPlainTextEdit* InformaTxtManual_Memo = nullptr;

@@ -12,6 +12,9 @@
 #include "ui/edit_dados.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QTimer>
@@ -50,6 +53,23 @@ protected:
             acao_();
             return true;
         }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> acao_;
+};
+
+/// Runs `acao` when the watched control gets the focus.
+class AoEntrar : public QObject {
+public:
+    AoEntrar(QWidget* alvo, std::function<void()> acao) : QObject(alvo), acao_(std::move(acao)) { alvo->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            acao_();
         return QObject::eventFilter(o, e);
     }
 
@@ -117,8 +137,19 @@ void TfoMovFatura::montaBotoesExtras()
         DbeDespAduaneiraITEM = campo(p, dm.TNotai, QStringLiteral("Desp_Aduaneira"), QStringLiteral("DbeDespAduaneiraITEM"));
         JvXPButton1 = botaoExtra(p, "JvXPButton1", QStringLiteral("P..."),
                                  QStringLiteral("Calcula o peso do item com base no valor de desp. aduaneira"));
+        DblCstIcmsItem = new QComboBox(p);
+        DblCstIcmsItem->setObjectName(QStringLiteral("DblCstIcmsItem"));
+        DblCstIcmsItem->addItem(QString());
+        DblCstIcmsItem->addItems(MovFaturaLogica::entradasCstIcms());
+        DblCstIcmsItem->setMinimumContentsLength(8);
+        DblCstIcmsItem->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        DblCstIcmsItem->view()->setMinimumWidth(320);
+        connect(DblCstIcmsItem, &QComboBox::activated, this, [this](int k) {
+            if (k > 0)
+                logica.DblCstIcmsItemClick(DblCstIcmsItem->itemText(k));
+        });
         const std::pair<const char*, QWidget*> caixas[] = {
-            {"Cfop", DBEdit46}, {"Compl.", DBEdit49}, {"NCM", DbeNcmItem}, {nullptr, BotaoPesquisaNcmItem},
+            {"Cfop", DBEdit46}, {"Compl.", DBEdit49}, {"CST", DblCstIcmsItem}, {"NCM", DbeNcmItem}, {nullptr, BotaoPesquisaNcmItem},
             {"Lista Serv.", DbeCListServi}, {"Desp. Aduaneira", DbeDespAduaneiraITEM}, {nullptr, JvXPButton1}};
         for (const auto& [rotulo, w] : caixas) {
             if (rotulo)
@@ -173,16 +204,39 @@ void TfoMovFatura::montaBotoesExtras()
         grade->removeWidget(cfop);
         BotaoPesquisarCfopCab = botaoExtra(cfop->parentWidget(), "BotaoPesquisarCfopCab", QStringLiteral("..."),
                                            QStringLiteral("Pesquisa natureza de operação"));
-        BotaoPesquisarCfopCab->setFocusPolicy(Qt::ClickFocus);
+        // A Tab stop after the CFOP that Enter's walk passes by.
+        BotaoPesquisarCfopCab->setProperty("enterPassa", true);
         BotaoPesquisarCfopCab->setFixedWidth(28);
         par->addWidget(cfop);
         par->addWidget(BotaoPesquisarCfopCab);
         grade->addLayout(par, linha, coluna);
+        setTabOrder(cfop, BotaoPesquisarCfopCab);
         connect(BotaoPesquisarCfopCab, &QPushButton::clicked, this, [this, cfop] {
             logica.BotaoPesquisarCfopCabClick();
             cfop->mostraCampo();
             if (EditDados* h = cabecalho.value(QStringLiteral("Est_Hist")))
                 h->mostraCampo();
+        });
+    }
+    // The seller: a list of the branch's sellers by name in place of the
+    // code box; leaving it goes on to "Itens >>>".
+    if (EditDados* codigo = cabecalho.value(QStringLiteral("Cod_Vend1"))) {
+        auto* grade = static_cast<QGridLayout*>(codigo->parentWidget()->layout());
+        int linha = 0, coluna = 0, l = 0, c = 0;
+        grade->getItemPosition(grade->indexOf(codigo), &linha, &coluna, &l, &c);
+        DblVendedorNf = new QComboBox(codigo->parentWidget());
+        DblVendedorNf->setObjectName(QStringLiteral("DblVendedorNf"));
+        DblVendedorNf->setMinimumContentsLength(14);
+        DblVendedorNf->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        grade->removeWidget(codigo);
+        cabecalho.remove(QStringLiteral("Cod_Vend1"));
+        codigo->deleteLater();
+        grade->addWidget(DblVendedorNf, linha, coluna);
+        setTabOrder(DblVendedorNf, CabecalhoBotaoItens);
+        new AoEntrar(DblVendedorNf, [this] { carregaVendedores(); });
+        connect(DblVendedorNf, &QComboBox::activated, this, [this](int k) {
+            if (!logica.DblVendedorNfEscolhe(DblVendedorNf->itemData(k).toInt()))
+                carregaVendedores(); // a document not in edit keeps its seller
         });
     }
     if (QWidget* p = aba(QStringLiteral("Cabecalho")); p && Catalogo::global().obtem(QStringLiteral("NOTAS3")).campo(QStringLiteral("RefNfe"))) {
@@ -240,6 +294,26 @@ void TfoMovFatura::mostraTextoManual(const QString& texto)
 {
     if (InformaTxtManual_Memo)
         InformaTxtManual_Memo->setPlainText(texto);
+}
+
+void TfoMovFatura::carregaVendedores()
+{
+    if (!DblVendedorNf)
+        return;
+    const QSignalBlocker b(DblVendedorNf);
+    DblVendedorNf->clear();
+    DblVendedorNf->addItem(QString(), 0);
+    for (const auto& [codigo, nome] : logica.VendedoresPorNome())
+        DblVendedorNf->addItem(nome, codigo);
+    Table& n = dm_.TNotas;
+    const int atual = n.Active() && !n.IsEmpty() ? int(n[QStringLiteral("Cod_Vend1")].AsInteger()) : 0;
+    int k = DblVendedorNf->findData(atual);
+    if (k < 0) {
+        // A seller no longer registered still shows its code.
+        DblVendedorNf->addItem(QString::number(atual), atual);
+        k = DblVendedorNf->count() - 1;
+    }
+    DblVendedorNf->setCurrentIndex(k);
 }
 
 } // namespace krav

@@ -16,6 +16,9 @@ namespace krav {
 
 /// Entries of the search order box `ComboBoxOrdem`, from 0.
 enum class OrdemPesquisaItens { Codigo, Nome, Referencia, RefFornecedor, Formula };
+/// Rows the search grid reads per seek: the product found and those after
+/// it that the grid shows.
+inline constexpr int LinhasGradePesquisaProduto = 9;
 const QStringList& entradasOrdemPesquisa();
 /// The product index an order searches on (empty: the primary key).
 QString indiceOrdemPesquisa(OrdemPesquisaItens o);

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace krav {
 
@@ -361,6 +363,8 @@ public:
     bool DBEdit49Exit();
     /// The CST list: its entry's first three characters.
     void DblCstIcmsItemClick(const QString& entrada);
+    /// The CST list's entries: origin and tax situation, then the text.
+    static QStringList entradasCstIcms();
     /// "P...": the item's net weight from its customs expense.
     void JvXPButton1Click();
     /// "Configurar Ordem dos Campos": the editor over the item fields' order;
@@ -369,6 +373,12 @@ public:
     /// Leaving the header's CFOP and its complement. False: not registered.
     bool DbeNaturezaNotaExit();
     bool DBEdit6Exit();
+    /// The seller list `DblVendedorNf`: the branch's sellers (code, name),
+    /// sorted by name, read in one query whenever the list is entered.
+    std::vector<std::pair<int, QString>> VendedoresPorNome();
+    /// A seller picked in the list: its code into the header's `Cod_Vend1`
+    /// while the header is in edit; false (nothing written) otherwise.
+    bool DblVendedorNfEscolhe(int vendedor);
 
     // ---- buttons and look-ups of the item, list and header tabs (movfatura_botoes.cpp)
     /// F5 or "Pesquisar" of the search panel: the order back to "CODIGO",

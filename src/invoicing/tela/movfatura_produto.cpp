@@ -10,9 +10,11 @@
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/itens/preco_comissao.h"
+#include "products/regioes_tamanhos.h"
 #include "services/registro.h"
 #include "core/caminhos.h"
 #include "ui/TfoConfigOrdemCampos.h"
+#include "ui/campo_dados.h"
 #include "print/layouts.h"
 
 #include <QSqlQuery>
@@ -129,7 +131,7 @@ void preparaPesquisa(Table& p)
         return;
     p.SetCamposLidos({QStringLiteral("NOME1"), QStringLiteral("UNID_PAD"), QStringLiteral("REFERENCIA"), QStringLiteral("RefFornec"),
                       QStringLiteral("CLAS_FISC"), QStringLiteral("LISTA1"), QStringLiteral("Formula"), QStringLiteral("Situacao")});
-    p.SetPaginaInicial(9);
+    p.SetPaginaInicial(LinhasGradePesquisaProduto);
 }
 } // namespace
 
@@ -478,7 +480,24 @@ bool MovFaturaLogica::DBEdit49Exit()
     return true;
 }
 
-void MovFaturaLogica::DblCstIcmsItemClick(const QString& entrada) { CstIcmsItem = entrada.left(3); }
+void MovFaturaLogica::DblCstIcmsItemClick(const QString& entrada)
+{
+    // The tax engine's working value: the item save stamps it into the
+    // item's SIT_TRIBUT unless the item is valued again first.
+    CstIcmsItem = entrada.left(3);
+    valoresImpostoItem().cstIcmsCalculado = CstIcmsItem;
+}
+
+QStringList MovFaturaLogica::entradasCstIcms()
+{
+    static const char* const origens[] = {"Nacional", "Estrangeira Imp. direta", "Estrangeira Merc. interno"};
+    QStringList r;
+    for (int o = 0; o < 3; ++o)
+        for (const OpcaoFixa& s : opcoesCstIcms())
+            r << QString::number(o) + s.valor.toString() + QLatin1Char(' ') + QString::fromLatin1(origens[o]) +
+                     s.texto.mid(2);
+    return r;
+}
 
 void MovFaturaLogica::JvXPButton1Click()
 {
@@ -552,6 +571,31 @@ bool MovFaturaLogica::DBEdit6Exit()
 {
     Table& n = dm_.TNotas;
     return naturezaCadastrada(n[QStringLiteral("Nat_Oper")].Value(), n[QStringLiteral("COMPLNATOP")].Value());
+}
+
+std::vector<std::pair<int, QString>> MovFaturaLogica::VendedoresPorNome()
+{
+    std::vector<std::pair<int, QString>> r;
+    executaComAviso([&] {
+        Banco& b = dm_.TNotas.banco();
+        b.garanteTabela(QStringLiteral("Vendedor"));
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Cod_Vende, NOME_VENDE FROM Vendedor WHERE Filial = ? "
+                                               "ORDER BY NOME_VENDE, Cod_Vende"),
+                                {contexto().FilialAtual});
+        while (q.next())
+            r.emplace_back(q.value(0).toInt(), q.value(1).toString().trimmed());
+    });
+    return r;
+}
+
+bool MovFaturaLogica::DblVendedorNfEscolhe(int vendedor)
+{
+    Table& n = dm_.TNotas;
+    if (!editando(n))
+        return false;
+    if (n[QStringLiteral("Cod_Vend1")].AsInteger() == vendedor)
+        return true;
+    return executaComAviso([&] { n[QStringLiteral("Cod_Vend1")].SetAsInteger(vendedor); });
 }
 
 } // namespace krav
