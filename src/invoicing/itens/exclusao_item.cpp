@@ -63,6 +63,8 @@ public:
     }
     ~ExclusaoItem()
     {
+        // A chain of locks still open (a stop after them) is undone first.
+        cadeia_.reset();
         try {
             b_.liberaTudo(dono_);
         } catch (...) {
@@ -100,6 +102,10 @@ private:
     std::vector<OrigemTomada> origens_;
     bool remessa_ = false;
     bool ordemServico_ = false;
+    /// Where locks are rows (SQLite) they are taken inside a chain the
+    /// write then joins, so locks and write share one commit; closed (the
+    /// locks taken committed) before any question.
+    std::optional<Transacao> cadeia_;
 };
 
 const QString kOndeItem =
@@ -218,8 +224,14 @@ bool ExclusaoItem::travas()
     }
     // The free ones at once; each held one asked about, with a way out: a
     // lock given up stops the deletion before anything is written.
+    if (dialeto::travasSaoLinhas(b_))
+        cadeia_.emplace(b_);
     const QList<Banco::RegistroTrava> presas =
         b_.travaRegistros(QList<Banco::RegistroTrava>(travas.begin(), travas.end()), dono_);
+    if (!presas.isEmpty() && cadeia_) {
+        cadeia_->confirma();
+        cadeia_.reset();
+    }
     for (const auto& [tabela, chave] : presas) {
         while (!b_.travaRegistro(tabela, chave, dono_))
             if (!PerguntaRegistroBloqueado())
@@ -316,7 +328,12 @@ bool ExclusaoItem::executa()
         // Our locks go with the commit where the engine keeps them as rows.
         dialeto::liberaComACadeia(b_, dono_);
         tr.confirma();
+        if (cadeia_) {
+            cadeia_->confirma();
+            cadeia_.reset();
+        }
     } catch (const std::exception& e) {
+        cadeia_.reset();
         dialogos().erro(QStringLiteral("O item não foi excluído; nada foi alterado.\r") + QString::fromUtf8(e.what()));
         return false;
     }
