@@ -174,12 +174,10 @@ bool ExclusaoItem::travas()
         b_.garanteTabela(QStringLiteral("Pdcpi"));
         b_.garanteTabela(QStringLiteral("Pdcps"));
         const QString sistema = sistemaPedidoDoCfop(natItem_);
-        const QVariantList chave{k_.filial, sistema, ordCompra_, k_.codClifor, itOrdComp_};
-        if (b_.escalar(QStringLiteral("SELECT 1 FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
-                                      "Cod_Clifor = ? AND Num_Item = ?"),
-                       chave)
-                .isValid()) {
-            pedidoItem_ = chave;
+        // Locked whether or not it exists: it is read under the lock, and
+        // only an order item found there is given anything back.
+        {
+            pedidoItem_ = QVariantList{k_.filial, sistema, ordCompra_, k_.codClifor, itOrdComp_};
             pedidoCabecalho_ = QVariantList{k_.filial, sistemaPedidoDoCfop(natCabecalho_), ordCompra_, k_.codClifor};
             travas.push_back({QStringLiteral("Pdcpi"), QStringList{QString::number(k_.filial), sistema,
                                                                   QString::number(ordCompra_), QString::number(k_.codClifor),
