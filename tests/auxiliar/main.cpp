@@ -127,6 +127,24 @@
 //                                                 "estoque", "totais",
 //                                                 "cliente"); PONTO as for
 //                                                 grava; prints "feito"
+//   krav_auxiliar exclui-item DIR NOTA ITEM PONTO -> deletes item ITEM of
+//                                                 invoice NOTA (type 1, client
+//                                                 5) of branch 1 under
+//                                                 alteration, answering yes;
+//                                                 PONTO as for grava; prints
+//                                                 "excluido"
+//   krav_auxiliar retorno DIR NOTA ORIGEM QTD PONTO -> on invoice NOTA (type
+//                                                 1, client 5, installation 1)
+//                                                 includes an item returning
+//                                                 QTD from processing origin
+//                                                 ORIGEM (item 1) and confirms
+//                                                 it; PONTO as for grava;
+//                                                 prints "gravada" or "parada"
+//   krav_auxiliar marca DIR NOTA PONTO         -> marks invoice NOTA (type 1,
+//                                                 client 5) of branch 1 as
+//                                                 delivered from the list's
+//                                                 pop-up; PONTO as for grava;
+//                                                 prints "marcada" or "parada"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -144,6 +162,10 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/itens/exclusao_item.h"
+#include "invoicing/itens/retorno_beneficiamento.h"
+#include "invoicing/tela/janela_fatura_logica.h"
+#include "invoicing/tela/popup_lista_notas.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -466,6 +488,71 @@ static int executa(const QCoreApplication& app)
                 std::puts(logica.NotaExcluida ? "excluida" : "parada");
             }
             std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "exclui-item" || a[1] == "marca") {
+            preparaFilial();
+            instalaDialogos(std::make_unique<Afirma>());
+            const bool item = a[1] == "exclui-item";
+            if (!notaNaLista(a[3].toInt(), a[item ? 5 : 4]))
+                return 3;
+            TDMMovPed& dm = DMMovPed();
+            TelaMovFaturaSemJanela tela;
+            MovFaturaLogica logica(tela, dm);
+            logica.temPermissao = [](const QString&, bool) { return true; };
+            bool ok = false;
+            if (item) {
+                dm.TNotai.Open();
+                logica.ModoEdicaoNota = QStringLiteral("A");
+                ok = dm.TNotai.Locate(QStringLiteral("Num_Item"), a[4].toInt()) && ExcluiItemCorrente(logica);
+                std::puts(ok ? "excluido" : "parada");
+            } else {
+                JanelaFaturaLogica janela(logica, dm);
+                ok = PopupListaNotas(janela).marcaEntrega(true);
+                std::puts(ok ? "marcada" : "parada");
+            }
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "retorno") {
+            preparaFilial();
+            registraTabelasMovPed();
+            registraTabelasProdutos();
+            if (!notaNaLista(a[3].toInt(), a[6]))
+                return 3;
+            TDMMovPed& dm = DMMovPed();
+            dm.TNotas.Edit();
+            dm.TNotai.Open();
+            TelaMovFaturaSemJanela tela;
+            tela.unidade = QStringLiteral("UN");
+            tela.ncm = QStringLiteral("12345678");
+            MovFaturaLogica logica(tela, dm);
+            logica.ModoEdicaoNota = QStringLiteral("I");
+            logica.MaxItensNota = 30;
+            logica.autorizaSenha = [](int) { return false; };
+            logica.custoItemNota = [] {};
+            logica.calculaImpostosItem = [&dm] {
+                Table& i = dm.TNotai;
+                i[QStringLiteral("BT_ICMS")].SetAsFloat(i[QStringLiteral("QUANTIDADE")].AsFloat() *
+                                                        i[QStringLiteral("PRECO_UNIT")].AsFloat());
+            };
+            logica.ListaBotaoIncluirClick();
+            RetornoBeneficiamento r(logica);
+            r.TabSheet7Show();
+            bool ok = false;
+            for (int k = 0; k < int(r.remessas().size()); ++k)
+                if (r.remessas()[size_t(k)].oNumNota == a[4].toInt()) {
+                    r.DBEdit23Change(k);
+                    dm.TNotai[QStringLiteral("QUANTIDADE")].SetAsFloat(a[5].toDouble());
+                    ok = r.btnGravaBenefClick();
+                }
+            std::puts(ok ? "gravada" : "parada");
+            std::fflush(stdout);
+            dm.TNotas.Cancel();
             liberaDMMovPed();
             liberaDMFilial();
             return 0;

@@ -541,6 +541,8 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
                 itens.Post();
                 // The rows its dialogs added while it was not yet stored.
                 pendentesItem().grava(itens, conversao);
+                if (GravacaoNoItem)
+                    GravacaoNoItem(tr);
                 notas[QStringLiteral("Cod_Vend2")].SetValue(i("Cod_Vend2").Value());
                 if (travouCabecalho) {
                     falhou = &notas;

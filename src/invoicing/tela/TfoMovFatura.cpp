@@ -11,6 +11,7 @@
 #include "invoicing/tela/menu_lista_notas.h"
 #include "invoicing/tela/painel_lista_notas.h"
 #include "invoicing/tela/painel_observacoes_nota.h"
+#include "invoicing/tela/painel_retorno_beneficiamento.h"
 #include "print/layouts.h"
 #include "print/relatorio_padronizado.h"
 #include "services/programas_externos.h"
@@ -568,14 +569,16 @@ QWidget* TfoMovFatura::montaListaItens()
     totais->addStretch();
     ListaBotaoIncluir = botao(p, QStringLiteral("ListaBotaoIncluir"), QStringLiteral("&Incluir"));
     ListaBotaoAlterar = botao(p, QStringLiteral("ListaBotaoAlterar"), QStringLiteral("&Alterar"));
+    ListaBotaoExcluir = botao(p, QStringLiteral("ListaBotaoExcluir"), QStringLiteral("E&xcluir"));
     ListaBotaoPedido = botao(p, QStringLiteral("ListaBotaoPedido"), QStringLiteral("&Pedido"));
     ListaBotaoPedido->setEnabled(false);
     ListaBotaoGravaNota = botao(p, QStringLiteral("ListaBotaoGravaNota"), QStringLiteral("&Gravar Nota"));
-    for (QPushButton* b : {ListaBotaoIncluir, ListaBotaoAlterar, ListaBotaoPedido, ListaBotaoGravaNota})
+    for (QPushButton* b : {ListaBotaoIncluir, ListaBotaoAlterar, ListaBotaoExcluir, ListaBotaoPedido, ListaBotaoGravaNota})
         totais->addWidget(b);
     raiz->addLayout(totais);
     connect(ListaBotaoIncluir, &QPushButton::clicked, this, [this] { logica.ListaBotaoIncluirClick(); });
     connect(ListaBotaoAlterar, &QPushButton::clicked, this, [this] { logica.ListaBotaoAlterarClick(); });
+    connect(ListaBotaoExcluir, &QPushButton::clicked, this, [this] { logica.ListaBotaoExcluirClick(); });
     connect(ListaBotaoGravaNota, &QPushButton::clicked, this, [this] {
         ativaAba(kEscrita);
         gravaNota();
@@ -757,8 +760,8 @@ QWidget* TfoMovFatura::montaBeneficiamento()
     auto* p = new QWidget;
     p->setObjectName(QStringLiteral("TabSheet6"));
     auto* raiz = new QVBoxLayout(p);
-    raiz->addWidget(new QLabel(QStringLiteral("Retorno de materiais recebidos para beneficiamento."), p));
-    raiz->addStretch();
+    beneficiamento = new PainelRetornoBeneficiamento(logica, p);
+    raiz->addWidget(beneficiamento, 1);
     return p;
 }
 
@@ -774,7 +777,10 @@ QWidget* TfoMovFatura::montaObservacoes()
     botoes->addStretch();
     botoes->addWidget(btObsGravarNota);
     raiz->addLayout(botoes);
-    connect(btObsGravarNota, &QPushButton::clicked, this, [this] { gravaNota(); });
+    connect(btObsGravarNota, &QPushButton::clicked, this, [this] {
+        ativaAba(kEscrita);
+        gravaNota();
+    });
     return p;
 }
 
@@ -1029,6 +1035,8 @@ void TfoMovFatura::aoMostrarAba(const QString& titulo)
             dm_.TNotas_3.Open();
     } else if (titulo == kObservacoes) {
         observacoes->mostrada();
+    } else if (titulo == kBeneficiamento) {
+        beneficiamento->mostrada();
     } else if (titulo == kEscrita) {
         bloqueiaPaineis(titulo);
         if (!dm_.TNotas_3.Active())

@@ -31,6 +31,7 @@ class GradeDados;
 struct GrupoCampos;
 class PainelListaNotas;
 class PainelObservacoesNota;
+class PainelRetornoBeneficiamento;
 class TDMMovPed;
 
 class TfoMovFatura : public JanelaDocumento, public TelaMovFatura {
@@ -66,7 +67,7 @@ public:
     // ---- "Lista Itens" ----------------------------------------------------------------------
     GradeDados* DbGrid_foMovFatura_ListaItens;
     QLabel *edValorNota, *edQtdNota;
-    QPushButton *ListaBotaoIncluir, *ListaBotaoAlterar, *ListaBotaoPedido, *ListaBotaoGravaNota;
+    QPushButton *ListaBotaoIncluir, *ListaBotaoAlterar, *ListaBotaoExcluir, *ListaBotaoPedido, *ListaBotaoGravaNota;
 
     // ---- "Itens" ------------------------------------------------------------------------------
     QComboBox* ComboBoxOrdem;  ///< the search order (Shift+Tab from the text)
@@ -83,6 +84,7 @@ public:
     // ---- "Observações" ----------------------------------------------------------------------
     QPushButton* btObsGravarNota;
     PainelObservacoesNota* observacoes;
+    PainelRetornoBeneficiamento* beneficiamento;
 
     // ---- buttons and look-ups to other screens, the item's fiscal boxes (TfoMovFatura_botoes.cpp)
     QPushButton* JvXPButton5 = nullptr; ///< "Saldo"

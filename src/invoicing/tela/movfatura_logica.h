@@ -262,6 +262,12 @@ public:
     /// the list.
     void ItensBotaoOKClick(OrigemItem origem = OrigemItem::Botao);
     void ItensBotaoCancelarClick();
+    /// "Excluir" of the item list: the grid's current item (exclusao_item.h).
+    void ListaBotaoExcluirClick();
+    /// Writes that join the next item save's transaction once the item is
+    /// posted (a processing return's link and origin balance); a throw
+    /// rolls the whole save back. Cleared by its caller.
+    std::function<void(Transacao&)> GravacaoNoItem;
     /// Recomputes and shows `TotalItensNota` and `QuantidadeItensNota`.
     void MostraTotaisNota();
     /// Reads the station's tab-order file, when there is one, and applies

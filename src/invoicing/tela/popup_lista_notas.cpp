@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/cupom/fechamento_cupom_nota.h"
+#include "invoicing/itens/exclusao_item.h"
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "services/log_sistema.h"
 #include "services/programas_externos.h"
@@ -74,6 +75,7 @@ DocumentoPopupNotas documentoAtual(Table& n)
 }
 
 bool temDocumento(Table& n) { return n.Active() && !n.IsEmpty(); }
+
 
 /// A registered screen with the client in its box, shown without waiting.
 bool mostraTela(const QString& classe, const QVariantMap& valores, int cliente)
@@ -166,6 +168,13 @@ bool PopupListaNotas::marcaEntrega(bool entregue)
     // nothing changes and nothing is logged.
     if (!TravaRegistro(n))
         return false;
+    marcoGravacaoItem("canhoto-travado");
+    // The row as stored, read under the lock: another station that marked
+    // it meanwhile leaves nothing to write (no second audit row).
+    if (n[QStringLiteral("RetornoCanhoto")].AsBoolean() == entregue) {
+        n.Cancel();
+        return false;
+    }
     Banco& b = n.banco();
     const Contexto& ctx = contexto();
     QString erro;
@@ -175,6 +184,7 @@ bool PopupListaNotas::marcaEntrega(bool entregue)
                                                   texto(n, "NomeClifor"), texto(n, "Nat_Oper"), texto(n, "ChaveAcesso"));
         Transacao tr(b);
         n.Post();
+        marcoGravacaoItem("canhoto");
         GravaLogSistema(ctx.FilialAtual, QStringLiteral("foMovFatura"), QStringLiteral("E"), ctx.UsuarioAtual, QString(), log);
         tr.confirma();
     } catch (const std::exception& e) {
