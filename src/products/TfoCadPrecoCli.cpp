@@ -12,6 +12,7 @@
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -159,36 +160,42 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     EdUnidPreco->setMaxLength(3);
     DBEdit2->setMaxLength(10);
     EdLista->setMaxLength(1);
-    {
-        // The client look-up beside the client of a new row.
+    // Each look-up shares the cell of its field: a button after the code,
+    // or a list beside it taking the room left.
+    auto aoLado = [&](QLineEdit* campo, QWidget* ajuda, bool campoEstica) {
         int r = 0, c = 0, rs = 0, cs = 0;
-        g->getItemPosition(g->indexOf(EdCliente), &r, &c, &rs, &cs);
-        g->removeWidget(EdCliente);
+        g->getItemPosition(g->indexOf(campo), &r, &c, &rs, &cs);
+        g->removeWidget(campo);
         auto* celula = new QHBoxLayout;
-        BtnPesqCliente = new QPushButton(QStringLiteral("..."));
-        BtnPesqCliente->setObjectName(QStringLiteral("BtnPesqCliente"));
-        BtnPesqCliente->setToolTip(QStringLiteral("Pesquisa Clientes"));
-        celula->addWidget(EdCliente, 1);
-        celula->addWidget(BtnPesqCliente);
+        celula->addWidget(campo, campoEstica ? 1 : 0);
+        celula->addWidget(ajuda, campoEstica ? 0 : 1);
         g->addLayout(celula, r, c);
-    }
-    {
-        // The list look-up shares the cell of the list's code.
-        int r = 0, c = 0, rs = 0, cs = 0;
-        g->getItemPosition(g->indexOf(EdLista), &r, &c, &rs, &cs);
-        g->removeWidget(EdLista);
-        auto* celula = new QHBoxLayout;
-        DBLookupComboBox3 = new QComboBox;
-        DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
-        DBLookupComboBox3->setMinimumContentsLength(12);
-        celula->addWidget(EdLista);
-        celula->addWidget(DBLookupComboBox3, 1);
-        g->addLayout(celula, r, c);
-        executaComAviso([&] {
-            for (const auto& [lista, descricao] : ListasDoLookup(logica.banco(), contexto().FilialAtual))
-                DBLookupComboBox3->addItem(descricao, lista);
-        });
-    }
+    };
+    auto botaoPesquisa = [](const char* nome, const char* dica) {
+        auto* b = new QPushButton(QStringLiteral("..."));
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setToolTip(QString::fromUtf8(dica));
+        return b;
+    };
+    auto caixaLista = [](const char* nome, int caracteres) {
+        auto* cb = new QComboBox;
+        cb->setObjectName(QString::fromLatin1(nome));
+        cb->setMinimumContentsLength(caracteres);
+        return cb;
+    };
+    aoLado(EdCliente, BtnPesqCliente = botaoPesquisa("BtnPesqCliente", "Pesquisa Clientes"), true);
+    aoLado(EdProduto, BtnPesqProduto = botaoPesquisa("BtnPesqProduto", "Pesquisa Produtos"), true);
+    aoLado(DBEdit2, DBLookupFormula = caixaLista("DBLookupFormula", 10), false);
+    aoLado(EdLista, DBLookupComboBox3 = caixaLista("DBLookupComboBox3", 12), false);
+    executaComAviso([&] {
+        for (const auto& [lista, descricao] : ListasDoLookup(logica.banco(), contexto().FilialAtual))
+            DBLookupComboBox3->addItem(descricao, lista);
+    });
+    // Each look-up follows its field in the Tab order.
+    setTabOrder(EdCliente, BtnPesqCliente);
+    setTabOrder(EdProduto, BtnPesqProduto);
+    setTabOrder(EdLista, DBLookupComboBox3);
+    setTabOrder(DBEdit2, DBLookupFormula);
     for (QLineEdit* e : {EdCliente, EdDataManutencao, EdDataCad, EdCor})
         e->setReadOnly(true);
     EdMargemContr->setReadOnly(instalacoes::PrecoMargemSomenteLeitura.contains(fatModNf));
@@ -272,9 +279,11 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         mostraLinha();
         estadoEdicao(true);
         EdProduto->setEnabled(false);
+        BtnPesqProduto->setEnabled(false);
         BtnProdutos->setEnabled(false);
         BtnPesqCliente->setEnabled(false);
         DBEdit2->setEnabled(instalacoes::PrecoMargemDivisor.contains(contexto().FatModNf));
+        DBLookupFormula->setEnabled(DBEdit2->isEnabled());
         BtnPesqForm->setEnabled(DBEdit2->isEnabled());
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
         DBEdit1->setFocus();
@@ -315,6 +324,27 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         executaComAviso([&] { escolheu = logica.PesquisaCliente(); });
         if (escolheu)
             mostraLinha();
+    });
+    connect(BtnPesqProduto, &QPushButton::clicked, this, [this] {
+        leLinha();
+        bool escolheu = false;
+        executaComAviso([&] { escolheu = logica.PesquisaProduto(); });
+        if (!escolheu)
+            return;
+        mostraLinha();
+        DBEdit1->setFocus();
+    });
+    connect(DBLookupFormula, &QComboBox::activated, this, [this](int i) {
+        if (logica.modo() == ' ' || i < 0)
+            return;
+        leLinha();
+        bool ok = false;
+        executaComAviso([&] { ok = logica.EscolheFormula(DBLookupFormula->itemData(i).toString()); });
+        mostraLinha();
+        if (!ok)
+            DBEdit2->setFocus();
+        else
+            EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
     });
     connect(BtnPesqForm, &QPushButton::clicked, this, [this] {
         leLinha();
@@ -387,8 +417,10 @@ void TfoCadPrecoCli::estadoEdicao(bool edicao)
     btnCancelar->setEnabled(edicao);
     Panel1->setVisible(edicao);
     EdProduto->setEnabled(true);
+    BtnPesqProduto->setEnabled(true);
     BtnProdutos->setEnabled(true);
     DBEdit2->setEnabled(true);
+    DBLookupFormula->setEnabled(true);
     BtnPesqForm->setEnabled(true);
     BtnPesqCliente->setEnabled(true);
     if (!edicao)
@@ -412,6 +444,16 @@ void TfoCadPrecoCli::mostraLinha()
     EdComis->setText(numero(l.perComis1, "##0.00"));
     EdUnidPreco->setText(l.unidPreco);
     DBEdit2->setText(l.chave.formula);
+    if (l.chave.codReduz != produtoDasFormulas_) {
+        produtoDasFormulas_ = l.chave.codReduz;
+        DBLookupFormula->clear();
+        DBLookupFormula->addItem(QString(), QString());
+        executaComAviso([&] {
+            for (const auto& [formula, cor] : FormulasDoLookup(logica.banco(), l.chave.filial, l.chave.codReduz))
+                DBLookupFormula->addItem(cor.isEmpty() ? formula : formula + QStringLiteral(" - ") + cor, formula);
+        });
+    }
+    DBLookupFormula->setCurrentIndex(qMax(0, DBLookupFormula->findData(l.chave.formula)));
     EdDolar->setText(textoData(l.dataDolar));
     EdQtdMinima->setText(numero(l.qtdMinima, "#,##0.000"));
     EdDataManutencao->setText(textoData(l.dataManutencao));
@@ -448,7 +490,13 @@ bool TfoCadPrecoCli::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            focusNextChild();
+            // Enter walks the fields and passes the look-up buttons by.
+            const std::initializer_list<QWidget*> botoes{BtnPesqCliente, BtnPesqProduto, BtnPesqForm, BtnProdutos};
+            for (int i = 0; i < 8; ++i) {
+                focusNextChild();
+                if (std::find(botoes.begin(), botoes.end(), QApplication::focusWidget()) == botoes.end())
+                    break;
+            }
             return true;
         }
     } else if (e->type() == QEvent::FocusIn && o == DBEdit1) {
