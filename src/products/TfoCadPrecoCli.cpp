@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +36,8 @@ namespace {
 QString numero(Moeda v, const char* mascara) { return FormatFloat(QString::fromLatin1(mascara), v); }
 Moeda digitado(const QLineEdit* e) { return LeMoeda(e->text()).value_or(Moeda()); }
 QString textoData(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+/// Focus once a look-up's dialog has gone and its window is active again.
+void focaDepois(QWidget* w) { QMetaObject::invokeMethod(w, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection); }
 
 } // namespace
 
@@ -56,6 +59,11 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     raiz->addLayout(busca1);
     DBGrid2 = new GradeDados;
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    TClifor.AfterOpen = [](DataSet& ds) {
+        for (const auto& [campo, titulo] : {std::pair{"Cod_Clifor", "Codigo"}, {"NOME", "Nome"}, {"FANTASIA", "Fantasia"}})
+            if (Field* f = ds.FindField(QString::fromLatin1(campo)))
+                f->DisplayLabel = QString::fromLatin1(titulo);
+    };
     TClifor.Open();
     DBGrid2->setDataSource(&TClifor);
     DBGrid2->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"), QStringLiteral("FANTASIA")});
@@ -69,6 +77,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->setTabKeyNavigation(false); // Tab leaves the list
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (DBGrid1->currentRow() < 0)
@@ -129,6 +138,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     auto campo = [&](const char* rotulo, const char* nome) {
         auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(nome));
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
         g->addWidget(new QLabel(QString::fromUtf8(rotulo)), linha, coluna);
         g->addWidget(e, linha, coluna + 1);
         e->installEventFilter(this);
@@ -159,6 +169,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     EdObs->setMaxLength(10);
     EdUnidPreco->setMaxLength(3);
     DBEdit2->setMaxLength(10);
+    DBEdit2->setMinimumWidth(DBEdit2->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 8);
     EdLista->setMaxLength(1);
     // Each look-up shares the cell of its field: a button after the code,
     // or a list beside it taking the room left.
@@ -174,6 +185,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     auto botaoPesquisa = [](const char* nome, const char* dica) {
         auto* b = new QPushButton(QStringLiteral("..."));
         b->setObjectName(QString::fromLatin1(nome));
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
         b->setToolTip(QString::fromUtf8(dica));
         return b;
     };
@@ -322,8 +334,10 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         leLinha();
         bool escolheu = false;
         executaComAviso([&] { escolheu = logica.PesquisaCliente(); });
-        if (escolheu)
-            mostraLinha();
+        if (!escolheu)
+            return;
+        mostraLinha();
+        focaDepois(EdProduto);
     });
     connect(BtnPesqProduto, &QPushButton::clicked, this, [this] {
         leLinha();
@@ -332,7 +346,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         if (!escolheu)
             return;
         mostraLinha();
-        DBEdit1->setFocus();
+        focaDepois(DBEdit1);
     });
     connect(DBLookupFormula, &QComboBox::activated, this, [this](int i) {
         if (logica.modo() == ' ' || i < 0)
@@ -354,7 +368,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
             return;
         mostraLinha();
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
-        DBEdit2->setFocus();
+        focaDepois(DBEdit2);
     });
     connect(seleciona, &QPushButton::clicked, this, &TfoCadPrecoCli::selecionaProduto);
     connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TfoCadPrecoCli::selecionaProduto);
@@ -364,6 +378,17 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     });
     ComboBox1->setCurrentIndex(1);
     estadoEdicao(false);
+    // Enter on a button reached by Tab presses it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(true);
+    // The screen opens on the client list.
+    DBGrid2->setFocus();
+    // Tall enough for the edit panel below the lists, within the screen.
+    if (const QScreen* tela = screen()) {
+        const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
+        const QSize s = sizeHint() + QSize(0, Panel1->sizeHint().height());
+        resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
+    }
 }
 
 TfoCadPrecoCli::~TfoCadPrecoCli() = default;

@@ -845,7 +845,18 @@ void FormCadastro::cabeNaTela()
     // Room for the window's title bar and borders, which are not yet known.
     const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
     // A remembered size is kept where it fits.
-    const QSize s = testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSizeHint());
+    QSize s = testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSizeHint());
+    if (Paginas && !testAttribute(Qt::WA_Resized)) {
+        // The hint counts only the pages the state shows: make room for the
+        // largest, so the window keeps one size from the list to the edit
+        // pages (cut below to the screen, where the pages scroll).
+        const QWidget* atual = Paginas->currentWidget();
+        const QSize mostrada = atual ? atual->sizeHint() : QSize(0, 0);
+        QSize maior = mostrada;
+        for (int i = 0; i < Paginas->count(); ++i)
+            maior = maior.expandedTo(Paginas->widget(i)->sizeHint());
+        s += QSize(std::max(0, maior.width() - mostrada.width()), std::max(0, maior.height() - mostrada.height()));
+    }
     resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
     // Placed for its smaller size before the show: keep it on the screen.
     move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),
