@@ -165,7 +165,8 @@ bool TfoMenuEmpresa::eventFilter(QObject* objeto, QEvent* evento)
     if (objeto == DBGrid1 && evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            focusNextChild();
+            // "OK" is the default button: Enter on the list chooses its row.
+            Button1->click();
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +36,8 @@ namespace {
 QString numero(Moeda v, const char* mascara) { return FormatFloat(QString::fromLatin1(mascara), v); }
 Moeda digitado(const QLineEdit* e) { return LeMoeda(e->text()).value_or(Moeda()); }
 QString textoData(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+/// Focus once a look-up's dialog has gone and its window is active again.
+void focaDepois(QWidget* w) { QMetaObject::invokeMethod(w, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection); }
 
 } // namespace
 
@@ -55,6 +59,11 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     raiz->addLayout(busca1);
     DBGrid2 = new GradeDados;
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    TClifor.AfterOpen = [](DataSet& ds) {
+        for (const auto& [campo, titulo] : {std::pair{"Cod_Clifor", "Codigo"}, {"NOME", "Nome"}, {"FANTASIA", "Fantasia"}})
+            if (Field* f = ds.FindField(QString::fromLatin1(campo)))
+                f->DisplayLabel = QString::fromLatin1(titulo);
+    };
     TClifor.Open();
     DBGrid2->setDataSource(&TClifor);
     DBGrid2->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"), QStringLiteral("FANTASIA")});
@@ -68,6 +77,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->setTabKeyNavigation(false); // Tab leaves the list
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (DBGrid1->currentRow() < 0)
@@ -128,6 +138,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     auto campo = [&](const char* rotulo, const char* nome) {
         auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(nome));
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 8);
         g->addWidget(new QLabel(QString::fromUtf8(rotulo)), linha, coluna);
         g->addWidget(e, linha, coluna + 1);
         e->installEventFilter(this);
@@ -158,37 +169,45 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     EdObs->setMaxLength(10);
     EdUnidPreco->setMaxLength(3);
     DBEdit2->setMaxLength(10);
+    DBEdit2->setMinimumWidth(DBEdit2->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 8);
     EdLista->setMaxLength(1);
-    {
-        // The client look-up beside the client of a new row.
+    // Each look-up shares the cell of its field: a button after the code,
+    // or a list beside it taking the room left.
+    auto aoLado = [&](QLineEdit* campo, QWidget* ajuda, bool campoEstica) {
         int r = 0, c = 0, rs = 0, cs = 0;
-        g->getItemPosition(g->indexOf(EdCliente), &r, &c, &rs, &cs);
-        g->removeWidget(EdCliente);
+        g->getItemPosition(g->indexOf(campo), &r, &c, &rs, &cs);
+        g->removeWidget(campo);
         auto* celula = new QHBoxLayout;
-        BtnPesqCliente = new QPushButton(QStringLiteral("..."));
-        BtnPesqCliente->setObjectName(QStringLiteral("BtnPesqCliente"));
-        BtnPesqCliente->setToolTip(QStringLiteral("Pesquisa Clientes"));
-        celula->addWidget(EdCliente, 1);
-        celula->addWidget(BtnPesqCliente);
+        celula->addWidget(campo, campoEstica ? 1 : 0);
+        celula->addWidget(ajuda, campoEstica ? 0 : 1);
         g->addLayout(celula, r, c);
-    }
-    {
-        // The list look-up shares the cell of the list's code.
-        int r = 0, c = 0, rs = 0, cs = 0;
-        g->getItemPosition(g->indexOf(EdLista), &r, &c, &rs, &cs);
-        g->removeWidget(EdLista);
-        auto* celula = new QHBoxLayout;
-        DBLookupComboBox3 = new QComboBox;
-        DBLookupComboBox3->setObjectName(QStringLiteral("DBLookupComboBox3"));
-        DBLookupComboBox3->setMinimumContentsLength(12);
-        celula->addWidget(EdLista);
-        celula->addWidget(DBLookupComboBox3, 1);
-        g->addLayout(celula, r, c);
-        executaComAviso([&] {
-            for (const auto& [lista, descricao] : ListasDoLookup(logica.banco(), contexto().FilialAtual))
-                DBLookupComboBox3->addItem(descricao, lista);
-        });
-    }
+    };
+    auto botaoPesquisa = [](const char* nome, const char* dica) {
+        auto* b = new QPushButton(QStringLiteral("..."));
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+        b->setToolTip(QString::fromUtf8(dica));
+        return b;
+    };
+    auto caixaLista = [](const char* nome, int caracteres) {
+        auto* cb = new QComboBox;
+        cb->setObjectName(QString::fromLatin1(nome));
+        cb->setMinimumContentsLength(caracteres);
+        return cb;
+    };
+    aoLado(EdCliente, BtnPesqCliente = botaoPesquisa("BtnPesqCliente", "Pesquisa Clientes"), true);
+    aoLado(EdProduto, BtnPesqProduto = botaoPesquisa("BtnPesqProduto", "Pesquisa Produtos"), true);
+    aoLado(DBEdit2, DBLookupFormula = caixaLista("DBLookupFormula", 10), false);
+    aoLado(EdLista, DBLookupComboBox3 = caixaLista("DBLookupComboBox3", 12), false);
+    executaComAviso([&] {
+        for (const auto& [lista, descricao] : ListasDoLookup(logica.banco(), contexto().FilialAtual))
+            DBLookupComboBox3->addItem(descricao, lista);
+    });
+    // Each look-up follows its field in the Tab order.
+    setTabOrder(EdCliente, BtnPesqCliente);
+    setTabOrder(EdProduto, BtnPesqProduto);
+    setTabOrder(EdLista, DBLookupComboBox3);
+    setTabOrder(DBEdit2, DBLookupFormula);
     for (QLineEdit* e : {EdCliente, EdDataManutencao, EdDataCad, EdCor})
         e->setReadOnly(true);
     EdMargemContr->setReadOnly(instalacoes::PrecoMargemSomenteLeitura.contains(fatModNf));
@@ -272,9 +291,11 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         mostraLinha();
         estadoEdicao(true);
         EdProduto->setEnabled(false);
+        BtnPesqProduto->setEnabled(false);
         BtnProdutos->setEnabled(false);
         BtnPesqCliente->setEnabled(false);
         DBEdit2->setEnabled(instalacoes::PrecoMargemDivisor.contains(contexto().FatModNf));
+        DBLookupFormula->setEnabled(DBEdit2->isEnabled());
         BtnPesqForm->setEnabled(DBEdit2->isEnabled());
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
         DBEdit1->setFocus();
@@ -313,8 +334,31 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
         leLinha();
         bool escolheu = false;
         executaComAviso([&] { escolheu = logica.PesquisaCliente(); });
-        if (escolheu)
-            mostraLinha();
+        if (!escolheu)
+            return;
+        mostraLinha();
+        focaDepois(EdProduto);
+    });
+    connect(BtnPesqProduto, &QPushButton::clicked, this, [this] {
+        leLinha();
+        bool escolheu = false;
+        executaComAviso([&] { escolheu = logica.PesquisaProduto(); });
+        if (!escolheu)
+            return;
+        mostraLinha();
+        focaDepois(DBEdit1);
+    });
+    connect(DBLookupFormula, &QComboBox::activated, this, [this](int i) {
+        if (logica.modo() == ' ' || i < 0)
+            return;
+        leLinha();
+        bool ok = false;
+        executaComAviso([&] { ok = logica.EscolheFormula(DBLookupFormula->itemData(i).toString()); });
+        mostraLinha();
+        if (!ok)
+            DBEdit2->setFocus();
+        else
+            EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
     });
     connect(BtnPesqForm, &QPushButton::clicked, this, [this] {
         leLinha();
@@ -324,7 +368,7 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
             return;
         mostraLinha();
         EdCor->setVisible(!logica.linha.chave.formula.isEmpty());
-        DBEdit2->setFocus();
+        focaDepois(DBEdit2);
     });
     connect(seleciona, &QPushButton::clicked, this, &TfoCadPrecoCli::selecionaProduto);
     connect(DBGrid4, &QAbstractItemView::doubleClicked, this, &TfoCadPrecoCli::selecionaProduto);
@@ -334,6 +378,17 @@ TfoCadPrecoCli::TfoCadPrecoCli(QWidget* pai) : QWidget(pai)
     });
     ComboBox1->setCurrentIndex(1);
     estadoEdicao(false);
+    // Enter on a button reached by Tab presses it.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(true);
+    // The screen opens on the client list.
+    DBGrid2->setFocus();
+    // Tall enough for the edit panel below the lists, within the screen.
+    if (const QScreen* tela = screen()) {
+        const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
+        const QSize s = sizeHint() + QSize(0, Panel1->sizeHint().height());
+        resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
+    }
 }
 
 TfoCadPrecoCli::~TfoCadPrecoCli() = default;
@@ -387,8 +442,10 @@ void TfoCadPrecoCli::estadoEdicao(bool edicao)
     btnCancelar->setEnabled(edicao);
     Panel1->setVisible(edicao);
     EdProduto->setEnabled(true);
+    BtnPesqProduto->setEnabled(true);
     BtnProdutos->setEnabled(true);
     DBEdit2->setEnabled(true);
+    DBLookupFormula->setEnabled(true);
     BtnPesqForm->setEnabled(true);
     BtnPesqCliente->setEnabled(true);
     if (!edicao)
@@ -412,6 +469,16 @@ void TfoCadPrecoCli::mostraLinha()
     EdComis->setText(numero(l.perComis1, "##0.00"));
     EdUnidPreco->setText(l.unidPreco);
     DBEdit2->setText(l.chave.formula);
+    if (l.chave.codReduz != produtoDasFormulas_) {
+        produtoDasFormulas_ = l.chave.codReduz;
+        DBLookupFormula->clear();
+        DBLookupFormula->addItem(QString(), QString());
+        executaComAviso([&] {
+            for (const auto& [formula, cor] : FormulasDoLookup(logica.banco(), l.chave.filial, l.chave.codReduz))
+                DBLookupFormula->addItem(cor.isEmpty() ? formula : formula + QStringLiteral(" - ") + cor, formula);
+        });
+    }
+    DBLookupFormula->setCurrentIndex(qMax(0, DBLookupFormula->findData(l.chave.formula)));
     EdDolar->setText(textoData(l.dataDolar));
     EdQtdMinima->setText(numero(l.qtdMinima, "#,##0.000"));
     EdDataManutencao->setText(textoData(l.dataManutencao));
@@ -448,7 +515,13 @@ bool TfoCadPrecoCli::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            focusNextChild();
+            // Enter walks the fields and passes the look-up buttons by.
+            const std::initializer_list<QWidget*> botoes{BtnPesqCliente, BtnPesqProduto, BtnPesqForm, BtnProdutos};
+            for (int i = 0; i < 8; ++i) {
+                focusNextChild();
+                if (std::find(botoes.begin(), botoes.end(), QApplication::focusWidget()) == botoes.end())
+                    break;
+            }
             return true;
         }
     } else if (e->type() == QEvent::FocusIn && o == DBEdit1) {

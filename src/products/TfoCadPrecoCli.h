@@ -38,9 +38,12 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QPushButton *btnIncluir = nullptr, *btnAlterar = nullptr, *btnExcluir = nullptr, *btnGravar = nullptr,
                 *btnCancelar = nullptr, *btnImprimir = nullptr, *btnFechar = nullptr, *BtnProdutos = nullptr,
-                *BtnPesqForm = nullptr, *BtnPesqCliente = nullptr;
+                *BtnPesqForm = nullptr, *BtnPesqCliente = nullptr, *BtnPesqProduto = nullptr;
     /// The list look-up beside "Lista": the branch's lists by description.
     QComboBox* DBLookupComboBox3 = nullptr;
+    /// The formula look-up beside "Fórmula": the formulas of the row's
+    /// product (a blank item first).
+    QComboBox* DBLookupFormula = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
@@ -60,6 +63,7 @@ public:
 private:
     std::vector<LinhaGradePreco> precos_;
     bool carregando_ = false;
+    int produtoDasFormulas_ = -1;
     void estadoEdicao(bool edicao);
     void mostraLinha();
     void leLinha();

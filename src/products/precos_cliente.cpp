@@ -393,6 +393,51 @@ std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial)
     return r;
 }
 
+namespace {
+
+/// The whole-number code picked in a one-choice list; nothing when none was.
+std::optional<int> codigoEscolhido(Banco& b, const PedidoSelecaoMultipla& p)
+{
+    QLineEdit escolha;
+    bool ok = false;
+    const int codigo = PesquisaSelecaoMultipla(&b, p, &escolha).value_or(QString()).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(codigo) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QString>> FormulasDoLookup(Banco& b, int filial, int codReduz)
+{
+    b.garanteTabela(QStringLiteral("Formula"));
+    std::vector<std::pair<QString, QString>> r;
+    ConsultaLinhas(b, QStringLiteral("SELECT Formula, COR FROM Formula WHERE Filial = ? AND Cod_Reduz = ? ORDER BY Formula"),
+                   {filial, codReduz}, [&](const LinhaConsulta& l) { r.emplace_back(l.texto(0).trimmed(), l.texto(1).trimmed()); });
+    return r;
+}
+
+bool PrecoClienteLogica::PesquisaProduto()
+{
+    if (modo_ != 'I')
+        return false;
+    b_.garanteTabela(QStringLiteral("Estproma"));
+    PedidoSelecaoMultipla p = pedidoCodigoDescricao(b_, QStringLiteral("Estproma"), QStringLiteral("Cod_Reduz"), QStringLiteral("NOME1"));
+    p.wherePart = QStringLiteral(" Where %1 = :Filial and %2 = '1'")
+                      .arg(b_.nomeSql(QStringLiteral("Filial")), b_.nomeSql(QStringLiteral("SITUACAO")));
+    p.orderPart = QStringLiteral("Order by ") + p.colunaDescricao;
+    p.parametros[QStringLiteral("Filial")] = linha.chave.filial;
+    const std::optional<int> codigo = codigoEscolhido(b_, p);
+    if (!codigo)
+        return false;
+    EscolheProduto(*codigo, false);
+    return true;
+}
+
+bool PrecoClienteLogica::EscolheFormula(const QString& formula)
+{
+    linha.chave.formula = formula.trimmed();
+    return SaidaFormula();
+}
+
 bool PrecoClienteLogica::PesquisaCliente()
 {
     if (modo_ != 'I')
@@ -402,13 +447,10 @@ bool PrecoClienteLogica::PesquisaCliente()
     p.wherePart = QStringLiteral(" Where %1 = :Filial and %2 < 950000")
                       .arg(b_.nomeSql(QStringLiteral("Filial")), b_.nomeSql(QStringLiteral("Cod_Clifor")));
     p.parametros[QStringLiteral("Filial")] = linha.chave.filial;
-    QLineEdit escolha;
-    const std::optional<QString> r = PesquisaSelecaoMultipla(&b_, p, &escolha);
-    bool ok = false;
-    const int codigo = r.value_or(QString()).trimmed().toInt(&ok);
-    if (!ok)
+    const std::optional<int> codigo = codigoEscolhido(b_, p);
+    if (!codigo)
         return false;
-    linha.chave.codClifor = codigo;
+    linha.chave.codClifor = *codigo;
     return true;
 }
 

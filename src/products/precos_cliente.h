@@ -142,6 +142,9 @@ std::vector<LinhaGradePreco> ConsultaPrecosCliente(Banco& b, int filial, int cod
 /// The list look-up's rows: `NomLista` of the branch, each list code with
 /// its description, in code order.
 std::vector<std::pair<QString, QString>> ListasDoLookup(Banco& b, int filial);
+/// The formula look-up's rows: the formulas of the branch made of
+/// `codReduz`, each with its colour, in formula order.
+std::vector<std::pair<QString, QString>> FormulasDoLookup(Banco& b, int filial, int codReduz);
 
 // ---- the screen's logic -----------------------------------------------------------
 
@@ -176,6 +179,13 @@ public:
     /// one pick, into the row. False when nothing was chosen or the row is
     /// not a new one.
     bool PesquisaCliente();
+    /// The product look-up of a new row: the branch's active products by
+    /// name, one pick; the pick goes into the row as a product chosen in
+    /// the look-up. False when nothing was chosen or the row is not new.
+    bool PesquisaProduto();
+    /// The formula look-up closed on `formula`: into the row, then the
+    /// formula check (false: its message was shown).
+    bool EscolheFormula(const QString& formula);
     /// Leaving the formula and its neighbours; false with the message shown
     /// when the focus must go back to "Fórmula".
     bool SaidaFormula();

@@ -13,7 +13,9 @@
 #include "services/registro.h"
 #include "ui/campo_dados.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace krav {
@@ -159,7 +161,9 @@ ConfigCadastro configDescontos()
     c.perguntaExcluir = QStringLiteral("Confirma exclusão do registro?");
     c.camposCopia = {QStringLiteral("Cod_Desconto")};
     c.paginas = {{QStringLiteral("Cadastro"), {}}};
-    c.campos.push_back(entrada(QStringLiteral("Desconto"), QStringLiteral("Desconto"), 0));
+    CampoCadastro desconto = entrada(QStringLiteral("Desconto"), QStringLiteral("Desconto"), 0);
+    desconto.formato = QStringLiteral("0.00");
+    c.campos.push_back(desconto);
     c.campos.push_back(entrada(QStringLiteral("Ativo"), QStringLiteral("Desconto Ativado"), 1, TipoControle::Check));
     return c;
 }
@@ -195,7 +199,9 @@ ConfigCadastro configCT()
     c.perguntaExcluir = QStringLiteral("Confirma eliminação deste registro ?");
     c.campos.push_back(colunaGrade(QStringLiteral("Codigo"), 0));
     c.campos.push_back(entrada(QStringLiteral("Nome"), QStringLiteral("Descrição"), 1));
-    c.campos.push_back(entrada(QStringLiteral("Valor"), QStringLiteral("Valor"), 2));
+    CampoCadastro valor = entrada(QStringLiteral("Valor"), QStringLiteral("Valor"), 2);
+    valor.formato = QStringLiteral("###,###,##0.0000");
+    c.campos.push_back(valor);
     return c;
 }
 
@@ -239,8 +245,13 @@ ConfigCadastro configFormaPagamento()
     fluxo.marcado = QStringLiteral("S");
     fluxo.desmarcado = QStringLiteral("N");
     c.campos.push_back(fluxo);
-    CampoCadastro tef = entrada(QStringLiteral("TipoTef"), QStringLiteral("TipoTef (Codigo Interno Tirvel)"), -1,
-                                TipoControle::ComboFixo);
+    // The code typed, or chosen from the list beside it.
+    CampoCadastro tefCodigo = entrada(QStringLiteral("TipoTef"), QStringLiteral("TipoTef (Codigo Interno Tirvel)"));
+    tefCodigo.tamanho = 1;
+    c.campos.push_back(tefCodigo);
+    CampoCadastro tef = entrada(QStringLiteral("TipoTef"), QString(), -1, TipoControle::ComboFixo);
+    tef.controle = QStringLiteral("CbxTipoTef");
+    tef.mesmaLinha = true;
     tef.opcoes = {{QString(), QVariant()},
                   {QStringLiteral("1 - Dinheiro"), 1},
                   {QStringLiteral("2 - Cheque a Vista"), 2},
@@ -289,6 +300,8 @@ bool CodigosLogica::validaGravacao() { return !valida_ || valida_(*this); }
 
 TFoCadCentroCusto::TFoCadCentroCusto(QWidget* parent) : FormCadastro(logicaCentroCusto(), parent)
 {
+    ComboOrdem->setToolTip(QStringLiteral("Selecione o campo a ser pesquisado e ordenada a pesquisa"));
+    EdPesquisa->setToolTip(QStringLiteral("Digite aqui o valor a pesquisar"));
     disconnect(BotaoFechar, nullptr, this, nullptr);
     connect(BotaoFechar, &QPushButton::clicked, this, &TFoCadCentroCusto::BotaoFecharCentroCusto);
 }
@@ -301,6 +314,14 @@ void TFoCadCentroCusto::BotaoFecharCentroCusto()
 }
 
 TfoCadDescontos::TfoCadDescontos(QWidget* parent) : FormCadastro(logicaDescontos(), parent) {}
+
+QWidget* TfoCadDescontos::controleFoco()
+{
+    // An alteration starts on "Desconto Ativado", an include on the value.
+    if (logica().Tabela.State() == dsEdit)
+        return controle(QStringLiteral("EdAtivo"));
+    return FormCadastro::controleFoco();
+}
 TfoCadCT::TfoCadCT(QWidget* parent) : FormCadastro(logicaCT(), parent) { PainelEdicao->setVisible(false); }
 
 void TfoCadCT::estadoMudou(bool editando) { PainelEdicao->setVisible(editando); }

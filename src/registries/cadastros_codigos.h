@@ -56,6 +56,9 @@ class TfoCadDescontos : public FormCadastro {
     Q_OBJECT
 public:
     explicit TfoCadDescontos(QWidget* parent = nullptr);
+
+protected:
+    QWidget* controleFoco() override;
 };
 
 class TfoCadCT : public FormCadastro {

@@ -120,16 +120,23 @@ CadastroLogica::CadastroLogica(std::shared_ptr<const ConfigCadastro> cfg, Banco*
     // the grid's own height when it shows).
     Tabela.SetPaginaInicial(kLinhasLista + 1);
     preparaLista();
-    // The grid's titles come from the field list, on every open.
-    if (std::any_of(cfg_.campos.begin(), cfg_.campos.end(), [](const CampoCadastro& c) { return c.posicaoGrade >= 0; })) {
+    // The grid's titles and the fields' display formats come from the
+    // field list, on every open.
+    if (std::any_of(cfg_.campos.begin(), cfg_.campos.end(),
+                    [](const CampoCadastro& c) { return c.posicaoGrade >= 0 || !c.formato.isEmpty(); })) {
         auto anterior = Tabela.AfterOpen;
         Tabela.AfterOpen = [this, anterior](DataSet& ds) {
             if (anterior)
                 anterior(ds);
-            for (const auto& c : cfg_.campos)
-                if (c.posicaoGrade >= 0)
-                    if (Field* f = ds.FindField(c.campo))
-                        f->DisplayLabel = tituloDaColuna(c);
+            for (const auto& c : cfg_.campos) {
+                if (c.cursor.isEmpty() && (c.posicaoGrade >= 0 || !c.formato.isEmpty()))
+                    if (Field* f = ds.FindField(c.campo)) {
+                        if (c.posicaoGrade >= 0)
+                            f->DisplayLabel = tituloDaColuna(c);
+                        if (!c.formato.isEmpty())
+                            f->DisplayFormat = c.formato;
+                    }
+            }
         };
     }
 }
@@ -755,7 +762,11 @@ QWidget* FormCadastro::controleFoco()
     const QString campo = logica_->config().campoFoco;
     if (campo.isEmpty())
         return nullptr;
-    for (auto* e : PainelEdicao->findChildren<EditDados*>()) {
+    // The field list's control of that field, on whichever page it sits.
+    for (const auto& [c, w] : controles_)
+        if (c->campo.compare(campo, Qt::CaseInsensitive) == 0 && c->cursor.isEmpty())
+            return w;
+    for (auto* e : findChildren<EditDados*>()) {
         if (e->dataField().compare(campo, Qt::CaseInsensitive) == 0)
             return e;
     }
@@ -816,6 +827,9 @@ void FormCadastro::showEvent(QShowEvent* e)
     cabeNaTela();
     if (!EdsPesquisa.isEmpty())
         EdsPesquisa.front()->setFocus();
+    else if (!logica_->editando() && Grade->isVisibleTo(this) && Grade->isEnabled())
+        // Browsing starts on the list: arrows move the row, Tab reaches the buttons.
+        Grade->setFocus();
     // The first paint comes once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!logica_->FormPaint())
@@ -831,7 +845,18 @@ void FormCadastro::cabeNaTela()
     // Room for the window's title bar and borders, which are not yet known.
     const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
     // A remembered size is kept where it fits.
-    const QSize s = testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSizeHint());
+    QSize s = testAttribute(Qt::WA_Resized) ? size() : sizeHint().expandedTo(minimumSizeHint());
+    if (Paginas && !testAttribute(Qt::WA_Resized)) {
+        // The hint counts only the pages the state shows: make room for the
+        // largest, so the window keeps one size from the list to the edit
+        // pages (cut below to the screen, where the pages scroll).
+        const QWidget* atual = Paginas->currentWidget();
+        const QSize mostrada = atual ? atual->sizeHint() : QSize(0, 0);
+        QSize maior = mostrada;
+        for (int i = 0; i < Paginas->count(); ++i)
+            maior = maior.expandedTo(Paginas->widget(i)->sizeHint());
+        s += QSize(std::max(0, maior.width() - mostrada.width()), std::max(0, maior.height() - mostrada.height()));
+    }
     resize(std::min(s.width(), livre.width()), std::min(s.height(), livre.height()));
     // Placed for its smaller size before the show: keep it on the screen.
     move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),
@@ -899,6 +924,13 @@ void FormCadastro::keyPressEvent(QKeyEvent* e)
         e->accept(); // a working screen closes by "Fechar" only
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled() && b->isVisible()) {
+            // Enter on a button the user has reached presses it.
+            e->accept();
+            b->click();
+            return;
+        }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && cfg.enterProximoControle) {
         avancaComEnter();
         e->accept();

@@ -62,6 +62,9 @@ struct CampoCadastro {
     /// required one, then ";1;" and the blank character ("99999;1; ").
     QString mascara;
     int tamanho = 0;  ///< most characters typed; 0: the field's size
+    /// How the value shows in the grid and while browsing ("#,##0.00");
+    /// empty: as stored.
+    QString formato;
     Caixa caixa = Caixa::Livre;
     /// Unbound: filled from the row by CarregaCamposTela and written back
     /// by the save, instead of editing the row as it is typed.

@@ -1,4 +1,8 @@
 #include "app/TfoMenuEmpresa.h"
+#include "ui/grade_dados.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include "app/escolha_empresa.h"
 #include "app/instalacao_demo.h"
 #include "core/caminhos.h"
@@ -414,6 +418,32 @@ TEST_F(EscolhaEmpresaTeste, UmaEmpresaEscolhidaAoFimDoTempoESairEncerra)
     EXPECT_TRUE(f.Timer1->isActive());
     f.Timer1Timer();
     EXPECT_FALSE(f.isVisible());
+}
+
+// Enter on the list chooses its row, as "OK" (the default button) does.
+TEST_F(EscolhaEmpresaTeste, EnterNaListaEscolheAEmpresa)
+{
+    escreveLista({{1, QStringLiteral("PRIMEIRA"), QStringLiteral("DADOS\\PRIMEIRA"), 0, 0},
+                  {2, QStringLiteral("SEGUNDA"), QStringLiteral("DADOS\\SEGUNDA"), 1, 0}});
+    formularios().registra(ClasseMenuFilial, [] { return new MenuFilialFalso; });
+    struct Remove {
+        ~Remove() { formularios().remove(ClasseMenuFilial); }
+    } remove;
+
+    TfoMenuEmpresa f(QStringList{});
+    f.show();
+    f.Timer1Timer();
+    ASSERT_TRUE(f.isVisible());
+    f.logica().Empresa.Last();
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("MenuFilial"), [&](QDialog&) {
+        EXPECT_EQ(bancoEmpresa().local(), localDoDiretorio(QStringLiteral("DADOS\\SEGUNDA")));
+        return int(QDialog::Accepted);
+    });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.DBGrid1, &enter);
+    EXPECT_EQ(r.pendentes(), 0);
+    f.close();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "estoque_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
+#include "ui/TFoSelecaoMultipla.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -102,6 +103,36 @@ TEST_P(JanelasPrecos, ListaPeloLookupDaJanela)
     emit j.DBLookupComboBox3->activated(0);
     EXPECT_EQ(j.EdLista->text(), "2");
     EXPECT_EQ(j.DBEdit1->text(), "8,2500");
+    j.btnCancelar->click();
+}
+
+// The product picked by its look-up fills the formula look-up with that
+// product's formulas; picking one puts it in "Fórmula" and shows "Cor".
+TEST_P(JanelasPrecos, ProdutoEFormulaPelosLookupsDaJanela)
+{
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 14}, {"NOME1", "Verniz"}, {"SITUACAO", "1"}});
+    teste::gravaLinha("Formula", {{"Filial", 1}, {"Formula", "A1"}, {"Cod_Reduz", 14}, {"COR", "AZUL"}});
+    teste::gravaLinha("Formula", {{"Filial", 1}, {"Formula", "B1"}, {"Cod_Reduz", 12}});
+    TfoCadPrecoCli j;
+    j.btnIncluir->click();
+    {
+        teste::DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", 14));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        j.BtnPesqProduto->click();
+    }
+    EXPECT_EQ(j.EdProduto->text(), "14");
+    ASSERT_EQ(j.DBLookupFormula->count(), 2); // blank, A1
+    EXPECT_EQ(j.DBLookupFormula->itemText(1), "A1 - AZUL");
+    j.DBLookupFormula->setCurrentIndex(1);
+    emit j.DBLookupFormula->activated(1);
+    EXPECT_EQ(j.DBEdit2->text(), "A1");
+    EXPECT_TRUE(j.EdCor->isVisibleTo(&j));
     j.btnCancelar->click();
 }
 

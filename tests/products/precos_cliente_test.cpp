@@ -243,6 +243,69 @@ TEST_P(PrecosCliente, ClienteDaLinhaNovaPeloLookup)
     l.Cancelar();
 }
 
+// The product look-up of a new row lists the branch's active products by
+// name and takes the pick as the look-up does (installation 8: its ICMS);
+// the formula look-up lists that product's formulas, and closing it on a
+// formula runs the formula check.
+TEST_P(PrecosCliente, ProdutoEFormulaPelosLookups)
+{
+    contexto().FatModNf = 8;
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 12}, {"NOME1", "Aguarras"}, {"SITUACAO", "0"}});
+    teste::gravaLinha("Estproma", {{"Filial", 2}, {"Cod_Reduz", 13}, {"NOME1", "Outra filial"}, {"SITUACAO", "1"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 14}, {"NOME1", "Solvente"}, {"SITUACAO", "1"}, {"SUBST_TRIB", "N"}});
+    PrecoClienteLogica l;
+    l.Incluir(7);
+    {
+        teste::DialogosRoteiro r;
+        r.dialogo("TFoSelecaoMultipla", [](QDialog& d) {
+            auto& s = static_cast<TFoSelecaoMultipla&>(d);
+            EXPECT_EQ(s.logica().QLista.RecordCount(), 3); // 10, 11, 14: active, of the branch
+            s.logica().QLista.First();
+            EXPECT_EQ(s.logica().QLista["Descricao"].AsString(), "Solvente"); // by name, case as stored
+            EXPECT_TRUE(s.logica().QLista.Locate("Codigo", 14));
+            s.BtnSelClick();
+            s.Btn_selClick();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(l.PesquisaProduto());
+    }
+    EXPECT_EQ(l.linha.chave.codReduz, 14);
+    EXPECT_EQ(l.linha.icms, m("17")); // no region-1 rate: 17.00 (the new row had 0)
+    EXPECT_FALSE(l.linha.preco.has_value()); // the look-up takes no list price
+
+    const auto formulas = FormulasDoLookup(banco(), 1, 10);
+    ASSERT_EQ(formulas.size(), 2u);
+    EXPECT_EQ(formulas[0].first, "F1");
+    EXPECT_EQ(formulas[1].first, "F2");
+    EXPECT_TRUE(FormulasDoLookup(banco(), 1, 14).empty());
+
+    l.Cancelar();
+    contexto().FatModNf = 95; // a formula must be of the row's product
+    PrecoClienteLogica f;
+    f.Incluir(7);
+    f.EscolheProduto(11, false);
+    struct Caso { const char* formula; const char* mensagem; bool ok; };
+    const Caso casos[] = {{"", nullptr, true}, {"F9", "Formula nao cadastrada", false},
+                          {"F1", "Formula nao pertence ao produto", false}};
+    for (const Caso& c : casos) {
+        teste::DialogosRoteiro r;
+        if (c.mensagem)
+            r.mensagem(Casa::texto(QString::fromLatin1(c.mensagem)), Botao::Ok);
+        EXPECT_EQ(f.EscolheFormula(QString::fromLatin1(c.formula)), c.ok) << c.formula;
+        EXPECT_EQ(f.linha.chave.formula, QString::fromLatin1(c.formula));
+    }
+    f.EscolheProduto(10, false);
+    EXPECT_TRUE(f.EscolheFormula("F2"));
+    f.Cancelar();
+    teste::DialogosRoteiro nada;
+    PrecoClienteLogica alteracao;
+    alteracao.senha = [](int) { return true; };
+    ASSERT_TRUE(inclui(alteracao, 7, "", "9"));
+    ASSERT_TRUE(alteracao.Alterar({1, 7, 10, QString()}));
+    EXPECT_FALSE(alteracao.PesquisaProduto());
+    alteracao.Cancelar();
+}
+
 // A typed product code must name an active product of the branch: no
 // price row (nor general price) is written for one that does not.
 TEST_P(PrecosCliente, CodigoDeProdutoDigitadoConferidoNaGravacao)

@@ -7,7 +7,12 @@
 #include "print/motor_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
+#include "ui/edit_dados.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -224,6 +229,73 @@ TEST_P(CadastrosCodigos, FecharPerguntaPelaListaDosCentros)
     roteiro.mensagem(Casa::texto("Imprimir relatório dos centros de custo ?"), Botao::Nao);
     tela.BotaoFechar->click();
     EXPECT_FALSE(tela.isVisible());
+}
+
+// The screens as a clerk meets them: the discount and CT value formats,
+// the alteration of a discount starting on "Desconto Ativado", the payment
+// form's TipoTef typed or chosen (each control follows the other), the
+// cost-centre search's hints.
+TEST_P(CadastrosCodigos, FormatosFocoTipoTefEDicas)
+{
+    gravaLinha("Desconto", {{"Cod_Desconto", 1}, {"Desconto", 5.5}, {"Ativo", true}});
+    gravaLinha("CTSarvi", {{"Codigo", 1}, {"Nome", "LAVAGEM"}, {"Valor", 1234.5}});
+    gravaLinha("FormaPgt", {{"Codigo", 1}, {"Descricao", "DINHEIRO"}, {"TipoTef", 1}});
+    {
+        TfoCadDescontos tela;
+        tela.show();
+        EXPECT_EQ(tela.logica().Tabela["Desconto"].DisplayText(), "5,50");
+        tela.BotaoIncluirClick();
+        EXPECT_EQ(tela.focusWidget(), tela.controle("EdDesconto"));
+        tela.BotaoCancelarClick();
+        tela.BotaoAlterarClick();
+        ASSERT_TRUE(tela.logica().editando());
+        EXPECT_EQ(tela.focusWidget(), tela.controle("EdAtivo"));
+        tela.BotaoCancelarClick();
+        tela.close();
+    }
+    {
+        TfoCadCT tela;
+        tela.show();
+        EXPECT_EQ(tela.logica().Tabela["Valor"].DisplayText(), "1.234,5000");
+        tela.close();
+    }
+    {
+        TFoCadFormaPagamento tela;
+        tela.show();
+        tela.BotaoIncluirClick();
+        EXPECT_EQ(tela.focusWidget(), tela.controle("EdDescricao"));
+        tela.BotaoCancelarClick();
+        tela.BotaoAlterarClick();
+        ASSERT_TRUE(tela.logica().editando());
+        auto* codigo = qobject_cast<EditDados*>(tela.controle("EdTipoTef"));
+        auto* lista = qobject_cast<QComboBox*>(tela.controle("CbxTipoTef"));
+        ASSERT_TRUE(codigo && lista);
+        EXPECT_EQ(lista->currentText(), "1 - Dinheiro");
+        codigo->setText("3");
+        codigo->setModified(true);
+        ASSERT_TRUE(codigo->confirmaTexto());
+        EXPECT_EQ(lista->currentText(), "3 - Cheque a Prazo");
+        lista->setCurrentIndex(5);
+        emit lista->activated(5);
+        EXPECT_EQ(codigo->text(), "5");
+        tela.BotaoGravarClick();
+        EXPECT_EQ(bancoEmpresa().escalar("SELECT TipoTef FROM FormaPgt WHERE Codigo = 1").toInt(), 5);
+        tela.close();
+    }
+    {
+        // Enter on a button reached by Tab presses it.
+        TfoCadDescontos tela;
+        tela.show();
+        tela.BotaoIncluir->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(tela.BotaoIncluir, &enter);
+        EXPECT_TRUE(tela.logica().editando());
+        tela.BotaoCancelarClick();
+        tela.close();
+    }
+    TFoCadCentroCusto centros;
+    EXPECT_EQ(centros.ComboOrdem->toolTip(), "Selecione o campo a ser pesquisado e ordenada a pesquisa");
+    EXPECT_EQ(centros.EdPesquisa->toolTip(), "Digite aqui o valor a pesquisar");
 }
 
 KRAV_NOS_DOIS_MOTORES(CadastrosCodigos);
