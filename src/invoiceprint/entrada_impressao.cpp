@@ -8,6 +8,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
+#include "products/tabelas_produtos.h"
 
 #include <mutex>
 
@@ -54,9 +55,10 @@ void garanteTabelas(Banco& b)
         registraTabelasFilial();
         registraTabelasGravacaoNota();
         registraTabelasFatura();
+        registraTabelasProdutos();
     });
     for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
-                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I"})
+                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I", "ObseProd"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 
@@ -188,6 +190,8 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
         "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
         "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, "
+        "(SELECT o.Observacao FROM ObseProd o WHERE o.Filial = p.Filial AND o.Cod_Reduz = p.Cod_Reduz "
+        "ORDER BY o.Sequencia LIMIT 1), "
         "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, "
         "(SELECT COUNT(*) FROM Orcam_I o WHERE o.Filial = i.Filial AND o.Num_Pedido = i.Ord_Compra AND "
         "o.It_Pedido = i.It_OrdComp) "
@@ -248,9 +252,10 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             p.codOnu = tx();
             p.nivel1 = tx();
             p.nivel2 = tx();
+            p.observacao = tx();
             i.produto = p;
         } else {
-            c += 11;
+            c += 12;
         }
         i.carimboAliqBase = in();
         if (!q.nulo(c++))
@@ -289,26 +294,15 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "ORDER BY Seq_Obs");
     ConsultaLinhas(b, observacoes, {k.filial, k.codClifor, k.numNota, data}, [&](const LinhaConsulta& q) {
         const qint64 seq = q.inteiro(0);
+        if (q.texto(1).contains(QLatin1String("End de Entrega: ")))
+            e.enderecoEntregaNasObservacoes = true;
         if (seq < 1000)
             e.observacoes << q.texto(1);
         else if (seq > 1000)
             e.observacoesComplementares << q.texto(1);
     });
 
-    static const QString duplicatas = QStringLiteral(
-        "SELECT Cod_Clifor, Cod_Banco, DUPLICATA, TIPO_VCTO, DATA_VEN, VALOR, PER_DESC FROM Duplicat "
-        "WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DATA_VEN, DUPLICATA");
-    ConsultaLinhas(b, duplicatas, {k.filial, sistema, clienteDuplicatas, data, k.numNota}, [&](const LinhaConsulta& q) {
-        ParcelaImpressao p;
-        p.codClifor = int(q.inteiro(0));
-        p.codBanco = int(q.inteiro(1));
-        p.duplicata = q.texto(2);
-        p.tipoVcto = q.texto(3);
-        p.dataVen = q.data(4);
-        p.valor = q.moeda(5);
-        p.perDesc = q.real(6);
-        e.parcelas.push_back(p);
-    });
+    e.parcelas = LeParcelasImpressao(b, k.filial, sistema, clienteDuplicatas, k.dtEntrada, k.numNota);
 
     for (const ParcelaImpressao& p : e.parcelas) {
         if (e.bancos.count(p.codBanco))
@@ -332,6 +326,49 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
                        [&](const LinhaConsulta& q) { e.carimbos[c] = {q.texto(0), q.texto(1), q.texto(2)}; });
     }
     return e;
+}
+
+void LeLotesOrigem(Banco& b, EntradaImpressaoNota& e)
+{
+    b.garanteTabela(QStringLiteral("BENEF"));
+    static const QString lotes = QStringLiteral(
+        "SELECT d.DNum_Item, oi.Lote FROM BENEF d "
+        "JOIN BENEF o ON o.Filial = d.Filial AND o.OCodClifor = d.OCodClifor AND o.ONum_Nota = d.ONum_Nota AND "
+        "o.OTipo_Nota = d.OTipo_Nota AND o.OData_Ent = d.OData_Ent AND o.ONum_Item = d.ONum_Item AND o.DCodClifor = 0 "
+        "JOIN Notai oi ON oi.Filial = o.Filial AND oi.Cod_Clifor = o.OCodClifor AND oi.Num_Nota = o.ONum_Nota AND "
+        "oi.Tipo_Nota = o.OTipo_Nota AND oi.DT_ENTRADA = o.OData_Ent AND oi.Num_Item = o.ONum_Item "
+        "WHERE d.Filial = ? AND d.DCodClifor = ? AND d.DNum_Nota = ? AND d.DTipo_Nota = ? AND d.DData_Ent = ? "
+        "ORDER BY d.DNum_Item");
+    const ChaveImpressaoNota& k = e.chave;
+    std::map<int, QString> porItem;
+    ConsultaLinhas(b, lotes, {k.filial, k.codClifor, k.numNota, k.tipoNota, b.paraMotor(k.dtEntrada, TipoCampo::Date)},
+                   [&](const LinhaConsulta& q) { porItem.emplace(int(q.inteiro(0)), q.texto(1)); });
+    for (ItemImpressao& i : e.itens) {
+        const auto it = porItem.find(i.numItem);
+        i.loteOrigem = it == porItem.end() ? QString() : it->second;
+    }
+}
+
+std::vector<ParcelaImpressao> LeParcelasImpressao(Banco& b, int filial, const QString& sistema, int cliente,
+                                                  const QDate& dataEntrada, int nota)
+{
+    static const QString duplicatas = QStringLiteral(
+        "SELECT Cod_Clifor, Cod_Banco, DUPLICATA, TIPO_VCTO, DATA_VEN, VALOR, PER_DESC FROM Duplicat "
+        "WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DATA_VEN, DUPLICATA");
+    std::vector<ParcelaImpressao> r;
+    ConsultaLinhas(b, duplicatas, {filial, sistema, cliente, b.paraMotor(dataEntrada, TipoCampo::Date), nota},
+                   [&](const LinhaConsulta& q) {
+                       ParcelaImpressao p;
+                       p.codClifor = int(q.inteiro(0));
+                       p.codBanco = int(q.inteiro(1));
+                       p.duplicata = q.texto(2);
+                       p.tipoVcto = q.texto(3);
+                       p.dataVen = q.data(4);
+                       p.valor = q.moeda(5);
+                       p.perDesc = q.real(6);
+                       r.push_back(p);
+                   });
+    return r;
 }
 
 ValoresDocumento valoresDoDocumento(const EntradaImpressaoNota& e)
