@@ -58,7 +58,7 @@ void garanteTabelas(Banco& b)
         registraTabelasProdutos();
     });
     for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
-                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I", "ObseProd"})
+                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I", "ObseProd", "Formula"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 
@@ -194,11 +194,12 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "ORDER BY o.Sequencia LIMIT 1), "
         "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, "
         "(SELECT COUNT(*) FROM Orcam_I o WHERE o.Filial = i.Filial AND o.Num_Pedido = i.Ord_Compra AND "
-        "o.It_Pedido = i.It_OrdComp) "
+        "o.It_Pedido = i.It_OrdComp), fo.Formula, fo.COR "
         "FROM Notai i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
         "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
+        "LEFT JOIN Formula fo ON fo.Filial = i.Filial AND fo.Formula = i.Formula "
         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
         "ORDER BY i.Num_Item");
     QVariantList v{regiao};
@@ -262,6 +263,9 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             i.baseIcmsRegra = q.real(c);
         ++c;
         i.noOrcamento = q.inteiro(c++) > 0;
+        if (!q.nulo(c++))
+            i.corFormula = q.texto(c);
+        ++c;
         e.itens.push_back(std::move(i));
     });
 
@@ -308,8 +312,11 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         if (e.bancos.count(p.codBanco))
             continue;
         e.bancos[p.codBanco];
-        ConsultaLinhas(b, QStringLiteral("SELECT ABREV FROM Banco WHERE Filial = ? AND Cod_Banco = ?"), {k.filial, p.codBanco},
-                       [&](const LinhaConsulta& q) { e.bancos[p.codBanco] = q.texto(0); });
+        ConsultaLinhas(b, QStringLiteral("SELECT ABREV, NOME FROM Banco WHERE Filial = ? AND Cod_Banco = ?"),
+                       {k.filial, p.codBanco}, [&](const LinhaConsulta& q) {
+                           e.bancos[p.codBanco] = q.texto(0);
+                           e.nomesBancos[p.codBanco] = q.texto(1);
+                       });
     }
 
     e.valores = valoresDoDocumento(e);

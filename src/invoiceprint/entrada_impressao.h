@@ -60,6 +60,9 @@ struct ItemImpressao {
     /// The batch (`Lote`) of the item whose goods this item returns from
     /// processing; read by `LeLotesOrigem` only.
     QString loteOrigem;
+    /// The colour of the item's formula (`Formula.COR`), when the formula
+    /// is registered.
+    std::optional<QString> corFormula;
 
     Moeda bases() const { return btIcms + biIcms + boIcms; }
     bool temBase() const { return btIcms != Moeda() || biIcms != Moeda() || boIcms != Moeda(); }
@@ -140,6 +143,7 @@ struct EntradaImpressaoNota {
     std::vector<ParcelaImpressao> parcelas;
     std::map<int, CarimboImpressao> carimbos;
     std::map<int, QString> bancos; ///< short names (`Abrev`) of the receivables' banks; empty when not found
+    std::map<int, QString> nomesBancos; ///< the same banks' names, only for the banks found
     ValoresDocumento valores;
     /// The labour items' nature (the first labour item's CFOP) and its
     /// description; empty without labour items.

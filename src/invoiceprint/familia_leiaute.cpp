@@ -103,6 +103,7 @@ void leDialogos(FolhaNota& f)
     f.dialogos.placa = d.transporte.valor(QStringLiteral("EPlacaVeiculo"));
     f.dialogos.ufPlaca = d.transporte.valor(QStringLiteral("EUfVeiculo"));
     f.dialogos.motorista = d.motorista();
+    f.dialogos.redespacho = d.transporte.valor(QStringLiteral("edTransporRedespacho"));
 }
 
 } // namespace

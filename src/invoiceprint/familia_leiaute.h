@@ -309,7 +309,7 @@ struct ConfigLeiauteNota {
 struct ValoresDialogosNota {
     QStringList complementares;   ///< Edit1..Edit4 of the complementary data dialog
     int fretePorConta = 0;        ///< the carrier dialog's option index + 1
-    QString placa, ufPlaca, motorista;
+    QString placa, ufPlaca, motorista, redespacho;
     bool dataHora = false;        ///< the exit date/time dialog confirmed
     QString dataSaida, horaSaida; ///< as typed
 };

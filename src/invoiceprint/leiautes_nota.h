@@ -134,6 +134,11 @@ void ImprimeNotaModelo45(const EntradaImpressaoNota& e, MotorImpressao& m);
 bool ImprimeNotaModelo99Consumidor(Banco& b, const EntradaImpressaoNota& e, MotorImpressao& m);
 void ImprimeNotaModelo99Consumidor(const EntradaImpressaoNota& e, MotorImpressao& m);
 
+/// Models 101 and 102 (also 147 and 180), one page of 66 x 136 each,
+/// previewed.
+const ConfigLeiauteNota& configModelo101();
+const ConfigLeiauteNota& configModelo102();
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.
