@@ -85,7 +85,7 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
         "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
         "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, "
-        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples "
+        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples, f.INSCMUN "
         "FROM Notas n "
         "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
         "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
@@ -183,6 +183,7 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.transfIcms = mo();
         e.dtEmissao = q.data(c++);
         e.filial.percIcmsSimples = q.real(c++);
+        e.filial.inscMun = tx();
     });
 
     static const QString itens = QStringLiteral(

@@ -99,7 +99,7 @@ struct CarimboImpressao {
 };
 
 struct FilialImpressao {
-    QString nome, cgc, inscEst, fone;
+    QString nome, cgc, inscEst, fone, inscMun;
     double percIssqn = 0, percIcmsSimples = 0;
     bool simples = false; ///< taxed under the Simples regime
     QString tipoDescIt;   ///< "P": item discounts are percentages

@@ -139,6 +139,11 @@ void ImprimeNotaModelo99Consumidor(const EntradaImpressaoNota& e, MotorImpressao
 const ConfigLeiauteNota& configModelo101();
 const ConfigLeiauteNota& configModelo102();
 
+/// Model 190's form, 88 x 136, products on rows 27-48 of as many pages
+/// as they need, the labour lines from row 52; a one-page document
+/// previewed.
+const ConfigLeiauteNota& configModelo190();
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.
