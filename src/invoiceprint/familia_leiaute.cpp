@@ -285,7 +285,7 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
         auto texto = [&](const QString& t) { f.escreve(f.linha, c.coluna, corta(t, c.largura)); };
         switch (c.campo) {
         case CampoItem::Codigo:
-            numero(i.codReduz);
+            texto(Format(c.formato, {i.codReduz}));
             break;
         case CampoItem::Referencia:
             if (i.produto)
@@ -412,6 +412,7 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
     f.somaItens += l.somaComIpi ? v.total + i.vlrIpi : v.total;
     f.somaBases += i.bases();
     f.somaBasesDocumento += i.bases();
+    f.somaTotaisDocumento += v.total;
     f.ultimoTotal = v.total;
 }
 

@@ -147,7 +147,7 @@ struct GeometriaBonificacao {
 
 /// The fields of an item line.
 enum class CampoItem {
-    Codigo,              ///< `CodReduz`, "%6.6d"
+    Codigo,              ///< `CodReduz`, "%6.6d" (cut to the width when one is given)
     Referencia,          ///< the product's reference
     ReferenciaAtePonto,  ///< the product's reference up to its first "." (whole without one)
     Descricao,           ///< the description (`LinhaItem::descricao`), then `linhasAbaixo` on the rows below
@@ -328,6 +328,8 @@ public:
     /// Running sums: the section's items and bases (labour sections
     /// restart them), the document's bases, the last line's total.
     Moeda somaItens, somaBases, somaBasesDocumento, ultimoTotal;
+    /// The printed lines' totals over the whole document.
+    Moeda somaTotaisDocumento;
     /// The labour items' section has begun (forms that separate them).
     bool secaoServicos = false;
     /// `avanca` starts no page (the lines after the items of some forms).

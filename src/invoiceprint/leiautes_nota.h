@@ -116,6 +116,9 @@ const ConfigLeiauteNota& configModelo207();
 /// one-page document previewed.
 const ConfigLeiauteNota& configModelo198();
 const ConfigLeiauteNota& configModelo191();
+/// Model 194's, 66 x 136, items on rows 20-39 with their size lines, the
+/// last page always previewed.
+const ConfigLeiauteNota& configModelo194();
 
 /// Model 191's road transport document, one page of 36 x 136 printed at
 /// once, from the document's transport row; the instalments listed are

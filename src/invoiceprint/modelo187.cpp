@@ -46,14 +46,28 @@ struct FormaIrma187 {
     const char* rotina;
     int linhas = 66;
     int primeira = 23, ultima = 39;
+    std::vector<PassoPreImpressao> passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::TipoImpressao,
+                                             PassoPreImpressao::ModoTexto};
+    std::vector<std::pair<Posicao, QString>> controles = {{{1, 1}, QStringLiteral("\x1B" "2")},
+                                                          {{1, 3}, QStringLiteral("\x0F")}};
+    FechamentoNota fechamento = FechamentoNota::PreviewUmaPagina;
     // emission header
+    int linhaMarca = 3;
     int brancosEntrada = 18;
     int linhaNatureza = 7;
+    /// Labour: the whole description with "/INDUSTRIALIZACAO" and the code
+    /// with its suffix, unless the nature is a labour one already (else
+    /// "/MAO DE OBRA" cut to 40 and the suffix always).
+    bool naturezaIndustrializacao = false;
+    bool dddSeparado = false; ///< the area code and telephone as two fields
+    bool dataHoraSoNaPrimeiraPagina = false;
     int corteNatureza = 35; ///< the description without labour
     int linhaDestinatario = 10; ///< the recipient's first row; the next two, two rows apart
     int enderecoComComplemento = 0;
     GeometriaParcelas parcelas;
     std::vector<int> estrelas = {42, 44};
+    std::function<void(FolhaNota&)> continuacao;
+    std::function<void(FolhaNota&, const ItemImpressao&, double)> item;
     LinhaItem linhaItem;
     // after the items
     bool tipo4NovaPaginaDepoisDosItens = false;
@@ -117,10 +131,15 @@ ColunaItem& coluna(LinhaItem& l, CampoItem campo)
 void cabecalho(FolhaNota& f, const FormaIrma187& g)
 {
     const EntradaImpressaoNota& e = f.nota;
-    EscreveMarca(f, {3, 86}, g.brancosEntrada);
-    f.escreve(3, 126, numero7(e.chave.numNota));
+    EscreveMarca(f, {g.linhaMarca, 86}, g.brancosEntrada);
+    f.escreve(g.linhaMarca, 126, numero7(e.chave.numNota));
     const NaturezaImpressao t = e.natureza.value_or(NaturezaImpressao{});
-    if (e.valores.totalMaoDeObra != Moeda()) {
+    if (g.naturezaIndustrializacao) {
+        const QString sufixo = sufixoCfopMaoDeObra(e, e.valores.totalMaoDeObra, RegraCfopMaoDeObra::PorEstado);
+        f.escreve(g.linhaNatureza, 1,
+                  t.descNatOp.trimmed() + (sufixo.isEmpty() ? QString() : QStringLiteral("/INDUSTRIALIZACAO")));
+        f.escreve(g.linhaNatureza, 45, t.codNatOpe + sufixo);
+    } else if (e.valores.totalMaoDeObra != Moeda()) {
         f.escreve(g.linhaNatureza, 1, (t.descNatOp + QStringLiteral("/MAO DE OBRA")).left(40));
         f.escreve(g.linhaNatureza, 45, t.codNatOpe + codigoMaoDeObra(e));
     } else {
@@ -143,8 +162,15 @@ void cabecalho(FolhaNota& f, const FormaIrma187& g)
     d.estado = {l + 4, 81};
     d.inscEst = {l + 4, 90};
     d.horaSaida = {l + 4, 125};
+    if (g.dddSeparado)
+        d.fone = {l + 4, 64};
+    if (g.dataHoraSoNaPrimeiraPagina && f.motor.NumeroPagina > 1)
+        d.dataSaida = d.horaSaida = {};
     EscreveDestinatario(f, d);
-    EscreveParcelas(f, g.parcelas);
+    if (g.dddSeparado)
+        f.escreve(l + 4, 60, e.cliente ? e.cliente->ddd : QString());
+    if (g.parcelas.maximo > 0)
+        EscreveParcelas(f, g.parcelas);
 }
 
 void depoisDosItens(FolhaNota& f, const FormaIrma187& g)
@@ -256,14 +282,16 @@ ConfigLeiauteNota configIrma187(const FormaIrma187& forma)
     c.rotina = QString::fromLatin1(g->rotina);
     c.linhas = g->linhas;
     c.colunas = 136;
-    c.passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::TipoImpressao, PassoPreImpressao::ModoTexto};
-    c.controles = {{{1, 1}, QStringLiteral("\x1B" "2")}, {{1, 3}, QStringLiteral("\x0F")}};
+    c.passos = g->passos;
+    c.controles = g->controles;
     c.primeiraLinhaItens = g->primeira;
     c.ultimaLinhaItens = g->ultima;
     c.carregaSemBase = true;
     c.dataHoraNoPrimeiroCabecalho = true;
-    c.fechamento = FechamentoNota::PreviewUmaPagina;
+    c.fechamento = g->fechamento;
     c.cabecalho = [g](FolhaNota& f) { cabecalho(f, *g); };
+    c.continuacao = g->continuacao;
+    c.item = g->item;
     c.linhasEstrelas = g->estrelas;
     c.numeroContinuacao = {g->linhaCanhoto, 126};
     c.linhaComplementar = g->primeira;
@@ -283,7 +311,153 @@ FormaIrma187 forma187()
     return g;
 }
 
+// ---- model 194's own blocks ----------------------------------------------------------
+
+const GeometriaSecoes kSecoes194{10, 105, QString(), QStringLiteral("INDUSTRIALIZACAO"),
+                                 QStringLiteral("VALOR TOTAL DO DESCONTO DOS ITENS:"), false};
+
+/// The size line of the item rows from `de` to `ate` (exclusive): each
+/// sized row's size, "/", its quantity rounded and a blank, cut to 126;
+/// written on the next row at the description's column.
+void linhaTamanhos(FolhaNota& f, const ItemImpressao* de, const ItemImpressao* ate)
+{
+    QString linha;
+    for (const ItemImpressao* i = de; i != ate; ++i)
+        if (!i->tamanho.isEmpty())
+            linha += Format(QStringLiteral("%4.4s"), {i->tamanho}).trimmed() + QLatin1Char('/') +
+                     Format(QStringLiteral("%4d"), {Round(i->quantidade)}).trimmed() + QLatin1Char(' ');
+    if (linha.isEmpty())
+        return;
+    f.avanca();
+    f.escreve(f.linha, 10, linha.left(126));
+}
+
+/// The rows without ICMS bases carried into `i` and `i` itself.
+const ItemImpressao* inicioDoCarregamento(const EntradaImpressaoNota& e, const ItemImpressao& i)
+{
+    const ItemImpressao* p = &i;
+    while (p != e.itens.data() && !(p - 1)->temBase())
+        --p;
+    return p;
+}
+
+void item194(FolhaNota& f, const ItemImpressao& i, double quantidade)
+{
+    EscreveLinhaItem(f, f.config.linhaItem, i, quantidade);
+    linhaTamanhos(f, inicioDoCarregamento(f.nota, i), &i + 1);
+}
+
+void depoisDosItens194(FolhaNota& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    // The sized rows after the last printed one.
+    const ItemImpressao* fim = e.itens.data() + e.itens.size();
+    const ItemImpressao* sobra = fim;
+    while (sobra != e.itens.data() && !(sobra - 1)->temBase())
+        --sobra;
+    linhaTamanhos(f, sobra, fim);
+    FechaSecoes(f, kSecoes194);
+    EscreveBonificacao(f, {{10, 33, 45, 47, 53, 55, 71}});
+    const Moeda desconto = f.somaTotaisDocumento - (e.btIcms + e.biIcms + e.boIcms + e.valores.totalMaoDeObra);
+    if (desconto != Moeda() && e.chave.tipoNota != 4) {
+        f.avanca();
+        f.escreve(f.linha, 10, QStringLiteral("TOTAL DESCONTO:"));
+        f.escreve(f.linha, 105, n12(desconto));
+    }
+    EscreveCarimboNatureza(f, 70, 10);
+    EscreveCarimbosDocumento(f, 10, carimboEmDuasLinhas);
+    for (const QString& o : e.observacoes) {
+        f.avanca();
+        f.escreve(f.linha, 10, o);
+    }
+    EscreveLocalEntrega(f, 10, 29, true);
+}
+
+void rodape194(FolhaNota& f)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const ValoresDocumento& v = e.valores;
+    f.escreve(42, 76, n12(Moeda()));
+    f.escreve(42, 104, n12(Moeda()));
+    f.escreve(42, 125, n12(e.chave.tipoNota == 4 ? Moeda() : e.btIcms + e.biIcms + e.boIcms));
+    f.escreve(44, 13, n12(e.freteNo));
+    f.escreve(44, 49, n12(Moeda()));
+    f.escreve(44, 68, n12(Moeda()));
+    f.escreve(44, 96, n12(e.vlrIpi));
+    f.escreve(44, 125, n12(e.vlrNota + v.totalMaoDeObra));
+    GeometriaTransportadora t{{47, 1}, {47, 79}, {47, 90}, {47, 103}, {47, 115}, {49, 1}, {49, 65}, {49, 108}, {49, 115}};
+    t.motoristaNoNome = false;
+    EscreveTransportadora(f, t);
+    GeometriaVolumes vol{51, {1, 20, 58, 90, 108, 125}, false};
+    vol.formatoPeso = QStringLiteral("%8.3n");
+    vol.pesoZeroEmBranco = true;
+    EscreveVolumes(f, vol);
+    int r = EscreveLegenda(f, 53, {{{1, 13, 25, 37, 49}, {61, 73, 85, 97, 109}}});
+    if (e.vendedor1) {
+        f.escreve(++r, 1, QStringLiteral("VENDEDOR:"));
+        f.escreve(r, 11, QString::number(e.codVend1));
+        f.escreve(r, 20, *e.vendedor1);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const QString linha = f.dialogos.complementares.value(k);
+        if (!linha.isEmpty() && r < 59)
+            f.escreve(++r, 1, linha);
+    }
+    if (e.valorIcmsSimples > Moeda())
+        f.escreve(60, 1, QStringLiteral("VALOR: R$ ") + Format(QStringLiteral("%8.2n"), {e.valorIcmsSimples}) +
+                             QStringLiteral("   ALIQUOTA: ") + Format(QStringLiteral("%5.2n"), {e.percIcmsSimples}) +
+                             QLatin1Char('%'));
+    f.escreve(63, 126, numero7(e.chave.numNota));
+}
+
 } // namespace
+
+const ConfigLeiauteNota& configModelo194()
+{
+    static const ConfigLeiauteNota c = [] {
+        FormaIrma187 g = forma187();
+        g.rotina = "ImprimeNotaModelo194";
+        g.passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
+        g.controles = {{{1, 3}, QStringLiteral("\x0F")}};
+        g.fechamento = FechamentoNota::Preview;
+        g.primeira = 20;
+        g.linhaMarca = 4;
+        g.brancosEntrada = 15;
+        g.linhaNatureza = 9;
+        g.naturezaIndustrializacao = true;
+        g.linhaDestinatario = 12;
+        g.dddSeparado = true;
+        g.dataHoraSoNaPrimeiraPagina = true;
+        g.parcelas.maximo = 0;
+        g.estrelas = {44};
+        g.continuacao = [](FolhaNota& f) { f.escreve(42, 55, QString(82, QLatin1Char('*'))); };
+        g.tipo4NovaPaginaDepoisDosItens = false;
+        LinhaItem& l = g.linhaItem;
+        ColunaItem& codigo = coluna(l, CampoItem::Codigo);
+        codigo.formato = QStringLiteral("%d");
+        codigo.largura = 4;
+        l.descricao = descricaoImpressaModelos75e82;
+        ColunaItem& q = coluna(l, CampoItem::QuantidadeConvertida);
+        q.formato = QStringLiteral("%9.1n");
+        coluna(l, CampoItem::Unitario).formato = QStringLiteral("%11.2n");
+        coluna(l, CampoItem::AliqIcmsArredondada).coluna = 118;
+        ColunaItem& taxaIpi = coluna(l, CampoItem::IpiTaxaArredondada);
+        taxaIpi.campo = CampoItem::IpiArredondada;
+        taxaIpi.coluna = 122;
+        ColunaItem& ipi = coluna(l, CampoItem::ValorIpi);
+        ipi.coluna = 125;
+        ipi.formato = QStringLiteral("%11.2n");
+        l.valores = {};
+        l.secoes = kSecoes194;
+        l.somaComIpi = true;
+        g.item = item194;
+        ConfigLeiauteNota c = configIrma187(g);
+        c.depoisDosItens = depoisDosItens194;
+        c.rodape = rodape194;
+        return c;
+    }();
+    return c;
+}
 
 const ConfigLeiauteNota& configModelo187()
 {

@@ -249,6 +249,43 @@ TEST_P(Modelos191e198, ConhecimentoDeTransporte)
     }
 }
 
+/// Model 194: three rows of one product in sizes P, M and G, only the last
+/// with ICMS bases, print one line of the quantity 9 (the whole code's
+/// first four characters, the price always the item's) and under it the
+/// size line; no instalments, the exit date and time on the first page;
+/// the seller and the complementary line after the legend and the Simples
+/// value on row 60.
+TEST_P(Modelos191e198, Modelo194Tamanhos)
+{
+    cabecalhoNota({{"BT_ICMS", 450.0}, {"VLR_NOTA", 450.0}, {"Cod_Vend1", 3}, {"ValorIcmsSimples", 12.5},
+                   {"PercIcmsSimples", 2.5}});
+    gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 3}, {"NOME_VENDE", "ANA"}});
+    produto(10, "84713012");
+    item(1, 10, 2, 50, 0.0, {{"TAMANHO", "P"}});
+    item(2, 10, 3, 50, 0.0, {{"TAMANHO", "M"}});
+    item(3, 10, 4, 50, 450.0, {{"TAMANHO", "G"}});
+    duplicata("4567/1", QDate(2023, 9, 15), 450);
+    dialogos(true);
+
+    ASSERT_TRUE(ImprimeLeiauteNota(configModelo194(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+
+    Pagina p(66, 136);
+    p.poe(1, 3, "\x0F").poe(4, 86, "XX").poe(4, 126, "0004567").poe(9, 1, "VENDA DE MERCADORIA").poe(9, 45, "5102");
+    p.poe(12, 1, "CLIENTE TESTE LTDA").poe(12, 65, "123").poe(12, 90, "12345678000199").poe(12, 125, "15/08/2023");
+    p.poe(14, 1, "RUA DAS FLORES,45").poe(14, 60, "CENTRO").poe(14, 100, "01001000").poe(14, 125, "16/08/2023");
+    p.poe(16, 1, "SAO PAULO").poe(16, 64, "33334444").poe(16, 81, "SP").poe(16, 90, "110042490114").poe(16, 125, "09:30:00");
+    p.poe(20, 1, "10").poe(20, 10, "PRODUTO 10").poe(20, 68, "000").poe(20, 63, "01").poe(20, 73, "UN").poe(20, 78, "      9,0");
+    p.poe(20, 89, "      50,00").poe(20, 105, "      450,00").poe(20, 118, "18").poe(20, 122, "00").poe(20, 125, "       0,00");
+    p.poe(21, 10, "P/2 M/3 G/4 ");
+    const QString zero = "        0,00";
+    p.poe(42, 76, zero).poe(42, 104, zero).poe(42, 125, "      450,00");
+    p.poe(44, 13, zero).poe(44, 49, zero).poe(44, 68, zero).poe(44, 96, zero).poe(44, 125, "      450,00").poe(47, 79, "0");
+    p.poe(53, 1, "01-84713012").poe(54, 1, "VENDEDOR:").poe(54, 11, "3").poe(54, 20, "ANA").poe(55, 1, "LINHA UM");
+    p.poe(60, 1, "VALOR: R$    12,50   ALIQUOTA:  2,50%").poe(63, 126, "0004567");
+    EXPECT_EQ(saida(), p.bytes());
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(Modelos191e198);
