@@ -8,6 +8,7 @@
 #include "data/modulos/dm_movped.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
+#include "products/tabelas_produtos.h"
 
 #include <mutex>
 
@@ -54,9 +55,10 @@ void garanteTabelas(Banco& b)
         registraTabelasFilial();
         registraTabelasGravacaoNota();
         registraTabelasFatura();
+        registraTabelasProdutos();
     });
     for (const char* t : {"Notas", "Notai", "Clifor", "Estado", "Natuoper", "Transpor", "Vendedor", "Filial", "Estproma",
-                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I"})
+                          "Aliqbase", "Carimbo", "Obserfat", "Duplicat", "Banco", "ObsNotai", "Orcam_I", "ObseProd", "Formula"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 
@@ -83,7 +85,7 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
         "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
         "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, "
-        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples "
+        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples, f.INSCMUN "
         "FROM Notas n "
         "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
         "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
@@ -181,6 +183,7 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.transfIcms = mo();
         e.dtEmissao = q.data(c++);
         e.filial.percIcmsSimples = q.real(c++);
+        e.filial.inscMun = tx();
     });
 
     static const QString itens = QStringLiteral(
@@ -188,13 +191,16 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
         "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
         "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, "
+        "(SELECT o.Observacao FROM ObseProd o WHERE o.Filial = p.Filial AND o.Cod_Reduz = p.Cod_Reduz "
+        "ORDER BY o.Sequencia LIMIT 1), "
         "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, "
         "(SELECT COUNT(*) FROM Orcam_I o WHERE o.Filial = i.Filial AND o.Num_Pedido = i.Ord_Compra AND "
-        "o.It_Pedido = i.It_OrdComp) "
+        "o.It_Pedido = i.It_OrdComp), fo.Formula, fo.COR "
         "FROM Notai i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
         "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
+        "LEFT JOIN Formula fo ON fo.Filial = i.Filial AND fo.Formula = i.Formula "
         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
         "ORDER BY i.Num_Item");
     QVariantList v{regiao};
@@ -248,15 +254,19 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             p.codOnu = tx();
             p.nivel1 = tx();
             p.nivel2 = tx();
+            p.observacao = tx();
             i.produto = p;
         } else {
-            c += 11;
+            c += 12;
         }
         i.carimboAliqBase = in();
         if (!q.nulo(c++))
             i.baseIcmsRegra = q.real(c);
         ++c;
         i.noOrcamento = q.inteiro(c++) > 0;
+        if (!q.nulo(c++))
+            i.corFormula = q.texto(c);
+        ++c;
         e.itens.push_back(std::move(i));
     });
 
@@ -289,33 +299,25 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "ORDER BY Seq_Obs");
     ConsultaLinhas(b, observacoes, {k.filial, k.codClifor, k.numNota, data}, [&](const LinhaConsulta& q) {
         const qint64 seq = q.inteiro(0);
+        if (q.texto(1).contains(QLatin1String("End de Entrega: ")))
+            e.enderecoEntregaNasObservacoes = true;
         if (seq < 1000)
             e.observacoes << q.texto(1);
         else if (seq > 1000)
             e.observacoesComplementares << q.texto(1);
     });
 
-    static const QString duplicatas = QStringLiteral(
-        "SELECT Cod_Clifor, Cod_Banco, DUPLICATA, TIPO_VCTO, DATA_VEN, VALOR, PER_DESC FROM Duplicat "
-        "WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DATA_VEN, DUPLICATA");
-    ConsultaLinhas(b, duplicatas, {k.filial, sistema, clienteDuplicatas, data, k.numNota}, [&](const LinhaConsulta& q) {
-        ParcelaImpressao p;
-        p.codClifor = int(q.inteiro(0));
-        p.codBanco = int(q.inteiro(1));
-        p.duplicata = q.texto(2);
-        p.tipoVcto = q.texto(3);
-        p.dataVen = q.data(4);
-        p.valor = q.moeda(5);
-        p.perDesc = q.real(6);
-        e.parcelas.push_back(p);
-    });
+    e.parcelas = LeParcelasImpressao(b, k.filial, sistema, clienteDuplicatas, k.dtEntrada, k.numNota);
 
     for (const ParcelaImpressao& p : e.parcelas) {
         if (e.bancos.count(p.codBanco))
             continue;
         e.bancos[p.codBanco];
-        ConsultaLinhas(b, QStringLiteral("SELECT ABREV FROM Banco WHERE Filial = ? AND Cod_Banco = ?"), {k.filial, p.codBanco},
-                       [&](const LinhaConsulta& q) { e.bancos[p.codBanco] = q.texto(0); });
+        ConsultaLinhas(b, QStringLiteral("SELECT ABREV, NOME FROM Banco WHERE Filial = ? AND Cod_Banco = ?"),
+                       {k.filial, p.codBanco}, [&](const LinhaConsulta& q) {
+                           e.bancos[p.codBanco] = q.texto(0);
+                           e.nomesBancos[p.codBanco] = q.texto(1);
+                       });
     }
 
     e.valores = valoresDoDocumento(e);
@@ -332,6 +334,49 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
                        [&](const LinhaConsulta& q) { e.carimbos[c] = {q.texto(0), q.texto(1), q.texto(2)}; });
     }
     return e;
+}
+
+void LeLotesOrigem(Banco& b, EntradaImpressaoNota& e)
+{
+    b.garanteTabela(QStringLiteral("BENEF"));
+    static const QString lotes = QStringLiteral(
+        "SELECT d.DNum_Item, oi.Lote FROM BENEF d "
+        "JOIN BENEF o ON o.Filial = d.Filial AND o.OCodClifor = d.OCodClifor AND o.ONum_Nota = d.ONum_Nota AND "
+        "o.OTipo_Nota = d.OTipo_Nota AND o.OData_Ent = d.OData_Ent AND o.ONum_Item = d.ONum_Item AND o.DCodClifor = 0 "
+        "JOIN Notai oi ON oi.Filial = o.Filial AND oi.Cod_Clifor = o.OCodClifor AND oi.Num_Nota = o.ONum_Nota AND "
+        "oi.Tipo_Nota = o.OTipo_Nota AND oi.DT_ENTRADA = o.OData_Ent AND oi.Num_Item = o.ONum_Item "
+        "WHERE d.Filial = ? AND d.DCodClifor = ? AND d.DNum_Nota = ? AND d.DTipo_Nota = ? AND d.DData_Ent = ? "
+        "ORDER BY d.DNum_Item");
+    const ChaveImpressaoNota& k = e.chave;
+    std::map<int, QString> porItem;
+    ConsultaLinhas(b, lotes, {k.filial, k.codClifor, k.numNota, k.tipoNota, b.paraMotor(k.dtEntrada, TipoCampo::Date)},
+                   [&](const LinhaConsulta& q) { porItem.emplace(int(q.inteiro(0)), q.texto(1)); });
+    for (ItemImpressao& i : e.itens) {
+        const auto it = porItem.find(i.numItem);
+        i.loteOrigem = it == porItem.end() ? QString() : it->second;
+    }
+}
+
+std::vector<ParcelaImpressao> LeParcelasImpressao(Banco& b, int filial, const QString& sistema, int cliente,
+                                                  const QDate& dataEntrada, int nota)
+{
+    static const QString duplicatas = QStringLiteral(
+        "SELECT Cod_Clifor, Cod_Banco, DUPLICATA, TIPO_VCTO, DATA_VEN, VALOR, PER_DESC FROM Duplicat "
+        "WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DATA_VEN, DUPLICATA");
+    std::vector<ParcelaImpressao> r;
+    ConsultaLinhas(b, duplicatas, {filial, sistema, cliente, b.paraMotor(dataEntrada, TipoCampo::Date), nota},
+                   [&](const LinhaConsulta& q) {
+                       ParcelaImpressao p;
+                       p.codClifor = int(q.inteiro(0));
+                       p.codBanco = int(q.inteiro(1));
+                       p.duplicata = q.texto(2);
+                       p.tipoVcto = q.texto(3);
+                       p.dataVen = q.data(4);
+                       p.valor = q.moeda(5);
+                       p.perDesc = q.real(6);
+                       r.push_back(p);
+                   });
+    return r;
 }
 
 ValoresDocumento valoresDoDocumento(const EntradaImpressaoNota& e)

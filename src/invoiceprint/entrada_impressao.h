@@ -35,6 +35,7 @@ struct ProdutoImpressao {
     QString clasFisc, unidPad, nome2, nome3, referencia;
     bool substituicao = false; ///< `Subst_Trib` "S": sold under ICMS substitution
     QString classeRisco, codOnu, nivel1, nivel2; ///< dangerous goods' class and UN number; product levels
+    QString observacao; ///< the product's first observation line (`ObseProd`)
     /// The quantity divisor; a stored 0 reads as 1 (a quantity is never
     /// divided by zero).
     double conversao = 1;
@@ -56,6 +57,12 @@ struct ItemImpressao {
     std::optional<double> baseIcmsRegra;
     /// A quote item points at this item's order item.
     bool noOrcamento = false;
+    /// The batch (`Lote`) of the item whose goods this item returns from
+    /// processing; read by `LeLotesOrigem` only.
+    QString loteOrigem;
+    /// The colour of the item's formula (`Formula.COR`), when the formula
+    /// is registered.
+    std::optional<QString> corFormula;
 
     Moeda bases() const { return btIcms + biIcms + boIcms; }
     bool temBase() const { return btIcms != Moeda() || biIcms != Moeda() || boIcms != Moeda(); }
@@ -92,7 +99,7 @@ struct CarimboImpressao {
 };
 
 struct FilialImpressao {
-    QString nome, cgc, inscEst, fone;
+    QString nome, cgc, inscEst, fone, inscMun;
     double percIssqn = 0, percIcmsSimples = 0;
     bool simples = false; ///< taxed under the Simples regime
     QString tipoDescIt;   ///< "P": item discounts are percentages
@@ -128,11 +135,15 @@ struct EntradaImpressaoNota {
     FilialImpressao filial;
     std::vector<ItemImpressao> itens;
     QStringList observacoes, observacoesComplementares;
+    /// An observation line of the document (whatever its sequence) holds
+    /// the delivery address the invoice screen wrote ("End de Entrega: ").
+    bool enderecoEntregaNasObservacoes = false;
     /// The receivables of the document (its date and number) of the client
     /// the print opened, in due-date order.
     std::vector<ParcelaImpressao> parcelas;
     std::map<int, CarimboImpressao> carimbos;
     std::map<int, QString> bancos; ///< short names (`Abrev`) of the receivables' banks; empty when not found
+    std::map<int, QString> nomesBancos; ///< the same banks' names, only for the banks found
     ValoresDocumento valores;
     /// The labour items' nature (the first labour item's CFOP) and its
     /// description; empty without labour items.
@@ -150,6 +161,16 @@ struct EntradaImpressaoNota {
 /// layer's errors.
 EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
                                         const QString& sistema);
+
+/// The batches of the items that return goods from processing: for each
+/// item its processing link, the origin's own row and the origin item's
+/// `Lote`, in one read; an item without them keeps an empty batch.
+void LeLotesOrigem(Banco& b, EntradaImpressaoNota& e);
+
+/// The receivables of document `nota` entered on `dataEntrada` of one
+/// client, in due-date order.
+std::vector<ParcelaImpressao> LeParcelasImpressao(Banco& b, int filial, const QString& sistema, int cliente,
+                                                  const QDate& dataEntrada, int nota);
 
 /// The stamps and labour values of the document by the save's rule: goods
 /// items give their tax row's stamp (when the nature's ICMS is "T" or "S")

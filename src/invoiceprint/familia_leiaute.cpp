@@ -1,6 +1,8 @@
 #include "invoiceprint/familia_leiaute.h"
 
 #include "core/arredondamento.h"
+
+#include <algorithm>
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
@@ -51,7 +53,7 @@ bool FolhaNota::paginaIniciada() const { return config.ultimaLinhaItens == 0 || 
 void FolhaNota::avanca()
 {
     ++linha;
-    if (config.ultimaLinhaItens > 0 && linha > config.ultimaLinhaItens) {
+    if (config.ultimaLinhaItens > 0 && linha > config.ultimaLinhaItens && !semQuebra) {
         novaPagina();
         linha = config.primeiraLinhaItens;
     } else if (config.ultimaLinhaItens == 0 && linha > config.linhas) {
@@ -101,6 +103,7 @@ void leDialogos(FolhaNota& f)
     f.dialogos.placa = d.transporte.valor(QStringLiteral("EPlacaVeiculo"));
     f.dialogos.ufPlaca = d.transporte.valor(QStringLiteral("EUfVeiculo"));
     f.dialogos.motorista = d.motorista();
+    f.dialogos.redespacho = d.transporte.valor(QStringLiteral("edTransporRedespacho"));
 }
 
 } // namespace
@@ -165,6 +168,8 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
     for (const ItemImpressao& i : e.itens) {
         if (f.falhou() || (c.itensAteMaoDeObra && i.maoDeObra()))
             break;
+        if (c.omiteSemBase && !i.temBase())
+            continue;
         if (c.carregaSemBase && !i.temBase()) {
             carregada += i.quantidade;
             continue;
@@ -176,8 +181,17 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
             EscreveLinhaItem(f, c.linhaItem, i, i.quantidade + carregada);
         carregada = 0;
     }
+    // Lines that start no page of their own need one started for them.
+    if (c.depoisDosItensSemQuebra && !f.paginaIniciada() && !f.falhou()) {
+        f.novaPagina();
+        f.linha = c.primeiraLinhaItens - 1;
+    }
+    f.semQuebra = c.depoisDosItensSemQuebra;
     if (c.depoisDosItens && !f.falhou())
         c.depoisDosItens(f);
+    f.semQuebra = false;
+    if (c.ultimaLinhaLivre > 0 && f.linha > c.ultimaLinhaLivre)
+        f.linhasSobreOsTotais = std::min(f.linha, c.linhas) - c.ultimaLinhaLivre;
     // A document none of whose lines started a page still gets its page,
     // so "Imprimir" never prints nothing.
     if (!f.paginaIniciada() && !f.falhou())
@@ -197,6 +211,10 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
     m.FechaSaidaImpressao();
     const bool impresso = imprime && !m.falhou();
     // The form has no room for them: say so rather than drop them unseen.
+    if (impresso && f.linhasSobreOsTotais > 0)
+        dialogos().avisa(QString::number(f.linhasSobreOsTotais) +
+                         QStringLiteral(" linha(s) do documento passaram da area dos itens e foram impressas sobre os "
+                                        "quadros de baixo do formulario."));
     if (impresso && f.linhasForaDaPagina > 0)
         dialogos().avisa(QString::number(f.linhasForaDaPagina) +
                          QStringLiteral(" linha(s) do documento nao couberam no formulario e nao foram impressas."));
@@ -267,13 +285,24 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
         auto texto = [&](const QString& t) { f.escreve(f.linha, c.coluna, corta(t, c.largura)); };
         switch (c.campo) {
         case CampoItem::Codigo:
-            numero(i.codReduz);
+            texto(Format(c.formato, {i.codReduz}));
             break;
         case CampoItem::Referencia:
             if (i.produto)
                 f.escreve(f.linha, c.coluna, corta(i.produto->referencia, c.largura));
             break;
+        case CampoItem::ReferenciaAtePonto:
+            if (i.produto)
+                texto(referenciaAtePonto(i));
+            break;
         case CampoItem::Descricao: {
+            if (l.linhaAntes) {
+                const QString antes = l.linhaAntes(f.nota, i);
+                if (!antes.isEmpty()) {
+                    f.escreve(f.linha, c.coluna, antes);
+                    f.avanca();
+                }
+            }
             f.escreve(f.linha, c.coluna, corta(l.descricao ? l.descricao(f.nota, i) : i.descrProd, c.largura));
             if (l.linhasAbaixo)
                 for (const QString& t : l.linhasAbaixo(f.nota, i)) {
@@ -383,6 +412,7 @@ void EscreveLinhaItem(FolhaNota& f, const LinhaItem& l, const ItemImpressao& i, 
     f.somaItens += l.somaComIpi ? v.total + i.vlrIpi : v.total;
     f.somaBases += i.bases();
     f.somaBasesDocumento += i.bases();
+    f.somaTotaisDocumento += v.total;
     f.ultimoTotal = v.total;
 }
 
@@ -496,7 +526,11 @@ void EscreveDestinatario(FolhaNota& f, const GeometriaDestinatario& g)
     poe(g.codigo, QString::number(e.chave.codClifor));
     poe(g.cgc, c.cgc);
     poe(g.data, DateToStr(e.chave.dtEntrada));
-    poe(g.endereco, g.enderecoComNumero ? c.endereco.trimmed() + QLatin1Char(',') + c.numero : c.endereco);
+    if (g.enderecoComComplemento > 0)
+        poe(g.endereco, (c.endereco.trimmed() + QLatin1Char(',') + c.numero + QLatin1Char(' ') + c.complemento)
+                            .left(g.enderecoComComplemento));
+    else
+        poe(g.endereco, g.enderecoComNumero ? c.endereco.trimmed() + QLatin1Char(',') + c.numero : c.endereco);
     poe(g.bairro, c.bairro);
     poe(g.cep, c.cep);
     poe(g.cidade, c.cidade);
@@ -550,6 +584,8 @@ void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g)
     const QString quantidade =
         g.formatoQuantidade.isEmpty() ? n.qtVolume : Format(g.formatoQuantidade, {numeroPeso(n.qtVolume)});
     auto peso = [&](const QString& p) {
+        if (!g.formatoPeso.isEmpty())
+            return g.pesoZeroEmBranco && numeroPeso(p) == 0 ? QString() : Format(g.formatoPeso, {numeroPeso(p)});
         return g.pesoZeroEmBranco && qRound(numeroPeso(p)) == 0 ? QString() : p + kg;
     };
     const QString textos[6] = {quantidade, n.especVolu, n.marca, n.numerVolu, peso(n.pesoBrut), peso(n.pesoLiqui)};
@@ -705,6 +741,33 @@ void EscreveCarimbosDocumento(FolhaNota& f, int coluna,
     }
 }
 
+QStringList carimboEmDuasLinhas(int, const CarimboImpressao& c)
+{
+    return {c.desc1.trimmed() + c.desc2.left(35), c.desc2.mid(35, 35).trimmed() + c.desc3.trimmed()};
+}
+
+void EscreveCarimboNatureza(FolhaNota& f, int corte, int coluna)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    const auto it = e.natureza && e.natureza->carCodigo ? e.carimbos.find(e.natureza->carCodigo) : e.carimbos.end();
+    if (it == e.carimbos.end())
+        return;
+    for (const QString& t : {it->second.desc1, it->second.desc2, it->second.desc3}) {
+        const QString l = t.left(corte).trimmed();
+        if (!l.isEmpty()) {
+            f.avanca();
+            f.escreve(f.linha, coluna, l);
+        }
+    }
+}
+
+bool naturezaDiferida(const EntradaImpressaoNota& e)
+{
+    static const QStringList diferidos{QStringLiteral("593"), QStringLiteral("594"), QStringLiteral("693"),
+                                       QStringLiteral("694")};
+    return e.natureza && diferidos.contains(e.natureza->codNatOpe.trimmed());
+}
+
 bool naturezaTributada(const EntradaImpressaoNota& e)
 {
     return e.natureza && e.natureza->icms.trimmed() == QLatin1String("T");
@@ -718,6 +781,23 @@ int EntraCarimbosItem(FolhaNota& f, const ItemImpressao& i)
     if (i.carCodigo && f.entraCarimbo(i.carCodigo))
         mostrado = i.carCodigo;
     return mostrado;
+}
+
+QString referenciaAtePonto(const ItemImpressao& i)
+{
+    const QString referencia = i.produto ? i.produto->referencia : QString();
+    const qsizetype ponto = referencia.indexOf(QLatin1Char('.'));
+    return ponto < 0 ? referencia : referencia.left(ponto);
+}
+
+QString linhaLocalEntregaCompleta(const EntradaImpressaoNota& e)
+{
+    if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
+        return QString();
+    const ClienteImpressao& c = *e.cliente;
+    return QStringLiteral("LOCAL DE ENTREGA: ") + c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() +
+           QStringLiteral(" - ") + c.baiEnt.trimmed() + QStringLiteral(" - ") + c.complEnt.trimmed() +
+           QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed();
 }
 
 QString localEntrega(const EntradaImpressaoNota& e)

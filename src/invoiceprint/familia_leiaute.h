@@ -83,6 +83,9 @@ struct GeometriaDestinatario {
     Posicao nome, codigo, cgc, data, endereco, bairro, cep, dataSaida, cidade, fone, estado, inscEst, horaSaida;
     bool enderecoComNumero = true; ///< trimmed address + "," + number
     bool foneComDdd = false;       ///< trimmed area code + a blank + number
+    /// The address with a blank and `Complemento` after the number, cut to
+    /// this many characters (0: without it).
+    int enderecoComComplemento = 0;
 };
 
 /// The carrier block: name, freight payer, plate, plate state, CNPJ; then
@@ -108,6 +111,9 @@ struct GeometriaVolumes {
     bool pesoZeroEmBranco = false;
     /// The quantity as a number in this format (empty: as its text).
     QString formatoQuantidade;
+    /// The weights as numbers in this format (empty: as their texts); with
+    /// `pesoZeroEmBranco` a zero weight is left blank.
+    QString formatoPeso;
 };
 
 /// The two operations of a processing document (one with a labour total):
@@ -141,8 +147,9 @@ struct GeometriaBonificacao {
 
 /// The fields of an item line.
 enum class CampoItem {
-    Codigo,              ///< `CodReduz`, "%6.6d"
+    Codigo,              ///< `CodReduz`, "%6.6d" (cut to the width when one is given)
     Referencia,          ///< the product's reference
+    ReferenciaAtePonto,  ///< the product's reference up to its first "." (whole without one)
     Descricao,           ///< the description (`LinhaItem::descricao`), then `linhasAbaixo` on the rows below
     NaturezaItem,        ///< the item's own CFOP
     SitTribut,
@@ -211,6 +218,9 @@ struct LinhaItem {
     std::function<ValoresLinhaItem(const FolhaNota&, const ItemImpressao&, double quantidade)> valores;
     /// The description printed (none: `Descr_Prod`).
     std::function<QString(const EntradaImpressaoNota&, const ItemImpressao&)> descricao;
+    /// A line at the description's column before it (empty: none); the
+    /// description and the columns after it go on the next row.
+    std::function<QString(const EntradaImpressaoNota&, const ItemImpressao&)> linhaAntes;
     /// Lines under the description, each on the next row at its column (cut alike).
     std::function<QStringList(const EntradaImpressaoNota&, const ItemImpressao&)> linhasAbaixo;
     /// Forms that print goods and services as two operations.
@@ -250,6 +260,14 @@ struct ConfigLeiauteNota {
     /// Items without any ICMS base are not printed; their quantity goes to
     /// the next printed item.
     bool carregaSemBase = false;
+    /// One-page forms: the last row of the items and the lines after them;
+    /// rows they take past it are printed over the blocks below (as the
+    /// form has them) and the user is told how many (0: no such row).
+    int ultimaLinhaLivre = 0;
+    /// Items without any ICMS base are left out, their quantity with them.
+    bool omiteSemBase = false;
+    /// The lines after the items run on without a page break.
+    bool depoisDosItensSemQuebra = false;
     /// The exit date/time dialog at the first page header.
     bool dataHoraNoPrimeiroCabecalho = false;
     /// Paged forms: a row of "*" across a continued page at each of
@@ -291,7 +309,7 @@ struct ConfigLeiauteNota {
 struct ValoresDialogosNota {
     QStringList complementares;   ///< Edit1..Edit4 of the complementary data dialog
     int fretePorConta = 0;        ///< the carrier dialog's option index + 1
-    QString placa, ufPlaca, motorista;
+    QString placa, ufPlaca, motorista, redespacho;
     bool dataHora = false;        ///< the exit date/time dialog confirmed
     QString dataSaida, horaSaida; ///< as typed
 };
@@ -310,11 +328,18 @@ public:
     /// Running sums: the section's items and bases (labour sections
     /// restart them), the document's bases, the last line's total.
     Moeda somaItens, somaBases, somaBasesDocumento, ultimoTotal;
+    /// The printed lines' totals over the whole document.
+    Moeda somaTotaisDocumento;
     /// The labour items' section has begun (forms that separate them).
     bool secaoServicos = false;
+    /// `avanca` starts no page (the lines after the items of some forms).
+    bool semQuebra = false;
     /// Rows a one-page form was asked to write past its last row; they are
     /// not printed, and the user is told how many after the closing.
     int linhasForaDaPagina = 0;
+    /// Rows of items and their lines past `ultimaLinhaLivre`, printed over
+    /// the blocks below; told after the closing.
+    int linhasSobreOsTotais = 0;
     /// The document's stamp list (`CarimbosNota`), to which item lines add.
     std::array<int, 10> carimbos{};
     /// Enters a stamp code: the slot holding it, else the first free one;
@@ -411,6 +436,15 @@ void EscreveCarimbosDocumento(FolhaNota& f, int coluna,
 /// (when the nature taxes ICMS, "T") then its own; returns the code the
 /// line shows (the last entered), 0 for none.
 int EntraCarimbosItem(FolhaNota& f, const ItemImpressao& i);
+/// The document stamp as two lines: the trimmed `Car_Desc1` and the first
+/// 35 characters of `Car_Desc2`; characters 36-70 of `Car_Desc2` trimmed
+/// and the trimmed `Car_Desc3` (for `EscreveCarimbosDocumento`).
+QStringList carimboEmDuasLinhas(int codigo, const CarimboImpressao& c);
+/// The nature's stamp, each of its three texts cut to `corte` and trimmed,
+/// the ones not empty on the next rows at `coluna`.
+void EscreveCarimboNatureza(FolhaNota& f, int corte, int coluna);
+/// The natures whose ICMS is deferred (593, 594, 693, 694).
+bool naturezaDiferida(const EntradaImpressaoNota& e);
 /// The nature taxes ICMS ("T").
 bool naturezaTributada(const EntradaImpressaoNota& e);
 /// "LOCAL DE ENTREGA:" at `coluna` and the client's delivery place at
@@ -432,6 +466,13 @@ int EscreveLegendaRotulada(FolhaNota& f, Posicao rotulo, const std::vector<int>&
 int EscreveCarimboEmPedacos(FolhaNota& f, int linha, int codigo, int tamanho, int maximo, int coluna);
 /// A weight as a number ("1,5" or "1.5"), 0 when blank.
 double numeroPeso(const QString& texto);
+/// The product's reference up to its first "." (the whole text without
+/// one); empty without a product.
+QString referenciaAtePonto(const ItemImpressao& i);
+/// The whole delivery line: "LOCAL DE ENTREGA: " and the trimmed
+/// `End_Ent` "," `Num_Ent` " - " `BaiEnt` " - " `Complent` " - " `Cid_Ent`
+/// " - " `Est_Ent`; empty without a delivery address.
+QString linhaLocalEntregaCompleta(const EntradaImpressaoNota& e);
 /// The delivery place of the client: trimmed `End_Ent` + "," + `Num_Ent` +
 /// " - " + `Cid_Ent` + " - " + `Est_Ent`; empty without one.
 QString localEntrega(const EntradaImpressaoNota& e);

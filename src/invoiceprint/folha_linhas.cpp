@@ -77,8 +77,11 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
                 dialogos().mostra(QString::fromUtf16(ProdutoNaoCadastrado));
                 continue;
             }
-            if (!c.pagina && m.LinhaAtual + 1 > c.limite)
+            if (!c.pagina && m.LinhaAtual + 1 > c.limite) {
                 c.cabecalho(f);
+                if (c.itemNaUltimaLinhaDoCabecalho)
+                    --m.LinhaAtual;
+            }
             f.linha(c.linhaItem(f, i));
         }
         if (!m.falhou())
@@ -118,7 +121,7 @@ void EscreveParcelasLinhas(FolhaLinhas& f, const FormatoParcelasLinhas& p)
         f.linha(linha);
 }
 
-void EscreveLinhasCliente(FolhaLinhas& f)
+void EscreveLinhasCliente(FolhaLinhas& f, int corteEndereco)
 {
     const EntradaImpressaoNota& e = f.nota;
     const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
@@ -126,21 +129,23 @@ void EscreveLinhasCliente(FolhaLinhas& f)
             c.nome.trimmed() + QStringLiteral("    [") + c.fantasia.trimmed() + QLatin1Char(']'));
     f.linha(QStringLiteral("CGC.....: ") + Format(QStringLiteral("%-14s"), {c.cgc}) + QString(16, QLatin1Char(' ')) +
             QStringLiteral("Insc.Estad: ") + c.inscEst);
-    f.linha(QStringLiteral("Endereco: ") + c.endereco + QLatin1Char(',') + c.numero + QLatin1Char(' ') + c.complemento +
-            QLatin1Char(' ') + c.bairro + QStringLiteral(" - ") + c.cidade + QLatin1Char('/') + c.estado +
-            QStringLiteral(" - ") + c.cep);
+    const QString endereco = QStringLiteral("Endereco: ") + c.endereco + QLatin1Char(',') + c.numero + QLatin1Char(' ') +
+                             c.complemento + QLatin1Char(' ') + c.bairro + QStringLiteral(" - ") + c.cidade +
+                             QLatin1Char('/') + c.estado;
+    f.linha(corteEndereco > 0 ? endereco.left(corteEndereco) : endereco + QStringLiteral(" - ") + c.cep);
 }
 
-void EscreveLinhaEntrega(FolhaLinhas& f)
+void EscreveLinhaEntrega(FolhaLinhas& f, int corte)
 {
     const ClienteImpressao c = f.nota.cliente.value_or(ClienteImpressao{});
+    const QString t = QStringLiteral("Entrega.: ") + c.endEnt + QLatin1Char(',') + c.numEnt + QLatin1Char(' ') + c.complEnt +
+                      QLatin1Char(' ') + c.baiEnt + QStringLiteral(" - ") + c.cidEnt + QLatin1Char('/') + c.estEnt +
+                      QStringLiteral(" - ") + c.cepEnt;
     if (!c.endEnt.isEmpty())
-        f.linha(QStringLiteral("Entrega.: ") + c.endEnt + QLatin1Char(',') + c.numEnt + QLatin1Char(' ') + c.complEnt +
-                QLatin1Char(' ') + c.baiEnt + QStringLiteral(" - ") + c.cidEnt + QLatin1Char('/') + c.estEnt +
-                QStringLiteral(" - ") + c.cepEnt);
+        f.linha(corte > 0 ? t.left(corte) : t);
 }
 
-void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor)
+void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor, int corteEntrega)
 {
     const EntradaImpressaoNota& e = f.nota;
     const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
@@ -153,7 +158,7 @@ void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depo
     if (depoisDoVendedor)
         depoisDoVendedor();
     if (!c.endEnt.isEmpty()) {
-        EscreveLinhaEntrega(f);
+        EscreveLinhaEntrega(f, corteEntrega);
         f.linha(QStringLiteral("Bairro..: ") + c.baiEnt);
     }
 }
@@ -301,6 +306,22 @@ struct FormatoVale {
     bool quantidadeNoFim = false;                 ///< sold by the piece: the quantity again at the end
     bool observacoes131 = false;                  ///< installation 131: the observations after the items, counted as rows
     bool assinaturaComQuantidade = true;          ///< the quantity total in the signature line
+    // The full-page quotes of models 99 and 45:
+    /// The title line starts with this name (none: the double-width title).
+    std::function<QString()> empresa;
+    /// The page line starts with this telephone line (none: blanks).
+    std::function<QString()> fone;
+    /// Whether the header is the full one (none: always).
+    std::function<bool()> cabecalhoCompleto;
+    /// The address lines cut to this length, without the CEP (0: whole).
+    int corteEndereco = 0;
+    QString formatoUnidade = QStringLiteral("%3.3s");
+    bool pecas = true; ///< an item with pieces listed by the piece
+    /// The description's columns (none: "%-50.50s" and a blank).
+    std::function<QString(FolhaLinhas&, const ItemImpressao&)> descricao;
+    QStringList avisoFinal; ///< lines after the items, before the discount
+    int alvoPreenchimento = 24; ///< blank lines up to this row count
+    QString fim = QStringLiteral("\n"); ///< written after the last line
 };
 
 void cabecalhoVale(FolhaLinhas& f, const FormatoVale& v)
@@ -308,19 +329,38 @@ void cabecalhoVale(FolhaLinhas& f, const FormatoVale& v)
     const EntradaImpressaoNota& e = f.nota;
     f.novaPagina();
     const QString traco(132, QLatin1Char('-'));
+    const bool completo = !v.cabecalhoCompleto || v.cabecalhoCompleto();
     f.linha(QStringLiteral("\x12*") + QString(77, QLatin1Char('=')) + QLatin1Char('*'));
-    QString titulo = QStringLiteral("\x1BW\x01 \x1BW") + QChar(0);
-    if (v.nomeFilial226 && contexto().FatModNf == 226)
-        titulo += e.filial.nome + QChar(0);
-    f.linha(titulo + QString(10, QLatin1Char(' ')) + v.titulo + Format(v.formatoNumero, {e.chave.numNota}) +
-            QStringLiteral("    ") + DateToStr(e.chave.dtEntrada) + QLatin1Char(' '));
-    f.linha(QString(54, QLatin1Char(' ')) + QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
-    f.linha(QStringLiteral(" "));
-    EscreveLinhasCliente(f);
-    EscreveLinhasFoneVendedor(f, [&] {
-        if (v.frete)
-            f.linha(QStringLiteral("Frete: ") + n("%10.2n", e.freteNo));
-    });
+    QString titulo;
+    if (v.empresa) {
+        titulo = v.empresa() + QStringLiteral("   ");
+    } else {
+        titulo = QStringLiteral("\x1BW\x01 \x1BW") + QChar(0);
+        if (v.nomeFilial226 && contexto().FatModNf == 226)
+            titulo += e.filial.nome + QChar(0);
+        titulo += QString(10, QLatin1Char(' '));
+    }
+    f.linha(titulo + v.titulo + Format(v.formatoNumero, {e.chave.numNota}) + QStringLiteral("    ") +
+            DateToStr(e.chave.dtEntrada) + QLatin1Char(' '));
+    if (completo) {
+        f.linha((v.fone ? v.fone() + QString(21, QLatin1Char(' ')) : QString(54, QLatin1Char(' '))) +
+                QStringLiteral("Pagina.:") + QString::number(f.motor.NumeroPagina));
+        f.linha(QStringLiteral(" "));
+    }
+    if (completo) {
+        EscreveLinhasCliente(f, v.corteEndereco);
+        EscreveLinhasFoneVendedor(
+            f,
+            [&] {
+                if (v.frete)
+                    f.linha(QStringLiteral("Frete: ") + n("%10.2n", e.freteNo));
+            },
+            v.corteEndereco);
+    } else {
+        const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+        f.linha(QStringLiteral("Cliente.: ") + Format(QStringLiteral("%6.6d"), {e.chave.codClifor}) +
+                QStringLiteral(" - ") + c.nome.trimmed() + QStringLiteral("    [") + c.fantasia.trimmed() + QLatin1Char(']'));
+    }
     f.linha(QStringLiteral("\x0F") + traco);
     EscreveParcelasLinhas(f, {9, 3, QString(5, QLatin1Char(' ')), false, QString(12, QLatin1Char(' '))});
     f.linha(QStringLiteral("\x0F") + traco);
@@ -333,21 +373,19 @@ void cabecalhoVale(FolhaLinhas& f, const FormatoVale& v)
 QString itemVale(FolhaLinhas& f, const ItemImpressao& i, const FormatoVale& v)
 {
     // Sold by the piece: the pieces and the price of one.
-    const bool pecas = i.qtdPecas != 0;
-    const QString unidade = Format(QStringLiteral("%3.3s"), {pecas ? i.unidPreco : i.unidPad});
+    const bool pecas = v.pecas && i.qtdPecas != 0;
+    const QString unidade = Format(v.formatoUnidade, {pecas ? i.unidPreco : i.unidPad});
     const QString quantidade = Format(QStringLiteral("%8.2f"), {pecas ? i.qtdPecas : i.quantidade});
     const Moeda preco = pecas ? Moeda::deDouble(i.precoUnit.paraDouble() * i.quantidade / i.qtdPecas) : i.precoUnit;
     f.quantidade += i.quantidade;
     QString codigo = Format(QStringLiteral("%6.6d"), {i.codReduz});
-    if (v.codigoReferencia) {
-        const QString referencia = i.produto ? i.produto->referencia : QString();
-        const qsizetype ponto = referencia.indexOf(QLatin1Char('.'));
-        codigo = ponto < 0 ? referencia : referencia.left(ponto);
-    }
+    if (v.codigoReferencia)
+        codigo = referenciaAtePonto(i);
     QString linha = Format(QStringLiteral("%4.4d"), {i.numItem}) + QStringLiteral("  ") + codigo + QLatin1Char(' ') +
                     (v.quantidadeAntesUnidade ? quantidade + QLatin1Char(' ') + unidade + QStringLiteral("   ")
                                               : unidade + QStringLiteral("   ") + quantidade + QLatin1Char(' ')) +
-                    Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ') + n("%11.2n", preco) +
+                    (v.descricao ? v.descricao(f, i) : Format(QStringLiteral("%-50.50s"), {i.descrProd}) + QLatin1Char(' ')) +
+                    n("%11.2n", preco) +
                     QString(5, QLatin1Char(' ')) + n("%5.2n", i.vlrDescit) + n("%14.2n", i.bases());
     if (v.quantidadeNoFim && pecas)
         linha += QLatin1Char(' ') + Format(QStringLiteral("%7.2f"), {i.quantidade}) + QLatin1Char(' ');
@@ -365,10 +403,12 @@ void fechamentoVale(FolhaLinhas& f, const FormatoVale& v)
             f.linha(linha);
         }
     }
-    // Neither the discount nor the filler moves the row counter.
+    // Neither the notice, the discount nor the filler moves the row counter.
+    for (const QString& l : v.avisoFinal)
+        m.EscreveLinha(l);
     if (e.vlrDescon != Moeda())
         m.EscreveLinha(QString(103, QLatin1Char(' ')) + QStringLiteral("DESCONTO: ") + n("%12.2n", e.vlrDescon));
-    for (int k = 24 - m.LinhaAtual; k > 0; --k)
+    for (int k = v.alvoPreenchimento - m.LinhaAtual; k > 0; --k)
         m.EscreveLinha(QStringLiteral(" "));
     const QString igual(132, QLatin1Char('='));
     f.linha(igual);
@@ -385,15 +425,15 @@ void fechamentoVale(FolhaLinhas& f, const FormatoVale& v)
         f.linha(assinatura + QString(40, QLatin1Char(' ')) + QStringLiteral("Total geral:") + n("%14.2n", e.vlrNota));
     }
     f.linha(igual);
-    m.Escreve(QStringLiteral("\n"));
+    m.Escreve(v.fim);
 }
 
-ConfigFolhaLinhas configVale(const char* rotina, const FormatoVale& v)
+ConfigFolhaLinhas configVale(const char* rotina, const FormatoVale& v, int linhas = 33, int limite = 30)
 {
     return {QString::fromLatin1(rotina),
-            33,
+            linhas,
             132,
-            30,
+            limite,
             [v](FolhaLinhas& f) { cabecalhoVale(f, v); },
             [v](FolhaLinhas& f, const ItemImpressao& i) { return itemVale(f, i, v); },
             [v](FolhaLinhas& f) { fechamentoVale(f, v); }};
@@ -488,6 +528,92 @@ const ConfigFolhaLinhas& configModelo131Consumidor()
         v.observacoes131 = true;
         v.assinaturaComQuantidade = false;
         return configVale("ImprimeNotaModelo131Consumidor", v);
+    }();
+    return c;
+}
+
+TextosOrcamento& textosOrcamento99()
+{
+    static TextosOrcamento t;
+    return t;
+}
+
+TextosOrcamento& textosOrcamento45()
+{
+    static TextosOrcamento t;
+    return t;
+}
+
+QString& respostaCabecalhoCompleto99()
+{
+    static QString r;
+    return r;
+}
+
+namespace {
+
+/// The quote of models 99 and 45: a page of 66 lines, the header again
+/// past line 60, the notice lines after the items, the fill up to line
+/// 55 and a form feed at the end of each copy.
+FormatoVale formatoOrcamento(int colunasTitulo)
+{
+    FormatoVale v;
+    v.titulo = QStringLiteral("ORCAMENTO: ");
+    v.titulos = QStringLiteral("Item    Cod. Unid. Qt.total E S P E C I F I C A C A O") +
+                QString(colunasTitulo, QLatin1Char(' ')) + QStringLiteral("       $ Unit.     Desc       $ Total");
+    v.assinaturaComQuantidade = false;
+    v.corteEndereco = 70;
+    v.formatoUnidade = QStringLiteral("%-3.3s");
+    v.pecas = false;
+    v.alvoPreenchimento = 55;
+    v.fim = QStringLiteral("\x0C");
+    return v;
+}
+
+ConfigFolhaLinhas configOrcamento(const char* rotina, const FormatoVale& v)
+{
+    ConfigFolhaLinhas c = configVale(rotina, v, 66, 60);
+    c.itemNaUltimaLinhaDoCabecalho = true;
+    return c;
+}
+
+} // namespace
+
+const ConfigFolhaLinhas& configModelo45Consumidor()
+{
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v = formatoOrcamento(35);
+        v.empresa = [] { return contexto().NomeFilialAtual; };
+        v.formatoNumero = QStringLiteral("%6.6d");
+        v.fone = [] { return textosOrcamento45().fone; };
+        v.descricao = [](FolhaLinhas&, const ItemImpressao& i) {
+            return Format(QStringLiteral("%-45.45s"), {i.descrProd}) + QString(15, QLatin1Char(' '));
+        };
+        v.avisoFinal = {QString(), QStringLiteral("*** FAVOR CONFERIR A MERCADORIA NO ATO DA ENTREGA ***"), QString()};
+        return configOrcamento("ImprimeNotaModelo45Consumidor", v);
+    }();
+    return c;
+}
+
+const ConfigFolhaLinhas& configModelo99Consumidor()
+{
+    static const ConfigFolhaLinhas c = [] {
+        FormatoVale v = formatoOrcamento(35);
+        v.empresa = [] { return textosOrcamento99().empresa; };
+        v.fone = [] { return textosOrcamento99().fone; };
+        // Asked once in the program's run; any answer but Yes: the short header.
+        v.cabecalhoCompleto = [] {
+            QString& r = respostaCabecalhoCompleto99();
+            if (r.isEmpty())
+                r = dialogos().confirma(QString::fromUtf8("Imprimir cabeçalho completo?")) == Botao::Sim ? QStringLiteral("S")
+                                                                                                   : QStringLiteral("N");
+            return r == QLatin1String("S");
+        };
+        v.descricao = [](FolhaLinhas&, const ItemImpressao& i) {
+            return Format(QStringLiteral("%-40.40s"), {i.descrProd.left(40)}) + QLatin1Char(' ') +
+                   Format(QStringLiteral("%-20.20s"), {i.loteOrigem}) + QLatin1Char(' ');
+        };
+        return configOrcamento("ImprimeNotaModelo99Consumidor", v);
     }();
     return c;
 }

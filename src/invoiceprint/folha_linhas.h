@@ -36,6 +36,9 @@ struct ConfigFolhaLinhas {
     /// Pages composed in the page buffer, as many rows as the set-up's
     /// lines per page (`linhas` when it has none).
     bool pagina = false;
+    /// The header written again past the limit counts as the item's own
+    /// line (the item stands on its last line).
+    bool itemNaUltimaLinhaDoCabecalho = false;
 };
 
 class FolhaLinhas {
@@ -81,14 +84,16 @@ struct FormatoParcelasLinhas {
     QString cauda;
 };
 void EscreveParcelasLinhas(FolhaLinhas& f, const FormatoParcelasLinhas& p);
-/// The client's lines: "Cliente.: ", "CGC.....: " and "Endereco: ".
-void EscreveLinhasCliente(FolhaLinhas& f);
-/// The "Entrega.: " line, when the client has a delivery address.
-void EscreveLinhaEntrega(FolhaLinhas& f);
+/// The client's lines: "Cliente.: ", "CGC.....: " and "Endereco: " (with
+/// the CEP, or without it cut to `corteEndereco`).
+void EscreveLinhasCliente(FolhaLinhas& f, int corteEndereco = 0);
+/// The "Entrega.: " line, when the client has a delivery address (cut to
+/// `corte` when not 0).
+void EscreveLinhaEntrega(FolhaLinhas& f, int corte = 0);
 /// The quote's and model 192's lines after the client's: "Fone....: " with
 /// the carrier, "Vendedor: ", the member's lines after it, and the
 /// delivery with its district.
-void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor = {});
+void EscreveLinhasFoneVendedor(FolhaLinhas& f, const std::function<void()>& depoisDoVendedor = {}, int corteEntrega = 0);
 /// The closing's blank lines: up to row 28 (a 33-line sheet) or, for a
 /// longer one, row 60; after the closing, up to 34 or 67.
 void PreencheAteFechamento(FolhaLinhas& f);
@@ -108,6 +113,22 @@ const ConfigFolhaLinhas& configModelo13Consumidor();
 /// quantity before the unit and again at the end for pieces, and for
 /// installation 131 the observations after the items.
 const ConfigFolhaLinhas& configModelo131Consumidor();
+/// The quotes ("ORCAMENTO:") of models 99 and 45, 66 lines of 132
+/// columns: model 99's with the batch column and the installation's firm
+/// name, its full header asked once in the program's run; model 45's with
+/// the branch's name and the delivery notice.
+const ConfigFolhaLinhas& configModelo99Consumidor();
+const ConfigFolhaLinhas& configModelo45Consumidor();
+/// The installation's own lines of the quotes: the firm's name (model 99)
+/// and telephone line.
+struct TextosOrcamento {
+    QString empresa, fone;
+};
+TextosOrcamento& textosOrcamento99();
+TextosOrcamento& textosOrcamento45();
+/// Model 99's full-header answer ("S", "N"; empty until asked).
+QString& respostaCabecalhoCompleto99();
+
 /// The quote of models 200 and 205: the product's reference for the code,
 /// the freight line, the number in six digits.
 const ConfigFolhaLinhas& configModelo200();

@@ -33,6 +33,13 @@ void registraLeiautesNota()
     };
     r[QStringLiteral("ImprimeNotaModelo86")] = ImprimeNotaModelo86;
     r[QStringLiteral("ImprimeNotaModelo95")] = ImprimeNotaModelo95;
+    r[QStringLiteral("ImprimeNotaModelo45")] = ImprimeNotaModelo45;
+    r[QStringLiteral("ImprimeNotaModelo99Consumidor")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        ImprimeNotaModelo99Consumidor(e, m);
+    };
+    r[QStringLiteral("ImprimeConhecimentoModelo191")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        ImprimeConhecimentoModelo191(e, m);
+    };
     r[QStringLiteral("ImprimeNotaModelo13")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeNotaModelo13e43(configModelo13Unica(), e, m);
     };
@@ -41,10 +48,11 @@ void registraLeiautesNota()
     };
     for (const ConfigLeiauteNota* c : {&configModelo56(), &configModelo62(), &configModelo65(), &configModelo75(), &configModelo82(),
                                          &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
-                                         &configModelo83(), &configModelo90(), &configModelo95Unica(), &configModelo207()})
+                                         &configModelo83(), &configModelo90(), &configModelo95Unica(), &configModelo207(),
+                                         &configModelo191(), &configModelo198(), &configModelo45Unica(), &configModelo101(), &configModelo102(), &configModelo190(), &configModelo194()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
     for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor(),
-                                       &configModelo131Consumidor(), &configModelo200()})
+                                       &configModelo131Consumidor(), &configModelo200(), &configModelo45Consumidor()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeFolhaLinhas(*c, e, m); };
     // Model 187 has one form: the model dialog is shown on the first print
     // of the run and its choice does not matter.

@@ -9,6 +9,7 @@
 
 namespace krav {
 
+class Banco;
 class MotorImpressao;
 
 /// A layout routine: prints the document on the engine.
@@ -109,6 +110,42 @@ TextosModelo95& textosModelo95();
 /// Model 207's form, 88 x 136, items on rows 27-53 of as many pages as
 /// they need; a one-page document previewed.
 const ConfigLeiauteNota& configModelo207();
+
+/// Model 187's sisters: model 198's form (also model 209's), 66 x 136,
+/// items on rows 22-39; model 191's, 72 x 136, items on rows 27-45. A
+/// one-page document previewed.
+const ConfigLeiauteNota& configModelo198();
+const ConfigLeiauteNota& configModelo191();
+/// Model 194's, 66 x 136, items on rows 20-39 with their size lines, the
+/// last page always previewed.
+const ConfigLeiauteNota& configModelo194();
+
+/// Model 191's road transport document, one page of 36 x 136 printed at
+/// once, from the document's transport row; the instalments listed are
+/// those of the freight payer (`sistema` the receivables' system). The
+/// second form reads the program's company.
+bool ImprimeConhecimentoModelo191(Banco& b, const EntradaImpressaoNota& e, const QString& sistema, MotorImpressao& m);
+void ImprimeConhecimentoModelo191(const EntradaImpressaoNota& e, MotorImpressao& m);
+
+/// Model 45's full form ("UNICA"), 88 x 136, items on rows 28-54 of as
+/// many pages as they need, the last one previewed; its selector: the
+/// full form for the first choice, the quote for the other.
+const ConfigLeiauteNota& configModelo45Unica();
+void ImprimeNotaModelo45(const EntradaImpressaoNota& e, MotorImpressao& m);
+/// Model 99's quote with the batches of the returned goods (the second
+/// form reads the program's company).
+bool ImprimeNotaModelo99Consumidor(Banco& b, const EntradaImpressaoNota& e, MotorImpressao& m);
+void ImprimeNotaModelo99Consumidor(const EntradaImpressaoNota& e, MotorImpressao& m);
+
+/// Models 101 and 102 (also 147 and 180), one page of 66 x 136 each,
+/// previewed.
+const ConfigLeiauteNota& configModelo101();
+const ConfigLeiauteNota& configModelo102();
+
+/// Model 190's form, 88 x 136, products on rows 27-48 of as many pages
+/// as they need, the labour lines from row 52; a one-page document
+/// previewed.
+const ConfigLeiauteNota& configModelo190();
 
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its

@@ -131,9 +131,7 @@ void depoisDosItens(FolhaNota& f)
                 f.avanca();
         }
     }
-    EscreveCarimbosDocumento(f, 1, [](int, const CarimboImpressao& c) {
-        return QStringList{c.desc1.trimmed() + c.desc2.left(35), c.desc2.mid(35, 35).trimmed() + c.desc3.trimmed()};
-    });
+    EscreveCarimbosDocumento(f, 1, carimboEmDuasLinhas);
     for (const QString& o : e.observacoes) {
         f.avanca();
         f.escreve(f.linha, 10, o);
@@ -147,10 +145,7 @@ void rodape(FolhaNota& f)
     const ValoresDocumento& v = e.valores;
     const bool icmsMaoDeObra = v.icmsMaoDeObra != Moeda();
     f.escreve(42, 1, n("%19.2n", e.btIcms + (icmsMaoDeObra ? v.totalMaoDeObra : Moeda())));
-    static const QStringList diferidos{QStringLiteral("593"), QStringLiteral("594"), QStringLiteral("693"),
-                                       QStringLiteral("694")};
-    const QString natureza = e.natureza ? e.natureza->codNatOpe.trimmed() : QString();
-    f.escreve(42, 35, diferidos.contains(natureza) ? QStringLiteral("DIFERIDO") : n("%14.2n", e.vlrIcms + v.icmsMaoDeObra));
+    f.escreve(42, 35, naturezaDiferida(e) ? QStringLiteral("DIFERIDO") : n("%14.2n", e.vlrIcms + v.icmsMaoDeObra));
     f.escreve(42, 121, n("%15.2n", e.chave.tipoNota == 4 ? Moeda() : e.btIcms + e.biIcms + e.boIcms));
     f.escreve(44, 1, n("%19.2n", e.freteNo));
     f.escreve(44, 86, n("%15.2n", e.vlrIpi));

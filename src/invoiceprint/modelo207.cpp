@@ -51,9 +51,9 @@ void cabecalho(FolhaNota& f)
     d.estado = {17, 83};
     d.inscEst = {17, 90};
     d.horaSaida = {17, 125};
+    d.endereco = {15, 1};
+    d.enderecoComComplemento = 62;
     EscreveDestinatario(f, d);
-    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
-    f.escreve(15, 1, (c.endereco.trimmed() + QLatin1Char(',') + c.numero + QLatin1Char(' ') + c.complemento).left(62));
     EscreveParcelas(f, {20, 8, {5, 74}, 25, 48, QStringLiteral("%12.2n"), false});
 }
 
@@ -126,13 +126,10 @@ void depoisDosItens(FolhaNota& f)
         f.avanca();
         f.escreve(f.linha, 10, o);
     }
-    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
-        const ClienteImpressao& c = *e.cliente;
+    const QString entrega = linhaLocalEntregaCompleta(e);
+    if (!entrega.isEmpty()) {
         f.avanca();
-        f.escreve(f.linha, 10,
-                  QStringLiteral("LOCAL DE ENTREGA: ") + c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() +
-                      QStringLiteral(" - ") + c.baiEnt.trimmed() + QStringLiteral(" - ") + c.complEnt.trimmed() +
-                      QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed());
+        f.escreve(f.linha, 10, entrega);
     }
 }
 

@@ -27,21 +27,6 @@ std::pair<QString, QString> linhaNatureza(const EntradaImpressaoNota& e, RegraCf
     return {cfop, descricao};
 }
 
-void escreveCarimboNatureza(FolhaNota& f, int tamanho, int coluna)
-{
-    const EntradaImpressaoNota& e = f.nota;
-    const auto it = e.natureza && e.natureza->carCodigo ? e.carimbos.find(e.natureza->carCodigo) : e.carimbos.end();
-    if (it == e.carimbos.end())
-        return;
-    for (const QString& t : {it->second.desc1, it->second.desc2, it->second.desc3}) {
-        const QString pedaco = t.left(tamanho).trimmed();
-        if (!pedaco.isEmpty()) {
-            f.avanca();
-            f.escreve(f.linha, coluna, pedaco);
-        }
-    }
-}
-
 /// The bonus line with the document's value as its base.
 GeometriaBonificacao bonificacao(int coluna)
 {
@@ -149,7 +134,7 @@ void rodape75(FolhaNota& f)
     EscreveTransportadora(f, t);
     EscreveVolumes(f, {50, {1, 20, 40, 65, 95, 118}, false});
     f.linha = EscreveLegendaRotulada(f, {53, 2}, {2, 14, 26, 38});
-    escreveCarimboNatureza(f, 55, 2);
+    EscreveCarimboNatureza(f, 55, 2);
     f.escreve(62, 125, Format(QStringLiteral("%7.7d"), {e.chave.numNota}));
 }
 
@@ -233,10 +218,8 @@ void rodape82(FolhaNota& f)
                                   Format(QStringLiteral("%5.2n"), {e.percIcmsSimples}) +
                                   QStringLiteral("% NOS TERMOS DO ART.23 DA LC 123."));
     }
-    EscreveCarimbosDocumento(f, 1, [](int, const CarimboImpressao& c) {
-        return QStringList{c.desc1.trimmed() + c.desc2.left(35), c.desc2.mid(35, 35).trimmed() + c.desc3.trimmed()};
-    });
-    escreveCarimboNatureza(f, 67, 1);
+    EscreveCarimbosDocumento(f, 1, carimboEmDuasLinhas);
+    EscreveCarimboNatureza(f, 67, 1);
     EscreveLinhasComplementares(f, f.linha, 83, 1);
     if (!e.ocDoClie.isEmpty())
         f.escreve(86, 1, e.ocDoClie);

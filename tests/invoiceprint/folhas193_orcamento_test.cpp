@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "invoiceprint/folha_linhas.h"
 #include "invoiceprint/impressao_fixture.h"
+#include "invoiceprint/leiautes_nota.h"
 #include "print/TfoQtdCopias.h"
 
 #include <QSpinBox>
@@ -305,5 +306,122 @@ TEST_P(FolhasDeVenda, ValeEOrcamento200)
 }
 
 } // namespace
+
+namespace {
+
+/// The quotes of models 99 and 45: their header lines before the client's,
+/// the items' column titles and one line of item 1 (2 x 30,00) with the
+/// description's columns given.
+QStringList cabecalhoOrcamento(const QString& titulo, const QString& fone, bool completo)
+{
+    QStringList l;
+    l << "\x12*" + QString(77, '=') + "*" << titulo;
+    if (completo) {
+        l << fone + QString(21, ' ') + "Pagina.:1" << " ";
+        l << "Cliente.: 000123 - CLIENTE TESTE LTDA    []"
+          << "CGC.....: 12345678000199" + QString(16, ' ') + "Insc.Estad: 110042490114"
+          << "Endereco: RUA DAS FLORES,45  CENTRO - SAO PAULO/SP"
+          << "Fone....: 33334444  " + QString("  ") + QString(10, ' ') + QString(8, ' ') + "Transporte: " + QString(25, ' ')
+          << "Vendedor: 000  " + QString(25, ' ');
+    } else {
+        l << "Cliente.: 000123 - CLIENTE TESTE LTDA    []";
+    }
+    l << "\x0F" + QString(132, '-') << "4567/1     15/09/23          60,00" + QString(12, ' ') << "\x0F" + QString(132, '-')
+      << "Item    Cod. Unid. Qt.total E S P E C I F I C A C A O" + QString(35, ' ') + "       $ Unit.     Desc       $ Total"
+      << QString(132, '-');
+    return l;
+}
+
+QString linhaOrcamento(const QString& descricao)
+{
+    return "0001  000001 UN        2,00 " + descricao + "      30,00" + QString(5, ' ') + " 0,00         60,00";
+}
+
+/// The closing after `linhas` counted rows: the lines not counted, the
+/// fill to row 55, the signature with the document's total, a form feed.
+QStringList fechamentoOrcamento(int linhas, const QStringList& naoContadas = {})
+{
+    QStringList l = naoContadas;
+    for (int k = linhas; k < 55; ++k)
+        l << " ";
+    l << QString(132, '=') << ""
+      << "Assinatura: ________________________________________________" + QString(40, ' ') + "Total geral:         60,00"
+      << QString(132, '=');
+    return l;
+}
+
+} // namespace
+
+/// Model 99's quote: the full header asked once in the program's run. Yes
+/// prints it with the installation's firm and telephone and the batch of
+/// the item whose goods the line returns from processing; answered No,
+/// three copies print the short header, each ending with a form feed, and
+/// a later quote asks nothing.
+TEST_P(FolhasDeVenda, Orcamento99)
+{
+    textosOrcamento99() = {"FIRMA TESTE", "FONE 3333-4444"};
+    cabecalhoNota({{"VLR_NOTA", 60.0}});
+    produto(1, "84000001");
+    item(1, 1, 2, 30, 60.0, {{"Unid_Pad", "UN"}});
+    duplicata("4567/1", QDate(2023, 9, 15), 60);
+    const QDate origem(2023, 7, 1);
+    QVariantMap ligacao{{"Filial", 1}, {"OCodClifor", 123}, {"ONum_Nota", 100}, {"OTipo_Nota", 1}, {"OData_Ent", origem},
+                        {"ONum_Item", 1}, {"DCodClifor", 0}};
+    gravaLinha("BENEF", ligacao);
+    ligacao.insert({{"DCodClifor", 123}, {"DNum_Nota", 4567}, {"DTipo_Nota", 1}, {"DData_Ent", teste::kDiaNota}, {"DNum_Item", 1}});
+    gravaLinha("BENEF", ligacao);
+    gravaLinha("Notai", {{"Filial", 1}, {"Cod_Clifor", 123}, {"Num_Nota", 100}, {"Tipo_Nota", 1}, {"DT_ENTRADA", origem},
+                         {"Num_Item", 1}, {"Cod_Reduz", 1}, {"Lote", "L-778"}});
+    const QString titulo = "FIRMA TESTE   ORCAMENTO: 0004567    15/08/2023 ";
+    const QString linha = linhaOrcamento(QString("PRODUTO 1").leftJustified(40) + " " + QString("L-778").leftJustified(20) + " ");
+    struct Caso {
+        QString respostaAntes;
+        int copias;
+        std::optional<Botao> resposta;
+        bool completo;
+    };
+    for (const Caso& c : {Caso{"", 1, Botao::Sim, true}, Caso{"", 3, Botao::Nao, false}, Caso{"N", 1, {}, false}}) {
+        SCOPED_TRACE(c.copias);
+        respostaCabecalhoCompleto99() = c.respostaAntes;
+        QFile::remove(caminho("saida.prn"));
+        confirma(c.copias);
+        if (c.resposta)
+            roteiro.mensagem(Casa::texto("Imprimir cabeçalho completo?"), *c.resposta);
+
+        ASSERT_TRUE(ImprimeNotaModelo99Consumidor(banco(), entrada(), motor));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+
+        QByteArray esperado;
+        for (int k = 0; k < c.copias; ++k)
+            esperado += junta(cabecalhoOrcamento(titulo, "FONE 3333-4444", c.completo) << linha << fechamentoOrcamento(13)) +
+                        "\x0C";
+        EXPECT_EQ(saida(), esperado);
+    }
+    EXPECT_EQ(respostaCabecalhoCompleto99(), "N");
+    respostaCabecalhoCompleto99().clear();
+}
+
+/// Model 45's quote: always the full header, with the branch's name and the
+/// number in six digits; the description in 45 columns; the delivery
+/// notice, then the discount, then the fill.
+TEST_P(FolhasDeVenda, Orcamento45)
+{
+    textosOrcamento45() = {"", "FONE 45"};
+    cabecalhoNota({{"VLR_NOTA", 60.0}, {"VLR_DESCON", 5.0}});
+    produto(1, "84000001");
+    item(1, 1, 2, 30, 60.0, {{"Unid_Pad", "UN"}});
+    duplicata("4567/1", QDate(2023, 9, 15), 60);
+    confirma();
+
+    ASSERT_TRUE(ImprimeFolhaLinhas(configModelo45Consumidor(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+
+    const QStringList aviso{"", "*** FAVOR CONFERIR A MERCADORIA NO ATO DA ENTREGA ***", "",
+                            QString(103, ' ') + "DESCONTO:         5,00"};
+    EXPECT_EQ(saida(), junta(cabecalhoOrcamento("MATRIZ   ORCAMENTO: 004567    15/08/2023 ", "FONE 45", true)
+                             << linhaOrcamento(QString("PRODUTO 1").leftJustified(45) + QString(15, ' '))
+                             << fechamentoOrcamento(13, aviso)) +
+                           "\x0C");
+}
 
 KRAV_NOS_DOIS_MOTORES(FolhasDeVenda);
