@@ -6,6 +6,7 @@
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "invoicing/gravacao/TFoCadNFRemessa.h"
+#include "nfe/duplicatas_exportacao.h"
 #include "nfe/marcas_exportacao.h"
 #include "nfe/tabelas_nfe.h"
 #include "products/tabelas_estoque.h"
@@ -471,6 +472,11 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         return r;
     };
 
+    // The period's receivables, read once (an exclusion in layout A sends none).
+    std::optional<DuplicatasDoPeriodo> duplicatas;
+    if (!resumos.empty() && !(azaleia && o.funcao == FuncaoEdi::Exclusao))
+        duplicatas.emplace(b, filial, o.inicio, o.fim, o.cliente);
+
     QStringList linhas;
     std::vector<ChaveNota> marcas;
     bool recusada = false;
@@ -502,19 +508,9 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                            k2 = ChaveNota{k.numero, 2, k.cliente, k.entrada};
                            cfop2 = int(l.inteiro(0));
                        });
-        struct Duplicata {
-            QString numero;
-            QDate vencimento, entrada;
-            double valor;
-        };
-        std::vector<Duplicata> dups;
-        if (!(azaleia && o.funcao == FuncaoEdi::Exclusao))
-            ConsultaLinhas(b,
-                           QStringLiteral("SELECT DUPLICATA, DATA_VEN, VALOR, DATA_ENT FROM Duplicat WHERE Filial = ? AND "
-                                          "SISTEMA = '0' AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DUPLICATA"),
-                           {filial, k.cliente, k.entrada, k.numero}, [&](const LinhaConsulta& l) {
-                               dups.push_back({l.texto(0), l.data(1), l.data(3), l.real(2)});
-                           });
+        static const std::vector<DuplicataExportada> nenhuma;
+        const std::vector<DuplicataExportada>& dups =
+            duplicatas ? duplicatas->daNota(k.cliente, k.entrada, k.numero) : nenhuma;
 
         if (azaleia) {
             grava(kA1, r.v, k.numero);
@@ -588,7 +584,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                 }
                 grava(tabelaEdiB(o.destino, 'V'), v, k.numero);
             } else {
-                for (const Duplicata& d : dups)
+                for (const DuplicataExportada& d : dups)
                     grava(tabelaEdiB(o.destino, 'V'),
                           comNota(base, {{QStringLiteral("Duplicata"), d.numero}, {QStringLiteral("Valor"), d.valor}, {QStringLiteral("Vencimento"), aaaammdd(d.vencimento)}}),
                           k.numero);

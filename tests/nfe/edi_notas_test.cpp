@@ -208,6 +208,22 @@ TEST_P(EdiNotas, ArquivoInteiroDeCadaDestinoEMarcasDepois)
         }
 }
 
+TEST_P(EdiNotas, DuplicatasSoDaPropriaNota)
+{
+    // The period's receivables are read at once: those under the same note
+    // number of another client, entry date, system or branch stay out.
+    for (const auto& [filial, sistema, cliente, entrada, nota, dup] :
+         {std::tuple{1, "0", 6, kHoje, 4711, "0004711-Z"}, std::tuple{1, "0", 5, kHoje.addDays(2), 4711, "0004711-Y"},
+          std::tuple{1, "F", 5, kHoje, 4711, "0004711-X"}, std::tuple{2, "0", 5, kHoje, 4711, "0004711-W"},
+          std::tuple{1, "0", 5, kHoje, 4712, "0004712-A"}}) // 4712 was entered the next day
+        gravaLinha("Duplicat", {{"Filial", filial}, {"SISTEMA", sistema}, {"Cod_Clifor", cliente}, {"DUPLICATA", dup},
+                                {"DATA_ENT", entrada}, {"Nota", nota}, {"DATA_VEN", entrada}, {"VALOR", 1.0}});
+    for (const auto& [destino, esperado] : {std::pair{DestinoEdi::Azaleia, kAzaleia}, std::pair{DestinoEdi::WestCoast, kWestCoast}}) {
+        banco().executa(QStringLiteral("UPDATE Notas SET TIPO_EDI = ''"));
+        EXPECT_EQ(le(GeraArquivoEdi(banco(), opcoes(destino)).arquivo), arquivo(esperado)) << int(destino);
+    }
+}
+
 TEST_P(EdiNotas, FuncoesPerguntasEExclusao)
 {
     // 4711 was sent before, 4712 never: an exclusion asks about 4712 and
