@@ -47,8 +47,9 @@ bool TfoGeraArquivoEDIKlin::executa()
 {
     // Every typed value is checked before anything is read.
     OpcoesEdiKlin o;
-    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) || !leData(meDataIni, QStringLiteral("Data Inicial"), o.inicio) ||
-        !leData(meDataFim, QStringLiteral("Data Final"), o.fim) || !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
+    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) ||
+        !lePeriodo(meDataIni, QStringLiteral("Data Inicial"), meDataFim, QStringLiteral("Data Final"), o.inicio, o.fim) ||
+        !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
         !leInteiro(edNotaFim, QStringLiteral("NF Final"), o.notaFinal))
         return false;
     // The first invoice asks where; the next ones go beside it.
@@ -61,8 +62,9 @@ bool TfoGeraArquivoEDIKlin::executa()
             pasta_ = QFileInfo(*c).absolutePath();
         return c;
     };
-    GeraArquivosEdiKlin(bancoEmpresa(), o, andamento());
-    return true;
+    // Nothing written (an empty period, every file refused or not
+    // chosen): the window stays for another try.
+    return !GeraArquivosEdiKlin(bancoEmpresa(), o, andamento()).arquivos.isEmpty();
 }
 
 } // namespace krav

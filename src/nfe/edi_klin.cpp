@@ -331,6 +331,8 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
         if (caminho && ArquivoExportacao::gravaTudo(*caminho, linhas))
             res.arquivos << *caminho;
     }
+    if (!enviado)
+        dialogos().mostra(QStringLiteral("Nenhuma nota fiscal do cliente no período e na faixa de notas."));
     return res;
 }
 

@@ -404,6 +404,12 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             somas[i] += c.somas[i];
     }
     fechaSomas();
+    if (resumos.empty()) {
+        // Said, so that an empty selection is never taken for a file
+        // written (and an older file of the same name stays as it was).
+        dialogos().mostra(QStringLiteral("Nenhuma nota fiscal a enviar no período e na faixa de notas: nenhum arquivo foi gravado."));
+        return res;
+    }
 
     // The records of every note, built before the file is opened.
     const bool azaleia = o.destino == DestinoEdi::Azaleia;

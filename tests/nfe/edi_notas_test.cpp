@@ -14,12 +14,15 @@
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 using namespace krav;
@@ -473,6 +476,61 @@ TEST_P(EdiKlin, TelaPerguntaAPastaUmaVez)
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(le(pasta_ + QStringLiteral("/0004711.TXT")), arquivo(kKlin4711));
     EXPECT_EQ(le(pasta_ + QStringLiteral("/0004712.TXT")), arquivo(kKlin4712));
+}
+
+TEST_P(EdiKlin, TelasPeriodoVazioOuInvertidoEEnterNoOk)
+{
+    // Return on the focused "OK" runs; an end before the start is refused
+    // with the end field ready for the fix; a period without invoices is
+    // said, writes nothing and keeps the window open. Both screens of
+    // this client's files share the frame.
+    TfoGeraArqEDI a;
+    TfoGeraArquivoEDIKlin k;
+    const auto enter = [](QWidget* w) {
+        QKeyEvent ev(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ev);
+    };
+    QFile antigo(pasta_ + QStringLiteral("/AZ000000.TXT"));
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo");
+    antigo.close();
+    struct Caso {
+        TelaExportacao* tela;
+        QLineEdit *cliente, *inicio, *fim;
+        const char* vazio;
+    };
+    for (const Caso& c : {Caso{&a, a.edCodClifor, a.meDataIni, a.meDataFim,
+                               "Nenhuma nota fiscal a enviar no período e na faixa de notas: nenhum arquivo foi gravado."},
+                          Caso{&k, k.edCodClifor, k.meDataIni, k.meDataFim,
+                               "Nenhuma nota fiscal do cliente no período e na faixa de notas."}}) {
+        SCOPED_TRACE(c.tela->objectName().toStdString());
+        c.cliente->setText(QStringLiteral("5"));
+        c.inicio->setText(QStringLiteral("01/03/2026"));
+        c.fim->setText(QStringLiteral("28/02/2026"));
+        c.fim->setCursorPosition(10);
+        {
+            DialogosRoteiro r;
+            r.mensagem(Casa::texto("Data Final anterior à Data Inicial."), Botao::Ok);
+            enter(c.tela->Button1);
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        EXPECT_EQ(c.fim->cursorPosition(), 0);
+        c.inicio->setText(QStringLiteral("01/01/2025"));
+        c.fim->setText(QStringLiteral("31/01/2025"));
+        {
+            DialogosRoteiro r;
+            if (c.tela == &a) // layout A proposes its file first
+                r.dialogo("", [&](QDialog& d) {
+                    static_cast<QFileDialog&>(d).selectFile(antigo.fileName());
+                    return int(QDialog::Accepted);
+                });
+            r.mensagem(Casa::texto(QString::fromUtf8(c.vazio)), Botao::Ok);
+            enter(c.tela->Button1);
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        EXPECT_NE(c.tela->result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(le(antigo.fileName()), QByteArray("antigo"));
 }
 
 KRAV_NOS_DOIS_MOTORES(EdiKlin);

@@ -267,7 +267,7 @@ TEST_P(EdiUni5, TelaConfereCamposERoda)
     // A value that cannot be read stops the run before anything is read.
     for (const auto& [campo, texto, erro] :
          {std::tuple{tela.MaskEdit1, "31/02/2026", "Data emissão inicial: \"31/02/2026\" não é uma data válida."},
-          std::tuple{tela.MaskEdit1, "01/04/2026", "Data emissão final anterior à inicial."},
+          std::tuple{tela.MaskEdit1, "01/04/2026", "Data emissão final anterior à Data emissão inicial."},
           std::tuple{tela.meHist1, "", "Histórico: \"\" não é um número inteiro válido."}}) {
         campo->setText(QString::fromUtf8(texto));
         DialogosRoteiro r;
