@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace krav {
 
@@ -43,6 +44,13 @@ void TfoGeraArquivoEDIKlin::edCodCliforExit()
     lbNomeCli->setText(nome ? *nome : QStringLiteral("Cliente não cadastrado"));
 }
 
+void TfoGeraArquivoEDIKlin::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        pasta_.clear();
+    TelaExportacao::showEvent(e);
+}
+
 bool TfoGeraArquivoEDIKlin::executa()
 {
     // Every typed value is checked before anything is read.
@@ -62,9 +70,12 @@ bool TfoGeraArquivoEDIKlin::executa()
             pasta_ = QFileInfo(*c).absolutePath();
         return c;
     };
-    // Nothing written (an empty period, every file refused or not
-    // chosen): the window stays for another try.
-    return !GeraArquivosEdiKlin(bancoEmpresa(), o, andamento()).arquivos.isEmpty();
+    // Nothing written (an empty period, every file refused, not chosen or
+    // not writable there): the window stays for another try.
+    const bool escritos = !GeraArquivosEdiKlin(bancoEmpresa(), o, andamento()).arquivos.isEmpty();
+    if (!escritos)
+        pasta_.clear();
+    return escritos;
 }
 
 } // namespace krav

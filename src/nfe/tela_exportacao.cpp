@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -191,6 +192,15 @@ bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QDialog::eventFilter(o, e);
+}
+
+void TelaExportacao::showEvent(QShowEvent* e)
+{
+    // Every opening starts on the first field, also when the menu shows
+    // the window it kept from an earlier opening.
+    QDialog::showEvent(e);
+    if (!e->spontaneous() && !campos_.isEmpty())
+        campos_.first()->setFocus(Qt::TabFocusReason);
 }
 
 void TelaExportacao::reject() { Button2Click(); }

@@ -59,6 +59,7 @@ protected:
     void recusa(const QString& texto, QWidget* campo = nullptr);
 
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -476,6 +476,25 @@ TEST_P(EdiKlin, TelaPerguntaAPastaUmaVez)
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(le(pasta_ + QStringLiteral("/0004711.TXT")), arquivo(kKlin4711));
     EXPECT_EQ(le(pasta_ + QStringLiteral("/0004712.TXT")), arquivo(kKlin4712));
+    // A folder where no file could be written is asked again next time.
+    TfoGeraArquivoEDIKlin outra;
+    outra.edCodClifor->setText(QStringLiteral("5"));
+    outra.meDataIni->setText(QStringLiteral("01/03/2026"));
+    outra.meDataFim->setText(QStringLiteral("31/03/2026"));
+    outra.edNotaFim->setText(QStringLiteral("4711"));
+    for (const QString& escolhido : {pasta_ + QStringLiteral("/nao/existe/0004711.TXT"), pasta_ + QStringLiteral("/k/0004711.TXT")}) {
+        QDir().mkpath(pasta_ + QStringLiteral("/k"));
+        DialogosRoteiro r;
+        r.dialogo("", [&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(escolhido);
+            return int(QDialog::Accepted);
+        });
+        if (escolhido.contains(QStringLiteral("nao")))
+            r.mensagem(Casa::contem("Erro na abertura do Arquivo"), Botao::Ok);
+        outra.Button1Click();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(le(pasta_ + QStringLiteral("/k/0004711.TXT")), arquivo(kKlin4711));
 }
 
 TEST_P(EdiKlin, TelasPeriodoVazioOuInvertidoEEnterNoOk)
