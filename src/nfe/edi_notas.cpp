@@ -410,6 +410,8 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         dialogos().mostra(QStringLiteral("Nenhuma nota fiscal a enviar no período e na faixa de notas: nenhum arquivo foi gravado."));
         return res;
     }
+    if (o.marco)
+        o.marco("resumos");
 
     // The records of every note, built before the file is opened.
     const bool azaleia = o.destino == DestinoEdi::Azaleia;

@@ -311,6 +311,17 @@ TEST_P(EdiNotas, EstacaoMortaNaMarcacaoDeixaTodasOuNenhuma)
     EXPECT_EQ(marcas(), (QStringList{"4711/1=1", "4711/2=1", "4712/1=1"}));
 }
 
+TEST_P(EdiNotas, DuasEstacoesComResumosProprios)
+{
+    // A station holding its summary rows while another runs the screen for
+    // the same client and period keeps its own: both files are whole.
+    teste::OutraEstacao outra({"edi", "EMPRESA", "3", pasta_, "espera:resumos"}, "espera");
+    EXPECT_EQ(le(GeraArquivoEdi(banco(), opcoes(DestinoEdi::Bison)).arquivo), arquivo(kBison));
+    outra.libera();
+    EXPECT_EQ(le(pasta_ + QStringLiteral("/WC004700.TXT")), arquivo(kWestCoast));
+    EXPECT_EQ(marcas(), (QStringList{"4711/1=1", "4711/2=1", "4712/1=1"}));
+}
+
 TEST_P(EdiNotas, TelaConfereCamposERoda)
 {
     TfoGeraArqEDI tela;
