@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -231,6 +232,38 @@ void marcaCru(bench::SqlCru& c, const std::vector<NotaCru>& notas, const char* s
     t.libera();
 }
 
+struct DuplicataCru {
+    std::string numero, vencimento;
+    double valor;
+};
+
+std::string chaveCru(const NotaCru& n)
+{
+    return std::to_string(n.cliente) + '|' + n.data + '|' + std::to_string(n.numero);
+}
+
+/// The month's receivables in one read on their entry-date index (of the
+/// client when `doCliente`), kept by client, entry date and note.
+std::map<std::string, std::vector<DuplicataCru>> duplicatasCru(bench::SqlCru& c, const Empresa& e, bool doCliente)
+{
+    sqlite3_stmt* s = c.prepara(doCliente ? "SELECT Cod_Clifor, DATA_ENT, Nota, DUPLICATA, VALOR, DATA_VEN FROM Duplicat WHERE "
+                                            "Filial = ? AND SISTEMA = '0' AND DATA_ENT >= ? AND DATA_ENT <= ? AND +Cod_Clifor = ? "
+                                            "ORDER BY DUPLICATA"
+                                          : "SELECT Cod_Clifor, DATA_ENT, Nota, DUPLICATA, VALOR, DATA_VEN FROM Duplicat WHERE "
+                                            "Filial = ? AND SISTEMA = '0' AND DATA_ENT >= ? AND DATA_ENT <= ? ORDER BY DUPLICATA");
+    const QByteArray ini = kInicio.toString(Qt::ISODate).toUtf8(), fim = kFim.toString(Qt::ISODate).toUtf8();
+    sqlite3_bind_int(s, 1, e.filial);
+    sqlite3_bind_text(s, 2, ini.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, fim.constData(), -1, SQLITE_STATIC);
+    if (doCliente)
+        sqlite3_bind_int(s, 4, e.cliente);
+    std::map<std::string, std::vector<DuplicataCru>> r;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        r[std::to_string(sqlite3_column_int(s, 0)) + '|' + txt(s, 1) + '|' + std::to_string(sqlite3_column_int(s, 2))].push_back(
+            {txt(s, 3), txt(s, 5), sqlite3_column_double(s, 4)});
+    return r;
+}
+
 [[gnu::noinline]] int uni5Cru(bench::SqlCru& c, const Empresa& e, int fd)
 {
     Linha l{{}, fd};
@@ -260,8 +293,7 @@ void marcaCru(bench::SqlCru& c, const std::vector<NotaCru>& notas, const char* s
         "AND e.Cod_Reduz = i.Cod_Reduz LEFT JOIN PREDIUN5 p ON p.Filial = i.Filial AND p.Cod_Clifor = i.Cod_Clifor AND "
         "p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND "
         "i.DT_ENTRADA = ? ORDER BY i.Num_Item");
-    sqlite3_stmt* dupl = c.prepara("SELECT DUPLICATA, VALOR, TIPO_VCTO, DATA_VEN FROM Duplicat WHERE Filial = ? AND SISTEMA = '0' "
-                                   "AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DUPLICATA");
+    const std::map<std::string, std::vector<DuplicataCru>> dupls = duplicatasCru(c, e, false);
     for (size_t k = 0; k < notas.size(); ++k) {
         const NotaCru& n = notas[k];
         if (!l.escreve(std::snprintf(l.b, sizeof l.b, "%s", cabecalhos[k].c_str()), 332))
@@ -282,16 +314,12 @@ void marcaCru(bench::SqlCru& c, const std::vector<NotaCru>& notas, const char* s
                                     sqlite3_column_int(itens, 1)),
                       404);
         }
-        sqlite3_reset(dupl);
-        sqlite3_bind_int(dupl, 1, e.filial);
-        sqlite3_bind_int(dupl, 2, n.cliente);
-        sqlite3_bind_text(dupl, 3, n.data.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(dupl, 4, n.numero);
         int seq = 0;
-        while (sqlite3_step(dupl) == SQLITE_ROW)
-            l.escreve(std::snprintf(l.b, sizeof l.b, "V%06d%-3s%-14s%02d%-10s%012lld%s", n.numero, "1", "12345678000195", ++seq,
-                                    txt(dupl, 0), llround(sqlite3_column_double(dupl, 1) * 100), txt(dupl, 3)),
-                      152);
+        if (const auto d = dupls.find(chaveCru(n)); d != dupls.end())
+            for (const DuplicataCru& x : d->second)
+                l.escreve(std::snprintf(l.b, sizeof l.b, "V%06d%-3s%-14s%02d%-10s%012lld%s", n.numero, "1", "12345678000195", ++seq,
+                                        x.numero.c_str(), llround(x.valor * 100), x.vencimento.c_str()),
+                          152);
     }
     marcaCru(c, notas,
              "UPDATE Notas SET Emissao_AE = 1 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
@@ -330,8 +358,7 @@ void marcaCru(bench::SqlCru& c, const std::vector<NotaCru>& notas, const char* s
     }
     sqlite3_stmt* gemea = c.prepara("SELECT Nat_Oper FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = 2 AND "
                                     "Cod_Clifor = ? AND DT_ENTRADA = ?");
-    sqlite3_stmt* dupl = c.prepara("SELECT DUPLICATA, DATA_VEN, VALOR, DATA_ENT FROM Duplicat WHERE Filial = ? AND SISTEMA = '0' "
-                                   "AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DUPLICATA");
+    const std::map<std::string, std::vector<DuplicataCru>> dupls = duplicatasCru(c, e, true);
     sqlite3_stmt* itens = c.prepara(
         "SELECT i.Num_Item, i.Ord_Compra, i.QUANTIDADE, i.PRECO_UNIT, i.ALIQ_ICMS, e.NOME3, e.UNID_DIPI, e.PER_IPI_S, "
         "e.REFERENCIA, (SELECT a.ALIQUOTA FROM Aliqbase a WHERE a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz "
@@ -356,16 +383,12 @@ void marcaCru(bench::SqlCru& c, const std::vector<NotaCru>& notas, const char* s
         sqlite3_bind_text(gemea, 4, n.data.c_str(), -1, SQLITE_STATIC);
         while (sqlite3_step(gemea) == SQLITE_ROW) {
         }
-        sqlite3_reset(dupl);
-        sqlite3_bind_int(dupl, 1, e.filial);
-        sqlite3_bind_int(dupl, 2, n.cliente);
-        sqlite3_bind_text(dupl, 3, n.data.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(dupl, 4, n.numero);
         if (!l.escreve(std::snprintf(l.b, sizeof l.b, "%s", cabecalhos[k].c_str()), 363))
             return -1;
         int parcela = 0;
-        while (sqlite3_step(dupl) == SQLITE_ROW)
-            l.escreve(std::snprintf(l.b, sizeof l.b, "2%02d%s%019.6f", ++parcela, txt(dupl, 1), sqlite3_column_double(dupl, 2)), 30);
+        if (const auto d = dupls.find(chaveCru(n)); d != dupls.end())
+            for (const DuplicataCru& x : d->second)
+                l.escreve(std::snprintf(l.b, sizeof l.b, "2%02d%s%019.6f", ++parcela, x.vencimento.c_str(), x.valor), 30);
         chave(itens, n);
         std::vector<std::string> linhas;
         std::vector<long long> pedidos;

@@ -54,8 +54,9 @@ bool TfoGeraArqEDI::executa()
 {
     // Every typed value is checked before anything is read.
     OpcoesEdi o;
-    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) || !leData(meDataIni, QStringLiteral("Data Inicial"), o.inicio) ||
-        !leData(meDataFim, QStringLiteral("Data Final"), o.fim) || !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
+    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) ||
+        !lePeriodo(meDataIni, QStringLiteral("Data Inicial"), meDataFim, QStringLiteral("Data Final"), o.inicio, o.fim) ||
+        !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
         !leInteiro(edNotaFim, QStringLiteral("NF Final"), o.notaFinal))
         return false;
     o.destino = DestinoEdi(ComboBox1->currentIndex());

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace krav {
 
@@ -43,12 +44,20 @@ void TfoGeraArquivoEDIKlin::edCodCliforExit()
     lbNomeCli->setText(nome ? *nome : QStringLiteral("Cliente não cadastrado"));
 }
 
+void TfoGeraArquivoEDIKlin::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        pasta_.clear();
+    TelaExportacao::showEvent(e);
+}
+
 bool TfoGeraArquivoEDIKlin::executa()
 {
     // Every typed value is checked before anything is read.
     OpcoesEdiKlin o;
-    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) || !leData(meDataIni, QStringLiteral("Data Inicial"), o.inicio) ||
-        !leData(meDataFim, QStringLiteral("Data Final"), o.fim) || !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
+    if (!leInteiro(edCodClifor, QStringLiteral("Cliente"), o.cliente) ||
+        !lePeriodo(meDataIni, QStringLiteral("Data Inicial"), meDataFim, QStringLiteral("Data Final"), o.inicio, o.fim) ||
+        !leInteiro(edNotaIni, QStringLiteral("NF Inicial"), o.notaInicial) ||
         !leInteiro(edNotaFim, QStringLiteral("NF Final"), o.notaFinal))
         return false;
     // The first invoice asks where; the next ones go beside it.
@@ -61,8 +70,12 @@ bool TfoGeraArquivoEDIKlin::executa()
             pasta_ = QFileInfo(*c).absolutePath();
         return c;
     };
-    GeraArquivosEdiKlin(bancoEmpresa(), o, andamento());
-    return true;
+    // Nothing written (an empty period, every file refused, not chosen or
+    // not writable there): the window stays for another try.
+    const bool escritos = !GeraArquivosEdiKlin(bancoEmpresa(), o, andamento()).arquivos.isEmpty();
+    if (!escritos)
+        pasta_.clear();
+    return escritos;
 }
 
 } // namespace krav

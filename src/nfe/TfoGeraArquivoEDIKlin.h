@@ -1,7 +1,8 @@
 #pragma once
 // "Gera arquivo EDI Klin": the client, the entry dates and the invoice
-// numbers (logic in edi_klin.h). The save dialog is asked once per window:
-// the next invoices go to the folder chosen then.
+// numbers (logic in edi_klin.h). The save dialog is asked once each time
+// the window is shown: the next invoices go to the folder chosen then. A
+// run that wrote no file forgets that folder, so the next one asks again.
 
 #include "nfe/tela_exportacao.h"
 
@@ -27,6 +28,7 @@ public:
 
 protected:
     bool executa() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QString pasta_; ///< the folder confirmed in the save dialog

@@ -37,23 +37,10 @@ TfoGeraArquivoNotasEDIUni5::TfoGeraArquivoNotasEDIUni5(QWidget* pai)
 bool TfoGeraArquivoNotasEDIUni5::executa()
 {
     // Every typed value is checked before anything is read.
-    const DataDigitada inicio = leDataDigitada(QStringLiteral("Data emissão inicial"), MaskEdit1->text());
-    if (!inicio.erro.isEmpty()) {
-        recusa(inicio.erro, MaskEdit1);
-        return false;
-    }
-    const DataDigitada fim = leDataDigitada(QStringLiteral("Data emissão final"), MaskEdit2->text());
-    if (!fim.erro.isEmpty()) {
-        recusa(fim.erro, MaskEdit2);
-        return false;
-    }
-    if (fim.valor.isValid() && inicio.valor.isValid() && fim.valor < inicio.valor) {
-        recusa(QStringLiteral("Data emissão final anterior à inicial."), MaskEdit2);
-        return false;
-    }
     OpcoesEdiUni5 o;
-    o.inicio = inicio.valor;
-    o.fim = fim.valor;
+    if (!lePeriodo(MaskEdit1, QStringLiteral("Data emissão inicial"), MaskEdit2, QStringLiteral("Data emissão final"), o.inicio,
+                   o.fim))
+        return false;
     o.codigoEdi = Edit1->text();
     QLineEdit* historicos[] = {meHist1, meHist2, meHist3, MaskEdit3, MaskEdit4, MaskEdit5};
     for (int i = 0; i < 6; ++i) {
@@ -68,8 +55,8 @@ bool TfoGeraArquivoNotasEDIUni5::executa()
         return escolheArquivoSalvar(QStringLiteral("Gravar arquivo em"), pastaExportacao(QStringLiteral("PastaArquivosEdi")), nome,
                                     QStringLiteral("TXT"));
     };
-    GeraArquivoEdiUni5(bancoEmpresa(), o, andamento());
-    return true;
+    // Nothing written (said by the run): the window stays for another try.
+    return !GeraArquivoEdiUni5(bancoEmpresa(), o, andamento()).arquivo.isEmpty();
 }
 
 } // namespace krav

@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "nfe/duplicatas_exportacao.h"
 #include "nfe/edi_notas.h"
 #include "nfe/registro_fixo.h"
 
@@ -172,6 +173,9 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
         "ORDER BY i.Num_Item");
 
+    // The period's receivables of the client, read once.
+    const DuplicatasDoPeriodo duplicatas(b, filial, o.inicio, o.fim, o.cliente);
+
     const Cabecalho* enviado = nullptr;
     for (size_t k = 0; k < cabs.size(); ++k) {
         const Cabecalho& c = cabs[k];
@@ -293,18 +297,15 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
         // Record "V": every receivable, padded to 204, then 76 blanks.
         std::vector<QByteArray> nomes;
         ValoresRegistro vv = base;
-        ConsultaLinhas(b,
-                       QStringLiteral("SELECT DUPLICATA, VALOR, DATA_VEN FROM Duplicat WHERE Filial = ? AND SISTEMA = '0' "
-                                      "AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DUPLICATA"),
-                       {filial, c.cliente, c.entrada, c.numero}, [&](const LinhaConsulta& l) {
-                           const QString n = QString::number(nomes.size() / 3);
-                           nomes.push_back(("D" + n).toLatin1());
-                           nomes.push_back(("V" + n).toLatin1());
-                           nomes.push_back(("X" + n).toLatin1());
-                           vv.insert(QStringLiteral("D") + n, l.texto(0));
-                           vv.insert(QStringLiteral("V") + n, l.real(1));
-                           vv.insert(QStringLiteral("X") + n, l.data(2).toString(QStringLiteral("yyyyMMdd")));
-                       });
+        for (const DuplicataExportada& d : duplicatas.daNota(c.cliente, c.entrada, c.numero)) {
+            const QString n = QString::number(nomes.size() / 3);
+            nomes.push_back(("D" + n).toLatin1());
+            nomes.push_back(("V" + n).toLatin1());
+            nomes.push_back(("X" + n).toLatin1());
+            vv.insert(QStringLiteral("D") + n, d.numero);
+            vv.insert(QStringLiteral("V") + n, d.valor);
+            vv.insert(QStringLiteral("X") + n, d.vencimento.toString(QStringLiteral("yyyyMMdd")));
+        }
         if (!nomes.empty()) {
             TabelaRegistro tv{0, inicio("'V")};
             int p = 26;
@@ -330,6 +331,8 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
         if (caminho && ArquivoExportacao::gravaTudo(*caminho, linhas))
             res.arquivos << *caminho;
     }
+    if (!enviado)
+        dialogos().mostra(QStringLiteral("Nenhuma nota fiscal do cliente no período e na faixa de notas."));
     return res;
 }
 

@@ -6,6 +6,7 @@
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "invoicing/gravacao/TFoCadNFRemessa.h"
+#include "nfe/duplicatas_exportacao.h"
 #include "nfe/marcas_exportacao.h"
 #include "nfe/tabelas_nfe.h"
 #include "products/tabelas_estoque.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace krav {
@@ -402,58 +404,76 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             somas[i] += c.somas[i];
     }
     fechaSomas();
+    if (resumos.empty()) {
+        // Said, so that an empty selection is never taken for a file
+        // written (and an older file of the same name stays as it was).
+        dialogos().mostra(QStringLiteral("Nenhuma nota fiscal a enviar no período e na faixa de notas: nenhum arquivo foi gravado."));
+        return res;
+    }
+    if (o.marco)
+        o.marco("resumos");
 
     // The records of every note, built before the file is opened.
     const bool azaleia = o.destino == DestinoEdi::Azaleia;
-    const QString itensSql = QStringLiteral(
-        "SELECT i.Num_Item, i.Ord_Compra, i.Cod_Reduz, i.QUANTIDADE, i.PRECO_UNIT, i.ALIQ_ICMS, i.AliquotaIPI, i.VLR_IPI, "
-        "i.BT_IPI, i.SIT_TRIBUT, i.Unid_Pad, i.Nat_Oper, i.ORDCOMPCLI, e.NOME3, e.UNID_DIPI, e.PER_IPI_S, e.REFERENCIA, "
-        "e.CLAS_FISC, p.Produto, "
-        "(SELECT a.ALIQUOTA FROM Aliqbase a WHERE a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz "
-        "ORDER BY a.REGIAOFISC LIMIT 1), "
-        "%1 FROM Notai i LEFT JOIN Estproma e ON e.Filial = i.Filial AND e.Cod_Reduz = i.Cod_Reduz "
-        "LEFT JOIN PREDIUN5 p ON p.Filial = i.Filial AND p.Cod_Clifor = i.Cod_Clifor AND p.Cod_Reduz = i.Cod_Reduz "
-        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-        "ORDER BY i.Num_Item")
-                                  // The order item's factory and plan are layout B's alone.
-                                  .arg(azaleia ? QStringLiteral("NULL, NULL")
-                                               : QStringLiteral(
-                                                     "(SELECT d.Fabrica FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' "
-                                                     "AND d.Num_Pdcp = i.Ord_Compra AND d.Cod_Clifor = i.Cod_Clifor "
-                                                     "AND d.Sequencia = i.It_OrdComp LIMIT 1), "
-                                                     "(SELECT d.Plano FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' "
-                                                     "AND d.Num_Pdcp = i.Ord_Compra AND d.Cod_Clifor = i.Cod_Clifor "
-                                                     "AND d.Sequencia = i.It_OrdComp LIMIT 1)"));
+    // The item columns each layout writes, read into the values of its
+    // record by name; the query reads no other column.
+    struct ColunaItem {
+        const char* sql;
+        const char* nome;
+        char tipo; ///< 'i' whole number, 'r' real, 't' text
+    };
+    static const ColunaItem kItensA[] = {
+        {"i.QUANTIDADE", "Quantidade", 'r'}, {"i.PRECO_UNIT", "Preco_Unit", 'r'}, {"i.ALIQ_ICMS", "Aliq_Icms", 'r'},
+        {"e.NOME3", "Nome3", 't'},           {"e.UNID_DIPI", "Unid_Dipi", 't'},   {"e.PER_IPI_S", "PER_IPI_S", 'r'},
+        {"e.REFERENCIA", "Referencia", 't'},
+        {"(SELECT a.ALIQUOTA FROM Aliqbase a WHERE a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz "
+         "ORDER BY a.REGIAOFISC LIMIT 1)",
+         "Aliquota", 'r'}};
+    static const ColunaItem kItensB[] = {
+        {"i.Cod_Reduz", "Cod_Reduz", 'i'},   {"i.QUANTIDADE", "Quantidade", 'r'}, {"i.PRECO_UNIT", "Preco_Unit", 'r'},
+        {"i.ALIQ_ICMS", "Aliq_Icms", 'r'},   {"i.AliquotaIPI", "AliquotaIpi", 'r'}, {"i.VLR_IPI", "Vlr_Ipi", 'r'},
+        {"i.BT_IPI", "Bt_Ipi", 'r'},         {"i.SIT_TRIBUT", "SIT_TRIBUT", 't'}, {"i.Unid_Pad", "Unid_Pad", 't'},
+        {"i.Nat_Oper", "CfopItem", 'i'},     {"i.ORDCOMPCLI", "OrdCompCli", 't'}, {"e.CLAS_FISC", "Clas_Fisc", 't'},
+        {"p.Produto", "ProdutoCliente", 't'},
+        {"(SELECT d.Fabrica FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' AND d.Num_Pdcp = i.Ord_Compra "
+         "AND d.Cod_Clifor = i.Cod_Clifor AND d.Sequencia = i.It_OrdComp LIMIT 1)",
+         "Fabrica", 't'},
+        {"(SELECT d.Plano FROM Pdcpi d WHERE d.Filial = i.Filial AND d.SISTEMA = '0' AND d.Num_Pdcp = i.Ord_Compra "
+         "AND d.Cod_Clifor = i.Cod_Clifor AND d.Sequencia = i.It_OrdComp LIMIT 1)",
+         "Plano", 't'}};
+    const std::span<const ColunaItem> colunasItem = azaleia ? std::span<const ColunaItem>(kItensA) : std::span<const ColunaItem>(kItensB);
+    QString itensSql = QStringLiteral("SELECT i.Num_Item, i.Ord_Compra");
+    std::vector<QString> nomesItem;
+    for (const ColunaItem& c : colunasItem) {
+        itensSql += QStringLiteral(", ") + QLatin1String(c.sql);
+        nomesItem.push_back(QString::fromLatin1(c.nome));
+    }
+    itensSql += QStringLiteral(" FROM Notai i LEFT JOIN Estproma e ON e.Filial = i.Filial AND e.Cod_Reduz = i.Cod_Reduz ");
+    if (!azaleia) // the client's product codes
+        itensSql += QStringLiteral("LEFT JOIN PREDIUN5 p ON p.Filial = i.Filial AND p.Cod_Clifor = i.Cod_Clifor "
+                                   "AND p.Cod_Reduz = i.Cod_Reduz ");
+    itensSql += QStringLiteral("WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
+                               "AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
     const auto itens = [&](const ChaveNota& k, int tipo) {
         std::vector<ItemEdi> r;
         ConsultaLinhas(b, itensSql, {filial, k.numero, tipo, k.cliente, k.entrada}, [&](const LinhaConsulta& l) {
             ItemEdi it;
             it.numItem = int(l.inteiro(0));
             it.ordCompra = l.inteiro(1);
-            const double vlrIpi = l.real(7);
-            it.v = ValoresRegistro{{{QStringLiteral("Item"), it.numItem},
-                    {QStringLiteral("Cod_Reduz"), l.inteiro(2)},
-                    {QStringLiteral("Quantidade"), l.real(3)},
-                    {QStringLiteral("Preco_Unit"), l.real(4)},
-                    {QStringLiteral("Aliq_Icms"), l.real(5)},
-                    {QStringLiteral("AliquotaIpi"), l.real(6)},
-                    {QStringLiteral("Vlr_Ipi"), vlrIpi},
-                    {QStringLiteral("Bt_Ipi"), l.real(8)},
-                    {QStringLiteral("Sit23"), l.texto(9).leftJustified(3, u' ').mid(1, 2)},
-                    {QStringLiteral("Unid_Pad"), l.texto(10)},
-                    {QStringLiteral("CfopItem"), l.inteiro(11)},
-                    {QStringLiteral("OrdCompCli"), l.texto(12)},
-                    {QStringLiteral("Nome3"), l.texto(13)},
-                    {QStringLiteral("Unid_Dipi"), l.texto(14)},
-                    {QStringLiteral("PER_IPI_S"), l.real(15)},
-                    {QStringLiteral("Referencia"), l.texto(16)},
-                    {QStringLiteral("Clas_Fisc"), l.texto(17)},
-                    {QStringLiteral("ProdutoCliente"), l.texto(18)},
-                    {QStringLiteral("Aliquota"), l.real(19)},
-                    {QStringLiteral("Fabrica"), l.texto(20)},
-                    {QStringLiteral("Plano"), l.texto(21)},
-                    {QStringLiteral("TI"), vlrIpi > 0 ? QStringLiteral("T") : QStringLiteral("I")}},
-                    4}; // the CFOP and the twin's renumbered values come after
+            // Room for the values set later (CFOP, renumbering, the note's own).
+            it.v = ValoresRegistro{{{QStringLiteral("Item"), it.numItem}}, colunasItem.size() + 4};
+            for (size_t c = 0; c < colunasItem.size(); ++c) {
+                const ColunaItem& col = colunasItem[c];
+                const int i = int(c) + 2;
+                it.v.insert(nomesItem[c], col.tipo == 'i'   ? QVariant(l.inteiro(i))
+                                                     : col.tipo == 'r' ? QVariant(l.real(i))
+                                                                       : QVariant(l.texto(i)));
+            }
+            if (!azaleia) {
+                const double vlrIpi = it.v.value(u"Vlr_Ipi").toDouble();
+                it.v.insert(QStringLiteral("Sit23"), it.v.value(u"SIT_TRIBUT").toString().leftJustified(3, u' ').mid(1, 2));
+                it.v.insert(QStringLiteral("TI"), vlrIpi > 0 ? QStringLiteral("T") : QStringLiteral("I"));
+            }
             r.push_back(std::move(it));
         });
         return r;
@@ -470,6 +490,11 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                        });
         return r;
     };
+
+    // The period's receivables, read once (an exclusion in layout A sends none).
+    std::optional<DuplicatasDoPeriodo> duplicatas;
+    if (!resumos.empty() && !(azaleia && o.funcao == FuncaoEdi::Exclusao))
+        duplicatas.emplace(b, filial, o.inicio, o.fim, o.cliente);
 
     QStringList linhas;
     std::vector<ChaveNota> marcas;
@@ -502,19 +527,9 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                            k2 = ChaveNota{k.numero, 2, k.cliente, k.entrada};
                            cfop2 = int(l.inteiro(0));
                        });
-        struct Duplicata {
-            QString numero;
-            QDate vencimento, entrada;
-            double valor;
-        };
-        std::vector<Duplicata> dups;
-        if (!(azaleia && o.funcao == FuncaoEdi::Exclusao))
-            ConsultaLinhas(b,
-                           QStringLiteral("SELECT DUPLICATA, DATA_VEN, VALOR, DATA_ENT FROM Duplicat WHERE Filial = ? AND "
-                                          "SISTEMA = '0' AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DUPLICATA"),
-                           {filial, k.cliente, k.entrada, k.numero}, [&](const LinhaConsulta& l) {
-                               dups.push_back({l.texto(0), l.data(1), l.data(3), l.real(2)});
-                           });
+        static const std::vector<DuplicataExportada> nenhuma;
+        const std::vector<DuplicataExportada>& dups =
+            duplicatas ? duplicatas->daNota(k.cliente, k.entrada, k.numero) : nenhuma;
 
         if (azaleia) {
             grava(kA1, r.v, k.numero);
@@ -588,7 +603,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                 }
                 grava(tabelaEdiB(o.destino, 'V'), v, k.numero);
             } else {
-                for (const Duplicata& d : dups)
+                for (const DuplicataExportada& d : dups)
                     grava(tabelaEdiB(o.destino, 'V'),
                           comNota(base, {{QStringLiteral("Duplicata"), d.numero}, {QStringLiteral("Valor"), d.valor}, {QStringLiteral("Vencimento"), aaaammdd(d.vencimento)}}),
                           k.numero);

@@ -34,7 +34,8 @@ struct OpcoesEdi {
     int notaInicial = 0, notaFinal = 999999;
     /// The save dialog: the path chosen for the proposed name, or nothing.
     std::function<std::optional<QString>(const QString& nomeProposto)> escolheArquivo;
-    /// Called at the named points of the marking (tests stop a station there).
+    /// Called at the named points of the run (tests stop a station there):
+    /// "resumos" once the summary rows are made, "marca" inside the marking.
     std::function<void(const char*)> marco;
 };
 

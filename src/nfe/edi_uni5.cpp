@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "nfe/duplicatas_exportacao.h"
 #include "nfe/marcas_exportacao.h"
 #include "nfe/registro_fixo.h"
 #include "nfe/tabelas_nfe.h"
@@ -116,6 +117,11 @@ ResultadoEdiUni5 GeraArquivoEdiUni5(Banco& b, const OpcoesEdiUni5& o, const Anda
             c.marcada = l.inteiro(24) != 0;
             cabecalhos.push_back(std::move(c));
         });
+
+    // The period's receivables, read once.
+    std::optional<DuplicatasDoPeriodo> duplicatas;
+    if (!cabecalhos.empty())
+        duplicatas.emplace(b, filial, o.inicio, o.fim);
 
     // Choose the headers, then build every record before a file is asked for.
     QStringList linhas;
@@ -258,27 +264,24 @@ ResultadoEdiUni5 GeraArquivoEdiUni5(Banco& b, const OpcoesEdiUni5& o, const Anda
         // Records "V": the header's receivables.
         int seq = 0;
         QString erroV;
-        ConsultaLinhas(b,
-                       QStringLiteral("SELECT DUPLICATA, VALOR, TIPO_VCTO, DATA_VEN FROM Duplicat WHERE Filial = ? AND SISTEMA = '0' "
-                                      "AND Cod_Clifor = ? AND DATA_ENT = ? AND Nota = ? ORDER BY DUPLICATA"),
-                       {filial, c.cliente, c.entrada, c.numero}, [&](const LinhaConsulta& l) {
-                           const QString tipo = l.texto(2).trimmed();
-                           const QString venc = tipo == u"P"   ? QStringLiteral("99999999")
-                                                : tipo == u"A" ? QStringLiteral("88888888")
-                                                               : l.data(3).toString(QStringLiteral("yyyyMMdd"));
-                           RegistroFixo rv(152);
-                           inicio(rv, u'V', c, cgcFilial);
-                           rv.inteiro(25, 2, ++seq)
-                               .texto(27, 10, l.texto(0))
-                               .numero(valor(37), l.real(1))
-                               .texto(CampoFixo{49, 8, FormaNumero::Texto, 0, Alinhamento::Esquerda, u'0'}, venc)
-                               .repete(57, 20, u'0')
-                               .repete(77, 76);
-                           if (const std::optional<QString> lv = rv.linha())
-                               linhas << *lv;
-                           else if (erroV.isEmpty())
-                               erroV = rv.erro();
-                       });
+        for (const DuplicataExportada& d : duplicatas->daNota(c.cliente, c.entrada, c.numero)) {
+            const QString tipo = d.tipoVencimento.trimmed();
+            const QString venc = tipo == u"P"   ? QStringLiteral("99999999")
+                                 : tipo == u"A" ? QStringLiteral("88888888")
+                                                : d.vencimento.toString(QStringLiteral("yyyyMMdd"));
+            RegistroFixo rv(152);
+            inicio(rv, u'V', c, cgcFilial);
+            rv.inteiro(25, 2, ++seq)
+                .texto(27, 10, d.numero)
+                .numero(valor(37), d.valor)
+                .texto(CampoFixo{49, 8, FormaNumero::Texto, 0, Alinhamento::Esquerda, u'0'}, venc)
+                .repete(57, 20, u'0')
+                .repete(77, 76);
+            if (const std::optional<QString> lv = rv.linha())
+                linhas << *lv;
+            else if (erroV.isEmpty())
+                erroV = rv.erro();
+        }
         if (!erroV.isEmpty())
             return recusa(erroV);
         tomadas.push_back(&c);

@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/resultado.h"
 
 #include <atomic>
 
@@ -42,11 +43,12 @@ int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNota>& notas, const QS
     }
     try {
         Transacao t(b);
+        // One statement kept prepared for every header.
+        const QString sql = QStringLiteral("UPDATE Notas SET %1 = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? "
+                                           "AND Cod_Clifor = ? AND DT_ENTRADA = ?")
+                                .arg(campo);
         for (const ChaveNota& n : notas) {
-            b.executa(QStringLiteral("UPDATE Notas SET %1 = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? "
-                                     "AND Cod_Clifor = ? AND DT_ENTRADA = ?")
-                          .arg(campo),
-                      {valor, filial, n.numero, n.tipo, n.cliente, b.paraMotor(n.entrada)});
+            rodaPreparada(b, sql, {valor, filial, n.numero, n.tipo, n.cliente, b.paraMotor(n.entrada)});
             if (marco)
                 marco("marca");
         }

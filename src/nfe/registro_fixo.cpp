@@ -1,57 +1,86 @@
 #include "nfe/registro_fixo.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace krav {
 
 namespace {
 
-constexpr int kMaxDigitos = 18; // every 18-digit number fits a qint64
-
-/// |valor| in units of 10^-casas, rounded or cut; nothing beyond 18 digits.
+/// |valor| in units of 10^-casas, rounded or cut; nothing at 10^18 units or
+/// beyond (every 18-digit number fits a qint64).
 std::optional<qint64> unidades(double valor, int casas, bool corta)
 {
     if (!std::isfinite(valor))
         return std::nullopt;
     // Three digits beyond the kept ones, from the double's exact decimal
     // expansion, decide: the product's noise (687.4999999) never cuts a unit.
-    const QString t = QString::number(std::fabs(valor), 'f', casas + 3);
-    const qsizetype ponto = t.indexOf(u'.');
-    const QString inteira = t.left(ponto);
-    const QString fracao = t.mid(ponto + 1);
-    const QString digitos = inteira + fracao.left(casas);
-    if (digitos.size() > kMaxDigitos + 1)
+    char t[400];
+    const std::to_chars_result r = std::to_chars(t, t + sizeof t, std::fabs(valor), std::chars_format::fixed, casas + 3);
+    if (r.ec != std::errc())
         return std::nullopt;
-    bool ok = false;
-    qint64 u = digitos.toLongLong(&ok);
-    if (!ok)
+    const char* ponto = std::find(t, r.ptr, '.');
+    if ((ponto - t) + casas > 19)
         return std::nullopt;
-    if (!corta && fracao.at(casas) >= u'5')
+    quint64 u = 0;
+    for (const char* p = t; p < ponto; ++p)
+        u = u * 10 + quint64(*p - '0');
+    for (int i = 1; i <= casas; ++i)
+        u = u * 10 + quint64(ponto[i] - '0');
+    if (!corta && ponto[casas + 1] >= '5')
         ++u;
-    if (u >= qint64(1'000'000'000'000'000'000))
+    if (u >= quint64(1'000'000'000'000'000'000))
         return std::nullopt;
-    return u;
+    return qint64(u);
+}
+
+/// The field's characters of `valor` into `d` (room for the width); their
+/// count, or -1 when they do not fit.
+int digitosFixos(char* d, double valor, FormaNumero forma, int decimais, int largura)
+{
+    const int casas = forma == FormaNumero::Inteiro ? 0 : decimais;
+    const std::optional<qint64> u = unidades(valor, casas, forma == FormaNumero::Cortado);
+    if (!u)
+        return -1;
+    char n[24];
+    int tam = int(std::to_chars(n, n + sizeof n, *u).ptr - n);
+    const bool ponto = forma == FormaNumero::Ponto && casas > 0;
+    if (ponto && tam <= casas) { // "0" before the point, zeros after it
+        std::memmove(n + casas + 1 - tam, n, size_t(tam));
+        std::memset(n, '0', size_t(casas + 1 - tam));
+        tam = casas + 1;
+    }
+    const bool menos = valor < 0 && *u != 0;
+    const int total = tam + (ponto ? 1 : 0) + (menos ? 1 : 0);
+    if (total > largura)
+        return -1;
+    char* p = d;
+    std::memset(p, '0', size_t(largura - total));
+    p += largura - total;
+    if (menos)
+        *p++ = '-';
+    const int inteira = ponto ? tam - casas : tam;
+    std::memcpy(p, n, size_t(inteira));
+    p += inteira;
+    if (ponto) {
+        *p++ = '.';
+        std::memcpy(p, n + inteira, size_t(casas));
+    }
+    return largura;
 }
 
 } // namespace
 
 std::optional<QString> numeroFixo(double valor, FormaNumero forma, int decimais, int largura)
 {
-    const int casas = forma == FormaNumero::Inteiro ? 0 : decimais;
-    const std::optional<qint64> u = unidades(valor, casas, forma == FormaNumero::Cortado);
-    if (!u)
+    QVarLengthArray<char, 64> d(std::max(largura, 0));
+    const int n = digitosFixos(d.data(), valor, forma, decimais, largura);
+    if (n < 0)
         return std::nullopt;
-    QString d = QString::number(*u);
-    if (forma == FormaNumero::Ponto && casas > 0) {
-        if (d.size() <= casas)
-            d = QString(casas + 1 - d.size(), u'0') + d;
-        d.insert(d.size() - casas, u'.');
-    }
-    if (valor < 0 && *u != 0)
-        d.prepend(u'-');
-    if (d.size() > largura)
-        return std::nullopt;
-    return QString(largura - d.size(), u'0') + d;
+    return QString::fromLatin1(d.data(), n);
 }
 
 bool RegistroFixo::confere(const CampoFixo& campo)
@@ -92,15 +121,16 @@ RegistroFixo& RegistroFixo::numero(const CampoFixo& campo, double valor)
         return texto(campo, QString::number(valor));
     if (!confere(campo))
         return *this;
-    const std::optional<QString> d = numeroFixo(valor, campo.forma, campo.decimais, campo.largura);
-    if (!d) {
+    QVarLengthArray<char, 64> d(std::max(campo.largura, 0));
+    const int n = digitosFixos(d.data(), valor, campo.forma, campo.decimais, campo.largura);
+    if (n < 0) {
         erro_ = QStringLiteral("O valor %1 não cabe no campo da posição %2 (%3 caracteres)")
                     .arg(QString::number(valor, 'f', campo.decimais))
                     .arg(campo.posicao)
                     .arg(campo.largura);
         return *this;
     }
-    texto_.append(*d);
+    texto_.append(QLatin1StringView(d.data(), n));
     return *this;
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -83,6 +84,21 @@ bool TelaExportacao::leInteiro(QLineEdit* campo, const QString& rotulo, int& des
     return true;
 }
 
+bool TelaExportacao::lePeriodo(QLineEdit* campoInicio, const QString& rotuloInicio, QLineEdit* campoFim, const QString& rotuloFim,
+                               QDate& inicio, QDate& fim)
+{
+    QDate de, ate;
+    if (!leData(campoInicio, rotuloInicio, de) || !leData(campoFim, rotuloFim, ate))
+        return false;
+    if (ate < de) {
+        recusa(QStringLiteral("%1 anterior à %2.").arg(rotuloFim, rotuloInicio), campoFim);
+        return false;
+    }
+    inicio = de;
+    fim = ate;
+    return true;
+}
+
 void TelaExportacao::aoLado(QWidget* w)
 {
     grade_->addWidget(w, grade_->rowCount(), 1, Qt::AlignLeft);
@@ -143,8 +159,15 @@ AndamentoExportacao TelaExportacao::andamento()
 void TelaExportacao::recusa(const QString& texto, QWidget* campo)
 {
     dialogos().avisa(texto);
-    if (campo)
-        campo->setFocus(Qt::OtherFocusReason);
+    if (!campo)
+        return;
+    campo->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(campo)) {
+        if (e->inputMask().isEmpty())
+            e->selectAll();
+        else
+            e->setCursorPosition(0);
+    }
 }
 
 bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
@@ -169,6 +192,15 @@ bool TelaExportacao::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QDialog::eventFilter(o, e);
+}
+
+void TelaExportacao::showEvent(QShowEvent* e)
+{
+    // Every opening starts on the first field, also when the menu shows
+    // the window it kept from an earlier opening.
+    QDialog::showEvent(e);
+    if (!e->spontaneous() && !campos_.isEmpty())
+        campos_.first()->setFocus(Qt::TabFocusReason);
 }
 
 void TelaExportacao::reject() { Button2Click(); }

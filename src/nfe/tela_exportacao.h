@@ -41,6 +41,10 @@ protected:
     /// refusal shown, the field focused) when it cannot be read.
     bool leData(QLineEdit* campo, const QString& rotulo, QDate& destino);
     bool leInteiro(QLineEdit* campo, const QString& rotulo, int& destino);
+    /// The period of two date fields, read as leData does; an end before
+    /// the start is refused too (the end field focused).
+    bool lePeriodo(QLineEdit* campoInicio, const QString& rotuloInicio, QLineEdit* campoFim, const QString& rotuloFim,
+                   QDate& inicio, QDate& fim);
     /// A widget shown beside the fields, out of their order (a looked-up name).
     void aoLado(QWidget* w);
     /// A heading over the fields added after it.
@@ -50,10 +54,12 @@ protected:
     /// Progress and Cancel for the writers.
     AndamentoExportacao andamento();
     /// Shows a refusal of the typed values; the window stays, with the
-    /// field in question focused.
+    /// field in question focused and ready for the fix to be typed (a
+    /// masked field from its first position, another's text selected).
     void recusa(const QString& texto, QWidget* campo = nullptr);
 
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
     void closeEvent(QCloseEvent* e) override;
 

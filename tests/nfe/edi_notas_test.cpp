@@ -14,12 +14,15 @@
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 using namespace krav;
@@ -208,6 +211,22 @@ TEST_P(EdiNotas, ArquivoInteiroDeCadaDestinoEMarcasDepois)
         }
 }
 
+TEST_P(EdiNotas, DuplicatasSoDaPropriaNota)
+{
+    // The period's receivables are read at once: those under the same note
+    // number of another client, entry date, system or branch stay out.
+    for (const auto& [filial, sistema, cliente, entrada, nota, dup] :
+         {std::tuple{1, "0", 6, kHoje, 4711, "0004711-Z"}, std::tuple{1, "0", 5, kHoje.addDays(2), 4711, "0004711-Y"},
+          std::tuple{1, "F", 5, kHoje, 4711, "0004711-X"}, std::tuple{2, "0", 5, kHoje, 4711, "0004711-W"},
+          std::tuple{1, "0", 5, kHoje, 4712, "0004712-A"}}) // 4712 was entered the next day
+        gravaLinha("Duplicat", {{"Filial", filial}, {"SISTEMA", sistema}, {"Cod_Clifor", cliente}, {"DUPLICATA", dup},
+                                {"DATA_ENT", entrada}, {"Nota", nota}, {"DATA_VEN", entrada}, {"VALOR", 1.0}});
+    for (const auto& [destino, esperado] : {std::pair{DestinoEdi::Azaleia, kAzaleia}, std::pair{DestinoEdi::WestCoast, kWestCoast}}) {
+        banco().executa(QStringLiteral("UPDATE Notas SET TIPO_EDI = ''"));
+        EXPECT_EQ(le(GeraArquivoEdi(banco(), opcoes(destino)).arquivo), arquivo(esperado)) << int(destino);
+    }
+}
+
 TEST_P(EdiNotas, FuncoesPerguntasEExclusao)
 {
     // 4711 was sent before, 4712 never: an exclusion asks about 4712 and
@@ -289,6 +308,17 @@ TEST_P(EdiNotas, EstacaoMortaNaMarcacaoDeixaTodasOuNenhuma)
         teste::OutraEstacao outra({"edi", "EMPRESA", "3", pasta_, "nenhum"}, "marcadas:3");
         outra.processo().waitForFinished(30000);
     }
+    EXPECT_EQ(marcas(), (QStringList{"4711/1=1", "4711/2=1", "4712/1=1"}));
+}
+
+TEST_P(EdiNotas, DuasEstacoesComResumosProprios)
+{
+    // A station holding its summary rows while another runs the screen for
+    // the same client and period keeps its own: both files are whole.
+    teste::OutraEstacao outra({"edi", "EMPRESA", "3", pasta_, "espera:resumos"}, "espera");
+    EXPECT_EQ(le(GeraArquivoEdi(banco(), opcoes(DestinoEdi::Bison)).arquivo), arquivo(kBison));
+    outra.libera();
+    EXPECT_EQ(le(pasta_ + QStringLiteral("/WC004700.TXT")), arquivo(kWestCoast));
     EXPECT_EQ(marcas(), (QStringList{"4711/1=1", "4711/2=1", "4712/1=1"}));
 }
 
@@ -457,6 +487,80 @@ TEST_P(EdiKlin, TelaPerguntaAPastaUmaVez)
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(le(pasta_ + QStringLiteral("/0004711.TXT")), arquivo(kKlin4711));
     EXPECT_EQ(le(pasta_ + QStringLiteral("/0004712.TXT")), arquivo(kKlin4712));
+    // A folder where no file could be written is asked again next time.
+    TfoGeraArquivoEDIKlin outra;
+    outra.edCodClifor->setText(QStringLiteral("5"));
+    outra.meDataIni->setText(QStringLiteral("01/03/2026"));
+    outra.meDataFim->setText(QStringLiteral("31/03/2026"));
+    outra.edNotaFim->setText(QStringLiteral("4711"));
+    for (const QString& escolhido : {pasta_ + QStringLiteral("/nao/existe/0004711.TXT"), pasta_ + QStringLiteral("/k/0004711.TXT")}) {
+        QDir().mkpath(pasta_ + QStringLiteral("/k"));
+        DialogosRoteiro r;
+        r.dialogo("", [&](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(escolhido);
+            return int(QDialog::Accepted);
+        });
+        if (escolhido.contains(QStringLiteral("nao")))
+            r.mensagem(Casa::contem("Erro na abertura do Arquivo"), Botao::Ok);
+        outra.Button1Click();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(le(pasta_ + QStringLiteral("/k/0004711.TXT")), arquivo(kKlin4711));
+}
+
+TEST_P(EdiKlin, TelasPeriodoVazioOuInvertidoEEnterNoOk)
+{
+    // Return on the focused "OK" runs; an end before the start is refused
+    // with the end field ready for the fix; a period without invoices is
+    // said, writes nothing and keeps the window open. Both screens of
+    // this client's files share the frame.
+    TfoGeraArqEDI a;
+    TfoGeraArquivoEDIKlin k;
+    const auto enter = [](QWidget* w) {
+        QKeyEvent ev(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ev);
+    };
+    QFile antigo(pasta_ + QStringLiteral("/AZ000000.TXT"));
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo");
+    antigo.close();
+    struct Caso {
+        TelaExportacao* tela;
+        QLineEdit *cliente, *inicio, *fim;
+        const char* vazio;
+    };
+    for (const Caso& c : {Caso{&a, a.edCodClifor, a.meDataIni, a.meDataFim,
+                               "Nenhuma nota fiscal a enviar no período e na faixa de notas: nenhum arquivo foi gravado."},
+                          Caso{&k, k.edCodClifor, k.meDataIni, k.meDataFim,
+                               "Nenhuma nota fiscal do cliente no período e na faixa de notas."}}) {
+        SCOPED_TRACE(c.tela->objectName().toStdString());
+        c.cliente->setText(QStringLiteral("5"));
+        c.inicio->setText(QStringLiteral("01/03/2026"));
+        c.fim->setText(QStringLiteral("28/02/2026"));
+        c.fim->setCursorPosition(10);
+        {
+            DialogosRoteiro r;
+            r.mensagem(Casa::texto("Data Final anterior à Data Inicial."), Botao::Ok);
+            enter(c.tela->Button1);
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        EXPECT_EQ(c.fim->cursorPosition(), 0);
+        c.inicio->setText(QStringLiteral("01/01/2025"));
+        c.fim->setText(QStringLiteral("31/01/2025"));
+        {
+            DialogosRoteiro r;
+            if (c.tela == &a) // layout A proposes its file first
+                r.dialogo("", [&](QDialog& d) {
+                    static_cast<QFileDialog&>(d).selectFile(antigo.fileName());
+                    return int(QDialog::Accepted);
+                });
+            r.mensagem(Casa::texto(QString::fromUtf8(c.vazio)), Botao::Ok);
+            enter(c.tela->Button1);
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        EXPECT_NE(c.tela->result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(le(antigo.fileName()), QByteArray("antigo"));
 }
 
 KRAV_NOS_DOIS_MOTORES(EdiKlin);

@@ -157,6 +157,24 @@ TEST_P(EdiUni5, RegistrosDasNotasEMarcasDepoisDoArquivo)
             << "linha " << c.linha << " posicao " << c.posicao;
 }
 
+TEST_P(EdiUni5, DuplicatasSoDaPropriaNota)
+{
+    // The period's receivables of every client are read at once: another
+    // client's under the same number and date, or the note's number on
+    // another entry date, stay out.
+    for (const auto& [cliente, entrada, dup] : {std::tuple{6, kDia, "0000201-Z"}, std::tuple{5, kDia.addDays(1), "0000201-Y"}})
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", cliente}, {"DUPLICATA", dup}, {"DATA_ENT", entrada},
+                                {"Nota", 201}, {"DATA_VEN", entrada}, {"VALOR", 1.0}});
+    DialogosRoteiro r;
+    r.mensagem(Casa::contem("nao cadastrado no arquivo de produtos EDI"), Botao::Ok);
+    r.mensagem(Casa::texto("Arquivo sera gerado com erros"), Botao::Ok);
+    r.mensagem(Casa::contem("sem numero de ordem de compra"), Botao::Ok);
+    r.mensagem(Casa::texto("CGC da transportadora nao cadastrado"), Botao::Ok);
+    const QStringList l = linhas(GeraArquivoEdiUni5(banco(), opcoes()).arquivo);
+    ASSERT_EQ(l.size(), 7);
+    EXPECT_EQ(l[3].mid(26, 10) + l[4].mid(26, 10) + l[5].mid(26, 10), QStringLiteral("0000201-A 0000201-B 0000201-C "));
+}
+
 TEST_P(EdiUni5, RecusasNaoGravamNemMarcam)
 {
     // Each case spoils one value, runs, and puts the value back.
@@ -249,7 +267,7 @@ TEST_P(EdiUni5, TelaConfereCamposERoda)
     // A value that cannot be read stops the run before anything is read.
     for (const auto& [campo, texto, erro] :
          {std::tuple{tela.MaskEdit1, "31/02/2026", "Data emissão inicial: \"31/02/2026\" não é uma data válida."},
-          std::tuple{tela.MaskEdit1, "01/04/2026", "Data emissão final anterior à inicial."},
+          std::tuple{tela.MaskEdit1, "01/04/2026", "Data emissão final anterior à Data emissão inicial."},
           std::tuple{tela.meHist1, "", "Histórico: \"\" não é um número inteiro válido."}}) {
         campo->setText(QString::fromUtf8(texto));
         DialogosRoteiro r;
