@@ -128,6 +128,9 @@ std::vector<LinhaDemo> linhasCadastrosDemo()
         natureza(1102, "COMPRA PARA COMERCIALIZACAO", 1, sim),
         natureza(5102, "VENDA DE MERCADORIA", 51, sim),
         natureza(6102, "VENDA DE MERCADORIA FORA DO ESTADO", 51, sim),
+        // The till's sales: in the branch's state and outside it.
+        natureza(5000, "VENDA NO CAIXA", 51, sim),
+        natureza(6000, "VENDA NO CAIXA FORA DO ESTADO", 51, sim),
         {QStringLiteral("Transpor"),
          {{"Tr_Codigo", 1}, {"TR_NOME", QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")},
           {"TR_CIDADE", QStringLiteral("Porto Alegre")}, {"TR_ESTADO", QStringLiteral("RS")}}},

@@ -11,6 +11,8 @@
 #include "data/sessao.h"
 #include "core/arredondamento.h"
 #include "invoicing/cupom/cupom_nota.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
+#include "pos/cupom_itens_ecf.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/inclusao/numeracao_nota.h"
@@ -50,6 +52,47 @@ void soma(std::vector<PorcaoDeposito>& p, int deposito, double q)
 }
 
 } // namespace
+
+QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada)
+{
+    const Contexto& ctx = contexto();
+    QString linha;
+    for (const ParcelaCupom& p : ParcelasCupom(b, ctx.FilialAtual, ctx.SistemaDuplicata, cliente, numero, entrada))
+        linha += p.vencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
+                 TextoDecimal(p.valor, 7, 2) + QStringLiteral("   ");
+    return linha;
+}
+
+FechamentoCaixa LeFechamentoCaixa(Banco& b, int numero, int cliente, const EstadoVendaCaixa& estado)
+{
+    const Contexto& ctx = contexto();
+    DocumentoCupom d;
+    d.filial = ctx.FilialAtual;
+    d.numNota = numero;
+    d.codClifor = cliente;
+    d.sistemaDuplicata = ctx.SistemaDuplicata;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT Tipo_Nota, DT_ENTRADA FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? "
+                                  "ORDER BY Tipo_Nota"),
+                   {d.filial, numero, cliente}, [&](const LinhaConsulta& l) {
+                       if (!d.dtEntrada.isValid()) {
+                           d.tipoNota = int(l.inteiro(0));
+                           d.dtEntrada = l.data(1);
+                       }
+                   });
+    FechamentoCaixa f;
+    f.cupom = LeFechamentoCupom(b, d);
+    f.cupom.fatModNf = ctx.FatModNf;
+    f.cupom.valorNota = f.cupom.vlrNota;
+    f.cupom.textoParcelas = MontaLinhaVencto(b, numero, cliente, d.dtEntrada);
+    f.cupom.dataHoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    ConsultaLinhas(b, QStringLiteral("SELECT DDDFone1, Telefone1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                   {d.filial, cliente}, [&](const LinhaConsulta& l) {
+                       f.fone = l.texto(0).trimmed() + QLatin1Char(' ') + l.texto(1).trimmed();
+                   });
+    f.imprimeEspelho = estado.ImprimirEspelhoCupom;
+    return f;
+}
 
 std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
                                                double quantidade, int depositoLinha)
