@@ -387,6 +387,12 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {notas[QStringLiteral("Est_Hist")].Value()})
                 .toInt();
         const bool cup = ctx.ModoFaturamento == QLatin1String("CUP");
+        // The till's own item calls, also for the cancel of what the
+        // printer took (which runs as the guard below goes).
+        struct ItemDoCaixa {
+            ItemDoCaixa() { RegistroDoCaixa() = true; }
+            ~ItemDoCaixa() { RegistroDoCaixa() = false; }
+        } itemDoCaixa;
         // What the printer took of the item is cancelled there unless the
         // item's rows are committed.
         ItemNaImpressora naImpressora(cup);
