@@ -1,5 +1,7 @@
 #include "pos/cupom_itens_ecf.h"
 
+#include <cstdio>
+
 #include "core/dialogos.h"
 #include "pos/bibliotecas_ecf.h"
 #include "pos/comandos_ecf.h"
@@ -35,7 +37,9 @@ qint64 unidadesArredondadas(Moeda v, int casas)
 
 QString digitos(qint64 v, int largura)
 {
-    return QStringLiteral("%1").arg(v, largura, 10, QLatin1Char('0'));
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%0*lld", largura, static_cast<long long>(v));
+    return QString::fromLatin1(buf, n);
 }
 
 void mostraNumero(const QString& texto, int n)
@@ -359,13 +363,12 @@ QString TextoDecimal(Moeda valor, int largura, int casas, bool truncar)
     qint64 escala = 1;
     for (int k = 0; k < casas; ++k)
         escala *= 10;
-    const qint64 a = u < 0 ? -u : u;
-    QString t = QString::number(a / escala);
-    if (casas > 0)
-        t += QLatin1Char(',') + digitos(a % escala, casas);
-    if (u < 0)
-        t.prepend(QLatin1Char('-'));
-    return t.rightJustified(largura, QLatin1Char(' '));
+    const long long a = static_cast<long long>(u < 0 ? -u : u);
+    char buf[64];
+    const char* sinal = u < 0 ? "-" : "";
+    const int n = casas > 0 ? std::snprintf(buf, sizeof buf, "%s%lld,%0*lld", sinal, a / escala, casas, a % escala)
+                            : std::snprintf(buf, sizeof buf, "%s%lld", sinal, a);
+    return QString::fromLatin1(buf, n).rightJustified(largura, QLatin1Char(' '));
 }
 
 bool CancelaItemCupom(const QString& modelo, BibliotecasEcf& b, int numero)

@@ -7,7 +7,7 @@
 #include "pos/impressora_fiscal.h"
 
 #include <QDate>
-#include <cmath>
+#include <cstdio>
 
 namespace krav {
 
@@ -18,7 +18,12 @@ const QString kSublinhado(47, QLatin1Char('_'));
 const QString kRecebemos = QStringLiteral("RECEBEMOS A(S) MERCADORIA(S) CONSTANTE(S) NO");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString digitos(qint64 v, int largura) { return QStringLiteral("%1").arg(v, largura, 10, QLatin1Char('0')); }
+QString digitos(qint64 v, int largura)
+{
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%0*lld", largura, static_cast<long long>(v));
+    return QString::fromLatin1(buf, n);
+}
 
 /// Whole cents of `v`, cut toward zero.
 qint64 centavosCortados(Moeda v) { return v.unidades() / 100; }

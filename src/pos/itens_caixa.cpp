@@ -700,12 +700,18 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                 marco("estoque");
             // One keyed read each: the header and its companion.
             const QVariantList chaveCompleta = chave.mid(0, 2) + QVariantList{tipoNota_, cliente_, entrada_};
-            notas.Open();
-            if (!notas.FindKey(chaveCompleta))
+            // Each cursor opened on its one row.
+            const QString daChave =
+                QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+            for (Table* t : {&notas, &notas3}) {
+                t->SetFilter(daChave, chaveCompleta);
+                t->SetFiltered(true);
+                t->Open();
+            }
+            if (notas.Eof())
                 throw std::runtime_error("Venda não encontrada");
             notas.Edit();
-            notas3.Open();
-            if (!notas3.FindKey(chaveCompleta)) {
+            if (notas3.Eof()) {
                 notas3.Append();
                 for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
                     notas3[QString::fromLatin1(k)].SetValue(notas[QString::fromLatin1(k)].Value());
