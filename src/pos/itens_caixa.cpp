@@ -134,6 +134,11 @@ ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estad
     : tela_(tela), estado_(estado), numero_(numero), cliente_(cliente), entrada_(QDate::currentDate())
 {
     Banco& b = bancoEmpresa();
+    // The tables an item and the finish read, which a new company may not
+    // have created yet.
+    for (const char* t : {"Notai", "NOTAI3", "NOTAS3", "Estproma", "Aliqbase", "DEPOSITO", "Sldpr", "Natuoper", "HISTEST",
+                          "Duplicat"})
+        b.garanteTabela(QString::fromLatin1(t));
     tipoNota_ = b.escalar(QStringLiteral("SELECT Tipo_Nota FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? "
                                          "ORDER BY Tipo_Nota"),
                           {contexto().FilialAtual, numero_, cliente_})
