@@ -1,4 +1,5 @@
-// One Enter of the till's item screen, and F9 (the finish), on a sale of 100 items in a company
+// One Enter of the till's item screen, F9 (the finish) and the EPSON coupon's
+// mirror, on a sale of 100 items in a company
 // of a million items (KRAV_BENCH_ITENS sets another size), beside the same
 // reads and writes in bare SQL on the SQLite C API: the product by its
 // code, the month's balance rebuilt and read, the item with its extension
@@ -73,6 +74,9 @@ Empresa& empresa()
         DMFilial().AbreTabelas();
         DMFilial().PosicionaFilial(r.chave[0].toInt());
         instalaDialogos(std::make_unique<bench::DialogosSemPerguntas>());
+        // The record-lock table, which the bare sides write as the till does.
+        if (bancoEmpresa().travaRegistro(QStringLiteral("Notas"), QStringLiteral("bench"), 99))
+            bancoEmpresa().liberaRegistro(QStringLiteral("Notas"), QStringLiteral("bench"), 99);
         return r;
     }();
     return e;
@@ -85,6 +89,14 @@ sqlite3* abre(const QString& arquivo)
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     return db;
+}
+
+/// Binds the sale's key (branch, number, kind, client, entry date) from `primeiro`.
+void ligaChave(sqlite3_stmt* s, int primeiro, const Empresa& e, const QByteArray& data)
+{
+    for (int i = 0; i < 4; ++i)
+        sqlite3_bind_int(s, primeiro + i, e.chave[i].toInt());
+    sqlite3_bind_text(s, primeiro + 4, data.constData(), int(data.size()), SQLITE_STATIC);
 }
 
 void apagaItensNovos(const Empresa& e)
@@ -134,11 +146,7 @@ void BM_SqlCru(benchmark::State& st)
         sqlite3_reset(s);
         return s;
     };
-    auto chave = [&](sqlite3_stmt* s, int primeiro) {
-        for (int i = 0; i < 4; ++i)
-            sqlite3_bind_int(s, primeiro + i, e.chave[i].toInt());
-        sqlite3_bind_text(s, primeiro + 4, data.constData(), int(data.size()), SQLITE_STATIC);
-    };
+    auto chave = [&](sqlite3_stmt* s, int primeiro) { ligaChave(s, primeiro, e, data); };
     const int filial = e.chave[0].toInt();
     double soma = 0;
     for (auto _ : st) {
@@ -241,21 +249,22 @@ void BM_Finaliza(benchmark::State& st)
 void BM_FinalizaSqlCru(benchmark::State& st)
 {
     Empresa& e = empresa();
-    sqlite3* db = abre(e.arquivo);
+    bench::SqlCru cru(e.arquivo, true);
+    sqlite3* db = cru.db_;
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
-    std::map<std::string, sqlite3_stmt*> cache;
-    auto prepara = [&](const char* sql) {
-        sqlite3_stmt*& s = cache[sql];
-        if (!s && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            st.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_reset(s);
-        return s;
-    };
-    auto chave = [&](sqlite3_stmt* s, int primeiro) {
-        for (int i = 0; i < 4; ++i)
-            sqlite3_bind_int(s, primeiro + i, e.chave[i].toInt());
-        sqlite3_bind_text(s, primeiro + 4, data.constData(), int(data.size()), SQLITE_STATIC);
-    };
+    auto prepara = [&](const char* sql) { return cru.prepara(sql); };
+    // The header and its companion are written under their record locks,
+    // as every station's writes of a document are.
+    const std::string chaveVenda = QStringLiteral("%1|%2|%3|%4|%5")
+                                       .arg(e.chave[0].toInt())
+                                       .arg(e.chave[1].toInt())
+                                       .arg(e.chave[2].toInt())
+                                       .arg(e.chave[3].toInt())
+                                       .arg(QString::fromLatin1(data))
+                                       .toStdString();
+    bench::TravasCru travas(cru, {{"Notas", chaveVenda}, {"NOTAS3", chaveVenda}});
+    auto chave = [&](sqlite3_stmt* s, int primeiro) { ligaChave(s, primeiro, e, data); };
     long rodada = 0;
     for (auto _ : st) {
         sqlite3_stmt* s = prepara("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM notas WHERE Filial = ? "
@@ -278,6 +287,8 @@ void BM_FinalizaSqlCru(benchmark::State& st)
         s = prepara("SELECT ATUCADPROD FROM histest WHERE Est_Hist = 51");
         sqlite3_step(s);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (travas.trava() != 2)
+            st.SkipWithError("travas não obtidas");
         s = prepara("UPDATE notas SET Vlr_Nota = ?, Bt_Icms = ?, Bi_Icms = ?, Bo_Icms = ?, Vlr_Icms = ?, Vlr_Ipi = ?, Vlr_IcmSub = ?, "
                     "Peso_Liqui = ?, Dt_Lancam = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
                     "DT_ENTRADA = ?");
@@ -288,6 +299,7 @@ void BM_FinalizaSqlCru(benchmark::State& st)
         chave(s, 10);
         if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(db) != 1)
             st.SkipWithError(sqlite3_errmsg(db));
+        travas.libera();
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         s = prepara("UPDATE clifor SET Data_Ultc = ?, Valor_UltC = ? WHERE Filial = ? AND Cod_Clifor = ?");
@@ -310,20 +322,93 @@ void BM_FinalizaSqlCru(benchmark::State& st)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(total);
     }
-    for (auto& [_, p] : cache)
-        sqlite3_finalize(p);
-    sqlite3_close(db);
+}
+
+// The EPSON coupon's mirror of the 100-item sale: what the closing reads of
+// the sale (header, client, seller, branch, items, due dates) and the
+// report's lines, beside the same reads and lines from the SQLite C API.
+void BM_Espelho(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    EstadoVendaCaixa estado;
+    qsizetype linhas = 0;
+    for (auto _ : st) {
+        const FechamentoCaixa f = LeFechamentoCaixa(bancoEmpresa(), e.chave[1].toInt(), e.chave[3].toInt(), estado);
+        linhas += LinhasEspelhoCupom(f, QStringLiteral("000001")).size();
+    }
+    if (linhas != qsizetype(st.iterations()) * (12 + 200))
+        st.SkipWithError("espelho sem os 100 itens");
+}
+
+void BM_EspelhoSqlCru(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    bench::SqlCru cru(e.arquivo);
+    const QByteArray data = e.chave[4].toDate().toString(Qt::ISODate).toUtf8();
+    auto prepara = [&](const char* sql) { return cru.prepara(sql); };
+    auto chave = [&](sqlite3_stmt* s, int primeiro) { ligaChave(s, primeiro, e, data); };
+    std::vector<std::string> linhas;
+    char buf[256];
+    for (auto _ : st) {
+        linhas.clear();
+        sqlite3_stmt* s = prepara("SELECT n.VLR_NOTA, n.Cod_Vend1, c.NOME, c.CGC, c.ENDERECO, c.CIDADE, v.Nome_Vende, f.FIL_CIDADE "
+                                  "FROM notas n LEFT JOIN clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
+                                  "LEFT JOIN vendedor v ON v.Filial = n.Filial AND v.Cod_Vende = n.Cod_Vend1 "
+                                  "LEFT JOIN filial f ON f.Filial = n.Filial WHERE n.Filial = ? AND n.Num_Nota = ? AND "
+                                  "n.Tipo_Nota = ? AND n.Cod_Clifor = ? AND n.DT_ENTRADA = ?");
+        chave(s, 1);
+        double total = 0;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            total = sqlite3_column_double(s, 0);
+        s = prepara("SELECT DATA_VEN, VALOR FROM duplicat WHERE Filial = ? AND SISTEMA = '0' AND Cod_Clifor = ? AND DATA_ENT = ? "
+                    "AND Nota = ? ORDER BY DATA_VEN, DUPLICATA");
+        sqlite3_bind_int(s, 1, e.chave[0].toInt());
+        sqlite3_bind_int(s, 2, e.chave[3].toInt());
+        sqlite3_bind_text(s, 3, data.constData(), int(data.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 4, e.chave[1].toInt());
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        s = prepara("SELECT DDDFone1, Telefone1 FROM clifor WHERE Filial = ? AND Cod_Clifor = ?");
+        sqlite3_bind_int(s, 1, e.chave[0].toInt());
+        sqlite3_bind_int(s, 2, e.chave[3].toInt());
+        sqlite3_step(s);
+        for (int k = 0; k < 6; ++k)
+            linhas.emplace_back(55, '-');
+        s = prepara("SELECT i.Num_Item, i.Cod_Reduz, i.DESCR_PROD, p.UNID_PAD, i.ALIQ_ICMS, i.QUANTIDADE, i.PRECO_UNIT, "
+                    "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS FROM notai i LEFT JOIN estproma p ON p.Filial = i.Filial AND "
+                    "p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
+                    "AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
+        chave(s, 1);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const char* descr = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            const char* unid = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+            std::snprintf(buf, sizeof buf, "%4.4d %6.6d %s", sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), descr ? descr : "");
+            linhas.emplace_back(buf);
+            std::snprintf(buf, sizeof buf, "%7.2f %s %18.2f    %.2f %15.2f", sqlite3_column_double(s, 5), unid ? unid : "",
+                          sqlite3_column_double(s, 6), sqlite3_column_double(s, 4),
+                          sqlite3_column_double(s, 7) + sqlite3_column_double(s, 8) + sqlite3_column_double(s, 9));
+            linhas.emplace_back(buf);
+        }
+        for (int k = 0; k < 6; ++k) {
+            std::snprintf(buf, sizeof buf, "Total            %18.2f", total);
+            linhas.emplace_back(buf);
+        }
+        if (linhas.size() != 12 + 200)
+            st.SkipWithError("espelho sem os 100 itens");
+    }
 }
 
 BENCHMARK(BM_Caixa)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqlCru)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Finaliza)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FinalizaSqlCru)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Espelho)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EspelhoSqlCru)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarks(argc, argv, {{"BM_Caixa", "BM_SqlCru"}, {"BM_Finaliza", "BM_FinalizaSqlCru"}},
+    return bench::executaBenchmarks(argc, argv, {{"BM_Caixa", "BM_SqlCru"}, {"BM_Finaliza", "BM_FinalizaSqlCru"}, {"BM_Espelho", "BM_EspelhoSqlCru"}},
                                     [] { empresa(); });
 }

@@ -6,6 +6,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "gerador/gerador.h"
+#include "pos/impressora_simulada.h"
 #include "registries/cadastros_codigos.h"
 #include "registries/tabelas_somente_leitura.h"
 #include "services/hash_senha.h"
@@ -128,6 +129,9 @@ std::vector<LinhaDemo> linhasCadastrosDemo()
         natureza(1102, "COMPRA PARA COMERCIALIZACAO", 1, sim),
         natureza(5102, "VENDA DE MERCADORIA", 51, sim),
         natureza(6102, "VENDA DE MERCADORIA FORA DO ESTADO", 51, sim),
+        // The till's sales: in the branch's state and outside it.
+        natureza(5000, "VENDA NO CAIXA", 51, sim),
+        natureza(6000, "VENDA NO CAIXA FORA DO ESTADO", 51, sim),
         {QStringLiteral("Transpor"),
          {{"Tr_Codigo", 1}, {"TR_NOME", QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")},
           {"TR_CIDADE", QStringLiteral("Porto Alegre")}, {"TR_ESTADO", QStringLiteral("RS")}}},
@@ -343,6 +347,16 @@ bool garanteInstalacaoDemo()
         if (marcador.open(QIODevice::WriteOnly))
             marcador.write(ModeloEcfDemo.toLatin1() + '\n');
     }
+    // The simulated printer programmed as a shop's would be: the state's
+    // ICMS rates, one service rate and the usual payment forms.
+    ImpressoraSimulada(caminhos::estacao()).altera([](EstadoSimulado& e) {
+        if (e.aliquotas.isEmpty())
+            e.aliquotas = {{QStringLiteral("1700"), false}, {QStringLiteral("1200"), false},
+                           {QStringLiteral("0700"), false}, {QStringLiteral("0500"), true}};
+        if (e.formas.isEmpty())
+            e.formas = {QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Cartao"),
+                        QStringLiteral("A Prazo")};
+    });
     return true;
 }
 

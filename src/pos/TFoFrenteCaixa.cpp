@@ -112,25 +112,11 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
     logica_ = std::make_unique<ItensFrenteCaixa>(*this, estado, numero, cliente);
     // The coupon closed on the station's printer with the header's figures;
     // the payment is the closing screen's (cash until that screen exists).
-    logica_->fechaCupom = [numero, cliente] {
-        Contexto& ctx = contexto();
-        FechamentoCupom f;
-        f.numNota = numero;
-        f.codClifor = cliente;
-        f.fatModNf = ctx.FatModNf;
-        ConsultaLinhas(bancoEmpresa(),
-                       QStringLiteral("SELECT Vlr_Nota, Bt_Icms, Vlr_Icms, Cod_Vend1 FROM Notas WHERE Filial = ? AND Num_Nota = ? AND "
-                                      "Cod_Clifor = ? ORDER BY Tipo_Nota"),
-                       {ctx.FilialAtual, numero, cliente}, [&](const LinhaConsulta& l) {
-                           f.valorNota = f.vlrNota = l.moeda(0);
-                           f.baseIcmsTributada = l.moeda(1);
-                           f.valorIcms = l.moeda(2);
-                           if (l.inteiro(3) != 0)
-                               f.codVend1 = QString::number(l.inteiro(3));
-                       });
-        f.dataHoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-        f.formaPagamento = [](Moeda) { return QStringLiteral("Dinheiro"); };
-        const bool fechado = FechaCupomEcf(ctx.ModeloEcf, bibliotecasEcf(), f);
+    // The coupon closed on the station's printer with the sale's figures;
+    // the payment is the closing screen's (cash until that screen exists).
+    logica_->fechaCupom = [numero, cliente, &estado] {
+        FechamentoCaixa f = LeFechamentoCaixa(bancoEmpresa(), numero, cliente, estado);
+        const bool fechado = FechaCupomCaixa(contexto().ModeloEcf, bibliotecasEcf(), f);
         if (fechado)
             CupomEncerrado();
         return fechado;

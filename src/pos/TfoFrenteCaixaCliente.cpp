@@ -14,9 +14,11 @@
 #include "registries/TfoInfCadastrais.h"
 #include "services/auxiliares.h"
 #include "ui/campo_dados.h"
+#include "print/layouts.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -126,6 +128,11 @@ TfoFrenteCaixaCliente::TfoFrenteCaixaCliente(QWidget* parent) : QWidget(parent, 
     }
     rgOperacao[0]->setChecked(true);
     baixo->addWidget(grupo);
+    // The EPSON coupon's mirror after the closing, remembered with the window.
+    chkImprimirEspelhoCupom = new QCheckBox(QStringLiteral("Imprimir Espelho da N.F."), this);
+    chkImprimirEspelhoCupom->setObjectName(QStringLiteral("chkImprimirEspelhoCupom"));
+    chkImprimirEspelhoCupom->setVisible(contexto().ModeloEcf.trimmed().toUpper() == QLatin1String("EPSON"));
+    baixo->addWidget(chkImprimirEspelhoCupom);
     baixo->addStretch(1);
     raiz->addLayout(baixo);
 
@@ -144,6 +151,10 @@ TfoFrenteCaixaCliente::TfoFrenteCaixaCliente(QWidget* parent) : QWidget(parent, 
     raiz->addLayout(botoes);
 
     logica_ = std::make_unique<FrenteCaixa>(*this);
+    ConfiguraPosicaoForm(QStringLiteral("TfoFrenteCaixaCliente"), *this, {chkImprimirEspelhoCupom});
+    logica_->estado().ImprimirEspelhoCupom = chkImprimirEspelhoCupom->isChecked();
+    connect(chkImprimirEspelhoCupom, &QCheckBox::toggled, this,
+            [this](bool v) { logica_->estado().ImprimirEspelhoCupom = v; });
     logica_->caminhoPrograma = QCoreApplication::applicationFilePath();
 
     connect(BtnProdutos, &QPushButton::clicked, this, [this] { executa([this] { logica_->BtnProdutosClick(); }); });

@@ -10,6 +10,8 @@
 #include "pos/frente_caixa.h"
 
 #include <QWidget>
+
+class QCheckBox;
 #include <memory>
 
 class QButtonGroup;
@@ -37,6 +39,7 @@ public:
     QLineEdit *DBEdit1, *edVend2;
     QLabel *lVend1, *lVend2;
     QRadioButton* rgOperacao[3];
+    QCheckBox* chkImprimirEspelhoCupom;
     QPushButton *BtnProdutos, *Button2, *btnOrcamento, *btnCancCup;
 
     // TelaFrenteCaixa

@@ -108,6 +108,29 @@ private:
     QString ecfStatusAliquotas(int) override { return QStringLiteral("Erro 01 - sem resposta"); }
     QString ecfStatusImp() override { return QStringLiteral("Erro: 0001 - sem resposta"); }
     int ecfImpCab(int) override { return 1; }
+    int Bematech_FI_AbreComprovanteNaoFiscalVinculado(const QString&, const QString&, const QString&) override
+    {
+        return kFalha;
+    }
+    int Bematech_FI_UsaComprovanteNaoFiscalVinculado(const QString&) override { return kFalha; }
+    int Bematech_FI_RelatorioGerencial(const QString&) override { return kFalha; }
+    int Bematech_FI_LeituraMemoriaFiscalData(const QString&, const QString&) override { return kFalha; }
+    int Daruma_FI_EfetuaFormaPagamentoDescricaoForma(const QString&, const QString&, const QString&) override
+    {
+        return kFalha;
+    }
+    int Daruma_FI_AbreRelatorioGerencial() override { return kFalha; }
+    int Daruma_FI_RelatorioGerencial(const QString&) override { return kFalha; }
+    int Daruma_FI_LeituraMemoriaFiscalData(const QString&, const QString&) override { return kFalha; }
+    int EPSON_Obter_Dados_MF_MFD(const QString&, const QString&, int, int, int, int, const QString&) override
+    {
+        return kFalha;
+    }
+    int ecfVenda_Item(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        return 1;
+    }
+    int ecfPagamento(int, const QString&, const QString&, int) override { return 1; }
     int Bematech_FI_IniciaFechamentoCupom(const QString&, const QString&, const QString&) override { return kFalha; }
     int Bematech_FI_EfetuaFormaPagamento(const QString&, const QString&) override { return kFalha; }
     int Bematech_FI_TerminaFechamentoCupom(const QString&) override { return kFalha; }

@@ -53,6 +53,15 @@ public:
     virtual int Bematech_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor) = 0;
     virtual int Bematech_FI_EfetuaFormaPagamento(const QString& forma, const QString& valor) = 0;
     virtual int Bematech_FI_TerminaFechamentoCupom(const QString& mensagem) = 0;
+    // Receipt linked to the coupon's payment (form "TEF" and an empty
+    // coupon number for card receipts), one text per call; the management
+    // report opens with its first line.
+    virtual int Bematech_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
+                                                              const QString& numeroCupom) = 0;
+    virtual int Bematech_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto) = 0;
+    virtual int Bematech_FI_RelatorioGerencial(const QString& texto) = 0;
+    /// Fiscal-memory reading between two dates typed "dd/MM/yyyy".
+    virtual int Bematech_FI_LeituraMemoriaFiscalData(const QString& inicio, const QString& fim) = 0;
 };
 
 /// `Daruma32.dll` (models DARUMA345 and FS600). Success is 1.
@@ -89,6 +98,13 @@ public:
     virtual int Daruma_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
                                                             const QString& numeroCupom) = 0;
     virtual int Daruma_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto) = 0;
+    /// The payment with the form's description (may be empty).
+    virtual int Daruma_FI_EfetuaFormaPagamentoDescricaoForma(const QString& forma, const QString& valor,
+                                                             const QString& descricao) = 0;
+    // Management report: opened explicitly, one text per call.
+    virtual int Daruma_FI_AbreRelatorioGerencial() = 0;
+    virtual int Daruma_FI_RelatorioGerencial(const QString& texto) = 0;
+    virtual int Daruma_FI_LeituraMemoriaFiscalData(const QString& inicio, const QString& fim) = 0;
 };
 
 /// `InterfaceEpson.dll` (model EPSON). Success is 0.
@@ -121,6 +137,10 @@ public:
     // Management report: opened by its number, one line per call.
     virtual int EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(const QString& numero) = 0;
     virtual int EPSON_NaoFiscal_Imprimir_Linha(const QString& linha) = 0;
+    /// The fiscal-memory data between two dates ("ddMMyyyy") written to the
+    /// text file `saida`.
+    virtual int EPSON_Obter_Dados_MF_MFD(const QString& inicio, const QString& fim, int tipo, int a, int b, int c,
+                                         const QString& saida) = 0;
 };
 
 /// `Mp20fi32.dll` (model BEMATECH): raw commands; the printer's reply is
@@ -188,6 +208,14 @@ public:
     virtual int ecfFimTrans(const QString& texto) = 0;
     virtual int ecfInicCupomNFiscal(int tipo) = 0;
     virtual int ecfLineFeed(int tipo, int linhas) = 0;
+    /// SCHALTER30's item: code (13 digits), description (63 characters),
+    /// the quantity's whole units and thousandths (3 digits each), the unit
+    /// price in cents (9 digits), the tax slot; 0 or an error number.
+    virtual int ecfVenda_Item(const QString& codigo, const QString& descricao, const QString& inteiros,
+                              const QString& milesimos, const QString& precoCentavos, int aliquota) = 0;
+    /// SCHALTER30's payment: the form's slot, its code, the value in cents
+    /// as text, a flag; 0 or an error number.
+    virtual int ecfPagamento(int tipo, const QString& codigo, const QString& valorCentavos, int flag) = 0;
 };
 
 /// The libraries in force on this station.

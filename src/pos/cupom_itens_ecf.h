@@ -32,6 +32,15 @@ bool CancelaItemCupom(const QString& modelo, BibliotecasEcf& bibliotecas, int nu
 /// when the printer refused.
 bool CancelaCupomNota(const QString& modelo, BibliotecasEcf& bibliotecas);
 
+/// True while the till's item screen registers its items: each model then
+/// takes the till's own item calls (SCHALTER30 and SWEDA send theirs, the
+/// BEMAFI32 and EPSON calls check the printer first, a percentage discount
+/// goes with its value).
+bool& RegistroDoCaixa();
+
+/// Refusals of a till item's BEMAFI32 call before the operator is asked.
+inline constexpr int kTentativasItemCaixa = 3;
+
 /// `valor` with `casas` decimals and a decimal comma, right-aligned in
 /// `largura` ("%7.3f"); `truncar` cuts instead of rounding half up.
 QString TextoDecimal(Moeda valor, int largura, int casas, bool truncar = false);

@@ -38,6 +38,9 @@ struct EstadoVendaCaixa {
     int VendedorOperador = 0;
     /// Client of the last finished sale.
     int ClienteUltimaVenda = 0;
+    /// The entry screen's "Imprimir Espelho da N.F.": the EPSON coupon's
+    /// mirror after its closing.
+    bool ImprimirEspelhoCupom = false;
 };
 
 /// What the open-documents screen leaves for the credit checks.

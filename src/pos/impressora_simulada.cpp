@@ -83,6 +83,7 @@ QJsonObject paraJson(const EstadoSimulado& e)
     o["aliquotas"] = aliqs;
     o["formas"] = QJsonArray::fromStringList(e.formas);
     o["retornoEpson"] = e.retornoEpson;
+    o["texto"] = QJsonArray::fromStringList(e.texto);
     return o;
 }
 
@@ -115,6 +116,8 @@ EstadoSimulado deJson(const QJsonObject& o)
     for (const auto& v : o["formas"].toArray())
         e.formas.append(v.toString());
     e.retornoEpson = o["retornoEpson"].toInt();
+    for (const auto& v : o["texto"].toArray())
+        e.texto.append(v.toString());
     return e;
 }
 
@@ -157,7 +160,7 @@ void ImpressoraSimulada::imprime(const QString& titulo, const QStringList& linha
     QStringList t;
     t << QString(40, QLatin1Char('-'))
       << titulo.leftJustified(22) + QStringLiteral("COO:") + QString::number(e_.coo).rightJustified(6, QLatin1Char('0'))
-      << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+      << relogio().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     t += linhas;
     f.write((t.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
@@ -233,6 +236,7 @@ bool ImpressoraSimulada::abreCupom()
     e_.cupomEmFechamento = false;
     e_.itens.clear();
     e_.pagamentos.clear();
+    e_.texto.clear();
     e_.ultimoECupom = false;
     ++e_.coo;
     grava();
@@ -280,6 +284,8 @@ bool ImpressoraSimulada::fechaCupom()
     e_.cupomAberto = false;
     e_.cupomEmFechamento = false;
     e_.ultimoECupom = true;
+    const QStringList mensagem = e_.texto;
+    e_.texto.clear();
     grava();
     QStringList linhas;
     int n = 0;
@@ -293,7 +299,7 @@ bool ImpressoraSimulada::fechaCupom()
     linhas << QStringLiteral("TOTAL R$ %1").arg(centavos(e_.totalCentavos()));
     for (const auto& p : e_.pagamentos)
         linhas << QStringLiteral("%1 %2").arg(p.first.leftJustified(16), centavos(p.second));
-    imprime(QStringLiteral("CUPOM FISCAL"), linhas);
+    imprime(QStringLiteral("CUPOM FISCAL"), linhas + mensagem);
     return true;
 }
 
@@ -314,7 +320,7 @@ bool ImpressoraSimulada::reducaoZInterna()
     if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
         return false;
     // The fiscal day closed by a Z stays closed until the next day.
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = relogio();
     if (!e_.reducoes.isEmpty()
         && QDateTime::fromString(e_.reducoes.last().momento, QStringLiteral("dd/MM/yyyy hh:mm:ss")).date() == agora.date())
         return false;
@@ -339,6 +345,7 @@ bool ImpressoraSimulada::cancelaCupomInterno()
     }
     e_.itens.clear();
     e_.pagamentos.clear();
+    e_.texto.clear();
     e_.ultimoECupom = false;
     ++e_.cuponsCancelados;
     ++e_.coo;
@@ -485,9 +492,56 @@ int ImpressoraSimulada::fechaDocumento(bool& aberto)
     // The vendors that answer 1/0 close a report or a linked receipt alike.
     if (!e_.ligada || !aberto)
         return 0;
+    const QString titulo = &aberto == &e_.relatorioAberto ? QStringLiteral("RELATORIO GERENCIAL")
+                                                          : QStringLiteral("COMPROVANTE VINCULADO");
     aberto = false;
+    const QStringList linhas = e_.texto;
+    e_.texto.clear();
     grava();
+    imprime(titulo, linhas);
     return 1;
+}
+
+bool ImpressoraSimulada::abreDocumento(bool& aberto)
+{
+    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
+        return false;
+    aberto = true;
+    e_.texto.clear();
+    e_.ultimoECupom = false;
+    ++e_.coo;
+    grava();
+    return true;
+}
+
+void ImpressoraSimulada::acrescentaTexto(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList linhas = t.split(QLatin1Char('\n'));
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    e_.texto += linhas;
+    grava();
+}
+
+bool ImpressoraSimulada::leituraMemoria(const QDate& inicio, const QDate& fim, QStringList& linhas)
+{
+    if (!e_.ligada || !inicio.isValid() || !fim.isValid() || fim < inicio || e_.cupomAberto || e_.relatorioAberto ||
+        e_.vinculadoAberto)
+        return false;
+    linhas << QStringLiteral("PERIODO: %1 A %2").arg(inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                                                     fim.toString(QStringLiteral("dd/MM/yyyy")));
+    for (const auto& r : e_.reducoes) {
+        const QDate d = QDateTime::fromString(r.momento, QStringLiteral("dd/MM/yyyy hh:mm:ss")).date();
+        if (d >= inicio && d <= fim)
+            linhas << QStringLiteral("CRZ %1  %2").arg(num(r.numero, 4), r.momento);
+    }
+    ++e_.coo;
+    e_.ultimoECupom = false;
+    grava();
+    imprime(QStringLiteral("LEITURA MEMORIA FISCAL"), linhas);
+    return true;
 }
 
 // --- Daruma ------------------------------------------------------------------
@@ -670,9 +724,7 @@ int ImpressoraSimulada::EPSON_NaoFiscal_Fechar_Relatorio_Gerencial(bool)
     KRAV_FORCADA("EPSON_NaoFiscal_Fechar_Relatorio_Gerencial");
     if (!e_.ligada)
         return 1;
-    const bool ok = e_.relatorioAberto;
-    e_.relatorioAberto = false;
-    if (!ok) {
+    if (fechaDocumento(e_.relatorioAberto) != 1) {
         e_.retornoEpson = kEpsonDocumentoInvalido;
         grava();
         return e_.retornoEpson;
@@ -684,9 +736,7 @@ int ImpressoraSimulada::EPSON_NaoFiscal_Fechar_Comprovante(bool)
     KRAV_FORCADA("EPSON_NaoFiscal_Fechar_Comprovante");
     if (!e_.ligada)
         return 1;
-    const bool ok = e_.vinculadoAberto;
-    e_.vinculadoAberto = false;
-    if (!ok) {
+    if (fechaDocumento(e_.vinculadoAberto) != 1) {
         e_.retornoEpson = kEpsonDocumentoInvalido;
         grava();
         return e_.retornoEpson;
@@ -774,15 +824,13 @@ QString ImpressoraSimulada::respostaBematech(const QString& codigo, const QStrin
     case 14: ok = cancelaCupomInterno(); return QString();
     case 19: return QString();
     case 20:
-        if (!e_.relatorioAberto) {
-            if (e_.cupomAberto || e_.vinculadoAberto) { ok = false; return QString(); }
-            e_.relatorioAberto = true;
-            ++e_.coo;
-            e_.ultimoECupom = false;
-            grava();
+        if (!e_.relatorioAberto && !abreDocumento(e_.relatorioAberto)) {
+            ok = false;
+            return QString();
         }
+        acrescentaTexto(campo(0));
         return QString();
-    case 21: ok = e_.relatorioAberto; e_.relatorioAberto = false; grava(); return QString();
+    case 21: ok = fechaDocumento(e_.relatorioAberto ? e_.relatorioAberto : e_.vinculadoAberto) == 1; return QString();
     case 26: {
         QString r = QStringLiteral("0 ");
         for (int k = 0; k < 16; ++k)
@@ -795,20 +843,28 @@ QString ImpressoraSimulada::respostaBematech(const QString& codigo, const QStrin
     case 31: ok = cancelaItem(campo(0).toInt()); return QString();
     case 32: ok = e_.cupomAberto; if (ok) { e_.cupomEmFechamento = true; grava(); } return QString();
     case 33: ok = registraPagamento(QStringLiteral("Dinheiro"), campo(1).toLongLong()); return QString();
-    case 34: ok = fechaCupom(); return QString();
+    case 34: {
+        const QStringList antes = e_.texto;
+        acrescentaTexto(campo(0));
+        ok = fechaCupom();
+        if (!ok) {
+            e_.texto = antes;
+            grava();
+        }
+        return QString();
+    }
     case 35: {
         QString r = QStringLiteral("0");
         for (const QString& f : e_.formas.mid(0, 50))
             r += ajusta(f, 16);
         return r;
     }
-    case 66:
-        if (e_.cupomAberto || e_.relatorioAberto) { ok = false; return QString(); }
-        e_.vinculadoAberto = true;
-        ++e_.coo;
-        grava();
+    case 66: ok = abreDocumento(e_.vinculadoAberto); return QString();
+    case 67:
+        ok = e_.vinculadoAberto;
+        if (ok)
+            acrescentaTexto(campo(0));
         return QString();
-    case 67: ok = e_.vinculadoAberto; return QString();
     case 71: {
         const QString nome = campo(0).trimmed();
         int i = int(e_.formas.indexOf(nome));
@@ -1262,7 +1318,16 @@ int ImpressoraSimulada::terminaFechamentoTexto(const char* nome, const QString& 
 {
     chamadas_.append(QStringLiteral("%1(%2)").arg(QLatin1String(nome), mensagem));
     KRAV_FORCADA(QString::fromLatin1(nome));
-    return e_.ligada && fechaCupom() ? 1 : 0;
+    if (!e_.ligada || !e_.cupomAberto)
+        return 0;
+    // A refused closing keeps the message out: the retry prints it once.
+    const QStringList antes = e_.texto;
+    acrescentaTexto(mensagem);
+    if (fechaCupom())
+        return 1;
+    e_.texto = antes;
+    grava();
+    return 0;
 }
 
 int ImpressoraSimulada::Bematech_FI_IniciaFechamentoCupom(const QString& tipo, const QString& modo, const QString& valor)
@@ -1290,7 +1355,11 @@ int ImpressoraSimulada::Daruma_FI_IdentificaConsumidor(const QString& nome, cons
 {
     chamadas_.append(QStringLiteral("Daruma_FI_IdentificaConsumidor(%1)").arg(argumentos({nome, endereco, documento})));
     KRAV_FORCADA("Daruma_FI_IdentificaConsumidor");
-    return e_.ligada && e_.cupomAberto ? 1 : 0;
+    if (!e_.ligada || !e_.cupomAberto)
+        return 0;
+    acrescentaTexto(QStringLiteral("CONSUMIDOR: ") + nome + QStringLiteral("\nENDERECO: ") + endereco +
+                    QStringLiteral("\nCPF/CNPJ: ") + documento);
+    return 1;
 }
 int ImpressoraSimulada::Daruma_FI_TerminaFechamentoCupom(const QString& mensagem)
 {
@@ -1302,18 +1371,16 @@ int ImpressoraSimulada::Daruma_FI_AbreComprovanteNaoFiscalVinculado(const QStrin
     chamadas_.append(QStringLiteral("Daruma_FI_AbreComprovanteNaoFiscalVinculado(%1)")
                          .arg(argumentos({forma, valor, numeroCupom})));
     KRAV_FORCADA("Daruma_FI_AbreComprovanteNaoFiscalVinculado");
-    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
-        return 0;
-    e_.vinculadoAberto = true;
-    ++e_.coo;
-    grava();
-    return 1;
+    return abreDocumento(e_.vinculadoAberto) ? 1 : 0;
 }
 int ImpressoraSimulada::Daruma_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto)
 {
     chamadas_.append(QStringLiteral("Daruma_FI_UsaComprovanteNaoFiscalVinculado(%1)").arg(texto));
     KRAV_FORCADA("Daruma_FI_UsaComprovanteNaoFiscalVinculado");
-    return e_.ligada && e_.vinculadoAberto ? 1 : 0;
+    if (!e_.ligada || !e_.vinculadoAberto)
+        return 0;
+    acrescentaTexto(texto);
+    return 1;
 }
 
 int ImpressoraSimulada::EPSON_Fiscal_Pagamento(const QString& codigo, const QString& valor, int casas,
@@ -1332,6 +1399,8 @@ int ImpressoraSimulada::EPSON_Fiscal_Imprimir_Mensagem(const QStringList& linhas
     KRAV_FORCADA("EPSON_Fiscal_Imprimir_Mensagem");
     if (!e_.ligada)
         return 1;
+    if (e_.cupomAberto)
+        e_.texto += linhas;
     KRAV_EPSON(e_.cupomAberto);
 }
 int ImpressoraSimulada::EPSON_Fiscal_Fechar_Cupom(bool cortaPapel, bool adicional)
@@ -1348,13 +1417,7 @@ int ImpressoraSimulada::EPSON_NaoFiscal_Abrir_Relatorio_Gerencial(const QString&
     KRAV_FORCADA("EPSON_NaoFiscal_Abrir_Relatorio_Gerencial");
     if (!e_.ligada)
         return 1;
-    const bool livre = !e_.cupomAberto && !e_.relatorioAberto && !e_.vinculadoAberto;
-    if (livre) {
-        e_.relatorioAberto = true;
-        ++e_.coo;
-        e_.ultimoECupom = false;
-    }
-    KRAV_EPSON(livre);
+    KRAV_EPSON(abreDocumento(e_.relatorioAberto));
 }
 int ImpressoraSimulada::EPSON_NaoFiscal_Imprimir_Linha(const QString& linha)
 {
@@ -1362,7 +1425,9 @@ int ImpressoraSimulada::EPSON_NaoFiscal_Imprimir_Linha(const QString& linha)
     KRAV_FORCADA("EPSON_NaoFiscal_Imprimir_Linha");
     if (!e_.ligada)
         return 1;
-    KRAV_EPSON(e_.relatorioAberto);
+    if (e_.relatorioAberto || e_.vinculadoAberto)
+        e_.texto << linha;
+    KRAV_EPSON(e_.relatorioAberto || e_.vinculadoAberto);
 }
 
 int ImpressoraSimulada::ecfPagCancPag(int tipo, const QString& texto, const QString& valorCentavos, int a, int b)
@@ -1379,7 +1444,11 @@ int ImpressoraSimulada::ecfImpLinha(const QString& linha)
 {
     chamadas_.append(QStringLiteral("ecfImpLinha(%1)").arg(linha));
     KRAV_FORCADA("ecfImpLinha");
-    return e_.ligada ? 0 : 1;
+    if (!e_.ligada)
+        return 1;
+    if (e_.cupomAberto || e_.vinculadoAberto)
+        acrescentaTexto(linha);
+    return 0;
 }
 int ImpressoraSimulada::ecfFimTrans(const QString& texto)
 {
@@ -1395,18 +1464,140 @@ int ImpressoraSimulada::ecfInicCupomNFiscal(int tipo)
 {
     chamadas_.append(QStringLiteral("ecfInicCupomNFiscal(%1)").arg(tipo));
     KRAV_FORCADA("ecfInicCupomNFiscal");
-    if (!e_.ligada || e_.cupomAberto || e_.relatorioAberto || e_.vinculadoAberto)
-        return 1;
-    e_.vinculadoAberto = true;
-    ++e_.coo;
-    grava();
-    return 0;
+    return abreDocumento(e_.vinculadoAberto) ? 0 : 1;
 }
 int ImpressoraSimulada::ecfLineFeed(int tipo, int linhas)
 {
     chamadas_.append(QStringLiteral("ecfLineFeed(%1,%2)").arg(tipo).arg(linhas));
     KRAV_FORCADA("ecfLineFeed");
     return e_.ligada ? 0 : 1;
+}
+
+// --- Receipts, reports and fiscal-memory readings ---------------------------------
+
+int ImpressoraSimulada::Bematech_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
+                                                                      const QString& numeroCupom)
+{
+    chamadas_.append(QStringLiteral("Bematech_FI_AbreComprovanteNaoFiscalVinculado(%1)")
+                         .arg(argumentos({forma, valor, numeroCupom})));
+    KRAV_FORCADA("Bematech_FI_AbreComprovanteNaoFiscalVinculado");
+    return abreDocumento(e_.vinculadoAberto) ? 1 : 0;
+}
+int ImpressoraSimulada::Bematech_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto)
+{
+    chamadas_.append(QStringLiteral("Bematech_FI_UsaComprovanteNaoFiscalVinculado(%1)").arg(texto));
+    KRAV_FORCADA("Bematech_FI_UsaComprovanteNaoFiscalVinculado");
+    if (!e_.ligada || !e_.vinculadoAberto)
+        return 0;
+    acrescentaTexto(texto);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_RelatorioGerencial(const QString& texto)
+{
+    chamadas_.append(QStringLiteral("Bematech_FI_RelatorioGerencial(%1)").arg(texto));
+    KRAV_FORCADA("Bematech_FI_RelatorioGerencial");
+    // The first line opens the report.
+    if (!e_.relatorioAberto && !abreDocumento(e_.relatorioAberto))
+        return 0;
+    acrescentaTexto(texto);
+    return 1;
+}
+int ImpressoraSimulada::Bematech_FI_LeituraMemoriaFiscalData(const QString& inicio, const QString& fim)
+{
+    chamadas_.append(QStringLiteral("Bematech_FI_LeituraMemoriaFiscalData(%1,%2)").arg(inicio, fim));
+    KRAV_FORCADA("Bematech_FI_LeituraMemoriaFiscalData");
+    QStringList linhas;
+    return leituraMemoria(QDate::fromString(inicio, QStringLiteral("dd/MM/yyyy")),
+                          QDate::fromString(fim, QStringLiteral("dd/MM/yyyy")), linhas)
+               ? 1
+               : 0;
+}
+int ImpressoraSimulada::Daruma_FI_EfetuaFormaPagamentoDescricaoForma(const QString& forma, const QString& valor,
+                                                                     const QString& descricao)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_EfetuaFormaPagamentoDescricaoForma(%1)")
+                         .arg(argumentos({forma, valor, descricao})));
+    KRAV_FORCADA("Daruma_FI_EfetuaFormaPagamentoDescricaoForma");
+    const QString nome = descricao.trimmed().isEmpty() ? forma : forma + QStringLiteral(" ") + descricao.trimmed();
+    return e_.ligada && registraPagamento(nome, leDecimal(valor, 2)) ? 1 : 0;
+}
+int ImpressoraSimulada::Daruma_FI_AbreRelatorioGerencial()
+{
+    KRAV_FORCADA("Daruma_FI_AbreRelatorioGerencial");
+    return abreDocumento(e_.relatorioAberto) ? 1 : 0;
+}
+int ImpressoraSimulada::Daruma_FI_RelatorioGerencial(const QString& texto)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_RelatorioGerencial(%1)").arg(texto));
+    KRAV_FORCADA("Daruma_FI_RelatorioGerencial");
+    if (!e_.ligada || !e_.relatorioAberto)
+        return 0;
+    acrescentaTexto(texto);
+    return 1;
+}
+int ImpressoraSimulada::Daruma_FI_LeituraMemoriaFiscalData(const QString& inicio, const QString& fim)
+{
+    chamadas_.append(QStringLiteral("Daruma_FI_LeituraMemoriaFiscalData(%1,%2)").arg(inicio, fim));
+    KRAV_FORCADA("Daruma_FI_LeituraMemoriaFiscalData");
+    QStringList linhas;
+    return leituraMemoria(QDate::fromString(inicio, QStringLiteral("dd/MM/yyyy")),
+                          QDate::fromString(fim, QStringLiteral("dd/MM/yyyy")), linhas)
+               ? 1
+               : 0;
+}
+int ImpressoraSimulada::EPSON_Obter_Dados_MF_MFD(const QString& inicio, const QString& fim, int tipo, int a, int b,
+                                                 int c, const QString& saida)
+{
+    chamadas_.append(QStringLiteral("EPSON_Obter_Dados_MF_MFD(%1)")
+                         .arg(argumentos({inicio, fim, QString::number(tipo), QString::number(a), QString::number(b),
+                                          QString::number(c), saida})));
+    KRAV_FORCADA("EPSON_Obter_Dados_MF_MFD");
+    if (!e_.ligada)
+        return 1;
+    QStringList linhas;
+    const bool ok = leituraMemoria(QDate::fromString(inicio, QStringLiteral("ddMMyyyy")),
+                                   QDate::fromString(fim, QStringLiteral("ddMMyyyy")), linhas);
+    if (ok) {
+        // The output names a file the printer's library writes; here, in
+        // the printer's folder under the name's last part.
+        QString nome = saida;
+        nome = nome.mid(qMax(nome.lastIndexOf(QLatin1Char('\\')), nome.lastIndexOf(QLatin1Char('/'))) + 1);
+        QSaveFile f(QDir(pasta_).filePath(nome.isEmpty() ? QStringLiteral("saida") : nome));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write((linhas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+            f.commit();
+        }
+    }
+    KRAV_EPSON(ok);
+}
+int ImpressoraSimulada::ecfVenda_Item(const QString& codigo, const QString& descricao, const QString& inteiros,
+                                      const QString& milesimos, const QString& precoCentavos, int aliquota)
+{
+    chamadas_.append(QStringLiteral("ecfVenda_Item(%1,%2)")
+                         .arg(argumentos({codigo, descricao, inteiros, milesimos, precoCentavos}))
+                         .arg(aliquota));
+    KRAV_FORCADA("ecfVenda_Item");
+    if (!e_.ligada)
+        return 1;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const qint64 q = inteiros.toLongLong(&ok1) * 1000 + milesimos.toLongLong(&ok2);
+    const qint64 preco = precoCentavos.toLongLong(&ok3);
+    if (!ok1 || !ok2 || !ok3 || milesimos.size() != 3)
+        return 4;
+    if (!e_.cupomAberto && !abreCupom())
+        return 2;
+    return vendeItem({codigo.trimmed(), descricao.trimmed(), QString::number(aliquota), q, preco, 0, false}) ? 0 : 3;
+}
+int ImpressoraSimulada::ecfPagamento(int tipo, const QString& codigo, const QString& valorCentavos, int flag)
+{
+    chamadas_.append(QStringLiteral("ecfPagamento(%1)")
+                         .arg(argumentos({QString::number(tipo), codigo, valorCentavos, QString::number(flag)})));
+    KRAV_FORCADA("ecfPagamento");
+    if (!e_.ligada)
+        return 1;
+    const int i = codigo.toInt();
+    const QString forma = i >= 1 && i <= e_.formas.size() ? e_.formas[i - 1] : QStringLiteral("Dinheiro");
+    return registraPagamento(forma, valorCentavos.toLongLong()) ? 0 : 3;
 }
 
 } // namespace krav

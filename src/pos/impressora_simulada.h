@@ -19,6 +19,7 @@
 
 #include "pos/bibliotecas_ecf.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -64,6 +65,9 @@ struct EstadoSimulado {
     QList<Reducao> reducoes;
     QList<Aliquota> aliquotas;  ///< rate k is the printer's number k + 1
     QStringList formas;         ///< payment forms, in programmed order
+    /// Text lines of the document being issued (the coupon's consumer and
+    /// message, a receipt's or report's lines), printed when it closes.
+    QStringList texto;
     int retornoEpson = 0;       ///< return code of the last EPSON call
     qint64 totalCentavos() const;
 };
@@ -96,6 +100,8 @@ public:
     void limpaFalhas();
     /// Calls made so far, in order, with their arguments ("Daruma_FI_ReducaoZ( , )").
     const QStringList& chamadas() const { return chamadas_; }
+    /// The printer's clock (tests fix it so the tape is the same each run).
+    std::function<QDateTime()> relogio = [] { return QDateTime::currentDateTime(); };
 
     // Document primitives, shared by every vendor's call (also the entry for
     // the coupon calls of the sale).
@@ -180,6 +186,27 @@ private:
     int ecfFimTrans(const QString& texto) override;
     int ecfInicCupomNFiscal(int tipo) override;
     int ecfLineFeed(int tipo, int linhas) override;
+    int Bematech_FI_AbreComprovanteNaoFiscalVinculado(const QString& forma, const QString& valor,
+                                                      const QString& numeroCupom) override;
+    int Bematech_FI_UsaComprovanteNaoFiscalVinculado(const QString& texto) override;
+    int Bematech_FI_RelatorioGerencial(const QString& texto) override;
+    int Bematech_FI_LeituraMemoriaFiscalData(const QString& inicio, const QString& fim) override;
+    int Daruma_FI_EfetuaFormaPagamentoDescricaoForma(const QString& forma, const QString& valor,
+                                                     const QString& descricao) override;
+    int Daruma_FI_AbreRelatorioGerencial() override;
+    int Daruma_FI_RelatorioGerencial(const QString& texto) override;
+    int Daruma_FI_LeituraMemoriaFiscalData(const QString& inicio, const QString& fim) override;
+    int EPSON_Obter_Dados_MF_MFD(const QString& inicio, const QString& fim, int tipo, int a, int b, int c,
+                                 const QString& saida) override;
+    int ecfVenda_Item(const QString& codigo, const QString& descricao, const QString& inteiros,
+                      const QString& milesimos, const QString& precoCentavos, int aliquota) override;
+    int ecfPagamento(int tipo, const QString& codigo, const QString& valorCentavos, int flag) override;
+    /// Opens a linked receipt or a report; false when another document is open.
+    bool abreDocumento(bool& aberto);
+    /// Adds a text's lines (split at line ends) to the document being issued.
+    void acrescentaTexto(const QString& texto);
+    /// The fiscal-memory reading between two typed dates; false on a bad date.
+    bool leituraMemoria(const QDate& inicio, const QDate& fim, QStringList& linhas);
     /// The closing calls of the libraries that answer 1/0, on the primitives.
     int iniciaFechamentoTexto(const char* nome, const QString& tipo, const QString& modo, const QString& valor);
     int pagamentoTexto(const char* nome, const QString& forma, const QString& valor);

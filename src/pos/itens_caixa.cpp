@@ -11,6 +11,8 @@
 #include "data/sessao.h"
 #include "core/arredondamento.h"
 #include "invoicing/cupom/cupom_nota.h"
+#include "invoicing/cupom/fechamento_cupom_nota.h"
+#include "pos/cupom_itens_ecf.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/inclusao/numeracao_nota.h"
@@ -50,6 +52,47 @@ void soma(std::vector<PorcaoDeposito>& p, int deposito, double q)
 }
 
 } // namespace
+
+QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada)
+{
+    const Contexto& ctx = contexto();
+    QString linha;
+    for (const ParcelaCupom& p : ParcelasCupom(b, ctx.FilialAtual, ctx.SistemaDuplicata, cliente, numero, entrada))
+        linha += p.vencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
+                 TextoDecimal(p.valor, 7, 2) + QStringLiteral("   ");
+    return linha;
+}
+
+FechamentoCaixa LeFechamentoCaixa(Banco& b, int numero, int cliente, const EstadoVendaCaixa& estado)
+{
+    const Contexto& ctx = contexto();
+    DocumentoCupom d;
+    d.filial = ctx.FilialAtual;
+    d.numNota = numero;
+    d.codClifor = cliente;
+    d.sistemaDuplicata = ctx.SistemaDuplicata;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT Tipo_Nota, DT_ENTRADA FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? "
+                                  "ORDER BY Tipo_Nota"),
+                   {d.filial, numero, cliente}, [&](const LinhaConsulta& l) {
+                       if (!d.dtEntrada.isValid()) {
+                           d.tipoNota = int(l.inteiro(0));
+                           d.dtEntrada = l.data(1);
+                       }
+                   });
+    FechamentoCaixa f;
+    f.cupom = LeFechamentoCupom(b, d);
+    f.cupom.fatModNf = ctx.FatModNf;
+    f.cupom.valorNota = f.cupom.vlrNota;
+    f.cupom.textoParcelas = MontaLinhaVencto(b, numero, cliente, d.dtEntrada);
+    f.cupom.dataHoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    ConsultaLinhas(b, QStringLiteral("SELECT DDDFone1, Telefone1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                   {d.filial, cliente}, [&](const LinhaConsulta& l) {
+                       f.fone = l.texto(0).trimmed() + QLatin1Char(' ') + l.texto(1).trimmed();
+                   });
+    f.imprimeEspelho = estado.ImprimirEspelhoCupom;
+    return f;
+}
 
 std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
                                                double quantidade, int depositoLinha)
@@ -91,6 +134,11 @@ ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estad
     : tela_(tela), estado_(estado), numero_(numero), cliente_(cliente), entrada_(QDate::currentDate())
 {
     Banco& b = bancoEmpresa();
+    // The tables an item and the finish read, which a new company may not
+    // have created yet.
+    for (const char* t : {"Notai", "NOTAI3", "NOTAS3", "Estproma", "Aliqbase", "DEPOSITO", "Sldpr", "Natuoper", "HISTEST",
+                          "Duplicat"})
+        b.garanteTabela(QString::fromLatin1(t));
     tipoNota_ = b.escalar(QStringLiteral("SELECT Tipo_Nota FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? "
                                          "ORDER BY Tipo_Nota"),
                           {contexto().FilialAtual, numero_, cliente_})
@@ -344,6 +392,12 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {notas[QStringLiteral("Est_Hist")].Value()})
                 .toInt();
         const bool cup = ctx.ModoFaturamento == QLatin1String("CUP");
+        // The till's own item calls, also for the cancel of what the
+        // printer took (which runs as the guard below goes).
+        struct ItemDoCaixa {
+            ItemDoCaixa() { RegistroDoCaixa() = true; }
+            ~ItemDoCaixa() { RegistroDoCaixa() = false; }
+        } itemDoCaixa;
         // What the printer took of the item is cancelled there unless the
         // item's rows are committed.
         ItemNaImpressora naImpressora(cup);
@@ -651,12 +705,18 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                 marco("estoque");
             // One keyed read each: the header and its companion.
             const QVariantList chaveCompleta = chave.mid(0, 2) + QVariantList{tipoNota_, cliente_, entrada_};
-            notas.Open();
-            if (!notas.FindKey(chaveCompleta))
+            // Each cursor opened on its one row.
+            const QString daChave =
+                QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+            for (Table* t : {&notas, &notas3}) {
+                t->SetFilter(daChave, chaveCompleta);
+                t->SetFiltered(true);
+                t->Open();
+            }
+            if (notas.Eof())
                 throw std::runtime_error("Venda não encontrada");
             notas.Edit();
-            notas3.Open();
-            if (!notas3.FindKey(chaveCompleta)) {
+            if (notas3.Eof()) {
                 notas3.Append();
                 for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
                     notas3[QString::fromLatin1(k)].SetValue(notas[QString::fromLatin1(k)].Value());

@@ -7,13 +7,17 @@
 // works on it again.
 
 #include "core/moeda.h"
+#include "pos/fechamento_caixa_ecf.h"
 #include "pos/frente_caixa.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <vector>
 
 namespace krav {
+
+class Banco;
 
 /// One entry movement of the product, newest first, for the portions.
 struct EntradaDeposito {
@@ -87,6 +91,15 @@ enum class FimVenda {
     Finalizada, ///< totals and header written
     Desistida,  ///< the closing screen was left; the sale was handed to its cancel
 };
+
+/// The due-date line of the coupon message: each receivable of the sale,
+/// "dd/MM/yyyy", two blanks, its value in seven places, three blanks.
+QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada);
+
+/// What the coupon's closing prints of the sale (its header, client,
+/// seller, branch, items and due dates); the payment form is cash until the
+/// closing screen chooses one.
+FechamentoCaixa LeFechamentoCaixa(Banco& b, int numero, int cliente, const EstadoVendaCaixa& estado);
 
 class ItensFrenteCaixa {
 public:

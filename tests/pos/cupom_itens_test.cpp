@@ -19,7 +19,8 @@ protected:
         QStringList r;
         const QStringList& todas = sim().chamadas();
         for (qsizetype k = visto_; k < todas.size(); ++k)
-            if (todas[k].contains(QLatin1Char('(')) || todas[k].startsWith(QLatin1String("FormataTX ")))
+            if (todas[k].contains(QLatin1Char('(')) || todas[k].startsWith(QLatin1String("FormataTX ")) ||
+                todas[k].startsWith(QLatin1String("SWEDA ")))
                 r << todas[k];
         visto_ = todas.size();
         return r;
@@ -255,4 +256,76 @@ TEST_F(CupomItens, CupomDaNotaCanceladaPorModelo)
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_TRUE(sim().chamadas().mid(antes).contains(QStringLiteral("FechaPorta")));
     EXPECT_TRUE(sim().estado().cupomAberto);
+}
+
+// The till's item calls: SCHALTER30 and SWEDA send theirs (SWEDA's cents
+// quirk and its discount command always), BEMATECH takes a value discount,
+// a percentage discount reaches the Daruma, BEMAFI32 and EPSON calls with
+// its value, EPSON's empty unit is "It".
+TEST_F(CupomItens, ItensDoCaixa)
+{
+    struct Restaura {
+        Restaura() { RegistroDoCaixa() = true; }
+        ~Restaura() { RegistroDoCaixa() = false; }
+    } caixa;
+    auto caneta = [](const char* tipo, double desconto, double quantidade, double preco) {
+        ItemCupom i = item(1, "01");
+        i.descricao = QStringLiteral("CANETA AZUL");
+        i.unidade = QStringLiteral("UN");
+        i.quantidade = M(quantidade);
+        i.precoUnit = M(preco);
+        i.totalItem = M(quantidade * preco);
+        i.tipoDescIt = i.descitPv = QString::fromLatin1(tipo);
+        i.vlrDescit = M(desconto);
+        return i;
+    };
+    struct Caso {
+        const char* nome;
+        const char* modelo;
+        ItemCupom item;
+        QStringList esperadas;  ///< the item's calls (the opening left out)
+    };
+    ItemCupom semUnidade = caneta("P", 10, 2, 1.5);
+    semUnidade.unidade.clear();
+    semUnidade.codigoTributario = QStringLiteral("T1");
+    const Caso casos[] = {
+        {"bematech valor", "BEMATECH", caneta("V", 0.30, 2, 1.5),
+         {"FormataTX <ESC>|09|0000000000123|CANETA AZUL" + QString(15, QLatin1Char(' ')) + " UN|01|0002000|00000150|00000030|<ESC>"}},
+        {"bematech percentual", "BEMATECH", caneta("P", 10, 2, 1.5),
+         {"FormataTX <ESC>|09|0000000000123|CANETA AZUL" + QString(15, QLatin1Char(' ')) + " UN|01|0002000|00000150|1000|<ESC>"}},
+        {"sweda terceira casa 5", "SWEDA", caneta("V", 0, 3, 1.115),
+         {"SWEDA <ESC>.0100000000001230003000000000111000000000334CANETA AZUL          UN 01}",
+          "SWEDA <ESC>.02          000000000000001}"}},
+        {"sweda sem desconto", "SWEDA", caneta("V", 0, 2, 1.5),
+         {"SWEDA <ESC>.0100000000001230002000000000150000000000300CANETA AZUL          UN 01}",
+          "SWEDA <ESC>.02          000000000000001}"}},
+        {"schalter30", "SCHALTER30", caneta("P", 10, 2.5, 1.999),
+         {"ecfVenda_Item(0000000000123," + QStringLiteral("CANETA AZUL").leftJustified(63) + ",002,500,000000199,2)",
+          "ecfDescItem(0,Desconto,50)"}},
+        {"daruma percentual", "DARUMA345", caneta("P", 10, 2, 1.5),
+         {"Daruma_FI_VendeItem(000123,CANETA AZUL,01,F,2,000,3,1,500,%,10,00)"}},
+        {"bemafi percentual", "BEMAFI32", caneta("P", 10, 2, 1.5),
+         {"Bematech_FI_VendeItem(000123,CANETA AZUL,01,F,2,000,3,1,500,%,10,00)"}},
+        {"epson percentual sem unidade", "EPSON", semUnidade,
+         {"EPSON_Fiscal_Vender_Item(000123,CANETA AZUL,2000,3,It,1500,3,T1,1)",
+          "EPSON_Fiscal_Desconto_Acrescimo_Item(1000,2,1,1)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        usa(QString::fromLatin1(c.modelo));
+        sim().altera([](EstadoSimulado& e) { e = EstadoSimulado(); e.aliquotas = {{QStringLiteral("1800"), false}}; });
+        ItemCupom i = c.item;
+        i.abreCupom = true;
+        EXPECT_TRUE(RegistraItemCupom(QString::fromLatin1(c.modelo), sim(), i));
+        chamadas();
+        // The coupon open, the same item again shows only its own calls.
+        i.abreCupom = false;
+        EXPECT_TRUE(RegistraItemCupom(QString::fromLatin1(c.modelo), sim(), i));
+        QStringList feitas;
+        for (const QString& f : chamadas())
+            if (!f.startsWith(QLatin1String("Bematech_FI_Verifica")) && !f.startsWith(QLatin1String("Bematech_FI_Retorno")))
+                feitas << f;
+        EXPECT_EQ(feitas, c.esperadas);
+        EXPECT_EQ(sim().estado().itens.size(), 2);
+    }
 }

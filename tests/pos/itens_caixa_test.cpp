@@ -55,7 +55,9 @@ protected:
         EmpresaFatura::SetUp();
         registraTabelasMovPed();
         registraTabelasProdutos();
-        for (const char* t : {"Natuoper", "Estproma", "Sldpr", "NOTAI3", "Aliqbase", "DEPOSITO"})
+        // Only what the rows below need: the item screen must create the
+        // rest of what it reads, as in a new company.
+        for (const char* t : {"Natuoper", "Estproma"})
             banco().garanteTabela(QString::fromLatin1(t));
         teste::gravaLinha("Natuoper", {{"Cod_NatOpe", 6002}, {"COMPLNATOP", ""}, {"GERA_DUPL", "S"}, {"ICMS", "T"}});
         teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "PARAFUSO"}, {"LISTA1", 2.5},
@@ -158,6 +160,7 @@ TEST_P(ItensCaixaTeste, FinalizaTotalizaEGravaOCabecalho)
 {
     teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "S"}});
     banco().executa("UPDATE Notas SET Est_Hist = 51, Vlr_Descon = 1.0, Perc_Icms = 18.0, Dt_Emissao = ? WHERE Num_Nota = 120", {QDate::currentDate()});
+    banco().garanteTabela(QStringLiteral("NOTAI3"));  // emptied below between the rounds
     for (bool fecha : {false, true}) {
         SCOPED_TRACE(fecha ? "fechada" : "desistida");
         banco().executa("DELETE FROM Notai");
