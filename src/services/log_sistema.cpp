@@ -91,6 +91,8 @@ void GravaLogSistema(int filial, const QString& janela, const QString& acao, con
         const DefTabela& mensal = Catalogo::global().defineComo(TabelaLogSistema(agora.date()), TabelaModeloLogSys);
 
         Table t(mensal.nome);
+        // Opened to append one row: its first page is of no use here.
+        t.SetPaginaInicial(1);
         t.Open();
         t.Append();
         t["Filial"].SetAsInteger(filial);

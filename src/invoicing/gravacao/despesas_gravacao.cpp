@@ -188,8 +188,8 @@ Cabecalho leCabecalho(MovFaturaLogica& l, Banco& b)
     if (n3.Active() && !n3.Eof())
         c.percIrrf = leMoeda(n3.FieldByName(QStringLiteral("PercIRRF")));
     b.garanteTabela(QStringLiteral("Filial"));
-    QSqlQuery q = b.executa(QStringLiteral("SELECT PERTRIBFRE, Simples, Crt_CodRegTributario FROM Filial WHERE Filial = ?"),
-                            {contexto().FilialAtual});
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT PERTRIBFRE, Simples, Crt_CodRegTributario FROM Filial WHERE Filial = ?"),
+                                     {contexto().FilialAtual});
     if (q.next()) {
         c.perTribFre = Moeda::deDouble(q.value(0).toDouble());
         c.simples = q.value(1).toBool();

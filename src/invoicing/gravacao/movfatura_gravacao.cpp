@@ -169,10 +169,10 @@ void GravacaoNota::executa()
     {
         for (const char* t : {"Clifor", "Estado"})
             b_.garanteTabela(QString::fromLatin1(t));
-        QSqlQuery q = b_.executa(QStringLiteral("SELECT c.NOME, c.CIDADE, e.REGIAOFISC, c.Cod_Regiao FROM Clifor c "
-                                                "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
-                                                "WHERE c.Filial = ? AND c.Cod_Clifor = ?"),
-                                 {chave_.filial, chave_.codClifor});
+        QSqlQuery q = b_.executaPreparada(QStringLiteral("SELECT c.NOME, c.CIDADE, e.REGIAOFISC, c.Cod_Regiao FROM Clifor c "
+                                                        "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
+                                                        "WHERE c.Filial = ? AND c.Cod_Clifor = ?"),
+                                         {chave_.filial, chave_.codClifor});
         if (q.next()) {
             nomeCliente_ = q.value(0).toString();
             cidadeCliente_ = q.value(1).toString();
