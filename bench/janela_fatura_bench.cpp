@@ -1,7 +1,9 @@
 // The invoice window's list, beside the same reads in bare SQL on the
 // SQLite C API, on the generated company of a million items (100,000
 // documents; KRAV_BENCH_ITENS sets another size): the window's creation
-// with the list stood on the branch's last number and its page read, the
+// with the list stood on the branch's last number and its page read (the
+// window's data module built anew, as at the session's first opening), the
+// audit row the opening queues and writes once the window is up, the
 // first page, each change of order with the page it lands on, the quick
 // search of a number and a filter (a client over a year) with its first
 // page. A page is the grid's 30 rows with every column the grid shows or
