@@ -497,7 +497,8 @@ TEST_P(RetornoExclusaoItem, DuasEstacoesNumaOrigem)
     EsperaOutra& e = *d;
     std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
     EXPECT_FALSE(r->btnGravaBenefClick());
-    instalaDialogos(std::move(antes));
+    // The answering service stays alive while it is read below.
+    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
     EXPECT_EQ(e.esperas, 1);
     EXPECT_EQ(e.outras, QStringList{QStringLiteral("Quantidade maior que o saldo")});
     EXPECT_DOUBLE_EQ(saldoOrigem(40), 4);
@@ -520,7 +521,8 @@ TEST_P(RetornoExclusaoItem, DuasEstacoesMarcamUmaNota)
     EsperaOutra& e = *d;
     std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
     EXPECT_FALSE(popup.PopMarcarComoENTREGUEClick());
-    instalaDialogos(std::move(antes));
+    // The answering service stays alive while it is read below.
+    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
     EXPECT_EQ(e.esperas, 1);
     EXPECT_TRUE(e.outras.isEmpty()) << e.outras.join(u'|').toStdString();
     EXPECT_TRUE(valor("SELECT RetornoCanhoto FROM Notas WHERE Num_Nota = 600").toBool());
