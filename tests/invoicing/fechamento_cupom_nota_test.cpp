@@ -280,6 +280,11 @@ TEST_P(FechamentoCupomNota, LinhasDoCupomRemoto)
     EXPECT_EQ(c.nomeVende, QStringLiteral("ANA"));
     EXPECT_EQ(c.tipoPagAlf, QStringLiteral("A"));
     EXPECT_EQ(c.linhaVenc, QStringLiteral("10/03/2026    10,00  09/04/2026     9,99  "));
+    // The screen's own state and text, from its current document.
+    MovFaturaLogica& l = abre(4521, 7, "I");
+    l.MontaLinhaVencimentosCupom();
+    EXPECT_EQ(l.LinhaVencimentosCupom, c.linhaVenc);
+    EXPECT_EQ(l.MontaTextoParcelasCupom(), QStringLiteral("A VISTA  10,00   09/04/26  9,99   "));
     const std::vector<ItemCupomRemoto> itens = LeItensCupomRemoto(banco(), d);
     ASSERT_EQ(itens.size(), 2u);
     // another region's row does not count: 100 and no printer rate

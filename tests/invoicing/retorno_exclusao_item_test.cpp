@@ -275,7 +275,8 @@ TEST_P(RetornoExclusaoItem, CodigoDeBarrasLocalizaAOrigem)
 // Deleting an item puts back what it moved, each case on its own
 // document: the order item (conversion 2, and 0 read as 1), on the order
 // side its CFOP names; the processing origin a return took from; the
-// origin a remittance opened (its returns' links kept); the service order.
+// origin a remittance opened (its returns' links kept); the consignment
+// row of the item's colour (kept in its deposit); the service order.
 TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
 {
     using Prepara = std::function<void()>;
@@ -341,15 +342,23 @@ TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
              EXPECT_EQ(valor("SELECT COUNT(*) FROM BENEF WHERE ONum_Nota = 600 AND DNum_Nota IS NULL").toInt(), 0);
              EXPECT_EQ(vinculos(700), 1);
          }},
+        {"consignacao da instalacao 51", {{"Nat_Oper", 5949}}, {},
+         [] {
+             contexto().FatModNf = 51;
+             gravaLinha("Condicio", {{"Filial", 1}, {"Cod_Reduz", 10}, {"Cod_Cor", 1}});
+             gravaLinha("Condicio", {{"Filial", 1}, {"Cod_Reduz", 10}, {"Cod_Cor", 2}});
+         },
+         [this] { EXPECT_EQ(valor("SELECT COUNT(*) FROM Condicio").toInt(), 1); }},
         {"ordem de servico", {{"Nat_Oper", 5102}}, {{"NumOS", 77}},
          [] { gravaLinha("OrcaOfic", {{"Filial", 1}, {"Tipo", "Osv"}, {"Codigo", 77}, {"Situacao", "F"}}); },
          [this] { EXPECT_EQ(valor("SELECT Situacao FROM OrcaOfic").toString(), QStringLiteral("E")); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"Notas", "Notai", "BENEF", "Pdcps", "Pdcpi", "OrcaOfic", "ObsNotai", "NOTAI3", "Sldpr"})
+        for (const char* t : {"Notas", "Notai", "BENEF", "Pdcps", "Pdcpi", "OrcaOfic", "ObsNotai", "NOTAI3", "Sldpr", "Condicio"})
             banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         banco().executa("UPDATE Estproma SET CONVERSAO = 1");
+        contexto().FatModNf = 1;
         documento(600, c.cabecalho);
         item(600, 1, c.item);
         item(600, 2, {{"QUANTIDADE", 5.0}});
@@ -488,7 +497,8 @@ TEST_P(RetornoExclusaoItem, DuasEstacoesNumaOrigem)
     EsperaOutra& e = *d;
     std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
     EXPECT_FALSE(r->btnGravaBenefClick());
-    instalaDialogos(std::move(antes));
+    // The answering service stays alive while it is read below.
+    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
     EXPECT_EQ(e.esperas, 1);
     EXPECT_EQ(e.outras, QStringList{QStringLiteral("Quantidade maior que o saldo")});
     EXPECT_DOUBLE_EQ(saldoOrigem(40), 4);
@@ -511,7 +521,8 @@ TEST_P(RetornoExclusaoItem, DuasEstacoesMarcamUmaNota)
     EsperaOutra& e = *d;
     std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
     EXPECT_FALSE(popup.PopMarcarComoENTREGUEClick());
-    instalaDialogos(std::move(antes));
+    // The answering service stays alive while it is read below.
+    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
     EXPECT_EQ(e.esperas, 1);
     EXPECT_TRUE(e.outras.isEmpty()) << e.outras.join(u'|').toStdString();
     EXPECT_TRUE(valor("SELECT RetornoCanhoto FROM Notas WHERE Num_Nota = 600").toBool());

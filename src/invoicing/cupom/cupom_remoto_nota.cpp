@@ -113,7 +113,10 @@ void registraCupomRemotoNota()
             return;
         const DocumentoCupom d = DocumentoCupomAtual(l);
         Banco& b = l.moduloMovimento().TNotas.banco();
-        EntregaCupomRemoto(contexto().RaizClienteTs, LeCabecalhoCupomRemoto(b, d), LeItensCupomRemoto(b, d));
+        CabecalhoCupomRemoto c = LeCabecalhoCupomRemoto(b, d);
+        l.MontaLinhaVencimentosCupom();
+        c.linhaVenc = l.LinhaVencimentosCupom;
+        EntregaCupomRemoto(contexto().RaizClienteTs, c, LeItensCupomRemoto(b, d));
     };
 }
 

@@ -246,6 +246,20 @@ DocumentoCupom DocumentoCupomAtual(MovFaturaLogica& l)
             l.SistemaDuplicata};
 }
 
+void MovFaturaLogica::MontaLinhaVencimentosCupom()
+{
+    const DocumentoCupom d = DocumentoCupomAtual(*this);
+    LinhaVencimentosCupom = MontaLinhaVencimentos(
+        ParcelasCupom(dm_.TNotas.banco(), d.filial, d.sistemaDuplicata, d.codClifor, d.numNota, d.dtEntrada));
+}
+
+QString MovFaturaLogica::MontaTextoParcelasCupom()
+{
+    const DocumentoCupom d = DocumentoCupomAtual(*this);
+    return TextoParcelasNota(
+        ParcelasCupom(dm_.TNotas.banco(), d.filial, d.sistemaDuplicata, d.codClifor, d.numNota, d.dtEntrada));
+}
+
 void registraFechamentoCupomNota()
 {
     etapasGravacaoNota().FechamentoCupom.depois = [](MovFaturaLogica& l) {

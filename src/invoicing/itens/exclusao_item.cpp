@@ -289,8 +289,9 @@ void ExclusaoItem::escreve(Transacao& tr)
     // 7. consignment (these installations keep a colour code in the deposit)
     if (excluiConsignacao(fat_, natCabecalho_)) {
         b_.garanteTabela(QStringLiteral("Condicio"));
-        b_.executaPreparada(QStringLiteral("DELETE FROM Condicio WHERE Filial = ? AND Cod_Reduz = ? AND Tamanho = ? AND "
-                                           "Cod_Cor = ?"),
+        // An item without a size matches a row stored without one.
+        b_.executaPreparada(QStringLiteral("DELETE FROM Condicio WHERE Filial = ? AND Cod_Reduz = ? AND COALESCE(Tamanho, '') = ? "
+                                           "AND Cod_Cor = ?"),
                             {k_.filial, codReduz_, tamanho_, codDeposi_});
     }
     // 8. the service order reopens for invoicing

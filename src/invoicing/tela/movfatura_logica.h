@@ -292,6 +292,12 @@ public:
     /// `Tipo_Nota` of the header when the recalculation began.
     int TipoNotaOrigem = 0;
     NotaGravada ChaveUltimaNotaGravada;
+    /// The current document's instalments as the remote coupon's header
+    /// line (fechamento_cupom_nota.h), left by MontaLinhaVencimentosCupom.
+    QString LinhaVencimentosCupom;
+    void MontaLinhaVencimentosCupom();
+    /// The current document's instalments as the coupon's closing text.
+    QString MontaTextoParcelasCupom();
     Moeda IcmsMaoDeObra;
     /// "Gravar" of the header, the fiscal-book, observations and item-list
     /// tabs, and the order screen's invoicing.
