@@ -49,7 +49,7 @@ void registraLeiautesNota()
     for (const ConfigLeiauteNota* c : {&configModelo56(), &configModelo62(), &configModelo65(), &configModelo75(), &configModelo82(),
                                          &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
                                          &configModelo83(), &configModelo90(), &configModelo95Unica(), &configModelo207(),
-                                         &configModelo191(), &configModelo198(), &configModelo45Unica(), &configModelo101(), &configModelo102(), &configModelo190(), &configModelo194()})
+                                         &configModelo191(), &configModelo198(), &configModelo45Unica(), &configModelo101(), &configModelo102(), &configModelo190(), &configModelo194(), &configModelo7()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
     for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor(),
                                        &configModelo131Consumidor(), &configModelo200(), &configModelo45Consumidor()})
