@@ -2,6 +2,7 @@
 
 #include "core/dialogos.h"
 #include "invoiceprint/folha_linhas.h"
+#include "invoiceprint/impressao_nota.h"
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "invoicing/inclusao/escolha_serie.h"
 
@@ -36,6 +37,14 @@ void registraLeiautesNota()
     r[QStringLiteral("ImprimeNotaModelo45")] = ImprimeNotaModelo45;
     r[QStringLiteral("ImprimeNotaModelo99Consumidor")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeNotaModelo99Consumidor(e, m);
+    };
+    // Model 99's selector: its invoice form is not built here, so its
+    // first choice says so; the other prints the quote.
+    r[QStringLiteral("ImprimeNotaModelo99")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        if (EscolhaFormularioNota() == 0)
+            dialogos().avisa(QString::fromUtf16(SemLeiauteNota) + QStringLiteral("99"));
+        else
+            ImprimeNotaModelo99Consumidor(e, m);
     };
     r[QStringLiteral("ImprimeConhecimentoModelo191")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeConhecimentoModelo191(e, m);
