@@ -85,7 +85,8 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
         "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
         "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, "
-        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples, f.INSCMUN "
+        "f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples, f.INSCMUN, "
+        "n.Est_Hist, n.Cod_Banco, n.Comis1_Dupli, n.VLR_IRRF, n.VLR_INSS, n.Vlr_MP135, f.Perc_MP135 "
         "FROM Notas n "
         "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
         "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
@@ -184,13 +185,20 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.dtEmissao = q.data(c++);
         e.filial.percIcmsSimples = q.real(c++);
         e.filial.inscMun = tx();
+        e.estHist = int(q.inteiro(c++));
+        e.codBanco = int(q.inteiro(c++));
+        e.comis1Dupli = q.real(c++);
+        e.vlrIrrf = mo();
+        e.vlrInss = mo();
+        e.vlrMp135 = mo();
+        e.filial.percMp135 = q.real(c++);
     });
 
     static const QString itens = QStringLiteral(
         "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
         "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
         "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
-        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, "
+        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
         "(SELECT o.Observacao FROM ObseProd o WHERE o.Filial = p.Filial AND o.Cod_Reduz = p.Cod_Reduz "
         "ORDER BY o.Sequencia LIMIT 1), "
         "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, "
@@ -254,10 +262,12 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             p.codOnu = tx();
             p.nivel1 = tx();
             p.nivel2 = tx();
+            p.nivel3 = tx();
+            p.nivel4 = tx();
             p.observacao = tx();
             i.produto = p;
         } else {
-            c += 12;
+            c += 14;
         }
         i.carimboAliqBase = in();
         if (!q.nulo(c++))

@@ -34,7 +34,7 @@ struct ChaveImpressaoNota {
 struct ProdutoImpressao {
     QString clasFisc, unidPad, nome2, nome3, referencia;
     bool substituicao = false; ///< `Subst_Trib` "S": sold under ICMS substitution
-    QString classeRisco, codOnu, nivel1, nivel2; ///< dangerous goods' class and UN number; product levels
+    QString classeRisco, codOnu, nivel1, nivel2, nivel3, nivel4; ///< dangerous goods' class and UN number; product levels
     QString observacao; ///< the product's first observation line (`ObseProd`)
     /// The quantity divisor; a stored 0 reads as 1 (a quantity is never
     /// divided by zero).
@@ -100,7 +100,7 @@ struct CarimboImpressao {
 
 struct FilialImpressao {
     QString nome, cgc, inscEst, fone, inscMun;
-    double percIssqn = 0, percIcmsSimples = 0;
+    double percIssqn = 0, percIcmsSimples = 0, percMp135 = 0;
     bool simples = false; ///< taxed under the Simples regime
     QString tipoDescIt;   ///< "P": item discounts are percentages
 };
@@ -121,7 +121,10 @@ struct EntradaImpressaoNota {
     // header
     QString natOper, complNatOp, ocDoClie, especVolu, marca, numerVolu, qtVolume, pesoBrut, pesoLiqui, chaveAcesso;
     QString frtCifFob, observacao;
-    int codVend1 = 0, codVend2 = 0;
+    int codVend1 = 0, codVend2 = 0, estHist = 0, codBanco = 0;
+    double comis1Dupli = 0;
+    /// The retentions the save wrote: IRRF, INSS, the federal contributions.
+    Moeda vlrIrrf, vlrInss, vlrMp135;
     Moeda vlrNota, vlrBonifi, vlrDescon, btIcms, biIcms, boIcms, vlrIcms, vlrOutIcm, freteNo, despesTri, vlrIpi;
     Moeda btSubstit, vlrIcmSub, vlrSeguro, valorIcmsSimples, transfIcms;
     double percBonif = 0, percIcmsSimples = 0;

@@ -166,7 +166,7 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
 
     double carregada = 0;
     for (const ItemImpressao& i : e.itens) {
-        if (f.falhou() || (c.itensAteMaoDeObra && i.maoDeObra()))
+        if (f.falhou() || (c.itensAteMaoDeObra && i.maoDeObra()) || (c.fimDosItens && c.fimDosItens(e, i)))
             break;
         if (c.omiteSemBase && !i.temBase())
             continue;
@@ -514,6 +514,25 @@ int EscreveLegenda(FolhaNota& f, int linha, const GeometriaLegenda& g)
     return ultima;
 }
 
+GeometriaDestinatario destinatarioEmTresLinhas(int l)
+{
+    GeometriaDestinatario d;
+    d.nome = {l, 1};
+    d.codigo = {l, 65};
+    d.cgc = {l, 90};
+    d.data = {l, 125};
+    d.endereco = {l + 2, 1};
+    d.bairro = {l + 2, 60};
+    d.cep = {l + 2, 100};
+    d.dataSaida = {l + 2, 125};
+    d.cidade = {l + 4, 1};
+    d.fone = {l + 4, 60};
+    d.estado = {l + 4, 81};
+    d.inscEst = {l + 4, 90};
+    d.horaSaida = {l + 4, 125};
+    return d;
+}
+
 void EscreveDestinatario(FolhaNota& f, const GeometriaDestinatario& g)
 {
     const EntradaImpressaoNota& e = f.nota;
@@ -744,6 +763,12 @@ void EscreveCarimbosDocumento(FolhaNota& f, int coluna,
 QStringList carimboEmDuasLinhas(int, const CarimboImpressao& c)
 {
     return {c.desc1.trimmed() + c.desc2.left(35), c.desc2.mid(35, 35).trimmed() + c.desc3.trimmed()};
+}
+
+QStringList carimboComCodigoEmDuasLinhas(int codigo, const CarimboImpressao& c)
+{
+    return {QString::number(codigo) + QStringLiteral(" - ") + c.desc1 + c.desc2.left(35),
+            c.desc2.mid(35, 35).trimmed() + c.desc3.trimmed()};
 }
 
 void EscreveCarimboNatureza(FolhaNota& f, int corte, int coluna)

@@ -285,6 +285,8 @@ struct ConfigLeiauteNota {
     /// The item block ends at the first labour item (forms with a labour
     /// block of their own).
     bool itensAteMaoDeObra = false;
+    /// The item block ends before the first item this says (none: at the end).
+    std::function<bool(const EntradaImpressaoNota&, const ItemImpressao&)> fimDosItens;
 
     // ---- hooks ----
     /// The page's emission header (every page).
@@ -409,6 +411,11 @@ void EscreveParcelas(FolhaNota& f, const GeometriaParcelas& g);
 /// The legend from `linha`; returns the last row written (or `linha` - 1
 /// when there is no class).
 int EscreveLegenda(FolhaNota& f, int linha, const GeometriaLegenda& g);
+/// The recipient block most forms print from `linha`: name, code, CNPJ,
+/// date at 1, 65, 90, 125; two rows down address, district, CEP, exit date
+/// at 1, 60, 100, 125; two more down city, telephone, state, IE, exit time
+/// at 1, 60, 81, 90, 125.
+GeometriaDestinatario destinatarioEmTresLinhas(int linha);
 void EscreveDestinatario(FolhaNota& f, const GeometriaDestinatario& g);
 void EscreveTransportadora(FolhaNota& f, const GeometriaTransportadora& g);
 void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g);
@@ -440,6 +447,8 @@ int EntraCarimbosItem(FolhaNota& f, const ItemImpressao& i);
 /// 35 characters of `Car_Desc2`; characters 36-70 of `Car_Desc2` trimmed
 /// and the trimmed `Car_Desc3` (for `EscreveCarimbosDocumento`).
 QStringList carimboEmDuasLinhas(int codigo, const CarimboImpressao& c);
+/// The same with the stamp's code and " - " before the first line.
+QStringList carimboComCodigoEmDuasLinhas(int codigo, const CarimboImpressao& c);
 /// The nature's stamp, each of its three texts cut to `corte` and trimmed,
 /// the ones not empty on the next rows at `coluna`.
 void EscreveCarimboNatureza(FolhaNota& f, int corte, int coluna);

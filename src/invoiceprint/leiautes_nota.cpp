@@ -2,6 +2,7 @@
 
 #include "core/dialogos.h"
 #include "invoiceprint/folha_linhas.h"
+#include "invoiceprint/impressao_nota.h"
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "invoicing/inclusao/escolha_serie.h"
 
@@ -37,6 +38,14 @@ void registraLeiautesNota()
     r[QStringLiteral("ImprimeNotaModelo99Consumidor")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeNotaModelo99Consumidor(e, m);
     };
+    // Model 99's selector: its invoice form is not built here, so its
+    // first choice says so; the other prints the quote.
+    r[QStringLiteral("ImprimeNotaModelo99")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
+        if (EscolhaFormularioNota() == 0)
+            dialogos().avisa(QString::fromUtf16(SemLeiauteNota) + QStringLiteral("99"));
+        else
+            ImprimeNotaModelo99Consumidor(e, m);
+    };
     r[QStringLiteral("ImprimeConhecimentoModelo191")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeConhecimentoModelo191(e, m);
     };
@@ -49,7 +58,7 @@ void registraLeiautesNota()
     for (const ConfigLeiauteNota* c : {&configModelo56(), &configModelo62(), &configModelo65(), &configModelo75(), &configModelo82(),
                                          &configModelo137(), &configModelo13Unica(), &configModelo43Unica(),
                                          &configModelo83(), &configModelo90(), &configModelo95Unica(), &configModelo207(),
-                                         &configModelo191(), &configModelo198(), &configModelo45Unica(), &configModelo101(), &configModelo102(), &configModelo190(), &configModelo194()})
+                                         &configModelo191(), &configModelo198(), &configModelo45Unica(), &configModelo101(), &configModelo102(), &configModelo190(), &configModelo194(), &configModelo7()})
         r[c->rotina] = [c](const EntradaImpressaoNota& e, MotorImpressao& m) { ImprimeLeiauteNota(*c, e, m); };
     for (const ConfigFolhaLinhas* c : {&configModelo170(), &configModelo192(), &configModelo193(), &configModelo13Consumidor(),
                                        &configModelo131Consumidor(), &configModelo200(), &configModelo45Consumidor()})

@@ -147,6 +147,10 @@ const ConfigLeiauteNota& configModelo102();
 /// previewed.
 const ConfigLeiauteNota& configModelo190();
 
+/// Model 7's form, 72 x 136, product lines on rows 25-36 of as many pages
+/// as they need, the labour block and the notices; printed at once.
+const ConfigLeiauteNota& configModelo7();
+
 /// The selector of installations with two forms: the model dialog
 /// (`TfoEscolheNota`) shown only when it was never made in this run, its
 /// item index read whether confirmed or not.

@@ -147,21 +147,8 @@ void cabecalho(FolhaNota& f, const FormaIrma187& g)
         f.escreve(g.linhaNatureza, 45, t.codNatOpe);
     }
     const int l = g.linhaDestinatario;
-    GeometriaDestinatario d;
-    d.nome = {l, 1};
-    d.codigo = {l, 65};
-    d.cgc = {l, 90};
-    d.data = {l, 125};
-    d.endereco = {l + 2, 1};
+    GeometriaDestinatario d = destinatarioEmTresLinhas(l);
     d.enderecoComComplemento = g.enderecoComComplemento;
-    d.bairro = {l + 2, 60};
-    d.cep = {l + 2, 100};
-    d.dataSaida = {l + 2, 125};
-    d.cidade = {l + 4, 1};
-    d.fone = {l + 4, 60};
-    d.estado = {l + 4, 81};
-    d.inscEst = {l + 4, 90};
-    d.horaSaida = {l + 4, 125};
     if (g.dddSeparado)
         d.fone = {l + 4, 64};
     if (g.dataHoraSoNaPrimeiraPagina && f.motor.NumeroPagina > 1)

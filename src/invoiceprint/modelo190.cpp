@@ -37,18 +37,7 @@ void cabecalho(FolhaNota& f)
     }
     f.escreve(12, 1, descricao.left(40));
     f.escreve(12, 43, cfop);
-    GeometriaDestinatario d;
-    d.nome = {15, 1};
-    d.codigo = {15, 65};
-    d.cgc = {15, 90};
-    d.data = {15, 125};
-    d.endereco = {17, 1};
-    d.bairro = {17, 60};
-    d.cep = {17, 100};
-    d.cidade = {19, 1};
-    d.fone = {19, 60};
-    d.estado = {19, 81};
-    d.inscEst = {19, 90};
+    GeometriaDestinatario d = destinatarioEmTresLinhas(15);
     EscreveDestinatario(f, d);
     EscreveParcelas(f, {22, 6, {1, 48, 95}, 16, 30, QStringLiteral("%12.2n"), false});
 }

@@ -30,19 +30,8 @@ void cabecalho101(FolhaNota& f)
     const NaturezaImpressao t = e.natureza.value_or(NaturezaImpressao{});
     f.escreve(9, 1, t.descNatOp.trimmed() + (sufixo.isEmpty() ? QString() : QStringLiteral("/INDUSTRIALIZACAO")));
     f.escreve(9, 45, t.codNatOpe + sufixo);
-    GeometriaDestinatario d;
-    d.nome = {12, 1};
-    d.codigo = {12, 65};
-    d.cgc = {12, 90};
-    d.data = {12, 125};
-    d.endereco = {14, 1};
-    d.bairro = {14, 60};
-    d.cep = {14, 100};
-    d.cidade = {16, 1};
-    d.fone = {16, 60};
+    GeometriaDestinatario d = destinatarioEmTresLinhas(12);
     d.foneComDdd = true;
-    d.estado = {16, 81};
-    d.inscEst = {16, 90};
     EscreveDestinatario(f, d);
 }
 
@@ -161,18 +150,7 @@ void cabecalho102(FolhaNota& f)
     const NaturezaImpressao t = e.natureza.value_or(NaturezaImpressao{});
     f.escreve(8, 1, t.descNatOp.left(30));
     f.escreve(8, 40, t.codNatOpe);
-    GeometriaDestinatario d;
-    d.nome = {11, 1};
-    d.codigo = {11, 65};
-    d.cgc = {11, 90};
-    d.data = {11, 125};
-    d.endereco = {13, 1};
-    d.bairro = {13, 60};
-    d.cep = {13, 100};
-    d.cidade = {15, 1};
-    d.fone = {15, 60};
-    d.estado = {15, 81};
-    d.inscEst = {15, 90};
+    GeometriaDestinatario d = destinatarioEmTresLinhas(11);
     EscreveDestinatario(f, d);
     EscreveParcelas(f, {18, 6, {1, 49, 97}, 14, 30, QStringLiteral("%10.2n"), false});
 }

@@ -72,12 +72,6 @@ std::vector<const ItemImpressao*> itensMaoDeObra(const EntradaImpressaoNota& e)
     return r;
 }
 
-QStringList linhasCarimbo(int codigo, const CarimboImpressao& c)
-{
-    return {QString::number(codigo) + QStringLiteral(" - ") + c.desc1 + c.desc2.left(35),
-            c.desc2.mid(35, 35).trimmed() + c.desc3.trimmed()};
-}
-
 // ---- model 13 -------------------------------------------------------------------------
 
 void cabecalho13(FolhaNota& f)
@@ -130,7 +124,7 @@ void depoisDosItens13(FolhaNota& f)
         f.escreve(f.linha, 10, QStringLiteral("TOTAL DESCONTO:"));
         f.escreve(f.linha, 102, n("%12.2n", e.vlrDescon));
     }
-    EscreveCarimbosDocumento(f, 10, linhasCarimbo, 4);
+    EscreveCarimbosDocumento(f, 10, carimboComCodigoEmDuasLinhas, 4);
     for (const QString& o : e.observacoes) {
         f.avanca();
         f.escreve(f.linha, 9, o);
@@ -385,7 +379,7 @@ void depoisDosItens83(FolhaNota& f)
         f.escreve(f.linha, 12, QStringLiteral("TOTAL DESCONTO:"));
         f.escreve(f.linha, 102, n("%13.2n", desconto));
     }
-    EscreveCarimbosDocumento(f, 12, linhasCarimbo, 4);
+    EscreveCarimbosDocumento(f, 12, carimboComCodigoEmDuasLinhas, 4);
     for (const QString& o : e.observacoes) {
         f.avanca();
         f.escreve(f.linha, 12, o);
