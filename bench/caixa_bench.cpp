@@ -65,6 +65,9 @@ Empresa& empresa()
         });
         r.chave = bench::chaveDaMarca(marca);
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        // The tables the finish joins, which the generator may not create.
+        for (const char* t : {"Estado", "Aliqbase", "Carimbo", "Duplicat"})
+            bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         // The branch's item limit, which the generator leaves empty.
         bancoEmpresa().executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999"));
         contexto().FilialAtual = r.chave[0].toInt();
@@ -267,17 +270,25 @@ void BM_FinalizaSqlCru(benchmark::State& st)
     auto chave = [&](sqlite3_stmt* s, int primeiro) { ligaChave(s, primeiro, e, data); };
     long rodada = 0;
     for (auto _ : st) {
-        sqlite3_stmt* s = prepara("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM notas WHERE Filial = ? "
-                                  "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+        sqlite3_stmt* s = prepara("SELECT n.Est_Hist, n.Vlr_Descon, n.Frete_No, n.Despes_Tri, n.Perc_Icms, n.Dt_Emissao, n.Nat_Oper, "
+                                  "n.Perc_Bonif, e.REGIAOFISC, (SELECT MAX(o.ICMS) FROM natuoper o WHERE o.Cod_NatOpe = n.Nat_Oper) "
+                                  "FROM notas n LEFT JOIN clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
+                                  "LEFT JOIN estado e ON e.ESTADO = c.ESTADO WHERE n.Filial = ? AND n.Num_Nota = ? "
+                                  "AND n.Tipo_Nota = ? AND n.Cod_Clifor = ? AND n.DT_ENTRADA = ?");
         chave(s, 1);
-        sqlite3_step(s);
+        std::string regiao;
+        if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 8))
+            regiao = reinterpret_cast<const char*>(sqlite3_column_text(s, 8));
         double bt = 0, bi = 0, bo = 0, ipi = 0, icms = 0, sub = 0, peso = 0;
         s = prepara("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, i.Quantidade, "
                     "i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, "
-                    "i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao FROM notai i LEFT JOIN estproma p ON "
-                    "p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? "
+                    "i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao, p.Transf_Icm, i.Car_Codigo, k.Car_Codigo "
+                    "FROM notai i LEFT JOIN estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+                    "LEFT JOIN aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+                    "LEFT JOIN carimbo k ON k.Car_Codigo = a.COD_CARIMB WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? "
                     "AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
-        chave(s, 1);
+        sqlite3_bind_text(s, 1, regiao.c_str(), -1, SQLITE_TRANSIENT);
+        chave(s, 2);
         while (sqlite3_step(s) == SQLITE_ROW) {
             bt += sqlite3_column_double(s, 9), bi += sqlite3_column_double(s, 10), bo += sqlite3_column_double(s, 11);
             icms += sqlite3_column_double(s, 12), ipi += sqlite3_column_double(s, 16), sub += sqlite3_column_double(s, 19);

@@ -191,6 +191,16 @@ void TFoFrenteCaixa::finaliza()
     FimVenda fim = FimVenda::Parada;
     executaComAviso([&] { fim = logica_->btnFinalizarClick(); });
     btnFinalizar->setEnabled(true);
+    if (fim == FimVenda::Finalizada) {
+        // These models ask once more; Yes closes at once as a cancel, which
+        // the client screen takes as it takes an OK.
+        const QString m = contexto().ModeloEcf.trimmed().toUpper();
+        if ((m == QLatin1String("EPSON") || m == QLatin1String("SWEDA")) &&
+            dialogos().confirma(QStringLiteral("Deseja confirmar ?")) == Botao::Sim) {
+            reject();
+            return;
+        }
+    }
     if (fim != FimVenda::Parada)
         accept();
 }

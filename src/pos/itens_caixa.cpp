@@ -494,6 +494,9 @@ struct LinhaFinal {
     double quantidade = 0, preco = 0;
     Moeda bt, bi, bo, icms, btIpi, biIpi, boIpi, ipi, creIpi, btSubst, icmSub;
     double peso = 0, pesoBruto = 0, conversao = 0;
+    Moeda transfIcm;
+    int carCodigo = 0;       ///< the item's own stamp
+    int carimboAliqBase = 0; ///< the stamp of its tax row, when that stamp exists
     Moeda valor() const { return bt + bi + bo; }
 };
 
@@ -513,15 +516,44 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     const QVariantList chave{ctx.FilialAtual, numero_, tipoNota_, cliente_};
     const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
 
+    // The header's values the finish reads, the client's fiscal region and
+    // the nature's ICMS flag, in one read.
+    int estHist = 0;
+    double descontoCab = 0, freteNo = 0, despesas = 0, percIcms = 0, percBonif = 0;
+    QVariant emissao;
+    QString natureza, regiao, icmsNatureza;
+    for (const char* t : {"Clifor", "Estado", "Natuoper", "Aliqbase", "Carimbo"})
+        b.garanteTabela(QString::fromLatin1(t));
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT n.Est_Hist, n.Vlr_Descon, n.Frete_No, n.Despes_Tri, n.Perc_Icms, n.Dt_Emissao, n.Nat_Oper, "
+                                  "n.Perc_Bonif, e.REGIAOFISC, (SELECT MAX(o.ICMS) FROM Natuoper o WHERE o.Cod_NatOpe = n.Nat_Oper) "
+                                  "FROM Notas n LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
+                                  "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
+                                  "WHERE n.Filial = ? AND n.Num_Nota = ? AND n.Tipo_Nota = ? AND n.Cod_Clifor = ?"),
+                   chave, [&](const LinhaConsulta& l) {
+                       estHist = int(l.inteiro(0));
+                       descontoCab = l.real(1), freteNo = l.real(2), despesas = l.real(3), percIcms = l.real(4);
+                       emissao = l.nulo(5) ? QVariant() : QVariant(l.data(5));
+                       natureza = l.texto(6).trimmed();
+                       percBonif = l.real(7);
+                       regiao = l.texto(8);
+                       icmsNatureza = l.texto(9).trimmed();
+                   });
+    // 7: the receivables' system by the nature (compared as text).
+    ctx.SistemaDuplicata = natureza < QLatin1String("500") ? QStringLiteral("1") : QStringLiteral("0");
+
     std::vector<LinhaFinal> itens;
     ConsultaLinhas(b,
                    QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, "
                                   "i.Quantidade, i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, "
-                                  "i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao "
+                                  "i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao, "
+                                  "p.Transf_Icm, i.Car_Codigo, k.Car_Codigo "
                                   "FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+                                  "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+                                  "LEFT JOIN Carimbo k ON k.Car_Codigo = a.COD_CARIMB "
                                   "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
                                   "ORDER BY i.Num_Item"),
-                   chave, [&](const LinhaConsulta& l) {
+                   QVariantList{regiao} + chave, [&](const LinhaConsulta& l) {
                        LinhaFinal x;
                        x.numItem = int(l.inteiro(0));
                        x.codReduz = int(l.inteiro(1));
@@ -536,6 +568,9 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                        x.btIpi = m(l, 13), x.biIpi = m(l, 14), x.boIpi = m(l, 15), x.ipi = m(l, 16), x.creIpi = m(l, 17);
                        x.btSubst = m(l, 18), x.icmSub = m(l, 19);
                        x.peso = l.real(20), x.pesoBruto = l.real(21), x.conversao = l.real(22);
+                       x.transfIcm = m(l, 23);
+                       x.carCodigo = int(l.inteiro(24));
+                       x.carimboAliqBase = int(l.inteiro(25));
                        itens.push_back(x);
                    });
     // 4. A coupon keeps only items with a value.
@@ -593,16 +628,6 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
 
     // 5.3-5.4: the header discount spread over the items, in memory first:
     // a discount larger than the largest item stops with nothing written.
-    // The header's values the finish reads, in one read.
-    int estHist = 0;
-    double descontoCab = 0, freteNo = 0, despesas = 0, percIcms = 0;
-    QVariant emissao;
-    ConsultaLinhas(b, QStringLiteral("SELECT Est_Hist, Vlr_Descon, Frete_No, Despes_Tri, Perc_Icms, Dt_Emissao FROM Notas") + onde, chave,
-                   [&](const LinhaConsulta& l) {
-                       estHist = int(l.inteiro(0));
-                       descontoCab = l.real(1), freteNo = l.real(2), despesas = l.real(3), percIcms = l.real(4);
-                       emissao = l.nulo(5) ? QVariant() : QVariant(l.data(5));
-                   });
     std::vector<bool> alterados(itens.size(), false);
     if (fat) {
         const Moeda desconto = Moeda::deDouble(descontoCab);
@@ -656,6 +681,18 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
             }
             if (x.calcIcmIpi == QLatin1String("S"))
                 t.CorrecaoIpiNaBase += x.ipi;
+            // The credit transferred and, with a bonus rate on the header,
+            // what the bonus gave away (the price is per selling unit, the
+            // stored quantity in stock units).
+            t.TransferenciaIcms += x.transfIcm * x.valor() / 100;
+            if (percBonif != 0) {
+                const double conversao = x.conversao > 0 ? x.conversao : 1;
+                t.ValorBonificacaoNota += x.quantidade / conversao * x.preco - x.valor().paraDouble();
+            }
+            // The stamps of the tax row (a taxed nature only) and of the item.
+            if (icmsNatureza == QLatin1String("T"))
+                t.adicionaCarimbo(x.carimboAliqBase);
+            t.adicionaCarimbo(x.carCodigo);
         }
         const double freteTrib = fil[QStringLiteral("PerTribFre")].AsFloat() * freteNo;
         t.BaseIcmsTributada += Moeda::deDouble(despesas + freteTrib);

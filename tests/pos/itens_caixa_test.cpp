@@ -4,6 +4,7 @@
 #include "invoicing/fatura_fixture.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/cupom/impressora_nota.h"
+#include "invoicing/gravacao/totais_nota.h"
 #include "pos/itens_caixa.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
@@ -188,6 +189,39 @@ TEST_P(ItensCaixaTeste, FinalizaTotalizaEGravaOCabecalho)
         EXPECT_EQ(banco().escalar("SELECT Data_Ultc FROM Clifor WHERE Cod_Clifor = 5").toDate().isValid(), fecha);
         EXPECT_DOUBLE_EQ(banco().escalar("SELECT Maior_Com FROM Clifor WHERE Cod_Clifor = 5").toDouble(), fecha ? 11.5 : 5);
     }
+}
+
+// F9's walk also gathers the stamps (the tax row's, under a taxed nature,
+// once each, then the item's own), the transferred credit and the bonus,
+// and sets the receivables' system by the nature.
+TEST_P(ItensCaixaTeste, FinalizaJuntaCarimbosETransferencia)
+{
+    banco().executa("UPDATE Estado SET REGIAOFISC = '2' WHERE ESTADO = 'SP'");
+    banco().executa("UPDATE Estproma SET TRANSF_ICM = 50 WHERE Cod_Reduz = 10");
+    banco().executa("UPDATE Notas SET Perc_Bonif = 10, Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    teste::gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", 10}, {"REGIAOFISC", "2"}, {"BaseIcms", 100.0},
+                                   {"Aliquota", 18.0}, {"COD_CARIMB", 3}});
+    teste::gravaLinha("Carimbo", {{"Car_Codigo", 3}});
+    ItensFrenteCaixa v(tela, estado, 120, 5);
+    v.autorizaSenha = [](int) { return true; };
+    estado.GvOperacao = "I";
+    v.NovoItemVenda();
+    for (double q : {4.0, 2.0}) {
+        v.item().referencia = "10";
+        v.item().quantidade = q;
+        ASSERT_TRUE(v.FormKeyPress());
+    }
+    banco().executa("UPDATE Notai SET Car_Codigo = 7 WHERE Num_Nota = 120 AND Num_Item = 2");
+    contexto().SistemaDuplicata = "1";
+    EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+    const TotaisNota& t = totaisNota();
+    EXPECT_EQ(t.CarimbosNota[0], 3);
+    EXPECT_EQ(t.CarimbosNota[1], 7);
+    EXPECT_EQ(t.CarimbosNota[2], 0);
+    const Moeda total = t.baseIcmsTotal();
+    EXPECT_EQ(t.TransferenciaIcms, total / 2);
+    EXPECT_NEAR(t.ValorBonificacaoNota, 6 * 2.5 - total.paraDouble(), 1e-9);
+    EXPECT_EQ(contexto().SistemaDuplicata, "0");
 }
 
 // An empty sale leaves nothing: header and companion removed, the number
