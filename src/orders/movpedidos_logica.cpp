@@ -1,5 +1,6 @@
 #include "orders/movpedidos_logica.h"
 
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/lista_codigos.h"
 #include "orders/instalacoes_pedidos.h"
@@ -193,6 +194,31 @@ TotaisPedido CalculaTotaisPedido(const std::vector<ItemTotalPedido>& itens, cons
         t.qtdSaldo += saldo;
     }
     return t;
+}
+
+std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QString& sistema, int numero, int cliente)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, i.PRECO_UNIT, i.PER_IPI, i.VLR_DESCIT, i.Qtd_Pecas, "
+        "i.DES_PR_VLR, i.UnidPreco, p.UNID_PAD FROM Pdcpi i "
+        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+        "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? ORDER BY i.Num_Item");
+    std::vector<ItemTotalPedido> itens;
+    ConsultaLinhas(b, sql, {filial, sistema, numero, cliente}, [&](const LinhaConsulta& l) {
+        ItemTotalPedido i;
+        i.quantidade = l.moeda(0);
+        i.qtEntregue = l.moeda(1);
+        i.qtCancelada = l.moeda(2);
+        i.precoUnit = l.moeda(3);
+        i.perIpi = l.moeda(4);
+        i.vlrDescIt = l.moeda(5);
+        i.qtdPecas = l.moeda(6);
+        i.desPrVlr = l.texto(7);
+        i.unidPreco = l.texto(8).trimmed();
+        i.unidPadProduto = l.texto(9).trimmed();
+        itens.push_back(std::move(i));
+    });
+    return itens;
 }
 
 bool MovPedidosLogica::CarregaListaPedidos(const FiltroListaPedidos& f, QString* erro)

@@ -63,6 +63,12 @@ struct TotaisPedido {
 TotaisPedido CalculaTotaisPedido(const std::vector<ItemTotalPedido>& itens, const QString& tipoPedido,
                                  int instalacao);
 
+class Banco;
+
+/// The items of one order as the totals read them, in item order: one
+/// query over the order's items with their products' standard unit.
+std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QString& sistema, int numero, int cliente);
+
 /// The screen's logic over its data.
 class MovPedidosLogica {
 public:

@@ -209,6 +209,36 @@ TEST_P(ListaPedidos, ListaDeCodigosSoDeInteiros)
     EXPECT_EQ(pedidos.RecordCount(), 8);
 }
 
+TEST_P(ListaPedidos, TotaisLidosDosItensDoPedido)
+{
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 500}, {"UNID_PAD", "M3"}});
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 501}, {"UNID_PAD", "UN"}});
+    const QVariantMap pedido{{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 1}, {"Cod_Clifor", 10}};
+    const auto comItem = [&](QVariantMap extra) {
+        QVariantMap r = pedido;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            r.insert(it.key(), it.value());
+        teste::gravaLinha("Pdcpi", r);
+    };
+    // per-piece "M3": 2 x 7 pieces; plain: 7 open x 5.50 + 10 % IPI;
+    // a product missing from the registry counts as not "M3"
+    comItem({{"Num_Item", 1}, {"Cod_Reduz", 500}, {"QUANTIDADE", 3.0}, {"QT_ENTREGE", 1.0}, {"PRECO_UNIT", 2.0},
+             {"Qtd_Pecas", 7.0}, {"UnidPreco", "UN"}});
+    comItem({{"Num_Item", 2}, {"Cod_Reduz", 501}, {"QUANTIDADE", 10.0}, {"QT_ENTREGE", 2.0}, {"QT_CANCELA", 1.0},
+             {"PRECO_UNIT", 5.5}, {"PER_IPI", 10.0}});
+    comItem({{"Num_Item", 3}, {"Cod_Reduz", 999}, {"QUANTIDADE", 1.0}, {"PRECO_UNIT", 10.0}, {"VLR_DESCIT", 4.99},
+             {"DES_PR_VLR", "P"}});
+    comItem({{"Num_Pdcp", 2}, {"Num_Item", 1}, {"Cod_Reduz", 501}, {"QUANTIDADE", 100.0}, {"PRECO_UNIT", 1.0}});
+
+    const std::vector<ItemTotalPedido> itens = LeItensTotalPedido(banco(), 1, "0", 1, 10);
+    ASSERT_EQ(itens.size(), 3u);
+    const TotaisPedido t = CalculaTotaisPedido(itens, QString(), 7);
+    EXPECT_EQ(t.valorTotal, m(14 + 42.35 + 9.51)) << t.valorTotal.paraDouble();
+    EXPECT_EQ(t.ipi, m(3.85));
+    EXPECT_EQ(t.quantidade, m(14));
+    EXPECT_EQ(t.valorEntregue, m(2 + 11));
+}
+
 KRAV_NOS_DOIS_MOTORES(ListaPedidos);
 
 } // namespace
