@@ -1,5 +1,8 @@
 #include "orders/movpedidos_logica.h"
 
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/lista_codigos.h"
@@ -48,6 +51,24 @@ const std::vector<Situacao>& situacoes()
         {"Não Liberado", {"5"}},
     };
     return s;
+}
+
+// Steps shared by the totals and the open vouchers: the IPI on the base,
+// then the discount, a value ("V") or a percentage cut to cents. Returns
+// the discounted base.
+Moeda descontaEIpi(Moeda base, Moeda perIpi, Moeda desconto, const QString& desPrVlr, Moeda& ipi)
+{
+    const Moeda cem = Moeda::deInteiro(100);
+    ipi = Moeda();
+    if (perIpi != Moeda())
+        ipi = base * perIpi / cem;
+    if (desconto != Moeda()) {
+        if (desPrVlr == QLatin1String("V"))
+            base -= desconto;
+        else
+            base -= (base * desconto / cem).trunca(2);
+    }
+    return base;
 }
 
 } // namespace
@@ -172,14 +193,7 @@ TotaisPedido CalculaTotaisPedido(const std::vector<ItemTotalPedido>& itens, cons
         else
             base = i.precoUnit * i.quantidade;
         Moeda ipi;
-        if (i.perIpi != Moeda())
-            ipi = base * i.perIpi / cem;
-        if (i.vlrDescIt != Moeda()) {
-            if (i.desPrVlr == QLatin1String("V"))
-                base -= i.vlrDescIt;
-            else
-                base -= (base * i.vlrDescIt / cem).trunca(2);
-        }
+        base = descontaEIpi(base, i.perIpi, i.vlrDescIt, i.desPrVlr, ipi);
         Moeda acrescimo;
         if (consumidor)
             acrescimo = base * acrescimoConsumidor / cem;
@@ -203,6 +217,8 @@ std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QStr
         "i.DES_PR_VLR, i.UnidPreco, p.UNID_PAD FROM Pdcpi i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? ORDER BY i.Num_Item");
+    for (const char* t : {"Pdcpi", "Estproma"})
+        b.garanteTabela(QString::fromLatin1(t));
     std::vector<ItemTotalPedido> itens;
     ConsultaLinhas(b, sql, {filial, sistema, numero, cliente}, [&](const LinhaConsulta& l) {
         ItemTotalPedido i;
@@ -219,6 +235,37 @@ std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QStr
         itens.push_back(std::move(i));
     });
     return itens;
+}
+
+Moeda TotalValesEmAberto(Banco& b, int filial, const QString& sistema, int cliente)
+{
+    for (const char* t : {"pdcpscv2", "Pdcps", "Pdcpi"})
+        b.garanteTabela(QString::fromLatin1(t));
+    b.executa(QStringLiteral("DELETE FROM pdcpscv2 WHERE Filial = ? AND Sistema = ? AND Cod_Clifor = ? AND NOT EXISTS "
+                             "(SELECT 1 FROM Pdcps P WHERE P.Filial = pdcpscv2.Filial AND P.SISTEMA = pdcpscv2.Sistema "
+                             "AND P.Num_PdCp = pdcpscv2.Num_Pdcp AND P.Cod_Clifor = pdcpscv2.Cod_Clifor)"),
+              {filial, sistema, cliente});
+    static const QString sql = QStringLiteral(
+        "SELECT i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, i.PRECO_UNIT, i.PER_IPI, i.VLR_DESCIT, i.DES_PR_VLR "
+        "FROM pdcpscv2 x JOIN Pdcps P ON P.Filial = x.Filial AND P.SISTEMA = x.Sistema AND P.Num_PdCp = x.Num_Pdcp "
+        "AND P.Cod_Clifor = x.Cod_Clifor "
+        "JOIN Pdcpi i ON i.Filial = P.Filial AND i.SISTEMA = P.SISTEMA AND i.Num_Pdcp = P.Num_PdCp "
+        "AND i.Cod_Clifor = P.Cod_Clifor "
+        "WHERE x.Filial = ? AND x.Sistema = ? AND x.Cod_Clifor = ? AND P.Tipo = 'VAL'");
+    Moeda total;
+    bool algumAberto = false;
+    ConsultaLinhas(b, sql, {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+        const Moeda quantidade = l.moeda(0);
+        if (quantidade - (l.moeda(1) + l.moeda(2)) <= Moeda())
+            return;
+        algumAberto = true;
+        Moeda ipi;
+        const Moeda base = descontaEIpi(l.moeda(3) * quantidade, l.moeda(4), l.moeda(5), l.texto(6), ipi);
+        total += base + ipi;
+    });
+    if (algumAberto)
+        dialogos().informa(QStringLiteral("Vales em aberto: ") + Format(QStringLiteral("%12.2n"), {total}));
+    return total;
 }
 
 bool MovPedidosLogica::CarregaListaPedidos(const FiltroListaPedidos& f, QString* erro)

@@ -69,6 +69,13 @@ class Banco;
 /// query over the order's items with their products' standard unit.
 std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QString& sistema, int numero, int cliente);
 
+/// The value of the client's open voucher orders (type "VAL") of the
+/// branch and system: each item still open adds its full quantity at its
+/// price, with its IPI, less its discount. Entries of the client's order
+/// index whose order is gone are deleted first. When an item was open the
+/// total is shown ("Vales em aberto: ").
+Moeda TotalValesEmAberto(Banco& b, int filial, const QString& sistema, int cliente);
+
 /// The screen's logic over its data.
 class MovPedidosLogica {
 public:

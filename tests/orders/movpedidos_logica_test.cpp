@@ -1,8 +1,11 @@
 #include "core/contexto.h"
+#include "core/formato.h"
+#include "data/banco.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
 #include "orders/movpedidos_logica.h"
 #include "support/ambiente_teste.h"
+#include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
 #include <QDate>
@@ -10,6 +13,8 @@
 
 using namespace krav;
 using krav::teste::TesteMotores;
+using krav::teste::DialogosRoteiro;
+using krav::teste::Casa;
 
 namespace {
 
@@ -237,6 +242,37 @@ TEST_P(ListaPedidos, TotaisLidosDosItensDoPedido)
     EXPECT_EQ(t.ipi, m(3.85));
     EXPECT_EQ(t.quantidade, m(14));
     EXPECT_EQ(t.valorEntregue, m(2 + 11));
+}
+
+TEST_P(ListaPedidos, ValesEmAbertoDoCliente)
+{
+    // Client 20: voucher 2 with an open item (full quantity valued) and a
+    // delivered one, a plain order 5, and an index entry for order 50 that
+    // no longer exists; client 30's voucher 4 is fully delivered.
+    QSqlQuery tipo = banco().executa(QStringLiteral("UPDATE Pdcps SET Tipo = 'VAL' WHERE Num_PdCp IN (2, 4)"));
+    for (const auto& [cliente, numero] : std::vector<std::pair<int, int>>{{20, 2}, {20, 5}, {20, 50}, {30, 4}})
+        teste::gravaLinha("pdcpscv2", {{"Filial", 1}, {"Sistema", "0"}, {"Cod_Clifor", cliente}, {"Num_Pdcp", numero}});
+    const auto comItem = [](int numero, int cliente, int item, double qtd, double entregue, double preco, double ipi,
+                            double desconto) {
+        teste::gravaLinha("Pdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", numero}, {"Cod_Clifor", cliente},
+                                    {"Num_Item", item}, {"QUANTIDADE", qtd}, {"QT_ENTREGE", entregue},
+                                    {"PRECO_UNIT", preco}, {"PER_IPI", ipi}, {"VLR_DESCIT", desconto},
+                                    {"DES_PR_VLR", "V"}});
+    };
+    comItem(2, 20, 1, 3, 1, 10, 10, 2); // 30.00 + 3.00 IPI - 2.00
+    comItem(2, 20, 2, 1, 1, 99, 0, 0);  // delivered
+    comItem(5, 20, 1, 1, 0, 500, 0, 0); // not a voucher
+    comItem(4, 30, 1, 2, 2, 7, 0, 0);
+
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto(QStringLiteral("Vales em aberto: ") + Format(QStringLiteral("%12.2n"), {m(31)})),
+                         Botao::Ok);
+        EXPECT_EQ(TotalValesEmAberto(banco(), 1, "0", 20), m(31));
+    }
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM pdcpscv2 WHERE Cod_Clifor = 20")).toInt(), 2);
+    DialogosRoteiro semPergunta; // nothing open: no box
+    EXPECT_EQ(TotalValesEmAberto(banco(), 1, "0", 30), Moeda());
 }
 
 KRAV_NOS_DOIS_MOTORES(ListaPedidos);
