@@ -1,4 +1,5 @@
 #include "core/contexto.h"
+#include "data/erros.h"
 #include "data/modulos/dm_as.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_movped.h"
@@ -134,6 +135,53 @@ TEST_P(ModulosMovimento, ApagarCabecalhoEItemLevaSeusComplementos)
     EXPECT_EQ(linhas("NOTAS_Carimbos"), 3);
     EXPECT_EQ(linhas("Notas"), 1);
     EXPECT_EQ(linhas("NOTAI3"), 2);
+}
+
+TEST_P(ModulosMovimento, CompanheirasDoPedidoSeguemCabecalhoEItem)
+{
+    const QVariantMap pedido{{"Filial", 1}, {"SISTEMA", "0"}, {"Num_PdCp", 40}, {"Cod_Clifor", 7}};
+    grava("Pdcps", pedido);
+    grava("Pdcps", mais(pedido, {{"Num_PdCp", 41}}));
+    // Lines written out of order come back in line order, and only the
+    // current order's.
+    for (int seq : {3, 1, 2})
+        grava("PdCpO", mais(pedido, {{"Seq_Obs", seq}, {"Observacao", QStringLiteral("linha %1").arg(seq)}}));
+    grava("PdCpO", mais(pedido, {{"Num_PdCp", 41}, {"Seq_Obs", 1}, {"Observacao", "outro"}}));
+    for (int seq : {1, 2})
+        grava("Pdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 40}, {"Cod_Clifor", 7}, {"Num_Item", seq},
+                        {"Sequencia", seq}});
+    for (int lote : {900, 901})
+        grava("Lotepcp", {{"Filial", 1}, {"Cod_Clifor", 7}, {"Num_PdCp", 40}, {"Sequencia", 2}, {"Num_Lote", lote}});
+
+    mp->TPdcps.Open();
+    mp->TPdcpo.Open();
+    mp->TPdcpi.Open();
+    mp->TLotePcp.Open();
+    ASSERT_TRUE(mp->TPdcps.FindKey({1, "0", 40, 7}));
+    QStringList linhasObs;
+    for (mp->TPdcpo.First(); !mp->TPdcpo.Eof(); mp->TPdcpo.Next())
+        linhasObs << mp->TPdcpo["Observacao"].AsString();
+    EXPECT_EQ(linhasObs, QStringList({"linha 1", "linha 2", "linha 3"}));
+    ASSERT_TRUE(mp->TPdcpi.Locate("Num_Item", 2));
+    EXPECT_EQ(mp->TLotePcp.RecordCount(), 2);
+    ASSERT_TRUE(mp->TPdcpi.Locate("Num_Item", 1));
+    EXPECT_EQ(mp->TLotePcp.RecordCount(), 0);
+
+    // The order index, the purchase counter and the schedule with its
+    // postings refuse a second row under the same key.
+    const QVariantMap previsao{{"Filial", 1}, {"Sistema", "0"}, {"Cod_CliFor", 7}, {"Num_PdCp", 40}, {"Sequencia", 1},
+                               {"Seq_Prev", 1}};
+    const std::vector<std::pair<QString, QVariantMap>> linhasUnicas{
+        {"pdcpscv2", {{"Filial", 1}, {"Sistema", "0"}, {"Cod_Clifor", 7}, {"Num_Pdcp", 40}}},
+        {"COMPRCFG", {{"Filial", 1}, {"UltOrdComp", 12}}},
+        {"PREVPROD", mais(previsao, {{"Quantidade", 5.0}, {"Ini_Prev", kDia}, {"Tempo_Fixo", false}})},
+        {"BxPrvPrd", mais(previsao, {{"Seq_Baixa", 1}, {"Quantidade", 2.0}})},
+    };
+    for (const auto& [tabela, campos] : linhasUnicas) {
+        grava(tabela, campos);
+        EXPECT_THROW(grava(tabela, campos), ErroChaveDuplicada) << tabela.toStdString();
+        EXPECT_EQ(linhas(tabela), 1) << tabela.toStdString();
+    }
 }
 
 TEST_P(ModulosMovimento, CancelarCabecalhoDesfazAlteracaoPendenteDoComplemento)

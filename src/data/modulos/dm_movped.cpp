@@ -238,7 +238,7 @@ TDMMovPed::TDMMovPed()
     // ---- orders
     ordemInicial(TPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor"));
     TPdcpi.SetMasterSource(&TPdcps, kPedido);
-    ordemInicial(TPdcpo, QStringLiteral("Filial;Sistema;Num_PdCp;Cod_Clifor"));
+    ordemInicial(TPdcpo, QStringLiteral("Filial;Sistema;Num_PdCp;Cod_Clifor;Seq_Obs"));
     TPdcpo.SetMasterSource(&TPdcps, kPedido);
     ordemInicial(TDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
     TDadosCon.SetMasterSource(&TPdcps, kPedido);

@@ -135,6 +135,13 @@ constexpr const char* kDadosCon =
     "Filial:SI;Sistema:S1;Num_Pdcp:I;Cod_Clifor:I;Nome:S40;Endereco:S40;Numero:SI;Bairro:S20;Cep:S8;"
     "Cidade:S20;Estado:S2;Fone:S15;CGC:S20;Insc_Est:S16";
 
+constexpr const char* kPrevProd =
+    "Filial:SI;Sistema:S1;Cod_CliFor:I;Num_PdCp:I;Sequencia:SI;Seq_Prev:SI;Tamanho:S4;Num_Talao:I;Cod_CCusto:S10;"
+    "Num_Lote:I;Cod_Trilho:SI;Cod_Deposi:I;Quantidade:F;Qtd_Saldo:F;Qtd_Hora:F;Tempo_Prod:F;Ini_Prev:D;Fim_Prev:D;"
+    "Tempo_Fixo:B;QuantPlacas:F;Qtd_SaldoPl:F;Data_Inicio:D;Data_Fim:D;NumItemPed:SI";
+
+const QString kPrevisao = QStringLiteral("Filial;Sistema;Cod_CliFor;Num_PdCp;Sequencia;Seq_Prev");
+
 constexpr const char* kDuplicat =
     "Filial:SI;SISTEMA:S1;Cod_Clifor:I;DUPLICATA:S10;DATA_ENT:D;Nota:I;TDoc_Cod:I;Cod_Banco:I;"
     "Cod_Histo:SI;Cod_Moeda:SI;Cod_Vend1:I;Cod_Vend2:I;Reduzido:SI;Contr_Redu:SI;Cod_CCusto:SI;"
@@ -259,6 +266,25 @@ void defineTabelas()
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Num_Pdcp:I;Cod_Clifor:I;Num_Item:SI;Seq_Obs:SI;Observacao:S60"),
                                    QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item;Seq_Obs")));
     defineCompacta(QStringLiteral("DadosCon"), kDadosCon, QStringLiteral("Filial;Sistema;Num_Pdcp;Cod_Clifor"));
+    // Observation lines of an order (at most six), in line order.
+    defineCompacta(QStringLiteral("PdCpO"), "Filial:SI;SISTEMA:S1;Num_PdCp:I;Cod_Clifor:I;Seq_Obs:SI;Observacao:S60",
+                   QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor;Seq_Obs"));
+    // The orders of a client: one row per order, walked by client.
+    defineCompacta(QStringLiteral("pdcpscv2"), "Filial:SI;Sistema:S1;Cod_Clifor:I;Num_Pdcp:I",
+                   QStringLiteral("Filial;Sistema;Cod_Clifor;Num_Pdcp"));
+    // The branch's last purchase-order number (sales orders count in PEDIDCFG).
+    defineCompacta(QStringLiteral("COMPRCFG"), "Filial:SI;UltOrdComp:I", QStringLiteral("Filial"));
+    // Production batches of an order item (its `Sequencia`), numbered by
+    // the branch's batch counter.
+    defineCompacta(QStringLiteral("Lotepcp"), "Filial:SI;Cod_Clifor:I;Num_PdCp:I;Sequencia:SI;Num_Lote:I",
+                   QStringLiteral("Filial;Cod_Clifor;Num_PdCp;Sequencia;Num_Lote"));
+    // Production schedule of an order item and the postings against each
+    // scheduled row.
+    defineCompacta(QStringLiteral("PREVPROD"), kPrevProd, kPrevisao);
+    defineCompacta(QStringLiteral("BxPrvPrd"),
+                   "Filial:SI;Sistema:S1;Cod_CliFor:I;Num_PdCp:I;Sequencia:SI;Seq_Prev:SI;Seq_Baixa:SI;Data_Baixa:D;"
+                   "Quantidade:F",
+                   kPrevisao + QStringLiteral(";Seq_Baixa"));
     // A client's receivables by due date: the settlement screen's list.
     defineCompacta(QStringLiteral("Duplicat"), kDuplicat, QStringLiteral("Filial;SISTEMA;Cod_Clifor;DUPLICATA;DATA_ENT"),
         {indiceCompacto(QStringLiteral("Cliente/Vencimento"), QStringLiteral("Filial;SISTEMA;Cod_Clifor;DATA_VEN")),
