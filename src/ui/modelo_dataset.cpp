@@ -77,6 +77,20 @@ void ModeloDataSet::somaCamposLidos()
         t->SetCamposLidos(lidos);
 }
 
+std::vector<DataSet::Registro> ModeloDataSet::lidas(std::vector<DataSet::Registro> linhas) const
+{
+    // Each cell is formatted by lending its row to the dataset, which
+    // widens a row shorter than its slots (calculated and look-up fields
+    // after the data) on every lend: widened once here instead.
+    if (DataSet* ds = dataSet()) {
+        const int largura = ds->FieldCount() + 1;
+        for (auto& r : linhas)
+            if (r.size() < largura)
+                r.resize(largura);
+    }
+    return linhas;
+}
+
 void ModeloDataSet::recomecaNaLinhaAtual()
 {
     DataSet* ds = dataSet();
@@ -89,7 +103,7 @@ void ModeloDataSet::recomecaNaLinhaAtual()
     const DataSet::Registro atual = ds->registroAtual();
     linhas_.push_back(atual);
     if (pagina_ > 1) {
-        auto novas = ds->leLinhas(&atual, pagina_ - 1);
+        auto novas = lidas(ds->leLinhas(&atual, pagina_ - 1));
         fim_ = int(novas.size()) < pagina_ - 1;
         for (auto& r : novas)
             linhas_.push_back(std::move(r));
@@ -112,7 +126,7 @@ void ModeloDataSet::recarrega(int quantas)
         resolveColunas();
         // Reloading what the view had keeps the user's place after a post.
         const int n = std::max(quantas, pagina_);
-        linhas_ = ds->leLinhas(nullptr, n);
+        linhas_ = lidas(ds->leLinhas(nullptr, n));
         fim_ = int(linhas_.size()) < n;
         atual_ = localizaAtual();
         if (atual_ < 0)
@@ -285,7 +299,7 @@ int ModeloDataSet::leAteAtual(bool avisa)
     while (i < 0 && !fim_ && !linhas_.empty() && int(linhas_.size()) < kLinhasAteAtual && ds && ds->Active()
            && ds->State() != dsInsert && !ds->IsEmpty()) {
         const int falta = kLinhasAteAtual - int(linhas_.size());
-        auto novas = ds->leLinhas(&linhas_.back(), falta);
+        auto novas = lidas(ds->leLinhas(&linhas_.back(), falta));
         fim_ = int(novas.size()) < falta;
         if (novas.empty())
             break;
@@ -311,7 +325,7 @@ void ModeloDataSet::fetchMore(const QModelIndex& pai)
     DataSet* ds = dataSet();
     if (!canFetchMore(pai) || !ds || !ds->Active())
         return;
-    auto novas = ds->leLinhas(&linhas_.back(), pagina_);
+    auto novas = lidas(ds->leLinhas(&linhas_.back(), pagina_));
     fim_ = int(novas.size()) < pagina_;
     if (novas.empty())
         return;

@@ -86,6 +86,7 @@ private:
     void mudouLinhaAtual();
     /// The rows again, from the dataset's current one.
     void recomecaNaLinhaAtual();
+    std::vector<DataSet::Registro> lidas(std::vector<DataSet::Registro> linhas) const;
 
     VinculoDataSet vinculo_{this};
     QStringList nomes_;
