@@ -161,6 +161,13 @@ void TfoMovFatura::montaBotoesExtras()
         }
         fiscal->addStretch();
         raiz->insertLayout(raiz->count() - 2, fiscal);
+        // Enter walks from the search text to the item's values: the
+        // panel's buttons and grid, and the look-up buttons beside the
+        // values, are Tab stops it passes by.
+        for (QWidget* w : std::initializer_list<QWidget*>{BtnConsultaProduto, JvXPButton9, JvXPButton5, JvXPButton8,
+                                                          DbGrid_foMovFatura_ItensPesquisa, BotaoPesquisaNcmItem, JvXPButton1})
+            if (w)
+                w->setProperty("enterPassa", true);
         const std::pair<EditDados*, std::function<void()>> saidas[] = {
             {DBEdit46, [this] { logica.DBEdit46Exit(); }}, {DBEdit49, [this] { logica.DBEdit49Exit(); }}};
         for (const auto& [e, saida] : saidas)
