@@ -463,13 +463,17 @@ TFoCadNatuOper::TFoCadNatuOper(QWidget* parent) : FormCadastro(std::make_unique<
     });
     // Picking from the keyboard: Enter on the list takes its row as the
     // double click does (installed after the frame's filter, so seen first).
-    new FiltroEnterEscolhe(Grade, [this] {
+    // Enter on the search text takes the row its code found.
+    const auto escolhe = [this] {
         if (!natureza().ModoSelecao)
             return false;
         if (natureza().duploClique())
             accept();
         return true;
-    });
+    };
+    new FiltroEnterEscolhe(Grade, escolhe);
+    if (EdPesquisa)
+        new FiltroEnterEscolhe(EdPesquisa, escolhe);
     auto sai = [this](const char* nome, auto acao) {
         if (auto* e = qobject_cast<QLineEdit*>(controle(QString::fromLatin1(nome))))
             connect(e, &QLineEdit::editingFinished, this, [this, acao] {

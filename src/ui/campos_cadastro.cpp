@@ -71,6 +71,23 @@ public:
         const QSize s = widget() ? widget()->minimumSizeHint() : QSize();
         return {s.width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(), 120};
     }
+    /// The area shows and hides with the panel it holds (screens that show
+    /// their fields only while editing hide the panel).
+    void segueVisibilidade()
+    {
+        if (!widget())
+            return;
+        setVisible(!widget()->isHidden());
+        widget()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == widget() && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+            setVisible(e->type() == QEvent::ShowToParent);
+        return QScrollArea::eventFilter(o, e);
+    }
 };
 
 /// A registry combo box that may refresh its list and widen its drop-down
@@ -639,6 +656,18 @@ void FormCadastro::montaCampos()
         }
     } else if (!PainelEdicao->layout()) {
         new QVBoxLayout(PainelEdicao);
+        // Without pages the fields sit under the list: they scroll there
+        // when the screen is shorter than list and fields together, so the
+        // buttons below stay on it.
+        if (cfg.paginasRolaveis && layout() && layout()->indexOf(PainelEdicao) >= 0) {
+            auto* area = new PaginaRolavel(this);
+            area->setObjectName(QStringLiteral("Rolagem_PainelEdicao"));
+            area->setWidgetResizable(true);
+            area->setFrameShape(QFrame::NoFrame);
+            delete layout()->replaceWidget(PainelEdicao, area);
+            area->setWidget(PainelEdicao);
+            area->segueVisibilidade();
+        }
     }
     auto formaDe = [&](const CampoCadastro& c) -> QFormLayout* {
         QWidget* pagina = paginaDe(c.pagina);

@@ -173,7 +173,7 @@ bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
     // A button beside a box (property "enterPassa") is a Tab stop that
     // Enter's walk passes by. Bounded: a ring of such buttons must not spin.
     for (int i = 0; i < 16; ++i) {
-        QWidget* f = QApplication::focusWidget();
+        QWidget* f = w->window()->focusWidget(); // the window's, active or not
         if (!f || f == w || !f->property("enterPassa").toBool())
             break;
         QKeyEvent outro(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

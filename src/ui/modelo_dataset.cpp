@@ -77,6 +77,20 @@ void ModeloDataSet::somaCamposLidos()
         t->SetCamposLidos(lidos);
 }
 
+std::vector<DataSet::Registro> ModeloDataSet::lidas(std::vector<DataSet::Registro> linhas) const
+{
+    // Each cell is formatted by lending its row to the dataset, which
+    // widens a row shorter than its slots (calculated and look-up fields
+    // after the data) on every lend: widened once here instead.
+    if (DataSet* ds = dataSet()) {
+        const int largura = ds->FieldCount() + 1;
+        for (auto& r : linhas)
+            if (r.size() < largura)
+                r.resize(largura);
+    }
+    return linhas;
+}
+
 void ModeloDataSet::recarrega(int quantas)
 {
     beginResetModel();
@@ -88,7 +102,7 @@ void ModeloDataSet::recarrega(int quantas)
         resolveColunas();
         // Reloading what the view had keeps the user's place after a post.
         const int n = std::max(quantas, pagina_);
-        linhas_ = ds->leLinhas(nullptr, n);
+        linhas_ = lidas(ds->leLinhas(nullptr, n));
         fim_ = int(linhas_.size()) < n;
         atual_ = localizaAtual();
         if (atual_ < 0)
@@ -111,7 +125,7 @@ int ModeloDataSet::ancoraNaAtual()
     if (!ds || !ds->Active() || ds->State() != dsBrowse || ds->IsEmpty() || colunas_.empty())
         return -1;
     DataSet::Registro r = ds->registroAtual();
-    auto novas = ds->leLinhas(&r, pagina_);
+    auto novas = lidas(ds->leLinhas(&r, pagina_));
     beginResetModel();
     linhas_.clear();
     linhas_.push_back(std::move(r));
@@ -287,7 +301,7 @@ int ModeloDataSet::leAteAtual(bool avisa)
     while (i < 0 && !fim_ && !linhas_.empty() && int(linhas_.size()) < kLinhasAteAtual && ds && ds->Active()
            && ds->State() != dsInsert && !ds->IsEmpty()) {
         const int falta = kLinhasAteAtual - int(linhas_.size());
-        auto novas = ds->leLinhas(&linhas_.back(), falta);
+        auto novas = lidas(ds->leLinhas(&linhas_.back(), falta));
         fim_ = int(novas.size()) < falta;
         if (novas.empty())
             break;
@@ -313,7 +327,7 @@ void ModeloDataSet::fetchMore(const QModelIndex& pai)
     DataSet* ds = dataSet();
     if (!canFetchMore(pai) || !ds || !ds->Active())
         return;
-    auto novas = ds->leLinhas(&linhas_.back(), pagina_);
+    auto novas = lidas(ds->leLinhas(&linhas_.back(), pagina_));
     fim_ = int(novas.size()) < pagina_;
     if (novas.empty())
         return;

@@ -87,6 +87,7 @@ private:
     static constexpr int kLinhasAteAtual = 100;
     bool mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const;
     void mudouLinhaAtual();
+    std::vector<DataSet::Registro> lidas(std::vector<DataSet::Registro> linhas) const;
 
     VinculoDataSet vinculo_{this};
     QStringList nomes_;

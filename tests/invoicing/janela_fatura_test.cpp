@@ -712,6 +712,19 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     QApplication::sendEvent(w->EfNum1, &enter);
     EXPECT_FALSE(w->EfNum1->hasFocus());
 
+    // Enter from the item search passes the panel's buttons and grid by
+    {
+        w->mostraAbas({"Itens"}, "Itens");
+        w->EditPesq->setFocus();
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->EditPesq, &e);
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_FALSE(foco->property("enterPassa").toBool()) << foco->objectName().toStdString();
+        EXPECT_NE(foco, w->EditPesq);
+        w->mostraAbas({"Lista"}, "Lista");
+    }
+
     // the list's filter from the boxes
     w->EfCfop->setText("199");
     w->BotaoFiltrar->click();

@@ -8,8 +8,10 @@
 #include "data/catalogo.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
+#include "print/layouts.h"
 #include "products/TFoCadProduto.h"
 #include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -22,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -158,6 +161,13 @@ void TfoMovFatura::montaBotoesExtras()
         }
         fiscal->addStretch();
         raiz->insertLayout(raiz->count() - 2, fiscal);
+        // Enter walks from the search text to the item's values: the
+        // panel's buttons and grid, and the look-up buttons beside the
+        // values, are Tab stops it passes by.
+        for (QWidget* w : std::initializer_list<QWidget*>{BtnConsultaProduto, JvXPButton9, JvXPButton5, JvXPButton8,
+                                                          DbGrid_foMovFatura_ItensPesquisa, BotaoPesquisaNcmItem, JvXPButton1})
+            if (w)
+                w->setProperty("enterPassa", true);
         const std::pair<EditDados*, std::function<void()>> saidas[] = {
             {DBEdit46, [this] { logica.DBEdit46Exit(); }}, {DBEdit49, [this] { logica.DBEdit49Exit(); }}};
         for (const auto& [e, saida] : saidas)
@@ -183,6 +193,29 @@ void TfoMovFatura::montaBotoesExtras()
         p->addAction(ordem);
         p->setContextMenuPolicy(Qt::ActionsContextMenu);
         connect(ordem, &QAction::triggered, this, [this] { logica.ConfigurarOrdemdosCampos1Click(); });
+    }
+
+    // ---- the item list's pop-up: the item's product in its registry, the
+    // grid's columns back to the standard ones (keyboard: the menu key).
+    {
+        auto* menu = new QMenu(DbGrid_foMovFatura_ListaItens);
+        menu->setObjectName(QStringLiteral("PopupMenu1"));
+        QAction* consulta = menu->addAction(QStringLiteral("Consulta Cadastro de Produtos"));
+        consulta->setObjectName(QStringLiteral("ConsultaCadastrodeProdutos1"));
+        QAction* colunas = menu->addAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"));
+        colunas->setObjectName(QStringLiteral("ColunasdoGridRestaurarPadrao2"));
+        connect(consulta, &QAction::triggered, this, [this] {
+            if (dm_.TNotai.Active() && !dm_.TNotai.IsEmpty())
+                logica.ConsultaCadastrodeProdutos1Click();
+        });
+        connect(colunas, &QAction::triggered, this, [this] {
+            janela.RestauraPadraoGrade([this] { ApagaColunasGrid(*DbGrid_foMovFatura_ListaItens); }, false);
+        });
+        DbGrid_foMovFatura_ListaItens->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(DbGrid_foMovFatura_ListaItens, &QWidget::customContextMenuRequested, menu, [this, menu, consulta](const QPoint& p) {
+            consulta->setEnabled(dm_.TNotai.Active() && !dm_.TNotai.IsEmpty());
+            menu->popup(DbGrid_foMovFatura_ListaItens->viewport()->mapToGlobal(p));
+        });
     }
 
     // ---- "Lista Itens": "Pedido", "Observações do Item", "Gravar Nota".
