@@ -9,6 +9,7 @@
 // appends measure commits. KRAV_BENCH_MOTORES=sqlite (or postgresql) runs one
 // engine only; KRAV_BENCH_REPETICOES the repetitions (5) whose medians are
 // compared; KRAV_BENCH_INCLUSOES and KRAV_BENCH_CONFIRMADAS the appends.
+#include "comum/pg_teste.h"
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
 #include "comum/relator.h"
@@ -131,30 +132,6 @@ Base* g_base = nullptr;
 
 std::string iso(const unsigned char* t) { return t ? reinterpret_cast<const char*>(t) : ""; }
 
-ConfigPostgres configPg()
-{
-    ConfigPostgres c = ConfigPostgres::doAmbiente();
-    auto de = [](const char* teste, QString& alvo) {
-        if (qEnvironmentVariableIsSet(teste))
-            alvo = qEnvironmentVariable(teste);
-    };
-    de("KRAV_TEST_PG_HOST", c.host);
-    de("KRAV_TEST_PG_USER", c.usuario);
-    de("KRAV_TEST_PG_PASSWORD", c.senha);
-    de("KRAV_TEST_PG_DATABASE", c.banco);
-    if (qEnvironmentVariableIsSet("KRAV_TEST_PG_PORT"))
-        c.porta = qEnvironmentVariableIntValue("KRAV_TEST_PG_PORT");
-    return c;
-}
-
-std::string conninfo(const ConfigPostgres& c)
-{
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4%5")
-        .arg(c.host).arg(c.porta).arg(c.usuario, c.banco,
-                                      c.senha.isEmpty() ? QString() : QStringLiteral(" password=") + c.senha)
-        .toStdString();
-}
-
 // The items go into PostgreSQL by COPY from the generated SQLite file, once
 // per size (the schema is named by it).
 void copiaParaPostgres(Postgres& p, sqlite3* origem, qint64 itens)
@@ -246,13 +223,13 @@ Base& base()
         sqlite3_reset(st);
     }
     if (motorPedido("postgres")) {
-        const ConfigPostgres c = configPg();
+        const ConfigPostgres c = bench::configPgTeste();
         b.postgres = std::make_unique<Postgres>();
         const QString esquema = QStringLiteral("bench_notai_%1").arg(itens);
         b.postgres->banco = Banco::abrePostgres(c, esquema);
         b.postgres->banco->garanteTabela(QStringLiteral("Notai"));
         b.postgres->banco->garanteTabela(QStringLiteral("NotaiBench"));
-        b.postgres->pg = PQconnectdb(conninfo(c).c_str());
+        b.postgres->pg = PQconnectdb(bench::conninfoPg(c).c_str());
         if (PQstatus(b.postgres->pg) != CONNECTION_OK)
             qFatal("libpq: %s", PQerrorMessage(b.postgres->pg));
         b.postgres->exec(QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData());

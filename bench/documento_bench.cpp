@@ -8,6 +8,7 @@
 // beside libpq's prepared statements, with the round trips of each
 // ("idas": statements the cursors sent on libpq, Qt's driver not counted).
 
+#include "comum/pg_teste.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
@@ -51,28 +52,12 @@ struct EmpresaPg {
     ~EmpresaPg() { PQfinish(pg); }
 };
 
-ConfigPostgres configPg()
-{
-    ConfigPostgres c = ConfigPostgres::doAmbiente();
-    auto de = [](const char* teste, QString& alvo) {
-        if (qEnvironmentVariableIsSet(teste))
-            alvo = qEnvironmentVariable(teste);
-    };
-    de("KRAV_TEST_PG_HOST", c.host);
-    de("KRAV_TEST_PG_USER", c.usuario);
-    de("KRAV_TEST_PG_PASSWORD", c.senha);
-    de("KRAV_TEST_PG_DATABASE", c.banco);
-    if (qEnvironmentVariableIsSet("KRAV_TEST_PG_PORT"))
-        c.porta = qEnvironmentVariableIntValue("KRAV_TEST_PG_PORT");
-    return c;
-}
-
 EmpresaPg* empresaPg()
 {
     static std::unique_ptr<EmpresaPg> e = []() -> std::unique_ptr<EmpresaPg> {
         if (!qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST"))
             return nullptr;
-        const ConfigPostgres c = configPg();
+        const ConfigPostgres c = bench::configPgTeste();
         const QString esquema = QStringLiteral("bench_documento_%1").arg(bench::itensBench());
         auto r = std::make_unique<EmpresaPg>();
         r->banco = Banco::abrePostgres(c, esquema);
@@ -100,11 +85,7 @@ EmpresaPg* empresaPg()
             if (!leChave())
                 qFatal("chave do documento não gravada");
         }
-        r->pg = PQconnectdb(QStringLiteral("host=%1 port=%2 user=%3 dbname=%4%5")
-                                .arg(c.host).arg(c.porta).arg(c.usuario, c.banco,
-                                                              c.senha.isEmpty() ? QString() : QStringLiteral(" password=") + c.senha)
-                                .toUtf8()
-                                .constData());
+        r->pg = PQconnectdb(bench::conninfoPg(c).c_str());
         if (PQstatus(r->pg) != CONNECTION_OK)
             qFatal("libpq: %s", PQerrorMessage(r->pg));
         PQclear(PQexec(r->pg, QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData()));
