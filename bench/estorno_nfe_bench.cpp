@@ -7,6 +7,7 @@
 // another size). The copies are removed and the counter put back after
 // each run, outside the timing.
 
+#include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
@@ -80,14 +81,7 @@ void prepara(Banco& b, const Empresa& e)
 
 Empresa& empresa()
 {
-    static Empresa e = [] {
-        Empresa r = bench::empresaComDocumento(bench::arquivoBench("estorno_nfe"));
-        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
-        prepara(bancoEmpresa(), r);
-        bancoEmpresa().travaRegistro(QStringLiteral("Filial"), QStringLiteral("0"), 7);
-        bancoEmpresa().liberaTudo(7);
-        return r;
-    }();
+    static Empresa e = bench::empresaPreparada("estorno_nfe", prepara);
     return e;
 }
 

@@ -10,6 +10,7 @@
 // copies kept in the file before each run, outside the timing.
 
 #include "comum/dialogos_recusa.h"
+#include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/saldo_cru.h"
@@ -98,35 +99,19 @@ void prepara(Banco& b, const Empresa& e)
                   {filial, cliente, QStringLiteral("%1/%2").arg(e.chave[1].toInt()).arg(k),
                    b.paraMotor(e.chave[4].toDate(), TipoCampo::Date), e.chave[1].toInt(),
                    b.paraMotor(e.chave[4].toDate().addDays(30 * k), TipoCampo::Date)});
-    for (const char* t : kCopias)
-        b.executa(QStringLiteral("CREATE TABLE copia_%1 AS SELECT * FROM %1 WHERE ").arg(QLatin1String(t)) +
-                  linhasDoDocumento(e, QString::fromLatin1(t)));
+    bench::guardaCopias(b, "copia_", kCopias, [&](const QString& t) { return linhasDoDocumento(e, t); });
     tr.confirma();
 }
 
 /// The document back as the copies hold it.
 void restaura(sqlite3* db, const Empresa& e)
 {
-    QByteArray sql = "BEGIN IMMEDIATE;";
-    for (const char* t : kCopias) {
-        const QByteArray onde = linhasDoDocumento(e, QString::fromLatin1(t)).toUtf8();
-        sql += QByteArray("DELETE FROM ") + t + " WHERE " + onde + ";INSERT INTO " + t + " SELECT * FROM copia_" + t + ";";
-    }
-    sql += "COMMIT;";
-    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    bench::restauraCopias(db, "copia_", kCopias, [&](const QString& t) { return linhasDoDocumento(e, t); });
 }
 
 Empresa& empresa()
 {
-    static Empresa e = [] {
-        Empresa r = bench::empresaComDocumento(bench::arquivoBench("exclusao"));
-        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
-        prepara(bancoEmpresa(), r);
-        // The lock table, for the bare sides' locks.
-        bancoEmpresa().travaRegistro(QStringLiteral("Filial"), QStringLiteral("0"), 7);
-        bancoEmpresa().liberaTudo(7);
-        return r;
-    }();
+    static Empresa e = bench::empresaPreparada("exclusao", prepara);
     return e;
 }
 

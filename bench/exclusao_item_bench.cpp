@@ -8,6 +8,7 @@
 // processing rows are put back from copies before each run, outside the
 // timing.
 
+#include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/saldo_cru.h"
@@ -112,33 +113,18 @@ void prepara(Banco& b, const Empresa& e)
     b.executa(QStringLiteral("INSERT INTO ObsNotai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, Seq_Obs, "
                              "Observacao) VALUES (?, ?, ?, ?, ?, 1, 1, 'LINHA')"),
               {filial, e.chave[1], e.chave[2], cliente, data});
-    for (const char* t : kCopias)
-        b.executa(QStringLiteral("CREATE TABLE copiaitem_%1 AS SELECT * FROM %1 WHERE ").arg(QLatin1String(t)) +
-                  linhas(e, QString::fromLatin1(t)));
+    bench::guardaCopias(b, "copiaitem_", kCopias, [&](const QString& t) { return linhas(e, t); });
     tr.confirma();
 }
 
 void restaura(sqlite3* db, const Empresa& e)
 {
-    QByteArray sql = "BEGIN IMMEDIATE;";
-    for (const char* t : kCopias) {
-        const QByteArray onde = linhas(e, QString::fromLatin1(t)).toUtf8();
-        sql += QByteArray("DELETE FROM ") + t + " WHERE " + onde + ";INSERT INTO " + t + " SELECT * FROM copiaitem_" + t + ";";
-    }
-    sql += "COMMIT;";
-    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    bench::restauraCopias(db, "copiaitem_", kCopias, [&](const QString& t) { return linhas(e, t); });
 }
 
 Empresa& empresa()
 {
-    static Empresa e = [] {
-        Empresa r = bench::empresaComDocumento(bench::arquivoBench("exclusao_item"));
-        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
-        prepara(bancoEmpresa(), r);
-        bancoEmpresa().travaRegistro(QStringLiteral("Filial"), QStringLiteral("0"), 7);
-        bancoEmpresa().liberaTudo(7);
-        return r;
-    }();
+    static Empresa e = bench::empresaPreparada("exclusao_item", prepara);
     return e;
 }
 
