@@ -8,6 +8,7 @@
 // outside the timing, so every round meets the same 100 items. Compare two
 // company sizes: the cost must follow the sale, not the tables.
 
+#include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -70,12 +71,7 @@ Empresa& empresa()
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         // The branch's item limit, which the generator leaves empty.
         bancoEmpresa().executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999"));
-        contexto().FilialAtual = r.chave[0].toInt();
-        contexto().FilialAtualTexto = r.chave[0].toString();
-        contexto().FatModNf = 1;
-        contexto().ModoFaturamento = QStringLiteral("FAT");
-        DMFilial().AbreTabelas();
-        DMFilial().PosicionaFilial(r.chave[0].toInt());
+        bench::abreFilialFatura(r.chave[0].toInt());
         instalaDialogos(std::make_unique<bench::DialogosSemPerguntas>());
         // The record-lock table, which the bare sides write as the till does.
         if (bancoEmpresa().travaRegistro(QStringLiteral("Notas"), QStringLiteral("bench"), 99))

@@ -9,6 +9,7 @@
 // company of a million items (KRAV_BENCH_ITENS sets another size). The document is put back from
 // copies kept in the file before each run, outside the timing.
 
+#include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
@@ -148,12 +149,7 @@ struct Tela {
     MovFaturaLogica logica{tela, DMMovPed()};
     Tela()
     {
-        Contexto& ctx = contexto();
-        ctx.FilialAtual = empresa().chave[0].toInt();
-        ctx.FatModNf = 1;
-        ctx.ModoFaturamento = QStringLiteral("FAT");
-        DMFilial().AbreTabelas();
-        DMFilial().PosicionaFilial(ctx.FilialAtual);
+        bench::abreFilialFatura(empresa().chave[0].toInt());
         DMMovPed().TNotas.Open();
     }
     bool posiciona()

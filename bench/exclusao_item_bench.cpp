@@ -8,6 +8,7 @@
 // processing rows are put back from copies before each run, outside the
 // timing.
 
+#include "comum/filial_fatura.h"
 #include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -149,12 +150,7 @@ void BM_ExclusaoItem(benchmark::State& st)
     Empresa& e = empresa();
     instalaDialogos(std::make_unique<DialogosSim>());
     bench::SqlCru c(e.arquivo, true);
-    Contexto& ctx = contexto();
-    ctx.FilialAtual = e.chave[0].toInt();
-    ctx.FatModNf = 1;
-    ctx.ModoFaturamento = QStringLiteral("FAT");
-    DMFilial().AbreTabelas();
-    DMFilial().PosicionaFilial(ctx.FilialAtual);
+    bench::abreFilialFatura(e.chave[0].toInt());
     TelaMovFaturaSemJanela tela;
     MovFaturaLogica logica(tela, DMMovPed());
     logica.ModoEdicaoNota = QStringLiteral("A");

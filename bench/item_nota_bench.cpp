@@ -8,6 +8,7 @@
 // timing, so every round starts from the same 100 items. Compare two
 // company sizes: the cost must follow the document, not the tables.
 
+#include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
@@ -63,11 +64,7 @@ Empresa& empresa()
         });
         r.chave = bench::chaveDaMarca(marca);
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
-        contexto().FilialAtual = r.chave[0].toInt();
-        contexto().FatModNf = 1;
-        contexto().ModoFaturamento = QStringLiteral("FAT");
-        DMFilial().AbreTabelas();
-        DMFilial().PosicionaFilial(r.chave[0].toInt());
+        bench::abreFilialFatura(r.chave[0].toInt());
         instalaDialogos(std::make_unique<bench::DialogosSemPerguntas>());
         return r;
     }();

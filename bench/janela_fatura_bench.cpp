@@ -9,6 +9,7 @@
 // page. A page is the grid's 30 rows with every column the grid shows or
 // its colours read, the client's name among them.
 
+#include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -390,13 +391,7 @@ int main(int argc, char** argv)
         defineBancoEmpresa(Banco::abreSQLite(arquivo()));
         for (const char* t : {"Natuoper", "NomLista", "Histest", "Estproma", "FATURCFG"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
-        Contexto& c = contexto();
-        c.FilialAtual = Filial;
-        c.FilialAtualTexto = QString::number(Filial);
-        c.FatModNf = 1;
-        c.ModoFaturamento = QStringLiteral("FAT");
         instalaDialogos(std::make_unique<bench::DialogosRecusa>());
-        DMFilial().AbreTabelas();
-        DMFilial().PosicionaFilial(Filial);
+        bench::abreFilialFatura(Filial);
     });
 }

@@ -8,6 +8,7 @@
 // reads the same page from the nearest key on the same index.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
+#include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -224,13 +225,7 @@ int main(int argc, char** argv)
         defineBancoEmpresa(Banco::abreSQLite(arquivo()));
         for (const char* t : {"Natuoper", "NomLista", "Histest", "Estproma", "FATURCFG", "Notas", "Notai", "NOTAI3"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
-        Contexto& c = contexto();
-        c.FilialAtual = Filial;
-        c.FilialAtualTexto = QString::number(Filial);
-        c.FatModNf = 1;
-        c.ModoFaturamento = QStringLiteral("FAT");
         instalaDialogos(std::make_unique<bench::DialogosRecusa>());
-        DMFilial().AbreTabelas();
-        DMFilial().PosicionaFilial(Filial);
+        bench::abreFilialFatura(Filial);
     });
 }

@@ -9,6 +9,7 @@
 // The item tax engine is a stand-in on both sides: what is measured is the
 // transfer's own reading, locking and writing.
 
+#include "comum/filial_fatura.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
@@ -80,13 +81,7 @@ Empresa& empresa()
             }
             tr.confirma();
         }
-        Contexto& c = contexto();
-        c.FilialAtual = 1;
-        c.FilialAtualTexto = QStringLiteral("1");
-        c.FatModNf = 1;
-        c.ModoFaturamento = QStringLiteral("FAT");
-        DMFilial().AbreTabelas();
-        DMFilial().PosicionaFilial(1);
+        bench::abreFilialFatura(1);
 
         // The record locks' table, which the bare side writes too.
         b.travaRegistro(QStringLiteral("bench"), QStringLiteral("0"), 1);
