@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -127,32 +128,105 @@ void JanelaDocumento::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void JanelaDocumento::vaiParaAba(int passo, bool circula)
+{
+    const int n = Abas->count();
+    int i = Abas->currentIndex();
+    for (int volta = 0; volta < n; ++volta) {
+        i += passo;
+        if (i < 0 || i >= n) {
+            if (!circula)
+                return;
+            i = i < 0 ? n - 1 : 0;
+        }
+        if (i == Abas->currentIndex())
+            return;
+        if (Abas->isTabVisible(i) && Abas->isTabEnabled(i))
+            break;
+    }
+    if (i == Abas->currentIndex() || !Abas->isTabVisible(i) || !Abas->isTabEnabled(i))
+        return;
+    Abas->setCurrentIndex(i);
+    QWidget* pagina = Abas->currentWidget();
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && pagina->isAncestorOf(foco))
+        return; // the page's own handler chose it
+    for (QWidget* c = pagina->nextInFocusChain(); c && c != pagina; c = c->nextInFocusChain())
+        if (pagina->isAncestorOf(c) && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+            c->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+QWidget* JanelaDocumento::alvoDaLetra(int tecla) const
+{
+    const QKeySequence procurada(QKeyCombination(Qt::AltModifier, Qt::Key(tecla)));
+    auto procura = [&](QWidget* raiz, QWidget* fora) -> QWidget* {
+        for (QWidget* c : raiz->findChildren<QWidget*>()) {
+            if (fora && (c == fora || fora->isAncestorOf(c)))
+                continue;
+            if (!c->isVisible() || !c->isEnabled())
+                continue;
+            if (auto* b = qobject_cast<QAbstractButton*>(c); b && QKeySequence::mnemonic(b->text()) == procurada)
+                return b;
+            if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy() && l->buddy()->isVisible() && l->buddy()->isEnabled() &&
+                                                   QKeySequence::mnemonic(l->text()) == procurada)
+                return l->buddy();
+        }
+        return nullptr;
+    };
+    // The page shown first, then what the frame holds beside the tabs.
+    if (QWidget* pagina = Abas->currentWidget())
+        if (QWidget* w = procura(pagina, nullptr))
+            return w;
+    return procura(const_cast<JanelaDocumento*>(this), Abas);
+}
+
 bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress || !alvo->isWidgetType())
+    const bool atalho = e->type() == QEvent::ShortcutOverride;
+    if ((e->type() != QEvent::KeyPress && !atalho) || !alvo->isWidgetType())
         return QWidget::eventFilter(alvo, e);
     auto* w = static_cast<QWidget*>(alvo);
     if (w->window() != this || !isAncestorOf(w))
         return QWidget::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    // Ctrl+PgDn / Ctrl+PgUp: the next or previous tab of the step, wherever
-    // the focus is (a grid keeps them otherwise).
-    if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp)) {
-        const int passo = k->key() == Qt::Key_PageDown ? 1 : -1;
-        for (int i = Abas->currentIndex() + passo; i >= 0 && i < Abas->count(); i += passo)
-            if (Abas->isTabVisible(i)) {
-                Abas->setCurrentIndex(i);
-                QWidget* pagina = Abas->currentWidget();
-                QWidget* foco = QApplication::focusWidget();
-                if (foco && pagina->isAncestorOf(foco))
-                    break; // the page's own handler chose it
-                for (QWidget* c = pagina->nextInFocusChain(); c && c != pagina; c = c->nextInFocusChain())
-                    if (pagina->isAncestorOf(c) && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
-                        c->setFocus(Qt::TabFocusReason);
-                        break;
-                    }
-                break;
-            }
+    // Alt and a letter: the button of that letter on the page shown (or
+    // the box a label of that letter names), pressed at once whatever
+    // control has the focus; the window takes the key before the shortcut
+    // map, so a clash with a hidden page or a control of its own cannot
+    // turn it into a typed letter. A letter nothing answers is not typed.
+    const bool letra = (k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) || (k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9);
+    if (letra && (k->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+        QWidget* destino = alvoDaLetra(k->key());
+        if (atalho) {
+            if (!destino)
+                return QWidget::eventFilter(alvo, e);
+            e->accept(); // the key comes here as a key press
+            return true;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(destino))
+            b->click();
+        else if (destino)
+            destino->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (atalho)
+        return QWidget::eventFilter(alvo, e);
+    // Ctrl+Tab / Ctrl+Shift+Tab round the tabs of the step; Ctrl+PgDn /
+    // Ctrl+PgUp go to the next or previous one, wherever the focus is (a
+    // grid keeps them otherwise). Hidden and disabled tabs are passed by.
+    const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && k->key() == Qt::Key_Tab) {
+        vaiParaAba(1, true);
+        return true;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+        vaiParaAba(-1, true);
+        return true;
+    }
+    if (mods == Qt::ControlModifier && (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp)) {
+        vaiParaAba(k->key() == Qt::Key_PageDown ? 1 : -1, false);
         return true;
     }
     if (!eEnter(k->key()) || (k->modifiers() & ~Qt::KeypadModifier))

@@ -3,7 +3,10 @@
 // till): a caption, the tabs of the document's workflow (only the tabs of
 // the current step shown), grids whose column layouts are kept per station
 // and whose titles start a search, Enter moving to the next control as
-// Tab does, and a close that the configuration may refuse. Each document
+// Tab does, Ctrl+Tab and Ctrl+PgDn/PgUp through the step's tabs only, Alt
+// and a letter pressing the button of that letter on the page shown
+// whatever control has the focus, and a close that the configuration may
+// refuse. Each document
 // window is a configuration: it adds its pages and answers the hooks.
 
 #include <QHash>
@@ -62,6 +65,13 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
+    /// The next (`passo` 1) or previous (-1) tab shown and enabled, round
+    /// past the ends when `circula`; the focus into its page.
+    void vaiParaAba(int passo, bool circula);
+    /// What Alt and `tecla` reach: a button or a label's box, shown and
+    /// enabled, on the page shown first, then beside the tabs.
+    QWidget* alvoDaLetra(int tecla) const;
+
     QString nomeForm_;
     QList<QTableView*> grades_;
     bool mudandoAbas_ = false;

@@ -795,3 +795,4 @@ TEST_P(JanelaFaturaTela, RestaurarPadraoNasTresGrades)
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelaFaturaTela);
+
