@@ -43,8 +43,10 @@ JanelaDocumento::JanelaDocumento(const QString& nomeForm, QWidget* pai) : QWidge
     Abas->setObjectName(QStringLiteral("PageControl1"));
     raiz->addWidget(Abas, 1);
     connect(Abas, &QTabWidget::currentChanged, this, [this](int i) {
-        if (!mudandoAbas_ && i >= 0)
-            aoMostrarAba(Abas->tabText(i));
+        if (mudandoAbas_ || i < 0)
+            return;
+        montaAba(Abas->tabText(i));
+        aoMostrarAba(Abas->tabText(i));
     });
     // The window sees the keys before its controls.
     qApp->installEventFilter(this);
@@ -62,12 +64,58 @@ int JanelaDocumento::adicionaAba(QWidget* pagina, const QString& titulo)
     return Abas->addTab(pagina, titulo);
 }
 
-QWidget* JanelaDocumento::aba(const QString& titulo) const
+int JanelaDocumento::adicionaAba(const QString& titulo, std::function<QWidget*()> monta)
+{
+    auto* recipiente = new QWidget;
+    recipiente->setObjectName(QStringLiteral("recipiente ") + titulo);
+    auto* l = new QVBoxLayout(recipiente);
+    l->setContentsMargins(0, 0, 0, 0);
+    adiadas_.insert(titulo, AbaAdiada{recipiente, std::move(monta), nullptr, false});
+    return Abas->addTab(recipiente, titulo);
+}
+
+QWidget* JanelaDocumento::aba(const QString& titulo)
+{
+    if (adiadas_.contains(titulo))
+        return montaAba(titulo);
+    for (int i = 0; i < Abas->count(); ++i)
+        if (Abas->tabText(i) == titulo)
+            return Abas->widget(i);
+    return nullptr;
+}
+
+bool JanelaDocumento::abaMontada(const QString& titulo) const
+{
+    const auto it = adiadas_.constFind(titulo);
+    return it == adiadas_.constEnd() ? aba_(titulo) != nullptr : it->pagina != nullptr;
+}
+
+QWidget* JanelaDocumento::aba_(const QString& titulo) const
 {
     for (int i = 0; i < Abas->count(); ++i)
         if (Abas->tabText(i) == titulo)
             return Abas->widget(i);
     return nullptr;
+}
+
+QWidget* JanelaDocumento::montaAba(const QString& titulo)
+{
+    auto it = adiadas_.find(titulo);
+    if (it == adiadas_.end())
+        return aba_(titulo);
+    if (it->pagina || it->montando)
+        return it->pagina;
+    it->montando = true;
+    QWidget* pagina = it->monta();
+    // The builder may have built other pages: look the entry up again.
+    it = adiadas_.find(titulo);
+    it->montando = false;
+    it->pagina = pagina;
+    if (pagina->objectName().isEmpty())
+        pagina->setObjectName(titulo);
+    it->recipiente->layout()->addWidget(pagina);
+    aoMontarAba(titulo);
+    return pagina;
 }
 
 QString JanelaDocumento::abaAtual() const
@@ -78,6 +126,9 @@ QString JanelaDocumento::abaAtual() const
 void JanelaDocumento::mostraAbas(const QStringList& visiveis, const QString& ativa)
 {
     {
+        // A page is built before its tab first shows.
+        for (const QString& t : visiveis)
+            montaAba(t);
         mudandoAbas_ = true;
         for (int i = 0; i < Abas->count(); ++i)
             Abas->setTabVisible(i, visiveis.contains(Abas->tabText(i)));
@@ -91,6 +142,7 @@ void JanelaDocumento::ativaAba(const QString& titulo)
     for (int i = 0; i < Abas->count(); ++i) {
         if (Abas->tabText(i) != titulo)
             continue;
+        montaAba(titulo);
         Abas->setTabVisible(i, true);
         if (Abas->currentIndex() == i)
             aoMostrarAba(titulo);

@@ -35,7 +35,15 @@ public:
 
     /// Adds a page named `titulo` (also its objectName when none).
     int adicionaAba(QWidget* pagina, const QString& titulo);
-    QWidget* aba(const QString& titulo) const;
+    /// Adds the tab `titulo` whose page `monta` builds the first time the
+    /// tab shows (or its page is asked for): a window opened for one step
+    /// does not pay for the controls of the others. `aoMontarAba` follows.
+    int adicionaAba(const QString& titulo, std::function<QWidget*()> monta);
+    /// The page of `titulo`, built now if it was not yet.
+    QWidget* aba(const QString& titulo);
+    /// Builds the page of `titulo` if it was not yet; the page.
+    QWidget* montaAba(const QString& titulo);
+    bool abaMontada(const QString& titulo) const;
     QString abaAtual() const;
     /// Shows only `visiveis`, in their fixed order, and makes `ativa` current.
     void mostraAbas(const QStringList& visiveis, const QString& ativa);
@@ -58,6 +66,9 @@ protected:
     virtual bool salvaColunas() const { return true; }
     /// A page became the current one: its "show" and its "enter".
     virtual void aoMostrarAba(const QString& titulo) { (void)titulo; }
+    /// A page added with its builder was just built (its grids to
+    /// register, its tab orders to set).
+    virtual void aoMontarAba(const QString& titulo) { (void)titulo; }
     /// Enter in `w`: true when the configuration took it.
     virtual bool enterProprio(QWidget* w) { (void)w; return false; }
 
@@ -72,6 +83,15 @@ private:
     /// enabled, on the page shown first, then beside the tabs.
     QWidget* alvoDaLetra(int tecla) const;
 
+    QWidget* aba_(const QString& titulo) const;
+
+    struct AbaAdiada {
+        QWidget* recipiente;
+        std::function<QWidget*()> monta;
+        QWidget* pagina;
+        bool montando;
+    };
+    QHash<QString, AbaAdiada> adiadas_;
     QString nomeForm_;
     QList<QTableView*> grades_;
     bool mudandoAbas_ = false;

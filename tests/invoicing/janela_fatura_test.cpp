@@ -17,6 +17,7 @@
 #include "services/permissoes.h"
 #include "services/tabelas_servicos.h"
 #include "support/dialogos_roteiro.h"
+#include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <stdexcept>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -758,6 +760,7 @@ TEST_P(JanelaFaturaTela, RestaurarPadraoNasTresGrades)
     // the close writes none of the three grids' files.
     auto* w = new TfoMovFatura(DMMovPed());
     QPointer<TfoMovFatura> vivo(w);
+    w->aba("Lista Itens"); // the document's tabs built
     const QList<QTableView*> grades{w->lista->DbGrid_foMovFatura, w->DbGrid_foMovFatura_ListaItens,
                                     w->DbGrid_foMovFatura_ItensPesquisa};
     for (QTableView* g : grades) {
@@ -792,6 +795,56 @@ TEST_P(JanelaFaturaTela, RestaurarPadraoNasTresGrades)
     EXPECT_FALSE(vivo);
     for (const QString& a : arquivos)
         EXPECT_FALSE(QFile::exists(a)) << a.toStdString();
+}
+
+TEST_P(JanelaFaturaTela, AbasDoDocumentoMontadasQuandoAparecem)
+{
+    // A station left the item list's columns widened.
+    {
+        auto* w = new TfoMovFatura(DMMovPed());
+        vaiPara(120);
+        w->mostraAbas({"Lista Itens"}, "Lista Itens");
+        ASSERT_GT(w->DbGrid_foMovFatura_ListaItens->model()->columnCount(), 2);
+        w->DbGrid_foMovFatura_ListaItens->setColumnWidth(2, 217);
+        EXPECT_TRUE(w->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    auto* w = new TfoMovFatura(DMMovPed());
+    QPointer<TfoMovFatura> vivo(w);
+    const QStringList documento{"Cabecalho", "Escrita", "Lista Itens", "Itens", "Beneficiamento", "Observações"};
+    EXPECT_TRUE(w->abaMontada("Lista"));
+    for (const QString& a : documento)
+        EXPECT_FALSE(w->abaMontada(a)) << a.toStdString();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    for (const QString& a : documento)
+        EXPECT_FALSE(w->abaMontada(a)) << a.toStdString(); // browsing the list builds none
+    w->mostraAbas({"Cabecalho", "Escrita", "Lista Itens", "Observações"}, "Cabecalho");
+    for (const QString& a : documento)
+        EXPECT_TRUE(w->abaMontada(a)) << a.toStdString();
+    EXPECT_EQ(w->abaAtual(), "Cabecalho");
+    EXPECT_TRUE(w->aba("Cabecalho")->isAncestorOf(w->cabecalho.value("Nat_Oper")));
+    // the saved columns and the item tab's order, as at an eager build
+    vaiPara(120);
+    w->ativaAba("Lista Itens");
+    EXPECT_EQ(w->DbGrid_foMovFatura_ListaItens->columnWidth(2), 217);
+    w->ativaAba("Cabecalho");
+    EXPECT_EQ(w->Dbe_Itens_Preco->nextInFocusChain(), w->ItensBotaoOK);
+    EXPECT_EQ(w->Dbe_Itens_UnidadePadrao->focusPolicy(), Qt::ClickFocus); // past the stop line
+    EXPECT_TRUE(w->ComboBox2->count() == w->janela.criacao.listasPreco.size());
+    // Ctrl+Tab from the header's first box walks the step's tabs only
+    w->cabecalho.value("Nat_Oper")->setFocus();
+    QStringList vistas;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        vistas << w->abaAtual();
+    }
+    EXPECT_EQ(vistas, (QStringList{"Escrita", "Lista Itens", "Observações", "Cabecalho"}));
+    w->logica.SaidaPermitida = true;
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vivo);
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelaFaturaTela);

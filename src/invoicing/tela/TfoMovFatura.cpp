@@ -169,25 +169,18 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
     logica.ControlarDescontoItemPercVendedor = copiasTelaFatura().parametros.b(QStringLiteral("ControlarDescontoItemPercVendedor"));
 
     adicionaAba(montaLista(), kLista);
-    adicionaAba(montaCabecalho(), kCabecalho);
-    adicionaAba(montaEscrita(), kEscrita);
-    adicionaAba(montaListaItens(), kListaItens);
-    adicionaAba(montaItens(), kItens);
-    adicionaAba(montaBeneficiamento(), kBeneficiamento);
-    adicionaAba(montaObservacoes(), kObservacoes);
-    montaBotoesExtras();
+    // The document's tabs are built the first time one of them shows (they
+    // share controls, so together): a window opened to browse the list
+    // does not pay for them.
+    using Monta = QWidget* (TfoMovFatura::*)();
+    const std::pair<QString, Monta> adiadas[] = {
+        {kCabecalho, &TfoMovFatura::montaCabecalho},   {kEscrita, &TfoMovFatura::montaEscrita},
+        {kListaItens, &TfoMovFatura::montaListaItens}, {kItens, &TfoMovFatura::montaItens},
+        {kBeneficiamento, &TfoMovFatura::montaBeneficiamento}, {kObservacoes, &TfoMovFatura::montaObservacoes}};
+    for (const auto& [titulo, monta] : adiadas)
+        adicionaAba(titulo, [this, m = monta] { return (this->*m)(); });
+    abasCriadas_ = true;
 
-    logica.ConfigTabOrderItens();
-    // Leaving the header's nature: its checks, while the header is edited.
-    const std::pair<const char*, std::function<void()>> naturezas[] = {
-        {"Nat_Oper", [this] { logica.DbeNaturezaNotaExit(); }}, {"COMPLNATOP", [this] { logica.DBEdit6Exit(); }}};
-    for (const auto& [nome, saida] : naturezas)
-        if (EditDados* e = cabecalho.value(QString::fromLatin1(nome)))
-            aoSair(e, [this, saida] {
-                Table& n = dm_.TNotas;
-                if (n.State() == dsInsert || n.State() == dsEdit)
-                    saida();
-            });
     registraGrade(lista->DbGrid_foMovFatura, [this](int coluna) {
         // A click on a searchable title switches the list to its order.
         const QString titulo = lista->DbGrid_foMovFatura->model()->headerData(coluna, Qt::Horizontal).toString();
@@ -198,10 +191,6 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
         if (ordens.contains(titulo))
             lista->CbxOrdena->setCurrentText(ordens.value(titulo));
     });
-    registraGrade(DbGrid_foMovFatura_ListaItens);
-    registraGrade(DbGrid_foMovFatura_ItensPesquisa);
-    instalaRestauroColunas(*DbGrid_foMovFatura_ListaItens, janela, "ColunasdoGridRestaurarPadro2", false);
-    instalaRestauroColunas(*DbGrid_foMovFatura_ItensPesquisa, janela, "RestaurarGrid1", true);
 
     janela.lista = &lista->logica();
     janela.ordemMudou = [this] { ordemSincronizada(); };
@@ -215,18 +204,58 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
     ordemSincronizada();
 
     const EstadoCriacaoFatura& c = janela.criacao;
-    Dbe_Itens_Desconto->setEnabled(c.descontoItemHabilitado);
-    Dbe_Itens_Desc->setEnabled(c.descricaoItemHabilitada);
     BotaoImprimir->setVisible(c.imprimirConsultarVisiveis);
     BotaoConsultar->setVisible(c.imprimirConsultarVisiveis);
-    ComboBox2->clear();
-    ComboBox2->addItems(c.listasPreco);
     filtroAberto(false);
     resize(1340, 700);
     guardaPosicao({PFiltros});
     if (c.noTopo)
         move(0, 50);
     mostraSoLista();
+}
+
+void TfoMovFatura::aoMontarAba(const QString&) { montaDocumento(); }
+
+void TfoMovFatura::montaDocumento()
+{
+    if (documentoMontado_ || !abasCriadas_)
+        return;
+    documentoMontado_ = true;
+    for (const QString& t : {kCabecalho, kEscrita, kListaItens, kItens, kBeneficiamento, kObservacoes})
+        montaAba(t);
+    montaBotoesExtras();
+
+    // The item tab's order as creation read it.
+    aplicaOrdemItens(logica.OrdemItens);
+    // Leaving the header's nature: its checks, while the header is edited.
+    const std::pair<const char*, std::function<void()>> naturezas[] = {
+        {"Nat_Oper", [this] { logica.DbeNaturezaNotaExit(); }}, {"COMPLNATOP", [this] { logica.DBEdit6Exit(); }}};
+    for (const auto& [nome, saida] : naturezas)
+        if (EditDados* e = cabecalho.value(QString::fromLatin1(nome)))
+            aoSair(e, [this, saida] {
+                Table& n = dm_.TNotas;
+                if (n.State() == dsInsert || n.State() == dsEdit)
+                    saida();
+            });
+    registraGrade(DbGrid_foMovFatura_ListaItens);
+    registraGrade(DbGrid_foMovFatura_ItensPesquisa);
+    instalaRestauroColunas(*DbGrid_foMovFatura_ListaItens, janela, "ColunasdoGridRestaurarPadro2", false);
+    instalaRestauroColunas(*DbGrid_foMovFatura_ItensPesquisa, janela, "RestaurarGrid1", true);
+
+    const EstadoCriacaoFatura& c = janela.criacao;
+    Dbe_Itens_Desconto->setEnabled(c.descontoItemHabilitado);
+    Dbe_Itens_Desc->setEnabled(c.descricaoItemHabilitada);
+    ComboBox2->clear();
+    ComboBox2->addItems(c.listasPreco);
+    mostraCstDaNota();
+}
+
+void TfoMovFatura::mostraCstDaNota()
+{
+    // The CSOSN list for the simple-tax regime, the CST list otherwise.
+    const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();
+    CsosnNf->setVisible(simples);
+    CstIcmsNf->setVisible(!simples);
 }
 
 TfoMovFatura::~TfoMovFatura() = default;
@@ -842,12 +871,14 @@ void TfoMovFatura::BtnConsultaProdutoClick()
 
 void TfoMovFatura::escolhePrecoItem(int entrada)
 {
+    montaDocumento();
     QSignalBlocker b(ComboBox2);
     ComboBox2->setCurrentIndex(entrada);
 }
 
 void TfoMovFatura::focaCampoItem(const QString& campo)
 {
+    montaDocumento();
     QWidget* w = campo == QLatin1String("EditPesq")     ? static_cast<QWidget*>(EditPesq)
                  : campo == QLatin1String("PRECO_UNIT") ? static_cast<QWidget*>(Dbe_Itens_Preco)
                                                         : nullptr;
@@ -859,6 +890,7 @@ void TfoMovFatura::focaCampoItem(const QString& campo)
 
 void TfoMovFatura::habilitaItensLista(bool sim)
 {
+    montaDocumento();
     ListaBotaoIncluir->setEnabled(sim);
     ListaBotaoPedido->setEnabled(sim);
 }
@@ -878,10 +910,15 @@ void TfoMovFatura::listaPorOrdem(const QString& ordem)
     limpaFiltrosClick();
 }
 
-void TfoMovFatura::mostraPainelCstNf(bool sim) { PCab_CstNF->setVisible(sim); }
+void TfoMovFatura::mostraPainelCstNf(bool sim)
+{
+    montaDocumento();
+    PCab_CstNF->setVisible(sim);
+}
 
 void TfoMovFatura::abasDoDocumento(bool semItens)
 {
+    montaDocumento();
     janela.abreDadosDoDocumento();
     QStringList abas{kCabecalho, kEscrita, kObservacoes};
     if (!semItens)
@@ -894,26 +931,49 @@ void TfoMovFatura::abasDoDocumento(bool semItens)
 
 void TfoMovFatura::habilitaVendedor(bool sim)
 {
+    montaDocumento();
     if (DblVendedorNf)
         DblVendedorNf->setEnabled(sim);
 }
 
-void TfoMovFatura::mostraVendedor(int) { carregaVendedores(); }
+void TfoMovFatura::mostraVendedor(int)
+{
+    montaDocumento();
+    carregaVendedores();
+}
 
 void TfoMovFatura::limpaTotais()
 {
+    montaDocumento();
     edValorNota->clear();
     edQtdNota->clear();
 }
 
-QString TfoMovFatura::descricaoItem() { return Dbe_Itens_Desc->text(); }
-void TfoMovFatura::mostraDescricaoItem(const QString& t) { Dbe_Itens_Desc->setText(t); }
-QString TfoMovFatura::unidadeItem() { return Dbe_Itens_UnidadePadrao->text(); }
-void TfoMovFatura::mostraUnidadeItem(const QString& t) { Dbe_Itens_UnidadePadrao->setText(t); }
-void TfoMovFatura::focaQuantidadeItem() { Dbe_Itens_Quantidade->setFocus(); }
+QString TfoMovFatura::descricaoItem() { return documentoMontado_ ? Dbe_Itens_Desc->text() : QString(); }
+
+void TfoMovFatura::mostraDescricaoItem(const QString& t)
+{
+    montaDocumento();
+    Dbe_Itens_Desc->setText(t);
+}
+
+QString TfoMovFatura::unidadeItem() { return documentoMontado_ ? Dbe_Itens_UnidadePadrao->text() : QString(); }
+
+void TfoMovFatura::mostraUnidadeItem(const QString& t)
+{
+    montaDocumento();
+    Dbe_Itens_UnidadePadrao->setText(t);
+}
+
+void TfoMovFatura::focaQuantidadeItem()
+{
+    montaDocumento();
+    Dbe_Itens_Quantidade->setFocus();
+}
 
 void TfoMovFatura::abasDoItem(bool beneficiamento)
 {
+    montaDocumento();
     mostraAbas({kItens, kBeneficiamento}, beneficiamento ? kBeneficiamento : kItens);
     Table& i = dm_.TNotai;
     const int codigo = i.Active() ? int(i[QStringLiteral("Cod_Reduz")].AsInteger()) : 0;
@@ -929,33 +989,42 @@ void TfoMovFatura::abasDoItem(bool beneficiamento)
 
 void TfoMovFatura::abasDaListaItens()
 {
+    montaDocumento();
     mostraAbas({kCabecalho, kEscrita, kListaItens, kObservacoes}, kListaItens);
 }
 
 void TfoMovFatura::habilitaBasesItem(bool sim)
 {
+    montaDocumento();
     Dbe_Itens_BaseIcms->setEnabled(sim);
     Dbe_Itens_BaseIpi->setEnabled(sim);
 }
 
 void TfoMovFatura::precosDoItem(const QStringList& entradas)
 {
+    montaDocumento();
     ComboBox2->clear();
     ComboBox2->addItems(entradas);
 }
 
-void TfoMovFatura::focaCancelarItem() { ItensBotaoCancelar->setFocus(); }
+void TfoMovFatura::focaCancelarItem()
+{
+    montaDocumento();
+    ItensBotaoCancelar->setFocus();
+}
 
 void TfoMovFatura::mostraTotais(const QString& valor, const QString& quantidade)
 {
+    montaDocumento();
     edValorNota->setText(valor);
     edQtdNota->setText(quantidade);
 }
 
 void TfoMovFatura::aplicaOrdemItens(const OrdemTabulacao& ordem)
 {
-    if (QWidget* p = aba(kItens))
-        ordem.aplica(*p);
+    // Before the tabs are built the order waits for them (montaDocumento).
+    if (documentoMontado_)
+        ordem.aplica(*aba(kItens));
 }
 
 void TfoMovFatura::bipe() { QApplication::beep(); }
@@ -964,12 +1033,14 @@ void TfoMovFatura::mostraSoLista() { mostraAbas({kLista}, kLista); }
 
 void TfoMovFatura::habilitaHistorico()
 {
+    montaDocumento();
     if (EditDados* e = cabecalho.value(QStringLiteral("Est_Hist")))
         e->setEnabled(true);
 }
 
 void TfoMovFatura::habilitaHistoricoEstoque(bool sim)
 {
+    montaDocumento();
     if (EditDados* e = cabecalho.value(QStringLiteral("Est_Hist")))
         e->setEnabled(sim);
 }
@@ -990,6 +1061,8 @@ bool TfoMovFatura::podeFechar() { return janela.FormClose(); }
 void TfoMovFatura::aoFechar()
 {
     lista->DbGrid_foMovFatura->setDataSource(nullptr);
+    if (!documentoMontado_)
+        return;
     DbGrid_foMovFatura_ListaItens->setDataSource(nullptr);
     DbGrid_foMovFatura_ItensPesquisa->setDataSource(nullptr);
     dm_.TEstProma.AfterScroll = nullptr;
@@ -1003,13 +1076,11 @@ void TfoMovFatura::showEvent(QShowEvent* e)
     mostrada_ = true;
     // The opening's audit row once the window is up.
     QTimer::singleShot(0, this, [this] { janela.gravaAcesso(); });
-    // "Anular / Cancelar" enabled; the CSOSN list for the simple-tax
-    // regime, the CST list otherwise.
-    const bool simples = DMFilial().TFilial.Active() && DMFilial().TFilial[QStringLiteral("Simples")].AsBoolean();
+    // "Anular / Cancelar" enabled; the note's CSOSN or CST list.
     if (auto* anular = findChild<QPushButton*>(QStringLiteral("btnAnularCancelarNfe")))
         anular->setEnabled(bool(acoesNfeFatura().AnularCancelar));
-    CsosnNf->setVisible(simples);
-    CstIcmsNf->setVisible(!simples);
+    if (documentoMontado_)
+        mostraCstDaNota();
     lista->EdNota->setFocus();
 }
 

@@ -149,9 +149,13 @@ protected:
     void aoFechar() override;
     bool salvaColunas() const override { return janela.GravarColunasAoFechar; }
     void aoMostrarAba(const QString& titulo) override;
+    void aoMontarAba(const QString& titulo) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    /// The document's tabs and their shared controls, once.
+    void montaDocumento();
+    void mostraCstDaNota();
     QWidget* montaLista();
     QWidget* montaCabecalho();
     QWidget* montaEscrita();
@@ -181,6 +185,8 @@ private:
 
     TDMMovPed& dm_;
     bool mostrada_ = false;
+    bool abasCriadas_ = false;
+    bool documentoMontado_ = false;
     bool titulosItens_ = false;
 };
 
