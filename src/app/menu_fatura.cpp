@@ -1,5 +1,7 @@
 #include "app/menu_fatura.h"
 
+#include "app/atalhos_menu.h"
+
 #include "print/layouts.h"
 
 #include <QAction>
@@ -73,6 +75,14 @@ void TelaMenu::atualizaItens()
     for (auto it = acoes_.constBegin(); it != acoes_.constEnd(); ++it) {
         it.value()->setVisible(logica_->visivel(it.key()));
         it.value()->setEnabled(logica_->habilitado(it.key()));
+    }
+    // The Alt letters go to the items shown, none twice in one menu.
+    const QHash<QString, QString> legendas =
+        legendasComAtalho(logica_->itens(), [this](const QString& id) { return logica_->visivel(id); });
+    for (auto it = acoes_.constBegin(); it != acoes_.constEnd(); ++it) {
+        const QString legenda = legendas.value(it.key());
+        if (it.value()->text() != legenda)
+            it.value()->setText(legenda);
     }
     setWindowTitle(logica_->legenda());
 }

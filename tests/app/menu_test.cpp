@@ -568,10 +568,10 @@ TEST_F(JanelasMenu, CadaFaixaAbreSuasTelasESaiPeloSair)
         QStringList barra;
     } casos[] = {
         {ClasseMenuFatura, "Cadastros>Empresa", "TFoCadFilial",
-         {"Cadastros", "Movimento", "Consulta", "Relatórios", "Atualização", "Utilitários"}},
+         {"&Cadastros", "&Movimento", "C&onsulta", "&Relatórios", "&Atualização", "&Utilitários"}},
         {ClasseMenuFatLojas, "Utilitários>Transferência de Caixa", "TfoTransferenciaCaixa",
-         {"Movimento", "Relatórios", "Utilitários"}},
-        {ClasseMenuFatRulbem, "Movimento>Nota Fiscal>Simples", "TfoFrenteCaixaCliente", {"Movimento"}},
+         {"&Movimento", "&Relatórios", "&Utilitários"}},
+        {ClasseMenuFatRulbem, "Movimento>Nota Fiscal>Simples", "TfoFrenteCaixaCliente", {"&Movimento"}},
     };
     for (const Caso& c : casos) {
         // The strip uses the program's registry for its screens.

@@ -1,0 +1,27 @@
+#pragma once
+// The Alt letters of the menu strips, given from the item tables: within
+// one menu (the bar, or one sub-menu) no two shown items share a letter.
+
+#include "app/itens_menu.h"
+
+#include <QChar>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace krav {
+
+/// Each item's caption (by id) with its Alt letter marked by "&". In each
+/// menu the items `mostrado` lets through (all, when empty) take, in the
+/// table's order, the first letter of one of their words that no earlier
+/// item of that menu took; those left take any other letter or digit of
+/// their caption; an item whose letters are all taken goes without. Only
+/// the letters A-Z and digits are given; a "&" of a caption stays one.
+QHash<QString, QString> legendasComAtalho(const std::vector<ItemMenu>& itens,
+                                          const std::function<bool(const QString& id)>& mostrado = {});
+
+/// The Alt letter a caption so marked gives (lower case); null when none.
+QChar letraDoAtalho(const QString& legenda);
+
+} // namespace krav
