@@ -8,12 +8,17 @@
 // search of a number and a filter (a client over a year) with its first
 // page. A page is the grid's 30 rows with every column the grid shows or
 // its colours read, the client's name among them.
+//
+// KRAV_BENCH_MOTOR=pg runs the same on PostgreSQL (scripts/pg-temp's
+// KRAV_TEST_PG_* settings; the company generated into a kept schema on the
+// first run), the bare side then libpq's prepared statements.
 
 #include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
+#include "comum/empresa_pg.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -28,6 +33,7 @@
 #include "services/log_sistema.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -42,6 +48,12 @@ namespace {
 
 constexpr int Filial = 1;
 constexpr int LinhasPagina = 30;
+
+bool motorPg()
+{
+    static const bool pg = qEnvironmentVariable("KRAV_BENCH_MOTOR") == QLatin1String("pg");
+    return pg;
+}
 
 const QString& arquivo()
 {
@@ -89,6 +101,95 @@ std::string paginaCru(const char* ondeOrdem)
 {
     return std::string(kColunasCru) + ondeOrdem + " LIMIT 30";
 }
+
+/// A value of a bare statement: an integer bound as one on SQLite, every
+/// value as text on libpq (the server types it by its column).
+struct Valor {
+    Valor(int v) : inteiro(v), texto(std::to_string(v)), numero(true) {}
+    Valor(const char* t) : texto(t) {}
+    Valor(std::string t) : texto(std::move(t)) {}
+    int inteiro = 0;
+    std::string texto;
+    bool numero = false;
+};
+
+/// The bare side on the run's engine: the SQLite C API or libpq, each
+/// statement prepared once.
+class Cru {
+public:
+    explicit Cru(bool escrita = false)
+    {
+        if (motorPg())
+            pg_ = std::make_unique<bench::PgCru>();
+        else
+            sqlite_ = std::make_unique<bench::SqlCru>(arquivo(), escrita);
+    }
+    bool pg() const { return bool(pg_); }
+    /// The bytes of every column of every row of `sql`.
+    qint64 soma(const std::string& sql, const std::vector<Valor>& valores)
+    {
+        if (!pg_)
+            return somaLinhas(liga(sql, valores));
+        PGresult* r = pg_->executa(sql, textos(valores));
+        qint64 soma = 0;
+        for (int i = 0; i < PQntuples(r); ++i)
+            for (int c = 0; c < PQnfields(r); ++c)
+                soma += PQgetlength(r, i, c);
+        PQclear(r);
+        return soma;
+    }
+    /// The first column of the first row as an integer; 0 without a row.
+    int inteiro(const std::string& sql, const std::vector<Valor>& valores)
+    {
+        if (!pg_) {
+            sqlite3_stmt* s = liga(sql, valores);
+            return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+        }
+        PGresult* r = pg_->executa(sql, textos(valores));
+        const int v = PQntuples(r) ? std::atoi(PQgetvalue(r, 0, 0)) : 0;
+        PQclear(r);
+        return v;
+    }
+    /// A statement without rows; false when refused.
+    bool executa(const std::string& sql, const std::vector<Valor>& valores)
+    {
+        if (!pg_)
+            return sqlite3_step(liga(sql, valores)) == SQLITE_DONE;
+        PQclear(pg_->executa(sql, textos(valores)));
+        return true;
+    }
+    void comando(const char* sql)
+    {
+        if (pg_)
+            pg_->comando(sql);
+        else
+            sqlite3_exec(sqlite_->db_, sql, nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3_stmt* liga(const std::string& sql, const std::vector<Valor>& valores)
+    {
+        sqlite3_stmt* s = sqlite_->prepara(sql.c_str());
+        for (size_t k = 0; k < valores.size(); ++k) {
+            const Valor& v = valores[k];
+            if (v.numero)
+                sqlite3_bind_int(s, int(k) + 1, v.inteiro);
+            else
+                sqlite3_bind_text(s, int(k) + 1, v.texto.c_str(), int(v.texto.size()), SQLITE_STATIC);
+        }
+        return s;
+    }
+    static std::vector<std::string> textos(const std::vector<Valor>& valores)
+    {
+        std::vector<std::string> r;
+        for (const Valor& v : valores)
+            r.push_back(v.texto);
+        return r;
+    }
+
+    std::unique_ptr<bench::SqlCru> sqlite_;
+    std::unique_ptr<bench::PgCru> pg_;
+};
 
 int ultimaNota()
 {
@@ -144,20 +245,13 @@ void BM_Abertura(benchmark::State& st)
 /// the page from that number.
 void BM_SqlAbertura(benchmark::State& st)
 {
-    bench::SqlCru c(arquivo());
+    Cru c;
     const std::string pagina = paginaCru("WHERE n.Filial = ?1 AND n.Num_Nota >= ?2 ORDER BY n.Filial, n.Num_Nota, "
                                          "n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
     for (auto _ : st) {
-        sqlite3_stmt* s = c.prepara("SELECT UltimaNota FROM Filial WHERE Filial = ?");
-        sqlite3_bind_int(s, 1, Filial);
-        const int ultima = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
-        s = c.prepara("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista");
-        sqlite3_bind_int(s, 1, Filial);
-        qint64 soma = somaLinhas(s);
-        s = c.prepara(pagina.c_str());
-        sqlite3_bind_int(s, 1, Filial);
-        sqlite3_bind_int(s, 2, ultima);
-        soma += somaLinhas(s);
+        const int ultima = c.inteiro("SELECT UltimaNota FROM Filial WHERE Filial = ?", {Filial});
+        qint64 soma = c.soma("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista", {Filial});
+        soma += c.soma(pagina, {Filial, ultima});
         benchmark::DoNotOptimize(soma);
     }
 }
@@ -175,26 +269,21 @@ void BM_RegistroAcesso(benchmark::State& st)
 /// The same row inserted in its own transaction.
 void BM_SqlRegistroAcesso(benchmark::State& st)
 {
-    bench::SqlCru c(arquivo(), true);
-    sqlite3_exec(c.db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    Cru c(true);
+    if (!c.pg())
+        c.comando("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
     const std::string insere = "INSERT INTO " + TabelaLogSistema(QDate::currentDate()).toStdString() +
                                " (Filial, Data, Hora, Janela, Acao, Usuario, Tabela, Log) VALUES (?, ?, ?, ?, ?, ?, NULL, ?)";
+    const char* inicio = c.pg() ? "BEGIN" : "BEGIN IMMEDIATE";
     for (auto _ : st) {
         const QDateTime agora = QDateTime::currentDateTime();
-        const std::string data = agora.date().toString(Qt::ISODate).toStdString();
-        const std::string hora = agora.time().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
-        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* s = c.prepara(insere.c_str());
-        sqlite3_bind_int(s, 1, Filial);
-        sqlite3_bind_text(s, 2, data.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 3, hora.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 4, "foMovFatura", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 5, "A", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 6, "BENCH", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 7, "Acesso Cad Nota Fiscal Completa", -1, SQLITE_STATIC);
-        if (sqlite3_step(s) != SQLITE_DONE)
+        std::string data = agora.date().toString(Qt::ISODate).toStdString();
+        std::string hora = agora.time().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
+        c.comando(inicio);
+        if (!c.executa(insere, {Filial, std::move(data), std::move(hora), "foMovFatura", "A", "BENCH",
+                                "Acesso Cad Nota Fiscal Completa"}))
             st.SkipWithError("insert recusado");
-        sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
+        c.comando("COMMIT");
     }
 }
 
@@ -211,14 +300,11 @@ void BM_PrimeiraPagina(benchmark::State& st)
 
 void BM_SqlPrimeiraPagina(benchmark::State& st)
 {
-    bench::SqlCru c(arquivo());
+    Cru c;
     const std::string pagina =
         paginaCru("WHERE n.Filial = ?1 ORDER BY n.Filial, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
-    for (auto _ : st) {
-        sqlite3_stmt* s = c.prepara(pagina.c_str());
-        sqlite3_bind_int(s, 1, Filial);
-        benchmark::DoNotOptimize(somaLinhas(s));
-    }
+    for (auto _ : st)
+        benchmark::DoNotOptimize(c.soma(pagina, {Filial}));
 }
 
 /// A change of order and the page it lands on; "Nome Cliente" is given a
@@ -248,7 +334,7 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
 /// (the list stands on its last document).
 void BM_SqlOrdem(benchmark::State& st, const char* ordem)
 {
-    bench::SqlCru c(arquivo());
+    Cru c;
     const std::string o = ordem;
     std::string pagina;
     if (o == "Cod.Cliente")
@@ -269,11 +355,7 @@ void BM_SqlOrdem(benchmark::State& st, const char* ordem)
     int cliente = 0;
     for (auto _ : st) {
         cliente = cliente % 2000 + 1;
-        sqlite3_stmt* s = c.prepara(pagina.c_str());
-        sqlite3_bind_int(s, 1, Filial);
-        if (o == "Nome Cliente")
-            sqlite3_bind_int(s, 2, cliente);
-        benchmark::DoNotOptimize(somaLinhas(s));
+        benchmark::DoNotOptimize(o == "Nome Cliente" ? c.soma(pagina, {Filial, cliente}) : c.soma(pagina, {Filial}));
     }
 }
 
@@ -301,17 +383,13 @@ void BM_Pesquisa(benchmark::State& st)
 
 void BM_SqlPesquisa(benchmark::State& st)
 {
-    bench::SqlCru c(arquivo());
+    Cru c;
     const std::vector<int> numeros = numerosProcurados();
     const std::string pagina = paginaCru("WHERE n.Filial = ?1 AND n.Num_Nota >= ?2 ORDER BY n.Filial, n.Num_Nota, "
                                          "n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
     size_t i = 0;
-    for (auto _ : st) {
-        sqlite3_stmt* s = c.prepara(pagina.c_str());
-        sqlite3_bind_int(s, 1, Filial);
-        sqlite3_bind_int(s, 2, numeros[i++ % numeros.size()]);
-        benchmark::DoNotOptimize(somaLinhas(s));
-    }
+    for (auto _ : st)
+        benchmark::DoNotOptimize(c.soma(pagina, {Filial, numeros[i++ % numeros.size()]}));
 }
 
 /// "Filtrar" on a client over 2024 and the filtered list's first page;
@@ -336,19 +414,14 @@ void BM_Filtro(benchmark::State& st)
 
 void BM_SqlFiltro(benchmark::State& st)
 {
-    bench::SqlCru c(arquivo());
+    Cru c;
     const std::string pagina =
         paginaCru("WHERE n.Filial = ?1 AND n.DT_ENTRADA >= ?2 AND n.DT_ENTRADA <= ?3 AND n.Cod_Clifor = ?4 "
                   "ORDER BY n.Filial, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
     int cliente = 0;
     for (auto _ : st) {
         cliente = cliente % 2000 + 1;
-        sqlite3_stmt* s = c.prepara(pagina.c_str());
-        sqlite3_bind_int(s, 1, Filial);
-        sqlite3_bind_text(s, 2, "2024-01-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, "2024-12-31", -1, SQLITE_STATIC);
-        sqlite3_bind_int(s, 4, cliente);
-        benchmark::DoNotOptimize(somaLinhas(s));
+        benchmark::DoNotOptimize(c.soma(pagina, {Filial, "2024-01-01", "2024-12-31", cliente}));
     }
 }
 
@@ -388,7 +461,14 @@ int main(int argc, char** argv)
         registraTabelasFilial();
         registraTabelasFatura();
         registraTabelasMovPed();
-        defineBancoEmpresa(Banco::abreSQLite(arquivo()));
+        if (motorPg()) {
+            std::unique_ptr<Banco> b = bench::empresaPg();
+            if (!b)
+                qFatal("KRAV_BENCH_MOTOR=pg sem KRAV_TEST_PG_HOST: rode scripts/pg-temp start antes");
+            defineBancoEmpresa(std::move(b));
+        } else {
+            defineBancoEmpresa(Banco::abreSQLite(arquivo()));
+        }
         for (const char* t : {"Natuoper", "NomLista", "Histest", "Estproma", "FATURCFG"})
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         instalaDialogos(std::make_unique<bench::DialogosRecusa>());

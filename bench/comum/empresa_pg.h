@@ -1,0 +1,126 @@
+#pragma once
+// The generated company (empresaComDocumento's, the same size and data) in
+// a schema of scripts/pg-temp's server, generated on the first run and kept;
+// a bare libpq connection on it; and a bare reader of prepared statements
+// on that connection, the floor the program's PostgreSQL reads are
+// measured against.
+
+#include "comum/empresa_gerada.h"
+#include "comum/pg_teste.h"
+
+#include "data/banco.h"
+
+#include <QSqlQuery>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace krav::bench {
+
+/// The company's schema for the current size; the document benchmarks and
+/// the window's share it.
+inline QString esquemaEmpresaPg() { return QStringLiteral("bench_documento_%1").arg(itensBench()); }
+
+/// The company in its schema through the program's connection, generated
+/// when its marker table (the 100-item document's key) is missing; the key
+/// returned. Null without the test server's settings.
+inline std::unique_ptr<Banco> empresaPg(QVariantList* chave = nullptr)
+{
+    if (!qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST"))
+        return nullptr;
+    const QString esquema = esquemaEmpresaPg();
+    auto b = Banco::abrePostgres(configPgTeste(), esquema);
+    auto leChave = [&] {
+        if (!b->existeTabela(QStringLiteral("bench_chave")))
+            return false;
+        QSqlQuery q = b->executa(QStringLiteral("SELECT filial, num_nota, tipo_nota, cod_clifor, dt_entrada FROM bench_chave"));
+        if (!q.next())
+            return false;
+        if (chave)
+            *chave = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                      QDate::fromString(q.value(4).toString(), Qt::ISODate)};
+        return true;
+    };
+    if (!leChave()) {
+        std::fprintf(stderr, "gerando o esquema %s ...\n", qPrintable(esquema));
+        gerador::Config cfg = configBench(itensBench());
+        cfg.itensPrimeiro = 100;
+        const gerador::Resultado g = gerador::gera(*b, cfg, [](const QString& s) { std::fprintf(stderr, "  %s\n", qPrintable(s)); });
+        const QVariantList& k = g.chavePrimeiro;
+        b->executa(QStringLiteral("CREATE TABLE bench_chave (filial int, num_nota int, tipo_nota int, cod_clifor int, "
+                                  "dt_entrada text)"));
+        b->executa(QStringLiteral("INSERT INTO bench_chave VALUES (?, ?, ?, ?, ?)"),
+                   {k[0], k[1], k[2], k[3], k[4].toDate().toString(Qt::ISODate)});
+        if (!leChave())
+            qFatal("chave do documento não gravada");
+    }
+    return b;
+}
+
+/// A bare libpq connection on the company's schema; its statements are
+/// prepared once (named by their text) and run with text parameters.
+class PgCru {
+public:
+    PgCru()
+    {
+        pg_ = PQconnectdb(conninfoPg(configPgTeste()).c_str());
+        if (PQstatus(pg_) != CONNECTION_OK)
+            qFatal("libpq: %s", PQerrorMessage(pg_));
+        comando(("SET search_path TO " + esquemaEmpresaPg().toStdString()).c_str());
+    }
+    ~PgCru() { PQfinish(pg_); }
+    PgCru(const PgCru&) = delete;
+    PgCru& operator=(const PgCru&) = delete;
+
+    /// Runs `sql` (its parameters written ?N or ?) with `valores`; the
+    /// result, to be cleared by the caller.
+    PGresult* executa(const std::string& sql, const std::vector<std::string>& valores)
+    {
+        std::string& nome = nomes_[sql];
+        if (nome.empty()) {
+            nome = "cru" + std::to_string(nomes_.size());
+            PGresult* r = PQprepare(pg_, nome.c_str(), paraPg(sql).c_str(), 0, nullptr);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                qFatal("libpq: %s", PQerrorMessage(pg_));
+            PQclear(r);
+        }
+        std::vector<const char*> p;
+        for (const std::string& v : valores)
+            p.push_back(v.c_str());
+        PGresult* r = PQexecPrepared(pg_, nome.c_str(), int(p.size()), p.data(), nullptr, nullptr, 0);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
+            qFatal("libpq: %s", PQerrorMessage(pg_));
+        return r;
+    }
+    void comando(const char* sql) { PQclear(PQexec(pg_, sql)); }
+
+    PGconn* pg_ = nullptr;
+
+private:
+    /// "?1" as "$1", a bare "?" as the next number.
+    static std::string paraPg(const std::string& sql)
+    {
+        std::string r;
+        int proximo = 0;
+        for (size_t i = 0; i < sql.size(); ++i) {
+            if (sql[i] != '?') {
+                r += sql[i];
+                continue;
+            }
+            r += '$';
+            if (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))
+                continue;
+            r += std::to_string(++proximo);
+        }
+        return r;
+    }
+
+    std::map<std::string, std::string> nomes_;
+};
+
+} // namespace krav::bench
