@@ -269,6 +269,10 @@ void BM_RegistroAcesso(benchmark::State& st)
 /// The same row inserted in its own transaction.
 void BM_SqlRegistroAcesso(benchmark::State& st)
 {
+    // The month's log table as the program makes it with its first row.
+    janelaAberta();
+    GravaLogSistema(Filial, QStringLiteral("foMovFatura"), QStringLiteral("A"), QStringLiteral("BENCH"), QString(),
+                    QStringLiteral("Acesso Cad Nota Fiscal Completa"));
     Cru c(true);
     if (!c.pg())
         c.comando("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL");
