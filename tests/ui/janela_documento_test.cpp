@@ -106,10 +106,21 @@ TEST_F(JanelaDocumentoTeclas, LetraDoBotaoComAltDeQualquerControle)
     EXPECT_EQ(paginas_[4].cliques, 1);
     EXPECT_EQ(paginas_[1].cliques, 0);
     EXPECT_TRUE(paginas_[4].caixa->text().isEmpty());
+    // the window not the active one (keys sent to it as some desktops and
+    // test tools do): the shortcut map does not answer, the window does
+    {
+        QWidget outra;
+        outra.show();
+        QApplication::setActiveWindow(&outra);
+        QTest::keyClick(paginas_[4].caixa, Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(paginas_[4].cliques, 2);
+        EXPECT_TRUE(paginas_[4].caixa->text().isEmpty());
+        QApplication::setActiveWindow(janela_);
+    }
     // a disabled button is not pressed and its letter is not typed
     paginas_[4].botao->setEnabled(false);
     QTest::keyClick(paginas_[4].caixa, Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(paginas_[4].cliques, 1);
+    EXPECT_EQ(paginas_[4].cliques, 2);
     EXPECT_TRUE(paginas_[4].caixa->text().isEmpty());
 }
 
