@@ -180,7 +180,7 @@ void JanelaDocumento::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void JanelaDocumento::vaiParaAba(int passo, bool circula)
+void JanelaDocumento::vaiParaAba(int passo, bool circula, bool focaPagina)
 {
     const int n = Abas->count();
     int i = Abas->currentIndex();
@@ -199,6 +199,8 @@ void JanelaDocumento::vaiParaAba(int passo, bool circula)
     if (i == Abas->currentIndex() || !Abas->isTabVisible(i) || !Abas->isTabEnabled(i))
         return;
     Abas->setCurrentIndex(i);
+    if (!focaPagina)
+        return;
     QWidget* pagina = Abas->currentWidget();
     QWidget* foco = QApplication::focusWidget();
     if (foco && pagina->isAncestorOf(foco))
@@ -279,6 +281,12 @@ bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
     }
     if (mods == Qt::ControlModifier && (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp)) {
         vaiParaAba(k->key() == Qt::Key_PageDown ? 1 : -1, false);
+        return true;
+    }
+    // The arrows on the tab bar itself, which would stop on hidden tabs.
+    if (w == Abas->tabBar() && mods == Qt::NoModifier && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+        const bool direita = (k->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+        vaiParaAba(direita ? 1 : -1, false, false);
         return true;
     }
     if (!eEnter(k->key()) || (k->modifiers() & ~Qt::KeypadModifier))

@@ -1,13 +1,14 @@
 #pragma once
 // The frame of the document windows (invoice, order, quote, service order,
 // till): a caption, the tabs of the document's workflow (only the tabs of
-// the current step shown), grids whose column layouts are kept per station
-// and whose titles start a search, Enter moving to the next control as
-// Tab does, Ctrl+Tab and Ctrl+PgDn/PgUp through the step's tabs only, Alt
-// and a letter pressing the button of that letter on the page shown
-// whatever control has the focus, and a close that the configuration may
-// refuse. Each document
-// window is a configuration: it adds its pages and answers the hooks.
+// the current step shown, each page built when its tab first shows if the
+// configuration wishes), grids whose column layouts are kept per station
+// and whose titles start a search, Enter moving to the next control as Tab
+// does, Ctrl+Tab, Ctrl+PgDn/PgUp and the tab bar's arrows through the
+// step's tabs only, Alt and a letter pressing the button of that letter on
+// the page shown whatever control has the focus, and a close that the
+// configuration may refuse. Each document window is a configuration: it
+// adds its pages and answers the hooks.
 
 #include <QHash>
 #include <QList>
@@ -77,8 +78,8 @@ protected:
 
 private:
     /// The next (`passo` 1) or previous (-1) tab shown and enabled, round
-    /// past the ends when `circula`; the focus into its page.
-    void vaiParaAba(int passo, bool circula);
+    /// past the ends when `circula`; the focus into its page when `focaPagina`.
+    void vaiParaAba(int passo, bool circula, bool focaPagina = true);
     /// What Alt and `tecla` reach: a button or a label's box, shown and
     /// enabled, on the page shown first, then beside the tabs.
     QWidget* alvoDaLetra(int tecla) const;

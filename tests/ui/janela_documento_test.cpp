@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -83,6 +84,13 @@ TEST_F(JanelaDocumentoTeclas, CtrlTabPassaSoPelasAbasDoPasso)
         // the focus goes into the page shown
         EXPECT_TRUE(janela_->Abas->currentWidget()->isAncestorOf(QApplication::focusWidget())) << c.aba;
     }
+    // the arrows on the tab bar pass the hidden tab by too
+    QTabBar* barra = janela_->Abas->tabBar();
+    barra->setFocus();
+    QTest::keyClick(barra, Qt::Key_Left);
+    EXPECT_EQ(janela_->abaAtual(), "Um");
+    QTest::keyClick(barra, Qt::Key_Right);
+    EXPECT_EQ(janela_->abaAtual(), "Tres");
 }
 
 TEST_F(JanelaDocumentoTeclas, LetraDoBotaoComAltDeQualquerControle)
