@@ -55,36 +55,39 @@ public:
     QCheckBox* ChkSomenteExibirEletronicas;
     QPushButton *BotaoPesquisaCliente, *BotaoFiltrar, *BotaoLimpaFiltros, *BotaoOcultarFiltro;
 
+    // The controls of the tabs below are built with the first document
+    // (montaDocumento): null until then.
     // ---- "Cabecalho" and "Escrita" --------------------------------------------------------
     QHash<QString, QGroupBox*> paineis; ///< the panels the block rights freeze, by objectName
     QHash<QString, EditDados*> cabecalho; ///< the header's boxes, by field
-    QWidget* PCab_CstNF;
-    EditDados *CsosnNf, *CstIcmsNf;
-    QCheckBox* ChkAPrazo;
-    QPushButton *CabecalhoBotaoGravar, *CabecalhoBotaoCancelar, *CabecalhoBotaoItens;
-    QPushButton *EscritaBotaoGravar, *EscritaBotaoCancelar, *EscritaBotaoItens;
+    QWidget* PCab_CstNF = nullptr;
+    EditDados *CsosnNf = nullptr, *CstIcmsNf = nullptr;
+    QCheckBox* ChkAPrazo = nullptr;
+    QPushButton *CabecalhoBotaoGravar = nullptr, *CabecalhoBotaoCancelar = nullptr, *CabecalhoBotaoItens = nullptr;
+    QPushButton *EscritaBotaoGravar = nullptr, *EscritaBotaoCancelar = nullptr, *EscritaBotaoItens = nullptr;
 
     // ---- "Lista Itens" ----------------------------------------------------------------------
-    GradeDados* DbGrid_foMovFatura_ListaItens;
-    QLabel *edValorNota, *edQtdNota;
-    QPushButton *ListaBotaoIncluir, *ListaBotaoAlterar, *ListaBotaoExcluir, *ListaBotaoPedido, *ListaBotaoGravaNota;
+    GradeDados* DbGrid_foMovFatura_ListaItens = nullptr;
+    QLabel *edValorNota = nullptr, *edQtdNota = nullptr;
+    QPushButton *ListaBotaoIncluir = nullptr, *ListaBotaoAlterar = nullptr, *ListaBotaoExcluir = nullptr,
+                *ListaBotaoPedido = nullptr, *ListaBotaoGravaNota = nullptr;
 
     // ---- "Itens" ------------------------------------------------------------------------------
-    QComboBox* ComboBoxOrdem;  ///< the search order (Shift+Tab from the text)
-    QLineEdit* EditPesq;       ///< the search text
-    QPushButton* BtnConsultaProduto;
-    QPushButton* JvXPButton9; ///< "Calc": the program of KRAV_CALCULADORA
-    GradeDados* DbGrid_foMovFatura_ItensPesquisa;
-    EditDados *Dbe_Itens_Desc, *Dbe_Itens_Quantidade, *Dbe_Itens_Preco, *Dbe_Itens_UnidadePadrao, *Dbe_Itens_Comissao,
-        *Dbe_Itens_Largura, *Dbe_Itens_Volumes, *Dbe_Itens_Lote, *Dbe_Itens_Tamanho, *Dbe_Itens_Quantidade2,
-        *Dbe_Itens_Desconto, *Dbe_Itens_Deposito, *Dbe_Itens_BaseIcms, *Dbe_Itens_BaseIpi;
-    QComboBox* ComboBox2;
-    QPushButton *ItensBotaoOK, *ItensBotaoCancelar;
+    QComboBox* ComboBoxOrdem = nullptr;  ///< the search order (Shift+Tab from the text)
+    QLineEdit* EditPesq = nullptr;       ///< the search text
+    QPushButton* BtnConsultaProduto = nullptr;
+    QPushButton* JvXPButton9 = nullptr; ///< "Calc": the program of KRAV_CALCULADORA
+    GradeDados* DbGrid_foMovFatura_ItensPesquisa = nullptr;
+    EditDados *Dbe_Itens_Desc{}, *Dbe_Itens_Quantidade{}, *Dbe_Itens_Preco{}, *Dbe_Itens_UnidadePadrao{},
+        *Dbe_Itens_Comissao{}, *Dbe_Itens_Largura{}, *Dbe_Itens_Volumes{}, *Dbe_Itens_Lote{}, *Dbe_Itens_Tamanho{},
+        *Dbe_Itens_Quantidade2{}, *Dbe_Itens_Desconto{}, *Dbe_Itens_Deposito{}, *Dbe_Itens_BaseIcms{}, *Dbe_Itens_BaseIpi{};
+    QComboBox* ComboBox2 = nullptr;
+    QPushButton *ItensBotaoOK = nullptr, *ItensBotaoCancelar = nullptr;
 
     // ---- "Observações" ----------------------------------------------------------------------
-    QPushButton* btObsGravarNota;
-    PainelObservacoesNota* observacoes;
-    PainelRetornoBeneficiamento* beneficiamento;
+    QPushButton* btObsGravarNota = nullptr;
+    PainelObservacoesNota* observacoes = nullptr;
+    PainelRetornoBeneficiamento* beneficiamento = nullptr;
 
     // ---- buttons and look-ups to other screens, the item's fiscal boxes (TfoMovFatura_botoes.cpp)
     QPushButton* JvXPButton5 = nullptr; ///< "Saldo"
