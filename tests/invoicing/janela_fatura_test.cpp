@@ -17,6 +17,7 @@
 #include "services/permissoes.h"
 #include "services/tabelas_servicos.h"
 #include "support/dialogos_roteiro.h"
+#include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
 #include <stdexcept>
@@ -712,16 +713,18 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     QApplication::sendEvent(w->EfNum1, &enter);
     EXPECT_FALSE(w->EfNum1->hasFocus());
 
-    // Enter from the item search passes the panel's buttons and grid by
+    // Enter from the item search text and from its grid passes the panel's
+    // buttons by and goes on to the item's description
     {
         w->mostraAbas({"Itens"}, "Itens");
-        w->EditPesq->setFocus();
-        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w->EditPesq, &e);
-        QWidget* foco = QApplication::focusWidget();
-        ASSERT_NE(foco, nullptr);
-        EXPECT_FALSE(foco->property("enterPassa").toBool()) << foco->objectName().toStdString();
-        EXPECT_NE(foco, w->EditPesq);
+        for (QWidget* origem : {static_cast<QWidget*>(w->EditPesq), static_cast<QWidget*>(w->DbGrid_foMovFatura_ItensPesquisa)}) {
+            origem->setFocus();
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(origem, &e);
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            EXPECT_EQ(foco, static_cast<QWidget*>(w->Dbe_Itens_Desc)) << origem->objectName().toStdString() << " -> " << foco->objectName().toStdString();
+        }
         w->mostraAbas({"Lista"}, "Lista");
     }
 

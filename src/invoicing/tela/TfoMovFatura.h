@@ -149,6 +149,7 @@ protected:
     void aoFechar() override;
     bool salvaColunas() const override { return janela.GravarColunasAoFechar; }
     void aoMostrarAba(const QString& titulo) override;
+    bool enterProprio(QWidget* w) override;
     void showEvent(QShowEvent* e) override;
 
 private:
