@@ -78,11 +78,7 @@ const QString& arquivo()
 // The products on PostgreSQL, when the settings are there: the same texts
 // as the generated company's (names, references, the supplier's reference
 // and the formula are functions of the code), written by the server itself.
-struct EmpresaPg {
-    std::unique_ptr<Banco> banco;
-    PGconn* pg = nullptr;
-    ~EmpresaPg() { PQfinish(pg); }
-};
+using EmpresaPg = bench::EsquemaPg;
 
 EmpresaPg* empresaPg()
 {
@@ -124,10 +120,7 @@ EmpresaPg* empresaPg()
             b.executa(QStringLiteral("ANALYZE %1").arg(b.nomeSql(QStringLiteral("Estproma"))));
             b.executa(QStringLiteral("CREATE TABLE bench_pronto (n int)"));
         }
-        r->pg = PQconnectdb(bench::conninfoPg(c).c_str());
-        if (PQstatus(r->pg) != CONNECTION_OK)
-            qFatal("libpq: %s", PQerrorMessage(r->pg));
-        PQclear(PQexec(r->pg, QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData()));
+        r->pg = bench::conectaPgCru(c, esquema);
         return r;
     }();
     return e.get();
@@ -234,34 +227,47 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg)
     grade.setDataSet(nullptr);
 }
 
+/// The bare sides' statements, the same text on both engines: the page
+/// from the nearest key in the order's index, and the first formula at or
+/// after a text (the formula order then takes the page from its code).
+struct SqlPesquisa {
+    std::string pagina, primeiraFormula;
+};
+SqlPesquisa sqlPesquisa(OrdemPesquisaItens o)
+{
+    const std::string colunas = "SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1 FROM Estproma ";
+    const std::string limite = " LIMIT " + std::to_string(LinhasPagina + 1);
+    const auto expressao = [](const char* campo) { return std::string("UPPER(COALESCE(") + campo + ", ''))"; };
+    const auto porTexto = [&](const char* campo) {
+        const std::string e = expressao(campo);
+        return colunas + "WHERE Filial = $1 AND " + e + " >= $2 ORDER BY Filial, " + e + ", Cod_Reduz" + limite;
+    };
+    const std::string porCodigo = colunas + "WHERE Filial = $1 AND Cod_Reduz >= $2 ORDER BY Filial, Cod_Reduz" + limite;
+    const std::string formula = expressao("Formula");
+    SqlPesquisa r;
+    r.primeiraFormula = "SELECT Cod_Reduz, " + formula + " FROM Estproma WHERE Filial = $1 AND " + formula + " >= $2 ORDER BY Filial, " +
+                        formula + ", Cod_Reduz LIMIT 1";
+    switch (o) {
+    case OrdemPesquisaItens::Codigo: r.pagina = porCodigo; break;
+    case OrdemPesquisaItens::Nome: r.pagina = porTexto("NOME1"); break;
+    case OrdemPesquisaItens::Referencia: r.pagina = porTexto("REFERENCIA"); break;
+    case OrdemPesquisaItens::RefFornecedor: r.pagina = porTexto("RefFornec"); break;
+    case OrdemPesquisaItens::Formula: r.pagina = porCodigo; break;
+    }
+    return r;
+}
+
 void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
 {
     bench::SqlCru c(arquivo());
     const std::vector<QString> t = teclas(o);
-    const std::string colunas = "SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1 FROM Estproma ";
-    const auto ordem = [&](const char* campo) {
-        const std::string e = std::string("UPPER(COALESCE(") + campo + ", ''))";
-        return colunas + "WHERE Filial = ?1 AND " + e + " >= ?2 ORDER BY Filial, " + e + ", Cod_Reduz LIMIT " +
-               std::to_string(LinhasPagina + 1);
-    };
-    const std::string porCodigo =
-        colunas + "WHERE Filial = ?1 AND Cod_Reduz >= ?2 ORDER BY Filial, Cod_Reduz LIMIT " + std::to_string(LinhasPagina + 1);
-    std::string sql;
-    switch (o) {
-    case OrdemPesquisaItens::Codigo: sql = porCodigo; break;
-    case OrdemPesquisaItens::Nome: sql = ordem("NOME1"); break;
-    case OrdemPesquisaItens::Referencia: sql = ordem("REFERENCIA"); break;
-    case OrdemPesquisaItens::RefFornecedor: sql = ordem("RefFornec"); break;
-    case OrdemPesquisaItens::Formula: sql = porCodigo; break;
-    }
-    const char* primeiraFormula = "SELECT Cod_Reduz, UPPER(COALESCE(Formula, '')) FROM Estproma WHERE Filial = ?1 AND "
-                                  "UPPER(COALESCE(Formula, '')) >= ?2 ORDER BY Filial, UPPER(COALESCE(Formula, '')), Cod_Reduz LIMIT 1";
+    const SqlPesquisa sql = sqlPesquisa(o);
     size_t i = 0;
     for (auto _ : st) {
         const QString texto = t[i++ % t.size()];
         QByteArray chave;
         if (o == OrdemPesquisaItens::Formula) {
-            sqlite3_stmt* f = c.prepara(primeiraFormula);
+            sqlite3_stmt* f = c.prepara(sql.primeiraFormula.c_str());
             const QByteArray prefixo = texto.toUpper().toUtf8();
             sqlite3_bind_int(f, 1, Filial);
             sqlite3_bind_text(f, 2, prefixo.constData(), int(prefixo.size()), SQLITE_TRANSIENT);
@@ -271,7 +277,7 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
             chave = QByteArray::number(sqlite3_column_int(f, 0));
         } else
             chave = o == OrdemPesquisaItens::Codigo ? texto.toUtf8() : texto.toUpper().toUtf8();
-        sqlite3_stmt* s = c.prepara(sql.c_str());
+        sqlite3_stmt* s = c.prepara(sql.pagina.c_str());
         sqlite3_bind_int(s, 1, Filial);
         if (o == OrdemPesquisaItens::Codigo || o == OrdemPesquisaItens::Formula)
             sqlite3_bind_int(s, 2, chave.toInt());
@@ -286,32 +292,15 @@ void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o)
 {
     PGconn* pg = empresaPg()->pg;
     const std::vector<QString> t = teclas(o);
-    const std::string colunas = "SELECT cod_reduz, nome1, unid_pad, referencia, reffornec, clas_fisc, lista1 FROM estproma ";
-    const std::string limite = " LIMIT " + std::to_string(LinhasPagina + 1);
-    const auto ordem = [&](const char* campo) {
-        const std::string e = std::string("UPPER(COALESCE(") + campo + ", ''))";
-        return colunas + "WHERE filial = $1 AND " + e + " >= $2 ORDER BY filial, " + e + ", cod_reduz" + limite;
-    };
-    const std::string porCodigo = colunas + "WHERE filial = $1 AND cod_reduz >= $2 ORDER BY filial, cod_reduz" + limite;
-    std::string sql;
-    switch (o) {
-    case OrdemPesquisaItens::Codigo: sql = porCodigo; break;
-    case OrdemPesquisaItens::Nome: sql = ordem("nome1"); break;
-    case OrdemPesquisaItens::Referencia: sql = ordem("referencia"); break;
-    case OrdemPesquisaItens::RefFornecedor: sql = ordem("reffornec"); break;
-    case OrdemPesquisaItens::Formula: sql = porCodigo; break;
-    }
-    const std::string primeiraFormula = "SELECT cod_reduz, UPPER(COALESCE(formula, '')) FROM estproma WHERE filial = $1 AND "
-                                        "UPPER(COALESCE(formula, '')) >= $2 ORDER BY filial, UPPER(COALESCE(formula, '')), "
-                                        "cod_reduz LIMIT 1";
+    const SqlPesquisa sql = sqlPesquisa(o);
     const auto prepara = [&](const char* nome, const std::string& q) {
         PGresult* r = PQprepare(pg, nome, q.c_str(), 2, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             qFatal("libpq: %s", PQerrorMessage(pg));
         PQclear(r);
     };
-    prepara("pagina", sql);
-    prepara("formula", primeiraFormula);
+    prepara("pagina", sql.pagina);
+    prepara("formula", sql.primeiraFormula);
     const std::string filial = std::to_string(Filial);
     size_t i = 0;
     for (auto _ : st) {
