@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QPointer>
 #include <QTableView>
@@ -725,6 +726,30 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
             ASSERT_NE(foco, nullptr);
             EXPECT_EQ(foco, static_cast<QWidget*>(w->Dbe_Itens_Desc)) << origem->objectName().toStdString() << " -> " << foco->objectName().toStdString();
         }
+        // Leaving the panel prices the item; a dialog over the window (the
+        // look-up, a message) is no leaving.
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 7}, {"NOME1", "TUBO"}, {"UNID_PAD", "UN"}, {"LISTA1", 18.5}});
+        vaiPara(120);
+        notas().Edit();
+        Table& itens = DMMovPed().TNotai;
+        itens.Open();
+        itens.Append();
+        w->logica.ComboBoxOrdemChange(0);
+        w->EditPesq->setFocus();
+        w->logica.EditPesqChange(QStringLiteral("7"));
+        QDialog sobre(w);
+        auto* caixa = new QLineEdit(&sobre);
+        sobre.show();
+        QApplication::setActiveWindow(&sobre);
+        caixa->setFocus();
+        EXPECT_TRUE(itens[QStringLiteral("PRECO_UNIT")].IsNull());
+        sobre.hide();
+        QApplication::setActiveWindow(w);
+        w->EditPesq->setFocus();
+        w->Dbe_Itens_Quantidade->setFocus();
+        EXPECT_DOUBLE_EQ(itens[QStringLiteral("PRECO_UNIT")].AsFloat(), 18.5);
+        itens.Cancel();
+        notas().Cancel();
         w->mostraAbas({"Lista"}, "Lista");
     }
 

@@ -838,7 +838,10 @@ void TfoMovFatura::produtoMudou()
 
 void TfoMovFatura::focoMudou(QWidget* antes, QWidget* agora)
 {
-    if (noPainelPesquisa(antes) && !noPainelPesquisa(agora) && isAncestorOf(antes))
+    // The user leaves the panel for another control of the window: a
+    // dialog over it (the look-up, a message) is no leaving, or the price
+    // would be the one of the row the look-up opened on.
+    if (noPainelPesquisa(antes) && agora && !noPainelPesquisa(agora) && isAncestorOf(antes) && isAncestorOf(agora))
         logica.PTopPesquisaItensExit();
 }
 
