@@ -45,11 +45,8 @@ Empresa& empresa()
 }
 
 // The company on PostgreSQL, when the settings are there.
-struct EmpresaPg {
-    std::unique_ptr<Banco> banco;
+struct EmpresaPg : bench::EsquemaPg {
     QVariantList chave;
-    PGconn* pg = nullptr;
-    ~EmpresaPg() { PQfinish(pg); }
 };
 
 EmpresaPg* empresaPg()
@@ -85,10 +82,7 @@ EmpresaPg* empresaPg()
             if (!leChave())
                 qFatal("chave do documento não gravada");
         }
-        r->pg = PQconnectdb(bench::conninfoPg(c).c_str());
-        if (PQstatus(r->pg) != CONNECTION_OK)
-            qFatal("libpq: %s", PQerrorMessage(r->pg));
-        PQclear(PQexec(r->pg, QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData()));
+        r->pg = bench::conectaPgCru(c, esquema);
         return r;
     }();
     return e.get();

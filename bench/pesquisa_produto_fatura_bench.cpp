@@ -5,12 +5,17 @@
 // drawn at random, one prefix per iteration, in one order of the search
 // box: the seek (EditPesqChange) and the search grid's model, which starts
 // again at the product found and paints a screenful of rows. The bare side
-// reads the same page from the nearest key on the same index.
+// reads the same page from the nearest key on the same index. With the
+// KRAV_TEST_PG_* settings of scripts/pg-temp the same runs on PostgreSQL
+// (the products written into a schema named by their number, kept) beside
+// libpq's prepared statements, with the statements each keystroke sent
+// ("idas").
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
+#include "comum/pg_teste.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
@@ -18,12 +23,15 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "data/motor_interno.h"
 #include "data/sessao.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "ui/modelo_dataset.h"
 
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -65,6 +73,57 @@ const QString& arquivo()
         return arq;
     }();
     return a;
+}
+
+// The products on PostgreSQL, when the settings are there: the same texts
+// as the generated company's (names, references, the supplier's reference
+// and the formula are functions of the code), written by the server itself.
+using EmpresaPg = bench::EsquemaPg;
+
+EmpresaPg* empresaPg()
+{
+    static std::unique_ptr<EmpresaPg> e = []() -> std::unique_ptr<EmpresaPg> {
+        if (!qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST"))
+            return nullptr;
+        const ConfigPostgres c = bench::configPgTeste();
+        const QString esquema = QStringLiteral("bench_pesquisa_produto_%1").arg(produtosBench());
+        auto r = std::make_unique<EmpresaPg>();
+        r->banco = Banco::abrePostgres(c, esquema);
+        Banco& b = *r->banco;
+        if (!b.existeTabela(QStringLiteral("bench_pronto"))) {
+            std::fprintf(stderr, "gerando o esquema %s ...\n", qPrintable(esquema));
+            registraTabelasMovPed();
+            b.apagaTabela(QStringLiteral("Estproma"));
+            b.garanteTabela(QStringLiteral("Estproma"));
+            const char* const nomes[] = {"CAMISA", "CALCA", "TINTA", "PARAFUSO", "CABO", "LUVA", "FITA", "TUBO",
+                                         "CHAPA", "BOTA", "CADERNO", "LAMPADA", "TORNEIRA", "SELANTE", "ROLO"};
+            QStringList casos;
+            for (int k = 0; k < 15; ++k)
+                casos << QStringLiteral("WHEN %1 THEN '%2'").arg(k).arg(QLatin1String(nomes[k]));
+            const auto n = [&](const char* campo) { return b.nomeSql(QString::fromLatin1(campo)); };
+            b.executa(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14) "
+                                     "SELECT %15, g, (CASE g %% 15 %16 END) || ' ' || g, 'UN', '0', "
+                                     "round((1 + (g::bigint * 7919 %% 49900) / 100.0)::numeric, 2), 'REF' || g, "
+                                     "'6109' || lpad((g %% 10000)::text, 4, '0'), '1', "
+                                     "'RF' || ((g::bigint * 7919) %% 1000003), "
+                                     "chr(65 + g %% 26) || chr(65 + (g / 26) %% 26) || (g %% 1000), "
+                                     "round((1 + (g::bigint * 7919 %% 49900) / 100.0)::numeric * 0.6, 2), "
+                                     "DATE '2024-12-31' - (g %% 2000) "
+                                     "FROM generate_series(1, %17) g")
+                          .arg(b.nomeSql(QStringLiteral("Estproma")), n("Filial"), n("Cod_Reduz"), n("NOME1"), n("UNID_PAD"),
+                               n("SIT_TRIBUT"), n("LISTA1"), n("REFERENCIA"), n("CLAS_FISC"), n("SITUACAO"))
+                          .arg(n("RefFornec"), n("Formula"), n("ULTIMOCUST"), n("DataCadastro"))
+                          .arg(Filial)
+                          .arg(casos.join(QLatin1Char(' ')))
+                          .arg(produtosBench())
+                          .replace(QLatin1String("%%"), QLatin1String("%")));
+            b.executa(QStringLiteral("ANALYZE %1").arg(b.nomeSql(QStringLiteral("Estproma"))));
+            b.executa(QStringLiteral("CREATE TABLE bench_pronto (n int)"));
+        }
+        r->pg = bench::conectaPgCru(c, esquema);
+        return r;
+    }();
+    return e.get();
 }
 
 const char* const kColunas[] = {"Cod_Reduz", "NOME1", "UNID_PAD", "REFERENCIA", "RefFornec", "CLAS_FISC", "LISTA1"};
@@ -123,20 +182,29 @@ std::vector<QString> teclas(OrdemPesquisaItens o)
 
 struct Janela {
     TelaMovFaturaSemJanela tela;
-    MovFaturaLogica logica{tela, DMMovPed()};
+    MovFaturaLogica logica;
+    explicit Janela(TDMMovPed& dm) : logica{tela, dm} {}
 };
 
-std::unique_ptr<Janela> g_janela;
 Janela& janela()
 {
-    if (!g_janela)
-        g_janela = std::make_unique<Janela>();
-    return *g_janela;
+    static Janela j{DMMovPed()};
+    return j;
 }
 
-void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o)
+/// The window's logic over a module whose products are on PostgreSQL.
+Janela& janelaPg()
 {
-    Janela& j = janela();
+    static TDMMovPed dm;
+    static const bool ligado = (dm.TEstProma.setBanco(empresaPg()->banco.get()), true);
+    (void)ligado;
+    static Janela j{dm};
+    return j;
+}
+
+void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg)
+{
+    Janela& j = pg ? janelaPg() : janela();
     j.logica.ComboBoxOrdemChange(int(o));
     const std::vector<QString> t = teclas(o);
     ModeloDataSet grade;
@@ -146,43 +214,60 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o)
     grade.setCampos(campos);
     grade.setRecomecaNoAtual(true);
     grade.setTamanhoPagina(LinhasGradePesquisaProduto);
-    grade.setDataSet(&DMMovPed().TEstProma);
+    Table& produtos = j.logica.moduloMovimento().TEstProma;
+    grade.setDataSet(&produtos);
+    const quint64 idas0 = pg ? direto(produtos.banco()).idas : 0;
     size_t i = 0;
     for (auto _ : st) {
         j.logica.EditPesqChange(t[i++ % t.size()]);
         benchmark::DoNotOptimize(lePagina(grade));
     }
+    if (pg)
+        st.counters["idas"] = double(direto(produtos.banco()).idas - idas0) / double(st.iterations());
     grade.setDataSet(nullptr);
+}
+
+/// The bare sides' statements, the same text on both engines: the page
+/// from the nearest key in the order's index, and the first formula at or
+/// after a text (the formula order then takes the page from its code).
+struct SqlPesquisa {
+    std::string pagina, primeiraFormula;
+};
+SqlPesquisa sqlPesquisa(OrdemPesquisaItens o)
+{
+    const std::string colunas = "SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1 FROM Estproma ";
+    const std::string limite = " LIMIT " + std::to_string(LinhasPagina + 1);
+    const auto expressao = [](const char* campo) { return std::string("UPPER(COALESCE(") + campo + ", ''))"; };
+    const auto porTexto = [&](const char* campo) {
+        const std::string e = expressao(campo);
+        return colunas + "WHERE Filial = $1 AND " + e + " >= $2 ORDER BY Filial, " + e + ", Cod_Reduz" + limite;
+    };
+    const std::string porCodigo = colunas + "WHERE Filial = $1 AND Cod_Reduz >= $2 ORDER BY Filial, Cod_Reduz" + limite;
+    const std::string formula = expressao("Formula");
+    SqlPesquisa r;
+    r.primeiraFormula = "SELECT Cod_Reduz, " + formula + " FROM Estproma WHERE Filial = $1 AND " + formula + " >= $2 ORDER BY Filial, " +
+                        formula + ", Cod_Reduz LIMIT 1";
+    switch (o) {
+    case OrdemPesquisaItens::Codigo: r.pagina = porCodigo; break;
+    case OrdemPesquisaItens::Nome: r.pagina = porTexto("NOME1"); break;
+    case OrdemPesquisaItens::Referencia: r.pagina = porTexto("REFERENCIA"); break;
+    case OrdemPesquisaItens::RefFornecedor: r.pagina = porTexto("RefFornec"); break;
+    case OrdemPesquisaItens::Formula: r.pagina = porCodigo; break;
+    }
+    return r;
 }
 
 void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
 {
     bench::SqlCru c(arquivo());
     const std::vector<QString> t = teclas(o);
-    const std::string colunas = "SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1 FROM Estproma ";
-    const auto ordem = [&](const char* campo) {
-        const std::string e = std::string("UPPER(COALESCE(") + campo + ", ''))";
-        return colunas + "WHERE Filial = ?1 AND " + e + " >= ?2 ORDER BY Filial, " + e + ", Cod_Reduz LIMIT " +
-               std::to_string(LinhasPagina + 1);
-    };
-    const std::string porCodigo =
-        colunas + "WHERE Filial = ?1 AND Cod_Reduz >= ?2 ORDER BY Filial, Cod_Reduz LIMIT " + std::to_string(LinhasPagina + 1);
-    std::string sql;
-    switch (o) {
-    case OrdemPesquisaItens::Codigo: sql = porCodigo; break;
-    case OrdemPesquisaItens::Nome: sql = ordem("NOME1"); break;
-    case OrdemPesquisaItens::Referencia: sql = ordem("REFERENCIA"); break;
-    case OrdemPesquisaItens::RefFornecedor: sql = ordem("RefFornec"); break;
-    case OrdemPesquisaItens::Formula: sql = porCodigo; break;
-    }
-    const char* primeiraFormula = "SELECT Cod_Reduz, UPPER(COALESCE(Formula, '')) FROM Estproma WHERE Filial = ?1 AND "
-                                  "UPPER(COALESCE(Formula, '')) >= ?2 ORDER BY Filial, UPPER(COALESCE(Formula, '')), Cod_Reduz LIMIT 1";
+    const SqlPesquisa sql = sqlPesquisa(o);
     size_t i = 0;
     for (auto _ : st) {
         const QString texto = t[i++ % t.size()];
         QByteArray chave;
         if (o == OrdemPesquisaItens::Formula) {
-            sqlite3_stmt* f = c.prepara(primeiraFormula);
+            sqlite3_stmt* f = c.prepara(sql.primeiraFormula.c_str());
             const QByteArray prefixo = texto.toUpper().toUtf8();
             sqlite3_bind_int(f, 1, Filial);
             sqlite3_bind_text(f, 2, prefixo.constData(), int(prefixo.size()), SQLITE_TRANSIENT);
@@ -192,7 +277,7 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
             chave = QByteArray::number(sqlite3_column_int(f, 0));
         } else
             chave = o == OrdemPesquisaItens::Codigo ? texto.toUtf8() : texto.toUpper().toUtf8();
-        sqlite3_stmt* s = c.prepara(sql.c_str());
+        sqlite3_stmt* s = c.prepara(sql.pagina.c_str());
         sqlite3_bind_int(s, 1, Filial);
         if (o == OrdemPesquisaItens::Codigo || o == OrdemPesquisaItens::Formula)
             sqlite3_bind_int(s, 2, chave.toInt());
@@ -200,6 +285,49 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
             sqlite3_bind_text(s, 2, chave.constData(), int(chave.size()), SQLITE_TRANSIENT);
         benchmark::DoNotOptimize(somaLinhas(s));
     }
+}
+
+/// The same seeks through libpq's prepared statements.
+void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o)
+{
+    PGconn* pg = empresaPg()->pg;
+    const std::vector<QString> t = teclas(o);
+    const SqlPesquisa sql = sqlPesquisa(o);
+    const auto prepara = [&](const char* nome, const std::string& q) {
+        PGresult* r = PQprepare(pg, nome, q.c_str(), 2, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            qFatal("libpq: %s", PQerrorMessage(pg));
+        PQclear(r);
+    };
+    prepara("pagina", sql.pagina);
+    prepara("formula", sql.primeiraFormula);
+    const std::string filial = std::to_string(Filial);
+    size_t i = 0;
+    for (auto _ : st) {
+        const QString texto = t[i++ % t.size()];
+        QByteArray chave;
+        if (o == OrdemPesquisaItens::Formula) {
+            const QByteArray prefixo = texto.toUpper().toUtf8();
+            const char* p[] = {filial.c_str(), prefixo.constData()};
+            PGresult* r = PQexecPrepared(pg, "formula", 2, p, nullptr, nullptr, 0);
+            const bool achou = PQntuples(r) == 1 && std::strncmp(PQgetvalue(r, 0, 1), prefixo.constData(), size_t(prefixo.size())) == 0;
+            if (achou)
+                chave = QByteArray(PQgetvalue(r, 0, 0));
+            PQclear(r);
+            if (!achou)
+                continue;
+        } else
+            chave = o == OrdemPesquisaItens::Codigo ? texto.toUtf8() : texto.toUpper().toUtf8();
+        const char* p[] = {filial.c_str(), chave.constData()};
+        PGresult* r = PQexecPrepared(pg, "pagina", 2, p, nullptr, nullptr, 0);
+        qint64 soma = 0;
+        for (int l = 0; l < PQntuples(r); ++l)
+            for (int c = 0; c < PQnfields(r); ++c)
+                soma += PQgetlength(r, l, c);
+        PQclear(r);
+        benchmark::DoNotOptimize(soma);
+    }
+    PQclear(PQexec(pg, "DEALLOCATE ALL"));
 }
 
 const std::pair<const char*, OrdemPesquisaItens> kOrdens[] = {{"CODIGO", OrdemPesquisaItens::Codigo},
@@ -214,10 +342,12 @@ int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares;
     for (const auto& [nome, o] : kOrdens) {
-        benchmark::RegisterBenchmark((std::string("BM_Tecla/") + nome).c_str(), BM_Tecla, o)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_Tecla/") + nome).c_str(), BM_Tecla, o, false)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("BM_SqlTecla/") + nome).c_str(), BM_SqlTecla, o)->Unit(benchmark::kMicrosecond);
         pares.emplace_back(std::string("BM_Tecla/") + nome, std::string("BM_SqlTecla/") + nome);
     }
+    for (const auto& [nome, o] : kOrdens)
+        pares.emplace_back(std::string("BM_Tecla_pg/") + nome, std::string("BM_PgTecla/") + nome);
     return bench::executaBenchmarks(argc, argv, pares, [] {
         registraTabelasFilial();
         registraTabelasFatura();
@@ -227,5 +357,12 @@ int main(int argc, char** argv)
             bancoEmpresa().garanteTabela(QString::fromLatin1(t));
         instalaDialogos(std::make_unique<bench::DialogosRecusa>());
         bench::abreFilialFatura(Filial);
+        if (empresaPg())
+            for (const auto& [nome, o] : kOrdens) {
+                benchmark::RegisterBenchmark((std::string("BM_Tecla_pg/") + nome).c_str(), BM_Tecla, o, true)
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark((std::string("BM_PgTecla/") + nome).c_str(), BM_PgTecla, o)
+                    ->Unit(benchmark::kMicrosecond);
+            }
     });
 }

@@ -5,6 +5,8 @@
 #include "data/banco.h"
 
 #include <QString>
+#include <libpq-fe.h>
+#include <memory>
 #include <string>
 
 namespace krav::bench {
@@ -32,5 +34,27 @@ inline std::string conninfoPg(const ConfigPostgres& c)
                                       c.senha.isEmpty() ? QString() : QStringLiteral(" password=") + c.senha)
         .toStdString();
 }
+
+/// A bare libpq connection to the server of `c` working in `esquema`; a
+/// failed connection ends the program.
+inline PGconn* conectaPgCru(const ConfigPostgres& c, const QString& esquema)
+{
+    PGconn* pg = PQconnectdb(conninfoPg(c).c_str());
+    if (PQstatus(pg) != CONNECTION_OK)
+        qFatal("libpq: %s", PQerrorMessage(pg));
+    PQclear(PQexec(pg, QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData()));
+    return pg;
+}
+
+/// A benchmark's schema on the test server: the program's connection and
+/// a bare one beside it.
+struct EsquemaPg {
+    std::unique_ptr<Banco> banco;
+    PGconn* pg = nullptr;
+    EsquemaPg() = default;
+    EsquemaPg(const EsquemaPg&) = delete;
+    EsquemaPg& operator=(const EsquemaPg&) = delete;
+    ~EsquemaPg() { PQfinish(pg); }
+};
 
 } // namespace krav::bench

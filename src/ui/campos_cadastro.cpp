@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -667,6 +668,12 @@ void FormCadastro::montaCampos()
             delete layout()->replaceWidget(PainelEdicao, area);
             area->setWidget(PainelEdicao);
             area->segueVisibilidade();
+            // The list keeps a usable height beside the fields: eight rows
+            // at least, the fields scrolling in what is left.
+            const int f = 2 * Grade->frameWidth();
+            Grade->setMinimumHeight(f + Grade->horizontalHeader()->sizeHint().height() +
+                                    8 * Grade->verticalHeader()->defaultSectionSize() +
+                                    Grade->horizontalScrollBar()->sizeHint().height());
         }
     }
     auto formaDe = [&](const CampoCadastro& c) -> QFormLayout* {

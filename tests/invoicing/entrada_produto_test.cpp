@@ -184,6 +184,18 @@ TEST_P(EntradaProduto, PesquisaPorTeclaEmCadaOrdem)
         EXPECT_FALSE(logica->EditPesqChange(QString::fromLatin1(texto))) << texto;
         EXPECT_EQ(atual(), 20) << texto;
     }
+    // Leaving the panel prices the item from the client's price and keeps
+    // the order chosen: coming back, the name still finds by name.
+    novoItem();
+    logica->ComboBoxOrdemChange(1);
+    ASSERT_TRUE(logica->EditPesqChange(QStringLiteral("P")));
+    logica->DBEditCodReduzChange();
+    logica->PTopPesquisaItensExit();
+    EXPECT_EQ(item("Cod_Reduz").AsInteger(), 20);
+    EXPECT_TRUE(logica->EditPesqChange(QStringLiteral("BU")));
+    EXPECT_EQ(atual(), 300);
+    EXPECT_TRUE(logica->EditPesqChange(QStringLiteral("AR")));
+    EXPECT_EQ(atual(), 1);
 }
 
 TEST_P(EntradaProduto, CodigoComCorETamanhoDigitadoEColado)

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QPointer>
 #include <QTableView>
@@ -714,16 +715,42 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     QApplication::sendEvent(w->EfNum1, &enter);
     EXPECT_FALSE(w->EfNum1->hasFocus());
 
-    // Enter from the item search passes the panel's buttons and grid by
+    // Enter from the item search text and from its grid passes the panel's
+    // buttons by and goes on to the item's description
     {
         w->mostraAbas({"Itens"}, "Itens");
+        for (QWidget* origem : {static_cast<QWidget*>(w->EditPesq), static_cast<QWidget*>(w->DbGrid_foMovFatura_ItensPesquisa)}) {
+            origem->setFocus();
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(origem, &e);
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            EXPECT_EQ(foco, static_cast<QWidget*>(w->Dbe_Itens_Desc)) << origem->objectName().toStdString() << " -> " << foco->objectName().toStdString();
+        }
+        // Leaving the panel prices the item; a dialog over the window (the
+        // look-up, a message) is no leaving.
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 7}, {"NOME1", "TUBO"}, {"UNID_PAD", "UN"}, {"LISTA1", 18.5}});
+        vaiPara(120);
+        notas().Edit();
+        Table& itens = DMMovPed().TNotai;
+        itens.Open();
+        itens.Append();
+        w->logica.ComboBoxOrdemChange(0);
         w->EditPesq->setFocus();
-        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w->EditPesq, &e);
-        QWidget* foco = QApplication::focusWidget();
-        ASSERT_NE(foco, nullptr);
-        EXPECT_FALSE(foco->property("enterPassa").toBool()) << foco->objectName().toStdString();
-        EXPECT_NE(foco, w->EditPesq);
+        w->logica.EditPesqChange(QStringLiteral("7"));
+        QDialog sobre(w);
+        auto* caixa = new QLineEdit(&sobre);
+        sobre.show();
+        QApplication::setActiveWindow(&sobre);
+        caixa->setFocus();
+        EXPECT_TRUE(itens[QStringLiteral("PRECO_UNIT")].IsNull());
+        sobre.hide();
+        QApplication::setActiveWindow(w);
+        w->EditPesq->setFocus();
+        w->Dbe_Itens_Quantidade->setFocus();
+        EXPECT_DOUBLE_EQ(itens[QStringLiteral("PRECO_UNIT")].AsFloat(), 18.5);
+        itens.Cancel();
+        notas().Cancel();
         w->mostraAbas({"Lista"}, "Lista");
     }
 

@@ -13,6 +13,9 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
+#include <QLayout>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -172,6 +175,13 @@ TEST_P(Naturezas, SelecaoComORegistroAbertoEmEdicao)
         EXPECT_NE(&tela, &aberta);
         tela.show();
         EXPECT_EQ(tela.Grade->toolTip(), "Clique duas vezes para selecionar...");
+        // On a 768-line screen the list keeps eight rows and the buttons
+        // stay in the window: the fields scroll in what is left.
+        tela.resize(700, 700);
+        tela.layout()->activate();
+        EXPECT_GE(tela.Grade->height(), 8 * tela.Grade->verticalHeader()->defaultSectionSize());
+        for (QPushButton* b : {tela.BotaoIncluir, tela.BotaoFechar, tela.BotaoGravar})
+            EXPECT_LE(b->geometry().bottom(), tela.height()) << b->text().toStdString();
         // The list opens on the caller's nature; a double click hands it back.
         EXPECT_EQ(tela.natureza().Tabela["Cod_NatOpe"].AsInteger(), 5102);
         EXPECT_TRUE(tela.natureza().duploClique());

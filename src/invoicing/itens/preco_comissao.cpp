@@ -54,8 +54,11 @@ bool PrecoClienteProduto(int codClifor, int codReduz)
     TDMMovPed& dm = DMMovPed();
     const Contexto& ctx = contexto();
     Table& produto = dm.TEstProma;
-    UsaIndice(produto, QString());
-    if (!produto.FindKey({ctx.FilialAtual, codReduz})) {
+    // Located in whatever order the table stands: the invoice window's
+    // search grid shares it and keeps the order the user chose.
+    if (!produto.Active())
+        produto.Open();
+    if (!produto.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx.FilialAtual, codReduz})) {
         dialogos().mostra(QStringLiteral("PRODUTO NÃO CADASTRADO"));
         return false;
     }

@@ -841,6 +841,22 @@ bool TfoMovFatura::noPainelPesquisa(QWidget* w) const
                  DbGrid_foMovFatura_ItensPesquisa->isAncestorOf(w));
 }
 
+bool TfoMovFatura::enterProprio(QWidget* w)
+{
+    // Enter on the search grid moves on to the item's values, as Enter on
+    // the search text does (a grid keeps Enter elsewhere).
+    GradeDados* g = DbGrid_foMovFatura_ItensPesquisa;
+    if (w != g && !g->isAncestorOf(w))
+        return false;
+    for (QWidget* c = g->nextInFocusChain(); c && c != g; c = c->nextInFocusChain())
+        if (!g->isAncestorOf(c) && c->window() == this && c->isVisible() && c->isEnabled() &&
+            (c->focusPolicy() & Qt::TabFocus) && !c->property("enterPassa").toBool()) {
+            c->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    return true;
+}
+
 void TfoMovFatura::produtoMudou()
 {
     // Only the user's moves in the panel choose the product: the item save
@@ -851,7 +867,10 @@ void TfoMovFatura::produtoMudou()
 
 void TfoMovFatura::focoMudou(QWidget* antes, QWidget* agora)
 {
-    if (noPainelPesquisa(antes) && !noPainelPesquisa(agora) && isAncestorOf(antes))
+    // The user leaves the panel for another control of the window: a
+    // dialog over it (the look-up, a message) is no leaving, or the price
+    // would be the one of the row the look-up opened on.
+    if (noPainelPesquisa(antes) && agora && !noPainelPesquisa(agora) && isAncestorOf(antes) && isAncestorOf(agora))
         logica.PTopPesquisaItensExit();
 }
 

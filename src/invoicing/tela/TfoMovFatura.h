@@ -153,6 +153,7 @@ protected:
     bool salvaColunas() const override { return janela.GravarColunasAoFechar; }
     void aoMostrarAba(const QString& titulo) override;
     void aoMontarAba(const QString& titulo) override;
+    bool enterProprio(QWidget* w) override;
     void showEvent(QShowEvent* e) override;
 
 private:

@@ -453,6 +453,13 @@ private:
     Moeda valorGuardadoItem_;        ///< value the altered item had when opened
     Moeda valorItemGravado_;         ///< value of the item the chain posted
     QString indiceProduto_;          ///< product index to restore after the save
+    /// The document's client as product entry needs it (state and
+    /// municipality), read at the item's first product, not per keystroke.
+    struct ClienteDoItem {
+        QVariant codigo;
+        bool existe = false;
+        QString uf, municipio;
+    } clienteDoItem_;
 
     TelaMovFatura& tela_;
     TDMMovPed& dm_;

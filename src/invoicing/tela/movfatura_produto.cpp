@@ -165,7 +165,12 @@ bool MovFaturaLogica::EditPesqChange(const QString& digitado)
                                 {filial, digitado.toUpper()});
         if (!q.next() || !q.value(1).toString().startsWith(digitado.toUpper()))
             return false;
-        return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, q.value(0)});
+        // The order stands on the primary key: the seek to the code reads
+        // the grid's page with it.
+        if (!p.IndexName().isEmpty())
+            return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, q.value(0)});
+        p.FindNearest({filial, q.value(0)});
+        return true;
     }
     QVariant chave = digitado;
     if (OrdemPesquisa == OrdemPesquisaItens::Codigo) {
@@ -235,6 +240,9 @@ void MovFaturaLogica::DBEditCodReduzChange()
     if (PreenchendoItensPedido || !p.Active() || p.IsEmpty() || !itemEmEdicao())
         return;
     const int fat = contexto().FatModNf;
+    // Each keystroke of the search moves the product: what does not depend
+    // on it is read at the item's first product only.
+    const bool primeiroProduto = !ProdutoEscolhido;
     // 1.
     ProdutoEscolhido = true;
     RecalculaImpostosItem = true;
@@ -253,12 +261,18 @@ void MovFaturaLogica::DBEditCodReduzChange()
     Table& nat = dm_.TNatuOper;
     if (!nat.Active())
         nat.Open();
-    const bool temNatureza = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
-    Table cli(QStringLiteral("Clifor"), &n.banco());
-    cli.SetFilter(QStringLiteral("Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, n[QStringLiteral("Cod_Clifor")].Value()});
-    cli.SetFiltered(true);
-    cli.Open();
-    const QString uf = cli.IsEmpty() ? QString() : cli[QStringLiteral("ESTADO")].AsString();
+    const bool naNaturezaDoCabecalho = !primeiroProduto && !nat.IsEmpty() && nat[QStringLiteral("Cod_NatOpe")].AsInteger() == cfopCab &&
+                                       nat[QStringLiteral("COMPLNATOP")].AsString() == complCab;
+    const bool temNatureza = naNaturezaDoCabecalho || nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
+    const QVariant codCliente = n[QStringLiteral("Cod_Clifor")].Value();
+    if (primeiroProduto || clienteDoItem_.codigo != codCliente) {
+        clienteDoItem_ = {codCliente, false, {}, {}};
+        QSqlQuery q = n.banco().executa(QStringLiteral("SELECT ESTADO, CodMunicipio FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                        {contexto().FilialAtual, codCliente});
+        if (q.next())
+            clienteDoItem_ = {codCliente, true, q.value(0).toString(), q.value(1).toString().trimmed()};
+    }
+    const QString uf = clienteDoItem_.uf;
     Table& est = dm_.TEstado;
     if (!est.Active())
         est.Open();
@@ -304,7 +318,7 @@ void MovFaturaLogica::DBEditCodReduzChange()
     copia(ext, "CListServ", de(p, "CListServ"));
     if (texto(p, "IssqnRetido") == QLatin1String("S")) {
         const QVariant munFilial = n.banco().escalar(QStringLiteral("SELECT CodMunicipio FROM Filial WHERE Filial = ?"), {contexto().FilialAtual});
-        const QString munCliente = cli.IsEmpty() ? QString() : texto(cli, "CodMunicipio");
+        const QString munCliente = clienteDoItem_.municipio;
         const bool tributada = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfop, complemento}) && texto(nat, "ISSQN") == QLatin1String("T");
         if (munCliente != munFilial.toString().trimmed() && tributada)
             copia(ext, "IssqnRetido", QStringLiteral("S"));
