@@ -247,7 +247,10 @@ bool RetornoBeneficiamento::btnGravaBenefClick()
             if (quantidade > saldo) {
                 dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo}));
                 if (fat == 136) {
-                    l_.tela().focaQuantidadeItem();
+                    if (focaQuantidade)
+                        focaQuantidade();
+                    else
+                        l_.tela().focaQuantidadeItem();
                     return false;
                 }
                 if (!l_.autorizaSenha || !l_.autorizaSenha(127))
