@@ -20,6 +20,7 @@
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 #include "ui/edit_dados.h"
+#include "ui/janela_documento.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        janela.reset();
         if (DMMovPed().TNotas.Active())
             DMMovPed().TNotas.Cancel();
         logica.reset();
@@ -167,19 +169,24 @@ protected:
     }
     /// The window's tab on a return document 500 with a new item, shown
     /// and active as a clerk has it.
-    std::unique_ptr<PainelRetornoBeneficiamento> painel()
+    /// The window's tab inside a document window, whose Enter walk sees
+    /// the keys first.
+    PainelRetornoBeneficiamento* painel()
     {
         documento(500, {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}});
         MovFaturaLogica& l = tela_(500, true);
         l.ListaBotaoIncluirClick();
-        auto p = std::make_unique<PainelRetornoBeneficiamento>(l);
-        p->resize(1200, 500);
-        p->show();
-        p->activateWindow();
-        QApplication::setActiveWindow(p.get());
+        janela = std::make_unique<JanelaDocumento>(QStringLiteral("TfoMovFatura"));
+        auto* p = new PainelRetornoBeneficiamento(l);
+        janela->adicionaAba(p, QStringLiteral("Beneficiamento"));
+        janela->resize(1200, 600);
+        janela->show();
+        janela->activateWindow();
+        QApplication::setActiveWindow(janela.get());
         p->mostrada();
         return p;
     }
+    std::unique_ptr<JanelaDocumento> janela;
     static void tecla(QWidget* w, int k, const QString& texto = QString())
     {
         QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier, texto);

@@ -65,6 +65,10 @@ PainelRetornoBeneficiamento::PainelRetornoBeneficiamento(MovFaturaLogica& l, QWi
         produtos->installEventFilter(this);
         buscaProduto = new CaixasBuscaProduto(*tabelaProdutos_, contexto().FilialAtual, this);
         buscaProduto->aoConfirmar = [this] { escolheProduto(); };
+        // Enter in a search box chooses the product; the window's Enter
+        // walk leaves these boxes alone.
+        for (QLineEdit* e : {buscaProduto->EdCodigo, buscaProduto->EdDescricao, buscaProduto->EdReferencia})
+            e->setProperty("enterProprio", true);
         buscaProduto->setEnabled(false);
         produtos->setEnabled(false);
         topo->addWidget(buscaProduto);
