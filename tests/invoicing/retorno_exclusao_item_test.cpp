@@ -356,26 +356,29 @@ TEST_P(RetornoExclusaoItem, ListaDeProdutosFiltraAsRemessas)
     EXPECT_TRUE(p->buscaProduto->EdDescricao->hasFocus());
     EXPECT_EQ(notas(p->logica), QList<int>{});
 
+    // The list on a new first row: the item takes its balance.
     struct Passo {
         const char* nome;
         std::function<void()> escolhe;
         QList<int> notas;
+        double quantidade;
     };
     const Passo passos[] = {
         {"Enter na lista, no primeiro por nome", [&] {
              p->produtos->setFocus();
              tecla(p->produtos, Qt::Key_Return);
-         }, {42, 43}},
+         }, {42, 43}, 3},
         {"nome digitado e Enter", [&] {
              p->buscaProduto->EdDescricao->setFocus();
              digita(p->buscaProduto->EdDescricao, QStringLiteral("tec"));
              tecla(p->buscaProduto->EdDescricao, Qt::Key_Return);
-         }, {40, 44}},
+         }, {40, 44}, 10},
     };
     for (const Passo& passo : passos) {
         SCOPED_TRACE(passo.nome);
         passo.escolhe();
         EXPECT_EQ(notas(p->logica), passo.notas);
+        EXPECT_DOUBLE_EQ(DMMovPed().TNotai[QStringLiteral("QUANTIDADE")].AsFloat(), passo.quantidade);
         EXPECT_TRUE(p->Quant->hasFocus());
     }
     const RemessaAberta& a = p->logica.remessas()[1];
