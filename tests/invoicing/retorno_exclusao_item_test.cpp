@@ -417,7 +417,8 @@ TEST_P(RetornoExclusaoItem, EstoqueCurtoDa136VoltaAQuant)
 
 // Deleting an item puts back what it moved, each case on its own
 // document: the order item (conversion 2, and 0 read as 1), on the order
-// side its CFOP names; the processing origin a return took from; the
+// side its CFOP names; the processing origin a return took from (on any
+// document the link was made on); the
 // origin a remittance opened (its returns' links kept); the consignment
 // row of the item's colour (kept in its deposit); the service order.
 TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
@@ -473,6 +474,16 @@ TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
          }},
         {"retorno nunca vinculado", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {}, [this] { origem(40, 2); },
          [this] { EXPECT_DOUBLE_EQ(saldoOrigem(40), 2); }},
+        // the tab reaches any document: a link made there is undone too
+        {"retorno numa nota sem D", {{"Nat_Oper", 5102}}, {},
+         [this] {
+             origem(40, 2);
+             vinculo(40, 600, 1, 8);
+         },
+         [this] {
+             EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
+             EXPECT_EQ(vinculos(600), 0);
+         }},
         {"remessa com retornos", {{"Nat_Oper", 1901}, {"COMPLNATOP", "O"}}, {},
          [] {
              gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 600}, {"OTipo_Nota", 1}, {"OData_Ent", kDia},
