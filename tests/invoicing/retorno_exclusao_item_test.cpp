@@ -440,6 +440,15 @@ TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
                 EXPECT_EQ(valor("SELECT NotaFiscal FROM Pdcpi").toInt(), 0);
         };
     };
+    // A return of 8 linked to an origin left with 2.
+    const Prepara vinculado = [this] {
+        origem(40, 2);
+        vinculo(40, 600, 1, 8);
+    };
+    const Confere devolvido = [this] {
+        EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
+        EXPECT_EQ(vinculos(600), 0);
+    };
     struct Caso {
         const char* nome;
         QVariantMap cabecalho, item;
@@ -463,27 +472,11 @@ TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
          confPedido(60, 30, "3")},
         {"pedido de compra", {{"Nat_Oper", 1102}}, {{"Ord_Compra", 30}, {"It_OrdComp", 1}, {"Nat_Oper", 1102}},
          [&] { pedido("1"); }, confPedido(20, 70, "0")},
-        {"retorno devolve a origem", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {},
-         [this] {
-             origem(40, 2);
-             vinculo(40, 600, 1, 8);
-         },
-         [this] {
-             EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
-             EXPECT_EQ(vinculos(600), 0);
-         }},
+        {"retorno devolve a origem", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {}, vinculado, devolvido},
         {"retorno nunca vinculado", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {}, [this] { origem(40, 2); },
          [this] { EXPECT_DOUBLE_EQ(saldoOrigem(40), 2); }},
         // the tab reaches any document: a link made there is undone too
-        {"retorno numa nota sem D", {{"Nat_Oper", 5102}}, {},
-         [this] {
-             origem(40, 2);
-             vinculo(40, 600, 1, 8);
-         },
-         [this] {
-             EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
-             EXPECT_EQ(vinculos(600), 0);
-         }},
+        {"retorno numa nota sem D", {{"Nat_Oper", 5102}}, {}, vinculado, devolvido},
         {"remessa com retornos", {{"Nat_Oper", 1901}, {"COMPLNATOP", "O"}}, {},
          [] {
              gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 600}, {"OTipo_Nota", 1}, {"OData_Ent", kDia},
