@@ -27,15 +27,21 @@ inline void guardaCopias(Banco& b, const char* prefixo, std::span<const char* co
                   linhas(QString::fromLatin1(t)));
 }
 
-/// The rows back as the copies hold them, in one transaction.
-inline void restauraCopias(sqlite3* db, const char* prefixo, std::span<const char* const> tabelas, const LinhasDaTabela& linhas)
+/// The statements that put the rows back as the copies hold them.
+inline QByteArray textoRestauro(const char* prefixo, std::span<const char* const> tabelas, const LinhasDaTabela& linhas)
 {
-    QByteArray sql = "BEGIN IMMEDIATE;";
+    QByteArray sql;
     for (const char* t : tabelas) {
         const QByteArray onde = linhas(QString::fromLatin1(t)).toUtf8();
         sql += QByteArray("DELETE FROM ") + t + " WHERE " + onde + ";INSERT INTO " + t + " SELECT * FROM " + prefixo + t + ";";
     }
-    sql += "COMMIT;";
+    return sql;
+}
+
+/// The rows back as the copies hold them, in one transaction.
+inline void restauraCopias(sqlite3* db, const char* prefixo, std::span<const char* const> tabelas, const LinhasDaTabela& linhas)
+{
+    const QByteArray sql = "BEGIN IMMEDIATE;" + textoRestauro(prefixo, tabelas, linhas) + "COMMIT;";
     sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
 }
 

@@ -34,30 +34,9 @@ inline std::unique_ptr<Banco> empresaPg(QVariantList* chave = nullptr)
         return nullptr;
     const QString esquema = esquemaEmpresaPg();
     auto b = Banco::abrePostgres(configPgTeste(), esquema);
-    auto leChave = [&] {
-        if (!b->existeTabela(QStringLiteral("bench_chave")))
-            return false;
-        QSqlQuery q = b->executa(QStringLiteral("SELECT filial, num_nota, tipo_nota, cod_clifor, dt_entrada FROM bench_chave"));
-        if (!q.next())
-            return false;
-        if (chave)
-            *chave = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                      QDate::fromString(q.value(4).toString(), Qt::ISODate)};
-        return true;
-    };
-    if (!leChave()) {
-        std::fprintf(stderr, "gerando o esquema %s ...\n", qPrintable(esquema));
-        gerador::Config cfg = configBench(itensBench());
-        cfg.itensPrimeiro = 100;
-        const gerador::Resultado g = gerador::gera(*b, cfg, [](const QString& s) { std::fprintf(stderr, "  %s\n", qPrintable(s)); });
-        const QVariantList& k = g.chavePrimeiro;
-        b->executa(QStringLiteral("CREATE TABLE bench_chave (filial int, num_nota int, tipo_nota int, cod_clifor int, "
-                                  "dt_entrada text)"));
-        b->executa(QStringLiteral("INSERT INTO bench_chave VALUES (?, ?, ?, ?, ?)"),
-                   {k[0], k[1], k[2], k[3], k[4].toDate().toString(Qt::ISODate)});
-        if (!leChave())
-            qFatal("chave do documento não gravada");
-    }
+    const QVariantList k = documentoGeradoPg(*b, esquema);
+    if (chave)
+        *chave = k;
     return b;
 }
 

@@ -2,11 +2,14 @@
 // The PostgreSQL server of scripts/pg-temp (its KRAV_TEST_PG_* settings over
 // the program's own KRAV_PG_* ones), for the benchmarks that also run there,
 // and the same server for a bare libpq connection.
+#include "comum/empresa_gerada.h"
 #include "data/banco.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <libpq-fe.h>
 #include <memory>
+#include <cstdio>
 #include <string>
 
 namespace krav::bench {
@@ -56,5 +59,38 @@ struct EsquemaPg {
     EsquemaPg& operator=(const EsquemaPg&) = delete;
     ~EsquemaPg() { PQfinish(pg); }
 };
+
+/// The key (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA) of the
+/// 100-item document of the company generated for the current size in the
+/// schema of `b`, generated there first when missing; the key is kept in
+/// a table of its own.
+inline QVariantList documentoGeradoPg(Banco& b, const QString& esquema)
+{
+    QVariantList chave;
+    auto leChave = [&] {
+        if (!b.existeTabela(QStringLiteral("bench_chave")))
+            return false;
+        QSqlQuery q = b.executa(QStringLiteral("SELECT filial, num_nota, tipo_nota, cod_clifor, dt_entrada FROM bench_chave"));
+        if (!q.next())
+            return false;
+        chave = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                 QDate::fromString(q.value(4).toString(), Qt::ISODate)};
+        return true;
+    };
+    if (!leChave()) {
+        std::fprintf(stderr, "gerando o esquema %s ...\n", qPrintable(esquema));
+        gerador::Config cfg = configBench(itensBench());
+        cfg.itensPrimeiro = 100;
+        const gerador::Resultado g = gerador::gera(b, cfg, [](const QString&) {});
+        const QVariantList& k = g.chavePrimeiro;
+        b.executa(QStringLiteral("CREATE TABLE bench_chave (filial int, num_nota int, tipo_nota int, cod_clifor int, "
+                                 "dt_entrada text)"));
+        b.executa(QStringLiteral("INSERT INTO bench_chave VALUES (?, ?, ?, ?, ?)"),
+                  {k[0], k[1], k[2], k[3], k[4].toDate().toString(Qt::ISODate)});
+        if (!leChave())
+            qFatal("chave do documento não gravada");
+    }
+    return chave;
+}
 
 } // namespace krav::bench

@@ -49,6 +49,14 @@ public:
         return s;
     }
 
+    /// Every statement reset: the connection's read of the database ends,
+    /// so it sees what other connections write next.
+    void terminaLeituras()
+    {
+        for (auto& [_, s] : st_)
+            sqlite3_reset(s);
+    }
+
     sqlite3* db_ = nullptr;
 
 private:

@@ -10,14 +10,24 @@
 #include "invoicing/itens/retorno_beneficiamento.h"
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "invoicing/tela/painel_retorno_beneficiamento.h"
 #include "invoicing/tela/popup_lista_notas.h"
+#include "products/busca_produto.h"
 #include "products/cadastro_produto.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "services/log_sistema.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include "ui/edit_dados.h"
+#include "ui/janela_documento.h"
+#include "ui/grade_dados.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -77,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        janela.reset();
         if (DMMovPed().TNotas.Active())
             DMMovPed().TNotas.Cancel();
         logica.reset();
@@ -156,6 +167,53 @@ protected:
         tela.ncm = QStringLiteral("12345678");
         return *logica;
     }
+    /// The window's tab on a return document 500 with a new item, shown
+    /// and active as a clerk has it.
+    /// The window's tab inside a document window, whose Enter walk sees
+    /// the keys first.
+    PainelRetornoBeneficiamento* painel()
+    {
+        documento(500, {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}});
+        MovFaturaLogica& l = tela_(500, true);
+        l.ListaBotaoIncluirClick();
+        janela = std::make_unique<JanelaDocumento>(QStringLiteral("TfoMovFatura"));
+        auto* p = new PainelRetornoBeneficiamento(l);
+        janela->adicionaAba(p, QStringLiteral("Beneficiamento"));
+        janela->resize(1200, 600);
+        janela->show();
+        janela->activateWindow();
+        QApplication::setActiveWindow(janela.get());
+        p->mostrada();
+        return p;
+    }
+    std::unique_ptr<JanelaDocumento> janela;
+    static void tecla(QWidget* w, int k, const QString& texto = QString())
+    {
+        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier, texto);
+        QApplication::sendEvent(w, &ev);
+    }
+    static void digita(QWidget* w, const QString& texto)
+    {
+        for (QChar c : texto)
+            tecla(w, Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c));
+    }
+    /// A remittance item (item 1) of `cliente` for `produto`, its origin
+    /// open with `saldo`.
+    static void origemDe(int numero, int cliente, int produto, double saldo)
+    {
+        item(numero, 1, {{"Cod_Clifor", cliente}, {"Cod_Reduz", produto}, {"QUANTIDADE", 10.0}, {"Nat_Oper", 1901}}, kRemessa);
+        gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", cliente}, {"ONum_Nota", numero}, {"OTipo_Nota", 1},
+                             {"OData_Ent", kRemessa}, {"ONum_Item", 1}, {"DCodClifor", 0}, {"Saldo", saldo}, {"Saldo2", saldo},
+                             {"Cod_Reduz", produto}});
+    }
+    static QList<int> notas(const RetornoBeneficiamento& r)
+    {
+        QList<int> n;
+        for (const RemessaAberta& a : r.remessas())
+            n << a.oNumNota;
+        return n;
+    }
+
     /// A return document 500 (nature 5902 "D") whose new item stands on the
     /// remittance list's row of origin `origemNota`, quantity `quantidade`.
     std::unique_ptr<RetornoBeneficiamento> retorno(int origemNota, double quantidade)
@@ -272,9 +330,95 @@ TEST_P(RetornoExclusaoItem, CodigoDeBarrasLocalizaAOrigem)
     EXPECT_FALSE(r->Edit2Exit(codigo.left(29)));
 }
 
+// Installation 144 with the keyboard: the list starts on the document's
+// client; "Produto" ticked empties it and opens the products by name; Enter
+// on a product (in the list, or in the name box after typing) lists every
+// client's open origins of that product, by number then client, and moves
+// on to "Quant"; cleared, the client's list comes back.
+TEST_P(RetornoExclusaoItem, ListaDeProdutosFiltraAsRemessas)
+{
+    contexto().FatModNf = 144;
+    gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 11}, {"NOME1", "ALGODAO"}, {"UNID_PAD", "UN"}, {"CONVERSAO", 1.0},
+                            {"SIT_TRIBUT", "0"}});
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 6}, {"Nome", "OUTRO"}});
+    origemDe(44, 6, 10, 5);
+    origemDe(40, 5, 10, 10);
+    origemDe(43, 5, 11, 8);
+    origemDe(41, 6, 10, 0); // settled
+    origemDe(42, 6, 11, 3);
+    auto p = painel();
+    ASSERT_TRUE(p->produtos && p->buscaProduto);
+    EXPECT_FALSE(p->produtos->isEnabled());
+    EXPECT_EQ(notas(p->logica), (QList<int>{40, 43}));
+
+    p->CheckBox1->click();
+    EXPECT_TRUE(p->produtos->isEnabled());
+    EXPECT_TRUE(p->buscaProduto->EdDescricao->hasFocus());
+    EXPECT_EQ(notas(p->logica), QList<int>{});
+
+    // The list on a new first row: the item takes its balance.
+    struct Passo {
+        const char* nome;
+        std::function<void()> escolhe;
+        QList<int> notas;
+        double quantidade;
+    };
+    const Passo passos[] = {
+        {"Enter na lista, no primeiro por nome", [&] {
+             p->produtos->setFocus();
+             tecla(p->produtos, Qt::Key_Return);
+         }, {42, 43}, 3},
+        {"nome digitado e Enter", [&] {
+             p->buscaProduto->EdDescricao->setFocus();
+             digita(p->buscaProduto->EdDescricao, QStringLiteral("tec"));
+             tecla(p->buscaProduto->EdDescricao, Qt::Key_Return);
+         }, {40, 44}, 10},
+    };
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.nome);
+        passo.escolhe();
+        EXPECT_EQ(notas(p->logica), passo.notas);
+        EXPECT_DOUBLE_EQ(DMMovPed().TNotai[QStringLiteral("QUANTIDADE")].AsFloat(), passo.quantidade);
+        EXPECT_TRUE(p->Quant->hasFocus());
+    }
+    const RemessaAberta& a = p->logica.remessas()[1];
+    EXPECT_EQ(a.oCodClifor, 6);
+    EXPECT_EQ(a.codReduz, 10);
+
+    p->CheckBox1->click();
+    EXPECT_FALSE(p->produtos->isEnabled());
+    EXPECT_EQ(notas(p->logica), (QList<int>{40, 43}));
+}
+
+// Installation 136 with too little stock: "Confirma" tells the balance and
+// puts the focus back on the tab's "Quant"; no password is asked and
+// nothing is written.
+TEST_P(RetornoExclusaoItem, EstoqueCurtoDa136VoltaAQuant)
+{
+    contexto().FatModNf = 136;
+    banco().executa("UPDATE Filial SET BloqSldNeg = 'S' WHERE Filial = 1");
+    DMFilial().TFilial.Refresh();
+    origem(40, 10);
+    auto p = painel();
+    ASSERT_EQ(p->logica.remessas().size(), 1u);
+    p->btnGravaBenef->setFocus();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto(QStringLiteral("Produto sem saldo: ") + QString(8, QLatin1Char(' ')) + "0,00"), Botao::Ok);
+        p->btnGravaBenef->click();
+    }
+    EXPECT_TRUE(p->Quant->hasFocus());
+    EXPECT_EQ(senhas, QList<int>{});
+    EXPECT_EQ(itens(500), 0);
+    EXPECT_EQ(vinculos(500), 0);
+    EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
+    EXPECT_EQ(DMMovPed().TNotai.State(), dsInsert);
+}
+
 // Deleting an item puts back what it moved, each case on its own
 // document: the order item (conversion 2, and 0 read as 1), on the order
-// side its CFOP names; the processing origin a return took from; the
+// side its CFOP names; the processing origin a return took from (on any
+// document the link was made on); the
 // origin a remittance opened (its returns' links kept); the consignment
 // row of the item's colour (kept in its deposit); the service order.
 TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
@@ -295,6 +439,15 @@ TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
             if (entregue != 60)
                 EXPECT_EQ(valor("SELECT NotaFiscal FROM Pdcpi").toInt(), 0);
         };
+    };
+    // A return of 8 linked to an origin left with 2.
+    const Prepara vinculado = [this] {
+        origem(40, 2);
+        vinculo(40, 600, 1, 8);
+    };
+    const Confere devolvido = [this] {
+        EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
+        EXPECT_EQ(vinculos(600), 0);
     };
     struct Caso {
         const char* nome;
@@ -319,17 +472,11 @@ TEST_P(RetornoExclusaoItem, ExclusaoDoItemDevolveOQueMoveu)
          confPedido(60, 30, "3")},
         {"pedido de compra", {{"Nat_Oper", 1102}}, {{"Ord_Compra", 30}, {"It_OrdComp", 1}, {"Nat_Oper", 1102}},
          [&] { pedido("1"); }, confPedido(20, 70, "0")},
-        {"retorno devolve a origem", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {},
-         [this] {
-             origem(40, 2);
-             vinculo(40, 600, 1, 8);
-         },
-         [this] {
-             EXPECT_DOUBLE_EQ(saldoOrigem(40), 10);
-             EXPECT_EQ(vinculos(600), 0);
-         }},
+        {"retorno devolve a origem", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {}, vinculado, devolvido},
         {"retorno nunca vinculado", {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}}, {}, [this] { origem(40, 2); },
          [this] { EXPECT_DOUBLE_EQ(saldoOrigem(40), 2); }},
+        // the tab reaches any document: a link made there is undone too
+        {"retorno numa nota sem D", {{"Nat_Oper", 5102}}, {}, vinculado, devolvido},
         {"remessa com retornos", {{"Nat_Oper", 1901}, {"COMPLNATOP", "O"}}, {},
          [] {
              gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 600}, {"OTipo_Nota", 1}, {"OData_Ent", kDia},

@@ -189,12 +189,13 @@ bool ExclusaoItem::travas()
         }
     }
     // The processing origins a return took from; the origin a remittance
-    // opened.
-    devolveBeneficiamento_ = fat_ == 99 || fat_ == 179 || complNatOp_ == QLatin1String("D");
+    // opened. The processing tab is reachable on any document, so a link
+    // the item has is undone whatever the header's complement says: left
+    // behind, its origin would stay lowered for an item that is gone.
+    const bool retorno = fat_ == 99 || fat_ == 179 || complNatOp_ == QLatin1String("D");
     remessa_ = complNatOp_ == QLatin1String("O");
-    if (devolveBeneficiamento_ || remessa_)
-        b_.garanteTabela(QStringLiteral("BENEF"));
-    if (devolveBeneficiamento_) {
+    b_.garanteTabela(QStringLiteral("BENEF"));
+    {
         ConsultaLinhas(b_,
                        QStringLiteral("SELECT OCodClifor, ONum_Nota, OTipo_Nota, OData_Ent, ONum_Item, COALESCE(Quantidade, 0) "
                                       "FROM BENEF WHERE Filial = ? AND DCodClifor = ? AND DNum_Nota = ? AND DTipo_Nota = ? "
@@ -210,6 +211,7 @@ bool ExclusaoItem::travas()
             travas.push_back({QStringLiteral("BENEF"), chaveTravaOrigemBeneficiamento(k_.filial, o.cliente, o.numNota,
                                                                                       o.tipoNota, o.entrada, o.numItem)});
     }
+    devolveBeneficiamento_ = retorno || !origens_.empty();
     if (remessa_)
         travas.push_back({QStringLiteral("BENEF"), chaveTravaOrigemBeneficiamento(k_.filial, k_.codClifor, k_.numNota,
                                                                                   k_.tipoNota, k_.dtEntrada, numItem_)});

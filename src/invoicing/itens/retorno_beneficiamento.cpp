@@ -146,8 +146,20 @@ void RetornoBeneficiamento::mudou()
         aoMudar();
 }
 
+namespace {
+
+bool mesmaOrigem(const RemessaAberta& a, const RemessaAberta& b)
+{
+    return a.filial == b.filial && a.oCodClifor == b.oCodClifor && a.oNumNota == b.oNumNota && a.oTipoNota == b.oTipoNota &&
+           a.oDataEnt == b.oDataEnt && a.oNumItem == b.oNumItem;
+}
+
+} // namespace
+
 void RetornoBeneficiamento::abre()
 {
+    const std::optional<RemessaAberta> antes =
+        atual_ >= 0 && atual_ < int(remessas_.size()) ? std::optional(remessas_[size_t(atual_)]) : std::nullopt;
     TDMMovPed& dm = l_.moduloMovimento();
     Table& n = dm.TNotas;
     FiltroRemessas f;
@@ -157,15 +169,19 @@ void RetornoBeneficiamento::abre()
     f.produto = produtoFiltro;
     remessas_ = leRemessasAbertas(n.banco(), f);
     atual_ = remessas_.empty() ? -1 : 0;
-    mudou();
+    // The list standing on another origin than before is a row change: the
+    // item takes that row's values.
+    if (atual_ >= 0 && !(antes && mesmaOrigem(*antes, remessas_[0])))
+        DBEdit23Change(atual_);
+    else
+        mudou();
 }
 
 void RetornoBeneficiamento::TabSheet7Show()
 {
-    abre();
     // The emptied key shows the current row again: its values reach the item.
-    if (atual_ >= 0)
-        DBEdit23Change(atual_);
+    atual_ = -1;
+    abre();
 }
 
 void RetornoBeneficiamento::DBEdit23Change(int linha)
@@ -247,7 +263,10 @@ bool RetornoBeneficiamento::btnGravaBenefClick()
             if (quantidade > saldo) {
                 dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo}));
                 if (fat == 136) {
-                    l_.tela().focaQuantidadeItem();
+                    if (focaQuantidade)
+                        focaQuantidade();
+                    else
+                        l_.tela().focaQuantidadeItem();
                     return false;
                 }
                 if (!l_.autorizaSenha || !l_.autorizaSenha(127))

@@ -73,6 +73,9 @@ public:
     int produtoFiltro = 0;
     /// The window refreshes its list and boxes.
     std::function<void()> aoMudar;
+    /// The window's "Quant" box of this tab takes the focus (installation
+    /// 136's answer to a short stock); without it the item's quantity does.
+    std::function<void()> focaQuantidade;
 
     /// Reads the list again for the document's client (or the filter).
     void abre();

@@ -2,9 +2,13 @@
 
 #include "core/contexto.h"
 #include "core/formato.h"
+#include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/tela/movfatura_logica.h"
+#include "products/busca_produto.h"
+#include "services/registro.h"
 #include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -12,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,21 +49,35 @@ PainelRetornoBeneficiamento::PainelRetornoBeneficiamento(MovFaturaLogica& l, QWi
     auto* topo = new QHBoxLayout;
     CheckBox1 = new QCheckBox(QStringLiteral("&Produto"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    produto = new QLineEdit(this);
-    produto->setObjectName(QStringLiteral("DBLookupComboBox7"));
-    produto->setPlaceholderText(QStringLiteral("código do produto"));
-    produto->setEnabled(false);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setMaxLength(40);
     auto* rotuloBarras = new QLabel(QStringLiteral("Código de &Barras Origem"), this);
     rotuloBarras->setBuddy(Edit2);
     topo->addWidget(CheckBox1);
-    topo->addWidget(produto);
+    if (filtro144) {
+        // The products of the branch by name, read a page at a time.
+        tabelaProdutos_ = std::make_unique<Table>(QStringLiteral("Estproma"), &itens.banco());
+        produtos = new GradeDados(this);
+        produtos->setObjectName(QStringLiteral("DBLookupComboBox7"));
+        produtos->setEnterEscolhe(true);
+        produtos->setMaximumWidth(380);
+        produtos->installEventFilter(this);
+        buscaProduto = new CaixasBuscaProduto(*tabelaProdutos_, contexto().FilialAtual, this);
+        buscaProduto->aoConfirmar = [this] { escolheProduto(); };
+        // Enter in a search box chooses the product; the window's Enter
+        // walk leaves these boxes alone.
+        for (QLineEdit* e : {buscaProduto->EdCodigo, buscaProduto->EdDescricao, buscaProduto->EdReferencia})
+            e->setProperty("enterProprio", true);
+        buscaProduto->setEnabled(false);
+        produtos->setEnabled(false);
+        topo->addWidget(buscaProduto);
+        connect(produtos, &QAbstractItemView::doubleClicked, this, [this] { escolheProduto(); });
+    }
     topo->addSpacing(20);
     topo->addWidget(rotuloBarras);
     topo->addWidget(Edit2, 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, produto, rotuloBarras, Edit2})
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, rotuloBarras, Edit2})
         w->setVisible(filtro144);
     raiz->addLayout(topo);
 
@@ -74,7 +93,11 @@ PainelRetornoBeneficiamento::PainelRetornoBeneficiamento(MovFaturaLogica& l, QWi
     grade->setTabKeyNavigation(false);
     grade->verticalHeader()->setVisible(false);
     grade->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
-    raiz->addWidget(grade, 1);
+    auto* listas = new QHBoxLayout;
+    if (produtos)
+        listas->addWidget(produtos);
+    listas->addWidget(grade, 1);
+    raiz->addLayout(listas, 1);
 
     auto* g = new QGridLayout;
     Quant = caixa(this, itens, "QUANTIDADE", "Quant");
@@ -108,7 +131,11 @@ PainelRetornoBeneficiamento::PainelRetornoBeneficiamento(MovFaturaLogica& l, QWi
     botoes->addWidget(btnGravaBenef);
     raiz->addLayout(botoes);
     if (filtro144) {
-        setTabOrder(produto, Quant);
+        setTabOrder(CheckBox1, buscaProduto->EdCodigo);
+        setTabOrder(buscaProduto->EdCodigo, buscaProduto->EdDescricao);
+        setTabOrder(buscaProduto->EdDescricao, buscaProduto->EdReferencia);
+        setTabOrder(buscaProduto->EdReferencia, produtos);
+        setTabOrder(produtos, Quant);
         setTabOrder(Quant, Preco);
         setTabOrder(Preco, Dep);
     }
@@ -122,17 +149,8 @@ PainelRetornoBeneficiamento::PainelRetornoBeneficiamento(MovFaturaLogica& l, QWi
             e->mostraCampo();
     });
     connect(descricao, &QLineEdit::textEdited, this, [this](const QString& t) { logica.descricao = t; });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool sim) {
-        produto->setEnabled(sim);
-        produto->clear();
-        logica.CheckBox1Click(sim);
-    });
-    connect(produto, &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        const int codigo = produto->text().trimmed().toInt(&ok);
-        if (ok)
-            logica.DBLookupComboBox7CloseUp(codigo);
-    });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool sim) { marcaProduto(sim); });
+    logica.focaQuantidade = [this] { Quant->setFocus(); };
     // Entering the barcode box empties it; leaving it reads the code.
     Edit2->installEventFilter(this);
     connect(Edit2, &QLineEdit::editingFinished, this, [this] {
@@ -148,8 +166,49 @@ PainelRetornoBeneficiamento::PainelRetornoBeneficiamento(MovFaturaLogica& l, QWi
     });
 }
 
+PainelRetornoBeneficiamento::~PainelRetornoBeneficiamento()
+{
+    // The grid lets go of the product table before the table goes.
+    if (produtos)
+        produtos->setDataSource(nullptr);
+}
+
+void PainelRetornoBeneficiamento::marcaProduto(bool marcado)
+{
+    if (produtos) {
+        if (marcado && !tabelaProdutos_->Active()) {
+            montaListaProdutos(*produtos, *tabelaProdutos_, contexto().FilialAtual,
+                               {{QStringLiteral("NOME1"), QStringLiteral("Nome")},
+                                {QStringLiteral("Cod_Reduz"), QStringLiteral("Código")}});
+            TrocaIndiceTabela(*tabelaProdutos_, indiceDaBusca(BuscaProduto::Descricao));
+        }
+        for (QLineEdit* e : {buscaProduto->EdCodigo, buscaProduto->EdDescricao, buscaProduto->EdReferencia})
+            e->clear();
+        produtos->setEnabled(marcado);
+        buscaProduto->setEnabled(marcado);
+    }
+    logica.CheckBox1Click(marcado);
+    if (marcado && buscaProduto)
+        buscaProduto->EdDescricao->setFocus();
+}
+
+void PainelRetornoBeneficiamento::escolheProduto()
+{
+    if (!tabelaProdutos_ || !tabelaProdutos_->Active() || tabelaProdutos_->IsEmpty())
+        return;
+    logica.DBLookupComboBox7CloseUp(int((*tabelaProdutos_)[QStringLiteral("Cod_Reduz")].AsInteger()));
+    Quant->setFocus();
+}
+
 bool PainelRetornoBeneficiamento::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == produtos && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            escolheProduto();
+            return true;
+        }
+    }
     if (o == Edit2 && e->type() == QEvent::FocusIn)
         Edit2->clear(); // Edit2Enter
     return QWidget::eventFilter(o, e);
