@@ -351,14 +351,14 @@ void ImprimeNotaConsulta(const EntradaImpressaoNota& e, MotorImpressao& m)
     if (!edit2.isEmpty() && linha < 59)
         escreve(linha, 1, edit2);
 
-    if (MostraPreviewPagina(m)) {
-        m.SelecionaTipoImpressao();
-        if (m.AbreSaidaImpressao()) {
-            m.ImprimeTextoPosicao(1, 3, QStringLiteral("\x0F"));
-            m.ImprimePagina();
-        }
-    } else {
-        m.AbreSaidaImpressao();
+    // Closed without printing, the listing opens no output at all: an empty
+    // spool file would only reach the viewer.
+    if (!MostraPreviewPagina(m))
+        return;
+    m.SelecionaTipoImpressao();
+    if (m.AbreSaidaImpressao()) {
+        m.ImprimeTextoPosicao(1, 3, QStringLiteral("\x0F"));
+        m.ImprimePagina();
     }
     m.FechaSaidaImpressao();
 }

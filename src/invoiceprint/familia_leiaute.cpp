@@ -208,7 +208,12 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
         if (imprime)
             m.ImprimePagina();
     }
-    m.FechaSaidaImpressao();
+    // A preview closed without printing, or a run that failed, leaves
+    // nothing behind: no spool file, no queued job, no viewer.
+    if (imprime)
+        m.FechaSaidaImpressao();
+    else
+        m.CancelaSaidaImpressao();
     const bool impresso = imprime && !m.falhou();
     // The form has no room for them: say so rather than drop them unseen.
     if (impresso && f.linhasSobreOsTotais > 0)
@@ -612,19 +617,22 @@ void EscreveVolumes(FolhaNota& f, const GeometriaVolumes& g)
         f.escreve(g.linha, g.colunas[size_t(k)], textos[k]);
 }
 
+QString textoLocalEntrega(const ClienteImpressao& c, bool comBairro)
+{
+    QString t = c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed();
+    if (comBairro)
+        t += QStringLiteral(" - ") + c.baiEnt.trimmed();
+    return t + QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed();
+}
+
 void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBairro)
 {
     const EntradaImpressaoNota& e = f.nota;
     if (!e.cliente || e.cliente->endEnt.trimmed().isEmpty())
         return;
-    const ClienteImpressao& c = *e.cliente;
-    QString t = c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed();
-    if (comBairro)
-        t += QStringLiteral(" - ") + c.baiEnt.trimmed();
-    t += QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed();
     f.avanca();
     f.escreve(f.linha, coluna, QStringLiteral("LOCAL DE ENTREGA:"));
-    f.escreve(f.linha, colunaTexto, t);
+    f.escreve(f.linha, colunaTexto, textoLocalEntrega(*e.cliente, comBairro));
 }
 
 void EscreveLocalEntregaCidade(FolhaNota& f, int coluna, int colunaTexto)

@@ -461,6 +461,8 @@ bool naturezaTributada(const EntradaImpressaoNota& e);
 /// (" - " district when `comBairro`) " - " city " - " state; nothing
 /// without a delivery address.
 void EscreveLocalEntrega(FolhaNota& f, int coluna, int colunaTexto, bool comBairro);
+/// That delivery place's text.
+QString textoLocalEntrega(const ClienteImpressao& c, bool comBairro);
 /// "LOCAL DE ENTREGA:" at `coluna` and on the same row at `colunaTexto`
 /// the trimmed `End_Ent` " - " `Cid_Ent` " - " `Est_Ent`, on the next row;
 /// nothing without a delivery address.

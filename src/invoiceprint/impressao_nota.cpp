@@ -34,10 +34,10 @@ const std::vector<CasoLeiauteNota>& tabelaLeiautesNota()
             {{102, 147, 180}, modelo(102)},
             {{146}, modelo(8)},
             {{191}, QStringLiteral("ImprimeConhecimentoModelo191"), D::Variante, QStringLiteral("CTR"), modelo(191)},
-            // Type 3 of these installations prints on a graphic form of
-            // theirs, which no routine here draws.
+            // Type 3 prints on a graphic form: model 207's is drawn here,
+            // model 198's is the installation's own and has no routine.
             {{198}, QString(), D::TipoNota3, QString(), modelo(198)},
-            {{207}, QString(), D::TipoNota3, QString(), modelo(207)},
+            {{207}, QStringLiteral("ImprimeNotaModelo207Grafico"), D::TipoNota3, QString(), modelo(207)},
             {{200, 205}, modelo(200)},
             {{209}, modelo(198)},
         };

@@ -49,6 +49,7 @@ void registraLeiautesNota()
     r[QStringLiteral("ImprimeConhecimentoModelo191")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeConhecimentoModelo191(e, m);
     };
+    r[QStringLiteral("ImprimeNotaModelo207Grafico")] = ImprimeNotaModelo207Grafico;
     r[QStringLiteral("ImprimeNotaModelo13")] = [](const EntradaImpressaoNota& e, MotorImpressao& m) {
         ImprimeNotaModelo13e43(configModelo13Unica(), e, m);
     };

@@ -110,6 +110,13 @@ TextosModelo95& textosModelo95();
 /// Model 207's form, 88 x 136, items on rows 27-53 of as many pages as
 /// they need; a one-page document previewed.
 const ConfigLeiauteNota& configModelo207();
+/// Model 207's graphic form for type-3 documents (A4, previewed, printed
+/// from the preview): the branch, the document and its page, the client
+/// and the column heads on every page; a line per item; the products
+/// total, the discount, the document's total, up to eight instalments and
+/// the observations.
+RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e);
+void ImprimeNotaModelo207Grafico(const EntradaImpressaoNota& e, MotorImpressao& m);
 
 /// Model 187's sisters: model 198's form (also model 209's), 66 x 136,
 /// items on rows 22-39; model 191's, 72 x 136, items on rows 27-45. A

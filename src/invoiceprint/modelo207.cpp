@@ -7,6 +7,7 @@
 #include "core/formato.h"
 #include "invoiceprint/leiautes_nota.h"
 #include "print/motor_impressao.h"
+#include "print/relatorio_grafico.h"
 
 namespace krav {
 
@@ -177,6 +178,111 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+
+RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e)
+{
+    RelatorioGrafico r;
+    r.titulo = QStringLiteral("Documento ") + QString::number(e.chave.numNota);
+    const FonteItem courier{QStringLiteral("Courier New"), 9};
+    FonteItem negrito = courier;
+    negrito.negrito = true;
+    FonteItem titulo = negrito;
+    titulo.pontos = 12;
+    auto rotulo = [](double x, double y, const QString& t, const FonteItem& f) { return ItemRelatorio::rotulo(x, y, t, f); };
+    const double linha = 16;
+    const ClienteImpressao c = e.cliente.value_or(ClienteImpressao{});
+
+    // Every page: the branch, the document and its page, the client and the
+    // column heads.
+    BandaRelatorio topo;
+    topo.tipo = BandaRelatorio::Tipo::CabecalhoPagina;
+    topo.itens = {rotulo(0, 0, e.filial.nome, titulo),
+                  rotulo(440, 0, QStringLiteral("DOCUMENTO ") + numero7(e.chave.numNota), titulo),
+                  rotulo(0, 1.5 * linha, QStringLiteral("EMISSAO"), negrito),
+                  rotulo(80, 1.5 * linha, DateToStr(e.chave.dtEntrada), courier),
+                  rotulo(440, 1.5 * linha, QStringLiteral("PAGINA "), negrito),
+                  rotulo(0, 2.5 * linha, QStringLiteral("CLIENTE"), negrito),
+                  rotulo(80, 2.5 * linha, QString::number(e.chave.codClifor) + QStringLiteral(" - ") + c.nome, courier),
+                  rotulo(0, 3.5 * linha, QStringLiteral("CNPJ/CPF"), negrito),
+                  rotulo(80, 3.5 * linha, c.cgc, courier),
+                  rotulo(300, 3.5 * linha, QStringLiteral("I.E."), negrito),
+                  rotulo(340, 3.5 * linha, c.inscEst, courier),
+                  rotulo(0, 4.5 * linha, QStringLiteral("ENDERECO"), negrito),
+                  rotulo(80, 4.5 * linha,
+                         (c.endereco.trimmed() + QLatin1Char(',') + c.numero + QLatin1Char(' ') + c.complemento).trimmed() +
+                             QStringLiteral(" - ") + c.bairro.trimmed() + QStringLiteral(" - ") + c.cidade.trimmed() +
+                             QLatin1Char('/') + c.estado,
+                         courier)};
+    topo.itens[4].numeroPagina = true;
+    const double cabecalhos = 6 * linha;
+    for (const auto& [x, texto] : std::vector<std::pair<double, const char*>>{
+             {0, "CODIGO"}, {60, "DESCRICAO"}, {380, "UN"}, {410, "QUANT."}, {480, "UNITARIO"}, {580, "TOTAL"}})
+        topo.itens.push_back(rotulo(x, cabecalhos, QString::fromLatin1(texto), negrito));
+    topo.altura = cabecalhos + linha + 4;
+    topo.linhaNaBase = true;
+    r.bandas.push_back(topo);
+
+    // A line per item, its price times its quantity as the text form has it.
+    Moeda produtos;
+    for (const ItemImpressao& i : e.itens) {
+        const Moeda total = Moeda::deDouble(ArredondaAbnt(2, i.quantidade * i.precoUnit.paraDouble()));
+        produtos += total;
+        BandaRelatorio d;
+        d.altura = linha;
+        d.itens = {rotulo(0, 0, Format(QStringLiteral("%6.6d"), {i.codReduz}), courier),
+                   rotulo(60, 0, i.descrProd.left(45), courier),
+                   rotulo(380, 0, i.produto ? i.produto->unidPad : QString(), courier),
+                   rotulo(410, 0, Format(QStringLiteral("%9.2n"), {i.quantidade}), courier),
+                   rotulo(480, 0, n12(i.precoUnit), courier),
+                   rotulo(570, 0, n12(total), courier)};
+        r.bandas.push_back(d);
+    }
+
+    // The totals, the instalments and the observations.
+    BandaRelatorio fim;
+    fim.tipo = BandaRelatorio::Tipo::Sumario;
+    fim.linhaNoTopo = true;
+    double y = 4;
+    fim.itens.push_back(rotulo(440, y, QStringLiteral("PRODUTOS"), negrito));
+    fim.itens.push_back(rotulo(570, y, n12(produtos), courier));
+    if (e.vlrDescon != Moeda()) {
+        y += linha;
+        fim.itens.push_back(rotulo(440, y, QStringLiteral("DESCONTO"), negrito));
+        fim.itens.push_back(rotulo(570, y, n12(e.vlrDescon), courier));
+    }
+    y += linha;
+    fim.itens.push_back(rotulo(440, y, QStringLiteral("TOTAL"), negrito));
+    fim.itens.push_back(rotulo(570, y, n12(e.vlrNota + e.valores.totalMaoDeObra), courier));
+    const std::vector<ParcelaImpressao> parcelas = e.parcelasDoDocumento(8);
+    if (!parcelas.empty()) {
+        y += 1.5 * linha;
+        fim.itens.push_back(rotulo(0, y, QStringLiteral("VENCIMENTOS"), negrito));
+        for (const ParcelaImpressao& p : parcelas) {
+            y += linha;
+            fim.itens.push_back(rotulo(0, y,
+                                       Format(QStringLiteral("%-12.12s"), {p.duplicata}) +
+                                           Format(QStringLiteral("%-10.10s"), {textoVencimento(p, false)}) + n12(p.valor),
+                                       courier));
+        }
+    }
+    if (!e.observacoes.isEmpty()) {
+        y += 1.5 * linha;
+        fim.itens.push_back(rotulo(0, y, QStringLiteral("OBSERVACOES"), negrito));
+        for (const QString& o : e.observacoes) {
+            y += linha;
+            fim.itens.push_back(rotulo(0, y, o, courier));
+        }
+    }
+    fim.altura = y + linha + 4;
+    r.bandas.push_back(fim);
+    return r;
+}
+
+void ImprimeNotaModelo207Grafico(const EntradaImpressaoNota& e, MotorImpressao&)
+{
+    const RelatorioGrafico r = relatorioNotaModelo207Grafico(e);
+    mostraRelatorio(compoeRelatorio(r), r.titulo);
+}
 
 const ConfigLeiauteNota& configModelo207()
 {

@@ -62,6 +62,51 @@ void entregaCom(FolhaNota& f, int coluna, int colunaTexto, const QString& texto)
     f.escreve(f.linha, colunaTexto, texto);
 }
 
+/// What models 13, 43 and 83 print after their items, each on the next
+/// row: the bonus line, the discount, the document's stamps (the code
+/// before the first of two lines), the observations and the delivery
+/// place.
+struct DepoisDosItensFormulario {
+    std::optional<GeometriaBonificacao> bonificacao;
+    struct {
+        int coluna = 0, colunaValor = 0;
+        const char* formato = "%12.2n";
+    } desconto;
+    /// The discount printed; none: the document's `Vlr_Descon`.
+    Moeda (*valorDesconto)(const FolhaNota&) = nullptr;
+    int colunaCarimbos = 0; ///< 0: no stamps after the items
+    int colunaObservacoes = 0;
+    /// A blank row before the delivery line.
+    bool linhaAntesDaEntrega = false;
+    int colunaEntrega = 0, colunaTextoEntrega = 0;
+    QString (*textoEntrega)(const ClienteImpressao&) = nullptr;
+};
+
+void EscreveDepoisDosItens(FolhaNota& f, const DepoisDosItensFormulario& d)
+{
+    const EntradaImpressaoNota& e = f.nota;
+    if (d.bonificacao)
+        EscreveBonificacao(f, *d.bonificacao);
+    const Moeda desconto = d.valorDesconto ? d.valorDesconto(f) : e.vlrDescon;
+    if (desconto != Moeda()) {
+        f.avanca();
+        f.escreve(f.linha, d.desconto.coluna, QStringLiteral("TOTAL DESCONTO:"));
+        f.escreve(f.linha, d.desconto.colunaValor, n(d.desconto.formato, desconto));
+    }
+    if (d.colunaCarimbos > 0)
+        EscreveCarimbosDocumento(f, d.colunaCarimbos, carimboComCodigoEmDuasLinhas, 4);
+    for (const QString& o : e.observacoes) {
+        f.avanca();
+        f.escreve(f.linha, d.colunaObservacoes, o);
+    }
+    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
+        if (d.linhaAntesDaEntrega)
+            f.avanca();
+        f.avanca();
+        entregaCom(f, d.colunaEntrega, d.colunaTextoEntrega, d.textoEntrega(*e.cliente));
+    }
+}
+
 /// The labour lines of a form with a labour block: the items from 1000 on.
 std::vector<const ItemImpressao*> itensMaoDeObra(const EntradaImpressaoNota& e)
 {
@@ -117,27 +162,20 @@ LinhaItem linhaItem13()
 
 void depoisDosItens13(FolhaNota& f)
 {
-    const EntradaImpressaoNota& e = f.nota;
-    EscreveBonificacao(f, {{10, 22, 35, 37, 43, 45, 102}});
-    if (e.vlrDescon != Moeda()) {
-        f.avanca();
-        f.escreve(f.linha, 10, QStringLiteral("TOTAL DESCONTO:"));
-        f.escreve(f.linha, 102, n("%12.2n", e.vlrDescon));
-    }
-    EscreveCarimbosDocumento(f, 10, carimboComCodigoEmDuasLinhas, 4);
-    for (const QString& o : e.observacoes) {
-        f.avanca();
-        f.escreve(f.linha, 9, o);
-    }
-    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
-        const ClienteImpressao& c = *e.cliente;
-        f.avanca();
-        f.avanca();
-        entregaCom(f, 9, 28,
-                   c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() + QLatin1Char(' ') + c.complEnt.trimmed() +
-                       QStringLiteral(" - ") + c.baiEnt.trimmed() + QLatin1Char(' ') + c.cidEnt.trimmed() +
-                       QLatin1Char('/') + c.estEnt.trimmed());
-    }
+    static const DepoisDosItensFormulario d{
+        .bonificacao = GeometriaBonificacao{{10, 22, 35, 37, 43, 45, 102}},
+        .desconto = {10, 102, "%12.2n"},
+        .colunaCarimbos = 10,
+        .colunaObservacoes = 9,
+        .linhaAntesDaEntrega = true,
+        .colunaEntrega = 9,
+        .colunaTextoEntrega = 28,
+        .textoEntrega = [](const ClienteImpressao& c) {
+            return c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() + QLatin1Char(' ') + c.complEnt.trimmed() +
+                   QStringLiteral(" - ") + c.baiEnt.trimmed() + QLatin1Char(' ') + c.cidEnt.trimmed() + QLatin1Char('/') +
+                   c.estEnt.trimmed();
+        }};
+    EscreveDepoisDosItens(f, d);
 }
 
 void rodape13(FolhaNota& f)
@@ -235,24 +273,14 @@ LinhaItem linhaItem43()
 
 void depoisDosItens43(FolhaNota& f)
 {
-    const EntradaImpressaoNota& e = f.nota;
-    EscreveBonificacao(f, {{9, 22, 35, 37, 43, 45, 88}});
-    if (e.vlrDescon != Moeda()) {
-        f.avanca();
-        f.escreve(f.linha, 9, QStringLiteral("TOTAL DESCONTO:"));
-        f.escreve(f.linha, 88, n("%12.2n", e.vlrDescon));
-    }
-    for (const QString& o : e.observacoes) {
-        f.avanca();
-        f.escreve(f.linha, 9, o);
-    }
-    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
-        const ClienteImpressao& c = *e.cliente;
-        f.avanca();
-        entregaCom(f, 9, 28,
-                   c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() + QStringLiteral(" - ") + c.cidEnt.trimmed() +
-                       QStringLiteral(" - ") + c.estEnt.trimmed());
-    }
+    static const DepoisDosItensFormulario d{
+        .bonificacao = GeometriaBonificacao{{9, 22, 35, 37, 43, 45, 88}},
+        .desconto = {9, 88, "%12.2n"},
+        .colunaObservacoes = 9,
+        .colunaEntrega = 9,
+        .colunaTextoEntrega = 28,
+        .textoEntrega = [](const ClienteImpressao& c) { return textoLocalEntrega(c, false); }};
+    EscreveDepoisDosItens(f, d);
 }
 
 void rodape43(FolhaNota& f)
@@ -372,25 +400,18 @@ LinhaItem linhaItem83()
 
 void depoisDosItens83(FolhaNota& f)
 {
-    const EntradaImpressaoNota& e = f.nota;
-    const Moeda desconto = f.somaItens - (e.btIcms + e.biIcms + e.boIcms);
-    if (desconto != Moeda()) {
-        f.avanca();
-        f.escreve(f.linha, 12, QStringLiteral("TOTAL DESCONTO:"));
-        f.escreve(f.linha, 102, n("%13.2n", desconto));
-    }
-    EscreveCarimbosDocumento(f, 12, carimboComCodigoEmDuasLinhas, 4);
-    for (const QString& o : e.observacoes) {
-        f.avanca();
-        f.escreve(f.linha, 12, o);
-    }
-    if (e.cliente && !e.cliente->endEnt.trimmed().isEmpty()) {
-        f.avanca();
-        const ClienteImpressao& c = *e.cliente;
-        entregaCom(f, 12, 29,
-                   c.endEnt.trimmed() + QLatin1Char(',') + c.numEnt.trimmed() + QStringLiteral(" - ") + c.baiEnt.trimmed() +
-                       QStringLiteral(" - ") + c.cidEnt.trimmed() + QStringLiteral(" - ") + c.estEnt.trimmed());
-    }
+    static const DepoisDosItensFormulario d{
+        .desconto = {12, 102, "%13.2n"},
+        .valorDesconto = [](const FolhaNota& f) {
+            const EntradaImpressaoNota& e = f.nota;
+            return f.somaItens - (e.btIcms + e.biIcms + e.boIcms);
+        },
+        .colunaCarimbos = 12,
+        .colunaObservacoes = 12,
+        .colunaEntrega = 12,
+        .colunaTextoEntrega = 29,
+        .textoEntrega = [](const ClienteImpressao& c) { return textoLocalEntrega(c, true); }};
+    EscreveDepoisDosItens(f, d);
 }
 
 void rodape83(FolhaNota& f)

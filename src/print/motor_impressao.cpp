@@ -613,6 +613,18 @@ void MotorImpressao::FechaSaidaImpressao()
     fechaProgresso();
 }
 
+void MotorImpressao::CancelaSaidaImpressao()
+{
+    if (ModoImpressao == QLatin1Char('G'))
+        return;
+    if (saida_) {
+        saida_->descarta();
+        saida_.reset();
+    }
+    arquivoSpool_.clear();
+    fechaProgresso();
+}
+
 bool MotorImpressao::Escreve(const QString& texto)
 {
     if (!codificador_)

@@ -124,6 +124,10 @@ public:
     bool AbreSaidaImpressao();
     /// Text mode: closes the output and finishes the destination.
     void FechaSaidaImpressao();
+    /// Text mode: abandons the open run (a preview closed without printing):
+    /// a queue gets no job, the spool file is deleted and no viewer or
+    /// remote-client message follows. A device keeps what it already took.
+    void CancelaSaidaImpressao();
     /// Writes straight to the open output, between pages (streamed layouts).
     bool Escreve(const QString& texto);
     /// Escreve(texto + CR LF).

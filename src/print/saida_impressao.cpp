@@ -213,6 +213,13 @@ public:
         return erro_.isEmpty();
     }
 
+    void descarta() override
+    {
+        arquivo_.close();
+        if (!dispositivo_)
+            arquivo_.remove();
+    }
+
     QString erro() const override { return erro_; }
     qint64 escritos() const override { return escritos_; }
 
@@ -273,6 +280,12 @@ public:
             return false;
         }
         return true;
+    }
+
+    void descarta() override
+    {
+        dados_.clear();
+        enviado_ = true;
     }
 
     QString erro() const override { return erro_; }

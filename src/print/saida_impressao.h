@@ -62,6 +62,9 @@ public:
     virtual bool escreve(const QByteArray& bytes) = 0;
     /// Finishes the output (a queue sends its job here).
     virtual bool fecha() = 0;
+    /// Abandons the output: a queue sends nothing and a spool file is
+    /// deleted; what a device already took stays taken.
+    virtual void descarta() = 0;
     virtual QString erro() const = 0;
     /// Bytes accepted so far.
     virtual qint64 escritos() const = 0;

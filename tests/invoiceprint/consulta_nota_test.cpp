@@ -75,7 +75,7 @@ TEST_P(ConsultaNota, PaginaComGradeDeTamanhos)
         EXPECT_EQ(saida(), p.bytes());
     }
 
-    // "Fechar" in the preview: the output opened and closed, nothing written.
+    // "Fechar" in the preview: no output opened, nothing written.
     contexto().FatModNf = 1;
     QFile::remove(caminho("saida.prn"));
     roteiro.dialogo("TfoNFGobezPreview", [](QDialog&) { return QDialog::Rejected; });

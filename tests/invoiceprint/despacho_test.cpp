@@ -46,6 +46,7 @@ TEST(TabelaLeiautesNota, RotinaPorModeloEDivisao)
              Caso{191, "MATRIZ", "NFC", 1, "ImprimeNotaModelo191"},
              Caso{198, "MATRIZ", "NFC", 3, ""},
              Caso{207, "MATRIZ", "NFC", 1, "ImprimeNotaModelo207"},
+             Caso{207, "MATRIZ", "NFC", 3, "ImprimeNotaModelo207Grafico"},
              Caso{175, "MATRIZ", "NFC", 1, "ImprimeNotaModelo81"},
              Caso{205, "MATRIZ", "NFC", 1, "ImprimeNotaModelo200"},
              Caso{187, "MATRIZ", "NFC", 1, "ImprimeNotaModelo187"},

@@ -401,6 +401,39 @@ TEST_P(FolhasDeVenda, Orcamento99)
     respostaCabecalhoCompleto99().clear();
 }
 
+/// Model 99's quote over three pages: 48 items under the first header,
+/// the 49th on the last line of the header written again (page 2), 49
+/// under that one, the 98th on page 3, then the fill from its line.
+TEST_P(FolhasDeVenda, Orcamento99PaginasSeguintes)
+{
+    textosOrcamento99() = {"FIRMA TESTE", "FONE 3333-4444"};
+    respostaCabecalhoCompleto99() = "S";
+    const int itens = 98;
+    cabecalhoNota({{"VLR_NOTA", 60.0 * itens}});
+    produto(1, "84000001");
+    for (int k = 1; k <= itens; ++k)
+        item(k, 1, 2, 30, 60.0, {{"Unid_Pad", "UN"}});
+    duplicata("4567/1", QDate(2023, 9, 15), 60);
+    const QString titulo = "FIRMA TESTE   ORCAMENTO: 0004567    15/08/2023 ";
+    confirma();
+    ASSERT_TRUE(ImprimeNotaModelo99Consumidor(banco(), entrada(), motor));
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    QStringList l;
+    int pagina = 0;
+    for (int k = 1; k <= itens; ++k) {
+        if (k == 1 || k == 49 || k == 98)
+            l << cabecalhoOrcamento(titulo, "FONE 3333-4444", true)
+                     .replaceInStrings("Pagina.:1", "Pagina.:" + QString::number(++pagina));
+        l << QString("%1").arg(k, 4, 10, QChar('0')) +
+                 linhaOrcamento(QString("PRODUTO 1").leftJustified(40) + " " + QString(20, ' ') + " ").mid(4);
+    }
+    l << fechamentoOrcamento(12).replaceInStrings("Total geral:         60,00",
+                                                  "Total geral:" + Format("%14.2n", {Moeda::deInteiro(60 * itens)}));
+    EXPECT_EQ(pagina, 3);
+    EXPECT_EQ(saida(), junta(l) + "\x0C");
+    respostaCabecalhoCompleto99().clear();
+}
+
 /// Model 45's quote: always the full header, with the branch's name and the
 /// number in six digits; the description in 45 columns; the delivery
 /// notice, then the discount, then the fill.

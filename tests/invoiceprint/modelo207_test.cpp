@@ -2,6 +2,7 @@
 // regime's credit notice, byte for byte.
 #include "invoiceprint/impressao_fixture.h"
 #include "invoiceprint/leiautes_nota.h"
+#include "print/relatorio_grafico.h"
 
 #include <memory>
 
@@ -80,6 +81,85 @@ TEST_P(Modelo207, PaginasEAvisoDoSimples)
         EXPECT_EQ(paginas.size(), itens == 27 ? 1u : 2u);
         EXPECT_EQ(saida(), esperado);
     }
+}
+
+/// The preview closed with Escape ("Fechar") prints nothing and leaves
+/// nothing: no spool file in the station's folder and no viewer; with
+/// "Imprimir" the spool file goes to the viewer.
+TEST_P(Modelo207, PreviewFechadoNaoDeixaArquivo)
+{
+    cabecalhoNota();
+    produto(10, "84713012");
+    item(1, 10, 2, 50);
+    motor.DestinoImpressao = 'V';
+    const QString pasta = caminho("estacao/ImpTmp");
+    for (const bool imprime : {false, true}) {
+        SCOPED_TRACE(imprime);
+        roteiro.dialogo("TFoDadosComplementares", [](QDialog&) { return QDialog::Accepted; });
+        roteiro.dialogo("TfoTipoImpr", [](QDialog&) { return QDialog::Rejected; });
+        roteiro.dialogo("TfoDataHoraNota", [](QDialog&) { return QDialog::Accepted; });
+        roteiro.dialogo("TfoNFGobezPreview", [imprime](QDialog&) { return imprime ? QDialog::Accepted : QDialog::Rejected; });
+        EXPECT_EQ(ImprimeLeiauteNota(configModelo207(), entrada(), motor), imprime);
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        const QStringList arquivos = QDir(pasta).entryList(QDir::Files);
+        EXPECT_EQ(arquivos.size(), imprime ? 1 : 0);
+        EXPECT_EQ(visualizados.size(), imprime ? 1 : 0);
+        if (imprime && !arquivos.isEmpty())
+            EXPECT_EQ(visualizados.value(0), QDir(pasta).filePath(arquivos[0]));
+    }
+}
+
+/// The type-3 graphic form: 80 items run over pages that each repeat the
+/// branch, the document, the page's number and the column heads; an item
+/// whose product is missing prints a blank unit, never another product's;
+/// the last page closes with the products total, the discount, the
+/// document's total, the instalments and the observations.
+TEST_P(Modelo207, FormularioGraficoDoTipo3)
+{
+    cabecalhoNota({{"VLR_NOTA", 7990.0}, {"VLR_DESCON", 10.0}}, 3);
+    produto(10, "84713012");
+    const int itens = 80;
+    for (int k = 1; k <= itens; ++k)
+        item(k, k == itens ? 99 : 10, 2, 50, {}, {}, 3);
+    duplicata("4567/1", QDate(2023, 9, 15), 3995);
+    duplicata("4567/2", QDate(2023, 10, 15), 3995, "A");
+    gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 123}, {"Num_Nota", 4567}, {"DT_ENTRADA", teste::kDiaNota},
+                            {"Seq_Obs", 1}, {"OBSERFAT", "ENTREGAR PELA MANHA"}});
+
+    const std::vector<PaginaPosta> paginas = compoeRelatorio(relatorioNotaModelo207Grafico(entrada(3)));
+    ASSERT_GE(paginas.size(), 2u);
+    auto textos = [](const PaginaPosta& p) {
+        QStringList t;
+        for (const ItemPosto& i : p)
+            t << i.texto;
+        return t;
+    };
+    int linhasItens = 0;
+    for (std::size_t k = 0; k < paginas.size(); ++k) {
+        const QStringList t = textos(paginas[k]);
+        SCOPED_TRACE(k);
+        for (const char* e : {"DOCUMENTO 0004567", "15/08/2023", "123 - CLIENTE TESTE LTDA", "DESCRICAO", "UNITARIO"})
+            EXPECT_TRUE(t.contains(e)) << e;
+        EXPECT_TRUE(t.contains("PAGINA " + QString::number(k + 1)));
+        linhasItens += int(t.count("PRODUTO 10")) + int(t.count("PRODUTO 99"));
+    }
+    EXPECT_EQ(linhasItens, itens);
+    const QStringList primeira = textos(paginas.front());
+    EXPECT_TRUE(primeira.contains("UN"));
+    EXPECT_TRUE(primeira.contains("     2,00"));
+    EXPECT_TRUE(primeira.contains("      100,00"));
+
+    const PaginaPosta& ultima = paginas.back();
+    const QStringList t = textos(ultima);
+    // The missing product's line: its code, description and values, no unit.
+    const auto faltante = std::find_if(ultima.begin(), ultima.end(), [](const ItemPosto& i) { return i.texto == "000099"; });
+    ASSERT_NE(faltante, ultima.end());
+    for (const ItemPosto& i : ultima)
+        if (i.area.top() == faltante->area.top() && i.area.left() > 370 && i.area.left() < 400)
+            EXPECT_TRUE(i.texto.isEmpty()) << i.texto.toStdString();
+    for (const char* e : {"PRODUTOS", "    8.000,00", "DESCONTO", "       10,00", "TOTAL", "    7.990,00", "VENCIMENTOS",
+                          "4567/1      15/09/2023    3.995,00", "4567/2      A VISTA       3.995,00", "ENTREGAR PELA MANHA"})
+        EXPECT_TRUE(t.contains(e)) << e;
 }
 
 } // namespace

@@ -18,47 +18,56 @@ protected:
     }
 };
 
-/// Model 101, a processing document for a client outside "RS" in 2023: the
+/// Model 101, a processing document for a client outside "RS": the
 /// number struck twice (a carriage return and 120 blanks in its last
-/// cell), the nature with "/INDUSTRIALIZACAO" and "/6124", the goods under
+/// cell), the nature with "/INDUSTRIALIZACAO" and the labour suffix of the
+/// document's year ("/6124" from 2003, "/613" up to 2002), the goods under
 /// the nature's description and the service under "INDUSTRIALIZACAO" with
 /// each operation's total, the labour in the document's total, the
 /// complementary line as the dialog was last left.
 TEST_P(Modelos101e102, Modelo101MaoDeObra)
 {
-    cabecalhoNota({{"BT_ICMS", 100.0}, {"VLR_ICMS", 18.0}, {"VLR_NOTA", 100.0}});
-    produto(10, "84713012");
-    produto(50, "84000050");
-    item(1, 10, 2, 50);
-    item(1001, 50, 1, 30);
-    dialogosNota().dadosComplementares.define("Edit1", "LINHA UM");
-    setUpPreview();
+    for (const auto& [dia, sufixo] : {std::pair{teste::kDiaNota, "/6124"}, std::pair{QDate(2002, 12, 31), "/613"}}) {
+        SCOPED_TRACE(dia.toString(Qt::ISODate).toStdString());
+        for (const char* t : {"Notas", "Notai", "Estproma"})
+            banco().executa(QString("DELETE FROM %1").arg(t));
+        QFile::remove(caminho("saida.prn"));
+        cabecalhoNota({{"BT_ICMS", 100.0}, {"VLR_ICMS", 18.0}, {"VLR_NOTA", 100.0}, {"DT_ENTRADA", dia}});
+        produto(10, "84713012");
+        produto(50, "84000050");
+        item(1, 10, 2, 50, {}, {{"DT_ENTRADA", dia}});
+        item(1001, 50, 1, 30, {}, {{"DT_ENTRADA", dia}});
+        dialogosNota().dadosComplementares.define("Edit1", "LINHA UM");
+        setUpPreview();
 
-    ASSERT_TRUE(ImprimeLeiauteNota(configModelo101(), entrada(), motor));
-    EXPECT_EQ(roteiro.pendentes(), 0);
+        ChaveImpressaoNota chave = chaveImpressao();
+        chave.dtEntrada = dia;
+        ASSERT_TRUE(ImprimeLeiauteNota(configModelo101(), LeEntradaImpressao(banco(), chave, 123, "0"), motor));
+        EXPECT_EQ(roteiro.pendentes(), 0);
 
-    Pagina p(66, 136);
-    p.poe(1, 1, "\x0F").poe(4, 84, "XX").poe(3, 121, "0004567").poe(3, 136, "\r" + QString(120, ' ') + "0004567");
-    p.poe(9, 1, "VENDA DE MERCADORIA/INDUSTRIALIZACAO").poe(9, 45, "5102/6124");
-    p.poe(12, 1, "CLIENTE TESTE LTDA").poe(12, 65, "123").poe(12, 90, "12345678000199").poe(12, 125, "15/08/2023");
-    p.poe(14, 1, "RUA DAS FLORES,45").poe(14, 60, "CENTRO").poe(14, 100, "01001000");
-    p.poe(16, 1, "SAO PAULO").poe(16, 60, " 33334444").poe(16, 81, "SP").poe(16, 90, "110042490114");
-    auto linha = [&](int l, int codigo, const QString& classe, const QString& qtd, const QString& unit, const QString& total) {
-        p.poe(l, 4, QString::asprintf("%06d", codigo)).poe(l, 12, QString("PRODUTO %1").arg(codigo)).poe(l, 72, classe);
-        p.poe(l, 75, "000").poe(l, 85, qtd).poe(l, 93, unit).poe(l, 107, total).poe(l, 122, "18").poe(l, 127, " 0");
-        p.poe(l, 130, "   0,00");
-    };
-    p.poe(24, 12, "VENDA DE MERCADORIA");
-    linha(25, 10, "01", "   2,00", "  50,0000", "      100,00");
-    p.poe(26, 12, "TOTAL DESTA OPERACAO:").poe(26, 107, "      100,00").poe(27, 12, "INDUSTRIALIZACAO");
-    linha(28, 50, "02", "   1,00", "  30,0000", "       30,00");
-    p.poe(29, 12, "TOTAL DESTA OPERACAO:").poe(29, 107, "       30,00");
-    const QString zero = "        0,00";
-    p.poe(42, 8, "      100,00").poe(42, 35, "       18,00").poe(42, 122, "      100,00");
-    p.poe(44, 8, zero).poe(44, 90, zero).poe(44, 122, "      130,00").poe(47, 79, "0");
-    p.poe(53, 1, "Cl.Fiscal:").poe(54, 2, "01-84713012").poe(54, 14, "02-84000050").poe(56, 1, "LINHA UM");
-    p.poe(63, 125, "0004567");
-    EXPECT_EQ(saida(), p.bytes());
+        Pagina p(66, 136);
+        p.poe(1, 1, "\x0F").poe(4, 84, "XX").poe(3, 121, "0004567").poe(3, 136, "\r" + QString(120, ' ') + "0004567");
+        p.poe(9, 1, "VENDA DE MERCADORIA/INDUSTRIALIZACAO").poe(9, 45, QString("5102") + sufixo);
+        p.poe(12, 1, "CLIENTE TESTE LTDA").poe(12, 65, "123").poe(12, 90, "12345678000199").poe(12, 125, dia.toString("dd/MM/yyyy"));
+        p.poe(14, 1, "RUA DAS FLORES,45").poe(14, 60, "CENTRO").poe(14, 100, "01001000");
+        p.poe(16, 1, "SAO PAULO").poe(16, 60, " 33334444").poe(16, 81, "SP").poe(16, 90, "110042490114");
+        auto linha = [&](int l, int codigo, const QString& classe, const QString& qtd, const QString& unit, const QString& total) {
+            p.poe(l, 4, QString::asprintf("%06d", codigo)).poe(l, 12, QString("PRODUTO %1").arg(codigo)).poe(l, 72, classe);
+            p.poe(l, 75, "000").poe(l, 85, qtd).poe(l, 93, unit).poe(l, 107, total).poe(l, 122, "18").poe(l, 127, " 0");
+            p.poe(l, 130, "   0,00");
+        };
+        p.poe(24, 12, "VENDA DE MERCADORIA");
+        linha(25, 10, "01", "   2,00", "  50,0000", "      100,00");
+        p.poe(26, 12, "TOTAL DESTA OPERACAO:").poe(26, 107, "      100,00").poe(27, 12, "INDUSTRIALIZACAO");
+        linha(28, 50, "02", "   1,00", "  30,0000", "       30,00");
+        p.poe(29, 12, "TOTAL DESTA OPERACAO:").poe(29, 107, "       30,00");
+        const QString zero = "        0,00";
+        p.poe(42, 8, "      100,00").poe(42, 35, "       18,00").poe(42, 122, "      100,00");
+        p.poe(44, 8, zero).poe(44, 90, zero).poe(44, 122, "      130,00").poe(47, 79, "0");
+        p.poe(53, 1, "Cl.Fiscal:").poe(54, 2, "01-84713012").poe(54, 14, "02-84000050").poe(56, 1, "LINHA UM");
+        p.poe(63, 125, "0004567");
+        EXPECT_EQ(saida(), p.bytes());
+    }
 }
 
 /// Model 101 has no page break: the 19th item line stands on the totals'

@@ -82,6 +82,58 @@ TEST_P(Modelos13e43e83, ClassesPreDefinidas)
         EXPECT_EQ(linha(59 + k).left(8), classes[k]) << k;
 }
 
+/// After the items, each on the next row: the discount; model 13's
+/// document stamps (the second line four columns in); the observation at
+/// 9; the delivery place two rows down on 13, with the complement, the
+/// district and "/" before the state, and on the next row on 43, with the
+/// city and state only. Model 43 prints its stamp in its box instead.
+TEST_P(Modelos13e43e83, LinhasDepoisDosItens)
+{
+    cabecalhoNota({{"VLR_DESCON", 5.0}});
+    banco().executa("UPDATE Clifor SET END_ENT = 'RUA ENTREGA', NUM_ENT = 10, BAIENT = 'BAIRRO', COMPLENT = 'FUNDOS', "
+                    "CID_ENT = 'CAMPINAS', EST_ENT = 'SP'");
+    gravaLinha("Carimbo", {{"Car_Codigo", 7}, {"CAR_DESC1", "CARIMBO SETE "}, {"CAR_DESC2", QString(35, 'B') + "SEGUNDA"}});
+    gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 123}, {"Num_Nota", 4567}, {"DT_ENTRADA", teste::kDiaNota},
+                            {"Seq_Obs", 1}, {"OBSERFAT", "OBSERVACAO UM"}});
+    produto(1, "84000001");
+    item(1, 1, 1, 10, {}, {{"Car_Codigo", 7}});
+    using Textos = std::vector<std::pair<int, QString>>;
+    struct Caso {
+        const ConfigLeiauteNota& config;
+        int largura, primeira;
+        std::vector<Textos> linhas; ///< the rows after the item's, in order
+    };
+    const QString valor = "        5,00";
+    const Caso casos[] = {
+        {configModelo13Unica(), 136, 28,
+         {{{10, "TOTAL DESCONTO:"}, {102, valor}},
+          {{10, "7 - CARIMBO SETE " + QString(35, 'B')}},
+          {{14, "SEGUNDA"}},
+          {{9, "OBSERVACAO UM"}},
+          {},
+          {{9, "LOCAL DE ENTREGA:"}, {28, "RUA ENTREGA,10 FUNDOS - BAIRRO CAMPINAS/SP"}}}},
+        {configModelo43Unica(), 132, 25,
+         {{{9, "TOTAL DESCONTO:"}, {88, valor}},
+          {{9, "OBSERVACAO UM"}},
+          {{9, "LOCAL DE ENTREGA:"}, {28, "RUA ENTREGA,10 - CAMPINAS - SP"}}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.config.rotina.toStdString());
+        dialogos(c.config);
+        ASSERT_TRUE(ImprimeLeiauteNota(c.config, entrada(), motor));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        int l = c.primeira;
+        for (const Textos& textos : c.linhas) {
+            QString esperada = textos.empty() ? " " : QString(c.largura, ' ');
+            for (const auto& [coluna, texto] : textos)
+                esperada.replace(coluna - 1, texto.size(), texto);
+            EXPECT_EQ(linha(l), esperada) << l;
+            ++l;
+        }
+        EXPECT_FALSE(linha(l).contains("ENTREGA"));
+    }
+}
+
 /// Model 83's cubic-metre lines (quantity, unit price, total) and the
 /// plain rule where a piece count or a dimension is missing.
 TEST_P(Modelos13e43e83, Modelo83MetroCubico)

@@ -307,3 +307,43 @@ TEST_F(Saida, SemCompartilhamentoDoClienteAvisa)
     EXPECT_FALSE(motor.AbreSaidaImpressao());
     motor.FechaSaidaImpressao();
 }
+
+/// A run abandoned after pages went out (a preview closed without
+/// printing) leaves nothing behind: the spool file of a local or remote run
+/// is deleted, no viewer opens, the remote client is told nothing and a
+/// queue receives no job. The spool files of other runs stay.
+TEST_F(Saida, RunCanceladoNaoDeixaNada)
+{
+    struct Caso {
+        char destino;
+        bool remoto;
+        const char* porta;
+    };
+    for (const Caso c : {Caso{'V', false, ""}, Caso{'V', true, ""}, Caso{'T', false, ""}, Caso{'I', false, "cups:m"}}) {
+        SCOPED_TRACE(std::string(1, c.destino) + (c.remoto ? " remoto " : " ") + c.porta);
+        amb.ImpressaoViaTs = c.remoto;
+        const QString pasta = c.remoto ? amb.pastaClienteRemoto + "/C" : caminho("estacao/ImpTmp");
+        grava(pasta + "/TMP45231000001.IMP", "hoje");
+        QFile::remove(caminho("job"));
+        motor.programaLp = lpFalso(dir.path(), 0);
+        motor.DestinoImpressao = c.destino;
+        motor.PortaImpressora = c.porta;
+        motor.NumeroPagina = 1;
+        ASSERT_TRUE(motor.AbreSaidaImpressao());
+        motor.ImprimePagina();
+        motor.ImprimePagina();
+        motor.CancelaSaidaImpressao();
+        EXPECT_FALSE(motor.saidaAberta());
+        EXPECT_FALSE(QFile::exists(pasta + "/TMP45231064375.IMP"));
+        EXPECT_TRUE(QFile::exists(pasta + "/TMP45231000001.IMP"));
+        EXPECT_FALSE(QFile::exists(caminho("job")));
+        EXPECT_TRUE(visualizados.isEmpty());
+        // The next run is an ordinary one.
+        if (c.destino == 'V') {
+            ASSERT_TRUE(motor.AbreSaidaImpressao());
+            motor.FechaSaidaImpressao();
+            EXPECT_EQ(visualizados.size(), 1);
+            visualizados.clear();
+        }
+    }
+}
