@@ -2,6 +2,7 @@
 
 #include "core/formularios.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
+#include "invoicing/tela/clonagem_nota.h"
 #include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/popup_lista_notas.h"
@@ -87,7 +88,8 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
     QObject::connect(duplicatas, &QAction::triggered, &grade, [popup] { popup->ConsultaDuplicatas1Click(); });
     QAction* ficha = item(menu, "ConsultaFichaCadastral1", QStringLiteral("Consulta Ficha Cadastral"));
     QObject::connect(ficha, &QAction::triggered, &grade, [popup] { popup->ConsultaFichaCadastral1Click(); });
-    item(menu, "ClonarNotaFiscalPOutraEmpresa1", QStringLiteral("Clonar Nota Fiscal P/ Outra Empresa"))->setEnabled(false);
+    QAction* clonar = item(menu, "ClonarNotaFiscalPOutraEmpresa1", QStringLiteral("Clonar Nota Fiscal P/ Outra Empresa"));
+    QObject::connect(clonar, &QAction::triggered, &grade, [&janela] { ClonagemNota(janela).ClonarNotaFiscalPOutraEmpresa1Click(); });
     QAction* certificado = item(menu, "PopEmiteCertAnaliseQuimicaNf", QStringLiteral("Imprime Certificação de Analise Quimica"));
     QObject::connect(certificado, &QAction::triggered, &grade, [popup] { popup->PopEmiteCertAnaliseQuimicaNfClick(); });
     menu->addSeparator();
