@@ -4,6 +4,7 @@
 #include "invoicing/tela/acoes_nfe_fatura.h"
 #include "invoicing/tela/clonagem_nota.h"
 #include "invoicing/tela/correcoes_nota.h"
+#include "invoicing/tela/exportacao_nota.h"
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "print/layouts.h"
@@ -34,8 +35,8 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
     menu->setObjectName(QStringLiteral("PopGrid"));
     MovFaturaLogica& l = janela.l;
 
-    // Corrections of the saved document (correcoes_nota.h); the support
-    // export is shown, disabled until it is plugged in.
+    // Corrections of the saved document (correcoes_nota.h) and the support
+    // export of it (exportacao_nota.h).
     QMenu* ajustes = menu->addMenu(QStringLiteral("Ajustes e Correções"));
     ajustes->setObjectName(QStringLiteral("AjusteseCorrees1"));
     auto correcoes = std::make_shared<CorrecoesNota>(janela);
@@ -47,9 +48,10 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
         QAction* a = item(ajustes, nome, QString::fromUtf16(texto));
         QObject::connect(a, &QAction::triggered, &grade, [correcoes, c = comando] { ((*correcoes).*c)(); });
     }
-    item(ajustes, "Exportaodenotaespecficaparaanalisetirvel1",
-         QStringLiteral("Exportação de nota específica para analise TIRVEL"))
-        ->setEnabled(false);
+    QAction* exporta = item(ajustes, "Exportaodenotaespecficaparaanalisetirvel1",
+                            QStringLiteral("Exportação de nota específica para analise TIRVEL"));
+    QObject::connect(exporta, &QAction::triggered, &grade,
+                     [&janela] { ExportacaoNota(janela).Exportaodenotaespecficaparaanalisetirvel1Click(); });
 
     QMenu* nfe = menu->addMenu(QStringLiteral("NF-e : Opções"));
     nfe->setObjectName(QStringLiteral("NFeOpes1"));
