@@ -1,4 +1,5 @@
 #include "invoiceprint/impressao_nota.h"
+#include "invoiceprint/fichas_emergencia.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -160,6 +161,7 @@ void registraImpressaoNota()
 {
     registraLeiautesNota();
     servicosGravacaoNota().ImprimeNotaFiscal = [] { ImprimeNotaFiscal(); };
+    registraFichasEmergencia();
 }
 
 } // namespace krav
