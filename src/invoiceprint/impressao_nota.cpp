@@ -1,4 +1,5 @@
 #include "invoiceprint/impressao_nota.h"
+#include "invoiceprint/TfoEmiteCertificadoAnalise.h"
 #include "invoiceprint/fichas_emergencia.h"
 
 #include "core/contexto.h"
@@ -162,6 +163,7 @@ void registraImpressaoNota()
     registraLeiautesNota();
     servicosGravacaoNota().ImprimeNotaFiscal = [] { ImprimeNotaFiscal(); };
     registraFichasEmergencia();
+    registraCertificadoAnalise();
 }
 
 } // namespace krav
