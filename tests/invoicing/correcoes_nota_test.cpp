@@ -151,7 +151,10 @@ TEST_P(CorrecoesNotaTeste, Vendedor)
     EXPECT_EQ(pedidos_, QStringList{"Vendedor/Cod_Vende/Filial=1"});
     EXPECT_EQ(valor("SELECT Cod_Vend1 FROM Notas WHERE Num_Nota = 300 AND Tipo_Nota = 1").toInt(), 7);
     EXPECT_EQ(valor("SELECT Cod_Vend1 FROM Notas WHERE Num_Nota = 300 AND Tipo_Nota = 2").toInt(), 3);
+    // Read again, the list still on the document.
     EXPECT_EQ(DMMovPed().TNotas[QStringLiteral("Cod_Vend1")].AsInteger(), 7);
+    EXPECT_EQ(DMMovPed().TNotas[QStringLiteral("Num_Nota")].AsInteger(), 300);
+    EXPECT_EQ(DMMovPed().TNotas[QStringLiteral("Tipo_Nota")].AsInteger(), 1);
     EXPECT_EQ(auditoria(), QStringList{"Alteração de codigo de vendedor : Vend Original: 3 trocado para vendedor : 7" + kSufixo300});
 }
 

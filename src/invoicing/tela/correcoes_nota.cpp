@@ -116,7 +116,12 @@ bool CorrecoesNota::AjustarVendedor1Click()
             n, [&] { n[QStringLiteral("Cod_Vend1")].SetAsInteger(codigo); },
             [&] { return textoAuditoriaVendedor(antigo, QString::number(codigo), sufixoAuditoriaNota(n)); }, "correcao"))
         return false;
+    // Read again from disk, the list kept on the document.
+    const QVariantList chave{n[QStringLiteral("Filial")].AsInteger(), n[QStringLiteral("Tipo_Nota")].AsInteger(),
+                             n[QStringLiteral("Num_Nota")].AsInteger(), n[QStringLiteral("Cod_Clifor")].AsInteger(),
+                             n[QStringLiteral("DT_ENTRADA")].AsDate()};
     n.Refresh();
+    n.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor;DT_ENTRADA"), chave);
     dialogos().informa(QStringLiteral("Vendedor alterado...!"));
     return true;
 }
