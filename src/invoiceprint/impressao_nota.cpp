@@ -1,4 +1,6 @@
 #include "invoiceprint/impressao_nota.h"
+#include "invoiceprint/TfoEmiteCertificadoAnalise.h"
+#include "invoiceprint/fichas_emergencia.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -160,6 +162,8 @@ void registraImpressaoNota()
 {
     registraLeiautesNota();
     servicosGravacaoNota().ImprimeNotaFiscal = [] { ImprimeNotaFiscal(); };
+    registraFichasEmergencia();
+    registraCertificadoAnalise();
 }
 
 } // namespace krav

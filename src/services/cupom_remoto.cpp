@@ -2,18 +2,16 @@
 
 #include "core/caminhos.h"
 #include "core/dialogos.h"
+#include "services/tabela_paradox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 // The library's header declares its functions without C linkage.
 extern "C" {
 #include <paradox.h>
 }
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -108,92 +106,31 @@ const std::vector<CampoPx<LinhaItem>>& camposItens()
     return campos;
 }
 
-/// Days as the tables count them (day 1 is 1 January of year 1).
-long diasParadox(const QDate& d) { return PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425; }
-
-QByteArray windows1252(const QString& s)
-{
-    QStringEncoder cp(QStringEncoder::Latin1);
-    if (auto e = QStringConverter::encodingForName("windows-1252"))
-        cp = QStringEncoder(*e);
-    return cp.encode(s);
-}
-
-struct Documento {
-    pxdoc_t* doc = PX_new();
-    ~Documento()
-    {
-        if (doc) {
-            PX_close(doc);
-            PX_delete(doc);
-        }
-    }
-};
-
 /// One table (`nome`.db) with its rows, then its primary index (`nome`.px).
 template <typename Linha>
 QString escreveTabela(const QString& pasta, const QString& nome, const std::vector<CampoPx<Linha>>& campos,
                       int chaves, const std::vector<Linha>& linhas)
 {
-    // The library takes the field list (and its names) and frees them with
-    // the document: each document gets its own copy from malloc.
-    auto definicao = [&](int n) {
-        auto* def = static_cast<pxfield_t*>(std::calloc(size_t(n), sizeof(pxfield_t)));
-        for (int k = 0; k < n; ++k) {
-            const char t = campos[size_t(k)].tipo;
-            def[k] = {strdup(campos[size_t(k)].nome), t,
-                      t == pxfAlpha ? campos[size_t(k)].tamanho : t == pxfDate || t == pxfLong ? 4 : 8, 0};
-        }
-        return def;
-    };
-    const QByteArray arquivo = QFile::encodeName(QDir(pasta).filePath(nome + QStringLiteral(".db")));
-    Documento tabela;
-    if (!tabela.doc ||
-        PX_create_file(tabela.doc, definicao(int(campos.size())), int(campos.size()), arquivo.constData(), pxfFileTypIndexDB) < 0)
-        return QStringLiteral("Não foi possível criar %1.db").arg(nome);
-    PX_set_value(tabela.doc, "numprimkeys", float(chaves));
-    PX_set_value(tabela.doc, "codepage", 1252);
-    for (const Linha& l : linhas) {
-        std::vector<pxval_t> valores(campos.size());
-        std::vector<pxval_t*> ponteiros(campos.size());
-        std::vector<QByteArray> textos(campos.size());
-        for (size_t k = 0; k < campos.size(); ++k) {
-            pxval_t& v = valores[k];
-            std::memset(&v, 0, sizeof v);
-            v.type = campos[k].tipo;
-            const QVariant x = campos[k].valor(l);
-            v.isnull = x.isNull() || (x.typeId() == QMetaType::QDate && !x.toDate().isValid());
-            if (!v.isnull) {
-                switch (campos[k].tipo) {
-                case pxfAlpha:
-                    textos[k] = windows1252(x.toString()).left(campos[k].tamanho);
-                    v.value.str.val = textos[k].data();
-                    v.value.str.len = int(textos[k].size());
-                    break;
-                case pxfDate: v.value.lval = diasParadox(x.toDate()); break;
-                case pxfLong: v.value.lval = x.toLongLong(); break;
-                default: v.value.dval = x.toDouble(); break;
-                }
-            }
-            ponteiros[k] = &v;
-        }
-        if (PX_insert_record(tabela.doc, ponteiros.data()) < 0)
-            return QStringLiteral("Não foi possível gravar em %1.db").arg(nome);
+    std::vector<CampoParadox> def;
+    for (const CampoPx<Linha>& c : campos)
+        def.push_back({QByteArray(c.nome), c.tipo, c.tamanho});
+    TabelaParadox tabela;
+    QString erro = tabela.cria(QDir(pasta).filePath(nome + QStringLiteral(".db")), def, chaves);
+    for (size_t k = 0; erro.isEmpty() && k < linhas.size(); ++k) {
+        QVariantList valores;
+        for (const CampoPx<Linha>& c : campos)
+            valores << c.valor(linhas[k]);
+        if (!tabela.insere(valores).isEmpty())
+            erro = QStringLiteral("Não foi possível gravar em %1.db").arg(nome);
     }
-    const QByteArray indice = QFile::encodeName(QDir(pasta).filePath(nome + QStringLiteral(".px")));
-    Documento px;
-    if (!px.doc || PX_create_file(px.doc, definicao(chaves), chaves, indice.constData(), pxfFileTypPrimIndex) < 0 ||
-        PX_write_primary_index(tabela.doc, px.doc) < 0)
-        return QStringLiteral("Não foi possível criar %1.px").arg(nome);
-    return QString();
+    const QString fim = tabela.fecha(QDir(pasta).filePath(nome + QStringLiteral(".px")));
+    return erro.isEmpty() ? fim : erro;
 }
 
 } // namespace
 
 QString EscreveCupomRemoto(const QString& pasta, const CabecalhoCupomRemoto& cab, const std::vector<ItemCupomRemoto>& itens)
 {
-    static const bool iniciada = (PX_boot(), true);
-    (void)iniciada;
     std::vector<LinhaItem> linhas;
     for (const ItemCupomRemoto& i : itens)
         linhas.push_back({cab, i});

@@ -185,4 +185,25 @@ void SalvaAlteracoesTabela(DataSet& ds)
         t->FlushBuffers();
 }
 
+bool GravaComRegistroJunto(Table& t, const std::function<void()>& depois, const QString& falha)
+{
+    QString erro;
+    try {
+        Transacao tr(t.banco());
+        t.Post();
+        if (depois)
+            depois();
+        tr.confirma();
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    if (erro.isEmpty())
+        return true;
+    if (t.State() != dsBrowse)
+        t.Cancel();
+    t.Refresh();
+    dialogos().erro(falha + erro);
+    return false;
+}
+
 } // namespace krav

@@ -57,6 +57,13 @@ bool GravaRegistro(DataSet& ds);
 bool GravaCadeia(Banco& banco, const std::function<void(Transacao&)>& cadeia,
                  std::initializer_list<DataSet*> cursores);
 
+/// With `t` in edit under its record lock: posts it and runs `depois` (the
+/// audit row that goes with the change) in one transaction of its
+/// database. A failure of either takes both back, cancels the edit (the
+/// lock goes with it), reads the row again as stored and shows `falha`
+/// followed by the error; false.
+bool GravaComRegistroJunto(Table& t, const std::function<void()>& depois, const QString& falha);
+
 /// TrocaIndiceTabela for a chain: no retries and no question; a failure
 /// throws.
 void UsaIndice(Table& t, const QString& indice);

@@ -145,6 +145,13 @@
 //                                                 delivered from the list's
 //                                                 pop-up; PONTO as for grava;
 //                                                 prints "marcada" or "parada"
+//   krav_auxiliar descricao DIR NOTA ITEM TEXTO PONTO -> changes the description
+//                                                 of item ITEM of invoice NOTA
+//                                                 (type 1, client 5) of branch
+//                                                 1 to TEXTO from the item
+//                                                 list's pop-up; PONTO as for
+//                                                 grava; prints "corrigida" or
+//                                                 "parada"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -165,6 +172,7 @@
 #include "invoicing/itens/exclusao_item.h"
 #include "invoicing/itens/retorno_beneficiamento.h"
 #include "invoicing/tela/janela_fatura_logica.h"
+#include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
@@ -513,6 +521,25 @@ static int executa(const QCoreApplication& app)
                 ok = PopupListaNotas(janela).marcaEntrega(true);
                 std::puts(ok ? "marcada" : "parada");
             }
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "descricao") {
+            preparaFilial();
+            instalaDialogos(std::make_unique<Afirma>(a[5]));
+            if (!notaNaLista(a[3].toInt(), a[6]))
+                return 3;
+            TDMMovPed& dm = DMMovPed();
+            TelaMovFaturaSemJanela tela;
+            MovFaturaLogica logica(tela, dm);
+            logica.temPermissao = [](const QString&, bool) { return true; };
+            JanelaFaturaLogica janela(logica, dm);
+            dm.TNotai.Open();
+            const bool ok = dm.TNotai.Locate(QStringLiteral("Num_Item"), a[4].toInt())
+                            && CorrecoesNota(janela).AlterarDescriodoItem1Click();
+            std::puts(ok ? "corrigida" : "parada");
             std::fflush(stdout);
             liberaDMMovPed();
             liberaDMFilial();

@@ -4,6 +4,7 @@
 #include "services/cupom_remoto.h"
 
 #include "support/dialogos_roteiro.h"
+#include "support/leitura_paradox.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,32 +57,7 @@ std::vector<ItemCupomRemoto> itens()
     return {a, b};
 }
 
-/// The rows of a table as text, field by field ("" for an empty field).
-std::vector<QStringList> le(const QString& arquivo)
-{
-    pxdoc_t* doc = PX_new();
-    EXPECT_GE(PX_open_file(doc, QFile::encodeName(arquivo).constData()), 0) << arquivo.toStdString();
-    std::vector<QStringList> linhas;
-    const int n = PX_get_num_fields(doc);
-    for (int r = 0; r < PX_get_num_records(doc); ++r) {
-        pxval_t** v = PX_retrieve_record(doc, r);
-        QStringList l;
-        for (int k = 0; k < n; ++k) {
-            if (v[k]->isnull)
-                l << QString();
-            else if (v[k]->type == pxfAlpha)
-                l << QStringDecoder("windows-1252").decode(QByteArray(v[k]->value.str.val, v[k]->value.str.len));
-            else if (v[k]->type == pxfLong || v[k]->type == pxfDate)
-                l << QString::number(v[k]->value.lval);
-            else
-                l << QString::number(v[k]->value.dval);
-        }
-        linhas.push_back(l);
-    }
-    PX_close(doc);
-    PX_delete(doc);
-    return linhas;
-}
+std::vector<QStringList> le(const QString& arquivo) { return teste::leTabelaParadox(arquivo); }
 
 } // namespace
 

@@ -36,10 +36,12 @@ QString texto(Field& f) { return FormatFloat(QStringLiteral("0.00"), leMoeda(f).
 
 } // namespace
 
-bool AjustaValoresImportacao(Table& notas)
+bool AjustaValoresImportacao(Table& notas, const std::function<void()>& aoTravar, const std::function<void()>& aoGravar)
 {
     if (notas.State() != dsEdit && notas.State() != dsInsert && !TravaRegistro(notas))
         return false;
+    if (aoTravar)
+        aoTravar();
     DialogoValores d = dialogoAjuste();
     bool gravou = false;
     d.aoMostrar = [&](DialogoValores& x) {
@@ -68,8 +70,13 @@ bool AjustaValoresImportacao(Table& notas)
         }
         for (size_t k = 0; k < std::size(CamposAjusteImportacao); ++k)
             gravaMoeda(notas[QLatin1String(CamposAjusteImportacao[k][0])], valores[k]);
-        if (!GravaRegistro(notas))
-            return QLatin1String(CamposAjusteImportacao[0][0]);
+        if (!aoGravar) {
+            if (!GravaRegistro(notas))
+                return QLatin1String(CamposAjusteImportacao[0][0]);
+        } else if (!GravaComRegistroJunto(notas, aoGravar,
+                                          QStringLiteral("Os valores não foram gravados; nada foi alterado.\r"))) {
+            return std::nullopt;
+        }
         gravou = true;
         return std::nullopt;
     };

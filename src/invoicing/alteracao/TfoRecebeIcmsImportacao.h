@@ -4,6 +4,8 @@
 // the header's ICMS and IPI bases and values shown beside them. The header
 // is edited under its record lock; "Cancelar" leaves it as stored.
 
+#include <functional>
+
 namespace krav {
 
 class Table;
@@ -14,6 +16,10 @@ inline constexpr const char* CamposAjusteImportacao[][2] = {
 
 /// Takes the header's lock (the user may give up), shows the dialog and
 /// posts the three totals on "Gravar". True when they were posted.
-bool AjustaValoresImportacao(Table& notas);
+/// `aoTravar` runs once the row is held, before the dialog shows it;
+/// `aoGravar` (an audit row) runs after the post in the same transaction,
+/// and its failure takes the post back.
+bool AjustaValoresImportacao(Table& notas, const std::function<void()>& aoTravar = {},
+                             const std::function<void()>& aoGravar = {});
 
 } // namespace krav

@@ -8,6 +8,7 @@
 #include "data/catalogo.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
+#include "invoicing/tela/correcoes_nota.h"
 #include "print/layouts.h"
 #include "products/TFoCadProduto.h"
 #include "ui/edit_dados.h"
@@ -202,8 +203,11 @@ void TfoMovFatura::montaBotoesExtras()
         menu->setObjectName(QStringLiteral("PopupMenu1"));
         QAction* consulta = menu->addAction(QStringLiteral("Consulta Cadastro de Produtos"));
         consulta->setObjectName(QStringLiteral("ConsultaCadastrodeProdutos1"));
+        QAction* descricao = menu->addAction(QStringLiteral("Alterar Descrição do Item"));
+        descricao->setObjectName(QStringLiteral("AlterarDescriodoItem1"));
         QAction* colunas = menu->addAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"));
         colunas->setObjectName(QStringLiteral("ColunasdoGridRestaurarPadrao2"));
+        connect(descricao, &QAction::triggered, this, [this] { CorrecoesNota(janela).AlterarDescriodoItem1Click(); });
         connect(consulta, &QAction::triggered, this, [this] {
             if (dm_.TNotai.Active() && !dm_.TNotai.IsEmpty())
                 logica.ConsultaCadastrodeProdutos1Click();
@@ -212,8 +216,9 @@ void TfoMovFatura::montaBotoesExtras()
             janela.RestauraPadraoGrade([this] { ApagaColunasGrid(*DbGrid_foMovFatura_ListaItens); }, false);
         });
         DbGrid_foMovFatura_ListaItens->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(DbGrid_foMovFatura_ListaItens, &QWidget::customContextMenuRequested, menu, [this, menu, consulta](const QPoint& p) {
+        connect(DbGrid_foMovFatura_ListaItens, &QWidget::customContextMenuRequested, menu, [this, menu, consulta, descricao](const QPoint& p) {
             consulta->setEnabled(dm_.TNotai.Active() && !dm_.TNotai.IsEmpty());
+            descricao->setEnabled(consulta->isEnabled() && dm_.TNotas.State() == dsBrowse);
             menu->popup(DbGrid_foMovFatura_ListaItens->viewport()->mapToGlobal(p));
         });
     }

@@ -2,6 +2,9 @@
 
 #include "core/formularios.h"
 #include "invoicing/tela/acoes_nfe_fatura.h"
+#include "invoicing/tela/clonagem_nota.h"
+#include "invoicing/tela/correcoes_nota.h"
+#include "invoicing/tela/exportacao_nota.h"
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "print/layouts.h"
@@ -9,6 +12,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QTableView>
+
+#include <memory>
+#include <tuple>
 
 namespace krav {
 
@@ -29,16 +35,23 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
     menu->setObjectName(QStringLiteral("PopGrid"));
     MovFaturaLogica& l = janela.l;
 
-    // Corrections and the support export belong to other parts of the
-    // window: shown, disabled until they are plugged in.
+    // Corrections of the saved document (correcoes_nota.h) and the support
+    // export of it (exportacao_nota.h).
     QMenu* ajustes = menu->addMenu(QStringLiteral("Ajustes e Correções"));
     ajustes->setObjectName(QStringLiteral("AjusteseCorrees1"));
-    for (const auto& [nome, texto] : {std::pair{"AjustarVendedor1", u"Alterar Vendedor"},
-                                      {"AjustarInscEstadualdoClienteFornecedordestaNota1", u"Ajustar Insc Estadual desta Nota"},
-                                      {"PopAjustarNotadeImportacao", u"Ajustar Nota de Importação"},
-                                      {"Exportaodenotaespecficaparaanalisetirvel1",
-                                       u"Exportação de nota específica para analise TIRVEL"}})
-        item(ajustes, nome, QString::fromUtf16(texto))->setEnabled(false);
+    auto correcoes = std::make_shared<CorrecoesNota>(janela);
+    for (const auto& [nome, texto, comando] :
+         {std::tuple{"AjustarVendedor1", u"Alterar Vendedor", &CorrecoesNota::AjustarVendedor1Click},
+          {"AjustarInscEstadualdoClienteFornecedordestaNota1", u"Ajustar Insc Estadual desta Nota",
+           &CorrecoesNota::AjustarInscEstadualdoClienteFornecedordestaNota1Click},
+          {"PopAjustarNotadeImportacao", u"Ajustar Nota de Importação", &CorrecoesNota::PopAjustarNotadeImportacaoClick}}) {
+        QAction* a = item(ajustes, nome, QString::fromUtf16(texto));
+        QObject::connect(a, &QAction::triggered, &grade, [correcoes, c = comando] { ((*correcoes).*c)(); });
+    }
+    QAction* exporta = item(ajustes, "Exportaodenotaespecficaparaanalisetirvel1",
+                            QStringLiteral("Exportação de nota específica para analise TIRVEL"));
+    QObject::connect(exporta, &QAction::triggered, &grade,
+                     [&janela] { ExportacaoNota(janela).Exportaodenotaespecficaparaanalisetirvel1Click(); });
 
     QMenu* nfe = menu->addMenu(QStringLiteral("NF-e : Opções"));
     nfe->setObjectName(QStringLiteral("NFeOpes1"));
@@ -77,7 +90,8 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
     QObject::connect(duplicatas, &QAction::triggered, &grade, [popup] { popup->ConsultaDuplicatas1Click(); });
     QAction* ficha = item(menu, "ConsultaFichaCadastral1", QStringLiteral("Consulta Ficha Cadastral"));
     QObject::connect(ficha, &QAction::triggered, &grade, [popup] { popup->ConsultaFichaCadastral1Click(); });
-    item(menu, "ClonarNotaFiscalPOutraEmpresa1", QStringLiteral("Clonar Nota Fiscal P/ Outra Empresa"))->setEnabled(false);
+    QAction* clonar = item(menu, "ClonarNotaFiscalPOutraEmpresa1", QStringLiteral("Clonar Nota Fiscal P/ Outra Empresa"));
+    QObject::connect(clonar, &QAction::triggered, &grade, [&janela] { ClonagemNota(janela).ClonarNotaFiscalPOutraEmpresa1Click(); });
     QAction* certificado = item(menu, "PopEmiteCertAnaliseQuimicaNf", QStringLiteral("Imprime Certificação de Analise Quimica"));
     QObject::connect(certificado, &QAction::triggered, &grade, [popup] { popup->PopEmiteCertAnaliseQuimicaNfClick(); });
     menu->addSeparator();
@@ -105,7 +119,7 @@ QMenu* instalaMenuListaNotas(QTableView& grade, JanelaFaturaLogica& janela)
         remover->setEnabled(bool(acoesNfeFatura().RemoverChave));
         certificado->setEnabled(e.certificado && formularios().registrado(QStringLiteral("TfoEmiteCertificadoAnalise")));
         if (QAction* imp = acao("PopAjustarNotadeImportacao"))
-            imp->setEnabled(false); // the import adjustment is not plugged in yet (rule 4 would allow it)
+            imp->setEnabled(e.ajustarImportacao);
         entregue->setEnabled(e.marcarEntregue);
         naoEntregue->setEnabled(e.marcarNaoEntregue);
         duplicatas->setEnabled(formularios().registrado(QStringLiteral("TFoConsDupliVencto")));
