@@ -16,6 +16,13 @@
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/gravacao/transporte_nota.h"
+#include "invoicing/itens/preco_comissao.h"
+#include "invoicing/mao_de_obra/mao_de_obra.h"
+#include "invoicing/mao_de_obra/nota_mao_de_obra.h"
+#include "pos/tef_troca.h"
+#include "data/dialeto.h"
+#include "invoicing/beneficiamento/chave_nota_simples.h"
 #include "services/registro.h"
 #include "pos/impressora_fiscal.h"
 #include "products/saldo_estoque.h"
@@ -150,6 +157,22 @@ ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estad
                                     {contexto().FilialAtual, numero_, tipoNota_, cliente_});
     if (data.isValid() && !data.isNull())
         entrada_ = data.toDate();
+
+    informaVariacao = [](const Moeda& base) {
+        AbreTelaRegistrada(QStringLiteral("TfoInformaDescontoNota"), {{QStringLiteral("ValorBaseDesconto"), base.paraDouble()}});
+    };
+    maoDeObra = []() -> std::optional<MaoDeObraCaixa> {
+        LinhaMaoDeObra linha(produtoMaoDeObraDoBanco());
+        if (!linha.mostra())
+            return std::nullopt;
+        return MaoDeObraCaixa{linha.TotalLinha, linha.codReduz().trimmed().toInt(), linha.descricao()};
+    };
+    transporte = [numero](DadosTransporte& d) {
+        return dialogosNota().mostraTransporte(d, contexto().FatModNf, false, QString::number(numero),
+                                               TransportadorasLista(bancoEmpresa()));
+    };
+    emiteBoletos = [](const QVariantMap& valores) { AbreTelaRegistrada(QStringLiteral("TfoEmiteBoleto"), valores); };
+    desfazTef = [] { return OperacaoNcnTef(); };
 }
 
 bool ItensFrenteCaixa::senha(int codigo) { return autorizaSenha ? autorizaSenha(codigo) : AutorizaSenhaFuncao(codigo); }
@@ -495,6 +518,7 @@ struct LinhaFinal {
     Moeda bt, bi, bo, icms, btIpi, biIpi, boIpi, ipi, creIpi, btSubst, icmSub;
     double peso = 0, pesoBruto = 0, conversao = 0;
     Moeda transfIcm;
+    Moeda perComis1, perComis2, perComis1Produto, lista1, comissao;
     int carCodigo = 0;       ///< the item's own stamp
     int carimboAliqBase = 0; ///< the stamp of its tax row, when that stamp exists
     Moeda valor() const { return bt + bi + bo; }
@@ -515,6 +539,12 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     Table& fil = DMFilial().TFilial;
     const QVariantList chave{ctx.FilialAtual, numero_, tipoNota_, cliente_};
     const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+
+    auto log = [this](const char* linha) { LogFinalizacao += QLatin1Char('\r') + QString::fromLatin1(linha); };
+    // 1: the variation dialog leaves its result in the header's discount,
+    // which the finish reads next.
+    if (MostraVariacaoCaixa(inst) && informaVariacao)
+        informaVariacao(totalGeral_);
 
     // The header's values the finish reads, the client's fiscal region and
     // the nature's ICMS flag, in one read.
@@ -547,7 +577,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                    QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, "
                                   "i.Quantidade, i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, "
                                   "i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao, "
-                                  "p.Transf_Icm, i.Car_Codigo, k.Car_Codigo "
+                                  "p.Transf_Icm, i.Car_Codigo, k.Car_Codigo, i.Per_Comis1, i.Per_Comis2, p.PER_COMIS1, p.LISTA1 "
                                   "FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
                                   "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
                                   "LEFT JOIN Carimbo k ON k.Car_Codigo = a.COD_CARIMB "
@@ -571,6 +601,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                        x.transfIcm = m(l, 23);
                        x.carCodigo = int(l.inteiro(24));
                        x.carimboAliqBase = int(l.inteiro(25));
+                       x.perComis1 = m(l, 26), x.perComis2 = m(l, 27), x.perComis1Produto = m(l, 28), x.lista1 = m(l, 29);
                        itens.push_back(x);
                    });
     // 4. A coupon keeps only items with a value.
@@ -669,7 +700,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     const bool ultimaVenda =
         b.escalar(QStringLiteral("SELECT ATUCADPROD FROM HISTEST WHERE Est_Hist = ?"), {estHist}).toString() == QLatin1String("S");
     if (deveFinalizar) {
-        for (const LinhaFinal& x : itens) {
+        for (LinhaFinal& x : itens) {
             t.ParametroEstoqueUltimoItem = x.parametro;
             t.BaseIcmsTributada += x.bt, t.BaseIcmsIsenta += x.bi, t.BaseIcmsOutras += x.bo;
             t.BaseIpiTributada += x.btIpi, t.BaseIpiIsenta += x.biIpi, t.BaseIpiOutras += x.boIpi;
@@ -693,6 +724,19 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
             if (icmsNatureza == QLatin1String("T"))
                 t.adicionaCarimbo(x.carimboAliqBase);
             t.adicionaCarimbo(x.carCodigo);
+            // Installation 7: each item's commission, kept on the item.
+            if (inst == 7) {
+                const ComissaoItem c = calculaComissaoItem(
+                    7, inst, {x.valor(), x.perComis1, x.perComis2, x.perComis1Produto, x.lista1, Moeda::deDouble(x.preco)});
+                x.comissao = c.valor;
+                t.ComissaoVendedor1 += c.valor;
+            }
+        }
+        // The sellers' rates the closing screen's receivables take.
+        if (inst == 7 && t.baseIcmsTotal() != Moeda()) {
+            const double bases = t.baseIcmsTotal().paraDouble();
+            t.PercComissaoVendedor1 = Moeda::deDouble(ArredondaAbnt(2, t.ComissaoVendedor1.paraDouble() / bases * 100));
+            t.PercComissaoVendedor2 = Moeda::deDouble(ArredondaAbnt(2, t.ComissaoVendedor2.paraDouble() / bases * 100));
         }
         const double freteTrib = fil[QStringLiteral("PerTribFre")].AsFloat() * freteNo;
         t.BaseIcmsTributada += Moeda::deDouble(despesas + freteTrib);
@@ -728,6 +772,9 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
         if (deveFinalizar) {
             std::vector<ChaveSaldo> saldos;
             for (const LinhaFinal& x : itens) {
+                if (x.comissao != Moeda())
+                    b.executa(QStringLiteral("UPDATE Notai SET VLR_COMISS = ?") + onde + QStringLiteral(" AND Num_Item = ?"),
+                              QVariantList{x.comissao.paraDouble()} + chave + QVariantList{x.numItem});
                 if (x.parametro > 50 && ultimaVenda)
                     b.executa(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
                                              "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
@@ -780,27 +827,83 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     if (!deveFinalizar)
         return FimVenda::Finalizada;
 
+    // 11: the labour of the sale, asked before the closing screen.
+    std::optional<MaoDeObraCaixa> maoObra;
+    if (MostraMaoDeObraCaixa(inst, fil[QStringLiteral("MAOOBRA")].AsString() == QLatin1String("S"),
+                             numeracaoNota().TipoNumeracaoNota, natureza.toInt()) &&
+        maoDeObra) {
+        maoObra = maoDeObra();
+        if (maoObra && maoObra->total == Moeda())
+            maoObra.reset();
+    }
+
     // 12: the closing screen.
+    log("Prepara tela fechamento");
     if (!tela_.mostraFechamento(t.ValorNota)) {
         if (estado_.GvOperacao == QLatin1String("I") && cancelaVenda)
             cancelaVenda();
         return FimVenda::Desistida;
+    }
+    // The transport dialog on the header's values, written with the header.
+    const QString daChave = QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+    const QVariantList chaveCompleta = chave + QVariantList{entrada_};
+    auto abreCabecalho = [&](Table& n, Table& n3) {
+        for (Table* x : {&n, &n3}) {
+            x->Close();
+            x->SetFilter(daChave, chaveCompleta);
+            x->SetFiltered(true);
+            x->Open();
+        }
+    };
+    std::optional<DadosTransporte> dadosTransporte;
+    bool transporteConfirmado = false;
+    if (MostraTransporteCaixa(inst, cup, numeracaoNota().TipoNumeracaoNota) && transporte) {
+        abreCabecalho(notas, notas3);
+        DadosTransporte d = LeDadosTransporte(notas, notas3);
+        transporteConfirmado = transporte(d);
+        dadosTransporte = d;
     }
     // 13: the coupon.
     if (cup && estado_.GvOperacao == QLatin1String("I")) {
         const bool fechado = !fechaCupom || fechaCupom();
         estado_.ClienteUltimaVenda = cliente_;
         if (!fechado) {
+            // The card payment the closing screen left pending is undone
+            // first: the customer is not charged for a sale without coupon.
+            const QString status = b.escalar(QStringLiteral("SELECT StatusCUP FROM Notas") + onde, chave).toString().trimmed();
+            if (status == QLatin1String("REL") && desfazTef)
+                desfazTef();
+            log("Chama Cancela Venda");
             if (cancelaVenda)
                 cancelaVenda();
+            log("GvOperacao := CV");
             estado_.GvOperacao = QStringLiteral("CV");
             return FimVenda::Desistida;
         }
+        if (inst == 19 && emiteBoletos) {
+            QVariantMap boleto = presetsTelaReceber(true, cliente_, numero_, entrada_, QStringLiteral("999999"));
+            boleto.insert(QStringLiteral("cbBanco"), 6);
+            emiteBoletos(boleto);
+        }
     }
-    // 14: the client's purchase statistics and the header's hour, together.
+    // 14: the client's purchase statistics, the header's hour and transport
+    // and the labour companion, together; the companion's locks first.
+    const bool novaVenda = estado_.GvOperacao == QLatin1String("I");
+    EntradaMaoDeObraCaixa companheira;
+    const quint64 dono = novoDonoNotaSimples();
+    bool travada = false, historico = true;
+    if (maoObra) {
+        companheira.filial = ctx.FilialAtual, companheira.numNota = numero_, companheira.codClifor = cliente_;
+        companheira.entrada = entrada_;
+        companheira.anoMes = itens.back().anoMes.isEmpty() ? entrada_.toString(QStringLiteral("yyyyMM")) : itens.back().anoMes;
+        companheira.historicoCaixa = LeParametroTexto(b, ctx.FilialAtualTexto, QStringLiteral("CodigoHistVendaFcaixa"));
+        companheira.linha = *maoObra;
+        travada = TravaMaoDeObraCaixa(b, companheira, dono);
+    }
+    log("Tenta GravaCabNotas");
     try {
         Transacao tr(b);
-        if (estado_.GvOperacao == QLatin1String("I") && t.ParametroEstoqueUltimoItem > 50) {
+        if (novaVenda && t.ParametroEstoqueUltimoItem > 50) {
             const double valor = t.ValorNota.paraDouble();
             b.executa(QStringLiteral("UPDATE Clifor SET Data_Ultc = ?, Valor_UltC = ?, "
                                      "DtMaiorCom = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE DtMaiorCom END, "
@@ -810,13 +913,36 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
         }
         if (marco)
             marco("cliente");
+        if (dadosTransporte) {
+            abreCabecalho(notas, notas3);
+            GravaDadosTransporte(notas, notas3, *dadosTransporte, transporteConfirmado);
+            notas.Post();
+            if (notas3.State() == dsEdit || notas3.State() == dsInsert)
+                notas3.Post();
+        }
         b.executa(QStringLiteral("UPDATE Notas SET Hora_Emissao = ?") + onde,
                   QVariantList{QTime::currentTime().toString(QStringLiteral("hh:mm"))} + chave);
+        log("GravaCabNotas");
+        if (travada) {
+            historico = EscreveMaoDeObraCaixa(b, companheira, marco);
+            dialeto::liberaComACadeia(b, dono);
+        }
         tr.confirma();
     } catch (const std::exception& e) {
+        b.liberaTudo(dono);
+        for (DataSet* d : {static_cast<DataSet*>(&notas), static_cast<DataSet*>(&notas3)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                d->Cancel();
         dialogos().erro(QString::fromUtf8(e.what()));
         return FimVenda::Parada;
     }
+    b.liberaTudo(dono);
+    if (!historico)
+        dialogos().avisa(QString::fromUtf16(HistoricoMaoDeObraAusente));
+    // The client's row in the other stores of installation 51.
+    if (novaVenda && t.ParametroEstoqueUltimoItem > 50 && inst == 51 && ctx.LojaAtual != 8)
+        CopiaClienteLojas(b, ctx.FilialAtual, cliente_, ctx.LojaAtual, inst);
+    log("Antes do ModalResult");
     return FimVenda::Finalizada;
 }
 

@@ -7,12 +7,16 @@
 // works on it again.
 
 #include "core/moeda.h"
+#include "invoicing/gravacao/dialogos_nota.h"
 #include "pos/fechamento_caixa_ecf.h"
+#include "pos/finalizacao_caixa.h"
 #include "pos/frente_caixa.h"
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -130,6 +134,26 @@ public:
     /// Closes the coupon on the printer (kind "CUP"); false when it was not
     /// closed.
     std::function<bool()> fechaCupom;
+
+    // The finish's dialogs and outside steps. Each starts with the
+    // program's own (the registered screens, the card exchange); tests
+    // script them.
+    /// The variation dialog of installations 132 and 277, given the items'
+    /// total; it leaves its result in the header's discount.
+    std::function<void(const Moeda& base)> informaVariacao;
+    /// The labour dialog; nothing (or a total of 0) when no labour.
+    std::function<std::optional<MaoDeObraCaixa>()> maoDeObra;
+    /// The transport dialog on the header's values; false when it was not
+    /// confirmed (the boxes written however it closed stay, see
+    /// GravaDadosTransporte).
+    std::function<bool(DadosTransporte&)> transporte;
+    /// Installation 19: the bank-slip screen on this sale's receivables.
+    std::function<void(const QVariantMap& valores)> emiteBoletos;
+    /// Undoes the card payment the closing screen left pending ("NCN")
+    /// when the coupon was not closed.
+    std::function<bool()> desfazTef;
+    /// The finish's trace (`LogFinalizacao`): lines after a carriage return.
+    QString LogFinalizacao;
 
 private:
     bool senha(int codigo);

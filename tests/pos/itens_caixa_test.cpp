@@ -9,6 +9,11 @@
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include "core/caminhos.h"
+#include "data/sessao.h"
+#include "invoicing/beneficiamento/chave_nota_simples.h"
+
+#include <QSettings>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -169,6 +174,7 @@ TEST_P(ItensCaixaTeste, FinalizaTotalizaEGravaOCabecalho)
         banco().executa("UPDATE Clifor SET Data_Ultc = NULL, Maior_Com = 5 WHERE Cod_Clifor = 5");
         ItensFrenteCaixa v(tela, estado, 120, 5);
         v.autorizaSenha = [](int) { return true; };
+        v.transporte = [](DadosTransporte&) { return true; };
         int cancelada = 0;
         v.cancelaVenda = [&] { ++cancelada; };
         estado.GvOperacao = "I";
@@ -204,6 +210,7 @@ TEST_P(ItensCaixaTeste, FinalizaJuntaCarimbosETransferencia)
     teste::gravaLinha("Carimbo", {{"Car_Codigo", 3}});
     ItensFrenteCaixa v(tela, estado, 120, 5);
     v.autorizaSenha = [](int) { return true; };
+    v.transporte = [](DadosTransporte&) { return true; };
     estado.GvOperacao = "I";
     v.NovoItemVenda();
     for (double q : {4.0, 2.0}) {
@@ -283,6 +290,258 @@ TEST_P(ItensCaixaTeste, CupomRegistraNaImpressoraAntesDeGravar)
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT Quantidade FROM Notai WHERE Num_Nota = 120").toDouble(), 24);
 }
 
+// The finish's steps by installation and mode: the variation dialog before
+// the totals, the transport dialog after the closing screen (its boxes on
+// the header), the bank slips of installation 19 after the coupon, the
+// commissions of installation 7.
+TEST(FinalizacaoCaixa, DialogosPorInstalacaoEModo)
+{
+    struct Caso {
+        int inst;
+        bool cupom;
+        int tipoNumeracao;
+        bool transporte;
+    };
+    const Caso casos[] = {
+        {1, false, 0, true}, {1, true, 0, false}, {1, false, 6, false}, {40, false, 0, false},
+        {277, false, 0, false}, {50, true, 0, true}, {50, false, 6, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.inst);
+        EXPECT_EQ(MostraTransporteCaixa(c.inst, c.cupom, c.tipoNumeracao), c.transporte);
+    }
+    EXPECT_TRUE(MostraVariacaoCaixa(132));
+    EXPECT_TRUE(MostraVariacaoCaixa(277));
+    EXPECT_FALSE(MostraVariacaoCaixa(1));
+    EXPECT_TRUE(MostraMaoDeObraCaixa(1, true, 0, 6102));
+    EXPECT_FALSE(MostraMaoDeObraCaixa(1, false, 0, 6102));
+    EXPECT_FALSE(MostraMaoDeObraCaixa(1, true, 6, 6102));
+    EXPECT_FALSE(MostraMaoDeObraCaixa(53, true, 0, 6102));
+    EXPECT_TRUE(MostraMaoDeObraCaixa(53, true, 0, 5902));
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2002, 12, 31), "SP"), 613);
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2003, 1, 1), "SP"), 6124);
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2002, 5, 1), "RS"), 513);
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2003, 1, 1), "rs"), 5124);
+}
+
+TEST_P(ItensCaixaTeste, FinalizaVariacaoTransporteComissaoEBoletos)
+{
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "N"}});
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    banco().executa("UPDATE Notas SET Est_Hist = 51, Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    auto venda = [&](ItensFrenteCaixa& v) {
+        v.autorizaSenha = [](int) { return true; };
+        estado.GvOperacao = "I";
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        v.item().quantidade = 4;
+        ASSERT_TRUE(v.FormKeyPress());
+    };
+    auto valor = [&](const char* sql) { return banco().escalar(sql); };
+
+    // Installation 132: the variation turns the 10.00 into 9.00 before the spread.
+    {
+        contexto().FatModNf = 132;
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        venda(v);
+        Moeda base;
+        v.informaVariacao = [&](const Moeda& b) {
+            base = b;
+            banco().executa("UPDATE Notas SET Vlr_Descon = 1 WHERE Num_Nota = 120");
+        };
+        v.transporte = [](DadosTransporte&) -> bool { ADD_FAILURE() << "sem transporte na 132"; return false; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_EQ(base, Moeda::deDouble(10));
+        EXPECT_DOUBLE_EQ(valor("SELECT Vlr_Nota FROM Notas WHERE Num_Nota = 120").toDouble(), 9);
+        banco().executa("UPDATE Notas SET Vlr_Descon = 0 WHERE Num_Nota = 120");
+    }
+    // The transport dialog: what is typed reaches the header; plate and
+    // freight payer only when it was confirmed.
+    for (bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma ? "transporte confirmado" : "transporte fechado");
+        contexto().FatModNf = 1;
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        venda(v);
+        v.transporte = [&](DadosTransporte& d) {
+            d.qtVolume = 3;
+            d.placa = "ABC1234";
+            d.frtCifFob = 2;
+            return confirma;
+        };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_DOUBLE_EQ(valor("SELECT QT_VOLUME FROM Notas WHERE Num_Nota = 120").toDouble(), 3);
+        EXPECT_EQ(valor("SELECT Placa FROM Notas WHERE Num_Nota = 120").toString().trimmed(), confirma ? "ABC1234" : "");
+        EXPECT_FALSE(valor("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+        banco().executa("UPDATE Notas SET Placa = NULL, QT_VOLUME = 0 WHERE Num_Nota = 120");
+    }
+    // Installation 7: the item's commission rate gives its value and the
+    // sellers' rates.
+    {
+        contexto().FatModNf = 7;
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        venda(v);
+        banco().executa("UPDATE Estproma SET PER_COMIS1 = 5 WHERE Cod_Reduz = 10");
+        v.transporte = [](DadosTransporte&) { return true; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_DOUBLE_EQ(valor("SELECT VLR_COMISS FROM Notai WHERE Num_Nota = 120").toDouble(), 0.5);
+        EXPECT_EQ(totaisNota().PercComissaoVendedor1, Moeda::deDouble(5));
+    }
+    // Installation 19, coupon: the slip screen on this sale's receivables,
+    // bank item 6, after the coupon was closed.
+    {
+        contexto().FatModNf = 19;
+        contexto().ModoFaturamento = "CUP";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        impressoraNota().registraItem = [](const ItemCupom&) { return true; };
+        struct Restaura {
+            ~Restaura() { impressoraNota() = ImpressoraNota(); }
+        } restaura;
+        venda(v);
+        QVariantMap boleto;
+        bool fechado = false;
+        v.fechaCupom = [&] { return fechado = true; };
+        v.emiteBoletos = [&](const QVariantMap& m) {
+            EXPECT_TRUE(fechado);
+            boleto = m;
+        };
+        v.transporte = [](DadosTransporte&) -> bool { ADD_FAILURE() << "sem transporte no cupom"; return false; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_EQ(boleto.value("cbBanco").toInt(), 6);
+        EXPECT_EQ(boleto.value("meDupliInicial").toString(), "0000120");
+        EXPECT_EQ(boleto.value("meDupliFinal").toString(), "0000120zzzz");
+        EXPECT_EQ(boleto.value("meCodigoInicial").toString(), "000005");
+        EXPECT_EQ(boleto.value("meDocFinal").toString(), "999999");
+    }
+}
+
+// A coupon the printer did not close: a card payment the closing screen
+// left pending is undone before the sale is cancelled, so the customer is
+// not charged for a sale without a coupon; nothing is saved after.
+TEST_P(ItensCaixaTeste, CupomNaoFechadoDesfazOCartaoECancelaAVenda)
+{
+    contexto().ModoFaturamento = "CUP";
+    impressoraNota().registraItem = [](const ItemCupom&) { return true; };
+    struct Restaura {
+        ~Restaura() { impressoraNota() = ImpressoraNota(); }
+    } restaura;
+    banco().executa("UPDATE Notas SET Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    for (const char* status : {"REL", ""}) {
+        SCOPED_TRACE(status);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        banco().executa("UPDATE Notas SET StatusCUP = ?, Hora_Emissao = NULL WHERE Num_Nota = 120", {QString(status)});
+        estado.GvOperacao = "I";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        ASSERT_TRUE(v.FormKeyPress());
+        QStringList ordem;
+        v.fechaCupom = [&] { ordem << "cupom"; return false; };
+        v.desfazTef = [&] { ordem << "NCN"; return true; };
+        v.cancelaVenda = [&] { ordem << "cancela"; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Desistida);
+        EXPECT_EQ(ordem, QString(status).isEmpty() ? QStringList({"cupom", "cancela"}) : QStringList({"cupom", "NCN", "cancela"}));
+        EXPECT_EQ(estado.GvOperacao, "CV");
+        EXPECT_TRUE(v.LogFinalizacao.endsWith("\rChama Cancela Venda\rGvOperacao := CV"));
+        EXPECT_TRUE(banco().escalar("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+    }
+}
+
+// Labour typed at the finish: the companion (type 2, one item) written
+// with the sale's last transaction, updated in place on its key; a held
+// row given up writes no companion and says so, the sale still saved.
+TEST_P(ItensCaixaTeste, FinalizaComMaoDeObra)
+{
+    defineFilial("MAOOBRA", "S");
+    defineFilial("PERC_ISSQN", 3.0);
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 70}, {"Param_Hist", 52}});
+    banco().executa("UPDATE Filial SET Est_Hist = 70");
+    banco().executa("UPDATE Clifor SET ESTADO = 'RS' WHERE Cod_Clifor = 5");
+    const ChaveDocumento c{1, 120, 2, 5, QDate::currentDate()};
+    banco().executa("UPDATE Notas SET Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    auto finaliza = [&](Moeda total) {
+        banco().executa("DELETE FROM Notai WHERE Tipo_Nota = 1");
+        banco().executa("DELETE FROM NOTAI3");
+        estado.GvOperacao = "I";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.transporte = [](DadosTransporte&) { return true; };
+        v.maoDeObra = [total] { return std::optional<MaoDeObraCaixa>(MaoDeObraCaixa{total, 99, "INSTALACAO"}); };
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        EXPECT_TRUE(v.FormKeyPress());
+        return v.btnFinalizarClick();
+    };
+    auto valor = [&](const char* sql) { return banco().escalar(sql); };
+    for (double total : {30.0, 45.0}) {
+        SCOPED_TRACE(total);
+        EXPECT_EQ(finaliza(Moeda::deDouble(total)), FimVenda::Finalizada);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE Tipo_Nota = 2").toInt(), 1);
+        EXPECT_DOUBLE_EQ(valor("SELECT VLR_NOTA FROM Notas WHERE Tipo_Nota = 2").toDouble(), total);
+        EXPECT_DOUBLE_EQ(valor("SELECT BO_IPI FROM Notas WHERE Tipo_Nota = 2").toDouble(), total);
+        EXPECT_EQ(valor("SELECT Nat_Oper FROM Notas WHERE Tipo_Nota = 2").toInt(), 5124);
+        EXPECT_EQ(valor("SELECT Est_Hist FROM Notas WHERE Tipo_Nota = 2").toInt(), 70);
+        EXPECT_DOUBLE_EQ(valor("SELECT PERC_ISSQN FROM Notas WHERE Tipo_Nota = 2").toDouble(), 3);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 2").toInt(), 1);
+        EXPECT_EQ(valor("SELECT Parametro FROM Notai WHERE Tipo_Nota = 2").toInt(), 52);
+        EXPECT_EQ(valor("SELECT Cod_Reduz FROM Notai WHERE Tipo_Nota = 2").toInt(), 99);
+        EXPECT_EQ(valor("SELECT COD_CCUSTO FROM Notai WHERE Tipo_Nota = 2").toString(), "0100000000");
+        EXPECT_DOUBLE_EQ(valor("SELECT PRECO_UNIT FROM Notai WHERE Tipo_Nota = 2").toDouble(), total);
+    }
+    // The companion's header held by another station, the operator gives up.
+    banco().executa("DELETE FROM Notai WHERE Tipo_Nota = 2");
+    banco().executa("DELETE FROM Notas WHERE Tipo_Nota = 2");
+    banco().executa("UPDATE Notas SET Hora_Emissao = NULL WHERE Num_Nota = 120");
+    const quint64 outro = novoDonoNotaSimples();
+    ASSERT_TRUE(banco().travaRegistro(QStringLiteral("Notas"), textoCabecalhoNota(c), outro));
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        roteiro.mensagem(Casa::texto("Nota de mao de obra nao gravada"), Botao::Ok);
+        EXPECT_EQ(finaliza(Moeda::deDouble(30)), FimVenda::Finalizada);
+    }
+    banco().liberaTudo(outro);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE Tipo_Nota = 2").toInt(), 0);
+    EXPECT_FALSE(valor("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+    // A labour total of 0 writes no companion.
+    EXPECT_EQ(finaliza(Moeda()), FimVenda::Finalizada);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE Tipo_Nota = 2").toInt(), 0);
+}
+
+// Installation 51: the client's row replaces the same client's in every
+// other store, a transaction each; the current store is left alone, and a
+// store that cannot be reached is told and skipped.
+TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
+{
+    {
+        QSettings ini(caminhos::junta(caminhos::instalacao(), "Lojas.ini"), QSettings::IniFormat);
+        for (int l = 0; l <= 7; ++l)
+            ini.setValue(QStringLiteral("Diretorios/%1").arg(l), QStringLiteral("LOJACX%1").arg(l));
+    }
+    banco().executa("UPDATE Clifor SET Valor_UltC = 77 WHERE Cod_Clifor = 5");
+    for (const char* loja : {"LOJACX0", "LOJACX3"}) {
+        std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
+        b->garanteTabela(QStringLiteral("Clifor"));
+        b->executa("DELETE FROM Clifor");
+        b->executa("INSERT INTO Clifor (Filial, Cod_Clifor, Valor_UltC) VALUES (1, 5, 1)");
+        b->executa("INSERT INTO Clifor (Filial, Cod_Clifor, Valor_UltC) VALUES (1, 6, 2)");
+    }
+    DialogosRoteiro roteiro;
+    for (int l : {1, 4, 5, 6, 7})
+        roteiro.mensagem(Casa::contem(QStringLiteral("Cliente não copiado para a loja %1:").arg(l)), Botao::Ok);
+    EXPECT_EQ(CopiaClienteLojas(banco(), 1, 5, 2, 51), QList<int>({0, 3}));
+    for (const char* loja : {"LOJACX0", "LOJACX3"}) {
+        std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
+        EXPECT_DOUBLE_EQ(b->escalar("SELECT Valor_UltC FROM Clifor WHERE Cod_Clifor = 5").toDouble(), 77) << loja;
+        EXPECT_EQ(b->escalar("SELECT COUNT(*) FROM Clifor").toInt(), 2) << loja;
+    }
+}
+
 // A till killed inside the portions' post or the finish's writes leaves
 // them whole or absent; the month's balance then equals its recomputation.
 TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
@@ -330,6 +589,31 @@ TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
             EXPECT_DOUBLE_EQ(fisico.toDouble(), recomputado);
         }
     }
+}
+
+// A till killed inside the finish's last transaction (client statistics,
+// the header's hour and the labour companion) leaves all of it or none.
+TEST_P(ItensCaixaTeste, CaixaMortoNaGravacaoDaMaoDeObra)
+{
+    defineFilial("MAOOBRA", "S");
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}});
+    banco().executa("UPDATE Notas SET Est_Hist = 51 WHERE Num_Nota = 120");
+    {
+        teste::OutraEstacao item({"caixa-itens", "EMPRESA", "nenhum", "item"}, "feito");
+    }
+    for (const char* ponto : {"mata:cliente", "mata:mao-de-obra:cabecalho", "mata:mao-de-obra:item", "nenhum"}) {
+        SCOPED_TRACE(ponto);
+        const bool feito = QByteArray(ponto) == "nenhum";
+        {
+            teste::OutraEstacao outra({"caixa-itens", "EMPRESA", ponto, "finaliza"}, feito ? "feito" : "");
+            if (!feito)
+                outra.processo().waitForFinished(20000);
+        }
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toInt(), feito ? 1 : 0);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Tipo_Nota = 2").toInt(), feito ? 1 : 0);
+        EXPECT_EQ(banco().escalar("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 1").toString().isEmpty(), !feito);
+    }
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT VLR_NOTA FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toDouble(), 30);
 }
 
 KRAV_NOS_DOIS_MOTORES(ItensCaixaTeste);
