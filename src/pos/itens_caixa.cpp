@@ -60,6 +60,26 @@ void soma(std::vector<PorcaoDeposito>& p, int deposito, double q)
 
 } // namespace
 
+std::optional<EtiquetaBalanca> LeEtiquetaBalanca(const QString& referencia)
+{
+    if (referencia.size() <= 5 || !referencia.startsWith(QLatin1Char('2')))
+        return std::nullopt;
+    bool okCodigo = false, okValor = false;
+    const int codigo = referencia.mid(1, 4).toInt(&okCodigo);
+    const qint64 centavos = referencia.mid(5, 7).toLongLong(&okValor);
+    if (!okCodigo || !okValor)
+        return std::nullopt;
+    return EtiquetaBalanca{codigo, Moeda::deDouble(double(centavos) / 100)};
+}
+
+std::optional<CorTamanho> LeCorTamanho(const QString& referencia)
+{
+    const int n = int(referencia.size());
+    if (n < 14)
+        return std::nullopt;
+    return CorTamanho{referencia.mid(n - 6, 3), referencia.right(3)};
+}
+
 QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada)
 {
     const Contexto& ctx = contexto();
@@ -247,9 +267,19 @@ bool ItensFrenteCaixa::FormKeyPress()
     Table& fil = DMFilial().TFilial;
     auto filial = [&](const char* campo) { return fil[QString::fromLatin1(campo)].AsString(); };
 
+    // 1: the scale installations price the row from the reference field.
+    const QString ref = item_.referencia.trimmed();
+    const bool precoPelaReferencia = (inst == 150 || inst == 154) && foco == kReferencia;
+    if (precoPelaReferencia && ref.isEmpty()) {
+        dialogos().mostra(QStringLiteral("Referencia em branco"));
+        tela_.foca(kReferencia);
+        return false;
+    }
+    const std::optional<EtiquetaBalanca> etiqueta =
+        inst == 150 || inst == 154 ? LeEtiquetaBalanca(ref) : std::optional<EtiquetaBalanca>();
+
     // 4-5: the product and the price in use.
     Table produtos(QStringLiteral("Estproma"), &b);
-    const QString ref = item_.referencia.trimmed();
     bool achou = false;
     if (!ref.isEmpty()) {
         itemPronto_ = false;
@@ -261,7 +291,9 @@ bool ItensFrenteCaixa::FormKeyPress()
             achou = produtos.FindKey({ctx.FilialAtual, ref});
         } else {
             bool ok = false;
-            const qint64 codigo = (cores ? ref.left(8) : ref).toLongLong(&ok);
+            qint64 codigo = (cores ? ref.left(8) : ref).toLongLong(&ok);
+            if (inst == 150 && etiqueta)
+                codigo = etiqueta->codigo, ok = true;
             produtos.Open();
             achou = ok && produtos.FindKey({ctx.FilialAtual, codigo});
         }
@@ -284,8 +316,49 @@ bool ItensFrenteCaixa::FormKeyPress()
         tela_.foca(kReferencia);
         return false;
     }
-    double preco = item_.preco != 0 ? item_.preco : produtos[QStringLiteral("Lista1")].AsFloat();
+    // 6-7: the colour and size a colour-list code carries.
+    int deposito = item_.deposito;
+    QString tamanho = item_.tamanho;
+    if (em({51, 132, 148, 177, 222, 277}, inst)) {
+        const std::optional<CorTamanho> ct = LeCorTamanho(ref);
+        if (!ct)
+            return para(QStringLiteral("Código do produto é inválido !"));
+        for (const char* t : {"Cores", "Tamanhos"})
+            b.garanteTabela(QString::fromLatin1(t));
+        if (inst != 222 && !b.escalar(QStringLiteral("SELECT 1 FROM Cores WHERE Codigo = ?"), {ct->cor.toInt()}).isValid())
+            return para(QStringLiteral("Cor não cadastrada !"));
+        if (!b.escalar(QStringLiteral("SELECT 1 FROM Tamanhos WHERE Codigo = ?"), {ct->tamanho.toInt()}).isValid())
+            return para(QStringLiteral("Tamanho não cadastrado !"));
+        deposito = ct->cor.toInt();
+        tamanho = ct->tamanho;
+    }
+
+    // 1, 2 and 4: the price in use by installation.
+    const double lista1 = produtos[QStringLiteral("Lista1")].AsFloat();
+    const QDate dataL5 = produtos[QStringLiteral("DATA_L5")].AsDate();
+    const bool vigeLista5 = dataL5.isValid() && entrada_ <= dataL5;
+    const bool consumidor = cliente_ == 30000 || cliente_ == 30002 || cliente_ == 30003;
+    double preco = item_.preco;
     double quantidade = item_.quantidade;
+    if (precoPelaReferencia) {
+        preco = lista1;
+        if (inst == 150 && consumidor && vigeLista5) {
+            preco = produtos[QStringLiteral("LISTA5")].AsFloat();
+        } else if (inst == 150 && !consumidor) {
+            b.garanteTabela(QStringLiteral("Precocli"));
+            const QVariant doCliente = b.escalar(QStringLiteral("SELECT PRECO FROM Precocli WHERE Filial = ? AND Cod_Clifor = ? AND "
+                                                                "Cod_Reduz = ? ORDER BY Formula"),
+                                                 {ctx.FilialAtual, cliente_, produtos[QStringLiteral("Cod_Reduz")].AsInteger()});
+            if (doCliente.isValid())
+                preco = doCliente.toDouble();
+        }
+        if (etiqueta && lista1 != 0)
+            quantidade = ArredondaAbnt(3, etiqueta->valor.paraDouble() / lista1);
+    }
+    if (inst == 177 && vigeLista5)
+        preco = produtos[QStringLiteral("LISTA5")].AsFloat();
+    if (preco == 0)
+        preco = (inst == 150 && consumidor && vigeLista5) ? produtos[QStringLiteral("LISTA5")].AsFloat() : lista1;
 
     // 8-9.
     if (preco <= 0) {
@@ -296,6 +369,13 @@ bool ItensFrenteCaixa::FormKeyPress()
         dialogos().mostra(QStringLiteral("Quantidade inválida "));
         itemPronto_ = false;
     }
+    // Products sold by amount: the typed quantity is money (50), or the
+    // price is the whole (154).
+    const QString nivel1 = produtos[QStringLiteral("Nivel1")].AsString().trimmed();
+    if (inst == 50 && nivel1 == QLatin1String("01") && preco > 0)
+        quantidade = ArredondaAbnt(4, quantidade / preco);
+    if (inst == 154 && nivel1 == QLatin1String("10") && quantidade != 0)
+        preco = ArredondaAbnt(2, preco / quantidade);
     if (quantidade == 0) {
         dialogos().mostra(QStringLiteral("Produto sem Quantidade "));
         itemPronto_ = false;
@@ -310,8 +390,8 @@ bool ItensFrenteCaixa::FormKeyPress()
     const QString anoMes = entrada_.toString(QStringLiteral("yyyyMM"));
     Table sldpr(QStringLiteral("Sldpr"), &b);
     if (!LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")))
-        AtualizaSaldoEstoque(anoMes, codigo, item_.tamanho, item_.deposito, sldpr, DMMovPed().TNotai, produtos, false);
-    const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, item_.tamanho, item_.deposito);
+        AtualizaSaldoEstoque(anoMes, codigo, tamanho, deposito, sldpr, DMMovPed().TNotai, produtos, false);
+    const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, tamanho, deposito);
     const double conversao = produtos[QStringLiteral("Conversao")].AsFloat() == 0 ? 1 : produtos[QStringLiteral("Conversao")].AsFloat();
     const bool dp = filial("TipoTribut").trimmed() == QLatin1String("DP");
     const int natureza =
@@ -371,7 +451,7 @@ bool ItensFrenteCaixa::FormKeyPress()
     // 13: the portions, built before anything is written.
     std::vector<PorcaoDeposito> porcoes;
     if (!dp) {
-        porcoes.push_back({item_.deposito, quantidade});
+        porcoes.push_back({deposito, quantidade});
     } else {
         std::vector<EntradaDeposito> entradas;
         ConsultaLinhas(b,
@@ -379,9 +459,10 @@ bool ItensFrenteCaixa::FormKeyPress()
                                       "Parametro < 51 ORDER BY DT_ENTRADA DESC, Num_Nota DESC, Num_Item DESC"),
                        {ctx.FilialAtual, codigo},
                        [&](const LinhaConsulta& l) { entradas.push_back({int(l.inteiro(0)), l.real(1)}); });
-        porcoes = PorcoesPorDeposito(entradas, saldo.paraDouble(), quantidade, item_.deposito);
+        porcoes = PorcoesPorDeposito(entradas, saldo.paraDouble(), quantidade, deposito);
     }
-    if (!grava(porcoes, codigo, preco, desconto)) {
+    item_.tamanho = tamanho;
+    if (!grava(porcoes, codigo, preco, desconto, quantidade)) {
         tela_.foca(kReferencia);
         return false;
     }
@@ -390,7 +471,8 @@ bool ItensFrenteCaixa::FormKeyPress()
     return true;
 }
 
-bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor)
+bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor,
+                             double quantidade)
 {
     Contexto& ctx = contexto();
     Banco& b = bancoEmpresa();
@@ -447,7 +529,7 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             i("Descr_Prod").SetAsString(prod[QStringLiteral("Nome1")].AsString());
             i("DescIt_PV").SetAsString(DMFilial().TFilial[QStringLiteral("TipoDescIt")].AsString());
             i("Preco_Unit").SetAsFloat(precoUso);
-            i("VLR_DESCIT").SetAsFloat(porcoes.size() == 1 ? descontoValor : descontoValor * p.quantidade / item_.quantidade);
+            i("VLR_DESCIT").SetAsFloat(porcoes.size() == 1 ? descontoValor : descontoValor * p.quantidade / quantidade);
             i("DifIcms").SetAsFloat(0);
             i("CalcIcmIpi").SetAsString(QStringLiteral("N"));
             if (!ext.Active())

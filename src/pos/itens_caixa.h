@@ -47,6 +47,23 @@ struct PorcaoDeposito {
 std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
                                                double quantidade, int depositoLinha);
 
+/// A priced scale label: a reference longer than 5 characters starting
+/// with "2" carries the product's code in characters 2 to 5 and the
+/// amount in cents in characters 6 to 12. Nothing when it is not one.
+struct EtiquetaBalanca {
+    int codigo = 0;
+    Moeda valor;
+};
+std::optional<EtiquetaBalanca> LeEtiquetaBalanca(const QString& referencia);
+
+/// The colour and size codes of a bar code that carries them: of a code of
+/// length L, characters L-5 to L-3 and the last 3 (a 14-character code is
+/// 8 digits of product, 3 of colour, 3 of size). Nothing when shorter than 14.
+struct CorTamanho {
+    QString cor, tamanho;
+};
+std::optional<CorTamanho> LeCorTamanho(const QString& referencia);
+
 /// The row being entered, as typed.
 struct ItemVendaCaixa {
     QString referencia;
@@ -158,7 +175,7 @@ public:
 private:
     bool senha(int codigo);
     bool para(const QString& mensagem);
-    bool grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor);
+    bool grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor, double quantidade);
     void totaliza();
 
     TelaItensCaixa& tela_;

@@ -14,6 +14,7 @@
 #include "invoicing/beneficiamento/chave_nota_simples.h"
 
 #include <QSettings>
+#include <QSqlQuery>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -329,13 +330,18 @@ TEST_P(ItensCaixaTeste, FinalizaVariacaoTransporteComissaoEBoletos)
     teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "N"}});
     banco().garanteTabela(QStringLiteral("NOTAI3"));
     banco().executa("UPDATE Notas SET Est_Hist = 51, Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    // Installation 132 reads colour and size from the bar code.
+    for (const char* t : {"Cores", "Tamanhos"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    teste::gravaLinha("Cores", {{"Codigo", 3}, {"Descricao", "AZUL"}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 2}, {"Tamanho", "M"}});
     auto venda = [&](ItensFrenteCaixa& v) {
         v.autorizaSenha = [](int) { return true; };
         estado.GvOperacao = "I";
         banco().executa("DELETE FROM Notai");
         banco().executa("DELETE FROM NOTAI3");
         v.NovoItemVenda();
-        v.item().referencia = "10";
+        v.item().referencia = contexto().FatModNf == 132 ? "00000010003002" : "10";
         v.item().quantidade = 4;
         ASSERT_TRUE(v.FormKeyPress());
     };
@@ -539,6 +545,105 @@ TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
         std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
         EXPECT_DOUBLE_EQ(b->escalar("SELECT Valor_UltC FROM Clifor WHERE Cod_Clifor = 5").toDouble(), 77) << loja;
         EXPECT_EQ(b->escalar("SELECT COUNT(*) FROM Clifor").toInt(), 2) << loja;
+    }
+}
+
+TEST(EtiquetasDoCaixa, BalancaECorETamanho)
+{
+    struct Balanca {
+        const char* ref;
+        bool e;
+        int codigo;
+        double valor;
+    };
+    const Balanca balancas[] = {
+        // EAN-13: the 13th character is the check digit.
+        {"2001000012340", true, 10, 12.34}, {"2123400999995", true, 1234, 999.99}, {"200100", true, 10, 0},
+        {"20010", false, 0, 0},             {"1001000001234", false, 0, 0},        {"2AB1000001234", false, 0, 0},
+    };
+    for (const Balanca& c : balancas) {
+        SCOPED_TRACE(c.ref);
+        const auto e = LeEtiquetaBalanca(c.ref);
+        ASSERT_EQ(e.has_value(), c.e);
+        if (e) {
+            EXPECT_EQ(e->codigo, c.codigo);
+            EXPECT_EQ(e->valor, Moeda::deDouble(c.valor));
+        }
+    }
+    EXPECT_FALSE(LeCorTamanho("0000001000300").has_value());
+    const auto ct = LeCorTamanho("00000010003002");
+    ASSERT_TRUE(ct);
+    EXPECT_EQ(ct->cor, "003");
+    EXPECT_EQ(ct->tamanho, "002");
+    const auto longo = LeCorTamanho("1200000010045007");  // a longer code keeps its last six
+    ASSERT_TRUE(longo);
+    EXPECT_EQ(longo->cor, "045");
+    EXPECT_EQ(longo->tamanho, "007");
+}
+
+// Enter by installation: colour and size in the bar code, scale labels,
+// the client's price, the promotional list, quantities and prices sold by
+// amount. A refusal writes nothing.
+TEST_P(ItensCaixaTeste, EnterPorInstalacao)
+{
+    for (const char* t : {"Cores", "Tamanhos", "Precocli", "NOTAI3"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    teste::gravaLinha("Cores", {{"Codigo", 3}, {"Descricao", "AZUL"}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 2}, {"Tamanho", "M"}});
+    teste::gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 2.0}});
+    banco().executa("UPDATE Estproma SET LISTA5 = 1.5, DATA_L5 = ? WHERE Cod_Reduz = 10", {QDate::currentDate().addDays(3)});
+    struct Caso {
+        const char* nome;
+        int inst;
+        const char* ref;
+        double quantidade;
+        const char* nivel1;
+        const char* mensagem;  // a stop, or nothing
+        double qtdGravada, preco;
+        int deposito;
+        const char* tamanho;
+    };
+    const Caso casos[] = {
+        {"cor e tamanho", 177, "00000010003002", 2, "", nullptr, 2, 1.5, 3, "002"},
+        {"codigo curto", 177, "0000001000300", 1, "", "Código do produto é inválido !", 0, 0, 0, ""},
+        {"cor ausente", 132, "00000010009002", 1, "", "Cor não cadastrada !", 0, 0, 0, ""},
+        {"cor livre na 222", 222, "00000010009002", 1, "", nullptr, 1, 2.5, 9, "002"},
+        {"tamanho ausente", 132, "00000010003005", 1, "", "Tamanho não cadastrado !", 0, 0, 0, ""},
+        {"etiqueta de balanca", 150, "2001000012340", 1, "", nullptr, 4.936, 2.0, 1, ""},
+        {"preco do cliente", 150, "10", 3, "", nullptr, 3, 2.0, 1, ""},
+        {"quantidade em dinheiro", 50, "10", 10, "01", nullptr, 4, 2.5, 1, ""},
+        {"preco do todo", 154, "10", 4, "10", nullptr, 4, 0.63, 1, ""},
+        {"referencia em branco", 154, "", 1, "", "Referencia em branco", 0, 0, 0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        banco().executa("UPDATE Estproma SET Nivel1 = ? WHERE Cod_Reduz = 10", {QString(c.nivel1)});
+        contexto().FatModNf = c.inst;
+        tela.foco = "edReferencia";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.NovoItemVenda();
+        v.item().referencia = c.ref;
+        v.item().quantidade = c.quantidade;
+        std::optional<DialogosRoteiro> roteiro;
+        if (c.mensagem) {
+            roteiro.emplace();
+            roteiro->mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        }
+        EXPECT_EQ(v.FormKeyPress(), c.mensagem == nullptr);
+        if (c.mensagem) {
+            EXPECT_EQ(itens(), 0);
+            continue;
+        }
+        ASSERT_EQ(itens(), 1);
+        QSqlQuery q = banco().executa("SELECT Quantidade, Preco_Unit, Cod_Deposi, Tamanho FROM Notai WHERE Num_Nota = 120");
+        ASSERT_TRUE(q.next());
+        EXPECT_NEAR(q.value(0).toDouble(), c.qtdGravada, 1e-9);
+        EXPECT_NEAR(q.value(1).toDouble(), c.preco, 1e-9);
+        EXPECT_EQ(q.value(2).toInt(), c.deposito);
+        EXPECT_EQ(q.value(3).toString().trimmed(), c.tamanho);
     }
 }
 
