@@ -21,6 +21,7 @@
 #include "invoicing/mao_de_obra/mao_de_obra.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 #include "pos/tef_troca.h"
+#include "pos/variacao_caixa.h"
 #include "data/dialeto.h"
 #include "invoicing/beneficiamento/chave_nota_simples.h"
 #include "services/registro.h"
@@ -178,9 +179,7 @@ ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estad
     if (data.isValid() && !data.isNull())
         entrada_ = data.toDate();
 
-    informaVariacao = [](const Moeda& base) {
-        AbreTelaRegistrada(QStringLiteral("TfoInformaDescontoNota"), {{QStringLiteral("ValorBaseDesconto"), base.paraDouble()}});
-    };
+    informaVariacao = [](const Moeda& base, const Moeda& anterior) { return MostraVariacaoVenda(base, anterior); };
     maoDeObra = []() -> std::optional<MaoDeObraCaixa> {
         LinhaMaoDeObra linha(produtoMaoDeObraDoBanco());
         if (!linha.mostra())
@@ -625,8 +624,11 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     auto log = [this](const char* linha) { LogFinalizacao += QLatin1Char('\r') + QString::fromLatin1(linha); };
     // 1: the variation dialog leaves its result in the header's discount,
     // which the finish reads next.
-    if (MostraVariacaoCaixa(inst) && informaVariacao)
-        informaVariacao(totalGeral_);
+    if (MostraVariacaoCaixa(inst) && informaVariacao) {
+        const Moeda anterior = Moeda::deDouble(b.escalar(QStringLiteral("SELECT VLR_DESCON FROM Notas") + onde, chave).toDouble());
+        if (const std::optional<Moeda> desconto = informaVariacao(totalGeral_, anterior))
+            b.executa(QStringLiteral("UPDATE Notas SET VLR_DESCON = ?") + onde, QVariantList{desconto->paraDouble()} + chave);
+    }
 
     // The header's values the finish reads, the client's fiscal region and
     // the nature's ICMS flag, in one read.

@@ -156,8 +156,9 @@ public:
     // program's own (the registered screens, the card exchange); tests
     // script them.
     /// The variation dialog of installations 132 and 277, given the items'
-    /// total; it leaves its result in the header's discount.
-    std::function<void(const Moeda& base)> informaVariacao;
+    /// total and the header's discount: the new discount, or nothing when
+    /// it was cancelled.
+    std::function<std::optional<Moeda>(const Moeda& base, const Moeda& descontoAnterior)> informaVariacao;
     /// The labour dialog; nothing (or a total of 0) when no labour.
     std::function<std::optional<MaoDeObraCaixa>()> maoDeObra;
     /// The transport dialog on the header's values; false when it was not

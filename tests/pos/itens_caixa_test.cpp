@@ -6,6 +6,7 @@
 #include "invoicing/cupom/impressora_nota.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "pos/itens_caixa.h"
+#include "pos/variacao_caixa.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
@@ -13,6 +14,12 @@
 #include "data/sessao.h"
 #include "invoicing/beneficiamento/chave_nota_simples.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDialog>
 #include <QSettings>
 #include <QSqlQuery>
 
@@ -353,9 +360,10 @@ TEST_P(ItensCaixaTeste, FinalizaVariacaoTransporteComissaoEBoletos)
         ItensFrenteCaixa v(tela, estado, 120, 5);
         venda(v);
         Moeda base;
-        v.informaVariacao = [&](const Moeda& b) {
+        v.informaVariacao = [&](const Moeda& b, const Moeda& anterior) {
             base = b;
-            banco().executa("UPDATE Notas SET Vlr_Descon = 1 WHERE Num_Nota = 120");
+            EXPECT_EQ(anterior, Moeda());
+            return std::optional<Moeda>(Moeda::deDouble(1));
         };
         v.transporte = [](DadosTransporte&) -> bool { ADD_FAILURE() << "sem transporte na 132"; return false; };
         EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
@@ -645,6 +653,95 @@ TEST_P(ItensCaixaTeste, EnterPorInstalacao)
         EXPECT_EQ(q.value(2).toInt(), c.deposito);
         EXPECT_EQ(q.value(3).toString().trimmed(), c.tamanho);
     }
+}
+
+// "Informa Variação": the total with variation gives the variation and the
+// variation the total; a value on the wrong side keeps the focus; a change
+// of kind starts both again; a surcharge is stored negative.
+TEST(VariacaoVendaCaixa, RegrasDoDialogo)
+{
+    const Moeda cem = Moeda::deDouble(100);
+    VariacaoVenda v(cem, Moeda::deDouble(7));
+    v.totalComVariacao = Moeda::deDouble(90);
+    ASSERT_TRUE(v.saiTotalComVariacao());
+    EXPECT_EQ(v.variacao, Moeda::deDouble(10));
+    EXPECT_EQ(v.confirma(), Moeda::deDouble(10));
+    for (double errado : {0.0, 110.0}) {
+        v.totalComVariacao = Moeda::deDouble(errado);
+        EXPECT_FALSE(v.saiTotalComVariacao()) << errado;
+    }
+    v.trocaTipo(true);
+    EXPECT_EQ(v.variacao, Moeda());
+    EXPECT_EQ(v.totalComVariacao, Moeda());
+    v.variacao = Moeda::deDouble(5);
+    ASSERT_TRUE(v.saiVariacao());
+    EXPECT_EQ(v.totalComVariacao, Moeda::deDouble(105));
+    EXPECT_EQ(v.confirma(), Moeda::deDouble(-5));
+    v.totalComVariacao = Moeda::deDouble(95);
+    EXPECT_FALSE(v.saiTotalComVariacao());
+    v.variacao = cem;
+    EXPECT_FALSE(v.saiVariacao());
+    EXPECT_EQ(v.cancela(), Moeda::deDouble(7));
+}
+
+// The dialog at the keyboard: the total with variation typed, Enter shows
+// the variation; a surcharge typed as its value shows the total; Cancelar
+// leaves the discount as it was.
+TEST(VariacaoVendaCaixa, DialogoPeloTeclado)
+{
+    auto tecla = [](Qt::Key k, const QString& t = QString()) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    auto digita = [&](const QString& texto) {
+        for (QChar c : texto)
+            tecla(Qt::Key_unknown, QString(c));
+    };
+    auto abre = [](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+    };
+    auto caixa = [](QDialog& d, const char* nome) { return d.findChild<QLineEdit*>(QString::fromLatin1(nome)); };
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoInformaDescontoNota"), [&](QDialog& d) {
+            abre(d);
+            EXPECT_EQ(QApplication::focusWidget(), caixa(d, "DBEdit2"));
+            EXPECT_EQ(caixa(d, "DBEdit1")->text(), "100,00");
+            caixa(d, "DBEdit2")->selectAll();
+            digita("90,00");
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(caixa(d, "DBEdit3")->text(), "10,00");
+            d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+            return d.result();
+        });
+        EXPECT_EQ(MostraVariacaoVenda(Moeda::deDouble(100), Moeda()), Moeda::deDouble(10));
+    }
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoInformaDescontoNota"), [&](QDialog& d) {
+            abre(d);
+            auto* tipo = d.findChild<QComboBox*>(QStringLiteral("RadioGroup1"));
+            tipo->setCurrentIndex(1);
+            emit tipo->activated(1);
+            caixa(d, "DBEdit3")->setFocus();
+            caixa(d, "DBEdit3")->selectAll();
+            digita("5");
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(caixa(d, "DBEdit2")->text(), "105,00");
+            d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+            return d.result();
+        });
+        EXPECT_EQ(MostraVariacaoVenda(Moeda::deDouble(100), Moeda()), Moeda::deDouble(-5));
+    }
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoInformaDescontoNota"), [&](QDialog& d) {
+        abre(d);
+        d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        return d.result();
+    });
+    EXPECT_FALSE(MostraVariacaoVenda(Moeda::deDouble(100), Moeda::deDouble(7)).has_value());
 }
 
 // A till killed inside the portions' post or the finish's writes leaves
