@@ -333,12 +333,10 @@ void criaInstalacaoDemo()
     t.confirma();
 }
 
-bool garanteInstalacaoDemo()
+namespace {
+
+void preparaEstacaoDemo()
 {
-    // An empty list is a creation that stopped before its last step.
-    if (existeListaEmpresas() && bancoInstalacao().escalar(QStringLiteral("SELECT 1 FROM Empresa")).isValid())
-        return false;
-    criaInstalacaoDemo();
     // The station's choice of the simulated printer, so the fiscal commands
     // of the menu work on a machine without a printer.
     if (!caminhos::existeSemCaixa(caminhos::estacao(), QStringLiteral("SIMULADA.TXT"))) {
@@ -357,7 +355,21 @@ bool garanteInstalacaoDemo()
             e.formas = {QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Cartao"),
                         QStringLiteral("A Prazo")};
     });
-    return true;
+}
+
+} // namespace
+
+bool garanteInstalacaoDemo()
+{
+    // An empty list is a creation that stopped before its last step.
+    const bool cria =
+        !existeListaEmpresas() || !bancoInstalacao().escalar(QStringLiteral("SELECT 1 FROM Empresa")).isValid();
+    if (cria)
+        criaInstalacaoDemo();
+    // Every station of the demonstration gets its simulated printer, not
+    // only the one that created the installation.
+    preparaEstacaoDemo();
+    return cria;
 }
 
 } // namespace krav

@@ -33,8 +33,8 @@ void criaInstalacaoDemo();
 
 /// Creates the demonstration installation when the installation has no
 /// company list, or an empty one; true when it did. Its branches use the
-/// simulated fiscal printer: the station gets the marker file that chooses
-/// it, unless it has one.
+/// simulated fiscal printer: every station started on it gets the marker
+/// file that chooses it, unless it has one, and the printer programmed.
 bool garanteInstalacaoDemo();
 
 } // namespace krav

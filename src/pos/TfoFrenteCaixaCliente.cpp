@@ -27,13 +27,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace krav {
 
@@ -96,8 +99,17 @@ TfoFrenteCaixaCliente::TfoFrenteCaixaCliente(QWidget* parent) : QWidget(parent, 
     DBGrid1 = new GradeDados(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEnterEscolhe(true);
-    DBGrid1->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"), QStringLiteral("FANTASIA"),
-                        QStringLiteral("CIDADE"), QStringLiteral("ESTADO"), QStringLiteral("CGC")});
+    // The screen's columns under their titles.
+    const std::pair<const char*, const char*> colunas[] = {{"Cod_Clifor", "Código"}, {"NOME", "Nome"},
+                                                           {"FANTASIA", "Fantasia"}, {"ENDERECO", "Endereço"},
+                                                           {"CIDADE", "Cidade"}, {"ESTADO", "Estado"},
+                                                           {"TELEFONE1", "Telefone"}};
+    QStringList campos;
+    for (const auto& [campo, titulo] : colunas) {
+        campos << QString::fromLatin1(campo);
+        DBGrid1->modelo().setTitulo(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    }
+    DBGrid1->setCampos(campos);
     raiz->addWidget(DBGrid1, 1);
 
     auto* baixo = new QHBoxLayout;
@@ -215,6 +227,8 @@ void TfoFrenteCaixaCliente::showEvent(QShowEvent* e)
         clientes_.Open();
         DBGrid1->setDataSource(&clientes_);
         DBGrid1->ajustaPaginas();
+        // The columns as the cashier left them at the last closing.
+        RestauraColunasGrid(*DBGrid1);
         logica_->estado().ClienteUltimaVenda = 0;
         logica_->PreparaNovaVenda();
         if (ctx.FatModNf == 150)
@@ -227,6 +241,8 @@ void TfoFrenteCaixaCliente::closeEvent(QCloseEvent* e)
     // Closing by the window's frame gives the waiting number back as F10.
     if (!fechando_ && logica_->numero() != 0)
         executa([this] { logica_->Button2Click(); });
+    if (clientes_.Active())
+        SalvaColunasGrid(true, *DBGrid1);
     DBGrid1->setDataSource(nullptr);
     clientes_.Close();
     QWidget::closeEvent(e);
@@ -234,6 +250,26 @@ void TfoFrenteCaixaCliente::closeEvent(QCloseEvent* e)
 
 bool TfoFrenteCaixaCliente::eventFilter(QObject* alvo, QEvent* e)
 {
+    // Entering a search box puts the grid in that box's order; the name and
+    // trade-name boxes select what they hold.
+    if (e->type() == QEvent::FocusIn && clientes_.Active()) {
+        const auto ordem = [&]() -> std::optional<QString> {
+            if (alvo == meCodClifor)
+                return QString();
+            if (alvo == edNomeClifor)
+                return QStringLiteral("Nome do Cliente/Fornecedo");
+            if (alvo == edFantasia)
+                return QStringLiteral("Fantasia/Cidade");
+            if (alvo == edCPF)
+                return QStringLiteral("Tipo/Cgc");
+            return std::nullopt;
+        }();
+        if (ordem) {
+            executaComAviso([&] { trocaOrdem(*ordem); });
+            if (alvo == edNomeClifor || alvo == edFantasia)
+                QTimer::singleShot(0, static_cast<QLineEdit*>(alvo), &QLineEdit::selectAll);
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const int tecla = k->key();
@@ -284,10 +320,16 @@ void TfoFrenteCaixaCliente::trocaOrdem(const QString& indice)
 {
     if (clientes_.IndexName() == indice)
         return;
-    // The grid reads the rows afresh in the new order.
+    // The grid reads the rows afresh in the new order, keeping its columns'
+    // widths (detaching the rows takes the columns away).
+    QList<int> larguras;
+    for (int c = 0; c < DBGrid1->horizontalHeader()->count(); ++c)
+        larguras << DBGrid1->horizontalHeader()->sectionSize(c);
     DBGrid1->setDataSource(nullptr);
     clientes_.SetIndexName(indice);
     DBGrid1->setDataSource(&clientes_);
+    for (int c = 0; c < larguras.size() && c < DBGrid1->horizontalHeader()->count(); ++c)
+        DBGrid1->horizontalHeader()->resizeSection(c, larguras[c]);
 }
 
 void TfoFrenteCaixaCliente::mostraVendedor(QLineEdit* edit, QLabel* nome)

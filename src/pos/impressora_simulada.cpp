@@ -159,7 +159,7 @@ void ImpressoraSimulada::imprime(const QString& titulo, const QStringList& linha
         return;
     QStringList t;
     t << QString(40, QLatin1Char('-'))
-      << titulo.leftJustified(22) + QStringLiteral("COO:") + QString::number(e_.coo).rightJustified(6, QLatin1Char('0'))
+      << titulo.leftJustified(21) + QStringLiteral(" COO:") + QString::number(e_.coo).rightJustified(6, QLatin1Char('0'))
       << relogio().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     t += linhas;
     f.write((t.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

@@ -16,6 +16,14 @@
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/gravacao/transporte_nota.h"
+#include "invoicing/itens/preco_comissao.h"
+#include "invoicing/mao_de_obra/mao_de_obra.h"
+#include "invoicing/mao_de_obra/nota_mao_de_obra.h"
+#include "pos/tef_troca.h"
+#include "pos/variacao_caixa.h"
+#include "data/dialeto.h"
+#include "invoicing/beneficiamento/chave_nota_simples.h"
 #include "services/registro.h"
 #include "pos/impressora_fiscal.h"
 #include "products/saldo_estoque.h"
@@ -52,6 +60,26 @@ void soma(std::vector<PorcaoDeposito>& p, int deposito, double q)
 }
 
 } // namespace
+
+std::optional<EtiquetaBalanca> LeEtiquetaBalanca(const QString& referencia)
+{
+    if (referencia.size() <= 5 || !referencia.startsWith(QLatin1Char('2')))
+        return std::nullopt;
+    bool okCodigo = false, okValor = false;
+    const int codigo = referencia.mid(1, 4).toInt(&okCodigo);
+    const qint64 centavos = referencia.mid(5, 7).toLongLong(&okValor);
+    if (!okCodigo || !okValor)
+        return std::nullopt;
+    return EtiquetaBalanca{codigo, Moeda::deDouble(double(centavos) / 100)};
+}
+
+std::optional<CorTamanho> LeCorTamanho(const QString& referencia)
+{
+    const int n = int(referencia.size());
+    if (n < 14)
+        return std::nullopt;
+    return CorTamanho{referencia.mid(n - 6, 3), referencia.right(3)};
+}
 
 QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada)
 {
@@ -150,6 +178,20 @@ ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estad
                                     {contexto().FilialAtual, numero_, tipoNota_, cliente_});
     if (data.isValid() && !data.isNull())
         entrada_ = data.toDate();
+
+    informaVariacao = [](const Moeda& base, const Moeda& anterior) { return MostraVariacaoVenda(base, anterior); };
+    maoDeObra = []() -> std::optional<MaoDeObraCaixa> {
+        LinhaMaoDeObra linha(produtoMaoDeObraDoBanco());
+        if (!linha.mostra())
+            return std::nullopt;
+        return MaoDeObraCaixa{linha.TotalLinha, linha.codReduz().trimmed().toInt(), linha.descricao()};
+    };
+    transporte = [numero](DadosTransporte& d) {
+        return dialogosNota().mostraTransporte(d, contexto().FatModNf, false, QString::number(numero),
+                                               TransportadorasLista(bancoEmpresa()));
+    };
+    emiteBoletos = [](const QVariantMap& valores) { AbreTelaRegistrada(QStringLiteral("TfoEmiteBoleto"), valores); };
+    desfazTef = [] { return OperacaoNcnTef(); };
 }
 
 bool ItensFrenteCaixa::senha(int codigo) { return autorizaSenha ? autorizaSenha(codigo) : AutorizaSenhaFuncao(codigo); }
@@ -224,9 +266,19 @@ bool ItensFrenteCaixa::FormKeyPress()
     Table& fil = DMFilial().TFilial;
     auto filial = [&](const char* campo) { return fil[QString::fromLatin1(campo)].AsString(); };
 
+    // 1: the scale installations price the row from the reference field.
+    const QString ref = item_.referencia.trimmed();
+    const bool precoPelaReferencia = (inst == 150 || inst == 154) && foco == kReferencia;
+    if (precoPelaReferencia && ref.isEmpty()) {
+        dialogos().mostra(QStringLiteral("Referencia em branco"));
+        tela_.foca(kReferencia);
+        return false;
+    }
+    const std::optional<EtiquetaBalanca> etiqueta =
+        inst == 150 || inst == 154 ? LeEtiquetaBalanca(ref) : std::optional<EtiquetaBalanca>();
+
     // 4-5: the product and the price in use.
     Table produtos(QStringLiteral("Estproma"), &b);
-    const QString ref = item_.referencia.trimmed();
     bool achou = false;
     if (!ref.isEmpty()) {
         itemPronto_ = false;
@@ -238,7 +290,9 @@ bool ItensFrenteCaixa::FormKeyPress()
             achou = produtos.FindKey({ctx.FilialAtual, ref});
         } else {
             bool ok = false;
-            const qint64 codigo = (cores ? ref.left(8) : ref).toLongLong(&ok);
+            qint64 codigo = (cores ? ref.left(8) : ref).toLongLong(&ok);
+            if (inst == 150 && etiqueta)
+                codigo = etiqueta->codigo, ok = true;
             produtos.Open();
             achou = ok && produtos.FindKey({ctx.FilialAtual, codigo});
         }
@@ -261,8 +315,49 @@ bool ItensFrenteCaixa::FormKeyPress()
         tela_.foca(kReferencia);
         return false;
     }
-    double preco = item_.preco != 0 ? item_.preco : produtos[QStringLiteral("Lista1")].AsFloat();
+    // 6-7: the colour and size a colour-list code carries.
+    int deposito = item_.deposito;
+    QString tamanho = item_.tamanho;
+    if (em({51, 132, 148, 177, 222, 277}, inst)) {
+        const std::optional<CorTamanho> ct = LeCorTamanho(ref);
+        if (!ct)
+            return para(QStringLiteral("Código do produto é inválido !"));
+        for (const char* t : {"Cores", "Tamanhos"})
+            b.garanteTabela(QString::fromLatin1(t));
+        if (inst != 222 && !b.escalar(QStringLiteral("SELECT 1 FROM Cores WHERE Codigo = ?"), {ct->cor.toInt()}).isValid())
+            return para(QStringLiteral("Cor não cadastrada !"));
+        if (!b.escalar(QStringLiteral("SELECT 1 FROM Tamanhos WHERE Codigo = ?"), {ct->tamanho.toInt()}).isValid())
+            return para(QStringLiteral("Tamanho não cadastrado !"));
+        deposito = ct->cor.toInt();
+        tamanho = ct->tamanho;
+    }
+
+    // 1, 2 and 4: the price in use by installation.
+    const double lista1 = produtos[QStringLiteral("Lista1")].AsFloat();
+    const QDate dataL5 = produtos[QStringLiteral("DATA_L5")].AsDate();
+    const bool vigeLista5 = dataL5.isValid() && entrada_ <= dataL5;
+    const bool consumidor = cliente_ == 30000 || cliente_ == 30002 || cliente_ == 30003;
+    double preco = item_.preco;
     double quantidade = item_.quantidade;
+    if (precoPelaReferencia) {
+        preco = lista1;
+        if (inst == 150 && consumidor && vigeLista5) {
+            preco = produtos[QStringLiteral("LISTA5")].AsFloat();
+        } else if (inst == 150 && !consumidor) {
+            b.garanteTabela(QStringLiteral("Precocli"));
+            const QVariant doCliente = b.escalar(QStringLiteral("SELECT PRECO FROM Precocli WHERE Filial = ? AND Cod_Clifor = ? AND "
+                                                                "Cod_Reduz = ? ORDER BY Formula"),
+                                                 {ctx.FilialAtual, cliente_, produtos[QStringLiteral("Cod_Reduz")].AsInteger()});
+            if (doCliente.isValid())
+                preco = doCliente.toDouble();
+        }
+        if (etiqueta && lista1 != 0)
+            quantidade = ArredondaAbnt(3, etiqueta->valor.paraDouble() / lista1);
+    }
+    if (inst == 177 && vigeLista5)
+        preco = produtos[QStringLiteral("LISTA5")].AsFloat();
+    if (preco == 0)
+        preco = (inst == 150 && consumidor && vigeLista5) ? produtos[QStringLiteral("LISTA5")].AsFloat() : lista1;
 
     // 8-9.
     if (preco <= 0) {
@@ -273,6 +368,13 @@ bool ItensFrenteCaixa::FormKeyPress()
         dialogos().mostra(QStringLiteral("Quantidade inválida "));
         itemPronto_ = false;
     }
+    // Products sold by amount: the typed quantity is money (50), or the
+    // price is the whole (154).
+    const QString nivel1 = produtos[QStringLiteral("Nivel1")].AsString().trimmed();
+    if (inst == 50 && nivel1 == QLatin1String("01") && preco > 0)
+        quantidade = ArredondaAbnt(4, quantidade / preco);
+    if (inst == 154 && nivel1 == QLatin1String("10") && quantidade != 0)
+        preco = ArredondaAbnt(2, preco / quantidade);
     if (quantidade == 0) {
         dialogos().mostra(QStringLiteral("Produto sem Quantidade "));
         itemPronto_ = false;
@@ -287,8 +389,8 @@ bool ItensFrenteCaixa::FormKeyPress()
     const QString anoMes = entrada_.toString(QStringLiteral("yyyyMM"));
     Table sldpr(QStringLiteral("Sldpr"), &b);
     if (!LeParametroBooleano(b, ctx.FilialAtualTexto, QStringLiteral("NaoAtualizaSaldoDuranteMovimento")))
-        AtualizaSaldoEstoque(anoMes, codigo, item_.tamanho, item_.deposito, sldpr, DMMovPed().TNotai, produtos, false);
-    const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, item_.tamanho, item_.deposito);
+        AtualizaSaldoEstoque(anoMes, codigo, tamanho, deposito, sldpr, DMMovPed().TNotai, produtos, false);
+    const Moeda saldo = SaldoEstoque(sldpr, anoMes, codigo, tamanho, deposito);
     const double conversao = produtos[QStringLiteral("Conversao")].AsFloat() == 0 ? 1 : produtos[QStringLiteral("Conversao")].AsFloat();
     const bool dp = filial("TipoTribut").trimmed() == QLatin1String("DP");
     const int natureza =
@@ -348,7 +450,7 @@ bool ItensFrenteCaixa::FormKeyPress()
     // 13: the portions, built before anything is written.
     std::vector<PorcaoDeposito> porcoes;
     if (!dp) {
-        porcoes.push_back({item_.deposito, quantidade});
+        porcoes.push_back({deposito, quantidade});
     } else {
         std::vector<EntradaDeposito> entradas;
         ConsultaLinhas(b,
@@ -356,9 +458,10 @@ bool ItensFrenteCaixa::FormKeyPress()
                                       "Parametro < 51 ORDER BY DT_ENTRADA DESC, Num_Nota DESC, Num_Item DESC"),
                        {ctx.FilialAtual, codigo},
                        [&](const LinhaConsulta& l) { entradas.push_back({int(l.inteiro(0)), l.real(1)}); });
-        porcoes = PorcoesPorDeposito(entradas, saldo.paraDouble(), quantidade, item_.deposito);
+        porcoes = PorcoesPorDeposito(entradas, saldo.paraDouble(), quantidade, deposito);
     }
-    if (!grava(porcoes, codigo, preco, desconto)) {
+    item_.tamanho = tamanho;
+    if (!grava(porcoes, codigo, preco, desconto, quantidade)) {
         tela_.foca(kReferencia);
         return false;
     }
@@ -367,7 +470,8 @@ bool ItensFrenteCaixa::FormKeyPress()
     return true;
 }
 
-bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor)
+bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor,
+                             double quantidade)
 {
     Contexto& ctx = contexto();
     Banco& b = bancoEmpresa();
@@ -424,7 +528,7 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             i("Descr_Prod").SetAsString(prod[QStringLiteral("Nome1")].AsString());
             i("DescIt_PV").SetAsString(DMFilial().TFilial[QStringLiteral("TipoDescIt")].AsString());
             i("Preco_Unit").SetAsFloat(precoUso);
-            i("VLR_DESCIT").SetAsFloat(porcoes.size() == 1 ? descontoValor : descontoValor * p.quantidade / item_.quantidade);
+            i("VLR_DESCIT").SetAsFloat(porcoes.size() == 1 ? descontoValor : descontoValor * p.quantidade / quantidade);
             i("DifIcms").SetAsFloat(0);
             i("CalcIcmIpi").SetAsString(QStringLiteral("N"));
             if (!ext.Active())
@@ -495,6 +599,7 @@ struct LinhaFinal {
     Moeda bt, bi, bo, icms, btIpi, biIpi, boIpi, ipi, creIpi, btSubst, icmSub;
     double peso = 0, pesoBruto = 0, conversao = 0;
     Moeda transfIcm;
+    Moeda perComis1, perComis2, perComis1Produto, lista1, comissao;
     int carCodigo = 0;       ///< the item's own stamp
     int carimboAliqBase = 0; ///< the stamp of its tax row, when that stamp exists
     Moeda valor() const { return bt + bi + bo; }
@@ -515,6 +620,15 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     Table& fil = DMFilial().TFilial;
     const QVariantList chave{ctx.FilialAtual, numero_, tipoNota_, cliente_};
     const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+
+    auto log = [this](const char* linha) { LogFinalizacao += QLatin1Char('\r') + QString::fromLatin1(linha); };
+    // 1: the variation dialog leaves its result in the header's discount,
+    // which the finish reads next.
+    if (MostraVariacaoCaixa(inst) && informaVariacao) {
+        const Moeda anterior = Moeda::deDouble(b.escalar(QStringLiteral("SELECT VLR_DESCON FROM Notas") + onde, chave).toDouble());
+        if (const std::optional<Moeda> desconto = informaVariacao(totalGeral_, anterior))
+            b.executa(QStringLiteral("UPDATE Notas SET VLR_DESCON = ?") + onde, QVariantList{desconto->paraDouble()} + chave);
+    }
 
     // The header's values the finish reads, the client's fiscal region and
     // the nature's ICMS flag, in one read.
@@ -547,7 +661,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                    QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Parametro, i.Cod_Deposi, i.Ano_Mes, i.Tamanho, i.CalcIcmIpi, "
                                   "i.Quantidade, i.Preco_Unit, i.Bt_Icms, i.Bi_Icms, i.Bo_Icms, i.Vlr_Icms, i.Bt_Ipi, i.Bi_Ipi, "
                                   "i.Bo_Ipi, i.Vlr_Ipi, i.Vlr_CreIpi, i.Bt_Substit, i.Vlr_IcmSub, p.Peso, p.PesoBruto, p.Conversao, "
-                                  "p.Transf_Icm, i.Car_Codigo, k.Car_Codigo "
+                                  "p.Transf_Icm, i.Car_Codigo, k.Car_Codigo, i.Per_Comis1, i.Per_Comis2, p.PER_COMIS1, p.LISTA1 "
                                   "FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
                                   "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
                                   "LEFT JOIN Carimbo k ON k.Car_Codigo = a.COD_CARIMB "
@@ -571,6 +685,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                        x.transfIcm = m(l, 23);
                        x.carCodigo = int(l.inteiro(24));
                        x.carimboAliqBase = int(l.inteiro(25));
+                       x.perComis1 = m(l, 26), x.perComis2 = m(l, 27), x.perComis1Produto = m(l, 28), x.lista1 = m(l, 29);
                        itens.push_back(x);
                    });
     // 4. A coupon keeps only items with a value.
@@ -669,7 +784,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     const bool ultimaVenda =
         b.escalar(QStringLiteral("SELECT ATUCADPROD FROM HISTEST WHERE Est_Hist = ?"), {estHist}).toString() == QLatin1String("S");
     if (deveFinalizar) {
-        for (const LinhaFinal& x : itens) {
+        for (LinhaFinal& x : itens) {
             t.ParametroEstoqueUltimoItem = x.parametro;
             t.BaseIcmsTributada += x.bt, t.BaseIcmsIsenta += x.bi, t.BaseIcmsOutras += x.bo;
             t.BaseIpiTributada += x.btIpi, t.BaseIpiIsenta += x.biIpi, t.BaseIpiOutras += x.boIpi;
@@ -693,6 +808,19 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
             if (icmsNatureza == QLatin1String("T"))
                 t.adicionaCarimbo(x.carimboAliqBase);
             t.adicionaCarimbo(x.carCodigo);
+            // Installation 7: each item's commission, kept on the item.
+            if (inst == 7) {
+                const ComissaoItem c = calculaComissaoItem(
+                    7, inst, {x.valor(), x.perComis1, x.perComis2, x.perComis1Produto, x.lista1, Moeda::deDouble(x.preco)});
+                x.comissao = c.valor;
+                t.ComissaoVendedor1 += c.valor;
+            }
+        }
+        // The sellers' rates the closing screen's receivables take.
+        if (inst == 7 && t.baseIcmsTotal() != Moeda()) {
+            const double bases = t.baseIcmsTotal().paraDouble();
+            t.PercComissaoVendedor1 = Moeda::deDouble(ArredondaAbnt(2, t.ComissaoVendedor1.paraDouble() / bases * 100));
+            t.PercComissaoVendedor2 = Moeda::deDouble(ArredondaAbnt(2, t.ComissaoVendedor2.paraDouble() / bases * 100));
         }
         const double freteTrib = fil[QStringLiteral("PerTribFre")].AsFloat() * freteNo;
         t.BaseIcmsTributada += Moeda::deDouble(despesas + freteTrib);
@@ -728,6 +856,9 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
         if (deveFinalizar) {
             std::vector<ChaveSaldo> saldos;
             for (const LinhaFinal& x : itens) {
+                if (x.comissao != Moeda())
+                    b.executa(QStringLiteral("UPDATE Notai SET VLR_COMISS = ?") + onde + QStringLiteral(" AND Num_Item = ?"),
+                              QVariantList{x.comissao.paraDouble()} + chave + QVariantList{x.numItem});
                 if (x.parametro > 50 && ultimaVenda)
                     b.executa(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
                                              "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
@@ -780,27 +911,83 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     if (!deveFinalizar)
         return FimVenda::Finalizada;
 
+    // 11: the labour of the sale, asked before the closing screen.
+    std::optional<MaoDeObraCaixa> maoObra;
+    if (MostraMaoDeObraCaixa(inst, fil[QStringLiteral("MAOOBRA")].AsString() == QLatin1String("S"),
+                             numeracaoNota().TipoNumeracaoNota, natureza.toInt()) &&
+        maoDeObra) {
+        maoObra = maoDeObra();
+        if (maoObra && maoObra->total == Moeda())
+            maoObra.reset();
+    }
+
     // 12: the closing screen.
+    log("Prepara tela fechamento");
     if (!tela_.mostraFechamento(t.ValorNota)) {
         if (estado_.GvOperacao == QLatin1String("I") && cancelaVenda)
             cancelaVenda();
         return FimVenda::Desistida;
+    }
+    // The transport dialog on the header's values, written with the header.
+    const QString daChave = QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+    const QVariantList chaveCompleta = chave + QVariantList{entrada_};
+    auto abreCabecalho = [&](Table& n, Table& n3) {
+        for (Table* x : {&n, &n3}) {
+            x->Close();
+            x->SetFilter(daChave, chaveCompleta);
+            x->SetFiltered(true);
+            x->Open();
+        }
+    };
+    std::optional<DadosTransporte> dadosTransporte;
+    bool transporteConfirmado = false;
+    if (MostraTransporteCaixa(inst, cup, numeracaoNota().TipoNumeracaoNota) && transporte) {
+        abreCabecalho(notas, notas3);
+        DadosTransporte d = LeDadosTransporte(notas, notas3);
+        transporteConfirmado = transporte(d);
+        dadosTransporte = d;
     }
     // 13: the coupon.
     if (cup && estado_.GvOperacao == QLatin1String("I")) {
         const bool fechado = !fechaCupom || fechaCupom();
         estado_.ClienteUltimaVenda = cliente_;
         if (!fechado) {
+            // The card payment the closing screen left pending is undone
+            // first: the customer is not charged for a sale without coupon.
+            const QString status = b.escalar(QStringLiteral("SELECT StatusCUP FROM Notas") + onde, chave).toString().trimmed();
+            if (status == QLatin1String("REL") && desfazTef)
+                desfazTef();
+            log("Chama Cancela Venda");
             if (cancelaVenda)
                 cancelaVenda();
+            log("GvOperacao := CV");
             estado_.GvOperacao = QStringLiteral("CV");
             return FimVenda::Desistida;
         }
+        if (inst == 19 && emiteBoletos) {
+            QVariantMap boleto = presetsTelaReceber(true, cliente_, numero_, entrada_, QStringLiteral("999999"));
+            boleto.insert(QStringLiteral("cbBanco"), 6);
+            emiteBoletos(boleto);
+        }
     }
-    // 14: the client's purchase statistics and the header's hour, together.
+    // 14: the client's purchase statistics, the header's hour and transport
+    // and the labour companion, together; the companion's locks first.
+    const bool novaVenda = estado_.GvOperacao == QLatin1String("I");
+    EntradaMaoDeObraCaixa companheira;
+    const quint64 dono = novoDonoNotaSimples();
+    bool travada = false, historico = true;
+    if (maoObra) {
+        companheira.filial = ctx.FilialAtual, companheira.numNota = numero_, companheira.codClifor = cliente_;
+        companheira.entrada = entrada_;
+        companheira.anoMes = itens.back().anoMes.isEmpty() ? entrada_.toString(QStringLiteral("yyyyMM")) : itens.back().anoMes;
+        companheira.historicoCaixa = LeParametroTexto(b, ctx.FilialAtualTexto, QStringLiteral("CodigoHistVendaFcaixa"));
+        companheira.linha = *maoObra;
+        travada = TravaMaoDeObraCaixa(b, companheira, dono);
+    }
+    log("Tenta GravaCabNotas");
     try {
         Transacao tr(b);
-        if (estado_.GvOperacao == QLatin1String("I") && t.ParametroEstoqueUltimoItem > 50) {
+        if (novaVenda && t.ParametroEstoqueUltimoItem > 50) {
             const double valor = t.ValorNota.paraDouble();
             b.executa(QStringLiteral("UPDATE Clifor SET Data_Ultc = ?, Valor_UltC = ?, "
                                      "DtMaiorCom = CASE WHEN COALESCE(Maior_Com, 0) < ? THEN ? ELSE DtMaiorCom END, "
@@ -810,13 +997,36 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
         }
         if (marco)
             marco("cliente");
+        if (dadosTransporte) {
+            abreCabecalho(notas, notas3);
+            GravaDadosTransporte(notas, notas3, *dadosTransporte, transporteConfirmado);
+            notas.Post();
+            if (notas3.State() == dsEdit || notas3.State() == dsInsert)
+                notas3.Post();
+        }
         b.executa(QStringLiteral("UPDATE Notas SET Hora_Emissao = ?") + onde,
                   QVariantList{QTime::currentTime().toString(QStringLiteral("hh:mm"))} + chave);
+        log("GravaCabNotas");
+        if (travada) {
+            historico = EscreveMaoDeObraCaixa(b, companheira, marco);
+            dialeto::liberaComACadeia(b, dono);
+        }
         tr.confirma();
     } catch (const std::exception& e) {
+        b.liberaTudo(dono);
+        for (DataSet* d : {static_cast<DataSet*>(&notas), static_cast<DataSet*>(&notas3)})
+            if (d->Active() && (d->State() == dsEdit || d->State() == dsInsert))
+                d->Cancel();
         dialogos().erro(QString::fromUtf8(e.what()));
         return FimVenda::Parada;
     }
+    b.liberaTudo(dono);
+    if (!historico)
+        dialogos().avisa(QString::fromUtf16(HistoricoMaoDeObraAusente));
+    // The client's row in the other stores of installation 51.
+    if (novaVenda && t.ParametroEstoqueUltimoItem > 50 && inst == 51 && ctx.LojaAtual != 8)
+        CopiaClienteLojas(b, ctx.FilialAtual, cliente_, ctx.LojaAtual, inst);
+    log("Antes do ModalResult");
     return FimVenda::Finalizada;
 }
 

@@ -7,12 +7,16 @@
 // works on it again.
 
 #include "core/moeda.h"
+#include "invoicing/gravacao/dialogos_nota.h"
 #include "pos/fechamento_caixa_ecf.h"
+#include "pos/finalizacao_caixa.h"
 #include "pos/frente_caixa.h"
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -42,6 +46,23 @@ struct PorcaoDeposito {
 /// quantity is never lost.
 std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
                                                double quantidade, int depositoLinha);
+
+/// A priced scale label: a reference longer than 5 characters starting
+/// with "2" carries the product's code in characters 2 to 5 and the
+/// amount in cents in characters 6 to 12. Nothing when it is not one.
+struct EtiquetaBalanca {
+    int codigo = 0;
+    Moeda valor;
+};
+std::optional<EtiquetaBalanca> LeEtiquetaBalanca(const QString& referencia);
+
+/// The colour and size codes of a bar code that carries them: of a code of
+/// length L, characters L-5 to L-3 and the last 3 (a 14-character code is
+/// 8 digits of product, 3 of colour, 3 of size). Nothing when shorter than 14.
+struct CorTamanho {
+    QString cor, tamanho;
+};
+std::optional<CorTamanho> LeCorTamanho(const QString& referencia);
 
 /// The row being entered, as typed.
 struct ItemVendaCaixa {
@@ -131,10 +152,31 @@ public:
     /// closed.
     std::function<bool()> fechaCupom;
 
+    // The finish's dialogs and outside steps. Each starts with the
+    // program's own (the registered screens, the card exchange); tests
+    // script them.
+    /// The variation dialog of installations 132 and 277, given the items'
+    /// total and the header's discount: the new discount, or nothing when
+    /// it was cancelled.
+    std::function<std::optional<Moeda>(const Moeda& base, const Moeda& descontoAnterior)> informaVariacao;
+    /// The labour dialog; nothing (or a total of 0) when no labour.
+    std::function<std::optional<MaoDeObraCaixa>()> maoDeObra;
+    /// The transport dialog on the header's values; false when it was not
+    /// confirmed (the boxes written however it closed stay, see
+    /// GravaDadosTransporte).
+    std::function<bool(DadosTransporte&)> transporte;
+    /// Installation 19: the bank-slip screen on this sale's receivables.
+    std::function<void(const QVariantMap& valores)> emiteBoletos;
+    /// Undoes the card payment the closing screen left pending ("NCN")
+    /// when the coupon was not closed.
+    std::function<bool()> desfazTef;
+    /// The finish's trace (`LogFinalizacao`): lines after a carriage return.
+    QString LogFinalizacao;
+
 private:
     bool senha(int codigo);
     bool para(const QString& mensagem);
-    bool grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor);
+    bool grava(const std::vector<PorcaoDeposito>& porcoes, int codigo, double precoUso, double descontoValor, double quantidade);
     void totaliza();
 
     TelaItensCaixa& tela_;

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <utility>
 #include <gtest/gtest.h>
@@ -123,6 +124,19 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     ASSERT_TRUE(garanteInstalacaoDemo());
     EXPECT_FALSE(garanteInstalacaoDemo());
     EXPECT_EQ(bancoInstalacao().escalar(QStringLiteral("SELECT COUNT(*) FROM Empresa")).toInt(), 2);
+    // A second station on the same installation gets its simulated printer too.
+    {
+        QTemporaryDir segunda;
+        const QByteArray antes = qgetenv("KRAV_ESTACAO");
+        qputenv("KRAV_ESTACAO", segunda.path().toLocal8Bit());
+        EXPECT_FALSE(garanteInstalacaoDemo());
+        EXPECT_TRUE(QFile::exists(segunda.filePath(QStringLiteral("SIMULADA.TXT"))));
+        EXPECT_TRUE(QFile::exists(segunda.filePath(QStringLiteral("ECFSIMULADA.json"))));
+        if (antes.isEmpty())
+            qunsetenv("KRAV_ESTACAO");
+        else
+            qputenv("KRAV_ESTACAO", antes);
+    }
 
     EscolhaEmpresa l;
     ASSERT_EQ(l.FormShow(), Passo::Aguarda);

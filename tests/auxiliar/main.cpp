@@ -125,7 +125,10 @@
 //                                                 F9 with the closing screen
 //                                                 confirmed ("itens",
 //                                                 "estoque", "totais",
-//                                                 "cliente"); PONTO as for
+//                                                 "cliente", labour of 30.00
+//                                                 where the branch asks:
+//                                                 "mao-de-obra:cabecalho",
+//                                                 "mao-de-obra:item"); PONTO as for
 //                                                 grava; prints "feito"
 //   krav_auxiliar exclui-item DIR NOTA ITEM PONTO -> deletes item ITEM of
 //                                                 invoice NOTA (type 1, client
@@ -417,6 +420,10 @@ static int executa(const QCoreApplication& app)
                                          DMMovPed().TNotai[QStringLiteral("Quantidade")].AsFloat() * 10); };
             v.custoItem = [] {};
             v.marco = marcoDaEstacao(a[3]);
+            // The finish's dialogs: transport confirmed as it stands; a
+            // labour line of 30.00 where the branch asks for labour.
+            v.transporte = [](DadosTransporte&) { return true; };
+            v.maoDeObra = [] { return std::optional<MaoDeObraCaixa>(MaoDeObraCaixa{Moeda::deDouble(30), 99, QStringLiteral("SERVICO")}); };
             bool ok = false;
             if (a[4] == QLatin1String("item")) {
                 v.NovoItemVenda();

@@ -526,3 +526,60 @@ TEST_F(Ecf, MensagemRetornoEpsonLeOEstadoDaImpressora)
     sim().altera([](EstadoSimulado& e) { e.ligada = false; });
     EXPECT_EQ(MensagemRetornoEpson(), "Erro de comunicação");
 }
+
+// The fiscal-memory reading of each library on the tape, byte for byte: the
+// period and the Z reductions inside it, the title apart from its number; a
+// period turned round or a coupon left open prints nothing. EPSON also writes the reading to the file named.
+TEST_F(Ecf, FitaDaLeituraDaMemoriaFiscal)
+{
+    struct Caso {
+        const char* modelo;
+        std::function<int(const QString&, const QString&)> le;
+        QString inicio, fim, invertido;
+        int ok;
+    };
+    auto& s = sim();
+    const QString saida = estacao() + QStringLiteral("/LEITURA.TXT");
+    const Caso casos[] = {
+        {"BEMAFI32", [&](const QString& a, const QString& b) { return s.bemafi().Bematech_FI_LeituraMemoriaFiscalData(a, b); },
+         "01/12/2026", "15/12/2026", "15/12/2026", 1},
+        {"DARUMA345", [&](const QString& a, const QString& b) { return s.daruma().Daruma_FI_LeituraMemoriaFiscalData(a, b); },
+         "01/12/2026", "15/12/2026", "15/12/2026", 1},
+        {"EPSON", [&](const QString& a, const QString& b) { return s.epson().EPSON_Obter_Dados_MF_MFD(a, b, 0, 0, 0, 0, saida); },
+         "01122026", "15122026", "15122026", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        novaImpressora([](EstadoSimulado& e) {
+            e.coo = 7;
+            e.crz = 3;
+            e.reducoes = {{1, QStringLiteral("30/11/2026 22:00:00")}, {2, QStringLiteral("01/12/2026 22:10:05")},
+                          {3, QStringLiteral("15/12/2026 21:59:59")}};
+        });
+        QFile::remove(s.arquivoFita());
+        s.relogio = [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 15, 0)); };
+        usa(c.modelo);
+        // Turned round: refused, nothing printed, no number taken.
+        EXPECT_NE(c.le(c.invertido, c.modelo == QByteArray("EPSON") ? QStringLiteral("01122026") : QStringLiteral("01/12/2026")),
+                  c.ok);
+        EXPECT_FALSE(QFile::exists(s.arquivoFita()));
+        EXPECT_EQ(c.le(c.inicio, c.fim), c.ok);
+        QFile f(s.arquivoFita());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), std::string("----------------------------------------\n"
+                                                                "LEITURA MEMORIA FISCAL COO:000008\n"
+                                                                "16/12/2026 09:15:00\n"
+                                                                "PERIODO: 01/12/2026 A 15/12/2026\n"
+                                                                "CRZ 0002  01/12/2026 22:10:05\n"
+                                                                "CRZ 0003  15/12/2026 21:59:59\n"));
+        EXPECT_EQ(s.estado().coo, 8);
+        // With a coupon open the reading is refused.
+        s.altera([](EstadoSimulado& e) { e.cupomAberto = true; });
+        EXPECT_NE(c.le(c.inicio, c.fim), c.ok);
+        EXPECT_EQ(s.estado().coo, 8);
+    }
+    QFile arquivo(saida);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("PERIODO: 01/12/2026 A 15/12/2026\nCRZ 0002  01/12/2026 22:10:05\n"
+                                            "CRZ 0003  15/12/2026 21:59:59\n"));
+}

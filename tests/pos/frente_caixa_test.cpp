@@ -1,12 +1,18 @@
 #include "invoicing/fatura_fixture.h"
+#include "pos/TfoFrenteCaixaCliente.h"
 #include "pos/frente_caixa.h"
+#include "ui/grade_dados.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/impressora_simulada.h"
 #include "registries/cadastros_codigos.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace krav;
@@ -355,6 +361,44 @@ TEST(ClientePadraoCaixa, PeloCaminhoDoPrograma)
     EXPECT_EQ(ClientePadraoCaixa(150, "/opt/pdv3/pdv2/krav"), 30003);
     EXPECT_EQ(ClientePadraoCaixa(167, "/loja/03B/krav"), 30002);
     EXPECT_EQ(ClientePadraoCaixa(167, "/loja/03B/05C/krav"), 30003);
+}
+
+// The client window: the name box finds the nearest name whatever its
+// case, the columns keep their widths through a change of order and come
+// back as they were left when the window is opened again.
+TEST_P(FrenteCaixaTeste, JanelaDeClientesPesquisaENaoEstreitaAsColunas)
+{
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 40}, {"Sistema", "0"}, {"NOME", "ROCHA COSTA"}});
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 41}, {"Sistema", "0"}, {"NOME", "SOUZA ALMEIDA"}});
+    auto digita = [](QWidget* w, const QString& texto) {
+        for (QChar c : texto) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &k);
+        }
+    };
+    int largura = 0;
+    {
+        TfoFrenteCaixaCliente janela;
+        janela.show();
+        QApplication::processEvents();
+        janela.DBGrid1->horizontalHeader()->resizeSection(1, 333);
+        janela.edNomeClifor->setFocus();
+        digita(janela.edNomeClifor, QStringLiteral("roch"));
+        EXPECT_EQ(janela.clienteSelecionado(), 40);
+        janela.edNomeClifor->selectAll();
+        digita(janela.edNomeClifor, QStringLiteral("souza"));
+        EXPECT_EQ(janela.edNomeClifor->text(), "souza");
+        EXPECT_EQ(janela.clienteSelecionado(), 41);
+        largura = janela.DBGrid1->horizontalHeader()->sectionSize(1);
+        EXPECT_EQ(largura, 333);
+        EXPECT_EQ(janela.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Código"));
+        janela.close();
+    }
+    TfoFrenteCaixaCliente outra;
+    outra.show();
+    QApplication::processEvents();
+    EXPECT_EQ(outra.DBGrid1->horizontalHeader()->sectionSize(1), 333);
+    outra.close();
 }
 
 KRAV_NOS_DOIS_MOTORES(FrenteCaixaTeste);

@@ -6,9 +6,22 @@
 #include "invoicing/cupom/impressora_nota.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "pos/itens_caixa.h"
+#include "pos/variacao_caixa.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include "core/caminhos.h"
+#include "data/sessao.h"
+#include "invoicing/beneficiamento/chave_nota_simples.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDialog>
+#include <QSettings>
+#include <QSqlQuery>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -169,6 +182,7 @@ TEST_P(ItensCaixaTeste, FinalizaTotalizaEGravaOCabecalho)
         banco().executa("UPDATE Clifor SET Data_Ultc = NULL, Maior_Com = 5 WHERE Cod_Clifor = 5");
         ItensFrenteCaixa v(tela, estado, 120, 5);
         v.autorizaSenha = [](int) { return true; };
+        v.transporte = [](DadosTransporte&) { return true; };
         int cancelada = 0;
         v.cancelaVenda = [&] { ++cancelada; };
         estado.GvOperacao = "I";
@@ -204,6 +218,7 @@ TEST_P(ItensCaixaTeste, FinalizaJuntaCarimbosETransferencia)
     teste::gravaLinha("Carimbo", {{"Car_Codigo", 3}});
     ItensFrenteCaixa v(tela, estado, 120, 5);
     v.autorizaSenha = [](int) { return true; };
+    v.transporte = [](DadosTransporte&) { return true; };
     estado.GvOperacao = "I";
     v.NovoItemVenda();
     for (double q : {4.0, 2.0}) {
@@ -283,6 +298,452 @@ TEST_P(ItensCaixaTeste, CupomRegistraNaImpressoraAntesDeGravar)
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT Quantidade FROM Notai WHERE Num_Nota = 120").toDouble(), 24);
 }
 
+// The finish's steps by installation and mode: the variation dialog before
+// the totals, the transport dialog after the closing screen (its boxes on
+// the header), the bank slips of installation 19 after the coupon, the
+// commissions of installation 7.
+TEST(FinalizacaoCaixa, DialogosPorInstalacaoEModo)
+{
+    struct Caso {
+        int inst;
+        bool cupom;
+        int tipoNumeracao;
+        bool transporte;
+    };
+    const Caso casos[] = {
+        {1, false, 0, true}, {1, true, 0, false}, {1, false, 6, false}, {40, false, 0, false},
+        {277, false, 0, false}, {50, true, 0, true}, {50, false, 6, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.inst);
+        EXPECT_EQ(MostraTransporteCaixa(c.inst, c.cupom, c.tipoNumeracao), c.transporte);
+    }
+    EXPECT_TRUE(MostraVariacaoCaixa(132));
+    EXPECT_TRUE(MostraVariacaoCaixa(277));
+    EXPECT_FALSE(MostraVariacaoCaixa(1));
+    EXPECT_TRUE(MostraMaoDeObraCaixa(1, true, 0, 6102));
+    EXPECT_FALSE(MostraMaoDeObraCaixa(1, false, 0, 6102));
+    EXPECT_FALSE(MostraMaoDeObraCaixa(1, true, 6, 6102));
+    EXPECT_FALSE(MostraMaoDeObraCaixa(53, true, 0, 6102));
+    EXPECT_TRUE(MostraMaoDeObraCaixa(53, true, 0, 5902));
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2002, 12, 31), "SP"), 613);
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2003, 1, 1), "SP"), 6124);
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2002, 5, 1), "RS"), 513);
+    EXPECT_EQ(NaturezaMaoDeObraCaixa(QDate(2003, 1, 1), "rs"), 5124);
+}
+
+TEST_P(ItensCaixaTeste, FinalizaVariacaoTransporteComissaoEBoletos)
+{
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}, {"ATUCADPROD", "N"}});
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    banco().executa("UPDATE Notas SET Est_Hist = 51, Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    // Installation 132 reads colour and size from the bar code.
+    for (const char* t : {"Cores", "Tamanhos"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    teste::gravaLinha("Cores", {{"Codigo", 3}, {"Descricao", "AZUL"}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 2}, {"Tamanho", "M"}});
+    auto venda = [&](ItensFrenteCaixa& v) {
+        v.autorizaSenha = [](int) { return true; };
+        estado.GvOperacao = "I";
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        v.NovoItemVenda();
+        v.item().referencia = contexto().FatModNf == 132 ? "00000010003002" : "10";
+        v.item().quantidade = 4;
+        ASSERT_TRUE(v.FormKeyPress());
+    };
+    auto valor = [&](const char* sql) { return banco().escalar(sql); };
+
+    // Installation 132: the variation turns the 10.00 into 9.00 before the spread.
+    {
+        contexto().FatModNf = 132;
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        venda(v);
+        Moeda base;
+        v.informaVariacao = [&](const Moeda& b, const Moeda& anterior) {
+            base = b;
+            EXPECT_EQ(anterior, Moeda());
+            return std::optional<Moeda>(Moeda::deDouble(1));
+        };
+        v.transporte = [](DadosTransporte&) -> bool { ADD_FAILURE() << "sem transporte na 132"; return false; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_EQ(base, Moeda::deDouble(10));
+        EXPECT_DOUBLE_EQ(valor("SELECT Vlr_Nota FROM Notas WHERE Num_Nota = 120").toDouble(), 9);
+        banco().executa("UPDATE Notas SET Vlr_Descon = 0 WHERE Num_Nota = 120");
+    }
+    // The transport dialog: what is typed reaches the header; plate and
+    // freight payer only when it was confirmed.
+    for (bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma ? "transporte confirmado" : "transporte fechado");
+        contexto().FatModNf = 1;
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        venda(v);
+        v.transporte = [&](DadosTransporte& d) {
+            d.qtVolume = 3;
+            d.placa = "ABC1234";
+            d.frtCifFob = 2;
+            return confirma;
+        };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_DOUBLE_EQ(valor("SELECT QT_VOLUME FROM Notas WHERE Num_Nota = 120").toDouble(), 3);
+        EXPECT_EQ(valor("SELECT Placa FROM Notas WHERE Num_Nota = 120").toString().trimmed(), confirma ? "ABC1234" : "");
+        EXPECT_FALSE(valor("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+        banco().executa("UPDATE Notas SET Placa = NULL, QT_VOLUME = 0 WHERE Num_Nota = 120");
+    }
+    // Installation 7: the item's commission rate gives its value and the
+    // sellers' rates.
+    {
+        contexto().FatModNf = 7;
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        venda(v);
+        banco().executa("UPDATE Estproma SET PER_COMIS1 = 5 WHERE Cod_Reduz = 10");
+        v.transporte = [](DadosTransporte&) { return true; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_DOUBLE_EQ(valor("SELECT VLR_COMISS FROM Notai WHERE Num_Nota = 120").toDouble(), 0.5);
+        EXPECT_EQ(totaisNota().PercComissaoVendedor1, Moeda::deDouble(5));
+    }
+    // Installation 19, coupon: the slip screen on this sale's receivables,
+    // bank item 6, after the coupon was closed.
+    {
+        contexto().FatModNf = 19;
+        contexto().ModoFaturamento = "CUP";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        impressoraNota().registraItem = [](const ItemCupom&) { return true; };
+        struct Restaura {
+            ~Restaura() { impressoraNota() = ImpressoraNota(); }
+        } restaura;
+        venda(v);
+        QVariantMap boleto;
+        bool fechado = false;
+        v.fechaCupom = [&] { return fechado = true; };
+        v.emiteBoletos = [&](const QVariantMap& m) {
+            EXPECT_TRUE(fechado);
+            boleto = m;
+        };
+        v.transporte = [](DadosTransporte&) -> bool { ADD_FAILURE() << "sem transporte no cupom"; return false; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_EQ(boleto.value("cbBanco").toInt(), 6);
+        EXPECT_EQ(boleto.value("meDupliInicial").toString(), "0000120");
+        EXPECT_EQ(boleto.value("meDupliFinal").toString(), "0000120zzzz");
+        EXPECT_EQ(boleto.value("meCodigoInicial").toString(), "000005");
+        EXPECT_EQ(boleto.value("meDocFinal").toString(), "999999");
+    }
+}
+
+// A coupon the printer did not close: a card payment the closing screen
+// left pending is undone before the sale is cancelled, so the customer is
+// not charged for a sale without a coupon; nothing is saved after.
+TEST_P(ItensCaixaTeste, CupomNaoFechadoDesfazOCartaoECancelaAVenda)
+{
+    contexto().ModoFaturamento = "CUP";
+    impressoraNota().registraItem = [](const ItemCupom&) { return true; };
+    struct Restaura {
+        ~Restaura() { impressoraNota() = ImpressoraNota(); }
+    } restaura;
+    banco().executa("UPDATE Notas SET Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    for (const char* status : {"REL", ""}) {
+        SCOPED_TRACE(status);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        banco().executa("UPDATE Notas SET StatusCUP = ?, Hora_Emissao = NULL WHERE Num_Nota = 120", {QString(status)});
+        estado.GvOperacao = "I";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        ASSERT_TRUE(v.FormKeyPress());
+        QStringList ordem;
+        v.fechaCupom = [&] { ordem << "cupom"; return false; };
+        v.desfazTef = [&] { ordem << "NCN"; return true; };
+        v.cancelaVenda = [&] { ordem << "cancela"; };
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Desistida);
+        EXPECT_EQ(ordem, QString(status).isEmpty() ? QStringList({"cupom", "cancela"}) : QStringList({"cupom", "NCN", "cancela"}));
+        EXPECT_EQ(estado.GvOperacao, "CV");
+        EXPECT_TRUE(v.LogFinalizacao.endsWith("\rChama Cancela Venda\rGvOperacao := CV"));
+        EXPECT_TRUE(banco().escalar("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+    }
+}
+
+// Labour typed at the finish: the companion (type 2, one item) written
+// with the sale's last transaction, updated in place on its key; a held
+// row given up writes no companion and says so, the sale still saved.
+TEST_P(ItensCaixaTeste, FinalizaComMaoDeObra)
+{
+    defineFilial("MAOOBRA", "S");
+    defineFilial("PERC_ISSQN", 3.0);
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 70}, {"Param_Hist", 52}});
+    banco().executa("UPDATE Filial SET Est_Hist = 70");
+    banco().executa("UPDATE Clifor SET ESTADO = 'RS' WHERE Cod_Clifor = 5");
+    const ChaveDocumento c{1, 120, 2, 5, QDate::currentDate()};
+    banco().executa("UPDATE Notas SET Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    auto finaliza = [&](Moeda total) {
+        banco().executa("DELETE FROM Notai WHERE Tipo_Nota = 1");
+        banco().executa("DELETE FROM NOTAI3");
+        estado.GvOperacao = "I";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.transporte = [](DadosTransporte&) { return true; };
+        v.maoDeObra = [total] { return std::optional<MaoDeObraCaixa>(MaoDeObraCaixa{total, 99, "INSTALACAO"}); };
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        EXPECT_TRUE(v.FormKeyPress());
+        return v.btnFinalizarClick();
+    };
+    auto valor = [&](const char* sql) { return banco().escalar(sql); };
+    for (double total : {30.0, 45.0}) {
+        SCOPED_TRACE(total);
+        EXPECT_EQ(finaliza(Moeda::deDouble(total)), FimVenda::Finalizada);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE Tipo_Nota = 2").toInt(), 1);
+        EXPECT_DOUBLE_EQ(valor("SELECT VLR_NOTA FROM Notas WHERE Tipo_Nota = 2").toDouble(), total);
+        EXPECT_DOUBLE_EQ(valor("SELECT BO_IPI FROM Notas WHERE Tipo_Nota = 2").toDouble(), total);
+        EXPECT_EQ(valor("SELECT Nat_Oper FROM Notas WHERE Tipo_Nota = 2").toInt(), 5124);
+        EXPECT_EQ(valor("SELECT Est_Hist FROM Notas WHERE Tipo_Nota = 2").toInt(), 70);
+        EXPECT_DOUBLE_EQ(valor("SELECT PERC_ISSQN FROM Notas WHERE Tipo_Nota = 2").toDouble(), 3);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM Notai WHERE Tipo_Nota = 2").toInt(), 1);
+        EXPECT_EQ(valor("SELECT Parametro FROM Notai WHERE Tipo_Nota = 2").toInt(), 52);
+        EXPECT_EQ(valor("SELECT Cod_Reduz FROM Notai WHERE Tipo_Nota = 2").toInt(), 99);
+        EXPECT_EQ(valor("SELECT COD_CCUSTO FROM Notai WHERE Tipo_Nota = 2").toString(), "0100000000");
+        EXPECT_DOUBLE_EQ(valor("SELECT PRECO_UNIT FROM Notai WHERE Tipo_Nota = 2").toDouble(), total);
+    }
+    // The companion's header held by another station, the operator gives up.
+    banco().executa("DELETE FROM Notai WHERE Tipo_Nota = 2");
+    banco().executa("DELETE FROM Notas WHERE Tipo_Nota = 2");
+    banco().executa("UPDATE Notas SET Hora_Emissao = NULL WHERE Num_Nota = 120");
+    const quint64 outro = novoDonoNotaSimples();
+    ASSERT_TRUE(banco().travaRegistro(QStringLiteral("Notas"), textoCabecalhoNota(c), outro));
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        roteiro.mensagem(Casa::texto("Nota de mao de obra nao gravada"), Botao::Ok);
+        EXPECT_EQ(finaliza(Moeda::deDouble(30)), FimVenda::Finalizada);
+    }
+    banco().liberaTudo(outro);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE Tipo_Nota = 2").toInt(), 0);
+    EXPECT_FALSE(valor("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+    // A labour total of 0 writes no companion.
+    EXPECT_EQ(finaliza(Moeda()), FimVenda::Finalizada);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Notas WHERE Tipo_Nota = 2").toInt(), 0);
+}
+
+// Installation 51: the client's row replaces the same client's in every
+// other store, a transaction each; the current store is left alone, and a
+// store that cannot be reached is told and skipped.
+TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
+{
+    {
+        QSettings ini(caminhos::junta(caminhos::instalacao(), "Lojas.ini"), QSettings::IniFormat);
+        for (int l = 0; l <= 7; ++l)
+            ini.setValue(QStringLiteral("Diretorios/%1").arg(l), QStringLiteral("LOJACX%1").arg(l));
+    }
+    banco().executa("UPDATE Clifor SET Valor_UltC = 77 WHERE Cod_Clifor = 5");
+    for (const char* loja : {"LOJACX0", "LOJACX3"}) {
+        std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
+        b->garanteTabela(QStringLiteral("Clifor"));
+        b->executa("DELETE FROM Clifor");
+        b->executa("INSERT INTO Clifor (Filial, Cod_Clifor, Valor_UltC) VALUES (1, 5, 1)");
+        b->executa("INSERT INTO Clifor (Filial, Cod_Clifor, Valor_UltC) VALUES (1, 6, 2)");
+    }
+    DialogosRoteiro roteiro;
+    for (int l : {1, 4, 5, 6, 7})
+        roteiro.mensagem(Casa::contem(QStringLiteral("Cliente não copiado para a loja %1:").arg(l)), Botao::Ok);
+    EXPECT_EQ(CopiaClienteLojas(banco(), 1, 5, 2, 51), QList<int>({0, 3}));
+    for (const char* loja : {"LOJACX0", "LOJACX3"}) {
+        std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
+        EXPECT_DOUBLE_EQ(b->escalar("SELECT Valor_UltC FROM Clifor WHERE Cod_Clifor = 5").toDouble(), 77) << loja;
+        EXPECT_EQ(b->escalar("SELECT COUNT(*) FROM Clifor").toInt(), 2) << loja;
+    }
+}
+
+TEST(EtiquetasDoCaixa, BalancaECorETamanho)
+{
+    struct Balanca {
+        const char* ref;
+        bool e;
+        int codigo;
+        double valor;
+    };
+    const Balanca balancas[] = {
+        // EAN-13: the 13th character is the check digit.
+        {"2001000012340", true, 10, 12.34}, {"2123400999995", true, 1234, 999.99}, {"200100", true, 10, 0},
+        {"20010", false, 0, 0},             {"1001000001234", false, 0, 0},        {"2AB1000001234", false, 0, 0},
+    };
+    for (const Balanca& c : balancas) {
+        SCOPED_TRACE(c.ref);
+        const auto e = LeEtiquetaBalanca(c.ref);
+        ASSERT_EQ(e.has_value(), c.e);
+        if (e) {
+            EXPECT_EQ(e->codigo, c.codigo);
+            EXPECT_EQ(e->valor, Moeda::deDouble(c.valor));
+        }
+    }
+    EXPECT_FALSE(LeCorTamanho("0000001000300").has_value());
+    const auto ct = LeCorTamanho("00000010003002");
+    ASSERT_TRUE(ct);
+    EXPECT_EQ(ct->cor, "003");
+    EXPECT_EQ(ct->tamanho, "002");
+    const auto longo = LeCorTamanho("1200000010045007");  // a longer code keeps its last six
+    ASSERT_TRUE(longo);
+    EXPECT_EQ(longo->cor, "045");
+    EXPECT_EQ(longo->tamanho, "007");
+}
+
+// Enter by installation: colour and size in the bar code, scale labels,
+// the client's price, the promotional list, quantities and prices sold by
+// amount. A refusal writes nothing.
+TEST_P(ItensCaixaTeste, EnterPorInstalacao)
+{
+    for (const char* t : {"Cores", "Tamanhos", "Precocli", "NOTAI3"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    teste::gravaLinha("Cores", {{"Codigo", 3}, {"Descricao", "AZUL"}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 2}, {"Tamanho", "M"}});
+    teste::gravaLinha("Precocli", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Cod_Reduz", 10}, {"Formula", ""}, {"PRECO", 2.0}});
+    banco().executa("UPDATE Estproma SET LISTA5 = 1.5, DATA_L5 = ? WHERE Cod_Reduz = 10", {QDate::currentDate().addDays(3)});
+    struct Caso {
+        const char* nome;
+        int inst;
+        const char* ref;
+        double quantidade;
+        const char* nivel1;
+        const char* mensagem;  // a stop, or nothing
+        double qtdGravada, preco;
+        int deposito;
+        const char* tamanho;
+    };
+    const Caso casos[] = {
+        {"cor e tamanho", 177, "00000010003002", 2, "", nullptr, 2, 1.5, 3, "002"},
+        {"codigo curto", 177, "0000001000300", 1, "", "Código do produto é inválido !", 0, 0, 0, ""},
+        {"cor ausente", 132, "00000010009002", 1, "", "Cor não cadastrada !", 0, 0, 0, ""},
+        {"cor livre na 222", 222, "00000010009002", 1, "", nullptr, 1, 2.5, 9, "002"},
+        {"tamanho ausente", 132, "00000010003005", 1, "", "Tamanho não cadastrado !", 0, 0, 0, ""},
+        {"etiqueta de balanca", 150, "2001000012340", 1, "", nullptr, 4.936, 2.0, 1, ""},
+        {"preco do cliente", 150, "10", 3, "", nullptr, 3, 2.0, 1, ""},
+        {"quantidade em dinheiro", 50, "10", 10, "01", nullptr, 4, 2.5, 1, ""},
+        {"preco do todo", 154, "10", 4, "10", nullptr, 4, 0.63, 1, ""},
+        {"referencia em branco", 154, "", 1, "", "Referencia em branco", 0, 0, 0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        banco().executa("UPDATE Estproma SET Nivel1 = ? WHERE Cod_Reduz = 10", {QString(c.nivel1)});
+        contexto().FatModNf = c.inst;
+        tela.foco = "edReferencia";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.NovoItemVenda();
+        v.item().referencia = c.ref;
+        v.item().quantidade = c.quantidade;
+        std::optional<DialogosRoteiro> roteiro;
+        if (c.mensagem) {
+            roteiro.emplace();
+            roteiro->mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        }
+        EXPECT_EQ(v.FormKeyPress(), c.mensagem == nullptr);
+        if (c.mensagem) {
+            EXPECT_EQ(itens(), 0);
+            continue;
+        }
+        ASSERT_EQ(itens(), 1);
+        QSqlQuery q = banco().executa("SELECT Quantidade, Preco_Unit, Cod_Deposi, Tamanho FROM Notai WHERE Num_Nota = 120");
+        ASSERT_TRUE(q.next());
+        EXPECT_NEAR(q.value(0).toDouble(), c.qtdGravada, 1e-9);
+        EXPECT_NEAR(q.value(1).toDouble(), c.preco, 1e-9);
+        EXPECT_EQ(q.value(2).toInt(), c.deposito);
+        EXPECT_EQ(q.value(3).toString().trimmed(), c.tamanho);
+    }
+}
+
+// "Informa Variação": the total with variation gives the variation and the
+// variation the total; a value on the wrong side keeps the focus; a change
+// of kind starts both again; a surcharge is stored negative.
+TEST(VariacaoVendaCaixa, RegrasDoDialogo)
+{
+    const Moeda cem = Moeda::deDouble(100);
+    VariacaoVenda v(cem, Moeda::deDouble(7));
+    v.totalComVariacao = Moeda::deDouble(90);
+    ASSERT_TRUE(v.saiTotalComVariacao());
+    EXPECT_EQ(v.variacao, Moeda::deDouble(10));
+    EXPECT_EQ(v.confirma(), Moeda::deDouble(10));
+    for (double errado : {0.0, 110.0}) {
+        v.totalComVariacao = Moeda::deDouble(errado);
+        EXPECT_FALSE(v.saiTotalComVariacao()) << errado;
+    }
+    v.trocaTipo(true);
+    EXPECT_EQ(v.variacao, Moeda());
+    EXPECT_EQ(v.totalComVariacao, Moeda());
+    v.variacao = Moeda::deDouble(5);
+    ASSERT_TRUE(v.saiVariacao());
+    EXPECT_EQ(v.totalComVariacao, Moeda::deDouble(105));
+    EXPECT_EQ(v.confirma(), Moeda::deDouble(-5));
+    v.totalComVariacao = Moeda::deDouble(95);
+    EXPECT_FALSE(v.saiTotalComVariacao());
+    v.variacao = cem;
+    EXPECT_FALSE(v.saiVariacao());
+    EXPECT_EQ(v.cancela(), Moeda::deDouble(7));
+}
+
+// The dialog at the keyboard: the total with variation typed, Enter shows
+// the variation; a surcharge typed as its value shows the total; Cancelar
+// leaves the discount as it was.
+TEST(VariacaoVendaCaixa, DialogoPeloTeclado)
+{
+    auto tecla = [](Qt::Key k, const QString& t = QString()) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    auto digita = [&](const QString& texto) {
+        for (QChar c : texto)
+            tecla(Qt::Key_unknown, QString(c));
+    };
+    auto abre = [](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+    };
+    auto caixa = [](QDialog& d, const char* nome) { return d.findChild<QLineEdit*>(QString::fromLatin1(nome)); };
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoInformaDescontoNota"), [&](QDialog& d) {
+            abre(d);
+            EXPECT_EQ(QApplication::focusWidget(), caixa(d, "DBEdit2"));
+            EXPECT_EQ(caixa(d, "DBEdit1")->text(), "100,00");
+            caixa(d, "DBEdit2")->selectAll();
+            digita("90,00");
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(caixa(d, "DBEdit3")->text(), "10,00");
+            d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+            return d.result();
+        });
+        EXPECT_EQ(MostraVariacaoVenda(Moeda::deDouble(100), Moeda()), Moeda::deDouble(10));
+    }
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoInformaDescontoNota"), [&](QDialog& d) {
+            abre(d);
+            auto* tipo = d.findChild<QComboBox*>(QStringLiteral("RadioGroup1"));
+            tipo->setCurrentIndex(1);
+            emit tipo->activated(1);
+            caixa(d, "DBEdit3")->setFocus();
+            caixa(d, "DBEdit3")->selectAll();
+            digita("5");
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(caixa(d, "DBEdit2")->text(), "105,00");
+            d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+            return d.result();
+        });
+        EXPECT_EQ(MostraVariacaoVenda(Moeda::deDouble(100), Moeda()), Moeda::deDouble(-5));
+    }
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoInformaDescontoNota"), [&](QDialog& d) {
+        abre(d);
+        d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        return d.result();
+    });
+    EXPECT_FALSE(MostraVariacaoVenda(Moeda::deDouble(100), Moeda::deDouble(7)).has_value());
+}
+
 // A till killed inside the portions' post or the finish's writes leaves
 // them whole or absent; the month's balance then equals its recomputation.
 TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
@@ -330,6 +791,31 @@ TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
             EXPECT_DOUBLE_EQ(fisico.toDouble(), recomputado);
         }
     }
+}
+
+// A till killed inside the finish's last transaction (client statistics,
+// the header's hour and the labour companion) leaves all of it or none.
+TEST_P(ItensCaixaTeste, CaixaMortoNaGravacaoDaMaoDeObra)
+{
+    defineFilial("MAOOBRA", "S");
+    teste::gravaLinha("HISTEST", {{"Est_Hist", 51}, {"Param_Hist", 51}});
+    banco().executa("UPDATE Notas SET Est_Hist = 51 WHERE Num_Nota = 120");
+    {
+        teste::OutraEstacao item({"caixa-itens", "EMPRESA", "nenhum", "item"}, "feito");
+    }
+    for (const char* ponto : {"mata:cliente", "mata:mao-de-obra:cabecalho", "mata:mao-de-obra:item", "nenhum"}) {
+        SCOPED_TRACE(ponto);
+        const bool feito = QByteArray(ponto) == "nenhum";
+        {
+            teste::OutraEstacao outra({"caixa-itens", "EMPRESA", ponto, "finaliza"}, feito ? "feito" : "");
+            if (!feito)
+                outra.processo().waitForFinished(20000);
+        }
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toInt(), feito ? 1 : 0);
+        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Tipo_Nota = 2").toInt(), feito ? 1 : 0);
+        EXPECT_EQ(banco().escalar("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 1").toString().isEmpty(), !feito);
+    }
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT VLR_NOTA FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toDouble(), 30);
 }
 
 KRAV_NOS_DOIS_MOTORES(ItensCaixaTeste);
