@@ -7,7 +7,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -76,10 +78,76 @@ std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QStr
 /// total is shown ("Vales em aberto: ").
 Moeda TotalValesEmAberto(Banco& b, int filial, const QString& sistema, int cliente);
 
+class TDMMovPed;
+
+/// What the order handlers ask of the window.
+class TelaMovPedidos {
+public:
+    virtual ~TelaMovPedidos() = default;
+    /// The header's situation box: the position chosen (-1: none) and a move.
+    virtual int situacaoEscolhida() = 0;
+    virtual void escolheSituacao(int posicao) = 0;
+    /// The texts of the seller, counter-clerk and payment-term boxes.
+    virtual QString textoVendedor() = 0;
+    virtual QString textoBalconista() = 0;
+    virtual QString textoPrazo() = 0;
+    /// The list's "Incluir".
+    virtual void habilitaIncluir(bool sim) = 0;
+    /// Only "Lista" shown and active; the list reopened on order `numero`
+    /// (0: where it stands).
+    virtual void mostraLista(int numero) = 0;
+    /// "Pedido", "Itens", "Observações" and "Produção" shown, "Itens"
+    /// active, the editor hidden; `focaIncluir`: the focus on the item
+    /// "Incluir" and the header's "Gravar" and "Encerrar" enabled.
+    virtual void mostraItens(bool focaIncluir) = 0;
+    /// The item editor shown alone and active.
+    virtual void mostraEditorItem() = 0;
+    /// The items tab's boxes and "Vlr.Total".
+    virtual void mostraTotais(const TotaisPedido& t, Moeda vlrTotal) = 0;
+    /// "Saldo Crédito".
+    virtual void mostraCredito(Moeda disponivel) = 0;
+    /// The seller and counter-clerk boxes.
+    virtual void habilitaVendedores(bool sim) = 0;
+    /// The note panel with `texto` for `ms` milliseconds.
+    virtual void mostraAviso(const QString& texto, int ms) = 0;
+    /// The focus on the item's price box.
+    virtual void focaPreco() = 0;
+};
+
+/// Records what was asked of the window, for the tests and the stations
+/// without one.
+class TelaMovPedidosSemJanela : public TelaMovPedidos {
+public:
+    QStringList chamadas;
+    int situacao = -1;
+    QString vendedor, balconista, prazo;
+    int situacaoEscolhida() override { return situacao; }
+    void escolheSituacao(int posicao) override;
+    QString textoVendedor() override { return vendedor; }
+    QString textoBalconista() override { return balconista; }
+    QString textoPrazo() override { return prazo; }
+    void habilitaIncluir(bool sim) override;
+    void mostraLista(int numero) override;
+    void mostraItens(bool focaIncluir) override;
+    void mostraEditorItem() override;
+    void mostraTotais(const TotaisPedido& t, Moeda vlrTotal) override;
+    void mostraCredito(Moeda disponivel) override;
+    void habilitaVendedores(bool sim) override;
+    void mostraAviso(const QString& texto, int ms) override;
+    void focaPreco() override;
+};
+
+/// The situation box's entries; position i writes SituacoesCaixa()[i].
+const QStringList& TextosSituacaoCaixa();
+const QStringList& SituacoesCaixa();
+
 /// The screen's logic over its data.
 class MovPedidosLogica {
 public:
+    /// The list alone (a query of its own).
     explicit MovPedidosLogica(Query& lista) : lista_(lista) {}
+    /// The screen: the list is the module's `QPdcps`, the order `TPdcps`.
+    MovPedidosLogica(TelaMovPedidos& tela, TDMMovPed& dm);
 
     /// Rebuilds and opens the list query; false (and the message) when the
     /// filter is refused, the list then left as it was.
@@ -87,8 +155,43 @@ public:
     /// The label under the list.
     QString rotuloContagem() const;
 
+    // ---- the screen's state -----------------------------------------------
+    QString AcaoPedido;            ///< "I" inclusion, "A" alteration, "C" consultation
+    bool PedidoGravado = true;     ///< the screen may be left
+    bool PedidoLiberado = true;
+    bool LimiteCreditoExcedido = false;
+    bool ItensEntradosNaAlteracao = false; ///< the items tab was entered during an alteration
+    Moeda ValorTotalPedido, TotalIpiPedido, QuantidadeTotalItens;
+    Moeda CreditoDisponivel, SaldoAbertoCliente;
+
+    /// The operation password (AutorizaSenhaFuncao; tests put their own).
+    std::function<bool(int)> autorizaSenha;
+    /// A named point of a write, inside its transaction (the tests stop
+    /// a station there).
+    std::function<void(const char*)> marco;
+    /// Removes an item's production order (empty until production orders
+    /// are built); called inside the transaction that removes the item.
+    std::function<void(int numOrdServ)> excluiOrdemServico;
+
+    // ---- header ------------------------------------------------------------
+    /// "Gravar" / "Encerrar" of the header: true when the order was saved
+    /// (the list shown again); false when a check stopped it, the header
+    /// left in edit.
+    bool btnGravarPedidoClick();
+    /// "Cancelar" of the header; true when the order tabs were left.
+    bool btnCancelarPedidoClick();
+    /// `CalculaTotaisPedido` of the current order, shown; keeps the totals.
+    TotaisPedido CalculaTotaisPedidoAtual();
+
 private:
     Query& lista_;
+    TelaMovPedidos* tela_ = nullptr;
+    TDMMovPed* dm_ = nullptr;
+    void ponto(const char* nome) const
+    {
+        if (marco)
+            marco(nome);
+    }
 };
 
 } // namespace krav

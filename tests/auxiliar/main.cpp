@@ -145,6 +145,12 @@
 //                                                 delivered from the list's
 //                                                 pop-up; PONTO as for grava;
 //                                                 prints "marcada" or "parada"
+//   krav_auxiliar grava-pedido DIR NUMERO PONTO -> alters and saves order
+//                                                 NUMERO (branch 1, sales,
+//                                                 client 5; installation 185);
+//   krav_auxiliar cancela-pedido DIR NUMERO PONTO -> cancels its inclusion;
+//                                                 PONTO as for grava; both
+//                                                 print "feito" or "parada"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -166,6 +172,7 @@
 #include "invoicing/itens/retorno_beneficiamento.h"
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/popup_lista_notas.h"
+#include "orders/movpedidos_logica.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -491,6 +498,42 @@ static int executa(const QCoreApplication& app)
             liberaDMMovPed();
             liberaDMFilial();
             return 0;
+        }
+        if (a[1] == "grava-pedido" || a[1] == "cancela-pedido") {
+            // Order NUMERO (branch 1, sales, client 5): "grava-pedido" alters
+            // it on installation 185 (OBSER1 "MUDADO") and saves it;
+            // "cancela-pedido" cancels its inclusion. PONTO as for grava.
+            preparaFilial();
+            contexto().FatModNf = 185;
+            contexto().SistemaPedido = QStringLiteral("0");
+            registraTabelasMovPed();
+            TDMMovPed& dm = DMMovPed();
+            TelaMovPedidosSemJanela tela;
+            MovPedidosLogica logica(tela, dm);
+            logica.autorizaSenha = [](int) { return true; };
+            logica.marco = marcoDaEstacao(a[4]);
+            Table& h = dm.TPdcps;
+            h.Open();
+            if (!h.Locate(QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"), {1, QStringLiteral("0"), a[3].toInt(), 5})) {
+                std::puts("ausente");
+                return 3;
+            }
+            bool ok = false;
+            if (a[1] == "grava-pedido") {
+                logica.AcaoPedido = QStringLiteral("A");
+                h.Edit();
+                h[QStringLiteral("OBSER1")].SetAsString(QStringLiteral("MUDADO"));
+                ok = logica.btnGravarPedidoClick();
+            } else {
+                logica.AcaoPedido = QStringLiteral("I");
+                ok = logica.btnCancelarPedidoClick();
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
+            h.Close();
+            liberaDMMovPed();
+            liberaDMFilial();
+            return ok ? 0 : 4;
         }
         if (a[1] == "exclui-item" || a[1] == "marca") {
             preparaFilial();
