@@ -58,8 +58,9 @@ const QStringList& SituacoesCaixa()
 }
 
 MovPedidosLogica::MovPedidosLogica(TelaMovPedidos& tela, TDMMovPed& dm)
-    : lista_(dm.QPdcps), tela_(&tela), dm_(&dm), autorizaSenha(AutorizaSenhaFuncao)
+    : lista_(dm.QPdcps), tela_(&tela), dm_(&dm)
 {
+    autorizaSenha = AutorizaSenhaFuncao;
 }
 
 TotaisPedido MovPedidosLogica::CalculaTotaisPedidoAtual()

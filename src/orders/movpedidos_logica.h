@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -182,6 +183,52 @@ public:
     bool btnCancelarPedidoClick();
     /// `CalculaTotaisPedido` of the current order, shown; keeps the totals.
     TotaisPedido CalculaTotaisPedidoAtual();
+
+    // ---- items ---------------------------------------------------------------
+    QString AcaoItem;              ///< "I" new item, "A" alteration
+    bool ProdutoAlterado = false;  ///< the item's product changed since the editor opened
+    int VendedorItens = 0;         ///< 0 none yet, 1 none assigned, else the seller the items bound
+    int OrdemServicoAtual = 0;
+    bool OperacaoLiberada = true;  ///< cleared by a cancelled size grid
+    /// What the next new item is offered (Num_Progr, deposit, discount).
+    struct MemoriaItem {
+        int numProgr = 0, deposito = 0;
+        QString tipoDesconto = QStringLiteral("P");
+        double desconto = 0;
+    } memoria;
+    /// Installation 192: the first item's price and commission.
+    std::optional<std::pair<double, double>> primeiroItem192;
+    /// The clock of the 2 s panels (tests put their own).
+    std::function<QDate()> hoje = [] { return QDate::currentDate(); };
+
+    /// Dialogs and production steps of the item save, run before its
+    /// transaction; each returns false to stop (empty: go on).
+    std::function<bool()> dialogoMetroCubico;   ///< "M3" items; false: the item is discarded
+    std::function<bool()> dialogoGrade;         ///< size-grid items; false: cancelled
+    std::function<void()> informaItemOrcamento; ///< 144's quote item
+    std::function<bool()> preparaOrdemServico;  ///< the production order's questions
+    /// Run inside the item save's transaction (empty: nothing).
+    std::function<void()> gravaOrdemServico;    ///< the production order and its date
+    std::function<void()> gravaPrevisao;        ///< the production-schedule row
+
+    /// The product entry of the item being edited from the grid's product.
+    void DBEditCodRedChange();
+    /// Entering the quantity (client price once the product changed).
+    void Dbe_Itens_QuantidadeEnter();
+    /// The price-list box.
+    void ComboBox1Change(int posicao, const QList<Moeda>& percentuais = {});
+    /// "Gravar Item": true when the item was saved.
+    bool btnGravarItensClick();
+    /// "Alterar" of the items: true when the editor opened.
+    bool btnAlterarItensClick();
+    /// "Excluir" of the items: true when the item was deleted.
+    bool btnExcluirItensClick();
+    /// "Cancelar" of the item editor.
+    void btnCancelarItemClick();
+    /// The next production-order number of the branch (`UltOrdServ`),
+    /// taken under the record's lock in one short transaction; nothing
+    /// when the user gives up on a held record.
+    std::optional<int> TomaNumeroOrdemServico();
 
 private:
     Query& lista_;

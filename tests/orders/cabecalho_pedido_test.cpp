@@ -10,6 +10,7 @@
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include "orders/pedido_fixture.h"
 #include "support/linhas_teste.h"
 
 #include <QDate>
@@ -19,109 +20,9 @@
 using namespace krav;
 using krav::teste::Casa;
 using krav::teste::DialogosRoteiro;
+using krav::teste::EmpresaPedido;
 
 namespace {
-
-// Branch 1 with order 12 of client 5 (sales) just included: two items (the
-// second one with a schedule row and a batch), its client index entry and
-// an observation line; the branch's counter stands on 12.
-class EmpresaPedido : public teste::TesteMotores {
-protected:
-    void SetUp() override
-    {
-        TesteMotores::SetUp();
-        banco();
-        reiniciaContexto();
-        Contexto& c = contexto();
-        c.FilialAtual = 1;
-        c.FilialAtualTexto = QStringLiteral("1");
-        c.FatModNf = 7;
-        c.SistemaPedido = QStringLiteral("0");
-        c.UsuarioAtual = QStringLiteral("ANA");
-        registraTabelasFilial();
-        registraTabelasMovPed();
-        teste::gravaLinha("Filial", {{"Filial", 1}, {"NOME", "MATRIZ"}, {"UsaOs", "N"}});
-        teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 5}, {"NOME", "CLIENTE 5"}, {"Cod_Vend1", 3}});
-        DMFilial().AbreTabelas();
-        ASSERT_TRUE(DMFilial().PosicionaFilial(1));
-        pedido();
-    }
-    void TearDown() override
-    {
-        logica_.reset();
-        liberaDMMovPed();
-        liberaDMFilial();
-        LiberaCacheParametros();
-        impressoesPedido() = ImpressoesPedido();
-        TesteMotores::TearDown();
-        reiniciaContexto();
-    }
-
-    void pedido(const char* sistema = "0")
-    {
-        for (const char* t : {"Pdcps", "Pdcpi", "PREVPROD", "Lotepcp", "pdcpscv2", "PdCpO", "PEDIDCFG", "COMPRCFG", "ObsPdcpi"}) {
-            banco().garanteTabela(QString::fromLatin1(t));
-            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
-        }
-        const QVariantMap k{{"Filial", 1}, {"SISTEMA", sistema}, {"Num_PdCp", 12}, {"Cod_Clifor", 5}};
-        QVariantMap h = k;
-        h.insert({{"Cod_Vend1", 3}, {"SITUACAO", "0"}, {"DT_INIENT", QDate(2026, 3, 1)}, {"DT_FIMENT", QDate(2026, 3, 9)},
-                  {"Est_Hist", 51}});
-        teste::gravaLinha("Pdcps", h);
-        for (int item = 1; item <= 2; ++item)
-            teste::gravaLinha("Pdcpi", {{"Filial", 1}, {"SISTEMA", sistema}, {"Num_Pdcp", 12}, {"Cod_Clifor", 5},
-                                        {"Num_Item", item}, {"Sequencia", item}, {"QUANTIDADE", 2.0},
-                                        {"PRECO_UNIT", 10.0}, {"DT_ENTINI", QDate(2026, 1, 1)}});
-        teste::gravaLinha("PREVPROD", {{"Filial", 1}, {"Sistema", sistema}, {"Cod_CliFor", 5}, {"Num_PdCp", 12},
-                                       {"Sequencia", 2}, {"Seq_Prev", 1}, {"Quantidade", 2.0}});
-        teste::gravaLinha("Lotepcp", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_PdCp", 12}, {"Sequencia", 2}, {"Num_Lote", 70}});
-        teste::gravaLinha("pdcpscv2", {{"Filial", 1}, {"Sistema", sistema}, {"Cod_Clifor", 5}, {"Num_Pdcp", 12}});
-        teste::gravaLinha("PdCpO", {{"Filial", 1}, {"SISTEMA", sistema}, {"Num_PdCp", 12}, {"Cod_Clifor", 5},
-                                    {"Seq_Obs", 1}, {"Observacao", "ENTREGAR PELA MANHA"}});
-        teste::gravaLinha("PEDIDCFG", {{"Filial", 1}, {"UltPedido", 12}});
-        teste::gravaLinha("COMPRCFG", {{"Filial", 1}, {"UltOrdComp", 12}});
-    }
-
-    /// The screen's logic standing on order 12, its header in edit.
-    MovPedidosLogica& logica(const char* acao, const char* sistema = "0")
-    {
-        contexto().SistemaPedido = QString::fromLatin1(sistema);
-        logica_ = std::make_unique<MovPedidosLogica>(tela_, DMMovPed());
-        logica_->AcaoPedido = QString::fromLatin1(acao);
-        logica_->autorizaSenha = [this](int codigo) {
-            senhas_ << codigo;
-            return senhaAceita_;
-        };
-        Table& h = DMMovPed().TPdcps;
-        h.Open();
-        EXPECT_TRUE(h.Locate(QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"), {1, sistema, 12, 5}));
-        if (QLatin1String(acao) != QLatin1String("C"))
-            h.Edit();
-        return *logica_;
-    }
-
-    int conta(const char* tabela, const char* filtro = "")
-    {
-        return banco().escalar(QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(QLatin1String(tabela), QLatin1String(filtro))).toInt();
-    }
-    QString situacao() { return banco().escalar(QStringLiteral("SELECT SITUACAO FROM Pdcps")).toString(); }
-    QStringList auditoria()
-    {
-        const QString t = TabelaLogSistema(QDate::currentDate());
-        if (!banco().existeTabela(t))
-            return {};
-        QStringList r;
-        QSqlQuery q = banco().executa(QStringLiteral("SELECT Acao, Log FROM %1 WHERE Janela = 'foMovPedidos'").arg(t));
-        while (q.next())
-            r << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
-        return r;
-    }
-
-    TelaMovPedidosSemJanela tela_;
-    std::unique_ptr<MovPedidosLogica> logica_;
-    QList<int> senhas_;
-    bool senhaAceita_ = true;
-};
 
 // ---------------------------------------------------------------- header save
 
