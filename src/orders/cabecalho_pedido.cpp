@@ -230,10 +230,7 @@ bool MovPedidosLogica::btnGravarPedidoClick()
 
 bool MovPedidosLogica::btnCancelarPedidoClick()
 {
-    Contexto& c = contexto();
-    const int inst = c.FatModNf;
     Table& h = dm_->TPdcps;
-    Banco& b = h.banco();
     tela_->habilitaIncluir(true);
     if (!PedidoGravado) {
         dialogos().erro(kNaoGravado);
@@ -252,99 +249,214 @@ bool MovPedidosLogica::btnCancelarPedidoClick()
     const ChavePedido k = chaveDe(h);
     if (emEdicao(h))
         h.Cancel();
-    // 3: the new order removed in one transaction, the records it changes
-    // locked first; the number given back only while it is still the last
-    // one taken.
-    if (AcaoPedido == QLatin1String("I")) {
-        const bool venda = k.sistema != QLatin1String("1");
-        int vendedorNumero = 0;
-        if (venda && inst == 102) {
-            const QVariant v = b.escalar(QStringLiteral("SELECT Cod_Vend1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                                         {k.filial, k.cliente});
-            if (v.toLongLong() >= 800001)
-                vendedorNumero = int(v.toLongLong());
-        }
-        bool semChaveDois = false;
-        Table contador(!venda ? QStringLiteral("COMPRCFG") : vendedorNumero ? QStringLiteral("Vendedor")
-                                                                             : QStringLiteral("PEDIDCFG"));
-        const QString campoNumero = !venda ? QStringLiteral("UltOrdComp") : vendedorNumero ? QStringLiteral("UltiPedido")
-                                                                                           : QStringLiteral("UltPedido");
-        Table cabecalho(QStringLiteral("Pdcps"));
-        const bool feito = GravaCadeia(
-            b,
-            [&](Transacao&) {
-                semChaveDois = false;
-                // locks: the header, then the counter
-                cabecalho.Close();
-                cabecalho.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("SISTEMA"), QStringLiteral("Num_PdCp"),
-                                          QStringLiteral("Cod_Clifor")},
-                                         k.valores());
-                cabecalho.Open();
-                if (!cabecalho.IsEmpty())
-                    cabecalho.Edit();
-                contador.Close();
-                if (vendedorNumero)
-                    contador.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("Cod_Vende")}, {k.filial, vendedorNumero});
-                else
-                    contador.SetFiltroIgual({QStringLiteral("Filial")}, {k.filial});
-                contador.Open();
-                if (!contador.IsEmpty()) {
-                    contador.Edit();
-                    if (contador[campoNumero].AsInteger() == k.numero) {
-                        contador[campoNumero].SetAsInteger(k.numero - 1);
-                        contador.Post();
-                    } else {
-                        contador.Cancel();
-                    }
-                }
-                ponto("travas");
-                const QVariantList chave = k.valores();
-                const QString doPedido = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ?");
-                if (inst != 116)
-                    b.executa(QStringLiteral("DELETE FROM PREVPROD WHERE Filial = ? AND Sistema = ? AND Num_PdCp = ? AND "
-                                             "Cod_CliFor = ?"),
-                              chave);
-                if (venda && excluiOrdemServico
-                    && DMFilial().TFilial[QStringLiteral("UsaOs")].AsString() == QLatin1String("S")) {
-                    QList<int> ordens;
-                    QSqlQuery q = b.executa(QStringLiteral("SELECT NumOrdServ FROM Pdcpi") + doPedido
-                                                + QStringLiteral(" AND NumOrdServ > 0"),
-                                            chave);
-                    while (q.next())
-                        ordens << q.value(0).toInt();
-                    for (int o : ordens)
-                        excluiOrdemServico(o);
-                }
-                b.executa(QStringLiteral("DELETE FROM Lotepcp WHERE Filial = ? AND Num_PdCp = ? AND Cod_Clifor = ?"),
-                          {k.filial, k.numero, k.cliente});
-                b.executa(QStringLiteral("DELETE FROM ObsPdcpi") + doPedido, chave);
-                b.executa(QStringLiteral("DELETE FROM Pdcpi") + doPedido, chave);
-                ponto("itens");
-                QSqlQuery x = b.executa(QStringLiteral("DELETE FROM pdcpscv2 WHERE Filial = ? AND Sistema = ? AND "
-                                                       "Num_Pdcp = ? AND Cod_Clifor = ?"),
-                                        chave);
-                semChaveDois = x.numRowsAffected() == 0;
-                b.executa(QStringLiteral("DELETE FROM PdCpO WHERE Filial = ? AND SISTEMA = ? AND Num_PdCp = ? AND "
-                                         "Cod_Clifor = ?"),
-                          chave);
-                if (emEdicao(cabecalho))
-                    cabecalho.Cancel();
-                b.executa(QStringLiteral("DELETE FROM Pdcps WHERE Filial = ? AND SISTEMA = ? AND Num_PdCp = ? AND "
-                                         "Cod_Clifor = ?"),
-                          chave);
-                ponto("cabecalho");
-            },
-            {&cabecalho, &contador});
-        if (!feito)
-            return false;
-        if (semChaveDois)
-            dialogos().mostra(QStringLiteral("Registro inexistente na chave dois"));
-        if (h.Active())
-            h.Refresh();
-        if (dm_->TPdcpi.Active())
-            dm_->TPdcpi.Refresh();
-    }
+    // 3: the new order removed, its number given back
+    if (AcaoPedido == QLatin1String("I") && !removePedido(k.filial, k.sistema, k.numero, k.cliente, true))
+        return false;
     // 4
+    tela_->mostraLista(0);
+    return true;
+}
+
+// The order removed in one transaction, the records it changes locked
+// first; with `devolveNumero` the number goes back to its counter only
+// while it is still the last one taken.
+bool MovPedidosLogica::removePedido(int filial, const QString& sistema, int numero, int cliente, bool devolveNumero)
+{
+    const int inst = contexto().FatModNf;
+    Table& h = dm_->TPdcps;
+    Banco& b = h.banco();
+    const ChavePedido k{filial, sistema, numero, cliente};
+    const bool venda = k.sistema != QLatin1String("1");
+    int vendedorNumero = 0;
+    if (venda && inst == 102) {
+        const QVariant v = b.escalar(QStringLiteral("SELECT Cod_Vend1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                     {k.filial, k.cliente});
+        if (v.toLongLong() >= 800001)
+            vendedorNumero = int(v.toLongLong());
+    }
+    bool semChaveDois = false;
+    Table contador(!venda ? QStringLiteral("COMPRCFG") : vendedorNumero ? QStringLiteral("Vendedor")
+                                                                         : QStringLiteral("PEDIDCFG"));
+    const QString campoNumero = !venda ? QStringLiteral("UltOrdComp") : vendedorNumero ? QStringLiteral("UltiPedido")
+                                                                                       : QStringLiteral("UltPedido");
+    Table cabecalho(QStringLiteral("Pdcps"));
+    const bool feito = GravaCadeia(
+        b,
+        [&](Transacao&) {
+            semChaveDois = false;
+            // locks: the header, then the counter
+            cabecalho.Close();
+            cabecalho.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("SISTEMA"), QStringLiteral("Num_PdCp"),
+                                      QStringLiteral("Cod_Clifor")},
+                                     k.valores());
+            cabecalho.Open();
+            if (!cabecalho.IsEmpty())
+                cabecalho.Edit();
+            contador.Close();
+            if (vendedorNumero)
+                contador.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("Cod_Vende")}, {k.filial, vendedorNumero});
+            else
+                contador.SetFiltroIgual({QStringLiteral("Filial")}, {k.filial});
+            contador.Open();
+            if (devolveNumero && !contador.IsEmpty()) {
+                contador.Edit();
+                if (contador[campoNumero].AsInteger() == k.numero) {
+                    contador[campoNumero].SetAsInteger(k.numero - 1);
+                    contador.Post();
+                } else {
+                    contador.Cancel();
+                }
+            }
+            ponto("travas");
+            const QVariantList chave = k.valores();
+            const QString doPedido = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ?");
+            if (inst != 116)
+                b.executa(QStringLiteral("DELETE FROM PREVPROD WHERE Filial = ? AND Sistema = ? AND Num_PdCp = ? AND "
+                                         "Cod_CliFor = ?"),
+                          chave);
+            if (venda && excluiOrdemServico
+                && DMFilial().TFilial[QStringLiteral("UsaOs")].AsString() == QLatin1String("S")) {
+                QList<int> ordens;
+                QSqlQuery q = b.executa(QStringLiteral("SELECT NumOrdServ FROM Pdcpi") + doPedido
+                                            + QStringLiteral(" AND NumOrdServ > 0"),
+                                        chave);
+                while (q.next())
+                    ordens << q.value(0).toInt();
+                for (int o : ordens)
+                    excluiOrdemServico(o);
+            }
+            b.executa(QStringLiteral("DELETE FROM Lotepcp WHERE Filial = ? AND Num_PdCp = ? AND Cod_Clifor = ?"),
+                      {k.filial, k.numero, k.cliente});
+            b.executa(QStringLiteral("DELETE FROM ObsPdcpi") + doPedido, chave);
+            b.executa(QStringLiteral("DELETE FROM Pdcpi") + doPedido, chave);
+            ponto("itens");
+            QSqlQuery x = b.executa(QStringLiteral("DELETE FROM pdcpscv2 WHERE Filial = ? AND Sistema = ? AND "
+                                                   "Num_Pdcp = ? AND Cod_Clifor = ?"),
+                                    chave);
+            semChaveDois = x.numRowsAffected() == 0;
+            b.executa(QStringLiteral("DELETE FROM PdCpO WHERE Filial = ? AND SISTEMA = ? AND Num_PdCp = ? AND "
+                                     "Cod_Clifor = ?"),
+                      chave);
+            if (emEdicao(cabecalho))
+                cabecalho.Cancel();
+            b.executa(QStringLiteral("DELETE FROM Pdcps WHERE Filial = ? AND SISTEMA = ? AND Num_PdCp = ? AND "
+                                     "Cod_Clifor = ?"),
+                      chave);
+            ponto("cabecalho");
+        },
+        {&cabecalho, &contador});
+    if (!feito)
+        return false;
+    if (semChaveDois)
+        dialogos().mostra(QStringLiteral("Registro inexistente na chave dois"));
+    if (h.Active())
+        h.Refresh();
+    if (dm_->TPdcpi.Active())
+        dm_->TPdcpi.Refresh();
+    return true;
+}
+
+// ---- the list's commands ----------------------------------------------------------------------
+
+bool MovPedidosLogica::IncluiPedido(int cliente)
+{
+    Contexto& c = contexto();
+    Table& h = dm_->TPdcps;
+    Banco& b = h.banco();
+    const bool venda = c.SistemaPedido != QLatin1String("1");
+    const QVariant vendedor = b.escalar(QStringLiteral("SELECT Cod_Vend1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
+                                        {c.FilialAtual, cliente});
+    if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {c.FilialAtual, cliente})
+             .toInt()) {
+        dialogos().mostra(QStringLiteral("Cliente não cadastrado: %1").arg(cliente));
+        return false;
+    }
+    const QString contador = venda ? QStringLiteral("PEDIDCFG") : QStringLiteral("COMPRCFG");
+    const QString campoNumero = venda ? QStringLiteral("UltPedido") : QStringLiteral("UltOrdComp");
+    b.garanteTabela(contador);
+    if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Filial = ?").arg(contador), {c.FilialAtual}).toInt())
+        b.executa(QStringLiteral("INSERT INTO %1 (Filial, %2) VALUES (?, 0)").arg(contador, campoNumero), {c.FilialAtual});
+    int numero = 0;
+    try {
+        numero = int(b.incrementaContador(contador, {QStringLiteral("Filial")}, {c.FilialAtual}, campoNumero));
+    } catch (const ErroBanco& e) {
+        dialogos().erro(e.mensagem());
+        return false;
+    }
+    const QDateTime agora = QDateTime::currentDateTime();
+    const bool ok = GravaCadeia(
+        b,
+        [&](Transacao&) {
+            if (!h.Active())
+                h.Open();
+            h.Append();
+            h[QStringLiteral("Filial")].SetAsInteger(c.FilialAtual);
+            h[QStringLiteral("SISTEMA")].SetAsString(c.SistemaPedido.isEmpty() ? QStringLiteral("0") : c.SistemaPedido);
+            h[QStringLiteral("Num_PdCp")].SetAsInteger(numero);
+            h[QStringLiteral("Cod_Clifor")].SetAsInteger(cliente);
+            h[QStringLiteral("SITUACAO")].SetAsString(QStringLiteral("0"));
+            h[QStringLiteral("DT_EMISSAO")].SetAsDate(agora.date());
+            h[QStringLiteral("DT_LANCAM")].SetAsDate(agora.date());
+            h[QStringLiteral("HoraEmissao")].SetAsString(agora.toString(QStringLiteral("hh:mm")));
+            if (venda)
+                h[QStringLiteral("Cod_Vend1")].SetAsInteger(vendedor.toLongLong());
+            h.Post();
+            b.garanteTabela(QStringLiteral("pdcpscv2"));
+            b.executa(QStringLiteral("INSERT INTO pdcpscv2 (Filial, Sistema, Cod_Clifor, Num_Pdcp) VALUES (?, ?, ?, ?)"),
+                      {c.FilialAtual, h[QStringLiteral("SISTEMA")].AsString(), cliente, numero});
+        },
+        {&h});
+    if (!ok)
+        return false;
+    h.Locate(QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"),
+             {c.FilialAtual, c.SistemaPedido.isEmpty() ? QStringLiteral("0") : c.SistemaPedido, numero, cliente});
+    if (!TravaRegistro(h))
+        return false;
+    AcaoPedido = QStringLiteral("I");
+    PedidoGravado = true;
+    PedidoLiberado = true;
+    LimiteCreditoExcedido = false;
+    ItensEntradosNaAlteracao = false;
+    VendedorItens = 0;
+    OrdemServicoAtual = 0;
+    tela_->habilitaIncluir(false);
+    return true;
+}
+
+bool MovPedidosLogica::AbrePedido(const QString& acao)
+{
+    Table& h = dm_->TPdcps;
+    if (lista_.IsEmpty())
+        return false;
+    if (!h.Active())
+        h.Open();
+    const QVariantList chave{lista_[QStringLiteral("Filial")].Value(), lista_[QStringLiteral("Sistema")].Value(),
+                             lista_[QStringLiteral("Num_Pdcp")].Value(), lista_[QStringLiteral("Cod_Clifor")].Value()};
+    if (!h.Locate(QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"), chave)) {
+        dialogos().mostra(QStringLiteral("Pedido não encontrado"));
+        return false;
+    }
+    if (acao != QLatin1String("C") && !TravaRegistro(h))
+        return false;
+    AcaoPedido = acao;
+    PedidoGravado = true;
+    PedidoLiberado = true;
+    LimiteCreditoExcedido = false;
+    ItensEntradosNaAlteracao = false;
+    VendedorItens = 0;
+    return true;
+}
+
+bool MovPedidosLogica::ExcluiPedido()
+{
+    if (lista_.IsEmpty())
+        return false;
+    const int numero = int(lista_[QStringLiteral("Num_Pdcp")].AsInteger());
+    if (dialogos().confirma(QStringLiteral("Confirma exclusão do pedido %1 ?").arg(numero)) != Botao::Sim)
+        return false;
+    if (!removePedido(int(lista_[QStringLiteral("Filial")].AsInteger()), lista_[QStringLiteral("Sistema")].AsString(), numero,
+                      int(lista_[QStringLiteral("Cod_Clifor")].AsInteger()), false))
+        return false;
     tela_->mostraLista(0);
     return true;
 }

@@ -230,7 +230,20 @@ public:
     /// when the user gives up on a held record.
     std::optional<int> TomaNumeroOrdemServico();
 
+    // ---- the list's commands ----------------------------------------------------
+    /// "Incluir": a new order of `cliente` numbered from the branch's
+    /// counter (sales `PEDIDCFG`, purchases `COMPRCFG`), its header and
+    /// client index row written at once; false (and the message) when the
+    /// client is unknown or the number cannot be taken.
+    bool IncluiPedido(int cliente);
+    /// "Alterar" / "Consultar" of the order under the list: `acao` "A" or "C".
+    bool AbrePedido(const QString& acao);
+    /// "Excluir" of the list: the order and all that hangs on it, after the
+    /// question, in one transaction.
+    bool ExcluiPedido();
+
 private:
+    bool removePedido(int filial, const QString& sistema, int numero, int cliente, bool devolveNumero);
     Query& lista_;
     TelaMovPedidos* tela_ = nullptr;
     TDMMovPed* dm_ = nullptr;
