@@ -43,6 +43,15 @@ ChavePedido chaveDe(Table& h)
 
 } // namespace
 
+void garanteTabelasPedido(Banco& b)
+{
+    registraTabelasMovPed();
+    registraTabelasFilial();
+    for (const char* t : {"Pdcps", "Pdcpi", "PdCpO", "pdcpscv2", "Lotepcp", "PREVPROD", "ObsPdcpi", "PEDIDCFG", "COMPRCFG",
+                          "Vendedor", "Clifor", "Estproma", "Vencto", "Precocli", "CLPRVEND"})
+        b.garanteTabela(QString::fromLatin1(t));
+}
+
 const QStringList& TextosSituacaoCaixa()
 {
     static const QStringList t = {QStringLiteral("Nao Impresso"), QStringLiteral("Impresso"), QStringLiteral("Atendido "),
@@ -61,6 +70,7 @@ MovPedidosLogica::MovPedidosLogica(TelaMovPedidos& tela, TDMMovPed& dm)
     : lista_(dm.QPdcps), tela_(&tela), dm_(&dm)
 {
     autorizaSenha = AutorizaSenhaFuncao;
+    garanteTabelasPedido(dm.TPdcps.banco());
 }
 
 TotaisPedido MovPedidosLogica::CalculaTotaisPedidoAtual()

@@ -138,6 +138,9 @@ public:
     void focaPreco() override;
 };
 
+/// Creates the order tables the screen writes where the company lacks them.
+void garanteTabelasPedido(Banco& b);
+
 /// The situation box's entries; position i writes SituacoesCaixa()[i].
 const QStringList& TextosSituacaoCaixa();
 const QStringList& SituacoesCaixa();
