@@ -97,6 +97,12 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     avisoTempo_->setSingleShot(true);
     connect(avisoTempo_, &QTimer::timeout, lbAviso, &QLabel::hide);
 
+    // the order print forms some installations keep while the screen lives
+    for (const QString& f : FormulariosImpressaoPedido(c.FatModNf))
+        if (formularios().registrado(f))
+            if (auto* w = qobject_cast<QWidget*>(formularios().cria(f)))
+                formulariosImpressao_ << w;
+
     guardaPosicao();
     resize(1340, 700);
     formShow();
@@ -713,6 +719,9 @@ void TfoMovPedidos::aoFechar()
     DbGrid_foMovPedidos->setDataSource(nullptr);
     DbgListaItensPedido->setDataSource(nullptr);
     DbGridProdutos->setDataSource(nullptr);
+    for (QWidget* w : std::as_const(formulariosImpressao_))
+        if (w)
+            w->close();
 }
 
 void TfoMovPedidos::aoMostrarAba(const QString& titulo)
@@ -762,6 +771,14 @@ bool TfoMovPedidos::eventFilter(QObject* alvo, QEvent* e)
 {
     if (e->type() == QEvent::FocusIn && alvo == item.value(QStringLiteral("Dbe_Itens_Quantidade")))
         logica.Dbe_Itens_QuantidadeEnter();
+    if (alvo == item.value(QStringLiteral("Dbe_Itens_Preco"))) {
+        if (e->type() == QEvent::FocusIn)
+            logica.Dbe_Itens_PrecoEnter();
+        else if (e->type() == QEvent::FocusOut) {
+            item.value(QStringLiteral("Dbe_Itens_Preco"))->gravaTexto();
+            logica.Dbe_Itens_PrecoExit();
+        }
+    }
     return JanelaDocumento::eventFilter(alvo, e);
 }
 

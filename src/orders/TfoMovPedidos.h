@@ -12,6 +12,7 @@
 #include "ui/janela_documento.h"
 
 #include <QHash>
+#include <QPointer>
 #include <memory>
 
 class QComboBox;
@@ -98,6 +99,7 @@ private:
     QString campoPesquisa_ = QStringLiteral("Num_Pdcp");
     QList<Moeda> percentuaisLista_;
     QTimer* avisoTempo_;
+    QList<QPointer<QWidget>> formulariosImpressao_;
 
     void montaLista(QWidget* p);
     void montaCabecalho(QWidget* p);

@@ -205,6 +205,50 @@ void MovPedidosLogica::ComboBox1Change(int posicao, const QList<Moeda>& percentu
     i[QStringLiteral("PRECO_UNIT")].SetAsFloat(e.preco.paraDouble());
 }
 
+void MovPedidosLogica::Dbe_Itens_PrecoEnter()
+{
+    Table& i = dm_->TPdcpi;
+    if (!emEdicao(i))
+        return;
+    if (contexto().FatModNf == 131 && AcaoItem == QLatin1String("A"))
+        i[QStringLiteral("PRECO_UNIT")].SetAsFloat(0);
+    precoNaEntrada = i[QStringLiteral("PRECO_UNIT")].AsFloat();
+}
+
+bool MovPedidosLogica::Dbe_Itens_PrecoExit()
+{
+    Table& i = dm_->TPdcpi;
+    if (!emEdicao(i))
+        return true;
+    Contexto& c = contexto();
+    const int inst = c.FatModNf;
+    const bool venda = c.SistemaPedido != QLatin1String("1");
+    Field& preco = i[QStringLiteral("PRECO_UNIT")];
+    const bool mudou = preco.AsFloat() != precoNaEntrada;
+    const auto pede = [&]() {
+        if (autorizaSenha(78))
+            return true;
+        preco.SetAsFloat(precoNaEntrada);
+        tela_->focaPreco();
+        return false;
+    };
+    if (venda && mudou) {
+        if (instalacoes::balconistaObrigatorio(inst)) {
+            Table& h = dm_->TPdcps;
+            c.TabelaLogSenha = QStringLiteral("CLIFOR");
+            c.RegistroLogSenha = QStringLiteral("Pedido: %1 / Cliente: %2")
+                                     .arg(h[QStringLiteral("Num_PdCp")].AsInteger())
+                                     .arg(h[QStringLiteral("Cod_Clifor")].AsInteger());
+            c.OperacaoLogSenha.clear();
+        }
+        if (!pede())
+            return false;
+    }
+    if (inst == 51 && AcaoItem == QLatin1String("A") && mudou && !pede())
+        return false;
+    return true;
+}
+
 // ---- production-order number ---------------------------------------------------------------------
 
 std::optional<int> MovPedidosLogica::TomaNumeroOrdemServico()

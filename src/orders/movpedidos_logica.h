@@ -201,6 +201,7 @@ public:
     } memoria;
     /// Installation 192: the first item's price and commission.
     std::optional<std::pair<double, double>> primeiroItem192;
+    double precoNaEntrada = 0;
     /// The clock of the 2 s panels (tests put their own).
     std::function<QDate()> hoje = [] { return QDate::currentDate(); };
 
@@ -218,6 +219,11 @@ public:
     void DBEditCodRedChange();
     /// Entering the quantity (client price once the product changed).
     void Dbe_Itens_QuantidadeEnter();
+    /// Entering and leaving the item's price: a changed price of a sales
+    /// order needs password 78 (refused: the price on entry comes back);
+    /// false when the focus must stay on the price.
+    void Dbe_Itens_PrecoEnter();
+    bool Dbe_Itens_PrecoExit();
     /// The price-list box.
     void ComboBox1Change(int posicao, const QList<Moeda>& percentuais = {});
     /// "Gravar Item": true when the item was saved.

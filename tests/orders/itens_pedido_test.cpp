@@ -304,6 +304,35 @@ TEST_P(EmpresaPedido, NumeroDaOrdemDeProducaoSobATrava)
     EXPECT_EQ(banco().escalar(QStringLiteral("SELECT UltOrdServ FROM Filial")).toInt(), 41);
 }
 
+// A changed price of a sales order needs password 78; refused, the price
+// on entry comes back. Purchase orders and unchanged prices ask nothing.
+TEST_P(EmpresaPedido, PrecoAlteradoPedeSenha78)
+{
+    produto(10);
+    const struct {
+        const char* sistema;
+        double novo;
+        bool senha;
+        QList<int> senhas;
+        double fica;
+    } casos[] = {{"0", 15, false, {78}, 12}, {"0", 15, true, {78}, 15}, {"0", 12, false, {}, 12}, {"1", 15, false, {}, 15}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.sistema) + " " + std::to_string(c.novo));
+        pedido(c.sistema);
+        liberaDMMovPed();
+        senhas_.clear();
+        senhaAceita_ = c.senha;
+        MovPedidosLogica& l = logica("A", c.sistema);
+        novoItem(l, 10, 1, 12);
+        l.Dbe_Itens_PrecoEnter();
+        DMMovPed().TPdcpi["PRECO_UNIT"].SetAsFloat(c.novo);
+        EXPECT_EQ(l.Dbe_Itens_PrecoExit(), c.fica == c.novo);
+        EXPECT_EQ(senhas_, c.senhas);
+        EXPECT_DOUBLE_EQ(DMMovPed().TPdcpi["PRECO_UNIT"].AsFloat(), c.fica);
+        DMMovPed().TPdcpi.Cancel();
+    }
+}
+
 // ---------------------------------------------------------------- item deletion
 
 TEST_P(EmpresaPedido, ExcluiTodosOsTamanhosDoItem)
