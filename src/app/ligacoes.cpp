@@ -14,6 +14,7 @@
 #include "registries/TfoConsultaCnpj.h"
 #include "registries/TfoInfCadastrais.h"
 #include "invoicing/inclusao/formularios_fatura.h"
+#include "orders/TfoMovPedidos.h"
 #include "invoicing/cupom/impressora_nota.h"
 #include "pos/bibliotecas_ecf.h"
 #include "pos/cupom_itens_ecf.h"
@@ -72,6 +73,7 @@ void ligaAreas()
     registraFormularioHistoricos();
     registraFormulariosIbge();
     registraFormulariosFatura();
+    registraTelaMovPedidos();
     // The invoice screen reaches the till's printer only through these.
     impressoraNota().numeroCupom = [] {
         estadoEcf().OperacaoLiberada = true;

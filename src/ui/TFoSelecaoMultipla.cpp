@@ -5,6 +5,7 @@
 #include "print/layouts.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/titulos_amarelos.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,24 +25,7 @@ namespace krav {
 namespace {
 
 /// Titles of the list; the one the list is ordered by is painted yellow.
-class TitulosLista : public QHeaderView {
-public:
-    explicit TitulosLista(QWidget* pai) : QHeaderView(Qt::Horizontal, pai) { setSectionsClickable(true); }
-    int amarela = -1;
-
-protected:
-    void paintSection(QPainter* p, const QRect& r, int secao) const override
-    {
-        QHeaderView::paintSection(p, r, secao);
-        if (secao != amarela)
-            return;
-        p->save();
-        p->fillRect(r.adjusted(1, 1, -1, -1), QColor(Qt::yellow));
-        p->drawText(r.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    model()->headerData(secao, Qt::Horizontal).toString());
-        p->restore();
-    }
-};
+using TitulosLista = TitulosAmarelos;
 
 QPushButton* botao(const QString& texto, const QString& dica, QWidget* pai)
 {

@@ -155,6 +155,15 @@
 //                                                 list's pop-up; PONTO as for
 //                                                 grava; prints "corrigida" or
 //                                                 "parada"
+//   krav_auxiliar grava-pedido DIR NUMERO PONTO -> alters and saves order
+//                                                 NUMERO (branch 1, sales,
+//                                                 client 5; installation 185);
+//   krav_auxiliar cancela-pedido DIR NUMERO PONTO -> cancels its inclusion;
+//                                                 PONTO as for grava; both
+//                                                 print "feito" or "parada"
+//   krav_auxiliar grava-item DIR NUMERO PONTO  -> adds item 3 to order NUMERO;
+//   krav_auxiliar exclui-item-pedido DIR NUMERO PONTO -> deletes its item 2;
+//                                                 both as grava-pedido
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -177,6 +186,7 @@
 #include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/popup_lista_notas.h"
+#include "orders/movpedidos_logica.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -506,6 +516,98 @@ static int executa(const QCoreApplication& app)
             liberaDMMovPed();
             liberaDMFilial();
             return 0;
+        }
+        if (a[1] == "grava-pedido" || a[1] == "cancela-pedido") {
+            // Order NUMERO (branch 1, sales, client 5): "grava-pedido" alters
+            // it on installation 185 (OBSER1 "MUDADO") and saves it;
+            // "cancela-pedido" cancels its inclusion. PONTO as for grava.
+            preparaFilial();
+            contexto().FatModNf = 185;
+            contexto().SistemaPedido = QStringLiteral("0");
+            registraTabelasMovPed();
+            TDMMovPed& dm = DMMovPed();
+            TelaMovPedidosSemJanela tela;
+            MovPedidosLogica logica(tela, dm);
+            logica.autorizaSenha = [](int) { return true; };
+            logica.marco = marcoDaEstacao(a[4]);
+            Table& h = dm.TPdcps;
+            h.Open();
+            if (!h.Locate(QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"), {1, QStringLiteral("0"), a[3].toInt(), 5})) {
+                std::puts("ausente");
+                return 3;
+            }
+            bool ok = false;
+            if (a[1] == "grava-pedido") {
+                logica.AcaoPedido = QStringLiteral("A");
+                h.Edit();
+                h[QStringLiteral("OBSER1")].SetAsString(QStringLiteral("MUDADO"));
+                ok = logica.btnGravarPedidoClick();
+            } else {
+                logica.AcaoPedido = QStringLiteral("I");
+                ok = logica.btnCancelarPedidoClick();
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
+            h.Close();
+            liberaDMMovPed();
+            liberaDMFilial();
+            return ok ? 0 : 4;
+        }
+        if (a[1] == "grava-item" || a[1] == "exclui-item-pedido") {
+            // Order NUMERO (branch 1, sales, client 5, installation 1) in
+            // alteration: "grava-item" adds item 3 (1 of product 10 at
+            // 12.00), "exclui-item-pedido" deletes item 2, answering yes.
+            // PONTO as for grava.
+            preparaFilial();
+            instalaDialogos(std::make_unique<Afirma>());
+            contexto().FatModNf = 1;
+            contexto().SistemaPedido = QStringLiteral("0");
+            registraTabelasMovPed();
+            TDMMovPed& dm = DMMovPed();
+            TelaMovPedidosSemJanela tela;
+            MovPedidosLogica logica(tela, dm);
+            logica.autorizaSenha = [](int) { return true; };
+            logica.marco = marcoDaEstacao(a[4]);
+            logica.AcaoPedido = QStringLiteral("A");
+            Table& h = dm.TPdcps;
+            h.Open();
+            const QVariantList chave{1, QStringLiteral("0"), a[3].toInt(), 5};
+            if (!h.Locate(QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"), chave)) {
+                std::puts("ausente");
+                return 3;
+            }
+            h.Edit();
+            Table& i = dm.TPdcpi;
+            i.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("SISTEMA"), QStringLiteral("Num_Pdcp"),
+                              QStringLiteral("Cod_Clifor")},
+                             chave);
+            i.Open();
+            bool ok = false;
+            if (a[1] == "grava-item") {
+                dm.TEstProma.Open();
+                dm.TEstProma.Locate(QStringLiteral("Filial;Cod_Reduz"), {1, 10});
+                i.Append();
+                i[QStringLiteral("Filial")].SetAsInteger(1);
+                i[QStringLiteral("SISTEMA")].SetAsString(QStringLiteral("0"));
+                i[QStringLiteral("Num_Pdcp")].SetAsInteger(a[3].toInt());
+                i[QStringLiteral("Cod_Clifor")].SetAsInteger(5);
+                i[QStringLiteral("Num_Item")].SetAsInteger(3);
+                i[QStringLiteral("Sequencia")].SetAsInteger(3);
+                logica.AcaoItem = QStringLiteral("I");
+                logica.DBEditCodRedChange();
+                i[QStringLiteral("QUANTIDADE")].SetAsFloat(1);
+                i[QStringLiteral("PRECO_UNIT")].SetAsFloat(12);
+                ok = logica.btnGravarItensClick();
+            } else {
+                ok = i.Locate(QStringLiteral("Num_Item"), 2) && logica.btnExcluirItensClick();
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
+            if (h.State() != dsBrowse)
+                h.Cancel();
+            liberaDMMovPed();
+            liberaDMFilial();
+            return ok ? 0 : 4;
         }
         if (a[1] == "exclui-item" || a[1] == "marca") {
             preparaFilial();

@@ -1,0 +1,199 @@
+// The order screen beside the bare SQL that reads the same rows (SQLite C
+// API), on a company of a million items (KRAV_BENCH_ITENS sets another
+// size): the order list's first page filtered by situation and by one
+// client, and the totals of a 100-item order. The cost must follow the page
+// and the order's items, not the tables: compare two company sizes.
+//
+// On top of the generated company every fifth sale becomes an order with
+// its items as order lines; one client of branch 1 takes fifty of them, and
+// order 9999999 of that client holds a hundred lines.
+
+#include "comum/empresa_gerada.h"
+#include "comum/relator.h"
+#include "comum/sql_cru.h"
+
+#include "core/contexto.h"
+#include "data/dataset.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "orders/movpedidos_logica.h"
+
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace krav;
+
+namespace {
+
+constexpr int kFilial = 1;
+constexpr int kPedidoGrande = 9999999;
+constexpr int kPagina = 25;
+
+struct Empresa {
+    QString arquivo;
+    int cliente = 0;
+};
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r;
+        r.arquivo = bench::arquivoBench("pedidos");
+        bench::empresaGerada(r.arquivo, bench::configBench(bench::itensBench()), [](Banco& b, const gerador::Resultado&) {
+            registraTabelasMovPed();
+            for (const char* t : {"Pdcps", "Pdcpi"})
+                b.garanteTabela(QString::fromLatin1(t));
+            Transacao tr(b);
+            b.executa(QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO, DT_EMISSAO, DT_INIENT, "
+                                     "Est_Hist, Cod_Vend1) SELECT Filial, '0', Num_Nota, Cod_Clifor, "
+                                     "CASE WHEN Num_Nota % 7 = 0 THEN '3' ELSE '1' END, DT_EMISSAO, DT_ENTRADA, Est_Hist, 1 "
+                                     "FROM Notas WHERE Tipo_Nota = 1 AND Num_Nota % 5 = 0"));
+            b.executa(QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Sequencia, Cod_Reduz, "
+                                     "QUANTIDADE, PRECO_UNIT, PER_IPI, DESCR_PROD) SELECT Filial, '0', Num_Nota, "
+                                     "Cod_Clifor, Num_Item, Num_Item, Cod_Reduz, QUANTIDADE, PRECO_UNIT, 5, DESCR_PROD "
+                                     "FROM Notai WHERE Tipo_Nota = 1 AND Num_Nota % 5 = 0"));
+            const QString cinquenta = QStringLiteral("(SELECT Num_PdCp FROM Pdcps WHERE Filial = 1 ORDER BY Num_PdCp LIMIT 50)");
+            const QVariant cliente = b.escalar(QStringLiteral("SELECT MIN(Cod_Clifor) FROM Pdcps WHERE Filial = 1"));
+            b.executa(QStringLiteral("UPDATE Pdcpi SET Cod_Clifor = ? WHERE Filial = 1 AND Num_Pdcp IN ") + cinquenta, {cliente});
+            b.executa(QStringLiteral("UPDATE Pdcps SET Cod_Clifor = ? WHERE Filial = 1 AND Num_PdCp IN ") + cinquenta, {cliente});
+            b.executa(QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO, Cod_Vend1) "
+                                     "VALUES (1, '0', ?, ?, '1', 1)"),
+                      {kPedidoGrande, cliente});
+            b.executa(QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Sequencia, Cod_Reduz, "
+                                     "QUANTIDADE, PRECO_UNIT, PER_IPI, VLR_DESCIT, DES_PR_VLR) SELECT 1, '0', ?, ?, n, n, "
+                                     "Cod_Reduz, 3, PRECO_UNIT, 10, 2.5, 'P' FROM (SELECT ROW_NUMBER() OVER (ORDER BY "
+                                     "Num_Nota, Num_Item) AS n, Cod_Reduz, PRECO_UNIT FROM Notai WHERE Filial = 1 LIMIT 100)"),
+                      {kPedidoGrande, cliente});
+            tr.confirma();
+            b.executa(QStringLiteral("ANALYZE"));
+            return QByteArray();
+        });
+        registraTabelasMovPed();
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        Banco& b = bancoEmpresa();
+        r.cliente = b.escalar(QStringLiteral("SELECT Cod_Clifor FROM Pdcps WHERE Num_PdCp = ?"), {kPedidoGrande}).toInt();
+        std::fprintf(stderr, "pedidos na empresa: %lld; linhas: %lld\n",
+                     b.escalar(QStringLiteral("SELECT COUNT(*) FROM Pdcps")).toLongLong(),
+                     b.escalar(QStringLiteral("SELECT COUNT(*) FROM Pdcpi")).toLongLong());
+        contexto().FilialAtual = kFilial;
+        return r;
+    }();
+    return e;
+}
+
+FiltroListaPedidos filtro(const Empresa& e)
+{
+    FiltroListaPedidos f;
+    f.filial = kFilial;
+    f.situacao = QStringLiteral("Em Aberto");
+    f.clientes = QString::number(e.cliente);
+    return f;
+}
+
+void BM_Lista_krav(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Query q(&bancoEmpresa());
+    q.SetPaginaInicial(kPagina + 1); // as the grid asks for its visible rows
+    MovPedidosLogica l(q);
+    std::vector<Field*> campos;
+    double soma = 0;
+    int linhas = 0;
+    for (auto _ : st) {
+        l.CarregaListaPedidos(filtro(e));
+        campos.clear(); // the fields of this opening
+        for (const QString& c : ColunasListaPedidos())
+            campos.push_back(&q[c]);
+        linhas = 0;
+        for (q.First(); !q.Eof() && linhas < kPagina; q.Next(), ++linhas)
+            for (Field* f : campos)
+                soma += f->Value().isValid();
+    }
+    benchmark::DoNotOptimize(soma);
+    st.counters["linhas"] = linhas;
+}
+
+void BM_Lista_sql(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    bench::SqlCru c(e.arquivo);
+    const auto montada = std::get<ConsultaListaPedidos>(MontaListaPedidos(filtro(e)));
+    const QByteArray sql = montada.sql.toUtf8();
+    sqlite3_stmt* s = c.prepara(sql.constData());
+    double soma = 0;
+    int linhas = 0;
+    for (auto _ : st) {
+        for (const auto& [nome, valor] : montada.parametros) {
+            const int i = sqlite3_bind_parameter_index(s, (QStringLiteral(":") + nome).toUtf8().constData());
+            if (valor.typeId() == QMetaType::QString) {
+                const QByteArray t = valor.toString().toUtf8();
+                sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(s, i, valor.toLongLong());
+            }
+        }
+        linhas = 0;
+        while (linhas < kPagina && sqlite3_step(s) == SQLITE_ROW) {
+            for (int k = 0; k < sqlite3_column_count(s); ++k)
+                soma += sqlite3_column_bytes(s, k);
+            ++linhas;
+        }
+        sqlite3_reset(s);
+    }
+    benchmark::DoNotOptimize(soma);
+    st.counters["linhas"] = linhas;
+}
+
+void BM_Totais_krav(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    Moeda total;
+    for (auto _ : st)
+        total = CalculaTotaisPedido(LeItensTotalPedido(b, kFilial, QStringLiteral("0"), kPedidoGrande, e.cliente), QString(), 1)
+                    .valorTotal;
+    benchmark::DoNotOptimize(total);
+}
+
+void BM_Totais_sql(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    bench::SqlCru c(e.arquivo);
+    sqlite3_stmt* s = c.prepara(
+        "SELECT i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, i.PRECO_UNIT, i.PER_IPI, i.VLR_DESCIT, i.Qtd_Pecas, "
+        "i.DES_PR_VLR, i.UnidPreco, p.UNID_PAD FROM Pdcpi i "
+        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+        "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? ORDER BY i.Num_Item");
+    double total = 0;
+    for (auto _ : st) {
+        sqlite3_bind_int(s, 1, kFilial);
+        sqlite3_bind_text(s, 2, "0", 1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 3, kPedidoGrande);
+        sqlite3_bind_int(s, 4, e.cliente);
+        total = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const double aberto = sqlite3_column_double(s, 0) - (sqlite3_column_double(s, 1) + sqlite3_column_double(s, 2));
+            double base = sqlite3_column_double(s, 3) * aberto;
+            const double ipi = base * sqlite3_column_double(s, 4) / 100;
+            base -= base * sqlite3_column_double(s, 5) / 100;
+            total += base + ipi;
+        }
+        sqlite3_reset(s);
+    }
+    benchmark::DoNotOptimize(total);
+}
+
+} // namespace
+
+namespace krav::bench {
+void encerra() { fechaBancos(); }
+} // namespace krav::bench
+
+BENCHMARK(BM_Lista_krav)->Name("ListaPedidos/krav")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lista_sql)->Name("ListaPedidos/sql")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Totais_krav)->Name("TotaisPedido100/krav")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Totais_sql)->Name("TotaisPedido100/sql")->Unit(benchmark::kMicrosecond);
+
+KRAV_BENCHMARK_MAIN()

@@ -1,0 +1,790 @@
+#include "orders/TfoMovPedidos.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "core/formularios.h"
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "orders/impressao_pedido.h"
+#include "orders/instalacoes_pedidos.h"
+#include "orders/preco_item_pedido.h"
+#include "print/layouts.h"
+#include "products/busca_produto.h"
+#include "services/registro.h"
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+#include "ui/titulos_amarelos.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace krav {
+
+namespace {
+
+const QString kLista = QStringLiteral("Lista");
+const QString kPedido = QStringLiteral("Pedido");
+const QString kItens = QStringLiteral("Itens");
+const QString kEditor = QStringLiteral("Manutenção dos itens");
+const QString kObservacoes = QStringLiteral("Observações");
+const QString kProducao = QStringLiteral("Produção");
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& legenda)
+{
+    auto* b = new QPushButton(legenda, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(true); // Enter on the focused button presses it
+    return b;
+}
+
+bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+
+// The list grid's titles, in the grid's column order.
+const char* const kTitulosLista[] = {"Filial",     "Sistema",    "Pedido",       "Cliente",      "Nome Cliente", "Cfop",
+                                     "Dt Emissão", "Dt Entrega", "Cod Vendedor", "Ped. Cliente", "Cnpj"};
+
+} // namespace
+
+TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
+    : JanelaDocumento(QStringLiteral("foMovPedidos"), pai), logica(*this, dm), dm_(dm)
+{
+    const Contexto& c = contexto();
+    setWindowTitle(QStringLiteral("Manutenção de Pedidos"));
+    Legenda->setText(QStringLiteral("Manutenção de Pedidos"));
+    registraTabelasMovPed();
+    parametros = LeParametrosTelaPedidos(dm.TPdcps.banco(), c.FilialAtual);
+
+    struct Pagina {
+        const QString& titulo;
+        void (TfoMovPedidos::*monta)(QWidget*);
+    };
+    const Pagina paginas[] = {{kLista, &TfoMovPedidos::montaLista},   {kPedido, &TfoMovPedidos::montaCabecalho},
+                              {kItens, &TfoMovPedidos::montaItens},   {kEditor, &TfoMovPedidos::montaEditor},
+                              {kObservacoes, nullptr},                {kProducao, nullptr}};
+    for (const Pagina& p : paginas) {
+        auto* w = new QWidget(this);
+        adicionaAba(w, p.titulo);
+        if (p.monta)
+            (this->*p.monta)(w);
+    }
+    auto* obs = new QVBoxLayout(aba(kObservacoes));
+    ObservMemo = new QPlainTextEdit(aba(kObservacoes));
+    ObservMemo->setObjectName(QStringLiteral("ObservMemo"));
+    obs->addWidget(ObservMemo);
+    auto* prod = new QVBoxLayout(aba(kProducao));
+    prod->addWidget(new QLabel(QStringLiteral("Produção por item: quantidade e data final."), aba(kProducao)));
+    prod->addStretch();
+
+    // the configured tab orders (the defaults until the station has its own)
+    for (OrdemTabulacao o : {OrdemCamposItensPedido(), OrdemCamposCabecalhoPedido()}) {
+        o.carrega(c.DiretorioIni);
+        o.aplica(*this);
+    }
+    avisoTempo_ = new QTimer(this);
+    avisoTempo_->setSingleShot(true);
+    connect(avisoTempo_, &QTimer::timeout, lbAviso, &QLabel::hide);
+
+    // the order print forms some installations keep while the screen lives
+    for (const QString& f : FormulariosImpressaoPedido(c.FatModNf))
+        if (formularios().registrado(f))
+            if (auto* w = qobject_cast<QWidget*>(formularios().cria(f)))
+                formulariosImpressao_ << w;
+
+    guardaPosicao();
+    resize(1340, 700);
+    formShow();
+}
+
+TfoMovPedidos::~TfoMovPedidos() = default;
+
+// ---- building the tabs ------------------------------------------------------------------------
+
+void TfoMovPedidos::montaLista(QWidget* p)
+{
+    auto* raiz = new QVBoxLayout(p);
+    auto* filtro = new QHBoxLayout;
+    filtro->addWidget(new QLabel(QStringLiteral("Situação"), p));
+    cbSituacaoFiltro = new QComboBox(p);
+    cbSituacaoFiltro->setObjectName(QStringLiteral("cbSituacaoFiltro"));
+    cbSituacaoFiltro->addItems({QString(), QStringLiteral("Todas"), QStringLiteral("Cancelado"), QStringLiteral("Nao Impresso"),
+                                QStringLiteral("Impresso"), QStringLiteral("Em Aberto"), QStringLiteral("Atendido"),
+                                QStringLiteral("Produzido"), QStringLiteral("Não Liberado")});
+    filtro->addWidget(cbSituacaoFiltro);
+    filtro->addWidget(new QLabel(QStringLiteral("Clientes"), p));
+    edClientesFiltro = new QLineEdit(p);
+    edClientesFiltro->setObjectName(QStringLiteral("edClientesFiltro"));
+    filtro->addWidget(edClientesFiltro);
+    filtro->addWidget(new QLabel(QStringLiteral("Vendedores"), p));
+    edVendedoresFiltro = new QLineEdit(p);
+    edVendedoresFiltro->setObjectName(QStringLiteral("edVendedoresFiltro"));
+    filtro->addWidget(edVendedoresFiltro);
+    btnFiltrar = botao(p, "btnFiltrar", QStringLiteral("  Filtrar"));
+    filtro->addWidget(btnFiltrar);
+    raiz->addLayout(filtro);
+
+    auto* pesquisa = new QHBoxLayout;
+    lbPesquisa = new QLabel(QStringLiteral("Pesquisar por : Pedido"), p);
+    edPesquisa = new QLineEdit(p);
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    pesquisa->addWidget(lbPesquisa);
+    pesquisa->addWidget(edPesquisa, 1);
+    raiz->addLayout(pesquisa);
+
+    DbGrid_foMovPedidos = new GradeDados(p);
+    DbGrid_foMovPedidos->setObjectName(QStringLiteral("DbGrid_foMovPedidos"));
+    titulosLista = new TitulosAmarelos(DbGrid_foMovPedidos);
+    DbGrid_foMovPedidos->setHorizontalHeader(titulosLista);
+    DbGrid_foMovPedidos->setCampos(ColunasListaPedidos());
+    for (int i = 0; i < ColunasListaPedidos().size(); ++i)
+        DbGrid_foMovPedidos->modelo().setTitulo(ColunasListaPedidos()[i], QString::fromUtf8(kTitulosLista[i]));
+    DbGrid_foMovPedidos->setDataSource(&dm_.QPdcps);
+    titulosLista->amarela = 2;
+    raiz->addWidget(DbGrid_foMovPedidos, 1);
+    registraGrade(DbGrid_foMovPedidos, [this](int coluna) {
+        // A click on a title makes it the search field, painted yellow.
+        if (coluna < 0 || coluna >= ColunasListaPedidos().size())
+            return;
+        campoPesquisa_ = ColunasListaPedidos()[coluna];
+        titulosLista->amarela = coluna;
+        lbPesquisa->setText(QStringLiteral("Pesquisar por : ") + QString::fromUtf8(kTitulosLista[coluna]));
+        titulosLista->viewport()->update();
+        carregaLista();
+        edPesquisa->clear();
+        edPesquisa->setFocus();
+    });
+    auto* restaura = new QAction(QStringLiteral(">> Colunas do Grid - Restaurar Padrão"), DbGrid_foMovPedidos);
+    connect(restaura, &QAction::triggered, this, [this] {
+        restauraPadrao_ = true;
+        ApagaColunasGrid(*DbGrid_foMovPedidos);
+        dialogos().mostra(QStringLiteral("O padrão das colunas volta na próxima abertura da tela."));
+    });
+    DbGrid_foMovPedidos->addAction(restaura);
+    DbGrid_foMovPedidos->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* botoes = new QHBoxLayout;
+    lbContagem = new QLabel(p);
+    botoes->addWidget(lbContagem, 1);
+    btnIncluir = botao(p, "btnIncluir", QStringLiteral("&Incluir"));
+    btnAlterar = botao(p, "btnAlterar", QStringLiteral("&Alterar"));
+    btnConsultar = botao(p, "btnConsultar", QStringLiteral("C&onsultar"));
+    btnExcluir = botao(p, "btnExcluir", QStringLiteral("&Excluir"));
+    btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
+    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFechar})
+        botoes->addWidget(b);
+    raiz->addLayout(botoes);
+
+    connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregaLista(); });
+    connect(edPesquisa, &QLineEdit::textEdited, this, [this](const QString& t) { pesquisaNaLista(t); });
+    connect(btnIncluir, &QPushButton::clicked, this, [this] { incluiClick(); });
+    connect(btnAlterar, &QPushButton::clicked, this, [this] { abreClick(QStringLiteral("A")); });
+    connect(btnConsultar, &QPushButton::clicked, this, [this] { abreClick(QStringLiteral("C")); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] {
+        btnExcluir->setEnabled(false);
+        logica.ExcluiPedido();
+        btnExcluir->setEnabled(true);
+        DbGrid_foMovPedidos->setFocus();
+    });
+    connect(btnFechar, &QPushButton::clicked, this, [this] {
+        logica.PedidoGravado = true;
+        close();
+    });
+}
+
+void TfoMovPedidos::montaCabecalho(QWidget* p)
+{
+    auto* raiz = new QVBoxLayout(p);
+    auto* grade = new QGridLayout;
+    struct Caixa {
+        const char* nome;
+        const char* campo;
+        const char* rotulo;
+    };
+    const Caixa caixas[] = {
+        {"Dbl_Vendedor", "Cod_Vend1", "Representante"},   {"DblBalconista", "Cod_Vend2", "Balconista"},
+        {"DblTransportadora", "Tr_Codigo", "Transportadora"}, {"DbeDataEmissao", "DT_EMISSAO", "Emissao"},
+        {"DbeHoraEmi", "HoraEmissao", "Hora Emissão"},     {"DblEndEntrega", "EndEntrega", "Endereço de Entrega"},
+        {"DblMotorista", "COD_MOTORI", "Motorista"},       {"DbeDataEntregaInicial", "DT_INIENT", "Entrega Inicial"},
+        {"DbeDataEntregaFinal", "DT_FIMENT", "Entrega Final"}, {"DbeAFC_OC", "ORDCOMPCLI", "A.F.C. / O.C."},
+        {"DbeVolumes", "QT_VOLUME", "Volumes"},            {"DbeDespFinanc", "Desp_Financ", "% Desp.Financ"},
+        {"DBLCBoxVenc", "Vct_Codigo", "Prazo"},            {"DblAtelier", "Cod_Atelier", "Atelier"},
+        {"DbeObserv1", "OBSER1", "Observação 1"},          {"DbeObserv2", "OBSER2", "Observação 2"},
+        {"DbeHoraEntrega", "HoraEntrega", "Hora Entrega"}, {"DbePedRepresentante", "DESEN_ORIG", "Ped.Repres."},
+        {"DblBanco", "Cod_Banco", "Banco"},                {"DbeNatureza", "Nat_Oper", "Cfop"},
+        {"DbeComplNatureza", "COMPLNATOP", "Compl."},      {"DblHistorico", "Est_Hist", "Historico"},
+        {"DbeFrete", "Vlr_Frete", "Frete"},                {"DbeCifFob", "FRT_CIFFOB", "CIF/FOB (1/2)"},
+        {"DbePesoBruto", "PESO_BRUT", "Peso Bruto"},       {"DbePesoLiquido", "PESO_LIQUI", "Peso Líquido"},
+        {"DbeComissao1", "COMIS1", "Comissao 1"},          {"DbeComissao2", "COMIS2", "Comissao 2"},
+    };
+    int n = 0;
+    for (const Caixa& cx : caixas) {
+        auto* e = new EditDados(p);
+        e->setObjectName(QString::fromLatin1(cx.nome));
+        e->setDataSource(&dm_.TPdcps);
+        e->setDataField(QString::fromLatin1(cx.campo));
+        auto* r = new QLabel(QString::fromUtf8(cx.rotulo), p);
+        r->setBuddy(e);
+        r->setObjectName(QStringLiteral("lb") + QString::fromLatin1(cx.nome));
+        grade->addWidget(r, n / 4, (n % 4) * 2);
+        grade->addWidget(e, n / 4, (n % 4) * 2 + 1);
+        cabecalho.insert(e->objectName(), e);
+        ++n;
+    }
+    DblTipoPedido = new QComboBox(p);
+    DblTipoPedido->setObjectName(QStringLiteral("DblTipoPedido"));
+    grade->addWidget(new QLabel(QStringLiteral("Tipo"), p), n / 4, (n % 4) * 2);
+    grade->addWidget(DblTipoPedido, n / 4, (n % 4) * 2 + 1);
+    ++n;
+    cbSituacao = new QComboBox(p);
+    cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
+    cbSituacao->addItems(TextosSituacaoCaixa());
+    grade->addWidget(new QLabel(QStringLiteral("Situação"), p), n / 4, (n % 4) * 2);
+    grade->addWidget(cbSituacao, n / 4, (n % 4) * 2 + 1);
+    raiz->addLayout(grade);
+    raiz->addStretch();
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnItensPedido = botao(p, "btnItensPedido", QStringLiteral("I&tens >>"));
+    btnGravarPedido = botao(p, "btnGravarPedido", QStringLiteral("&Gravar"));
+    btnEncerrar = botao(p, "btnEncerrar", QStringLiteral("E&ncerrar"));
+    btnCancelarPedido = botao(p, "btnCancelarPedido", QStringLiteral("&Cancelar"));
+    for (QPushButton* b : {btnItensPedido, btnGravarPedido, btnEncerrar, btnCancelarPedido})
+        botoes->addWidget(b);
+    raiz->addLayout(botoes);
+
+    connect(DblTipoPedido, &QComboBox::activated, this, [this](int) {
+        Table& h = dm_.TPdcps;
+        if (!emEdicao(h))
+            return;
+        const QString tipo = DblTipoPedido->currentText().left(3);
+        h[QStringLiteral("Tipo")].SetAsString(tipo);
+        if (instalacoes::totaisConsumidorSemIpi(contexto().FatModNf)) {
+            if (tipo == QLatin1String("CON"))
+                h[QStringLiteral("Est_Hist")].SetAsInteger(4);
+            else if (tipo == QLatin1String("OUT"))
+                h[QStringLiteral("Est_Hist")].SetAsInteger(5);
+            else if (tipo == QLatin1String("RES") || tipo == QLatin1String("VAL"))
+                h[QStringLiteral("Est_Hist")].SetAsInteger(2);
+        }
+    });
+    connect(cbSituacao, &QComboBox::activated, this, [this](int) { cbSituacao->setProperty("escolhida", true); });
+    connect(btnGravarPedido, &QPushButton::clicked, this, [this] { gravaPedidoClick(); });
+    connect(btnEncerrar, &QPushButton::clicked, this, [this] { gravaPedidoClick(); });
+    connect(btnCancelarPedido, &QPushButton::clicked, this, [this] {
+        if (logica.btnCancelarPedidoClick())
+            DbGrid_foMovPedidos->setFocus();
+    });
+    connect(btnItensPedido, &QPushButton::clicked, this, [this] { ativaAba(kItens); });
+}
+
+void TfoMovPedidos::montaItens(QWidget* p)
+{
+    auto* raiz = new QVBoxLayout(p);
+    DbgListaItensPedido = new GradeDados(p);
+    DbgListaItensPedido->setObjectName(QStringLiteral("DbgListaItensPedido"));
+    const std::pair<const char*, const char*> colunas[] = {
+        {"Num_Item", "It"},       {"Cod_Reduz", "Produto"}, {"DESCR_PROD", "Descrição"}, {"TAMANHO", "Tam."},
+        {"QUANTIDADE", "Quantidade"}, {"PRECO_UNIT", "Preço"},  {"QT_ENTREGE", "Entregue"}, {"Saldo", "Saldo"}};
+    QStringList campos;
+    for (const auto& [campo, titulo] : colunas) {
+        campos << QString::fromLatin1(campo);
+        DbgListaItensPedido->modelo().setTitulo(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    }
+    DbgListaItensPedido->setCampos(campos);
+    raiz->addWidget(DbgListaItensPedido, 1);
+    registraGrade(DbgListaItensPedido);
+    auto* totais = new QHBoxLayout;
+    lbTotais = new QLabel(p);
+    lbTotais->setObjectName(QStringLiteral("lbTotais"));
+    lbVlrTotal = new QLabel(p);
+    lbVlrTotal->setObjectName(QStringLiteral("lbVlrTotal"));
+    lbCredito = new QLabel(p);
+    lbCredito->setObjectName(QStringLiteral("lbCredito"));
+    totais->addWidget(lbTotais, 1);
+    totais->addWidget(lbCredito);
+    totais->addWidget(lbVlrTotal);
+    raiz->addLayout(totais);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnIncluirItens = botao(p, "btnIncluirItens", QStringLiteral("&Incluir"));
+    btnAlterarItens = botao(p, "btnAlterarItens", QStringLiteral("&Alterar"));
+    btnExcluirItens = botao(p, "btnExcluirItens", QStringLiteral("&Excluir"));
+    for (QPushButton* b : {btnIncluirItens, btnAlterarItens, btnExcluirItens})
+        botoes->addWidget(b);
+    raiz->addLayout(botoes);
+    connect(btnIncluirItens, &QPushButton::clicked, this, [this] { incluiItemClick(); });
+    connect(btnAlterarItens, &QPushButton::clicked, this, [this] {
+        if (logica.AcaoPedido != QLatin1String("C") && logica.btnAlterarItensClick() && item.value(QStringLiteral("Dbe_Itens_Quantidade")))
+            item.value(QStringLiteral("Dbe_Itens_Quantidade"))->setFocus();
+    });
+    connect(btnExcluirItens, &QPushButton::clicked, this, [this] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        btnExcluirItens->setEnabled(false);
+        logica.btnExcluirItensClick();
+        btnExcluirItens->setEnabled(true);
+        DbgListaItensPedido->setFocus();
+    });
+}
+
+void TfoMovPedidos::montaEditor(QWidget* p)
+{
+    auto* raiz = new QVBoxLayout(p);
+    Table& produtos = dm_.TEstProma;
+    DbGridProdutos = new GradeDados(p);
+    DbGridProdutos->setObjectName(QStringLiteral("DbGridProdutos"));
+    montaListaProdutos(*DbGridProdutos, produtos, contexto().FilialAtual,
+                       {{QStringLiteral("Cod_Reduz"), QStringLiteral("Codigo")},
+                        {QStringLiteral("NOME1"), QStringLiteral("Descrição")},
+                        {QStringLiteral("REFERENCIA"), QStringLiteral("Referência")},
+                        {QStringLiteral("UNID_PAD"), QStringLiteral("Un")},
+                        {QStringLiteral("LISTA1"), QStringLiteral("Preço")},
+                        {QStringLiteral("DATA_L2"), QStringLiteral("Atualização")}});
+    // only active products
+    produtos.Close();
+    produtos.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("SITUACAO")},
+                            {contexto().FilialAtual, QStringLiteral("1")});
+    produtos.SetFilter(QString());
+    produtos.Open();
+    busca = new CaixasBuscaProduto(produtos, contexto().FilialAtual, p);
+    busca->aoConfirmar = [this] {
+        logica.DBEditCodRedChange();
+        item.value(QStringLiteral("Dbe_Itens_Desc"))->setFocus();
+    };
+    // Enter in a search box chooses the product (the boxes' own Enter)
+    for (QLineEdit* e : {busca->EdCodigo, busca->EdDescricao, busca->EdReferencia})
+        e->setProperty("enterProprio", true);
+    raiz->addWidget(busca);
+    raiz->addWidget(DbGridProdutos, 1);
+    registraGrade(DbGridProdutos);
+
+    auto* grade = new QGridLayout;
+    struct Caixa {
+        const char* nome;
+        const char* campo;
+        const char* rotulo;
+    };
+    const Caixa caixas[] = {
+        {"Dbe_Itens_Desc", "DESCR_PROD", "Descrição"},      {"Dbe_Itens_Quantidade", "QUANTIDADE", "Quantidade"},
+        {"Dbe_Itens_Preco", "PRECO_UNIT", "Preço Unit."},    {"Dbe_Itens_Formula", "Formula", "ST - Formula"},
+        {"Dbe_Itens_Desc2", "DESCR_PRO2", "Descrição 2"},    {"Dbe_Itens_Quantidade2", "Quantid2", "Quantidade 2"},
+        {"Dbe_Itens_UnidPad", "Unid_Pad", "Unidade"},        {"Dbe_Itens_UnidPad2", "Unid2", "Unidade 2"},
+        {"Dbe_Itens_FabricaLinha", "Fabrica", "Fabrica\\Linha"}, {"Dbe_Itens_TipoDesconto", "DES_PR_VLR", "Desc. (V/P)"},
+        {"Dbe_Itens_ValorDesconto", "VLR_DESCIT", "Desconto"}, {"Dbe_Itens_Acrescimo", "PERCACREC", "Acréscimo %"},
+        {"Dbe_Itens_PercCom1", "Per_Comis1", "Comissão 1"},   {"Dbe_Itens_PercCom2", "Per_Comis2", "Comissão 2"},
+        {"Dbe_Itens_CodVenda", "Cod_Venda", "Cód. Venda"},    {"Dbe_Itens_Obervacoes", "Observacao", "Observação"},
+        {"Dbe_Itens_DataEntregaInicial", "DT_ENTINI", "Entrega Inicial"},
+        {"Dbe_Itens_DataEntregaFinal", "DT_ENTITEM", "Entrega Final"},
+        {"Dbe_Itens_HoraEntrega", "HoraEntrega", "Hora Entrega"}, {"Dbe_Itens_Lote", "Lote", "Lote"},
+        {"Dbe_Itens_Largura", "Largura2", "Largura"},         {"Dbe_Itens_Comprimento", "Compriment", "Comprimento"},
+    };
+    int n = 0;
+    for (const Caixa& cx : caixas) {
+        auto* e = new EditDados(p);
+        e->setObjectName(QString::fromLatin1(cx.nome));
+        e->setDataSource(&dm_.TPdcpi);
+        e->setDataField(QString::fromLatin1(cx.campo));
+        auto* r = new QLabel(QString::fromUtf8(cx.rotulo), p);
+        r->setBuddy(e);
+        grade->addWidget(r, n / 4, (n % 4) * 2);
+        grade->addWidget(e, n / 4, (n % 4) * 2 + 1);
+        item.insert(e->objectName(), e);
+        ++n;
+    }
+    ComboBox1 = new QComboBox(p);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    grade->addWidget(new QLabel(QStringLiteral("Listas"), p), n / 4, (n % 4) * 2);
+    grade->addWidget(ComboBox1, n / 4, (n % 4) * 2 + 1);
+    raiz->addLayout(grade);
+    auto* botoes = new QHBoxLayout;
+    lbAviso = new QLabel(p);
+    lbAviso->setObjectName(QStringLiteral("lbAviso"));
+    lbAviso->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lbAviso->hide();
+    botoes->addWidget(lbAviso, 1);
+    btnGravarItens = botao(p, "btnGravarItens", QStringLiteral("&Gravar Item"));
+    btnCancelarItem = botao(p, "btnCancelarItem", QStringLiteral("&Cancelar"));
+    botoes->addWidget(btnGravarItens);
+    botoes->addWidget(btnCancelarItem);
+    raiz->addLayout(botoes);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this](int i) {
+        logica.ComboBox1Change(i, percentuaisLista_);
+    });
+    connect(btnGravarItens, &QPushButton::clicked, this, [this] {
+        // the box being typed in is written first
+        for (EditDados* e : std::as_const(item))
+            if (e->hasFocus())
+                e->gravaTexto();
+        btnGravarItens->setEnabled(false);
+        logica.btnGravarItensClick();
+        btnGravarItens->setEnabled(true);
+    });
+    connect(btnCancelarItem, &QPushButton::clicked, this, [this] {
+        logica.btnCancelarItemClick();
+        DbgListaItensPedido->setFocus();
+    });
+}
+
+// ---- show, list and search ---------------------------------------------------------------------
+
+void TfoMovPedidos::formShow()
+{
+    Contexto& c = contexto();
+    const bool compra = c.SistemaPedido == QLatin1String("1");
+    CompletaDescricoesPrazos(dm_.TPdcps.banco(), c.FilialAtual);
+    DblTipoPedido->clear();
+    DblTipoPedido->addItems(TiposPedido(c.FatModNf, compra, c.NomeFilialAtual));
+    const EstadoTelaPedidos e = EstadoTelaPedidosDe(c.FatModNf, compra, c.NomeFilialAtual);
+    if (QWidget* r = findChild<QLabel*>(QStringLiteral("lbDbl_Vendedor")))
+        static_cast<QLabel*>(r)->setText(e.rotuloVendedor);
+    if (QWidget* r = findChild<QLabel*>(QStringLiteral("lbDblBalconista")))
+        static_cast<QLabel*>(r)->setText(e.rotuloBalconista);
+    item.value(QStringLiteral("Dbe_Itens_Desc"))->setEnabled(e.descricaoItemHabilitada);
+    item.value(QStringLiteral("Dbe_Itens_PercCom1"))->setEnabled(e.comissao1Habilitada);
+    item.value(QStringLiteral("Dbe_Itens_Formula"))->setEnabled(true);
+    logica.memoria = MovPedidosLogica::MemoriaItem();
+    Table& h = dm_.TPdcps;
+    h.Close();
+    h.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("SISTEMA")},
+                     {c.FilialAtual, c.SistemaPedido.isEmpty() ? QStringLiteral("0") : c.SistemaPedido});
+    h.Open();
+    c.ModoFaturamento = QStringLiteral("PED");
+    preencheListas();
+    if (!parametros.ExibeOpcoesComplexasFiltroPedido)
+        carregaLista();
+    mostraAbas({kLista}, kLista);
+    DbGrid_foMovPedidos->setFocus();
+}
+
+void TfoMovPedidos::preencheListas()
+{
+    ComboBox1->clear();
+    Banco& b = dm_.TPdcps.banco();
+    b.garanteTabela(QStringLiteral("NomLista"));
+    QSqlQuery q = b.executa(QStringLiteral("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"),
+                            {contexto().FilialAtual});
+    while (q.next())
+        ComboBox1->addItem(q.value(0).toString().trimmed());
+}
+
+void TfoMovPedidos::carregaLista()
+{
+    FiltroListaPedidos f;
+    f.filial = contexto().FilialAtual;
+    f.sistema = contexto().SistemaPedido.isEmpty() ? QStringLiteral("0") : contexto().SistemaPedido;
+    f.situacao = cbSituacaoFiltro->currentText();
+    f.clientes = edClientesFiltro->text();
+    f.vendedores = edVendedoresFiltro->text();
+    f.campoPesquisa = campoPesquisa_;
+    QString erro;
+    if (!logica.CarregaListaPedidos(f, &erro)) {
+        dialogos().mostra(erro);
+        return;
+    }
+    lbContagem->setText(logica.rotuloContagem());
+}
+
+void TfoMovPedidos::pesquisaNaLista(const QString& texto)
+{
+    Query& q = dm_.QPdcps;
+    if (!q.Active() || texto.trimmed().isEmpty())
+        return;
+    Field& f = q[campoPesquisa_];
+    if (f.DataType() == TipoCampo::String)
+        q.Locate(campoPesquisa_, texto.trimmed(), loBoth);
+    else if (f.DataType() == TipoCampo::Date)
+        q.Locate(campoPesquisa_, QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")));
+    else
+        q.Locate(campoPesquisa_, texto.trimmed().toLongLong());
+}
+
+// ---- list commands -------------------------------------------------------------------------------
+
+void TfoMovPedidos::incluiClick()
+{
+    const std::optional<QString> codigo =
+        dialogos().entrada(QStringLiteral("Incluir Pedido"), QStringLiteral("Código do cliente:"), QString(), false);
+    if (!codigo)
+        return;
+    bool ok = false;
+    const int cliente = codigo->trimmed().toInt(&ok);
+    if (!ok || cliente <= 0) {
+        dialogos().mostra(QStringLiteral("Código de cliente inválido: ") + codigo->trimmed());
+        return;
+    }
+    if (!logica.IncluiPedido(cliente))
+        return;
+    abasDoPedido();
+}
+
+void TfoMovPedidos::abreClick(const QString& acao)
+{
+    if (!logica.AbrePedido(acao))
+        return;
+    abasDoPedido();
+}
+
+void TfoMovPedidos::abasDoPedido()
+{
+    Table& h = dm_.TPdcps;
+    const QString sit = h[QStringLiteral("SITUACAO")].AsString().trimmed();
+    const int pos = sit == QLatin1String("2") ? 1 : SituacoesCaixa().indexOf(sit);
+    cbSituacao->setCurrentIndex(pos);
+    cbSituacao->setProperty("escolhida", false);
+    const QString tipo = h[QStringLiteral("Tipo")].AsString().trimmed();
+    DblTipoPedido->setCurrentIndex(-1);
+    for (int i = 0; i < DblTipoPedido->count(); ++i)
+        if (!tipo.isEmpty() && DblTipoPedido->itemText(i).startsWith(tipo))
+            DblTipoPedido->setCurrentIndex(i);
+    ObservMemo->setPlainText(h[QStringLiteral("ObservMemo")].AsString());
+    const bool consulta = logica.AcaoPedido == QLatin1String("C");
+    for (EditDados* e : std::as_const(cabecalho))
+        e->setSomenteLeitura(consulta);
+    ObservMemo->setReadOnly(consulta);
+    abreItens();
+    mostraAbas({kPedido, kItens, kObservacoes, kProducao}, kPedido);
+    cabecalho.value(QStringLiteral("Dbl_Vendedor"))->setFocus();
+}
+
+void TfoMovPedidos::abreItens()
+{
+    Table& h = dm_.TPdcps;
+    Table& i = dm_.TPdcpi;
+    DbgListaItensPedido->setDataSource(nullptr);
+    i.Close();
+    i.SetFiltroIgual({QStringLiteral("Filial"), QStringLiteral("SISTEMA"), QStringLiteral("Num_Pdcp"), QStringLiteral("Cod_Clifor")},
+                     {h[QStringLiteral("Filial")].Value(), h[QStringLiteral("SISTEMA")].Value(),
+                      h[QStringLiteral("Num_PdCp")].Value(), h[QStringLiteral("Cod_Clifor")].Value()});
+    i.Open();
+    DbgListaItensPedido->setDataSource(&i);
+}
+
+void TfoMovPedidos::gravaPedidoClick()
+{
+    Table& h = dm_.TPdcps;
+    for (EditDados* e : std::as_const(cabecalho))
+        if (e->hasFocus())
+            e->gravaTexto();
+    if (emEdicao(h) && ObservMemo->toPlainText() != h[QStringLiteral("ObservMemo")].AsString())
+        h[QStringLiteral("ObservMemo")].SetAsString(ObservMemo->toPlainText());
+    btnGravarPedido->setEnabled(false);
+    btnEncerrar->setEnabled(false);
+    logica.btnGravarPedidoClick();
+    btnGravarPedido->setEnabled(true);
+    btnEncerrar->setEnabled(true);
+}
+
+void TfoMovPedidos::incluiItemClick()
+{
+    if (logica.AcaoPedido == QLatin1String("C"))
+        return;
+    Table& h = dm_.TPdcps;
+    Table& i = dm_.TPdcpi;
+    Banco& b = h.banco();
+    const QVariantList chave{h[QStringLiteral("Filial")].Value(), h[QStringLiteral("SISTEMA")].Value(),
+                             h[QStringLiteral("Num_PdCp")].Value(), h[QStringLiteral("Cod_Clifor")].Value()};
+    const int proximo = b.escalar(QStringLiteral("SELECT COALESCE(MAX(Num_Item), 0) + 1 FROM Pdcpi WHERE Filial = ? AND "
+                                                 "SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ?"),
+                                  chave)
+                            .toInt();
+    const int sequencia = b.escalar(QStringLiteral("SELECT COALESCE(MAX(Sequencia), 0) + 1 FROM Pdcpi WHERE Filial = ? AND "
+                                                   "SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ?"),
+                                    chave)
+                              .toInt();
+    i.Append();
+    i[QStringLiteral("Filial")].SetValue(chave[0]);
+    i[QStringLiteral("SISTEMA")].SetValue(chave[1]);
+    i[QStringLiteral("Num_Pdcp")].SetValue(chave[2]);
+    i[QStringLiteral("Cod_Clifor")].SetValue(chave[3]);
+    i[QStringLiteral("Num_Item")].SetAsInteger(proximo);
+    i[QStringLiteral("Sequencia")].SetAsInteger(sequencia);
+    i[QStringLiteral("DT_ENTINI")].SetValue(h[QStringLiteral("DT_INIENT")].Value());
+    i[QStringLiteral("DT_ENTITEM")].SetValue(h[QStringLiteral("DT_FIMENT")].Value());
+    i[QStringLiteral("DT_LANCAM")].SetAsDate(QDate::currentDate());
+    i[QStringLiteral("Num_Progr")].SetAsInteger(logica.memoria.numProgr);
+    i[QStringLiteral("Cod_Deposi")].SetAsInteger(logica.memoria.deposito);
+    i[QStringLiteral("DES_PR_VLR")].SetAsString(logica.memoria.tipoDesconto);
+    i[QStringLiteral("VLR_DESCIT")].SetAsFloat(logica.memoria.desconto);
+    logica.AcaoItem = QStringLiteral("I");
+    logica.ProdutoAlterado = true;
+    logica.OrdemServicoAtual = 0;
+    mostraEditorItem();
+    busca->EdDescricao->setFocus();
+}
+
+// ---- TelaMovPedidos --------------------------------------------------------------------------------
+
+int TfoMovPedidos::situacaoEscolhida()
+{
+    return cbSituacao->property("escolhida").toBool() ? cbSituacao->currentIndex() : -1;
+}
+
+void TfoMovPedidos::escolheSituacao(int posicao)
+{
+    cbSituacao->setCurrentIndex(posicao);
+    cbSituacao->setProperty("escolhida", true);
+}
+
+QString TfoMovPedidos::textoVendedor() { return cabecalho.value(QStringLiteral("Dbl_Vendedor"))->text(); }
+QString TfoMovPedidos::textoBalconista() { return cabecalho.value(QStringLiteral("DblBalconista"))->text(); }
+QString TfoMovPedidos::textoPrazo() { return cabecalho.value(QStringLiteral("DBLCBoxVenc"))->text(); }
+void TfoMovPedidos::habilitaIncluir(bool sim) { btnIncluir->setEnabled(sim); }
+
+void TfoMovPedidos::mostraLista(int numero)
+{
+    carregaLista();
+    if (numero > 0)
+        dm_.QPdcps.Locate(QStringLiteral("Num_Pdcp"), numero);
+    DbgListaItensPedido->setDataSource(nullptr);
+    mostraAbas({kLista}, kLista);
+    DbGrid_foMovPedidos->setFocus();
+}
+
+void TfoMovPedidos::mostraItens(bool focaIncluir)
+{
+    mostraAbas({kPedido, kItens, kObservacoes, kProducao}, kItens);
+    if (focaIncluir)
+        btnIncluirItens->setFocus();
+    else
+        DbgListaItensPedido->setFocus();
+}
+
+void TfoMovPedidos::mostraEditorItem()
+{
+    mostraAbas({kEditor}, kEditor);
+}
+
+void TfoMovPedidos::mostraTotais(const TotaisPedido& t, Moeda vlrTotal)
+{
+    const QString f = QStringLiteral("%12.2n");
+    lbTotais->setText(QStringLiteral("Entregue %1   Saldo %2   Qtd.Total %3   Entregue %4   Saldo %5")
+                          .arg(Format(f, {t.valorEntregue}).trimmed(), Format(f, {t.valorSaldo}).trimmed(),
+                               Format(f, {t.quantidade}).trimmed(), Format(f, {t.qtdEntregue}).trimmed(),
+                               Format(f, {t.qtdSaldo}).trimmed()));
+    lbVlrTotal->setText(QStringLiteral("Vlr.Total ") + Format(f, {vlrTotal}).trimmed());
+}
+
+void TfoMovPedidos::mostraCredito(Moeda disponivel)
+{
+    lbCredito->setText(QStringLiteral("Saldo Crédito ") + Format(QStringLiteral("%12.2n"), {disponivel}).trimmed());
+}
+
+void TfoMovPedidos::habilitaVendedores(bool sim)
+{
+    for (const char* n : {"Dbl_Vendedor", "DblBalconista"})
+        cabecalho.value(QString::fromLatin1(n))->setEnabled(sim);
+}
+
+void TfoMovPedidos::mostraAviso(const QString& texto, int ms)
+{
+    lbAviso->setText(texto);
+    lbAviso->show();
+    if (ms > 0)
+        avisoTempo_->start(ms);
+}
+
+void TfoMovPedidos::focaPreco() { item.value(QStringLiteral("Dbe_Itens_Preco"))->setFocus(); }
+
+// ---- the frame's hooks --------------------------------------------------------------------------------
+
+bool TfoMovPedidos::podeFechar()
+{
+    if (!logica.PedidoGravado) {
+        dialogos().erro(QStringLiteral(
+            "O pedido esta em modo ALTERAÇÃO e você promoveu alterações nos itens. Para sair grave a nota..."));
+        return false;
+    }
+    return true;
+}
+
+void TfoMovPedidos::aoFechar()
+{
+    for (DataSet* ds : std::initializer_list<DataSet*>{&dm_.TPdcpi, &dm_.TPdcps})
+        if (emEdicao(*ds))
+            ds->Cancel();
+    DbGrid_foMovPedidos->setDataSource(nullptr);
+    DbgListaItensPedido->setDataSource(nullptr);
+    DbGridProdutos->setDataSource(nullptr);
+    for (QWidget* w : std::as_const(formulariosImpressao_))
+        if (w)
+            w->close();
+}
+
+void TfoMovPedidos::aoMostrarAba(const QString& titulo)
+{
+    if (titulo == kItens) {
+        if (logica.AcaoPedido == QLatin1String("A"))
+            logica.ItensEntradosNaAlteracao = true;
+        if (DbgListaItensPedido->dataSource())
+            logica.CalculaTotaisPedidoAtual();
+    } else if (titulo == kEditor) {
+        const bool descontos = instalacoes::totaisConsumidorSemIpi(contexto().FatModNf);
+        if (descontos && dm_.TEstProma.Active() && !dm_.TEstProma.IsEmpty()) {
+            ListasProduto l;
+            for (int k = 1; k <= 10; ++k)
+                l.lista[size_t(k)] = Moeda::deDouble(dm_.TEstProma[QStringLiteral("LISTA%1").arg(k)].AsFloat());
+            const EntradasDesconto e = EntradasListaDescontos(l);
+            ComboBox1->clear();
+            ComboBox1->addItems(e.textos);
+            percentuaisLista_ = e.percentuais;
+        }
+    }
+}
+
+bool TfoMovPedidos::enterProprio(QWidget* w)
+{
+    if (w == DbGrid_foMovPedidos) {
+        abreClick(QStringLiteral("A"));
+        return true;
+    }
+    if (w == DbgListaItensPedido) {
+        btnAlterarItens->click();
+        return true;
+    }
+    if (w == DbGridProdutos) {
+        logica.DBEditCodRedChange();
+        item.value(QStringLiteral("Dbe_Itens_Desc"))->setFocus();
+        return true;
+    }
+    if (w == edPesquisa) {
+        DbGrid_foMovPedidos->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool TfoMovPedidos::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && alvo == item.value(QStringLiteral("Dbe_Itens_Quantidade")))
+        logica.Dbe_Itens_QuantidadeEnter();
+    if (alvo == item.value(QStringLiteral("Dbe_Itens_Preco"))) {
+        if (e->type() == QEvent::FocusIn)
+            logica.Dbe_Itens_PrecoEnter();
+        else if (e->type() == QEvent::FocusOut) {
+            item.value(QStringLiteral("Dbe_Itens_Preco"))->gravaTexto();
+            logica.Dbe_Itens_PrecoExit();
+        }
+    }
+    return JanelaDocumento::eventFilter(alvo, e);
+}
+
+void registraTelaMovPedidos()
+{
+    formularios().registra(QStringLiteral("TfoMovPedidos"), [] { return new TfoMovPedidos(DMMovPed()); });
+}
+
+} // namespace krav

@@ -1,0 +1,123 @@
+#pragma once
+// "Manutenção de Pedidos": the order window, the second configuration of
+// the document-window frame. Its six tabs follow the order's workflow:
+// "Lista" alone while browsing; "Pedido", "Itens", "Observações" and
+// "Produção" while an order is open; "Manutenção dos itens" alone while an
+// item is edited. Keyboard first: Enter moves on as Tab does (memos keep
+// theirs), the buttons take Enter and Space. The handlers are
+// MovPedidosLogica's.
+
+#include "orders/configuracao_pedidos.h"
+#include "orders/movpedidos_logica.h"
+#include "ui/janela_documento.h"
+
+#include <QHash>
+#include <QPointer>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace krav {
+
+class CaixasBuscaProduto;
+class EditDados;
+class GradeDados;
+class TDMMovPed;
+class TitulosAmarelos;
+
+class TfoMovPedidos : public JanelaDocumento, public TelaMovPedidos {
+    Q_OBJECT
+public:
+    explicit TfoMovPedidos(TDMMovPed& dm, QWidget* pai = nullptr);
+    ~TfoMovPedidos() override;
+
+    MovPedidosLogica logica;
+    ParametrosTelaPedidos parametros;
+
+    // ---- "Lista" --------------------------------------------------------------------------------
+    GradeDados* DbGrid_foMovPedidos;
+    TitulosAmarelos* titulosLista;
+    QLabel *lbPesquisa, *lbContagem;
+    QLineEdit* edPesquisa;
+    QComboBox* cbSituacaoFiltro;
+    QLineEdit *edClientesFiltro, *edVendedoresFiltro;
+    QPushButton *btnFiltrar, *btnIncluir, *btnAlterar, *btnConsultar, *btnExcluir, *btnFechar;
+
+    // ---- "Pedido" -------------------------------------------------------------------------------
+    QHash<QString, EditDados*> cabecalho; ///< the header's boxes, by objectName
+    QComboBox *DblTipoPedido, *cbSituacao;
+    QPushButton *btnGravarPedido, *btnCancelarPedido, *btnEncerrar, *btnItensPedido;
+
+    // ---- "Itens" --------------------------------------------------------------------------------
+    GradeDados* DbgListaItensPedido;
+    QLabel *lbTotais, *lbVlrTotal, *lbCredito;
+    QPushButton *btnIncluirItens, *btnAlterarItens, *btnExcluirItens;
+
+    // ---- "Manutenção dos itens" -------------------------------------------------------------------
+    GradeDados* DbGridProdutos;
+    CaixasBuscaProduto* busca;
+    QHash<QString, EditDados*> item; ///< the item's boxes, by objectName
+    QComboBox* ComboBox1;            ///< "Listas"
+    QLabel* lbAviso;
+    QPushButton *btnGravarItens, *btnCancelarItem;
+
+    // ---- "Observações" ---------------------------------------------------------------------------
+    QPlainTextEdit* ObservMemo;
+
+    // ---- TelaMovPedidos --------------------------------------------------------------------------
+    int situacaoEscolhida() override;
+    void escolheSituacao(int posicao) override;
+    QString textoVendedor() override;
+    QString textoBalconista() override;
+    QString textoPrazo() override;
+    void habilitaIncluir(bool sim) override;
+    void mostraLista(int numero) override;
+    void mostraItens(bool focaIncluir) override;
+    void mostraEditorItem() override;
+    void mostraTotais(const TotaisPedido& t, Moeda vlrTotal) override;
+    void mostraCredito(Moeda disponivel) override;
+    void habilitaVendedores(bool sim) override;
+    void mostraAviso(const QString& texto, int ms) override;
+    void focaPreco() override;
+
+protected:
+    bool podeFechar() override;
+    void aoFechar() override;
+    bool salvaColunas() const override { return !restauraPadrao_; }
+    void aoMostrarAba(const QString& titulo) override;
+    bool enterProprio(QWidget* w) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    TDMMovPed& dm_;
+    bool restauraPadrao_ = false;
+    QString campoPesquisa_ = QStringLiteral("Num_Pdcp");
+    QList<Moeda> percentuaisLista_;
+    QTimer* avisoTempo_;
+    QList<QPointer<QWidget>> formulariosImpressao_;
+
+    void montaLista(QWidget* p);
+    void montaCabecalho(QWidget* p);
+    void montaItens(QWidget* p);
+    void montaEditor(QWidget* p);
+    void formShow();
+    void carregaLista();
+    void pesquisaNaLista(const QString& texto);
+    void abasDoPedido();
+    void incluiClick();
+    void abreClick(const QString& acao);
+    void gravaPedidoClick();
+    void incluiItemClick();
+    void abreItens();
+    void preencheListas();
+};
+
+/// Registers the window under "TfoMovPedidos" (the orders menu items).
+void registraTelaMovPedidos();
+
+} // namespace krav
