@@ -846,7 +846,7 @@ bool TfoMovFatura::enterProprio(QWidget* w)
     // Enter on the search grid moves on to the item's values, as Enter on
     // the search text does (a grid keeps Enter elsewhere).
     GradeDados* g = DbGrid_foMovFatura_ItensPesquisa;
-    if (w != g && !g->isAncestorOf(w))
+    if (!g || (w != g && !g->isAncestorOf(w)))
         return false;
     for (QWidget* c = g->nextInFocusChain(); c && c != g; c = c->nextInFocusChain())
         if (!g->isAncestorOf(c) && c->window() == this && c->isVisible() && c->isEnabled() &&
