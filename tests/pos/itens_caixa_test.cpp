@@ -529,7 +529,7 @@ TEST_P(ItensCaixaTeste, FinalizaComMaoDeObra)
 
 // Installation 51: the client's row replaces the same client's in every
 // other store, a transaction each; the current store is left alone, and a
-// store that cannot be reached is told and skipped.
+// store the installation does not have is skipped without a word.
 TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
 {
     {
@@ -546,8 +546,6 @@ TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
         b->executa("INSERT INTO Clifor (Filial, Cod_Clifor, Valor_UltC) VALUES (1, 6, 2)");
     }
     DialogosRoteiro roteiro;
-    for (int l : {1, 4, 5, 6, 7})
-        roteiro.mensagem(Casa::contem(QStringLiteral("Cliente não copiado para a loja %1:").arg(l)), Botao::Ok);
     EXPECT_EQ(CopiaClienteLojas(banco(), 1, 5, 2, 51), QList<int>({0, 3}));
     for (const char* loja : {"LOJACX0", "LOJACX3"}) {
         std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
