@@ -742,6 +742,56 @@ TEST(VariacaoVendaCaixa, DialogoPeloTeclado)
     EXPECT_FALSE(MostraVariacaoVenda(Moeda::deDouble(100), Moeda::deDouble(7)).has_value());
 }
 
+// The invoicing mode prints the sale's invoice after the header holds its
+// transport: installation 89 at once, the others on OK; the coupon never.
+TEST_P(ItensCaixaTeste, FinalizaImprimeANotaNoModoFatura)
+{
+    banco().executa("UPDATE Notas SET Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    struct Caso {
+        int inst;
+        const char* modo;
+        std::optional<Botao> resposta;  // the question's answer; none: not asked
+        int impressas;
+    };
+    const Caso casos[] = {{1, "FAT", Botao::Ok, 1}, {1, "FAT", Botao::Cancelar, 0}, {89, "FAT", std::nullopt, 1}, {1, "CUP", std::nullopt, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.inst) + c.modo);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        contexto().FatModNf = c.inst;
+        contexto().ModoFaturamento = c.modo;
+        impressoraNota().registraItem = [](const ItemCupom&) { return true; };
+        estado.GvOperacao = "I";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.transporte = [](DadosTransporte& d) {
+            d.placa = "XYZ1234";
+            d.frtCifFob = 1;
+            return true;
+        };
+        v.fechaCupom = [] { return true; };
+        int impressas = 0;
+        v.imprimeNota = [&] {
+            ++impressas;
+            // The header holds what the print shows (89 asks no transport).
+            EXPECT_EQ(banco().escalar("SELECT Placa FROM Notas WHERE Num_Nota = 120").toString().trimmed(),
+                      c.inst == 89 ? "" : "XYZ1234");
+            EXPECT_FALSE(banco().escalar("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+        };
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        ASSERT_TRUE(v.FormKeyPress());
+        DialogosRoteiro roteiro;
+        if (c.resposta)
+            roteiro.mensagem(Casa::texto("Confirma emissao da nota fiscal"), *c.resposta);
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_EQ(impressas, c.impressas);
+        banco().executa("UPDATE Notas SET Placa = NULL, Hora_Emissao = NULL WHERE Num_Nota = 120");
+    }
+    impressoraNota() = ImpressoraNota();
+}
+
 // A till killed inside the portions' post or the finish's writes leaves
 // them whole or absent; the month's balance then equals its recomputation.
 TEST_P(ItensCaixaTeste, CaixaMortoNasGravacoesDosItensEDoFechamento)
