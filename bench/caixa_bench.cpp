@@ -238,6 +238,9 @@ void BM_Finaliza(benchmark::State& st)
     EstadoVendaCaixa estado;
     TelaItensCaixaSemJanela tela;
     ItensFrenteCaixa v(tela, estado, e.chave[1].toInt(), e.chave[3].toInt());
+    // The invoicing mode's transport dialog is the operator's time, and
+    // the bare side has none.
+    v.transporte = nullptr;
     for (auto _ : st) {
         estado.GvOperacao = QStringLiteral("I");
         if (v.btnFinalizarClick() != FimVenda::Finalizada)

@@ -2,6 +2,7 @@
 
 #include "core/dialogos.h"
 #include "data/banco.h"
+#include "data/sessao.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/beneficiamento/chave_nota_simples.h"
 #include "invoicing/gravacao/gravacao_nota.h"
@@ -105,8 +106,12 @@ QList<int> CopiaClienteLojas(Banco& b, int filial, int cliente, int lojaAtual, i
     for (int loja = 0; loja <= 7; ++loja) {
         if (loja == lojaAtual)
             continue;
+        // A store the installation does not have is no failure.
+        const QString diretorio = DiretorioDaLoja(loja, fatModNf);
+        if (!existeBancoDoDiretorio(diretorio))
+            continue;
         try {
-            copia.grava(DiretorioDaLoja(loja, fatModNf));
+            copia.grava(diretorio);
             feitas << loja;
         } catch (const std::exception& x) {
             dialogos().erro(QStringLiteral("Cliente não copiado para a loja %1: %2").arg(loja).arg(QString::fromUtf8(x.what())));

@@ -52,9 +52,9 @@ bool TravaMaoDeObraCaixa(Banco& b, const EntradaMaoDeObraCaixa& e, quint64 dono)
 bool EscreveMaoDeObraCaixa(Banco& b, const EntradaMaoDeObraCaixa& e, const std::function<void(const char*)>& marco = {});
 
 /// Copies the client's row over the same client of every other store (0 to
-/// 7, the head office 0) of installation `fatModNf`, one transaction per
-/// store; a store that fails keeps its row and is told, the others go on.
-/// Returns the stores reached.
+/// 7, the head office 0) of installation `fatModNf` that has a database,
+/// one transaction per store; a store that fails keeps its row and is told,
+/// the others go on. Returns the stores reached.
 QList<int> CopiaClienteLojas(Banco& b, int filial, int cliente, int lojaAtual, int fatModNf);
 
 /// The transport dialog after the closing screen: outside the remote

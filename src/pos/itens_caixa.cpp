@@ -13,6 +13,7 @@
 #include "invoicing/cupom/cupom_nota.h"
 #include "invoicing/cupom/fechamento_cupom_nota.h"
 #include "pos/cupom_itens_ecf.h"
+#include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/inclusao/numeracao_nota.h"
@@ -192,6 +193,17 @@ ItensFrenteCaixa::ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estad
     };
     emiteBoletos = [](const QVariantMap& valores) { AbreTelaRegistrada(QStringLiteral("TfoEmiteBoleto"), valores); };
     desfazTef = [] { return OperacaoNcnTef(); };
+    if (servicosGravacaoNota().ImprimeNotaFiscal)
+        imprimeNota = [numero, cliente, this] {
+            // The dispatcher prints the movement module's current header.
+            Table& n = DMMovPed().TNotas;
+            if (!n.Active())
+                n.Open();
+            n.Refresh();
+            if (n.Locate(QStringLiteral("Filial;Tipo_Nota;Num_Nota;Cod_Clifor"),
+                         QVariantList{contexto().FilialAtual, tipoNota_, numero, cliente}))
+                servicosGravacaoNota().ImprimeNotaFiscal();
+        };
 }
 
 bool ItensFrenteCaixa::senha(int codigo) { return autorizaSenha ? autorizaSenha(codigo) : AutorizaSenhaFuncao(codigo); }
@@ -1023,6 +1035,13 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     b.liberaTudo(dono);
     if (!historico)
         dialogos().avisa(QString::fromUtf16(HistoricoMaoDeObraAusente));
+    // 13, other modes: the invoice printed once the header holds all it
+    // shows (installation 89 at once, the others on the operator's OK,
+    // never in store 8 of installation 51).
+    if (!cup && numeracaoNota().TipoNumeracaoNota < 6 && imprimeNota && !(inst == 51 && ctx.LojaAtual == 8) &&
+        (inst == 89 ||
+         dialogos().confirma(QStringLiteral("Confirma emissao da nota fiscal"), Botao::Ok | Botao::Cancelar) == Botao::Ok))
+        imprimeNota();
     // The client's row in the other stores of installation 51.
     if (novaVenda && t.ParametroEstoqueUltimoItem > 50 && inst == 51 && ctx.LojaAtual != 8)
         CopiaClienteLojas(b, ctx.FilialAtual, cliente_, ctx.LojaAtual, inst);

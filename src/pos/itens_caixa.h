@@ -170,6 +170,9 @@ public:
     /// Undoes the card payment the closing screen left pending ("NCN")
     /// when the coupon was not closed.
     std::function<bool()> desfazTef;
+    /// The invoicing mode's print of the sale's invoice (the invoice print
+    /// dispatcher); none when the program has no print engine.
+    std::function<void()> imprimeNota;
     /// The finish's trace (`LogFinalizacao`): lines after a carriage return.
     QString LogFinalizacao;
 

@@ -529,7 +529,7 @@ TEST_P(ItensCaixaTeste, FinalizaComMaoDeObra)
 
 // Installation 51: the client's row replaces the same client's in every
 // other store, a transaction each; the current store is left alone, and a
-// store that cannot be reached is told and skipped.
+// store the installation does not have is skipped without a word.
 TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
 {
     {
@@ -546,8 +546,6 @@ TEST_P(ItensCaixaTeste, CopiaClienteParaAsOutrasLojas)
         b->executa("INSERT INTO Clifor (Filial, Cod_Clifor, Valor_UltC) VALUES (1, 6, 2)");
     }
     DialogosRoteiro roteiro;
-    for (int l : {1, 4, 5, 6, 7})
-        roteiro.mensagem(Casa::contem(QStringLiteral("Cliente não copiado para a loja %1:").arg(l)), Botao::Ok);
     EXPECT_EQ(CopiaClienteLojas(banco(), 1, 5, 2, 51), QList<int>({0, 3}));
     for (const char* loja : {"LOJACX0", "LOJACX3"}) {
         std::unique_ptr<Banco> b = abreBancoDoDiretorio(loja);
@@ -742,6 +740,56 @@ TEST(VariacaoVendaCaixa, DialogoPeloTeclado)
         return d.result();
     });
     EXPECT_FALSE(MostraVariacaoVenda(Moeda::deDouble(100), Moeda::deDouble(7)).has_value());
+}
+
+// The invoicing mode prints the sale's invoice after the header holds its
+// transport: installation 89 at once, the others on OK; the coupon never.
+TEST_P(ItensCaixaTeste, FinalizaImprimeANotaNoModoFatura)
+{
+    banco().executa("UPDATE Notas SET Perc_Icms = 18.0 WHERE Num_Nota = 120");
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    struct Caso {
+        int inst;
+        const char* modo;
+        std::optional<Botao> resposta;  // the question's answer; none: not asked
+        int impressas;
+    };
+    const Caso casos[] = {{1, "FAT", Botao::Ok, 1}, {1, "FAT", Botao::Cancelar, 0}, {89, "FAT", std::nullopt, 1}, {1, "CUP", std::nullopt, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.inst) + c.modo);
+        banco().executa("DELETE FROM Notai");
+        banco().executa("DELETE FROM NOTAI3");
+        contexto().FatModNf = c.inst;
+        contexto().ModoFaturamento = c.modo;
+        impressoraNota().registraItem = [](const ItemCupom&) { return true; };
+        estado.GvOperacao = "I";
+        ItensFrenteCaixa v(tela, estado, 120, 5);
+        v.autorizaSenha = [](int) { return true; };
+        v.transporte = [](DadosTransporte& d) {
+            d.placa = "XYZ1234";
+            d.frtCifFob = 1;
+            return true;
+        };
+        v.fechaCupom = [] { return true; };
+        int impressas = 0;
+        v.imprimeNota = [&] {
+            ++impressas;
+            // The header holds what the print shows (89 asks no transport).
+            EXPECT_EQ(banco().escalar("SELECT Placa FROM Notas WHERE Num_Nota = 120").toString().trimmed(),
+                      c.inst == 89 ? "" : "XYZ1234");
+            EXPECT_FALSE(banco().escalar("SELECT Hora_Emissao FROM Notas WHERE Num_Nota = 120").toString().isEmpty());
+        };
+        v.NovoItemVenda();
+        v.item().referencia = "10";
+        ASSERT_TRUE(v.FormKeyPress());
+        DialogosRoteiro roteiro;
+        if (c.resposta)
+            roteiro.mensagem(Casa::texto("Confirma emissao da nota fiscal"), *c.resposta);
+        EXPECT_EQ(v.btnFinalizarClick(), FimVenda::Finalizada);
+        EXPECT_EQ(impressas, c.impressas);
+        banco().executa("UPDATE Notas SET Placa = NULL, Hora_Emissao = NULL WHERE Num_Nota = 120");
+    }
+    impressoraNota() = ImpressoraNota();
 }
 
 // A till killed inside the portions' post or the finish's writes leaves
