@@ -5,6 +5,7 @@
 #include "print/motor_impressao.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -24,7 +25,17 @@ namespace krav {
 TipoImprLogica::TipoImprLogica(MotorImpressao& motor)
     : motor_(motor)
 {
-    impressorasDoSistema = [] { return QPrinterInfo::availablePrinterNames(); };
+    // Asking CUPS costs a connection to its server: one list serves the
+    // prints of the next half minute.
+    impressorasDoSistema = [] {
+        static QStringList nomes;
+        static QDeadlineTimer validade;
+        if (validade.hasExpired()) {
+            nomes = QPrinterInfo::availablePrinterNames();
+            validade.setRemainingTime(30000);
+        }
+        return nomes;
+    };
 }
 
 bool& TipoImprLogica::estado(Radio r)
@@ -103,7 +114,7 @@ void TipoImprLogica::FormShow()
             ? QStringLiteral("Dir. de impressão:  \\\\tsclient\\c")
             : QStringLiteral("Dir. de impressão:  em \\\\tsclient\\") + motor_.PastaImpressaoTs;
     }
-    if (caminhos::existeSemCaixa(amb.pastaEstacao, QStringLiteral("SERVIDOR.TXT"))) {
+    if (!achaNaPastaSemCaixa(amb.pastaEstacao, QStringLiteral("SERVIDOR.TXT")).isEmpty()) {
         LblMostraTs = QStringLiteral("*** Impressão via TS Desabilitada");
         corLblMostraTs = Qt::red;
     }
@@ -114,7 +125,7 @@ void TipoImprLogica::FormShow()
     indice = -1;
 
     bool temLista = false;
-    const QString lista = caminhos::achaSemCaixa(amb.pastaEstacao, QStringLiteral("Printers.txt"));
+    const QString lista = achaNaPastaSemCaixa(amb.pastaEstacao, QStringLiteral("Printers.txt"));
     if (!lista.isEmpty()) {
         QFile f(lista);
         if (f.open(QIODevice::ReadOnly)) {

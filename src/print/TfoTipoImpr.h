@@ -49,7 +49,8 @@ public:
 
     /// Shows the system print dialog (graphic mode's printer).
     std::function<void()> mostraDialogoImpressora;
-    /// The system's printers (names of the CUPS queues); default QPrinterInfo.
+    /// The system's printers (names of the CUPS queues); default QPrinterInfo,
+    /// asked again after half a minute.
     std::function<QStringList()> impressorasDoSistema;
 
     // ---- events --------------------------------------------------------------

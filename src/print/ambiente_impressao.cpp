@@ -4,8 +4,13 @@
 
 #include "core/caminhos.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
+
+#include <mutex>
 
 namespace krav {
 
@@ -37,6 +42,30 @@ QList<EntradaIni> leIni(const QString& arquivo)
     return lista;
 }
 
+QString achaNaPastaSemCaixa(const QString& pasta, const QString& nome)
+{
+    struct Lembrado {
+        QDateTime alterada;
+        QString caminho;
+    };
+    static std::mutex trava;
+    static QHash<QString, Lembrado> lembrados;
+    if (pasta.isEmpty())
+        return caminhos::achaSemCaixa(pasta, nome);
+    const QString chave = pasta + QChar(0) + nome;
+    const QDateTime alterada = QFileInfo(pasta).lastModified();
+    {
+        std::lock_guard l(trava);
+        const auto it = lembrados.constFind(chave);
+        if (it != lembrados.cend() && alterada.isValid() && it->alterada == alterada)
+            return it->caminho;
+    }
+    const QString caminho = caminhos::achaSemCaixa(pasta, nome);
+    std::lock_guard l(trava);
+    lembrados.insert(chave, {alterada, caminho});
+    return caminho;
+}
+
 AmbienteImpressao ambienteImpressaoDaEstacao()
 {
     AmbienteImpressao a;
@@ -44,7 +73,7 @@ AmbienteImpressao ambienteImpressaoDaEstacao()
     a.pastaInstalacao = caminhos::instalacao();
     a.pastaClienteRemoto = caminhos::clienteRemoto();
     // The order of the ports matters: "LPT1" falls back to the first one.
-    const QString ini = caminhos::achaSemCaixa(a.pastaEstacao, QStringLiteral("Impressao.ini"));
+    const QString ini = achaNaPastaSemCaixa(a.pastaEstacao, QStringLiteral("Impressao.ini"));
     for (const auto& e : leIni(ini)) {
         if (e.secao.compare(QLatin1String("Portas"), Qt::CaseInsensitive) == 0 && !e.valor.isEmpty())
             a.portas.append({e.chave, e.valor});

@@ -45,6 +45,12 @@ struct EntradaIni {
 /// file gives nothing.
 QList<EntradaIni> leIni(const QString& arquivo);
 
+/// caminhos::achaSemCaixa for a name directly in `pasta`, remembered while
+/// the folder is not changed (its modification time, one look at the
+/// folder instead of a read of its entries): prints ask for the station's
+/// settings files several times a run.
+QString achaNaPastaSemCaixa(const QString& pasta, const QString& nome);
+
 /// The station's values, filled from the folder settings and the station's
 /// "Impressao.ini":
 ///   [Portas]  LPT1=/dev/usb/lp0  COM2=/dev/ttyS1 ...

@@ -250,6 +250,11 @@ QString MotorImpressao::textoLinha(int linha) const
     if (linha < 1 || linha > MaximoLinhas)
         return s;
     const int n = colunasSaida();
+    const char16_t* celulas = celulas_.data() + indice(linha, 1);
+    // A row without a control string of more than one character is its
+    // cells as they stand.
+    if (controles_.isEmpty() || std::none_of(celulas, celulas + n, ehControle))
+        return QString(reinterpret_cast<const QChar*>(celulas), n);
     s.reserve(n);
     for (int c = 1; c <= n; ++c) {
         const int i = indice(linha, c);
@@ -475,14 +480,14 @@ QString MotorImpressao::pastaNoCliente(const QString& relativo) const
 void MotorImpressao::LeDiretoriosImpressao()
 {
     const AmbienteImpressao amb = ambiente();
-    const QString local = LeStringIni(caminhos::achaSemCaixa(amb.pastaInstalacao, QStringLiteral("ConfigTirvel.ini")),
+    const QString local = LeStringIni(achaNaPastaSemCaixa(amb.pastaInstalacao, QStringLiteral("ConfigTirvel.ini")),
                                    QStringLiteral("DirImpTmp"), QStringLiteral("Dir"));
     // Windows folders of older configurations ("c:\") mean nothing here: the
     // station's own spool folder stands for them.
     DirImpressaoLocal = QDir::isAbsolutePath(local) && local.startsWith(QLatin1Char('/'))
         ? QDir::cleanPath(local)
         : caminhos::junta(amb.pastaEstacao, QStringLiteral("ImpTmp"));
-    DirImpressaoTsIni = LeStringIni(caminhos::achaSemCaixa(amb.pastaEstacao, QStringLiteral("ConfigTirvel.ini")),
+    DirImpressaoTsIni = LeStringIni(achaNaPastaSemCaixa(amb.pastaEstacao, QStringLiteral("ConfigTirvel.ini")),
                                  QStringLiteral("DirImpTmpTS"), QStringLiteral("Dir"));
     if (!DirImpressaoTsIni.isEmpty())
         PastaImpressaoTs = DirImpressaoTsIni;
