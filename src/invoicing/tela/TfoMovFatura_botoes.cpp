@@ -215,6 +215,11 @@ void TfoMovFatura::montaBotoesExtras()
         connect(colunas, &QAction::triggered, this, [this] {
             janela.RestauraPadraoGrade([this] { ApagaColunasGrid(*DbGrid_foMovFatura_ListaItens); }, false);
         });
+        // The grid's restore action (instalaRestauroColunas) turns its menu
+        // into the grid's actions: these two are among them, each
+        // checking the current item itself.
+        DbGrid_foMovFatura_ListaItens->addAction(consulta);
+        DbGrid_foMovFatura_ListaItens->addAction(descricao);
         DbGrid_foMovFatura_ListaItens->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(DbGrid_foMovFatura_ListaItens, &QWidget::customContextMenuRequested, menu, [this, menu, consulta, descricao](const QPoint& p) {
             consulta->setEnabled(dm_.TNotai.Active() && !dm_.TNotai.IsEmpty());
