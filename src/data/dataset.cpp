@@ -929,21 +929,14 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n)
 {
     if (!Active() || n <= 0 || IsEmpty())
         return {};
-    if (estado_ != dsBrowse || !linhasDoMotor_ || pos_ >= linhas_.size()) {
-        std::vector<Registro> r{registroAtual()};
+    // The current row as a reader's row knows where the cursor holds it, so
+    // leLinhas hands on the held rows after it.
+    std::vector<Registro> r{estado_ == dsBrowse && linhasDoMotor_ && pos_ < linhas_.size()
+                                ? registroParaLeitor(linhas_[pos_], slotsImediatos())
+                                : registroAtual()};
+    if (n > 1)
         for (auto& l : leLinhas(&r.front(), n - 1))
             r.push_back(std::move(l));
-        return r;
-    }
-    const std::vector<char> imediatos = slotsImediatos();
-    std::vector<Registro> r;
-    r.reserve(size_t(n));
-    for (size_t k = pos_; k < linhas_.size() && r.size() < size_t(n); ++k)
-        r.push_back(registroParaLeitor(linhas_[k], imediatos));
-    if (r.size() < size_t(n) && !noFim_)
-        for (const auto& l : buscaDepois(linhas_.back(), n - int(r.size())))
-            r.push_back(registroParaLeitor(l, imediatos));
-    antecipaLookups(r);
     return r;
 }
 
