@@ -31,8 +31,23 @@ namespace krav {
 struct CampoNaoLido {
     bool operator==(const CampoNaoLido&) const { return true; }
 };
+// What a row handed to a reader holds for a slot not yet taken from its page.
+struct CampoPorLer {
+    bool operator==(const CampoPorLer&) const { return true; }
+};
+// Where a row handed to a reader came from: the page and row it was read
+// as, and which opening of which cursor read it.
+struct OrigemRegistro {
+    std::shared_ptr<const PaginaBruta> pagina;
+    int indice = 0;
+    const void* dono = nullptr;
+    quint64 abertura = 0;
+    bool operator==(const OrigemRegistro& o) const { return pagina == o.pagina && indice == o.indice; }
+};
 } // namespace krav
 Q_DECLARE_METATYPE(krav::CampoNaoLido)
+Q_DECLARE_METATYPE(krav::CampoPorLer)
+Q_DECLARE_METATYPE(krav::OrigemRegistro)
 
 namespace krav {
 
@@ -49,6 +64,18 @@ const QVariant& DataSet::valorNaoLido()
 }
 
 bool DataSet::naoLido(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoNaoLido>(); }
+
+namespace {
+const QVariant& valorPorLer()
+{
+    static const QVariant v = QVariant::fromValue(CampoPorLer{});
+    return v;
+}
+bool porLer(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoPorLer>(); }
+std::atomic<quint64> g_aberturas{0};
+} // namespace
+
+bool DataSet::slotPorLer(const QVariant& v) { return porLer(v); }
 
 void DataSet::SetPaginaInicial(int linhas)
 {
@@ -298,6 +325,7 @@ void DataSet::Open()
         }
     nSlots_ = slot;
     cacheLookup_.clear();
+    abertura_ = ++g_aberturas;
     estado_ = dsBrowse;
     try {
         carregaInicio();
@@ -481,6 +509,93 @@ DataSet::Registro DataSet::registroDe(const Linha& l) const
     for (int i = 0; i <= nDados_; ++i)
         r[i] = valorDe(l, i);
     return r;
+}
+
+DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<char>& imediatos) const
+{
+    if (!l.pagina || imediatos.empty())
+        return registroDe(l);
+    // The slots after the data are the calculated ones, empty in a row
+    // handed out; the origin goes after them all.
+    Registro r(nSlots_ + 1);
+    for (int i = 0; i <= nDados_; ++i)
+        r[i] = size_t(i) < imediatos.size() && imediatos[size_t(i)] ? valorDe(l, i) : valorPorLer();
+    r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
+    return r;
+}
+
+bool DataSet::origemDe(const Registro& r, const PaginaBruta*& pagina, int& indice) const
+{
+    if (r.size() != nSlots_ + 1)
+        return false;
+    const QVariant& v = r.at(nSlots_);
+    if (v.metaType() != QMetaType::fromType<OrigemRegistro>())
+        return false;
+    const auto* o = static_cast<const OrigemRegistro*>(v.constData());
+    if (o->dono != this || o->abertura != abertura_ || !Active())
+        return false;
+    pagina = o->pagina.get();
+    indice = o->indice;
+    return true;
+}
+
+QVariant DataSet::valorDoRegistro(const Registro& r, int slot) const
+{
+    if (slot < 0 || slot >= r.size())
+        return QVariant();
+    const QVariant& v = r.at(slot);
+    if (!porLer(v))
+        return v;
+    const PaginaBruta* p = nullptr;
+    int i = 0;
+    if (!origemDe(r, p, i))
+        return valorNaoLido(); // read again by its key
+    const int coluna = p->colunaDe(slot);
+    if (coluna < 0)
+        return coluna == PaginaBruta::kNaoLida ? valorNaoLido() : QVariant();
+    return p->valor(i, coluna, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
+}
+
+long DataSet::linhaGuardada(const Registro& r) const
+{
+    const PaginaBruta* p = nullptr;
+    int indice = 0;
+    if (!origemDe(r, p, indice))
+        return -1;
+    // A grid asks for the rows after its last one or the current one: look
+    // from the current row on first.
+    const size_t n = linhas_.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (pos_ + k) % n;
+        if (linhas_[i].pagina.get() == p && linhas_[i].indice == indice)
+            return long(i);
+    }
+    return -1;
+}
+
+DataSet::Linha DataSet::linhaDe(const Registro& r) const
+{
+    const PaginaBruta* p = nullptr;
+    int indice = 0;
+    if (origemDe(r, p, indice)) {
+        const auto& o = *static_cast<const OrigemRegistro*>(r.at(nSlots_).constData());
+        return Linha(o.pagina, o.indice);
+    }
+    bool temOrigem = r.size() == nSlots_ + 1 && r.at(nSlots_).metaType() == QMetaType::fromType<OrigemRegistro>();
+    bool falta = temOrigem;
+    for (const auto& v : r)
+        falta = falta || porLer(v);
+    if (!falta)
+        return Linha(r);
+    // A row of an earlier opening: what it was not given is read again by
+    // its key when a field asks.
+    Registro c = r;
+    if (temOrigem)
+        c.resize(nSlots_);
+    for (auto& v : c)
+        if (porLer(v))
+            v = valorNaoLido();
+    return Linha(std::move(c));
 }
 
 DataSet::Linhas DataSet::linhasDe(const std::shared_ptr<PaginaBruta>& p)
@@ -779,27 +894,94 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
     if (!Active())
         return {};
     std::vector<Registro> r;
+    const std::vector<char> imediatos = slotsImediatos();
     // A grid opening on the cursor's first page: the rows are already here.
     if (!depoisDe && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && (linhas_.size() >= size_t(n) || noFim_)) {
         const size_t m = std::min(linhas_.size(), size_t(std::max(n, 0)));
         r.reserve(m);
         for (size_t i = 0; i < m; ++i)
-            r.push_back(registroDe(linhas_[i]));
+            r.push_back(registroParaLeitor(linhas_[i], imediatos));
         antecipaLookups(r);
         return r;
     }
-    const Linhas lidas = depoisDe ? buscaDepois(Linha(*depoisDe), n) : buscaInicio(n);
+    // The rows after one the cursor holds: those it holds go first.
+    if (depoisDe && estado_ == dsBrowse && linhasDoMotor_ && n > 0) {
+        const long i = linhaGuardada(*depoisDe);
+        if (i >= 0) {
+            for (size_t k = size_t(i) + 1; k < linhas_.size() && r.size() < size_t(n); ++k)
+                r.push_back(registroParaLeitor(linhas_[k], imediatos));
+            if (r.size() < size_t(n) && !noFim_)
+                for (const auto& l : buscaDepois(linhas_.back(), n - int(r.size())))
+                    r.push_back(registroParaLeitor(l, imediatos));
+            antecipaLookups(r);
+            return r;
+        }
+    }
+    const Linhas lidas = depoisDe ? buscaDepois(linhaDe(*depoisDe), n) : buscaInicio(n);
     r.reserve(lidas.size());
     for (const auto& l : lidas)
-        r.push_back(registroDe(l));
+        r.push_back(registroParaLeitor(l, imediatos));
     antecipaLookups(r);
     return r;
+}
+
+std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n)
+{
+    if (!Active() || n <= 0 || IsEmpty())
+        return {};
+    // The current row as a reader's row knows where the cursor holds it, so
+    // leLinhas hands on the held rows after it.
+    std::vector<Registro> r{estado_ == dsBrowse && linhasDoMotor_ && pos_ < linhas_.size()
+                                ? registroParaLeitor(linhas_[pos_], slotsImediatos())
+                                : registroAtual()};
+    if (n > 1)
+        for (auto& l : leLinhas(&r.front(), n - 1))
+            r.push_back(std::move(l));
+    return r;
+}
+
+bool DataSet::eLinhaAtual(const Registro& r)
+{
+    if (!Active() || IsEmpty() || estado_ == dsInsert)
+        return false;
+    if (estado_ == dsBrowse && pos_ < linhas_.size() && linhas_[pos_].pagina) {
+        const PaginaBruta* p = nullptr;
+        int indice = 0;
+        if (origemDe(r, p, indice) && linhas_[pos_].pagina.get() == p && linhas_[pos_].indice == indice)
+            return true;
+    }
+    if (auto* t = dynamic_cast<Table*>(this)) {
+        // A table's row is its key (the rest may have been edited since).
+        try {
+            // Only the slots the key is made of are decoded.
+            if (paginaAtual_) {
+                const std::vector<char> chave = slotsImediatos();
+                if (chave.empty())
+                    completaAtual();
+                else
+                    for (int i = 0; i <= nDados_; ++i)
+                        if (size_t(i) < chave.size() && chave[size_t(i)])
+                            decodifica(i);
+            }
+            return t->textoChave(r) == t->textoChave(atual_);
+        } catch (const ErroBanco&) {
+            return false;
+        }
+    }
+    const Registro& a = registroAtual();
+    const qsizetype m = std::min<qsizetype>(r.size(), nDados_ + 1);
+    if (a.size() < m)
+        return false;
+    for (qsizetype i = 0; i < m; ++i)
+        if (valorDoRegistro(r, int(i)) != a.at(i))
+            return false;
+    return true;
 }
 
 void DataSet::vaiPara(const Registro& r)
 {
     CheckBrowseMode();
-    rolaPara({Linha(r)});
+    rolaPara({linhaDe(r)});
 }
 
 QVariant DataSet::valorEm(const Registro& r, const QString& campo)
@@ -807,7 +989,7 @@ QVariant DataSet::valorEm(const Registro& r, const QString& campo)
     Field& f = FieldByName(campo);
     if (f.kind_ != TipoDeCampo::Dados)
         return QVariant();
-    const QVariant& v = r.value(f.slot_);
+    const QVariant v = valorDoRegistro(r, f.slot_);
     if (!naoLido(v))
         return v;
     const QVariant lido = releAtual(r).value(f.slot_);
@@ -823,26 +1005,44 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
     // fields need the current row.
     if (campo.kind_ == TipoDeCampo::Calculado || campo.ds_ != this)
         return QString();
-    // The field formats whatever row is behind it; lend it this one.
-    Registro salvo = std::move(atual_);
-    auto pagina = std::move(paginaAtual_);
-    paginaAtual_.reset();
-    atual_ = r;
-    if (atual_.size() < nSlots_)
-        atual_.resize(nSlots_);
-    auto devolve = [&] {
-        atual_ = std::move(salvo);
-        paginaAtual_ = std::move(pagina);
-    };
-    QString t;
-    try {
-        t = campo.DisplayText();
-    } catch (...) {
-        devolve();
-        throw;
-    }
-    devolve();
-    return t;
+    // The fields read the lent row in place, each cell from its page when
+    // it has one: nothing of the row is copied.
+    const Registro* antes = emprestado_;
+    const PaginaBruta* paginaAntes = paginaEmprestada_;
+    const int indiceAntes = indiceEmprestado_;
+    const PaginaBruta* p = nullptr;
+    int indice = 0;
+    if (!origemDe(r, p, indice))
+        p = nullptr;
+    emprestado_ = &r;
+    paginaEmprestada_ = p;
+    indiceEmprestado_ = indice;
+    struct Devolve {
+        DataSet& d;
+        const Registro* r;
+        const PaginaBruta* p;
+        int i;
+        ~Devolve()
+        {
+            d.emprestado_ = r;
+            d.paginaEmprestada_ = p;
+            d.indiceEmprestado_ = i;
+        }
+    } devolve{*this, antes, paginaAntes, indiceAntes};
+    return campo.DisplayText();
+}
+
+const QVariant& DataSet::valorEmprestado(const Field& f)
+{
+    static const QVariant nulo;
+    const Registro& r = *emprestado_;
+    if (f.slot_ < 0 || f.slot_ >= r.size())
+        return nulo;
+    const QVariant& v = r.at(f.slot_);
+    if (!porLer(v) && !naoLido(v))
+        return v;
+    f.valorLookup_ = valorEm(r, f.nome_);
+    return f.valorLookup_;
 }
 
 void DataSet::Refresh()

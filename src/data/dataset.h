@@ -253,7 +253,16 @@ public:
     /// Table::SetCamposLidos); Field and valorEm never hand one out.
     static bool naoLido(const QVariant& v);
     /// The field's DisplayText as it would read on row `r` (data fields only).
+    /// Reads that cell alone: the row is neither copied nor decoded.
     QString textoEm(const Registro& r, Field& campo);
+    /// The current row followed by the rows after it, `n` in all, as
+    /// leLinhas hands them: the rows the cursor holds are handed on, and
+    /// only what it lacks is read (a grid that starts again at a row a
+    /// search found).
+    std::vector<Registro> leLinhasDesdeAtual(int n);
+    /// Whether `r` (read by leLinhas) is the current row, by its key, without
+    /// decoding the rest of the current row.
+    bool eLinhaAtual(const Registro& r);
 
 protected:
     struct ColunaOrdem {
@@ -279,6 +288,13 @@ protected:
     QVariant valorDe(const Linha& l, int slot) const;
     /// All the data and hidden slots of a row.
     Registro registroDe(const Linha& l) const;
+    /// A row for a reader (leLinhas): the slots the cursor itself needs
+    /// (slotsImediatos) are decoded at once, the others when first read,
+    /// from the page the row keeps a reference to.
+    Registro registroParaLeitor(const Linha& l, const std::vector<char>& imediatos) const;
+    /// The slots a row handed to a reader needs decoded at once (its key,
+    /// its order, look-up keys); empty: every slot.
+    virtual std::vector<char> slotsImediatos() const { return {}; }
     /// Rows of a page as the cursor holds them.
     static Linhas linhasDe(const std::shared_ptr<PaginaBruta>& p);
     /// For a cursor that writes its own statements: the rows of a read on
@@ -370,6 +386,20 @@ private:
     void antecipaLookups(const std::vector<Registro>& linhas);
     void mudaEstado(DataSetState e);
     void campoMudou(Field& f);
+    /// The page row behind a row handed to a reader by this cursor while it
+    /// is still open; false otherwise.
+    bool origemDe(const Registro& r, const PaginaBruta*& pagina, int& indice) const;
+    /// A slot's value in a row handed to a reader, decoded from its page
+    /// when not yet; a field left out of the read stays valorNaoLido.
+    QVariant valorDoRegistro(const Registro& r, int slot) const;
+    /// The held row a reader's row is, or -1.
+    long linhaGuardada(const Registro& r) const;
+    /// A reader's row as the cursor holds rows (its page row when known).
+    Linha linhaDe(const Registro& r) const;
+    /// A data field's value in the row lent to the fields (textoEm).
+    const QVariant& valorEmprestado(const Field& f);
+    /// A slot of a reader's row not yet taken from its page.
+    static bool slotPorLer(const QVariant& v);
     bool buscaMais(bool frente);
     int tamanhoPagina(bool frente);
 
@@ -412,6 +442,14 @@ private:
     std::shared_ptr<const int> vivo_ = std::make_shared<const int>(0);
     QHash<QString, QHash<QString, QVariant>> cacheLookup_;
     bool calculando_ = false;
+    /// Tells one opening of a cursor from another (the rows handed to
+    /// readers keep it).
+    quint64 abertura_ = 0;
+    /// The row lent to the fields while textoEm formats one of its cells,
+    /// with its page row when it has one.
+    const Registro* emprestado_ = nullptr;
+    const PaginaBruta* paginaEmprestada_ = nullptr;
+    int indiceEmprestado_ = 0;
 };
 
 /// A cursor on one table of the catalogue.
@@ -497,6 +535,7 @@ private:
     Linhas linhasProximas(const QVariantList& valores);
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { forma_.reset(); }
+    std::vector<char> slotsImediatos() const override;
     /// The statements of one shape of cursor (layout, order, columns,
     /// filter, master link) on one connection, shared by every cursor of
     /// that shape there: a screen opened again builds none of them.

@@ -106,6 +106,8 @@ const QVariant& Field::bruto() const
         valorLookup_ = ds_->valorLookup(*this);
         return valorLookup_;
     }
+    if (ds_->emprestado_ && kind_ == TipoDeCampo::Dados)
+        return ds_->valorEmprestado(*this);
     if (slot_ < 0 || slot_ >= ds_->atual_.size())
         return nulo;
     if (ds_->paginaAtual_)
@@ -118,6 +120,17 @@ const QVariant& Field::bruto() const
 const PaginaBruta* Field::celula(int& linha, int& coluna) const
 {
     const DataSet& d = *ds_;
+    if (d.emprestado_) {
+        // A row lent by textoEm: a cell not yet taken from its page is read there.
+        if (kind_ != TipoDeCampo::Dados || !d.paginaEmprestada_ || slot_ < 0 || slot_ >= d.nDados_
+            || slot_ >= d.emprestado_->size() || !DataSet::slotPorLer(d.emprestado_->at(slot_)))
+            return nullptr;
+        coluna = d.paginaEmprestada_->colunaDe(slot_);
+        if (coluna < 0)
+            return nullptr;
+        linha = d.indiceEmprestado_;
+        return d.paginaEmprestada_;
+    }
     if (kind_ != TipoDeCampo::Dados || !d.paginaAtual_ || slot_ < 0 || slot_ >= d.nDados_
         || d.lidoEm_[size_t(slot_)] == d.geracao_)
         return nullptr;

@@ -1329,3 +1329,29 @@ void Table::DeleteTable()
 
 
 } // namespace krav
+
+namespace krav {
+
+std::vector<char> Table::slotsImediatos() const
+{
+    // What a row handed to a reader is known by and read on from: its key,
+    // its order and the keys of look-up fields, besides the hidden slot.
+    const int n = slotsDados();
+    std::vector<char> r(size_t(n + 1), 0);
+    r[size_t(n)] = 1;
+    const DefTabela& d = def();
+    for (const auto& k : d.chave)
+        if (const int i = d.posicao(k); i >= 0 && i < n)
+            r[size_t(i)] = 1;
+    for (const auto& o : ordem_)
+        if (o.slot >= 0 && o.slot <= n)
+            r[size_t(o.slot)] = 1;
+    for (const auto& f : campos_)
+        if (f->FieldKind() == TipoDeCampo::Lookup)
+            for (const auto& k : listaCamposGuardada(f->KeyFields))
+                if (const int i = d.posicao(k); i >= 0 && i < n)
+                    r[size_t(i)] = 1;
+    return r;
+}
+
+} // namespace krav

@@ -124,33 +124,15 @@ int ModeloDataSet::ancoraNaAtual()
     DataSet* ds = dataSet();
     if (!ds || !ds->Active() || ds->State() != dsBrowse || ds->IsEmpty() || colunas_.empty())
         return -1;
-    DataSet::Registro r = ds->registroAtual();
-    auto novas = lidas(ds->leLinhas(&r, pagina_));
+    // The cursor holds the rows from it on (the search read them): they
+    // are handed on, and only what it lacks is read.
+    auto novas = lidas(ds->leLinhasDesdeAtual(pagina_ + 1));
     beginResetModel();
-    linhas_.clear();
-    linhas_.push_back(std::move(r));
-    fim_ = int(novas.size()) < pagina_;
-    for (auto& n : novas)
-        linhas_.push_back(std::move(n));
+    fim_ = int(novas.size()) < pagina_ + 1;
+    linhas_ = std::move(novas);
     atual_ = -1;
     endResetModel();
-    return 0;
-}
-
-bool ModeloDataSet::mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const
-{
-    // A table's row is its key (the rest may have been edited since it was
-    // read); a query's row is its values.
-    if (auto* t = dynamic_cast<Table*>(dataSet())) {
-        try {
-            return t->textoChave(lida) == t->textoChave(atual);
-        } catch (const ErroBanco&) {
-            return false;
-        }
-    }
-    if (atual.size() < lida.size())
-        return false;
-    return std::equal(lida.begin(), lida.end(), atual.begin());
+    return linhas_.empty() ? -1 : 0;
 }
 
 int ModeloDataSet::localizaAtual() const
@@ -158,15 +140,16 @@ int ModeloDataSet::localizaAtual() const
     DataSet* ds = dataSet();
     if (!ds || !ds->Active() || ds->State() == dsInsert || ds->IsEmpty() || linhas_.empty())
         return -1;
-    const DataSet::Registro& r = ds->registroAtual();
-    // Walking the grid moves one row at a time: look beside the last one first.
+    // A table's row is its key (the rest may have been edited since it was
+    // read); a query's row is its values. Walking the grid moves one row at
+    // a time: look beside the last one first.
     for (int d : {0, 1, -1}) {
         const int i = atual_ + d;
-        if (atual_ >= 0 && i >= 0 && i < int(linhas_.size()) && mesmaLinha(linhas_[size_t(i)], r))
+        if (atual_ >= 0 && i >= 0 && i < int(linhas_.size()) && ds->eLinhaAtual(linhas_[size_t(i)]))
             return i;
     }
     for (size_t i = 0; i < linhas_.size(); ++i)
-        if (mesmaLinha(linhas_[i], r))
+        if (ds->eLinhaAtual(linhas_[i]))
             return int(i);
     return -1;
 }

@@ -85,7 +85,6 @@ private:
     /// shown start again at it (its index, 0), or -1 with no current row.
     int ancoraNaAtual();
     static constexpr int kLinhasAteAtual = 100;
-    bool mesmaLinha(const DataSet::Registro& lida, const DataSet::Registro& atual) const;
     void mudouLinhaAtual();
     std::vector<DataSet::Registro> lidas(std::vector<DataSet::Registro> linhas) const;
 

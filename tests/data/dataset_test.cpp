@@ -1357,6 +1357,72 @@ TEST_P(Dataset, PrimeiraPaginaDoTamanhoDaGradeLidaUmaVez)
     EXPECT_EQ(t.valorEm(primeiras[0], "Codigo").toLongLong(), 1);
 }
 
+TEST_P(Dataset, LinhasDaGradeVemDoQueOCursorTemELidasCelulaACelula)
+{
+    clientes(200);
+    // Every cell of a grid's row reads as the field does on that row, in
+    // the search's order (by name) and the key's.
+    auto confere = [](Table& t, const DataSet::Registro& r, const char* como) {
+        Table cheia("Cliente");
+        cheia.Open();
+        cheia["Limite"].DisplayFormat = "#,##0.00";
+        const qint64 codigo = t.valorEm(r, "Codigo").toLongLong();
+        ASSERT_TRUE(cheia.FindKey({1, codigo})) << como;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            Field& f = t.Fields(i);
+            EXPECT_EQ(t.textoEm(r, f), cheia[f.FieldName()].DisplayText()) << como << " " << f.FieldName().toStdString();
+            EXPECT_EQ(t.valorEm(r, f.FieldName()), cheia[f.FieldName()].Value()) << como << " " << f.FieldName().toStdString();
+        }
+    };
+    for (const char* indice : {"", "Nome"}) {
+        teste::LeiturasSqlite leituras(banco());
+        Table t("Cliente");
+        t.SetIndexName(indice);
+        t.SetPaginaInicial(20);
+        t.Open();
+        t["Limite"].DisplayFormat = "#,##0.00";
+        t.FindNearest(*indice ? QVariantList{"NOME 1050"} : QVariantList{1, 50});
+        const qint64 achado = t["Codigo"].AsInteger();
+        // A search grid starting again at the row found takes the rows the
+        // search read, and the rows after one it holds come from it too.
+        leituras.zera();
+        const auto grade = t.leLinhasDesdeAtual(10);
+        ASSERT_EQ(grade.size(), 10u) << indice;
+        EXPECT_TRUE(t.eLinhaAtual(grade[0])) << indice;
+        EXPECT_FALSE(t.eLinhaAtual(grade[1])) << indice;
+        const auto mais = t.leLinhas(&grade.back(), 5);
+        ASSERT_EQ(mais.size(), 5u) << indice;
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 0) << indice;
+        EXPECT_EQ(t.valorEm(grade[0], "Codigo").toLongLong(), achado);
+        // The same rows as a fresh read after the row found.
+        Table outra("Cliente");
+        outra.SetIndexName(indice);
+        outra.Open();
+        const DataSet::Registro daOutra = [&] {
+            outra.Locate("Codigo", achado);
+            return outra.registroAtual();
+        }();
+        const auto frescas = outra.leLinhas(&daOutra, 14);
+        ASSERT_EQ(frescas.size(), 14u);
+        for (size_t i = 0; i < 14; ++i)
+            EXPECT_EQ(t.valorEm(i < 9 ? grade[i + 1] : mais[i - 9], "Codigo"), outra.valorEm(frescas[i], "Codigo")) << indice << i;
+        confere(t, grade[3], indice);
+        confere(t, mais[4], indice);
+        // Going to one of them moves the cursor there.
+        t.vaiPara(grade[4]);
+        EXPECT_EQ(t["Codigo"].AsInteger(), t.valorEm(grade[4], "Codigo").toLongLong());
+        EXPECT_EQ(t["Nome"].AsString(), t.valorEm(grade[4], "Nome").toString());
+        // Rows kept past the cursor's closing are read again by their key.
+        t.Close();
+        t.Open();
+        confere(t, grade[5], indice);
+        t.vaiPara(grade[6]);
+        EXPECT_EQ(t["Cidade"].AsString(), t.valorEm(grade[6], "Cidade").toString()) << indice;
+        EXPECT_TRUE(t.eLinhaAtual(grade[6])) << indice;
+    }
+}
+
 TEST_P(Dataset, OrdemSemIndiceLeAsMesmasLinhasQueComIndice)
 {
     // SQLite copies a page's rows as its statement makes them. Without the
