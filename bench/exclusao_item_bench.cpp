@@ -14,6 +14,7 @@
 #include "comum/filial_fatura.h"
 #include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
+#include "comum/empresa_pg.h"
 #include "comum/pg_teste.h"
 #include "comum/relator.h"
 #include "comum/saldo_cru.h"
@@ -127,70 +128,6 @@ void prepara(Banco& b, const Empresa& e)
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
-/// A bare libpq connection on the schema, its statements prepared once by
-/// their text; values go as text.
-class PgCru {
-public:
-    PgCru(const ConfigPostgres& c, const QString& esquema)
-    {
-        pg_ = PQconnectdb(bench::conninfoPg(c).c_str());
-        if (PQstatus(pg_) != CONNECTION_OK)
-            qFatal("libpq: %s", PQerrorMessage(pg_));
-        executa(QStringLiteral("SET search_path TO %1").arg(esquema).toUtf8().constData());
-    }
-    ~PgCru()
-    {
-        for (PGresult* r : guardados_)
-            PQclear(r);
-        PQfinish(pg_);
-    }
-    PgCru(const PgCru&) = delete;
-    PgCru& operator=(const PgCru&) = delete;
-
-    /// Statements without values (one or several).
-    void executa(const char* sql)
-    {
-        PGresult* r = PQexec(pg_, sql);
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            qFatal("libpq: %s", PQerrorMessage(pg_));
-        PQclear(r);
-    }
-    /// The result of a prepared statement, kept until the next call of
-    /// `limpa()`.
-    PGresult* consulta(const char* sql, const std::vector<std::string>& valores)
-    {
-        std::string& nome = nomes_[sql];
-        if (nome.empty()) {
-            nome = "s" + std::to_string(nomes_.size());
-            PGresult* r = PQprepare(pg_, nome.c_str(), sql, 0, nullptr);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                qFatal("libpq: %s", PQerrorMessage(pg_));
-            PQclear(r);
-        }
-        std::vector<const char*> p;
-        for (const std::string& v : valores)
-            p.push_back(v.c_str());
-        PGresult* r = PQexecPrepared(pg_, nome.c_str(), int(p.size()), p.data(), nullptr, nullptr, 0);
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            qFatal("libpq: %s", PQerrorMessage(pg_));
-        guardados_.push_back(r);
-        return r;
-    }
-    void limpa()
-    {
-        for (PGresult* r : guardados_)
-            PQclear(r);
-        guardados_.clear();
-    }
-
-private:
-    PGconn* pg_ = nullptr;
-    std::map<std::string, std::string> nomes_;
-    std::vector<PGresult*> guardados_;
-};
-
 QString esquemaPg() { return QStringLiteral("bench_exclusao_item_%1").arg(bench::itensBench()); }
 
 /// The company on PostgreSQL as the program's, generated into its schema
@@ -220,7 +157,7 @@ void restaura(const Empresa& e)
 {
     const auto onde = [&](const QString& t) { return linhas(e, t); };
     if (noPostgres()) {
-        static PgCru outra(bench::configPgTeste(), esquemaPg());
+        static bench::PgCru outra(esquemaPg());
         outra.executa(("BEGIN;" + bench::textoRestauro("copiaitem_", kCopias, onde) + "COMMIT;").constData());
         return;
     }
@@ -434,7 +371,7 @@ void BM_ExclusaoItemSqlCru(benchmark::State& st)
 void BM_ExclusaoItemPgCru(benchmark::State& st)
 {
     Empresa& e = empresa();
-    PgCru c(bench::configPgTeste(), esquemaPg());
+    bench::PgCru c(esquemaPg());
     const std::string filial = e.chave[0].toString().toStdString(), nota = e.chave[1].toString().toStdString(),
                       tipo = e.chave[2].toString().toStdString(), cliente = e.chave[3].toString().toStdString(),
                       data = e.chave[4].toDate().toString(Qt::ISODate).toStdString();

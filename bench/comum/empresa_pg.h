@@ -44,14 +44,18 @@ inline std::unique_ptr<Banco> empresaPg(QVariantList* chave = nullptr)
 /// prepared once (named by their text) and run with text parameters.
 class PgCru {
 public:
-    PgCru()
+    explicit PgCru(const QString& esquema = esquemaEmpresaPg())
     {
         pg_ = PQconnectdb(conninfoPg(configPgTeste()).c_str());
         if (PQstatus(pg_) != CONNECTION_OK)
             qFatal("libpq: %s", PQerrorMessage(pg_));
-        comando(("SET search_path TO " + esquemaEmpresaPg().toStdString()).c_str());
+        comando(("SET search_path TO " + esquema.toStdString()).c_str());
     }
-    ~PgCru() { PQfinish(pg_); }
+    ~PgCru()
+    {
+        limpa();
+        PQfinish(pg_);
+    }
     PgCru(const PgCru&) = delete;
     PgCru& operator=(const PgCru&) = delete;
 
@@ -77,6 +81,29 @@ public:
         return r;
     }
     void comando(const char* sql) { PQclear(PQexec(pg_, sql)); }
+    /// Statements without values (one or several); a failure ends the
+    /// program.
+    void executa(const char* sql)
+    {
+        PGresult* r = PQexec(pg_, sql);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+            qFatal("libpq: %s", PQerrorMessage(pg_));
+        PQclear(r);
+    }
+    /// As `executa` with values, the result kept until the next `limpa()`.
+    PGresult* consulta(const char* sql, const std::vector<std::string>& valores)
+    {
+        PGresult* r = executa(std::string(sql), valores);
+        guardados_.push_back(r);
+        return r;
+    }
+    void limpa()
+    {
+        for (PGresult* r : guardados_)
+            PQclear(r);
+        guardados_.clear();
+    }
 
     PGconn* pg_ = nullptr;
 
@@ -100,6 +127,7 @@ private:
     }
 
     std::map<std::string, std::string> nomes_;
+    std::vector<PGresult*> guardados_;
 };
 
 } // namespace krav::bench
