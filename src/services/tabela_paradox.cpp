@@ -13,6 +13,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,9 @@ std::vector<CampoParadox> camposParadox(const DefTabela& def)
 struct TabelaParadox::Dados {
     pxdoc_t* doc = nullptr;
     std::vector<CampoParadox> campos;
+    std::vector<int> posicoes; // where each field starts in the record
+    std::vector<char> registro;
+    int registros = 0; // rows put so far: the next row's position
     int chaves = 0;
     ~Dados()
     {
@@ -115,6 +119,12 @@ QString TabelaParadox::cria(const QString& arquivo, const std::vector<CampoParad
     d_ = std::make_unique<Dados>();
     d_->campos = campos;
     d_->chaves = chaves;
+    int tamanho = 0;
+    for (const CampoParadox& c : campos) {
+        d_->posicoes.push_back(tamanho);
+        tamanho += bytes(c);
+    }
+    d_->registro.assign(size_t(tamanho), 0);
     d_->doc = PX_new();
     QFile::remove(arquivo);
     if (!arquivoMemo.isEmpty())
@@ -140,46 +150,50 @@ QString TabelaParadox::cria(const QString& arquivo, const std::vector<CampoParad
 
 QString TabelaParadox::insere(const QVariantList& linha)
 {
+    // The row is built in the record's own layout and put at the next
+    // position: asking the library to find a free slot reads the file from
+    // its start on every row.
     const std::vector<CampoParadox>& campos = d_->campos;
-    std::vector<pxval_t> valores(campos.size());
-    std::vector<pxval_t*> ponteiros(campos.size());
-    std::vector<QByteArray> textos(campos.size());
+    std::vector<char>& registro = d_->registro;
+    std::fill(registro.begin(), registro.end(), 0); // all zero: every field empty
+    pxdoc_t* doc = d_->doc;
     for (size_t k = 0; k < campos.size(); ++k) {
-        pxval_t& v = valores[k];
-        std::memset(&v, 0, sizeof v);
         const CampoParadox& c = campos[k];
-        v.type = c.tipo;
         const QVariant x = k < size_t(linha.size()) ? linha[qsizetype(k)] : QVariant();
-        v.isnull = x.isNull() || (x.typeId() == QMetaType::QDate && !x.toDate().isValid());
-        if (!v.isnull) {
-            switch (c.tipo) {
-            case pxfAlpha:
-            case pxfMemoBLOb:
-            case pxfBLOb:
-                textos[k] = x.typeId() == QMetaType::QByteArray ? x.toByteArray() : windows1252(x.toString());
-                if (c.tipo == pxfAlpha)
-                    textos[k] = textos[k].left(c.tamanho);
-                v.value.str.val = textos[k].data();
-                v.value.str.len = int(textos[k].size());
-                v.isnull = textos[k].isEmpty();
+        if (x.isNull() || (x.typeId() == QMetaType::QDate && !x.toDate().isValid()))
+            continue;
+        char* p = registro.data() + d_->posicoes[k];
+        const int n = bytes(c);
+        switch (c.tipo) {
+        case pxfBLOb: break; // binary fields stay empty, as this writer has always left them
+        case pxfAlpha:
+        case pxfMemoBLOb: {
+            QByteArray texto = x.typeId() == QMetaType::QByteArray ? x.toByteArray() : windows1252(x.toString());
+            if (texto.isEmpty())
                 break;
-            case pxfDate: v.value.lval = diasParadox(x.toDate()); break;
-            case pxfTime: v.value.lval = x.toTime().msecsSinceStartOfDay(); break;
-            case pxfTimestamp: {
-                const QDateTime t = x.toDateTime();
-                v.value.dval = double(diasParadox(t.date())) * 86400000.0 + t.time().msecsSinceStartOfDay();
-                break;
-            }
-            case pxfLogical: v.value.lval = x.toBool() ? 1 : 0; break;
-            case pxfShort:
-            case pxfLong: v.value.lval = long(x.toLongLong()); break;
-            default: v.value.dval = x.toDouble(); break;
-            }
+            if (c.tipo == pxfAlpha)
+                PX_put_data_alpha(doc, p, n, texto.left(c.tamanho).data());
+            else if (PX_put_data_blob(doc, p, n, texto.data(), int(texto.size())) < 0)
+                return QStringLiteral("Não foi possível gravar um memo");
+            break;
         }
-        ponteiros[k] = &v;
+        case pxfDate: PX_put_data_long(doc, p, n, int(diasParadox(x.toDate()))); break;
+        case pxfTime: PX_put_data_long(doc, p, n, x.toTime().msecsSinceStartOfDay()); break;
+        case pxfTimestamp: {
+            const QDateTime t = x.toDateTime();
+            PX_put_data_double(doc, p, n, double(diasParadox(t.date())) * 86400000.0 + t.time().msecsSinceStartOfDay());
+            break;
+        }
+        case pxfLogical: PX_put_data_byte(doc, p, n, x.toBool() ? 1 : 0); break;
+        case pxfShort: PX_put_data_short(doc, p, n, short(x.toLongLong())); break;
+        case pxfLong:
+        case pxfAutoInc: PX_put_data_long(doc, p, n, int(x.toLongLong())); break;
+        default: PX_put_data_double(doc, p, n, x.toDouble()); break;
+        }
     }
-    if (PX_insert_record(d_->doc, ponteiros.data()) < 0)
+    if (PX_put_recordn(doc, registro.data(), d_->registros) < 0)
         return QStringLiteral("Não foi possível gravar um registro");
+    ++d_->registros;
     return QString();
 }
 
