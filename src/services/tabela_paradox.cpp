@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,44 @@ int bytes(const CampoParadox& c)
     default: return 8;
     }
 }
+
+/// The table as it is written, in memory: the library reads back and
+/// rewrites its blocks in small pieces, each a seek and a read, far too slow
+/// on the file itself. The file is written whole when the table is closed.
+struct Memoria {
+    QByteArray dados;
+    qint64 pos = 0;
+    static ssize_t le(void* c, char* buf, size_t n)
+    {
+        auto* m = static_cast<Memoria*>(c);
+        const qint64 k = std::min<qint64>(qint64(n), m->dados.size() - m->pos);
+        if (k <= 0)
+            return 0;
+        std::memcpy(buf, m->dados.constData() + m->pos, size_t(k));
+        m->pos += k;
+        return ssize_t(k);
+    }
+    static ssize_t grava(void* c, const char* buf, size_t n)
+    {
+        auto* m = static_cast<Memoria*>(c);
+        if (m->pos + qint64(n) > m->dados.size())
+            m->dados.resize(m->pos + qint64(n), '\0');
+        std::memcpy(m->dados.data() + m->pos, buf, n);
+        m->pos += qint64(n);
+        return ssize_t(n);
+    }
+    static int posiciona(void* c, off64_t* o, int origem)
+    {
+        auto* m = static_cast<Memoria*>(c);
+        const qint64 base = origem == SEEK_SET ? 0 : origem == SEEK_CUR ? m->pos : m->dados.size();
+        if (base + *o < 0)
+            return -1;
+        m->pos = base + *o;
+        *o = m->pos;
+        return 0;
+    }
+    static int fim(void*) { return 0; }
+};
 
 /// The field list the library takes over (and frees with its document).
 pxfield_t* definicao(const std::vector<CampoParadox>& campos, int n)
@@ -99,11 +138,21 @@ struct TabelaParadox::Dados {
     std::vector<char> registro;
     int registros = 0; // rows put so far: the next row's position
     int chaves = 0;
-    ~Dados()
+    Memoria memoria;
+    FILE* fp = nullptr;
+    QString arquivo;
+    ~Dados() { fecha(); }
+    /// Closes the document and its stream; the table's bytes stay in memoria.
+    void fecha()
     {
         if (doc) {
             PX_close(doc);
             PX_delete(doc);
+            doc = nullptr;
+        }
+        if (fp) {
+            std::fclose(fp);
+            fp = nullptr;
         }
     }
 };
@@ -130,11 +179,16 @@ QString TabelaParadox::cria(const QString& arquivo, const std::vector<CampoParad
     if (!arquivoMemo.isEmpty())
         QFile::remove(arquivoMemo);
     const QByteArray caminho = QFile::encodeName(arquivo);
-    if (!d_->doc
-        || PX_create_file(d_->doc, definicao(campos, int(campos.size())), int(campos.size()), caminho.constData(),
-                          chaves > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
-               < 0)
+    d_->arquivo = arquivo;
+    d_->fp = fopencookie(&d_->memoria, "w+", cookie_io_functions_t{Memoria::le, Memoria::grava, Memoria::posiciona, Memoria::fim});
+    if (!d_->doc || !d_->fp
+        || PX_create_fp(d_->doc, definicao(campos, int(campos.size())), int(campos.size()), d_->fp,
+                        chaves > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB)
+               < 0) {
+        d_->arquivo.clear();
         return QStringLiteral("Não foi possível criar %1").arg(nome);
+    }
+    PX_set_tablename(d_->doc, caminho.constData());
     if (chaves > 0)
         PX_set_value(d_->doc, "numprimkeys", float(chaves));
     PX_set_value(d_->doc, "codepage", 1252);
@@ -212,6 +266,13 @@ QString TabelaParadox::fecha(const QString& arquivoIndice)
             PX_close(px);
             PX_delete(px);
         }
+    }
+    d_->fecha();
+    if (!d_->arquivo.isEmpty()) {
+        QFile f(d_->arquivo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(d_->memoria.dados) != d_->memoria.dados.size()
+            || !f.flush())
+            erro = QStringLiteral("Não foi possível gravar %1").arg(QFileInfo(d_->arquivo).fileName());
     }
     d_ = std::make_unique<Dados>();
     return erro;
