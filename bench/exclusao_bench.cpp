@@ -292,22 +292,8 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
         }
         // Each balance key: its month and the months after it that exist,
         // rebuilt from their items.
-        for (const auto& [mes, produto, tamanho, deposito] : saldos) {
-            s = c.prepara("SELECT Ano_Mes FROM Sldpr WHERE Filial = ? AND Cod_Reduz = ? AND Tamanho = ? AND Cod_Deposi = ? AND "
-                          "Ano_Mes >= ? ORDER BY Ano_Mes");
-            sqlite3_bind_int(s, 1, filial);
-            sqlite3_bind_int(s, 2, produto);
-            sqlite3_bind_text(s, 3, tamanho.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(s, 4, deposito);
-            sqlite3_bind_text(s, 5, mes.c_str(), -1, SQLITE_TRANSIENT);
-            std::vector<std::string> meses;
-            while (sqlite3_step(s) == SQLITE_ROW)
-                meses.emplace_back(texto(s, 0));
-            if (meses.empty())
-                meses.push_back(mes);
-            for (const std::string& m : meses)
-                refazSaldoMesCruComDocumento(c, filial, m, produto, tamanho, deposito);
-        }
+        for (const auto& [mes, produto, tamanho, deposito] : saldos)
+            bench::refazSaldosDesdeMesCru(c, filial, mes, produto, tamanho, deposito);
         for (int k = 6; k < 9; ++k) {
             s = c.prepara(filhos[k]);
             chave(s, 1, e);

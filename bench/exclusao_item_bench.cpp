@@ -330,20 +330,7 @@ void BM_ExclusaoItemSqlCru(benchmark::State& st)
             sqlite3_step(s);
         }
         // The item's balance month and the later months that exist.
-        s = c.prepara("SELECT Ano_Mes FROM Sldpr WHERE Filial = ? AND Cod_Reduz = ? AND Tamanho = ? AND Cod_Deposi = ? AND "
-                      "Ano_Mes >= ? ORDER BY Ano_Mes");
-        sqlite3_bind_int(s, 1, filial);
-        sqlite3_bind_int(s, 2, produto);
-        sqlite3_bind_text(s, 3, tamanho.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 4, deposito);
-        sqlite3_bind_text(s, 5, mes.c_str(), -1, SQLITE_TRANSIENT);
-        std::vector<std::string> meses;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            meses.emplace_back(texto(s, 0));
-        if (meses.empty())
-            meses.push_back(mes);
-        for (const std::string& m : meses)
-            bench::refazSaldoMesCruComDocumento(c, filial, m, produto, tamanho, deposito);
+        bench::refazSaldosDesdeMesCru(c, filial, mes, produto, tamanho, deposito);
         bloqueio.libera();
         sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
         // The item list read again with its totals, as the screen shows it.

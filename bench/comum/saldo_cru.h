@@ -5,6 +5,7 @@
 #include "comum/sql_cru.h"
 
 #include <string>
+#include <vector>
 
 namespace krav::bench {
 
@@ -57,6 +58,28 @@ inline bool refazSaldoMesCruComDocumento(SqlCru& c, int filial, const std::strin
         "DO UPDATE SET Fisico = excluded.Fisico, Fisico2 = excluded.Fisico2");
     saldo_cru::liga(s, filial, mes, produto, tamanho, deposito);
     return sqlite3_step(s) == SQLITE_DONE;
+}
+
+/// The balance key's month and every later month that exists, each rebuilt
+/// as `refazSaldoMesCruComDocumento` does (the month alone when none is
+/// stored yet).
+inline void refazSaldosDesdeMesCru(SqlCru& c, int filial, const std::string& mes, int produto,
+                                   const std::string& tamanho, int deposito)
+{
+    sqlite3_stmt* s = c.prepara("SELECT Ano_Mes FROM Sldpr WHERE Filial = ? AND Cod_Reduz = ? AND Tamanho = ? AND "
+                                "Cod_Deposi = ? AND Ano_Mes >= ? ORDER BY Ano_Mes");
+    sqlite3_bind_int(s, 1, filial);
+    sqlite3_bind_int(s, 2, produto);
+    sqlite3_bind_text(s, 3, tamanho.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 4, deposito);
+    sqlite3_bind_text(s, 5, mes.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::string> meses;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        meses.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    if (meses.empty())
+        meses.push_back(mes);
+    for (const std::string& m : meses)
+        refazSaldoMesCruComDocumento(c, filial, m, produto, tamanho, deposito);
 }
 
 } // namespace krav::bench
