@@ -17,6 +17,9 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace krav {
 
@@ -238,6 +241,15 @@ QWidget* JanelaDocumento::alvoDaLetra(int tecla) const
 
 bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
 {
+    // The wheel over the tab bar steps through the tabs shown, as the keys
+    // do (the bar's own would stop on hidden ones).
+    if (e->type() == QEvent::Wheel && alvo == Abas->tabBar()) {
+        const QPoint d = static_cast<QWheelEvent*>(e)->angleDelta();
+        const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
+        if (delta != 0)
+            vaiParaAba(delta > 0 ? -1 : 1, false, false);
+        return true;
+    }
     const bool atalho = e->type() == QEvent::ShortcutOverride;
     if ((e->type() != QEvent::KeyPress && !atalho) || !alvo->isWidgetType())
         return QWidget::eventFilter(alvo, e);

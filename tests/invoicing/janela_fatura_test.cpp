@@ -780,6 +780,65 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     EXPECT_FALSE(vivo);
 }
 
+TEST_P(JanelaFaturaTela, EnterNaPesquisaDaItemSemProdutoTomaALinhaDaGrade)
+{
+    // An empty search text (or a code landing on the row already current)
+    // moves no row: Enter takes the product the grid stands on, so the walk
+    // never reaches a save that must refuse "Unidade Padrão em branco".
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 7}, {"NOME1", "TUBO"}, {"UNID_PAD", "UN"}, {"LISTA1", 18.5}});
+    auto* w = new TfoMovFatura(DMMovPed());
+    w->show();
+    QApplication::setActiveWindow(w);
+    vaiPara(120);
+    w->mostraAbas({"Itens"}, "Itens");
+    Table& itens = DMMovPed().TNotai;
+    Table& produtos = DMMovPed().TEstProma;
+    struct Caso {
+        const char* nome;
+        bool produtosAbertos;
+        int codigoNoItem; // an item altered already has its product
+        bool naGrade;     // Enter on the grid, else on the search text
+        int codigoDepois;
+        bool focoFica;
+    };
+    const Caso casos[] = {
+        {"texto vazio", true, 0, false, 7, false},
+        {"grade", true, 0, true, 7, false},
+        {"item alterado", true, 3, false, 3, false},
+        {"nenhum produto a tomar", false, 0, false, 0, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // the grid left on product 7 by an earlier item
+        w->logica.ComboBoxOrdemChange(0);
+        w->EditPesq->clear();
+        produtos.FindNearest({1, 7});
+        notas().Edit();
+        itens.Open();
+        itens.Append();
+        if (c.codigoNoItem)
+            itens[QStringLiteral("Cod_Reduz")].SetAsInteger(c.codigoNoItem);
+        if (!c.produtosAbertos)
+            produtos.Close();
+        QWidget* origem = c.naGrade ? static_cast<QWidget*>(w->DbGrid_foMovFatura_ItensPesquisa) : w->EditPesq;
+        origem->setFocus();
+        QTest::keyClick(origem, Qt::Key_Return);
+        EXPECT_EQ(itens[QStringLiteral("Cod_Reduz")].AsInteger(), c.codigoDepois);
+        if (c.codigoDepois == 7) {
+            EXPECT_EQ(itens[QStringLiteral("Unid_Pad")].AsString().trimmed(), "UN");
+            EXPECT_EQ(w->unidadeItem().trimmed(), "UN");
+        }
+        QWidget* esperado = c.focoFica ? origem : static_cast<QWidget*>(w->Dbe_Itens_Desc);
+        EXPECT_EQ(QApplication::focusWidget(), esperado) << QApplication::focusWidget()->objectName().toStdString();
+        itens.Cancel();
+        notas().Cancel();
+    }
+    w->logica.SaidaPermitida = true;
+    w->mostraAbas({"Lista"}, "Lista");
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(JanelaFaturaTela, RestaurarPadraoNasTresGrades)
 {
     // Each grid's restore deletes its own file; the item list tells the

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,19 @@ TEST_F(JanelaDocumentoTeclas, CtrlTabPassaSoPelasAbasDoPasso)
     EXPECT_EQ(janela_->abaAtual(), "Um");
     QTest::keyClick(barra, Qt::Key_Right);
     EXPECT_EQ(janela_->abaAtual(), "Tres");
+    // and so does the wheel over it, without going round
+    const auto roda = [&](int delta) {
+        const QPointF ponto(barra->rect().center());
+        QWheelEvent ev(ponto, barra->mapToGlobal(ponto), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(barra, &ev);
+        return janela_->abaAtual();
+    };
+    EXPECT_EQ(roda(120), "Um");
+    EXPECT_EQ(roda(120), "Um");
+    EXPECT_EQ(roda(-120), "Tres");
+    EXPECT_EQ(roda(-120), "Quatro");
+    EXPECT_EQ(roda(-120), "Quatro");
 }
 
 TEST_F(JanelaDocumentoTeclas, LetraDoBotaoComAltDeQualquerControle)

@@ -844,10 +844,18 @@ bool TfoMovFatura::noPainelPesquisa(QWidget* w) const
 bool TfoMovFatura::enterProprio(QWidget* w)
 {
     // Enter on the search grid moves on to the item's values, as Enter on
-    // the search text does (a grid keeps Enter elsewhere).
+    // the search text does (a grid keeps Enter elsewhere). An item without
+    // a product takes the grid's row first; with none to take, the focus
+    // stays in the panel rather than walk on to a save that must refuse.
     GradeDados* g = DbGrid_foMovFatura_ItensPesquisa;
-    if (!g || (w != g && !g->isAncestorOf(w)))
+    if (!g)
         return false;
+    if (w == EditPesq)
+        return !logica.EnterPesquisaProduto();
+    if (w != g && !g->isAncestorOf(w))
+        return false;
+    if (!logica.EnterPesquisaProduto())
+        return true;
     for (QWidget* c = g->nextInFocusChain(); c && c != g; c = c->nextInFocusChain())
         if (!g->isAncestorOf(c) && c->window() == this && c->isVisible() && c->isEnabled() &&
             (c->focusPolicy() & Qt::TabFocus) && !c->property("enterPassa").toBool()) {

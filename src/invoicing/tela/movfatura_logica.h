@@ -359,6 +359,11 @@ public:
     void EditPesqExit();
     /// The product table's row changed: the item takes the product.
     void DBEditCodReduzChange();
+    /// Enter in the search panel: an item still without a product takes
+    /// the one the grid stands on, as if the row had just been reached.
+    /// False when the item is left without one (no product to take): the
+    /// focus stays in the panel.
+    bool EnterPesquisaProduto();
     /// Leaving the search panel: the client's price for the product.
     void PTopPesquisaItensExit();
     /// The price-list choice changed to `entrada`.

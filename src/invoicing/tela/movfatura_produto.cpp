@@ -337,6 +337,21 @@ void MovFaturaLogica::DBEditCodReduzChange()
     }
 }
 
+bool MovFaturaLogica::EnterPesquisaProduto()
+{
+    Table& i = dm_.TNotai;
+    if (!itemEmEdicao() || PreenchendoItensPedido || i[QStringLiteral("Cod_Reduz")].AsInteger() != 0)
+        return true;
+    // The row shown selected is the one the clerk confirms: a code typed
+    // that lands on the row already current moves nothing, and an empty
+    // text leaves the grid where the last item put it.
+    Table& p = dm_.TEstProma;
+    if (!p.Active() || p.IsEmpty())
+        return false;
+    DBEditCodReduzChange();
+    return i[QStringLiteral("Cod_Reduz")].AsInteger() != 0;
+}
+
 void MovFaturaLogica::PTopPesquisaItensExit()
 {
     const int fat = contexto().FatModNf;
