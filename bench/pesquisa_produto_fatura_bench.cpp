@@ -10,6 +10,11 @@
 // (the products written into a schema named by their number, kept) beside
 // libpq's prepared statements, with the statements each keystroke sent
 // ("idas").
+// BM_Entrada does the same with an item being included, as the window
+// does while the clerk types: each product the search lands on enters the
+// item (its CFOP, rates, unit and description). The bare side reads the
+// same page with the product's columns the entry uses; "idas" counts the
+// statements each keystroke sent on both engines.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/filial_fatura.h"
@@ -29,6 +34,7 @@
 #include "invoicing/tela/movfatura_logica.h"
 #include "ui/modelo_dataset.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -196,15 +202,89 @@ Janela& janela()
 Janela& janelaPg()
 {
     static TDMMovPed dm;
-    static const bool ligado = (dm.TEstProma.setBanco(empresaPg()->banco.get()), true);
+    // the product and what the product entry reads, all on the server
+    static const bool ligado = [] {
+        for (Table* t : {&dm.TEstProma, &dm.TNotas, &dm.TNotai, &dm.TNotai_3, &dm.TNatuOper, &dm.TEstado})
+            t->setBanco(empresaPg()->banco.get());
+        return true;
+    }();
     (void)ligado;
     static Janela j{dm};
     return j;
 }
 
-void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg)
+int contaInstrucao(unsigned, void* ctx, void* p, void*)
+{
+    ++*static_cast<quint64*>(ctx);
+    static const bool imprime = qEnvironmentVariableIsSet("KRAV_BENCH_TRACE");
+    if (imprime)
+        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p)))
+            std::fprintf(stderr, "  sql: %.300s\n", sql);
+    return 0;
+}
+
+/// Statements sent on the connection from now on, on either engine.
+struct Idas {
+    Banco& banco;
+    quint64 sqlite = 0, inicio = 0;
+    explicit Idas(Banco& b) : banco(b)
+    {
+        if (banco.sqlite())
+            sqlite3_trace_v2(sqliteDe(banco), SQLITE_TRACE_STMT, contaInstrucao, &sqlite);
+        else
+            inicio = direto(banco).idas;
+    }
+    ~Idas()
+    {
+        if (banco.sqlite())
+            sqlite3_trace_v2(sqliteDe(banco), 0, nullptr, nullptr);
+    }
+    quint64 agora() const { return banco.sqlite() ? sqlite : direto(banco).idas - inicio; }
+};
+
+/// An item being included on the branch's first document: its client, the
+/// client's state and the document's nature are there, as the window has
+/// them when the clerk starts typing.
+void abreItem(TDMMovPed& dm)
+{
+    Banco& b = dm.TEstProma.banco();
+    for (const char* t : {"Notas", "Notai", "NOTAI3", "Natuoper", "Estado", "Clifor"})
+        b.garanteTabela(QString::fromLatin1(t));
+    if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notas WHERE Filial = ?"), {Filial}).toInt() == 0) {
+        b.executa(QStringLiteral("INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Nat_Oper, COMPLNATOP) "
+                                 "VALUES (?, 1, 1, 1, ?, 5102, ' ')"),
+                  {Filial, QDate(2024, 12, 2)});
+        b.executa(QStringLiteral("INSERT INTO Clifor (Filial, Cod_Clifor, Nome, ESTADO, CodMunicipio) VALUES (?, 1, 'CLIENTE', 'SP', '3550308')"),
+                  {Filial});
+        b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, Nat_Subst) VALUES (5102, ' ', 0)"));
+        b.executa(QStringLiteral("INSERT INTO Estado (ESTADO) VALUES ('SP')"));
+    }
+    for (Table* t : {&dm.TNotas, &dm.TNotai})
+        if (!t->Active())
+            t->Open();
+    dm.TNotas.First();
+    dm.TNotai.Append();
+    for (const char* c : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
+        dm.TNotai[QString::fromLatin1(c)].SetValue(dm.TNotas[QString::fromLatin1(c)].Value());
+    dm.TNotai[QStringLiteral("Num_Item")].SetAsInteger(1);
+}
+
+void fechaItem(TDMMovPed& dm)
+{
+    for (Table* t : {&dm.TNotai_3, &dm.TNotai})
+        if (t->Active() && t->State() != dsBrowse)
+            t->Cancel();
+}
+
+void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg, bool entrada)
 {
     Janela& j = pg ? janelaPg() : janela();
+    TDMMovPed& dm = j.logica.moduloMovimento();
+    if (entrada) {
+        abreItem(dm);
+        // as the window does while the focus is in the search panel
+        dm.TEstProma.AfterScroll = [&j](DataSet&) { j.logica.DBEditCodReduzChange(); };
+    }
     j.logica.ComboBoxOrdemChange(int(o));
     const std::vector<QString> t = teclas(o);
     ModeloDataSet grade;
@@ -216,15 +296,23 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg)
     grade.setTamanhoPagina(LinhasGradePesquisaProduto);
     Table& produtos = j.logica.moduloMovimento().TEstProma;
     grade.setDataSet(&produtos);
-    const quint64 idas0 = pg ? direto(produtos.banco()).idas : 0;
+    // the first keystroke reads what the item keeps (client, nature)
+    j.logica.EditPesqChange(t.front());
+    lePagina(grade);
+    const Idas idas(produtos.banco());
     size_t i = 0;
     for (auto _ : st) {
         j.logica.EditPesqChange(t[i++ % t.size()]);
         benchmark::DoNotOptimize(lePagina(grade));
     }
-    if (pg)
-        st.counters["idas"] = double(direto(produtos.banco()).idas - idas0) / double(st.iterations());
+    st.counters["idas"] = double(idas.agora()) / double(st.iterations());
     grade.setDataSet(nullptr);
+    if (entrada) {
+        dm.TEstProma.AfterScroll = nullptr;
+        if (dm.TNotai[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+            st.SkipWithError("o produto não entrou no item");
+        fechaItem(dm);
+    }
 }
 
 /// The bare sides' statements, the same text on both engines: the page
@@ -233,9 +321,14 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg)
 struct SqlPesquisa {
     std::string pagina, primeiraFormula;
 };
-SqlPesquisa sqlPesquisa(OrdemPesquisaItens o)
+SqlPesquisa sqlPesquisa(OrdemPesquisaItens o, bool entrada)
 {
-    const std::string colunas = "SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1 FROM Estproma ";
+    // The product entry's own columns with the page, when it runs.
+    const std::string colunas = std::string("SELECT Cod_Reduz, NOME1, UNID_PAD, REFERENCIA, RefFornec, CLAS_FISC, LISTA1") +
+                                (entrada ? ", PercPis, PercCofins, GTIN_cEAN, Subst_Trib, Producao, Multiplicador, PER_COMIS1, "
+                                           "CListServ, IssqnRetido"
+                                         : "") +
+                                " FROM Estproma ";
     const std::string limite = " LIMIT " + std::to_string(LinhasPagina + 1);
     const auto expressao = [](const char* campo) { return std::string("UPPER(COALESCE(") + campo + ", ''))"; };
     const auto porTexto = [&](const char* campo) {
@@ -257,11 +350,11 @@ SqlPesquisa sqlPesquisa(OrdemPesquisaItens o)
     return r;
 }
 
-void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
+void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
 {
     bench::SqlCru c(arquivo());
     const std::vector<QString> t = teclas(o);
-    const SqlPesquisa sql = sqlPesquisa(o);
+    const SqlPesquisa sql = sqlPesquisa(o, entrada);
     size_t i = 0;
     for (auto _ : st) {
         const QString texto = t[i++ % t.size()];
@@ -288,11 +381,11 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o)
 }
 
 /// The same seeks through libpq's prepared statements.
-void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o)
+void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
 {
     PGconn* pg = empresaPg()->pg;
     const std::vector<QString> t = teclas(o);
-    const SqlPesquisa sql = sqlPesquisa(o);
+    const SqlPesquisa sql = sqlPesquisa(o, entrada);
     const auto prepara = [&](const char* nome, const std::string& q) {
         PGresult* r = PQprepare(pg, nome, q.c_str(), 2, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
@@ -341,14 +434,30 @@ const std::pair<const char*, OrdemPesquisaItens> kOrdens[] = {{"CODIGO", OrdemPe
 int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares;
-    for (const auto& [nome, o] : kOrdens) {
-        benchmark::RegisterBenchmark((std::string("BM_Tecla/") + nome).c_str(), BM_Tecla, o, false)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("BM_SqlTecla/") + nome).c_str(), BM_SqlTecla, o)->Unit(benchmark::kMicrosecond);
-        pares.emplace_back(std::string("BM_Tecla/") + nome, std::string("BM_SqlTecla/") + nome);
-    }
-    for (const auto& [nome, o] : kOrdens)
-        pares.emplace_back(std::string("BM_Tecla_pg/") + nome, std::string("BM_PgTecla/") + nome);
-    return bench::executaBenchmarks(argc, argv, pares, [] {
+    const auto registra = [](const char* caso, const char* cru, const char* nome, OrdemPesquisaItens o, bool pg, bool entrada) {
+        benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada)
+            ->Unit(benchmark::kMicrosecond);
+        if (pg)
+            benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada)->Unit(benchmark::kMicrosecond);
+        else
+            benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada)->Unit(benchmark::kMicrosecond);
+    };
+    struct Caso {
+        const char* caso;
+        const char* cru;
+        bool pg, entrada;
+    };
+    static const Caso casos[] = {{"BM_Tecla", "BM_SqlTecla", false, false},
+                                 {"BM_Entrada", "BM_SqlEntrada", false, true},
+                                 {"BM_Tecla_pg", "BM_PgTecla", true, false},
+                                 {"BM_Entrada_pg", "BM_PgEntrada", true, true}};
+    for (const Caso& c : casos)
+        for (const auto& [nome, o] : kOrdens) {
+            if (!c.pg)
+                registra(c.caso, c.cru, nome, o, false, c.entrada);
+            pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru) + "/" + nome);
+        }
+    return bench::executaBenchmarks(argc, argv, pares, [registra] {
         registraTabelasFilial();
         registraTabelasFatura();
         registraTabelasMovPed();
@@ -358,11 +467,9 @@ int main(int argc, char** argv)
         instalaDialogos(std::make_unique<bench::DialogosRecusa>());
         bench::abreFilialFatura(Filial);
         if (empresaPg())
-            for (const auto& [nome, o] : kOrdens) {
-                benchmark::RegisterBenchmark((std::string("BM_Tecla_pg/") + nome).c_str(), BM_Tecla, o, true)
-                    ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark((std::string("BM_PgTecla/") + nome).c_str(), BM_PgTecla, o)
-                    ->Unit(benchmark::kMicrosecond);
-            }
+            for (const Caso& c : casos)
+                if (c.pg)
+                    for (const auto& [nome, o] : kOrdens)
+                        registra(c.caso, c.cru, nome, o, true, c.entrada);
     });
 }

@@ -465,6 +465,13 @@ private:
         bool existe = false;
         QString uf, municipio;
     } clienteDoItem_;
+    /// The header's nature and the client's state as the item's product
+    /// entry found them (or not): read again only when their key changes
+    /// or a new item starts, not at each product the search lands on.
+    struct RegistroDoItem {
+        QVariantList chave;
+        bool achou = false;
+    } naturezaDoItem_, estadoDoItem_;
 
     TelaMovFatura& tela_;
     TDMMovPed& dm_;

@@ -261,9 +261,25 @@ void MovFaturaLogica::DBEditCodReduzChange()
     Table& nat = dm_.TNatuOper;
     if (!nat.Active())
         nat.Open();
-    const bool naNaturezaDoCabecalho = !primeiroProduto && !nat.IsEmpty() && nat[QStringLiteral("Cod_NatOpe")].AsInteger() == cfopCab &&
-                                       nat[QStringLiteral("COMPLNATOP")].AsString() == complCab;
-    const bool temNatureza = naNaturezaDoCabecalho || nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
+    // A registry row once found is located again only when something moved
+    // the registry off it; one not found is not sought again for the item.
+    const auto posiciona = [primeiroProduto](RegistroDoItem& r, Table& t, const QString& campos, const QVariantList& chave) {
+        const auto naLinha = [&] {
+            if (t.IsEmpty())
+                return false;
+            const QStringList c = campos.split(QLatin1Char(';'));
+            for (int k = 0; k < c.size(); ++k)
+                if (t[c[k]].AsString() != chave[k].toString())
+                    return false;
+            return true;
+        };
+        if (primeiroProduto || r.chave != chave)
+            r = {chave, naLinha() || t.Locate(campos, chave)};
+        else if (r.achou && !naLinha())
+            r.achou = t.Locate(campos, chave);
+        return r.achou;
+    };
+    const bool temNatureza = posiciona(naturezaDoItem_, nat, QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
     const QVariant codCliente = n[QStringLiteral("Cod_Clifor")].Value();
     if (primeiroProduto || clienteDoItem_.codigo != codCliente) {
         clienteDoItem_ = {codCliente, false, {}, {}};
@@ -276,9 +292,7 @@ void MovFaturaLogica::DBEditCodReduzChange()
     Table& est = dm_.TEstado;
     if (!est.Active())
         est.Open();
-    if (est.IsEmpty() || est[QStringLiteral("ESTADO")].AsString() != uf)
-        est.Locate(QStringLiteral("ESTADO"), uf);
-    const bool estadoSt = !est.IsEmpty() && est[QStringLiteral("ESTADO")].AsString() == uf && est.FindField(QStringLiteral("Subst_Trib")) &&
+    const bool estadoSt = posiciona(estadoDoItem_, est, QStringLiteral("ESTADO"), {uf}) && est.FindField(QStringLiteral("Subst_Trib")) &&
                           est[QStringLiteral("Subst_Trib")].AsBoolean();
     const ProdutoCfop pc{texto(p, "Producao"), texto(p, "Subst_Trib"), valor(p, QStringLiteral("Multiplicador"))};
     const int natSubst = temNatureza ? nat[QStringLiteral("Nat_Subst")].AsInteger() : 0;
