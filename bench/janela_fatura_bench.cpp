@@ -13,6 +13,7 @@
 // KRAV_TEST_PG_* settings; the company generated into a kept schema on the
 // first run), the bare side then libpq's prepared statements.
 
+#include "comum/contagem_idas.h"
 #include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
@@ -38,6 +39,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -321,15 +323,22 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
     int cliente = 0;
     // Each iteration switches from another order, outside the timing.
     const QString antes = o == QLatin1String("Nota") ? QStringLiteral("Cod.Cliente") : QStringLiteral("Nota");
+    // the statements of the timed switch alone
+    std::optional<bench::Idas> idas;
+    quint64 ditas = 0;
     for (auto _ : st) {
         st.PauseTiming();
         j.lista.mudaOrdem(antes, {}, m);
         st.ResumeTiming();
         cliente = cliente % 2000 + 1;
+        idas.emplace(j.notas().banco());
         if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
             st.SkipWithError("ordem não trocada");
         benchmark::DoNotOptimize(lePagina(j.notas()));
+        ditas += idas->agora();
+        idas.reset();
     }
+    st.counters["idas"] = double(ditas) / double(st.iterations());
     j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
 }
 

@@ -19,6 +19,7 @@
 
 #include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
+#include "comum/contagem_idas.h"
 #include "comum/empresa_gerada.h"
 #include "comum/pg_teste.h"
 #include "comum/relator.h"
@@ -213,35 +214,6 @@ Janela& janelaPg()
     return j;
 }
 
-int contaInstrucao(unsigned, void* ctx, void* p, void*)
-{
-    ++*static_cast<quint64*>(ctx);
-    static const bool imprime = qEnvironmentVariableIsSet("KRAV_BENCH_TRACE");
-    if (imprime)
-        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p)))
-            std::fprintf(stderr, "  sql: %.300s\n", sql);
-    return 0;
-}
-
-/// Statements sent on the connection from now on, on either engine.
-struct Idas {
-    Banco& banco;
-    quint64 sqlite = 0, inicio = 0;
-    explicit Idas(Banco& b) : banco(b)
-    {
-        if (banco.sqlite())
-            sqlite3_trace_v2(sqliteDe(banco), SQLITE_TRACE_STMT, contaInstrucao, &sqlite);
-        else
-            inicio = direto(banco).idas;
-    }
-    ~Idas()
-    {
-        if (banco.sqlite())
-            sqlite3_trace_v2(sqliteDe(banco), 0, nullptr, nullptr);
-    }
-    quint64 agora() const { return banco.sqlite() ? sqlite : direto(banco).idas - inicio; }
-};
-
 /// An item being included on the branch's first document: its client, the
 /// client's state and the document's nature are there, as the window has
 /// them when the clerk starts typing.
@@ -299,7 +271,7 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg, bool entrada)
     // the first keystroke reads what the item keeps (client, nature)
     j.logica.EditPesqChange(t.front());
     lePagina(grade);
-    const Idas idas(produtos.banco());
+    const bench::Idas idas(produtos.banco());
     size_t i = 0;
     for (auto _ : st) {
         j.logica.EditPesqChange(t[i++ % t.size()]);
