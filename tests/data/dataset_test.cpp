@@ -7,6 +7,7 @@
 #include "support/ambiente_teste.h"
 #include "support/estacao_auxiliar.h"
 #include "support/leituras_sqlite.h"
+#include "data/indice_no_fim.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -631,6 +632,59 @@ TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
     }
     t.Cancel();
     EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_P(Dataset, TrocaDeIndiceNoFimLeUmaPaginaDeTras)
+{
+    // A list that stands on its latest rows changes order straight onto its
+    // last row: one backward page, no walk, and Last then reads nothing.
+    clientes(500);
+    const QList<qint64> porNome = [&] {
+        Table t("Cliente");
+        t.SetIndexName("Nome");
+        t.Open();
+        return codigos(t);
+    }();
+    ASSERT_EQ(porNome.size(), 500);
+    for (const bool comFiltro : {false, true}) {
+        Table t("Cliente");
+        t.SetPaginaInicial(20);
+        if (comFiltro)
+            t.SetFiltroIgual({"Filial"}, {1});
+        t.Open();
+        teste::LeiturasSqlite leituras(banco());
+        int rolou = 0;
+        t.AfterScroll = [&](DataSet&) { ++rolou; };
+        SetIndexNameNoFim(t, "Nome");
+        EXPECT_EQ(t["Codigo"].AsInteger(), porNome.back()) << comFiltro;
+        EXPECT_TRUE(t.Eof());
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 1) << comFiltro;
+        leituras.zera();
+        t.Last();
+        EXPECT_EQ(rolou, 1);
+        EXPECT_EQ(t["Codigo"].AsInteger(), porNome.back());
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 0) << comFiltro;
+        // Walking back from there reads the order's rows backwards.
+        QList<qint64> tras;
+        for (; !t.Bof(); t.Prior())
+            tras << t["Codigo"].AsInteger();
+        std::reverse(tras.begin(), tras.end());
+        EXPECT_EQ(tras, porNome) << comFiltro;
+        // A write in between: Last reads the end again and finds the new row.
+        SetIndexNameNoFim(t, "");
+        Table outro("Cliente");
+        outro.Open();
+        outro.Append();
+        outro["Filial"].SetAsInteger(1);
+        outro["Codigo"].SetAsInteger(9000);
+        outro["Nome"].SetAsString("Z");
+        outro.Post();
+        t.Last();
+        EXPECT_EQ(t["Codigo"].AsInteger(), 9000) << comFiltro;
+        outro.Delete();
+    }
 }
 
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
