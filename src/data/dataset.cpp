@@ -1482,13 +1482,15 @@ QVariant DataSet::valorLookup(const Field& f)
         nulo = nulo && (v.isNull() || !v.isValid());
     if (!nulo) {
         const QVariantList valores(vals.begin(), vals.end());
-        if (f.LookupDataSet) {
-            r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
-        } else if (lookupEmLote(f, valores, nullptr)) {
+        if (lookupEmLote(f, valores, nullptr)) {
             // read with the keys of the rows that follow
             auto lido = cache.constFind(chave);
             if (lido != cache.cend())
                 return lido.value();
+        }
+        // A key the read above could not ask for: one keyed read.
+        if (f.LookupDataSet) {
+            r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
         } else {
             Table t(f.LookupTable, banco_);
             t.Open();

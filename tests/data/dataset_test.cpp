@@ -413,6 +413,31 @@ TEST_P(Dataset, LookupGuardaCadaChaveAParte)
     }
 }
 
+TEST_P(Dataset, LookupNumCursorDeTabelaLeAPaginaDeUmaVez)
+{
+    // A look-up on a table's cursor reads the keys of the rows at hand in
+    // one statement, not one per row, and finds what the cursor's own
+    // keyed read finds.
+    clientes(120);
+    Table nomes("Cliente");
+    nomes.Open();
+    Table t("Cliente");
+    t.SetIndexName("Nome");
+    t.SetPaginaInicial(31);
+    t.AdicionaLookup("NomeDoCursor", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome")
+        .LookupDataSet = &nomes;
+    t.Open();
+    teste::LeiturasSqlite leituras(banco());
+    for (int i = 0; i < 30; ++i, t.Next())
+        EXPECT_EQ(t["NomeDoCursor"].AsString(), t["Nome"].AsString()) << i;
+    if (leituras.conta())
+        EXPECT_EQ(leituras.total(), 1);
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++n)
+        EXPECT_EQ(t["NomeDoCursor"].AsString(), nomes.Lookup("Filial;Codigo", {1, t["Codigo"].AsInteger()}, "Nome").toString());
+    EXPECT_EQ(n, 120);
+}
+
 TEST_P(Dataset, OrdemDosEventos)
 {
     QStringList ev; // outlives the table, whose destructor still closes it
