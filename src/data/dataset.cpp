@@ -1,4 +1,5 @@
 #include "data/dataset.h"
+#include "data/indice_no_fim.h"
 #include "data/consulta_so_avanca.h"
 #include "data/dataset_interno.h"
 
@@ -86,6 +87,8 @@ void DataSet::SetPaginaInicial(int linhas)
 namespace {
 
 thread_local const DataSet* g_detalheQueSegue = nullptr;
+// The cursor whose next reload lands on its last row (SetIndexNameNoFim).
+thread_local const DataSet* g_recargaNoFim = nullptr;
 
 // What is kept beside some datasets: the reloads of a master's first page
 // (recargasDoMestre, counted only for datasets that have details), and the
@@ -734,6 +737,16 @@ void DataSet::Last()
     verificaAberto();
     CheckBrowseMode();
     recusaVolta(this);
+    // Right after a reload that landed on the end (SetIndexNameNoFim) the
+    // window already stands on the last row, as First after a reload on
+    // the start. (inicioRecemLido_ holds from any reload until the cursor
+    // moves; standing at the end of a window that reaches the end of the
+    // set is what tells the end.)
+    if (inicioRecemLido_ && estado_ == dsBrowse && noFim_ && linhasDoMotor_ && !linhas_.empty() && pos_ + 1 == linhas_.size()
+        && nadaEscritoDesdeOInicio(this, banco())) {
+        rola([] {});
+        return;
+    }
     rola([this] { carregaFim(); });
 }
 
@@ -1049,7 +1062,15 @@ void DataSet::Refresh()
 {
     CheckBrowseMode();
     cacheLookup_.clear();
-    carregaInicio();
+    if (g_recargaNoFim == this) {
+        // SetIndexNameNoFim: the reload stands on the last row, one page
+        // read backwards from the end.
+        g_recargaNoFim = nullptr;
+        recusaVolta(this);
+        carregaFim();
+    } else {
+        carregaInicio();
+    }
     avisa(AvisoDataSet::Recarregou);
     guardaEscritasNoInicio(this, banco());
     inicioRecemLido_ = true;
@@ -1461,13 +1482,15 @@ QVariant DataSet::valorLookup(const Field& f)
         nulo = nulo && (v.isNull() || !v.isValid());
     if (!nulo) {
         const QVariantList valores(vals.begin(), vals.end());
-        if (f.LookupDataSet) {
-            r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
-        } else if (lookupEmLote(f, valores, nullptr)) {
+        if (lookupEmLote(f, valores, nullptr)) {
             // read with the keys of the rows that follow
             auto lido = cache.constFind(chave);
             if (lido != cache.cend())
                 return lido.value();
+        }
+        // A key the read above could not ask for: one keyed read.
+        if (f.LookupDataSet) {
+            r = f.LookupDataSet->Lookup(f.LookupKeyFields, valores, f.LookupResultField);
         } else {
             Table t(f.LookupTable, banco_);
             t.Open();
@@ -1478,6 +1501,18 @@ QVariant DataSet::valorLookup(const Field& f)
         cache.clear();
     cache.insert(QString(chave.constData(), chave.size()), r);
     return r;
+}
+
+void SetIndexNameNoFim(Table& t, const QString& indice)
+{
+    g_recargaNoFim = &t;
+    try {
+        t.SetIndexName(indice);
+    } catch (...) {
+        g_recargaNoFim = nullptr;
+        throw;
+    }
+    g_recargaNoFim = nullptr;
 }
 
 } // namespace krav

@@ -469,6 +469,41 @@ void Table::montaColunas()
                     if (d.posicao(k) >= 0)
                         marca(k);
     }
+    // The columns of a subset, like the order, are the same for every cursor
+    // of the layout that reads those fields: built once per layout, engine
+    // and set of fields.
+    struct ColunasLidas {
+        std::shared_ptr<const DefTabela> def; // keeps the layout's address taken
+        QString select, todas;
+        int colunas = 0;
+        std::shared_ptr<const std::vector<int>> mapa;
+    };
+    static std::mutex m;
+    static QHash<QByteArray, std::shared_ptr<const ColunasLidas>> feitas;
+    QByteArray qual;
+    if (leiaute) {
+        qual.reserve(int(sizeof(void*)) + n + 2);
+        const DefTabela* endereco = defAberta_.get();
+        qual.append(reinterpret_cast<const char*>(&endereco), sizeof endereco);
+        qual.append(char('0' + int(b.motor())));
+        qual.append(semChave_ ? 'S' : 'C');
+        for (int i = 0; i < n; ++i)
+            qual.append(lido[size_t(i)] ? '1' : '0');
+        std::shared_ptr<const ColunasLidas> c;
+        {
+            std::lock_guard trava(m);
+            c = feitas.value(qual);
+        }
+        if (c) {
+            if (c->select != colunasSelect_)
+                forma_.reset();
+            colunasTodas_ = c->todas;
+            colunasSelect_ = c->select;
+            colunasPagina_ = c->colunas;
+            mapa_ = c->mapa;
+            return;
+        }
+    }
     QStringList todas, cols;
     if (!leiaute) {
         for (const auto& c : d.campos)
@@ -499,6 +534,20 @@ void Table::montaColunas()
     colunasSelect_ = select;
     colunasPagina_ = int(cols.size());
     mapa_ = parcial ? std::shared_ptr<const std::vector<int>>(std::move(mapa)) : nullptr;
+    if (leiaute) {
+        auto c = std::make_shared<ColunasLidas>();
+        c->def = defAberta_;
+        c->select = colunasSelect_;
+        c->todas = colunasTodas_;
+        c->colunas = colunasPagina_;
+        c->mapa = mapa_;
+        std::lock_guard trava(m);
+        // The subsets read are few; a layout declared over and over must
+        // not grow this.
+        if (feitas.size() > 1024)
+            feitas.clear();
+        feitas.insert(qual, std::move(c));
+    }
 }
 
 std::shared_ptr<PaginaBruta> Table::novaPagina(int previstas, bool todas) const

@@ -44,13 +44,19 @@ struct Grupo {
 
 bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std::vector<Registro>* registros)
 {
-    if (f.LookupDataSet || f.LookupTable.isEmpty())
+    // A look-up on a table's cursor reads its table the same way: a keyed
+    // read of a table cursor sees the whole table (Table::Lookup).
+    const Table* cursor = f.LookupDataSet ? dynamic_cast<const Table*>(f.LookupDataSet) : nullptr;
+    if (f.LookupDataSet && !cursor)
+        return false;
+    const QString& tabela = cursor ? cursor->TableName() : f.LookupTable;
+    if (tabela.isEmpty())
         return false;
     const QStringList campos = listaCamposGuardada(f.KeyFields);
     const QStringList camposLk = listaCamposGuardada(f.LookupKeyFields);
     if (campos.isEmpty() || campos.size() != camposLk.size())
         return false;
-    const DefTabela* d = Catalogo::global().procura(f.LookupTable);
+    const DefTabela* d = Catalogo::global().procura(tabela);
     if (!d)
         return false;
     const DefCampo* resultado = d->campo(f.LookupResultField);
@@ -72,7 +78,7 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
     if (!resultado)
         return false;
 
-    Banco& b = banco();
+    Banco& b = cursor ? cursor->banco() : banco();
     auto& cache = cacheLookup_[f.FieldName()];
     const bool unica = campos.size() == 1;
     QHash<QString, Grupo> grupos;
@@ -190,7 +196,7 @@ void DataSet::antecipaLookups(const std::vector<Registro>& linhas)
     if (linhas.empty())
         return;
     for (const auto& f : campos_)
-        if (f->kind_ == TipoDeCampo::Lookup && !f->LookupDataSet && !f->LookupTable.isEmpty())
+        if (f->kind_ == TipoDeCampo::Lookup)
             lookupEmLote(*f, {}, &linhas);
 }
 

@@ -7,6 +7,7 @@
 #include "support/ambiente_teste.h"
 #include "support/estacao_auxiliar.h"
 #include "support/leituras_sqlite.h"
+#include "data/indice_no_fim.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -412,6 +413,31 @@ TEST_P(Dataset, LookupGuardaCadaChaveAParte)
     }
 }
 
+TEST_P(Dataset, LookupNumCursorDeTabelaLeAPaginaDeUmaVez)
+{
+    // A look-up on a table's cursor reads the keys of the rows at hand in
+    // one statement, not one per row, and finds what the cursor's own
+    // keyed read finds.
+    clientes(120);
+    Table nomes("Cliente");
+    nomes.Open();
+    Table t("Cliente");
+    t.SetIndexName("Nome");
+    t.SetPaginaInicial(31);
+    t.AdicionaLookup("NomeDoCursor", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome")
+        .LookupDataSet = &nomes;
+    t.Open();
+    teste::LeiturasSqlite leituras(banco());
+    for (int i = 0; i < 30; ++i, t.Next())
+        EXPECT_EQ(t["NomeDoCursor"].AsString(), t["Nome"].AsString()) << i;
+    if (leituras.conta())
+        EXPECT_EQ(leituras.total(), 1);
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++n)
+        EXPECT_EQ(t["NomeDoCursor"].AsString(), nomes.Lookup("Filial;Codigo", {1, t["Codigo"].AsInteger()}, "Nome").toString());
+    EXPECT_EQ(n, 120);
+}
+
 TEST_P(Dataset, OrdemDosEventos)
 {
     QStringList ev; // outlives the table, whose destructor still closes it
@@ -631,6 +657,59 @@ TEST_P(Dataset, TransacaoDesfeitaNaoDeixaMetade)
     }
     t.Cancel();
     EXPECT_EQ(t.RecordCount(), 0);
+}
+
+TEST_P(Dataset, TrocaDeIndiceNoFimLeUmaPaginaDeTras)
+{
+    // A list that stands on its latest rows changes order straight onto its
+    // last row: one backward page, no walk, and Last then reads nothing.
+    clientes(500);
+    const QList<qint64> porNome = [&] {
+        Table t("Cliente");
+        t.SetIndexName("Nome");
+        t.Open();
+        return codigos(t);
+    }();
+    ASSERT_EQ(porNome.size(), 500);
+    for (const bool comFiltro : {false, true}) {
+        Table t("Cliente");
+        t.SetPaginaInicial(20);
+        if (comFiltro)
+            t.SetFiltroIgual({"Filial"}, {1});
+        t.Open();
+        teste::LeiturasSqlite leituras(banco());
+        int rolou = 0;
+        t.AfterScroll = [&](DataSet&) { ++rolou; };
+        SetIndexNameNoFim(t, "Nome");
+        EXPECT_EQ(t["Codigo"].AsInteger(), porNome.back()) << comFiltro;
+        EXPECT_TRUE(t.Eof());
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 1) << comFiltro;
+        leituras.zera();
+        t.Last();
+        EXPECT_EQ(rolou, 1);
+        EXPECT_EQ(t["Codigo"].AsInteger(), porNome.back());
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 0) << comFiltro;
+        // Walking back from there reads the order's rows backwards.
+        QList<qint64> tras;
+        for (; !t.Bof(); t.Prior())
+            tras << t["Codigo"].AsInteger();
+        std::reverse(tras.begin(), tras.end());
+        EXPECT_EQ(tras, porNome) << comFiltro;
+        // A write in between: Last reads the end again and finds the new row.
+        SetIndexNameNoFim(t, "");
+        Table outro("Cliente");
+        outro.Open();
+        outro.Append();
+        outro["Filial"].SetAsInteger(1);
+        outro["Codigo"].SetAsInteger(9000);
+        outro["Nome"].SetAsString("Z");
+        outro.Post();
+        t.Last();
+        EXPECT_EQ(t["Codigo"].AsInteger(), 9000) << comFiltro;
+        outro.Delete();
+    }
 }
 
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)

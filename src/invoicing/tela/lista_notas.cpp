@@ -1,6 +1,7 @@
 #include "invoicing/tela/lista_notas.h"
 
 #include "data/dataset.h"
+#include "data/indice_no_fim.h"
 #include "services/registro.h"
 
 #include <QDate>
@@ -90,7 +91,7 @@ bool ListaNotasLogica::trocaIndice(const QString& indice)
     // that fails.
     if (notas_.Active() && notas_.State() == dsBrowse) {
         try {
-            notas_.SetIndexName(indice);
+            indice == QLatin1String("Entrada") ? SetIndexNameNoFim(notas_, indice) : notas_.SetIndexName(indice);
             return true;
         } catch (const std::exception&) {
             // whatever the failed reload left: the usual switch from closed
