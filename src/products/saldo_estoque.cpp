@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
 #include "data/motor_direto.h"
@@ -328,25 +329,26 @@ SaldoMes regrava(Banco& b, int filial, int modelo, const ChaveSaldo& k, const Sa
 // ---------------------------------------------------- many keys at once
 
 /// An item row of sqlItensDoMes.
-ItemMovimento itemLido(const Resultado& q)
+ItemMovimento itemLido(const LinhaConsulta& q)
 {
+    auto in = [&](int c) { return int(q.inteiro(c)); };
     ItemMovimento it;
-    it.dtEntrada = Banco::doMotor(q.valor(0), TipoCampo::Date).toDate();
-    it.numNota = q.valor(1).toInt();
-    it.tipoNota = q.valor(2).toInt();
-    it.numItem = q.valor(3).toInt();
-    it.codClifor = q.valor(4).toInt();
-    it.quantidade = q.valor(5).toDouble();
-    it.quantidade2 = q.valor(6).toDouble();
-    it.parametroItem = q.valor(7).toInt();
-    it.custoInf = q.valor(8).toDouble();
-    it.vlrCusto = q.valor(9).toDouble();
-    it.vlrMedio = q.valor(10).toDouble();
+    it.dtEntrada = q.data(0);
+    it.numNota = in(1);
+    it.tipoNota = in(2);
+    it.numItem = in(3);
+    it.codClifor = in(4);
+    it.quantidade = q.real(5);
+    it.quantidade2 = q.real(6);
+    it.parametroItem = in(7);
+    it.custoInf = q.real(8);
+    it.vlrCusto = q.real(9);
+    it.vlrMedio = q.real(10);
     it.temCabecalho = !q.nulo(11);
-    it.complNatOp = q.valor(12).toString();
+    it.complNatOp = q.texto(12);
     it.temHistorico = !q.nulo(13);
-    it.paramHist = q.valor(14).toInt();
-    it.naoAtualizaSaldos = q.valor(15).toString();
+    it.paramHist = in(14);
+    it.naoAtualizaSaldos = q.texto(15);
     return it;
 }
 
@@ -455,11 +457,9 @@ void leMesesDasLinhas(Banco& b, int filial, std::vector<LinhaLote>& linhas)
             v << filial;
             for (const QString& m : meses)
                 v << m;
-            Resultado q = rodaPreparada(b, textoLote(b, 0, tamanho, int(meses.size())), v);
-            while (q.proxima())
-                linhas[q.valor(0).toInt()].lidos[q.valor(1).toString()] =
-                    SaldoMes{paraMoeda(q.valor(2)), paraMoeda(q.valor(3))};
-            q.fecha();
+            ConsultaLinhas(b, textoLote(b, 0, tamanho, int(meses.size())), v, [&](const LinhaConsulta& q) {
+                linhas[size_t(q.inteiro(0))].lidos[q.texto(1)] = SaldoMes{q.moeda(2), q.moeda(3)};
+            });
         }
     }
 }
@@ -523,12 +523,10 @@ void leItensDasLinhas(Banco& b, int filial, std::vector<LinhaLote>& linhas)
             }
         }
         v << filial;
-        Resultado q = rodaPreparada(b, textoLote(b, 1, tamanho), v);
-        while (q.proxima()) {
-            const auto& [i, m] = pares[size_t(q.valor(16).toInt())];
+        ConsultaLinhas(b, textoLote(b, 1, tamanho), v, [&](const LinhaConsulta& q) {
+            const auto& [i, m] = pares[size_t(q.inteiro(16))];
             linhas[i].itens[m].push_back(itemLido(q));
-        }
-        q.fecha();
+        });
     }
 }
 
@@ -591,11 +589,9 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
     QString& texto = sql[dialeto::numeroDoMotor(b)];
     if (texto.isEmpty())
         texto = sqlItensDoMes(b);
-    Resultado q = rodaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     std::vector<ItemMovimento> r;
-    while (q.proxima())
-        r.push_back(itemLido(q));
-    q.fecha();
+    ConsultaLinhas(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi},
+                   [&](const LinhaConsulta& q) { r.push_back(itemLido(q)); });
     return r;
 }
 
@@ -617,10 +613,27 @@ QString textoAnoMes(int ano, int mes)
     return QString::fromLatin1(s, n);
 }
 
+namespace {
+/// Year and month of "yyyymm" (digits only; anything else reads as 0).
+std::pair<int, int> anoEMes(const QString& anoMes)
+{
+    auto numero = [&](int de, int ate) {
+        int n = 0;
+        for (int i = de; i < ate && i < anoMes.size(); ++i) {
+            const char16_t c = anoMes.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return QStringView(anoMes).mid(de, ate - de).toInt();
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    return {numero(0, 4), numero(4, 6)};
+}
+} // namespace
+
 QString mesAnterior(const QString& anoMes)
 {
-    int ano = QStringView(anoMes).left(4).toInt();
-    int mes = QStringView(anoMes).mid(4, 2).toInt();
+    auto [ano, mes] = anoEMes(anoMes);
     if (mes == 1) {
         mes = 12;
         --ano;
@@ -632,8 +645,7 @@ QString mesAnterior(const QString& anoMes)
 
 QString mesSeguinte(const QString& anoMes)
 {
-    int ano = QStringView(anoMes).left(4).toInt();
-    int mes = QStringView(anoMes).mid(4, 2).toInt();
+    auto [ano, mes] = anoEMes(anoMes);
     if (mes >= 12) {
         mes = 1;
         ++ano;
