@@ -3,6 +3,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "data/consulta_linhas.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
 #include "data/motor_direto.h"
@@ -78,7 +79,13 @@ QString coluna(const Banco& b, const QString& apelido, const DefTabela& t, const
 // balances need of their header, history and complement. The conditions
 // and the order are the expressions of the items' "AnoMes" index, so the
 // engine reads that index's range and nothing else.
-QString sqlItensDoMes(const Banco& b)
+//
+// With `chaves` > 0, the items of that many (month, product, size,
+// deposit) keys at once: the keys are rows of a list `k` joined with the
+// items on the same index expressions (one range read per key), each item
+// row ending with its key's number `k.n`. A key whose values are NULL
+// (the padding of the list) matches no item; the order is left out.
+QString sqlItensDoMes(const Banco& b, int chaves = 0)
 {
     const Catalogo& cat = Catalogo::global();
     const DefTabela& ti = cat.obtem(QStringLiteral("Notai"));
@@ -98,11 +105,26 @@ QString sqlItensDoMes(const Banco& b)
         const DefCampo* c = ti.campo(campo);
         return expressaoOrdem(b, coluna(b, QStringLiteral("i"), ti, campo), c->tipo, !ti.naChave(campo), ix->semCaixa);
     };
+    // The list's column for each of the index's first five fields (the
+    // branch is one bound value for all keys).
+    auto daLista = [&](const QString& campo) -> QString {
+        static const std::pair<const char*, const char*> colunas[] = {
+            {"ANO_MES", "k.m"}, {"Cod_Reduz", "k.p"}, {"TAMANHO", "k.t"}, {"Cod_Deposi", "k.d"}};
+        for (const auto& [nome, col] : colunas)
+            if (campo.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return QString::fromLatin1(col);
+        if (campo.compare(QLatin1String("Filial"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("?");
+        throw ErroBanco(QStringLiteral("Índice AnoMes da tabela Notai: campo %1 inesperado").arg(campo));
+    };
     QStringList onde, ordem;
     for (int k = 0; k < 5; ++k) {
         const QString& campo = ix->campos[k];
+        const QString valor = chaves > 0 ? daLista(campo) : QStringLiteral("?");
+        // A listed key's values are never NULL but in the padding, which
+        // must match nothing: no COALESCE on its side.
         onde << expressao(campo) + QStringLiteral(" = ")
-                + expressaoOrdem(b, QStringLiteral("?"), ti.campo(campo)->tipo, true, ix->semCaixa);
+                + expressaoOrdem(b, valor, ti.campo(campo)->tipo, valor == QLatin1String("?"), ix->semCaixa);
     }
     for (const QString& campo : ix->campos.mid(5))
         ordem << expressao(campo);
@@ -118,16 +140,32 @@ QString sqlItensDoMes(const Banco& b)
     }
     item << c3("Num_Item") + QStringLiteral(" = ") + i("Num_Item");
 
-    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, ")
-               .arg(i("DT_ENTRADA"), i("Num_Nota"), i("Tipo_Nota"), i("Num_Item"), i("Cod_Clifor"), i("QUANTIDADE"),
-                    i("Quantidade2"), i("Parametro"), i("CUSTO_INF"))
-               .arg(i("VLR_CUSTO"), i("VLR_MEDIO"))
-        + QStringLiteral("%1, %2, %3, %4, %5 ").arg(s("Filial"), s("COMPLNATOP"), h("Est_Hist"), h("Param_Hist"),
-                                                     c3("NaoAtualizaSaldos"))
-        + QStringLiteral("FROM %1 i LEFT JOIN %2 s ON %3 LEFT JOIN %4 h ON %5 = %6 LEFT JOIN %7 c ON %8 ")
-              .arg(b.nomeSql(ti.nome), b.nomeSql(ts.nome), doc.join(QStringLiteral(" AND ")), b.nomeSql(th.nome),
-                   h("Est_Hist"), s("Est_Hist"), b.nomeSql(tc.nome), item.join(QStringLiteral(" AND ")))
-        + QStringLiteral("WHERE %1 ORDER BY %2").arg(onde.join(QStringLiteral(" AND ")), ordem.join(QStringLiteral(", ")));
+    const QString colunas =
+        QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, ")
+            .arg(i("DT_ENTRADA"), i("Num_Nota"), i("Tipo_Nota"), i("Num_Item"), i("Cod_Clifor"), i("QUANTIDADE"),
+                 i("Quantidade2"), i("Parametro"), i("CUSTO_INF"))
+            .arg(i("VLR_CUSTO"), i("VLR_MEDIO"))
+        + QStringLiteral("%1, %2, %3, %4, %5").arg(s("Filial"), s("COMPLNATOP"), h("Est_Hist"), h("Param_Hist"),
+                                                    c3("NaoAtualizaSaldos"));
+    const QString juntas = QStringLiteral("LEFT JOIN %1 s ON %2 LEFT JOIN %3 h ON %4 = %5 LEFT JOIN %6 c ON %7")
+                               .arg(b.nomeSql(ts.nome), doc.join(QStringLiteral(" AND ")), b.nomeSql(th.nome),
+                                    h("Est_Hist"), s("Est_Hist"), b.nomeSql(tc.nome), item.join(QStringLiteral(" AND ")));
+    if (chaves <= 0)
+        return QStringLiteral("SELECT %1 FROM %2 i %3 WHERE %4 ORDER BY %5")
+            .arg(colunas, b.nomeSql(ti.nome), juntas, onde.join(QStringLiteral(" AND ")), ordem.join(QStringLiteral(", ")));
+
+    const QString linha = QStringLiteral("(%1, %2, %3, %4, %5)")
+                              .arg(dialeto::marcadorTipado(b, TipoCampo::Integer), dialeto::marcadorTipado(b, TipoCampo::String),
+                                   dialeto::marcadorTipado(b, TipoCampo::Integer), dialeto::marcadorTipado(b, TipoCampo::String),
+                                   dialeto::marcadorTipado(b, TipoCampo::Integer));
+    QStringList linhas;
+    for (int k = 0; k < chaves; ++k)
+        linhas << linha;
+    // The list drives (CROSS JOIN: SQLite keeps it as the outer loop, and
+    // reads one index range per key instead of the branch's items); the
+    // branch's value is bound after the list.
+    return QStringLiteral("WITH k (n, m, p, t, d) AS (VALUES %1) SELECT %2, k.n FROM k CROSS JOIN %3 i %4 WHERE %5")
+        .arg(linhas.join(QStringLiteral(", ")), colunas, b.nomeSql(ti.nome), juntas, onde.join(QStringLiteral(" AND ")));
 }
 
 QString condicaoIgual(const Banco& b, const DefTabela& t, const QString& campo)
@@ -288,6 +326,229 @@ SaldoMes regrava(Banco& b, int filial, int modelo, const ChaveSaldo& k, const Sa
     return saldo;
 }
 
+// ---------------------------------------------------- many keys at once
+
+/// An item row of sqlItensDoMes.
+ItemMovimento itemLido(const LinhaConsulta& q)
+{
+    auto in = [&](int c) { return int(q.inteiro(c)); };
+    ItemMovimento it;
+    it.dtEntrada = q.data(0);
+    it.numNota = in(1);
+    it.tipoNota = in(2);
+    it.numItem = in(3);
+    it.codClifor = in(4);
+    it.quantidade = q.real(5);
+    it.quantidade2 = q.real(6);
+    it.parametroItem = in(7);
+    it.custoInf = q.real(8);
+    it.vlrCusto = q.real(9);
+    it.vlrMedio = q.real(10);
+    it.temCabecalho = !q.nulo(11);
+    it.complNatOp = q.texto(12);
+    it.temHistorico = !q.nulo(13);
+    it.paramHist = in(14);
+    it.naoAtualizaSaldos = q.texto(15);
+    return it;
+}
+
+// Keys per statement of the batch: a list of keys is padded with NULL rows
+// up to the next power of two (at most this), so a few texts serve every
+// count and stay prepared.
+constexpr int kChavesPorLeitura = 128;
+// Rows per write: a write cannot be padded, so a count is written in
+// pieces of powers of two.
+constexpr int kLinhasPorEscrita = 64;
+
+int potenciaAcima(int n)
+{
+    int p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+/// One balance line: a product, size and deposit of the current branch,
+/// all its months.
+struct LinhaLote {
+    int codReduz = 0;
+    QString tamanho;
+    int codDeposi = 0;
+    std::set<QString> pedidos;                      ///< the months asked for
+    std::map<QString, std::optional<SaldoMes>> lidos; ///< months read: the stored row or none
+    std::set<QString> aLer;                         ///< months still to read
+    std::vector<QString> refazer;                   ///< the months rebuilt, in order
+    std::map<QString, std::vector<ItemMovimento>> itens;
+    std::map<QString, SaldoMes> novos;
+};
+
+/// "n, p, t, d" of a balance line in a list of lines; NULLs for padding.
+QString sqlMesesDasLinhas(const Banco& b, int linhas, int meses)
+{
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("Sldpr"));
+    auto n = [&](const char* c) { return b.nomeSql(QString::fromLatin1(c)); };
+    const QString linha = QStringLiteral("(%1, %2, %3, %4)")
+                              .arg(dialeto::marcadorTipado(b, TipoCampo::Integer), dialeto::marcadorTipado(b, TipoCampo::Integer),
+                                   dialeto::marcadorTipado(b, TipoCampo::String), dialeto::marcadorTipado(b, TipoCampo::Integer));
+    QStringList ls, ms;
+    for (int i = 0; i < linhas; ++i)
+        ls << linha;
+    for (int i = 0; i < meses; ++i)
+        ms << QStringLiteral("?");
+    // The list drives, as in sqlItensDoMes.
+    return QStringLiteral("WITH k (n, p, t, d) AS (VALUES %1) SELECT k.n, s.%2, s.%3, s.%4 FROM k CROSS JOIN %5 s WHERE "
+                          "s.%6 = ? AND s.%2 IN (%7) AND s.%8 = k.p AND s.%9 = k.t AND s.%10 = k.d")
+        .arg(ls.join(QStringLiteral(", ")), n("Ano_Mes"), n("Fisico"), n("Fisico2"), b.nomeSql(t.nome), n("Filial"),
+             ms.join(QStringLiteral(", ")), n("Cod_Reduz"), n("Tamanho"))
+        .arg(n("Cod_Deposi"));
+}
+
+QString sqlGravaLinhas(const Banco& b, int linhas)
+{
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("Sldpr"));
+    auto n = [&](const char* c) { return b.nomeSql(QString::fromLatin1(c)); };
+    QStringList ls;
+    for (int i = 0; i < linhas; ++i)
+        ls << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, 0, 0)");
+    return QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) VALUES %11 ON CONFLICT (%2, %3, %4, %5, %6) "
+                          "DO UPDATE SET %7 = excluded.%7, %8 = excluded.%8")
+        .arg(b.nomeSql(t.nome), n("Filial"), n("Ano_Mes"), n("Cod_Reduz"), n("Tamanho"), n("Cod_Deposi"), n("Fisico"),
+             n("Fisico2"), n("Financeiro"))
+        .arg(n("Dolar"), ls.join(QStringLiteral(", ")));
+}
+
+/// The statement texts of the batch, built once per engine and size.
+const QString& textoLote(Banco& b, int tipo, int linhas, int meses = 0)
+{
+    static std::map<std::tuple<int, int, int, int>, QString> textos;
+    QString& t = textos[{dialeto::numeroDoMotor(b), tipo, linhas, meses}];
+    if (t.isEmpty())
+        t = tipo == 0 ? sqlMesesDasLinhas(b, linhas, meses) : tipo == 1 ? sqlItensDoMes(b, linhas) : sqlGravaLinhas(b, linhas);
+    return t;
+}
+
+/// Reads the stored rows of every line's months still to read: lines that
+/// need the same months share statements.
+void leMesesDasLinhas(Banco& b, int filial, std::vector<LinhaLote>& linhas)
+{
+    std::map<std::vector<QString>, std::vector<int>> porMeses;
+    for (int i = 0; i < int(linhas.size()); ++i) {
+        LinhaLote& l = linhas[i];
+        if (l.aLer.empty())
+            continue;
+        porMeses[std::vector<QString>(l.aLer.begin(), l.aLer.end())].push_back(i);
+        for (const QString& m : l.aLer)
+            l.lidos[m] = std::nullopt;
+        l.aLer.clear();
+    }
+    for (const auto& [meses, quais] : porMeses) {
+        for (size_t ini = 0; ini < quais.size(); ini += kChavesPorLeitura) {
+            const int n = int(std::min<size_t>(kChavesPorLeitura, quais.size() - ini));
+            const int tamanho = potenciaAcima(n);
+            QVariantList v;
+            for (int j = 0; j < tamanho; ++j) {
+                if (j < n) {
+                    const LinhaLote& l = linhas[quais[ini + j]];
+                    v << quais[ini + j] << l.codReduz << naChave(l.tamanho) << l.codDeposi;
+                } else {
+                    v << QVariant() << QVariant() << QVariant() << QVariant();
+                }
+            }
+            v << filial;
+            for (const QString& m : meses)
+                v << m;
+            ConsultaLinhas(b, textoLote(b, 0, tamanho, int(meses.size())), v, [&](const LinhaConsulta& q) {
+                linhas[size_t(q.inteiro(0))].lidos[q.texto(1)] = SaldoMes{q.moeda(2), q.moeda(3)};
+            });
+        }
+    }
+}
+
+/// The months a line rebuilds, as the one-key rebuild runs them: each
+/// month asked for that an earlier one's run did not reach, then the
+/// stored months after it up to the first missing one. False (with the
+/// months to read next in `aLer`) while a month it depends on is unread.
+bool mesesARefazer(LinhaLote& l)
+{
+    auto lido = [&](const QString& m) {
+        if (l.lidos.count(m))
+            return true;
+        // A run goes on month by month: read the next months in one go.
+        QString x = m;
+        for (int i = 0; i < kMesesPorLeitura; ++i, x = mesSeguinte(x))
+            if (!l.lidos.count(x))
+                l.aLer.insert(x);
+        return false;
+    };
+    std::vector<QString> r;
+    std::set<QString> feitos;
+    for (const QString& m : l.pedidos) {
+        if (feitos.count(m))
+            continue;
+        if (!lido(mesAnterior(m)) || !lido(m))
+            return false;
+        r.push_back(m);
+        feitos.insert(m);
+        for (QString x = mesSeguinte(m);; x = mesSeguinte(x)) {
+            if (!lido(x))
+                return false;
+            if (!l.lidos[x])
+                break;
+            r.push_back(x);
+            feitos.insert(x);
+        }
+    }
+    l.refazer = std::move(r);
+    return true;
+}
+
+/// Reads the items of every line's months to rebuild, many keys a statement.
+void leItensDasLinhas(Banco& b, int filial, std::vector<LinhaLote>& linhas)
+{
+    std::vector<std::pair<int, QString>> pares;
+    for (int i = 0; i < int(linhas.size()); ++i)
+        for (const QString& m : linhas[i].refazer)
+            pares.push_back({i, m});
+    for (size_t ini = 0; ini < pares.size(); ini += kChavesPorLeitura) {
+        const int n = int(std::min<size_t>(kChavesPorLeitura, pares.size() - ini));
+        const int tamanho = potenciaAcima(n);
+        QVariantList v;
+        for (int j = 0; j < tamanho; ++j) {
+            if (j < n) {
+                const auto& [i, m] = pares[ini + j];
+                const LinhaLote& l = linhas[i];
+                v << int(ini) + j << m << l.codReduz << naChave(l.tamanho) << l.codDeposi;
+            } else {
+                v << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
+            }
+        }
+        v << filial;
+        ConsultaLinhas(b, textoLote(b, 1, tamanho), v, [&](const LinhaConsulta& q) {
+            const auto& [i, m] = pares[size_t(q.inteiro(16))];
+            linhas[i].itens[m].push_back(itemLido(q));
+        });
+    }
+}
+
+/// Writes the rows, inserted or replaced, in as few statements as sizes allow.
+void gravaLinhas(Banco& b, int filial, const std::vector<std::tuple<const LinhaLote*, QString, SaldoMes>>& linhas)
+{
+    size_t ini = 0;
+    while (ini < linhas.size()) {
+        int tamanho = kLinhasPorEscrita;
+        while (tamanho > int(linhas.size() - ini))
+            tamanho /= 2;
+        QVariantList v;
+        for (int j = 0; j < tamanho; ++j) {
+            const auto& [l, m, saldo] = linhas[ini + size_t(j)];
+            v << filial << m << l->codReduz << naChave(l->tamanho) << l->codDeposi << saldo.fisico.paraDouble()
+              << saldo.fisico2.paraDouble();
+        }
+        executaDireto(b, textoLote(b, 2, tamanho), v);
+        ini += size_t(tamanho);
+    }
+}
+
 void gravaQtdFis(Table& TEstProma, int filial, int codReduz, const SaldoMes& saldo)
 {
     UsaIndice(TEstProma, QString());
@@ -328,29 +589,9 @@ std::vector<ItemMovimento> itensDoMesEstoque(Banco& b, int filial, const QString
     QString& texto = sql[dialeto::numeroDoMotor(b)];
     if (texto.isEmpty())
         texto = sqlItensDoMes(b);
-    Resultado q = rodaPreparada(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi});
     std::vector<ItemMovimento> r;
-    while (q.proxima()) {
-        ItemMovimento it;
-        it.dtEntrada = Banco::doMotor(q.valor(0), TipoCampo::Date).toDate();
-        it.numNota = q.valor(1).toInt();
-        it.tipoNota = q.valor(2).toInt();
-        it.numItem = q.valor(3).toInt();
-        it.codClifor = q.valor(4).toInt();
-        it.quantidade = q.valor(5).toDouble();
-        it.quantidade2 = q.valor(6).toDouble();
-        it.parametroItem = q.valor(7).toInt();
-        it.custoInf = q.valor(8).toDouble();
-        it.vlrCusto = q.valor(9).toDouble();
-        it.vlrMedio = q.valor(10).toDouble();
-        it.temCabecalho = !q.nulo(11);
-        it.complNatOp = q.valor(12).toString();
-        it.temHistorico = !q.nulo(13);
-        it.paramHist = q.valor(14).toInt();
-        it.naoAtualizaSaldos = q.valor(15).toString();
-        r.push_back(std::move(it));
-    }
-    q.fecha();
+    ConsultaLinhas(b, texto, {filial, anoMes, codReduz, tamanho, codDeposi},
+                   [&](const LinhaConsulta& q) { r.push_back(itemLido(q)); });
     return r;
 }
 
@@ -372,10 +613,27 @@ QString textoAnoMes(int ano, int mes)
     return QString::fromLatin1(s, n);
 }
 
+namespace {
+/// Year and month of "yyyymm" (digits only; anything else reads as 0).
+std::pair<int, int> anoEMes(const QString& anoMes)
+{
+    auto numero = [&](int de, int ate) {
+        int n = 0;
+        for (int i = de; i < ate && i < anoMes.size(); ++i) {
+            const char16_t c = anoMes.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return QStringView(anoMes).mid(de, ate - de).toInt();
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    return {numero(0, 4), numero(4, 6)};
+}
+} // namespace
+
 QString mesAnterior(const QString& anoMes)
 {
-    int ano = QStringView(anoMes).left(4).toInt();
-    int mes = QStringView(anoMes).mid(4, 2).toInt();
+    auto [ano, mes] = anoEMes(anoMes);
     if (mes == 1) {
         mes = 12;
         --ano;
@@ -387,8 +645,7 @@ QString mesAnterior(const QString& anoMes)
 
 QString mesSeguinte(const QString& anoMes)
 {
-    int ano = QStringView(anoMes).left(4).toInt();
-    int mes = QStringView(anoMes).mid(4, 2).toInt();
+    auto [ano, mes] = anoEMes(anoMes);
     if (mes >= 12) {
         mes = 1;
         ++ano;
@@ -507,21 +764,80 @@ std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<Cha
         throw ErroBanco(QStringLiteral("AtualizaSaldosEstoque: sem a transação do chamador"));
     preparaTabelas(b);
     const Contexto& ctx = contexto();
-    // Each key once, in the order it first appears.
-    std::vector<ChaveSaldo> unicas;
+    const int filial = ctx.FilialAtual;
+    // The lines (product, size, deposit) in order, each with its months.
+    std::vector<LinhaLote> linhas;
+    std::vector<std::pair<size_t, QString>> deCadaChave; // line and month of each key
     {
-        std::set<ChaveSaldo> vistas;
-        for (const ChaveSaldo& k : chaves)
-            if (vistas.insert(k).second)
-                unicas.push_back(k);
+        std::map<std::tuple<int, QString, int>, size_t> indice;
+        for (const ChaveSaldo& k : chaves) {
+            const auto chave = std::make_tuple(k.codReduz, naChave(k.tamanho), k.codDeposi);
+            auto it = indice.find(chave);
+            if (it == indice.end()) {
+                it = indice.emplace(chave, linhas.size()).first;
+                linhas.push_back(LinhaLote{k.codReduz, naChave(k.tamanho), k.codDeposi});
+            }
+            linhas[it->second].pedidos.insert(k.anoMes);
+            deCadaChave.push_back({it->second, k.anoMes});
+        }
     }
-    // Rebuilt in key order, so two saves never wait on each other crosswise.
-    std::vector<size_t> ordem(unicas.size());
-    std::iota(ordem.begin(), ordem.end(), size_t(0));
-    std::sort(ordem.begin(), ordem.end(), [&](size_t x, size_t y) { return unicas[x] < unicas[y]; });
-    std::vector<SaldoMes> r(unicas.size());
-    for (size_t i : ordem)
-        r[i] = regrava(b, ctx.FilialAtual, ctx.FatModNf, unicas[i], nullptr);
+    // Two stations saving the same product: the second waits here until the
+    // first commits, and then reads the first one's items too. Without it
+    // each would rebuild the row from the items it alone can see. SQLite
+    // needs nothing: a writing transaction already holds the whole
+    // database. One lock per line for every month, taken in one order by
+    // every writer, so two saves never wait on each other crosswise.
+    {
+        std::set<QString> travas;
+        for (const LinhaLote& l : linhas)
+            travas.insert(QStringLiteral("%1|%2|%3|%4").arg(filial).arg(l.codReduz).arg(l.tamanho.toUpper()).arg(l.codDeposi));
+        for (const QString& t : travas)
+            dialeto::travaNaTransacao(b, kClasseTravaSaldo, t);
+    }
+
+    // The stored months each line depends on, read until every run ends.
+    for (LinhaLote& l : linhas)
+        for (const QString& m : l.pedidos)
+            for (const QString& x : {mesAnterior(m), m, mesSeguinte(m)})
+                l.aLer.insert(x);
+    for (;;) {
+        leMesesDasLinhas(b, filial, linhas);
+        bool pronto = true;
+        for (LinhaLote& l : linhas)
+            pronto = mesesARefazer(l) && pronto;
+        if (pronto)
+            break;
+    }
+    leItensDasLinhas(b, filial, linhas);
+
+    // Each month from the month before (rebuilt now or stored, zero when
+    // missing) and its items; the month asked for is always written, a
+    // later one when it changes.
+    std::vector<std::tuple<const LinhaLote*, QString, SaldoMes>> escritas;
+    for (LinhaLote& l : linhas) {
+        const std::set<QString> pedidos = l.pedidos;
+        for (const QString& m : l.refazer) {
+            const QString antes = mesAnterior(m);
+            SaldoMes inicio;
+            if (auto it = l.novos.find(antes); it != l.novos.end())
+                inicio = it->second;
+            else if (const std::optional<SaldoMes>& g = l.lidos[antes])
+                inicio = *g;
+            const SaldoMes saldo = calculaSaldoMes(inicio, l.itens[m], ctx.FatModNf);
+            l.novos[m] = saldo;
+            const std::optional<SaldoMes>& guardado = l.lidos[m];
+            if (pedidos.count(m) || !guardado || *guardado != saldo)
+                escritas.emplace_back(&l, m, saldo);
+        }
+    }
+    gravaLinhas(b, filial, escritas);
+
+    // Each key once, in the order it first appears.
+    std::vector<SaldoMes> r;
+    std::set<std::pair<size_t, QString>> vistas;
+    for (const auto& [i, m] : deCadaChave)
+        if (vistas.insert({i, m}).second)
+            r.push_back(linhas[i].novos[m]);
     return r;
 }
 

@@ -78,13 +78,12 @@ TEST_P(SaldosLote, IgualAoDeUmaChavePorVez)
 
     linhasIniciais();
     {
-        Table sldpr(QStringLiteral("Sldpr")), produtos(QStringLiteral("Estproma"));
+        // The one-key rebuild of the balance screen, each in its own chain.
+        Table sldpr(QStringLiteral("Sldpr")), itens(QStringLiteral("Notai")), produtos(QStringLiteral("Estproma"));
         sldpr.Open();
         produtos.Open();
-        Transacao tr(banco());
         for (const ChaveSaldo& k : chaves)
-            AtualizaSaldoEstoque(tr, k.anoMes, k.codReduz, k.tamanho, k.codDeposi, sldpr, produtos, false);
-        tr.confirma();
+            AtualizaSaldoEstoque(k.anoMes, k.codReduz, k.tamanho, k.codDeposi, sldpr, itens, produtos, false);
     }
     const QList<QVariantList> umaPorVez = linhas();
 

@@ -3,7 +3,11 @@
 #include "estoque_fixture.h"
 #include "support/dialogos_roteiro.h"
 
+#include <QSqlQuery>
+
+#include <algorithm>
 #include <optional>
+#include <set>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -274,6 +278,106 @@ TEST_P(SaldoEstoqueMensal, VariasLinhasNaTransacaoDoChamador)
         EXPECT_DOUBLE_EQ(campoSaldo(meses[i], 9, "Fisico").toDouble(), i + 1 + 5 - (i >= 2 ? 2 : 0)) << qPrintable(meses[i]);
     EXPECT_DOUBLE_EQ(campoSaldo("202403", 9, "Fisico", "P").toDouble(), 4);
     EXPECT_TRUE(campoSaldo("202403", 8, "Fisico", "", 2).isValid()); // created, empty
+}
+
+TEST_P(SaldoEstoqueMensal, LoteIgualAoDeUmaChavePorVez)
+{
+    // Product 9: a year of months with stale rows up to April, a gap in May
+    // and a lone June; March has several items of one key. Product 8 "P":
+    // a sale with nothing before (a negative balance). Product 7 crosses
+    // the year. Product 6: an item that does not move stock and an orphan
+    // sale (no header: its own parameter).
+    auto em = [](double q, int hist, QDate dia, QString tam = {}) {
+        Mov r = m(q, hist);
+        r.dia = dia;
+        r.tam = tam;
+        return r;
+    };
+    mov(9, em(10, 1, QDate(2024, 1, 5)));
+    mov(9, em(3, 51, QDate(2024, 2, 5)));
+    for (double q : {2.0, 2.0, -1.0})
+        mov(9, q > 0 ? em(q, 1, QDate(2024, 3, 5)) : em(-q, 51, QDate(2024, 3, 6)));
+    mov(9, em(0.5, 7, QDate(2024, 4, 5)));
+    mov(9, em(8, 1, QDate(2024, 6, 5)));
+    mov(8, em(5, 51, QDate(2024, 3, 9), "P"));
+    mov(8, em(1, 1, QDate(2024, 3, 9), "p"));
+    mov(7, em(4, 1, QDate(2023, 12, 20)));
+    mov(7, em(6, 51, QDate(2024, 1, 2)));
+    Mov nao = em(50, 1, QDate(2024, 3, 1));
+    nao.nao = "S";
+    mov(6, nao);
+    Mov orfa = em(2, 1, QDate(2024, 3, 1));
+    orfa.semCabecalho = true;
+    orfa.parametroItem = 51;
+    mov(6, orfa);
+
+    const auto linhasIniciais = [&] {
+        banco().garanteTabela("Sldpr");
+        banco().executa("DELETE FROM Sldpr");
+        for (const char* mes : {"202401", "202402", "202403", "202404", "202406"})
+            saldo(mes, 9, 77, 7);
+        saldo("202311", 7, 3);
+        saldo("202312", 7, 99);
+        saldo("202401", 7, 99);
+        saldo("202402", 6, 1);
+    };
+    const auto linhas = [&] {
+        QList<QVariantList> r;
+        QSqlQuery q = banco().executaPreparada("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2 FROM Sldpr "
+                                               "ORDER BY Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi",
+                                               {});
+        while (q.next())
+            r << QVariantList{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt(),
+                              q.value(4).toDouble(), q.value(5).toDouble()};
+        return r;
+    };
+
+    const struct {
+        const char* nome;
+        std::vector<ChaveSaldo> chaves;
+        std::vector<std::pair<ChaveSaldo, double>> esperado; // a few months' Fisico after the rebuild
+    } casos[] = {
+        {"um mes e os seguintes ate a lacuna", {{"202403", 9, "", 1}}, {{{"202403", 9, "", 1}, 80}, {{"202404", 9, "", 1}, 79.5}}},
+        {"a mesma chave de varios itens, saldo negativo e produto sem movimento valido",
+         {{"202403", 9, "", 1}, {"202403", 9, "", 1}, {"202403", 8, "P", 1}, {"202403", 9, "", 1}, {"202403", 6, "", 1}},
+         {{{"202403", 8, "P", 1}, -4}, {{"202403", 6, "", 1}, -1}, {{"202403", 9, "", 1}, 80}}},
+        {"varios meses de uma linha, a virada do ano e um mes depois da lacuna",
+         {{"202406", 9, "", 1}, {"202401", 7, "", 1}, {"202401", 9, "", 1}, {"202312", 7, "", 1}, {"202403", 8, "p", 1}},
+         {{{"202401", 9, "", 1}, 10}, {{"202404", 9, "", 1}, 9.5}, {{"202406", 9, "", 1}, 8}, {{"202312", 7, "", 1}, 7},
+          {{"202401", 7, "", 1}, 1}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // The reference: each distinct key on its own, in key order.
+        linhasIniciais();
+        std::set<ChaveSaldo> ordem(c.chaves.begin(), c.chaves.end());
+        for (const ChaveSaldo& k : ordem)
+            atualiza(k.anoMes, k.codReduz, k.tamanho, k.codDeposi);
+        const QList<QVariantList> umaPorVez = linhas();
+
+        linhasIniciais();
+        std::vector<SaldoMes> r;
+        {
+            Transacao tr(banco());
+            r = AtualizaSaldosEstoque(tr, c.chaves);
+            tr.confirma();
+        }
+        EXPECT_EQ(linhas(), umaPorVez);
+        for (const auto& [k, fisico] : c.esperado)
+            EXPECT_DOUBLE_EQ(campoSaldo(k.anoMes, k.codReduz, "Fisico", k.tamanho, k.codDeposi).toDouble(), fisico)
+                << qPrintable(k.anoMes) << ' ' << k.codReduz << qPrintable(k.tamanho);
+        // Each distinct key's month, in the order it first appears.
+        std::vector<ChaveSaldo> distintas;
+        for (const ChaveSaldo& k : c.chaves)
+            if (std::find(distintas.begin(), distintas.end(), k) == distintas.end())
+                distintas.push_back(k);
+        ASSERT_EQ(r.size(), distintas.size());
+        for (size_t i = 0; i < r.size(); ++i)
+            EXPECT_DOUBLE_EQ(r[i].fisico.paraDouble(),
+                             campoSaldo(distintas[i].anoMes, distintas[i].codReduz, "Fisico", distintas[i].tamanho,
+                                        distintas[i].codDeposi)
+                                 .toDouble());
+    }
 }
 
 } // namespace

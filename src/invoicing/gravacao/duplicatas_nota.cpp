@@ -122,12 +122,6 @@ Field& campo(MovFaturaLogica& l, const char* nome)
 
 Moeda moedaCabecalho(MovFaturaLogica& l, const char* nome) { return Moeda::deDouble(campo(l, nome).AsFloat()); }
 
-bool filialGeraDuplicatas(Banco& b)
-{
-    b.garanteTabela(QStringLiteral("FATURCFG"));
-    return b.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString() ==
-           QLatin1String("S");
-}
 
 /// Checks the old receivables and keeps them for the transaction; a
 /// refusal (its messages shown) keeps them in place.
@@ -178,11 +172,25 @@ bool preparaExclusaoDuplicatas(MovFaturaLogica& l)
     return true;
 }
 
+QString creCobDaGravacao(MovFaturaLogica& l)
+{
+    PreparoGravacaoNota& p = l.preparoGravacao();
+    if (p.creCob)
+        return *p.creCob;
+    Banco& b = l.moduloMovimento().TNotas.banco();
+    b.garanteTabela(QStringLiteral("FATURCFG"));
+    const QString c =
+        b.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString();
+    // Kept only while a save runs (it owns the record locks then), so the
+    // next save reads the configuration afresh.
+    if (p.donoTravas != 0)
+        p.creCob = c;
+    return c;
+}
+
 bool preparaDuplicatas(MovFaturaLogica& l)
 {
-    Table& notas = l.moduloMovimento().TNotas;
-    Banco& b = notas.banco();
-    if (!filialGeraDuplicatas(b))
+    if (creCobDaGravacao(l) != QLatin1String("S"))
         return true;
     const Contexto& ctx = contexto();
     bool regrava = l.ModoEdicaoNota == QLatin1String("I");

@@ -81,6 +81,9 @@ std::function<std::optional<int>()>& pagadorTransporte();
 /// receivables checked. A refused removal keeps the old receivables and
 /// the save goes on. The deletion is written in the save's transaction.
 bool preparaDuplicatas(MovFaturaLogica& l);
+/// `FATURCFG.CreCob` of the current branch ("S": it keeps receivables),
+/// read once per save: kept in the save's preparation until the save ends.
+QString creCobDaGravacao(MovFaturaLogica& l);
 bool preparaExclusaoDuplicatas(MovFaturaLogica& l);
 void gravaExclusaoDuplicatas(MovFaturaLogica& l, Transacao& tr);
 

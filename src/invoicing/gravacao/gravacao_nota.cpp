@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+#include <cstdio>
+
 namespace krav {
 
 // ---- discount spread -------------------------------------------------------------
@@ -241,9 +243,14 @@ void registraTabelasGravacaoNota()
 
 QString ChaveDocumento::textoItem(int numItem) const
 {
-    return QStringList{QString::number(filial), QString::number(numNota), QString::number(tipoNota),
-                       QString::number(codClifor), dtEntrada.toString(Qt::ISODate), QString::number(numItem)}
-        .join(QLatin1Char('|'));
+    // One per item of a save: built without the date's general formatter
+    // (the same text: ISO, empty outside years 0 to 9999).
+    char data[16] = "";
+    if (dtEntrada.isValid() && dtEntrada.year() >= 0 && dtEntrada.year() <= 9999)
+        std::snprintf(data, sizeof data, "%04d-%02d-%02d", dtEntrada.year(), dtEntrada.month(), dtEntrada.day());
+    const QLatin1Char b('|');
+    return QString::number(filial) + b + QString::number(numNota) + b + QString::number(tipoNota) + b +
+           QString::number(codClifor) + b + QLatin1String(data) + b + QString::number(numItem);
 }
 
 namespace {

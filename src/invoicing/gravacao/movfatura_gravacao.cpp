@@ -52,14 +52,6 @@ bool emEdicao(const DataSet& t) { return t.State() == dsEdit || t.State() == dsI
 
 const QList<int> kNaturezasServico = {5124, 6124, 5933, 6933};
 
-/// The branch keeps receivables (`FATURCFG.CreCob` "S").
-bool geraDuplicatas(Banco& b)
-{
-    b.garanteTabela(QStringLiteral("FATURCFG"));
-    return b.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString() ==
-           QLatin1String("S");
-}
-
 } // namespace
 
 class GravacaoNota {
@@ -77,6 +69,7 @@ public:
             l_.preparoGravacao().itens = nullptr;
             l_.preparoGravacao().donoTravas = 0;
             l_.preparoGravacao().despesas = PreparoDespesas();
+            l_.preparoGravacao().creCob.reset();
             // All the releases in one statement (each is a row on SQLite).
             b_.liberaTudo(dono_);
         } catch (...) {
@@ -88,6 +81,8 @@ private:
     Field& n(const char* nome) { return notas_.FieldByName(QString::fromLatin1(nome)); }
     Field& n3(const char* nome) { return notas3_.FieldByName(QString::fromLatin1(nome)); }
     bool prepara(const EtapaGravacao& e) { return !e.prepara || e.prepara(l_); }
+    /// The branch keeps receivables (`FATURCFG.CreCob` "S"), read once per save.
+    bool geraDuplicatas() { return creCobDaGravacao(l_) == QLatin1String("S"); }
     void grava(const EtapaGravacao& e, Transacao& tr)
     {
         if (e.grava)
@@ -237,7 +232,7 @@ void GravacaoNota::executa()
                          l_.preparoGravacao().falhaCarimbos);
     if (avisaAliquota_)
         dialogos().avisa(QString::fromUtf16(AvisoAliquotaZerada));
-    const bool duplicatas = geraDuplicatas(b_);
+    const bool duplicatas = geraDuplicatas();
     if (principal_) {
         depois(et.DespesasEImpostos);
         if (ctx.ModoFaturamento != QLatin1String("CUP"))
@@ -343,7 +338,7 @@ bool GravacaoNota::recalcula()
 
     principal_ = instalacoes::rotaPrincipal(chave_.tipoNota, fat, parametroGravacao("ExibeMaoDeObraNfTipo3"));
     if (!principal_)
-        return !(geraDuplicatas(b_) && chave_.tipoNota != 3) || (prepara(et.ExclusaoDuplicatas) && prepara(et.Transporte));
+        return !(geraDuplicatas() && chave_.tipoNota != 3) || (prepara(et.ExclusaoDuplicatas) && prepara(et.Transporte));
 
     ParametrosCaminhada p;
     p.fatModNf = fat;
@@ -366,7 +361,7 @@ bool GravacaoNota::recalcula()
     for (const EtapaGravacao* e : {&et.DespesasEImpostos, &et.MaoDeObra, &et.Duplicatas})
         if (!prepara(*e))
             return false;
-    if (geraDuplicatas(b_) && ctx.ModoFaturamento != QLatin1String("CUP") && fat != instalacoes::SemImpressao &&
+    if (geraDuplicatas() && ctx.ModoFaturamento != QLatin1String("CUP") && fat != instalacoes::SemImpressao &&
         !prepara(et.Transporte))
         return false;
     avisoDuplicatas();
@@ -383,9 +378,7 @@ void GravacaoNota::avisoDuplicatas()
         return;
     // A branch that keeps no receivables is told too: its flag is the
     // first field of the warning.
-    b_.garanteTabela(QStringLiteral("FATURCFG"));
-    const QString creCob =
-        b_.escalar(QStringLiteral("SELECT CreCob FROM FATURCFG WHERE Filial = ?"), {contexto().FilialAtual}).toString();
+    const QString creCob = creCobDaGravacao(l_);
     dialogos().avisa(QStringLiteral("Erro nas duplicatas : ") + QStringLiteral(" *") + creCob + QLatin1Char('_') +
                      QString::number(chave_.tipoNota) + QLatin1Char('_') + n("Nat_Oper").AsString() + QLatin1Char('-') +
                      n("COMPLNATOP").AsString() + QLatin1Char('_') + l_.ModoEdicaoNota + QLatin1Char('_') +
@@ -475,7 +468,7 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
         if (numeracaoNota().TipoNumeracaoNota == 6)
             grava(et.CupomRemoto, tr);
         grava(et.SituacaoPedidos, tr);
-    } else if (geraDuplicatas(b_) && chave_.tipoNota != 3) {
+    } else if (geraDuplicatas() && chave_.tipoNota != 3) {
         grava(et.ExclusaoDuplicatas, tr);
     }
     // ---- transport step: a road transport document's companion row ----

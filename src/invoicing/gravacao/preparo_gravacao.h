@@ -40,6 +40,8 @@ struct PreparoGravacaoNota {
     ChaveDocumento documento;
     quint64 donoTravas = 0;
     PreparoDespesas despesas;
+    /// The branch's receivables flag, once read by this save.
+    std::optional<QString> creCob;
 };
 
 } // namespace krav

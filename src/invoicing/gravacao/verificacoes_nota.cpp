@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "data/campo_moeda.h"
 #include "data/catalogo.h"
 #include "data/dataset.h"
@@ -336,30 +337,31 @@ DocumentoVerificado leDocumento(TDMMovPed& dm)
         d.carimboNatureza = b.escalar(QStringLiteral("SELECT Car_Codigo FROM Natuoper WHERE Cod_NatOpe = ? AND COMPLNATOP = ?"),
                                       {d.natOper, naChave(d.complNatOp)})
                                 .toInt();
-        QSqlQuery i = b.executaPreparada(
-            QStringLiteral("SELECT i.Num_Item, i.Nat_Oper, i.ComplNatOp, i.TAMANHO, i.Car_Codigo, o.Car_Codigo, a.COD_CARIMB, "
-                           "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.BI_IPI, i.BO_IPI, i.VLR_DESCIT, i.VLR_IPI "
-                           "FROM Notai i "
-                           "LEFT JOIN Natuoper o ON o.Cod_NatOpe = i.Nat_Oper AND o.COMPLNATOP = COALESCE(i.ComplNatOp, '') "
-                           "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
-                           "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-                           "ORDER BY i.Num_Item"),
-            {regiao, filial, d.numNota, d.tipoNota, d.codClifor, b.paraMotor(d.dtEntrada, TipoCampo::Date)});
-        while (i.next()) {
-            ItemVerificado it;
-            it.numItem = i.value(0).toInt();
-            it.natOper = i.value(1).toInt();
-            it.complNatOp = i.value(2).toString();
-            it.tamanho = i.value(3).toString();
-            it.carCodigo = i.value(4).toInt();
-            it.carimboNatureza = i.value(5).toInt();
-            it.carimboAliqBase = i.value(6).toInt();
-            int c = 7;
-            for (Moeda* m : {&it.btIcms, &it.biIcms, &it.boIcms, &it.btIpi, &it.biIpi, &it.boIpi, &it.vlrDescit, &it.vlrIpi})
-                *m = Moeda::deDouble(i.value(c++).toDouble());
-            d.itens.push_back(it);
-        }
-        i.finish();
+        static const QString itens = QStringLiteral(
+            "SELECT i.Num_Item, i.Nat_Oper, i.ComplNatOp, i.TAMANHO, i.Car_Codigo, o.Car_Codigo, a.COD_CARIMB, "
+            "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.BI_IPI, i.BO_IPI, i.VLR_DESCIT, i.VLR_IPI "
+            "FROM Notai i "
+            "LEFT JOIN Natuoper o ON o.Cod_NatOpe = i.Nat_Oper AND o.COMPLNATOP = COALESCE(i.ComplNatOp, '') "
+            "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+            "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+            "ORDER BY i.Num_Item");
+        // On the engine's own interface, the statement kept prepared.
+        ConsultaLinhas(b, itens, {regiao, filial, d.numNota, d.tipoNota, d.codClifor, b.paraMotor(d.dtEntrada, TipoCampo::Date)},
+                       [&](const LinhaConsulta& i) {
+                           ItemVerificado it;
+                           it.numItem = int(i.inteiro(0));
+                           it.natOper = int(i.inteiro(1));
+                           it.complNatOp = i.texto(2);
+                           it.tamanho = i.texto(3);
+                           it.carCodigo = int(i.inteiro(4));
+                           it.carimboNatureza = int(i.inteiro(5));
+                           it.carimboAliqBase = int(i.inteiro(6));
+                           int c = 7;
+                           for (Moeda* m : {&it.btIcms, &it.biIcms, &it.boIcms, &it.btIpi, &it.biIpi, &it.boIpi,
+                                            &it.vlrDescit, &it.vlrIpi})
+                               *m = i.moeda(c++);
+                           d.itens.push_back(it);
+                       });
     }
     return d;
 }
@@ -452,9 +454,12 @@ void gravaVerificacoes(MovFaturaLogica& l, Transacao&)
     } catch (const std::exception& e) {
         preparo.falhaCarimbos = QString::fromUtf8(e.what());
     }
+    // Only the items whose parameter differs are written: a row written
+    // unchanged would still have its entry moved in the items' indexes.
     if (contexto().ModoFaturamento == QLatin1String("FAT"))
-        b.executaPreparada(QStringLiteral("UPDATE Notai SET Parametro = ? WHERE ") + onde + QStringLiteral("DT_ENTRADA = ?"),
-                           QVariantList{preparo.verificacao.paramHist} + chave);
+        b.executaPreparada(QStringLiteral("UPDATE Notai SET Parametro = ? WHERE ") + onde +
+                               QStringLiteral("DT_ENTRADA = ? AND (Parametro IS NULL OR Parametro <> ?)"),
+                           QVariantList{preparo.verificacao.paramHist} + chave + QVariantList{preparo.verificacao.paramHist});
 }
 
 } // namespace krav
