@@ -1,5 +1,7 @@
 #include "core/formato.h"
 
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -18,19 +20,6 @@ void tiraZerosFinais(std::string& d)
 
 QString daAscii(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
 
-QString agrupaMilhares(const std::string& inteiros)
-{
-    QString r;
-    const int n = int(inteiros.size());
-    for (int i = 0; i < n; ++i) {
-        r += QChar::fromLatin1(inteiros[i]);
-        const int restantes = n - 1 - i;
-        if (restantes > 0 && restantes % 3 == 0)
-            r += SeparadorMilhar;
-    }
-    return r;
-}
-
 QString especial(double v)
 {
     if (std::isnan(v))
@@ -48,14 +37,16 @@ DigitosDecimais DigitosDecimais::de(double valor)
     if (valor == 0 || !std::isfinite(valor))
         return d;
     d.negativo = valor < 0;
+    // "d.ddddddddddddde[+-]x": the digits, then the exponent.
     char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14);
-    const std::string s(buf, r.ptr);
-    const auto e = s.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.')
-            d.digitos += s[i];
-    d.expoente = std::stoi(s.substr(e + 1)) + 1;
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14);
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digitos += *p;
+    int expoente = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, expoente);
+    d.expoente = expoente + 1;
     tiraZerosFinais(d.digitos);
     return d;
 }
@@ -146,24 +137,58 @@ std::optional<Moeda> DigitosDecimais::paraMoeda() const
 }
 
 // --- Format ------------------------------------------------------------------
+//
+// Format runs for every field of every printed line, so it writes straight
+// into the result: no text is built for a field and then copied again.
 
 namespace {
 
-struct TextoNumero {
-    bool negativo;
-    QString corpo; // without sign
-};
+/// The characters of one formatted field, before its width is applied.
+using Campo = QVarLengthArray<char, 64>;
 
-TextoNumero fixo(const DigitosDecimais& valor, int casas, bool agrupa)
+void anexaTexto(Campo& c, const char* texto)
+{
+    while (*texto)
+        c.append(*texto++);
+}
+
+/// `valor`'s digits with `casas` decimals, rounded half away from zero;
+/// thousands grouped when `agrupa`. Returns whether the rounded value is
+/// negative (a value that rounds to zero has no sign).
+bool escreveFixo(Campo& c, const DigitosDecimais& valor, int casas, bool agrupa)
 {
     const DigitosDecimais d = valor.arredondado(casas);
-    std::string inteiros = d.parteInteira();
-    if (inteiros.empty())
-        inteiros = "0";
-    QString corpo = agrupa ? agrupaMilhares(inteiros) : daAscii(inteiros);
-    if (casas > 0)
-        corpo += SeparadorDecimal + daAscii(d.parteFracionaria(casas));
-    return {d.negativo, corpo};
+    const int n = int(d.digitos.size());
+    auto digitoEm = [&](int k) { return k >= 0 && k < n ? d.digitos[size_t(k)] : '0'; };
+    if (d.expoente <= 0 || n == 0) {
+        c.append('0');
+    } else {
+        for (int k = 0; k < d.expoente; ++k) {
+            c.append(digitoEm(k));
+            const int restantes = d.expoente - 1 - k;
+            if (agrupa && restantes > 0 && restantes % 3 == 0)
+                c.append(char(SeparadorMilhar));
+        }
+    }
+    if (casas > 0) {
+        c.append(char(SeparadorDecimal));
+        for (int i = 0; i < casas; ++i)
+            c.append(digitoEm(d.expoente + i));
+    }
+    return d.negativo;
+}
+
+/// Appends `corpo` to `saida` within `largura`: blanks on the left, or on the
+/// right when `esquerda`.
+template <typename Texto>
+void anexaCampo(QString& saida, const Texto& corpo, qsizetype tamanho, int largura, bool esquerda)
+{
+    const qsizetype brancos = largura > tamanho ? largura - tamanho : 0;
+    if (brancos > 0 && !esquerda)
+        saida.resize(saida.size() + brancos, u' ');
+    saida.append(corpo);
+    if (brancos > 0 && esquerda)
+        saida.resize(saida.size() + brancos, u' ');
 }
 
 [[noreturn]] void formatoInvalido(const QString& padrao)
@@ -176,97 +201,113 @@ TextoNumero fixo(const DigitosDecimais& valor, int casas, bool agrupa)
 QString Format(const QString& padrao, std::initializer_list<ArgFormato> argumentos)
 {
     QString saida;
+    saida.reserve(padrao.size() + 16);
     auto arg = argumentos.begin();
     const qsizetype n = padrao.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = padrao[i];
-        if (c != u'%') {
-            saida += c;
-            continue;
-        }
-        if (i + 1 < n && padrao[i + 1] == u'%') {
+    const QChar* p = padrao.constData();
+    qsizetype i = 0;
+    while (i < n) {
+        // The literal text up to the next "%", in one piece.
+        qsizetype fim = i;
+        while (fim < n && p[fim] != u'%')
+            ++fim;
+        if (fim > i)
+            saida.append(QStringView(p + i, fim - i));
+        i = fim;
+        if (i >= n)
+            break;
+        if (i + 1 < n && p[i + 1] == u'%') {
             saida += u'%';
-            ++i;
+            i += 2;
             continue;
         }
         const qsizetype inicio = i++;
         bool esquerda = false;
-        if (i < n && padrao[i] == u'-') {
+        if (i < n && p[i] == u'-') {
             esquerda = true;
             ++i;
         }
         int largura = -1, precisao = -1;
         auto numero = [&](int& alvo) {
-            if (i >= n || !digito(padrao[i]))
+            if (i >= n || !digito(p[i]))
                 return;
             alvo = 0;
-            while (i < n && digito(padrao[i])) {
-                alvo = alvo * 10 + (padrao[i].unicode() - '0');
+            while (i < n && digito(p[i])) {
+                alvo = alvo * 10 + (p[i].unicode() - '0');
                 if (alvo > 10000)
                     formatoInvalido(padrao);
                 ++i;
             }
         };
         numero(largura);
-        if (i < n && padrao[i] == u'.') {
+        if (i < n && p[i] == u'.') {
             ++i;
             precisao = 0;
             numero(precisao);
         }
         if (i >= n || arg == argumentos.end())
             formatoInvalido(padrao);
-        const char16_t tipo = QChar(padrao[i]).toLower().unicode();
+        const char16_t tipo = p[i].toLower().unicode();
         const ArgFormato& a = *arg++;
-        QString corpo;
         switch (tipo) {
         case u'd': {
             if (a.tipo() != ArgFormato::Tipo::Inteiro)
                 formatoInvalido(padrao.mid(inicio, i - inicio + 1));
             const qint64 v = a.inteiro();
             const quint64 abs = v < 0 ? 0 - quint64(v) : quint64(v);
-            QString digitos = QString::number(abs);
-            if (precisao > digitos.size())
-                digitos.prepend(QString(precisao - digitos.size(), u'0'));
-            corpo = (v < 0 ? QStringLiteral("-") : QString()) + digitos;
+            char digitos[24];
+            const auto r = std::to_chars(digitos, digitos + sizeof digitos, abs);
+            const int quantos = int(r.ptr - digitos);
+            Campo c;
+            if (v < 0)
+                c.append('-');
+            for (int z = quantos; z < precisao; ++z)
+                c.append('0');
+            c.append(digitos, quantos);
+            anexaCampo(saida, QLatin1StringView(c.constData(), c.size()), c.size(), largura, esquerda);
             break;
         }
-        case u's':
+        case u's': {
             if (a.tipo() != ArgFormato::Tipo::Texto)
                 formatoInvalido(padrao.mid(inicio, i - inicio + 1));
-            corpo = precisao >= 0 ? a.texto().left(precisao) : a.texto();
+            const QStringView texto = precisao >= 0 ? QStringView(a.texto()).left(precisao) : QStringView(a.texto());
+            anexaCampo(saida, texto, texto.size(), largura, esquerda);
             break;
+        }
         case u'f':
         case u'n':
         case u'm': {
             const int casas = std::min(precisao < 0 ? 2 : precisao, 18);
             DigitosDecimais d;
+            Campo c;
             switch (a.tipo()) {
             case ArgFormato::Tipo::Inteiro: d = DigitosDecimais::de(a.inteiro(), 0); break;
             case ArgFormato::Tipo::Dinheiro: d = DigitosDecimais::de(a.moeda()); break;
             case ArgFormato::Tipo::Real:
                 if (!std::isfinite(a.real())) {
-                    corpo = especial(a.real());
+                    anexaTexto(c, std::isnan(a.real()) ? "NAN" : a.real() < 0 ? "-INF" : "INF");
                     break;
                 }
                 d = DigitosDecimais::de(a.real());
                 break;
             case ArgFormato::Tipo::Texto: formatoInvalido(padrao.mid(inicio, i - inicio + 1));
             }
-            if (!corpo.isEmpty())
-                break;
-            const TextoNumero t = fixo(d, casas, tipo != u'f');
-            const QString sinal = t.negativo ? QStringLiteral("-") : QString();
-            corpo = tipo == u'm' ? sinal + QStringLiteral("R$ ") + t.corpo : sinal + t.corpo;
+            if (c.isEmpty()) {
+                Campo numero;
+                const bool negativo = escreveFixo(numero, d, casas, tipo != u'f');
+                if (negativo)
+                    c.append('-');
+                if (tipo == u'm')
+                    anexaTexto(c, "R$ ");
+                c.append(numero.constData(), numero.size());
+            }
+            anexaCampo(saida, QLatin1StringView(c.constData(), c.size()), c.size(), largura, esquerda);
             break;
         }
         default:
             formatoInvalido(padrao.mid(inicio, i - inicio + 1));
         }
-        if (corpo.size() < largura) {
-            const QString brancos(largura - corpo.size(), u' ');
-            corpo = esquerda ? corpo + brancos : brancos + corpo;
-        }
-        saida += corpo;
+        ++i;
     }
     return saida;
 }

@@ -10,7 +10,10 @@
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "products/tabelas_produtos.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace krav {
 
@@ -199,11 +202,7 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
         "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
         "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
-        "(SELECT o.Observacao FROM ObseProd o WHERE o.Filial = p.Filial AND o.Cod_Reduz = p.Cod_Reduz "
-        "ORDER BY o.Sequencia LIMIT 1), "
-        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, "
-        "(SELECT COUNT(*) FROM Orcam_I o WHERE o.Filial = i.Filial AND o.Num_Pedido = i.Ord_Compra AND "
-        "o.It_Pedido = i.It_OrdComp), fo.Formula, fo.COR "
+        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, fo.Formula, fo.COR "
         "FROM Notai i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
@@ -264,21 +263,47 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
             p.nivel2 = tx();
             p.nivel3 = tx();
             p.nivel4 = tx();
-            p.observacao = tx();
             i.produto = p;
         } else {
-            c += 14;
+            c += 13;
         }
         i.carimboAliqBase = in();
         if (!q.nulo(c++))
             i.baseIcmsRegra = q.real(c);
         ++c;
-        i.noOrcamento = q.inteiro(c++) > 0;
         if (!q.nulo(c++))
             i.corFormula = q.texto(c);
         ++c;
         e.itens.push_back(std::move(i));
     });
+
+    // The products' first observation lines and the items quotes point at,
+    // each in one read for the whole document: a look-up inside the item
+    // read would run once an item.
+    static const QString observacoesProdutos = QStringLiteral(
+        "SELECT o.Cod_Reduz, o.Observacao FROM ObseProd o WHERE o.Filial = ? AND o.Cod_Reduz IN "
+        "(SELECT i.Cod_Reduz FROM Notai i WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND "
+        "i.Cod_Clifor = ? AND i.DT_ENTRADA = ?) ORDER BY o.Cod_Reduz, o.Sequencia");
+    std::map<int, QString> primeiraObservacao;
+    ConsultaLinhas(b, observacoesProdutos, QVariantList{k.filial} + chave, [&](const LinhaConsulta& q) {
+        primeiraObservacao.emplace(int(q.inteiro(0)), q.texto(1));
+    });
+    if (!primeiraObservacao.empty())
+        for (ItemImpressao& i : e.itens)
+            if (i.produto)
+                if (const auto it = primeiraObservacao.find(i.codReduz); it != primeiraObservacao.end())
+                    i.produto->observacao = it->second;
+    if (std::any_of(e.itens.begin(), e.itens.end(), [](const ItemImpressao& i) { return i.ordCompra != 0; })) {
+        static const QString orcados = QStringLiteral(
+            "SELECT DISTINCT i.Num_Item FROM Notai i JOIN Orcam_I o ON o.Filial = i.Filial AND "
+            "o.Num_Pedido = i.Ord_Compra AND o.It_Pedido = i.It_OrdComp "
+            "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+            "AND i.Ord_Compra <> 0");
+        std::set<int> numeros;
+        ConsultaLinhas(b, orcados, chave, [&](const LinhaConsulta& q) { numeros.insert(int(q.inteiro(0))); });
+        for (ItemImpressao& i : e.itens)
+            i.noOrcamento = numeros.count(i.numItem) > 0;
+    }
 
     for (const ItemImpressao& i : e.itens)
         if (i.maoDeObra()) {

@@ -55,7 +55,8 @@ struct ItemImpressao {
     /// The tax row's ICMS base (per cent), when the product has a row for
     /// the client's region.
     std::optional<double> baseIcmsRegra;
-    /// A quote item points at this item's order item.
+    /// A quote item points at this item's order item (read for items with
+    /// an order only).
     bool noOrcamento = false;
     /// The batch (`Lote`) of the item whose goods this item returns from
     /// processing; read by `LeLotesOrigem` only.

@@ -89,9 +89,9 @@ bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& 
     }
     if (c.pagina && m.NumeroPagina > 0 && !m.falhou())
         m.ImprimePagina();
-    const bool ok = !m.falhou();
+    // The lines leave with the close: its write error fails the print too.
     m.FechaSaidaImpressao();
-    return ok;
+    return !m.falhou();
 }
 
 void EscreveParcelasLinhas(FolhaLinhas& f, const FormatoParcelasLinhas& p)

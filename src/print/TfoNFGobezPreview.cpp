@@ -7,6 +7,9 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -56,13 +59,20 @@ void TfoNFGobezPreview::FormShow()
     fonte.setFixedPitch(true);
     if (motor_.ambiente().FatModNf == 90)
         fonte.setPointSize(8);
-    RE->setFont(fonte);
-    RE->setPlainText(textoPagina(motor_));
+    if (RE->font() != fonte)
+        RE->setFont(fonte);
+    // The document takes the text itself: the editor's own setPlainText
+    // also re-formats every character and scrolls to its cursor, which on a
+    // page of thousands of rows costs more than the text.
+    RE->document()->setPlainText(textoPagina(motor_));
+    RE->setTextCursor(QTextCursor(RE->document()));
+    RE->horizontalScrollBar()->setValue(0);
+    RE->verticalScrollBar()->setValue(0);
 }
 
 bool MostraPreviewPagina(MotorImpressao& motor)
 {
-    TfoNFGobezPreview preview(motor);
+    TfoNFGobezPreview& preview = motor.dialogoPreview();
     return dialogos().executa(preview) == QDialog::Accepted;
 }
 

@@ -17,7 +17,7 @@ TfoQtdCopias::TfoQtdCopias(MotorImpressao& motor, QWidget* parent)
     setWindowTitle(QStringLiteral("Quantidade de Copias"));
     spnQtdCopias = new QSpinBox(this);
     spnQtdCopias->setRange(1, 99);
-    spnQtdCopias->setValue(motor_.copiasDialogo);
+    FormShow();
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
     auto* l = new QVBoxLayout(this);
@@ -27,6 +27,8 @@ TfoQtdCopias::TfoQtdCopias(MotorImpressao& motor, QWidget* parent)
     connect(spnQtdCopias, &QSpinBox::valueChanged, this, [this](int v) { motor_.copiasDialogo = v; });
     connect(Button1, &QPushButton::clicked, this, &TfoQtdCopias::Button1Click);
 }
+
+void TfoQtdCopias::FormShow() { spnQtdCopias->setValue(motor_.copiasDialogo); }
 
 void TfoQtdCopias::Button1Click()
 {

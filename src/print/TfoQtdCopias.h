@@ -19,6 +19,9 @@ public:
     QSpinBox* spnQtdCopias;
     QPushButton* Button1;
 
+    /// Presets the spin to the engine's value (the window is kept between prints).
+    void FormShow();
+
 public slots:
     /// OK: QuantidadeCopias takes the spin's value.
     void Button1Click();

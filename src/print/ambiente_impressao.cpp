@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <mutex>
+#include <sys/stat.h>
 
 namespace krav {
 
@@ -44,8 +45,15 @@ QList<EntradaIni> leIni(const QString& arquivo)
 
 QString achaNaPastaSemCaixa(const QString& pasta, const QString& nome)
 {
+    // The folder's modification time to the nanosecond, straight from the
+    // system: a QDateTime of it costs a time zone conversion every print.
+    struct Alteracao {
+        qint64 segundos = -1, nanos = 0;
+        bool valida() const { return segundos >= 0; }
+        bool operator==(const Alteracao&) const = default;
+    };
     struct Lembrado {
-        QDateTime alterada;
+        Alteracao alterada;
         QString caminho;
     };
     static std::mutex trava;
@@ -53,11 +61,14 @@ QString achaNaPastaSemCaixa(const QString& pasta, const QString& nome)
     if (pasta.isEmpty())
         return caminhos::achaSemCaixa(pasta, nome);
     const QString chave = pasta + QChar(0) + nome;
-    const QDateTime alterada = QFileInfo(pasta).lastModified();
+    Alteracao alterada;
+    struct stat st {};
+    if (::stat(QFile::encodeName(pasta).constData(), &st) == 0)
+        alterada = {qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
     {
         std::lock_guard l(trava);
         const auto it = lembrados.constFind(chave);
-        if (it != lembrados.cend() && alterada.isValid() && it->alterada == alterada)
+        if (it != lembrados.cend() && alterada.valida() && it->alterada == alterada)
             return it->caminho;
     }
     const QString caminho = caminhos::achaSemCaixa(pasta, nome);

@@ -5,6 +5,7 @@
 #include "core/caminhos.h"
 #include "core/dialogos.h"
 #include "services/auxiliares.h"
+#include "print/TfoNFGobezPreview.h"
 #include "print/TfoQtdCopias.h"
 #include "print/TfoTipoImpr.h"
 
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace krav {
 
@@ -391,17 +393,17 @@ bool MotorImpressao::ImprimePagina()
                 codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
             bool ok = true;
             if (!remotoComProgresso()) {
-                // One write a page, the pitch included: a long listing is
-                // thousands of pages.
-                QByteArray pagina;
-                pagina.reserve(8 + qsizetype(linhasSaida()) * (colunasSaida() + 3));
+                // One write a page, the pitch and the lines written since
+                // the last page included: a long listing is thousands of pages.
+                QByteArray pagina = std::exchange(pendentes_, QByteArray());
+                pagina.reserve(pagina.size() + 8 + qsizetype(linhasSaida()) * (colunasSaida() + 3));
                 if (!CodigoCompactacao.isEmpty())
                     pagina += prefixoPagina(*codificador_);
                 for (int l = 1; l <= linhasSaida(); ++l)
                     anexaLinha(pagina, *codificador_, l);
                 ok = escreveBytes(pagina);
             } else {
-                ok = CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_));
+                ok = descarregaPendentes() && (CodigoCompactacao.isEmpty() || escreveBytes(prefixoPagina(*codificador_)));
             }
             for (int l = 1; ok && remotoComProgresso() && l <= linhasSaida(); ++l) {
                 ok = escreveBytes(bytesLinha(*codificador_, l));
@@ -509,6 +511,7 @@ bool MotorImpressao::AbreSaidaImpressao()
     falhou_ = false;
     erro_.clear();
     arquivoSpool_.clear();
+    pendentes_.clear();
 
     const AmbienteImpressao amb = ambiente();
     codificador_ = std::make_unique<CodificadorImpressao>(amb.paginaCodigo);
@@ -594,11 +597,15 @@ void MotorImpressao::FechaSaidaImpressao()
     if (haInterfaceGrafica())
         QCoreApplication::processEvents();
     if (saida_) {
-        if (!saida_->fecha() && !falhou_)
+        descarregaPendentes();
+        if (!falhou_ && !saida_->fecha())
             falha(QStringLiteral("Erro de gravação na impressão em \"%1\":\n%2").arg(descricaoSaida_, saida_->erro()));
+        if (falhou_)
+            saida_->descarta(); // half a run: no spool file, no queued job
         saida_.reset();
     }
-    // A run that failed leaves an incomplete file: nobody is sent to it.
+    pendentes_.clear();
+    // A run that failed is handed to nobody.
     if (!falhou_ && !arquivoSpool_.isEmpty()) {
         if (DestinoImpressao == QLatin1Char('V') && NumeroPagina > 0 && abreVisualizador)
             abreVisualizador(arquivoSpool_);
@@ -626,6 +633,7 @@ void MotorImpressao::CancelaSaidaImpressao()
         saida_->descarta();
         saida_.reset();
     }
+    pendentes_.clear();
     arquivoSpool_.clear();
     fechaProgresso();
 }
@@ -634,7 +642,22 @@ bool MotorImpressao::Escreve(const QString& texto)
 {
     if (!codificador_)
         codificador_ = std::make_unique<CodificadorImpressao>(ambiente().paginaCodigo);
-    return escreveBytes(codificador_->codifica(texto));
+    if (falhou_ || !saida_ || remotoComProgresso())
+        return escreveBytes(codificador_->codifica(texto));
+    // Lines are kept and go out with the next page or the close, in one
+    // write: a sheet of a thousand lines is not a thousand system calls.
+    pendentes_ += codificador_->codifica(texto);
+    if (pendentes_.size() >= LimitePendentes)
+        return descarregaPendentes();
+    return true;
+}
+
+bool MotorImpressao::descarregaPendentes()
+{
+    if (pendentes_.isEmpty())
+        return !falhou_;
+    const QByteArray bytes = std::exchange(pendentes_, QByteArray());
+    return escreveBytes(bytes);
 }
 
 bool MotorImpressao::EscreveLinha(const QString& texto) { return Escreve(texto + QStringLiteral("\r\n")); }
@@ -714,23 +737,54 @@ TipoImprLogica& MotorImpressao::tipoImpr()
     return *tipoImpr_;
 }
 
+namespace {
+
+/// A window kept between prints opens as a new one would: the focus it
+/// was left with is dropped, so the show starts on its first control.
+template <typename Janela>
+Janela& reaberta(std::unique_ptr<Janela>& janela, const std::function<std::unique_ptr<Janela>()>& cria)
+{
+    if (!janela)
+        janela = cria();
+    else if (QWidget* foco = janela->focusWidget())
+        foco->clearFocus();
+    return *janela;
+}
+
+} // namespace
+
 bool MotorImpressao::SelecionaTipoImpressao()
 {
     TipoImprLogica& logica = tipoImpr();
     logica.FormShow();
-    TfoTipoImpr dialogo(logica);
+    TfoTipoImpr& dialogo = reaberta<TfoTipoImpr>(dialogoTipoImpr_, [&] { return std::make_unique<TfoTipoImpr>(logica); });
+    dialogo.atualiza();
     return dialogos().executa(dialogo) == QDialog::Accepted;
 }
 
 bool MotorImpressao::PerguntaQtdCopias(int padrao)
 {
     copiasDialogo = std::clamp(padrao, 1, 99);
-    TfoQtdCopias dialogo(*this);
+    TfoQtdCopias& dialogo = reaberta<TfoQtdCopias>(dialogoCopias_, [this] { return std::make_unique<TfoQtdCopias>(*this); });
+    dialogo.FormShow();
     return dialogos().executa(dialogo) == QDialog::Accepted;
+}
+
+TfoNFGobezPreview& MotorImpressao::dialogoPreview()
+{
+    const bool nova = !dialogoPreview_;
+    TfoNFGobezPreview& preview =
+        reaberta<TfoNFGobezPreview>(dialogoPreview_, [this] { return std::make_unique<TfoNFGobezPreview>(*this); });
+    if (!nova)
+        preview.FormShow(); // a new one loaded the page as it was built
+    return preview;
 }
 
 void MotorImpressao::liberaRecursosQt()
 {
+    dialogoTipoImpr_.reset();
+    dialogoCopias_.reset();
+    dialogoPreview_.reset();
     janelaProgresso_.reset();
     impressora_.reset();
 }

@@ -31,6 +31,7 @@
 #include "print/ambiente_impressao.h"
 #include "print/saida_impressao.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QDateTime>
 #include <QHash>
@@ -46,6 +47,9 @@ class QWidget;
 
 namespace krav {
 
+class TfoNFGobezPreview;
+class TfoQtdCopias;
+class TfoTipoImpr;
 class TipoImprLogica;
 
 class MotorImpressao {
@@ -128,7 +132,10 @@ public:
     /// a queue gets no job, the spool file is deleted and no viewer or
     /// remote-client message follows. A device keeps what it already took.
     void CancelaSaidaImpressao();
-    /// Writes straight to the open output, between pages (streamed layouts).
+    /// Writes to the open output between pages (streamed layouts). The text
+    /// is kept and goes out with the next page or the close (or once 64 KiB
+    /// are waiting), so a write error may be told only then: check falhou()
+    /// after FechaSaidaImpressao. A run that failed is never handed on.
     bool Escreve(const QString& texto);
     /// Escreve(texto + CR LF).
     bool EscreveLinha(const QString& texto);
@@ -146,6 +153,9 @@ public:
     /// The set-up dialog's state, kept between prints.
     TipoImprLogica& tipoImpr();
     int copiasDialogo = 1;  ///< the copies dialog's spin value, kept between prints
+    /// The preview window loaded with the current page: built on first use
+    /// and kept for the next prints, each starting from its first control.
+    TfoNFGobezPreview& dialogoPreview();
 
     // ---- graphic mode ------------------------------------------------------
     /// The system printer graphic pages go to (chosen in the set-up dialog).
@@ -172,6 +182,8 @@ private:
     QByteArray bytesLinha(const CodificadorImpressao& enc, int linha) const;
     void anexaLinha(QByteArray& destino, const CodificadorImpressao& enc, int linha) const;
     bool escreveBytes(const QByteArray& bytes);
+    bool descarregaPendentes();
+    static constexpr qsizetype LimitePendentes = 64 * 1024;
     void falha(const QString& mensagem);
     bool imprimePaginaGrafica();
     bool remotoComProgresso() const;
@@ -186,6 +198,7 @@ private:
 
     std::unique_ptr<SaidaImpressao> saida_;
     std::unique_ptr<CodificadorImpressao> codificador_;
+    QByteArray pendentes_;  ///< bytes of Escreve not yet written
     bool falhou_ = false;
     QString erro_;
     QString descricaoSaida_;
@@ -195,6 +208,10 @@ private:
     QString arquivoSpool_;       ///< spool file of the open run
     QString pastaClienteUsada_;  ///< client folder of the open remote run; empty for a local run
     std::unique_ptr<TipoImprLogica> tipoImpr_;
+    // The print's windows, built once and shown again at each print.
+    std::unique_ptr<TfoTipoImpr> dialogoTipoImpr_;
+    std::unique_ptr<TfoQtdCopias> dialogoCopias_;
+    std::unique_ptr<TfoNFGobezPreview> dialogoPreview_;
     std::unique_ptr<QPrinter> impressora_;
 };
 

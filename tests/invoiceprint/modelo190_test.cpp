@@ -27,28 +27,43 @@ protected:
 /// with two observation lines: the page breaks between the product's row
 /// and its observations, whose values stand on page 2; page 1 gets its
 /// "X" and "*" rows and stub and the document is printed at once.
+/// A labour item kept with a three-digit code of the table before 2003
+/// leaves the tail of the year's code showing: "/6124" from 2003, "/613"
+/// up to 2002 (wholly covered).
 TEST_P(Modelo190, MaoDeObraEObservacoesNaQuebra)
 {
     banco().executa("UPDATE Filial SET Simples = TRUE, PERC_ISSQN = 2, INSCMUN = 'ISS-77'");
-    gravaLinha("Natuoper", {{"Cod_NatOpe", 5933}, {"COMPLNATOP", ""}, {"DESC_NATOP", "PRESTACAO DE SERVICO"}, {"ICMS", "N"}});
-    for (const bool maoDeObra : {true, false}) {
-        SCOPED_TRACE(maoDeObra);
+    for (const int cfop : {5933, 593})
+        gravaLinha("Natuoper", {{"Cod_NatOpe", cfop}, {"COMPLNATOP", ""}, {"DESC_NATOP", "PRESTACAO DE SERVICO"}, {"ICMS", "N"}});
+    struct Caso {
+        bool maoDeObra;
+        QDate dia;
+        int cfopMaoDeObra;
+        const char* cfops; // row 12 from column 43
+    };
+    const QDate antes2003(2002, 12, 31);
+    for (const Caso c : {Caso{true, teste::kDiaNota, 5933, "5102/5933"}, Caso{false, teste::kDiaNota, 0, "5102"},
+                         Caso{true, antes2003, 593, "5102/593"}, Caso{true, teste::kDiaNota, 593, "5102/5934"}}) {
+        const bool maoDeObra = c.maoDeObra;
+        const QDate dia = c.dia;
+        SCOPED_TRACE(std::string(c.cfops) + " " + dia.toString(Qt::ISODate).toStdString());
         for (const char* t : {"Notas", "Notai", "Duplicat", "Estproma", "ObsNotai"})
             banco().executa(QString("DELETE FROM %1").arg(t));
         QFile::remove(caminho("saida.prn"));
         const int antes = maoDeObra ? 0 : 21;
         const double valor = 100.0 * (antes + 1);
-        cabecalhoNota({{"BT_ICMS", valor}, {"VLR_NOTA", valor}});
+        cabecalhoNota({{"BT_ICMS", valor}, {"VLR_NOTA", valor}, {"DT_ENTRADA", dia}});
         produto(10, "84713012");
         for (int k = 1; k <= antes + 1; ++k)
-            item(k, 10, 2, 50);
+            item(k, 10, 2, 50, {}, {{"DT_ENTRADA", dia}});
         for (int s = 1; s <= 2; ++s)
             gravaLinha("ObsNotai", {{"Filial", 1}, {"Num_Nota", 4567}, {"Tipo_Nota", 1}, {"Cod_Clifor", 123},
-                                    {"DT_ENTRADA", teste::kDiaNota}, {"Num_Item", antes + 1}, {"Seq_Obs", s},
+                                    {"DT_ENTRADA", dia}, {"Num_Item", antes + 1}, {"Seq_Obs", s},
                                     {"Observacao", QString("OBSERVACAO %1").arg(s)}});
         if (maoDeObra)
-            item(1001, 50, 1, 30, {}, {{"Nat_Oper", 5933}});
-        duplicata("4567/1", QDate(2023, 9, 15), 500);
+            item(1001, 50, 1, 30, {}, {{"Nat_Oper", c.cfopMaoDeObra}, {"DT_ENTRADA", dia}});
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 123}, {"DUPLICATA", "4567/1"},
+                                {"DATA_ENT", dia}, {"Nota", 4567}, {"DATA_VEN", QDate(2023, 9, 15)}, {"VALOR", 500.0}});
         roteiro.dialogo("TFoDadosComplementares", [](QDialog& d) {
             d.findChild<QLineEdit*>("Edit1")->setText("LINHA UM");
             return QDialog::Accepted;
@@ -57,7 +72,9 @@ TEST_P(Modelo190, MaoDeObraEObservacoesNaQuebra)
         if (maoDeObra)
             roteiro.dialogo("TfoNFGobezPreview", [](QDialog&) { return QDialog::Accepted; });
 
-        ASSERT_TRUE(ImprimeLeiauteNota(configModelo190(), entrada(), motor));
+        ChaveImpressaoNota chave = chaveImpressao();
+        chave.dtEntrada = dia;
+        ASSERT_TRUE(ImprimeLeiauteNota(configModelo190(), LeEntradaImpressao(banco(), chave, 123, "0"), motor));
         EXPECT_EQ(roteiro.pendentes(), 0);
 
         std::vector<std::unique_ptr<Pagina>> paginas;
@@ -65,11 +82,9 @@ TEST_P(Modelo190, MaoDeObraEObservacoesNaQuebra)
             paginas.push_back(std::make_unique<Pagina>(88, 136));
             Pagina& p = *paginas.back();
             p.poe(1, 1, "\x1B" "0").poe(1, 3, "\x0F").poe(2, 116, "0004567").poe(7, 87, "XX");
-            if (maoDeObra)
-                p.poe(12, 1, "VENDA DE MERCADORIA/PRESTACAO DE SERVICO").poe(12, 43, "5102/5933");
-            else
-                p.poe(12, 1, "VENDA DE MERCADORIA").poe(12, 43, "5102");
-            p.poe(15, 1, "CLIENTE TESTE LTDA").poe(15, 65, "123").poe(15, 90, "12345678000199").poe(15, 125, "15/08/2023");
+            p.poe(12, 1, maoDeObra ? "VENDA DE MERCADORIA/PRESTACAO DE SERVICO" : "VENDA DE MERCADORIA").poe(12, 43, c.cfops);
+            p.poe(15, 1, "CLIENTE TESTE LTDA").poe(15, 65, "123").poe(15, 90, "12345678000199");
+            p.poe(15, 125, dia.toString("dd/MM/yyyy"));
             p.poe(17, 1, "RUA DAS FLORES,45").poe(17, 60, "CENTRO").poe(17, 100, "01001000");
             p.poe(19, 1, "SAO PAULO").poe(19, 60, "33334444").poe(19, 81, "SP").poe(19, 90, "110042490114");
             p.poe(22, 1, "4567/1").poe(22, 17, "15/09/2023").poe(22, 31, "      500,00");

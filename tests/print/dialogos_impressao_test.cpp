@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 using namespace krav;
@@ -246,14 +247,35 @@ TEST_F(DialogosImpressao, PreviewMostraAPaginaInteira)
         EXPECT_EQ(p.windowTitle(), "Preview");
         EXPECT_EQ(p.RE->toPlainText(), linhas.join('\n'));
         EXPECT_EQ(p.RE->font().pointSize(), 8);
+        // The user walks to the end of the page before printing.
+        p.RE->moveCursor(QTextCursor::End);
+        p.RE->setFocus();
         p.Button2->click();  // "Imprimir"
         return d.result();
     });
-    roteiro.dialogo("TfoNFGobezPreview", [](QDialog& d) {
-        static_cast<TfoNFGobezPreview&>(d).Button1->click();  // "Fechar"
-        return d.result();
+    // The next print shows the same window again, with its own page from
+    // the top and none of the last one's place.
+    const QDialog* primeira = nullptr;
+    roteiro.dialogo("TfoNFGobezPreview", [&](QDialog& d) {
+        primeira = &d;
+        return static_cast<TfoNFGobezPreview&>(d).RE->font().pointSize() == 8 ? QDialog::Accepted : QDialog::Rejected;
     });
     EXPECT_TRUE(MostraPreviewPagina(motor));
+    EXPECT_TRUE(MostraPreviewPagina(motor));
+    motor.ImprimeTextoPosicao(1, 2, "OUTRA");
+    const QString outra = TfoNFGobezPreview::textoPagina(motor);
+    amb.FatModNf = 1;
+    roteiro.dialogo("TfoNFGobezPreview", [&](QDialog& d) {
+        auto& p = static_cast<TfoNFGobezPreview&>(d);
+        EXPECT_EQ(&d, primeira);
+        EXPECT_EQ(p.RE->toPlainText(), outra);
+        EXPECT_EQ(p.RE->textCursor().position(), 0);
+        EXPECT_EQ(p.RE->verticalScrollBar()->value(), 0);
+        EXPECT_NE(p.RE->font().pointSize(), 8);
+        EXPECT_EQ(p.focusWidget(), nullptr);
+        p.Button1->click();  // "Fechar"
+        return d.result();
+    });
     EXPECT_FALSE(MostraPreviewPagina(motor));
 }
 

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace krav;
@@ -28,6 +29,20 @@ protected:
         motor.ImprimeTextoPosicao(1, 1, "ABCD");
     }
     static inline const QByteArray kPagina = QByteArray("\x12\x1B\x32" "ABCD\r\n \r\n");
+
+    /// Runs `acao` with no file allowed to grow past `bytes`.
+    static void comArquivosAte(rlim_t bytes, const std::function<void()>& acao)
+    {
+        auto* antes = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        getrlimit(RLIMIT_FSIZE, &original);
+        rlimit limite = original;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+        acao();
+        setrlimit(RLIMIT_FSIZE, &original);
+        std::signal(SIGXFSZ, antes);
+    }
 };
 
 } // namespace
@@ -118,15 +133,8 @@ TEST_F(Saida, FalhaNoMeioDaPaginaGuardaOQueJaFoiGravado)
         motor.ImprimeTextoPosicao(l, 30, "X");
     ASSERT_TRUE(motor.AbreSaidaImpressao());
     // The file may not grow past 80 bytes: the third line (bytes 68..99) fails.
-    auto* antes = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit original{};
-    getrlimit(RLIMIT_FSIZE, &original);
-    rlimit limite = original;
-    limite.rlim_cur = 80;
-    setrlimit(RLIMIT_FSIZE, &limite);
-    const bool ok = motor.ImprimePagina();
-    setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, antes);
+    bool ok = true;
+    comArquivosAte(80, [&] { ok = motor.ImprimePagina(); });
     EXPECT_FALSE(ok);
     motor.FechaSaidaImpressao();
     const QByteArray gravado = le(porta);
@@ -312,6 +320,34 @@ TEST_F(Saida, SemCompartilhamentoDoClienteAvisa)
 /// printing) leaves nothing behind: the spool file of a local or remote run
 /// is deleted, no viewer opens, the remote client is told nothing and a
 /// queue receives no job. The spool files of other runs stay.
+TEST_F(Saida, LinhasAvulsasSaemNumaGravacaoEFalhaNoFechamentoNaoEntregaNada)
+{
+    // Lines between pages go out with the close: the spool file is empty
+    // until then, and whole after it.
+    motor.DestinoImpressao = 'V';
+    const QString spool = caminho("estacao/ImpTmp/TMP45231064375.IMP");
+    ASSERT_TRUE(motor.AbreSaidaImpressao());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(motor.EscreveLinha(QStringLiteral("linha %1").arg(i)));
+    EXPECT_EQ(le(spool), QByteArray());
+    motor.FechaSaidaImpressao();
+    EXPECT_EQ(le(spool), "linha 0\r\nlinha 1\r\nlinha 2\r\n");
+    EXPECT_EQ(visualizados, QStringList{spool});
+
+    // The close's write fails: told once, the run failed, the half-written
+    // file is gone and no viewer opens.
+    visualizados.clear();
+    roteiro.mensagem(Casa::contem("Erro de gravação").tipo(TipoMensagem::Erro), Botao::Ok);
+    ASSERT_TRUE(motor.AbreSaidaImpressao());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(motor.EscreveLinha(QString(10, QLatin1Char('x'))));
+    comArquivosAte(80, [&] { motor.FechaSaidaImpressao(); });
+    EXPECT_TRUE(motor.falhou());
+    EXPECT_FALSE(QFile::exists(spool));
+    EXPECT_TRUE(visualizados.isEmpty());
+    EXPECT_EQ(roteiro.perguntas().size(), 1u);
+}
+
 TEST_F(Saida, RunCanceladoNaoDeixaNada)
 {
     struct Caso {
