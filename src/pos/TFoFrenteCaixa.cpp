@@ -214,6 +214,8 @@ bool TFoFrenteCaixa::mostraFechamento(const Moeda& totalNota)
         auto* d = qobject_cast<QDialog*>(tela.get());
         if (d) {
             d->setProperty("TotalNota", totalNota.paraDouble());
+            d->setProperty("NumNota", numero_);
+            d->setProperty("Cliente", cliente_);
             return d->exec() == QDialog::Accepted;
         }
     }

@@ -94,9 +94,9 @@ bool consumidorAVista(int cliente, int fat) { return cliente == ClienteConsumido
 
 } // namespace
 
-std::vector<ParcelaCupom> PlanoDuplicatasCupom(const EntradaPlanoCupom& e)
+std::vector<ParcelaDuplicataCupom> PlanoDuplicatasCupom(const EntradaPlanoCupom& e)
 {
-    std::vector<ParcelaCupom> r;
+    std::vector<ParcelaDuplicataCupom> r;
     Moeda parcelar = e.totalNota - e.valorTroca;
     Moeda resto = parcelar;
     parcelar -= e.chequesPresente;
@@ -113,7 +113,7 @@ std::vector<ParcelaCupom> PlanoDuplicatasCupom(const EntradaPlanoCupom& e)
 
     const bool consumidor = consumidorAVista(e.cliente, e.fatModNf);
     const int ultimo = consumidor ? 1 : 10;
-    std::vector<ParcelaCupom> fatias;
+    std::vector<ParcelaDuplicataCupom> fatias;
     for (int n = 1; n <= ultimo; ++n) {
         const int dias = consumidor ? 0 : e.prazo.dias[size_t(n - 1)];
         const int perc = consumidor ? 100 : e.prazo.percentuais[size_t(n - 1)];
@@ -135,7 +135,7 @@ std::vector<ParcelaCupom> PlanoDuplicatasCupom(const EntradaPlanoCupom& e)
             fatias.push_back({1, 0, QString(), QDate(), Moeda(), QString()});
         fatias.back().valor += resto;
     }
-    for (ParcelaCupom& p : fatias) {
+    for (ParcelaDuplicataCupom& p : fatias) {
         if (p.valor == Moeda())
             break;
         p.duplicata = numeroNota(e.numNota) + (e.fatModNf == 25 ? QLatin1Char('/') : QLatin1Char('-')) + letra(e.tipoDupl, p.posicao);
@@ -160,7 +160,7 @@ void GeraDuplicatasCupom(Banco& b, const LinhaDuplicataCupom& l, const std::opti
 {
     auto d = [](Moeda v) { return v.paraDouble(); };
     auto data = [&](const QDate& x) { return b.paraMotor(x, TipoCampo::Date); };
-    const ParcelaCupom& p = l.parcela;
+    const ParcelaDuplicataCupom& p = l.parcela;
     const bool primeira = p.posicao == 1;
     const bool quitada = p.tipoVcto == QLatin1String("A") && baixa.has_value();
     QVariantList v{l.filial,
@@ -396,7 +396,7 @@ bool DuplicatasCupom::btGravarClick()
     // anything is written.
     std::vector<LinhaDuplicataCupom> linhas;
     std::vector<std::optional<BaixaEntradaCupom>> baixas;
-    for (const ParcelaCupom& p : PlanoDuplicatasCupom(e)) {
+    for (const ParcelaDuplicataCupom& p : PlanoDuplicatasCupom(e)) {
         LinhaDuplicataCupom l = base(obs1, obs2, tdoc);
         l.parcela = p;
         std::optional<BaixaEntradaCupom> baixa;

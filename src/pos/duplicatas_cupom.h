@@ -67,14 +67,14 @@ struct EntradaPlanoCupom {
 
 /// One receivable to write: position 0 is the down payment, 1.. the
 /// instalments.
-struct ParcelaCupom {
+struct ParcelaDuplicataCupom {
     int posicao = 0;
     int dias = 0;
     QString duplicata;
     QDate vencimento;
     Moeda valor;
     QString tipoVcto;  ///< " ", "A" (at sight) or "P" (pre-dated)
-    bool operator==(const ParcelaCupom&) const = default;
+    bool operator==(const ParcelaDuplicataCupom&) const = default;
 };
 
 /// The walk-in client whose sale is one at-sight receivable.
@@ -83,7 +83,7 @@ inline constexpr int ClienteConsumidorCupom = 30000;
 /// The receivables of the sale: the down payment ("AV"), then the term's
 /// slots on what remains, IPI on the first, the rounding remainder on the
 /// last; installation 177 cuts each instalment to whole units.
-std::vector<ParcelaCupom> PlanoDuplicatasCupom(const EntradaPlanoCupom& e);
+std::vector<ParcelaDuplicataCupom> PlanoDuplicatasCupom(const EntradaPlanoCupom& e);
 
 /// An at-sight receivable settled at once: the settlement dialog's choices
 /// and its values by payment form (one settlement row each, `Num_Seq` 1..).
@@ -102,7 +102,7 @@ struct BaixaEntradaCupom {
 struct LinhaDuplicataCupom {
     int filial = 0, cliente = 0, nota = 0;
     QDate entrada;
-    ParcelaCupom parcela;
+    ParcelaDuplicataCupom parcela;
     Moeda valorNota, valorIcms, valorIpi;
     int tdoc = 0, banco = 0;
     int historico = 0, reduzido = 0, centroCusto = 0;

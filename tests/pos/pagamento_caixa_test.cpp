@@ -6,9 +6,16 @@
 #include "core/contexto.h"
 #include "pos/frente_caixa.h"
 #include "pos/pagamento_caixa.h"
+#include "pos/TfoFrenteCaixaFechamento.h"
 #include "pos/tef_configuracao.h"
 #include "receivables/tabelas_receber.h"
 #include "support/dialogos_roteiro.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -268,5 +275,54 @@ TEST_P(PagamentoCaixaTeste, PagamentoComCartao)
 }
 
 KRAV_NOS_DOIS_MOTORES(PagamentoCaixaTeste);
+
+// The window at the keyboard: cash typed and Enter gives the change, F9
+// closes with OK; a printer off cancels it on its half-second tick.
+class JanelaFechamentoTeste : public PagamentoCaixaTeste {};
+
+TEST_P(JanelaFechamentoTeste, TecladoETempoDeMeioSegundo)
+{
+    {
+        TfoFrenteCaixaFechamento w;
+        w.setProperty("TotalNota", 100.0);
+        w.setProperty("NumNota", 120);
+        w.setProperty("Cliente", 5);
+        w.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.edDinheiro->hasFocus());
+        w.edDinheiro->selectAll();
+        QTest::keyClicks(w.edDinheiro, "150");
+        QTest::keyClick(w.edDinheiro, Qt::Key_Return);
+        EXPECT_EQ(w.lRotuloTroco->text(), "Troco");
+        EXPECT_EQ(w.lTroco->text(), "50,00");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.property("ValorRecebidoFechamento").toDouble(), 150);
+    }
+    std::function<void()> tique;
+    auto antes = TfoFrenteCaixaFechamento::agenda();
+    TfoFrenteCaixaFechamento::agenda() = [&](int ms, QObject*, std::function<void()> f) {
+        EXPECT_EQ(ms, 500);
+        tique = std::move(f);
+    };
+    contexto().ModoFaturamento = QStringLiteral("CUP");
+    contexto().ModeloEcf = QStringLiteral("BEMAFI32");
+    TfoFrenteCaixaFechamento w;
+    w.logica().leFormasImpressora = [] { return std::optional<QStringList>(); };
+    w.setProperty("TotalNota", 100.0);
+    w.setProperty("NumNota", 120);
+    w.setProperty("Cliente", 5);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.cbForma->count(), 1);
+    ASSERT_TRUE(tique);
+    EXPECT_TRUE(w.isVisible());
+    tique();
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
+    TfoFrenteCaixaFechamento::agenda() = antes;
+}
+
+KRAV_NOS_DOIS_MOTORES(JanelaFechamentoTeste);
 
 } // namespace
