@@ -29,18 +29,7 @@ namespace {
 
 QString valorMostrado(Moeda v) { return Format(QStringLiteral("%14.2n"), {v}).trimmed(); }
 
-/// A typed amount ("1.234,56" or "1234.56"); 0 when empty or not a number.
-Moeda valorDigitado(const QString& texto)
-{
-    QString t = texto.trimmed();
-    if (t.isEmpty())
-        return Moeda();
-    if (t.contains(QLatin1Char(',')))
-        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::abs(v) < 1e12 ? Moeda::deDouble(v) : Moeda();
-}
+Moeda valorDigitado(const QString& texto) { return ValorDigitadoCaixa(texto).value_or(Moeda()); }
 
 } // namespace
 

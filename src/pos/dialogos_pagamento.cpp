@@ -48,8 +48,9 @@ CampoValores lista(const char* nome, const char* rotulo, QStringList itens)
 
 QString n2(Moeda v, const char* padrao = "%8.2n") { return Format(QString::fromLatin1(padrao), {v}); }
 
-/// A typed amount ("1.234,56" or "1234.56"); nothing when not a number.
-std::optional<Moeda> valor(const QString& texto)
+} // namespace
+
+std::optional<Moeda> ValorDigitadoCaixa(const QString& texto)
 {
     QString t = texto.trimmed();
     if (t.isEmpty())
@@ -62,8 +63,6 @@ std::optional<Moeda> valor(const QString& texto)
         return std::nullopt;
     return Moeda::deDouble(v);
 }
-
-} // namespace
 
 // ---- adding machine ----------------------------------------------------------
 
@@ -100,8 +99,8 @@ std::optional<Moeda> MostraCalculo(Moeda recebido)
         if (nome == QLatin1String("btZera")) {
             c.zera();
         } else if (nome == QLatin1String("btMais") || nome == QLatin1String("btMenos")) {
-            const auto v = valor(x.valor(QStringLiteral("Valor1")));
-            const auto m = valor(x.valor(QStringLiteral("Valor2")));
+            const auto v = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor1")));
+            const auto m = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor2")));
             if (!v || !m || *v == Moeda())
                 return;
             c.soma(*v, *m == Moeda() ? Moeda::deInteiro(1) : *m, nome == QLatin1String("btMenos"));
@@ -235,7 +234,7 @@ void MostraInformaCheques(Banco& b, const DadosFechamentoCupom& dados, std::vect
     d.aoMostrar = novo;
     d.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
         const int i = x.escolha(QStringLiteral("cbBanco"));
-        const auto v = valor(x.valor(QStringLiteral("edValor")));
+        const auto v = ValorDigitadoCaixa(x.valor(QStringLiteral("edValor")));
         if (!v || *v <= Moeda()) {
             dialogos().erro(QStringLiteral("Valor inválido"));
             return QStringLiteral("edValor");
@@ -294,7 +293,7 @@ std::optional<EscritasFechamento::Escrita> MostraParcelasCartaoCredito(const Dad
     d.aoMostrar = [](DialogoValores& x) { x.focoInicial = QStringLiteral("cbBandeira"); };
     // Leaving the quantity works the instalments out (and so does "Gravar").
     auto quantidade = [&](DialogoValores& x) {
-        const int n = int(valor(x.valor(QStringLiteral("edQtdParcelas"))).value_or(Moeda()).trunca(0).paraDouble());
+        const int n = int(ValorDigitadoCaixa(x.valor(QStringLiteral("edQtdParcelas"))).value_or(Moeda()).trunca(0).paraDouble());
         if (n > MaximoParcelasCartao) {
             dialogos().mostra(QStringLiteral("Quantidade máxima de parcelas é 6"));
             return false;

@@ -18,6 +18,10 @@ namespace krav {
 
 class Banco;
 
+/// An amount typed at the till ("1.234,56" or "1234.56"); 0 when empty,
+/// nothing when not a number.
+std::optional<Moeda> ValorDigitadoCaixa(const QString& texto);
+
 /// "Calculo": a running total with its tape.
 struct Calculadora {
     Moeda total;
