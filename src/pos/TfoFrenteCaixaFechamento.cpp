@@ -7,6 +7,7 @@
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "data/sessao.h"
+#include "pos/cupom_remoto_caixa.h"
 #include "pos/dialogos_pagamento.h"
 #include "ui/campo_dados.h"
 
@@ -450,6 +451,19 @@ void TfoFrenteCaixaFechamento::btManualClick()
 void TfoFrenteCaixaFechamento::done(int r)
 {
     logica_->FormClose();
+    leEscolhas();
+    // What the sale's coupon takes from this closing.
+    const PagamentoCaixa& p = *logica_;
+    ResultadoFechamentoCaixa& f = UltimoFechamentoCaixa();
+    f.clienteBloco = p.clienteBloco;
+    f.letraForma = p.LetraFormaPagamento;
+    f.posicaoForma = p.forma;
+    f.textoForma = p.textoForma();
+    f.valorValeDinheiro = p.ValorValeDinheiro;
+    f.valorTicketVenda = p.ValorTicketVenda;
+    f.valorValeTroco = p.ValorValeTroco;
+    f.numeroValeTroco = p.NumeroValeTroco;
+    f.valorRecebido = p.ValorRecebidoFechamento;
     setProperty("ValorRecebidoFechamento", logica_->ValorRecebidoFechamento.paraDouble());
     setProperty("LetraFormaPagamento", logica_->LetraFormaPagamento);
     setProperty("FormaPagamento", logica_->textoForma());

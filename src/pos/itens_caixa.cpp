@@ -1042,6 +1042,15 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
         (inst == 89 ||
          dialogos().confirma(QStringLiteral("Confirma emissao da nota fiscal"), Botao::Ok | Botao::Cancelar) == Botao::Ok))
         imprimeNota();
+    // 14.5: the remote printer's coupon tables (installation 51 outside
+    // store 8 may print the invoice first).
+    if (numeracaoNota().TipoNumeracaoNota == 6 && novaVenda) {
+        if (inst == 51 && ctx.LojaAtual != 8 && imprimeNota &&
+            dialogos().confirma(QStringLiteral("Confirma emissao da nota fiscal"), Botao::Ok | Botao::Cancelar) == Botao::Ok)
+            imprimeNota();
+        if (cupomRemoto)
+            cupomRemoto(entrada_);
+    }
     // The client's row in the other stores of installation 51.
     if (novaVenda && t.ParametroEstoqueUltimoItem > 50 && inst == 51 && ctx.LojaAtual != 8)
         CopiaClienteLojas(b, ctx.FilialAtual, cliente_, ctx.LojaAtual, inst);

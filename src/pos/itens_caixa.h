@@ -173,6 +173,9 @@ public:
     /// The invoicing mode's print of the sale's invoice (the invoice print
     /// dispatcher); none when the program has no print engine.
     std::function<void()> imprimeNota;
+    /// The remote printer's hand-off of the sale (counter kind 6), after
+    /// the header save, given the sale's date.
+    std::function<void(const QDate& entrada)> cupomRemoto;
     /// The finish's trace (`LogFinalizacao`): lines after a carriage return.
     QString LogFinalizacao;
 
