@@ -7,6 +7,7 @@
 #include "data/consulta_linhas.h"
 #include "invoicing/cupom/cupom_nota.h"
 #include "pos/bibliotecas_ecf.h"
+#include "pos/TfoPagaTEF.h"
 #include "pos/cupom_remoto_caixa.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "data/sessao.h"
@@ -121,6 +122,11 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
         if (fechado)
             CupomEncerrado();
         return fechado;
+    };
+    logica_->imprimeTef = [] {
+        QString situacao;
+        PagaTEF(QStringLiteral("REL"), Moeda(), &situacao);
+        return situacao;
     };
     logica_->cupomRemoto = [numero, cliente](const QDate& entrada) {
         EntregaCupomRemotoCaixa(bancoEmpresa(), numero, cliente, entrada);

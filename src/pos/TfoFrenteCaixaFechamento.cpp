@@ -7,6 +7,7 @@
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "data/sessao.h"
+#include "pos/TfoPagaTEF.h"
 #include "pos/cupom_remoto_caixa.h"
 #include "pos/dialogos_pagamento.h"
 #include "ui/campo_dados.h"
@@ -302,6 +303,13 @@ void TfoFrenteCaixaFechamento::prepara()
         return MostraDuplicatasManuais(bancoEmpresa(), p.dados, restante, nome);
     };
     dup.cancelaVenda = [this] { btnCancelaCupomClick(); };
+    if (!p.pagaTef)
+        p.pagaTef = [](const QString& operacao, const Moeda& valor) -> std::optional<QString> {
+            QString situacao;
+            if (!PagaTEF(operacao, valor, &situacao))
+                return std::nullopt;
+            return situacao;
+        };
     if (!p.visualizaParcelas)
         p.visualizaParcelas = [&p] { MostraVisualizaParcelas(bancoEmpresa(), p.dados); };
     // The lists of the instalment panel.

@@ -976,6 +976,13 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
             estado_.GvOperacao = QStringLiteral("CV");
             return FimVenda::Desistida;
         }
+        // The card receipt of the approved payment, then its confirmation;
+        // the header keeps the outcome.
+        if (imprimeTef &&
+            b.escalar(QStringLiteral("SELECT StatusCUP FROM Notas") + onde, chave).toString().trimmed() == QLatin1String("REL")) {
+            const QString situacao = imprimeTef();
+            b.executa(QStringLiteral("UPDATE Notas SET StatusCUP = ?") + onde, QVariantList{situacao} + chave);
+        }
         if (inst == 19 && emiteBoletos) {
             QVariantMap boleto = presetsTelaReceber(true, cliente_, numero_, entrada_, QStringLiteral("999999"));
             boleto.insert(QStringLiteral("cbBanco"), 6);
