@@ -8,6 +8,7 @@
 #include "data/consulta_linhas.h"
 #include "data/sessao.h"
 #include "pos/TfoPagaTEF.h"
+#include "pos/baixa_entrada_caixa.h"
 #include "pos/cupom_remoto_caixa.h"
 #include "pos/dialogos_pagamento.h"
 #include "ui/campo_dados.h"
@@ -303,6 +304,7 @@ void TfoFrenteCaixaFechamento::prepara()
         return MostraDuplicatasManuais(bancoEmpresa(), p.dados, restante, nome);
     };
     dup.cancelaVenda = [this] { btnCancelaCupomClick(); };
+    dup.baixaEntrada = [](const LinhaDuplicataCupom& l) { return MostraBaixaEntrada(bancoEmpresa(), l, contexto().FatModNf); };
     if (!p.pagaTef)
         p.pagaTef = [](const QString& operacao, const Moeda& valor) -> std::optional<QString> {
             QString situacao;

@@ -4,6 +4,7 @@
 
 #include "invoicing/fatura_fixture.h"
 #include "core/contexto.h"
+#include "pos/baixa_entrada_caixa.h"
 #include "pos/dialogos_pagamento.h"
 #include "pos/frente_caixa.h"
 #include "receivables/tabelas_receber.h"
@@ -201,6 +202,68 @@ TEST_P(DialogosPagamentoTeste, ChequesRepetidosEPrevisaoDoCartao)
     }
 }
 
-KRAV_NOS_DOIS_MOTORES(DialogosPagamentoTeste);
+} // namespace
+
+namespace {
+
+// The settlement's checks in their order, plain and split.
+TEST(BaixaEntradaCaixa, Conferencia)
+{
+    using P = BaixaEntradaCupom::Parte;
+    struct Caso {
+        const char* nome;
+        EscolhaBaixaEntrada e;
+        bool dividida;
+        QString mensagem;  // empty: accepted
+        size_t partes;
+    };
+    const Moeda cem = m(100);
+    const Caso casos[] = {
+        {"sem caixa", {0, 1, {{1, cem}}}, false, "Informe o código do caixa!", 0},
+        {"sem historico", {1, 0, {{1, cem}}}, false, "Informe o histórico da baixa!", 0},
+        {"sem forma", {1, 1, {{0, cem}}}, false, "Informe a forma de pagamento!", 0},
+        {"sem forma e sem tabela de formas", {1, 1, {{0, cem}}, false}, false, "", 1},
+        {"60 + 40", {1, 1, {P{1, m(60)}, P{2, m(40)}, P{0, Moeda()}}}, true, "", 2},
+        {"60 + 30 nao fecha", {1, 1, {P{1, m(60)}, P{2, m(30)}, P{0, Moeda()}}}, true, "Valores informados não fecham com o total!", 0},
+        {"valor sem forma", {1, 1, {P{1, m(60)}, P{0, m(40)}, P{0, Moeda()}}}, true, "Valor sem forma de pagamento!", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto r = ConfereBaixaEntrada(c.e, cem, c.dividida);
+        if (!c.mensagem.isEmpty()) {
+            ASSERT_TRUE(std::holds_alternative<QString>(r));
+            EXPECT_EQ(std::get<QString>(r), c.mensagem);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<BaixaEntradaCupom>(r));
+        EXPECT_EQ(std::get<BaixaEntradaCupom>(r).partes.size(), c.partes);
+    }
+}
 
 } // namespace
+
+// The split settlement written with its receivable: two rows, Num_Seq 1
+// and 2, and the balance at 0.
+TEST_P(DialogosPagamentoTeste, BaixaDivididaGravadaComADuplicata)
+{
+    LinhaDuplicataCupom l;
+    l.filial = 1;
+    l.cliente = 5;
+    l.nota = 120;
+    l.entrada = dados.entrada;
+    l.parcela = {0, 0, "0000120AV", dados.entrada, m(100), "A"};
+    const auto r = ConfereBaixaEntrada({7, 8, {{1, m(60)}, {2, m(40)}, {0, Moeda()}}}, m(100), true);
+    ASSERT_TRUE(std::holds_alternative<BaixaEntradaCupom>(r));
+    GeraDuplicatasCupom(banco(), l, std::get<BaixaEntradaCupom>(r));
+    QSqlQuery q = banco().executa("SELECT Num_Seq, VALOR, FormaPagto, OBS1 FROM Baixadpl ORDER BY Num_Seq");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 60);
+    EXPECT_EQ(q.value(3).toString(), "BAIXA AUTOMATICA");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    EXPECT_EQ(q.value(2).toInt(), 2);
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Saldo FROM Duplicat WHERE DUPLICATA = '0000120AV'").toDouble(), 0);
+}
+
+KRAV_NOS_DOIS_MOTORES(DialogosPagamentoTeste);
