@@ -9,6 +9,7 @@
 #include "data/sessao.h"
 #include "pos/TfoPagaTEF.h"
 #include "pos/baixa_entrada_caixa.h"
+#include "pos/troca_mercadoria.h"
 #include "pos/cupom_remoto_caixa.h"
 #include "pos/dialogos_pagamento.h"
 #include "ui/campo_dados.h"
@@ -49,6 +50,11 @@ TfoFrenteCaixaFechamento::TfoFrenteCaixaFechamento(QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("TfoFrenteCaixaFechamento"));
     setWindowTitle(QStringLiteral("FRENTE DE CAIXA - Fechamento"));
     logica_ = std::make_unique<PagamentoCaixa>(bancoEmpresa(), estado);
+    logica_->trocaMercadoria = [this] {
+        const PagamentoCaixa& p = *logica_;
+        return MostraTrocaMercadoria(bancoEmpresa(), p.dados.filial, p.dados.numNota, p.dados.cliente, p.dados.entrada,
+                                     p.dados.totalNota);
+    };
     auto* raiz = new QVBoxLayout(this);
     auto* cab = new QLabel(QStringLiteral("FRENTE DE CAIXA - Fechamento"), this);
     QFont grande = font();
