@@ -9,6 +9,7 @@
 #include "data/sessao.h"
 #include "pos/TfoPagaTEF.h"
 #include "pos/baixa_entrada_caixa.h"
+#include "pos/cheque_presente.h"
 #include "pos/troca_mercadoria.h"
 #include "pos/cupom_remoto_caixa.h"
 #include "pos/dialogos_pagamento.h"
@@ -310,6 +311,12 @@ void TfoFrenteCaixaFechamento::prepara()
         return MostraDuplicatasManuais(bancoEmpresa(), p.dados, restante, nome);
     };
     dup.cancelaVenda = [this] { btnCancelaCupomClick(); };
+    dup.trocaChequePresente = [&p](const Moeda& v) -> std::optional<DuplicatasCupom::ChequesPresente> {
+        const auto e = MostraTrocaChequePresente(p.dados, v);
+        if (!e)
+            return std::nullopt;
+        return DuplicatasCupom::ChequesPresente{e->valor, e->marcas};
+    };
     dup.baixaEntrada = [](const LinhaDuplicataCupom& l) { return MostraBaixaEntrada(bancoEmpresa(), l, contexto().FatModNf); };
     if (!p.pagaTef)
         p.pagaTef = [](const QString& operacao, const Moeda& valor) -> std::optional<QString> {

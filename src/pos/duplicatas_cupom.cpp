@@ -25,18 +25,31 @@ void EscritasFechamento::define(const QString& grupo, Escrita escrita)
     grupos_.emplace_back(grupo, std::move(escrita));
 }
 
+void EscritasFechamento::defineAntes(const QString& grupo, Escrita escrita)
+{
+    remove(grupo);
+    antes_.emplace_back(grupo, std::move(escrita));
+}
+
 void EscritasFechamento::remove(const QString& grupo)
 {
     std::erase_if(grupos_, [&](const auto& g) { return g.first == grupo; });
+    std::erase_if(antes_, [&](const auto& g) { return g.first == grupo; });
 }
 
 bool EscritasFechamento::tem(const QString& grupo) const
 {
-    return std::any_of(grupos_.begin(), grupos_.end(), [&](const auto& g) { return g.first == grupo; });
+    auto e = [&](const auto& g) { return g.first == grupo; };
+    return std::any_of(grupos_.begin(), grupos_.end(), e) || std::any_of(antes_.begin(), antes_.end(), e);
 }
 
 void EscritasFechamento::grava(Banco& b, const std::function<void(const char*)>& marco) const
 {
+    for (const auto& [nome, escrita] : antes_) {
+        escrita(b);
+        if (marco)
+            marco(("grupo:" + nome.toStdString()).c_str());
+    }
     Transacao tr(b);
     for (const auto& [nome, escrita] : grupos_) {
         escrita(b);
@@ -428,7 +441,7 @@ bool DuplicatasCupom::btGravarClick()
             GeraDuplicatasCupom(b, linhas[i], baixas[i]);
     });
     if (marcas)
-        escritas_.define(GrupoChequesPresenteCupom, *marcas);
+        escritas_.defineAntes(GrupoChequesPresenteCupom, *marcas);
     else
         escritas_.remove(GrupoChequesPresenteCupom);
     if (previsao)

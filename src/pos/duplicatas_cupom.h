@@ -28,17 +28,25 @@ class EscritasFechamento {
 public:
     using Escrita = std::function<void(Banco&)>;
     void define(const QString& grupo, Escrita escrita);
+    /// A group written before the transaction (the writes into other
+    /// databases, which commit on their own): a failure there writes
+    /// nothing of the rest.
+    void defineAntes(const QString& grupo, Escrita escrita);
     void remove(const QString& grupo);
     bool tem(const QString& grupo) const;
-    void descarta() { grupos_.clear(); }
-    bool vazia() const { return grupos_.empty(); }
+    void descarta()
+    {
+        grupos_.clear();
+        antes_.clear();
+    }
+    bool vazia() const { return grupos_.empty() && antes_.empty(); }
     /// Writes every group in one transaction; `marco` names the point after
     /// each group ("grupo:<name>"), for the tests of a till that dies.
     /// Throws what the engine threw (nothing is then written).
     void grava(Banco& b, const std::function<void(const char*)>& marco = {}) const;
 
 private:
-    std::vector<std::pair<QString, Escrita>> grupos_;
+    std::vector<std::pair<QString, Escrita>> grupos_, antes_;
 };
 
 /// A payment term of `Vencto`: ten day slots and ten whole percentages.

@@ -235,6 +235,43 @@ TEST_P(DuplicatasCupomTeste, CaixaMortoNaGravacaoDasDuplicatas)
     }
 }
 
-KRAV_NOS_DOIS_MOTORES(DuplicatasCupomTeste);
+} // namespace
+
+namespace {
+
+// Installation 51 with gift cheques: the cheques' value is taken off the
+// amount split; their marks go before the sale's transaction, and a mark
+// refused writes none of the sale's rows.
+TEST_P(DuplicatasCupomTeste, ChequesPresenteAntesDasDuplicatas)
+{
+    contexto().FatModNf = 51;
+    teste::gravaLinha("TIPOD_CC", {{"TDoc_Cod", 9}, {"TDOC_NOME", "Cheque-Presente"}, {"EmAberto", true}});
+    banco().executa("UPDATE Vencto SET VCT_VENC1 = 30, VCT_PERC1 = 100, VCT_VENC2 = 0, VCT_PERC2 = 0 WHERE Vct_Codigo = 2");
+    banco().executa("UPDATE Clifor SET LIMITCRED = 100000 WHERE Cod_Clifor = 5");
+    dados.formaPagto = 1;
+    dados.tdoc = 9;
+    bool recusa = true;
+    QStringList ordem;
+    DuplicatasCupom d(banco(), dados, escritas);
+    d.trocaChequePresente = [&](const Moeda& aParcelar) {
+        EXPECT_EQ(aParcelar, m(110));
+        return std::optional<DuplicatasCupom::ChequesPresente>(DuplicatasCupom::ChequesPresente{m(50), [&](Banco& b) {
+            ordem << (b.emTransacao() ? "na transacao" : "antes");
+            if (recusa)
+                throw std::runtime_error("Cheque presente 101 já foi trocado");
+        }});
+    };
+    ASSERT_TRUE(d.btGravarClick());
+    ASSERT_EQ(d.linhas().size(), 1u);
+    EXPECT_EQ(d.linhas()[0].parcela.valor, m(60));  // 110 less 50 of cheques (IPI 10 on the first)
+    EXPECT_THROW(escritas.grava(banco()), std::runtime_error);
+    EXPECT_EQ(duplicatas(), 0);
+    recusa = false;
+    escritas.grava(banco());
+    EXPECT_EQ(duplicatas(), 1);
+    EXPECT_EQ(ordem, (QStringList{"antes", "antes"}));
+}
 
 } // namespace
+
+KRAV_NOS_DOIS_MOTORES(DuplicatasCupomTeste);
