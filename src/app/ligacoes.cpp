@@ -40,6 +40,7 @@
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/TfoFrenteCaixaCliente.h"
+#include "pos/TfoFrenteCaixaFechamento.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -119,6 +120,7 @@ void ligaAreas()
     registraTelaCadastroDuplicatas();
     // The till's client window.
     registraFormularioFrenteCaixa();
+    registraFormularioFechamentoCaixa();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -7,6 +7,8 @@
 #include "data/consulta_linhas.h"
 #include "invoicing/cupom/cupom_nota.h"
 #include "pos/bibliotecas_ecf.h"
+#include "pos/TfoPagaTEF.h"
+#include "pos/cupom_remoto_caixa.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "data/sessao.h"
 #include "ui/campo_dados.h"
@@ -121,6 +123,14 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
             CupomEncerrado();
         return fechado;
     };
+    logica_->imprimeTef = [] {
+        QString situacao;
+        PagaTEF(QStringLiteral("REL"), Moeda(), &situacao);
+        return situacao;
+    };
+    logica_->cupomRemoto = [numero, cliente](const QDate& entrada) {
+        EntregaCupomRemotoCaixa(bancoEmpresa(), numero, cliente, entrada);
+    };
     resize(1000, 600);
 }
 
@@ -214,6 +224,8 @@ bool TFoFrenteCaixa::mostraFechamento(const Moeda& totalNota)
         auto* d = qobject_cast<QDialog*>(tela.get());
         if (d) {
             d->setProperty("TotalNota", totalNota.paraDouble());
+            d->setProperty("NumNota", numero_);
+            d->setProperty("Cliente", cliente_);
             return d->exec() == QDialog::Accepted;
         }
     }

@@ -518,6 +518,8 @@ void ImpressoraSimulada::acrescentaTexto(const QString& texto)
 {
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A carriage return alone ("\n\r" after a receipt line) moves no paper.
+    t.remove(QLatin1Char('\r'));
     QStringList linhas = t.split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();

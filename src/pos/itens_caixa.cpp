@@ -976,6 +976,13 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
             estado_.GvOperacao = QStringLiteral("CV");
             return FimVenda::Desistida;
         }
+        // The card receipt of the approved payment, then its confirmation;
+        // the header keeps the outcome.
+        if (imprimeTef &&
+            b.escalar(QStringLiteral("SELECT StatusCUP FROM Notas") + onde, chave).toString().trimmed() == QLatin1String("REL")) {
+            const QString situacao = imprimeTef();
+            b.executa(QStringLiteral("UPDATE Notas SET StatusCUP = ?") + onde, QVariantList{situacao} + chave);
+        }
         if (inst == 19 && emiteBoletos) {
             QVariantMap boleto = presetsTelaReceber(true, cliente_, numero_, entrada_, QStringLiteral("999999"));
             boleto.insert(QStringLiteral("cbBanco"), 6);
@@ -1042,6 +1049,15 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
         (inst == 89 ||
          dialogos().confirma(QStringLiteral("Confirma emissao da nota fiscal"), Botao::Ok | Botao::Cancelar) == Botao::Ok))
         imprimeNota();
+    // 14.5: the remote printer's coupon tables (installation 51 outside
+    // store 8 may print the invoice first).
+    if (numeracaoNota().TipoNumeracaoNota == 6 && novaVenda) {
+        if (inst == 51 && ctx.LojaAtual != 8 && imprimeNota &&
+            dialogos().confirma(QStringLiteral("Confirma emissao da nota fiscal"), Botao::Ok | Botao::Cancelar) == Botao::Ok)
+            imprimeNota();
+        if (cupomRemoto)
+            cupomRemoto(entrada_);
+    }
     // The client's row in the other stores of installation 51.
     if (novaVenda && t.ParametroEstoqueUltimoItem > 50 && inst == 51 && ctx.LojaAtual != 8)
         CopiaClienteLojas(b, ctx.FilialAtual, cliente_, ctx.LojaAtual, inst);

@@ -170,9 +170,16 @@ public:
     /// Undoes the card payment the closing screen left pending ("NCN")
     /// when the coupon was not closed.
     std::function<bool()> desfazTef;
+    /// After the coupon closed with a card payment pending ("REL"): its
+    /// receipt printed and the payment confirmed; the outcome for the
+    /// header's `StatusCUP`.
+    std::function<QString()> imprimeTef;
     /// The invoicing mode's print of the sale's invoice (the invoice print
     /// dispatcher); none when the program has no print engine.
     std::function<void()> imprimeNota;
+    /// The remote printer's hand-off of the sale (counter kind 6), after
+    /// the header save, given the sale's date.
+    std::function<void(const QDate& entrada)> cupomRemoto;
     /// The finish's trace (`LogFinalizacao`): lines after a carriage return.
     QString LogFinalizacao;
 

@@ -19,7 +19,7 @@ void defineTabelasReceber()
 {
     defineTabelasSaldoCliente();
     defineTabelaDuplica2();
-    defineSeAusente(tabelaCompacta(QStringLiteral("TIPOD_CC"), QStringLiteral("TDoc_Cod:I;TDOC_NOME:S30;LancaContabil:S1"),
+    defineSeAusente(tabelaCompacta(QStringLiteral("TIPOD_CC"), QStringLiteral("TDoc_Cod:I;TDOC_NOME:S30;LancaContabil:S1;EmAberto:B"),
                                    QStringLiteral("TDoc_Cod")));
     defineSeAusente(tabelaCompacta(QStringLiteral("PLNCTAFC"), QStringLiteral("Reduzido:SI;DESCRICAO:S40;Nivel:SI"),
                                    QStringLiteral("Reduzido")));

@@ -74,7 +74,7 @@ void registraTabelasCodigos()
     c.define(tabelaCompacta(QStringLiteral("CTSarvi"), QStringLiteral("Codigo:SI;Nome:S30;Valor:F"), QStringLiteral("Codigo")));
     c.define(tabelaCompacta(QStringLiteral("FormaPgt"),
                             QStringLiteral("Codigo:I;Descricao:S30;PgtoCrediario:B;PgtoNaoCrediario:B;VendaCrediario:B;"
-                                           "VendaNaoCrediario:B;LancaFluxoCheque:S1;TipoTef:I"),
+                                           "VendaNaoCrediario:B;LancaFluxoCheque:S1;TipoTef:I;Previsao:B"),
                             QStringLiteral("Codigo")));
 }
 

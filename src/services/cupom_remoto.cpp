@@ -15,6 +15,8 @@ extern "C" {
 #include <functional>
 #include <memory>
 
+#include <filesystem>
+
 namespace krav {
 
 namespace {
@@ -157,15 +159,39 @@ int EntregaCupomRemoto(const QString& raiz, const CabecalhoCupomRemoto& cab, con
         dialogos().erro(QString::fromUtf8("Erro na criação do cupom fiscal") + QLatin1Char('\r') + erro);
         return int(kArquivosCupomRemoto.size());
     }
+    // Each file goes under a temporary name beside its place; only when
+    // the four are there do they take the places of the last hand-off, so
+    // the client never finds half of one. A file that cannot be copied is
+    // named, and the last whole hand-off stays.
     const QString destino = DestinoCupomRemoto(raiz);
+    const bool pastaExiste = !destino.isEmpty() && QDir(destino).exists();
     int falhas = 0;
+    QStringList temporarios, alvos;
     for (const QString& nome : kArquivosCupomRemoto) {
-        const QString alvo = destino.isEmpty() ? QString() : caminhos::resolveSemCaixa(destino, nome);
-        const bool ok = !alvo.isEmpty() && QDir(destino).exists() && (!QFile::exists(alvo) || QFile::remove(alvo)) &&
-                        QFile::copy(QDir(temporaria.path()).filePath(nome), alvo);
+        const QString alvo = pastaExiste ? caminhos::resolveSemCaixa(destino, nome) : QString();
+        const QString novo = alvo.isEmpty() ? QString() : alvo + QStringLiteral(".tmp");
+        const bool ok = !novo.isEmpty() && (!QFile::exists(novo) || QFile::remove(novo)) &&
+                        QFile::copy(QDir(temporaria.path()).filePath(nome), novo);
         if (!ok) {
             ++falhas;
-            dialogos().mostra(QString::fromUtf8("Erro na criação do cupom fiscal"));
+            dialogos().mostra(QString::fromUtf8("Erro na criação do cupom fiscal") + QStringLiteral(": ") + nome);
+            continue;
+        }
+        temporarios << novo;
+        alvos << alvo;
+    }
+    if (falhas > 0) {
+        for (const QString& t : temporarios)
+            QFile::remove(t);
+        return falhas;
+    }
+    for (qsizetype k = 0; k < alvos.size(); ++k) {
+        std::error_code erroRenome;
+        std::filesystem::rename(temporarios[k].toStdString(), alvos[k].toStdString(), erroRenome);
+        if (erroRenome) {
+            ++falhas;
+            QFile::remove(temporarios[k]);
+            dialogos().mostra(QString::fromUtf8("Erro na criação do cupom fiscal") + QStringLiteral(": ") + kArquivosCupomRemoto[k]);
         }
     }
     return falhas;

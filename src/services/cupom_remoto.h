@@ -51,10 +51,12 @@ QString EscreveCupomRemoto(const QString& pasta, const CabecalhoCupomRemoto& cab
 /// never created; empty when there is no share.
 QString DestinoCupomRemoto(const QString& raiz);
 
-/// Writes the hand-off and copies the four files to the destination,
-/// overwriting; each copy that fails shows "Erro na criação do cupom
-/// fiscal" and the next is still tried. The number of failures (4 when the
-/// tables could not be written, after showing why).
+/// Writes the hand-off and copies the four files to the destination under
+/// temporary names, then puts them in place of the last hand-off; each
+/// copy that fails shows "Erro na criação do cupom fiscal: " and its file,
+/// the next is still tried, and then none is put in place (the last whole
+/// hand-off stays). The number of failures (4 when the tables could not be
+/// written, after showing why).
 int EntregaCupomRemoto(const QString& raiz, const CabecalhoCupomRemoto& cab, const std::vector<ItemCupomRemoto>& itens);
 
 } // namespace krav

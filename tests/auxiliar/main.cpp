@@ -164,6 +164,13 @@
 //   krav_auxiliar grava-item DIR NUMERO PONTO  -> adds item 3 to order NUMERO;
 //   krav_auxiliar exclui-item-pedido DIR NUMERO PONTO -> deletes its item 2;
 //                                                 both as grava-pedido
+//   krav_auxiliar duplicatas-cupom DIR PONTO   -> installation 132: "Gravar" on till
+//                                                 sale 120 (client 5, 10/03/2026,
+//                                                 term 2), its at-sight receivable
+//                                                 settled, then the closing's
+//                                                 writes; PONTO as for grava
+//                                                 ("grupo:duplicatas"); prints
+//                                                 "feito"
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -191,6 +198,7 @@
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
 #include "pos/itens_caixa.h"
+#include "pos/duplicatas_cupom.h"
 #include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
@@ -446,6 +454,28 @@ static int executa(const QCoreApplication& app)
             std::puts(ok ? "feito" : "falhou");
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "duplicatas-cupom") {
+            preparaFilial();
+            contexto().FatModNf = 132;
+            DadosFechamentoCupom dados;
+            dados.filial = 1;
+            dados.numNota = 120;
+            dados.cliente = 5;
+            dados.entrada = QDate(2026, 3, 10);
+            dados.totalNota = Moeda::deInteiro(110);
+            dados.codPrazo = 2;
+            EscritasFechamento escritas;
+            DuplicatasCupom d(bancoEmpresa(), dados, escritas);
+            d.baixaEntrada = [](const LinhaDuplicataCupom& l) {
+                return std::optional<BaixaEntradaCupom>(BaixaEntradaCupom{11, 12, {{1, l.parcela.valor}}});
+            };
+            const bool ok = d.btGravarClick();
+            escritas.grava(bancoEmpresa(), marcoDaEstacao(a[3]));
+            std::puts(ok ? "feito" : "falhou");
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }

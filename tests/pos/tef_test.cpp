@@ -346,3 +346,167 @@ TEST_F(Tef, RespostaIlegivelNaoTravaOCaixa)
     EXPECT_FALSE(QFile::exists(estacao() + "/INTPOS.RET"));
     EXPECT_TRUE(QFile::exists(estacao() + "/INTPOS.RET.invalido"));
 }
+
+// ---- the card-payment form ---------------------------------------------------------
+
+#include "pos/TfoPagaTEF.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class PagaTefTeste : public Tef {
+protected:
+    void SetUp() override
+    {
+        Tef::SetUp();
+        sim().relogio = [] { return QDateTime(QDate(2026, 3, 10), QTime(14, 5, 9)); };
+    }
+    PagaTef forma(const QString& operacao)
+    {
+        PagaTef p;
+        p.Operacao = operacao;
+        p.ValorTef = Moeda::deDouble(25.99);
+        p.tempos = tempos;
+        p.espera = [this](int ms) { esperas << ms; };
+        return p;
+    }
+    QString fita() const
+    {
+        QFile f(estacao() + "/FITA_ECF.TXT");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static QString documento(const char* titulo, int coo, const QStringList& linhas)
+    {
+        return QString(40, '-') + "\n" + QString::fromLatin1(titulo).leftJustified(21) + " COO:" +
+               QString::number(coo).rightJustified(6, '0') + "\n10/03/2026 14:05:09\n" +
+               (linhas.isEmpty() ? QString() : linhas.join('\n') + "\n");
+    }
+    static QStringList duasVias(const QStringList& via)
+    {
+        QStringList l = via;
+        for (int k = 0; k < 6; ++k)
+            l << " " << "";
+        return l + via;
+    }
+    QList<int> esperas;
+};
+
+} // namespace
+
+// Approved with receipt lines: pending until the coupon closes; then two
+// copies with the tear-off between them, and CNF.
+TEST_F(PagaTefTeste, DuasViasEConfirmacao)
+{
+    iniciaGerenciador({"--linhas", "2"});
+    PagaTef pgt = forma("PGT");
+    ASSERT_TRUE(pgt.executa());
+    EXPECT_EQ(pgt.SituacaoTef, "REL");
+    PagaTef rel = forma("REL");
+    ASSERT_TRUE(rel.executa());
+    EXPECT_EQ(rel.SituacaoTef, "CNF");
+    EXPECT_EQ(esperas, QList<int>{5000});
+    EXPECT_FALSE(QFile::exists(estacao() + "/INTPOS.RET"));
+    const QStringList p = pedidos();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p[0].startsWith("CRT "));
+    EXPECT_TRUE(p[1].startsWith("CNF "));
+    const QStringList via{"COMPROVANTE CRT LINHA 1", "COMPROVANTE CRT LINHA 2"};
+    EXPECT_EQ(fita(), documento("COMPROVANTE VINCULADO", 1, duasVias(via)));
+}
+
+// A line failing in the first copy: the receipt is closed and both copies
+// go again in a management report (no X reading on BEMAFI32).
+TEST_F(PagaTefTeste, LinhaQueFalhaNaPrimeiraVia)
+{
+    iniciaGerenciador({"--linhas", "2"});
+    PagaTef pgt = forma("PGT");
+    ASSERT_TRUE(pgt.executa());
+    sim().falha("Bematech_FI_UsaComprovanteNaoFiscalVinculado", 0, 1);
+    PagaTef rel = forma("REL");
+    ASSERT_TRUE(rel.executa());
+    EXPECT_EQ(rel.SituacaoTef, "CNF");
+    const QStringList via{"COMPROVANTE CRT LINHA 1", "COMPROVANTE CRT LINHA 2"};
+    EXPECT_EQ(fita(), documento("COMPROVANTE VINCULADO", 1, {}) + documento("RELATORIO GERENCIAL", 2, duasVias(via)));
+    EXPECT_EQ(sim().estado().leiturasX, 0);
+}
+
+// EPSON takes card payments but its receipt cannot be opened: the question
+// repeats until No, then the payment is cancelled.
+TEST_F(PagaTefTeste, EpsonSemComprovanteCancela)
+{
+    iniciaGerenciador({"--linhas", "2"});
+    ASSERT_TRUE(forma("PGT").executa());
+    usa("EPSON");
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QString::fromUtf8("IMPRESSORA NÃO RESPONDE. TENTAR NOVAMENTE ?")), Botao::Sim);
+    r.mensagem(Casa::texto(QString::fromUtf8("IMPRESSORA NÃO RESPONDE. TENTAR NOVAMENTE ?")), Botao::Nao);
+    r.mensagem(Casa::contem(QString::fromUtf8("Ultima transação TEF cancelada")), Botao::Ok);
+    PagaTef rel = forma("REL");
+    ASSERT_TRUE(rel.executa());
+    EXPECT_EQ(rel.SituacaoTef, "NCN");
+    EXPECT_TRUE(pedidos().last().startsWith("NCN "));
+}
+
+// Approved without receipt lines: nothing printed and no CNF sent.
+TEST_F(PagaTefTeste, SemLinhasNaoConfirma)
+{
+    iniciaGerenciador({"--linhas", "0"});
+    PagaTef pgt = forma("PGT");
+    ASSERT_TRUE(pgt.executa());
+    EXPECT_EQ(pgt.SituacaoTef, "");
+    PagaTef rel = forma("REL");
+    ASSERT_TRUE(rel.executa());
+    EXPECT_EQ(rel.SituacaoTef, "CNF");
+    EXPECT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(fita(), QString());
+}
+
+// The wait dialog: Cancelar appears after sixty looks on its own clock;
+// the response closes it with OK.
+TEST_F(PagaTefTeste, EsperaComCancelarDepoisDeSessentaOlhadas)
+{
+    std::function<void()> proxima;
+    auto antes = TfoAguardaAutorizacao::agenda();
+    TfoAguardaAutorizacao::agenda() = [&](int, QObject*, std::function<void()> f) { proxima = std::move(f); };
+    TrocaTef t("GP1");
+    QDir().mkpath(t.pastaResposta);
+    {
+        TfoAguardaAutorizacao w(t);
+        w.show();
+        for (int i = 0; i < 61; ++i) {
+            ASSERT_TRUE(proxima);
+            auto f = std::move(proxima);
+            f();
+            if (i < 60)
+                EXPECT_FALSE(w.btnCancelar->isVisible()) << i;
+        }
+        EXPECT_TRUE(w.btnCancelar->isVisible());
+        EXPECT_EQ(w.lMensagem->text(), QString::fromUtf8("Aguardando autorização... 01:01"));
+        w.btnCancelar->click();
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+        EXPECT_TRUE(t.EsperaCancelada);
+    }
+    {
+        TfoAguardaAutorizacao w(t);
+        w.show();
+        QFile f(t.pastaResposta + "/INTPOS.001");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        auto g = std::move(proxima);
+        g();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+    TfoAguardaAutorizacao::agenda() = antes;
+
+    // The manager choice at the numeric keypad.
+    for (auto [tecla, esperado] : {std::pair{Qt::Key_1, "GP1"}, std::pair{Qt::Key_2, "GP2"}, std::pair{Qt::Key_3, ""}}) {
+        TfoEscolheGP e;
+        e.show();
+        QTest::keyClick(&e, tecla, Qt::KeypadModifier);
+        EXPECT_EQ(e.escolhido, esperado);
+        EXPECT_EQ(e.result(), *esperado ? QDialog::Accepted : QDialog::Rejected);
+    }
+}

@@ -124,13 +124,32 @@ TEST(CupomRemoto, CopiasParaOClienteEFalhas)
             QDir(cliente.path()).mkpath(QString::fromLatin1(c.pasta));
         DialogosRoteiro r;
         for (int k = 0; k < c.falhas; ++k)
-            r.mensagem(Casa::texto(QString::fromUtf8("Erro na criação do cupom fiscal")), Botao::Ok);
+            r.mensagem(Casa::texto(QString::fromUtf8("Erro na criação do cupom fiscal: ") + kArquivosCupomRemoto[k]), Botao::Ok);
         EXPECT_EQ(EntregaCupomRemoto(c.raiz ? raiz.path() : QString(), cabecalho(), itens()), c.falhas);
         const QString destino = c.raiz ? raiz.path() : cliente.filePath(QString::fromLatin1(c.pasta ? c.pasta : "C/ECF"));
         for (const QString& f : kArquivosCupomRemoto)
             EXPECT_EQ(QFile::exists(QDir(destino).filePath(f)), c.falhas == 0) << f.toStdString();
         if (!c.pasta && !c.raiz)
             EXPECT_FALSE(QDir(cliente.filePath(QStringLiteral("C"))).exists());
+    }
+    // A copy that fails names its file and leaves the last whole hand-off.
+    {
+        QTemporaryDir raiz;
+        ASSERT_EQ(EntregaCupomRemoto(raiz.path(), cabecalho(), {itens()[0]}), 0);
+        QFile velho(QDir(raiz.path()).filePath(QStringLiteral("cfItens.db")));
+        ASSERT_TRUE(velho.open(QIODevice::ReadOnly));
+        const QByteArray antes = velho.readAll();
+        velho.close();
+        QDir(raiz.path()).mkdir(QStringLiteral("cfItens.db.tmp"));  // the copy cannot be made
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QString::fromUtf8("Erro na criação do cupom fiscal: cfItens.db")), Botao::Ok);
+        EXPECT_EQ(EntregaCupomRemoto(raiz.path(), cabecalho(), itens()), 1);
+        ASSERT_TRUE(velho.open(QIODevice::ReadOnly));
+        EXPECT_EQ(velho.readAll(), antes);
+        EXPECT_FALSE(QFile::exists(QDir(raiz.path()).filePath(QStringLiteral("cfCabec.db.tmp"))));
+        QDir(raiz.path()).rmdir(QStringLiteral("cfItens.db.tmp"));
+        EXPECT_EQ(EntregaCupomRemoto(raiz.path(), cabecalho(), itens()), 0);
+        EXPECT_EQ(QDir(raiz.path()).entryList(QDir::Files).size(), 4);
     }
     if (antigo.isNull())
         qunsetenv("KRAV_CLIENTE_REMOTO");

@@ -1,0 +1,402 @@
+#include "pos/dialogos_pagamento.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/banco.h"
+#include "data/consulta_linhas.h"
+#include "data/modulos/apoio_modulos.h"
+#include "invoicing/gravacao/dialogos_nota.h"
+#include "receivables/TfoMovDuplManual.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace krav {
+
+namespace {
+
+CampoValores campo(const char* nome, const char* rotulo, int maximo = 0)
+{
+    CampoValores c;
+    c.nome = QString::fromLatin1(nome);
+    c.rotulo = QString::fromUtf8(rotulo);
+    c.maximo = maximo;
+    return c;
+}
+CampoValores leitura(const char* nome, const char* rotulo, bool fixa = false)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.somenteLeitura = true;
+    c.fixa = fixa;
+    return c;
+}
+CampoValores botao(const char* nome, const char* rotulo, bool cancela = false)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.botao = true;
+    c.cancela = cancela;
+    return c;
+}
+CampoValores lista(const char* nome, const char* rotulo, QStringList itens)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.lista = true;
+    c.itens = std::move(itens);
+    return c;
+}
+
+QString n2(Moeda v, const char* padrao = "%8.2n") { return Format(QString::fromLatin1(padrao), {v}); }
+
+} // namespace
+
+std::optional<Moeda> ValorDigitadoCaixa(const QString& texto)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty())
+        return Moeda();
+    if (t.contains(QLatin1Char(',')))
+        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || std::abs(v) >= 1e12)
+        return std::nullopt;
+    return Moeda::deDouble(v);
+}
+
+// ---- adding machine ----------------------------------------------------------
+
+void Calculadora::soma(Moeda v, Moeda multiplicador, bool subtrai)
+{
+    const Moeda parcela = v * multiplicador;
+    total += subtrai ? -parcela : parcela;
+    fita << n2(v, "%10.2n") + (subtrai ? QStringLiteral(" -") : QStringLiteral(" +"));
+}
+
+void Calculadora::zera()
+{
+    total = Moeda();
+    fita.clear();
+}
+
+std::optional<Moeda> MostraCalculo(Moeda recebido)
+{
+    Calculadora c;
+    c.total = recebido;
+    DialogoValores d(QStringLiteral("TFoCalculo"), QStringLiteral("Calculo"),
+                     {campo("Valor1", "Valor"), campo("Valor2", "*"), botao("btMais", "+"), botao("btMenos", "-"),
+                      botao("btZera", "Zera"), leitura("Fita", "", true), leitura("Total", "Total")},
+                     QStringLiteral("Fechar"));
+    auto mostra = [&](DialogoValores& x) {
+        x.define(QStringLiteral("Fita"), c.fita.join(QStringLiteral("  ")));
+        x.define(QStringLiteral("Total"), n2(c.total, "%30.2n").trimmed());
+        x.define(QStringLiteral("Valor1"), QString());
+        x.define(QStringLiteral("Valor2"), QStringLiteral("1"));
+        x.focoInicial = QStringLiteral("Valor1");
+    };
+    d.aoMostrar = mostra;
+    d.aoMudar = [&](DialogoValores& x, const QString& nome) {
+        if (nome == QLatin1String("btZera")) {
+            c.zera();
+        } else if (nome == QLatin1String("btMais") || nome == QLatin1String("btMenos")) {
+            const auto v = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor1")));
+            const auto m = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor2")));
+            if (!v || !m || *v == Moeda())
+                return;
+            c.soma(*v, *m == Moeda() ? Moeda::deInteiro(1) : *m, nome == QLatin1String("btMenos"));
+        } else {
+            return;
+        }
+        mostra(x);
+    };
+    d.mostra();
+    // Closing, by "Fechar" or Esc, gives the total back.
+    return c.total;
+}
+
+// ---- vouchers ------------------------------------------------------------------
+
+RecebeVales::RecebeVales(Banco& b, Moeda vlrNota) : b_(b), vlrNota_(vlrNota) {}
+
+bool RecebeVales::toma(int numero)
+{
+    if (std::any_of(tomados.begin(), tomados.end(), [&](const ValeRecebido& v) { return v.numero == numero; }))
+        return false;
+    if (int(tomados.size()) >= Maximo)
+        return false;
+    std::optional<Moeda> v;
+    ConsultaLinhas(b_, QStringLiteral("SELECT Valor FROM Valetick WHERE Numero = ? AND (CupomBaixa = 0 OR CupomBaixa IS NULL)"),
+                   {numero}, [&](const LinhaConsulta& q) { v = q.moeda(0); });
+    if (!v)
+        return false;
+    tomados.push_back({numero, *v});
+    return true;
+}
+
+void RecebeVales::devolve(int numero)
+{
+    std::erase_if(tomados, [&](const ValeRecebido& v) { return v.numero == numero; });
+}
+
+Moeda RecebeVales::total() const
+{
+    Moeda t;
+    for (const ValeRecebido& v : tomados)
+        t += v.valor;
+    return t;
+}
+
+void RecebeVales::aplica(RegistroFechamento& reg) const
+{
+    reg.vale = total();
+    reg.dinheiro = std::max(Moeda(), vlrNota_ - reg.vale);
+}
+
+bool MostraRecebeValeTicket(Banco& b, PagamentoCaixa& p)
+{
+    defineTabelaValetick();
+    b.garanteTabela(QStringLiteral("Valetick"));
+    RecebeVales r(b, p.dados.totalNota);
+    p.vales.clear();
+    DialogoValores d(QStringLiteral("TfoRecebeValeTicket"), QStringLiteral("Recebe Vale Ticket"),
+                     {campo("edNumero", "Numero", 9), botao("btToma", "+"), botao("btDevolve", "-"),
+                      leitura("Tomados", "Numero / Valor", true), leitura("Venda", "Venda"), leitura("Vales", "Vales"),
+                      leitura("Saldo", "Saldo"), botao("btCancelar", "Cancelar", true)});
+    auto mostra = [&](DialogoValores& x) {
+        QStringList linhas;
+        for (const ValeRecebido& v : r.tomados)
+            linhas << QStringLiteral("%1 %2").arg(v.numero, 6).arg(n2(v.valor));
+        x.define(QStringLiteral("Tomados"), linhas.join(QStringLiteral(" | ")));
+        x.define(QStringLiteral("Venda"), n2(r.vlrNota()).trimmed());
+        x.define(QStringLiteral("Vales"), n2(r.total()).trimmed());
+        x.define(QStringLiteral("Saldo"), n2(r.vlrNota() - r.total()).trimmed());
+        x.define(QStringLiteral("edNumero"), QString());
+        x.focoInicial = QStringLiteral("edNumero");
+    };
+    d.aoMostrar = mostra;
+    d.aoMudar = [&](DialogoValores& x, const QString& nome) {
+        const int numero = x.valor(QStringLiteral("edNumero")).trimmed().toInt();
+        if (nome == QLatin1String("btToma"))
+            r.toma(numero);
+        else if (nome == QLatin1String("btDevolve"))
+            r.devolve(numero);
+        else
+            return;
+        mostra(x);
+    };
+    const bool ok = d.mostra();
+    if (!ok) {
+        p.reg.vale = Moeda();
+        return false;
+    }
+    r.aplica(p.reg);
+    p.vales = r.tomados;
+    return true;
+}
+
+// ---- cheques -------------------------------------------------------------------
+
+std::optional<QString> IncluiChequeCaixa(Banco& b, const DadosFechamentoCupom& d, std::vector<ChequeCaixa>& cheques,
+                                         const ChequeCaixa& c)
+{
+    const bool digitado = std::any_of(cheques.begin(), cheques.end(), [&](const ChequeCaixa& x) {
+        return x.banco == c.banco && x.conta == c.conta && x.numero == c.numero;
+    });
+    const bool gravado =
+        ConsultaValor(b, QStringLiteral("SELECT COUNT(*) FROM Cheque WHERE Filial = ? AND Cod_Banco = ? AND Conta = ? AND NumCheque = ?"),
+                      {d.filial, c.banco, c.conta, c.numero})
+            .toInt() > 0;
+    if (digitado || gravado)
+        return QStringLiteral("Cheque já cadastrado!");
+    cheques.push_back(c);
+    return std::nullopt;
+}
+
+void MostraInformaCheques(Banco& b, const DadosFechamentoCupom& dados, std::vector<ChequeCaixa>& cheques)
+{
+    QList<int> codigos;
+    QStringList nomes;
+    ConsultaLinhas(b, QStringLiteral("SELECT Cod_Banco, ABREV FROM Banco WHERE Filial = ? ORDER BY Cod_Banco"), {dados.filial},
+                   [&](const LinhaConsulta& q) {
+                       codigos << int(q.inteiro(0));
+                       nomes << q.texto(1).trimmed();
+                   });
+    DialogoValores d(QStringLiteral("TfoInformaCheques"), QStringLiteral("Cadastramento de Cheques"),
+                     {lista("cbBanco", "Banco", nomes), campo("edConta", "Conta", 16), campo("edNumCheque", "Nº Cheque", 10),
+                      campo("edValor", "Valor"), campo("edEmissao", "Emissão", 10), campo("edVencimento", "Vencimento", 10),
+                      campo("edSacado", "Sacado", 30), botao("btFechar", "Fechar", true)},
+                     QStringLiteral("Gravar"));
+    auto novo = [&](DialogoValores& x) {
+        x.limpa();
+        x.define(QStringLiteral("edEmissao"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        x.focoInicial = QStringLiteral("cbBanco");
+    };
+    d.aoMostrar = novo;
+    d.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
+        const int i = x.escolha(QStringLiteral("cbBanco"));
+        const auto v = ValorDigitadoCaixa(x.valor(QStringLiteral("edValor")));
+        if (!v || *v <= Moeda()) {
+            dialogos().erro(QStringLiteral("Valor inválido"));
+            return QStringLiteral("edValor");
+        }
+        ChequeCaixa c;
+        c.banco = i >= 0 && i < codigos.size() ? codigos.at(i) : 0;
+        c.conta = x.valor(QStringLiteral("edConta")).trimmed();
+        c.numero = x.valor(QStringLiteral("edNumCheque")).trimmed();
+        c.valor = *v;
+        c.emissao = QDate::fromString(x.valor(QStringLiteral("edEmissao")), QStringLiteral("dd/MM/yyyy"));
+        c.vencimento = QDate::fromString(x.valor(QStringLiteral("edVencimento")), QStringLiteral("dd/MM/yyyy"));
+        c.sacado = x.valor(QStringLiteral("edSacado")).trimmed();
+        if (const auto m = IncluiChequeCaixa(b, dados, cheques, c)) {
+            dialogos().informa(*m);
+            return QStringLiteral("edNumCheque");
+        }
+        novo(x);
+        return QStringLiteral("cbBanco");  // the next cheque
+    };
+    d.mostra();
+}
+
+// ---- card forecast -------------------------------------------------------------
+
+std::vector<Moeda> ParcelasCartaoCredito(Moeda v, int n)
+{
+    if (n < 1)
+        return {};
+    const Moeda parcela = (v / qint64(n)).trunca(2);
+    std::vector<Moeda> r(size_t(n), parcela);
+    r[0] = v - parcela * qint64(n) + parcela;
+    return r;
+}
+
+void defineTabelaPrevisaoCartao()
+{
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        defineSeAusente(tabelaCompacta(QStringLiteral("PrevCartaoCredito"),
+                                       QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;Dt_Entrada:D;Parcela:SI;"
+                                                      "Bandeira:S20;Valor:F;Vencimento:D;Loja:SI"),
+                                       QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;Dt_Entrada;Parcela")));
+    });
+}
+
+std::optional<EscritasFechamento::Escrita> MostraParcelasCartaoCredito(const DadosFechamentoCupom& dados, Moeda v)
+{
+    const QStringList bandeiras{QStringLiteral("AMEX"), QStringLiteral("BANRICOMPRAS"), QStringLiteral("HIPERCARD"),
+                                QStringLiteral("MASTERCARD"), QStringLiteral("VISA")};
+    std::vector<Moeda> parcelas;
+    QString bandeira;
+    DialogoValores d(QStringLiteral("TfoInformaParcelasCartaoCredito"), QStringLiteral("Informa Parcelas Cartão de Crédito"),
+                     {lista("cbBandeira", "Bandeira", bandeiras), campo("edQtdParcelas", "Qtd. Parcelas", 2),
+                      leitura("edValorParcela", "Vlr. Parcela")},
+                     QStringLiteral("Gravar"));
+    d.aoMostrar = [](DialogoValores& x) { x.focoInicial = QStringLiteral("cbBandeira"); };
+    // Leaving the quantity works the instalments out (and so does "Gravar").
+    auto quantidade = [&](DialogoValores& x) {
+        const int n = int(ValorDigitadoCaixa(x.valor(QStringLiteral("edQtdParcelas"))).value_or(Moeda()).trunca(0).paraDouble());
+        if (n > MaximoParcelasCartao) {
+            dialogos().mostra(QStringLiteral("Quantidade máxima de parcelas é 6"));
+            return false;
+        }
+        parcelas = ParcelasCartaoCredito(v, n);
+        x.define(QStringLiteral("edValorParcela"), parcelas.empty() ? QString() : n2(parcelas.back()).trimmed());
+        return true;
+    };
+    d.aoSair = [&](DialogoValores& x, const QString& nome) { return nome != QLatin1String("edQtdParcelas") || quantidade(x); };
+    d.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
+        if (!quantidade(x))
+            return QStringLiteral("edQtdParcelas");
+        const int i = x.escolha(QStringLiteral("cbBandeira"));
+        if (i < 0) {
+            dialogos().mostra(QStringLiteral("A bandeira do cartão deve ser informada!"));
+            return QStringLiteral("cbBandeira");
+        }
+        if (parcelas.empty()) {
+            dialogos().mostra(QStringLiteral("A quantidade de parcelas deve ser informada!"));
+            return QStringLiteral("edQtdParcelas");
+        }
+        if (parcelas.back() == Moeda()) {
+            dialogos().mostra(QStringLiteral("O valor das parcelas deve ser informado!"));
+            return QStringLiteral("edQtdParcelas");
+        }
+        if (dialogos().confirma(QStringLiteral("Confirma os dados informados?")) != Botao::Sim)
+            return QStringLiteral("cbBandeira");
+        bandeira = bandeiras.at(i);
+        return std::nullopt;
+    };
+    if (!d.mostra())
+        return std::nullopt;
+    const int loja = contexto().LojaAtual;
+    return [dados, parcelas, bandeira, loja](Banco& b) {
+        defineTabelaPrevisaoCartao();
+        b.garanteTabela(QStringLiteral("PrevCartaoCredito"));
+        for (size_t i = 0; i < parcelas.size(); ++i)
+            b.executaPreparada(QStringLiteral("INSERT INTO PrevCartaoCredito (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, Dt_Entrada, "
+                                              "Parcela, Bandeira, Valor, Vencimento, Loja) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?)"),
+                               {dados.filial, dados.numNota, dados.cliente, b.paraMotor(dados.entrada, TipoCampo::Date), int(i + 1),
+                                bandeira, parcelas[i].paraDouble(),
+                                b.paraMotor(dados.entrada.addDays(30 * int(i + 1)), TipoCampo::Date), loja});
+    };
+}
+
+// ---- manual split --------------------------------------------------------------
+
+std::optional<DuplicatasCupom::Manual> MostraDuplicatasManuais(Banco& b, const DadosFechamentoCupom& dados, Moeda restante,
+                                                               const QString& nome)
+{
+    EntradaManual m;
+    m.documento = {dados.filial, QStringLiteral("0"), dados.cliente, dados.numNota, dados.entrada};
+    auto linha = [&](const QString& sql, const QVariantList& v, const QStringList& nomes) {
+        QVariantMap r;
+        ConsultaLinhas(b, sql, v, [&](const LinhaConsulta& q) {
+            for (int i = 0; i < nomes.size(); ++i)
+                r.insert(nomes.at(i), q.valor(i));
+        });
+        return r;
+    };
+    m.cabecalho = linha(QStringLiteral("SELECT COD_VEND1, COD_VEND2, COMIS1_DUPLI, DT_EMISSAO, COD_BANCO, VLR_NOTA FROM Notas WHERE "
+                                       "Filial = ? AND Num_Nota = ? AND Tipo_Nota = 1 AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
+                        {dados.filial, dados.numNota, dados.cliente, b.paraMotor(dados.entrada, TipoCampo::Date)},
+                        {QStringLiteral("COD_VEND1"), QStringLiteral("COD_VEND2"), QStringLiteral("COMIS1_DUPLI"),
+                         QStringLiteral("DT_EMISSAO"), QStringLiteral("COD_BANCO"), QStringLiteral("VLR_NOTA")});
+    m.filial = linha(QStringLiteral("SELECT TIPO_DUPL, TDOC_COD, COD_HISTO, REDUZIDO, COD_CCUSTO FROM Filial WHERE Filial = ?"),
+                     {dados.filial},
+                     {QStringLiteral("TIPO_DUPL"), QStringLiteral("TDOC_COD"), QStringLiteral("COD_HISTO"), QStringLiteral("REDUZIDO"),
+                      QStringLiteral("COD_CCUSTO")});
+    m.cliente = linha(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {dados.filial, dados.cliente},
+                      {QStringLiteral("NOME")});
+    m.saldo = restante;
+    m.observacao = nome;
+    TfoMovDuplManual w(b, m);
+    if (dialogos().executa(w) != QDialog::Accepted && w.logica.plano.duplicatas.empty())
+        return std::nullopt;
+    const PlanoDesdobramento plano = w.logica.plano;
+    const DocumentoDuplicatas doc = m.documento;
+    DuplicatasCupom::Manual r;
+    r.restante = w.logica.saldo;
+    r.grava = [doc, plano](Banco& banco) {
+        if (!GravaDuplicatasManuais(banco, doc, plano))
+            throw ErroComMensagem<std::runtime_error>(QStringLiteral("Duplicatas manuais nao gravadas"));
+    };
+    return r;
+}
+
+// ---- instalment view -----------------------------------------------------------
+
+void MostraVisualizaParcelas(Banco& b, const DadosFechamentoCupom& dados)
+{
+    QStringList linhas;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT DUPLICATA, VALOR, DATA_VEN FROM Duplicat WHERE Filial = ? AND SISTEMA = ? AND Cod_Clifor = ? "
+                                  "AND Nota = ? ORDER BY DUPLICATA"),
+                   {dados.filial, QStringLiteral("0"), dados.cliente, dados.numNota}, [&](const LinhaConsulta& q) {
+                       linhas << q.texto(0).leftJustified(10) + QLatin1Char(' ') + FormatFloat(QStringLiteral("###,###,##0.00"), q.moeda(1)).rightJustified(14) +
+                                     QLatin1Char(' ') + q.data(2).toString(QStringLiteral("dd/MM/yyyy"));
+                   });
+    DialogoValores d(QStringLiteral("TfoVisualizaParcelas"), QStringLiteral("Visualiza Parcelas"),
+                     {leitura("Parcelas", "", true)});
+    d.define(QStringLiteral("Parcelas"), linhas.join(QStringLiteral("  |  ")));
+    d.mostra();
+}
+
+} // namespace krav

@@ -1,0 +1,94 @@
+// The exchange of goods: the items kept in memory, the return document
+// written whole when it closes, the refusal of returns worth more.
+
+#include "invoicing/fatura_fixture.h"
+#include "data/modulos/dm_movped.h"
+#include "pos/troca_mercadoria.h"
+#include "products/tabelas_produtos.h"
+#include "support/dialogos_roteiro.h"
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+
+namespace {
+
+Moeda m(double v) { return Moeda::deDouble(v); }
+
+class TrocaMercadoriaTeste : public teste::EmpresaFatura {
+protected:
+    void SetUp() override
+    {
+        EmpresaFatura::SetUp();
+        registraTabelasMovPed();
+        registraTabelasProdutos();
+        banco().garanteTabela(QStringLiteral("Estproma"));
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "CAMISA"}, {"LISTA1", 30.0}});
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 11}, {"NOME1", "MEIA"}, {"LISTA1", 22.22}});
+        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", dia},
+                                    {"VLR_NOTA", 100.0}, {"Cod_Vend1", 3}});
+    }
+    int retorno() { return banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toInt(); }
+    const QDate dia{2026, 3, 10};
+};
+
+TEST_P(TrocaMercadoriaTeste, DevolucaoGravadaInteiraAoEncerrar)
+{
+    TrocaMercadoria t(banco(), 1, 120, 5, dia);
+    t.abre();
+    // Closing without items writes nothing.
+    EXPECT_EQ(t.encerra(m(100)), Moeda());
+    EXPECT_EQ(retorno(), 0);
+    struct Caso {
+        const char* nome;
+        int produto;
+        double qt, desconto;
+        int fat;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"sem produto", 0, 1, 0, 1, "Você deve selecionar algum produto."},
+        {"sem quantidade", 10, 0, 0, 1, "Você deve informar quantidade."},
+        {"51 sem cor", 10, 1, 0, 51, "Você deve informar a cor."},
+        {"camisa", 10, 1, 0, 1, nullptr},
+        {"meia com 10 %", 11, 1, 10, 1, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ItemTroca i;
+        if (c.produto)
+            ASSERT_TRUE(t.escolheProduto(c.produto, i));
+        i.quantidade = c.qt;
+        i.desconto = m(c.desconto);
+        const auto r = t.inclui(i, c.fat);
+        EXPECT_EQ(r.value_or(QString()), c.mensagem ? QString::fromUtf8(c.mensagem) : QString());
+    }
+    EXPECT_EQ(t.TotalTroca, m(50));
+    EXPECT_EQ(retorno(), 0);  // nothing written while it is open
+    EXPECT_EQ(t.encerra(m(100)), m(50));
+    QSqlQuery q = banco().executa("SELECT VLR_NOTA, BT_ICMS, BO_IPI, Nat_Oper, Cod_Vend1 FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2");
+    ASSERT_TRUE(q.next());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(q.value(k).toDouble(), 50);
+    EXPECT_EQ(q.value(3).toInt(), 1102);
+    EXPECT_EQ(q.value(4).toInt(), 3);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120 AND Tipo_Nota = 2").toInt(), 2);
+
+    // Taken up again: a third item worth more than the sale is refused.
+    TrocaMercadoria outra(banco(), 1, 120, 5, dia);
+    outra.abre();
+    EXPECT_EQ(outra.TotalTroca, m(50));
+    ItemTroca i;
+    ASSERT_TRUE(outra.escolheProduto(10, i));
+    i.quantidade = 1;
+    i.preco = m(50.01);
+    ASSERT_FALSE(outra.inclui(i, 1));
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QString::fromUtf8("A mercadoria devolvida está com valor a maior!")), Botao::Ok);
+    EXPECT_FALSE(outra.encerra(m(100)));
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT VLR_NOTA FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toDouble(), 50);
+}
+
+KRAV_NOS_DOIS_MOTORES(TrocaMercadoriaTeste);
+
+} // namespace
