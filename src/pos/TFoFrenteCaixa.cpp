@@ -7,6 +7,7 @@
 #include "data/consulta_linhas.h"
 #include "invoicing/cupom/cupom_nota.h"
 #include "pos/bibliotecas_ecf.h"
+#include "pos/cancelamento_caixa.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "data/sessao.h"
 #include "ui/campo_dados.h"
@@ -105,6 +106,12 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
 
     connect(btnFinalizar, &QPushButton::clicked, this, [this] { finaliza(); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+    BtnCancelarItem = new QPushButton(QStringLiteral("F8 - Cancelar Item"), this);
+    BtnCancelarItem->setObjectName(QStringLiteral("BtnCancelarItem"));
+    BtnCancelarItem->setMinimumHeight(36);
+    BtnCancelarItem->setFocusPolicy(Qt::NoFocus);
+    baixo->insertWidget(1, BtnCancelarItem);
+    connect(BtnCancelarItem, &QPushButton::clicked, this, [this] { cancelaItem(); });
     for (QLineEdit* e : {edReferencia, edQuantidade, edPreco, edDesconto})
         e->installEventFilter(this);
     installEventFilter(this);
@@ -121,7 +128,14 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
             CupomEncerrado();
         return fechado;
     };
+    logica_->cancelaVenda = [this] { CancelaVendaCaixa(logica_->venda()); };
     resize(1000, 600);
+}
+
+void TFoFrenteCaixa::cancelaItem()
+{
+    btnFinalizar->setEnabled(true);
+    executaComAviso([this] { BtnCancelarItemClick(*logica_, *this); });
 }
 
 TFoFrenteCaixa::~TFoFrenteCaixa() { DBGrid1->setDataSource(nullptr); }
@@ -231,6 +245,10 @@ bool TFoFrenteCaixa::eventFilter(QObject* alvo, QEvent* e)
         }
         if (tecla == Qt::Key_F9) {
             finaliza();
+            return true;
+        }
+        if (tecla == Qt::Key_F8) {
+            cancelaItem();
             return true;
         }
     }

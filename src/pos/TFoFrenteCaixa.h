@@ -30,7 +30,7 @@ public:
     QLineEdit *edReferencia, *edQuantidade, *edPreco, *edDesconto;
     GradeDados* DBGrid1;
     QLabel* DBEdit4;  ///< "Total Geral"
-    QPushButton *btnFinalizar, *btnSair;
+    QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem;
 
     QString campoComFoco() override;
     void foca(const QString& campo) override;
@@ -45,6 +45,7 @@ private:
     void leCampos();
     void enter();
     void finaliza();
+    void cancelaItem();
 
     std::unique_ptr<ItensFrenteCaixa> logica_;
     Table itens_{QStringLiteral("Notai")};
