@@ -40,6 +40,7 @@
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/TfoFrenteCaixaCliente.h"
+#include "pos/telas_operador_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -119,6 +120,8 @@ void ligaAreas()
     registraTelaCadastroDuplicatas();
     // The till's client window.
     registraFormularioFrenteCaixa();
+    // The fiscal operator's screens.
+    registraTelasOperadorFiscal();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

@@ -449,7 +449,11 @@ void TfoFrenteCaixaCliente::mostraItens()
 
 void TfoFrenteCaixaCliente::emiteCarne() { mostraFormulario(QStringLiteral("EmiteCarne")); }
 void TfoFrenteCaixaCliente::mostraOrcamento() { mostraFormulario(QStringLiteral("TfoOrcamento")); }
-void TfoFrenteCaixaCliente::mostraCancelaCupom() { mostraFormulario(QStringLiteral("TfoCancelaCupom")); }
+void TfoFrenteCaixaCliente::mostraCancelaCupom()
+{
+    mostraFormulario(QStringLiteral("TfoCancelaCupom"),
+                     [this](QObject& o) { o.setProperty("ClienteUltimaVenda", logica_->estado().ClienteUltimaVenda); });
+}
 void TfoFrenteCaixaCliente::mostraSangria() { mostraFormulario(QStringLiteral("TfoEmiteAberturaSangria")); }
 void TfoFrenteCaixaCliente::mostraAdministracaoTef() { mostraFormulario(QStringLiteral("TfoPagaTEF")); }
 

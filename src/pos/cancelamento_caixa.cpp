@@ -43,29 +43,6 @@ QSqlQuery executa(Banco& b, const char* nome, const QString& sql, const QVariant
     return b.executa(sql, valores);
 }
 
-/// A SWEDA command and its reply (after a second, through the remote
-/// library, on a terminal server); 0 when taken, else the library's return
-/// or -1 for a refusing reply.
-int enviaSweda(BibliotecaSweda& s, const QString& comando)
-{
-    const Contexto& ctx = contexto();
-    QString resposta;
-    int r = 0;
-    if (ctx.ImpressaoViaTs) {
-        esperaEcf()(1000);
-        r = s.EnviaComandoRemoto(ctx.HandlePortaSweda, comando);
-        if (r == 0)
-            s.LeRespostaRemota(ctx.HandlePortaSweda, resposta, 512);
-    } else {
-        r = s.EnviaComando(comando);
-        if (r == 0)
-            s.LeResposta(resposta, 512);
-    }
-    if (r == 0 && resposta.startsWith(QLatin1String(".-")))
-        r = -1;
-    return r;
-}
-
 bool recusaItem(bool limpaLiberada)
 {
     dialogos().mostra(QStringLiteral("Ocorreu erro no Cancelamento do item"));
@@ -206,6 +183,29 @@ private:
 
 } // namespace
 
+/// A SWEDA command and its reply (after a second, through the remote
+/// library, on a terminal server); 0 when taken, else the library's return
+/// or -1 for a refusing reply.
+int EnviaComandoSweda(BibliotecaSweda& s, const QString& comando)
+{
+    const Contexto& ctx = contexto();
+    QString resposta;
+    int r = 0;
+    if (ctx.ImpressaoViaTs) {
+        esperaEcf()(1000);
+        r = s.EnviaComandoRemoto(ctx.HandlePortaSweda, comando);
+        if (r == 0)
+            s.LeRespostaRemota(ctx.HandlePortaSweda, resposta, 512);
+    } else {
+        r = s.EnviaComando(comando);
+        if (r == 0)
+            s.LeResposta(resposta, 512);
+    }
+    if (r == 0 && resposta.startsWith(QLatin1String(".-")))
+        r = -1;
+    return r;
+}
+
 bool CancelaItemCaixaEcf(const QString& modelo, BibliotecasEcf& b, int numero, const QString& observacao)
 {
     const QString m = modelo.trimmed().toUpper();
@@ -215,7 +215,7 @@ bool CancelaItemCaixaEcf(const QString& modelo, BibliotecasEcf& b, int numero, c
     if (m == QLatin1String("BEMATECH"))
         return b.mp20().FormataTX(comandos::bematechCancelaItem(numero)) == 0 || recusaItem(true);
     if (m == QLatin1String("SWEDA"))
-        return enviaSweda(b.sweda(), comandos::swedaCancelaItem(numero)) == 0 || recusaItem(true);
+        return EnviaComandoSweda(b.sweda(), comandos::swedaCancelaItem(numero)) == 0 || recusaItem(true);
     if (m == QLatin1String("DARUMA345") || m == QLatin1String("FS600"))
         return b.daruma().Daruma_FI_CancelaItemGenerico(texto) == 1 || recusaItem(false);
     if (m == QLatin1String("BEMAFI32") || m == QLatin1String("MP2100"))
@@ -246,7 +246,7 @@ bool CancelaCupomVendaEcf(const QString& modelo, BibliotecasEcf& b)
         return false;
     }
     if (m == QLatin1String("SWEDA")) {
-        const int r = enviaSweda(b.sweda(), comandos::sweda(QStringLiteral("05")));
+        const int r = EnviaComandoSweda(b.sweda(), comandos::sweda(QStringLiteral("05")));
         if (r == 0)
             return true;
         dialogos().mostra(QStringLiteral("Ocorreu o erro no Cancelamento do Cupom ") + QString::number(r));

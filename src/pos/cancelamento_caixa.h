@@ -20,6 +20,7 @@
 namespace krav {
 
 struct BibliotecasEcf;
+class BibliotecaSweda;
 class ItensFrenteCaixa;
 class TelaItensCaixa;
 
@@ -28,6 +29,11 @@ struct VendaCaixa {
     int filial = 0, numNota = 0, tipoNota = 1, codClifor = 0;
     QDate entrada;
 };
+
+/// Sends a SWEDA command and reads its reply (after a second, through the
+/// remote library, on a terminal server): 0 when taken, else the library's
+/// return, or -1 for a refusing reply.
+int EnviaComandoSweda(BibliotecaSweda& s, const QString& comando);
 
 /// Cancels the coupon's item `numero` on the printer of `modelo`:
 /// SCHALTER2 and SCHALTER30 with the observation, BEMATECH command 31,
