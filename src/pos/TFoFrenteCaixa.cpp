@@ -129,6 +129,7 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
         return fechado;
     };
     logica_->cancelaVenda = [this] { CancelaVendaCaixa(logica_->venda()); };
+    montaComandos();
     resize(1000, 600);
 }
 
@@ -237,6 +238,10 @@ bool TFoFrenteCaixa::mostraFechamento(const Moeda& totalNota)
 
 bool TFoFrenteCaixa::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && comandoTecla(alvo, static_cast<QKeyEvent*>(e)))
+        return true;
+    if (alvo == edDesconto && e->type() == QEvent::FocusOut)
+        saiDesconto();
     if (e->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {

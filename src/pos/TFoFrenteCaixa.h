@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -31,6 +32,7 @@ public:
     GradeDados* DBGrid1;
     QLabel* DBEdit4;  ///< "Total Geral"
     QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem;
+    QPushButton *BotaoPesquisaProduto, *BotaoSairForcado;
 
     QString campoComFoco() override;
     void foca(const QString& campo) override;
@@ -46,6 +48,13 @@ private:
     void enter();
     void finaliza();
     void cancelaItem();
+    // The screen's commands (keys, search, description, forced exit), in
+    // comandos_itens_caixa_tela.cpp.
+    void montaComandos();
+    bool comandoTecla(QObject* alvo, QKeyEvent* e);
+    bool saiDesconto();
+    void pesquisaProduto();
+    bool saindoDesconto_ = false;
 
     std::unique_ptr<ItensFrenteCaixa> logica_;
     Table itens_{QStringLiteral("Notai")};
