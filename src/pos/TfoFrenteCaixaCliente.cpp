@@ -452,7 +452,10 @@ void TfoFrenteCaixaCliente::mostraOrcamento() { mostraFormulario(QStringLiteral(
 void TfoFrenteCaixaCliente::mostraCancelaCupom()
 {
     mostraFormulario(QStringLiteral("TfoCancelaCupom"),
-                     [this](QObject& o) { o.setProperty("ClienteUltimaVenda", logica_->estado().ClienteUltimaVenda); });
+                     [this](QObject& o) {
+                         o.setProperty("ClienteUltimaVenda", logica_->estado().ClienteUltimaVenda);
+                         o.setProperty("NumeroVenda", logica_->numero());
+                     });
 }
 void TfoFrenteCaixaCliente::mostraSangria() { mostraFormulario(QStringLiteral("TfoEmiteAberturaSangria")); }
 void TfoFrenteCaixaCliente::mostraAdministracaoTef() { mostraFormulario(QStringLiteral("TfoPagaTEF")); }

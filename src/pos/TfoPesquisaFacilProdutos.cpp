@@ -49,6 +49,7 @@ TfoPesquisaFacilProdutos::TfoPesquisaFacilProdutos(QWidget* parent) : QDialog(pa
     connect(btnConfirmar, &QPushButton::clicked, this, &TfoPesquisaFacilProdutos::Confirmar);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     DBGrid1->installEventFilter(this);
+    busca->EdDescricao->setFocus();
     resize(1000, 560);
 }
 

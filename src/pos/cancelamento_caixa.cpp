@@ -347,16 +347,22 @@ std::optional<std::pair<int, QString>> MostraCancelamentoItem()
     CampoValores observacao;
     observacao.nome = QStringLiteral("Edit2");
     observacao.rotulo = QStringLiteral("Observacao");
-    CampoValores cancelar;
-    cancelar.nome = QStringLiteral("Button2");
-    cancelar.rotulo = QStringLiteral("Cancelar");
-    cancelar.botao = cancelar.cancela = true;
-    DialogoValores d(QStringLiteral("TfoCancelamentoItem"), QStringLiteral("Cancelamento do Item"), {numero, observacao, cancelar});
+    // Esc cancels; Enter goes from the number to the observation to OK.
+    DialogoValores d(QStringLiteral("TfoCancelamentoItem"), QStringLiteral("Cancelamento do Item"), {numero, observacao});
     d.focoInicial = numero.nome;
-    d.aoConfirmar = [](DialogoValores& x) -> std::optional<QString> {
+    auto valido = [](const DialogoValores& x) {
         bool ok = false;
         const int n = x.valor(QStringLiteral("Edit1")).trimmed().toInt(&ok);
-        if (ok && n > 0)
+        return ok && n > 0;
+    };
+    d.aoSair = [valido](DialogoValores& x, const QString& campo) {
+        if (campo != QLatin1String("Edit1") || valido(x))
+            return true;
+        dialogos().mostra(QString::fromUtf8("Número do item inválido"));
+        return false;
+    };
+    d.aoConfirmar = [valido](DialogoValores& x) -> std::optional<QString> {
+        if (valido(x))
             return std::nullopt;
         dialogos().mostra(QString::fromUtf8("Número do item inválido"));
         return QStringLiteral("Edit1");

@@ -148,7 +148,7 @@ void TfoCancelaCupom::posiciona()
     // before it, for the last sale's client.
     Banco& b = bancoEmpresa();
     const Contexto& c = contexto();
-    const int atual = b.escalar(QStringLiteral("SELECT MAX(Num_Nota) FROM Notas WHERE Filial = ? AND Tipo_Nota = 1"),
+    const int atual = numeroVenda_ > 0 ? numeroVenda_ : b.escalar(QStringLiteral("SELECT MAX(Num_Nota) FROM Notas WHERE Filial = ? AND Tipo_Nota = 1"),
                                 {c.FilialAtual})
                           .toInt();
     EdNota->setText(QString::number(atual - 1));

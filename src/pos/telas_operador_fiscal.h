@@ -22,6 +22,7 @@ class GradeDados;
 class TfoCancelaCupom : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int ClienteUltimaVenda MEMBER clienteUltimaVenda_)
+    Q_PROPERTY(int NumeroVenda MEMBER numeroVenda_)
 public:
     explicit TfoCancelaCupom(QWidget* parent = nullptr);
     ~TfoCancelaCupom() override;
@@ -44,6 +45,7 @@ private:
     void trocaOrdem(int indice);
     Table notas_{QStringLiteral("Notas")};
     int clienteUltimaVenda_ = 0;
+    int numeroVenda_ = 0;  ///< the sale the till prepares (0: the branch's newest)
 };
 
 class TfoEmiteAberturaSangria : public QDialog {
