@@ -9,6 +9,7 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "invoicing/tela/TfoMovFatura.h"
+#include "pos/TfoOrcamento.h"
 #include "pos/bibliotecas_ecf.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
@@ -292,6 +293,7 @@ void registraTelasOperadorFiscal()
     formularios().registra(QStringLiteral("TfoCancelaCupom"), [] { return new TfoCancelaCupom; });
     formularios().registra(QStringLiteral("TfoEmiteAberturaSangria"), [] { return new TfoEmiteAberturaSangria; });
     formularios().registra(QStringLiteral("TfoRelMemoriaFiscal"), [] { return new TfoRelMemoriaFiscal; });
+    formularios().registra(QStringLiteral("TfoOrcamento"), [] { return new TfoOrcamento; });
 }
 
 } // namespace krav

@@ -7,6 +7,7 @@
 #include "pos/bibliotecas_ecf.h"
 #include "pos/cancelamento_caixa.h"
 #include "pos/cupom_itens_ecf.h"
+#include "pos/itens_caixa.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/impressora_simulada.h"
 #include "products/cadastro_produto.h"
@@ -15,7 +16,12 @@
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -172,6 +178,39 @@ TEST_P(CancelamentoCaixaTeste, CancelaItemPorModeloEModo)
             EXPECT_EQ(estadoEcf().OperacaoLiberada, !(c.falha && modelo == QLatin1String("BEMATECH")));
         }
     }
+}
+
+// F8 at the item screen: the dialog's number and observation reach the
+// cancel; a number that is no integer is refused where it is typed.
+TEST_P(CancelamentoCaixaTeste, F8PeloDialogo)
+{
+    contexto().ModoFaturamento = QStringLiteral("FAT");
+    DialogosRoteiro roteiro;
+    roteiro.dialogo(QStringLiteral("TfoCancelamentoItem"), [](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+        auto* numero = d.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        numero->setFocus();
+        numero->setText(QStringLiteral("x"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(numero, &enter);
+        EXPECT_EQ(QApplication::focusWidget(), numero);
+        numero->setText(QStringLiteral("3"));
+        d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("TROCA"));
+        d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        return d.result();
+    });
+    roteiro.mensagem(Casa::texto(QString::fromUtf8("Número do item inválido")), Botao::Ok);
+    EstadoVendaCaixa estado;
+    TelaItensCaixaSemJanela tela;
+    ItensFrenteCaixa itens(tela, estado, 120, 5);
+    tela.foco = QStringLiteral("edQuantidade");
+    BtnCancelarItemClick(itens, tela);
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(this->itens(), (QList<QList<double>>{{1, 11, 2.5}, {2, 12, 2.5}, {3, 14, 2.5}}));
+    EXPECT_EQ(itens.item().numItem, 4);
+    EXPECT_EQ(tela.foco, "edReferencia");
 }
 
 // The whole sale goes: receivables with their settlements, cheques, the

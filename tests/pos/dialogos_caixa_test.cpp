@@ -83,3 +83,21 @@ TEST(MetragemCubicaCaixa, DialogoPeloTeclado)
 }
 
 } // namespace
+
+#include "pos/TfoOrcamento.h"
+
+namespace {
+
+TEST(SomaOrcamento, SomaEZera)
+{
+    SomaOrcamento s;
+    EXPECT_EQ(s.texto(), "      0,00");
+    s.soma(Moeda::deDouble(2.5), 3);
+    s.soma(Moeda::deDouble(1000), 1);
+    EXPECT_EQ(s.total(), Moeda::deDouble(1007.5));
+    EXPECT_EQ(s.texto(), "  1.007,50");
+    s.zera();
+    EXPECT_EQ(s.total(), Moeda());
+}
+
+} // namespace
