@@ -457,7 +457,16 @@ void TfoFrenteCaixaCliente::mostraCancelaCupom()
                          o.setProperty("NumeroVenda", logica_->numero());
                      });
 }
-void TfoFrenteCaixaCliente::mostraSangria() { mostraFormulario(QStringLiteral("TfoEmiteAberturaSangria")); }
+bool TfoFrenteCaixaCliente::mostraSangria()
+{
+    bool impressa = false;
+    mostraFormulario(QStringLiteral("TfoEmiteAberturaSangria"), [&](QObject& o) {
+        // The voucher closes accepted only once the printer took it.
+        if (auto* d = qobject_cast<QDialog*>(&o))
+            connect(d, &QDialog::accepted, this, [&impressa] { impressa = true; });
+    });
+    return impressa;
+}
 void TfoFrenteCaixaCliente::mostraAdministracaoTef() { mostraFormulario(QStringLiteral("TfoPagaTEF")); }
 
 void TfoFrenteCaixaCliente::espera(int ms)

@@ -64,14 +64,15 @@ TfoOrcamento::TfoOrcamento(QWidget* parent) : QDialog(parent)
     lTotal->setFont(grande);
     baixo->addWidget(lTotal);
     raiz->addLayout(baixo);
-    // Enter in a search box goes to the quantity; Enter there adds.
+    // Enter in a search box goes to the quantity; Enter there adds (and
+    // goes back to the description).
     busca->aoConfirmar = [this] {
         SpinEdit1->setFocus();
         SpinEdit1->selectAll();
     };
     connect(SpinEdit1, &QSpinBox::editingFinished, this, [this] {
         if (SpinEdit1->hasFocus())
-            btSoma->setFocus();
+            Soma();
     });
     connect(btSoma, &QPushButton::clicked, this, &TfoOrcamento::Soma);
     connect(btZera, &QPushButton::clicked, this, &TfoOrcamento::Zera);
