@@ -33,6 +33,7 @@ public:
     QLabel* DBEdit4;  ///< "Total Geral"
     QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem;
     QPushButton *BotaoPesquisaProduto, *BotaoSairForcado;
+    QLabel* PInfoItem;
 
     QString campoComFoco() override;
     void foca(const QString& campo) override;
@@ -55,6 +56,10 @@ private:
     bool saiDesconto();
     void pesquisaProduto();
     bool saindoDesconto_ = false;
+    void referenciaMudou(const QString& texto);
+    /// The price editor holds what the product's row put there, not what
+    /// the operator typed: the next product's row may replace it.
+    bool precoAutomatico_ = false;
 
     std::unique_ptr<ItensFrenteCaixa> logica_;
     Table itens_{QStringLiteral("Notai")};

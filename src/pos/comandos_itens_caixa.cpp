@@ -14,6 +14,7 @@
 #include "services/senhas.h"
 
 #include <QLocale>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace krav {
@@ -54,6 +55,46 @@ ReferenciaCaixa DecodificaReferenciaCaixa(int fatModNf, const QString& texto, QC
     r.codigo = codigo.toLongLong(&ok);
     r.valido = ok;
     return r;
+}
+
+std::optional<double> PrecoDoProduto(int fatModNf, double precoItem, double lista1, double lista5, const QDate& dataL5,
+                                     const QDate& entrada, int cliente)
+{
+    if (!em({51, 148, 40, 132, 177, 277}, fatModNf) && precoItem != 0)
+        return std::nullopt;
+    const bool consumidor = cliente == 30000 || cliente == 30002 || cliente == 30003;
+    const bool vigeLista5 = dataL5.isValid() && entrada <= dataL5;
+    if (vigeLista5 && ((fatModNf == 150 && consumidor) || fatModNf == 177))
+        return lista5;
+    return lista1;
+}
+
+bool PrecoSomenteLeitura(int fatModNf) { return em({51, 148, 150, 177}, fatModNf); }
+
+ProdutoDoCodigo ProdutoDaReferencia(int fatModNf, const QString& texto, QChar modo)
+{
+    ProdutoDoCodigo p;
+    if (texto.trimmed().isEmpty())
+        return p;
+    const ReferenciaCaixa r = DecodificaReferenciaCaixa(fatModNf, texto, modo);
+    if (!r.porReferencia && !r.valido)
+        return p;
+    const QString sql = QStringLiteral("SELECT NOME1, UNID_PAD, REFERENCIA, LISTA1, QTD_EMB, LISTA5, DATA_L5 FROM Estproma WHERE "
+                                       "Filial = ? AND ") +
+                        (r.porReferencia ? QStringLiteral("REFERENCIA = ?") : QStringLiteral("Cod_Reduz = ?"));
+    QSqlQuery q = bancoEmpresa().executa(sql, {contexto().FilialAtual, r.porReferencia ? QVariant(r.referencia) : QVariant(r.codigo)});
+    if (!q.next())
+        return p;
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    p.achado = true;
+    p.lista1 = q.value(3).toDouble();
+    p.lista5 = q.value(5).toDouble();
+    p.dataL5 = q.value(6).toDate();
+    p.informacoes = QStringLiteral("Descrição: ") + q.value(0).toString().trimmed() + QStringLiteral("   UN: ") +
+                    q.value(1).toString().trimmed() + QStringLiteral("   Ref: ") + q.value(2).toString().trimmed() +
+                    QStringLiteral("   Preço: ") + br.toString(p.lista1, 'f', 2) + QStringLiteral("   Embal: ") +
+                    br.toString(q.value(4).toDouble(), 'f', 2);
+    return p;
 }
 
 QString ReferenciaComTamanho(int fatModNf, const QString& referencia, int codigoTamanho)

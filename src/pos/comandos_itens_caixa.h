@@ -33,6 +33,27 @@ struct ReferenciaCaixa {
 /// and any other such code as a reference.
 ReferenciaCaixa DecodificaReferenciaCaixa(int fatModNf, const QString& texto, QChar modo);
 
+/// The price the product's row puts into the price editor, or nothing
+/// when the editor keeps what it holds: outside installations 51, 148, 40,
+/// 132, 177 and 277 only while the item's price is 0; the list price
+/// `Lista1`, or `Lista5` up to its date for installation 150's walk-in
+/// clients and every client of installation 177.
+std::optional<double> PrecoDoProduto(int fatModNf, double precoItem, double lista1, double lista5, const QDate& dataL5,
+                                     const QDate& entrada, int cliente);
+
+/// The price editor is read-only for installations 51, 148, 150 and 177.
+bool PrecoSomenteLeitura(int fatModNf);
+
+/// The product a code stands for, as the item panel and the price editor
+/// show it (one keyed read).
+struct ProdutoDoCodigo {
+    bool achado = false;
+    QString informacoes;  ///< the "Informações do Item" panel's text
+    double lista1 = 0, lista5 = 0;
+    QDate dataL5;
+};
+ProdutoDoCodigo ProdutoDaReferencia(int fatModNf, const QString& texto, QChar modo);
+
 /// The code the size or colour chosen in the lists writes back into the
 /// reference editor: its first 8 characters, the colour (the code's own,
 /// or "000" for installation 222 when a size is chosen) and the size.

@@ -9,12 +9,16 @@
 #include "pos/TFoFrenteCaixa.h"
 #include "pos/TfoPesquisaFacilProdutos.h"
 #include "pos/comandos_itens_caixa.h"
+#include "pos/cancelamento_caixa.h"
+#include "pos/tef_configuracao.h"
+#include "data/modulos/dm_filial.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -34,8 +38,17 @@ void TFoFrenteCaixa::montaComandos()
         b->setFocusPolicy(Qt::NoFocus);
         linha->addWidget(b);
     }
-    linha->addStretch(1);
+    PInfoItem = new QLabel(this);
+    PInfoItem->setObjectName(QStringLiteral("PInfoItem"));
+    PInfoItem->hide();
+    linha->addWidget(PInfoItem, 1);
     static_cast<QVBoxLayout*>(layout())->insertLayout(1, linha);
+    connect(edReferencia, &QLineEdit::textChanged, this, &TFoFrenteCaixa::referenciaMudou);
+    connect(edPreco, &QLineEdit::textEdited, this, [this] { precoAutomatico_ = false; });
+    edPreco->setReadOnly(PrecoSomenteLeitura(contexto().FatModNf));
+    // With card payment the discount is not offered.
+    if (ConfiguracaoTef().Ativo)
+        edDesconto->hide();
     // The forced exit is offered with the printer that may stay blocked.
     BotaoSairForcado->setVisible(contexto().ModeloEcf.trimmed().toUpper() == QLatin1String("EPSON"));
     connect(BotaoPesquisaProduto, &QPushButton::clicked, this, [this] { pesquisaProduto(); });
@@ -56,6 +69,36 @@ void TFoFrenteCaixa::montaComandos()
                 itens_.Refresh();
         });
     });
+}
+
+void TFoFrenteCaixa::referenciaMudou(const QString& texto)
+{
+    const Contexto& c = contexto();
+    if (texto.trimmed().isEmpty()) {
+        precoAutomatico_ = false;
+        return;
+    }
+    QString modo = DMFilial().TFilial.Active() ? DMFilial().TFilial[QStringLiteral("FatCodRefe")].AsString().trimmed().left(1) : QString();
+    if (modo.isEmpty())
+        modo = QStringLiteral("C");
+    ProdutoDoCodigo p;
+    executaComAviso([&] { p = ProdutoDaReferencia(c.FatModNf, texto, modo.at(0)); });
+    PInfoItem->setText(p.informacoes);
+    PInfoItem->setVisible(true);
+    if (!p.achado) {
+        if (precoAutomatico_)
+            edPreco->clear();
+        return;
+    }
+    // A price the code's first characters' product put there counts as none.
+    const double precoItem =
+        precoAutomatico_ ? 0 : QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edPreco->text().trimmed());
+    if (const std::optional<double> preco =
+            PrecoDoProduto(c.FatModNf, precoItem, p.lista1, p.lista5, p.dataL5, logica_->venda().entrada, logica_->venda().codClifor))
+    {
+        edPreco->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(*preco, 'f', 2));
+        precoAutomatico_ = true;
+    }
 }
 
 void TFoFrenteCaixa::pesquisaProduto()

@@ -166,3 +166,34 @@ TEST(EnviaLogFinalizacao, EnderecoDoSuporteConfigurado)
 KRAV_NOS_DOIS_MOTORES(ComandosItensCaixa);
 
 } // namespace
+
+namespace {
+
+TEST(PrecoDoProdutoCaixa, PorInstalacao)
+{
+    const QDate hoje(2026, 12, 16);
+    struct Caso {
+        int inst;
+        double precoItem;
+        QDate dataL5;
+        int cliente;
+        std::optional<double> esperado;
+    };
+    const Caso casos[] = {
+        {1, 0, {}, 5, 10.0},                      // list price while the item has none
+        {1, 7.5, {}, 5, std::nullopt},            // a typed price stays
+        {51, 7.5, {}, 5, 10.0},                   // refilled on every product change
+        {150, 0, hoje, 30000, 8.0},               // walk-in client, Lista5 up to its date
+        {150, 0, hoje, 5, 10.0},
+        {150, 0, hoje.addDays(-1), 30000, 10.0},  // Lista5 past its date
+        {177, 3, hoje, 5, 8.0},                   // any client, refilled
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.inst) + " " + std::to_string(c.cliente));
+        EXPECT_EQ(PrecoDoProduto(c.inst, c.precoItem, 10, 8, c.dataL5, hoje, c.cliente), c.esperado);
+    }
+    EXPECT_TRUE(PrecoSomenteLeitura(150));
+    EXPECT_FALSE(PrecoSomenteLeitura(1));
+}
+
+} // namespace
