@@ -41,6 +41,7 @@
 #include "pos/impressora_fiscal.h"
 #include "pos/TfoFrenteCaixaCliente.h"
 #include "pos/TfoFrenteCaixaFechamento.h"
+#include "pos/telas_operador_fiscal.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -121,6 +122,8 @@ void ligaAreas()
     // The till's client window.
     registraFormularioFrenteCaixa();
     registraFormularioFechamentoCaixa();
+    // The fiscal operator's screens.
+    registraTelasOperadorFiscal();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

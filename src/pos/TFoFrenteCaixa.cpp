@@ -9,6 +9,7 @@
 #include "pos/bibliotecas_ecf.h"
 #include "pos/TfoPagaTEF.h"
 #include "pos/cupom_remoto_caixa.h"
+#include "pos/cancelamento_caixa.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "data/sessao.h"
 #include "ui/campo_dados.h"
@@ -107,6 +108,12 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
 
     connect(btnFinalizar, &QPushButton::clicked, this, [this] { finaliza(); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+    BtnCancelarItem = new QPushButton(QStringLiteral("F8 - Cancelar Item"), this);
+    BtnCancelarItem->setObjectName(QStringLiteral("BtnCancelarItem"));
+    BtnCancelarItem->setMinimumHeight(36);
+    BtnCancelarItem->setFocusPolicy(Qt::NoFocus);
+    baixo->insertWidget(1, BtnCancelarItem);
+    connect(BtnCancelarItem, &QPushButton::clicked, this, [this] { cancelaItem(); });
     for (QLineEdit* e : {edReferencia, edQuantidade, edPreco, edDesconto})
         e->installEventFilter(this);
     installEventFilter(this);
@@ -131,7 +138,15 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
     logica_->cupomRemoto = [numero, cliente](const QDate& entrada) {
         EntregaCupomRemotoCaixa(bancoEmpresa(), numero, cliente, entrada);
     };
+    logica_->cancelaVenda = [this] { CancelaVendaCaixa(logica_->venda()); };
+    montaComandos();
     resize(1000, 600);
+}
+
+void TFoFrenteCaixa::cancelaItem()
+{
+    btnFinalizar->setEnabled(true);
+    executaComAviso([this] { BtnCancelarItemClick(*logica_, *this); });
 }
 
 TFoFrenteCaixa::~TFoFrenteCaixa() { DBGrid1->setDataSource(nullptr); }
@@ -235,6 +250,10 @@ bool TFoFrenteCaixa::mostraFechamento(const Moeda& totalNota)
 
 bool TFoFrenteCaixa::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && comandoTecla(alvo, static_cast<QKeyEvent*>(e)))
+        return true;
+    if (alvo == edDesconto && e->type() == QEvent::FocusOut)
+        saiDesconto();
     if (e->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
@@ -243,6 +262,10 @@ bool TFoFrenteCaixa::eventFilter(QObject* alvo, QEvent* e)
         }
         if (tecla == Qt::Key_F9) {
             finaliza();
+            return true;
+        }
+        if (tecla == Qt::Key_F8) {
+            cancelaItem();
             return true;
         }
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -30,7 +31,9 @@ public:
     QLineEdit *edReferencia, *edQuantidade, *edPreco, *edDesconto;
     GradeDados* DBGrid1;
     QLabel* DBEdit4;  ///< "Total Geral"
-    QPushButton *btnFinalizar, *btnSair;
+    QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem;
+    QPushButton *BotaoPesquisaProduto, *BotaoSairForcado;
+    QLabel* PInfoItem;
 
     QString campoComFoco() override;
     void foca(const QString& campo) override;
@@ -45,6 +48,18 @@ private:
     void leCampos();
     void enter();
     void finaliza();
+    void cancelaItem();
+    // The screen's commands (keys, search, description, forced exit), in
+    // comandos_itens_caixa_tela.cpp.
+    void montaComandos();
+    bool comandoTecla(QObject* alvo, QKeyEvent* e);
+    bool saiDesconto();
+    void pesquisaProduto();
+    bool saindoDesconto_ = false;
+    void referenciaMudou(const QString& texto);
+    /// The price editor holds what the product's row put there, not what
+    /// the operator typed: the next product's row may replace it.
+    bool precoAutomatico_ = false;
 
     std::unique_ptr<ItensFrenteCaixa> logica_;
     Table itens_{QStringLiteral("Notai")};

@@ -449,8 +449,24 @@ void TfoFrenteCaixaCliente::mostraItens()
 
 void TfoFrenteCaixaCliente::emiteCarne() { mostraFormulario(QStringLiteral("EmiteCarne")); }
 void TfoFrenteCaixaCliente::mostraOrcamento() { mostraFormulario(QStringLiteral("TfoOrcamento")); }
-void TfoFrenteCaixaCliente::mostraCancelaCupom() { mostraFormulario(QStringLiteral("TfoCancelaCupom")); }
-void TfoFrenteCaixaCliente::mostraSangria() { mostraFormulario(QStringLiteral("TfoEmiteAberturaSangria")); }
+void TfoFrenteCaixaCliente::mostraCancelaCupom()
+{
+    mostraFormulario(QStringLiteral("TfoCancelaCupom"),
+                     [this](QObject& o) {
+                         o.setProperty("ClienteUltimaVenda", logica_->estado().ClienteUltimaVenda);
+                         o.setProperty("NumeroVenda", logica_->numero());
+                     });
+}
+bool TfoFrenteCaixaCliente::mostraSangria()
+{
+    bool impressa = false;
+    mostraFormulario(QStringLiteral("TfoEmiteAberturaSangria"), [&](QObject& o) {
+        // The voucher closes accepted only once the printer took it.
+        if (auto* d = qobject_cast<QDialog*>(&o))
+            connect(d, &QDialog::accepted, this, [&impressa] { impressa = true; });
+    });
+    return impressa;
+}
 void TfoFrenteCaixaCliente::mostraAdministracaoTef() { mostraFormulario(QStringLiteral("TfoPagaTEF")); }
 
 void TfoFrenteCaixaCliente::espera(int ms)

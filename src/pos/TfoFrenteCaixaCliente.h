@@ -57,7 +57,7 @@ public:
     void emiteCarne() override;
     void mostraOrcamento() override;
     void mostraCancelaCupom() override;
-    void mostraSangria() override;
+    bool mostraSangria() override;
     void mostraAdministracaoTef() override;
     void espera(int ms) override;
     void habilitaBotoes(bool f9, bool f10) override;

@@ -100,7 +100,11 @@ void TelaFrenteCaixaSemJanela::mostraItens()
 void TelaFrenteCaixaSemJanela::emiteCarne() { eventos << QStringLiteral("carne"); }
 void TelaFrenteCaixaSemJanela::mostraOrcamento() { eventos << QStringLiteral("orcamento"); }
 void TelaFrenteCaixaSemJanela::mostraCancelaCupom() { eventos << QStringLiteral("cancela cupom"); }
-void TelaFrenteCaixaSemJanela::mostraSangria() { eventos << QStringLiteral("sangria"); }
+bool TelaFrenteCaixaSemJanela::mostraSangria()
+{
+    eventos << QStringLiteral("sangria");
+    return true;
+}
 void TelaFrenteCaixaSemJanela::mostraAdministracaoTef() { eventos << QStringLiteral("tef"); }
 void TelaFrenteCaixaSemJanela::espera(int ms) { eventos << QStringLiteral("espera %1").arg(ms); }
 void TelaFrenteCaixaSemJanela::habilitaBotoes(bool a, bool b)
@@ -596,9 +600,11 @@ bool FrenteCaixa::FormKeyDown(int tecla)
     if (fil.State() == dsEdit)
         fil.Cancel();
     if (tecla == Qt::Key_F3) {
-        tela_.mostraSangria();
-        tela_.espera(5000);
-        dialogos().mostra(QStringLiteral("Sangria impressa"));
+        // Only a voucher the printer took is told as printed.
+        if (tela_.mostraSangria()) {
+            tela_.espera(5000);
+            dialogos().mostra(QStringLiteral("Sangria impressa"));
+        }
     } else if (tecla == Qt::Key_F5) {
         EmiteLeituraX();
         tela_.espera(5000);

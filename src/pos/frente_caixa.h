@@ -78,7 +78,8 @@ public:
     /// opening/withdrawal voucher (F3) and the card-payment manager (F8).
     virtual void mostraOrcamento() = 0;
     virtual void mostraCancelaCupom() = 0;
-    virtual void mostraSangria() = 0;
+    /// The opening / withdrawal voucher; true when it was printed.
+    virtual bool mostraSangria() = 0;
     virtual void mostraAdministracaoTef() = 0;
     virtual void espera(int ms) = 0;
     virtual void habilitaBotoes(bool f9, bool f10) = 0;
@@ -113,7 +114,7 @@ public:
     void emiteCarne() override;
     void mostraOrcamento() override;
     void mostraCancelaCupom() override;
-    void mostraSangria() override;
+    bool mostraSangria() override;
     void mostraAdministracaoTef() override;
     void espera(int ms) override;
     void habilitaBotoes(bool f9, bool f10) override;

@@ -1564,6 +1564,9 @@ int ImpressoraSimulada::EPSON_Obter_Dados_MF_MFD(const QString& inicio, const QS
         // the printer's folder under the name's last part.
         QString nome = saida;
         nome = nome.mid(qMax(nome.lastIndexOf(QLatin1Char('\\')), nome.lastIndexOf(QLatin1Char('/'))) + 1);
+        // As the library does, a name without extension gets ".txt".
+        if (!nome.isEmpty() && !nome.contains(QLatin1Char('.')))
+            nome += QStringLiteral(".txt");
         QSaveFile f(QDir(pasta_).filePath(nome.isEmpty() ? QStringLiteral("saida") : nome));
         if (f.open(QIODevice::WriteOnly)) {
             f.write((linhas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());

@@ -8,6 +8,7 @@
 
 #include "core/moeda.h"
 #include "invoicing/gravacao/dialogos_nota.h"
+#include "pos/cancelamento_caixa.h"
 #include "pos/fechamento_caixa_ecf.h"
 #include "pos/finalizacao_caixa.h"
 #include "pos/frente_caixa.h"
@@ -128,6 +129,8 @@ public:
     ItensFrenteCaixa(TelaItensCaixa& tela, EstadoVendaCaixa& estado, int numero, int cliente);
 
     ItemVendaCaixa& item() { return item_; }
+    /// The sale's key (branch, number, type, client, date).
+    VendaCaixa venda() const;
     Moeda totalGeral() const { return totalGeral_; }
     /// Operation passwords (127 stock, 13 credit).
     std::function<bool(int codigo)> autorizaSenha;

@@ -130,6 +130,12 @@
 //                                                 "mao-de-obra:cabecalho",
 //                                                 "mao-de-obra:item"); PONTO as for
 //                                                 grava; prints "feito"
+//   krav_auxiliar caixa-cancela DIR PONTO      -> cancels the till's sale 120
+//                                                 (type 1, client 5) of branch
+//                                                 1, invoicing mode; PONTO as
+//                                                 for grava ("duplicatas",
+//                                                 "itens", "cabecalho");
+//                                                 prints "feito"
 //   krav_auxiliar exclui-item DIR NOTA ITEM PONTO -> deletes item ITEM of
 //                                                 invoice NOTA (type 1, client
 //                                                 5) of branch 1 under
@@ -199,6 +205,7 @@
 #include "pos/frente_caixa.h"
 #include "pos/itens_caixa.h"
 #include "pos/duplicatas_cupom.h"
+#include "pos/cancelamento_caixa.h"
 #include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
@@ -476,6 +483,26 @@ static int executa(const QCoreApplication& app)
             escritas.grava(bancoEmpresa(), marcoDaEstacao(a[3]));
             std::puts(ok ? "feito" : "falhou");
             std::fflush(stdout);
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "caixa-cancela") {
+            preparaFilial();
+            registraTabelasFatura();
+            registraTabelasMovPed();
+            registraTabelasProdutos();
+            Contexto& c = contexto();
+            c.FilialAtualTexto = QStringLiteral("1");
+            c.ModoFaturamento = QStringLiteral("FAT");
+            c.FatModNf = 1;
+            const QDate entrada = bancoEmpresa()
+                                      .escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = 1 AND Num_Nota = 120 "
+                                                              "AND Tipo_Nota = 1 AND Cod_Clifor = 5"))
+                                      .toDate();
+            const bool ok = CancelaVendaCaixa({1, 120, 1, 5, entrada}, marcoDaEstacao(a[3]));
+            std::puts(ok ? "feito" : "falhou");
+            std::fflush(stdout);
+            liberaDMMovPed();
             liberaDMFilial();
             return 0;
         }

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -409,6 +410,11 @@ QString numero(double v, int casas)
     return v == 0 ? QString() : QString::number(v, 'f', casas);
 }
 
+QString ValorFechamentoBematech(double v)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2).rightJustified(14);
+}
+
 double leNumero(const QString& t)
 {
     QString s = t.trimmed();
@@ -459,18 +465,20 @@ DialogosNota::DialogosNota()
                  QStringLiteral("Continuar")),
       fechamentoBematech(QStringLiteral("TfoFechamentoBematech"), QStringLiteral("Fechamento"),
                          {somenteLeitura(campo("Edit12", "TOTAL GERAL")), campo("dbValorRecebido", "VALOR RECEBIDO"),
-                          oculto(somenteLeitura(campo("Edit11", "TROCO"))),
+                          oculto(somenteLeitura(campo("Label2", ""))), oculto(somenteLeitura(campo("Edit11", ""))),
                           lista("ComboBox1", "FORMA PAGAMENTO",
                                 {QStringLiteral("Dinheiro"), QStringLiteral("A Prazo "), QStringLiteral("Cheque"),
                                  QStringLiteral("Cheque-Pre"), QStringLiteral("Cartao"), QStringLiteral("Ticket")})})
 {
-    // The change, or what is still owed, once the amount received is typed.
+    // The change ("TROCO"), or what is still owed ("SALDO DEVEDOR", the
+    // difference negative), once the amount received is typed.
     fechamentoBematech.aoSair = [](DialogoValores& d, const QString& c) {
         if (c != QLatin1String("dbValorRecebido"))
             return true;
         const double diferenca = leNumero(d.valor(c)) - leNumero(d.valor(QStringLiteral("Edit12")));
-        d.define(QStringLiteral("Edit11"), (diferenca < 0 ? QStringLiteral("SALDO DEVEDOR ") : QString()) +
-                                               QString::number(std::abs(diferenca), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        d.define(QStringLiteral("Label2"), diferenca < -0.004 ? QStringLiteral("SALDO DEVEDOR") : QStringLiteral("TROCO"));
+        d.define(QStringLiteral("Edit11"), ValorFechamentoBematech(diferenca));
+        d.mostraCampo(QStringLiteral("Label2"), true);
         d.mostraCampo(QStringLiteral("Edit11"), true);
         return true;
     };
@@ -615,15 +623,20 @@ DestinatarioCupom DialogosNota::confirmaDestinatario(const DestinatarioCupom& c,
 QString DialogosNota::mostraFechamentoBematech(Moeda total)
 {
     DialogoValores& d = fechamentoBematech;
-    d.define(QStringLiteral("Edit12"), QString::number(total.paraDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
-    d.define(QStringLiteral("dbValorRecebido"), QString());
+    // The amount received starts as the total; the change is shown once
+    // it is typed; the payment form starts on the first.
+    d.define(QStringLiteral("Edit12"), ValorFechamentoBematech(total.paraDouble()));
+    d.define(QStringLiteral("dbValorRecebido"), QString::number(total.paraDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    d.define(QStringLiteral("Label2"), QString());
+    d.mostraCampo(QStringLiteral("Label2"), false);
     d.mostraCampo(QStringLiteral("Edit11"), false);
-    if (d.escolha(QStringLiteral("ComboBox1")) < 0)
-        d.defineEscolha(QStringLiteral("ComboBox1"), 0);
+    d.defineEscolha(QStringLiteral("ComboBox1"), 0);
     d.focoInicial = QStringLiteral("dbValorRecebido");
     d.mostra();
-    const CampoValores& formas = d.campos()[3];
-    return formas.itens.value(d.escolha(QStringLiteral("ComboBox1")), QStringLiteral("Dinheiro"));
+    for (const CampoValores& c : d.campos())
+        if (c.nome == QLatin1String("ComboBox1"))
+            return c.itens.value(d.escolha(c.nome), QStringLiteral("Dinheiro"));
+    return QStringLiteral("Dinheiro");
 }
 
 bool DialogosNota::mostraDadosComplementares(int fatModNf, std::vector<EnderecoEntrega> enderecos)
