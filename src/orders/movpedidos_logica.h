@@ -214,6 +214,8 @@ public:
     /// Run inside the item save's transaction (empty: nothing).
     std::function<void()> gravaOrdemServico;    ///< the production order and its date
     std::function<void()> gravaPrevisao;        ///< the production-schedule row
+    /// The text of the price-list box (the list letter of 86 and 239).
+    std::function<QString()> textoListas;
 
     /// The product entry of the item being edited from the grid's product.
     void DBEditCodRedChange();
