@@ -285,7 +285,10 @@ bool MovPedidosLogica::CarregaListaPedidos(const FiltroListaPedidos& f, QString*
     }
     const ConsultaListaPedidos& c = std::get<ConsultaListaPedidos>(montada);
     lista_.Close();
-    lista_.SetSQL(c.sql);
+    // The same filter shape again: only the values change.
+    const bool mesmoTexto = lista_.SQL() == c.sql;
+    if (!mesmoTexto)
+        lista_.SetSQL(c.sql);
     for (const auto& [nome, valor] : c.parametros)
         lista_.ParamByName(nome, valor);
     lista_.TipoDoCampo(QStringLiteral("Dt_Emissao"), TipoCampo::Date);
