@@ -412,6 +412,7 @@ void TfoMovPedidos::montaEditor(QWidget* p)
         {"Dbe_Itens_DataEntregaFinal", "DT_ENTITEM", "Entrega Final"},
         {"Dbe_Itens_HoraEntrega", "HoraEntrega", "Hora Entrega"}, {"Dbe_Itens_Lote", "Lote", "Lote"},
         {"Dbe_Itens_Largura", "Largura2", "Largura"},         {"Dbe_Itens_Comprimento", "Compriment", "Comprimento"},
+        {"DBEdit43", "DifIcms", "Dif. Icms"},
     };
     int n = 0;
     for (const Caixa& cx : caixas) {
@@ -798,6 +799,7 @@ void TfoMovPedidos::aoMostrarAba(const QString& titulo)
                 editores.AbaPedidoShow();
         });
     } else if (titulo == kItens) {
+        regras.TabSheet3Show();
         if (logica.AcaoPedido == QLatin1String("A"))
             logica.ItensEntradosNaAlteracao = true;
         if (DbgListaItensPedido->dataSource())
@@ -925,6 +927,10 @@ bool TfoMovPedidos::eventoItem(QObject* alvo, QEvent* e)
             regras.Dbe_Itens_FormulaEnter();
         else if (!regras.Dbe_Itens_FormulaExit())
             volta();
+    } else if (sai && nome == QLatin1String("DBEdit43")) {
+        // leaving "Dif. Icms": the list choice cleared and run again
+        ComboBox1->setCurrentIndex(-1);
+        logica.ComboBox1Change(-1, percentuaisLista_);
     } else if (sai && (nome == QLatin1String("Dbe_Itens_Largura") || nome == QLatin1String("Dbe_Itens_Comprimento"))) {
         regras.Dbe_Itens_LarguraExit();
     }

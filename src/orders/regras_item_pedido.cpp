@@ -279,6 +279,26 @@ bool RegrasItemPedido::ValidaPrecoMinimoFormula()
     return true;
 }
 
+void RegrasItemPedido::TabSheet3Show()
+{
+    Table& h = dm_.TPdcps;
+    const int inst = contexto().FatModNf;
+    if ((inst == 86 || inst == 129 || inst == 239) && h[QStringLiteral("Vct_Codigo")].AsInteger() == 0)
+        dialogos().mostra(QStringLiteral("O Campo Condicoes de Pagamento Esta Vazio"));
+    if (l_.AcaoPedido != QLatin1String("C") || (inst != 95 && inst != 102))
+        return;
+    Banco& b = h.banco();
+    // one statement over the order's items, their rows read again after
+    b.executa(QStringLiteral("UPDATE Pdcpi SET DESCR_PRO3 = (SELECT CASE WHEN TRIM(COALESCE(P.NOME3, '')) <> '' THEN P.NOME3 "
+                             "ELSE P.NOME1 END FROM Estproma P WHERE P.Filial = Pdcpi.Filial AND P.Cod_Reduz = Pdcpi.Cod_Reduz) "
+                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND EXISTS (SELECT 1 FROM "
+                             "Estproma P WHERE P.Filial = Pdcpi.Filial AND P.Cod_Reduz = Pdcpi.Cod_Reduz)"),
+              {h[QStringLiteral("Filial")].Value(), h[QStringLiteral("SISTEMA")].Value(), h[QStringLiteral("Num_PdCp")].Value(),
+               h[QStringLiteral("Cod_Clifor")].Value()});
+    if (dm_.TPdcpi.Active())
+        dm_.TPdcpi.Refresh();
+}
+
 // ---- the editor's commands ---------------------------------------------------------------------
 
 bool RegrasItemPedido::Button4Click()

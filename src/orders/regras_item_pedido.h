@@ -52,6 +52,11 @@ public:
     /// branch's accounts sets `Cod_Contab`; the account's name, when found.
     std::optional<QString> edContabilChange(const QString& texto);
 
+    /// The items tab shown: 86, 129 and 239 warn of an order without a
+    /// payment term; in consultation 95 and 102 rewrite each item's third
+    /// description from its product (`Nome3`, or `Nome1` when empty).
+    void TabSheet3Show();
+
     /// The clock of the month balance (tests put their own).
     std::function<QDate()> hoje;
 

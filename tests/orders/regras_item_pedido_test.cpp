@@ -270,3 +270,36 @@ TEST_P(EmpresaPedido, ComandosDoEditorDoItem)
     DMMovPed().TPdcpi.Cancel();
     DMMovPed().TPdcps.Cancel();
 }
+
+// The items tab: 86 without a payment term warns; a consultation on 95
+// rewrites the third descriptions from the products.
+TEST_P(EmpresaPedido, AbaDosItens)
+{
+    produto(10, {{"NOME3", "TERCEIRO"}});
+    banco().executa(QStringLiteral("UPDATE Pdcpi SET Cod_Reduz = 10 WHERE Num_Item = 1"));
+    banco().executa(QStringLiteral("UPDATE Pdcpi SET Cod_Reduz = 11 WHERE Num_Item = 2"));
+    produto(11);
+    contexto().FatModNf = 86;
+    {
+        MovPedidosLogica& l = logica("A");
+        DialogosRoteiro d;
+        d.mensagem(Casa::texto(QStringLiteral("O Campo Condicoes de Pagamento Esta Vazio")), Botao::Ok);
+        RegrasItemPedido(l, DMMovPed(), tela_).TabSheet3Show();
+        DMMovPed().TPdcps.Cancel();
+        liberaDMMovPed();
+    }
+    for (const char* acao : {"A", "C"}) {
+        contexto().FatModNf = 95;
+        MovPedidosLogica& l = logica(acao);
+        RegrasItemPedido(l, DMMovPed(), tela_).TabSheet3Show();
+        const QString esperado = QLatin1String(acao) == QLatin1String("C") ? QStringLiteral("TERCEIRO|PRODUTO 11") : QStringLiteral("|");
+        QStringList d;
+        QSqlQuery q = banco().executa(QStringLiteral("SELECT DESCR_PRO3 FROM Pdcpi ORDER BY Num_Item"));
+        while (q.next())
+            d << q.value(0).toString().trimmed();
+        EXPECT_EQ(d.join(QLatin1Char('|')), esperado) << acao;
+        if (DMMovPed().TPdcps.State() != dsBrowse)
+            DMMovPed().TPdcps.Cancel();
+        liberaDMMovPed();
+    }
+}
