@@ -157,9 +157,37 @@ void TfoMovPedidos::montaLista(QWidget* p)
     edVendedoresFiltro = new QLineEdit(p);
     edVendedoresFiltro->setObjectName(QStringLiteral("edVendedoresFiltro"));
     filtro->addWidget(edVendedoresFiltro);
-    btnFiltrar = botao(p, "btnFiltrar", QStringLiteral("  Filtrar"));
+    btnFiltrar = botao(p, "btnFiltrar", QStringLiteral("  Fi&ltrar"));
     filtro->addWidget(btnFiltrar);
     raiz->addLayout(filtro);
+
+    // " + Mais opções de filtros...": the issue and delivery periods
+    LblOpcoesFiltroExtra = botao(p, "LblOpcoesFiltroExtra", QStringLiteral(" + &Mais opções de filtros..."));
+    LblOpcoesFiltroExtra->setFlat(true);
+    auto* linhaExtra = new QHBoxLayout;
+    linhaExtra->addWidget(LblOpcoesFiltroExtra);
+    linhaExtra->addStretch();
+    raiz->addLayout(linhaExtra);
+    painelFiltroExtra = new QWidget(p);
+    painelFiltroExtra->setObjectName(QStringLiteral("painelFiltroExtra"));
+    auto* datas = new QHBoxLayout(painelFiltroExtra);
+    const std::pair<QLineEdit**, const char*> caixasDatas[] = {
+        {&edEmissaoDe, "Emissão de"}, {&edEmissaoAte, "até"}, {&edEntregaDe, "Entrega de"}, {&edEntregaAte, "até"}};
+    for (const auto& [caixa, rotulo] : caixasDatas) {
+        datas->addWidget(new QLabel(QString::fromUtf8(rotulo), painelFiltroExtra));
+        *caixa = new QLineEdit(painelFiltroExtra);
+        (*caixa)->setInputMask(QStringLiteral("99/99/9999;_"));
+        (*caixa)->setMaximumWidth(110);
+        datas->addWidget(*caixa);
+    }
+    datas->addStretch();
+    painelFiltroExtra->setMaximumHeight(100);
+    painelFiltroExtra->hide();
+    raiz->addWidget(painelFiltroExtra);
+    connect(LblOpcoesFiltroExtra, &QPushButton::clicked, this, [this] {
+        painelFiltroExtra->show();
+        edEmissaoDe->setFocus();
+    });
 
     auto* pesquisa = new QHBoxLayout;
     lbPesquisa = new QLabel(QStringLiteral("Pesquisar por : Pedido"), p);
@@ -531,6 +559,26 @@ void TfoMovPedidos::carregaLista()
     f.clientes = edClientesFiltro->text();
     f.vendedores = edVendedoresFiltro->text();
     f.campoPesquisa = campoPesquisa_;
+    // a period counts when both its dates are filled; a date that is not
+    // one is refused, the list left as it was
+    const struct {
+        QLineEdit *de, *ate;
+        QDate *dataDe, *dataAte;
+    } periodos[] = {{edEmissaoDe, edEmissaoAte, &f.emissaoDe, &f.emissaoAte},
+                    {edEntregaDe, edEntregaAte, &f.entregaDe, &f.entregaAte}};
+    for (const auto& p : periodos) {
+        for (auto [caixa, data] : {std::pair{p.de, p.dataDe}, std::pair{p.ate, p.dataAte}}) {
+            const QString t = caixa->text(); // "//" while empty
+            if (t.size() > 2) {
+                *data = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+                if (!data->isValid()) {
+                    dialogos().mostra(QStringLiteral("Data inválida: ") + t);
+                    caixa->setFocus();
+                    return;
+                }
+            }
+        }
+    }
     QString erro;
     if (!logica.CarregaListaPedidos(f, &erro)) {
         dialogos().mostra(erro);
@@ -806,6 +854,10 @@ void TfoMovPedidos::aoMostrarAba(const QString& titulo)
             logica.CalculaTotaisPedidoAtual();
     } else if (titulo == kEditor) {
         const bool descontos = instalacoes::totaisConsumidorSemIpi(contexto().FatModNf);
+        // 10, 121 and 126 price sales orders from the lists only
+        item.value(QStringLiteral("Dbe_Itens_Preco"))
+            ->setEnabled(!(descontos && contexto().SistemaPedido != QLatin1String("1")));
+        ComboBox1->setEnabled(true);
         if (descontos && dm_.TEstProma.Active() && !dm_.TEstProma.IsEmpty()) {
             ListasProduto l;
             for (int k = 1; k <= 10; ++k)

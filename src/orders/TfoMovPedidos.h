@@ -54,6 +54,9 @@ public:
     QLineEdit* edPesquisa;
     QComboBox* cbSituacaoFiltro;
     QLineEdit *edClientesFiltro, *edVendedoresFiltro;
+    QPushButton* LblOpcoesFiltroExtra; ///< " + Mais opções de filtros..."
+    QWidget* painelFiltroExtra;
+    QLineEdit *edEmissaoDe, *edEmissaoAte, *edEntregaDe, *edEntregaAte;
     QPushButton *btnFiltrar, *btnIncluir, *btnAlterar, *btnConsultar, *btnExcluir, *btnFechar;
 
     // ---- "Pedido" -------------------------------------------------------------------------------
