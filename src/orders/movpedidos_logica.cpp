@@ -277,13 +277,16 @@ Moeda TotalValesEmAberto(Banco& b, int filial, const QString& sistema, int clien
 
 bool MovPedidosLogica::CarregaListaPedidos(const FiltroListaPedidos& f, QString* erro)
 {
-    auto montada = MontaListaPedidos(f);
-    if (auto* msg = std::get_if<QString>(&montada)) {
-        if (erro)
-            *erro = *msg;
-        return false;
+    if (!ultimaLista_ || !(ultimaLista_->first == f)) {
+        auto montada = MontaListaPedidos(f);
+        if (auto* msg = std::get_if<QString>(&montada)) {
+            if (erro)
+                *erro = *msg;
+            return false;
+        }
+        ultimaLista_.emplace(f, std::move(std::get<ConsultaListaPedidos>(montada)));
     }
-    const ConsultaListaPedidos& c = std::get<ConsultaListaPedidos>(montada);
+    const ConsultaListaPedidos& c = ultimaLista_->second;
     lista_.Close();
     // The same filter shape again: only the values change.
     const bool mesmoTexto = lista_.SQL() == c.sql;

@@ -29,6 +29,7 @@ struct FiltroListaPedidos {
     QDate emissaoDe, emissaoAte; ///< both filled or the dates are ignored
     QDate entregaDe, entregaAte;
     QString campoPesquisa = QStringLiteral("Num_Pdcp"); ///< the list's search field
+    bool operator==(const FiltroListaPedidos&) const = default;
 };
 
 /// The list query: SQL text with named parameters and their values.
@@ -256,6 +257,9 @@ public:
 private:
     bool removePedido(int filial, const QString& sistema, int numero, int cliente, bool devolveNumero);
     Query& lista_;
+    /// The last filter and its query: the same filter again (a reload after
+    /// a save) is not built again.
+    std::optional<std::pair<FiltroListaPedidos, ConsultaListaPedidos>> ultimaLista_;
     TelaMovPedidos* tela_ = nullptr;
     TDMMovPed* dm_ = nullptr;
     void ponto(const char* nome) const
