@@ -131,6 +131,7 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
 
     guardaPosicao();
     resize(1340, 700);
+    pronta_ = true;
     formShow();
 }
 
@@ -840,7 +841,14 @@ void TfoMovPedidos::aoFechar()
 
 void TfoMovPedidos::aoMostrarAba(const QString& titulo)
 {
-    if (titulo == kPedido && !logica.AcaoPedido.isEmpty()) {
+    if (!pronta_)
+        return;
+    if (titulo == kLista) {
+        // back on the list: no order open, the order's buttons usable again
+        logica.AcaoPedido.clear();
+        for (QPushButton* b : {btnGravarPedido, btnEncerrar, btnIncluirItens, btnAlterarItens, btnExcluirItens})
+            b->setEnabled(true);
+    } else if (titulo == kPedido && !logica.AcaoPedido.isEmpty()) {
         // after the tab change (it may cancel the order and show the list)
         QTimer::singleShot(0, this, [this] {
             if (!logica.AcaoPedido.isEmpty())
@@ -894,7 +902,7 @@ bool TfoMovPedidos::enterProprio(QWidget* w)
 
 bool TfoMovPedidos::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut || e->type() == QEvent::KeyPress) {
+    if (pronta_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut || e->type() == QEvent::KeyPress)) {
         // a message box taking the focus is no leaving of the box
         const bool deJanela = e->type() == QEvent::FocusOut
                               && (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason
@@ -910,6 +918,10 @@ bool TfoMovPedidos::eventoCabecalho(QObject* alvo, QEvent* e)
     auto* caixa = qobject_cast<EditDados*>(alvo);
     const QString nome = alvo->objectName();
     const bool entra = e->type() == QEvent::FocusIn, sai = e->type() == QEvent::FocusOut;
+    if (alvo == edPesquisa && entra) {
+        edPesquisa->clear(); // each search starts afresh
+        return false;
+    }
     if (alvo == cbSituacao && entra) {
         editores.SituacaoEnter();
         return false;

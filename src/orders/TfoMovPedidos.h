@@ -142,6 +142,7 @@ private:
     bool eventoCabecalho(QObject* alvo, QEvent* e);
     bool eventoItem(QObject* alvo, QEvent* e);
     QVariant prazoNaEntrada_;
+    bool pronta_ = false; ///< every control built (the frame calls in before)
 };
 
 /// Registers the window under "TfoMovPedidos" (the orders menu items).
