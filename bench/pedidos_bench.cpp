@@ -7,8 +7,12 @@
 // On top of the generated company every fifth sale becomes an order with
 // its items as order lines; one client of branch 1 takes fifty of them, and
 // order 9999999 of that client holds a hundred lines.
+//
+// KRAV_BENCH_MOTORES=postgres runs both on scripts/pg-temp's server: the
+// company in a schema of its own, the bare side on libpq.
 
 #include "comum/empresa_gerada.h"
+#include "comum/empresa_pg.h"
 #include "comum/pedidos_gerados.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
@@ -23,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace krav;
 
@@ -37,28 +42,49 @@ struct Empresa {
     int cliente = 0;
 };
 
+bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
+
+QString esquemaPg() { return QStringLiteral("bench_pedidos_%1").arg(bench::itensBench()); }
+
+// The orders over the generated sales and the 100-line order.
+void geraPedidos(Banco& b)
+{
+    Transacao tr(b);
+    const QVariant cliente = bench::pedidosDasVendas(b);
+    b.executa(QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO, Cod_Vend1) "
+                             "VALUES (1, '0', ?, ?, '1', 1)"),
+              {kPedidoGrande, cliente});
+    b.executa(QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Sequencia, Cod_Reduz, "
+                             "QUANTIDADE, PRECO_UNIT, PER_IPI, VLR_DESCIT, DES_PR_VLR) SELECT 1, '0', ?, ?, n, n, "
+                             "Cod_Reduz, 3, PRECO_UNIT, 10, 2.5, 'P' FROM (SELECT ROW_NUMBER() OVER (ORDER BY "
+                             "Num_Nota, Num_Item) AS n, Cod_Reduz, PRECO_UNIT FROM Notai WHERE Filial = 1 LIMIT 100) v"),
+              {kPedidoGrande, cliente});
+    tr.confirma();
+    b.executa(QStringLiteral("ANALYZE"));
+}
+
 Empresa& empresa()
 {
     static Empresa e = [] {
         Empresa r;
-        r.arquivo = bench::arquivoBench("pedidos");
-        bench::empresaGerada(r.arquivo, bench::configBench(bench::itensBench()), [](Banco& b, const gerador::Resultado&) {
-            Transacao tr(b);
-            const QVariant cliente = bench::pedidosDasVendas(b);
-            b.executa(QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO, Cod_Vend1) "
-                                     "VALUES (1, '0', ?, ?, '1', 1)"),
-                      {kPedidoGrande, cliente});
-            b.executa(QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Sequencia, Cod_Reduz, "
-                                     "QUANTIDADE, PRECO_UNIT, PER_IPI, VLR_DESCIT, DES_PR_VLR) SELECT 1, '0', ?, ?, n, n, "
-                                     "Cod_Reduz, 3, PRECO_UNIT, 10, 2.5, 'P' FROM (SELECT ROW_NUMBER() OVER (ORDER BY "
-                                     "Num_Nota, Num_Item) AS n, Cod_Reduz, PRECO_UNIT FROM Notai WHERE Filial = 1 LIMIT 100)"),
-                      {kPedidoGrande, cliente});
-            tr.confirma();
-            b.executa(QStringLiteral("ANALYZE"));
-            return QByteArray();
-        });
         registraTabelasMovPed();
-        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        if (noPostgres()) {
+            defineBancoEmpresa(Banco::abrePostgres(bench::configPgTeste(), esquemaPg()));
+            Banco& b = bancoEmpresa();
+            bench::documentoGeradoPg(b, esquemaPg());
+            if (!b.existeTabela(QStringLiteral("bench_pedidos"))) {
+                std::fprintf(stderr, "gerando os pedidos ...\n");
+                geraPedidos(b);
+                b.executa(QStringLiteral("CREATE TABLE bench_pedidos (pronto int)"));
+            }
+        } else {
+            r.arquivo = bench::arquivoBench("pedidos");
+            bench::empresaGerada(r.arquivo, bench::configBench(bench::itensBench()), [](Banco& b, const gerador::Resultado&) {
+                geraPedidos(b);
+                return QByteArray();
+            });
+            defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        }
         Banco& b = bancoEmpresa();
         r.cliente = b.escalar(QStringLiteral("SELECT Cod_Clifor FROM Pdcps WHERE Num_PdCp = ?"), {kPedidoGrande}).toInt();
         std::fprintf(stderr, "pedidos na empresa: %lld; linhas: %lld\n",
@@ -102,9 +128,41 @@ void BM_Lista_krav(benchmark::State& st)
     st.counters["linhas"] = linhas;
 }
 
+// The list's text with its named values as ?N, and the values as text.
+std::pair<std::string, std::vector<std::string>> listaPg(const ConsultaListaPedidos& m)
+{
+    QString sql = m.sql;
+    std::vector<std::string> valores;
+    for (int i = int(m.parametros.size()); i >= 1; --i) // ":P10" before ":P1"
+        sql.replace(QStringLiteral(":") + m.parametros[size_t(i - 1)].first, QStringLiteral("?%1").arg(i));
+    for (const auto& p : m.parametros)
+        valores.push_back(p.second.toString().toStdString());
+    return {sql.toStdString(), valores};
+}
+
+void BM_Lista_pg(benchmark::State& st, const Empresa& e)
+{
+    bench::PgCru c(esquemaPg());
+    const auto [sql, valores] = listaPg(std::get<ConsultaListaPedidos>(MontaListaPedidos(filtro(e))));
+    double soma = 0;
+    int linhas = 0;
+    for (auto _ : st) {
+        PGresult* r = c.executa(sql, valores);
+        const int n = PQnfields(r);
+        for (linhas = 0; linhas < kPagina && linhas < PQntuples(r); ++linhas)
+            for (int k = 0; k < n; ++k)
+                soma += PQgetlength(r, linhas, k);
+        PQclear(r);
+    }
+    benchmark::DoNotOptimize(soma);
+    st.counters["linhas"] = linhas;
+}
+
 void BM_Lista_sql(benchmark::State& st)
 {
     const Empresa& e = empresa();
+    if (noPostgres())
+        return BM_Lista_pg(st, e);
     bench::SqlCru c(e.arquivo);
     const auto montada = std::get<ConsultaListaPedidos>(MontaListaPedidos(filtro(e)));
     const QByteArray sql = montada.sql.toUtf8();
@@ -144,15 +202,43 @@ void BM_Totais_krav(benchmark::State& st)
     benchmark::DoNotOptimize(total);
 }
 
+// The items the totals read, with the three letters they tell apart.
+constexpr const char* kItensTotais =
+    "SELECT i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, i.PRECO_UNIT, i.PER_IPI, i.VLR_DESCIT, i.Qtd_Pecas, "
+    "CASE WHEN i.DES_PR_VLR = 'V' THEN 1 ELSE 0 END, CASE WHEN TRIM(i.UnidPreco) = 'M3' THEN 1 ELSE 0 END, "
+    "CASE WHEN TRIM(p.UNID_PAD) = 'M3' THEN 1 ELSE 0 END FROM Pdcpi i "
+    "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+    "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? ORDER BY i.Num_Item";
+
+void BM_Totais_pg(benchmark::State& st, const Empresa& e)
+{
+    bench::PgCru c(esquemaPg());
+    const std::vector<std::string> valores{std::to_string(kFilial), "0", std::to_string(kPedidoGrande),
+                                           std::to_string(e.cliente)};
+    double total = 0;
+    for (auto _ : st) {
+        PGresult* r = c.executa(kItensTotais, valores);
+        total = 0;
+        for (int i = 0, n = PQntuples(r); i < n; ++i) {
+            const auto d = [&](int k) { return std::atof(PQgetvalue(r, i, k)); };
+            const double aberto = d(0) - (d(1) + d(2));
+            double base = d(3) * aberto;
+            const double ipi = base * d(4) / 100;
+            base -= base * d(5) / 100;
+            total += base + ipi;
+        }
+        PQclear(r);
+    }
+    benchmark::DoNotOptimize(total);
+}
+
 void BM_Totais_sql(benchmark::State& st)
 {
     const Empresa& e = empresa();
+    if (noPostgres())
+        return BM_Totais_pg(st, e);
     bench::SqlCru c(e.arquivo);
-    sqlite3_stmt* s = c.prepara(
-        "SELECT i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, i.PRECO_UNIT, i.PER_IPI, i.VLR_DESCIT, i.Qtd_Pecas, "
-        "i.DES_PR_VLR, i.UnidPreco, p.UNID_PAD FROM Pdcpi i "
-        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
-        "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? ORDER BY i.Num_Item");
+    sqlite3_stmt* s = c.prepara(kItensTotais);
     double total = 0;
     for (auto _ : st) {
         sqlite3_bind_int(s, 1, kFilial);

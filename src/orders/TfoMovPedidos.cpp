@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,6 +52,23 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& legenda)
     return b;
 }
 
+// A row of buttons at the right of `raiz`.
+struct BotaoLinha {
+    QPushButton** destino;
+    const char* nome;
+    QString legenda;
+};
+void linhaDeBotoes(QWidget* p, QBoxLayout* raiz, std::initializer_list<BotaoLinha> botoes)
+{
+    auto* linha = new QHBoxLayout;
+    linha->addStretch();
+    for (const BotaoLinha& b : botoes) {
+        *b.destino = botao(p, b.nome, b.legenda);
+        linha->addWidget(*b.destino);
+    }
+    raiz->addLayout(linha);
+}
+
 bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
 
 // The list grid's titles, in the grid's column order.
@@ -59,7 +78,7 @@ const char* const kTitulosLista[] = {"Filial",     "Sistema",    "Pedido",      
 } // namespace
 
 TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
-    : JanelaDocumento(QStringLiteral("foMovPedidos"), pai), logica(*this, dm), dm_(dm)
+    : JanelaDocumento(QStringLiteral("foMovPedidos"), pai), dm_(dm), logica(*this, dm)
 {
     const Contexto& c = contexto();
     setWindowTitle(QStringLiteral("Manutenção de Pedidos"));
@@ -73,17 +92,13 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     };
     const Pagina paginas[] = {{kLista, &TfoMovPedidos::montaLista},   {kPedido, &TfoMovPedidos::montaCabecalho},
                               {kItens, &TfoMovPedidos::montaItens},   {kEditor, &TfoMovPedidos::montaEditor},
-                              {kObservacoes, nullptr},                {kProducao, nullptr}};
+                              {kObservacoes, &TfoMovPedidos::montaObservacoes}, {kProducao, nullptr}};
     for (const Pagina& p : paginas) {
         auto* w = new QWidget(this);
         adicionaAba(w, p.titulo);
         if (p.monta)
             (this->*p.monta)(w);
     }
-    auto* obs = new QVBoxLayout(aba(kObservacoes));
-    ObservMemo = new QPlainTextEdit(aba(kObservacoes));
-    ObservMemo->setObjectName(QStringLiteral("ObservMemo"));
-    obs->addWidget(ObservMemo);
     auto* prod = new QVBoxLayout(aba(kProducao));
     prod->addWidget(new QLabel(QStringLiteral("Produção por item: quantidade e data final."), aba(kProducao)));
     prod->addStretch();
@@ -93,6 +108,17 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
         o.carrega(c.DiretorioIni);
         o.aplica(*this);
     }
+    logica.textoListas = [this] { return ComboBox1->currentText(); };
+    editores.pesquisaTransportadora = []() -> std::optional<int> {
+        // the carrier search of the look-ups, until it exists: the code typed
+        const std::optional<QString> t =
+            dialogos().entrada(QStringLiteral("Transportadora"), QStringLiteral("Código da transportadora:"), QString(), false);
+        bool ok = false;
+        const int codigo = t ? t->trimmed().toInt(&ok) : 0;
+        if (!ok || codigo <= 0)
+            return std::nullopt;
+        return codigo;
+    };
     avisoTempo_ = new QTimer(this);
     avisoTempo_->setSingleShot(true);
     connect(avisoTempo_, &QTimer::timeout, lbAviso, &QLabel::hide);
@@ -105,6 +131,7 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
 
     guardaPosicao();
     resize(1340, 700);
+    pronta_ = true;
     formShow();
 }
 
@@ -131,9 +158,37 @@ void TfoMovPedidos::montaLista(QWidget* p)
     edVendedoresFiltro = new QLineEdit(p);
     edVendedoresFiltro->setObjectName(QStringLiteral("edVendedoresFiltro"));
     filtro->addWidget(edVendedoresFiltro);
-    btnFiltrar = botao(p, "btnFiltrar", QStringLiteral("  Filtrar"));
+    btnFiltrar = botao(p, "btnFiltrar", QStringLiteral("  Fi&ltrar"));
     filtro->addWidget(btnFiltrar);
     raiz->addLayout(filtro);
+
+    // " + Mais opções de filtros...": the issue and delivery periods
+    LblOpcoesFiltroExtra = botao(p, "LblOpcoesFiltroExtra", QStringLiteral(" + &Mais opções de filtros..."));
+    LblOpcoesFiltroExtra->setFlat(true);
+    auto* linhaExtra = new QHBoxLayout;
+    linhaExtra->addWidget(LblOpcoesFiltroExtra);
+    linhaExtra->addStretch();
+    raiz->addLayout(linhaExtra);
+    painelFiltroExtra = new QWidget(p);
+    painelFiltroExtra->setObjectName(QStringLiteral("painelFiltroExtra"));
+    auto* datas = new QHBoxLayout(painelFiltroExtra);
+    const std::pair<QLineEdit**, const char*> caixasDatas[] = {
+        {&edEmissaoDe, "Emissão de"}, {&edEmissaoAte, "até"}, {&edEntregaDe, "Entrega de"}, {&edEntregaAte, "até"}};
+    for (const auto& [caixa, rotulo] : caixasDatas) {
+        datas->addWidget(new QLabel(QString::fromUtf8(rotulo), painelFiltroExtra));
+        *caixa = new QLineEdit(painelFiltroExtra);
+        (*caixa)->setInputMask(QStringLiteral("99/99/9999;_"));
+        (*caixa)->setMaximumWidth(110);
+        datas->addWidget(*caixa);
+    }
+    datas->addStretch();
+    painelFiltroExtra->setMaximumHeight(100);
+    painelFiltroExtra->hide();
+    raiz->addWidget(painelFiltroExtra);
+    connect(LblOpcoesFiltroExtra, &QPushButton::clicked, this, [this] {
+        painelFiltroExtra->show();
+        edEmissaoDe->setFocus();
+    });
 
     auto* pesquisa = new QHBoxLayout;
     lbPesquisa = new QLabel(QStringLiteral("Pesquisar por : Pedido"), p);
@@ -227,6 +282,10 @@ void TfoMovPedidos::montaCabecalho(QWidget* p)
         {"DbeFrete", "Vlr_Frete", "Frete"},                {"DbeCifFob", "FRT_CIFFOB", "CIF/FOB (1/2)"},
         {"DbePesoBruto", "PESO_BRUT", "Peso Bruto"},       {"DbePesoLiquido", "PESO_LIQUI", "Peso Líquido"},
         {"DbeComissao1", "COMIS1", "Comissao 1"},          {"DbeComissao2", "COMIS2", "Comissao 2"},
+        {"DbePrazo1", "PRZ_VENC1", "Dias 1"}, {"DbePrazo2", "PRZ_VENC2", "Dias 2"}, {"DbePrazo3", "PRZ_VENC3", "Dias 3"},
+        {"DbePrazo4", "PRZ_VENC4", "Dias 4"}, {"DbePrazo5", "PRZ_VENC5", "Dias 5"}, {"DbePrazo6", "PRZ_VENC6", "Dias 6"},
+        {"DbePrazo7", "PRZ_VENC7", "Dias 7"}, {"DbePrazo8", "PRZ_VENC8", "Dias 8"}, {"DbePrazo9", "PRZ_VENC9", "Dias 9"},
+        {"DbePrazo10", "PRZ_VEN10", "Dias 10"},
     };
     int n = 0;
     for (const Caixa& cx : caixas) {
@@ -253,33 +312,29 @@ void TfoMovPedidos::montaCabecalho(QWidget* p)
     grade->addWidget(new QLabel(QStringLiteral("Situação"), p), n / 4, (n % 4) * 2);
     grade->addWidget(cbSituacao, n / 4, (n % 4) * 2 + 1);
     raiz->addLayout(grade);
+    auto* extras = new QHBoxLayout;
+    btnPesqTransportadora = botao(p, "btnPesqTransportadora", QStringLiteral("Pesquisar T&ransportadora"));
+    btnLimpaBalconista = botao(p, "btnLimpaBalconista", QStringLiteral("Limpa Ba&lconista"));
+    lbEnderecoEntrega = new QLabel(p);
+    lbEnderecoEntrega->setObjectName(QStringLiteral("lbEnderecoEntrega"));
+    extras->addWidget(btnPesqTransportadora);
+    extras->addWidget(btnLimpaBalconista);
+    extras->addWidget(lbEnderecoEntrega, 1);
+    raiz->addLayout(extras);
     raiz->addStretch();
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    btnItensPedido = botao(p, "btnItensPedido", QStringLiteral("I&tens >>"));
-    btnGravarPedido = botao(p, "btnGravarPedido", QStringLiteral("&Gravar"));
-    btnEncerrar = botao(p, "btnEncerrar", QStringLiteral("E&ncerrar"));
-    btnCancelarPedido = botao(p, "btnCancelarPedido", QStringLiteral("&Cancelar"));
-    for (QPushButton* b : {btnItensPedido, btnGravarPedido, btnEncerrar, btnCancelarPedido})
-        botoes->addWidget(b);
-    raiz->addLayout(botoes);
+    linhaDeBotoes(p, raiz,
+                  {{&btnItensPedido, "btnItensPedido", QStringLiteral("I&tens >>")},
+                   {&btnGravarPedido, "btnGravarPedido", QStringLiteral("&Gravar")},
+                   {&btnEncerrar, "btnEncerrar", QStringLiteral("E&ncerrar")},
+                   {&btnCancelarPedido, "btnCancelarPedido", QStringLiteral("&Cancelar")}});
 
-    connect(DblTipoPedido, &QComboBox::activated, this, [this](int) {
-        Table& h = dm_.TPdcps;
-        if (!emEdicao(h))
-            return;
-        const QString tipo = DblTipoPedido->currentText().left(3);
-        h[QStringLiteral("Tipo")].SetAsString(tipo);
-        if (instalacoes::totaisConsumidorSemIpi(contexto().FatModNf)) {
-            if (tipo == QLatin1String("CON"))
-                h[QStringLiteral("Est_Hist")].SetAsInteger(4);
-            else if (tipo == QLatin1String("OUT"))
-                h[QStringLiteral("Est_Hist")].SetAsInteger(5);
-            else if (tipo == QLatin1String("RES") || tipo == QLatin1String("VAL"))
-                h[QStringLiteral("Est_Hist")].SetAsInteger(2);
-        }
+    connect(DblTipoPedido, &QComboBox::activated, this, [this](int) { editores.TipoChange(DblTipoPedido->currentText()); });
+    connect(btnPesqTransportadora, &QPushButton::clicked, this, [this] {
+        if (editores.TransportadoraClick())
+            cabecalho.value(QStringLiteral("DblTransportadora"))->setFocus();
     });
+    connect(btnLimpaBalconista, &QPushButton::clicked, this, [this] { editores.LimpaBalconista(); });
     connect(cbSituacao, &QComboBox::activated, this, [this](int) { cbSituacao->setProperty("escolhida", true); });
     connect(btnGravarPedido, &QPushButton::clicked, this, [this] { gravaPedidoClick(); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { gravaPedidoClick(); });
@@ -317,14 +372,10 @@ void TfoMovPedidos::montaItens(QWidget* p)
     totais->addWidget(lbCredito);
     totais->addWidget(lbVlrTotal);
     raiz->addLayout(totais);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    btnIncluirItens = botao(p, "btnIncluirItens", QStringLiteral("&Incluir"));
-    btnAlterarItens = botao(p, "btnAlterarItens", QStringLiteral("&Alterar"));
-    btnExcluirItens = botao(p, "btnExcluirItens", QStringLiteral("&Excluir"));
-    for (QPushButton* b : {btnIncluirItens, btnAlterarItens, btnExcluirItens})
-        botoes->addWidget(b);
-    raiz->addLayout(botoes);
+    linhaDeBotoes(p, raiz,
+                  {{&btnIncluirItens, "btnIncluirItens", QStringLiteral("&Incluir")},
+                   {&btnAlterarItens, "btnAlterarItens", QStringLiteral("&Alterar")},
+                   {&btnExcluirItens, "btnExcluirItens", QStringLiteral("&Excluir")}});
     connect(btnIncluirItens, &QPushButton::clicked, this, [this] { incluiItemClick(); });
     connect(btnAlterarItens, &QPushButton::clicked, this, [this] {
         if (logica.AcaoPedido != QLatin1String("C") && logica.btnAlterarItensClick() && item.value(QStringLiteral("Dbe_Itens_Quantidade")))
@@ -390,6 +441,7 @@ void TfoMovPedidos::montaEditor(QWidget* p)
         {"Dbe_Itens_DataEntregaFinal", "DT_ENTITEM", "Entrega Final"},
         {"Dbe_Itens_HoraEntrega", "HoraEntrega", "Hora Entrega"}, {"Dbe_Itens_Lote", "Lote", "Lote"},
         {"Dbe_Itens_Largura", "Largura2", "Largura"},         {"Dbe_Itens_Comprimento", "Compriment", "Comprimento"},
+        {"DBEdit43", "DifIcms", "Dif. Icms"},
     };
     int n = 0;
     for (const Caixa& cx : caixas) {
@@ -415,6 +467,24 @@ void TfoMovPedidos::montaEditor(QWidget* p)
     lbAviso->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lbAviso->hide();
     botoes->addWidget(lbAviso, 1);
+    Button4 = botao(p, "Button4", QStringLiteral("! Desc&onto"));
+    btnAlteraDescrProd = botao(p, "btnAlteraDescrProd", QStringLiteral("! Descri&ção"));
+    Button2 = botao(p, "Button2", QStringLiteral("&Saldo =>"));
+    lbSaldo = new QLabel(p);
+    lbSaldo->setObjectName(QStringLiteral("lbSaldo"));
+    edContabil = new QLineEdit(p);
+    edContabil->setObjectName(QStringLiteral("edContabil"));
+    edContabil->setPlaceholderText(QStringLiteral("Conta contábil"));
+    edContabil->setMaximumWidth(110);
+    lbContabil = new QLabel(p);
+    for (QWidget* w : std::initializer_list<QWidget*>{Button4, btnAlteraDescrProd, Button2, lbSaldo, edContabil, lbContabil})
+        botoes->addWidget(w);
+    connect(Button4, &QPushButton::clicked, this, [this] { regras.Button4Click(); });
+    connect(btnAlteraDescrProd, &QPushButton::clicked, this, [this] { regras.btnAlteraDescrProdClick(); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { lbSaldo->setText(Format(QStringLiteral("%12.2n"), {regras.Button2Click()}).trimmed()); });
+    connect(edContabil, &QLineEdit::textEdited, this,
+            [this](const QString& t) { lbContabil->setText(regras.edContabilChange(t).value_or(QString())); });
     btnGravarItens = botao(p, "btnGravarItens", QStringLiteral("&Gravar Item"));
     btnCancelarItem = botao(p, "btnCancelarItem", QStringLiteral("&Cancelar"));
     botoes->addWidget(btnGravarItens);
@@ -490,6 +560,26 @@ void TfoMovPedidos::carregaLista()
     f.clientes = edClientesFiltro->text();
     f.vendedores = edVendedoresFiltro->text();
     f.campoPesquisa = campoPesquisa_;
+    // a period counts when both its dates are filled; a date that is not
+    // one is refused, the list left as it was
+    const struct {
+        QLineEdit *de, *ate;
+        QDate *dataDe, *dataAte;
+    } periodos[] = {{edEmissaoDe, edEmissaoAte, &f.emissaoDe, &f.emissaoAte},
+                    {edEntregaDe, edEntregaAte, &f.entregaDe, &f.entregaAte}};
+    for (const auto& p : periodos) {
+        for (auto [caixa, data] : {std::pair{p.de, p.dataDe}, std::pair{p.ate, p.dataAte}}) {
+            const QString t = caixa->text(); // "//" while empty
+            if (t.size() > 2) {
+                *data = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+                if (!data->isValid()) {
+                    dialogos().mostra(QStringLiteral("Data inválida: ") + t);
+                    caixa->setFocus();
+                    return;
+                }
+            }
+        }
+    }
     QString erro;
     if (!logica.CarregaListaPedidos(f, &erro)) {
         dialogos().mostra(erro);
@@ -551,6 +641,15 @@ void TfoMovPedidos::abasDoPedido()
         if (!tipo.isEmpty() && DblTipoPedido->itemText(i).startsWith(tipo))
             DblTipoPedido->setCurrentIndex(i);
     ObservMemo->setPlainText(h[QStringLiteral("ObservMemo")].AsString());
+    observacoes.abre();
+    DbgObservacoes->setDataSource(&dm_.TPdcpo);
+    DbeObservacao->hide();
+    mostraBotoesObservacoes();
+    lbEnderecoEntrega->setText(editores.TextoEnderecoEntrega());
+    for (const QString& caixa : CaixasPrazosPedido())
+        habilitaCaixa(caixa, true);
+    for (const char* caixa : {"DbeDespFinanc", "DBLCBoxVenc"})
+        habilitaCaixa(QString::fromLatin1(caixa), true);
     const bool consulta = logica.AcaoPedido == QLatin1String("C");
     for (EditDados* e : std::as_const(cabecalho))
         e->setSomenteLeitura(consulta);
@@ -691,6 +790,10 @@ void TfoMovPedidos::habilitaVendedores(bool sim)
 
 void TfoMovPedidos::mostraAviso(const QString& texto, int ms)
 {
+    if (texto.isEmpty()) {
+        lbAviso->hide();
+        return;
+    }
     lbAviso->setText(texto);
     lbAviso->show();
     if (ms > 0)
@@ -698,6 +801,18 @@ void TfoMovPedidos::mostraAviso(const QString& texto, int ms)
 }
 
 void TfoMovPedidos::focaPreco() { item.value(QStringLiteral("Dbe_Itens_Preco"))->setFocus(); }
+
+void TfoMovPedidos::focaCaixa(const QString& nome)
+{
+    if (QWidget* w = findChild<QWidget*>(nome))
+        QTimer::singleShot(0, w, [w] { w->setFocus(); });
+}
+
+void TfoMovPedidos::habilitaCaixa(const QString& nome, bool sim)
+{
+    if (QWidget* w = findChild<QWidget*>(nome))
+        w->setEnabled(sim);
+}
 
 // ---- the frame's hooks --------------------------------------------------------------------------------
 
@@ -726,13 +841,31 @@ void TfoMovPedidos::aoFechar()
 
 void TfoMovPedidos::aoMostrarAba(const QString& titulo)
 {
-    if (titulo == kItens) {
+    if (!pronta_)
+        return;
+    if (titulo == kLista) {
+        // back on the list: no order open, the order's buttons usable again
+        logica.AcaoPedido.clear();
+        for (QPushButton* b : {btnGravarPedido, btnEncerrar, btnIncluirItens, btnAlterarItens, btnExcluirItens})
+            b->setEnabled(true);
+    } else if (titulo == kPedido && !logica.AcaoPedido.isEmpty()) {
+        // after the tab change (it may cancel the order and show the list)
+        QTimer::singleShot(0, this, [this] {
+            if (!logica.AcaoPedido.isEmpty())
+                editores.AbaPedidoShow();
+        });
+    } else if (titulo == kItens) {
+        regras.TabSheet3Show();
         if (logica.AcaoPedido == QLatin1String("A"))
             logica.ItensEntradosNaAlteracao = true;
         if (DbgListaItensPedido->dataSource())
             logica.CalculaTotaisPedidoAtual();
     } else if (titulo == kEditor) {
         const bool descontos = instalacoes::totaisConsumidorSemIpi(contexto().FatModNf);
+        // 10, 121 and 126 price sales orders from the lists only
+        item.value(QStringLiteral("Dbe_Itens_Preco"))
+            ->setEnabled(!(descontos && contexto().SistemaPedido != QLatin1String("1")));
+        ComboBox1->setEnabled(true);
         if (descontos && dm_.TEstProma.Active() && !dm_.TEstProma.IsEmpty()) {
             ListasProduto l;
             for (int k = 1; k <= 10; ++k)
@@ -769,17 +902,164 @@ bool TfoMovPedidos::enterProprio(QWidget* w)
 
 bool TfoMovPedidos::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::FocusIn && alvo == item.value(QStringLiteral("Dbe_Itens_Quantidade")))
-        logica.Dbe_Itens_QuantidadeEnter();
-    if (alvo == item.value(QStringLiteral("Dbe_Itens_Preco"))) {
-        if (e->type() == QEvent::FocusIn)
-            logica.Dbe_Itens_PrecoEnter();
-        else if (e->type() == QEvent::FocusOut) {
-            item.value(QStringLiteral("Dbe_Itens_Preco"))->gravaTexto();
-            logica.Dbe_Itens_PrecoExit();
-        }
+    if (pronta_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut || e->type() == QEvent::KeyPress)) {
+        // a message box taking the focus is no leaving of the box
+        const bool deJanela = e->type() == QEvent::FocusOut
+                              && (static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason
+                                  || static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason);
+        if (!deJanela && (eventoCabecalho(alvo, e) || eventoItem(alvo, e)))
+            return true;
     }
     return JanelaDocumento::eventFilter(alvo, e);
+}
+
+bool TfoMovPedidos::eventoCabecalho(QObject* alvo, QEvent* e)
+{
+    auto* caixa = qobject_cast<EditDados*>(alvo);
+    const QString nome = alvo->objectName();
+    const bool entra = e->type() == QEvent::FocusIn, sai = e->type() == QEvent::FocusOut;
+    if (alvo == edPesquisa && entra) {
+        edPesquisa->clear(); // each search starts afresh
+        return false;
+    }
+    if (alvo == cbSituacao && entra) {
+        editores.SituacaoEnter();
+        return false;
+    }
+    if (!caixa || cabecalho.value(nome) != caixa || logica.AcaoPedido == QLatin1String("C"))
+        return false;
+    if (sai)
+        caixa->gravaTexto();
+    if (nome == QLatin1String("Dbl_Vendedor") || nome == QLatin1String("DblMotorista")) {
+        if (entra)
+            editores.VendedorEnter();
+        else if (sai && nome == QLatin1String("Dbl_Vendedor"))
+            editores.VendedorExit();
+    } else if (sai && nome == QLatin1String("DbeNatureza")) {
+        editores.NaturezaExit(true);
+    } else if (sai && nome == QLatin1String("DbeComplNatureza")) {
+        editores.NaturezaExit(false);
+    } else if (sai && nome == QLatin1String("DbeDespFinanc")) {
+        editores.DespFinancExit();
+    } else if (nome == QLatin1String("DBLCBoxVenc")) {
+        if (entra) {
+            prazoNaEntrada_ = dm_.TPdcps[QStringLiteral("Vct_Codigo")].Value();
+        } else if (sai) {
+            if (dm_.TPdcps[QStringLiteral("Vct_Codigo")].Value() != prazoNaEntrada_)
+                editores.PrazoChange();
+            editores.PrazoExit();
+        }
+    } else if (nome == QLatin1String("DblEndEntrega")) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+            editores.EnderecoEntregaDelete();
+            caixa->clear();
+            lbEnderecoEntrega->clear();
+            return true;
+        }
+        if (sai) {
+            editores.EnderecoEntregaChange();
+            lbEnderecoEntrega->setText(editores.TextoEnderecoEntrega());
+        }
+    }
+    return false;
+}
+
+bool TfoMovPedidos::eventoItem(QObject* alvo, QEvent* e)
+{
+    auto* caixa = qobject_cast<EditDados*>(alvo);
+    if (!caixa || item.value(alvo->objectName()) != caixa)
+        return false;
+    const QString nome = alvo->objectName();
+    const bool entra = e->type() == QEvent::FocusIn, sai = e->type() == QEvent::FocusOut;
+    if (!entra && !sai)
+        return false;
+    const auto volta = [caixa] { QTimer::singleShot(0, caixa, [caixa] { caixa->setFocus(); }); };
+    if (sai)
+        caixa->gravaTexto();
+    if (nome == QLatin1String("Dbe_Itens_Quantidade")) {
+        if (entra)
+            logica.Dbe_Itens_QuantidadeEnter();
+        else if (!regras.Dbe_Itens_QuantidadeExit(btnCancelarItem->hasFocus()))
+            volta();
+    } else if (nome == QLatin1String("Dbe_Itens_Preco")) {
+        if (entra)
+            logica.Dbe_Itens_PrecoEnter();
+        else
+            logica.Dbe_Itens_PrecoExit();
+    } else if (nome == QLatin1String("Dbe_Itens_Formula")) {
+        if (entra)
+            regras.Dbe_Itens_FormulaEnter();
+        else if (!regras.Dbe_Itens_FormulaExit())
+            volta();
+    } else if (sai && nome == QLatin1String("DBEdit43")) {
+        // leaving "Dif. Icms": the list choice cleared and run again
+        ComboBox1->setCurrentIndex(-1);
+        logica.ComboBox1Change(-1, percentuaisLista_);
+    } else if (sai && (nome == QLatin1String("Dbe_Itens_Largura") || nome == QLatin1String("Dbe_Itens_Comprimento"))) {
+        regras.Dbe_Itens_LarguraExit();
+    }
+    return false;
+}
+
+// ---- observation lines ------------------------------------------------------------------------------
+
+void TfoMovPedidos::montaObservacoes(QWidget* p)
+{
+    auto* raiz = new QVBoxLayout(p);
+    ObservMemo = new QPlainTextEdit(p);
+    ObservMemo->setObjectName(QStringLiteral("ObservMemo"));
+    raiz->addWidget(ObservMemo, 1);
+    DbgObservacoes = new GradeDados(p);
+    DbgObservacoes->setObjectName(QStringLiteral("DbgObservacoes"));
+    DbgObservacoes->setCampos({QStringLiteral("Seq_Obs"), QStringLiteral("Observacao")});
+    DbgObservacoes->modelo().setTitulo(QStringLiteral("Seq_Obs"), QStringLiteral("Seq"));
+    DbgObservacoes->modelo().setTitulo(QStringLiteral("Observacao"), QStringLiteral("Observação"));
+    raiz->addWidget(DbgObservacoes, 1);
+    DbeObservacao = new EditDados(p);
+    DbeObservacao->setObjectName(QStringLiteral("DbeObservacao"));
+    DbeObservacao->setDataSource(&dm_.TPdcpo);
+    DbeObservacao->setDataField(QStringLiteral("Observacao"));
+    DbeObservacao->hide();
+    raiz->addWidget(DbeObservacao);
+    linhaDeBotoes(p, raiz,
+                  {{&btnIncluirObs, "btnIncluirObs", QStringLiteral("  Incl&uir")},
+                   {&btnAlterarObs, "btnAlterarObs", QStringLiteral("Alte&rar")},
+                   {&btnGravarObs, "btnGravarObs", QStringLiteral("Gra&var")},
+                   {&btnCancelarObs, "btnCancelarObs", QStringLiteral("Cance&lar")}});
+    const auto edita = [this](bool editando) {
+        DbeObservacao->setVisible(editando);
+        mostraBotoesObservacoes();
+        if (editando)
+            DbeObservacao->setFocus();
+        else
+            DbgObservacoes->setFocus();
+    };
+    connect(btnIncluirObs, &QPushButton::clicked, this, [this, edita] {
+        if (logica.AcaoPedido != QLatin1String("C") && observacoes.IncluirClick())
+            edita(true);
+    });
+    connect(btnAlterarObs, &QPushButton::clicked, this, [this, edita] {
+        if (logica.AcaoPedido != QLatin1String("C") && observacoes.AlterarClick())
+            edita(true);
+    });
+    connect(btnGravarObs, &QPushButton::clicked, this, [this, edita] {
+        DbeObservacao->gravaTexto();
+        if (observacoes.GravarClick())
+            edita(false);
+    });
+    connect(btnCancelarObs, &QPushButton::clicked, this, [this, edita] {
+        observacoes.CancelarClick();
+        edita(false);
+    });
+}
+
+void TfoMovPedidos::mostraBotoesObservacoes()
+{
+    const ObservacoesPedido::Botoes b = observacoes.botoes();
+    btnIncluirObs->setEnabled(b.incluir);
+    btnAlterarObs->setEnabled(b.alterar);
+    btnGravarObs->setEnabled(b.gravar);
+    btnCancelarObs->setEnabled(b.cancelar);
 }
 
 void registraTelaMovPedidos()

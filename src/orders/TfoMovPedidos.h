@@ -8,7 +8,10 @@
 // MovPedidosLogica's.
 
 #include "orders/configuracao_pedidos.h"
+#include "orders/editores_cabecalho_pedido.h"
 #include "orders/movpedidos_logica.h"
+#include "orders/observacoes_pedido.h"
+#include "orders/regras_item_pedido.h"
 #include "ui/janela_documento.h"
 
 #include <QHash>
@@ -30,13 +33,18 @@ class GradeDados;
 class TDMMovPed;
 class TitulosAmarelos;
 
-class TfoMovPedidos : public JanelaDocumento, public TelaMovPedidos {
+class TfoMovPedidos : public JanelaDocumento, public TelaMovPedidos, public TelaCabecalhoPedido {
     Q_OBJECT
+    TDMMovPed& dm_; // first: the logic objects below are built over it
+
 public:
     explicit TfoMovPedidos(TDMMovPed& dm, QWidget* pai = nullptr);
     ~TfoMovPedidos() override;
 
     MovPedidosLogica logica;
+    EditoresCabecalhoPedido editores{logica, dm_, *this};
+    RegrasItemPedido regras{logica, dm_, *this};
+    ObservacoesPedido observacoes{dm_};
     ParametrosTelaPedidos parametros;
 
     // ---- "Lista" --------------------------------------------------------------------------------
@@ -46,12 +54,17 @@ public:
     QLineEdit* edPesquisa;
     QComboBox* cbSituacaoFiltro;
     QLineEdit *edClientesFiltro, *edVendedoresFiltro;
+    QPushButton* LblOpcoesFiltroExtra; ///< " + Mais opções de filtros..."
+    QWidget* painelFiltroExtra;
+    QLineEdit *edEmissaoDe, *edEmissaoAte, *edEntregaDe, *edEntregaAte;
     QPushButton *btnFiltrar, *btnIncluir, *btnAlterar, *btnConsultar, *btnExcluir, *btnFechar;
 
     // ---- "Pedido" -------------------------------------------------------------------------------
     QHash<QString, EditDados*> cabecalho; ///< the header's boxes, by objectName
     QComboBox *DblTipoPedido, *cbSituacao;
     QPushButton *btnGravarPedido, *btnCancelarPedido, *btnEncerrar, *btnItensPedido;
+    QPushButton *btnPesqTransportadora, *btnLimpaBalconista;
+    QLabel* lbEnderecoEntrega;
 
     // ---- "Itens" --------------------------------------------------------------------------------
     GradeDados* DbgListaItensPedido;
@@ -65,9 +78,15 @@ public:
     QComboBox* ComboBox1;            ///< "Listas"
     QLabel* lbAviso;
     QPushButton *btnGravarItens, *btnCancelarItem;
+    QPushButton *Button4, *btnAlteraDescrProd, *Button2; ///< "!" discount, "!" description, "Saldo =>"
+    QLabel *lbSaldo, *lbContabil;
+    QLineEdit* edContabil;
 
     // ---- "Observações" ---------------------------------------------------------------------------
     QPlainTextEdit* ObservMemo;
+    GradeDados* DbgObservacoes;
+    EditDados* DbeObservacao;
+    QPushButton *btnIncluirObs, *btnAlterarObs, *btnGravarObs, *btnCancelarObs;
 
     // ---- TelaMovPedidos --------------------------------------------------------------------------
     int situacaoEscolhida() override;
@@ -85,6 +104,10 @@ public:
     void mostraAviso(const QString& texto, int ms) override;
     void focaPreco() override;
 
+    // ---- TelaCabecalhoPedido ----------------------------------------------------------------------
+    void focaCaixa(const QString& nome) override;
+    void habilitaCaixa(const QString& nome, bool sim) override;
+
 protected:
     bool podeFechar() override;
     void aoFechar() override;
@@ -94,7 +117,6 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
-    TDMMovPed& dm_;
     bool restauraPadrao_ = false;
     QString campoPesquisa_ = QStringLiteral("Num_Pdcp");
     QList<Moeda> percentuaisLista_;
@@ -115,6 +137,12 @@ private:
     void incluiItemClick();
     void abreItens();
     void preencheListas();
+    void montaObservacoes(QWidget* p);
+    void mostraBotoesObservacoes();
+    bool eventoCabecalho(QObject* alvo, QEvent* e);
+    bool eventoItem(QObject* alvo, QEvent* e);
+    QVariant prazoNaEntrada_;
+    bool pronta_ = false; ///< every control built (the frame calls in before)
 };
 
 /// Registers the window under "TfoMovPedidos" (the orders menu items).

@@ -14,6 +14,7 @@
 #include "orders/instalacoes_pedidos.h"
 #include "orders/movpedidos_logica.h"
 #include "orders/preco_item_pedido.h"
+#include "orders/regras_item_pedido.h"
 #include "products/saldo_estoque.h"
 #include "services/log_sistema.h"
 #include "services/parametros.h"
@@ -316,9 +317,12 @@ bool MovPedidosLogica::btnGravarItensClick()
     // 5
     if (inst == 8 && (produto == 3738 || produto == 3791 || produto == 3792) && !autorizaSenha(197))
         return false;
-    // 6 (the minimum price of 95's formulas needs its formula tables; the
-    // price per package)
+    // 6: the minimum price of a formula, then the price per package
     if (venda && inst == 95) {
+        if (!RegrasItemPedido(*this, *dm_, *tela_).ValidaPrecoMinimoFormula() && !autorizaSenha(194)) {
+            tela_->focaPreco();
+            return false;
+        }
         const double minimo =
             b.escalar(QStringLiteral("SELECT VlrMinPed FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {c.FilialAtual, cliente})
                 .toDouble();
@@ -337,6 +341,15 @@ bool MovPedidosLogica::btnGravarItensClick()
     // 7
     if (venda && (inst == 10 || inst == 126) && produtoNaGrade && prod("CLAS_FISC").AsString().trimmed().isEmpty())
         return para(QStringLiteral("Produto sem classificação fiscal!"));
+    // 8 (a warning)
+    if (inst == 102 && campo("UnidPreco").AsString().trimmed().toUpper() == QLatin1String("LT")) {
+        b.garanteTabela(QStringLiteral("Formula"));
+        if (b.escalar(QStringLiteral("SELECT Densidade FROM Formula WHERE Filial = ? AND Formula = ?"),
+                      {c.FilialAtual, campo("Formula").AsString().trimmed()})
+                .toDouble()
+            == 0)
+            dialogos().mostra(QStringLiteral("Fórmula sem densidade. Favor corrigir e regravar este item."));
+    }
     // 10, 11
     campo("QUANTIDADE").SetAsFloat(ArredondaAbnt(4, campo("QUANTIDADE").AsFloat()));
     if (venda && inst == 150) {
@@ -430,6 +443,13 @@ bool MovPedidosLogica::btnGravarItensClick()
     // 22 .. 26: the item's own fields
     if (inst == 73 || inst == 83 || inst == 221 || inst == 304)
         campo("Preco_Orig").SetAsFloat(campo("PRECO_UNIT").AsFloat());
+    if (venda && instalacoes::balconistaObrigatorio(inst) && textoListas) {
+        b.garanteTabela(QStringLiteral("NomLista"));
+        const QVariant lista = b.escalar(QStringLiteral("SELECT Lista FROM NomLista WHERE Filial = ? AND Descricao = ?"),
+                                         {c.FilialAtual, textoListas()});
+        if (!lista.isNull())
+            campo("Lista").SetAsString(lista.toString().trimmed());
+    }
     if ((inst == 168 || inst == 209) && campo("Num_Progr").AsInteger() == 0)
         campo("Num_Progr").SetAsInteger(h[QStringLiteral("Num_Progr")].AsInteger());
     const bool grade = prod("GRADE").AsString().trimmed() == QLatin1String("1");

@@ -214,14 +214,19 @@ std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QStr
 {
     static const QString sql = QStringLiteral(
         "SELECT i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, i.PRECO_UNIT, i.PER_IPI, i.VLR_DESCIT, i.Qtd_Pecas, "
-        "i.DES_PR_VLR, i.UnidPreco, p.UNID_PAD FROM Pdcpi i "
+        "CASE WHEN i.DES_PR_VLR = 'V' THEN 1 ELSE 0 END, CASE WHEN TRIM(i.UnidPreco) = 'M3' THEN 1 ELSE 0 END, "
+        "CASE WHEN TRIM(p.UNID_PAD) = 'M3' THEN 1 ELSE 0 END FROM Pdcpi i "
         "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
         "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? ORDER BY i.Num_Item");
     for (const char* t : {"Pdcpi", "Estproma"})
         b.garanteTabela(QString::fromLatin1(t));
+    // Only the letters the totals tell apart are read, as flags: no text
+    // is copied per item.
+    const QString v = QStringLiteral("V"), m3 = QStringLiteral("M3");
     std::vector<ItemTotalPedido> itens;
+    itens.reserve(64);
     ConsultaLinhas(b, sql, {filial, sistema, numero, cliente}, [&](const LinhaConsulta& l) {
-        ItemTotalPedido i;
+        ItemTotalPedido& i = itens.emplace_back();
         i.quantidade = l.moeda(0);
         i.qtEntregue = l.moeda(1);
         i.qtCancelada = l.moeda(2);
@@ -229,10 +234,12 @@ std::vector<ItemTotalPedido> LeItensTotalPedido(Banco& b, int filial, const QStr
         i.perIpi = l.moeda(4);
         i.vlrDescIt = l.moeda(5);
         i.qtdPecas = l.moeda(6);
-        i.desPrVlr = l.texto(7);
-        i.unidPreco = l.texto(8).trimmed();
-        i.unidPadProduto = l.texto(9).trimmed();
-        itens.push_back(std::move(i));
+        if (l.inteiro(7))
+            i.desPrVlr = v;
+        if (l.inteiro(8))
+            i.unidPreco = m3;
+        if (l.inteiro(9))
+            i.unidPadProduto = m3;
     });
     return itens;
 }
@@ -270,15 +277,21 @@ Moeda TotalValesEmAberto(Banco& b, int filial, const QString& sistema, int clien
 
 bool MovPedidosLogica::CarregaListaPedidos(const FiltroListaPedidos& f, QString* erro)
 {
-    auto montada = MontaListaPedidos(f);
-    if (auto* msg = std::get_if<QString>(&montada)) {
-        if (erro)
-            *erro = *msg;
-        return false;
+    if (!ultimaLista_ || !(ultimaLista_->first == f)) {
+        auto montada = MontaListaPedidos(f);
+        if (auto* msg = std::get_if<QString>(&montada)) {
+            if (erro)
+                *erro = *msg;
+            return false;
+        }
+        ultimaLista_.emplace(f, std::move(std::get<ConsultaListaPedidos>(montada)));
     }
-    const ConsultaListaPedidos& c = std::get<ConsultaListaPedidos>(montada);
+    const ConsultaListaPedidos& c = ultimaLista_->second;
     lista_.Close();
-    lista_.SetSQL(c.sql);
+    // The same filter shape again: only the values change.
+    const bool mesmoTexto = lista_.SQL() == c.sql;
+    if (!mesmoTexto)
+        lista_.SetSQL(c.sql);
     for (const auto& [nome, valor] : c.parametros)
         lista_.ParamByName(nome, valor);
     lista_.TipoDoCampo(QStringLiteral("Dt_Emissao"), TipoCampo::Date);

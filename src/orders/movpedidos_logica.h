@@ -29,6 +29,7 @@ struct FiltroListaPedidos {
     QDate emissaoDe, emissaoAte; ///< both filled or the dates are ignored
     QDate entregaDe, entregaAte;
     QString campoPesquisa = QStringLiteral("Num_Pdcp"); ///< the list's search field
+    bool operator==(const FiltroListaPedidos&) const = default;
 };
 
 /// The list query: SQL text with named parameters and their values.
@@ -214,6 +215,8 @@ public:
     /// Run inside the item save's transaction (empty: nothing).
     std::function<void()> gravaOrdemServico;    ///< the production order and its date
     std::function<void()> gravaPrevisao;        ///< the production-schedule row
+    /// The text of the price-list box (the list letter of 86 and 239).
+    std::function<QString()> textoListas;
 
     /// The product entry of the item being edited from the grid's product.
     void DBEditCodRedChange();
@@ -254,6 +257,9 @@ public:
 private:
     bool removePedido(int filial, const QString& sistema, int numero, int cliente, bool devolveNumero);
     Query& lista_;
+    /// The last filter and its query: the same filter again (a reload after
+    /// a save) is not built again.
+    std::optional<std::pair<FiltroListaPedidos, ConsultaListaPedidos>> ultimaLista_;
     TelaMovPedidos* tela_ = nullptr;
     TDMMovPed* dm_ = nullptr;
     void ponto(const char* nome) const
