@@ -9,6 +9,7 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "orders/impressao_pedido.h"
+#include "orders/inclusao_pedido.h"
 #include "orders/instalacoes_pedidos.h"
 #include "orders/preco_item_pedido.h"
 #include "print/layouts.h"
@@ -66,6 +67,22 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     Legenda->setText(QStringLiteral("Manutenção de Pedidos"));
     registraTabelasMovPed();
     parametros = LeParametrosTelaPedidos(dm.TPdcps.banco(), c.FilialAtual);
+    barra = std::make_unique<BarraPedidos>(logica, *this, dm);
+    barra->dialogoInclusao = [](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
+        // The client of the new order by its code (the client search dialog
+        // replaces this box).
+        for (;;) {
+            const std::optional<QString> codigo = dialogos().entrada(
+                titulo, QStringLiteral("Pedido %1 - código do cliente:").arg(numero), QString(), false);
+            if (!codigo)
+                return std::nullopt;
+            bool ok = false;
+            const int cliente = codigo->trimmed().toInt(&ok);
+            if (ok && cliente > 0)
+                return EscolhaInclusaoPedido{numero, cliente};
+            dialogos().mostra(QStringLiteral("Código de cliente inválido: ") + codigo->trimmed());
+        }
+    };
 
     struct Pagina {
         const QString& titulo;
@@ -193,7 +210,7 @@ void TfoMovPedidos::montaLista(QWidget* p)
     connect(btnConsultar, &QPushButton::clicked, this, [this] { abreClick(QStringLiteral("C")); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] {
         btnExcluir->setEnabled(false);
-        logica.ExcluiPedido();
+        barra->BotaoExcluirClick();
         btnExcluir->setEnabled(true);
         DbGrid_foMovPedidos->setFocus();
     });
@@ -516,24 +533,15 @@ void TfoMovPedidos::pesquisaNaLista(const QString& texto)
 
 void TfoMovPedidos::incluiClick()
 {
-    const std::optional<QString> codigo =
-        dialogos().entrada(QStringLiteral("Incluir Pedido"), QStringLiteral("Código do cliente:"), QString(), false);
-    if (!codigo)
-        return;
-    bool ok = false;
-    const int cliente = codigo->trimmed().toInt(&ok);
-    if (!ok || cliente <= 0) {
-        dialogos().mostra(QStringLiteral("Código de cliente inválido: ") + codigo->trimmed());
-        return;
-    }
-    if (!logica.IncluiPedido(cliente))
+    if (!barra->BotaoIncluirClick())
         return;
     abasDoPedido();
 }
 
 void TfoMovPedidos::abreClick(const QString& acao)
 {
-    if (!logica.AbrePedido(acao))
+    logica.AcaoPedido.clear();
+    if (!(acao == QLatin1String("C") ? barra->BotaoConsultarClick() : barra->BotaoAlterarClick()))
         return;
     abasDoPedido();
 }

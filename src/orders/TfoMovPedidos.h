@@ -24,6 +24,7 @@ class QTimer;
 
 namespace krav {
 
+class BarraPedidos;
 class CaixasBuscaProduto;
 class EditDados;
 class GradeDados;
@@ -37,6 +38,7 @@ public:
     ~TfoMovPedidos() override;
 
     MovPedidosLogica logica;
+    std::unique_ptr<BarraPedidos> barra; ///< the list's commands
     ParametrosTelaPedidos parametros;
 
     // ---- "Lista" --------------------------------------------------------------------------------

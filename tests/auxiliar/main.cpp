@@ -187,6 +187,7 @@
 #include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "orders/movpedidos_logica.h"
+#include "orders/inclusao_pedido.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -552,6 +553,47 @@ static int executa(const QCoreApplication& app)
             liberaDMMovPed();
             liberaDMFilial();
             return ok ? 0 : 4;
+        }
+        if (a[1] == "inclui-pedido") {
+            // "inclui-pedido EMPRESA N SISTEMA PONTO": N orders of client 5
+            // included one after the other on "Incluir" (branch 1,
+            // installation 7), each header left at once; prints
+            // "numero:N" per order. PONTO as for grava, and "espera:dialogo"
+            // holds the inclusion dialog open (printing "travado").
+            preparaFilial();
+            instalaDialogos(std::make_unique<Espera>());
+            contexto().FatModNf = 7;
+            contexto().SistemaPedido = a[4];
+            registraTabelasMovPed();
+            TDMMovPed& dm = DMMovPed();
+            TelaMovPedidosSemJanela tela;
+            MovPedidosLogica logica(tela, dm);
+            logica.autorizaSenha = [](int) { return true; };
+            logica.marco = marcoDaEstacao(a[5]);
+            BarraPedidos barra(logica, tela, dm);
+            const QString ponto = a[5];
+            barra.dialogoInclusao = [ponto](int numero, const QString&) {
+                if (ponto == QStringLiteral("espera:dialogo")) {
+                    std::puts("travado");
+                    std::fflush(stdout);
+                    std::string linha;
+                    std::getline(std::cin, linha);
+                }
+                return std::optional<EscolhaInclusaoPedido>(EscolhaInclusaoPedido{numero, 5});
+            };
+            int feitos = 0;
+            for (int i = 0; i < a[3].toInt(); ++i) {
+                if (!barra.BotaoIncluirClick())
+                    break;
+                std::printf("numero:%d\n", int(dm.TPdcps[QStringLiteral("Num_PdCp")].AsInteger()));
+                std::fflush(stdout);
+                dm.TPdcps.Cancel();
+                ++feitos;
+            }
+            dm.TPdcps.Close();
+            liberaDMMovPed();
+            liberaDMFilial();
+            return feitos == a[3].toInt() ? 0 : 4;
         }
         if (a[1] == "grava-item" || a[1] == "exclui-item-pedido") {
             // Order NUMERO (branch 1, sales, client 5, installation 1) in
