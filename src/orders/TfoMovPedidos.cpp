@@ -10,6 +10,7 @@
 #include "data/modulos/dm_movped.h"
 #include "orders/impressao_pedido.h"
 #include "orders/inclusao_pedido.h"
+#include "orders/TfoIncluirPedido.h"
 #include "orders/instalacoes_pedidos.h"
 #include "orders/preco_item_pedido.h"
 #include "print/layouts.h"
@@ -68,20 +69,16 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     registraTabelasMovPed();
     parametros = LeParametrosTelaPedidos(dm.TPdcps.banco(), c.FilialAtual);
     barra = std::make_unique<BarraPedidos>(logica, *this, dm);
-    barra->dialogoInclusao = [](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
-        // The client of the new order by its code (the client search dialog
-        // replaces this box).
-        for (;;) {
-            const std::optional<QString> codigo = dialogos().entrada(
-                titulo, QStringLiteral("Pedido %1 - código do cliente:").arg(numero), QString(), false);
-            if (!codigo)
-                return std::nullopt;
-            bool ok = false;
-            const int cliente = codigo->trimmed().toInt(&ok);
-            if (ok && cliente > 0)
-                return EscolhaInclusaoPedido{numero, cliente};
-            dialogos().mostra(QStringLiteral("Código de cliente inválido: ") + codigo->trimmed());
-        }
+    barra->dialogoInclusao = [this](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
+        const auto escolha = EscolheClientePedido(dm_, numero, titulo, this);
+        if (!escolha)
+            return std::nullopt;
+        return EscolhaInclusaoPedido{escolha->first, escolha->second};
+    };
+    barra->dadosConsumidor = [this] {
+        TfoDadosCons d(dm_, this);
+        if (d.prepara())
+            dialogos().executa(d);
     };
 
     struct Pagina {

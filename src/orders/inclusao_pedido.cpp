@@ -263,8 +263,9 @@ bool BarraPedidos::BotaoIncluirClick()
     // 4
     const int numero = escolha->numero;
     const int cliente = escolha->cliente;
-    if (numero != proposto && venda)
-        saida.numero = proposto;
+    // 102's seller numbering gave the branch number back in the dialog
+    if (venda && inst == 102 && numero != proposto)
+        numeroFica = true;
     Table cli(QStringLiteral("Clifor"), &b);
     abreLinha(cli, {QStringLiteral("Filial"), QStringLiteral("Cod_Clifor")}, {c.FilialAtual, cliente});
     if (cli.IsEmpty()) {
