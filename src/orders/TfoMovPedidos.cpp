@@ -10,6 +10,9 @@
 #include "data/modulos/dm_movped.h"
 #include "orders/impressao_pedido.h"
 #include "orders/inclusao_pedido.h"
+#include "orders/faturamento_pedido.h"
+#include "invoicing/inclusao/TfoEscolheNota.h"
+#include "print/relatorio_padronizado.h"
 #include "orders/TfoIncluirPedido.h"
 #include "orders/instalacoes_pedidos.h"
 #include "orders/preco_item_pedido.h"
@@ -195,9 +198,42 @@ void TfoMovPedidos::montaLista(QWidget* p)
     btnAlterar = botao(p, "btnAlterar", QStringLiteral("&Alterar"));
     btnConsultar = botao(p, "btnConsultar", QStringLiteral("C&onsultar"));
     btnExcluir = botao(p, "btnExcluir", QStringLiteral("&Excluir"));
+    QPushButton* btnFaturar = botao(p, "BotaoFaturar", QStringLiteral("Fa&turar"));
+    QPushButton* btnListar = botao(p, "BotaoListar", QStringLiteral("&Listar"));
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFechar})
+    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnListar, btnFechar})
         botoes->addWidget(b);
+    connect(btnFaturar, &QPushButton::clicked, this, [this, btnFaturar] {
+        btnFaturar->setEnabled(false);
+        DbGrid_foMovPedidos->setEnabled(false);
+        FaturamentoPedido f(logica, *this, dm_);
+        TfoFaturando& progresso = faturando();
+        f.progresso = [&progresso](int barra, int posicao, int maximo) {
+            if (!progresso.isVisible())
+                progresso.show();
+            progresso.passo(barra, posicao, maximo);
+        };
+        f.fimProgresso = [&progresso] { progresso.hide(); };
+        f.escolheNota = [this]() -> std::optional<int> {
+            TfoEscolheNota d(this);
+            if (dialogos().executa(d) != QDialog::Accepted)
+                return std::nullopt;
+            return d.ComboBox1->currentIndex();
+        };
+        f.BotaoFaturarClick();
+        DbGrid_foMovPedidos->setEnabled(true);
+        btnFaturar->setEnabled(true);
+        DbGrid_foMovPedidos->setFocus();
+    });
+    connect(btnListar, &QPushButton::clicked, this, [this, btnListar] {
+        btnListar->setEnabled(false);
+        barra->imprimeLista = [this] {
+            ImprimeRelatorioPadronizado(QStringLiteral("Relatório de pedidos/ordem de compra"), *DbGrid_foMovPedidos,
+                                        objectName(), dm_.QPdcps);
+        };
+        barra->BotaoListarClick();
+        btnListar->setEnabled(true);
+    });
     raiz->addLayout(botoes);
 
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregaLista(); });

@@ -188,6 +188,7 @@
 #include "invoicing/tela/popup_lista_notas.h"
 #include "orders/movpedidos_logica.h"
 #include "orders/inclusao_pedido.h"
+#include "orders/faturamento_pedido.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -594,6 +595,44 @@ static int executa(const QCoreApplication& app)
             liberaDMMovPed();
             liberaDMFilial();
             return feitos == a[3].toInt() ? 0 : 4;
+        }
+        if (a[1] == "fatura-pedido" || a[1] == "exclui-pedido") {
+            // Order NUMERO (branch 1, sales, client 5, installation 7):
+            // "fatura-pedido" invoices its open balance (the invoice
+            // screen's save left out), "exclui-pedido" deletes it, answering
+            // yes. PONTO as for grava.
+            preparaFilial();
+            instalaDialogos(std::make_unique<Afirma>());
+            contexto().FatModNf = 7;
+            contexto().SistemaPedido = QStringLiteral("0");
+            registraTabelasMovPed();
+            TDMMovPed& dm = DMMovPed();
+            TelaMovPedidosSemJanela tela;
+            MovPedidosLogica logica(tela, dm);
+            logica.autorizaSenha = [](int) { return true; };
+            logica.marco = marcoDaEstacao(a[4]);
+            Query& lista = dm.QPdcps;
+            lista.SetSQL(QStringLiteral("SELECT Filial, SISTEMA AS Sistema, Num_PdCp AS Num_Pdcp, Cod_Clifor FROM Pdcps "
+                                        "WHERE Num_PdCp = :N"));
+            lista.ParamByName(QStringLiteral("N"), a[3].toInt());
+            lista.Open();
+            bool ok = false;
+            if (a[1] == "fatura-pedido") {
+                FaturamentoPedido f(logica, tela, dm);
+                f.calculaImpostosItem = [] {};
+                f.custoItemNota = [] {};
+                f.gravaNota = [] { return true; };
+                ok = f.BotaoFaturarClick();
+            } else {
+                BarraPedidos barra(logica, tela, dm);
+                ok = barra.BotaoExcluirClick();
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
+            lista.Close();
+            liberaDMMovPed();
+            liberaDMFilial();
+            return ok ? 0 : 4;
         }
         if (a[1] == "grava-item" || a[1] == "exclui-item-pedido") {
             // Order NUMERO (branch 1, sales, client 5, installation 1) in

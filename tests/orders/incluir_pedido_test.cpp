@@ -1,6 +1,7 @@
 #include "orders/TfoIncluirPedido.h"
 #include "orders/inclusao_pedido.h"
 #include "orders/incluir_pedido_logica.h"
+#include "orders/dialogos_anotados.h"
 #include "orders/pedido_fixture.h"
 #include "support/dialogos_roteiro.h"
 
@@ -13,22 +14,6 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-// Answers every question and keeps its text.
-class Anota : public Dialogos {
-public:
-    explicit Anota(QStringList& textos) : textos_(textos) {}
-    Botao mensagem(const Pergunta& p) override
-    {
-        textos_ << p.texto;
-        return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    int executa(QDialog&) override { return 0; }
-
-private:
-    QStringList& textos_;
-};
-
 class IncluirPedidoTeste : public teste::EmpresaPedido {
 protected:
     void SetUp() override
@@ -38,7 +23,7 @@ protected:
         gravaLinha("Conceito", {{"Cod_Conc", 1}, {"DESC_CONC", "Ruim"}, {"MSG_TELA", ""}});
         gravaLinha("Conceito", {{"Cod_Conc", 2}, {"DESC_CONC", "BOM"}, {"MSG_TELA", "PP"}});
         gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", 800001}, {"NOME_VENDE", "VEND"}, {"UltiPedido", 500}});
-        anterior_ = instalaDialogos(std::make_unique<Anota>(textos_));
+        anterior_ = instalaDialogos(std::make_unique<teste::DialogosAnotados>(textos_));
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "orders/inclusao_pedido.h"
+#include "orders/dialogos_anotados.h"
 #include "orders/pedido_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "services/registro.h"
@@ -14,22 +15,6 @@ using krav::teste::DialogosRoteiro;
 using krav::teste::gravaLinha;
 
 namespace {
-
-// Answers every question (Yes where offered) and keeps its text.
-class Anota : public Dialogos {
-public:
-    explicit Anota(QStringList& textos) : textos_(textos) {}
-    Botao mensagem(const Pergunta& p) override
-    {
-        textos_ << p.texto;
-        return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    int executa(QDialog&) override { return 0; }
-
-private:
-    QStringList& textos_;
-};
 
 class BarraPedidosTeste : public teste::EmpresaPedido {
 protected:
@@ -87,7 +72,7 @@ protected:
     void anota()
     {
         textos_.clear();
-        auto novo = std::make_unique<Anota>(textos_);
+        auto novo = std::make_unique<teste::DialogosAnotados>(textos_);
         auto velho = instalaDialogos(std::move(novo));
         if (!anterior_)
             anterior_ = std::move(velho);
