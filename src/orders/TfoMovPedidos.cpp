@@ -4,12 +4,14 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "core/formularios.h"
+#include <QDialog>
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "orders/impressao_pedido.h"
 #include "orders/inclusao_pedido.h"
+#include "orders/despacho_impressao_pedido.h"
 #include "orders/faturamento_pedido.h"
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "print/relatorio_padronizado.h"
@@ -72,6 +74,41 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     registraTabelasMovPed();
     parametros = LeParametrosTelaPedidos(dm.TPdcps.banco(), c.FilialAtual);
     barra = std::make_unique<BarraPedidos>(logica, *this, dm);
+    despacho = std::make_unique<DespachoImpressaoPedido>(logica, dm);
+    despacho->dialogoCompra = [this](const DialogoOrdemCompra& d) {
+        // The purchase-order dialogs of the print area, once registered.
+        std::unique_ptr<QObject> o(formularios().registrado(d.classe) ? formularios().cria(d.classe) : nullptr);
+        auto* dialogo = qobject_cast<QDialog*>(o.get());
+        if (!dialogo)
+            return false;
+        dialogo->setParent(this, dialogo->windowFlags());
+        dialogo->setWindowTitle(d.titulo);
+        dialogo->setProperty("Emissao", d.emissao);
+        dialogo->setProperty("PedidoInicial", d.pedido);
+        dialogo->setProperty("PedidoFinal", d.pedido);
+        dialogo->setProperty("Ordem", d.ordem);
+        dialogo->setProperty("ModoTexto", d.modoTexto);
+        dialogo->setProperty("Linhas", d.linhas);
+        dialogo->setProperty("Modelo", d.modelo);
+        dialogo->setProperty("Tag", d.tag);
+        return dialogos().executa(*dialogo) == QDialog::Accepted;
+    };
+    despacho->abreFormulario = [this](const QString& classe, bool modal, int tag) {
+        if (!formularios().registrado(classe))
+            return;
+        auto* w = qobject_cast<QWidget*>(formularios().cria(classe));
+        if (!w)
+            return;
+        w->setProperty("Tag", tag);
+        if (auto* d = qobject_cast<QDialog*>(w); d && modal) {
+            dialogos().executa(*d);
+            delete d;
+        } else {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        }
+    };
+    impressoesPedido().despacho = [this] { despacho->ImprimePedido(false); };
     barra->dialogoInclusao = [this](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
         const auto escolha = EscolheClientePedido(dm_, numero, titulo, this);
         if (!escolha)
@@ -125,7 +162,10 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     formShow();
 }
 
-TfoMovPedidos::~TfoMovPedidos() = default;
+TfoMovPedidos::~TfoMovPedidos()
+{
+    impressoesPedido().despacho = nullptr;
+}
 
 // ---- building the tabs ------------------------------------------------------------------------
 
@@ -200,8 +240,10 @@ void TfoMovPedidos::montaLista(QWidget* p)
     btnExcluir = botao(p, "btnExcluir", QStringLiteral("&Excluir"));
     QPushButton* btnFaturar = botao(p, "BotaoFaturar", QStringLiteral("Fa&turar"));
     QPushButton* btnListar = botao(p, "BotaoListar", QStringLiteral("&Listar"));
+    QPushButton* btnVisualizar = botao(p, "BotaoVisualizar", QStringLiteral("&Visualizar"));
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { despacho->ImprimePedido(true); });
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnListar, btnFechar})
+    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnFechar})
         botoes->addWidget(b);
     connect(btnFaturar, &QPushButton::clicked, this, [this, btnFaturar] {
         btnFaturar->setEnabled(false);

@@ -25,6 +25,7 @@ class QTimer;
 namespace krav {
 
 class BarraPedidos;
+class DespachoImpressaoPedido;
 class CaixasBuscaProduto;
 class EditDados;
 class GradeDados;
@@ -39,6 +40,7 @@ public:
 
     MovPedidosLogica logica;
     std::unique_ptr<BarraPedidos> barra; ///< the list's commands
+    std::unique_ptr<DespachoImpressaoPedido> despacho; ///< the order prints
     ParametrosTelaPedidos parametros;
 
     // ---- "Lista" --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 
 namespace krav::teste {
@@ -12,9 +13,13 @@ namespace krav::teste {
 class DialogosAnotados : public Dialogos {
 public:
     explicit DialogosAnotados(QStringList& textos) : textos_(textos) {}
+    /// Answers other than the default, by the question's text.
+    QHash<QString, Botao> respostas;
     Botao mensagem(const Pergunta& p) override
     {
         textos_ << p.texto;
+        if (respostas.contains(p.texto))
+            return respostas.value(p.texto);
         return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok;
     }
     std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
