@@ -84,10 +84,16 @@ TfoIncluirPedido::TfoIncluirPedido(TDMMovPed& dm, int numero, const QString& tit
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setEnterEscolhe(true);
-    DBGrid1->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME"), QStringLiteral("CIDADE"),
-                        QStringLiteral("ESTADO"), QStringLiteral("NomeBanco"), QStringLiteral("NomeConc"),
-                        QStringLiteral("LIMITCRED"), QStringLiteral("FANTASIA"), QStringLiteral("CGC"),
-                        QStringLiteral("ENDERECO"), QStringLiteral("COD_CEPEND")});
+    const std::pair<const char*, const char*> colunas[] = {
+        {"Cod_Clifor", "Codigo"}, {"NOME", "Nome"},           {"CIDADE", "Cidade"},   {"ESTADO", "Uf"},
+        {"NomeBanco", "Banco"},   {"NomeConc", "C"},          {"LIMITCRED", "Limite Cred."},
+        {"FANTASIA", "Fantasia"}, {"CGC", "Cnpj"},            {"ENDERECO", "Endereço"}, {"COD_CEPEND", "Cep"}};
+    QStringList campos;
+    for (const auto& [campo, titulo] : colunas) {
+        campos << QString::fromLatin1(campo);
+        DBGrid1->modelo().setTitulo(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    }
+    DBGrid1->setCampos(campos);
     grade->addWidget(DBGrid1, 2, 0, 1, 4);
     OBSERVACAO = new QLabel(this);
     Observa2 = new QLabel(this);
@@ -97,6 +103,8 @@ TfoIncluirPedido::TfoIncluirPedido(TDMMovPed& dm, int numero, const QString& tit
     botoes->addStretch();
     BotaoOk = botao(QStringLiteral("&OK"), this);
     BotaoCancelar = botao(QStringLiteral("&Cancelar"), this);
+    for (QPushButton* b : {BotaoOk, BotaoCancelar})
+        b->setAutoDefault(true); // Enter presses the button with the focus
     botoes->addWidget(BotaoOk);
     botoes->addWidget(BotaoCancelar);
     grade->addLayout(botoes, 5, 0, 1, 4);
@@ -245,7 +253,10 @@ bool TfoIncluirPedido::eventFilter(QObject* alvo, QEvent* e)
         return false;
     }
     if (ehEnter(e)) {
-        focusNextChild();
+        if (alvo == edProcura)
+            DBGrid1->setFocus(); // the client found is chosen on the grid
+        else
+            focusNextChild();
         return true;
     }
     return QDialog::eventFilter(alvo, e);

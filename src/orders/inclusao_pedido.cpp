@@ -374,9 +374,10 @@ bool BarraPedidos::BotaoIncluirClick()
             f("COMPRADOR").SetAsString(QStringLiteral("DULISMAR"));
         // 8.7
         const bool foraDoEstado = fc("ESTADO").AsString().trimmed() != ff("FIL_ESTADO").AsString().trimmed();
-        int natureza = (QString(foraDoEstado ? QStringLiteral("6") : QStringLiteral("5"))
-                        + ff("FATNATOPER").AsString().trimmed())
-                           .toInt();
+        // a branch without its operation code leaves the nature to be chosen
+        const QString operacao = ff("FATNATOPER").AsString().trimmed();
+        int natureza = operacao.isEmpty() ? 0
+                                          : (QString(foraDoEstado ? QStringLiteral("6") : QStringLiteral("5")) + operacao).toInt();
         if (venda && inst == 82)
             f("COMPLNATOP").SetAsString(QStringLiteral("D"));
         if (cliente == 30000 || cliente == 30001 || cliente == 40000) {
