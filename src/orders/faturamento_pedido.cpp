@@ -8,6 +8,7 @@
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/erros.h"
+#include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/impostos/impostos_cursores.h"
@@ -405,6 +406,25 @@ bool FaturamentoPedido::BotaoFaturarClick()
     QString prazo;
     for (int i = 1; i <= 6; ++i)
         prazo += Format(QStringLiteral("%3.3d"), {fp(qPrintable(QStringLiteral("PRZ_VENC%1").arg(i))).AsInteger()});
+    // the substitution nature of products under tax substitution
+    int naturezaSubst = 0;
+    QString complSubst;
+    {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Nat_Subst, ComplSubst FROM Natuoper WHERE Cod_NatOpe = ? AND "
+                                               "COALESCE(COMPLNATOP, '') = ?"),
+                                {natureza, complemento});
+        if (q.next() && b.escalar(QStringLiteral("SELECT Subst_Trib FROM Estado WHERE ESTADO = ?"), {estado}).toBool()) {
+            naturezaSubst = q.value(0).toInt();
+            complSubst = q.value(1).toString().trimmed();
+        }
+    }
+    const bool rastro = inst == 86 || inst == 239;
+    if (rastro) {
+        defineSeAusente(tabelaCompacta(QStringLiteral("TMP054"),
+                                       QStringLiteral("Codigo:I;Pedido:I;Cliente:I;Item:SI;Observacao:S100"),
+                                       QStringLiteral("Codigo")));
+        b.garanteTabela(QStringLiteral("TMP054"));
+    }
     QStringList avisos;
     Table& h = dm_.TNotas;
     Table& ni = dm_.TNotai;
@@ -550,8 +570,9 @@ bool FaturamentoPedido::BotaoFaturarClick()
             poe(ni, QStringLiteral("Ord_Compra"), pedido);
             poe(ni, QStringLiteral("It_OrdComp"), it.v("NUM_ITEM"));
             poe(ni, QStringLiteral("ORDCOMPCLI"), fp("ORDCOMPCLI").AsString());
-            poe(ni, QStringLiteral("Nat_Oper"), natureza);
-            poe(ni, QStringLiteral("ComplNatOp"), complemento);
+            const bool substituto = it.substTrib == QLatin1String("S") && naturezaSubst > 0;
+            poe(ni, QStringLiteral("Nat_Oper"), substituto ? naturezaSubst : natureza);
+            poe(ni, QStringLiteral("ComplNatOp"), substituto ? complSubst : complemento);
             for (const char* campo : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "VLR_IPI", "VLR_CREIPI",
                                       "VLR_ICMS"})
                 poe(ni, QString::fromLatin1(campo), 0.0);
@@ -607,6 +628,10 @@ bool FaturamentoPedido::BotaoFaturarClick()
                                   {numFilial, cliente, produto, it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date)});
                 }
             }
+            if (rastro)
+                b.executa(QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
+                                         "COALESCE(MAX(Codigo), 0) + 1, ?, ?, ?, 'Ponto1 Ponto2 Ponto3 Ponto4 ' FROM TMP054"),
+                          {pedido, cliente, it.v("NUM_ITEM")});
             marco("item");
         }
         finaliza();

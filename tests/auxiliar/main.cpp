@@ -321,6 +321,30 @@ bool notaNaLista(int numero, const QString& ponto)
     return false;
 }
 
+/// The order screen's logic of a station of branch 1 on installation 7:
+/// the system `sistema`, every password granted, `ponto` as the write's stop.
+struct EstacaoPedidos {
+    TelaMovPedidosSemJanela tela;
+    MovPedidosLogica logica;
+    EstacaoPedidos(const QString& sistema, const QString& ponto, std::unique_ptr<Dialogos> respostas)
+        : logica(tela, DMMovPed())
+    {
+        preparaFilial();
+        instalaDialogos(std::move(respostas));
+        contexto().FatModNf = 7;
+        contexto().SistemaPedido = sistema;
+        logica.autorizaSenha = [](int) { return true; };
+        logica.marco = marcoDaEstacao(ponto);
+    }
+    ~EstacaoPedidos()
+    {
+        DMMovPed().TPdcps.Close();
+        DMMovPed().QPdcps.Close();
+        liberaDMMovPed();
+        liberaDMFilial();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -561,17 +585,9 @@ static int executa(const QCoreApplication& app)
             // installation 7), each header left at once; prints
             // "numero:N" per order. PONTO as for grava, and "espera:dialogo"
             // holds the inclusion dialog open (printing "travado").
-            preparaFilial();
-            instalaDialogos(std::make_unique<Espera>());
-            contexto().FatModNf = 7;
-            contexto().SistemaPedido = a[4];
-            registraTabelasMovPed();
+            EstacaoPedidos e(a[4], a[5], std::make_unique<Espera>());
             TDMMovPed& dm = DMMovPed();
-            TelaMovPedidosSemJanela tela;
-            MovPedidosLogica logica(tela, dm);
-            logica.autorizaSenha = [](int) { return true; };
-            logica.marco = marcoDaEstacao(a[5]);
-            BarraPedidos barra(logica, tela, dm);
+            BarraPedidos barra(e.logica, e.tela, dm);
             const QString ponto = a[5];
             barra.dialogoInclusao = [ponto](int numero, const QString&) {
                 if (ponto == QStringLiteral("espera:dialogo")) {
@@ -591,9 +607,6 @@ static int executa(const QCoreApplication& app)
                 dm.TPdcps.Cancel();
                 ++feitos;
             }
-            dm.TPdcps.Close();
-            liberaDMMovPed();
-            liberaDMFilial();
             return feitos == a[3].toInt() ? 0 : 4;
         }
         if (a[1] == "fatura-pedido" || a[1] == "exclui-pedido") {
@@ -601,16 +614,8 @@ static int executa(const QCoreApplication& app)
             // "fatura-pedido" invoices its open balance (the invoice
             // screen's save left out), "exclui-pedido" deletes it, answering
             // yes. PONTO as for grava.
-            preparaFilial();
-            instalaDialogos(std::make_unique<Afirma>());
-            contexto().FatModNf = 7;
-            contexto().SistemaPedido = QStringLiteral("0");
-            registraTabelasMovPed();
+            EstacaoPedidos e(QStringLiteral("0"), a[4], std::make_unique<Afirma>());
             TDMMovPed& dm = DMMovPed();
-            TelaMovPedidosSemJanela tela;
-            MovPedidosLogica logica(tela, dm);
-            logica.autorizaSenha = [](int) { return true; };
-            logica.marco = marcoDaEstacao(a[4]);
             Query& lista = dm.QPdcps;
             lista.SetSQL(QStringLiteral("SELECT Filial, SISTEMA AS Sistema, Num_PdCp AS Num_Pdcp, Cod_Clifor FROM Pdcps "
                                         "WHERE Num_PdCp = :N"));
@@ -618,20 +623,17 @@ static int executa(const QCoreApplication& app)
             lista.Open();
             bool ok = false;
             if (a[1] == "fatura-pedido") {
-                FaturamentoPedido f(logica, tela, dm);
+                FaturamentoPedido f(e.logica, e.tela, dm);
                 f.calculaImpostosItem = [] {};
                 f.custoItemNota = [] {};
                 f.gravaNota = [] { return true; };
                 ok = f.BotaoFaturarClick();
             } else {
-                BarraPedidos barra(logica, tela, dm);
+                BarraPedidos barra(e.logica, e.tela, dm);
                 ok = barra.BotaoExcluirClick();
             }
             std::puts(ok ? "feito" : "parada");
             std::fflush(stdout);
-            lista.Close();
-            liberaDMMovPed();
-            liberaDMFilial();
             return ok ? 0 : 4;
         }
         if (a[1] == "grava-item" || a[1] == "exclui-item-pedido") {

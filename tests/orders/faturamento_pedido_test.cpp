@@ -161,6 +161,23 @@ TEST_P(FaturamentoTeste, CasosDoFaturamento)
     EXPECT_EQ(conta("Pdcpi", "WHERE QT_ENTREGE = QUANTIDADE"), 5);
 }
 
+// Products under tax substitution take the nature's substitution nature in
+// a state with substitution; 86 keeps a trace row per invoiced item.
+TEST_P(FaturamentoTeste, NaturezaDeSubstituicaoERastro)
+{
+    banco().executa(QStringLiteral("UPDATE Natuoper SET Nat_Subst = 5405, ComplSubst = 'S'"));
+    banco().executa(QStringLiteral("UPDATE Estado SET Subst_Trib = ?"), {true});
+    banco().executa(QStringLiteral("UPDATE Estproma SET SUBST_TRIB = 'S'"));
+    contexto().FatModNf = 86;
+    FaturamentoPedido& f = faturamento();
+    f.escolheNota = [] { return std::optional<int>(0); };
+    ASSERT_TRUE(f.BotaoFaturarClick());
+    EXPECT_EQ(textos_.value(0), QStringLiteral("HISTÓRICO: 51"));
+    EXPECT_EQ(conta("Notai", "WHERE Nat_Oper = 5405 AND ComplNatOp = 'S'"), 2);
+    EXPECT_EQ(conta("TMP054"), 2);
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT MAX(Codigo) FROM TMP054")).toInt(), 2);
+}
+
 // A missing product or nature stops before the number is taken; nothing is
 // written and the counter stays.
 TEST_P(FaturamentoTeste, ProdutoOuNaturezaAusenteNaoEscreveNada)
