@@ -486,22 +486,20 @@ bool FaturamentoPedido::BotaoFaturarClick()
             ni.Open();
         int numItem = 0, numMaoDeObra = 1000, finalizados = 0, linhasCarimbo = 0;
         int grupoAtual = -1;
-        double totalGrupo = 0, proprio = 0;
-        bool pendente = false, cheio = false;
-        const auto finaliza = [&] {
-            if (!pendente)
-                return;
-            ni.Edit();
-            ni[QStringLiteral("QUANTIDADE")].SetAsFloat(totalGrupo);
-            calculaImpostosItem();
-            ni[QStringLiteral("QUANTIDADE")].SetAsFloat(proprio);
-            custoItemNota();
-            ni[QStringLiteral("Cod_Vend2")].SetValue(fp("Cod_Vend2").Value());
-            ni.Post();
-            ++finalizados;
-            pendente = false;
+        double totalGrupo = 0;
+        bool cheio = false;
+        // The last open item of a group (items without an open quantity do
+        // not close it) is finished before its one post: the tax engine on
+        // the group's whole open quantity, its own quantity put back, the
+        // cost stamp and the counter clerk.
+        const auto ultimoDoGrupo = [&](std::size_t i) {
+            for (std::size_t j = i + 1; j < itens.size(); ++j)
+                if (itens[j].aberto > 0)
+                    return itens[j].v("SEQUENCIA").toInt() != itens[i].v("SEQUENCIA").toInt();
+            return true;
         };
-        for (const ItemFaturado& it : itens) {
+        for (std::size_t indice = 0; indice < itens.size(); ++indice) {
+            const ItemFaturado& it = itens[indice];
             if (it.aberto <= 0)
                 continue;
             const int seq = it.v("SEQUENCIA").toInt();
@@ -509,7 +507,6 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 progresso(3, seq, ultimaSequencia);
             const bool novoGrupo = seq != grupoAtual;
             if (novoGrupo) {
-                finaliza();
                 if (!(inst == 30 || inst == 31 || inst == 32)) {
                     const int carimbo = it.v("CAR_CODIGO").toInt();
                     if (carimbo) {
@@ -576,13 +573,20 @@ bool FaturamentoPedido::BotaoFaturarClick()
             for (const char* campo : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "VLR_IPI", "VLR_CREIPI",
                                       "VLR_ICMS"})
                 poe(ni, QString::fromLatin1(campo), 0.0);
-            poe(ni, QStringLiteral("QUANTIDADE"), it.aberto * it.conversao);
             if (inst == 172)
                 poe(ni, QStringLiteral("Quantidade2"), it.aberto);
-            ni.Post();
             totalGrupo += it.aberto;
-            proprio = it.aberto * it.conversao;
-            pendente = true;
+            if (ultimoDoGrupo(indice)) {
+                ni[QStringLiteral("QUANTIDADE")].SetAsFloat(totalGrupo);
+                calculaImpostosItem();
+                ni[QStringLiteral("QUANTIDADE")].SetAsFloat(it.aberto * it.conversao);
+                custoItemNota();
+                ni[QStringLiteral("Cod_Vend2")].SetValue(fp("Cod_Vend2").Value());
+                ++finalizados;
+            } else {
+                poe(ni, QStringLiteral("QUANTIDADE"), it.aberto * it.conversao);
+            }
+            ni.Post();
             if (obsItens) {
                 int seqObs = 0;
                 QStringList linhas;
@@ -608,33 +612,32 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 }
             }
             if (saida) {
-                b.executa(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
+                b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
                                          "Dt_Fatura = ?, Saldo = QUANTIDADE - (COALESCE(QT_CANCELA, 0) + "
                                          "COALESCE(QT_ENTREGE, 0) + ?) WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? "
                                          "AND Cod_Clifor = ? AND Num_Item = ?"),
                           {it.aberto, numero, b.paraMotor(dia, TipoCampo::Date), it.aberto, numFilial, sistema, pedido, cliente,
                            it.v("NUM_ITEM")});
-                b.executa(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
+                b.executaPreparada(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
                                          "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
                           {cliente, numero, b.paraMotor(dia, TipoCampo::Date), it.aberto * it.conversao,
                            it.v("PRECO_UNIT"), numFilial, produto});
                 if (inst == 7) {
-                    QSqlQuery x = b.executa(QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
+                    QSqlQuery x = b.executaPreparada(QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
                                                            "Cod_Clifor = ? AND Cod_Reduz = ?"),
                                             {it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date), numFilial, cliente, produto});
                     if (x.numRowsAffected() == 0)
-                        b.executa(QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
+                        b.executaPreparada(QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
                                                  "Data_Dolar) VALUES (?, ?, ?, '', ?, ?)"),
                                   {numFilial, cliente, produto, it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date)});
                 }
             }
             if (rastro)
-                b.executa(QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
+                b.executaPreparada(QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
                                          "COALESCE(MAX(Codigo), 0) + 1, ?, ?, ?, 'Ponto1 Ponto2 Ponto3 Ponto4 ' FROM TMP054"),
                           {pedido, cliente, it.v("NUM_ITEM")});
             marco("item");
         }
-        finaliza();
         marco("itens");
         tr.confirma();
         feito = true;
