@@ -4,11 +4,18 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "core/formularios.h"
+#include <QDialog>
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "orders/impressao_pedido.h"
+#include "orders/inclusao_pedido.h"
+#include "orders/despacho_impressao_pedido.h"
+#include "orders/faturamento_pedido.h"
+#include "invoicing/inclusao/TfoEscolheNota.h"
+#include "print/relatorio_padronizado.h"
+#include "orders/TfoIncluirPedido.h"
 #include "orders/instalacoes_pedidos.h"
 #include "orders/preco_item_pedido.h"
 #include "print/layouts.h"
@@ -85,6 +92,53 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     Legenda->setText(QStringLiteral("Manutenção de Pedidos"));
     registraTabelasMovPed();
     parametros = LeParametrosTelaPedidos(dm.TPdcps.banco(), c.FilialAtual);
+    barra = std::make_unique<BarraPedidos>(logica, *this, dm);
+    despacho = std::make_unique<DespachoImpressaoPedido>(logica, dm);
+    despacho->dialogoCompra = [this](const DialogoOrdemCompra& d) {
+        // The purchase-order dialogs of the print area, once registered.
+        std::unique_ptr<QObject> o(formularios().registrado(d.classe) ? formularios().cria(d.classe) : nullptr);
+        auto* dialogo = qobject_cast<QDialog*>(o.get());
+        if (!dialogo)
+            return false;
+        dialogo->setParent(this, dialogo->windowFlags());
+        dialogo->setWindowTitle(d.titulo);
+        dialogo->setProperty("Emissao", d.emissao);
+        dialogo->setProperty("PedidoInicial", d.pedido);
+        dialogo->setProperty("PedidoFinal", d.pedido);
+        dialogo->setProperty("Ordem", d.ordem);
+        dialogo->setProperty("ModoTexto", d.modoTexto);
+        dialogo->setProperty("Linhas", d.linhas);
+        dialogo->setProperty("Modelo", d.modelo);
+        dialogo->setProperty("Tag", d.tag);
+        return dialogos().executa(*dialogo) == QDialog::Accepted;
+    };
+    despacho->abreFormulario = [this](const QString& classe, bool modal, int tag) {
+        if (!formularios().registrado(classe))
+            return;
+        auto* w = qobject_cast<QWidget*>(formularios().cria(classe));
+        if (!w)
+            return;
+        w->setProperty("Tag", tag);
+        if (auto* d = qobject_cast<QDialog*>(w); d && modal) {
+            dialogos().executa(*d);
+            delete d;
+        } else {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        }
+    };
+    impressoesPedido().despacho = [this] { despacho->ImprimePedido(false); };
+    barra->dialogoInclusao = [this](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
+        const auto escolha = EscolheClientePedido(dm_, numero, titulo, this);
+        if (!escolha)
+            return std::nullopt;
+        return EscolhaInclusaoPedido{escolha->first, escolha->second};
+    };
+    barra->dadosConsumidor = [this] {
+        TfoDadosCons d(dm_, this);
+        if (d.prepara())
+            dialogos().executa(d);
+    };
 
     struct Pagina {
         const QString& titulo;
@@ -135,7 +189,10 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     formShow();
 }
 
-TfoMovPedidos::~TfoMovPedidos() = default;
+TfoMovPedidos::~TfoMovPedidos()
+{
+    impressoesPedido().despacho = nullptr;
+}
 
 // ---- building the tabs ------------------------------------------------------------------------
 
@@ -236,9 +293,44 @@ void TfoMovPedidos::montaLista(QWidget* p)
     btnAlterar = botao(p, "btnAlterar", QStringLiteral("&Alterar"));
     btnConsultar = botao(p, "btnConsultar", QStringLiteral("C&onsultar"));
     btnExcluir = botao(p, "btnExcluir", QStringLiteral("&Excluir"));
+    QPushButton* btnFaturar = botao(p, "BotaoFaturar", QStringLiteral("Fa&turar"));
+    QPushButton* btnListar = botao(p, "BotaoListar", QStringLiteral("&Listar"));
+    QPushButton* btnVisualizar = botao(p, "BotaoVisualizar", QStringLiteral("&Visualizar"));
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { despacho->ImprimePedido(true); });
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFechar})
+    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnFechar})
         botoes->addWidget(b);
+    connect(btnFaturar, &QPushButton::clicked, this, [this, btnFaturar] {
+        btnFaturar->setEnabled(false);
+        DbGrid_foMovPedidos->setEnabled(false);
+        FaturamentoPedido f(logica, *this, dm_);
+        TfoFaturando& progresso = faturando();
+        f.progresso = [&progresso](int barra, int posicao, int maximo) {
+            if (!progresso.isVisible())
+                progresso.show();
+            progresso.passo(barra, posicao, maximo);
+        };
+        f.fimProgresso = [&progresso] { progresso.hide(); };
+        f.escolheNota = [this]() -> std::optional<int> {
+            TfoEscolheNota d(this);
+            if (dialogos().executa(d) != QDialog::Accepted)
+                return std::nullopt;
+            return d.ComboBox1->currentIndex();
+        };
+        f.BotaoFaturarClick();
+        DbGrid_foMovPedidos->setEnabled(true);
+        btnFaturar->setEnabled(true);
+        DbGrid_foMovPedidos->setFocus();
+    });
+    connect(btnListar, &QPushButton::clicked, this, [this, btnListar] {
+        btnListar->setEnabled(false);
+        barra->imprimeLista = [this] {
+            ImprimeRelatorioPadronizado(QStringLiteral("Relatório de pedidos/ordem de compra"), *DbGrid_foMovPedidos,
+                                        objectName(), dm_.QPdcps);
+        };
+        barra->BotaoListarClick();
+        btnListar->setEnabled(true);
+    });
     raiz->addLayout(botoes);
 
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { carregaLista(); });
@@ -248,7 +340,7 @@ void TfoMovPedidos::montaLista(QWidget* p)
     connect(btnConsultar, &QPushButton::clicked, this, [this] { abreClick(QStringLiteral("C")); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] {
         btnExcluir->setEnabled(false);
-        logica.ExcluiPedido();
+        barra->BotaoExcluirClick();
         btnExcluir->setEnabled(true);
         DbGrid_foMovPedidos->setFocus();
     });
@@ -606,24 +698,15 @@ void TfoMovPedidos::pesquisaNaLista(const QString& texto)
 
 void TfoMovPedidos::incluiClick()
 {
-    const std::optional<QString> codigo =
-        dialogos().entrada(QStringLiteral("Incluir Pedido"), QStringLiteral("Código do cliente:"), QString(), false);
-    if (!codigo)
-        return;
-    bool ok = false;
-    const int cliente = codigo->trimmed().toInt(&ok);
-    if (!ok || cliente <= 0) {
-        dialogos().mostra(QStringLiteral("Código de cliente inválido: ") + codigo->trimmed());
-        return;
-    }
-    if (!logica.IncluiPedido(cliente))
+    if (!barra->BotaoIncluirClick())
         return;
     abasDoPedido();
 }
 
 void TfoMovPedidos::abreClick(const QString& acao)
 {
-    if (!logica.AbrePedido(acao))
+    logica.AcaoPedido.clear();
+    if (!(acao == QLatin1String("C") ? barra->BotaoConsultarClick() : barra->BotaoAlterarClick()))
         return;
     abasDoPedido();
 }

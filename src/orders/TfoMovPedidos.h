@@ -27,6 +27,8 @@ class QTimer;
 
 namespace krav {
 
+class BarraPedidos;
+class DespachoImpressaoPedido;
 class CaixasBuscaProduto;
 class EditDados;
 class GradeDados;
@@ -45,6 +47,8 @@ public:
     EditoresCabecalhoPedido editores{logica, dm_, *this};
     RegrasItemPedido regras{logica, dm_, *this};
     ObservacoesPedido observacoes{dm_};
+    std::unique_ptr<BarraPedidos> barra; ///< the list's commands
+    std::unique_ptr<DespachoImpressaoPedido> despacho; ///< the order prints
     ParametrosTelaPedidos parametros;
 
     // ---- "Lista" --------------------------------------------------------------------------------

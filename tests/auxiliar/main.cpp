@@ -200,6 +200,8 @@
 #include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "orders/movpedidos_logica.h"
+#include "orders/inclusao_pedido.h"
+#include "orders/faturamento_pedido.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -333,6 +335,30 @@ bool notaNaLista(int numero, const QString& ponto)
     std::puts("ausente");
     return false;
 }
+
+/// The order screen's logic of a station of branch 1 on installation 7:
+/// the system `sistema`, every password granted, `ponto` as the write's stop.
+struct EstacaoPedidos {
+    TelaMovPedidosSemJanela tela;
+    MovPedidosLogica logica;
+    EstacaoPedidos(const QString& sistema, const QString& ponto, std::unique_ptr<Dialogos> respostas)
+        : logica(tela, DMMovPed())
+    {
+        preparaFilial();
+        instalaDialogos(std::move(respostas));
+        contexto().FatModNf = 7;
+        contexto().SistemaPedido = sistema;
+        logica.autorizaSenha = [](int) { return true; };
+        logica.marco = marcoDaEstacao(ponto);
+    }
+    ~EstacaoPedidos()
+    {
+        DMMovPed().TPdcps.Close();
+        DMMovPed().QPdcps.Close();
+        liberaDMMovPed();
+        liberaDMFilial();
+    }
+};
 
 } // namespace
 
@@ -608,6 +634,63 @@ static int executa(const QCoreApplication& app)
             h.Close();
             liberaDMMovPed();
             liberaDMFilial();
+            return ok ? 0 : 4;
+        }
+        if (a[1] == "inclui-pedido") {
+            // "inclui-pedido EMPRESA N SISTEMA PONTO": N orders of client 5
+            // included one after the other on "Incluir" (branch 1,
+            // installation 7), each header left at once; prints
+            // "numero:N" per order. PONTO as for grava, and "espera:dialogo"
+            // holds the inclusion dialog open (printing "travado").
+            EstacaoPedidos e(a[4], a[5], std::make_unique<Espera>());
+            TDMMovPed& dm = DMMovPed();
+            BarraPedidos barra(e.logica, e.tela, dm);
+            const QString ponto = a[5];
+            barra.dialogoInclusao = [ponto](int numero, const QString&) {
+                if (ponto == QStringLiteral("espera:dialogo")) {
+                    std::puts("travado");
+                    std::fflush(stdout);
+                    std::string linha;
+                    std::getline(std::cin, linha);
+                }
+                return std::optional<EscolhaInclusaoPedido>(EscolhaInclusaoPedido{numero, 5});
+            };
+            int feitos = 0;
+            for (int i = 0; i < a[3].toInt(); ++i) {
+                if (!barra.BotaoIncluirClick())
+                    break;
+                std::printf("numero:%d\n", int(dm.TPdcps[QStringLiteral("Num_PdCp")].AsInteger()));
+                std::fflush(stdout);
+                dm.TPdcps.Cancel();
+                ++feitos;
+            }
+            return feitos == a[3].toInt() ? 0 : 4;
+        }
+        if (a[1] == "fatura-pedido" || a[1] == "exclui-pedido") {
+            // Order NUMERO (branch 1, sales, client 5, installation 7):
+            // "fatura-pedido" invoices its open balance (the invoice
+            // screen's save left out), "exclui-pedido" deletes it, answering
+            // yes. PONTO as for grava.
+            EstacaoPedidos e(QStringLiteral("0"), a[4], std::make_unique<Afirma>());
+            TDMMovPed& dm = DMMovPed();
+            Query& lista = dm.QPdcps;
+            lista.SetSQL(QStringLiteral("SELECT Filial, SISTEMA AS Sistema, Num_PdCp AS Num_Pdcp, Cod_Clifor FROM Pdcps "
+                                        "WHERE Num_PdCp = :N"));
+            lista.ParamByName(QStringLiteral("N"), a[3].toInt());
+            lista.Open();
+            bool ok = false;
+            if (a[1] == "fatura-pedido") {
+                FaturamentoPedido f(e.logica, e.tela, dm);
+                f.calculaImpostosItem = [] {};
+                f.custoItemNota = [] {};
+                f.gravaNota = [] { return true; };
+                ok = f.BotaoFaturarClick();
+            } else {
+                BarraPedidos barra(e.logica, e.tela, dm);
+                ok = barra.BotaoExcluirClick();
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
             return ok ? 0 : 4;
         }
         if (a[1] == "grava-item" || a[1] == "exclui-item-pedido") {

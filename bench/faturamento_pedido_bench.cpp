@@ -1,0 +1,237 @@
+// Invoicing a 100-item order (the chain up to the invoice screen's save:
+// the checks, the reads, the number and the one transaction that writes the
+// header, the items, the order items' deliveries and the products' last
+// sale) beside the same reads and writes in bare SQL (SQLite C API) in one
+// transaction, on a company of a million items (KRAV_BENCH_ITENS sets
+// another size). The cost must follow the order's items, not the tables.
+//
+// The company is a copy of the order benchmark's (pedidos_bench builds it):
+// order 9999999 with a hundred lines; the copy gets the branch row the
+// numbering needs. Each repetition invoices it again:
+// the invoice is removed and the deliveries cleared outside the timing.
+
+#include "comum/empresa_gerada.h"
+#include "comum/relator.h"
+#include "comum/sql_cru.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "data/dataset.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "data/sessao.h"
+#include "orders/faturamento_pedido.h"
+#include "orders/movpedidos_logica.h"
+
+#include <QDialog>
+#include <QFile>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace krav;
+
+namespace {
+
+constexpr int kFilial = 1;
+constexpr int kPedido = 9999999;
+constexpr int kInstalacao = 165; // no layout chooser, no last-number check
+
+// Says yes to the confirmation.
+class Sim : public Dialogos {
+public:
+    Botao mensagem(const Pergunta& p) override { return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok; }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+};
+
+struct Empresa {
+    QString arquivo;
+    int cliente = 0;
+};
+
+Empresa& empresa()
+{
+    static Empresa e = [] {
+        Empresa r;
+        r.arquivo = bench::arquivoPreparado("faturamento_pedido", [](const QString& destino) {
+            const QString origem = bench::arquivoBench("pedidos");
+            if (!QFile::exists(origem + QStringLiteral(".ok")) || !QFile::copy(origem, destino)) {
+                std::fprintf(stderr, "rode antes build/bench/pedidos_bench (empresa %s)\n", qPrintable(origem));
+                std::exit(2);
+            }
+        });
+        registraTabelasMovPed();
+        registraTabelasFilial();
+        defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
+        Banco& b = bancoEmpresa();
+        r.cliente = b.escalar(QStringLiteral("SELECT Cod_Clifor FROM Pdcps WHERE Num_PdCp = ?"), {kPedido}).toInt();
+        // a nature, an exit history and a state the order can be invoiced with
+        for (const char* t : {"Natuoper", "HISTEST", "Estado", "Conceito", "Carimbo", "Obserfat", "Precocli"})
+            b.garanteTabela(QString::fromLatin1(t));
+        b.executa(QStringLiteral("DELETE FROM Natuoper WHERE Cod_NatOpe = 5102"));
+        b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, DESC_NATOP) VALUES (5102, '', 'VENDA')"));
+        b.executa(QStringLiteral("DELETE FROM HISTEST WHERE Est_Hist = 51"));
+        b.executa(QStringLiteral("INSERT INTO HISTEST (Est_Hist, DESCR_HIST, Param_Hist) VALUES (51, 'VENDA', 51)"));
+        b.executa(QStringLiteral("UPDATE Pdcps SET Nat_Oper = 5102, Est_Hist = 51 WHERE Num_PdCp = ?"), {kPedido});
+        b.executa(QStringLiteral("UPDATE Clifor SET ESTADO = '', Ativo = ? WHERE Filial = ? AND Cod_Clifor = ?"),
+                  {true, kFilial, r.cliente});
+        b.garanteTabela(QStringLiteral("Filial"));
+        if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM Filial WHERE Filial = ?"), {kFilial}).toInt())
+            b.executa(QStringLiteral("INSERT INTO Filial (Filial, NOME, UltimaNota) VALUES (?, 'MATRIZ', 0)"), {kFilial});
+        b.executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999, BLOQSLDNEG = 'N' WHERE Filial = ?"), {kFilial});
+        Contexto& c = contexto();
+        c.FilialAtual = kFilial;
+        c.FatModNf = kInstalacao;
+        c.SistemaPedido = QStringLiteral("0");
+        c.ControlaLimiteCredito = false;
+        DMFilial().TFilial.Open();
+        DMFilial().PosicionaFilial(kFilial);
+        instalaDialogos(std::make_unique<Sim>());
+        return r;
+    }();
+    return e;
+}
+
+// The invoice removed and the order open again, outside the timing.
+void reabrePedido(Banco& b)
+{
+    const QVariant ultima = b.escalar(QStringLiteral("SELECT UltimaNota FROM Filial WHERE Filial = ?"), {kFilial});
+    b.executa(QStringLiteral("DELETE FROM Notai WHERE Filial = ? AND Num_Nota = ?"), {kFilial, ultima});
+    b.executa(QStringLiteral("DELETE FROM Notas WHERE Filial = ? AND Num_Nota = ?"), {kFilial, ultima});
+    b.executa(QStringLiteral("UPDATE Filial SET UltimaNota = UltimaNota - 1 WHERE Filial = ?"), {kFilial});
+    b.executa(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = 0 WHERE Filial = ? AND Num_Pdcp = ?"), {kFilial, kPedido});
+    DMFilial().TFilial.Refresh();
+}
+
+void BM_Faturamento_krav(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    TDMMovPed& dm = DMMovPed();
+    TelaMovPedidosSemJanela tela;
+    MovPedidosLogica logica(tela, dm);
+    logica.autorizaSenha = [](int) { return true; };
+    Query& lista = dm.QPdcps;
+    lista.SetSQL(QStringLiteral("SELECT Filial, SISTEMA AS Sistema, Num_PdCp AS Num_Pdcp, Cod_Clifor FROM Pdcps "
+                                "WHERE Filial = :F AND Num_PdCp = :N AND Cod_Clifor = :C"));
+    lista.ParamByName(QStringLiteral("F"), kFilial);
+    lista.ParamByName(QStringLiteral("N"), kPedido);
+    lista.ParamByName(QStringLiteral("C"), e.cliente);
+    lista.Open();
+    FaturamentoPedido f(logica, tela, dm);
+    f.calculaImpostosItem = [] {};
+    f.custoItemNota = [] {};
+    f.gravaNota = [&dm] {
+        dm.TNotas.Cancel();
+        return true;
+    };
+    int itens = 0;
+    for (auto _ : st) {
+        if (!f.BotaoFaturarClick())
+            st.SkipWithError("faturamento parado");
+        st.PauseTiming();
+        itens = b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notai WHERE Filial = ? AND Num_Nota = ?"),
+                          {kFilial, f.NumeroNota})
+                    .toInt();
+        reabrePedido(b);
+        st.ResumeTiming();
+    }
+    st.counters["itens"] = itens;
+}
+
+void BM_Faturamento_sql(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Banco& b = bancoEmpresa();
+    bench::SqlCru c(e.arquivo, true);
+    int itens = 0;
+    for (auto _ : st) {
+        sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* n = c.prepara("UPDATE Filial SET UltimaNota = UltimaNota + 1 WHERE Filial = ? RETURNING UltimaNota");
+        sqlite3_bind_int(n, 1, kFilial);
+        sqlite3_step(n);
+        const int nota = sqlite3_column_int(n, 0);
+        sqlite3_reset(n);
+        sqlite3_stmt* h = c.prepara(
+            "INSERT INTO Notas (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, DT_EMISSAO, DT_LANCAM, SISTEMA, "
+            "Nat_Oper, Est_Hist, SERIE) VALUES (?, ?, 1, ?, '2026-12-18', '2026-12-18', '2026-12-18', 'F', 5102, 51, ' ')");
+        sqlite3_bind_int(h, 1, kFilial);
+        sqlite3_bind_int(h, 2, nota);
+        sqlite3_bind_int(h, 3, e.cliente);
+        sqlite3_step(h);
+        sqlite3_stmt* le = c.prepara(
+            "SELECT i.Num_Item, i.Cod_Reduz, i.QUANTIDADE - COALESCE(i.QT_ENTREGE, 0) - COALESCE(i.QT_CANCELA, 0), "
+            "i.PRECO_UNIT, i.DESCR_PROD, p.CONVERSAO FROM Pdcpi i LEFT JOIN Estproma p ON p.Filial = i.Filial AND "
+            "p.Cod_Reduz = i.Cod_Reduz WHERE i.Filial = ? AND i.SISTEMA = '0' AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? "
+            "ORDER BY i.Sequencia, i.Num_Item");
+        sqlite3_bind_int(le, 1, kFilial);
+        sqlite3_bind_int(le, 2, kPedido);
+        sqlite3_bind_int(le, 3, e.cliente);
+        sqlite3_stmt* ni = c.prepara(
+            "INSERT INTO Notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item, Cod_Reduz, QUANTIDADE, "
+            "PRECO_UNIT, DESCR_PROD, Nat_Oper, Ord_Compra, It_OrdComp, Parametro, ANO_MES) "
+            "VALUES (?, ?, 1, ?, '2026-12-18', ?, ?, ?, ?, ?, 5102, ?, ?, 51, '202612')");
+        sqlite3_stmt* pi = c.prepara(
+            "UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, Dt_Fatura = '2026-12-18' "
+            "WHERE Filial = ? AND SISTEMA = '0' AND Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
+        sqlite3_stmt* pr = c.prepara(
+            "UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = '2026-12-18', Qtd_Vend = ?, Preco_Vend = ? "
+            "WHERE Filial = ? AND Cod_Reduz = ?");
+        itens = 0;
+        while (sqlite3_step(le) == SQLITE_ROW) {
+            const double aberto = sqlite3_column_double(le, 2);
+            if (aberto <= 0)
+                continue;
+            const int produto = sqlite3_column_int(le, 1);
+            const double preco = sqlite3_column_double(le, 3);
+            sqlite3_bind_int(ni, 1, kFilial);
+            sqlite3_bind_int(ni, 2, nota);
+            sqlite3_bind_int(ni, 3, e.cliente);
+            sqlite3_bind_int(ni, 4, ++itens);
+            sqlite3_bind_int(ni, 5, produto);
+            sqlite3_bind_double(ni, 6, aberto);
+            sqlite3_bind_double(ni, 7, preco);
+            sqlite3_bind_value(ni, 8, sqlite3_column_value(le, 4));
+            sqlite3_bind_int(ni, 9, kPedido);
+            sqlite3_bind_int(ni, 10, sqlite3_column_int(le, 0));
+            sqlite3_step(ni);
+            sqlite3_reset(ni);
+            sqlite3_bind_double(pi, 1, aberto);
+            sqlite3_bind_int(pi, 2, nota);
+            sqlite3_bind_int(pi, 3, kFilial);
+            sqlite3_bind_int(pi, 4, kPedido);
+            sqlite3_bind_int(pi, 5, e.cliente);
+            sqlite3_bind_int(pi, 6, sqlite3_column_int(le, 0));
+            sqlite3_step(pi);
+            sqlite3_reset(pi);
+            sqlite3_bind_int(pr, 1, e.cliente);
+            sqlite3_bind_int(pr, 2, nota);
+            sqlite3_bind_double(pr, 3, aberto);
+            sqlite3_bind_double(pr, 4, preco);
+            sqlite3_bind_int(pr, 5, kFilial);
+            sqlite3_bind_int(pr, 6, produto);
+            sqlite3_step(pr);
+            sqlite3_reset(pr);
+        }
+        sqlite3_reset(le);
+        sqlite3_exec(c.db_, "COMMIT", nullptr, nullptr, nullptr);
+        st.PauseTiming();
+        c.terminaLeituras();
+        reabrePedido(b);
+        st.ResumeTiming();
+    }
+    st.counters["itens"] = itens;
+}
+
+} // namespace
+
+namespace krav::bench {
+void encerra() { fechaBancos(); }
+} // namespace krav::bench
+
+BENCHMARK(BM_Faturamento_krav)->Name("FaturamentoPedido100/krav")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Faturamento_sql)->Name("FaturamentoPedido100/sql")->Unit(benchmark::kMillisecond);
+
+KRAV_BENCHMARK_MAIN()

@@ -1,0 +1,686 @@
+// The invoicing of an order's open balance.
+
+#include "orders/faturamento_pedido.h"
+
+#include "core/contexto.h"
+#include "core/dialogos.h"
+#include "core/formato.h"
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "data/erros.h"
+#include "data/modulos/apoio_modulos.h"
+#include "data/modulos/dm_filial.h"
+#include "data/modulos/dm_movped.h"
+#include "invoicing/impostos/impostos_cursores.h"
+#include "invoicing/inclusao/dias_atraso.h"
+#include "invoicing/inclusao/numeracao_nota.h"
+#include "invoicing/inclusao/tabelas_fatura.h"
+#include "invoicing/tela/movfatura_logica.h"
+#include "orders/inclusao_pedido.h"
+#include "orders/movpedidos_logica.h"
+#include "products/saldo_estoque.h"
+#include "services/parametros.h"
+#include "services/registro.h"
+#include "services/saldo_limite_credito.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <map>
+#include <memory>
+
+namespace krav {
+
+namespace {
+
+bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+
+/// One order item with its product, as read before anything is written.
+struct ItemFaturado {
+    QVariantMap campos; ///< the order item's fields (upper-case names)
+    bool produtoExiste = false;
+    double conversao = 1;
+    QString nivel1, unidPad, unidDipi, substTrib;
+    double aberto = 0;
+    QVariant v(const char* nome) const { return campos.value(QString::fromLatin1(nome).toUpper()); }
+};
+
+/// Sets a field of the cursor by name.
+void poe(Table& t, const QString& nome, const QVariant& valor) { t[nome].SetValue(valor); }
+
+int naturezaConvertida(int natureza)
+{
+    static const std::map<int, int> tres = {{594, 5902}, {694, 6902}, {511, 5101}, {512, 5102},
+                                            {611, 6101}, {612, 6102}, {711, 7101}, {712, 7102}};
+    const auto it = tres.find(natureza);
+    return it == tres.end() ? natureza : it->second;
+}
+
+} // namespace
+
+bool escolheLeiauteAoFaturar(int i)
+{
+    static const QList<int> l = {10, 45, 74, 82, 86, 99, 121, 129, 131, 180, 185, 188, 192, 198, 200, 205, 207};
+    return l.contains(i);
+}
+
+FaturamentoPedido::FaturamentoPedido(MovPedidosLogica& logica, TelaMovPedidos& tela, TDMMovPed& dm)
+    : l_(logica), tela_(tela), dm_(dm)
+{
+    saldoLimiteCredito = [](int cliente) { return SaldoLimiteCredito(cliente, 0); };
+    diasAtraso = [](int cliente, const QString& modo) { return DiasAtrasoCliente(cliente, modo); };
+    saldoEstoque = [this](int produto, const QString& tamanho, int deposito) {
+        return SaldoEstoque(dm_.TSaldoProd, hoje().toString(QStringLiteral("yyyyMM")), produto, tamanho, deposito);
+    };
+    calculaImpostosItem = CalculaImpostosItem;
+    custoItemNota = CustoItemNota;
+    // The invoice screen's logic, made when missing, with no window.
+    gravaNota = [this] {
+        static TelaMovFaturaSemJanela semJanela;
+        static std::unique_ptr<MovFaturaLogica> fatura;
+        if (!fatura)
+            fatura = std::make_unique<MovFaturaLogica>(semJanela, dm_);
+        MovFaturaLogica& f = *fatura;
+        f.autorizaSenha = l_.autorizaSenha;
+        f.ModoEdicaoNota = QStringLiteral("I");
+        f.RegravaDuplicatas = true;
+        f.MaxItensNota = MaxItensNota;
+        f.EnderecoEntregaPedido = EnderecoEntregaPedido;
+        f.CabecalhoBotaoGravarClick();
+        return dm_.TNotas.State() == dsBrowse;
+    };
+    registraTabelasFatura();
+    Banco& b = dm.TPdcps.banco();
+    for (const char* t : {"Notas", "Notai", "Obserfat", "ObsNotai", "HISTEST", "Carimbo", "Estado", "Natuoper", "Precocli", "Conceito"})
+        b.garanteTabela(QString::fromLatin1(t));
+}
+
+bool FaturamentoPedido::autoriza(int senha) { return l_.autorizaSenha && l_.autorizaSenha(senha); }
+
+void FaturamentoPedido::marco(const char* nome) const
+{
+    if (l_.marco)
+        l_.marco(nome);
+}
+
+bool FaturamentoPedido::BotaoFaturarClick()
+{
+    Contexto& c = contexto();
+    const int inst = c.FatModNf;
+    Query& lista = dm_.QPdcps;
+    Banco& b = dm_.TPdcps.banco();
+    Table& filial = DMFilial().TFilial;
+    NumeroNota = 0;
+    if (!lista.Active() || lista.IsEmpty())
+        return false;
+    const int numFilial = c.FilialAtual;
+    const QString sistema = lista[QStringLiteral("Sistema")].AsString();
+    const int pedido = int(lista[QStringLiteral("Num_Pdcp")].AsInteger());
+    const int cliente = int(lista[QStringLiteral("Cod_Clifor")].AsInteger());
+    const QVariantList chave{numFilial, sistema, pedido, cliente};
+    const auto fim = [&](bool r) {
+        if (fimProgresso)
+            fimProgresso();
+        tela_.habilitaIncluir(true);
+        return r;
+    };
+
+    // 1: the order
+    Table cab(QStringLiteral("Pdcps"), &b);
+    cab.DefineFiltro(QString(), {}, {QStringLiteral("Filial"), QStringLiteral("SISTEMA"), QStringLiteral("Num_PdCp"),
+                                    QStringLiteral("Cod_Clifor")},
+                     chave);
+    cab.Open();
+    const auto fp = [&cab](const char* n) -> Field& { return cab[QString::fromLatin1(n)]; };
+    if (!cab.IsEmpty() && (inst == 86 || inst == 239) && fp("SITUACAO").AsString() == QLatin1String("5")) {
+        dialogos().mostra(QStringLiteral("Pedido não liberado"));
+        return false;
+    }
+    if (inst == 176 && cliente != 30000) {
+        dialogos().mostra(QStringLiteral("Pedido não é de consumidor"));
+        return false;
+    }
+    if (cab.IsEmpty()) {
+        dialogos().mostra(QStringLiteral("Pedido não existe"));
+        lista.Close();
+        lista.Open();
+        return false;
+    }
+    const int enderecoEntrega = int(fp("EndEntrega").AsInteger());
+    if (inst == 181 && fp("SITUACAO").AsString() == QLatin1String("5")) {
+        dialogos().mostra(QStringLiteral("Pedido não liberado"));
+        return false;
+    }
+    const int maxItens =
+        (inst == 53 || inst == 203) ? 9999 : int(filial[QStringLiteral("FatQtItNf")].AsInteger());
+    Table cli(QStringLiteral("Clifor"), &b);
+    cli.DefineFiltro(QString(), {}, {QStringLiteral("Filial"), QStringLiteral("Cod_Clifor")}, {numFilial, cliente});
+    cli.Open();
+    if (cli.IsEmpty()) {
+        dialogos().mostra(QStringLiteral("Cliente nao cadastrado"));
+        return false;
+    }
+    const auto fc = [&cli](const char* n) -> Field& { return cli[QString::fromLatin1(n)]; };
+    if ((inst == 8 || inst == 95) && !fc("Ativo").AsBoolean()) {
+        dialogos().mostra(QStringLiteral("Cliente inativo !"));
+        return false;
+    }
+    const QString estado = fc("ESTADO").AsString().trimmed();
+    if (!(inst == 86 || inst == 172 || inst == 175 || inst == 176) && cliente != 30000
+        && fc("CGC").AsString().trimmed().isEmpty() && !estado.isEmpty() && estado != QLatin1String("EX")) {
+        dialogos().mostra(QStringLiteral("Cliente sem CNPJ/CPF"));
+        return false;
+    }
+
+    // 2
+    tela_.habilitaIncluir(false);
+    c.ModoFaturamento = QStringLiteral("PED");
+    {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT MSG_TELA FROM Conceito WHERE Cod_Conc = ?"), {fc("Cod_Conc").AsInteger()});
+        if (q.next() && !q.value(0).toString().trimmed().isEmpty())
+            dialogos().mostra(q.value(0).toString().trimmed().toUpper());
+    }
+
+    // 3: credit, every check shown before the command ends
+    Moeda saldoAberto;
+    const Moeda limite = Moeda::deDouble(fc("LIMITCRED").AsFloat());
+    if (c.ControlaLimiteCredito) {
+        bool bloqueado = false;
+        const bool comSenha = instalacoes::creditoVencidoComSenha(inst);
+        const QDate validade = fc("DT_VALCONC").AsDate();
+        if (validade.isValid() && hoje() > validade) {
+            dialogos().erro(QStringLiteral("DATA DO LIMITE DE CREDITO VENCIDO"));
+            if (!comSenha || !autoriza(139))
+                bloqueado = true;
+        }
+        const std::optional<Moeda> saldo = saldoLimiteCredito(cliente);
+        if (!saldo) {
+            bloqueado = true; // an unreadable balance fails the check
+        } else {
+            saldoAberto = *saldo;
+            if (limite < saldoAberto) {
+                dialogos().informa(QStringLiteral("SALDO EM ABERTO MAIOR QUE CREDITO"));
+                bool passa = false;
+                if (inst == 86 || inst == 239) {
+                    c.TabelaLogSenha = QStringLiteral("CLIFOR");
+                    c.RegistroLogSenha = QStringLiteral("Pedido: %1 / Cliente: %2").arg(pedido).arg(cliente);
+                    c.OperacaoLogSenha.clear();
+                    passa = autoriza(134);
+                } else if (comSenha) {
+                    passa = autoriza(139);
+                }
+                if (!passa)
+                    bloqueado = true;
+            }
+        }
+        const QString modo = filial[QStringLiteral("FATDIASATR")].AsString().trimmed().toUpper();
+        if (modo == QLatin1String("D") || modo == QLatin1String("M")) {
+            const std::optional<int> dias = diasAtraso(cliente, modo);
+            if (!dias) {
+                bloqueado = true;
+            } else if (*dias > fc("MAXDIASATR").AsInteger()) {
+                dialogos().informa(QStringLiteral("Cliente com excesso de dias em aberto: %1").arg(*dias));
+                if (!comSenha || !autoriza(139))
+                    bloqueado = true;
+            }
+        }
+        if (bloqueado)
+            return fim(false);
+    }
+
+    // 4
+    const int historico = int(fp("Est_Hist").AsInteger());
+    if (inst == 86 || inst == 239)
+        dialogos().mostra(QStringLiteral("HISTÓRICO: %1").arg(historico));
+    if (dialogos().confirma(QStringLiteral("Confirma faturamento do pedido ?")) != Botao::Sim)
+        return fim(false);
+    for (int i = 0; i <= 4; ++i)
+        if (progresso)
+            progresso(1, i, 4);
+    const int parametroHist =
+        b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {historico}).toInt();
+    const bool saida = parametroHist > 50;
+
+    // 5: the items with their products, read once; stock and credit
+    std::vector<ItemFaturado> itens;
+    {
+        QSqlQuery q = b.executa(
+            QStringLiteral("SELECT i.*, p.Cod_Reduz AS P_EXISTE, p.CONVERSAO AS P_CONVERSAO, p.NIVEL1 AS P_NIVEL1, "
+                           "p.UNID_PAD AS P_UNID_PAD, p.UNID_DIPI AS P_UNID_DIPI, p.SUBST_TRIB AS P_SUBST_TRIB "
+                           "FROM Pdcpi i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+                           "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? "
+                           "ORDER BY i.Sequencia, i.Num_Item"),
+            chave);
+        while (q.next()) {
+            ItemFaturado it;
+            const QSqlRecord r = q.record();
+            for (int k = 0; k < r.count(); ++k)
+                it.campos.insert(r.fieldName(k).toUpper(), q.value(k));
+            it.produtoExiste = !it.v("P_EXISTE").isNull();
+            const double conversao = it.v("P_CONVERSAO").toDouble();
+            it.conversao = conversao == 0 ? 1 : conversao;
+            it.nivel1 = it.v("P_NIVEL1").toString().trimmed();
+            it.unidPad = it.v("P_UNID_PAD").toString().trimmed();
+            it.unidDipi = it.v("P_UNID_DIPI").toString().trimmed();
+            it.substTrib = it.v("P_SUBST_TRIB").toString().trimmed();
+            const double base = inst == 95 ? it.v("QT_PRODUCAO").toDouble() : it.v("QUANTIDADE").toDouble();
+            it.aberto = base - it.v("QT_ENTREGE").toDouble() - it.v("QT_CANCELA").toDouble();
+            itens.push_back(std::move(it));
+        }
+    }
+    const int ultimaSequencia = itens.empty() ? 0 : itens.back().v("SEQUENCIA").toInt();
+    Moeda corrente;
+    bool algumAberto = false;
+    const bool bloqueiaNegativo = filial[QStringLiteral("BloqSldNeg")].AsString().trimmed() == QLatin1String("S");
+    for (const ItemFaturado& it : itens) {
+        const int seq = it.v("SEQUENCIA").toInt();
+        if (progresso)
+            progresso(2, seq, ultimaSequencia);
+        if (inst == 95 && it.v("QT_PRODUCAO").toDouble() == 0)
+            dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(seq));
+        if (it.aberto > 0) {
+            algumAberto = true;
+            const int produto = it.v("COD_REDUZ").toInt();
+            const bool testa = inst == 10 || inst == 126 || (bloqueiaNegativo && !(inst == 8 && it.nivel1 != QLatin1String("01")));
+            if (testa) {
+                const int deposito = (inst == 7 || inst == 175) && !(inst == 10 || inst == 126) ? it.v("COD_DEPOSI").toInt() : 0;
+                const Moeda saldo = saldoEstoque(produto, it.v("TAMANHO").toString().trimmed(), deposito);
+                if (saldo < Moeda::deDouble(it.aberto)) {
+                    dialogos().mostra(QStringLiteral("Produto sem saldo: ")
+                                      + Format(QStringLiteral("%6.6d"), {produto})
+                                      + Format(QStringLiteral("%12.4f"), {saldo.paraDouble()}));
+                    if (!autoriza(127))
+                        return fim(false);
+                }
+            }
+        }
+        corrente += Moeda::deDouble(it.v("PRECO_UNIT").toDouble()) * Moeda::deDouble(it.aberto);
+        if (c.ControlaLimiteCredito && limite < saldoAberto + corrente && inst != 86 && inst != 239) {
+            dialogos().mostra(QStringLiteral("LIMITE DE CREDITO ULTRAPASSADO"));
+            if (!instalacoes::creditoVencidoComSenha(inst) || !autoriza(139))
+                return fim(false);
+        }
+    }
+    if (!algumAberto) {
+        dialogos().mostra(QStringLiteral("PEDIDO COM FATURAMENTO TOTAL"));
+        return fim(false);
+    }
+    // every product and the nature checked before anything is written
+    for (const ItemFaturado& it : itens)
+        if (it.aberto > 0 && !it.produtoExiste) {
+            dialogos().mostra(QStringLiteral("PRODUTO NAO CADASTRADO"));
+            return fim(false);
+        }
+    int natureza = int(fp("Nat_Oper").AsInteger());
+    if (hoje().year() > 2002)
+        natureza = naturezaConvertida(natureza);
+    const QString complemento = fp("COMPLNATOP").AsString().trimmed();
+    if (natureza < 999)
+        dialogos().mostra(QStringLiteral("Natureza de operação errada"));
+    if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM Natuoper WHERE Cod_NatOpe = ? AND COALESCE(COMPLNATOP, '') = ?"),
+                   {natureza, complemento})
+             .toInt()) {
+        dialogos().mostra(QStringLiteral("Natureza de operacao nao cadastrada: %1-%2").arg(natureza).arg(complemento));
+        return fim(false);
+    }
+
+    // 6, 7: layout and number
+    EstadoNumeracao& num = numeracaoNota();
+    num.TipoNumeracaoNota = 0;
+    int entrada = 0;
+    if (escolheLeiauteAoFaturar(inst)) {
+        const std::optional<int> e = escolheNota ? escolheNota() : std::optional<int>(0);
+        if (!e)
+            return fim(false);
+        entrada = *e;
+    }
+    int tipoNota = 1;
+    const ContadorNota contador = contadorDoModo(entrada, num.NumeracaoScanAtiva, inst);
+    int numero = ProximoNumeroNota(entrada);
+    if (numero == 0) {
+        if (emEdicao(filial))
+            filial.Cancel();
+        dialogos().mostra(QStringLiteral("Numero da nota zerado"));
+        return fim(false);
+    }
+    // the number goes back on every refusal from here on
+    const int tomado = numero;
+    const auto devolve = [&] {
+        if (contador.ficaEmEdicao) {
+            if (emEdicao(filial))
+                filial.Cancel();
+            return;
+        }
+        if (!TravaRegistro(filial, EsperaNumeracaoMs))
+            return;
+        if (DevolveNumeroNota(filial, contador.campo, tomado))
+            GravaRegistro(filial);
+        if (emEdicao(filial))
+            filial.Cancel();
+    };
+    if (!(inst == 10 || inst == 86 || inst == 165 || inst == 239)) {
+        const int esperado =
+            b.escalar(QStringLiteral("SELECT COALESCE(MAX(Num_Nota), 0) FROM Notas WHERE Filial = ? AND Tipo_Nota <> 3 AND "
+                                     "(COALESCE(SERIE, '') <> 'CUP' OR COALESCE(SERIE, '') = '') AND "
+                                     "(SISTEMA = 'F' OR NAT_OPER > 5000)"),
+                      {numFilial})
+                .toInt()
+            + 1;
+        if (numero != esperado) {
+            dialogos().mostra(QStringLiteral("O número desta Nota deve ser %1").arg(esperado));
+            if (inst != 45) {
+                devolve();
+                return fim(false);
+            }
+        }
+    }
+    if (num.TipoNumeracaoNota == 1 && QList<int>{74, 82, 86, 131, 192, 239}.contains(inst))
+        tipoNota = 3;
+    if (entrada == 1 && (inst == 86 || inst == 129 || inst == 239)) {
+        devolve();
+        numero = pedido;
+    }
+    const QDate dia = hoje();
+    if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                 "Cod_Clifor = ? AND DT_ENTRADA = ?"),
+                  {numFilial, numero, tipoNota, cliente, b.paraMotor(dia, TipoCampo::Date)})
+            .toInt()) {
+        dialogos().mostra(QStringLiteral("Ja existe esta nota fiscal nesta data"));
+        devolve();
+        return fim(false);
+    }
+
+    // 8, 9: one transaction
+    const double icmsEstado =
+        b.escalar(QStringLiteral("SELECT ICMS_SAI FROM Estado WHERE ESTADO = ?"), {estado}).toDouble();
+    if (icmsEstado == 0)
+        dialogos().mostra(QStringLiteral("Aliquota de icms zerada"));
+    const bool obsPedido =
+        LeParametroBooleano(b, QString::number(numFilial), QStringLiteral("TransportaObsPedidoParaNf"));
+    const bool obsItens =
+        LeParametroBooleano(b, QString::number(numFilial), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    int historicoNota = historico;
+    if (inst == 95 && num.TipoNumeracaoNota == 1)
+        historicoNota = 61;
+    if ((inst == 10 || inst == 121 || inst == 126) && (cliente == 30000 || cliente == 30001))
+        historicoNota = 4;
+    QString prazo;
+    for (int i = 1; i <= 6; ++i)
+        prazo += Format(QStringLiteral("%3.3d"), {fp(qPrintable(QStringLiteral("PRZ_VENC%1").arg(i))).AsInteger()});
+    // the substitution nature of products under tax substitution
+    int naturezaSubst = 0;
+    QString complSubst;
+    {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Nat_Subst, ComplSubst FROM Natuoper WHERE Cod_NatOpe = ? AND "
+                                               "COALESCE(COMPLNATOP, '') = ?"),
+                                {natureza, complemento});
+        if (q.next() && b.escalar(QStringLiteral("SELECT Subst_Trib FROM Estado WHERE ESTADO = ?"), {estado}).toBool()) {
+            naturezaSubst = q.value(0).toInt();
+            complSubst = q.value(1).toString().trimmed();
+        }
+    }
+    const bool rastro = inst == 86 || inst == 239;
+    if (rastro) {
+        defineSeAusente(tabelaCompacta(QStringLiteral("TMP054"),
+                                       QStringLiteral("Codigo:I;Pedido:I;Cliente:I;Item:SI;Observacao:S100"),
+                                       QStringLiteral("Codigo")));
+        b.garanteTabela(QStringLiteral("TMP054"));
+    }
+    QStringList avisos;
+    Table& h = dm_.TNotas;
+    Table& ni = dm_.TNotai;
+    bool feito = false;
+    try {
+        Transacao tr(b);
+        if (contador.ficaEmEdicao && emEdicao(filial))
+            filial.Post();
+        if (!h.Active())
+            h.Open();
+        h.Append();
+        const QVariantMap cabecalho = {
+            {QStringLiteral("Filial"), numFilial},
+            {QStringLiteral("Num_Nota"), numero},
+            {QStringLiteral("Tipo_Nota"), tipoNota},
+            {QStringLiteral("Cod_Clifor"), cliente},
+            {QStringLiteral("Tr_Codigo"), fp("Tr_Codigo").Value()},
+            {QStringLiteral("DT_ENTRADA"), dia},
+            {QStringLiteral("DT_EMISSAO"), dia},
+            {QStringLiteral("DT_LANCAM"), dia},
+            {QStringLiteral("SISTEMA"), QStringLiteral("F")},
+            {QStringLiteral("Cod_Vend1"), fp("Cod_Vend1").Value()},
+            {QStringLiteral("Cod_Vend2"), fp("Cod_Vend2").Value()},
+            {QStringLiteral("ESTADO"), estado},
+            {QStringLiteral("PERC_ICMS"), icmsEstado},
+            {QStringLiteral("Desp_Financ"), fp("Desp_Financ").AsFloat()},
+            {QStringLiteral("Nat_Oper"), natureza},
+            {QStringLiteral("ComplNatOp"), complemento},
+            {QStringLiteral("OC_DOCLIE"), fp("ORDCOMPCLI").AsString()},
+            {QStringLiteral("FRETE_NO"), fp("Vlr_Frete").AsFloat()},
+            {QStringLiteral("FRT_CIFFOB"), fp("FRT_CIFFOB").Value()},
+            {QStringLiteral("QT_VOLUME"), fp("QT_VOLUME").AsFloat()},
+            {QStringLiteral("SERIE"), QStringLiteral(" ")},
+            {QStringLiteral("Est_Hist"), historicoNota},
+            {QStringLiteral("Prazo"), prazo},
+        };
+        for (auto it = cabecalho.begin(); it != cabecalho.end(); ++it)
+            poe(h, it.key(), it.value());
+        const QString bonif = fp("BONIPERVLR").AsString().trimmed().toUpper();
+        if (bonif == QLatin1String("P"))
+            poe(h, QStringLiteral("PERC_BONIF"), fp("VLR_BONIFI").AsFloat());
+        else if (bonif == QLatin1String("V"))
+            poe(h, QStringLiteral("VLR_DESCON"), fp("VLR_BONIFI").AsFloat());
+        h.Post();
+        marco("cabecalho");
+        if (obsPedido) {
+            int seq = 0;
+            for (const char* campo : {"OBSER1", "OBSER2"}) {
+                ++seq;
+                const QString texto = fp(campo).AsString().trimmed();
+                if (!texto.isEmpty())
+                    b.executa(QStringLiteral("INSERT INTO Obserfat (Filial, Cod_Clifor, Num_Nota, DT_ENTRADA, Seq_Obs, OBSERFAT) "
+                                             "VALUES (?, ?, ?, ?, ?, ?)"),
+                              {numFilial, cliente, numero, b.paraMotor(dia, TipoCampo::Date), seq, texto});
+            }
+        }
+        // items, grouped by Sequencia
+        if (!ni.Active())
+            ni.Open();
+        int numItem = 0, numMaoDeObra = 1000, finalizados = 0, linhasCarimbo = 0;
+        int grupoAtual = -1;
+        double totalGrupo = 0;
+        bool cheio = false;
+        // The last open item of a group (items without an open quantity do
+        // not close it) is finished before its one post: the tax engine on
+        // the group's whole open quantity, its own quantity put back, the
+        // cost stamp and the counter clerk.
+        const auto ultimoDoGrupo = [&](std::size_t i) {
+            for (std::size_t j = i + 1; j < itens.size(); ++j)
+                if (itens[j].aberto > 0)
+                    return itens[j].v("SEQUENCIA").toInt() != itens[i].v("SEQUENCIA").toInt();
+            return true;
+        };
+        for (std::size_t indice = 0; indice < itens.size(); ++indice) {
+            const ItemFaturado& it = itens[indice];
+            if (it.aberto <= 0)
+                continue;
+            const int seq = it.v("SEQUENCIA").toInt();
+            if (progresso)
+                progresso(3, seq, ultimaSequencia);
+            const bool novoGrupo = seq != grupoAtual;
+            if (novoGrupo) {
+                if (!(inst == 30 || inst == 31 || inst == 32)) {
+                    const int carimbo = it.v("CAR_CODIGO").toInt();
+                    if (carimbo) {
+                        QSqlQuery q = b.executa(QStringLiteral("SELECT CAR_DESC1, CAR_DESC2, CAR_DESC3, CAR_DESC4, CAR_DESC5, "
+                                                               "CAR_DESC6 FROM Carimbo WHERE Car_Codigo = ?"),
+                                                {carimbo});
+                        if (q.next())
+                            for (int k = 0; k < 6; ++k)
+                                if (!q.value(k).toString().trimmed().isEmpty())
+                                    ++linhasCarimbo;
+                    }
+                    if (maxItens > 0 && finalizados + linhasCarimbo >= maxItens) {
+                        avisos << QStringLiteral("Completou o maximo de itens da nota fiscal");
+                        cheio = true;
+                    }
+                }
+                if (cheio)
+                    break;
+                grupoAtual = seq;
+                totalGrupo = 0;
+            }
+            const int produto = it.v("COD_REDUZ").toInt();
+            ni.Append();
+            const QVariantMap chaveItem = {{QStringLiteral("Filial"), numFilial},     {QStringLiteral("Num_Nota"), numero},
+                                           {QStringLiteral("Tipo_Nota"), tipoNota},   {QStringLiteral("Cod_Clifor"), cliente},
+                                           {QStringLiteral("DT_ENTRADA"), dia}};
+            for (auto k = chaveItem.begin(); k != chaveItem.end(); ++k)
+                poe(ni, k.key(), k.value());
+            poe(ni, QStringLiteral("Num_Item"), produto == 9501 ? ++numMaoDeObra : ++numItem);
+            poe(ni, QStringLiteral("Cod_Vend2"), fp("Cod_Vend2").Value());
+            for (const char* campo : {"Cod_Venda", "Cod_Reduz", "TipoPreco", "Per_Comis1", "Per_Comis2", "Lista2", "DifIcms",
+                                      "DESCR_PROD", "UnidPreco", "COD_CCUSTO", "TAMANHO", "FORMULA", "COD_EMBAL", "Car_Codigo",
+                                      "Cod_Deposi"})
+                poe(ni, QString::fromLatin1(campo), it.v(campo));
+            poe(ni, QStringLiteral("Lista3"), it.v("PercDescPreco"));
+            poe(ni, QStringLiteral("ANO_MES"), dia.toString(QStringLiteral("yyyyMM")));
+            poe(ni, QStringLiteral("Parametro"), parametroHist);
+            const QString dpv = it.v("DES_PR_VLR").toString().trimmed().toUpper();
+            if (dpv == QLatin1String("P") || dpv == QLatin1String("V")) {
+                poe(ni, QStringLiteral("DESCIT_PV"), it.v("DES_PR_VLR"));
+                poe(ni, QStringLiteral("VLR_DESCIT"), it.v("VLR_DESCIT"));
+            }
+            poe(ni, QStringLiteral("PRECO_UNIT"), it.v("PRECO_UNIT"));
+            if (!(inst == 95 || inst == 131))
+                poe(ni, QStringLiteral("QTD_PECAS"), it.v("QTD_PECAS"));
+            poe(ni, QStringLiteral("LARGURA"), it.v("LARGURA2"));
+            poe(ni, QStringLiteral("ALTURA"), it.v("ALTURA"));
+            poe(ni, QStringLiteral("COMPRIMENT"), it.v("COMPRIMENT"));
+            const double lg = it.v("LARGURA2").toDouble(), al = it.v("ALTURA").toDouble(), co = it.v("COMPRIMENT").toDouble();
+            QString unidade = it.unidDipi;
+            if (unidade.isEmpty()) {
+                if (co == 1 && !(lg == 1 && al == 1))
+                    unidade = QStringLiteral("M");
+                else if ((co == 1 && lg == 1 && al == 1) || (co == 0 && lg == 0 && al == 0))
+                    unidade = it.unidPad;
+            }
+            poe(ni, QStringLiteral("Unid_Pad"), unidade);
+            poe(ni, QStringLiteral("Ord_Compra"), pedido);
+            poe(ni, QStringLiteral("It_OrdComp"), it.v("NUM_ITEM"));
+            poe(ni, QStringLiteral("ORDCOMPCLI"), fp("ORDCOMPCLI").AsString());
+            const bool substituto = it.substTrib == QLatin1String("S") && naturezaSubst > 0;
+            poe(ni, QStringLiteral("Nat_Oper"), substituto ? naturezaSubst : natureza);
+            poe(ni, QStringLiteral("ComplNatOp"), substituto ? complSubst : complemento);
+            for (const char* campo : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "VLR_IPI", "VLR_CREIPI",
+                                      "VLR_ICMS"})
+                poe(ni, QString::fromLatin1(campo), 0.0);
+            if (inst == 172)
+                poe(ni, QStringLiteral("Quantidade2"), it.aberto);
+            totalGrupo += it.aberto;
+            if (ultimoDoGrupo(indice)) {
+                ni[QStringLiteral("QUANTIDADE")].SetAsFloat(totalGrupo);
+                calculaImpostosItem();
+                ni[QStringLiteral("QUANTIDADE")].SetAsFloat(it.aberto * it.conversao);
+                custoItemNota();
+                ni[QStringLiteral("Cod_Vend2")].SetValue(fp("Cod_Vend2").Value());
+                ++finalizados;
+            } else {
+                poe(ni, QStringLiteral("QUANTIDADE"), it.aberto * it.conversao);
+            }
+            ni.Post();
+            if (obsItens) {
+                int seqObs = 0;
+                QStringList linhas;
+                const QString obs = it.v("OBSERVACAO").toString().trimmed();
+                if (!obs.isEmpty())
+                    linhas << obs;
+                QSqlQuery q = b.executa(QStringLiteral("SELECT Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND "
+                                                       "Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ? ORDER BY Seq_Obs"),
+                                        {numFilial, sistema, pedido, cliente, it.v("NUM_ITEM")});
+                while (q.next())
+                    linhas << q.value(0).toString();
+                Table obsItem(QStringLiteral("ObsNotai"), &b);
+                obsItem.Open();
+                for (const QString& linha : linhas) {
+                    obsItem.Append();
+                    for (auto k = chaveItem.begin(); k != chaveItem.end(); ++k)
+                        if (obsItem.FindField(k.key()))
+                            poe(obsItem, k.key(), k.value());
+                    poe(obsItem, QStringLiteral("Num_Item"), ni[QStringLiteral("Num_Item")].Value());
+                    poe(obsItem, QStringLiteral("Seq_Obs"), ++seqObs);
+                    poe(obsItem, QStringLiteral("Observacao"), linha);
+                    obsItem.Post();
+                }
+            }
+            if (saida) {
+                b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
+                                         "Dt_Fatura = ?, Saldo = QUANTIDADE - (COALESCE(QT_CANCELA, 0) + "
+                                         "COALESCE(QT_ENTREGE, 0) + ?) WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? "
+                                         "AND Cod_Clifor = ? AND Num_Item = ?"),
+                          {it.aberto, numero, b.paraMotor(dia, TipoCampo::Date), it.aberto, numFilial, sistema, pedido, cliente,
+                           it.v("NUM_ITEM")});
+                b.executaPreparada(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
+                                         "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
+                          {cliente, numero, b.paraMotor(dia, TipoCampo::Date), it.aberto * it.conversao,
+                           it.v("PRECO_UNIT"), numFilial, produto});
+                if (inst == 7) {
+                    QSqlQuery x = b.executaPreparada(QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
+                                                           "Cod_Clifor = ? AND Cod_Reduz = ?"),
+                                            {it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date), numFilial, cliente, produto});
+                    if (x.numRowsAffected() == 0)
+                        b.executaPreparada(QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
+                                                 "Data_Dolar) VALUES (?, ?, ?, '', ?, ?)"),
+                                  {numFilial, cliente, produto, it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date)});
+                }
+            }
+            if (rastro)
+                b.executaPreparada(QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
+                                         "COALESCE(MAX(Codigo), 0) + 1, ?, ?, ?, 'Ponto1 Ponto2 Ponto3 Ponto4 ' FROM TMP054"),
+                          {pedido, cliente, it.v("NUM_ITEM")});
+            marco("item");
+        }
+        marco("itens");
+        tr.confirma();
+        feito = true;
+    } catch (const ErroBanco& e) {
+        avisos << e.mensagem();
+    }
+    if (!feito) {
+        if (emEdicao(ni))
+            ni.Cancel();
+        if (emEdicao(h))
+            h.Cancel();
+        for (const QString& a : std::as_const(avisos))
+            dialogos().erro(a);
+        devolve();
+        return fim(false);
+    }
+    for (const QString& a : std::as_const(avisos))
+        dialogos().mostra(a);
+    NumeroNota = numero;
+    TipoNota = tipoNota;
+    if (fimProgresso)
+        fimProgresso();
+
+    // 10: the invoice screen's save of the new header
+    c.ModoFaturamento = QStringLiteral("PED");
+    l_.AcaoPedido = QStringLiteral("I");
+    const bool localizado = h.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA"),
+                                     {numFilial, numero, tipoNota, cliente, dia});
+    bool gravada = false;
+    MaxItensNota = maxItens;
+    EnderecoEntregaPedido = enderecoEntrega > 0 ? enderecoEntrega : 0;
+    if (localizado && TravaRegistro(h) && gravaNota)
+        gravada = gravaNota();
+    if (!gravada)
+        dialogos().mostra(QStringLiteral("A nota fiscal %1 foi incluída e não gravada: conclua-a na emissão de notas.")
+                              .arg(numero));
+    // 11
+    if (inst == 8 && fp("Tipo").AsString().trimmed() == QLatin1String("ORC"))
+        b.executa(QStringLiteral("UPDATE Pdcps SET Tipo = 'CIF' WHERE Filial = ? AND SISTEMA = ? AND Num_PdCp = ? AND "
+                                 "Cod_Clifor = ?"),
+                  chave);
+    tela_.mostraLista(pedido);
+    return fim(true);
+}
+
+} // namespace krav
