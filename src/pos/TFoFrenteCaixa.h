@@ -11,6 +11,8 @@
 #include <memory>
 
 class QLabel;
+class QComboBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,8 @@ public:
     QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem;
     QPushButton *BotaoPesquisaProduto, *BotaoSairForcado;
     QLabel* PInfoItem;
+    /// Size and colour lists of the colour-list installations (null elsewhere).
+    QComboBox *DBLookupComboBox1 = nullptr, *DBLookupComboBox2 = nullptr;
 
     QString campoComFoco() override;
     void foca(const QString& campo) override;
@@ -57,6 +61,7 @@ private:
     void pesquisaProduto();
     bool saindoDesconto_ = false;
     void referenciaMudou(const QString& texto);
+    void montaCoresTamanhos(QHBoxLayout* linha);
     /// The price editor holds what the product's row put there, not what
     /// the operator typed: the next product's row may replace it.
     bool precoAutomatico_ = false;

@@ -284,10 +284,9 @@ ItemCancelado CancelaItemVenda(const VendaCaixa& v, int numero, const QString& o
                 seguintes.push_back(i.numItem);
     const std::vector<VinculoBenef> vinculos = leVinculos(b, v, numero);
     RegistrosTravados registros{{QStringLiteral("Notai"), doc.textoItem(numero)}};
-    for (int n : seguintes) {
+    // The later items move down into numbers the item and they free.
+    for (int n : seguintes)
         registros.append({QStringLiteral("Notai"), doc.textoItem(n)});
-        registros.append({QStringLiteral("Notai"), doc.textoItem(n - 1)});
-    }
     for (const VinculoBenef& x : vinculos)
         registros.append({QStringLiteral("BENEF"), x.texto(v.filial)});
     Travas travas(b);

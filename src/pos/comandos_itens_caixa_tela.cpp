@@ -16,6 +16,8 @@
 #include "ui/grade_dados.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSqlQuery>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +44,7 @@ void TFoFrenteCaixa::montaComandos()
     PInfoItem->setObjectName(QStringLiteral("PInfoItem"));
     PInfoItem->hide();
     linha->addWidget(PInfoItem, 1);
+    montaCoresTamanhos(linha);
     static_cast<QVBoxLayout*>(layout())->insertLayout(1, linha);
     connect(edReferencia, &QLineEdit::textChanged, this, &TFoFrenteCaixa::referenciaMudou);
     connect(edPreco, &QLineEdit::textEdited, this, [this] { precoAutomatico_ = false; });
@@ -81,6 +84,13 @@ void TFoFrenteCaixa::referenciaMudou(const QString& texto)
     QString modo = DMFilial().TFilial.Active() ? DMFilial().TFilial[QStringLiteral("FatCodRefe")].AsString().trimmed().left(1) : QString();
     if (modo.isEmpty())
         modo = QStringLiteral("C");
+    if (DBLookupComboBox1 && DBLookupComboBox2) {
+        const ReferenciaCaixa r = DecodificaReferenciaCaixa(c.FatModNf, texto, modo.at(0));
+        if (!r.tamanho.isEmpty()) {
+            DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(r.tamanho.toInt()));
+            DBLookupComboBox2->setCurrentIndex(DBLookupComboBox2->findData(r.cor.toInt()));
+        }
+    }
     ProdutoDoCodigo p;
     executaComAviso([&] { p = ProdutoDaReferencia(c.FatModNf, texto, modo.at(0)); });
     PInfoItem->setText(p.informacoes);
@@ -99,6 +109,44 @@ void TFoFrenteCaixa::referenciaMudou(const QString& texto)
         edPreco->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(*preco, 'f', 2));
         precoAutomatico_ = true;
     }
+}
+
+void TFoFrenteCaixa::montaCoresTamanhos(QHBoxLayout* linha)
+{
+    const int inst = contexto().FatModNf;
+    if (!QList<int>{51, 148, 132, 177, 222, 277}.contains(inst))
+        return;
+    // A list of (code, text) of a small registry, the code kept as the item's data.
+    auto lista = [&](const char* nome, const char* rotulo, const QString& sql) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setFocusPolicy(Qt::ClickFocus);
+        executaComAviso([&] {
+            QSqlQuery q = bancoEmpresa().executa(sql);
+            while (q.next())
+                c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        });
+        c->setCurrentIndex(-1);
+        linha->addWidget(new QLabel(QString::fromLatin1(rotulo), this));
+        linha->addWidget(c);
+        return c;
+    };
+    executaComAviso([] {
+        for (const char* t : {"Cores", "Tamanhos"})
+            bancoEmpresa().garanteTabela(QString::fromLatin1(t));
+    });
+    DBLookupComboBox1 = lista("DBLookupComboBox1", "Tamanho", QStringLiteral("SELECT Codigo, Tamanho FROM Tamanhos ORDER BY Codigo"));
+    DBLookupComboBox2 = lista("DBLookupComboBox2", "Cor", QStringLiteral("SELECT Codigo, Descricao FROM Cores ORDER BY Codigo"));
+    // A size or colour chosen rewrites the code in the reference editor.
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this, inst](int i) {
+        edReferencia->setText(ReferenciaComTamanho(inst, edReferencia->text(), DBLookupComboBox1->itemData(i).toInt()));
+        edReferencia->setFocus();
+    });
+    connect(DBLookupComboBox2, &QComboBox::activated, this, [this](int i) {
+        if (const int cor = DBLookupComboBox2->itemData(i).toInt(); cor != 0)
+            edReferencia->setText(ReferenciaComCor(edReferencia->text(), cor));
+        edReferencia->setFocus();
+    });
 }
 
 void TFoFrenteCaixa::pesquisaProduto()

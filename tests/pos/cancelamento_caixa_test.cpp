@@ -180,6 +180,26 @@ TEST_P(CancelamentoCaixaTeste, CancelaItemPorModeloEModo)
     }
 }
 
+// Installations 99 and 179: the cancelled item's processing link gives its
+// quantity back to the origin and goes, with the item.
+TEST_P(CancelamentoCaixaTeste, CancelaItemDesfazBeneficiamento)
+{
+    contexto().FatModNf = 179;
+    contexto().ModoFaturamento = QStringLiteral("FAT");
+    banco().garanteTabela(QStringLiteral("BENEF"));
+    const QDate origem = hoje.addDays(-9);
+    // The origin (no destination) and the link from item 2 of the sale.
+    teste::gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 40}, {"OTipo_Nota", 0}, {"OData_Ent", origem},
+                                {"ONum_Item", 1}, {"DCodClifor", 0}, {"Saldo", 1.0}});
+    teste::gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 5}, {"ONum_Nota", 40}, {"OTipo_Nota", 0}, {"OData_Ent", origem},
+                                {"ONum_Item", 1}, {"DCodClifor", 5}, {"DNum_Nota", 120}, {"DTipo_Nota", 1}, {"DData_Ent", hoje},
+                                {"DNum_Item", 2}, {"Quantidade", 3.0}});
+    EXPECT_EQ(CancelaItemVenda(venda(), 2, QString()), ItemCancelado::Cancelado);
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Saldo FROM BENEF WHERE DCodClifor = 0").toDouble(), 4);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM BENEF"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notai WHERE Num_Nota = 120"), 3);
+}
+
 // F8 at the item screen: the dialog's number and observation reach the
 // cancel; a number that is no integer is refused where it is typed.
 TEST_P(CancelamentoCaixaTeste, F8PeloDialogo)

@@ -5,6 +5,11 @@
 #include "invoicing/fatura_fixture.h"
 #include "pos/cancelamento_caixa.h"
 #include "pos/comandos_itens_caixa.h"
+#include "pos/TFoFrenteCaixa.h"
+#include "products/tabelas_produtos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 #include "registries/cadastros_codigos.h"
 #include "services/log_sistema.h"
 #include "support/dialogos_roteiro.h"
@@ -124,6 +129,29 @@ TEST_P(ComandosItensCaixa, AlteraDescricaoComAuditoria)
     EXPECT_EQ(banco().escalar(QStringLiteral("SELECT Log FROM %1 WHERE Acao = 'E'").arg(tabela)).toString(), texto.left(
                   banco().escalar(QStringLiteral("SELECT Log FROM %1 WHERE Acao = 'E'").arg(tabela)).toString().size()));
     EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), 1);
+}
+
+// Installation 51's window: a scanned code shows its size and colour in the
+// lists; a size chosen there rewrites the code.
+TEST_P(ComandosItensCaixa, TamanhoECorNaJanela)
+{
+    contexto().FatModNf = 51;
+    registraTabelasProdutos();
+    for (const char* t : {"Cores", "Tamanhos"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    teste::gravaLinha("Cores", {{"Codigo", 4}, {"Descricao", "AZUL"}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 7}, {"Tamanho", "P"}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 12}, {"Tamanho", "G"}});
+    EstadoVendaCaixa estado;
+    TFoFrenteCaixa janela(estado, 120, 5);
+    ASSERT_NE(janela.DBLookupComboBox1, nullptr);
+    janela.edReferencia->setText(QStringLiteral("12345678004012"));
+    EXPECT_EQ(janela.DBLookupComboBox1->currentText(), "G");
+    EXPECT_EQ(janela.DBLookupComboBox2->currentText(), "AZUL");
+    const int p = janela.DBLookupComboBox1->findText(QStringLiteral("P"));
+    janela.DBLookupComboBox1->setCurrentIndex(p);
+    emit janela.DBLookupComboBox1->activated(p);
+    EXPECT_EQ(janela.edReferencia->text(), "12345678004007");
 }
 
 // The forced exit mails the trace to the configured address; without one
