@@ -782,9 +782,12 @@ TfoNFGobezPreview& MotorImpressao::dialogoPreview()
 
 void MotorImpressao::liberaRecursosQt()
 {
-    dialogoTipoImpr_.reset();
-    dialogoCopias_.reset();
-    dialogoPreview_.reset();
+    // Called as the application object goes, after its widgets were torn
+    // down: a window deleted now would reach into what is gone, so the kept
+    // windows are left to the process's end.
+    (void)dialogoTipoImpr_.release();
+    (void)dialogoCopias_.release();
+    (void)dialogoPreview_.release();
     janelaProgresso_.reset();
     impressora_.reset();
 }
