@@ -1,6 +1,7 @@
 #include "ui/ordem_tabulacao.h"
 
 #include "core/caminhos.h"
+#include "print/saida_impressao.h"
 #include "services/texto_estacao.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QWidget>
 
 namespace krav {
@@ -43,11 +45,16 @@ bool OrdemTabulacao::carrega(const QString& pasta)
 bool OrdemTabulacao::grava(const QString& pasta) const
 {
     const QString achado = caminhos::achaSemCaixa(pasta, nomeArquivo_);
-    QFile f(achado.isEmpty() ? pasta + QLatin1Char('/') + nomeArquivo_ : achado);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The stations' own form (Windows-1252, CR LF), written whole or not at
+    // all: a failed write leaves the former file.
+    QSaveFile f(achado.isEmpty() ? pasta + QLatin1Char('/') + nomeArquivo_ : achado);
+    if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray dados = (linhas.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    return f.write(dados) == dados.size();
+    const CodificadorImpressao cod(QStringLiteral("windows-1252"));
+    QByteArray dados;
+    for (const QString& l : linhas)
+        dados += cod.codifica(l) + QByteArrayLiteral("\r\n");
+    return f.write(dados) == dados.size() && f.commit();
 }
 
 bool OrdemTabulacao::restaura(const QString& pasta) const

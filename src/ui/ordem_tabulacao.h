@@ -40,8 +40,8 @@ public:
     /// the lines stay as they are; false then.
     bool carrega(const QString& pasta);
 
-    /// Writes the lines to the file in `pasta` (UTF-8, one a line); false
-    /// when it cannot be written.
+    /// Writes the lines to the file in `pasta` (Windows-1252, each ended by
+    /// CR LF, through a temporary file); false when it cannot be written.
     bool grava(const QString& pasta) const;
     /// Removes the station's file, so the defaults apply from the next
     /// opening of the screen.
