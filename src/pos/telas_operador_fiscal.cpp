@@ -54,6 +54,17 @@ QPushButton* botao(QWidget* pai, const char* nome, const char* texto)
     return b;
 }
 
+// The row of two buttons at the foot of these dialogs, right-aligned; the second closes.
+void rodape(QDialog* d, QVBoxLayout* raiz, QPushButton* primeiro, QPushButton* fechar)
+{
+    auto* baixo = new QHBoxLayout;
+    baixo->addStretch(1);
+    baixo->addWidget(primeiro);
+    baixo->addWidget(fechar);
+    raiz->addLayout(baixo);
+    QObject::connect(fechar, &QPushButton::clicked, d, &QDialog::reject);
+}
+
 } // namespace
 
 bool ExcluiNotaListada(const DocumentoListado& doc)
@@ -104,16 +115,11 @@ TfoCancelaCupom::TfoCancelaCupom(QWidget* parent) : QDialog(parent)
     DbGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DbGrid1->setEnterEscolhe(true);
     raiz->addWidget(DbGrid1, 1);
-    auto* baixo = new QHBoxLayout;
     BotaoExcluir = botao(this, "BotaoExcluir", "Excluir");
     BotaoFechar = botao(this, "BotaoFechar", "Fechar");
-    baixo->addStretch(1);
-    baixo->addWidget(BotaoExcluir);
-    baixo->addWidget(BotaoFechar);
-    raiz->addLayout(baixo);
+    rodape(this, raiz, BotaoExcluir, BotaoFechar);
 
     connect(BotaoExcluir, &QPushButton::clicked, this, &TfoCancelaCupom::BotaoExcluirClick);
-    connect(BotaoFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(EdNota, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t.trimmed().isEmpty() || !notas_.Active())
             return;
@@ -215,15 +221,10 @@ TfoEmiteAberturaSangria::TfoEmiteAberturaSangria(QWidget* parent) : QDialog(pare
     form->addRow(QStringLiteral("Tipo"), ComboBox1);
     form->addRow(QStringLiteral("Valor"), Valor);
     raiz->addLayout(form);
-    auto* baixo = new QHBoxLayout;
     Button1 = botao(this, "Button1", "OK");
     Button2 = botao(this, "Button2", "Fechar");
-    baixo->addStretch(1);
-    baixo->addWidget(Button1);
-    baixo->addWidget(Button2);
-    raiz->addLayout(baixo);
+    rodape(this, raiz, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TfoEmiteAberturaSangria::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(Valor), static_cast<QWidget*>(Button1),
                        static_cast<QWidget*>(Button2)})
         w->installEventFilter(this);
@@ -266,15 +267,10 @@ TfoRelMemoriaFiscal::TfoRelMemoriaFiscal(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Data inicial"), MaskEdit1);
     form->addRow(QStringLiteral("Data final"), MaskEdit2);
     raiz->addLayout(form);
-    auto* baixo = new QHBoxLayout;
     Button1 = botao(this, "Button1", "OK");
     Button2 = botao(this, "Button2", "Fechar");
-    baixo->addStretch(1);
-    baixo->addWidget(Button1);
-    baixo->addWidget(Button2);
-    raiz->addLayout(baixo);
+    rodape(this, raiz, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TfoRelMemoriaFiscal::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     for (QWidget* w : {static_cast<QWidget*>(MaskEdit1), static_cast<QWidget*>(MaskEdit2), static_cast<QWidget*>(Button1),
                        static_cast<QWidget*>(Button2)})
         w->installEventFilter(this);
