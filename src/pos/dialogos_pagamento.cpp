@@ -16,33 +16,15 @@ namespace krav {
 
 namespace {
 
-CampoValores campo(const char* nome, const char* rotulo, int maximo = 0)
-{
-    CampoValores c;
-    c.nome = QString::fromLatin1(nome);
-    c.rotulo = QString::fromUtf8(rotulo);
-    c.maximo = maximo;
-    return c;
-}
+using campos::botao;
+using campos::campo;
+using campos::lista;
+
 CampoValores leitura(const char* nome, const char* rotulo, bool fixa = false)
 {
     CampoValores c = campo(nome, rotulo);
     c.somenteLeitura = true;
     c.fixa = fixa;
-    return c;
-}
-CampoValores botao(const char* nome, const char* rotulo, bool cancela = false)
-{
-    CampoValores c = campo(nome, rotulo);
-    c.botao = true;
-    c.cancela = cancela;
-    return c;
-}
-CampoValores lista(const char* nome, const char* rotulo, QStringList itens)
-{
-    CampoValores c = campo(nome, rotulo);
-    c.lista = true;
-    c.itens = std::move(itens);
     return c;
 }
 

@@ -346,43 +346,12 @@ int CodigoFrete(int item)
 
 namespace {
 
-CampoValores campo(const char* nome, const char* rotulo, int maximo = 0)
-{
-    return CampoValores{QString::fromLatin1(nome), QString::fromUtf8(rotulo), maximo};
-}
-
-CampoValores oculto(CampoValores c)
-{
-    c.visivel = false;
-    return c;
-}
-
-CampoValores botao(const char* nome, const char* rotulo)
-{
-    CampoValores c = campo(nome, rotulo);
-    c.botao = true;
-    return c;
-}
-
-CampoValores somenteLeitura(CampoValores c)
-{
-    c.somenteLeitura = true;
-    return c;
-}
-
-CampoValores fixa(CampoValores c)
-{
-    c.fixa = true;
-    return c;
-}
-
-CampoValores lista(const char* nome, const char* rotulo, QStringList itens)
-{
-    CampoValores c = campo(nome, rotulo);
-    c.lista = true;
-    c.itens = std::move(itens);
-    return c;
-}
+using campos::botao;
+using campos::campo;
+using campos::fixa;
+using campos::lista;
+using campos::oculto;
+using campos::somenteLeitura;
 
 const char* const kConsumidor[] = {"edNome", "edEndereco", "edNumero", "edBairro", "edCidade",
                                    "edEstado", "edCgc", "edInscEst", "edTelefone", "edCep"};

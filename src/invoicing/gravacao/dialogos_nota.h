@@ -39,6 +39,47 @@ struct CampoValores {
     bool cancela = false; ///< with `botao`: the click closes the window unconfirmed
 };
 
+/// Builders for the boxes of a `DialogoValores`, shared by every dialog made on it.
+namespace campos {
+inline CampoValores campo(const char* nome, const char* rotulo, int maximo = 0)
+{
+    CampoValores c;
+    c.nome = QString::fromLatin1(nome);
+    c.rotulo = QString::fromUtf8(rotulo);
+    c.maximo = maximo;
+    return c;
+}
+inline CampoValores botao(const char* nome, const char* rotulo, bool cancela = false)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.botao = true;
+    c.cancela = cancela;
+    return c;
+}
+inline CampoValores lista(const char* nome, const char* rotulo, QStringList itens)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.lista = true;
+    c.itens = std::move(itens);
+    return c;
+}
+inline CampoValores oculto(CampoValores c)
+{
+    c.visivel = false;
+    return c;
+}
+inline CampoValores somenteLeitura(CampoValores c)
+{
+    c.somenteLeitura = true;
+    return c;
+}
+inline CampoValores fixa(CampoValores c)
+{
+    c.fixa = true;
+    return c;
+}
+} // namespace campos
+
 class DialogoValores {
 public:
     DialogoValores(QString nomeClasse, QString titulo, std::vector<CampoValores> campos,

@@ -81,13 +81,7 @@ CampoValores caixa(const char* nome, const char* rotulo, int maximo, bool leitur
     return c;
 }
 
-CampoValores botao(const char* nome, const char* rotulo, bool cancela = false)
-{
-    CampoValores c = caixa(nome, rotulo, 0);
-    c.botao = true;
-    c.cancela = cancela;
-    return c;
-}
+using campos::botao;
 
 DistribuicaoGrade& distribuicao()
 {
