@@ -134,16 +134,12 @@ std::optional<EscolhaChequesPresente> MostraTrocaChequePresente(const DadosFecha
     QStringList lista;
     for (const ChequePresente& c : abertos)
         lista << QStringLiteral("%1 %2 loja %3").arg(c.codigo).arg(Format(QStringLiteral("%0.2n"), {c.valor})).arg(c.lojaCompra, 2, 10, QLatin1Char('0'));
-    auto campo = [](const char* nome, const char* rotulo, bool leitura) {
-        CampoValores c;
-        c.nome = QString::fromLatin1(nome);
-        c.rotulo = QString::fromUtf8(rotulo);
-        c.somenteLeitura = leitura;
-        c.fixa = leitura;
-        return c;
-    };
+    using campos::campo;
+    using campos::fixa;
+    using campos::somenteLeitura;
     DialogoValores dlg(QStringLiteral("TfoTrocaChequePresente"), QStringLiteral("Troca de Cheque Presente"),
-                       {campo("Abertos", "Cheques", true), campo("edCheques", "Nº Cheque", false), campo("lExcedente", "Excedente", true)});
+                       {fixa(somenteLeitura(campo("Abertos", "Cheques"))), campo("edCheques", "Nº Cheque"),
+                        fixa(somenteLeitura(campo("lExcedente", "Excedente")))});
     dlg.define(QStringLiteral("Abertos"), lista.join(QStringLiteral(" | ")));
     dlg.focoInicial = QStringLiteral("edCheques");
     std::optional<EscolhaChequesPresente> r;

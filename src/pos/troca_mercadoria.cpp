@@ -116,19 +116,14 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
 {
     TrocaMercadoria t(b, filial, numero, cliente, entrada);
     t.abre();
-    auto campo = [](const char* nome, const char* rotulo, bool leitura = false, bool botao = false) {
-        CampoValores c;
-        c.nome = QString::fromLatin1(nome);
-        c.rotulo = QString::fromUtf8(rotulo);
-        c.somenteLeitura = leitura;
-        c.botao = botao;
-        return c;
-    };
+    using campos::botao;
+    using campos::campo;
+    using campos::somenteLeitura;
     DialogoValores d(QStringLiteral("TfoTrocaMercadoria"), QStringLiteral("Troca de Mercadorias"),
                      {campo("edProduto", "Produto"), campo("edQuantidade", "Quantidade"), campo("edPreco", "Preço Unitário"),
                       campo("edDesconto", "Desconto"), campo("edTamanho", "Tamanho"), campo("edCor", "Cor"),
-                      campo("btIncluir", "Gravar", false, true), campo("btExcluir", "Excluir", false, true),
-                      campo("Itens", "Itens", true), campo("edTotal", "Total da Troca", true)},
+                      botao("btIncluir", "Gravar"), botao("btExcluir", "Excluir"),
+                      somenteLeitura(campo("Itens", "Itens")), somenteLeitura(campo("edTotal", "Total da Troca"))},
                      QStringLiteral("Encerrar"));
     const int fat = contexto().FatModNf;
     auto mostra = [&](DialogoValores& x) {

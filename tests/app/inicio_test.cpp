@@ -187,6 +187,9 @@ TEST(InicioDoisProcessos, SegundaPartidaAtivaAPrimeiraETermina)
     ambiente.insert("XDG_RUNTIME_DIR", runtime.caminho());
     ambiente.insert("KRAV_TESTE_PROCESSO_FILHO", "1");
     ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    // A sharded run must not shard the children: each runs exactly the one test it is given.
+    ambiente.remove("GTEST_TOTAL_SHARDS");
+    ambiente.remove("GTEST_SHARD_INDEX");
     const QStringList argumentos = {"--gtest_filter=InicioProcessoFilho.Executa"};
 
     QProcess primeira;
