@@ -127,6 +127,59 @@ QString MarcaChequesPresente(const AbreLoja& abre, const std::vector<ChequePrese
 
 namespace krav {
 
+std::optional<QString> ConfereChequePresenteVendido(Banco& b, int codigo, Moeda valor, int nota)
+{
+    defineTabelaChequePresente();
+    b.garanteTabela(QStringLiteral("CheqPres"));
+    if (valor == Moeda())
+        return QStringLiteral("Informe o valor do Cheque Presente!");
+    if (codigo <= 0)
+        return QStringLiteral("Informe o número do Cheque Presente!");
+    if (ConsultaValor(b, QStringLiteral("SELECT COUNT(*) FROM CheqPres WHERE Codigo = ? AND NotaCompra <> ?"), {codigo, nota}).toInt() > 0)
+        return QStringLiteral("Cheque presente já cadastrado!");
+    return std::nullopt;
+}
+
+void GravaChequePresenteVendido(Banco& b, int codigo, Moeda valor, const QDate& data, int nota, int loja)
+{
+    defineTabelaChequePresente();
+    b.garanteTabela(QStringLiteral("CheqPres"));
+    b.executaPreparada(QStringLiteral("DELETE FROM CheqPres WHERE Codigo = ? AND NotaCompra = ?"), {codigo, nota});
+    b.executaPreparada(QStringLiteral("INSERT INTO CheqPres (Codigo, Valor, DataCompra, NotaCompra, LojaCompra, NotaTroca) "
+                                      "VALUES (?, ?, ?, ?, ?, 0)"),
+                       {codigo, valor.paraDouble(), b.paraMotor(data, TipoCampo::Date), nota, loja});
+}
+
+std::optional<int> MostraCompraChequePresente(Banco& b, Moeda valor, const QDate& data, int nota)
+{
+    using campos::campo;
+    using campos::somenteLeitura;
+    DialogoValores dlg(QStringLiteral("TfoCompraChequePresente"), QStringLiteral("Cheque Presente"),
+                       {somenteLeitura(campo("edData", "Data")), somenteLeitura(campo("edNota", "Nº Nota")),
+                        campo("edCodigo", "Nº Cheque", 9), somenteLeitura(campo("edValor", "Valor"))},
+                       QStringLiteral("Incluir"));
+    dlg.define(QStringLiteral("edData"), data.toString(QStringLiteral("dd/MM/yyyy")));
+    dlg.define(QStringLiteral("edNota"), QString::number(nota));
+    dlg.define(QStringLiteral("edValor"), Format(QStringLiteral("%0.2n"), {valor}));
+    dlg.focoInicial = QStringLiteral("edCodigo");
+    std::optional<int> codigo;
+    dlg.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
+        bool ok = false;
+        const int c = x.valor(QStringLiteral("edCodigo")).trimmed().toInt(&ok);
+        if (const auto m = ConfereChequePresenteVendido(b, ok ? c : 0, valor, nota)) {
+            dialogos().mostra(*m);
+            return QStringLiteral("edCodigo");
+        }
+        if (dialogos().confirma(QStringLiteral("Confirma os dados do Cheque?")) != Botao::Sim)
+            return QStringLiteral("edCodigo");
+        codigo = c;
+        return std::nullopt;
+    };
+    if (!dlg.mostra())
+        return std::nullopt;
+    return codigo;
+}
+
 std::optional<EscolhaChequesPresente> MostraTrocaChequePresente(const DadosFechamentoCupom& d, Moeda valorParcelar)
 {
     const AbreLoja abre = LojasDaInstalacao(contexto().FatModNf);
