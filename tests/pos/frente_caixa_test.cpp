@@ -1,6 +1,7 @@
 #include "invoicing/fatura_fixture.h"
 #include "pos/TfoFrenteCaixaCliente.h"
 #include "pos/frente_caixa.h"
+#include "pos/TfoFrenteCaixaOperador.h"
 #include "pos/tef_configuracao.h"
 #include "ui/grade_dados.h"
 #include "pos/impressora_fiscal.h"
@@ -8,6 +9,8 @@
 #include "registries/cadastros_codigos.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include <QTableWidget>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QFile>
@@ -409,6 +412,38 @@ TEST_P(FrenteCaixaTeste, OperadorEscolhidoAntesDoCaixa)
     FrenteCaixa caixa(tela);
     caixa.PreparaNovaVenda();
     EXPECT_EQ(caixa.estado().VendedorOperador, 7);
+    VendedorOperadorEscolhido() = 0;
+}
+
+// The operator window: Enter on a seller keeps it; "Cancelar" keeps the one
+// chosen before.
+TEST_P(FrenteCaixaTeste, JanelaDoOperador)
+{
+    banco().garanteTabela(QStringLiteral("Vendedor"));
+    for (auto [codigo, nome] : {std::pair{3, "ANA"}, std::pair{8, "RUI"}})
+        teste::gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", codigo}, {"NOME_VENDE", nome}});
+    EXPECT_EQ(VendedoresOperador(banco(), 1).size(), 2u);
+    VendedorOperadorEscolhido() = 3;
+    {
+        auto* w = new TfoFrenteCaixaOperador;
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->Grade->currentRow(), 0);  // on the seller chosen before
+        w->Grade->setCurrentCell(1, 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->Grade, &enter);
+        EXPECT_EQ(VendedorOperadorEscolhido(), 8);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        auto* w = new TfoFrenteCaixaOperador;
+        w->show();
+        QCoreApplication::processEvents();
+        w->Grade->setCurrentCell(0, 0);
+        w->findChild<QPushButton*>("BotaoCancelar")->click();
+        EXPECT_EQ(VendedorOperadorEscolhido(), 8);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     VendedorOperadorEscolhido() = 0;
 }
 
