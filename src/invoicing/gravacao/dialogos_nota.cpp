@@ -59,6 +59,7 @@ public:
                 t->verticalHeader()->setVisible(false);
                 t->horizontalHeader()->setStretchLastSection(true);
                 t->setMinimumHeight(160);
+                t->setMinimumWidth(qMin(760, 110 * int(c.colunas.size()) + 24));
                 enche(t, c);
                 connect(t, &QTableWidget::currentCellChanged, this, [this, nome = c.nome](int linha) {
                     if (!enchendo_)
