@@ -83,6 +83,19 @@ protected:
             return QString();
         return QString::fromUtf8(f.readAll());
     }
+    /// The printer was sent `esperadas` in this order since call `antes`.
+    void chamadasEmOrdem(qsizetype antes, const QStringList& esperadas)
+    {
+        QStringList feitas;
+        for (qsizetype k = antes; k < sim().chamadas().size(); ++k)
+            feitas << sim().chamadas()[k];
+        qsizetype de = 0;
+        for (const QString& e : esperadas) {
+            const qsizetype onde = feitas.indexOf(e, de);
+            EXPECT_GE(onde, 0) << e.toStdString() << "\n" << feitas.join('\n').toStdString();
+            de = onde < 0 ? de : onde + 1;
+        }
+    }
     std::function<void(int)> esperaAnterior_;
 };
 
@@ -242,15 +255,7 @@ TEST_F(FechamentoCaixaEcf, ModelosDeComandos)
         FechamentoCaixa f = fechamento(c.fatModNf);
         f.valorRecebido = M(7.5);
         EXPECT_TRUE(FechaCupomCaixa(QString::fromLatin1(c.modelo), sim(), f));
-        QStringList feitas;
-        for (qsizetype k = antes; k < sim().chamadas().size(); ++k)
-            feitas << sim().chamadas()[k];
-        qsizetype de = 0;
-        for (const QString& e : c.esperadas) {
-            const qsizetype onde = feitas.indexOf(e, de);
-            EXPECT_GE(onde, 0) << e.toStdString() << "\n" << feitas.join('\n').toStdString();
-            de = onde < 0 ? de : onde + 1;
-        }
+        chamadasEmOrdem(antes, c.esperadas);
         EXPECT_FALSE(sim().estado().cupomAberto);
     }
 }
@@ -290,15 +295,7 @@ TEST_F(FechamentoCaixaEcf, PagamentoDaFormaEscolhidaNoFechamento)
         if (modelo == QLatin1String("DARUMA345") || modelo == QLatin1String("SCHALTER30"))
             d.mensagem(Casa::qualquer(), Botao::Nao);  // the extra receipt
         EXPECT_TRUE(FechaCupomCaixa(modelo, sim(), f));
-        QStringList feitas;
-        for (qsizetype k = antes; k < sim().chamadas().size(); ++k)
-            feitas << sim().chamadas()[k];
-        qsizetype de = 0;
-        for (const QString& e : c.esperadas) {
-            const qsizetype onde = feitas.indexOf(e, de);
-            EXPECT_GE(onde, 0) << e.toStdString() << "\n" << feitas.join('\n').toStdString();
-            de = onde < 0 ? de : onde + 1;
-        }
+        chamadasEmOrdem(antes, c.esperadas);
         EXPECT_FALSE(sim().estado().cupomAberto);
     }
     // No choice (the closing not shown): cash, as before.
