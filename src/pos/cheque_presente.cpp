@@ -17,10 +17,12 @@ void defineTabelaChequePresente()
 {
     static std::once_flag feito;
     std::call_once(feito, [] {
+        // The redemption lists the open cheques of every store: an index on
+        // the redeeming sale keeps that read to the open ones.
         defineSeAusente(tabelaCompacta(QStringLiteral("CheqPres"),
                                        QStringLiteral("Codigo:I;Valor:F;DataCompra:D;NotaCompra:I;LojaCompra:SI;DataTroca:D;"
                                                       "NotaTroca:I;LojaTroca:SI;Vendedor:I;Observacao:S40"),
-                                       QStringLiteral("Codigo")));
+                                       QStringLiteral("Codigo"), {indiceCompacto(QStringLiteral("Troca"), QStringLiteral("NotaTroca"))}));
     });
 }
 
@@ -43,9 +45,12 @@ std::vector<ChequePresente> ChequesPresenteAbertos(const AbreLoja& abre)
         if (!b)
             continue;
         b->garanteTabela(QStringLiteral("CheqPres"));
+        // Not redeemed: no sale or sale 0, read through the index's own
+        // expression.
+        const QString troca = expressaoOrdem(*b, QStringLiteral("NotaTroca"), TipoCampo::Integer, true, false);
         ConsultaLinhas(*b,
-                       QStringLiteral("SELECT Codigo, Valor, DataCompra, NotaCompra, LojaCompra, Observacao FROM CheqPres "
-                                      "WHERE NotaTroca = 0 OR NotaTroca IS NULL"),
+                       QStringLiteral("SELECT Codigo, Valor, DataCompra, NotaCompra, LojaCompra, Observacao FROM CheqPres WHERE ") +
+                           troca + QStringLiteral(" IN (0, ") + b->sentinela(TipoCampo::Integer) + QLatin1Char(')'),
                        {}, [&](const LinhaConsulta& q) {
                            r.push_back({int(q.inteiro(0)), q.moeda(1), q.data(2), int(q.inteiro(3)), int(q.inteiro(4)), q.texto(5)});
                        });
