@@ -40,6 +40,8 @@
 #include "registries/pesquisas_clifor.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/TfoFrenteCaixaCliente.h"
+#include "pos/TfoCadChequePresente.h"
+#include "pos/TfoFrenteCaixaOperador.h"
 #include "pos/TfoFrenteCaixaFechamento.h"
 #include "pos/telas_operador_fiscal.h"
 #include "print/motor_impressao.h"
@@ -122,6 +124,8 @@ void ligaAreas()
     // The till's client window.
     registraFormularioFrenteCaixa();
     registraFormularioFechamentoCaixa();
+    registraFormularioOperadorCaixa();
+    registraFormularioChequePresente();
     // The fiscal operator's screens.
     registraTelasOperadorFiscal();
     instalaEscolhaUnicaJanela();

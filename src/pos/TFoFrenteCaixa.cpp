@@ -9,6 +9,8 @@
 #include "pos/bibliotecas_ecf.h"
 #include "pos/TfoPagaTEF.h"
 #include "pos/cupom_remoto_caixa.h"
+#include "pos/cheque_presente.h"
+#include "pos/receita_controlada.h"
 #include "pos/cancelamento_caixa.h"
 #include "pos/fechamento_cupom_ecf.h"
 #include "data/sessao.h"
@@ -119,16 +121,32 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
     installEventFilter(this);
 
     logica_ = std::make_unique<ItensFrenteCaixa>(*this, estado, numero, cliente);
-    // The coupon closed on the station's printer with the header's figures;
-    // the payment is the closing screen's (cash until that screen exists).
-    // The coupon closed on the station's printer with the sale's figures;
-    // the payment is the closing screen's (cash until that screen exists).
+    // The coupon closed on the station's printer with the sale's figures and
+    // what the closing screen chose; the card receipt due is printed where
+    // the model's sequence has it, its outcome written to the header.
     logica_->fechaCupom = [numero, cliente, &estado] {
         FechamentoCaixa f = LeFechamentoCaixa(bancoEmpresa(), numero, cliente, estado);
+        AplicaFechamentoCaixa(f, UltimoFechamentoCaixa());
+        f.comprovanteTef = [numero, cliente] {
+            QString situacao;
+            PagaTEF(QStringLiteral("REL"), Moeda(), &situacao);
+            bancoEmpresa().executa(QStringLiteral("UPDATE Notas SET StatusCUP = ? WHERE Filial = ? AND Num_Nota = ? AND "
+                                                  "Cod_Clifor = ? AND StatusCUP = 'REL'"),
+                                   {situacao, contexto().FilialAtual, numero, cliente});
+            return situacao;
+        };
         const bool fechado = FechaCupomCaixa(contexto().ModeloEcf, bibliotecasEcf(), f);
         if (fechado)
             CupomEncerrado();
         return fechado;
+    };
+    logica_->compraChequePresente = [this](const Moeda& valor) {
+        const VendaCaixa v = logica_->venda();
+        return MostraCompraChequePresente(bancoEmpresa(), valor, v.entrada, v.numNota);
+    };
+    logica_->dadosControlado = [this](int numItem) {
+        const VendaCaixa v = logica_->venda();
+        MostraRecebeDadosSngpc(bancoEmpresa(), {v.filial, v.numNota, v.tipoNota, v.codClifor, v.entrada, numItem});
     };
     logica_->imprimeTef = [] {
         QString situacao;

@@ -1,4 +1,6 @@
 #include "pos/TfoFrenteCaixaCliente.h"
+
+#include "pos/TfoPagaTEF.h"
 #include "pos/TFoFrenteCaixa.h"
 
 #include "core/caminhos.h"
@@ -467,7 +469,15 @@ bool TfoFrenteCaixaCliente::mostraSangria()
     });
     return impressa;
 }
-void TfoFrenteCaixaCliente::mostraAdministracaoTef() { mostraFormulario(QStringLiteral("TfoPagaTEF")); }
+void TfoFrenteCaixaCliente::mostraAdministracaoTef() { PagaTEF(QStringLiteral("ADM"), Moeda(), nullptr); }
+
+std::optional<QString> TfoFrenteCaixaCliente::escolheGerenciador()
+{
+    TfoEscolheGP w(this);
+    if (dialogos().executa(w) != QDialog::Accepted || w.escolhido.isEmpty())
+        return std::nullopt;
+    return w.escolhido;
+}
 
 void TfoFrenteCaixaCliente::espera(int ms)
 {

@@ -59,6 +59,7 @@ public:
     void mostraCancelaCupom() override;
     bool mostraSangria() override;
     void mostraAdministracaoTef() override;
+    std::optional<QString> escolheGerenciador() override;
     void espera(int ms) override;
     void habilitaBotoes(bool f9, bool f10) override;
     void fecha() override;

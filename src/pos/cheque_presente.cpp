@@ -17,10 +17,12 @@ void defineTabelaChequePresente()
 {
     static std::once_flag feito;
     std::call_once(feito, [] {
+        // The redemption lists the open cheques of every store: an index on
+        // the redeeming sale keeps that read to the open ones.
         defineSeAusente(tabelaCompacta(QStringLiteral("CheqPres"),
                                        QStringLiteral("Codigo:I;Valor:F;DataCompra:D;NotaCompra:I;LojaCompra:SI;DataTroca:D;"
                                                       "NotaTroca:I;LojaTroca:SI;Vendedor:I;Observacao:S40"),
-                                       QStringLiteral("Codigo")));
+                                       QStringLiteral("Codigo"), {indiceCompacto(QStringLiteral("Troca"), QStringLiteral("NotaTroca"))}));
     });
 }
 
@@ -43,9 +45,12 @@ std::vector<ChequePresente> ChequesPresenteAbertos(const AbreLoja& abre)
         if (!b)
             continue;
         b->garanteTabela(QStringLiteral("CheqPres"));
+        // Not redeemed: no sale or sale 0, read through the index's own
+        // expression.
+        const QString troca = expressaoOrdem(*b, QStringLiteral("NotaTroca"), TipoCampo::Integer, true, false);
         ConsultaLinhas(*b,
-                       QStringLiteral("SELECT Codigo, Valor, DataCompra, NotaCompra, LojaCompra, Observacao FROM CheqPres "
-                                      "WHERE NotaTroca = 0 OR NotaTroca IS NULL"),
+                       QStringLiteral("SELECT Codigo, Valor, DataCompra, NotaCompra, LojaCompra, Observacao FROM CheqPres WHERE ") +
+                           troca + QStringLiteral(" IN (0, ") + b->sentinela(TipoCampo::Integer) + QLatin1Char(')'),
                        {}, [&](const LinhaConsulta& q) {
                            r.push_back({int(q.inteiro(0)), q.moeda(1), q.data(2), int(q.inteiro(3)), int(q.inteiro(4)), q.texto(5)});
                        });
@@ -126,6 +131,59 @@ QString MarcaChequesPresente(const AbreLoja& abre, const std::vector<ChequePrese
 #include "pos/duplicatas_cupom.h"
 
 namespace krav {
+
+std::optional<QString> ConfereChequePresenteVendido(Banco& b, int codigo, Moeda valor, int nota)
+{
+    defineTabelaChequePresente();
+    b.garanteTabela(QStringLiteral("CheqPres"));
+    if (valor == Moeda())
+        return QStringLiteral("Informe o valor do Cheque Presente!");
+    if (codigo <= 0)
+        return QStringLiteral("Informe o número do Cheque Presente!");
+    if (ConsultaValor(b, QStringLiteral("SELECT COUNT(*) FROM CheqPres WHERE Codigo = ? AND NotaCompra <> ?"), {codigo, nota}).toInt() > 0)
+        return QStringLiteral("Cheque presente já cadastrado!");
+    return std::nullopt;
+}
+
+void GravaChequePresenteVendido(Banco& b, int codigo, Moeda valor, const QDate& data, int nota, int loja)
+{
+    defineTabelaChequePresente();
+    b.garanteTabela(QStringLiteral("CheqPres"));
+    b.executaPreparada(QStringLiteral("DELETE FROM CheqPres WHERE Codigo = ? AND NotaCompra = ?"), {codigo, nota});
+    b.executaPreparada(QStringLiteral("INSERT INTO CheqPres (Codigo, Valor, DataCompra, NotaCompra, LojaCompra, NotaTroca) "
+                                      "VALUES (?, ?, ?, ?, ?, 0)"),
+                       {codigo, valor.paraDouble(), b.paraMotor(data, TipoCampo::Date), nota, loja});
+}
+
+std::optional<int> MostraCompraChequePresente(Banco& b, Moeda valor, const QDate& data, int nota)
+{
+    using campos::campo;
+    using campos::somenteLeitura;
+    DialogoValores dlg(QStringLiteral("TfoCompraChequePresente"), QStringLiteral("Cheque Presente"),
+                       {somenteLeitura(campo("edData", "Data")), somenteLeitura(campo("edNota", "Nº Nota")),
+                        campo("edCodigo", "Nº Cheque", 9), somenteLeitura(campo("edValor", "Valor"))},
+                       QStringLiteral("Incluir"));
+    dlg.define(QStringLiteral("edData"), data.toString(QStringLiteral("dd/MM/yyyy")));
+    dlg.define(QStringLiteral("edNota"), QString::number(nota));
+    dlg.define(QStringLiteral("edValor"), Format(QStringLiteral("%0.2n"), {valor}));
+    dlg.focoInicial = QStringLiteral("edCodigo");
+    std::optional<int> codigo;
+    dlg.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
+        bool ok = false;
+        const int c = x.valor(QStringLiteral("edCodigo")).trimmed().toInt(&ok);
+        if (const auto m = ConfereChequePresenteVendido(b, ok ? c : 0, valor, nota)) {
+            dialogos().mostra(*m);
+            return QStringLiteral("edCodigo");
+        }
+        if (dialogos().confirma(QStringLiteral("Confirma os dados do Cheque?")) != Botao::Sim)
+            return QStringLiteral("edCodigo");
+        codigo = c;
+        return std::nullopt;
+    };
+    if (!dlg.mostra())
+        return std::nullopt;
+    return codigo;
+}
 
 std::optional<EscolhaChequesPresente> MostraTrocaChequePresente(const DadosFechamentoCupom& d, Moeda valorParcelar)
 {

@@ -74,6 +74,19 @@ QString MarcaChequesPresente(const AbreLoja& abre, const std::vector<ChequePrese
 
 namespace krav {
 
+/// "Incluir" of the gift-cheque sale: the message that keeps the dialog
+/// open ("Informe o valor do Cheque Presente!", or the number sold by
+/// another sale: "Cheque presente já cadastrado!"), nothing when the cheque
+/// may be sold by sale `nota`.
+std::optional<QString> ConfereChequePresenteVendido(Banco& b, int codigo, Moeda valor, int nota);
+/// The sold cheque's row, written with its item: `codigo` at `valor`, sold
+/// by sale `nota` of `data` in store `loja`; the same sale selling the
+/// number again replaces its row.
+void GravaChequePresenteVendido(Banco& b, int codigo, Moeda valor, const QDate& data, int nota, int loja);
+/// "Cheque Presente" on a gift-cheque item of `valor`: the number typed
+/// and confirmed, nothing when the dialog was left.
+std::optional<int> MostraCompraChequePresente(Banco& b, Moeda valor, const QDate& data, int nota);
+
 struct DadosFechamentoCupom;
 
 /// "Troca de Cheque Presente" on the sale being closed: the open cheques of

@@ -21,14 +21,8 @@ double leNumero(const QString& t)
     return ok ? v : t.trimmed().toDouble();
 }
 
-CampoValores caixa(const char* nome, const char* rotulo, int maximo = 0)
-{
-    CampoValores c;
-    c.nome = QString::fromLatin1(nome);
-    c.rotulo = QString::fromUtf8(rotulo);
-    c.maximo = maximo;
-    return c;
-}
+
+using campos::campo;
 
 } // namespace
 
@@ -52,12 +46,12 @@ double MetragemCubica::quantidade() const { return pecas * espessura * largura *
 
 std::optional<ResultadoMetragem> MostraMetragemCubica(MetragemCubica m)
 {
-    CampoValores preco = caixa("RadioGroup1", "Preço");
+    CampoValores preco = campo("RadioGroup1", "Preço");
     preco.lista = true;
     preco.itens = {QStringLiteral("Preco Unit. Em M3"), QStringLiteral("Preco Unit. Em Peca")};
     DialogoValores d(QStringLiteral("TfoRecMetragemCubica"), QStringLiteral("Metragem Cubica"),
-                     {caixa("QTD_PECAS", "Peças"), caixa("ALTURA", "Espessura (m)"), caixa("LARGURA", "Largura (m)"),
-                      caixa("COMPRIMENT", "Comprimento (m)"), caixa("DESCR_PROD", "Descrição", 45), preco});
+                     {campo("QTD_PECAS", "Peças"), campo("ALTURA", "Espessura (m)"), campo("LARGURA", "Largura (m)"),
+                      campo("COMPRIMENT", "Comprimento (m)"), campo("DESCR_PROD", "Descrição", 45), preco});
     auto le = [&m](const DialogoValores& x) {
         m.pecas = leNumero(x.valor(QStringLiteral("QTD_PECAS")));
         m.espessura = leNumero(x.valor(QStringLiteral("ALTURA")));
@@ -98,7 +92,7 @@ std::optional<ResultadoMetragem> MostraMetragemCubica(MetragemCubica m)
 std::optional<QString> MostraDescricaoProduto(const QString& descricao)
 {
     DialogoValores d(QStringLiteral("TfoDescricaoProduto"), QStringLiteral("Descricao do Produto"),
-                     {caixa("DESCR_PROD", "Descrição", 45)});
+                     {campo("DESCR_PROD", "Descrição", 45)});
     d.define(QStringLiteral("DESCR_PROD"), descricao);
     if (!d.mostra())
         return std::nullopt;

@@ -76,20 +76,38 @@ std::optional<Moeda> MostraCalculo(Moeda recebido)
         x.define(QStringLiteral("Valor2"), QStringLiteral("1"));
         x.focoInicial = QStringLiteral("Valor1");
     };
+    auto lanca = [&](DialogoValores& x, bool subtrai) {
+        const auto v = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor1")));
+        const auto m = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor2")));
+        if (!v || !m || *v == Moeda())
+            return;
+        c.soma(*v, *m == Moeda() ? Moeda::deInteiro(1) : *m, subtrai);
+        mostra(x);
+    };
     d.aoMostrar = mostra;
     d.aoMudar = [&](DialogoValores& x, const QString& nome) {
         if (nome == QLatin1String("btZera")) {
             c.zera();
+            mostra(x);
         } else if (nome == QLatin1String("btMais") || nome == QLatin1String("btMenos")) {
-            const auto v = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor1")));
-            const auto m = ValorDigitadoCaixa(x.valor(QStringLiteral("Valor2")));
-            if (!v || !m || *v == Moeda())
-                return;
-            c.soma(*v, *m == Moeda() ? Moeda::deInteiro(1) : *m, nome == QLatin1String("btMenos"));
-        } else {
-            return;
+            lanca(x, nome == QLatin1String("btMenos"));
         }
-        mostra(x);
+    };
+    // "+" and "-" typed in either box are the buttons; the arrows walk
+    // between the two boxes.
+    d.aoTecla = [&](DialogoValores& x, const QString& nome, int tecla, const QString& texto) {
+        if (nome != QLatin1String("Valor1") && nome != QLatin1String("Valor2"))
+            return false;
+        if (texto == QLatin1String("+") || texto == QLatin1String("-")) {
+            lanca(x, texto == QLatin1String("-"));
+            return true;
+        }
+        if (tecla == Qt::Key_Down || tecla == Qt::Key_Up) {
+            x.focoInicial = tecla == Qt::Key_Down && nome == QLatin1String("Valor1") ? QStringLiteral("Valor2")
+                                                                                     : QStringLiteral("Valor1");
+            return true;
+        }
+        return false;
     };
     d.mostra();
     // Closing, by "Fechar" or Esc, gives the total back.
@@ -134,37 +152,108 @@ void RecebeVales::aplica(RegistroFechamento& reg) const
     reg.dinheiro = std::max(Moeda(), vlrNota_ - reg.vale);
 }
 
+std::vector<ValeAberto> ValesAbertos(Banco& b)
+{
+    std::vector<ValeAberto> r;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT Numero, Emissao, Valor, CupomOrigem FROM Valetick WHERE CupomBaixa = 0 OR CupomBaixa IS NULL "
+                                  "ORDER BY Numero"),
+                   {}, [&](const LinhaConsulta& q) { r.push_back({int(q.inteiro(0)), q.data(1), q.moeda(2), int(q.inteiro(3))}); });
+    return r;
+}
+
+int LocalizaVale(const std::vector<ValeAberto>& abertos, const QString& digitado)
+{
+    const QString t = digitado.trimmed();
+    if (t.isEmpty())
+        return -1;
+    int parcial = -1;
+    for (size_t k = 0; k < abertos.size(); ++k) {
+        const QString n = QString::number(abertos[k].numero);
+        if (n == t)
+            return int(k);
+        if (parcial < 0 && n.startsWith(t))
+            parcial = int(k);
+    }
+    return parcial;
+}
+
 bool MostraRecebeValeTicket(Banco& b, PagamentoCaixa& p)
 {
     defineTabelaValetick();
     b.garanteTabela(QStringLiteral("Valetick"));
     RecebeVales r(b, p.dados.totalNota);
     p.vales.clear();
+    const std::vector<ValeAberto> abertos = ValesAbertos(b);
+    std::vector<QStringList> linhasAbertos;
+    for (const ValeAberto& v : abertos)
+        linhasAbertos.push_back({QString::number(v.numero), v.emissao.toString(QStringLiteral("dd/MM/yyyy")), n2(v.valor).trimmed(),
+                                 QString::number(v.cupomOrigem)});
     DialogoValores d(QStringLiteral("TfoRecebeValeTicket"), QStringLiteral("Recebe Vale Ticket"),
                      {campo("edNumero", "Numero", 9), botao("btToma", "+"), botao("btDevolve", "-"),
-                      leitura("Tomados", "Numero / Valor", true), leitura("Venda", "Venda"), leitura("Vales", "Vales"),
-                      leitura("Saldo", "Saldo"), botao("btCancelar", "Cancelar", true)});
+                      campos::grade("Abertos", "Vales em aberto", {"Numero", "Emissao", "Valor", "CupomOrigem"}),
+                      campos::grade("Tomados", "Vales recebidos", {"Numero", "Valor"}), leitura("Venda", "Venda"),
+                      leitura("Vales", "Vales"), leitura("Saldo", "Saldo"), botao("btCancelar", "Cancelar", true)});
+    d.defineLinhas(QStringLiteral("Abertos"), linhasAbertos);
     auto mostra = [&](DialogoValores& x) {
-        QStringList linhas;
+        std::vector<QStringList> linhas;
         for (const ValeRecebido& v : r.tomados)
-            linhas << QStringLiteral("%1 %2").arg(v.numero, 6).arg(n2(v.valor));
-        x.define(QStringLiteral("Tomados"), linhas.join(QStringLiteral(" | ")));
+            linhas.push_back({QString::number(v.numero), n2(v.valor).trimmed()});
+        x.defineLinhas(QStringLiteral("Tomados"), linhas);
         x.define(QStringLiteral("Venda"), n2(r.vlrNota()).trimmed());
         x.define(QStringLiteral("Vales"), n2(r.total()).trimmed());
         x.define(QStringLiteral("Saldo"), n2(r.vlrNota() - r.total()).trimmed());
         x.define(QStringLiteral("edNumero"), QString());
         x.focoInicial = QStringLiteral("edNumero");
     };
+    // The voucher in view: the one the typed number locates, else the
+    // open grid's current row.
+    auto localizado = [&](DialogoValores& x) {
+        int k = LocalizaVale(abertos, x.valor(QStringLiteral("edNumero")));
+        if (k < 0 && x.valor(QStringLiteral("edNumero")).trimmed().isEmpty())
+            k = x.escolha(QStringLiteral("Abertos"));
+        return k >= 0 && k < int(abertos.size()) ? abertos[size_t(k)].numero : 0;
+    };
+    auto toma = [&](DialogoValores& x) {
+        if (const int n = localizado(x))
+            r.toma(n);
+        mostra(x);
+    };
+    auto devolve = [&](DialogoValores& x, int numero) {
+        r.devolve(numero);
+        mostra(x);
+    };
     d.aoMostrar = mostra;
     d.aoMudar = [&](DialogoValores& x, const QString& nome) {
-        const int numero = x.valor(QStringLiteral("edNumero")).trimmed().toInt();
-        if (nome == QLatin1String("btToma"))
-            r.toma(numero);
-        else if (nome == QLatin1String("btDevolve"))
-            r.devolve(numero);
-        else
-            return;
-        mostra(x);
+        if (nome == QLatin1String("edNumero")) {
+            const int k = LocalizaVale(abertos, x.valor(nome));
+            if (k >= 0)
+                x.defineEscolha(QStringLiteral("Abertos"), k);
+        } else if (nome == QLatin1String("btToma") || nome == QLatin1String("Abertos")) {
+            if (nome == QLatin1String("Abertos"))
+                x.define(QStringLiteral("edNumero"), QString());
+            toma(x);
+        } else if (nome == QLatin1String("btDevolve")) {
+            devolve(x, localizado(x));
+        } else if (nome == QLatin1String("Tomados")) {
+            const int k = x.escolha(nome);
+            if (k >= 0 && k < int(r.tomados.size()))
+                devolve(x, r.tomados[size_t(k)].numero);
+        }
+    };
+    // In the number box "+" or Enter takes the voucher in view, "-" gives it back.
+    d.aoTecla = [&](DialogoValores& x, const QString& nome, int tecla, const QString& texto) {
+        if (nome != QLatin1String("edNumero"))
+            return false;
+        if (texto == QLatin1String("+") || tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            toma(x);
+            return true;
+        }
+        if (texto == QLatin1String("-")) {
+            devolve(x, localizado(x));
+            return true;
+        }
+        return false;
     };
     const bool ok = d.mostra();
     if (!ok) {

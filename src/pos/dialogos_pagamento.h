@@ -53,6 +53,19 @@ private:
     Banco& b_;
     Moeda vlrNota_;
 };
+/// An open voucher as the voucher dialog's grid shows it.
+struct ValeAberto {
+    int numero = 0;
+    QDate emissao;
+    Moeda valor;
+    int cupomOrigem = 0;
+};
+/// The vouchers not yet taken back, by number.
+std::vector<ValeAberto> ValesAbertos(Banco& b);
+/// The open voucher numbered `digitado`, else the first whose number starts
+/// with it; -1 for none.
+int LocalizaVale(const std::vector<ValeAberto>& abertos, const QString& digitado);
+
 /// The voucher dialog on the closing: each opening starts with an empty
 /// list (what an earlier opening took is dropped); Cancel leaves no
 /// voucher amount and nothing taken.

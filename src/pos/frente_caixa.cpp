@@ -9,6 +9,7 @@
 #include "invoicing/inclusao/dias_atraso.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "pos/impressora_fiscal.h"
+#include "pos/tef_configuracao.h"
 #include "registries/cadastros_codigos.h"
 #include "services/parametros.h"
 #include "services/registro.h"
@@ -20,6 +21,13 @@
 #include <initializer_list>
 
 namespace krav {
+
+int& VendedorOperadorEscolhido()
+{
+    static int v = 0;
+    return v;
+}
+
 
 namespace {
 
@@ -173,6 +181,8 @@ void FrenteCaixa::PreparaNovaVenda()
     }
 
     passa("numerado");
+    if (VendedorOperadorEscolhido() != 0)
+        estado_.VendedorOperador = VendedorOperadorEscolhido();
     if (inst == 69)
         tela_.travaVendedor(estado_.VendedorOperador);
 
@@ -583,10 +593,23 @@ bool FrenteCaixa::FormKeyDown(int tecla)
     case Qt::Key_F10: Button2Click(); return true;
     case Qt::Key_F11: tela_.mostraOrcamento(); return true;
     case Qt::Key_F12: btnCancCupClick(); return true;
-    case Qt::Key_F8:
-        if (FechaDocumentosAbertos())
-            tela_.mostraAdministracaoTef();
+    case Qt::Key_F8: {
+        if (!FechaDocumentosAbertos())
+            return true;
+        // The card manager's administration, through the chosen manager
+        // when the station has more than one.
+        TTEF& tef = ConfiguracaoTef();
+        if (!tef.Ativo)
+            return true;
+        if (tef.QtdGerenciadores > 1) {
+            const std::optional<QString> gp = tela_.escolheGerenciador();
+            if (!gp)
+                return true;
+            tef.Gerenciador = *gp;
+        }
+        tela_.mostraAdministracaoTef();
         return true;
+    }
     case Qt::Key_F3:
     case Qt::Key_F5:
     case Qt::Key_F6:

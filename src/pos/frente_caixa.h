@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace krav {
 
@@ -42,6 +43,10 @@ struct EstadoVendaCaixa {
     /// mirror after its closing.
     bool ImprimirEspelhoCupom = false;
 };
+
+/// The seller the operator dialog chose before a till opened (0: none
+/// yet); each till takes it into its `VendedorOperador` at its next sale.
+int& VendedorOperadorEscolhido();
 
 /// What the open-documents screen leaves for the credit checks.
 struct ResumoDuplicatasCliente {
@@ -80,7 +85,11 @@ public:
     virtual void mostraCancelaCupom() = 0;
     /// The opening / withdrawal voucher; true when it was printed.
     virtual bool mostraSangria() = 0;
+    /// The card-payment manager's administration (operation "ADM").
     virtual void mostraAdministracaoTef() = 0;
+    /// The manager choice of F8 when more than one is configured: "GP1" or
+    /// "GP2", nothing when it was cancelled.
+    virtual std::optional<QString> escolheGerenciador() = 0;
     virtual void espera(int ms) = 0;
     virtual void habilitaBotoes(bool f9, bool f10) = 0;
     virtual void fecha() = 0;
@@ -116,6 +125,13 @@ public:
     void mostraCancelaCupom() override;
     bool mostraSangria() override;
     void mostraAdministracaoTef() override;
+    /// The manager the choice answers (nothing: cancelled).
+    std::optional<QString> gerenciador = QStringLiteral("GP2");
+    std::optional<QString> escolheGerenciador() override
+    {
+        eventos << QStringLiteral("gp");
+        return gerenciador;
+    }
     void espera(int ms) override;
     void habilitaBotoes(bool f9, bool f10) override;
     void fecha() override;

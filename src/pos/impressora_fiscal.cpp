@@ -185,6 +185,22 @@ public:
         }
         return {NumeroCupom::Situacao::Lido, t.mid(5, 6).trimmed().toInt()};
     }
+    std::optional<Moeda> valorAPagarCupom() override
+    {
+        if (modelo_ != QLatin1String("SCHALTER30"))
+            return std::nullopt;
+        const QString t = lib_.ecfStatusCupom();
+        if (t.contains(QLatin1String("Erro"))) {
+            dialogos().erro(t.left(7));
+            return std::nullopt;
+        }
+        // Characters 26 to 46: the total in cents, with blanks and commas.
+        bool ok = false;
+        const qint64 centavos = t.mid(25, 21).remove(QLatin1Char(' ')).remove(QLatin1Char(',')).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return Moeda::deUnidades(centavos * 100);
+    }
     NumeroCupom numeroCupomNota() override
     {
         const QString t = lib_.ecfStatusImp();

@@ -11,6 +11,8 @@
 // Failures are reported to the operator through the dialogs service with
 // the texts the operators know; nothing here throws to its callers.
 
+#include "core/moeda.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -115,6 +117,10 @@ public:
     /// The payment forms programmed in the printer, for the closing screen;
     /// nothing after a failure it has shown.
     virtual std::optional<QStringList> formasPagamento() { return QStringList(); }
+
+    /// The open coupon's amount due as the printer totals it (SCHALTER30);
+    /// nothing where the model gives none, or after a failure it has shown.
+    virtual std::optional<Moeda> valorAPagarCupom() { return std::nullopt; }
 
     /// Programs the payment forms (descriptions in table order); false
     /// after a failure it has shown.

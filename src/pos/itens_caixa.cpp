@@ -13,6 +13,7 @@
 #include "invoicing/cupom/cupom_nota.h"
 #include "invoicing/cupom/fechamento_cupom_nota.h"
 #include "pos/cupom_itens_ecf.h"
+#include "pos/cheque_presente.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/gravacao/totais_nota.h"
 #include "invoicing/impostos/impostos_cursores.h"
@@ -120,7 +121,42 @@ FechamentoCaixa LeFechamentoCaixa(Banco& b, int numero, int cliente, const Estad
                        f.fone = l.texto(0).trimmed() + QLatin1Char(' ') + l.texto(1).trimmed();
                    });
     f.imprimeEspelho = estado.ImprimirEspelhoCupom;
+    f.statusCup = b.escalar(QStringLiteral("SELECT StatusCUP FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                                           "Cod_Clifor = ?"),
+                            {d.filial, numero, d.tipoNota, cliente})
+                      .toString()
+                      .trimmed();
+    f.diferencaTef = DiferencaTef();
+    f.viaTs = ctx.ImpressaoViaTs;
+    f.handleSweda = ctx.HandlePortaSweda;
     return f;
+}
+
+void AplicaFechamentoCaixa(FechamentoCaixa& f, const ResultadoFechamentoCaixa& r)
+{
+    if (r.posicaoForma >= 0) {
+        f.forma = r.textoForma;
+        f.posicaoForma = r.posicaoForma;
+    }
+    f.valorRecebido = r.valorRecebido;
+    f.valorValeDinheiro = r.valorValeDinheiro;
+    f.valorTicketVenda = r.valorTicketVenda;
+    if (r.clienteBloco.isEmpty())
+        return;
+    auto v = [&](const char* nome, QString& destino) {
+        destino = r.clienteBloco.value(QString::fromLatin1(nome)).toString().trimmed();
+    };
+    DestinatarioCupom& d = f.cupom.destinatario;
+    v("Nome", d.nome);
+    v("Cgc", d.cgc);
+    v("Insc_Est", d.inscEst);
+    v("Endereco", d.endereco);
+    v("Numero", d.numero);
+    v("Cep", d.cep);
+    v("Bairro", d.bairro);
+    v("Cidade", d.cidade);
+    v("Estado", d.estado);
+    v("Telefone", f.fone);
 }
 
 std::vector<PorcaoDeposito> PorcoesPorDeposito(const std::vector<EntradaDeposito>& entradas, double saldo,
@@ -473,10 +509,28 @@ bool ItensFrenteCaixa::FormKeyPress()
         porcoes = PorcoesPorDeposito(entradas, saldo.paraDouble(), quantidade, deposito);
     }
     item_.tamanho = tamanho;
+    // A gift cheque is numbered before the item's transaction.
+    chequeVendido_.reset();
+    bool controlado = false;
+    QString nivel2;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT Nivel2, CASE WHEN ProdutoControlado = ? THEN 1 ELSE 0 END FROM Estproma WHERE Filial = ? "
+                                  "AND Cod_Reduz = ?"),
+                   {true, ctx.FilialAtual, codigo}, [&](const LinhaConsulta& l) {
+                       nivel2 = l.texto(0).trimmed();
+                       controlado = l.inteiro(1) == 1;
+                   });
+    if (inst == 51 && nivel2 == QLatin1String("999") && compraChequePresente)
+        chequeVendido_ = compraChequePresente(ArredondaAbnt(2, Moeda::deDouble(preco * quantidade - desconto)));
+    const int numItem = item_.numItem;
     if (!grava(porcoes, codigo, preco, desconto, quantidade)) {
+        chequeVendido_.reset();
         tela_.foca(kReferencia);
         return false;
     }
+    chequeVendido_.reset();
+    if (controlado && dadosControlado)
+        dadosControlado(numItem);
     NovoItemVenda();
     tela_.foca(kReferencia);
     return true;
@@ -550,6 +604,11 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
                 ext[QString::fromLatin1(k)].SetValue(i(k).Value());
             ext[QStringLiteral("IndTotal")].SetAsString(QStringLiteral("S"));
             calculaImpostos ? calculaImpostos() : CalculaImpostosItem();
+            if (chequeVendido_) {
+                i("Descr_Prod").SetAsString(i("Descr_Prod").AsString() + QLatin1Char(' ') + QString::number(*chequeVendido_));
+                const Moeda valor = Moeda::deDouble(i("BT_ICMS").AsFloat() + i("BI_ICMS").AsFloat() + i("BO_ICMS").AsFloat());
+                GravaChequePresenteVendido(b, *chequeVendido_, valor, entrada_, numero_, ctx.LojaAtual);
+            }
             // The printer's tax code (a refusal was shown), then the item on
             // the coupon with the quantity as typed.
             if (cup && !CodigoTributacaoCupomItem(VarianteCupom::FrenteCaixa)) {

@@ -9,6 +9,7 @@
 #include "core/moeda.h"
 #include "invoicing/gravacao/dialogos_nota.h"
 #include "pos/cancelamento_caixa.h"
+#include "pos/cupom_remoto_caixa.h"
 #include "pos/fechamento_caixa_ecf.h"
 #include "pos/finalizacao_caixa.h"
 #include "pos/frente_caixa.h"
@@ -119,9 +120,15 @@ enum class FimVenda {
 QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada);
 
 /// What the coupon's closing prints of the sale (its header, client,
-/// seller, branch, items and due dates); the payment form is cash until the
-/// closing screen chooses one.
+/// seller, branch, items and due dates, the header's `StatusCUP`); the
+/// payment form is cash until `AplicaFechamentoCaixa` puts the closing
+/// screen's in.
 FechamentoCaixa LeFechamentoCaixa(Banco& b, int numero, int cliente, const EstadoVendaCaixa& estado);
+
+/// The closing screen's choices into the coupon: the payment form chosen
+/// and its place in the list, the amount received, installation 150's
+/// amounts and the customer block as edited there.
+void AplicaFechamentoCaixa(FechamentoCaixa& f, const ResultadoFechamentoCaixa& r);
 
 class ItensFrenteCaixa {
 public:
@@ -149,6 +156,15 @@ public:
     /// transaction; then the closing screen; then the header with the
     /// client's purchase statistics in a second one.
     FimVenda btnFinalizarClick();
+    /// Installation 51, a gift-cheque product (`Nivel2` "999"): the sale
+    /// dialog on the item's value before anything is written; the number
+    /// sold, or nothing when it was left (the item goes on without one).
+    /// The cheque's row is written with the item, its number after the
+    /// description.
+    std::function<std::optional<int>(const Moeda& valor)> compraChequePresente;
+    /// A controlled product's prescription data, once the item is written
+    /// (its number).
+    std::function<void(int numItem)> dadosControlado;
     /// Undoes a sale whose closing was left (the cancel of a sale).
     std::function<void()> cancelaVenda;
     /// Closes the coupon on the printer (kind "CUP"); false when it was not
@@ -200,6 +216,7 @@ private:
     ItemVendaCaixa item_;
     Moeda totalGeral_;
     bool itemPronto_ = false;
+    std::optional<int> chequeVendido_;  ///< the gift cheque of the item being written
     int maxItens_ = 999;
 };
 

@@ -180,6 +180,11 @@ void PagamentoCaixa::FormShow()
                            codigosForma_ << int(q.inteiro(0));
                            formas << q.texto(1);
                        });
+    } else if (ctx.ModoFaturamento == QLatin1String("CUP") && modelo() == QLatin1String("SCHALTER30")) {
+        // This printer lists no forms: it gives the coupon's total instead.
+        if (const std::optional<Moeda> v =
+                leValorAPagarImpressora ? leValorAPagarImpressora() : impressoraAtual().valorAPagarCupom())
+            ValorAPagar = *v;
     } else if (ctx.ModoFaturamento == QLatin1String("CUP")) {
         leFormas();
         const QString m = modelo();

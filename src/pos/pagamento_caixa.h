@@ -92,6 +92,8 @@ public:
     std::function<bool(int codigo)> autorizaSenha;
     /// The printer's payment forms; nothing after a failure it has shown.
     std::function<std::optional<QStringList>()> leFormasImpressora;
+    /// SCHALTER30's amount due read from the printer (default: the station's).
+    std::function<std::optional<Moeda>()> leValorAPagarImpressora;
     /// The exchange of goods: the exchange credit, nothing when none.
     std::function<std::optional<Moeda>()> trocaMercadoria;
     /// The card payment (`Operacao` "PGT" or "CHQ", `ValorTef`): its

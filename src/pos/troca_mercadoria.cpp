@@ -47,6 +47,34 @@ bool TrocaMercadoria::escolheProduto(int codReduz, ItemTroca& item)
     return achou;
 }
 
+std::vector<ProdutoTroca> TrocaMercadoria::produtos(int ordem, const QString& texto, int linhas) const
+{
+    // The order's column from this fixed list only; the typed text is bound.
+    static const char* const colunas[] = {"Cod_Reduz", "REFERENCIA", "NOME1"};
+    const QString coluna = QString::fromLatin1(colunas[ordem >= 0 && ordem < 3 ? ordem : 0]);
+    QString sql = QStringLiteral("SELECT COD_REDUZ, REFERENCIA, NOME1, MARCA, LISTA1 FROM Estproma WHERE Filial = ?");
+    QVariantList v{filial_};
+    const QString t = texto.trimmed();
+    if (!t.isEmpty()) {
+        if (ordem == 1 || ordem == 2) {
+            sql += QStringLiteral(" AND ") + coluna + QStringLiteral(" >= ?");
+            v << t;
+        } else {
+            bool ok = false;
+            const qint64 codigo = t.toLongLong(&ok);
+            sql += QStringLiteral(" AND Cod_Reduz >= ?");
+            v << (ok ? codigo : 0);
+        }
+    }
+    sql += QStringLiteral(" ORDER BY ") + coluna + (ordem == 0 ? QString() : QStringLiteral(", Cod_Reduz")) +
+           QStringLiteral(" LIMIT ") + QString::number(qMax(1, linhas));
+    std::vector<ProdutoTroca> r;
+    ConsultaLinhas(b_, sql, v, [&](const LinhaConsulta& q) {
+        r.push_back({int(q.inteiro(0)), q.texto(1).trimmed(), q.texto(2).trimmed(), q.texto(3).trimmed(), q.moeda(4)});
+    });
+    return r;
+}
+
 std::optional<QString> TrocaMercadoria::inclui(ItemTroca item, int fatModNf)
 {
     if (item.codReduz == 0)
@@ -118,34 +146,75 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
     t.abre();
     using campos::botao;
     using campos::campo;
+    using campos::grade;
+    using campos::lista;
     using campos::somenteLeitura;
+    constexpr int kLinhasProdutos = 30;
     DialogoValores d(QStringLiteral("TfoTrocaMercadoria"), QStringLiteral("Troca de Mercadorias"),
-                     {campo("edProduto", "Produto"), campo("edQuantidade", "Quantidade"), campo("edPreco", "Preço Unitário"),
+                     {grade("Itens", "Itens", {"Item", "Descrição", "Qtde.", "Preço", "Desc.", "Total"}),
+                      somenteLeitura(campo("edTotal", "Total da Troca")), botao("btExcluir", "Excluir"),
+                      lista("cbOrdem", "Ordem", {"Código", "Referência", "Descrição"}), campo("edPesquisar", "Pesquisar"),
+                      grade("Produtos", "Produtos", {"Código", "Referência", "Descrição", "Marca", "Preço"}),
+                      campo("edProduto", "Produto"), campo("edQuantidade", "Quantidade"), campo("edPreco", "Preço Unitário"),
                       campo("edDesconto", "Desconto"), campo("edTamanho", "Tamanho"), campo("edCor", "Cor"),
-                      botao("btIncluir", "Gravar"), botao("btExcluir", "Excluir"),
-                      somenteLeitura(campo("Itens", "Itens")), somenteLeitura(campo("edTotal", "Total da Troca"))},
+                      botao("btIncluir", "Gravar")},
                      QStringLiteral("Encerrar"));
     const int fat = contexto().FatModNf;
-    auto mostra = [&](DialogoValores& x) {
-        QStringList l;
-        for (const ItemTroca& i : t.itens)
-            l << QStringLiteral("%1 %2 x %3 = %4").arg(i.codReduz).arg(i.descricao).arg(i.quantidade).arg(Format(QStringLiteral("%0.2n"), {i.total}));
-        x.define(QStringLiteral("Itens"), l.join(QStringLiteral(" | ")));
-        x.define(QStringLiteral("edTotal"), Format(QStringLiteral("%0.2n"), {t.TotalTroca}));
-        for (const char* n : {"edProduto", "edQuantidade", "edPreco", "edDesconto", "edTamanho", "edCor"})
-            x.define(QString::fromLatin1(n), QString());
-        x.focoInicial = QStringLiteral("edProduto");
+    std::vector<ProdutoTroca> vistos;
+    auto texto2 = [](Moeda v) { return Format(QStringLiteral("%0.2n"), {v}); };
+    auto pesquisa = [&](DialogoValores& x) {
+        vistos = t.produtos(x.escolha(QStringLiteral("cbOrdem")), x.valor(QStringLiteral("edPesquisar")), kLinhasProdutos);
+        std::vector<QStringList> l;
+        for (const ProdutoTroca& p : vistos)
+            l.push_back({QString::number(p.codReduz), p.referencia, p.descricao, p.marca, texto2(p.preco)});
+        x.defineLinhas(QStringLiteral("Produtos"), l);
+        x.defineEscolha(QStringLiteral("Produtos"), vistos.empty() ? -1 : 0);
     };
-    d.aoMostrar = mostra;
+    auto mostra = [&](DialogoValores& x) {
+        std::vector<QStringList> l;
+        int n = 0;
+        for (const ItemTroca& i : t.itens)
+            l.push_back({QString::number(++n), i.descricao, QString::number(i.quantidade), texto2(i.preco), texto2(i.desconto),
+                         texto2(i.total)});
+        x.defineLinhas(QStringLiteral("Itens"), l);
+        x.define(QStringLiteral("edTotal"), texto2(t.TotalTroca));
+        for (const char* c : {"edProduto", "edQuantidade", "edPreco", "edDesconto", "edTamanho", "edCor"})
+            x.define(QString::fromLatin1(c), QString());
+        x.define(QStringLiteral("edQuantidade"), QStringLiteral("1"));
+        x.focoInicial = QStringLiteral("edPesquisar");
+    };
+    d.aoMostrar = [&](DialogoValores& x) {
+        x.defineEscolha(QStringLiteral("cbOrdem"), 0);
+        x.define(QStringLiteral("edPesquisar"), QString());
+        pesquisa(x);
+        mostra(x);
+    };
+    auto escolhe = [&](DialogoValores& x, const ProdutoTroca& p) {
+        x.define(QStringLiteral("edProduto"), QString::number(p.codReduz));
+        x.define(QStringLiteral("edPreco"), texto2(p.preco));
+        x.focoInicial = QStringLiteral("edQuantidade");
+    };
     d.aoSair = [&](DialogoValores& x, const QString& nome) {
         if (nome == QLatin1String("edProduto")) {
             ItemTroca i;
             if (t.escolheProduto(x.valor(nome).trimmed().toInt(), i))
-                x.define(QStringLiteral("edPreco"), Format(QStringLiteral("%0.2n"), {i.preco}));
+                x.define(QStringLiteral("edPreco"), texto2(i.preco));
         }
         return true;
     };
     d.aoMudar = [&](DialogoValores& x, const QString& nome) {
+        if (nome == QLatin1String("edPesquisar") || nome == QLatin1String("cbOrdem")) {
+            pesquisa(x);
+            if (nome == QLatin1String("cbOrdem"))
+                x.focoInicial = QStringLiteral("edPesquisar");
+            return;
+        }
+        if (nome == QLatin1String("Produtos")) {
+            const int k = x.escolha(nome);
+            if (k >= 0 && k < int(vistos.size()))
+                escolhe(x, vistos[size_t(k)]);
+            return;
+        }
         if (nome == QLatin1String("btIncluir")) {
             ItemTroca i;
             t.escolheProduto(x.valor(QStringLiteral("edProduto")).trimmed().toInt(), i);
@@ -159,10 +228,13 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
                 dialogos().mostra(*m);
                 return;
             }
-        } else if (nome == QLatin1String("btExcluir")) {
+        } else if (nome == QLatin1String("btExcluir") || nome == QLatin1String("Itens")) {
+            const int k = x.escolha(QStringLiteral("Itens"));
+            const size_t alvo = k >= 0 && k < int(t.itens.size()) ? size_t(k) : t.itens.size() - 1;
             if (t.itens.empty() || dialogos().confirma(QStringLiteral("Confirma eliminação deste item ?")) != Botao::Sim)
                 return;
-            t.exclui(t.itens.size() - 1);
+            t.exclui(alvo);
+            x.defineEscolha(QStringLiteral("Itens"), -1);
         } else {
             return;
         }
@@ -175,10 +247,10 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
             r = t.encerra(totalNota);
         } catch (const std::exception& e) {
             dialogos().erro(QString::fromUtf8(e.what()));
-            return QStringLiteral("edProduto");
+            return QStringLiteral("edPesquisar");
         }
         if (!r)
-            return QStringLiteral("edProduto");
+            return QStringLiteral("edPesquisar");
         credito = *r;
         return std::nullopt;
     };

@@ -27,6 +27,13 @@ struct ItemTroca {
     Moeda total;     ///< ArredondaAbnt(2, price × quantity × (100 − discount) / 100), kept in `Bt_Icms` and `Bo_Ipi`
 };
 
+/// A row of the exchange's product grid.
+struct ProdutoTroca {
+    int codReduz = 0;
+    QString referencia, descricao, marca;
+    Moeda preco;
+};
+
 class TrocaMercadoria {
 public:
     /// The sale the goods come back in (its header of type 1).
@@ -40,6 +47,11 @@ public:
     /// The product's name and list price for a new item; false when the
     /// product is not registered.
     bool escolheProduto(int codReduz, ItemTroca& item);
+    /// The product grid in order `ordem` (0 "Código", 1 "Referência", 2
+    /// "Descrição") from the first product at or after `texto` (the code
+    /// exactly, or a leading part of the reference or description): at most
+    /// `linhas` rows, read as a range of the order, never the whole table.
+    std::vector<ProdutoTroca> produtos(int ordem, const QString& texto, int linhas) const;
     /// "Gravar" of the item panel: its message, or nothing when added.
     std::optional<QString> inclui(ItemTroca item, int fatModNf);
     /// "Excluir" after the confirmation.

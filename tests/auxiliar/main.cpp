@@ -136,6 +136,17 @@
 //                                                 for grava ("duplicatas",
 //                                                 "itens", "cabecalho");
 //                                                 prints "feito"
+//   krav_auxiliar tef-paga DIR PONTO          -> a card payment of 10,50 through
+//                                                 GP1's folders, then its
+//                                                 confirmation; PONTO "aprovado"
+//                                                 (approved, nothing printed) or
+//                                                 "cupom" (the coupon closed,
+//                                                 the receipt not yet); prints
+//                                                 "feito"
+//   krav_auxiliar caixa-cancela-item DIR PONTO -> cancels item 2 of that sale
+//                                                 outside the coupon; PONTO
+//                                                 "item", "confirma"; prints
+//                                                 "feito"
 //   krav_auxiliar exclui-item DIR NOTA ITEM PONTO -> deletes item ITEM of
 //                                                 invoice NOTA (type 1, client
 //                                                 5) of branch 1 under
@@ -208,6 +219,8 @@
 #include "pos/itens_caixa.h"
 #include "pos/duplicatas_cupom.h"
 #include "pos/cancelamento_caixa.h"
+#include "pos/tef_configuracao.h"
+#include "pos/tef_troca.h"
 #include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
@@ -295,6 +308,20 @@ void preparaFilial()
     registraTabelasFilial();
     DMFilial().TFilial.Open();
     DMFilial().PosicionaFilial(1);
+}
+
+/// The till of branch 1 in invoicing mode, installation 1, with the tables
+/// its sale, items and cancel use.
+void preparaCaixa()
+{
+    preparaFilial();
+    registraTabelasFatura();
+    registraTabelasMovPed();
+    registraTabelasProdutos();
+    Contexto& c = contexto();
+    c.FilialAtualTexto = QStringLiteral("1");
+    c.ModoFaturamento = QStringLiteral("FAT");
+    c.FatModNf = 1;
 }
 
 /// Dies at once ("mata:PONTO") or pauses 2 s ("pausa:PONTO") at a named
@@ -454,14 +481,7 @@ static int executa(const QCoreApplication& app)
             return 0;
         }
         if (a[1] == "caixa-itens") {
-            preparaFilial();
-            registraTabelasFatura();
-            registraTabelasMovPed();
-            registraTabelasProdutos();
-            Contexto& c = contexto();
-            c.FilialAtualTexto = QStringLiteral("1");
-            c.ModoFaturamento = QStringLiteral("FAT");
-            c.FatModNf = 1;
+            preparaCaixa();
             EstadoVendaCaixa estado;
             estado.GvOperacao = QStringLiteral("I");
             TelaItensCaixaSemJanela tela;
@@ -512,15 +532,40 @@ static int executa(const QCoreApplication& app)
             liberaDMFilial();
             return 0;
         }
+        if (a[1] == "tef-paga") {
+            // A card payment of 10,50 through GP1 as the closing screen
+            // asks it, its receipt's confirmation after the coupon.
+            instalaDialogos(std::make_unique<SemResposta>());
+            ConfiguracaoTef() = TTEF();
+            ConfiguracaoTef().Gerenciador = QStringLiteral("GP1");
+            TrocaTef t(QStringLiteral("GP1"));
+            t.tempos = {10, 40, 50, 10, 10, 10, 100};
+            const auto marco = marcoDaEstacao(a[3]);
+            if (!t.ExecutaTransacao(QStringLiteral("CRT"), ValorFormatadoTef(Moeda::deDouble(10.5)))) {
+                std::puts("falhou");
+                return 0;
+            }
+            marco("aprovado");
+            marco("cupom");
+            std::puts(t.ResolvePendente(QStringLiteral("CNF")) ? "feito" : "falhou");
+            std::fflush(stdout);
+            return 0;
+        }
+        if (a[1] == "caixa-cancela-item") {
+            preparaCaixa();
+            const QDate entrada = bancoEmpresa()
+                                      .escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = 1 AND Num_Nota = 120 "
+                                                              "AND Tipo_Nota = 1 AND Cod_Clifor = 5"))
+                                      .toDate();
+            const ItemCancelado r = CancelaItemVenda({1, 120, 1, 5, entrada}, 2, QString(), marcoDaEstacao(a[3]));
+            std::puts(r == ItemCancelado::Cancelado ? "feito" : "falhou");
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
         if (a[1] == "caixa-cancela") {
-            preparaFilial();
-            registraTabelasFatura();
-            registraTabelasMovPed();
-            registraTabelasProdutos();
-            Contexto& c = contexto();
-            c.FilialAtualTexto = QStringLiteral("1");
-            c.ModoFaturamento = QStringLiteral("FAT");
-            c.FatModNf = 1;
+            preparaCaixa();
             const QDate entrada = bancoEmpresa()
                                       .escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = 1 AND Num_Nota = 120 "
                                                               "AND Tipo_Nota = 1 AND Cod_Clifor = 5"))

@@ -363,6 +363,30 @@ TEST_P(CancelamentoCaixaTeste, CaixaMortoNoCancelamentoDaVenda)
     }
 }
 
+// A till killed inside the item cancel leaves the sale as it was: item 2
+// still there and items 3 and 4 under their numbers; let run, item 2 is gone
+// and the later items closed the gap.
+TEST_P(CancelamentoCaixaTeste, CaixaMortoNoCancelamentoDoItem)
+{
+    for (const char* ponto : {"mata:item", "mata:confirma", "nenhum"}) {
+        SCOPED_TRACE(ponto);
+        const bool feito = QByteArray(ponto) == "nenhum";
+        {
+            teste::OutraEstacao outra({"caixa-cancela-item", "EMPRESA", ponto}, feito ? "feito" : "");
+            if (!feito) {
+                outra.processo().waitForFinished(20000);
+                EXPECT_EQ(outra.processo().exitStatus(), QProcess::CrashExit);  // died where it was told
+            }
+        }
+        QList<int> produtos;
+        QSqlQuery q = banco().executa("SELECT Cod_Reduz FROM Notai WHERE Num_Nota = 120 ORDER BY Num_Item");
+        while (q.next())
+            produtos << q.value(0).toInt();
+        EXPECT_EQ(produtos, feito ? QList<int>({11, 13, 14}) : QList<int>({11, 12, 13, 14}));
+        EXPECT_EQ(conta("SELECT MAX(Num_Item) FROM Notai WHERE Num_Nota = 120"), feito ? 3 : 4);
+    }
+}
+
 KRAV_NOS_DOIS_MOTORES(CancelamentoCaixaTeste);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/ambiente_teste.h"
 
 #include <QSettings>
+#include <QSqlQuery>
 
 using namespace krav;
 
@@ -53,6 +54,41 @@ protected:
     }
     AbreLoja abre;
 };
+
+// The sale of a gift cheque: a value, a number no other sale sold; the
+// same sale selling the number again replaces its row.
+TEST_P(ChequePresenteTeste, VendaConfereONumeroEGravaALinha)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("CheqPres"));
+    b.executa("DELETE FROM CheqPres");
+    const QDate dia(2026, 2, 3);
+    GravaChequePresenteVendido(b, 900, m(50), dia, 12, 3);
+    struct Caso {
+        int codigo;
+        double valor;
+        int nota;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {901, 0, 13, "Informe o valor do Cheque Presente!"},
+        {0, 10, 13, "Informe o número do Cheque Presente!"},
+        {900, 10, 13, "Cheque presente já cadastrado!"},
+        {900, 10, 12, nullptr},
+        {901, 10, 13, nullptr},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ConfereChequePresenteVendido(b, c.codigo, m(c.valor), c.nota).value_or(QString()),
+                  c.mensagem ? QString::fromUtf8(c.mensagem) : QString())
+            << c.codigo << " " << c.nota;
+    GravaChequePresenteVendido(b, 900, m(60), dia, 12, 3);
+    QSqlQuery q = b.executa("SELECT Valor, LojaCompra, NotaTroca, DataCompra FROM CheqPres WHERE Codigo = 900");
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 60);
+    EXPECT_EQ(q.value(1).toInt(), 3);
+    EXPECT_EQ(q.value(2).toInt(), 0);
+    EXPECT_FALSE(q.next());
+}
 
 TEST_P(ChequePresenteTeste, ListaConfereEMarcaNasLojas)
 {

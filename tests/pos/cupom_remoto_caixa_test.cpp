@@ -11,6 +11,8 @@
 #include "support/dialogos_roteiro.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 using namespace krav;
@@ -93,6 +95,60 @@ TEST_P(CupomRemotoCaixaTeste, CabecalhoEItensDoCaixa)
     UltimoFechamentoCaixa() = f;
     EXPECT_EQ(EntregaCupomRemotoCaixa(banco(), 120, 5, dia), 0);
     EXPECT_EQ(QDir(raiz.path()).entryList(QDir::Files).size(), 4);
+}
+
+// The hand-off at the client is byte for byte the tables written for the
+// sale (the text in Windows-1252), and a later sale's hand-off replaces all
+// four files, leaving no temporary name behind.
+TEST_P(CupomRemotoCaixaTeste, ArquivosNoClienteIguaisAosEscritos)
+{
+    auto arquivos = [](const QString& pasta) {
+        QMap<QString, QByteArray> r;
+        for (const QString& n : QDir(pasta).entryList(QDir::Files)) {
+            QFile f(pasta + QLatin1Char('/') + n);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << n.toStdString();
+            r.insert(n, f.readAll());
+        }
+        return r;
+    };
+    QTemporaryDir raiz, escrita;
+    contexto().RaizClienteTs = raiz.path();
+    for (const char* nome : {"JOÃO DA CONCEIÇÃO", "MARIA"}) {
+        SCOPED_TRACE(nome);
+        ResultadoFechamentoCaixa f;
+        f.clienteBloco = {{"Nome", QString::fromUtf8(nome)}};
+        f.letraForma = "A";
+        f.posicaoForma = 0;
+        f.textoForma = "Dinheiro";
+        UltimoFechamentoCaixa() = f;
+        ASSERT_EQ(EntregaCupomRemotoCaixa(banco(), 120, 5, dia), 0);
+        ASSERT_EQ(EscreveCupomRemoto(escrita.path(), LeCabecalhoCupomRemotoCaixa(banco(), 1, 120, 5, dia, f),
+                                     LeItensCupomRemotoCaixa(banco(), 1, 120, 5, dia, 1)),
+                  QString());
+        const auto noCliente = arquivos(raiz.path());
+        const auto escritos = arquivos(escrita.path());
+        EXPECT_EQ(noCliente.keys(), kArquivosCupomRemoto);
+        for (const QString& n : kArquivosCupomRemoto) {
+            ASSERT_TRUE(escritos.contains(n)) << n.toStdString();
+            // Byte for byte: the header's leading counts and the blocks
+            // of rows; the header's run-time pointer slots, which the
+            // tables' library fills with its memory addresses, are not
+            // the sale's.
+            const QByteArray x = noCliente.value(n), y = escritos.value(n);
+            ASSERT_EQ(x.size(), y.size()) << n.toStdString();
+            ASSERT_GE(x.size(), 0x16);
+            const int cabecalhoBytes = quint8(x[2]) | quint8(x[3]) << 8;
+            ASSERT_GT(x.size(), cabecalhoBytes) << n.toStdString();
+            EXPECT_EQ(x.left(0x16), y.left(0x16)) << n.toStdString();
+            EXPECT_EQ(x.mid(cabecalhoBytes), y.mid(cabecalhoBytes)) << n.toStdString();
+        }
+        const QByteArray cabecalho = noCliente.value(QStringLiteral("cfCabec.db"));
+        EXPECT_TRUE(cabecalho.contains(QString::fromUtf8(nome).toLatin1()));  // Windows-1252, not UTF-8
+        if (QByteArray(nome) != "MARIA")
+            EXPECT_FALSE(cabecalho.contains(QByteArray(nome)));
+        else
+            EXPECT_FALSE(cabecalho.contains(QString::fromUtf8("JOÃO").toLatin1()));  // the last hand-off replaced whole
+    }
 }
 
 KRAV_NOS_DOIS_MOTORES(CupomRemotoCaixaTeste);

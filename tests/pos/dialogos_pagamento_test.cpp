@@ -14,6 +14,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QKeyEvent>
+#include <QApplication>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -78,6 +81,54 @@ TEST(DialogosPagamento, CalculoNaJanela)
         return d.result();
     });
     EXPECT_EQ(MostraCalculo(m(100)), m(106.5));
+}
+
+/// A key to the box that has the focus, with the text it types.
+void tecla(Qt::Key k, const QString& t = QString())
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+}
+void digita(const QString& t)
+{
+    for (QChar c : t)
+        tecla(Qt::Key_unknown, QString(c));
+}
+QString foco() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
+// The adding machine by keyboard only: "+" and "-" typed in either box
+// post the value, the arrows walk between the boxes, Enter on a button
+// presses it.
+TEST(DialogosPagamento, CalculoPeloTeclado)
+{
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TFoCalculo"), [](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(foco(), "Valor1");
+        digita("2,50");
+        tecla(Qt::Key_Down);
+        EXPECT_EQ(foco(), "Valor2");
+        d.findChild<QLineEdit*>("Valor2")->selectAll();
+        digita("3");
+        tecla(Qt::Key_Plus, "+");
+        EXPECT_EQ(texto(d, "Total"), "7,50");
+        EXPECT_EQ(texto(d, "Valor2"), "1");  // the "+" was not typed into the box
+        EXPECT_EQ(foco(), "Valor1");
+        digita("1");
+        tecla(Qt::Key_Minus, "-");
+        EXPECT_EQ(texto(d, "Total"), "6,50");
+        EXPECT_TRUE(texto(d, "Fita").contains("1,00 -"));
+        tecla(Qt::Key_Up);
+        EXPECT_EQ(foco(), "Valor1");
+        d.findChild<QPushButton*>("btZera")->setFocus();
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(texto(d, "Total"), "0,00");
+        d.reject();
+        return d.result();
+    });
+    EXPECT_EQ(MostraCalculo(Moeda()), Moeda());
 }
 
 class DialogosPagamentoTeste : public teste::EmpresaFatura {
@@ -157,6 +208,61 @@ TEST_P(DialogosPagamentoTeste, ValesNaJanela)
     EXPECT_FALSE(MostraRecebeValeTicket(banco(), p));
     EXPECT_TRUE(p.vales.empty());
     EXPECT_EQ(p.reg.vale, Moeda());
+}
+
+// The open vouchers' grid: the typed number locates (exactly first, else
+// by its start), "+" or Enter takes it, "-" gives it back, Enter on the
+// grid takes its row and on the taken list gives the row back.
+TEST_P(DialogosPagamentoTeste, ValesPelaGradeEPeloTeclado)
+{
+    const std::vector<ValeAberto> abertos = ValesAbertos(banco());
+    ASSERT_EQ(abertos.size(), 21u);  // the 22nd was taken by another coupon
+    const int v1 = abertos.front().numero;
+    EXPECT_EQ(LocalizaVale(abertos, QString::number(v1)), 0);
+    EXPECT_EQ(LocalizaVale(abertos, "999999"), -1);
+    EXPECT_EQ(LocalizaVale(abertos, ""), -1);
+
+    EstadoVendaCaixa estado;
+    PagamentoCaixa p(banco(), estado);
+    p.dados = dados;
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoRecebeValeTicket"), [&](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+        auto* grade = d.findChild<QTableWidget*>("Abertos");
+        EXPECT_EQ(grade->rowCount(), 21);
+        EXPECT_EQ(grade->item(0, 2)->text(), "60,00");
+        EXPECT_EQ(foco(), "edNumero");
+        digita(QString::number(v1));
+        EXPECT_EQ(grade->currentRow(), 0);
+        tecla(Qt::Key_Plus, "+");
+        EXPECT_EQ(texto(d, "Vales"), "60,00");
+        EXPECT_EQ(texto(d, "edNumero"), "");
+        digita(QString::number(v1 + 1));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(texto(d, "Vales"), "65,00");
+        digita(QString::number(v1));
+        tecla(Qt::Key_Minus, "-");
+        EXPECT_EQ(texto(d, "Vales"), "5,00");
+        grade->setFocus();
+        grade->setCurrentCell(2, 0);
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(texto(d, "Vales"), "10,00");
+        auto* tomados = d.findChild<QTableWidget*>("Tomados");
+        EXPECT_EQ(tomados->rowCount(), 2);
+        tomados->setFocus();
+        tomados->setCurrentCell(0, 0);
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(tomados->rowCount(), 1);
+        EXPECT_EQ(texto(d, "Saldo"), "95,00");
+        clica(d, "btOK");
+        return d.result();
+    });
+    EXPECT_TRUE(MostraRecebeValeTicket(banco(), p));
+    ASSERT_EQ(p.vales.size(), 1u);
+    EXPECT_EQ(p.vales[0].numero, abertos[2].numero);
+    EXPECT_EQ(p.reg.vale, m(5));
 }
 
 TEST_P(DialogosPagamentoTeste, ChequesRepetidosEPrevisaoDoCartao)

@@ -5,6 +5,7 @@
 #include "pos/cupom_itens_ecf.h"
 #include "pos/fechamento_caixa_ecf.h"
 #include "pos/impressora_fiscal.h"
+#include "pos/itens_caixa.h"
 
 
 using namespace krav;
@@ -81,6 +82,19 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return QString();
         return QString::fromUtf8(f.readAll());
+    }
+    /// The printer was sent `esperadas` in this order since call `antes`.
+    void chamadasEmOrdem(qsizetype antes, const QStringList& esperadas)
+    {
+        QStringList feitas;
+        for (qsizetype k = antes; k < sim().chamadas().size(); ++k)
+            feitas << sim().chamadas()[k];
+        qsizetype de = 0;
+        for (const QString& e : esperadas) {
+            const qsizetype onde = feitas.indexOf(e, de);
+            EXPECT_GE(onde, 0) << e.toStdString() << "\n" << feitas.join('\n').toStdString();
+            de = onde < 0 ? de : onde + 1;
+        }
     }
     std::function<void(int)> esperaAnterior_;
 };
@@ -241,17 +255,75 @@ TEST_F(FechamentoCaixaEcf, ModelosDeComandos)
         FechamentoCaixa f = fechamento(c.fatModNf);
         f.valorRecebido = M(7.5);
         EXPECT_TRUE(FechaCupomCaixa(QString::fromLatin1(c.modelo), sim(), f));
-        QStringList feitas;
-        for (qsizetype k = antes; k < sim().chamadas().size(); ++k)
-            feitas << sim().chamadas()[k];
-        qsizetype de = 0;
-        for (const QString& e : c.esperadas) {
-            const qsizetype onde = feitas.indexOf(e, de);
-            EXPECT_GE(onde, 0) << e.toStdString() << "\n" << feitas.join('\n').toStdString();
-            de = onde < 0 ? de : onde + 1;
-        }
+        chamadasEmOrdem(antes, c.esperadas);
         EXPECT_FALSE(sim().estado().cupomAberto);
     }
+}
+
+// The closing screen's choice is what the printer is paid with: its form by
+// name (or its place for SWEDA), the amount received for SCHALTER30, the
+// customer block as edited there.
+TEST_F(FechamentoCaixaEcf, PagamentoDaFormaEscolhidaNoFechamento)
+{
+    ResultadoFechamentoCaixa r;
+    r.textoForma = QStringLiteral("Cartao");
+    r.posicaoForma = 1;
+    r.letraForma = QStringLiteral("B");
+    r.valorRecebido = M(10);
+    r.clienteBloco = {{QStringLiteral("Nome"), QStringLiteral("MARIA EDITADA")}, {QStringLiteral("Cgc"), QStringLiteral("999")},
+                      {QStringLiteral("Endereco"), QStringLiteral("RUA B")}, {QStringLiteral("Numero"), QStringLiteral("7")}};
+    struct Caso {
+        const char* modelo;
+        QStringList esperadas;  ///< calls that must appear, in order
+    };
+    const Caso casos[] = {
+        {"BEMAFI32", {"Bematech_FI_EfetuaFormaPagamento(Cartao,          7,50)",
+                      "Bematech_FI_TerminaFechamentoCupom(MARIA EDITADA\nRUA B 7\n999\n16/12/2026     7,50   )"}},
+        {"DARUMA345", {"Daruma_FI_EfetuaFormaPagamentoDescricaoForma(Cartao,          7,50,)"}},
+        {"EPSON", {"EPSON_Fiscal_Pagamento(1,7500,3,Cartao,)"}},
+        {"SWEDA", {"SWEDA <ESC>.1002000000000750}"}},
+        {"SCHALTER30", {"ecfPagamento(0,00,1000,0)", "ecfImpLinha(77  MARIA EDITADA)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const qsizetype antes = sim().chamadas().size();
+        vende(QString::fromLatin1(c.modelo));
+        FechamentoCaixa f = fechamento(89);
+        AplicaFechamentoCaixa(f, r);
+        DialogosRoteiro d;
+        const QString modelo = QString::fromLatin1(c.modelo);
+        if (modelo == QLatin1String("DARUMA345") || modelo == QLatin1String("SCHALTER30"))
+            d.mensagem(Casa::qualquer(), Botao::Nao);  // the extra receipt
+        EXPECT_TRUE(FechaCupomCaixa(modelo, sim(), f));
+        chamadasEmOrdem(antes, c.esperadas);
+        EXPECT_FALSE(sim().estado().cupomAberto);
+    }
+    // No choice (the closing not shown): cash, as before.
+    FechamentoCaixa f = fechamento(89);
+    AplicaFechamentoCaixa(f, ResultadoFechamentoCaixa());
+    EXPECT_TRUE(f.forma.isEmpty());
+    EXPECT_EQ(f.cupom.destinatario.nome, QStringLiteral("JOSE DA SILVA"));
+}
+
+// SCHALTER30 gives the closing screen the open coupon's total in place of
+// a list of forms; a printer that answers an error says it and gives none.
+TEST_F(FechamentoCaixaEcf, Schalter30DaOValorAPagar)
+{
+    usa(QStringLiteral("SCHALTER30"));
+    sim().altera([](EstadoSimulado& e) {
+        e.cupomAberto = true;
+        e.itens = {{QStringLiteral("1"), QStringLiteral("PARAFUSO"), QStringLiteral("01"), 3000, 250, 0, false},
+                   {QStringLiteral("2"), QStringLiteral("ARRUELA"), QStringLiteral("01"), 1500, 100000, 0, false}};
+    });
+    EXPECT_EQ(impressoraAtual().valorAPagarCupom(), M(1507.5));
+    sim().altera([](EstadoSimulado& e) { e.ligada = false; });
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QStringLiteral("Erro 01")), Botao::Ok);
+    EXPECT_FALSE(impressoraAtual().valorAPagarCupom());
+    EXPECT_EQ(r.pendentes(), 0);
+    sim().altera([](EstadoSimulado& e) { e.ligada = true; });
+    usa(QStringLiteral("SCHALTER2"));
+    EXPECT_FALSE(impressoraAtual().valorAPagarCupom());  // that model leaves the amount as the sale's
 }
 
 // The EPSON mirror of a 100-item sale: two lines per item between the heading and the totals.

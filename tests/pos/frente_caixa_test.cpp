@@ -1,12 +1,16 @@
 #include "invoicing/fatura_fixture.h"
 #include "pos/TfoFrenteCaixaCliente.h"
 #include "pos/frente_caixa.h"
+#include "pos/TfoFrenteCaixaOperador.h"
+#include "pos/tef_configuracao.h"
 #include "ui/grade_dados.h"
 #include "pos/impressora_fiscal.h"
 #include "pos/impressora_simulada.h"
 #include "registries/cadastros_codigos.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include <QTableWidget>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QFile>
@@ -352,6 +356,95 @@ TEST_P(FrenteCaixaTeste, TeclasDaImpressora)
         EXPECT_TRUE(tela.eventos.contains("espera 5000"));
         EXPECT_EQ(caixa.numero(), sim.estado().coo + 1);  // a new sale waits, after the printed document
     }
+}
+
+// F8: the card manager's administration only with card payment on, after
+// the manager choice when the station has two; a cancelled choice stops.
+TEST_P(FrenteCaixaTeste, F8AdministraOGerenciadorEscolhido)
+{
+    struct Caso {
+        const char* nome;
+        bool ativo;
+        int gerenciadores;
+        std::optional<QString> escolha;
+        QStringList eventos;
+        const char* gerenciador;
+    };
+    const Caso casos[] = {
+        {"desligado", false, 1, QStringLiteral("GP1"), {}, "GP1"},
+        {"um gerenciador", true, 1, QStringLiteral("GP2"), {"tef"}, "GP1"},
+        {"dois, o segundo", true, 2, QStringLiteral("GP2"), {"gp", "tef"}, "GP2"},
+        {"dois, cancelado", true, 2, std::nullopt, {"gp"}, "GP1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TTEF& t = ConfiguracaoTef();
+        t = TTEF();
+        t.Ativo = c.ativo;
+        t.QtdGerenciadores = c.gerenciadores;
+        t.Gerenciador = QStringLiteral("GP1");
+        cupom(QStringLiteral("BEMAFI32"));
+        FrenteCaixa caixa(tela);
+        tela.eventos.clear();
+        tela.gerenciador = c.escolha;
+        EXPECT_TRUE(caixa.FormKeyDown(Qt::Key_F8));
+        QStringList vistos;
+        for (const QString& e : tela.eventos)
+            if (e == QLatin1String("gp") || e == QLatin1String("tef"))
+                vistos << e;
+        EXPECT_EQ(vistos, c.eventos);
+        EXPECT_EQ(t.Gerenciador, QString::fromLatin1(c.gerenciador));
+    }
+    ConfiguracaoTef() = TTEF();
+}
+
+// The operator chosen before the till opened signs its next sales; none
+// chosen leaves the till's own.
+TEST_P(FrenteCaixaTeste, OperadorEscolhidoAntesDoCaixa)
+{
+    VendedorOperadorEscolhido() = 0;
+    {
+        FrenteCaixa caixa(tela);
+        caixa.PreparaNovaVenda();
+        EXPECT_EQ(caixa.estado().VendedorOperador, 0);
+    }
+    VendedorOperadorEscolhido() = 7;
+    FrenteCaixa caixa(tela);
+    caixa.PreparaNovaVenda();
+    EXPECT_EQ(caixa.estado().VendedorOperador, 7);
+    VendedorOperadorEscolhido() = 0;
+}
+
+// The operator window: Enter on a seller keeps it; "Cancelar" keeps the one
+// chosen before.
+TEST_P(FrenteCaixaTeste, JanelaDoOperador)
+{
+    banco().garanteTabela(QStringLiteral("Vendedor"));
+    for (auto [codigo, nome] : {std::pair{3, "ANA"}, std::pair{8, "RUI"}})
+        teste::gravaLinha("Vendedor", {{"Filial", 1}, {"Cod_Vende", codigo}, {"NOME_VENDE", nome}});
+    EXPECT_EQ(VendedoresOperador(banco(), 1).size(), 2u);
+    VendedorOperadorEscolhido() = 3;
+    {
+        auto* w = new TfoFrenteCaixaOperador;
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->Grade->currentRow(), 0);  // on the seller chosen before
+        w->Grade->setCurrentCell(1, 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->Grade, &enter);
+        EXPECT_EQ(VendedorOperadorEscolhido(), 8);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        auto* w = new TfoFrenteCaixaOperador;
+        w->show();
+        QCoreApplication::processEvents();
+        w->Grade->setCurrentCell(0, 0);
+        w->findChild<QPushButton*>("BotaoCancelar")->click();
+        EXPECT_EQ(VendedorOperadorEscolhido(), 8);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VendedorOperadorEscolhido() = 0;
 }
 
 TEST(ClientePadraoCaixa, PeloCaminhoDoPrograma)

@@ -106,6 +106,55 @@ TEST_P(ItensCaixaTeste, EnterGravaOItemEAbreOProximo)
     EXPECT_EQ(tela.foco, "edReferencia");
 }
 
+// Installation 51's gift cheque: numbered in its dialog before the item's
+// write, its row written with the item and its number after the
+// description; a dialog left sells the item without one. A controlled
+// product opens its prescription data once the item is written.
+TEST_P(ItensCaixaTeste, ChequePresenteEReceitaComOItem)
+{
+    contexto().FatModNf = 51;
+    banco().executa("UPDATE Estproma SET Nivel2 = '999' WHERE Cod_Reduz = 10");
+    teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 12}, {"NOME1", "REMEDIO"}, {"LISTA1", 8.0},
+                                   {"CONVERSAO", 1.0}, {"SIT_TRIBUT", "0"}, {"ProdutoControlado", true}});
+    for (const char* t : {"Cores", "Tamanhos"})
+        banco().garanteTabela(QString::fromLatin1(t));
+    teste::gravaLinha("Cores", {{"Codigo", 1}});
+    teste::gravaLinha("Tamanhos", {{"Codigo", 2}});
+    ItensFrenteCaixa v(tela, estado, 120, 5);
+    Moeda pedido;
+    std::optional<int> codigo = 4711;
+    int gravados = 0;
+    v.compraChequePresente = [&](const Moeda& valor) {
+        pedido = valor;
+        EXPECT_EQ(itens(), gravados++);  // asked before the item is written
+        return codigo;
+    };
+    QList<int> receitas;
+    v.dadosControlado = [&](int n) { receitas << n; };
+    v.NovoItemVenda();
+    // This installation's codes carry colour 001 and size 002.
+    v.item().referencia = "00000010001002";
+    v.item().quantidade = 4;
+    ASSERT_TRUE(v.FormKeyPress());
+    EXPECT_EQ(pedido, Moeda::deDouble(10));
+    EXPECT_EQ(banco().escalar("SELECT Descr_Prod FROM Notai WHERE Num_Nota = 120 AND Num_Item = 1").toString().trimmed(),
+              "PARAFUSO 4711");
+    QSqlQuery q = banco().executa("SELECT Valor, NotaCompra, NotaTroca FROM CheqPres WHERE Codigo = 4711");
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 10);
+    EXPECT_EQ(q.value(1).toInt(), 120);
+    EXPECT_EQ(q.value(2).toInt(), 0);
+    codigo.reset();
+    v.item().referencia = "00000010001002";
+    ASSERT_TRUE(v.FormKeyPress());
+    EXPECT_EQ(banco().escalar("SELECT Descr_Prod FROM Notai WHERE Num_Nota = 120 AND Num_Item = 2").toString().trimmed(), "PARAFUSO");
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM CheqPres").toInt(), 1);
+    EXPECT_TRUE(receitas.isEmpty());
+    v.item().referencia = "00000012001002";
+    ASSERT_TRUE(v.FormKeyPress());
+    EXPECT_EQ(receitas, QList<int>{3});
+}
+
 // Every stop leaves the open row as typed and writes nothing.
 TEST_P(ItensCaixaTeste, ParadasNaoGravamNada)
 {

@@ -116,6 +116,25 @@ TEST_P(PagamentoCaixaTeste, PreparacaoSemImpressora)
     EXPECT_EQ(p->formas.size(), 2);
 }
 
+// SCHALTER30's coupon: the amount due is the printer's total, the forms
+// stay the screen's own list.
+TEST_P(PagamentoCaixaTeste, Schalter30PagaOTotalDaImpressora)
+{
+    contexto().ModoFaturamento = QStringLiteral("CUP");
+    contexto().ModeloEcf = QStringLiteral("SCHALTER30");
+    p->leFormasImpressora = [] { return std::optional<QStringList>(QStringList{"nunca"}); };
+    p->leValorAPagarImpressora = [] { return std::optional<Moeda>(Moeda::deDouble(87.5)); };
+    p->FormShow();
+    EXPECT_EQ(p->ValorAPagar, m(87.5));
+    EXPECT_EQ(p->reg.dinheiro, m(87.5));
+    EXPECT_EQ(p->formas.value(0), QStringLiteral("Dinheiro"));
+    EXPECT_TRUE(p->preparado);
+    // An error read (shown by the printer layer) leaves the sale's total.
+    p->leValorAPagarImpressora = [] { return std::optional<Moeda>(); };
+    p->FormShow();
+    EXPECT_EQ(p->ValorAPagar, m(100));
+}
+
 // The result of F9 by installation, total and exchange; the forgotten
 // instalments stop it.
 TEST_P(PagamentoCaixaTeste, ResultadoDoEncerramento)

@@ -3,6 +3,7 @@
 #include "pos/tef_arquivo.h"
 #include "pos/tef_configuracao.h"
 #include "pos/tef_troca.h"
+#include "support/estacao_auxiliar.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -160,6 +161,43 @@ TEST_F(Tef, PendenteNaEntradaECanceladoNaEscolhaDaFilial)
     EXPECT_FALSE(QFile::exists(estacao() + "/INTPOS.RET"));
     EXPECT_EQ(pedidos(), QStringList({"NCN 101010 777888"}));
     EXPECT_EQ(roteiro.pendentes(), 0);
+}
+
+// A till killed after the approval, or once the coupon closed but before
+// the receipt was confirmed, leaves the transaction pending: the next
+// branch choice cancels it with NCN. Let run, it is confirmed and nothing
+// is left.
+TEST_F(Tef, CaixaMortoComPagamentoAprovado)
+{
+    iniciaGerenciador({"--linhas", "2"});
+    {
+        QFile ini(estacao() + "/tef.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Gerenciador]\r\ngp1=True\r\nGP2=FALSE\r\n");
+    }
+    for (const char* ponto : {"mata:aprovado", "mata:cupom", "nenhum"}) {
+        SCOPED_TRACE(ponto);
+        const bool feito = QByteArray(ponto) == "nenhum";
+        QFile::remove(registro);
+        {
+            teste::OutraEstacao outra({"tef-paga", "EMPRESA", ponto}, feito ? "feito" : "");
+            outra.processo().waitForFinished(20000);
+            EXPECT_EQ(outra.processo().exitStatus(), feito ? QProcess::NormalExit : QProcess::CrashExit);
+        }
+        ASSERT_EQ(QFile::exists(estacao() + "/INTPOS.RET"), !feito);
+        QStringList p = pedidos();
+        ASSERT_FALSE(p.isEmpty());
+        EXPECT_TRUE(p[0].startsWith("CRT "));
+        const QString id = p[0].mid(4, 6);
+        DialogosRoteiro roteiro;
+        if (!feito)
+            roteiro.mensagem(Casa::contem("Ultima transação TEF cancelada"), Botao::Ok);
+        ASSERT_TRUE(ResolvePendentesTef(tempos));
+        EXPECT_FALSE(QFile::exists(estacao() + "/INTPOS.RET"));
+        p = pedidos();
+        ASSERT_EQ(p.size(), 2);
+        EXPECT_EQ(p[1], (feito ? "CNF " : "NCN ") + id + " 123456");
+    }
 }
 
 TEST_F(Tef, PendenteSemLinhasOuNegadoNaoVoltaAoGerenciador)

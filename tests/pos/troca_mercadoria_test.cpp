@@ -6,6 +6,15 @@
 #include "pos/troca_mercadoria.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
+#include "core/contexto.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -23,8 +32,10 @@ protected:
         registraTabelasMovPed();
         registraTabelasProdutos();
         banco().garanteTabela(QStringLiteral("Estproma"));
-        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "CAMISA"}, {"LISTA1", 30.0}});
-        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 11}, {"NOME1", "MEIA"}, {"LISTA1", 22.22}});
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 10}, {"NOME1", "CAMISA"}, {"LISTA1", 30.0}, {"REFERENCIA", "B1"}});
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 11}, {"NOME1", "MEIA"}, {"LISTA1", 22.22}, {"REFERENCIA", "A2"}});
+        teste::gravaLinha("Estproma", {{"Filial", 1}, {"Cod_Reduz", 12}, {"NOME1", "MEIA LONGA"}, {"LISTA1", 25.0}, {"REFERENCIA", "A3"}});
+        teste::gravaLinha("Estproma", {{"Filial", 2}, {"Cod_Reduz", 13}, {"NOME1", "MEIA DE OUTRA FILIAL"}, {"LISTA1", 1.0}});
         teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", dia},
                                     {"VLR_NOTA", 100.0}, {"Cod_Vend1", 3}});
     }
@@ -87,6 +98,78 @@ TEST_P(TrocaMercadoriaTeste, DevolucaoGravadaInteiraAoEncerrar)
     r.mensagem(Casa::texto(QString::fromUtf8("A mercadoria devolvida está com valor a maior!")), Botao::Ok);
     EXPECT_FALSE(outra.encerra(m(100)));
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT VLR_NOTA FROM Notas WHERE Num_Nota = 120 AND Tipo_Nota = 2").toDouble(), 50);
+}
+
+// The product grid reads a range of its order from the searched text, never
+// the table: by code from the code, by reference or description from the
+// leading text; the branch's products only.
+TEST_P(TrocaMercadoriaTeste, GradeDeProdutosPorOrdem)
+{
+    TrocaMercadoria t(banco(), 1, 120, 5, dia);
+    struct Caso {
+        int ordem;
+        const char* texto;
+        int linhas;
+        std::vector<int> codigos;
+    };
+    const Caso casos[] = {
+        {0, "", 10, {10, 11, 12}}, {0, "11", 10, {11, 12}}, {0, "x", 10, {10, 11, 12}}, {0, "", 2, {10, 11}},
+        {1, "A", 10, {11, 12, 10}}, {1, "A3", 10, {12, 10}}, {2, "MEIA", 10, {11, 12}}, {2, "N", 1, {}},
+        {2, "C", 1, {10}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.ordem) + " " + c.texto);
+        std::vector<int> vistos;
+        for (const ProdutoTroca& p : t.produtos(c.ordem, QString::fromLatin1(c.texto), c.linhas))
+            vistos.push_back(p.codReduz);
+        EXPECT_EQ(vistos, c.codigos);
+    }
+    const auto p = t.produtos(2, "MEIA L", 1);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].referencia, "A3");
+    EXPECT_EQ(p[0].preco, m(25));
+}
+
+// The window by keyboard: a search, Enter on the product grid picks the
+// product, "Gravar" takes the item into the items grid, "Encerrar" writes
+// the return document.
+TEST_P(TrocaMercadoriaTeste, JanelaPelaGradeDeProdutos)
+{
+    contexto().FatModNf = 1;
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoTrocaMercadoria"), [](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        QCoreApplication::processEvents();
+        auto tecla = [](Qt::Key k, const QString& t = QString()) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+            QApplication::sendEvent(QApplication::focusWidget(), &e);
+        };
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "edPesquisar");
+        auto* ordem = d.findChild<QComboBox*>("cbOrdem");
+        ordem->setCurrentIndex(2);
+        emit ordem->activated(2);
+        auto* pesquisa = d.findChild<QLineEdit*>("edPesquisar");
+        pesquisa->setFocus();
+        pesquisa->setText("MEIA L");
+        emit pesquisa->textEdited("MEIA L");
+        auto* grade = d.findChild<QTableWidget*>("Produtos");
+        EXPECT_EQ(grade->item(0, 2)->text(), "MEIA LONGA");
+        tecla(Qt::Key_Return);  // to the grid
+        EXPECT_EQ(QApplication::focusWidget(), grade);
+        tecla(Qt::Key_Return);  // picks
+        EXPECT_EQ(d.findChild<QLineEdit*>("edProduto")->text(), "12");
+        EXPECT_EQ(d.findChild<QLineEdit*>("edPreco")->text(), "25,00");
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "edQuantidade");
+        d.findChild<QPushButton*>("btIncluir")->setFocus();
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(d.findChild<QTableWidget*>("Itens")->rowCount(), 1);
+        EXPECT_EQ(d.findChild<QLineEdit*>("edTotal")->text(), "25,00");
+        d.findChild<QPushButton*>("btOK")->click();
+        return d.result();
+    });
+    EXPECT_EQ(MostraTrocaMercadoria(banco(), 1, 120, 5, dia, m(100)), m(25));
+    EXPECT_EQ(retorno(), 1);
 }
 
 KRAV_NOS_DOIS_MOTORES(TrocaMercadoriaTeste);

@@ -319,6 +319,17 @@ void defineTabelas()
                                    QStringLiteral("Est_Hist:SI;DESCR_HIST:S30;Param_Hist:SI;Hist_Trans:SI;ATUCADPROD:S1;"
                                                   "CONVERSAO:F;TIPO_EDI:S2;Tipo_SNGPC:S2"),
                                    QStringLiteral("Est_Hist"), {indiceCompacto(QStringLiteral("Descricao"), QStringLiteral("DESCR_HIST"), true)}));
+    // Prescription data of a controlled-medicine sale item, written by the
+    // till's dialog and read by the controlled-medicine export: each list
+    // box stores its item's code ("1", "2", "SSP", "CRM", "RS"), which is
+    // what the export file carries; the dialog shows the lists' whole texts.
+    defineSeAusente(tabelaCompacta(QStringLiteral("notai2"),
+                                   QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI;"
+                                                  "TipoReceita:S1;NumeroReceita:S10;DataReceita:D;NomeMedico:S100;"
+                                                  "NumRegistroProf:SI;Conselho:S5;UFConselho:S2;UsoMedicamento:S1;"
+                                                  "NomeComprador:S100;TipoDocumento:S2;NumeroDocumento:S30;"
+                                                  "OrgaoExpedidor:S10;UFExpedidor:S2"),
+                                   QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA;Num_Item")));
     defineSeAusente(tabelaCompacta(QStringLiteral("Orcam_I"),
                                    QStringLiteral("Filial:SI;Num_Orcam:I;Num_Item:SI;Cod_Reduz:I;Descr_Prod:S45;Quantidade:F;"
                                                   "Preco_Unit:F;Num_Pedido:I;It_Pedido:SI;Formula:S10"),

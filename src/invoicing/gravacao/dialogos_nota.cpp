@@ -12,11 +12,13 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -46,6 +48,28 @@ public:
                 else
                     connect(b, &QPushButton::clicked, this, [this, nome = c.nome] { mudou(nome); });
                 w = b;
+            } else if (c.grade) {
+                auto* t = new QTableWidget(this);
+                t->setColumnCount(int(c.colunas.size()));
+                t->setHorizontalHeaderLabels(c.colunas);
+                t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                t->setSelectionBehavior(QAbstractItemView::SelectRows);
+                t->setSelectionMode(QAbstractItemView::SingleSelection);
+                t->setTabKeyNavigation(false);
+                t->verticalHeader()->setVisible(false);
+                t->horizontalHeader()->setStretchLastSection(true);
+                t->setMinimumHeight(160);
+                t->setMinimumWidth(qMin(760, 110 * int(c.colunas.size()) + 24));
+                enche(t, c);
+                connect(t, &QTableWidget::currentCellChanged, this, [this, nome = c.nome](int linha) {
+                    if (!enchendo_)
+                        d_.defineEscolha(nome, linha);
+                });
+                connect(t, &QTableWidget::cellDoubleClicked, this, [this, nome = c.nome](int linha) {
+                    d_.defineEscolha(nome, linha);
+                    mudou(nome);
+                });
+                w = t;
             } else if (c.lista) {
                 auto* combo = new QComboBox(this);
                 combo->addItems(c.itens);
@@ -128,9 +152,29 @@ protected:
         auto* w = qobject_cast<QWidget*>(o);
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
+            if (w != ok_ && d_.aoTecla) {
+                recolhe();
+                if (d_.aoTecla(d_, w->objectName(), k->key(), k->text())) {
+                    atualiza();
+                    focaPedido();
+                    habilitaOk();
+                    if (d_.fecharJanela)
+                        reject();
+                    return true;
+                }
+            }
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 if (w == ok_)
                     confirma();
+                else if (auto* b = qobject_cast<QPushButton*>(w))
+                    b->click();  // a box's button is pressed, not walked past
+                else if (qobject_cast<QTableWidget*>(w)) {
+                    // The row is taken; the walk goes on unless the rule moved the focus.
+                    const QWidget* antes = focusWidget();
+                    mudou(w->objectName());
+                    if (focusWidget() == antes)
+                        focusNextChild();
+                }
                 else if (sai(w))
                     focusNextChild();
                 return true;
@@ -164,15 +208,37 @@ private:
         if (d_.aoMudar) {
             d_.aoMudar(d_, nome);
             atualiza();
-            if (!d_.focoInicial.isEmpty()) {
-                if (QWidget* w = widget(d_.focoInicial))
-                    w->setFocus();
-                d_.focoInicial.clear();
-            }
+            focaPedido();
         }
         habilitaOk();
         if (d_.fecharJanela)
             reject();
+    }
+
+    /// The box a rule asked to focus (`focoInicial` set while shown).
+    void focaPedido()
+    {
+        if (d_.focoInicial.isEmpty())
+            return;
+        if (QWidget* w = widget(d_.focoInicial))
+            w->setFocus();
+        d_.focoInicial.clear();
+    }
+
+    void enche(QTableWidget* t, const CampoValores& c)
+    {
+        enchendo_ = true;
+        t->setRowCount(int(c.linhas.size()));
+        for (int l = 0; l < int(c.linhas.size()); ++l)
+            for (int k = 0; k < t->columnCount(); ++k)
+                t->setItem(l, k, new QTableWidgetItem(c.linhas[size_t(l)].value(k)));
+        versoes_[c.nome] = c.versaoLinhas;
+        const int atual = d_.escolha(c.nome);
+        if (atual >= 0 && atual < t->rowCount())
+            t->setCurrentCell(atual, 0);
+        else
+            t->setCurrentCell(-1, -1);
+        enchendo_ = false;
     }
 
     void habilitaOk()
@@ -206,6 +272,14 @@ private:
                     e->setText(d_.valor(c.nome));
             } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
                 cb->setCurrentIndex(d_.escolha(c.nome));
+            } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+                if (versoes_.value(c.nome) != c.versaoLinhas)
+                    enche(t, c);
+                else if (d_.escolha(c.nome) != t->currentRow() && d_.escolha(c.nome) < t->rowCount()) {
+                    enchendo_ = true;
+                    t->setCurrentCell(d_.escolha(c.nome), 0);
+                    enchendo_ = false;
+                }
             }
             if (auto* e = qobject_cast<QLineEdit*>(w))
                 e->setReadOnly(!d_.campoHabilitado(c.nome));
@@ -220,6 +294,8 @@ private:
     std::vector<QWidget*> widgets_;
     QPushButton* ok_ = nullptr;
     bool saindo_ = false;
+    bool enchendo_ = false;
+    QHash<QString, int> versoes_;
 };
 
 } // namespace
@@ -294,6 +370,21 @@ void DialogoValores::defineItens(const QString& nome, const QStringList& itens)
 {
     if (const int k = indice(nome); k >= 0)
         campos_[size_t(k)].itens = itens;
+}
+
+void DialogoValores::defineLinhas(const QString& nome, std::vector<QStringList> linhas)
+{
+    if (const int k = indice(nome); k >= 0) {
+        campos_[size_t(k)].linhas = std::move(linhas);
+        ++campos_[size_t(k)].versaoLinhas;
+    }
+}
+
+const std::vector<QStringList>& DialogoValores::linhas(const QString& nome) const
+{
+    static const std::vector<QStringList> nenhuma;
+    const int k = indice(nome);
+    return k < 0 ? nenhuma : campos_[size_t(k)].linhas;
 }
 
 void DialogoValores::limpa()

@@ -37,6 +37,13 @@ struct CampoValores {
     bool fixa = false;   ///< fixed-pitch font
     bool botao = false;  ///< a button labelled `rotulo`; a click is a change (`aoMudar`)
     bool cancela = false; ///< with `botao`: the click closes the window unconfirmed
+    /// A read-only grid headed by `colunas`, one row per entry of `linhas`
+    /// (value = the current row, as a list's); Enter or a double click on a
+    /// row is a change (`aoMudar`).
+    bool grade = false;
+    QStringList colunas;
+    std::vector<QStringList> linhas;
+    int versaoLinhas = 0;  ///< bumped by `defineLinhas`, so a shown grid refills
 };
 
 /// Builders for the boxes of a `DialogoValores`, shared by every dialog made on it.
@@ -61,6 +68,13 @@ inline CampoValores lista(const char* nome, const char* rotulo, QStringList iten
     CampoValores c = campo(nome, rotulo);
     c.lista = true;
     c.itens = std::move(itens);
+    return c;
+}
+inline CampoValores grade(const char* nome, const char* rotulo, QStringList colunas)
+{
+    CampoValores c = campo(nome, rotulo);
+    c.grade = true;
+    c.colunas = std::move(colunas);
     return c;
 }
 inline CampoValores oculto(CampoValores c)
@@ -101,6 +115,9 @@ public:
     bool campoHabilitado(const QString& nome) const;
     /// The items of a choice list (filled per showing: carriers, addresses).
     void defineItens(const QString& nome, const QStringList& itens);
+    /// The rows of a grid (also while shown: the grid is refilled).
+    void defineLinhas(const QString& nome, std::vector<QStringList> linhas);
+    const std::vector<QStringList>& linhas(const QString& nome) const;
     void limpa();
 
     /// Rules of the configuration. `aoMostrar` runs before the window is
@@ -114,6 +131,9 @@ public:
     std::function<void(DialogoValores&, bool ok)> aoFechar;
     /// A box whose value changed (lists: chosen) while shown.
     std::function<void(DialogoValores&, const QString& campo)> aoMudar;
+    /// A key pressed in a box, before the box takes it (`texto`: what it
+    /// types, "+" or "-"); true: taken by the rule, the box never sees it.
+    std::function<bool(DialogoValores&, const QString& campo, int tecla, const QString& texto)> aoTecla;
 
     /// Shows the dialog modally through the dialogs service; true when it
     /// closed by its button.

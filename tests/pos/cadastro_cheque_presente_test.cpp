@@ -1,0 +1,64 @@
+// The gift-cheque registry: the store's cheques newest first, corrected or
+// deleted from the list's row; none is made here.
+#include "data/banco.h"
+#include "data/dataset.h"
+#include "pos/TfoCadChequePresente.h"
+#include "registries/cadastro_fixture.h"
+#include "support/dialogos_roteiro.h"
+#include "support/linhas_teste.h"
+
+#include <gtest/gtest.h>
+
+using namespace krav;
+using teste::Casa;
+using teste::DialogosRoteiro;
+
+namespace {
+
+class CadastroChequePresente : public teste::TesteCadastro {
+protected:
+    void SetUp() override
+    {
+        TesteCadastro::SetUp();
+        configChequePresente();
+        banco().garanteTabela(QStringLiteral("CheqPres"));
+        for (auto [codigo, dia] : {std::pair{501, 5}, std::pair{502, 9}, std::pair{503, 7}})
+            teste::gravaLinha("CheqPres", {{"Codigo", codigo}, {"Valor", 50.0}, {"DataCompra", QDate(2026, 1, dia)},
+                                           {"NotaCompra", 10}, {"NotaTroca", 0}});
+    }
+    static QList<int> lista(CadastroLogica& l)
+    {
+        QList<int> r;
+        Query& q = *l.Lista();
+        for (q.First(); !q.Eof(); q.Next())
+            r << q["Codigo"].AsInteger();
+        return r;
+    }
+};
+
+TEST_P(CadastroChequePresente, ListaAlteraEExcluiSemIncluir)
+{
+    ChequePresenteLogica l;
+    ASSERT_TRUE(l.FormShow());
+    EXPECT_EQ(lista(l), QList<int>({502, 503, 501}));  // newest purchase first
+    EXPECT_FALSE(l.BotaoIncluirClick());
+    ASSERT_TRUE(l.Lista()->Locate("Codigo", 503));
+    ASSERT_TRUE(l.BotaoAlterarClick());
+    l.Tabela["Valor"].SetAsFloat(75);
+    l.limpaData(QStringLiteral("DataCompra"));
+    ASSERT_TRUE(l.BotaoGravarClick());
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT Valor FROM CheqPres WHERE Codigo = 503").toDouble(), 75);
+    EXPECT_TRUE(banco().escalar("SELECT DataCompra FROM CheqPres WHERE Codigo = 503").isNull());
+    ASSERT_TRUE(l.Lista()->Locate("Codigo", 502));
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QString::fromUtf8("Confirma exclusão do registro?")), Botao::Sim);
+        ASSERT_TRUE(l.BotaoExcluirClick());
+    }
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM CheqPres").toInt(), 2);
+    l.FormClose();
+}
+
+KRAV_NOS_DOIS_MOTORES(CadastroChequePresente);
+
+} // namespace
