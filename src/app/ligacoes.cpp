@@ -42,6 +42,7 @@
 #include "pos/TfoFrenteCaixaCliente.h"
 #include "pos/TfoFrenteCaixaFechamento.h"
 #include "pos/telas_operador_fiscal.h"
+#include "pos/telas_balcao.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -124,6 +125,8 @@ void ligaAreas()
     registraFormularioFechamentoCaixa();
     // The fiscal operator's screens.
     registraTelasOperadorFiscal();
+    // The counter's screens beside the till.
+    registraTelasBalcao();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

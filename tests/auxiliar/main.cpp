@@ -130,6 +130,17 @@
 //                                                 "mao-de-obra:cabecalho",
 //                                                 "mao-de-obra:item"); PONTO as for
 //                                                 grava; prints "feito"
+//   krav_auxiliar balcao-exclui DIR MODO PONTO -> deletes sale 120 (type 1,
+//                                                 client 5) of branch 1 as an
+//                                                 incomplete sale (MODO "nota")
+//                                                 or a document on approval
+//                                                 ("condicional"); PONTO as for
+//                                                 grava ("duplicatas", "itens",
+//                                                 "estoque", "excvenda",
+//                                                 "cabecalho"); prints "feito"
+//   krav_auxiliar balcao-transfere DIR N       -> N till handovers from user A
+//                                                 (password "a") to B ("b");
+//                                                 prints "feita" for each
 //   krav_auxiliar caixa-cancela DIR PONTO      -> cancels the till's sale 120
 //                                                 (type 1, client 5) of branch
 //                                                 1, invoicing mode; PONTO as
@@ -208,6 +219,7 @@
 #include "pos/itens_caixa.h"
 #include "pos/duplicatas_cupom.h"
 #include "pos/cancelamento_caixa.h"
+#include "pos/operacoes_balcao.h"
 #include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
@@ -295,6 +307,20 @@ void preparaFilial()
     registraTabelasFilial();
     DMFilial().TFilial.Open();
     DMFilial().PosicionaFilial(1);
+}
+
+/// A till station of branch 1 in invoicing mode, installation 1, with the
+/// sale and product tables declared.
+void preparaCaixa()
+{
+    preparaFilial();
+    registraTabelasFatura();
+    registraTabelasMovPed();
+    registraTabelasProdutos();
+    Contexto& c = contexto();
+    c.FilialAtualTexto = QStringLiteral("1");
+    c.ModoFaturamento = QStringLiteral("FAT");
+    c.FatModNf = 1;
 }
 
 /// Dies at once ("mata:PONTO") or pauses 2 s ("pausa:PONTO") at a named
@@ -454,14 +480,7 @@ static int executa(const QCoreApplication& app)
             return 0;
         }
         if (a[1] == "caixa-itens") {
-            preparaFilial();
-            registraTabelasFatura();
-            registraTabelasMovPed();
-            registraTabelasProdutos();
-            Contexto& c = contexto();
-            c.FilialAtualTexto = QStringLiteral("1");
-            c.ModoFaturamento = QStringLiteral("FAT");
-            c.FatModNf = 1;
+            preparaCaixa();
             EstadoVendaCaixa estado;
             estado.GvOperacao = QStringLiteral("I");
             TelaItensCaixaSemJanela tela;
@@ -513,14 +532,7 @@ static int executa(const QCoreApplication& app)
             return 0;
         }
         if (a[1] == "caixa-cancela") {
-            preparaFilial();
-            registraTabelasFatura();
-            registraTabelasMovPed();
-            registraTabelasProdutos();
-            Contexto& c = contexto();
-            c.FilialAtualTexto = QStringLiteral("1");
-            c.ModoFaturamento = QStringLiteral("FAT");
-            c.FatModNf = 1;
+            preparaCaixa();
             const QDate entrada = bancoEmpresa()
                                       .escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = 1 AND Num_Nota = 120 "
                                                               "AND Tipo_Nota = 1 AND Cod_Clifor = 5"))
@@ -529,6 +541,44 @@ static int executa(const QCoreApplication& app)
             std::puts(ok ? "feito" : "falhou");
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "balcao-exclui") {
+            // Sale 120 (type 1, client 5) of branch 1 deleted as an
+            // incomplete sale ("nota") or a document on approval
+            // ("condicional"), every question answered yes.
+            preparaCaixa();
+            instalaDialogos(std::make_unique<Afirma>());
+            const QDate entrada = bancoEmpresa()
+                                      .escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = 1 AND Num_Nota = 120 "
+                                                              "AND Tipo_Nota = 1 AND Cod_Clifor = 5"))
+                                      .toDate();
+            ExclusoesBalcao e;
+            e.autorizaSenha = [](int) { return true; };
+            e.pedeMotivo = [](int) { return std::optional<QString>(QStringLiteral("ESTACAO")); };
+            e.marco = marcoDaEstacao(a[4]);
+            const DocumentoBalcao d{1, 120, 1, 5, entrada};
+            const bool ok = a[3] == QLatin1String("nota") ? e.ExcluirNota(d) : e.ExcluirCondicional(d);
+            std::puts(ok ? "feito" : "falhou");
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "balcao-transfere") {
+            // N handovers between users A and B of today, each printing
+            // the Seq it took.
+            preparaCaixa();
+            instalaDialogos(std::make_unique<Afirma>());
+            const int n = a[3].toInt();
+            for (int i = 0; i < n; ++i) {
+                const bool ok = ConfirmaTransferenciaCaixa({Moeda::deInteiro(10), QStringLiteral("A"), QStringLiteral("a"),
+                                                            QStringLiteral("B"), QStringLiteral("b")},
+                                                           QDate::currentDate(), QTime::currentTime());
+                std::puts(ok ? "feita" : "falhou");
+            }
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }
