@@ -90,6 +90,7 @@ public:
             }
         }
         DBGrid1->resizeColumnsToContents();
+        DBGrid1->horizontalHeader()->setStretchLastSection(true);
         if (!ordens.empty())
             DBGrid1->selectRow(0);
         raiz->addWidget(DBGrid1, 1);
@@ -149,7 +150,8 @@ std::vector<OrdemServicoCaixa> OrdensServicoAbertas(int cliente)
 {
     registraTabelasOrdemServicoCaixa();
     Banco& b = bancoEmpresa();
-    b.garanteTabela(QStringLiteral("OrcaOfic"));
+    for (const char* t : {"OrcaOfic", "OrcaOfii"})
+        b.garanteTabela(QString::fromLatin1(t));
     const QString sql = QStringLiteral("Select Filial, Tipo, Codigo, Cod_Clifor, ValorPecas, ValorMO, ValorTotal, DataFimOS, TipoServ\n"
                                        "  From OrcaOfic\n"
                                        " Where Filial = ?\n"
