@@ -7,6 +7,7 @@
 #include "data/banco.h"
 #include "data/sessao.h"
 #include "print/motor_impressao.h"
+#include "receivables/janelas_receber.h"
 #include "ui/campo_dados.h"
 #include "ui/grade_dados.h"
 
@@ -51,23 +52,6 @@ GradeDados* grade(QWidget* pai, const char* nome)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
-}
-
-/// Enter moves to the next control; on a button it is the button's click.
-bool enterAvanca(QObject* alvo, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int tecla = static_cast<QKeyEvent*>(e)->key();
-    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
-        return false;
-    if (auto* b = qobject_cast<QPushButton*>(alvo)) {
-        b->click();
-        return true;
-    }
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(alvo, &tab);
-    return true;
 }
 
 void rotula(DataSet& d, std::initializer_list<std::pair<const char*, const char*>> rotulos)
@@ -382,10 +366,12 @@ TfoRetornoCondicional::TfoRetornoCondicional(QWidget* parent)
     });
     for (QWidget* w : std::initializer_list<QWidget*>{rgTipo, Edit1, Edit2, btGravar, btFechar, btExcluir})
         w->installEventFilter(this);
-    itens_.SetSQL(QStringLiteral("SELECT Num_Item, Cod_Reduz, Descr_Prod, Cod_Deposi, Tamanho, Quantidade, COD_VENDA, Preco_Unit, "
-                                 "VLR_DESCIT FROM Notai WHERE Filial = :Filial AND Num_Nota = :Nota AND Tipo_Nota = :Tipo AND "
-                                 "Cod_Clifor = :Cliente AND DT_ENTRADA = :Data ORDER BY Num_Item"));
-    gItens->setCampos({QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("Descr_Prod"), QStringLiteral("Cod_Deposi"),
+    // "Cor" is the colour whose code the item keeps in its deposit.
+    itens_.SetSQL(QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Descr_Prod, c.Descricao AS Cor, i.Tamanho, i.Quantidade, "
+                                 "i.COD_VENDA, i.Preco_Unit FROM Notai i LEFT JOIN Cores c ON c.Codigo = i.Cod_Deposi "
+                                 "WHERE i.Filial = :Filial AND i.Num_Nota = :Nota AND i.Tipo_Nota = :Tipo AND "
+                                 "i.Cod_Clifor = :Cliente AND i.DT_ENTRADA = :Data ORDER BY i.Num_Item"));
+    gItens->setCampos({QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("Descr_Prod"), QStringLiteral("Cor"),
                        QStringLiteral("Tamanho"), QStringLiteral("Quantidade"), QStringLiteral("COD_VENDA"),
                        QStringLiteral("Preco_Unit")});
     resize(900, 640);
@@ -420,7 +406,7 @@ void TfoRetornoCondicional::leDocumentos(bool porNome)
     const int k = std::max(0, rgTipo->currentIndex());
     executaComAviso([&] {
         Banco& b = bancoEmpresa();
-        for (const char* t : {"Notas", "Notai", "Clifor"})
+        for (const char* t : {"Notas", "Notai", "Clifor", "Cores"})
             b.garanteTabela(QString::fromLatin1(t));
         gDocumentos->setDataSource(nullptr);
         documentos_.Close();
@@ -459,7 +445,7 @@ void TfoRetornoCondicional::leItens()
         itens_.ParamByName(QStringLiteral("Cliente"), f("Cod_Clifor").Value());
         itens_.ParamByName(QStringLiteral("Data"), bancoEmpresa().paraMotor(f("DT_ENTRADA").AsDate(), TipoCampo::Date));
         itens_.Open();
-        rotula(itens_, {{"Num_Item", "Item"}, {"Cod_Reduz", "Código"}, {"Descr_Prod", "Descrição"}, {"Cod_Deposi", "Cor"},
+        rotula(itens_, {{"Num_Item", "Item"}, {"Cod_Reduz", "Código"}, {"Descr_Prod", "Descrição"}, {"Cor", "Cor"},
                         {"Tamanho", "Tamanho"}, {"Quantidade", "Quant."}, {"COD_VENDA", "Situação"}, {"Preco_Unit", "Unit. Bruto"}});
         gItens->setDataSource(&itens_);
     });

@@ -6,6 +6,8 @@
 #include "invoicing/fatura_fixture.h"
 #include "data/modulos/dm_movped.h"
 #include "pos/operacoes_balcao.h"
+#include "pos/telas_balcao.h"
+#include "ui/grade_dados.h"
 #include "print/motor_impressao.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_produtos.h"
@@ -15,6 +17,8 @@
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -347,6 +351,48 @@ TEST_P(BalcaoTeste, EstacaoMortaNaExclusao)
             }
         }
     }
+}
+
+// The windows over the same data: the lists they show and a deletion
+// started from one.
+TEST_P(BalcaoTeste, JanelasListamEExcluem)
+{
+    cliente(950001, {});
+    duplicata("0000120-A", 1);
+    teste::gravaLinha("Cores", {{"Codigo", 1}, {"Descricao", "AZUL"}});
+    {
+        TfoAutorizacaoCredito a;
+        a.show();
+        QAbstractItemModel* m = a.DBGrid1->model();
+        QList<int> codigos;
+        for (int r = 0; r < m->rowCount(); ++r)
+            codigos << m->index(r, 0).data().toInt();
+        EXPECT_TRUE(codigos.contains(5));
+        EXPECT_FALSE(codigos.contains(950001));
+    }
+    {
+        TfoRetornoCondicional r;
+        r.show();
+        EXPECT_EQ(r.btExcluir->isVisible(), false);  // installation 1
+        r.rgTipo->setCurrentIndex(2);                 // "Vendas": history 51
+        ASSERT_EQ(r.gDocumentos->model()->rowCount(), 1);
+        EXPECT_EQ(r.gDocumentos->model()->index(0, 0).data().toInt(), 120);
+        ASSERT_EQ(r.gItens->model()->rowCount(), 2);
+        EXPECT_EQ(r.gItens->model()->index(0, 3).data().toString(), "AZUL");
+    }
+    TfoExcluiVendaIncompleta x;
+    x.logica = exclusoes();
+    x.show();
+    x.OKClick();
+    EXPECT_EQ(x.gNotas->model()->rowCount(), 1);
+    EXPECT_EQ(x.gDuplicatas->model()->rowCount(), 1);
+    EXPECT_EQ(x.gBaixa->model()->rowCount(), 1);
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto("Confirma exclusão desta nota ?"), Botao::Sim);
+    x.ExcluirNotaClick();
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120"), 0);
+    EXPECT_EQ(x.gNotas->model()->rowCount(), 0);
 }
 
 // ---- till handover ---------------------------------------------------------------
