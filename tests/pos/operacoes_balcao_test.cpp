@@ -5,6 +5,7 @@
 
 #include "invoicing/fatura_fixture.h"
 #include "data/modulos/dm_movped.h"
+#include "pos/dialogos_pagamento.h"
 #include "pos/operacoes_balcao.h"
 #include "pos/telas_balcao.h"
 #include "ui/grade_dados.h"
@@ -217,6 +218,25 @@ TEST_P(BalcaoTeste, ExcluirNotaRefazOEstoqueENumeraAExclusao)
     r.mensagem(Casa::texto("Confirma exclusão desta nota ?"), Botao::Sim);
     ASSERT_TRUE(exclusoes().ExcluirNota({1, 121, 1, 5, hoje}));
     EXPECT_EQ(conta("SELECT MAX(Codigo) FROM ExcVenda"), 2);
+}
+
+// Installation 51: the sale's card forecasts of the current store go with it.
+TEST_P(BalcaoTeste, Instalacao51LevaAsPrevisoesDaLoja)
+{
+    defineTabelaPrevisaoCartao();
+    banco().garanteTabela("PrevCartaoCredito");
+    for (int loja : {1, 2})
+        for (int parcela : {1, 2})
+            teste::gravaLinha("PrevCartaoCredito", {{"Filial", 1}, {"Num_Nota", 120}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                                    {"Dt_Entrada", hoje}, {"Parcela", parcela + 10 * loja}, {"Loja", loja},
+                                                    {"Valor", 5.0}});
+    contexto().FatModNf = 51;
+    contexto().LojaAtual = 2;
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto("Confirma exclusão desta nota ?"), Botao::Sim);
+    ASSERT_TRUE(exclusoes().ExcluirNota(venda()));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM PrevCartaoCredito WHERE Loja = 2"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM PrevCartaoCredito WHERE Loja = 1"), 2);
 }
 
 // Each refusal stops before anything is written.
