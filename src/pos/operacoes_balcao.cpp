@@ -194,6 +194,26 @@ bool ExcluiRetornoCondicional(int fatModNf)
     return false;
 }
 
+bool ConfereSituacaoCondicional(const QString& situacao)
+{
+    const QString s = situacao.trimmed().toUpper();
+    if (s.isEmpty() || s == QLatin1String("D") || s == QLatin1String("V"))
+        return true;
+    dialogos().informa(QString::fromUtf8("Situação inválida!"));
+    return false;
+}
+
+bool GravaItemCondicional(const DocumentoBalcao& doc, const ItemCondicional& item)
+{
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("Notai"));
+    const QSqlQuery q = b.executa(QStringLiteral("UPDATE Notai SET COD_VENDA = ?, PRECO_UNIT = ?, PRECO_VENDA = ?") +
+                                               OndeDocumentoNota + QStringLiteral(" AND Num_Item = ?"),
+                                           QVariantList{item.situacao.trimmed().toUpper().left(1), item.bruto, item.liquido} +
+                                               chave(b, doc, doc.tipoNota) + QVariantList{item.numItem});
+    return q.numRowsAffected() > 0;
+}
+
 ExclusoesBalcao::ExclusoesBalcao()
     : autorizaSenha([](int codigo) { return AutorizaSenhaFuncao(codigo); }),
       pedeMotivo([](int modo) -> std::optional<QString> {

@@ -102,6 +102,23 @@ private:
 /// "Excluir" is offered to these installations only.
 bool ExcluiRetornoCondicional(int fatModNf);
 
+/// An item of the conditional return as its editable columns hold it:
+/// "Situação" (`COD_VENDA`), "Unit. Bruto" (`PRECO_UNIT`, the price the
+/// item was sold at) and "Unit. Líq." (`PRECO_VENDA`).
+struct ItemCondicional {
+    int numItem = 0;
+    QString situacao;
+    double bruto = 0, liquido = 0;
+};
+
+/// "Situação" offers a blank, "D" and "V"; any other value is told
+/// ("Situação inválida!") and still taken. False when it was told.
+bool ConfereSituacaoCondicional(const QString& situacao);
+
+/// "Gravar": the item's situation and prices posted at once. False when
+/// the item is not there (nothing written).
+bool GravaItemCondicional(const DocumentoBalcao& doc, const ItemCondicional& item);
+
 // ---- till handover ---------------------------------------------------------------
 
 struct TransferenciaCaixa {

@@ -337,6 +337,22 @@ TfoRetornoCondicional::TfoRetornoCondicional(QWidget* parent)
     raiz->addLayout(vcto);
     gItens = grade(this, "gItens");
     raiz->addWidget(gItens, 1);
+    auto* edicaoItem = new QHBoxLayout;
+    cbSituacao = new QComboBox(this);
+    cbSituacao->setObjectName(QStringLiteral("cbSituacao"));
+    cbSituacao->setEditable(true);
+    cbSituacao->addItems({QString(), QStringLiteral("D"), QStringLiteral("V")});
+    cbSituacao->lineEdit()->setMaxLength(1);
+    edUnitBruto = edicao(this, "edUnitBruto", 15);
+    edUnitLiquido = edicao(this, "edUnitLiquido", 15);
+    edicaoItem->addWidget(new QLabel(QString::fromUtf8("Situação"), this));
+    edicaoItem->addWidget(cbSituacao);
+    edicaoItem->addWidget(new QLabel(QString::fromUtf8("Unit. Bruto"), this));
+    edicaoItem->addWidget(edUnitBruto);
+    edicaoItem->addWidget(new QLabel(QString::fromUtf8("Unit. Líq."), this));
+    edicaoItem->addWidget(edUnitLiquido);
+    edicaoItem->addStretch(1);
+    raiz->addLayout(edicaoItem);
     auto* baixo = new QHBoxLayout;
     baixo->addStretch(1);
     btGravar = botao(this, "btGravar", "Gravar");
@@ -345,9 +361,15 @@ TfoRetornoCondicional::TfoRetornoCondicional(QWidget* parent)
     for (QPushButton* b : {btGravar, btFechar, btExcluir})
         baixo->addWidget(b);
     raiz->addLayout(baixo);
-    connect(btFechar, &QPushButton::clicked, this, &QDialog::close);
-    // The items are shown, not edited, here.
-    btGravar->hide();
+    // "Fechar" posts a pending item first.
+    connect(btFechar, &QPushButton::clicked, this, [this] {
+        if (GravarClick())
+            close();
+    });
+    connect(btGravar, &QPushButton::clicked, this, [this] { GravarClick(); });
+    connect(cbSituacao, &QComboBox::currentTextChanged, this, [this] { pendente_ = true; });
+    for (QLineEdit* e : {edUnitBruto, edUnitLiquido})
+        connect(e, &QLineEdit::textEdited, this, [this] { pendente_ = true; });
     connect(btExcluir, &QPushButton::clicked, this, &TfoRetornoCondicional::ExcluirClick);
     connect(rgTipo, &QComboBox::currentIndexChanged, this, [this] { leDocumentos(porNome_); });
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -364,16 +386,27 @@ TfoRetornoCondicional::TfoRetornoCondicional(QWidget* parent)
         if (!t.trimmed().isEmpty() && documentos_.Active())
             executaComAviso([&] { documentos_.Locate(QStringLiteral("NOME"), t.trimmed(), loBoth); });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{rgTipo, Edit1, Edit2, btGravar, btFechar, btExcluir})
+    for (QWidget* w : std::initializer_list<QWidget*>{rgTipo, Edit1, Edit2, edUnitBruto, edUnitLiquido, btGravar, btFechar, btExcluir})
         w->installEventFilter(this);
+    cbSituacao->installEventFilter(this);
     // "Cor" is the colour whose code the item keeps in its deposit.
     itens_.SetSQL(QStringLiteral("SELECT i.Num_Item, i.Cod_Reduz, i.Descr_Prod, c.Descricao AS Cor, i.Tamanho, i.Quantidade, "
-                                 "i.COD_VENDA, i.Preco_Unit FROM Notai i LEFT JOIN Cores c ON c.Codigo = i.Cod_Deposi "
+                                 "i.COD_VENDA, i.Preco_Unit, i.PRECO_VENDA FROM Notai i LEFT JOIN Cores c ON c.Codigo = i.Cod_Deposi "
                                  "WHERE i.Filial = :Filial AND i.Num_Nota = :Nota AND i.Tipo_Nota = :Tipo AND "
                                  "i.Cod_Clifor = :Cliente AND i.DT_ENTRADA = :Data ORDER BY i.Num_Item"));
     gItens->setCampos({QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("Descr_Prod"), QStringLiteral("Cor"),
                        QStringLiteral("Tamanho"), QStringLiteral("Quantidade"), QStringLiteral("COD_VENDA"),
-                       QStringLiteral("Preco_Unit")});
+                       QStringLiteral("Preco_Unit"), QStringLiteral("PRECO_VENDA")});
+    connect(gDocumentos->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { leItens(); });
+    connect(gItens->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] {
+                // Moving to another item posts the one being edited, then
+                // stands on the item moved to.
+                const int destino = itens_.Active() && !itens_.IsEmpty() ? int(itens_[QStringLiteral("Num_Item")].AsInteger()) : 0;
+                if (pendente_ && GravarClick() && destino)
+                    executaComAviso([&] { itens_.Locate(QStringLiteral("Num_Item"), destino); });
+                mostraItem();
+            });
     resize(900, 640);
 }
 
@@ -394,9 +427,59 @@ void TfoRetornoCondicional::showEvent(QShowEvent* e)
 
 bool TfoRetornoCondicional::eventFilter(QObject* alvo, QEvent* e)
 {
+    // A situation outside the list is told on leaving it, and kept.
+    if (alvo == cbSituacao && e->type() == QEvent::FocusOut && pendente_)
+        ConfereSituacaoCondicional(cbSituacao->currentText());
     if (enterAvanca(alvo, e))
         return true;
     return QDialog::eventFilter(alvo, e);
+}
+
+std::optional<DocumentoBalcao> TfoRetornoCondicional::documento()
+{
+    if (!documentos_.Active() || documentos_.IsEmpty())
+        return std::nullopt;
+    auto f = [&](const char* n) -> Field& { return documentos_[QString::fromLatin1(n)]; };
+    return DocumentoBalcao{int(f("Filial").AsInteger()), int(f("Num_Nota").AsInteger()), int(f("Tipo_Nota").AsInteger()),
+                           int(f("Cod_Clifor").AsInteger()), f("DT_ENTRADA").AsDate()};
+}
+
+void TfoRetornoCondicional::mostraItem()
+{
+    const bool ha = itens_.Active() && !itens_.IsEmpty();
+    const QSignalBlocker bloqueio(cbSituacao);
+    cbSituacao->setEditText(ha ? itens_[QStringLiteral("COD_VENDA")].AsString().trimmed() : QString());
+    edUnitBruto->setText(ha ? FormatFloat(QStringLiteral("0.00"), itens_[QStringLiteral("Preco_Unit")].AsFloat()) : QString());
+    edUnitLiquido->setText(ha ? FormatFloat(QStringLiteral("0.00"), itens_[QStringLiteral("PRECO_VENDA")].AsFloat()) : QString());
+    itemEditado_ = ha ? int(itens_[QStringLiteral("Num_Item")].AsInteger()) : 0;
+    pendente_ = false;
+}
+
+bool TfoRetornoCondicional::GravarClick()
+{
+    const std::optional<DocumentoBalcao> d = documento();
+    if (!pendente_ || !d || itemEditado_ == 0)
+        return true;
+    const std::optional<double> bruto = LeNumero(edUnitBruto->text().trimmed()),
+                                liquido = LeNumero(edUnitLiquido->text().trimmed());
+    if (!bruto || !liquido) {
+        dialogos().informa(QString::fromUtf8("Valor inválido!"));
+        (bruto ? edUnitLiquido : edUnitBruto)->setFocus();
+        return false;
+    }
+    // The item shown in the editors, whichever row the grid has moved to.
+    ItemCondicional item;
+    item.numItem = itemEditado_;
+    item.situacao = cbSituacao->currentText();
+    item.bruto = *bruto;
+    item.liquido = *liquido;
+    bool feito = false;
+    executaComAviso([&] { feito = GravaItemCondicional(*d, item); });
+    if (!feito)
+        return false;
+    pendente_ = false;
+    leItens();
+    return true;
 }
 
 void TfoRetornoCondicional::leDocumentos(bool porNome)
@@ -424,13 +507,13 @@ void TfoRetornoCondicional::leDocumentos(bool porNome)
                                 QStringLiteral("Vlr_Nota")});
         gDocumentos->setDataSource(&documentos_);
     });
-    connect(gDocumentos->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { leItens(); },
-            Qt::UniqueConnection);
     leItens();
 }
 
 void TfoRetornoCondicional::leItens()
 {
+    if (pendente_)
+        GravarClick();
     gItens->setDataSource(nullptr);
     itens_.Close();
     edVcto->clear();
@@ -446,9 +529,11 @@ void TfoRetornoCondicional::leItens()
         itens_.ParamByName(QStringLiteral("Data"), bancoEmpresa().paraMotor(f("DT_ENTRADA").AsDate(), TipoCampo::Date));
         itens_.Open();
         rotula(itens_, {{"Num_Item", "Item"}, {"Cod_Reduz", "Código"}, {"Descr_Prod", "Descrição"}, {"Cor", "Cor"},
-                        {"Tamanho", "Tamanho"}, {"Quantidade", "Quant."}, {"COD_VENDA", "Situação"}, {"Preco_Unit", "Unit. Bruto"}});
+                        {"Tamanho", "Tamanho"}, {"Quantidade", "Quant."}, {"COD_VENDA", "Situação"}, {"Preco_Unit", "Unit. Bruto"},
+                        {"PRECO_VENDA", "Unit. Líq."}});
         gItens->setDataSource(&itens_);
     });
+    mostraItem();
 }
 
 void TfoRetornoCondicional::ExcluirClick()

@@ -9,6 +9,7 @@
 #include "registries/listas_clifor.h"
 
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -62,10 +63,15 @@ public:
     QComboBox* rgTipo;
     QLineEdit *Edit1, *Edit2, *edVcto;
     GradeDados *gDocumentos, *gItens;
+    /// The current item's editable columns.
+    QComboBox* cbSituacao;
+    QLineEdit *edUnitBruto, *edUnitLiquido;
     QPushButton *btGravar, *btFechar, *btExcluir;
     ExclusoesBalcao logica;
     void leDocumentos(bool porNome);
     void ExcluirClick();
+    /// Posts the item being edited; true when there was none or it was posted.
+    bool GravarClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -73,8 +79,12 @@ protected:
 
 private:
     void leItens();
+    void mostraItem();
+    std::optional<DocumentoBalcao> documento();
     Query documentos_, itens_;
     bool porNome_ = false;
+    bool pendente_ = false;
+    int itemEditado_ = 0;
 };
 
 class TfoTransferenciaCaixa : public QDialog {

@@ -19,6 +19,7 @@
 #include "support/estacao_auxiliar.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -329,6 +330,48 @@ TEST_P(BalcaoTeste, RetornoCondicionalLevaDuplicatasEstoqueETroca)
     ASSERT_TRUE(exclusoes().ExcluirCondicional({1, 130, 2, 5, hoje}));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 130"), 0);
     EXPECT_EQ(conta("SELECT MAX(Codigo) FROM ExcVenda"), 2);
+}
+
+// The items' situation and prices: a value outside the list is told and
+// kept; "Gravar" posts the item shown, "Fechar" a pending one.
+TEST_P(BalcaoTeste, RetornoCondicionalGravaSituacaoEPrecos)
+{
+    struct Caso {
+        const char* situacao;
+        bool avisa;
+    };
+    for (const Caso& c : {Caso{"", false}, Caso{"d", false}, Caso{"V", false}, Caso{"X", true}}) {
+        SCOPED_TRACE(c.situacao);
+        DialogosRoteiro r;
+        if (c.avisa)
+            r.mensagem(Casa::texto("Situação inválida!"), Botao::Ok);
+        EXPECT_EQ(ConfereSituacaoCondicional(c.situacao), !c.avisa);
+    }
+    EXPECT_TRUE(GravaItemCondicional(venda(), {2, "x", 3.5, 3.25}));
+    EXPECT_FALSE(GravaItemCondicional(venda(), {9, "D", 1, 1}));
+    QSqlQuery q = banco().executa("SELECT COD_VENDA, PRECO_UNIT, PRECO_VENDA FROM Notai WHERE Num_Nota = 120 AND Num_Item = 2");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "X");
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 3.25);
+    q.finish();
+    // The window: the first item edited, then the second chosen, posts the first.
+    TfoRetornoCondicional w;
+    w.show();
+    w.rgTipo->setCurrentIndex(2);
+    ASSERT_EQ(w.gItens->model()->rowCount(), 2);
+    w.edUnitBruto->setText("4,00");
+    Q_EMIT w.edUnitBruto->textEdited("4,00");
+    w.cbSituacao->setEditText("D");
+    w.gItens->setCurrentIndex(w.gItens->model()->index(1, 0));
+    EXPECT_EQ(banco().escalar("SELECT COD_VENDA FROM Notai WHERE Num_Nota = 120 AND Num_Item = 1").toString(), "D");
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT PRECO_UNIT FROM Notai WHERE Num_Nota = 120 AND Num_Item = 1").toDouble(), 4);
+    EXPECT_EQ(w.edUnitBruto->text(), "3,50");
+    EXPECT_EQ(w.cbSituacao->currentText(), "X");
+    w.edUnitLiquido->setText("2,00");
+    Q_EMIT w.edUnitLiquido->textEdited("2,00");
+    EXPECT_TRUE(w.GravarClick());
+    EXPECT_DOUBLE_EQ(banco().escalar("SELECT PRECO_VENDA FROM Notai WHERE Num_Nota = 120 AND Num_Item = 2").toDouble(), 2);
 }
 
 TEST(RetornoCondicional, ExcluirSoNasInstalacoesDaLista)
