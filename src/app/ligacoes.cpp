@@ -44,6 +44,7 @@
 #include "pos/TfoFrenteCaixaOperador.h"
 #include "pos/TfoFrenteCaixaFechamento.h"
 #include "pos/telas_operador_fiscal.h"
+#include "pos/telas_balcao.h"
 #include "print/motor_impressao.h"
 #include "print/saida_impressao.h"
 #include "products/TFoCadDeposito.h"
@@ -128,6 +129,8 @@ void ligaAreas()
     registraFormularioChequePresente();
     // The fiscal operator's screens.
     registraTelasOperadorFiscal();
+    // The counter's screens beside the till.
+    registraTelasBalcao();
     instalaEscolhaUnicaJanela();
     registraEscolhaEmpresa();
     registraEscolhaFilial();

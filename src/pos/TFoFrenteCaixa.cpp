@@ -1,4 +1,5 @@
 #include "pos/TFoFrenteCaixa.h"
+#include "pos/faturamento_os_caixa.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -116,6 +117,12 @@ TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente
     BtnCancelarItem->setFocusPolicy(Qt::NoFocus);
     baixo->insertWidget(1, BtnCancelarItem);
     connect(BtnCancelarItem, &QPushButton::clicked, this, [this] { cancelaItem(); });
+    btnFaturaOS = new QPushButton(QStringLiteral("F7 - OS"), this);
+    btnFaturaOS->setObjectName(QStringLiteral("btnFaturaOS"));
+    btnFaturaOS->setMinimumHeight(36);
+    btnFaturaOS->setFocusPolicy(Qt::NoFocus);
+    baixo->insertWidget(1, btnFaturaOS);
+    connect(btnFaturaOS, &QPushButton::clicked, this, [this] { btnFaturaOSClick(); });
     for (QLineEdit* e : {edReferencia, edQuantidade, edPreco, edDesconto})
         e->installEventFilter(this);
     installEventFilter(this);
@@ -167,6 +174,13 @@ void TFoFrenteCaixa::cancelaItem()
     executaComAviso([this] { BtnCancelarItemClick(*logica_, *this); });
 }
 
+void TFoFrenteCaixa::btnFaturaOSClick()
+{
+    FaturamentoOSCaixa os(*logica_, *this, cliente_);
+    os.escolheOrdem = [this](int cliente) { return EscolheOrdemServicoCaixa(cliente, this); };
+    executaComAviso([&] { os.btnFaturaOSClick(); });
+}
+
 TFoFrenteCaixa::~TFoFrenteCaixa() { DBGrid1->setDataSource(nullptr); }
 
 void TFoFrenteCaixa::showEvent(QShowEvent* e)
@@ -174,6 +188,7 @@ void TFoFrenteCaixa::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (itens_.Active())
         return;
+    logica_->pedeQuantidadeZerada = false;
     executaComAviso([this] {
         itens_.setBanco(&bancoEmpresa());
         itens_.SetFilter(QStringLiteral("Filial = ? AND Num_Nota = ? AND Cod_Clifor = ?"),
@@ -197,6 +212,8 @@ void TFoFrenteCaixa::foca(const QString& campo)
     if (auto* w = findChild<QLineEdit*>(campo)) {
         w->setFocus();
         w->selectAll();
+    } else if (auto* b = findChild<QPushButton*>(campo)) {
+        b->setFocus();
     }
 }
 
@@ -284,6 +301,10 @@ bool TFoFrenteCaixa::eventFilter(QObject* alvo, QEvent* e)
         }
         if (tecla == Qt::Key_F8) {
             cancelaItem();
+            return true;
+        }
+        if (tecla == Qt::Key_F7) {
+            btnFaturaOSClick();
             return true;
         }
     }

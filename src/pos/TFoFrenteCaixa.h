@@ -33,7 +33,7 @@ public:
     QLineEdit *edReferencia, *edQuantidade, *edPreco, *edDesconto;
     GradeDados* DBGrid1;
     QLabel* DBEdit4;  ///< "Total Geral"
-    QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem;
+    QPushButton *btnFinalizar, *btnSair, *BtnCancelarItem, *btnFaturaOS;
     QPushButton *BotaoPesquisaProduto, *BotaoSairForcado;
     QLabel* PInfoItem;
     /// Size and colour lists of the colour-list installations (null elsewhere).
@@ -53,6 +53,7 @@ private:
     void enter();
     void finaliza();
     void cancelaItem();
+    void btnFaturaOSClick();
     // The screen's commands (keys, search, description, forced exit), in
     // comandos_itens_caixa_tela.cpp.
     void montaComandos();

@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/formato.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
 #include "data/dataset.h"
@@ -407,6 +408,14 @@ bool ItensFrenteCaixa::FormKeyPress()
     if (preco == 0)
         preco = (inst == 150 && consumidor && vigeLista5) ? produtos[QStringLiteral("LISTA5")].AsFloat() : lista1;
 
+    // A service-order line without quantity: the operator gives it here,
+    // before the checks would refuse it.
+    if (pedeQuantidadeZerada && quantidade == 0) {
+        const std::optional<QString> q = dialogos().entrada(
+            QStringLiteral("Quantidade Zerada:"), QStringLiteral("Item %1 sem quantidade. Favor informar.").arg(item_.numItem), QString(), false);
+        if (q)
+            quantidade = item_.quantidade = LeNumero(q->trimmed()).value_or(0);
+    }
     // 8-9.
     if (preco <= 0) {
         dialogos().mostra(QStringLiteral("Produto sem Preco "));
@@ -591,7 +600,12 @@ bool ItensFrenteCaixa::grava(const std::vector<PorcaoDeposito>& porcoes, int cod
             i("Cod_Deposi").SetAsInteger(p.deposito);
             i("Quantidade").SetAsFloat(p.quantidade);
             i("Tamanho").SetAsString(item_.tamanho);
-            i("Descr_Prod").SetAsString(prod[QStringLiteral("Nome1")].AsString());
+            i("Descr_Prod").SetAsString(item_.descricao.trimmed().isEmpty() ? prod[QStringLiteral("Nome1")].AsString()
+                                                                            : item_.descricao);
+            if (item_.numOS != 0) {
+                i("NumOS").SetAsInteger(item_.numOS);
+                i("ItemOS").SetAsInteger(item_.itemOS);
+            }
             i("DescIt_PV").SetAsString(DMFilial().TFilial[QStringLiteral("TipoDescIt")].AsString());
             i("Preco_Unit").SetAsFloat(precoUso);
             i("VLR_DESCIT").SetAsFloat(porcoes.size() == 1 ? descontoValor : descontoValor * p.quantidade / quantidade);

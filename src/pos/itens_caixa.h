@@ -75,6 +75,10 @@ struct ItemVendaCaixa {
     int deposito = 1;
     QString tamanho;
     int numItem = 0;
+    /// Billed from a service order: its number and line, and the line's
+    /// description in place of the product's.
+    int numOS = 0, itemOS = 0;
+    QString descricao;
 };
 
 /// What the logic asks of the item screen.
@@ -149,6 +153,9 @@ public:
 
     /// Enter on the screen; true when an item was written.
     bool FormKeyPress();
+    /// Set while a service order is billed (cleared when the screen is
+    /// shown): a line without quantity asks for one before the checks.
+    bool pedeQuantidadeZerada = false;
     /// Opens the next row: number, deposit, item limit.
     void NovoItemVenda();
     /// F9: spreads the header discount, totals the items into the header,

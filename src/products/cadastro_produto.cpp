@@ -68,10 +68,12 @@ void registraTabelasCadastroProduto()
         defineSeAusente(tabelaCompacta(QStringLiteral("Ferramentas"), QStringLiteral("Cod_Ferramenta:SI;Descricao:S40"),
                                        QStringLiteral("Cod_Ferramenta")));
         defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfic"),
-                                       QStringLiteral("Filial:SI;Tipo:S3;Codigo:I;Cod_Clifor:I;DataEntrada:D;Situacao:S1"),
+                                       QStringLiteral("Filial:SI;Tipo:S3;Codigo:I;Cod_Clifor:I;DataEntrada:D;Situacao:S1;"
+                                                      "ValorPecas:F;ValorMO:F;ValorTotal:F;DataFimOS:D;TipoServ:S20"),
                                        QStringLiteral("Filial;Tipo;Codigo")));
         defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfii"),
-                                       QStringLiteral("Filial:SI;Tipo:S3;NumOrca:I;Item:SI;TipoItem:S4;Cod_Reduz:I;Quantidade:F"),
+                                       QStringLiteral("Filial:SI;Tipo:S3;NumOrca:I;Item:SI;TipoItem:S4;Cod_Reduz:I;Quantidade:F;"
+                                                      "PrecoUniLiq:F;Descr_Prod:S45"),
                                        QStringLiteral("Filial;Tipo;NumOrca;Item"),
                                        {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz"))}));
     });

@@ -213,11 +213,16 @@ void EscolhaClienteLogica::ordena(Ordem o)
     if (o == Ordem::Codigo) {
         clientes_.SetIndexFieldNames(QStringLiteral("Filial;Cod_Clifor"));
         clientes_.SetRange({filial_}, {filial_});
-        clientes_.SetFiltered(false);
+        if (limite_ > 0)
+            clientes_.SetFilter(QStringLiteral("Cod_Clifor < ?"), {limite_});
+        clientes_.SetFiltered(limite_ > 0);
     } else {
         clientes_.CancelRange();
         clientes_.SetIndexName(QStringLiteral("Nome do Cliente/Fornecedo"));
-        clientes_.SetFilter(QStringLiteral("Filial = ?"), {filial_});
+        if (limite_ > 0)
+            clientes_.SetFilter(QStringLiteral("Filial = ? AND Cod_Clifor < ?"), {filial_, limite_});
+        else
+            clientes_.SetFilter(QStringLiteral("Filial = ?"), {filial_});
         clientes_.SetFiltered(true);
     }
     clientes_.Open();

@@ -92,9 +92,12 @@ public:
     bool buscaNome(const QString& texto);
     /// Branch and code of the current client (empty when there is none).
     QVariantList atual();
+    /// Lists only codes below `limite` (0: every code); set before ordering.
+    void limitaCodigo(int limite) { limite_ = limite; }
 
 private:
     int filial_;
+    int limite_ = 0;
     Table clientes_;
     Ordem ordem_ = Ordem::Nenhuma;
 };

@@ -130,6 +130,17 @@
 //                                                 "mao-de-obra:cabecalho",
 //                                                 "mao-de-obra:item"); PONTO as for
 //                                                 grava; prints "feito"
+//   krav_auxiliar balcao-exclui DIR MODO PONTO -> deletes sale 120 (type 1,
+//                                                 client 5) of branch 1 as an
+//                                                 incomplete sale (MODO "nota")
+//                                                 or a document on approval
+//                                                 ("condicional"); PONTO as for
+//                                                 grava ("duplicatas", "itens",
+//                                                 "estoque", "excvenda",
+//                                                 "cabecalho"); prints "feito"
+//   krav_auxiliar balcao-transfere DIR N       -> N till handovers from user A
+//                                                 (password "a") to B ("b");
+//                                                 prints "feita" for each
 //   krav_auxiliar caixa-cancela DIR PONTO      -> cancels the till's sale 120
 //                                                 (type 1, client 5) of branch
 //                                                 1, invoicing mode; PONTO as
@@ -221,6 +232,7 @@
 #include "pos/cancelamento_caixa.h"
 #include "pos/tef_configuracao.h"
 #include "pos/tef_troca.h"
+#include "pos/operacoes_balcao.h"
 #include "products/tabelas_produtos.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
@@ -574,6 +586,44 @@ static int executa(const QCoreApplication& app)
             std::puts(ok ? "feito" : "falhou");
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "balcao-exclui") {
+            // Sale 120 (type 1, client 5) of branch 1 deleted as an
+            // incomplete sale ("nota") or a document on approval
+            // ("condicional"), every question answered yes.
+            preparaCaixa();
+            instalaDialogos(std::make_unique<Afirma>());
+            const QDate entrada = bancoEmpresa()
+                                      .escalar(QStringLiteral("SELECT DT_ENTRADA FROM Notas WHERE Filial = 1 AND Num_Nota = 120 "
+                                                              "AND Tipo_Nota = 1 AND Cod_Clifor = 5"))
+                                      .toDate();
+            ExclusoesBalcao e;
+            e.autorizaSenha = [](int) { return true; };
+            e.pedeMotivo = [](int) { return std::optional<QString>(QStringLiteral("ESTACAO")); };
+            e.marco = marcoDaEstacao(a[4]);
+            const DocumentoBalcao d{1, 120, 1, 5, entrada};
+            const bool ok = a[3] == QLatin1String("nota") ? e.ExcluirNota(d) : e.ExcluirCondicional(d);
+            std::puts(ok ? "feito" : "falhou");
+            std::fflush(stdout);
+            liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "balcao-transfere") {
+            // N handovers between users A and B of today, each printing
+            // the Seq it took.
+            preparaCaixa();
+            instalaDialogos(std::make_unique<Afirma>());
+            const int n = a[3].toInt();
+            for (int i = 0; i < n; ++i) {
+                const bool ok = ConfirmaTransferenciaCaixa({Moeda::deInteiro(10), QStringLiteral("A"), QStringLiteral("a"),
+                                                            QStringLiteral("B"), QStringLiteral("b")},
+                                                           QDate::currentDate(), QTime::currentTime());
+                std::puts(ok ? "feita" : "falhou");
+            }
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }
