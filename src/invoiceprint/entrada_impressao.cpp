@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -294,13 +295,26 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
                 if (const auto it = primeiraObservacao.find(i.codReduz); it != primeiraObservacao.end())
                     i.produto->observacao = it->second;
     if (std::any_of(e.itens.begin(), e.itens.end(), [](const ItemImpressao& i) { return i.ordCompra != 0; })) {
-        static const QString orcados = QStringLiteral(
-            "SELECT DISTINCT i.Num_Item FROM Notai i JOIN Orcam_I o ON o.Filial = i.Filial AND "
-            "o.Num_Pedido = i.Ord_Compra AND o.It_Pedido = i.It_OrdComp "
-            "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-            "AND i.Ord_Compra <> 0");
+        // The quotes' order index holds its columns as their sort
+        // expressions, so the look-up names them the same way to seek it; the
+        // item's side is written "+column", else SQLite takes the comparison
+        // as a constraint on the item's column and walks the branch's quotes.
+        // The plain comparison of the item number keeps a blank one from
+        // matching item 0.
+        static QString orcados[2];
+        QString& texto = orcados[dialeto::numeroDoMotor(b)];
+        if (texto.isEmpty())
+            texto = QStringLiteral(
+                        "SELECT i.Num_Item FROM Notai i "
+                        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+                        "AND i.Ord_Compra <> 0 AND EXISTS (SELECT 1 FROM Orcam_I o WHERE o.Filial = i.Filial AND "
+                        "%1 = +i.Ord_Compra AND %2 = +i.It_OrdComp AND o.It_Pedido = i.It_OrdComp)")
+                        .arg(expressaoOrdem(b, QStringLiteral("o.") + b.nomeSql(QStringLiteral("Num_Pedido")),
+                                            TipoCampo::Integer, true, false),
+                             expressaoOrdem(b, QStringLiteral("o.") + b.nomeSql(QStringLiteral("It_Pedido")),
+                                            TipoCampo::Smallint, true, false));
         std::set<int> numeros;
-        ConsultaLinhas(b, orcados, chave, [&](const LinhaConsulta& q) { numeros.insert(int(q.inteiro(0))); });
+        ConsultaLinhas(b, texto, chave, [&](const LinhaConsulta& q) { numeros.insert(int(q.inteiro(0))); });
         for (ItemImpressao& i : e.itens)
             i.noOrcamento = numeros.count(i.numItem) > 0;
     }
