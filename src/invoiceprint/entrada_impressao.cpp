@@ -297,8 +297,8 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
     if (std::any_of(e.itens.begin(), e.itens.end(), [](const ItemImpressao& i) { return i.ordCompra != 0; })) {
         // The quotes' order index holds its columns as their sort
         // expressions, so the look-up names them the same way to seek it; the
-        // item's side is written "+column", else SQLite takes the comparison
-        // as a constraint on the item's column and walks the branch's quotes.
+        // item's columns are kept from the planner, else SQLite takes the
+        // comparison as a constraint on them and walks the branch's quotes.
         // The plain comparison of the item number keeps a blank one from
         // matching item 0.
         static QString orcados[2];
@@ -308,11 +308,13 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
                         "SELECT i.Num_Item FROM Notai i "
                         "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
                         "AND i.Ord_Compra <> 0 AND EXISTS (SELECT 1 FROM Orcam_I o WHERE o.Filial = i.Filial AND "
-                        "%1 = +i.Ord_Compra AND %2 = +i.It_OrdComp AND o.It_Pedido = i.It_OrdComp)")
+                        "%1 = %2 AND %3 = %4 AND o.It_Pedido = i.It_OrdComp)")
                         .arg(expressaoOrdem(b, QStringLiteral("o.") + b.nomeSql(QStringLiteral("Num_Pedido")),
                                             TipoCampo::Integer, true, false),
+                             dialeto::semIndice(b, QStringLiteral("i.Ord_Compra")),
                              expressaoOrdem(b, QStringLiteral("o.") + b.nomeSql(QStringLiteral("It_Pedido")),
-                                            TipoCampo::Smallint, true, false));
+                                            TipoCampo::Smallint, true, false),
+                             dialeto::semIndice(b, QStringLiteral("i.It_OrdComp")));
         std::set<int> numeros;
         ConsultaLinhas(b, texto, chave, [&](const LinhaConsulta& q) { numeros.insert(int(q.inteiro(0))); });
         for (ItemImpressao& i : e.itens)
