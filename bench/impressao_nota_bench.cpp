@@ -16,6 +16,7 @@
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "invoiceprint/consulta_nota.h"
+#include "invoiceprint/entrada_impressao.h"
 #include "invoiceprint/folha_linhas.h"
 #include "invoiceprint/leiautes_nota.h"
 #include "print/motor_impressao.h"
@@ -147,37 +148,11 @@ void BM_Sql(benchmark::State& st, const Impressao& impressao)
     const std::string arquivo = c.saida.toStdString();
     bench::SqlCru sql(c.empresa.arquivo);
     const std::string data = c.chave.dtEntrada.toString(Qt::ISODate).toStdString();
-    const char* const cabecalho =
-        "SELECT n.Nat_Oper, n.COMPLNATOP, n.OC_DOCLIE, n.ESPEC_VOLU, n.MARCA, n.NUMER_VOLU, n.QT_VOLUME, n.PESO_BRUT, "
-        "n.PESO_LIQUI, n.ChaveAcesso, n.Cod_Vend1, n.Cod_Vend2, n.FRT_CIFFOB, n.VLR_NOTA, n.VLR_BONIFI, n.VLR_DESCON, "
-        "n.BT_ICMS, n.BI_ICMS, n.BO_ICMS, n.VLR_ICMS, n.VLR_OUTICM, n.FRETE_NO, n.DESPES_TRI, n.VLR_IPI, n.PERC_BONIF, "
-        "n.IpiSuspenso, n.BT_SUBSTIT, n.VLR_ICMSUB, n.Vlr_Seguro, n.ValorIcmsSimples, n.PercIcmsSimples, "
-        "c.Cod_Clifor, c.NOME, c.FANTASIA, c.CGC, c.INSC_EST, c.ENDERECO, c.NUMERO, c.COMPLEMENTO, c.BAIRRO, c.CIDADE, "
-        "c.ESTADO, c.COD_CEPEND, c.DDDFone1, c.TELEFONE1, c.TELEFONE2, c.END_ENT, c.NUM_ENT, c.COMPLENT, c.BAIENT, "
-        "c.CID_ENT, c.EST_ENT, c.COD_CEPENT, e.REGIAOFISC, t.Cod_NatOpe, t.DESC_NATOP, t.COMPLNATOP, t.ICMS, t.Car_Codigo, "
-        "r.Tr_Codigo, r.TR_NOME, r.TR_CGC, r.TR_ENDEREC, r.TR_CIDADE, r.TR_ESTADO, r.TR_INSCEST, "
-        "v1.Cod_Vende, v1.NOME_VENDE, v2.Cod_Vende, v2.NOME_VENDE, f.NOME, f.CGC, f.INSCEST, f.FIL_FONE, f.PERC_ISSQN, "
-        "f.Simples, f.TIPODESCIT, n.OBSERVACAO, n.Transf_Icms, n.DT_EMISSAO, f.PercIcmsSimples, f.INSCMUN, n.Est_Hist, "
-        "n.Cod_Banco, n.Comis1_Dupli, n.VLR_IRRF, n.VLR_INSS, n.Vlr_MP135, f.Perc_MP135 FROM Notas n "
-        "LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor LEFT JOIN Estado e ON e.ESTADO = c.ESTADO "
-        "LEFT JOIN Natuoper t ON t.Cod_NatOpe = n.Nat_Oper AND COALESCE(t.COMPLNATOP, '') = COALESCE(n.COMPLNATOP, '') "
-        "LEFT JOIN Transpor r ON r.Tr_Codigo = n.Tr_Codigo LEFT JOIN Vendedor v1 ON v1.Filial = n.Filial AND "
-        "v1.Cod_Vende = n.Cod_Vend1 LEFT JOIN Vendedor v2 ON v2.Filial = n.Filial AND v2.Cod_Vende = n.Cod_Vend2 "
-        "LEFT JOIN Filial f ON f.Filial = n.Filial "
-        "WHERE n.Filial = ?1 AND n.Num_Nota = ?2 AND n.Tipo_Nota = ?3 AND n.Cod_Clifor = ?4 AND n.DT_ENTRADA = ?5";
+    // The two large reads run the print's own statements.
+    const QByteArray cabecalhoTexto = TextoCabecalhoImpressao().toUtf8(), itensTexto = TextoItensImpressao().toUtf8();
+    const char* const cabecalho = cabecalhoTexto.constData();
     const int colRegiao = 53, colIcms = 57, colCarimboNatureza = 58;
-    const char* const itens =
-        "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
-        "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, "
-        "i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, "
-        "i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, "
-        "p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
-        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, fo.Formula, fo.COR FROM Notai i "
-        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
-        "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ?6 "
-        "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB LEFT JOIN Formula fo ON fo.Filial = i.Filial AND "
-        "fo.Formula = i.Formula WHERE i.Filial = ?1 AND i.Num_Nota = ?2 AND i.Tipo_Nota = ?3 AND i.Cod_Clifor = ?4 AND "
-        "i.DT_ENTRADA = ?5 ORDER BY i.Num_Item";
+    const char* const itens = itensTexto.constData();
     const int colNumItem = 0, colCarimboItem = 2, colOrdCompra = 3, colNatItem = 5, colCarimboBase = 43;
     const char* const depois[] = {
         "SELECT o.Cod_Reduz, o.Observacao FROM ObseProd o WHERE o.Filial = ?1 AND o.Cod_Reduz IN (SELECT i.Cod_Reduz "
@@ -204,12 +179,13 @@ void BM_Sql(benchmark::State& st, const Impressao& impressao)
     const char* const carimbo = "SELECT CAR_DESC1, CAR_DESC2, CAR_DESC3 FROM Carimbo WHERE Car_Codigo = ?1";
 
     double soma = 0;
-    auto chave = [&](sqlite3_stmt* s) {
-        sqlite3_bind_int(s, 1, c.chave.filial);
-        sqlite3_bind_int(s, 2, c.chave.numNota);
-        sqlite3_bind_int(s, 3, c.chave.tipoNota);
-        sqlite3_bind_int(s, 4, c.chave.codClifor);
-        sqlite3_bind_text(s, 5, data.c_str(), -1, SQLITE_STATIC);
+    // The document's key from parameter `primeiro` on.
+    auto chave = [&](sqlite3_stmt* s, int primeiro = 1) {
+        sqlite3_bind_int(s, primeiro, c.chave.filial);
+        sqlite3_bind_int(s, primeiro + 1, c.chave.numNota);
+        sqlite3_bind_int(s, primeiro + 2, c.chave.tipoNota);
+        sqlite3_bind_int(s, primeiro + 3, c.chave.codClifor);
+        sqlite3_bind_text(s, primeiro + 4, data.c_str(), -1, SQLITE_STATIC);
     };
     // Every column of every row read as the print reads it; `linha` sees
     // the row before the next step.
@@ -244,8 +220,8 @@ void BM_Sql(benchmark::State& st, const Impressao& impressao)
         bool comPedido = false;
         int naturezaMaoDeObra = 0;
         s = sql.prepara(itens);
-        chave(s);
-        sqlite3_bind_text(s, 6, regiao.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 1, regiao.c_str(), -1, SQLITE_STATIC);
+        chave(s, 2);
         le(s, [&](sqlite3_stmt* q) {
             comPedido = comPedido || sqlite3_column_int(q, colOrdCompra) != 0;
             if (sqlite3_column_int(q, colNumItem) > 1000) {

@@ -68,17 +68,9 @@ void garanteTabelas(Banco& b)
 
 } // namespace
 
-EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
-                                        const QString& sistema)
+const QString& TextoCabecalhoImpressao()
 {
-    garanteTabelas(b);
-    EntradaImpressaoNota e;
-    e.chave = k;
-    const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
-    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, data};
-
-    QString regiao;
-    static const QString cabecalho = QStringLiteral(
+    static const QString t = QStringLiteral(
         "SELECT n.Nat_Oper, n.COMPLNATOP, n.OC_DOCLIE, n.ESPEC_VOLU, n.MARCA, n.NUMER_VOLU, n.QT_VOLUME, n.PESO_BRUT, "
         "n.PESO_LIQUI, n.ChaveAcesso, n.Cod_Vend1, n.Cod_Vend2, n.FRT_CIFFOB, n.VLR_NOTA, n.VLR_BONIFI, n.VLR_DESCON, "
         "n.BT_ICMS, n.BI_ICMS, n.BO_ICMS, n.VLR_ICMS, n.VLR_OUTICM, n.FRETE_NO, n.DESPES_TRI, n.VLR_IPI, n.PERC_BONIF, "
@@ -100,7 +92,38 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "LEFT JOIN Vendedor v2 ON v2.Filial = n.Filial AND v2.Cod_Vende = n.Cod_Vend2 "
         "LEFT JOIN Filial f ON f.Filial = n.Filial "
         "WHERE n.Filial = ? AND n.Num_Nota = ? AND n.Tipo_Nota = ? AND n.Cod_Clifor = ? AND n.DT_ENTRADA = ?");
-    ConsultaLinhas(b, cabecalho, chave, [&](const LinhaConsulta& q) {
+    return t;
+}
+
+const QString& TextoItensImpressao()
+{
+    static const QString t = QStringLiteral(
+        "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
+        "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
+        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
+        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
+        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, fo.Formula, fo.COR "
+        "FROM Notai i "
+        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+        "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+        "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
+        "LEFT JOIN Formula fo ON fo.Filial = i.Filial AND fo.Formula = i.Formula "
+        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+        "ORDER BY i.Num_Item");
+    return t;
+}
+
+EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
+                                        const QString& sistema)
+{
+    garanteTabelas(b);
+    EntradaImpressaoNota e;
+    e.chave = k;
+    const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
+    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, data};
+
+    QString regiao;
+    ConsultaLinhas(b, TextoCabecalhoImpressao(), chave, [&](const LinhaConsulta& q) {
         int c = 0;
         auto tx = [&] { return q.texto(c++); };
         auto mo = [&] { return q.moeda(c++); };
@@ -198,22 +221,9 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.filial.percMp135 = q.real(c++);
     });
 
-    static const QString itens = QStringLiteral(
-        "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
-        "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
-        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
-        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
-        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, fo.Formula, fo.COR "
-        "FROM Notai i "
-        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
-        "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
-        "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
-        "LEFT JOIN Formula fo ON fo.Filial = i.Filial AND fo.Formula = i.Formula "
-        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-        "ORDER BY i.Num_Item");
     QVariantList v{regiao};
     v += chave;
-    ConsultaLinhas(b, itens, v, [&](const LinhaConsulta& q) {
+    ConsultaLinhas(b, TextoItensImpressao(), v, [&](const LinhaConsulta& q) {
         ItemImpressao i;
         int c = 0;
         auto in = [&] { return int(q.inteiro(c++)); };
