@@ -13,8 +13,10 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
 #include "invoiceprint/consulta_nota.h"
+#include "invoiceprint/entrada_impressao.h"
 #include "invoiceprint/folha_linhas.h"
 #include "invoiceprint/leiautes_nota.h"
 #include "print/motor_impressao.h"
@@ -26,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -45,6 +48,29 @@ public:
     }
 };
 
+/// The generator writes no quotes: a quote table of a size to match the
+/// company (an item in ten, on orders of ten items) and the document's
+/// items on orders, every other one quoted, so the print's quote read
+/// runs as a store using quotes makes it. Written once into the company.
+void ligaOrcamentos(Banco& b, const ChaveImpressaoNota& k)
+{
+    registraTabelasMovPed();
+    b.garanteTabela(QStringLiteral("Orcam_I"));
+    if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Orcam_I LIMIT 1) x")).toInt() > 0)
+        return;
+    const qint64 linhas = std::max<qint64>(1000, bench::itensBench() / 10);
+    b.executa(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x + 1 < ?) "
+                             "INSERT INTO Orcam_I (Filial, Num_Orcam, Num_Item, Cod_Reduz, Descr_Prod, Quantidade, "
+                             "Preco_Unit, Num_Pedido, It_Pedido) "
+                             "SELECT ?, x / 10 + 1, x % 10 + 1, x % 5000 + 1, 'ORCADO', 1, 1, x / 10 + 1, x % 10 + 1 FROM n"),
+              {linhas, k.filial});
+    // Orders 1 to 100 of the document's items, the odd ones quoted.
+    const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
+    b.executa(QStringLiteral("UPDATE Notai SET Ord_Compra = Num_Item, It_OrdComp = CASE WHEN Num_Item % 2 = 1 THEN 1 ELSE 20 END "
+                             "WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
+              {k.filial, k.numNota, k.tipoNota, k.codClifor, data});
+}
+
 struct Cenario {
     bench::EmpresaComDocumento empresa;
     ChaveImpressaoNota chave;
@@ -59,6 +85,7 @@ Cenario& cenario()
         defineBancoEmpresa(Banco::abreSQLite(r.empresa.arquivo));
         const QVariantList& k = r.empresa.chave;
         r.chave = {k[0].toInt(), k[1].toInt(), k[2].toInt(), k[3].toInt(), k[4].toDate()};
+        ligaOrcamentos(bancoEmpresa(), r.chave);
         contexto().FilialAtual = r.chave.filial;
         contexto().SistemaDuplicata = QStringLiteral("0");
         r.saida = QDir::temp().filePath(QStringLiteral("krav_bench_impressao_nota.prn"));
@@ -109,7 +136,10 @@ void BM_Krav(benchmark::State& st, const Impressao& impressao)
 }
 
 /// The document's reads as the print makes them, on the C API, and the
-/// print's bytes written to the same file.
+/// print's bytes written to the same file: the header, the items with their
+/// product, tax base, stamp and formula, the products' observations, the
+/// quotes the items' orders point at, the labour nature, the item and
+/// document observations, the receivables, then each bank and stamp once.
 void BM_Sql(benchmark::State& st, const Impressao& impressao)
 {
     Cenario& c = cenario();
@@ -118,38 +148,124 @@ void BM_Sql(benchmark::State& st, const Impressao& impressao)
     const std::string arquivo = c.saida.toStdString();
     bench::SqlCru sql(c.empresa.arquivo);
     const std::string data = c.chave.dtEntrada.toString(Qt::ISODate).toStdString();
-    const char* const leituras[] = {
-        "SELECT n.Nat_Oper, n.VLR_NOTA, n.BT_ICMS, n.VLR_ICMS, c.NOME, c.ENDERECO, c.CIDADE, e.REGIAOFISC, t.DESC_NATOP, "
-        "r.TR_NOME, v.NOME_VENDE, f.NOME FROM Notas n LEFT JOIN Clifor c ON c.Filial = n.Filial AND c.Cod_Clifor = n.Cod_Clifor "
-        "LEFT JOIN Estado e ON e.ESTADO = c.ESTADO LEFT JOIN Natuoper t ON t.Cod_NatOpe = n.Nat_Oper AND "
-        "COALESCE(t.COMPLNATOP, '') = COALESCE(n.COMPLNATOP, '') LEFT JOIN Transpor r ON r.Tr_Codigo = n.Tr_Codigo "
-        "LEFT JOIN Vendedor v ON v.Filial = n.Filial AND v.Cod_Vende = n.Cod_Vend1 LEFT JOIN Filial f ON f.Filial = n.Filial "
-        "WHERE n.Filial = ?1 AND n.Num_Nota = ?2 AND n.Tipo_Nota = ?3 AND n.Cod_Clifor = ?4 AND n.DT_ENTRADA = ?5",
-        "SELECT i.Num_Item, i.Cod_Reduz, i.DESCR_PROD, i.QUANTIDADE, i.PRECO_UNIT, i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, "
-        "p.CLAS_FISC, p.UNID_PAD, p.CONVERSAO, cb.Car_Codigo FROM Notai i LEFT JOIN Estproma p ON p.Filial = i.Filial AND "
-        "p.Cod_Reduz = i.Cod_Reduz LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND "
-        "a.REGIAOFISC = 'A' LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB WHERE i.Filial = ?1 AND i.Num_Nota = ?2 "
-        "AND i.Tipo_Nota = ?3 AND i.Cod_Clifor = ?4 AND i.DT_ENTRADA = ?5 ORDER BY i.Num_Item",
+    // The two large reads run the print's own statements.
+    const QByteArray cabecalhoTexto = TextoCabecalhoImpressao().toUtf8(), itensTexto = TextoItensImpressao().toUtf8();
+    const char* const cabecalho = cabecalhoTexto.constData();
+    const int colRegiao = 53, colIcms = 57, colCarimboNatureza = 58;
+    const char* const itens = itensTexto.constData();
+    const int colNumItem = 0, colCarimboItem = 2, colOrdCompra = 3, colNatItem = 5, colCarimboBase = 43;
+    const char* const depois[] = {
+        "SELECT o.Cod_Reduz, o.Observacao FROM ObseProd o WHERE o.Filial = ?1 AND o.Cod_Reduz IN (SELECT i.Cod_Reduz "
+        "FROM Notai i WHERE i.Filial = ?1 AND i.Num_Nota = ?2 AND i.Tipo_Nota = ?3 AND i.Cod_Clifor = ?4 AND "
+        "i.DT_ENTRADA = ?5) ORDER BY o.Cod_Reduz, o.Sequencia",
+        "SELECT Num_Item, Observacao FROM ObsNotai WHERE Filial = ?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 AND "
+        "Cod_Clifor = ?4 AND DT_ENTRADA = ?5 ORDER BY Num_Item, Seq_Obs",
         "SELECT Seq_Obs, OBSERFAT FROM Obserfat WHERE Filial = ?1 AND Cod_Clifor = ?4 AND Num_Nota = ?2 AND "
         "DT_ENTRADA = ?5 ORDER BY Seq_Obs",
-        "SELECT Cod_Clifor, DUPLICATA, DATA_VEN, VALOR FROM Duplicat WHERE Filial = ?1 AND SISTEMA = '0' AND "
-        "Cod_Clifor = ?4 AND DATA_ENT = ?5 AND Nota = ?2 ORDER BY DATA_VEN, DUPLICATA",
+    };
+    // The quote read seeks the quotes' order index, whose columns are kept
+    // as their sort expressions.
+    const char* const orcados =
+        "SELECT i.Num_Item FROM Notai i WHERE i.Filial = ?1 AND i.Num_Nota = ?2 AND i.Tipo_Nota = ?3 AND "
+        "i.Cod_Clifor = ?4 AND i.DT_ENTRADA = ?5 AND i.Ord_Compra <> 0 AND EXISTS (SELECT 1 FROM Orcam_I o WHERE "
+        "o.Filial = i.Filial AND COALESCE(o.Num_Pedido, 0) = +i.Ord_Compra AND COALESCE(o.It_Pedido, 0) = +i.It_OrdComp "
+        "AND o.It_Pedido = i.It_OrdComp)";
+    const char* const natureza =
+        "SELECT DESC_NATOP FROM Natuoper WHERE Cod_NatOpe = ?1 ORDER BY COALESCE(COMPLNATOP, '')";
+    const char* const duplicatas =
+        "SELECT Cod_Clifor, Cod_Banco, DUPLICATA, TIPO_VCTO, DATA_VEN, VALOR, PER_DESC FROM Duplicat WHERE Filial = ?1 "
+        "AND SISTEMA = '0' AND Cod_Clifor = ?4 AND DATA_ENT = ?5 AND Nota = ?2 ORDER BY DATA_VEN, DUPLICATA";
+    const char* const banco = "SELECT ABREV, NOME FROM Banco WHERE Filial = ?1 AND Cod_Banco = ?2";
+    const char* const carimbo = "SELECT CAR_DESC1, CAR_DESC2, CAR_DESC3 FROM Carimbo WHERE Car_Codigo = ?1";
+
+    double soma = 0;
+    // The document's key from parameter `primeiro` on.
+    auto chave = [&](sqlite3_stmt* s, int primeiro = 1) {
+        sqlite3_bind_int(s, primeiro, c.chave.filial);
+        sqlite3_bind_int(s, primeiro + 1, c.chave.numNota);
+        sqlite3_bind_int(s, primeiro + 2, c.chave.tipoNota);
+        sqlite3_bind_int(s, primeiro + 3, c.chave.codClifor);
+        sqlite3_bind_text(s, primeiro + 4, data.c_str(), -1, SQLITE_STATIC);
+    };
+    // Every column of every row read as the print reads it; `linha` sees
+    // the row before the next step.
+    auto le = [&](sqlite3_stmt* s, const std::function<void(sqlite3_stmt*)>& linha) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int k = 0; k < sqlite3_column_count(s); ++k) {
+                soma += sqlite3_column_double(s, k);
+                benchmark::DoNotOptimize(sqlite3_column_text(s, k));
+            }
+            if (linha)
+                linha(s);
+        }
+        sqlite3_reset(s);
     };
     for (auto _ : st) {
-        double soma = 0;
-        for (const char* texto : leituras) {
-            sqlite3_stmt* s = sql.prepara(texto);
+        std::string regiao;
+        bool tributa = false;
+        std::vector<int> carimbos, bancos;
+        auto carimboNovo = [&](int codigo) {
+            if (codigo != 0 && std::find(carimbos.begin(), carimbos.end(), codigo) == carimbos.end())
+                carimbos.push_back(codigo);
+        };
+        sqlite3_stmt* s = sql.prepara(cabecalho);
+        chave(s);
+        le(s, [&](sqlite3_stmt* q) {
+            if (const unsigned char* t = sqlite3_column_text(q, colRegiao))
+                regiao = reinterpret_cast<const char*>(t);
+            const std::string icms = sqlite3_column_text(q, colIcms) ? reinterpret_cast<const char*>(sqlite3_column_text(q, colIcms)) : "";
+            tributa = icms == "T" || icms == "S";
+            carimboNovo(sqlite3_column_int(q, colCarimboNatureza));
+        });
+        bool comPedido = false;
+        int naturezaMaoDeObra = 0;
+        s = sql.prepara(itens);
+        sqlite3_bind_text(s, 1, regiao.c_str(), -1, SQLITE_STATIC);
+        chave(s, 2);
+        le(s, [&](sqlite3_stmt* q) {
+            comPedido = comPedido || sqlite3_column_int(q, colOrdCompra) != 0;
+            if (sqlite3_column_int(q, colNumItem) > 1000) {
+                if (naturezaMaoDeObra == 0)
+                    naturezaMaoDeObra = sqlite3_column_int(q, colNatItem);
+                return;
+            }
+            if (tributa)
+                carimboNovo(sqlite3_column_int(q, colCarimboBase));
+            carimboNovo(sqlite3_column_int(q, colCarimboItem));
+        });
+        s = sql.prepara(depois[0]);
+        chave(s);
+        le(s, {});
+        if (comPedido) {
+            s = sql.prepara(orcados);
+            chave(s);
+            le(s, {});
+        }
+        if (naturezaMaoDeObra != 0) {
+            s = sql.prepara(natureza);
+            sqlite3_bind_int(s, 1, naturezaMaoDeObra);
+            le(s, {});
+        }
+        for (const char* texto : {depois[1], depois[2], duplicatas}) {
+            s = sql.prepara(texto);
+            chave(s);
+            le(s, texto == duplicatas ? std::function<void(sqlite3_stmt*)>([&](sqlite3_stmt* q) {
+                const int b = sqlite3_column_int(q, 1);
+                if (std::find(bancos.begin(), bancos.end(), b) == bancos.end())
+                    bancos.push_back(b);
+            })
+                                      : std::function<void(sqlite3_stmt*)>());
+        }
+        for (int b : bancos) {
+            s = sql.prepara(banco);
             sqlite3_bind_int(s, 1, c.chave.filial);
-            sqlite3_bind_int(s, 2, c.chave.numNota);
-            sqlite3_bind_int(s, 3, c.chave.tipoNota);
-            sqlite3_bind_int(s, 4, c.chave.codClifor);
-            sqlite3_bind_text(s, 5, data.c_str(), -1, SQLITE_STATIC);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                for (int k = 0; k < sqlite3_column_count(s); ++k) {
-                    soma += sqlite3_column_double(s, k);
-                    benchmark::DoNotOptimize(sqlite3_column_text(s, k));
-                }
-            sqlite3_reset(s);
+            sqlite3_bind_int(s, 2, b);
+            le(s, {});
+        }
+        for (int k : carimbos) {
+            s = sql.prepara(carimbo);
+            sqlite3_bind_int(s, 1, k);
+            le(s, {});
         }
         std::FILE* f = std::fopen(arquivo.c_str(), "wb");
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);

@@ -3,6 +3,7 @@
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/dialeto.h"
 #include "data/modulos/dm_clifor.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -67,17 +68,9 @@ void garanteTabelas(Banco& b)
 
 } // namespace
 
-EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
-                                        const QString& sistema)
+const QString& TextoCabecalhoImpressao()
 {
-    garanteTabelas(b);
-    EntradaImpressaoNota e;
-    e.chave = k;
-    const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
-    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, data};
-
-    QString regiao;
-    static const QString cabecalho = QStringLiteral(
+    static const QString t = QStringLiteral(
         "SELECT n.Nat_Oper, n.COMPLNATOP, n.OC_DOCLIE, n.ESPEC_VOLU, n.MARCA, n.NUMER_VOLU, n.QT_VOLUME, n.PESO_BRUT, "
         "n.PESO_LIQUI, n.ChaveAcesso, n.Cod_Vend1, n.Cod_Vend2, n.FRT_CIFFOB, n.VLR_NOTA, n.VLR_BONIFI, n.VLR_DESCON, "
         "n.BT_ICMS, n.BI_ICMS, n.BO_ICMS, n.VLR_ICMS, n.VLR_OUTICM, n.FRETE_NO, n.DESPES_TRI, n.VLR_IPI, n.PERC_BONIF, "
@@ -99,7 +92,38 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         "LEFT JOIN Vendedor v2 ON v2.Filial = n.Filial AND v2.Cod_Vende = n.Cod_Vend2 "
         "LEFT JOIN Filial f ON f.Filial = n.Filial "
         "WHERE n.Filial = ? AND n.Num_Nota = ? AND n.Tipo_Nota = ? AND n.Cod_Clifor = ? AND n.DT_ENTRADA = ?");
-    ConsultaLinhas(b, cabecalho, chave, [&](const LinhaConsulta& q) {
+    return t;
+}
+
+const QString& TextoItensImpressao()
+{
+    static const QString t = QStringLiteral(
+        "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
+        "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
+        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
+        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
+        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, fo.Formula, fo.COR "
+        "FROM Notai i "
+        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+        "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+        "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
+        "LEFT JOIN Formula fo ON fo.Filial = i.Filial AND fo.Formula = i.Formula "
+        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+        "ORDER BY i.Num_Item");
+    return t;
+}
+
+EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
+                                        const QString& sistema)
+{
+    garanteTabelas(b);
+    EntradaImpressaoNota e;
+    e.chave = k;
+    const QVariant data = b.paraMotor(k.dtEntrada, TipoCampo::Date);
+    const QVariantList chave{k.filial, k.numNota, k.tipoNota, k.codClifor, data};
+
+    QString regiao;
+    ConsultaLinhas(b, TextoCabecalhoImpressao(), chave, [&](const LinhaConsulta& q) {
         int c = 0;
         auto tx = [&] { return q.texto(c++); };
         auto mo = [&] { return q.moeda(c++); };
@@ -197,22 +221,9 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
         e.filial.percMp135 = q.real(c++);
     });
 
-    static const QString itens = QStringLiteral(
-        "SELECT i.Num_Item, i.Cod_Reduz, i.Car_Codigo, i.Ord_Compra, i.It_OrdComp, i.Nat_Oper, i.DESCR_PROD, "
-        "i.Descr_Pro2, i.Unid_Pad, i.UnidPreco, i.QTD_PECAS, i.SIT_TRIBUT, i.TAMANHO, i.Formula, i.ORDCOMPCLI, i.QUANTIDADE, i.ALIQ_ICMS, i.AliquotaIPI, i.PRECO_UNIT, "
-        "i.BT_ICMS, i.BI_ICMS, i.BO_ICMS, i.BT_IPI, i.VLR_IPI, i.VLR_ICMS, i.VLR_DESCIT, i.LARGURA, i.ALTURA, i.COMPRIMENT, "
-        "p.Cod_Reduz, p.CLAS_FISC, p.UNID_PAD, p.NOME2, p.CONVERSAO, p.REFERENCIA, p.NOME3, p.SUBST_TRIB, p.Classe, p.Cod_Onu, p.Nivel1, p.Nivel2, p.Nivel3, p.Nivel4, "
-        "cb.Car_Codigo, a.Cod_Reduz, a.BaseIcms, fo.Formula, fo.COR "
-        "FROM Notai i "
-        "LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
-        "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
-        "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
-        "LEFT JOIN Formula fo ON fo.Filial = i.Filial AND fo.Formula = i.Formula "
-        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-        "ORDER BY i.Num_Item");
     QVariantList v{regiao};
     v += chave;
-    ConsultaLinhas(b, itens, v, [&](const LinhaConsulta& q) {
+    ConsultaLinhas(b, TextoItensImpressao(), v, [&](const LinhaConsulta& q) {
         ItemImpressao i;
         int c = 0;
         auto in = [&] { return int(q.inteiro(c++)); };
@@ -294,13 +305,28 @@ EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, i
                 if (const auto it = primeiraObservacao.find(i.codReduz); it != primeiraObservacao.end())
                     i.produto->observacao = it->second;
     if (std::any_of(e.itens.begin(), e.itens.end(), [](const ItemImpressao& i) { return i.ordCompra != 0; })) {
-        static const QString orcados = QStringLiteral(
-            "SELECT DISTINCT i.Num_Item FROM Notai i JOIN Orcam_I o ON o.Filial = i.Filial AND "
-            "o.Num_Pedido = i.Ord_Compra AND o.It_Pedido = i.It_OrdComp "
-            "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
-            "AND i.Ord_Compra <> 0");
+        // The quotes' order index holds its columns as their sort
+        // expressions, so the look-up names them the same way to seek it; the
+        // item's columns are kept from the planner, else SQLite takes the
+        // comparison as a constraint on them and walks the branch's quotes.
+        // The plain comparison of the item number keeps a blank one from
+        // matching item 0.
+        static QString orcados[2];
+        QString& texto = orcados[dialeto::numeroDoMotor(b)];
+        if (texto.isEmpty())
+            texto = QStringLiteral(
+                        "SELECT i.Num_Item FROM Notai i "
+                        "WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND i.DT_ENTRADA = ? "
+                        "AND i.Ord_Compra <> 0 AND EXISTS (SELECT 1 FROM Orcam_I o WHERE o.Filial = i.Filial AND "
+                        "%1 = %2 AND %3 = %4 AND o.It_Pedido = i.It_OrdComp)")
+                        .arg(expressaoOrdem(b, QStringLiteral("o.") + b.nomeSql(QStringLiteral("Num_Pedido")),
+                                            TipoCampo::Integer, true, false),
+                             dialeto::semIndice(b, QStringLiteral("i.Ord_Compra")),
+                             expressaoOrdem(b, QStringLiteral("o.") + b.nomeSql(QStringLiteral("It_Pedido")),
+                                            TipoCampo::Smallint, true, false),
+                             dialeto::semIndice(b, QStringLiteral("i.It_OrdComp")));
         std::set<int> numeros;
-        ConsultaLinhas(b, orcados, chave, [&](const LinhaConsulta& q) { numeros.insert(int(q.inteiro(0))); });
+        ConsultaLinhas(b, texto, chave, [&](const LinhaConsulta& q) { numeros.insert(int(q.inteiro(0))); });
         for (ItemImpressao& i : e.itens)
             i.noOrcamento = numeros.count(i.numItem) > 0;
     }

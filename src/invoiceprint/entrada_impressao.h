@@ -166,6 +166,13 @@ struct EntradaImpressaoNota {
 EntradaImpressaoNota LeEntradaImpressao(Banco& b, const ChaveImpressaoNota& k, int clienteDuplicatas,
                                         const QString& sistema);
 
+/// The statements of the document's two large reads: the header with its
+/// client, nature, carrier, sellers and branch (bound: branch, number, type,
+/// client, entry date) and the items with their product, tax base, stamp
+/// and formula (bound: the client's fiscal region, then the same key).
+const QString& TextoCabecalhoImpressao();
+const QString& TextoItensImpressao();
+
 /// The batches of the items that return goods from processing: for each
 /// item its processing link, the origin's own row and the origin item's
 /// `Lote`, in one read; an item without them keeps an empty batch.

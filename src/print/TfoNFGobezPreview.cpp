@@ -63,9 +63,16 @@ void TfoNFGobezPreview::FormShow()
         RE->setFont(fonte);
     // The document takes the text itself: the editor's own setPlainText
     // also re-formats every character and scrolls to its cursor, which on a
-    // page of thousands of rows costs more than the text.
+    // page of thousands of rows costs more than the text. Loading the text
+    // puts the editor's cursor at the top, where a cursor that keeps its
+    // place on insertion stays: setting it again would lay the hidden page
+    // out at once, only for the window to lay it out again at its own size.
+    QTextCursor cursor = RE->textCursor();
+    if (!cursor.keepPositionOnInsert()) {
+        cursor.setKeepPositionOnInsert(true);
+        RE->setTextCursor(cursor);
+    }
     RE->document()->setPlainText(textoPagina(motor_));
-    RE->setTextCursor(QTextCursor(RE->document()));
     RE->horizontalScrollBar()->setValue(0);
     RE->verticalScrollBar()->setValue(0);
 }

@@ -148,6 +148,33 @@ TEST_P(Modelo95, FormularioConsumidorComposto)
         EXPECT_TRUE(textos.join('|').contains(e)) << e.toStdString();
 }
 
+/// The quote mark follows the quotes of the branch that point at the
+/// item's order and order item, and nothing else: a quote of another order
+/// item, of another branch, a quote row with no order item against an item
+/// 0, or an item without an order stay unmarked.
+TEST_P(Modelo95, ItensApontadosPorOrcamento)
+{
+    cabecalhoNota();
+    produto(1, "84000001");
+    gravaLinha("Orcam_I", {{"Filial", 1}, {"Num_Orcam", 5}, {"Num_Item", 1}, {"Num_Pedido", 77}, {"It_Pedido", 1}});
+    gravaLinha("Orcam_I", {{"Filial", 1}, {"Num_Orcam", 6}, {"Num_Item", 1}, {"Num_Pedido", 78}, {"It_Pedido", QVariant()}});
+    gravaLinha("Orcam_I", {{"Filial", 1}, {"Num_Orcam", 7}, {"Num_Item", 1}, {"Num_Pedido", QVariant()}, {"It_Pedido", 1}});
+    gravaLinha("Orcam_I", {{"Filial", 2}, {"Num_Orcam", 8}, {"Num_Item", 1}, {"Num_Pedido", 79}, {"It_Pedido", 3}});
+    struct Caso {
+        int pedido, itemPedido;
+        bool marcado;
+    };
+    const Caso casos[] = {{77, 1, true}, {77, 2, false}, {78, 0, false}, {0, 1, false}, {79, 3, false}};
+    int numero = 0;
+    for (const Caso& c : casos)
+        item(++numero, 1, 1, 10, {}, {{"Ord_Compra", c.pedido}, {"It_OrdComp", c.itemPedido}});
+
+    const EntradaImpressaoNota e = entrada();
+    ASSERT_EQ(e.itens.size(), std::size(casos));
+    for (size_t k = 0; k < std::size(casos); ++k)
+        EXPECT_EQ(e.itens[k].noOrcamento, casos[k].marcado) << "item " << k + 1;
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(Modelo95);
