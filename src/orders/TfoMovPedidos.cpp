@@ -13,6 +13,11 @@
 #include "orders/inclusao_pedido.h"
 #include "orders/despacho_impressao_pedido.h"
 #include "orders/faturamento_pedido.h"
+#include "orders/componentes_ordem_tela.h"
+#include "orders/dialogos_item_pedido.h"
+#include "orders/exportacao_texto_pedido.h"
+#include "orders/ordem_producao_pedido.h"
+#include "orders/saldo_devedor_cliente.h"
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "print/relatorio_padronizado.h"
 #include "orders/TfoIncluirPedido.h"
@@ -128,6 +133,20 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
         }
     };
     impressoesPedido().despacho = [this] { despacho->ImprimePedido(false); };
+    producao = std::make_unique<OrdemProducaoPedido>(logica, dm);
+    producao->instala();
+    producao->dialogosComponentes = DialogosComponentesTela(this);
+    InstalaDialogosItemPedido(logica, regras, dm);
+    barra->saldoDevedorCliente = [this](int cliente) {
+        Banco& b = dm_.TPdcps.banco();
+        const SaldoDevedorCliente s =
+            AtualizaSaldoDevedorCliente(b, contexto().FilialAtual, contexto().SistemaPedido, cliente, QDate::currentDate());
+        const QString nome =
+            b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, cliente})
+                .toString()
+                .trimmed();
+        MostraSaldoDevedorCliente(this, s, QStringLiteral("%1 - %2").arg(cliente).arg(nome));
+    };
     barra->dialogoInclusao = [this](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
         const auto escolha = EscolheClientePedido(dm_, numero, titulo, this);
         if (!escolha)
@@ -297,8 +316,23 @@ void TfoMovPedidos::montaLista(QWidget* p)
     QPushButton* btnListar = botao(p, "BotaoListar", QStringLiteral("&Listar"));
     QPushButton* btnVisualizar = botao(p, "BotaoVisualizar", QStringLiteral("&Visualizar"));
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { despacho->ImprimePedido(true); });
+    QPushButton* btnArquivo = botao(p, "btnArquivo", QStringLiteral("Ar&quivo"));
+    connect(btnArquivo, &QPushButton::clicked, this, [this, btnArquivo] {
+        Query& q = dm_.QPdcps;
+        if (!q.Active() || q.IsEmpty())
+            return;
+        btnArquivo->setEnabled(false);
+        const Contexto& c = contexto();
+        const ChavePedido chave{c.FilialAtual, c.SistemaPedido, int(q[QStringLiteral("Num_Pdcp")].AsInteger()),
+                                int(q[QStringLiteral("Cod_Clifor")].AsInteger())};
+        if (!ExportaPedidoTexto(dm_.TPdcps.banco(), chave, c.FatModNf, c.NomeFilialAtual))
+            carregaLista();
+        btnArquivo->setEnabled(true);
+        DbGrid_foMovPedidos->setFocus();
+    });
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnFechar})
+    for (QPushButton* b :
+         {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnArquivo, btnFechar})
         botoes->addWidget(b);
     connect(btnFaturar, &QPushButton::clicked, this, [this, btnFaturar] {
         btnFaturar->setEnabled(false);

@@ -29,6 +29,7 @@ namespace krav {
 
 class BarraPedidos;
 class DespachoImpressaoPedido;
+class OrdemProducaoPedido;
 class CaixasBuscaProduto;
 class EditDados;
 class GradeDados;
@@ -49,6 +50,7 @@ public:
     ObservacoesPedido observacoes{dm_};
     std::unique_ptr<BarraPedidos> barra; ///< the list's commands
     std::unique_ptr<DespachoImpressaoPedido> despacho; ///< the order prints
+    std::unique_ptr<OrdemProducaoPedido> producao; ///< the items' production orders
     ParametrosTelaPedidos parametros;
 
     // ---- "Lista" --------------------------------------------------------------------------------
