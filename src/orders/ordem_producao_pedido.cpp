@@ -322,8 +322,12 @@ void ExcluiOrdemServicoItem(Banco& b, int filial, int numero)
     b.executaPreparada(QStringLiteral("DELETE FROM Os WHERE Filial = ? AND NumOrdServ = ?"), {filial, numero});
 }
 
-void GravaPlanoOrdem(Banco& b, const PlanoOrdemProducao& p, int inst)
+void GravaPlanoOrdem(Banco& b, const PlanoOrdemProducao& p, int inst, const std::function<void(const char*)>& marco)
 {
+    const auto ponto = [&marco](const char* n) {
+        if (marco)
+            marco(n);
+    };
     garante(b);
     const ItemOrdemProducao& it = p.item;
     if (p.soQuantidades) {
@@ -333,6 +337,7 @@ void GravaPlanoOrdem(Banco& b, const PlanoOrdemProducao& p, int inst)
         return;
     }
     ExcluiOrdemServicoItem(b, it.filial, p.numero);
+    ponto("ordem-excluida");
     const auto cab = [&p](const char* f) { return p.cabecalho.value(QString::fromLatin1(f)); };
     b.executaPreparada(
         QStringLiteral("INSERT INTO Os (Filial, NumOrdServ, Item, Cod_Clifor, Pedido, Cod_Reduz, Num_Progr, Dt_Produca, "
@@ -354,6 +359,7 @@ void GravaPlanoOrdem(Banco& b, const PlanoOrdemProducao& p, int inst)
                                     c.principal ? texto(c.imt) : QVariant(), c.aplicacao, texto(c.utilizacao),
                                     texto(c.observ), texto(c.emitirOrdServ), texto(c.imprimirOS), c.qtdCurso,
                                     c.comprimento, inst == 113 ? texto(c.operacoes) : QVariant()});
+        ponto("componente");
     }
     const QString consumo = QStringLiteral(
         "INSERT INTO ConsuOsi (Filial, NumOrdServ, OrdComp, Tamanho, Grupo, Consumo) VALUES (?, ?, ?, ?, ?, ?)");
@@ -497,7 +503,7 @@ void OrdemProducaoPedido::Grava()
 {
     if (!plano_)
         return;
-    GravaPlanoOrdem(dm_.TPdcpi.banco(), *plano_, contexto().FatModNf);
+    GravaPlanoOrdem(dm_.TPdcpi.banco(), *plano_, contexto().FatModNf, l_.marco);
     plano_.reset();
 }
 

@@ -110,7 +110,9 @@ std::optional<PlanoOrdemProducao> MontaPlanoOrdem(Banco& b, const ItemOrdemProdu
 
 /// Inside the caller's transaction: replaces production order `plano.numero`
 /// by the plan (or, for installation 82's "No", refreshes its quantities).
-void GravaPlanoOrdem(Banco& b, const PlanoOrdemProducao& plano, int inst);
+/// `marco`: named points between the steps (tests stop a station there).
+void GravaPlanoOrdem(Banco& b, const PlanoOrdemProducao& plano, int inst,
+                     const std::function<void(const char*)>& marco = {});
 
 /// Deletes production order `numero` of the branch: consumption rows,
 /// components and header. Nothing when it has no header.

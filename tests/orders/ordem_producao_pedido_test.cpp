@@ -1,6 +1,9 @@
 #include "orders/ordem_producao_pedido.h"
 #include "orders/pedido_fixture.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
+
+#include <QProcess>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -252,6 +255,28 @@ TEST_P(OrdemProducaoTeste, NaGravacaoDoItem)
         banco().executa(QStringLiteral("DELETE FROM Pdcpi WHERE Num_Item = 3"));
         logica_.reset();
     }
+}
+
+// A second station killed while it regenerates the order leaves the old
+// order whole; let through, the new one replaces it.
+TEST_P(OrdemProducaoTeste, EstacaoMortaNaRegeneracao)
+{
+    DialogosComponentes d;
+    grava(*MontaPlanoOrdem(banco(), item(), 41, 7, d), 7);
+    gravaLinha("Osi", {{"Filial", 1}, {"NumOrdServ", 41}, {"OrdComp", 1009}, {"Componente", 77}});
+    const QStringList antes = componentes();
+    for (const char* ponto : {"ordem-excluida", "componente"}) {
+        SCOPED_TRACE(ponto);
+        teste::OutraEstacao outra({"gera-ordem-producao", "EMPRESA", "12", QStringLiteral("mata:") + QLatin1String(ponto)}, "");
+        EXPECT_TRUE(outra.processo().waitForFinished(30000));
+        EXPECT_EQ(outra.processo().exitStatus(), QProcess::CrashExit) << outra.processo().readAllStandardError().constData();
+        EXPECT_EQ(componentes(), antes);
+        EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM Os")).toInt(), 1);
+    }
+    teste::OutraEstacao outra({"gera-ordem-producao", "EMPRESA", "12", "nenhum"}, "");
+    EXPECT_TRUE(outra.processo().waitForFinished(30000));
+    EXPECT_EQ(outra.processo().exitCode(), 0) << outra.processo().readAllStandardOutput().constData();
+    EXPECT_EQ(componentes(), (QStringList{"1:10>20=2", "2:10>30=0.5", "1001:20>21=3", "1002:20>22=1", "1003:21>23=4"}));
 }
 
 } // namespace
