@@ -13,7 +13,12 @@
 #include "orders/inclusao_pedido.h"
 #include "orders/despacho_impressao_pedido.h"
 #include "orders/faturamento_pedido.h"
+#include "orders/comandos_pedido.h"
 #include "orders/componentes_ordem_tela.h"
+#include "services/copia.h"
+#include "services/parametros.h"
+#include "services/permissoes.h"
+#include "data/sessao.h"
 #include "orders/dialogos_item_pedido.h"
 #include "orders/exportacao_texto_pedido.h"
 #include "orders/ordem_producao_pedido.h"
@@ -303,6 +308,37 @@ void TfoMovPedidos::montaLista(QWidget* p)
         dialogos().mostra(QStringLiteral("O padrão das colunas volta na próxima abertura da tela."));
     });
     DbGrid_foMovPedidos->addAction(restaura);
+    auto* clona = new QAction(QStringLiteral("Clonar Pedido para Outra Empresa"), DbGrid_foMovPedidos);
+    connect(clona, &QAction::triggered, this, [this] {
+        Query& q = dm_.QPdcps;
+        if (!q.Active() || q.IsEmpty())
+            return;
+        const Contexto& c = contexto();
+        const ChavePedido k{int(q[QStringLiteral("Filial")].AsInteger()), q[QStringLiteral("Sistema")].AsString(),
+                            int(q[QStringLiteral("Num_Pdcp")].AsInteger()), int(q[QStringLiteral("Cod_Clifor")].AsInteger())};
+        QList<int> permitidas;
+        for (const QString& t : LeParametroTexto(dm_.TPdcps.banco(), QString::number(c.FilialAtual),
+                                                 QStringLiteral("EmpresasDispClonagemEntreEmp"))
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (bool ok = false; t.trimmed().toInt(&ok), ok)
+                permitidas << t.trimmed().toInt();
+        ServicosComandosPedido s = servicosComandos();
+        s.temDireito = [](const QString& nome) { return TemPermissaoAtual(nome); };
+        ClonaPedido(dm_.TPdcps.banco(), bancoInstalacao(), k, permitidas, s, [this](const QList<int>&) -> std::optional<int> {
+            PedidoEscolhaUnica p;
+            p.banco = &bancoInstalacao();
+            p.tabela = QStringLiteral("Empresa");
+            p.campoCodigo = QStringLiteral("Codigo");
+            p.campoDescricao = QStringLiteral("Nome");
+            p.dono = this;
+            const std::optional<QString> e = escolheUm(p);
+            bool ok = false;
+            const int codigo = e ? e->trimmed().toInt(&ok) : 0;
+            return ok ? std::optional<int>(codigo) : std::nullopt;
+        });
+        DbGrid_foMovPedidos->setFocus();
+    });
+    DbGrid_foMovPedidos->addAction(clona);
     DbGrid_foMovPedidos->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* botoes = new QHBoxLayout;
@@ -443,8 +479,18 @@ void TfoMovPedidos::montaCabecalho(QWidget* p)
     btnLimpaBalconista = botao(p, "btnLimpaBalconista", QStringLiteral("Limpa Ba&lconista"));
     lbEnderecoEntrega = new QLabel(p);
     lbEnderecoEntrega->setObjectName(QStringLiteral("lbEnderecoEntrega"));
+    auto* btnCancelaSaldo = botao(p, "JvXPButton2", QStringLiteral("Cancelar &Pedido"));
     extras->addWidget(btnPesqTransportadora);
     extras->addWidget(btnLimpaBalconista);
+    extras->addWidget(btnCancelaSaldo);
+    connect(btnCancelaSaldo, &QPushButton::clicked, this, [this, btnCancelaSaldo] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        btnCancelaSaldo->setEnabled(false);
+        if (CancelaPedido(dm_.TPdcps.banco(), chaveAtual(), servicosComandos()) && dm_.TPdcpi.Active())
+            dm_.TPdcpi.Refresh();
+        btnCancelaSaldo->setEnabled(true);
+    });
     extras->addWidget(lbEnderecoEntrega, 1);
     raiz->addLayout(extras);
     raiz->addStretch();
@@ -487,6 +533,31 @@ void TfoMovPedidos::montaItens(QWidget* p)
     DbgListaItensPedido->setCampos(campos);
     raiz->addWidget(DbgListaItensPedido, 1);
     registraGrade(DbgListaItensPedido);
+    DbgListaItensPedido->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* estorna = new QAction(QStringLiteral("Estornar Itens (permite realizar venda)"), DbgListaItensPedido);
+    connect(estorna, &QAction::triggered, this, [this] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        QList<int> itens;
+        for (const QModelIndex& i : DbgListaItensPedido->selectionModel()->selectedRows())
+            itens << DbgListaItensPedido->model()->index(i.row(), 0).data(Qt::EditRole).toInt();
+        ServicosComandosPedido s = servicosComandos();
+        s.temDireito = [](const QString& nome) {
+            // asked with the ordinary user's level whatever the user's own
+            const Contexto& c = contexto();
+            return !c.LoginExterno
+                   || TemPermissao(bancoDosDireitos(), QString::number(c.FilialAtual), c.UsuarioAtual, nome,
+                                   QStringLiteral("USU"), false);
+        };
+        const std::optional<int> n = EstornaItensPedido(dm_.TPdcps.banco(), chaveAtual(), itens, s);
+        if (n && *n > 0) {
+            dm_.TPdcpi.Refresh();
+            cbSituacao->setCurrentIndex(0);
+            cbSituacao->setProperty("escolhida", true);
+        }
+    });
+    DbgListaItensPedido->addAction(estorna);
+    DbgListaItensPedido->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* totais = new QHBoxLayout;
     lbTotais = new QLabel(p);
     lbTotais->setObjectName(QStringLiteral("lbTotais"));
@@ -1182,6 +1253,24 @@ void TfoMovPedidos::mostraBotoesObservacoes()
 void registraTelaMovPedidos()
 {
     formularios().registra(QStringLiteral("TfoMovPedidos"), [] { return new TfoMovPedidos(DMMovPed()); });
+}
+
+} // namespace krav
+
+namespace krav {
+
+ChavePedido TfoMovPedidos::chaveAtual() const
+{
+    Table& h = dm_.TPdcps;
+    return {int(h[QStringLiteral("Filial")].AsInteger()), h[QStringLiteral("SISTEMA")].AsString(),
+            int(h[QStringLiteral("Num_PdCp")].AsInteger()), int(h[QStringLiteral("Cod_Clifor")].AsInteger())};
+}
+
+ServicosComandosPedido TfoMovPedidos::servicosComandos()
+{
+    ServicosComandosPedido s;
+    s.autorizaSenha = [this](int codigo) { return logica.autorizaSenha && logica.autorizaSenha(codigo); };
+    return s;
 }
 
 } // namespace krav

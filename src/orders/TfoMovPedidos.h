@@ -30,6 +30,8 @@ namespace krav {
 class BarraPedidos;
 class DespachoImpressaoPedido;
 class OrdemProducaoPedido;
+struct ChavePedido;
+struct ServicosComandosPedido;
 class CaixasBuscaProduto;
 class EditDados;
 class GradeDados;
@@ -135,6 +137,9 @@ private:
     void montaEditor(QWidget* p);
     void formShow();
     void carregaLista();
+    /// The order in the header, and what the order commands ask of the window.
+    ChavePedido chaveAtual() const;
+    ServicosComandosPedido servicosComandos();
     void pesquisaNaLista(const QString& texto);
     void abasDoPedido();
     void incluiClick();
