@@ -5,6 +5,10 @@
 // (KRAV_BENCH_ITENS sets another size) whose other products carry sheets
 // too (three rows each), so the cost must follow the sheet's rows, not the
 // tables. Each repetition replaces the order written by the one before.
+//
+// And the text export of a 100-item order of the same company (its lines
+// built and the file written through a temporary file), beside the same
+// reads through the C API with the lines formatted by snprintf.
 
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -13,10 +17,16 @@
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/sessao.h"
+#include "orders/exportacao_texto_pedido.h"
 #include "orders/ordem_producao_pedido.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <unistd.h>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -238,6 +248,151 @@ void BM_Ordem_sql(benchmark::State& st)
     st.counters["linhas"] = double(linhas);
 }
 
+// ---- the text export of a 100-item order ---------------------------------------------------------
+
+constexpr int kPedido = 8888888;
+
+int pedidoExportado(const Empresa& e)
+{
+    static const int cliente = [&e] {
+        Banco& b = bancoEmpresa();
+        for (const char* t : {"Pdcps", "Pdcpi", "Vendedor", "Transpor", "Filial"})
+            b.garanteTabela(QString::fromLatin1(t));
+        const int c = b.escalar(QStringLiteral("SELECT MIN(Cod_Clifor) FROM Clifor WHERE Filial = ?"), {kFilial}).toInt();
+        if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM Pdcps WHERE Num_PdCp = ?"), {kPedido}).toInt()) {
+            Transacao t(b);
+            b.executa(QStringLiteral("INSERT INTO Pdcps (Filial, SISTEMA, Num_PdCp, Cod_Clifor, SITUACAO, Cod_Vend1, "
+                                     "DT_EMISSAO) VALUES (?, '0', ?, ?, '1', 1, '2026-12-18')"),
+                      {kFilial, kPedido, c});
+            b.executa(QStringLiteral("INSERT INTO Pdcpi (Filial, SISTEMA, Num_Pdcp, Cod_Clifor, Num_Item, Sequencia, Cod_Reduz, "
+                                     "DESCR_PROD, QUANTIDADE, PRECO_UNIT, VLR_DESCIT, DES_PR_VLR, DT_ENTITEM) SELECT ?, '0', ?, ?, "
+                                     "n, n, Cod_Reduz, NOME1, 3, 12.5, 2.5, 'P', '2026-12-20' FROM (SELECT ROW_NUMBER() OVER "
+                                     "(ORDER BY Cod_Reduz) AS n, Cod_Reduz, NOME1 FROM Estproma WHERE Filial = ? LIMIT 100) v"),
+                      {kFilial, kPedido, c, kFilial});
+            t.confirma();
+        }
+        (void)e;
+        return c;
+    }();
+    return cliente;
+}
+
+QString arquivoExportado() { return QDir::temp().filePath(QStringLiteral("krav_bench_ordem_producao_PD.TXT")); }
+
+void BM_Exporta_krav(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    const ChavePedido k{kFilial, QStringLiteral("0"), kPedido, pedidoExportado(e)};
+    Banco& b = bancoEmpresa();
+    int linhas = 0;
+    for (auto _ : st) {
+        const auto l = LinhasPedidoTexto(b, k, 7, QStringLiteral("MATRIZ"));
+        if (!l || !GravaLinhasPedidoTexto(arquivoExportado(), *l).isEmpty()) {
+            st.SkipWithError("exportação falhou");
+            break;
+        }
+        linhas = int(l->size());
+    }
+    st.counters["linhas"] = linhas;
+}
+
+std::string br(double v, int casas)
+{
+    char t[64];
+    std::snprintf(t, sizeof t, "%.*f", casas, v);
+    std::string s(t), inteiro = s.substr(0, s.find('.')), r;
+    for (size_t i = 0; i < inteiro.size(); ++i) {
+        if (i && (inteiro.size() - i) % 3 == 0 && inteiro[i - 1] != '-')
+            r += '.';
+        r += inteiro[i];
+    }
+    return r + "," + s.substr(s.find('.') + 1);
+}
+
+void BM_Exporta_sql(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    const int cliente = pedidoExportado(e);
+    bench::SqlCru c(e.arquivo);
+    const std::string arquivo = arquivoExportado().toStdString();
+    int linhas = 0;
+    const auto um = [&c](const char* sql, std::initializer_list<int> v, int colunas) {
+        sqlite3_stmt* s = c.prepara(sql);
+        int k = 0;
+        for (int x : v)
+            sqlite3_bind_int(s, ++k, x);
+        std::vector<std::string> r;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            for (int i = 0; i < colunas; ++i)
+                r.emplace_back(sqlite3_column_text(s, i) ? reinterpret_cast<const char*>(sqlite3_column_text(s, i)) : "");
+        sqlite3_reset(s);
+        return r;
+    };
+    for (auto _ : st) {
+        std::vector<std::string> l;
+        const auto h = um("SELECT Tipo, DT_EMISSAO, Cod_Vend1, Tr_Codigo, PRZ_VENC1, PRZ_VENC2, PRZ_VENC3 FROM Pdcps WHERE "
+                          "Filial = ? AND SISTEMA = '0' AND Num_PdCp = ? AND Cod_Clifor = ?",
+                          {kFilial, kPedido, cliente}, 7);
+        const auto f = um("SELECT FIL_ENDERE, FIL_NUMERO, FIL_CIDADE, FIL_FONE FROM Filial WHERE Filial = ?", {kFilial}, 4);
+        const auto cl = um("SELECT NOME, CIDADE, TELEFONE1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?", {kFilial, cliente}, 3);
+        const auto v = um("SELECT Nome_Vende FROM Vendedor WHERE Filial = ? AND Cod_Vende = ?", {kFilial, 1}, 1);
+        const auto t = um("SELECT TR_NOME FROM Transpor WHERE Tr_Codigo = ?", {0}, 1);
+        const std::string traco(80, '-');
+        l.push_back(traco);
+        l.push_back("MATRIZ");
+        l.push_back((f.empty() ? std::string() : f[0] + ", " + f[1] + " - " + f[2]));
+        l.push_back("FONE: " + (f.empty() ? std::string() : f[3]));
+        l.push_back(traco);
+        char b[160];
+        std::snprintf(b, sizeof b, "PEDIDO...: %06d     DATA: %s", kPedido, h.empty() ? "" : h[1].c_str());
+        l.push_back(b);
+        l.push_back("CLIENTE: " + (cl.empty() ? std::string() : cl[0] + "  -  " + cl[1] + "  FONE:" + cl[2]));
+        l.push_back("COND.PAG.:0/0/0/0/0/0/0/0/0/0");
+        l.push_back("VENDEDOR: " + (v.empty() ? std::string() : v[0]));
+        l.push_back("TRANSPORTADOR: " + (t.empty() ? std::string() : t[0]));
+        l.push_back(traco);
+        l.push_back("IT CODIGO DESCRICAO                    ENTREGA  QUANTIDADE   UNITARIO      TOTAL");
+        l.push_back(traco);
+        sqlite3_stmt* i = c.prepara(
+            "SELECT I.Sequencia, I.Cod_Reduz, I.DESCR_PROD, I.DT_ENTITEM, I.QUANTIDADE, I.PRECO_UNIT, I.Qtd_Pecas, "
+            "I.VLR_DESCIT, I.DES_PR_VLR, I.UnidPreco, I.Observacao, E.UNID_PAD, E.NOME1, E.NOME3, E.Cod_Reduz FROM Pdcpi I "
+            "LEFT JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = I.Cod_Reduz WHERE I.Filial = ? AND I.SISTEMA = "
+            "'0' AND I.Num_Pdcp = ? AND I.Cod_Clifor = ? ORDER BY I.Sequencia, I.Num_Item");
+        sqlite3_bind_int(i, 1, kFilial);
+        sqlite3_bind_int(i, 2, kPedido);
+        sqlite3_bind_int(i, 3, cliente);
+        double soma = 0;
+        while (sqlite3_step(i) == SQLITE_ROW) {
+            const double q = sqlite3_column_double(i, 4), p = sqlite3_column_double(i, 5), d = sqlite3_column_double(i, 7);
+            const double total = q * p - std::round(q * p * d) / 100.0;
+            const char* data = reinterpret_cast<const char*>(sqlite3_column_text(i, 3));
+            std::snprintf(b, sizeof b, "%02d %06d %-28.28s %.2s/%.2s/%.2s %10.4f %10.4f %10s", sqlite3_column_int(i, 0),
+                          sqlite3_column_int(i, 1), reinterpret_cast<const char*>(sqlite3_column_text(i, 2)), data + 8,
+                          data + 5, data + 2, q, p, br(total, 2).c_str());
+            l.push_back(b);
+            soma += total;
+        }
+        sqlite3_reset(i);
+        l.push_back(" ");
+        l.push_back(traco);
+        l.push_back(std::string(63, ' ') + "TOTAL: " + br(soma, 2));
+        l.push_back(traco);
+        const std::string temp = arquivo + ".tmp";
+        FILE* out = std::fopen(temp.c_str(), "wb");
+        for (const std::string& x : l) {
+            std::fputs(x.c_str(), out);
+            std::fputs("\r\n", out);
+        }
+        // on disk before it replaces the file, as the program's write is
+        std::fflush(out);
+        fsync(fileno(out));
+        std::fclose(out);
+        std::rename(temp.c_str(), arquivo.c_str());
+        linhas = int(l.size());
+    }
+    st.counters["linhas"] = linhas;
+}
+
 } // namespace
 
 namespace krav::bench {
@@ -246,5 +401,7 @@ void encerra() { fechaBancos(); }
 
 BENCHMARK(BM_Ordem_krav)->Name("OrdemProducao30/krav")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ordem_sql)->Name("OrdemProducao30/sql")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exporta_krav)->Name("ExportacaoPedido100/krav")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exporta_sql)->Name("ExportacaoPedido100/sql")->Unit(benchmark::kMillisecond);
 
 KRAV_BENCHMARK_MAIN()

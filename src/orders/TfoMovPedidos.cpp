@@ -487,8 +487,10 @@ void TfoMovPedidos::montaCabecalho(QWidget* p)
         if (logica.AcaoPedido == QLatin1String("C"))
             return;
         btnCancelaSaldo->setEnabled(false);
-        if (CancelaPedido(dm_.TPdcps.banco(), chaveAtual(), servicosComandos()) && dm_.TPdcpi.Active())
+        if (CancelaPedido(dm_.TPdcps.banco(), chaveAtual(), servicosComandos()) && dm_.TPdcpi.Active()) {
             dm_.TPdcpi.Refresh();
+            logica.CalculaTotaisPedidoAtual();
+        }
         btnCancelaSaldo->setEnabled(true);
     });
     extras->addWidget(lbEnderecoEntrega, 1);
@@ -539,8 +541,9 @@ void TfoMovPedidos::montaItens(QWidget* p)
         if (logica.AcaoPedido == QLatin1String("C"))
             return;
         QList<int> itens;
-        for (const QModelIndex& i : DbgListaItensPedido->selectionModel()->selectedRows())
-            itens << DbgListaItensPedido->model()->index(i.row(), 0).data(Qt::EditRole).toInt();
+        for (const QModelIndex& i : DbgListaItensPedido->selectionModel()->selectedIndexes())
+            if (const int n = DbgListaItensPedido->model()->index(i.row(), 0).data().toInt(); n > 0 && !itens.contains(n))
+                itens << n;
         ServicosComandosPedido s = servicosComandos();
         s.temDireito = [](const QString& nome) {
             // asked with the ordinary user's level whatever the user's own
@@ -552,6 +555,7 @@ void TfoMovPedidos::montaItens(QWidget* p)
         const std::optional<int> n = EstornaItensPedido(dm_.TPdcps.banco(), chaveAtual(), itens, s);
         if (n && *n > 0) {
             dm_.TPdcpi.Refresh();
+            logica.CalculaTotaisPedidoAtual();
             cbSituacao->setCurrentIndex(0);
             cbSituacao->setProperty("escolhida", true);
         }

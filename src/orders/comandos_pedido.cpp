@@ -23,24 +23,6 @@ namespace krav {
 
 namespace {
 
-quint64 donoComando()
-{
-    static std::atomic<quint64> dono{0xA6910000ULL};
-    return ++dono;
-}
-
-struct Libera {
-    Banco& b;
-    quint64 dono;
-    ~Libera()
-    {
-        try {
-            b.liberaTudo(dono);
-        } catch (...) {
-        }
-    }
-};
-
 const QString kChaveItens =
     QStringLiteral("Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ?");
 
@@ -76,8 +58,8 @@ bool CancelaPedido(Banco& b, const ChavePedido& k, const ServicosComandosPedido&
         return false;
     if (!s.autorizaSenha || !s.autorizaSenha(187))
         return false;
-    const quint64 dono = donoComando();
-    Libera libera{b, dono};
+    const quint64 dono = NovoDonoTravas();
+    LiberaTravasAoSair libera{b, dono};
     if (!travaRegistros(b, travasItens(b, k, {}), dono))
         return false;
     try {
@@ -156,8 +138,8 @@ std::optional<int> EstornaItensPedido(Banco& b, const ChavePedido& k, const QLis
     QList<int> numeros;
     for (const Item& i : mudam)
         numeros << i.numItem;
-    const quint64 dono = donoComando();
-    Libera libera{b, dono};
+    const quint64 dono = NovoDonoTravas();
+    LiberaTravasAoSair libera{b, dono};
     if (!travaRegistros(b, travasItens(b, k, numeros), dono))
         return std::nullopt;
     const Contexto& c = contexto();

@@ -150,8 +150,13 @@ bool metroCubico(TDMMovPed& dm)
         return m;
     };
     d.aoSair = [&](DialogoValores& v, const QString& c) {
-        if (c != QLatin1String("DESCR_PROD") && c != QLatin1String("UnidPreco"))
-            v.define(QStringLiteral("DESCR_PROD"), MontaDescricaoMetragem(metragem(v)).left(60));
+        if (c == QLatin1String("DESCR_PROD") || c == QLatin1String("UnidPreco"))
+            return true;
+        if (const QString t = v.valor(c).trimmed(); !t.isEmpty() && !LeMoeda(t)) {
+            dialogos().mostra(QStringLiteral("'%1' não é um valor válido").arg(t));
+            return false;
+        }
+        v.define(QStringLiteral("DESCR_PROD"), MontaDescricaoMetragem(metragem(v)).left(60));
         return true;
     };
     d.aoConfirmar = [&](DialogoValores& v) -> std::optional<QString> {
@@ -200,6 +205,11 @@ void descontoEspecial(MovPedidosLogica& l, TDMMovPed& dm)
         if (c == QLatin1String("Valor3"))
             return true;
         const DescontoEspecial antes = v;
+        const QString digitado = x.valor(c).trimmed();
+        if (!digitado.isEmpty() && !LeMoeda(digitado)) {
+            dialogos().mostra(QStringLiteral("'%1' não é um valor válido").arg(digitado));
+            return false;
+        }
         le(x);
         // the other box was emptied on entering this one
         if (c == QLatin1String("Valor1"))

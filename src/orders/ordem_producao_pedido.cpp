@@ -491,8 +491,8 @@ bool OrdemProducaoPedido::Monta()
         return true;
     }
     if (!plano_->ciclos.isEmpty())
-        dialogos().mostra(QStringLiteral("Ficha técnica circular: os componentes %1 levam de volta a um produto já "
-                                         "expandido e não foram expandidos de novo.")
+        dialogos().mostra(QStringLiteral("Ficha técnica circular: não foram expandidos de novo os componentes que "
+                                         "levam de volta a um produto já expandido (componente na ficha de): %1")
                               .arg(plano_->ciclos.join(QStringLiteral(", "))));
     if (novo && !plano_->soQuantidades)
         dm_.TPdcpi[QStringLiteral("DESCR_PROD")].SetAsString(plano_->descricao);

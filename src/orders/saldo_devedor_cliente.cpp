@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
 #include "data/travas_adotadas.h"
+#include "invoicing/gravacao/travas_registros.h"
 #include "services/registro.h"
 #include "services/saldo_limite_credito.h"
 
@@ -33,16 +34,6 @@ std::optional<double> DiasAtrasoDuplicata(double saldo, const QDate& vencimento,
         return std::nullopt;
     return double(vencimento.daysTo(ultimoPagamento));
 }
-
-namespace {
-
-quint64 donoSaldoDevedor()
-{
-    static std::atomic<quint64> dono{0xA6900000ULL};
-    return ++dono;
-}
-
-} // namespace
 
 SaldoDevedorCliente AtualizaSaldoDevedorCliente(Banco& b, int filial, const QString& sistema, int cliente,
                                                 const QDate& hoje)
@@ -74,18 +65,8 @@ SaldoDevedorCliente AtualizaSaldoDevedorCliente(Banco& b, int filial, const QStr
 
     // Every lock before the transaction; one the user gives up keeps its days.
     Table duplicat(QStringLiteral("Duplicat"), &b);
-    const quint64 dono = donoSaldoDevedor();
-    struct Libera {
-        Banco& b;
-        quint64 dono;
-        ~Libera()
-        {
-            try {
-                b.liberaTudo(dono);
-            } catch (...) {
-            }
-        }
-    } libera{b, dono};
+    const quint64 dono = NovoDonoTravas();
+    LiberaTravasAoSair libera{b, dono};
     std::vector<size_t> travadas;
     for (size_t i = 0; i < s.duplicatas.size(); ++i) {
         const DuplicataDevedora& d = s.duplicatas[i];
