@@ -34,6 +34,7 @@
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 #include "ui/titulos_amarelos.h"
+#include "ui/TfoConfigOrdemCampos.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -182,10 +183,22 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     prod->addStretch();
 
     // the configured tab orders (the defaults until the station has its own)
-    for (OrdemTabulacao o : {OrdemCamposItensPedido(), OrdemCamposCabecalhoPedido()}) {
-        o.carrega(c.DiretorioIni);
-        o.aplica(*this);
-    }
+    AplicaOrdemCamposItens();
+    AplicaOrdemCamposCabecalho();
+    // "Configurar Ordem dos Campos" of the header tab and of the item editor
+    // (its product grid included)
+    const auto configura = [this](QWidget* w, OrdemTabulacao TfoMovPedidos::*ordem, void (TfoMovPedidos::*aplica)()) {
+        auto* a = new QAction(QStringLiteral("Configurar Ordem dos Campos"), w);
+        connect(a, &QAction::triggered, this, [this, ordem, aplica] {
+            if (ConfiguraOrdemTabulacao(this->*ordem, contexto().DiretorioIni, this))
+                (this->*aplica)();
+        });
+        w->addAction(a);
+        w->setContextMenuPolicy(Qt::ActionsContextMenu);
+    };
+    configura(aba(kPedido), &TfoMovPedidos::ordemCabecalho, &TfoMovPedidos::AplicaOrdemCamposCabecalho);
+    configura(aba(kEditor), &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);
+    configura(DbGridProdutos, &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);
     logica.textoListas = [this] { return ComboBox1->currentText(); };
     editores.pesquisaTransportadora = []() -> std::optional<int> {
         // the carrier search of the look-ups, until it exists: the code typed
@@ -1275,6 +1288,22 @@ ServicosComandosPedido TfoMovPedidos::servicosComandos()
     ServicosComandosPedido s;
     s.autorizaSenha = [this](int codigo) { return logica.autorizaSenha && logica.autorizaSenha(codigo); };
     return s;
+}
+
+} // namespace krav
+
+namespace krav {
+
+void TfoMovPedidos::AplicaOrdemCamposItens()
+{
+    ordemItens.carrega(contexto().DiretorioIni);
+    ordemItens.aplica(*this);
+}
+
+void TfoMovPedidos::AplicaOrdemCamposCabecalho()
+{
+    ordemCabecalho.carrega(contexto().DiretorioIni);
+    ordemCabecalho.aplica(*this);
 }
 
 } // namespace krav

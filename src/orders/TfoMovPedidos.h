@@ -12,6 +12,7 @@
 #include "orders/movpedidos_logica.h"
 #include "orders/observacoes_pedido.h"
 #include "orders/regras_item_pedido.h"
+#include "ui/ordem_tabulacao.h"
 #include "ui/janela_documento.h"
 
 #include <QHash>
@@ -54,6 +55,11 @@ public:
     std::unique_ptr<DespachoImpressaoPedido> despacho; ///< the order prints
     std::unique_ptr<OrdemProducaoPedido> producao; ///< the items' production orders
     ParametrosTelaPedidos parametros;
+    /// The tab orders of the item editor and of the header.
+    OrdemTabulacao ordemItens = OrdemCamposItensPedido();
+    OrdemTabulacao ordemCabecalho = OrdemCamposCabecalhoPedido();
+    void AplicaOrdemCamposItens();
+    void AplicaOrdemCamposCabecalho();
 
     // ---- "Lista" --------------------------------------------------------------------------------
     GradeDados* DbGrid_foMovPedidos;

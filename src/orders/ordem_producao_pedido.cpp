@@ -495,7 +495,7 @@ bool OrdemProducaoPedido::Monta()
                                          "levam de volta a um produto já expandido (componente na ficha de): %1")
                               .arg(plano_->ciclos.join(QStringLiteral(", "))));
     if (novo && !plano_->soQuantidades)
-        dm_.TPdcpi[QStringLiteral("DESCR_PROD")].SetAsString(plano_->descricao);
+        dm_.TPdcpi[QStringLiteral("DESCR_PROD")].SetAsString(plano_->descricao.left(60));
     return true;
 }
 
