@@ -200,10 +200,14 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     configura(aba(kEditor), &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);
     configura(DbGridProdutos, &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);
     logica.textoListas = [this] { return ComboBox1->currentText(); };
-    editores.pesquisaTransportadora = []() -> std::optional<int> {
-        // the carrier search of the look-ups, until it exists: the code typed
-        const std::optional<QString> t =
-            dialogos().entrada(QStringLiteral("Transportadora"), QStringLiteral("Código da transportadora:"), QString(), false);
+    editores.pesquisaTransportadora = [this]() -> std::optional<int> {
+        // the carriers on the shared one-pick list, searched by a part of the name
+        PedidoEscolhaUnica p;
+        p.tabela = QStringLiteral("Transpor");
+        p.campoCodigo = QStringLiteral("TR_CODIGO");
+        p.campoDescricao = QStringLiteral("TR_NOME");
+        p.dono = this;
+        const std::optional<QString> t = escolheUm(p);
         bool ok = false;
         const int codigo = t ? t->trimmed().toInt(&ok) : 0;
         if (!ok || codigo <= 0)
