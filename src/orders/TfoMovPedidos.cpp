@@ -13,6 +13,16 @@
 #include "orders/inclusao_pedido.h"
 #include "orders/despacho_impressao_pedido.h"
 #include "orders/faturamento_pedido.h"
+#include "orders/comandos_pedido.h"
+#include "orders/componentes_ordem_tela.h"
+#include "services/copia.h"
+#include "services/parametros.h"
+#include "services/permissoes.h"
+#include "data/sessao.h"
+#include "orders/dialogos_item_pedido.h"
+#include "orders/exportacao_texto_pedido.h"
+#include "orders/ordem_producao_pedido.h"
+#include "orders/saldo_devedor_cliente.h"
 #include "invoicing/inclusao/TfoEscolheNota.h"
 #include "print/relatorio_padronizado.h"
 #include "orders/TfoIncluirPedido.h"
@@ -24,6 +34,7 @@
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 #include "ui/titulos_amarelos.h"
+#include "ui/TfoConfigOrdemCampos.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -128,6 +139,20 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
         }
     };
     impressoesPedido().despacho = [this] { despacho->ImprimePedido(false); };
+    producao = std::make_unique<OrdemProducaoPedido>(logica, dm);
+    producao->instala();
+    producao->dialogosComponentes = DialogosComponentesTela(this);
+    InstalaDialogosItemPedido(logica, regras, dm);
+    barra->saldoDevedorCliente = [this](int cliente) {
+        Banco& b = dm_.TPdcps.banco();
+        const SaldoDevedorCliente s =
+            AtualizaSaldoDevedorCliente(b, contexto().FilialAtual, contexto().SistemaPedido, cliente, QDate::currentDate());
+        const QString nome =
+            b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, cliente})
+                .toString()
+                .trimmed();
+        MostraSaldoDevedorCliente(this, s, QStringLiteral("%1 - %2").arg(cliente).arg(nome));
+    };
     barra->dialogoInclusao = [this](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
         const auto escolha = EscolheClientePedido(dm_, numero, titulo, this);
         if (!escolha)
@@ -158,15 +183,31 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     prod->addStretch();
 
     // the configured tab orders (the defaults until the station has its own)
-    for (OrdemTabulacao o : {OrdemCamposItensPedido(), OrdemCamposCabecalhoPedido()}) {
-        o.carrega(c.DiretorioIni);
-        o.aplica(*this);
-    }
+    AplicaOrdemCamposItens();
+    AplicaOrdemCamposCabecalho();
+    // "Configurar Ordem dos Campos" of the header tab and of the item editor
+    // (its product grid included)
+    const auto configura = [this](QWidget* w, OrdemTabulacao TfoMovPedidos::*ordem, void (TfoMovPedidos::*aplica)()) {
+        auto* a = new QAction(QStringLiteral("Configurar Ordem dos Campos"), w);
+        connect(a, &QAction::triggered, this, [this, ordem, aplica] {
+            if (ConfiguraOrdemTabulacao(this->*ordem, contexto().DiretorioIni, this))
+                (this->*aplica)();
+        });
+        w->addAction(a);
+        w->setContextMenuPolicy(Qt::ActionsContextMenu);
+    };
+    configura(aba(kPedido), &TfoMovPedidos::ordemCabecalho, &TfoMovPedidos::AplicaOrdemCamposCabecalho);
+    configura(aba(kEditor), &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);
+    configura(DbGridProdutos, &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);
     logica.textoListas = [this] { return ComboBox1->currentText(); };
-    editores.pesquisaTransportadora = []() -> std::optional<int> {
-        // the carrier search of the look-ups, until it exists: the code typed
-        const std::optional<QString> t =
-            dialogos().entrada(QStringLiteral("Transportadora"), QStringLiteral("Código da transportadora:"), QString(), false);
+    editores.pesquisaTransportadora = [this]() -> std::optional<int> {
+        // the carriers on the shared one-pick list, searched by a part of the name
+        PedidoEscolhaUnica p;
+        p.tabela = QStringLiteral("Transpor");
+        p.campoCodigo = QStringLiteral("TR_CODIGO");
+        p.campoDescricao = QStringLiteral("TR_NOME");
+        p.dono = this;
+        const std::optional<QString> t = escolheUm(p);
         bool ok = false;
         const int codigo = t ? t->trimmed().toInt(&ok) : 0;
         if (!ok || codigo <= 0)
@@ -284,6 +325,37 @@ void TfoMovPedidos::montaLista(QWidget* p)
         dialogos().mostra(QStringLiteral("O padrão das colunas volta na próxima abertura da tela."));
     });
     DbGrid_foMovPedidos->addAction(restaura);
+    auto* clona = new QAction(QStringLiteral("Clonar Pedido para Outra Empresa"), DbGrid_foMovPedidos);
+    connect(clona, &QAction::triggered, this, [this] {
+        Query& q = dm_.QPdcps;
+        if (!q.Active() || q.IsEmpty())
+            return;
+        const Contexto& c = contexto();
+        const ChavePedido k{int(q[QStringLiteral("Filial")].AsInteger()), q[QStringLiteral("Sistema")].AsString(),
+                            int(q[QStringLiteral("Num_Pdcp")].AsInteger()), int(q[QStringLiteral("Cod_Clifor")].AsInteger())};
+        QList<int> permitidas;
+        for (const QString& t : LeParametroTexto(dm_.TPdcps.banco(), QString::number(c.FilialAtual),
+                                                 QStringLiteral("EmpresasDispClonagemEntreEmp"))
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (bool ok = false; t.trimmed().toInt(&ok), ok)
+                permitidas << t.trimmed().toInt();
+        ServicosComandosPedido s = servicosComandos();
+        s.temDireito = [](const QString& nome) { return TemPermissaoAtual(nome); };
+        ClonaPedido(dm_.TPdcps.banco(), bancoInstalacao(), k, permitidas, s, [this](const QList<int>&) -> std::optional<int> {
+            PedidoEscolhaUnica p;
+            p.banco = &bancoInstalacao();
+            p.tabela = QStringLiteral("Empresa");
+            p.campoCodigo = QStringLiteral("Codigo");
+            p.campoDescricao = QStringLiteral("Nome");
+            p.dono = this;
+            const std::optional<QString> e = escolheUm(p);
+            bool ok = false;
+            const int codigo = e ? e->trimmed().toInt(&ok) : 0;
+            return ok ? std::optional<int>(codigo) : std::nullopt;
+        });
+        DbGrid_foMovPedidos->setFocus();
+    });
+    DbGrid_foMovPedidos->addAction(clona);
     DbGrid_foMovPedidos->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* botoes = new QHBoxLayout;
@@ -297,8 +369,23 @@ void TfoMovPedidos::montaLista(QWidget* p)
     QPushButton* btnListar = botao(p, "BotaoListar", QStringLiteral("&Listar"));
     QPushButton* btnVisualizar = botao(p, "BotaoVisualizar", QStringLiteral("&Visualizar"));
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { despacho->ImprimePedido(true); });
+    QPushButton* btnArquivo = botao(p, "btnArquivo", QStringLiteral("Ar&quivo"));
+    connect(btnArquivo, &QPushButton::clicked, this, [this, btnArquivo] {
+        Query& q = dm_.QPdcps;
+        if (!q.Active() || q.IsEmpty())
+            return;
+        btnArquivo->setEnabled(false);
+        const Contexto& c = contexto();
+        const ChavePedido chave{c.FilialAtual, c.SistemaPedido, int(q[QStringLiteral("Num_Pdcp")].AsInteger()),
+                                int(q[QStringLiteral("Cod_Clifor")].AsInteger())};
+        if (!ExportaPedidoTexto(dm_.TPdcps.banco(), chave, c.FatModNf, c.NomeFilialAtual))
+            carregaLista();
+        btnArquivo->setEnabled(true);
+        DbGrid_foMovPedidos->setFocus();
+    });
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnFechar})
+    for (QPushButton* b :
+         {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnArquivo, btnFechar})
         botoes->addWidget(b);
     connect(btnFaturar, &QPushButton::clicked, this, [this, btnFaturar] {
         btnFaturar->setEnabled(false);
@@ -409,8 +496,20 @@ void TfoMovPedidos::montaCabecalho(QWidget* p)
     btnLimpaBalconista = botao(p, "btnLimpaBalconista", QStringLiteral("Limpa Ba&lconista"));
     lbEnderecoEntrega = new QLabel(p);
     lbEnderecoEntrega->setObjectName(QStringLiteral("lbEnderecoEntrega"));
+    auto* btnCancelaSaldo = botao(p, "JvXPButton2", QStringLiteral("Cancelar &Pedido"));
     extras->addWidget(btnPesqTransportadora);
     extras->addWidget(btnLimpaBalconista);
+    extras->addWidget(btnCancelaSaldo);
+    connect(btnCancelaSaldo, &QPushButton::clicked, this, [this, btnCancelaSaldo] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        btnCancelaSaldo->setEnabled(false);
+        if (CancelaPedido(dm_.TPdcps.banco(), chaveAtual(), servicosComandos()) && dm_.TPdcpi.Active()) {
+            dm_.TPdcpi.Refresh();
+            logica.CalculaTotaisPedidoAtual();
+        }
+        btnCancelaSaldo->setEnabled(true);
+    });
     extras->addWidget(lbEnderecoEntrega, 1);
     raiz->addLayout(extras);
     raiz->addStretch();
@@ -453,6 +552,33 @@ void TfoMovPedidos::montaItens(QWidget* p)
     DbgListaItensPedido->setCampos(campos);
     raiz->addWidget(DbgListaItensPedido, 1);
     registraGrade(DbgListaItensPedido);
+    DbgListaItensPedido->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* estorna = new QAction(QStringLiteral("Estornar Itens (permite realizar venda)"), DbgListaItensPedido);
+    connect(estorna, &QAction::triggered, this, [this] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        QList<int> itens;
+        for (const QModelIndex& i : DbgListaItensPedido->selectionModel()->selectedIndexes())
+            if (const int n = DbgListaItensPedido->model()->index(i.row(), 0).data().toInt(); n > 0 && !itens.contains(n))
+                itens << n;
+        ServicosComandosPedido s = servicosComandos();
+        s.temDireito = [](const QString& nome) {
+            // asked with the ordinary user's level whatever the user's own
+            const Contexto& c = contexto();
+            return !c.LoginExterno
+                   || TemPermissao(bancoDosDireitos(), QString::number(c.FilialAtual), c.UsuarioAtual, nome,
+                                   QStringLiteral("USU"), false);
+        };
+        const std::optional<int> n = EstornaItensPedido(dm_.TPdcps.banco(), chaveAtual(), itens, s);
+        if (n && *n > 0) {
+            dm_.TPdcpi.Refresh();
+            logica.CalculaTotaisPedidoAtual();
+            cbSituacao->setCurrentIndex(0);
+            cbSituacao->setProperty("escolhida", true);
+        }
+    });
+    DbgListaItensPedido->addAction(estorna);
+    DbgListaItensPedido->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* totais = new QHBoxLayout;
     lbTotais = new QLabel(p);
     lbTotais->setObjectName(QStringLiteral("lbTotais"));
@@ -1148,6 +1274,40 @@ void TfoMovPedidos::mostraBotoesObservacoes()
 void registraTelaMovPedidos()
 {
     formularios().registra(QStringLiteral("TfoMovPedidos"), [] { return new TfoMovPedidos(DMMovPed()); });
+}
+
+} // namespace krav
+
+namespace krav {
+
+ChavePedido TfoMovPedidos::chaveAtual() const
+{
+    Table& h = dm_.TPdcps;
+    return {int(h[QStringLiteral("Filial")].AsInteger()), h[QStringLiteral("SISTEMA")].AsString(),
+            int(h[QStringLiteral("Num_PdCp")].AsInteger()), int(h[QStringLiteral("Cod_Clifor")].AsInteger())};
+}
+
+ServicosComandosPedido TfoMovPedidos::servicosComandos()
+{
+    ServicosComandosPedido s;
+    s.autorizaSenha = [this](int codigo) { return logica.autorizaSenha && logica.autorizaSenha(codigo); };
+    return s;
+}
+
+} // namespace krav
+
+namespace krav {
+
+void TfoMovPedidos::AplicaOrdemCamposItens()
+{
+    ordemItens.carrega(contexto().DiretorioIni);
+    ordemItens.aplica(*this);
+}
+
+void TfoMovPedidos::AplicaOrdemCamposCabecalho()
+{
+    ordemCabecalho.carrega(contexto().DiretorioIni);
+    ordemCabecalho.aplica(*this);
 }
 
 } // namespace krav

@@ -12,6 +12,7 @@
 #include "orders/movpedidos_logica.h"
 #include "orders/observacoes_pedido.h"
 #include "orders/regras_item_pedido.h"
+#include "ui/ordem_tabulacao.h"
 #include "ui/janela_documento.h"
 
 #include <QHash>
@@ -29,6 +30,9 @@ namespace krav {
 
 class BarraPedidos;
 class DespachoImpressaoPedido;
+class OrdemProducaoPedido;
+struct ChavePedido;
+struct ServicosComandosPedido;
 class CaixasBuscaProduto;
 class EditDados;
 class GradeDados;
@@ -49,7 +53,13 @@ public:
     ObservacoesPedido observacoes{dm_};
     std::unique_ptr<BarraPedidos> barra; ///< the list's commands
     std::unique_ptr<DespachoImpressaoPedido> despacho; ///< the order prints
+    std::unique_ptr<OrdemProducaoPedido> producao; ///< the items' production orders
     ParametrosTelaPedidos parametros;
+    /// The tab orders of the item editor and of the header.
+    OrdemTabulacao ordemItens = OrdemCamposItensPedido();
+    OrdemTabulacao ordemCabecalho = OrdemCamposCabecalhoPedido();
+    void AplicaOrdemCamposItens();
+    void AplicaOrdemCamposCabecalho();
 
     // ---- "Lista" --------------------------------------------------------------------------------
     GradeDados* DbGrid_foMovPedidos;
@@ -133,6 +143,9 @@ private:
     void montaEditor(QWidget* p);
     void formShow();
     void carregaLista();
+    /// The order in the header, and what the order commands ask of the window.
+    ChavePedido chaveAtual() const;
+    ServicosComandosPedido servicosComandos();
     void pesquisaNaLista(const QString& texto);
     void abasDoPedido();
     void incluiClick();

@@ -1,5 +1,7 @@
 #include "orders/exportacao_texto_pedido.h"
 
+#include "data/consulta_linhas.h"
+
 #include "core/arredondamento.h"
 #include "core/caminhos.h"
 #include "core/dialogos.h"
@@ -133,43 +135,61 @@ std::optional<QStringList> LinhasPedidoTexto(Banco& b, const ChavePedido& k, int
       << kTraco;
 
     double soma = 0;
-    QSqlQuery i = b.executa(QStringLiteral("SELECT Sequencia, Cod_Reduz, DESCR_PROD, DT_ENTITEM, QUANTIDADE, PRECO_UNIT, "
-                                           "Qtd_Pecas, VLR_DESCIT, DES_PR_VLR, UnidPreco, Observacao FROM Pdcpi "
-                                           "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? "
-                                           "ORDER BY Sequencia, Num_Item"),
-                            {k.filial, k.sistema, k.numero, k.cliente});
-    while (i.next()) {
-        const int codigo = i.value(1).toInt();
-        auto p = umaLinha(b, QStringLiteral("SELECT UNID_PAD, NOME1, NOME3 FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?"),
-                          {k.filial, codigo});
-        if (!p) {
+    // The items with their products in one read; a missing product ends the item lines.
+    struct Item {
+        int sequencia = 0, codigo = 0;
+        bool semProduto = false;
+        QString descricao, nome1, nome3, observacao;
+        QDate entrega;
+        ItemPedidoTexto valores;
+    };
+    std::vector<Item> itens;
+    ConsultaLinhas(b,
+                   QStringLiteral("SELECT I.Sequencia, I.Cod_Reduz, I.DESCR_PROD, I.DT_ENTITEM, I.QUANTIDADE, I.PRECO_UNIT, "
+                                  "I.Qtd_Pecas, I.VLR_DESCIT, I.DES_PR_VLR, I.UnidPreco, I.Observacao, E.UNID_PAD, E.NOME1, "
+                                  "E.NOME3, E.Cod_Reduz FROM Pdcpi I LEFT JOIN Estproma E ON E.Filial = I.Filial AND "
+                                  "E.Cod_Reduz = I.Cod_Reduz WHERE I.Filial = ? AND I.SISTEMA = ? AND I.Num_Pdcp = ? AND "
+                                  "I.Cod_Clifor = ? ORDER BY I.Sequencia, I.Num_Item"),
+                   {k.filial, k.sistema, k.numero, k.cliente}, [&](const LinhaConsulta& r) {
+                       Item it;
+                       it.sequencia = int(r.inteiro(0));
+                       it.codigo = int(r.inteiro(1));
+                       it.semProduto = r.nulo(14);
+                       it.descricao = r.texto(2).trimmed();
+                       it.entrega = r.data(3);
+                       it.valores.quantidade = r.real(4);
+                       it.valores.preco = r.real(5);
+                       it.valores.pecas = r.real(6);
+                       it.valores.desconto = r.real(7);
+                       it.valores.tipoDesconto = r.texto(8).trimmed();
+                       it.valores.unidPreco = r.texto(9).trimmed();
+                       it.observacao = r.texto(10);
+                       it.valores.unidProduto = r.texto(11).trimmed();
+                       it.nome1 = r.texto(12).trimmed();
+                       it.nome3 = r.texto(13).trimmed();
+                       itens.push_back(std::move(it));
+                   });
+    for (const Item& it : itens) {
+        if (it.semProduto) {
             if (avisos)
-                *avisos << QStringLiteral("Produto não cadastrado: ") + QString::number(codigo);
+                *avisos << QStringLiteral("Produto não cadastrado: ") + QString::number(it.codigo);
             break;
         }
-        ItemPedidoTexto it;
-        it.quantidade = i.value(4).toDouble();
-        it.preco = i.value(5).toDouble();
-        it.pecas = i.value(6).toDouble();
-        it.desconto = i.value(7).toDouble();
-        it.tipoDesconto = texto(i, 8);
-        it.unidPreco = texto(i, 9);
-        it.unidProduto = texto(*p, 0);
-        const ValoresItemTexto val = ValoresItemPedidoTexto(inst, it);
-        const QString descricao = ehCasaNomeProduto(inst) ? (k.cliente == 950002 ? texto(*p, 1) : texto(*p, 2))
-                                                          : texto(i, 2);
-        l << Format(QStringLiteral("%2.2d %6.6d %-28.28s "), {i.value(0).toInt(), codigo, descricao}) +
-                 FormatDateTime(QStringLiteral("dd/mm/yy"), i.value(3).toDate()).leftJustified(8, QLatin1Char(' ')) +
+        const ValoresItemTexto val = ValoresItemPedidoTexto(inst, it.valores);
+        const QString descricao =
+            ehCasaNomeProduto(inst) ? (k.cliente == 950002 ? it.nome1 : it.nome3) : it.descricao;
+        l << Format(QStringLiteral("%2.2d %6.6d %-28.28s "), {it.sequencia, it.codigo, descricao}) +
+                 FormatDateTime(QStringLiteral("dd/mm/yy"), it.entrega).leftJustified(8, QLatin1Char(' ')) +
                  Format(QStringLiteral("%10.4f %10.4f %s"), {val.quantidade, val.unitario, num2(val.total)});
         soma += ArredondaAbnt(2, val.total);
         if (inst == 95) {
             QSqlQuery o = b.executa(QStringLiteral("SELECT Observacao FROM ObseProd WHERE Filial = ? AND Cod_Reduz = ? "
                                                    "ORDER BY Sequencia"),
-                                    {k.filial, codigo});
+                                    {k.filial, it.codigo});
             while (o.next())
                 l << QString(10, QLatin1Char(' ')) + o.value(0).toString();
-        } else if (ehCasaPedidoComObs(inst) && !texto(i, 10).isEmpty()) {
-            l << QString(10, QLatin1Char(' ')) + i.value(10).toString();
+        } else if (ehCasaPedidoComObs(inst) && !it.observacao.trimmed().isEmpty()) {
+            l << QString(10, QLatin1Char(' ')) + it.observacao;
         }
     }
 

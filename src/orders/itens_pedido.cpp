@@ -514,6 +514,8 @@ bool MovPedidosLogica::btnGravarItensClick()
                               .arg(produto)
                               .arg(campo("DESCR_PROD").AsString().trimmed(), campo("QUANTIDADE").AsString(),
                                    campo("PRECO_UNIT").AsString());
+    if (venda && filialCampo("UsaOs") == QLatin1String("S") && montaOrdemServico && !montaOrdemServico())
+        return false;
     if (vendedorCabecalho && !emEdicao(h) && !TravaRegistro(h))
         return false;
     const bool gravado = GravaCadeia(

@@ -212,6 +212,9 @@ public:
     std::function<bool()> dialogoGrade;         ///< size-grid items; false: cancelled
     std::function<void()> informaItemOrcamento; ///< 144's quote item
     std::function<bool()> preparaOrdemServico;  ///< the production order's questions
+    /// The production order built in memory (its dialogs), once the item's
+    /// own dialogs are through and just before the transaction.
+    std::function<bool()> montaOrdemServico;
     /// Run inside the item save's transaction (empty: nothing).
     std::function<void()> gravaOrdemServico;    ///< the production order and its date
     std::function<void()> gravaPrevisao;        ///< the production-schedule row

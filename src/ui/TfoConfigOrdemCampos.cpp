@@ -1,6 +1,8 @@
 #include "ui/TfoConfigOrdemCampos.h"
 
+#include "core/caminhos.h"
 #include "core/dialogos.h"
+#include "ui/ordem_tabulacao.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -87,6 +89,21 @@ void TfoConfigOrdemCampos::BtnRestaurarClick()
                                      "Saia da tela para que a config. tenha efeito...!"));
     Confirmado = false;
     reject();
+}
+
+bool ConfiguraOrdemTabulacao(OrdemTabulacao& ordem, const QString& diretorioIni, QWidget* pai)
+{
+    TfoConfigOrdemCampos editor(pai);
+    editor.preenche(ordem.rotulos());
+    const QString achado = caminhos::achaSemCaixa(diretorioIni, ordem.nomeArquivo());
+    editor.Arquivo = achado.isEmpty() ? diretorioIni + QLatin1Char('/') + ordem.nomeArquivo() : achado;
+    dialogos().executa(editor);
+    if (!editor.Confirmado)
+        return false;
+    ordem.reordena(editor.rotulos());
+    if (!ordem.grava(diretorioIni))
+        dialogos().erro(QStringLiteral("Não foi possível gravar a ordem dos campos em ") + editor.Arquivo);
+    return true;
 }
 
 } // namespace krav

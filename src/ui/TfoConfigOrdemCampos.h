@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace krav {
 
+class OrdemTabulacao;
+
 class TfoConfigOrdemCampos : public QDialog {
     Q_OBJECT
 public:
@@ -36,5 +38,11 @@ public:
 private:
     void move(int passo);
 };
+
+/// The configure flow every screen with a tab-order file shares: the editor
+/// over `ordem`'s labels; when saved, the lines put in the chosen order and
+/// written to the file in `diretorioIni` (a failure is shown). True when
+/// saved: the caller applies the order at once.
+bool ConfiguraOrdemTabulacao(OrdemTabulacao& ordem, const QString& diretorioIni, QWidget* pai = nullptr);
 
 } // namespace krav

@@ -224,6 +224,8 @@
 #include "orders/movpedidos_logica.h"
 #include "orders/inclusao_pedido.h"
 #include "orders/faturamento_pedido.h"
+#include "orders/comandos_pedido.h"
+#include "orders/ordem_producao_pedido.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "invoicing/inclusao/tabelas_fatura.h"
 #include "pos/frente_caixa.h"
@@ -760,6 +762,48 @@ static int executa(const QCoreApplication& app)
                 ++feitos;
             }
             return feitos == a[3].toInt() ? 0 : 4;
+        }
+        if (a[1] == "cancela-saldo-pedido" || a[1] == "estorna-itens-pedido" || a[1] == "gera-ordem-producao") {
+            // Order NUMERO (branch 1, sales, client 5): "cancela-saldo-pedido"
+            // cancels its open balance, "estorna-itens-pedido" reverses items
+            // 1 to 3, answering yes; "gera-ordem-producao" writes production
+            // order 41 of its item 3 (product 10, sheet "01", 5 pieces,
+            // installation 7) over the one there. PONTO as for grava.
+            preparaFilial();
+            instalaDialogos(std::make_unique<Afirma>());
+            contexto().FatModNf = 7;
+            registraTabelasMovPed();
+            Banco& b = bancoEmpresa();
+            ServicosComandosPedido s;
+            s.autorizaSenha = [](int) { return true; };
+            s.temDireito = [](const QString&) { return true; };
+            s.marco = marcoDaEstacao(a[4]);
+            const ChavePedido k{1, QStringLiteral("0"), a[3].toInt(), 5};
+            bool ok = false;
+            if (a[1] == "cancela-saldo-pedido") {
+                ok = CancelaPedido(b, k, s);
+            } else if (a[1] == "estorna-itens-pedido") {
+                ok = EstornaItensPedido(b, k, {1, 2, 3}, s).value_or(0) > 0;
+            } else {
+                ItemOrdemProducao it;
+                it.filial = 1;
+                it.cliente = 5;
+                it.pedido = k.numero;
+                it.sequencia = 3;
+                it.produto = 10;
+                it.complFicha = QStringLiteral("01");
+                it.quantidade = 5;
+                DialogosComponentes d;
+                if (const auto plano = MontaPlanoOrdem(b, it, 41, 7, d)) {
+                    Transacao t(b);
+                    GravaPlanoOrdem(b, *plano, 7, s.marco);
+                    t.confirma();
+                    ok = true;
+                }
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
+            return ok ? 0 : 4;
         }
         if (a[1] == "fatura-pedido" || a[1] == "exclui-pedido") {
             // Order NUMERO (branch 1, sales, client 5, installation 7):

@@ -4,6 +4,8 @@
 #include "data/dialeto.h"
 #include "services/registro.h"
 
+#include <atomic>
+
 namespace krav {
 
 bool travaRegistros(Banco& b, const RegistrosTravados& registros, quint64 dono, std::unique_ptr<Transacao>* cadeia)
@@ -22,6 +24,20 @@ bool travaRegistros(Banco& b, const RegistrosTravados& registros, quint64 dono, 
         }
         if (!PerguntaRegistroBloqueado())
             return false;
+    }
+}
+
+quint64 NovoDonoTravas()
+{
+    static std::atomic<quint64> dono{0xA6900000ULL};
+    return ++dono;
+}
+
+LiberaTravasAoSair::~LiberaTravasAoSair()
+{
+    try {
+        b.liberaTudo(dono);
+    } catch (...) {
     }
 }
 

@@ -26,4 +26,15 @@ using RegistrosTravados = QList<std::pair<QString, QString>>;
 /// and left empty where locks are not rows.
 bool travaRegistros(Banco& b, const RegistrosTravados& registros, quint64 dono, std::unique_ptr<Transacao>* cadeia = nullptr);
 
+/// An owner of its own for one command's locks.
+quint64 NovoDonoTravas();
+
+/// Gives back every lock of `dono` when the command's scope ends, however
+/// it ends (a failure to release is left to the dead-owner clean-up).
+struct LiberaTravasAoSair {
+    Banco& b;
+    quint64 dono;
+    ~LiberaTravasAoSair();
+};
+
 } // namespace krav

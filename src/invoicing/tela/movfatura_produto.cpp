@@ -574,17 +574,8 @@ void MovFaturaLogica::JvXPButton1Click()
 
 void MovFaturaLogica::ConfigurarOrdemdosCampos1Click()
 {
-    TfoConfigOrdemCampos editor;
-    editor.preenche(OrdemItens.rotulos());
-    const QString achado = caminhos::achaSemCaixa(DiretorioIni(), OrdemItens.nomeArquivo());
-    editor.Arquivo = achado.isEmpty() ? DiretorioIni() + QLatin1Char('/') + OrdemItens.nomeArquivo() : achado;
-    dialogos().executa(editor);
-    if (!editor.Confirmado)
-        return;
-    OrdemItens.reordena(editor.rotulos());
-    if (!OrdemItens.grava(DiretorioIni()))
-        dialogos().erro(QStringLiteral("Não foi possível gravar a ordem dos campos em ") + editor.Arquivo);
-    ConfigTabOrderItens();
+    if (ConfiguraOrdemTabulacao(OrdemItens, DiretorioIni()))
+        ConfigTabOrderItens();
 }
 
 // ---- header fields --------------------------------------------------------------------------------

@@ -1,0 +1,195 @@
+#include "orders/dialogos_item_pedido.h"
+#include "orders/saldo_devedor_cliente.h"
+#include "orders/pedido_fixture.h"
+#include "receivables/tabelas_receber.h"
+#include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
+
+using namespace krav;
+using krav::teste::Casa;
+using krav::teste::DialogosRoteiro;
+using krav::teste::gravaLinha;
+
+namespace {
+
+Moeda m(double v) { return Moeda::deDouble(v); }
+
+// 172's size price: a percentage of the item's price, to cents; 100 is the
+// price itself, a size that is no number gives none.
+TEST(DialogosItemPedido, PrecoPorTamanho)
+{
+    const struct {
+        double preco;
+        const char* tamanho;
+        std::optional<double> esperado;
+    } casos[] = {{12.50, "80", 10.00}, {12.50, "115", 14.38}, {12.5555, "100", 12.5555}, {12.50, " 90 ", 11.25},
+                 {12.50, "XG", std::nullopt}, {12.50, "", std::nullopt}};
+    for (const auto& c : casos) {
+        const auto p = PrecoPorTamanho(m(c.preco), QString::fromLatin1(c.tamanho));
+        ASSERT_EQ(p.has_value(), c.esperado.has_value()) << c.tamanho;
+        if (p)
+            EXPECT_EQ(*p, m(*c.esperado)) << c.tamanho;
+    }
+}
+
+// The grid of an item of 10: 4 + 6 make two rows numbered on with one
+// price, the empty size makes none; 4 + 5 leave 1,00 and no row; 172 prices
+// each size by the client's price or by the size's list.
+TEST(DialogosItemPedido, GradeDoItem)
+{
+    const std::vector<TamanhoGrade> fecha = {{"36", m(4), m(9)}, {"37", m(0), m(9)}, {"38", m(6), m(11)}};
+    const auto linhas = [](const std::variant<std::vector<LinhaGradePedido>, QString>& r) {
+        QStringList t;
+        if (const auto* v = std::get_if<std::vector<LinhaGradePedido>>(&r))
+            for (const LinhaGradePedido& l : *v)
+                t << QStringLiteral("%1 %2 #%3 %4").arg(l.tamanho).arg(l.quantidade.paraDouble()).arg(l.numItem).arg(
+                    l.preco.paraDouble());
+        else
+            t << std::get<QString>(r);
+        return t;
+    };
+    EXPECT_EQ(linhas(DivideGradePedido(fecha, m(10), 3, m(12.5), false, false)),
+              (QStringList{"36 4 #3 12.5", "38 6 #4 12.5"}));
+    EXPECT_EQ(linhas(DivideGradePedido({{"36", m(4), {}}, {"38", m(5), {}}}, m(10), 3, m(12.5), false, false)),
+              QStringList{" Grade nao fecha:         1,00"});
+    EXPECT_EQ(linhas(DivideGradePedido({{"36", m(1500), {}}}, m(0), 3, m(1), false, false)),
+              QStringList{" Grade nao fecha:    -1.500,00"});
+    const std::vector<TamanhoGrade> tamanhos172 = {{"80", m(4), m(9)}, {"115", m(6), m(11)}};
+    EXPECT_EQ(linhas(DivideGradePedido(tamanhos172, m(10), 1, m(12.5), true, false)),
+              (QStringList{"80 4 #1 10", "115 6 #2 14.38"}));
+    EXPECT_EQ(linhas(DivideGradePedido(tamanhos172, m(10), 1, m(12.5), false, true)),
+              (QStringList{"80 4 #1 9", "115 6 #2 11"}));
+}
+
+// The cubic metres' description with Brazilian separators, the quantity,
+// and the refusal of a zero dimension.
+TEST(DialogosItemPedido, MetragemCubica)
+{
+    const struct {
+        Metragem m;
+        const char* descricao;
+    } casos[] = {
+        {{0.05, 0.20, 3, "TABUA", "PINUS"}, "0,050x0,200x3,00 PINUS"},
+        {{0.05, 0.20, 1, "TABUA", "PINUS"}, "0,050x0,200 PINUS"},
+        {{1, 1, 1, "TABUA", "PINUS"}, "TABUA"},
+        {{0, 1250.5, 0, "TABUA", "PINUS"}, "1.250,500 PINUS"},
+        {{0.05, 0.20, 3, "TABUA", "PINUS", true}, "TABUA 0,050x0,200x3,00 PINUS"},
+        {{0.05, 0.20, 3, "PINUS", "PINUS", true}, "0,050x0,200x3,00 PINUS"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(MontaDescricaoMetragem(c.m), QString::fromUtf8(c.descricao));
+    EXPECT_EQ(std::get<Moeda>(QuantidadeMetragem({0.05, 0.20, 3}, m(2))), m(0.06));
+    EXPECT_EQ(std::get<QString>(QuantidadeMetragem({0.05, 0, 3}, m(2))), "Valores devem ser diferentes de zero");
+}
+
+// The special discount both ways, the password above 15 %, the price's
+// expense and ICMS difference, and a product without list 2, which cannot
+// give a discount from a price: refused, nothing changed.
+TEST(DialogosItemPedido, DescontoEspecial)
+{
+    const struct {
+        double lista2, desconto, preco;
+        double descontoFinal, precoFinal;
+        bool recusa;
+    } casos[] = {
+        {20, 0, 17, 15, 17, false},
+        {20, 10, 0, 10, 18, false},
+        {20, 0, 0, 0, 20, false},
+        {30, 0, 25.4967, 15.01, 25.4967, false},
+        {0, 0, 5, 0, 5, true},
+        {0, 10, 0, 10, 0, false},
+    };
+    for (const auto& c : casos) {
+        DescontoEspecial d{m(c.lista2), m(c.desconto), m(c.preco), m(1)};
+        EXPECT_EQ(CalculaDescontoPreco(d).has_value(), c.recusa) << c.lista2 << ' ' << c.preco;
+        EXPECT_EQ(d.desconto, m(c.descontoFinal)) << c.lista2 << ' ' << c.preco;
+        EXPECT_EQ(d.preco, m(c.precoFinal)) << c.lista2 << ' ' << c.preco;
+    }
+    EXPECT_FALSE(DescontoEspecialPedeSenha(m(15)));
+    EXPECT_TRUE(DescontoEspecialPedeSenha(m(15.01)));
+    EXPECT_EQ(PrecoDescontoEspecial(m(100), m(10), m(5)), m(104.5));
+    EXPECT_EQ(PrecoDescontoEspecial(m(17), m(0), m(0)), m(17));
+}
+
+TEST(DialogosItemPedido, PrevisaoSimples)
+{
+    EXPECT_TRUE(PrevisaoFecha({m(3), m(2)}, m(5)));
+    EXPECT_FALSE(PrevisaoFecha({m(3), m(1)}, m(5)));
+    EXPECT_TRUE(PrevisaoFecha({}, m(0)));
+}
+
+// The days late (due yesterday and open 1, paid three days late 3, paid
+// early negative), kept for a settled receivable without settlements and
+// for one whose lock the user gave up; the pending expenses and their sum.
+class SaldoDevedorTeste : public teste::TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        banco();
+        registraTabelasReceber();
+        registraTabelasMovPed();
+    }
+    void duplicata(const char* numero, QDate vencimento, double saldo, double dias)
+    {
+        gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 7}, {"DUPLICATA", numero},
+                                {"DATA_ENT", QDate(2026, 2, 1)}, {"DATA_EMI", QDate(2026, 2, 1)}, {"DATA_VEN", vencimento},
+                                {"VALOR", 100.0}, {"Saldo", saldo}, {"Dias", dias}});
+    }
+    void baixa(const char* numero, QDate pagamento, int historico = 1, double valor = 100)
+    {
+        static int seq = 0;
+        gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 7}, {"DUPLICATA", numero},
+                                {"DATA_ENT", QDate(2026, 2, 1)}, {"DATA_PAG", pagamento}, {"VALOR", valor},
+                                {"Cod_Histo", historico}, {"Num_Seq", ++seq}});
+    }
+    double dias(const char* numero)
+    {
+        return banco().escalar(QStringLiteral("SELECT Dias FROM Duplicat WHERE DUPLICATA = ?"), {QString::fromLatin1(numero)})
+            .toDouble();
+    }
+};
+
+TEST_P(SaldoDevedorTeste, DiasDeAtrasoEDespesas)
+{
+    const QDate hoje(2026, 12, 19);
+    duplicata("ONTEM", hoje.addDays(-1), 10, 0);
+    duplicata("TARDE", QDate(2026, 11, 10), 0, 0);
+    baixa("TARDE", QDate(2026, 11, 12));
+    baixa("TARDE", QDate(2026, 11, 13), 2, 4.5);
+    duplicata("CEDO", QDate(2026, 11, 10), 0, 0);
+    baixa("CEDO", QDate(2026, 11, 8));
+    duplicata("SEMBAIXA", QDate(2026, 11, 10), 0, 7);
+    duplicata("PRESA", QDate(2026, 12, 9), 50, 2);
+    gravaLinha("Histcc", {{"Cod_Histo", 1}, {"DESC_HISTO", "PAGAMENTO"}, {"DEVE_HISTO", "1"}});
+    gravaLinha("Histcc", {{"Cod_Histo", 2}, {"DESC_HISTO", "TARIFA"}, {"DEVE_HISTO", "4"}});
+
+    SaldoDevedorCliente s;
+    {
+        teste::OutraEstacao outra({"trava-duplicata", "EMPRESA", "PRESA"});
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Cancelar);
+        s = AtualizaSaldoDevedorCliente(banco(), 1, QStringLiteral("0"), 7, hoje);
+        outra.libera();
+    }
+    EXPECT_EQ(dias("ONTEM"), 1);
+    EXPECT_EQ(dias("TARDE"), 3);
+    EXPECT_EQ(dias("CEDO"), -2);
+    EXPECT_EQ(dias("SEMBAIXA"), 7);
+    EXPECT_EQ(dias("PRESA"), 2);
+    EXPECT_EQ(s.recusadas, 1);
+    ASSERT_EQ(s.duplicatas.size(), 5u);
+    EXPECT_EQ(s.duplicatas[1].duplicata.trimmed(), "ONTEM"); // key order
+    EXPECT_EQ(s.duplicatas[1].dias, 1);
+    ASSERT_EQ(s.despesas.size(), 1u);
+    EXPECT_EQ(s.despesas[0].historico, "TARIFA");
+    EXPECT_EQ(s.totalDespesas, 4.5);
+
+    // Free again, the held one is brought up to date.
+    AtualizaSaldoDevedorCliente(banco(), 1, QStringLiteral("0"), 7, hoje);
+    EXPECT_EQ(dias("PRESA"), 10);
+}
+
+KRAV_NOS_DOIS_MOTORES(SaldoDevedorTeste);
+
+} // namespace
