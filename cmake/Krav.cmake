@@ -18,6 +18,45 @@ function(krav_pch target)
   endif()
 endfunction()
 
+# krav_unidades(<target>)
+# A unit's compile time is mostly spent reading headers, the program's own
+# as much as Qt's: a unity build compiles several of a target's sources as
+# one unit, so each header is read once per group instead of once per file.
+# A source's group is a hash of its path, and the number of groups a power
+# of two (about KRAV_UNITY_LOTE sources each): a new file only meets the
+# files of its own group, and when the target grows the groups only split,
+# so two files that built side by side never start colliding because a
+# third file was added. Files of one group share one unit: a name local to
+# a file (anonymous namespace, static, using-declaration, macro) must not
+# be spelt like a name local to another file of its group.
+# KRAV_UNITY=OFF compiles every source by itself.
+function(krav_unidades target)
+  if(NOT KRAV_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  list(LENGTH srcs n)
+  set(grupos 1)
+  math(EXPR limite "${grupos} * ${KRAV_UNITY_LOTE}")
+  while(n GREATER limite)
+    math(EXPR grupos "${grupos} * 2")
+    math(EXPR limite "${grupos} * ${KRAV_UNITY_LOTE}")
+  endwhile()
+  foreach(src ${srcs})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(MD5 h "${rel}")
+    string(SUBSTRING "${h}" 0 7 h)
+    math(EXPR g "0x${h} % ${grupos}")
+    set_property(SOURCE ${src} PROPERTY UNITY_GROUP "${target}_${g}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Inside a unity unit every source is an included file, so GCC would warn
+  # about each test fixture in an anonymous namespace as if it were in a
+  # header.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # krav_area(<name> DEPS <libs...>)
 # Builds the static library krav_<name> from every source under src/<name>.
 # New files are picked up on the next build without touching this file.
@@ -29,6 +68,7 @@ function(krav_area name)
   target_include_directories(krav_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(krav_${name} PUBLIC ${A_DEPS})
   krav_pch(krav_${name})
+  krav_unidades(krav_${name})
 endfunction()
 
 # The tests' own code needs no second optimisation pass: it is mostly

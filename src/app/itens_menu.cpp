@@ -15,9 +15,9 @@ QString juntaId(const QString& pai, const QString& legenda)
 
 using namespace instalacoes;
 
-const QString MovFatura = QStringLiteral("TfoMovFatura");
+const QString kMovFatura = QStringLiteral("TfoMovFatura");
 const QString MovPedidos = QStringLiteral("TfoMovPedidos");
-const QString Caixa = QStringLiteral("TfoFrenteCaixaCliente");
+const QString kCaixa = QStringLiteral("TfoFrenteCaixaCliente");
 const QString Fat = QStringLiteral("FAT");
 
 const PreparoFatura NotaFiscal{QStringLiteral("Emissão de Nota Fiscal")};
@@ -91,7 +91,7 @@ void movimento(std::vector<ItemMenu>& t)
                     .modos(Fat, "NFC")
                     .cria({MovPedidos})
                     .comFatura(NotaFiscal));
-    ItemMenu simples = item(nf, "Simples").modos(Fat, "NFS").cria({MovFatura}).abre(Caixa);
+    ItemMenu simples = item(nf, "Simples").modos(Fat, "NFS").cria({kMovFatura}).abre(kCaixa);
     simples.gaveta = simples.operadorCaixa = true;
     t.push_back(simples);
     ItemMenu benef = item(nf, "Simples - Beneficiamento")
@@ -100,7 +100,7 @@ void movimento(std::vector<ItemMenu>& t)
                          .abre("TfoEscolheNotaSarvi");
     benef.propriedades.insert(QStringLiteral("ReabreDados"), 1);
     t.push_back(benef);
-    t.push_back(item(nf, "NFe - Nota Fiscal Eletrônica").cria({MovFatura}).abre("TfoGeraArquivosNFe"));
+    t.push_back(item(nf, "NFe - Nota Fiscal Eletrônica").cria({kMovFatura}).abre("TfoGeraArquivosNFe"));
 
     // Choosing an item of the sub-menu first loads the printer's rates and
     // prepares the invoice screen for coupons; the items only pick the
@@ -108,8 +108,8 @@ void movimento(std::vector<ItemMenu>& t)
     // it waits until the sub-menu has closed.
     const QString cf = juntaId(m, "Cupom Fiscal");
     t.push_back(subMenu(m, "Cupom Fiscal").comAcao("AbreCupomFiscal").naEscolha());
-    t.push_back(item(cf, "Completo").modos(std::nullopt, "CFC").abre(MovFatura));
-    ItemMenu cupomSimples = item(cf, "Simples").modos(std::nullopt, "CFS").cria({MovFatura}).abre(Caixa);
+    t.push_back(item(cf, "Completo").modos(std::nullopt, "CFC").abre(kMovFatura));
+    ItemMenu cupomSimples = item(cf, "Simples").modos(std::nullopt, "CFS").cria({kMovFatura}).abre(kCaixa);
     cupomSimples.operadorCaixa = true;
     t.push_back(cupomSimples);
 
@@ -118,18 +118,18 @@ void movimento(std::vector<ItemMenu>& t)
     PreparoFatura remoto = NotaFiscal;
     remoto.alterar = false;
     t.push_back(item(cfr, "Completo").modos(Fat, "CFR").comFatura(remoto));
-    t.push_back(item(cfr, "Simples").modos(Fat, "CFR").cria({MovFatura}).abre(Caixa));
+    t.push_back(item(cfr, "Simples").modos(Fat, "CFR").cria({kMovFatura}).abre(kCaixa));
 
     t.push_back(item(m, "Canhoto Nota Fiscal").abre("TfoMovCanhotoNotaFiscal"));
     t.push_back(item(m, "Conhecimento de Transporte")
                     .modos(Fat, "CTR")
-                    .cria({MovFatura, MovPedidos})
+                    .cria({kMovFatura, MovPedidos})
                     .comFatura({QStringLiteral("Emissão de Conhecimento de Transporte")}));
     t.push_back(item(m, "Contato com Cliente (Telemarketing)").abre("TFoCadContatoCliente"));
     t.push_back(item(m, "Orçamento").abre("TFoCadOrcamento"));
     t.push_back(item(m, "Ordem de Serviço").abre("TFoCadOrdServ"));
     // The order screen sets its own kind "PED" when it shows.
-    t.push_back(item(m, "Pedido").cria({MovFatura}).abre(MovPedidos));
+    t.push_back(item(m, "Pedido").cria({kMovFatura}).abre(MovPedidos));
     t.push_back(item(m, "Retorno Condicional/Consulta Vendas").abre("TfoRetornoCondicional"));
     t.push_back(item(m, "Vales").comSenha(198).abre("TFoCadVales"));
 }
@@ -425,10 +425,10 @@ const std::vector<ItemMenu>& itensMenuFatLojas()
         const QString mov = QStringLiteral("Movimento");
         // Opening "Movimento" creates the invoice screen the till relies on.
         t.push_back(subMenu({}, mov).comAcao("AbreMovimentoLojas"));
-        t.push_back(item(mov, "Cupom Fiscal Remoto").modos(Fat, "CFR").abre(Caixa));
+        t.push_back(item(mov, "Cupom Fiscal Remoto").modos(Fat, "CFR").abre(kCaixa));
         const QString nf = juntaId(mov, "Nota Fiscal");
         t.push_back(subMenu(mov, "Nota Fiscal"));
-        t.push_back(item(nf, "Simples").modos(Fat, "NFS").abre(Caixa));
+        t.push_back(item(nf, "Simples").modos(Fat, "NFS").abre(kCaixa));
         t.push_back(item(mov, "Retorno Condicional/Consulta Vendas").abre("TfoRetornoCondicional"));
         t.push_back(item(mov, "Sair").fecha());
 
@@ -461,7 +461,7 @@ const std::vector<ItemMenu>& itensMenuFatRulbem()
         t.push_back(subMenu(mov, "Nota Fiscal"));
         // Only the kind: the variant stays as the last strip of the run set it.
         t.push_back(item(nf, "Completo").modos(Fat, std::nullopt).comFatura(NotaFiscal));
-        t.push_back(item(nf, "Simples").modos(Fat, std::nullopt).abre(Caixa));
+        t.push_back(item(nf, "Simples").modos(Fat, std::nullopt).abre(kCaixa));
         t.push_back(item(mov, "Sair").fecha());
         return t;
     }();

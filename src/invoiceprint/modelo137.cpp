@@ -10,6 +10,7 @@
 
 namespace krav {
 
+namespace m137 {
 namespace {
 
 QString n(const char* formato, Moeda v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -23,6 +24,7 @@ const ItemImpressao* primeiroItemMaoDeObra(const EntradaImpressaoNota& e)
 }
 
 } // namespace
+} // namespace m137
 
 QString cfopMaoDeObraModelo137(const EntradaImpressaoNota& e)
 {
@@ -52,6 +54,7 @@ GradeTamanhos gradeModelo137(const EntradaImpressaoNota& e)
     return g;
 }
 
+namespace m137 {
 namespace {
 
 void cabecalho(FolhaNota& f)
@@ -169,6 +172,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m137
 
 const ConfigLeiauteNota& configModelo137()
 {
@@ -183,10 +187,10 @@ const ConfigLeiauteNota& configModelo137()
         c.primeiraLinhaItens = 24;
         c.carregaSemBase = true;
         c.fechamento = FechamentoNota::Preview;
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.cabecalho = m137::cabecalho;
+        c.linhaItem = m137::linhaItem();
+        c.depoisDosItens = m137::depoisDosItens;
+        c.rodape = m137::rodape;
         return c;
     }();
     return c;

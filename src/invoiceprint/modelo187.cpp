@@ -13,6 +13,7 @@
 
 namespace krav {
 
+namespace m187 {
 namespace {
 
 QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
@@ -398,11 +399,12 @@ void rodape194(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m187
 
 const ConfigLeiauteNota& configModelo194()
 {
     static const ConfigLeiauteNota c = [] {
-        FormaIrma187 g = forma187();
+        m187::FormaIrma187 g = m187::forma187();
         g.rotina = "ImprimeNotaModelo194";
         g.passos = {PassoPreImpressao::DadosComplementares, PassoPreImpressao::ModoTexto, PassoPreImpressao::TipoImpressao};
         g.controles = {{{1, 3}, QStringLiteral("\x0F")}};
@@ -420,27 +422,27 @@ const ConfigLeiauteNota& configModelo194()
         g.continuacao = [](FolhaNota& f) { f.escreve(42, 55, QString(82, QLatin1Char('*'))); };
         g.tipo4NovaPaginaDepoisDosItens = false;
         LinhaItem& l = g.linhaItem;
-        ColunaItem& codigo = coluna(l, CampoItem::Codigo);
+        ColunaItem& codigo = m187::coluna(l, CampoItem::Codigo);
         codigo.formato = QStringLiteral("%d");
         codigo.largura = 4;
         l.descricao = descricaoImpressaModelos75e82;
-        ColunaItem& q = coluna(l, CampoItem::QuantidadeConvertida);
+        ColunaItem& q = m187::coluna(l, CampoItem::QuantidadeConvertida);
         q.formato = QStringLiteral("%9.1n");
-        coluna(l, CampoItem::Unitario).formato = QStringLiteral("%11.2n");
-        coluna(l, CampoItem::AliqIcmsArredondada).coluna = 118;
-        ColunaItem& taxaIpi = coluna(l, CampoItem::IpiTaxaArredondada);
+        m187::coluna(l, CampoItem::Unitario).formato = QStringLiteral("%11.2n");
+        m187::coluna(l, CampoItem::AliqIcmsArredondada).coluna = 118;
+        ColunaItem& taxaIpi = m187::coluna(l, CampoItem::IpiTaxaArredondada);
         taxaIpi.campo = CampoItem::IpiArredondada;
         taxaIpi.coluna = 122;
-        ColunaItem& ipi = coluna(l, CampoItem::ValorIpi);
+        ColunaItem& ipi = m187::coluna(l, CampoItem::ValorIpi);
         ipi.coluna = 125;
         ipi.formato = QStringLiteral("%11.2n");
         l.valores = {};
-        l.secoes = kSecoes194;
+        l.secoes = m187::kSecoes194;
         l.somaComIpi = true;
-        g.item = item194;
-        ConfigLeiauteNota c = configIrma187(g);
-        c.depoisDosItens = depoisDosItens194;
-        c.rodape = rodape194;
+        g.item = m187::item194;
+        ConfigLeiauteNota c = m187::configIrma187(g);
+        c.depoisDosItens = m187::depoisDosItens194;
+        c.rodape = m187::rodape194;
         return c;
     }();
     return c;
@@ -448,14 +450,14 @@ const ConfigLeiauteNota& configModelo194()
 
 const ConfigLeiauteNota& configModelo187()
 {
-    static const ConfigLeiauteNota c = configIrma187(forma187());
+    static const ConfigLeiauteNota c = m187::configIrma187(m187::forma187());
     return c;
 }
 
 const ConfigLeiauteNota& configModelo198()
 {
     static const ConfigLeiauteNota c = [] {
-        FormaIrma187 g = forma187();
+        m187::FormaIrma187 g = m187::forma187();
         g.rotina = "ImprimeNotaModelo198";
         g.primeira = 22;
         g.linhaNatureza = 8;
@@ -463,17 +465,17 @@ const ConfigLeiauteNota& configModelo198()
         g.parcelas.linha = 18;
         g.parcelas.maximo = 3;
         g.tipo4NovaPaginaDepoisDosItens = false;
-        coluna(g.linhaItem, CampoItem::Codigo).campo = CampoItem::ReferenciaAtePonto;
+        m187::coluna(g.linhaItem, CampoItem::Codigo).campo = CampoItem::ReferenciaAtePonto;
         g.linhaItem.descricao = [](const EntradaImpressaoNota&, const ItemImpressao& i) {
             return i.ordCompCli.trimmed().isEmpty() ? i.descrProd : i.descrProd + QStringLiteral(" OC.") + i.ordCompCli;
         };
-        g.totaisIcms = TotaisIcms::SoCaixasZero;
+        g.totaisIcms = m187::TotaisIcms::SoCaixasZero;
         g.linhaLegenda = 53;
         g.avisoSimples = {QStringLiteral("PERMITE O APROVEITAMENTO DO CREDITO DE ICMS NO VALOR DE R$ "),
                           QStringLiteral("CORRESPONDENTE A ALIQUOTA DE "),
                           QStringLiteral("% NOS TERMOS DO ART.23 DA LC 123.")};
         g.limiteComplementar = 57;
-        return configIrma187(g);
+        return m187::configIrma187(g);
     }();
     return c;
 }
@@ -481,7 +483,7 @@ const ConfigLeiauteNota& configModelo198()
 const ConfigLeiauteNota& configModelo191()
 {
     static const ConfigLeiauteNota c = [] {
-        FormaIrma187 g = forma187();
+        m187::FormaIrma187 g = m187::forma187();
         g.rotina = "ImprimeNotaModelo191";
         g.linhas = 72;
         g.primeira = 27;
@@ -494,10 +496,10 @@ const ConfigLeiauteNota& configModelo191()
         g.parcelas = {21, 9, {1, 47, 93}, 16, 29, QStringLiteral("%12.2n"), false};
         g.estrelas.clear();
         g.tipo4NovaPaginaDepoisDosItens = false;
-        ColunaItem& q = coluna(g.linhaItem, CampoItem::QuantidadeConvertida);
+        ColunaItem& q = m187::coluna(g.linhaItem, CampoItem::QuantidadeConvertida);
         q.coluna = 76;
         q.formato = QStringLiteral("%12.2f");
-        ColunaItem& ipi = coluna(g.linhaItem, CampoItem::ValorIpi);
+        ColunaItem& ipi = m187::coluna(g.linhaItem, CampoItem::ValorIpi);
         ipi.coluna = 130;
         ipi.formato = QStringLiteral("%7.2n");
         g.linhaItem.linhaAntes = [](const EntradaImpressaoNota&, const ItemImpressao& i) {
@@ -505,7 +507,7 @@ const ConfigLeiauteNota& configModelo191()
         };
         g.entregaCompletaSemObservacao = true;
         g.linhaTotais = 48;
-        g.totaisIcms = TotaisIcms::Substituicao;
+        g.totaisIcms = m187::TotaisIcms::Substituicao;
         g.produtosDasBasesDosItens = true;
         g.linhaTransportadora = 53;
         g.linhaVolumes = 57;
@@ -513,7 +515,7 @@ const ConfigLeiauteNota& configModelo191()
         g.suspensaoIpi.clear();
         g.limiteComplementar = 64;
         g.linhaCanhoto = 69;
-        return configIrma187(g);
+        return m187::configIrma187(g);
     }();
     return c;
 }

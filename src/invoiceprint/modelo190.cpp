@@ -8,6 +8,7 @@
 
 namespace krav {
 
+namespace m190 {
 namespace {
 
 QString n(const char* formato, ArgFormato v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -141,6 +142,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m190
 
 const ConfigLeiauteNota& configModelo190()
 {
@@ -153,11 +155,11 @@ const ConfigLeiauteNota& configModelo190()
         c.fechamento = FechamentoNota::PreviewUmaPagina;
         c.linhasEstrelas = {58};
         c.numeroContinuacao = {83, 120};
-        c.continuacao = continuacao;
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.continuacao = m190::continuacao;
+        c.cabecalho = m190::cabecalho;
+        c.linhaItem = m190::linhaItem();
+        c.depoisDosItens = m190::depoisDosItens;
+        c.rodape = m190::rodape;
         return c;
     }();
     return c;

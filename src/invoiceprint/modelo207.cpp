@@ -11,6 +11,7 @@
 
 namespace krav {
 
+namespace m207 {
 namespace {
 
 QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
@@ -178,6 +179,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m207
 
 RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e)
 {
@@ -197,7 +199,7 @@ RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e)
     BandaRelatorio topo;
     topo.tipo = BandaRelatorio::Tipo::CabecalhoPagina;
     topo.itens = {rotulo(0, 0, e.filial.nome, titulo),
-                  rotulo(440, 0, QStringLiteral("DOCUMENTO ") + numero7(e.chave.numNota), titulo),
+                  rotulo(440, 0, QStringLiteral("DOCUMENTO ") + m207::numero7(e.chave.numNota), titulo),
                   rotulo(0, 1.5 * linha, QStringLiteral("EMISSAO"), negrito),
                   rotulo(80, 1.5 * linha, DateToStr(e.chave.dtEntrada), courier),
                   rotulo(440, 1.5 * linha, QStringLiteral("PAGINA "), negrito),
@@ -233,8 +235,8 @@ RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e)
                    rotulo(60, 0, i.descrProd.left(45), courier),
                    rotulo(380, 0, i.produto ? i.produto->unidPad : QString(), courier),
                    rotulo(410, 0, Format(QStringLiteral("%9.2n"), {i.quantidade}), courier),
-                   rotulo(480, 0, n12(i.precoUnit), courier),
-                   rotulo(570, 0, n12(total), courier)};
+                   rotulo(480, 0, m207::n12(i.precoUnit), courier),
+                   rotulo(570, 0, m207::n12(total), courier)};
         r.bandas.push_back(d);
     }
 
@@ -244,15 +246,15 @@ RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e)
     fim.linhaNoTopo = true;
     double y = 4;
     fim.itens.push_back(rotulo(440, y, QStringLiteral("PRODUTOS"), negrito));
-    fim.itens.push_back(rotulo(570, y, n12(produtos), courier));
+    fim.itens.push_back(rotulo(570, y, m207::n12(produtos), courier));
     if (e.vlrDescon != Moeda()) {
         y += linha;
         fim.itens.push_back(rotulo(440, y, QStringLiteral("DESCONTO"), negrito));
-        fim.itens.push_back(rotulo(570, y, n12(e.vlrDescon), courier));
+        fim.itens.push_back(rotulo(570, y, m207::n12(e.vlrDescon), courier));
     }
     y += linha;
     fim.itens.push_back(rotulo(440, y, QStringLiteral("TOTAL"), negrito));
-    fim.itens.push_back(rotulo(570, y, n12(e.vlrNota + e.valores.totalMaoDeObra), courier));
+    fim.itens.push_back(rotulo(570, y, m207::n12(e.vlrNota + e.valores.totalMaoDeObra), courier));
     const std::vector<ParcelaImpressao> parcelas = e.parcelasDoDocumento(8);
     if (!parcelas.empty()) {
         y += 1.5 * linha;
@@ -261,7 +263,7 @@ RelatorioGrafico relatorioNotaModelo207Grafico(const EntradaImpressaoNota& e)
             y += linha;
             fim.itens.push_back(rotulo(0, y,
                                        Format(QStringLiteral("%-12.12s"), {p.duplicata}) +
-                                           Format(QStringLiteral("%-10.10s"), {textoVencimento(p, false)}) + n12(p.valor),
+                                           Format(QStringLiteral("%-10.10s"), {textoVencimento(p, false)}) + m207::n12(p.valor),
                                        courier));
         }
     }
@@ -292,14 +294,14 @@ const ConfigLeiauteNota& configModelo207()
         c.ultimaLinhaItens = 53;
         c.dataHoraNoPrimeiroCabecalho = true;
         c.fechamento = FechamentoNota::PreviewUmaPagina;
-        c.cabecalho = cabecalho;
+        c.cabecalho = m207::cabecalho;
         c.linhasEstrelas = {57, 59};
         c.numeroContinuacao = {83, 125};
         c.linhaComplementar = 27;
-        c.linhaItem = linhaItem();
-        c.item = item;
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.linhaItem = m207::linhaItem();
+        c.item = m207::item;
+        c.depoisDosItens = m207::depoisDosItens;
+        c.rodape = m207::rodape;
         return c;
     }();
     return c;

@@ -11,6 +11,7 @@
 
 namespace krav {
 
+namespace m45 {
 namespace {
 
 QString n(const char* formato, Moeda v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -120,6 +121,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m45
 
 const ConfigLeiauteNota& configModelo45Unica()
 {
@@ -130,11 +132,11 @@ const ConfigLeiauteNota& configModelo45Unica()
         c.omiteSemBase = true;
         c.depoisDosItensSemQuebra = true;
         c.numeroContinuacao = {84, 120};
-        c.continuacao = continuacao;
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.continuacao = m45::continuacao;
+        c.cabecalho = m45::cabecalho;
+        c.linhaItem = m45::linhaItem();
+        c.depoisDosItens = m45::depoisDosItens;
+        c.rodape = m45::rodape;
         return c;
     }();
     return c;

@@ -7,6 +7,7 @@
 
 namespace krav {
 
+namespace m56 {
 namespace {
 
 QString f12(Moeda v) { return Format(QStringLiteral("%12.2f"), {v}); }
@@ -102,6 +103,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m56
 
 const ConfigLeiauteNota& configModelo56()
 {
@@ -114,10 +116,10 @@ const ConfigLeiauteNota& configModelo56()
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
         c.primeiraLinhaItens = 24;
         c.fechamento = FechamentoNota::Direto;
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.cabecalho = m56::cabecalho;
+        c.linhaItem = m56::linhaItem();
+        c.depoisDosItens = m56::depoisDosItens;
+        c.rodape = m56::rodape;
         return c;
     }();
     return c;

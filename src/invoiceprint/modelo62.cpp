@@ -7,6 +7,7 @@
 
 namespace krav {
 
+namespace m62 {
 namespace {
 
 QString n(const char* formato, Moeda v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -107,15 +108,16 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m62
 
 const ConfigLeiauteNota& configModelo62()
 {
     static const ConfigLeiauteNota c = [] {
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo62", 96, 136, 27);
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.cabecalho = m62::cabecalho;
+        c.linhaItem = m62::linhaItem();
+        c.depoisDosItens = m62::depoisDosItens;
+        c.rodape = m62::rodape;
         return c;
     }();
     return c;

@@ -9,6 +9,7 @@
 
 namespace krav {
 
+namespace m65 {
 namespace {
 
 QString n(const char* formato, Moeda v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -154,6 +155,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m65
 
 Moeda totalMaoDeObraModelo65(const EntradaImpressaoNota& e)
 {
@@ -191,11 +193,11 @@ const ConfigLeiauteNota& configModelo65()
         c.controles = {{{2, 3}, QStringLiteral("\x0F")}};
         c.primeiraLinhaItens = 25;
         c.fechamento = FechamentoNota::Direto;
-        c.cabecalho = cabecalho;
-        c.antesDosItens = antesDosItens;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.cabecalho = m65::cabecalho;
+        c.antesDosItens = m65::antesDosItens;
+        c.linhaItem = m65::linhaItem();
+        c.depoisDosItens = m65::depoisDosItens;
+        c.rodape = m65::rodape;
         return c;
     }();
     return c;

@@ -8,6 +8,7 @@
 
 namespace krav {
 
+namespace m7 {
 namespace {
 
 QString n(const char* formato, ArgFormato v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -241,6 +242,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m7
 
 const ConfigLeiauteNota& configModelo7()
 {
@@ -249,16 +251,16 @@ const ConfigLeiauteNota& configModelo7()
         c.controles = {{{1, 3}, QStringLiteral("\x0F")}};
         c.ultimaLinhaItens = 36;
         c.linhaComplementar = 24;
-        c.fimDosItens = fimDosItens;
+        c.fimDosItens = m7::fimDosItens;
         c.depoisDosItensSemQuebra = true;
         c.fechamento = FechamentoNota::Direto;
         c.linhasEstrelas = {};
         c.numeroContinuacao = {68, 125};
-        c.continuacao = continuacao;
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.continuacao = m7::continuacao;
+        c.cabecalho = m7::cabecalho;
+        c.linhaItem = m7::linhaItem();
+        c.depoisDosItens = m7::depoisDosItens;
+        c.rodape = m7::rodape;
         return c;
     }();
     return c;

@@ -8,6 +8,7 @@
 
 namespace krav {
 
+namespace m71 {
 namespace {
 
 QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
@@ -68,6 +69,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m71
 
 const ConfigLeiauteNota& configModelo71()
 {
@@ -81,9 +83,9 @@ const ConfigLeiauteNota& configModelo71()
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{2, 1}, QStringLiteral("\x0F")}};
         c.primeiraLinhaItens = 28;
         c.fechamento = FechamentoNota::Direto;
-        c.cabecalho = cabecalho;
-        c.item = item;
-        c.rodape = rodape;
+        c.cabecalho = m71::cabecalho;
+        c.item = m71::item;
+        c.rodape = m71::rodape;
         return c;
     }();
     return c;

@@ -10,6 +10,7 @@
 
 namespace krav {
 
+namespace m86 {
 namespace {
 
 QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
@@ -303,6 +304,7 @@ void rodapeConsumidor(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m86
 
 const ConfigLeiauteNota& configModelo86Unica()
 {
@@ -316,10 +318,10 @@ const ConfigLeiauteNota& configModelo86Unica()
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{1, 3}, QStringLiteral("\x0F")}};
         c.primeiraLinhaItens = 25;
         c.fechamento = FechamentoNota::Preview;
-        c.cabecalho = cabecalhoUnica;
-        c.item = itemUnica;
-        c.depoisDosItens = depoisDosItensUnica;
-        c.rodape = rodapeUnica;
+        c.cabecalho = m86::cabecalhoUnica;
+        c.item = m86::itemUnica;
+        c.depoisDosItens = m86::depoisDosItensUnica;
+        c.rodape = m86::rodapeUnica;
         return c;
     }();
     return c;
@@ -336,10 +338,10 @@ const ConfigLeiauteNota& configModelo86Consumidor()
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "0")}, {{2, 3}, QStringLiteral("\x0F")}};
         c.primeiraLinhaItens = 25;
         c.fechamento = FechamentoNota::Direto;
-        c.cabecalho = cabecalhoConsumidor;
-        c.item = itemConsumidor;
-        c.depoisDosItens = depoisDosItensConsumidor;
-        c.rodape = rodapeConsumidor;
+        c.cabecalho = m86::cabecalhoConsumidor;
+        c.item = m86::itemConsumidor;
+        c.depoisDosItens = m86::depoisDosItensConsumidor;
+        c.rodape = m86::rodapeConsumidor;
         return c;
     }();
     return c;

@@ -10,6 +10,7 @@
 
 namespace krav {
 
+namespace m90 {
 namespace {
 
 QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
@@ -149,20 +150,21 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m90
 
 const ConfigLeiauteNota& configModelo90()
 {
     static const ConfigLeiauteNota c = [] {
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo90", 96, 136, 26);
         c.ultimaLinhaItens = 57;
-        c.cabecalho = cabecalho;
+        c.cabecalho = m90::cabecalho;
         c.linhasEstrelas = {60, 62};
         c.numeroContinuacao = {92, 125};
         // A complementary document has its page at once, its first line on 27.
         c.linhaComplementar = 26;
-        c.linhaItem = linhaItem();
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.linhaItem = m90::linhaItem();
+        c.depoisDosItens = m90::depoisDosItens;
+        c.rodape = m90::rodape;
         return c;
     }();
     return c;

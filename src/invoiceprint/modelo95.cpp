@@ -26,6 +26,7 @@ TextosModelo95& textosModelo95()
     return t;
 }
 
+namespace m95 {
 namespace {
 
 QString n12(Moeda v) { return Format(QStringLiteral("%12.2n"), {v}); }
@@ -285,6 +286,7 @@ void rodape(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m95
 
 const ConfigLeiauteNota& configModelo95Unica()
 {
@@ -292,11 +294,11 @@ const ConfigLeiauteNota& configModelo95Unica()
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo95Unica", 72, 136, 25);
         c.passos = {PassoPreImpressao::DataHora, PassoPreImpressao::TipoImpressao, PassoPreImpressao::ModoTexto};
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "2")}, {{1, 3}, QStringLiteral("\x0F")}};
-        c.cabecalho = cabecalho;
-        c.linhaItem = linhaItem();
-        c.item = item;
-        c.depoisDosItens = depoisDosItens;
-        c.rodape = rodape;
+        c.cabecalho = m95::cabecalho;
+        c.linhaItem = m95::linhaItem();
+        c.item = m95::item;
+        c.depoisDosItens = m95::depoisDosItens;
+        c.rodape = m95::rodape;
         return c;
     }();
     return c;
@@ -355,7 +357,7 @@ RelatorioGrafico relatorioConsumidorModelo95(const EntradaImpressaoNota& e)
     titulo.linhaNaBase = true;
     r.bandas.push_back(titulo);
 
-    // A line per item, its total added to the running one.
+    // A line per m95::item, its total added to the running one.
     Moeda total;
     for (const ItemImpressao& i : e.itens) {
         if (!i.produto)

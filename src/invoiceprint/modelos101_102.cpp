@@ -11,6 +11,7 @@
 
 namespace krav {
 
+namespace m101 {
 namespace {
 
 QString n(const char* formato, ArgFormato v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -281,6 +282,7 @@ void rodape102(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m101
 
 const ConfigLeiauteNota& configModelo101()
 {
@@ -288,10 +290,10 @@ const ConfigLeiauteNota& configModelo101()
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo101", 66, 136, 24);
         c.controles = {{{1, 1}, QStringLiteral("\x0F")}};
         c.ultimaLinhaLivre = 41;
-        c.cabecalho = cabecalho101;
-        c.linhaItem = linhaItem101();
-        c.depoisDosItens = depoisDosItens101;
-        c.rodape = rodape101;
+        c.cabecalho = m101::cabecalho101;
+        c.linhaItem = m101::linhaItem101();
+        c.depoisDosItens = m101::depoisDosItens101;
+        c.rodape = m101::rodape101;
         return c;
     }();
     return c;
@@ -304,11 +306,11 @@ const ConfigLeiauteNota& configModelo102()
         c.passos = {PassoPreImpressao::TipoImpressao, PassoPreImpressao::ModoTexto};
         c.controles = {{{1, 1}, QStringLiteral("\x0F")}};
         c.ultimaLinhaLivre = 34;
-        c.cabecalho = cabecalho102;
-        c.linhaItem = linhaItem102();
-        c.item = item102;
-        c.depoisDosItens = depoisDosItens102;
-        c.rodape = rodape102;
+        c.cabecalho = m101::cabecalho102;
+        c.linhaItem = m101::linhaItem102();
+        c.item = m101::item102;
+        c.depoisDosItens = m101::depoisDosItens102;
+        c.rodape = m101::rodape102;
         return c;
     }();
     return c;

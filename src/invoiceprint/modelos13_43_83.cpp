@@ -12,6 +12,7 @@
 
 namespace krav {
 
+namespace m13 {
 namespace {
 
 QString n(const char* formato, Moeda v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -476,6 +477,7 @@ QString verifica83(const EntradaImpressaoNota& e)
 }
 
 } // namespace
+} // namespace m13
 
 LinhaMetroCubico linhaMetroCubicoModelo83(const ItemImpressao& i)
 {
@@ -506,10 +508,10 @@ const ConfigLeiauteNota& configModelo13Unica()
         c.classesPreDefinidas = {QStringLiteral("84807100"), QStringLiteral("39235000"), QStringLiteral("95061900"),
                                  QStringLiteral("39239000"), QStringLiteral("39269090"), QStringLiteral("84779000")};
         c.itensAteMaoDeObra = true;
-        c.cabecalho = cabecalho13;
-        c.linhaItem = linhaItem13();
-        c.depoisDosItens = depoisDosItens13;
-        c.rodape = rodape13;
+        c.cabecalho = m13::cabecalho13;
+        c.linhaItem = m13::linhaItem13();
+        c.depoisDosItens = m13::depoisDosItens13;
+        c.rodape = m13::rodape13;
         return c;
     }();
     return c;
@@ -521,10 +523,10 @@ const ConfigLeiauteNota& configModelo43Unica()
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo43Unica", 68, 132, 24);
         c.vagasClasses = 5;
         c.classesPreDefinidas = {QStringLiteral("3160100000")};
-        c.cabecalho = cabecalho43;
-        c.linhaItem = linhaItem43();
-        c.depoisDosItens = depoisDosItens43;
-        c.rodape = rodape43;
+        c.cabecalho = m13::cabecalho43;
+        c.linhaItem = m13::linhaItem43();
+        c.depoisDosItens = m13::depoisDosItens43;
+        c.rodape = m13::rodape43;
         return c;
     }();
     return c;
@@ -539,12 +541,12 @@ const ConfigLeiauteNota& configModelo83()
         c.controles = {{{1, 1}, QStringLiteral("\x1B" "2")}, {{1, 3}, QStringLiteral("\x0F")}};
         c.vagasClasses = 13;
         c.itensAteMaoDeObra = true;
-        c.verificacao = verifica83;
-        c.cabecalho = cabecalho83;
-        c.antesDosItens = antesDosItens83;
-        c.linhaItem = linhaItem83();
-        c.depoisDosItens = depoisDosItens83;
-        c.rodape = rodape83;
+        c.verificacao = m13::verifica83;
+        c.cabecalho = m13::cabecalho83;
+        c.antesDosItens = m13::antesDosItens83;
+        c.linhaItem = m13::linhaItem83();
+        c.depoisDosItens = m13::depoisDosItens83;
+        c.rodape = m13::rodape83;
         return c;
     }();
     return c;

@@ -10,6 +10,7 @@
 
 namespace krav {
 
+namespace m75 {
 namespace {
 
 QString n(const char* formato, Moeda v) { return Format(QString::fromLatin1(formato), {v}); }
@@ -231,6 +232,7 @@ void rodape82(FolhaNota& f)
 }
 
 } // namespace
+} // namespace m75
 
 QString descricaoImpressaModelos75e82(const EntradaImpressaoNota& e, const ItemImpressao& i)
 {
@@ -244,10 +246,10 @@ const ConfigLeiauteNota& configModelo75()
     static const ConfigLeiauteNota c = [] {
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo75", 66, 136, 23);
         c.controles = {{{1, 1}, QStringLiteral("\x0F")}};
-        c.cabecalho = cabecalho75;
-        c.linhaItem = linhaItem75();
-        c.depoisDosItens = depoisDosItens75;
-        c.rodape = rodape75;
+        c.cabecalho = m75::cabecalho75;
+        c.linhaItem = m75::linhaItem75();
+        c.depoisDosItens = m75::depoisDosItens75;
+        c.rodape = m75::rodape75;
         return c;
     }();
     return c;
@@ -257,10 +259,10 @@ const ConfigLeiauteNota& configModelo82()
 {
     static const ConfigLeiauteNota c = [] {
         ConfigLeiauteNota c = ConfigFormularioTexto("ImprimeNotaModelo82", 96, 136, 24);
-        c.cabecalho = cabecalho82;
-        c.linhaItem = linhaItem82();
-        c.depoisDosItens = depoisDosItens82;
-        c.rodape = rodape82;
+        c.cabecalho = m75::cabecalho82;
+        c.linhaItem = m75::linhaItem82();
+        c.depoisDosItens = m75::depoisDosItens82;
+        c.rodape = m75::rodape82;
         return c;
     }();
     return c;

@@ -18,7 +18,7 @@ namespace {
 
 const QString kVeiculo = QStringLiteral("010010053");
 
-QString aaaammdd(const QDate& d)
+QString dataAaaammdd(const QDate& d)
 {
     return d.toString(QStringLiteral("yyyyMMdd"));
 }
@@ -54,7 +54,7 @@ ResultadoConcessionaria GeraArquivosConcessionaria(Banco& b, const OpcoesConcess
 
     // The dated folder under the chosen one.
     const QString sei = QDir(o.raiz).filePath(QStringLiteral("SEI"));
-    const QString pasta = QDir(sei).filePath(aaaammdd(o.data));
+    const QString pasta = QDir(sei).filePath(dataAaaammdd(o.data));
     for (const QString& p : {sei, pasta})
         if (!QDir().mkpath(p)) {
             dialogos().mostra(QStringLiteral("Impossível criar pasta: ") + p);
@@ -65,7 +65,7 @@ ResultadoConcessionaria GeraArquivosConcessionaria(Banco& b, const OpcoesConcess
     // The vehicle items of the day's notes of the three histories.
     QStringList clientes, vendas;
     const QString codigo = QString::number(o.concessionaria);
-    const QString dia = aaaammdd(o.data);
+    const QString dia = dataAaaammdd(o.data);
     ConsultaLinhas(
         b,
         QStringLiteral("SELECT c.NOME, c.ENDERECO, c.NUMERO, c.COMPLEMENTO, c.BAIRRO, c.COD_CEPEND, c.CIDADE, c.ESTADO, "
@@ -105,7 +105,7 @@ ResultadoConcessionaria GeraArquivosConcessionaria(Banco& b, const OpcoesConcess
             if (l.texto(8) == kVeiculo)
                 motos << registroTxt(u"1", {codigo, extraiChassi(l.texto(0)), QStringLiteral("1"), QStringLiteral("1")});
             else
-                pecas << registroTxt(u"1", {codigo, l.texto(1), truncado(l.real(7)), aaaammdd(l.data(2)), truncado(l.real(3)),
+                pecas << registroTxt(u"1", {codigo, l.texto(1), truncado(l.real(7)), dataAaaammdd(l.data(2)), truncado(l.real(3)),
                                             numero(l.real(4)), numero(l.real(5)), numero(l.real(6))});
         });
 

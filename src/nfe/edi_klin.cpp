@@ -16,8 +16,8 @@ namespace {
 
 using F = FormaNumero;
 
-CampoTabela texto(int p, int l, const char* v) { return {p, l, v}; }
-CampoTabela inteiro(int p, int l, const char* v) { return {p, l, v, F::Inteiro}; }
+using campos_tabela::inteiro;
+using campos_tabela::texto;
 CampoTabela valor(int p, const char* v) { return {p, 12, v, F::Implicito, 2}; }
 CampoTabela implicito(int p, int l, const char* v, int d) { return {p, l, v, F::Implicito, d}; }
 
@@ -82,11 +82,11 @@ QString cnpjKlin(QString cgc)
     return cgc.left(14).rightJustified(14, u' ');
 }
 
-struct Cabecalho {
+struct CabecalhoKlin {
     int numero = 0, tipo = 0, cliente = 0, natOper = 0;
     QDate entrada;
     double v[13] = {};
-    bool mesmaNota(const Cabecalho& o) const { return numero == o.numero && cliente == o.cliente && entrada == o.entrada; }
+    bool mesmaNota(const CabecalhoKlin& o) const { return numero == o.numero && cliente == o.cliente && entrada == o.entrada; }
 };
 // Vlr_Nota, Vlr_Icms, Bt_Icms, Bi_Icms, Bo_Icms, Vlr_Ipi, Bt_Ipi, Bi_Ipi, Bo_Ipi, Frete_No, Icms_Frete
 enum { kNota, kIcms, kBtIcms, kBiIcms, kBoIcms, kIpi, kBtIpi, kBiIpi, kBoIpi, kFrete, kIcmsFrete };
@@ -143,14 +143,14 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
     // The client's headers of the period in the order of the entry-date
     // index; the twin of a header is the next one with the same date,
     // number and client.
-    std::vector<Cabecalho> cabs;
+    std::vector<CabecalhoKlin> cabs;
     ConsultaLinhas(b,
                    QStringLiteral("SELECT Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Nat_Oper, VLR_NOTA, VLR_ICMS, BT_ICMS, "
                                   "BI_ICMS, BO_ICMS, VLR_IPI, BT_IPI, BI_IPI, BO_IPI, FRETE_NO, ICMS_FRETE FROM Notas "
                                   "WHERE Filial = ? AND Cod_Clifor = ? AND DT_ENTRADA >= ? AND DT_ENTRADA <= ? "
                                   "ORDER BY DT_ENTRADA, Num_Nota, Cod_Clifor, Tipo_Nota"),
                    {filial, o.cliente, o.inicio, o.fim}, [&](const LinhaConsulta& l) {
-                       Cabecalho c{int(l.inteiro(0)), int(l.inteiro(1)), int(l.inteiro(2)), int(l.inteiro(4)), l.data(3)};
+                       CabecalhoKlin c{int(l.inteiro(0)), int(l.inteiro(1)), int(l.inteiro(2)), int(l.inteiro(4)), l.data(3)};
                        for (int i = 0; i < 11; ++i)
                            c.v[i] = l.real(5 + i);
                        cabs.push_back(c);
@@ -176,9 +176,9 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
     // The period's receivables of the client, read once.
     const DuplicatasDoPeriodo duplicatas(b, filial, o.inicio, o.fim, o.cliente);
 
-    const Cabecalho* enviado = nullptr;
+    const CabecalhoKlin* enviado = nullptr;
     for (size_t k = 0; k < cabs.size(); ++k) {
-        const Cabecalho& c = cabs[k];
+        const CabecalhoKlin& c = cabs[k];
         if (c.numero < o.notaInicial || c.numero > o.notaFinal || c.tipo == 3 || c.tipo == 8 || c.natOper == 0)
             continue;
         if (enviado && c.mesmaNota(*enviado))
@@ -186,7 +186,7 @@ ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const And
         if (!andamento.passo(QStringLiteral("Nota: %1").arg(c.numero)))
             return res;
         enviado = &c;
-        const Cabecalho* seg = k + 1 < cabs.size() && cabs[k + 1].mesmaNota(c) ? &cabs[k + 1] : nullptr;
+        const CabecalhoKlin* seg = k + 1 < cabs.size() && cabs[k + 1].mesmaNota(c) ? &cabs[k + 1] : nullptr;
         const auto soma = [&](int i) { return c.v[i] + (seg ? seg->v[i] : 0.0); };
         const bool venda = c.natOper == 6101;
 

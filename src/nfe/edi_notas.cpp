@@ -26,8 +26,8 @@ using F = FormaNumero;
 
 // ---- layout A ---------------------------------------------------------------
 
-CampoTabela texto(int p, int l, const char* v) { return {p, l, v}; }
-CampoTabela inteiro(int p, int l, const char* v) { return {p, l, v, F::Inteiro}; }
+using campos_tabela::inteiro;
+using campos_tabela::texto;
 /// PreencheZerosEsquerda of a number with `d` decimals and a ".".
 CampoTabela ponto(int p, int l, const char* v, int d) { return {p, l, v, F::Ponto, d}; }
 
@@ -211,7 +211,7 @@ const char* const kSomas[] = {"Bt_Ipi",   "Vlr_Ipi",   "Bt_Icms",  "Vlr_Icms", "
 constexpr int kNumSomas = int(std::size(kSomas));
 
 struct Cabecalho {
-    ChaveNota chave;
+    ChaveNotaExportada chave;
     int natOper = 0;
     QString tipoEdiNota;
     double vlrNota = 0;
@@ -221,7 +221,7 @@ struct Cabecalho {
 
 struct Resumo {
     ValoresRegistro v;
-    ChaveNota chave;
+    ChaveNotaExportada chave;
 };
 
 struct ItemEdi {
@@ -454,7 +454,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
                                    "AND p.Cod_Reduz = i.Cod_Reduz ");
     itensSql += QStringLiteral("WHERE i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? "
                                "AND i.DT_ENTRADA = ? ORDER BY i.Num_Item");
-    const auto itens = [&](const ChaveNota& k, int tipo) {
+    const auto itens = [&](const ChaveNotaExportada& k, int tipo) {
         std::vector<ItemEdi> r;
         ConsultaLinhas(b, itensSql, {filial, k.numero, tipo, k.cliente, k.entrada}, [&](const LinhaConsulta& l) {
             ItemEdi it;
@@ -478,7 +478,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         });
         return r;
     };
-    const auto remessas = [&](const ChaveNota& k, int tipo) {
+    const auto remessas = [&](const ChaveNotaExportada& k, int tipo) {
         std::vector<std::pair<int, ValoresRegistro>> r;
         ConsultaLinhas(b,
                        QStringLiteral("SELECT Num_Item, Nf_Remessa, Serie FROM NFREMESSA WHERE Filial = ? AND Num_Nota = ? "
@@ -497,7 +497,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
         duplicatas.emplace(b, filial, o.inicio, o.fim, o.cliente);
 
     QStringList linhas;
-    std::vector<ChaveNota> marcas;
+    std::vector<ChaveNotaExportada> marcas;
     bool recusada = false;
     const auto grava = [&](const TabelaRegistro& t, const ValoresRegistro& v, int numero) {
         if (recusada)
@@ -516,15 +516,15 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
     };
 
     for (const Resumo& r : resumos) {
-        const ChaveNota& k = r.chave;
+        const ChaveNotaExportada& k = r.chave;
         // The note's type-2 twin, when there is one.
-        std::optional<ChaveNota> k2;
+        std::optional<ChaveNotaExportada> k2;
         int cfop2 = 0;
         ConsultaLinhas(b,
                        QStringLiteral("SELECT Nat_Oper FROM Notas WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = 2 "
                                       "AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
                        {filial, k.numero, k.cliente, k.entrada}, [&](const LinhaConsulta& l) {
-                           k2 = ChaveNota{k.numero, 2, k.cliente, k.entrada};
+                           k2 = ChaveNotaExportada{k.numero, 2, k.cliente, k.entrada};
                            cfop2 = int(l.inteiro(0));
                        });
         static const std::vector<DuplicataExportada> nenhuma;
@@ -556,7 +556,7 @@ ResultadoEdi GeraArquivoEdi(Banco& b, const OpcoesEdi& o, const AndamentoExporta
             for (qint64 p : pedidos)
                 grava(kA3, {{QStringLiteral("Ord_Compra"), p}}, k.numero);
             int ultimo = 0;
-            const auto escreveItens = [&](const ChaveNota& kt, int cfop, std::vector<ItemEdi> lista, bool segue) {
+            const auto escreveItens = [&](const ChaveNotaExportada& kt, int cfop, std::vector<ItemEdi> lista, bool segue) {
                 const auto rem = remessas(kt, kt.tipo);
                 for (ItemEdi& it : lista) {
                     ValoresRegistro& v = it.v;

@@ -303,7 +303,7 @@ ResultadoEdiUni5 GeraArquivoEdiUni5(Banco& b, const OpcoesEdiUni5& o, const Anda
     res.notas = int(tomadas.size());
 
     // The marks: every header's lock first, then one transaction.
-    std::vector<ChaveNota> chaves;
+    std::vector<ChaveNotaExportada> chaves;
     for (const Cabecalho* c : tomadas)
         chaves.push_back({c->numero, c->tipo, c->cliente, c->entrada});
     res.marcadas = MarcaNotasExportadas(b, chaves, QStringLiteral("Emissao_AE"), true, o.marco);

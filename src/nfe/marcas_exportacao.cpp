@@ -19,7 +19,7 @@ quint64 donoMarcas()
 
 } // namespace
 
-int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNota>& notas, const QString& campo, const QVariant& valor,
+int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNotaExportada>& notas, const QString& campo, const QVariant& valor,
                          const std::function<void(const char*)>& marco)
 {
     if (notas.empty())
@@ -27,7 +27,7 @@ int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNota>& notas, const QS
     const int filial = contexto().FilialAtual;
     const quint64 dono = donoMarcas();
     QList<Banco::RegistroTrava> travas;
-    for (const ChaveNota& n : notas)
+    for (const ChaveNotaExportada& n : notas)
         travas.append({QStringLiteral("Notas"), QStringLiteral("%1|%2|%3|%4|%5")
                                                      .arg(filial)
                                                      .arg(n.numero)
@@ -47,7 +47,7 @@ int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNota>& notas, const QS
         const QString sql = QStringLiteral("UPDATE Notas SET %1 = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? "
                                            "AND Cod_Clifor = ? AND DT_ENTRADA = ?")
                                 .arg(campo);
-        for (const ChaveNota& n : notas) {
+        for (const ChaveNotaExportada& n : notas) {
             rodaPreparada(b, sql, {valor, filial, n.numero, n.tipo, n.cliente, b.paraMotor(n.entrada)});
             if (marco)
                 marco("marca");

@@ -15,16 +15,16 @@ namespace krav {
 
 class Banco;
 
-struct ChaveNota {
+struct ChaveNotaExportada {
     int numero = 0, tipo = 0, cliente = 0;
     QDate entrada;
-    bool operator==(const ChaveNota&) const = default;
+    bool operator==(const ChaveNotaExportada&) const = default;
 };
 
 /// Sets `campo` = `valor` on the headers of the current branch; answers how
 /// many were marked (all or none). `marco` is called with "marca" after each
 /// header's change inside the transaction (tests stop a station there).
-int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNota>& notas, const QString& campo, const QVariant& valor,
+int MarcaNotasExportadas(Banco& b, const std::vector<ChaveNotaExportada>& notas, const QString& campo, const QVariant& valor,
                          const std::function<void(const char*)>& marco = {});
 
 } // namespace krav

@@ -88,6 +88,12 @@ struct CampoTabela {
     QChar preenchimento = u' ';
 };
 
+/// Short builders of the fields most tables list.
+namespace campos_tabela {
+inline CampoTabela texto(int p, int l, const char* v) { return {p, l, v}; }
+inline CampoTabela inteiro(int p, int l, const char* v) { return {p, l, v, FormaNumero::Inteiro}; }
+} // namespace campos_tabela
+
 /// A record as a table: its declared length and its fields in order.
 struct TabelaRegistro {
     int comprimento = 0;

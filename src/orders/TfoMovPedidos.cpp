@@ -1,4 +1,5 @@
 #include "orders/TfoMovPedidos.h"
+#include "orders/edicao_cursor.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -87,7 +88,7 @@ void linhaDeBotoes(QWidget* p, QBoxLayout* raiz, std::initializer_list<BotaoLinh
     raiz->addLayout(linha);
 }
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 // The list grid's titles, in the grid's column order.
 const char* const kTitulosLista[] = {"Filial",     "Sistema",    "Pedido",       "Cliente",      "Nome Cliente", "Cfop",

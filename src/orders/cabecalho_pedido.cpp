@@ -1,6 +1,7 @@
 // The order header's save and cancel, and the totals of the current order.
 
 #include "core/contexto.h"
+#include "orders/edicao_cursor.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
@@ -24,7 +25,7 @@ const QString kJanela = QStringLiteral("foMovPedidos");
 const QString kNaoGravado = QStringLiteral(
     "O pedido esta em modo ALTERAÇÃO e você promoveu alterações nos itens. Para sair grave a nota...");
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 /// The order's key as the statements bind it.
 struct ChavePedido {

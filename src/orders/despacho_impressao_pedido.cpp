@@ -1,4 +1,5 @@
 #include "orders/despacho_impressao_pedido.h"
+#include "orders/edicao_cursor.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -18,7 +19,7 @@ using Forma = ImpressaoDaInstalacao::Forma;
 
 QString modelo(int n) { return QStringLiteral("ImprimePedidoModelo%1").arg(n); }
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "orders/editores_cabecalho_pedido.h"
+#include "orders/edicao_cursor.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -11,7 +12,7 @@ namespace krav {
 
 namespace {
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 Field& campo(Table& t, const char* nome) { return t[QString::fromLatin1(nome)]; }
 

@@ -1,6 +1,7 @@
 // The invoicing of an order's open balance.
 
 #include "orders/faturamento_pedido.h"
+#include "orders/edicao_cursor.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -32,7 +33,7 @@ namespace krav {
 
 namespace {
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 /// One order item with its product, as read before anything is written.
 struct ItemFaturado {

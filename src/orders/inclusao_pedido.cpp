@@ -2,6 +2,7 @@
 // deletion and the list's print.
 
 #include "orders/inclusao_pedido.h"
+#include "orders/edicao_cursor.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -29,11 +30,11 @@ namespace krav {
 
 namespace {
 
-const QString kJanela = QStringLiteral("foMovPedidos");
+const QString kJanelaPedido = QStringLiteral("foMovPedidos");
 const QString kChave = QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor");
 const Moeda kSemLimite = Moeda::deDouble(999999999.00);
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 /// One row of a table by its key fields, opened on a cursor of its own.
 void abreLinha(Table& t, const QStringList& campos, const QVariantList& valores)
@@ -682,7 +683,7 @@ bool BarraPedidos::BotaoExcluirClick()
     try {
         Transacao tr(b);
         // 4
-        GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("X"), c.UsuarioAtual, QStringLiteral("Pdcps"), textoLog);
+        GravaLogSistema(c.FilialAtual, kJanelaPedido, QStringLiteral("X"), c.UsuarioAtual, QStringLiteral("Pdcps"), textoLog);
         marco("auditoria");
         // 6
         if (inst != 116) {

@@ -2,6 +2,7 @@
 // save, alteration, deletion and cancel.
 
 #include "core/arredondamento.h"
+#include "orders/edicao_cursor.h"
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
@@ -26,7 +27,7 @@ namespace {
 
 const QString kJanela = QStringLiteral("foMovPedidos");
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 ListasProduto listasDe(Table& p)
 {

@@ -1,4 +1,5 @@
 #include "orders/regras_item_pedido.h"
+#include "orders/edicao_cursor.h"
 
 #include "core/arredondamento.h"
 #include "core/contexto.h"
@@ -23,7 +24,7 @@ namespace krav {
 
 namespace {
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+using pedidos::emEdicao;
 
 QString filialCampo(const char* campo) { return DMFilial().TFilial[QString::fromLatin1(campo)].AsString().trimmed(); }
 

@@ -47,7 +47,7 @@ const QString kReferencia = QStringLiteral("edReferencia");
 /// A stop already shown to the operator (the printer refused the item).
 struct ParadaItem {};
 
-bool em(std::initializer_list<int> lista, int v) { return std::find(lista.begin(), lista.end(), v) != lista.end(); }
+bool emLista(std::initializer_list<int> lista, int v) { return std::find(lista.begin(), lista.end(), v) != lista.end(); }
 
 void soma(std::vector<PorcaoDeposito>& p, int deposito, double q)
 {
@@ -268,7 +268,7 @@ void ItensFrenteCaixa::NovoItemVenda()
         if (deposito == 0)
             deposito = 1;
     }
-    if (em({51, 132, 148, 177, 277}, ctx.FatModNf))
+    if (emLista({51, 132, 148, 177, 277}, ctx.FatModNf))
         deposito = 1;
     maxItens_ = ctx.ModoFaturamento == QLatin1String("CUP") ? 999
                                                             : std::max(1, int(DMFilial().TFilial[QStringLiteral("FatQtItNf")].AsInteger()));
@@ -331,7 +331,7 @@ bool ItensFrenteCaixa::FormKeyPress()
     bool achou = false;
     if (!ref.isEmpty()) {
         itemPronto_ = false;
-        const bool cores = em({51, 132, 148, 177, 222, 277}, inst);
+        const bool cores = emLista({51, 132, 148, 177, 222, 277}, inst);
         const QString modo = filial("FatCodRefe").left(1).isEmpty() ? QStringLiteral("C") : filial("FatCodRefe").left(1);
         if (!cores && modo == QLatin1String("R")) {
             produtos.SetIndexName(QStringLiteral("Referencia do produto"));
@@ -367,7 +367,7 @@ bool ItensFrenteCaixa::FormKeyPress()
     // 6-7: the colour and size a colour-list code carries.
     int deposito = item_.deposito;
     QString tamanho = item_.tamanho;
-    if (em({51, 132, 148, 177, 222, 277}, inst)) {
+    if (emLista({51, 132, 148, 177, 222, 277}, inst)) {
         const std::optional<CorTamanho> ct = LeCorTamanho(ref);
         if (!ct)
             return para(QStringLiteral("Código do produto é inválido !"));
@@ -487,7 +487,7 @@ bool ItensFrenteCaixa::FormKeyPress()
             b.escalar(QStringLiteral("SELECT LimitCred FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {ctx.FilialAtual, cliente_})
                 .toDouble());
         if (limite < estado_.SaldoAbertoVenda + estado_.TotalVendaItens && inst != 51) {
-            const bool pendente = em({148, 132, 177, 277}, inst);
+            const bool pendente = emLista({148, 132, 177, 277}, inst);
             if (!pendente || estado_.CreditoPendente) {
                 dialogos().mostra(QStringLiteral("SALDO EM ABERTO MAIOR QUE CREDITO"));
                 ctx.TabelaLogSenha = QStringLiteral("CLIFOR");
@@ -831,7 +831,7 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
     std::vector<bool> alterados(itens.size(), false);
     if (fat) {
         const Moeda desconto = Moeda::deDouble(descontoCab);
-        const bool parametroPorHistorico = em({51, 132, 148, 177, 277}, inst);
+        const bool parametroPorHistorico = emLista({51, 132, 148, 177, 277}, inst);
         if (desconto != Moeda() || parametroPorHistorico) {
             const double f = (totalItens - desconto).paraDouble() / totalItens.paraDouble();
             const Moeda alvo = totalItens - desconto;

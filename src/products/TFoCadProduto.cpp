@@ -1,4 +1,5 @@
 #include "products/TFoCadProduto.h"
+#include "products/texto_utf8.h"
 
 #include "core/contexto.h"
 #include "core/formato.h"
@@ -32,7 +33,7 @@
 namespace krav {
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
+using produtos::S;
 } // namespace
 
 QPointer<TFoCadProduto> FoCadProduto;

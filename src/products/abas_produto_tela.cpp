@@ -1,4 +1,5 @@
 #include "products/abas_produto_tela.h"
+#include "products/texto_utf8.h"
 
 #include "core/contexto.h"
 #include "products/TFoCadProduto.h"
@@ -134,7 +135,7 @@ private:
 };
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
+using produtos::S;
 } // namespace
 
 AbasProdutoTela::AbasProdutoTela(TFoCadProduto& tela)

@@ -1,4 +1,5 @@
 #include "products/cadastro_produto.h"
+#include "products/texto_utf8.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -35,7 +36,7 @@ namespace krav {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+using produtos::S;
 
 const Contexto& ctx() { return contexto(); }
 

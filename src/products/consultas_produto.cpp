@@ -1,4 +1,5 @@
 #include "products/consultas_produto.h"
+#include "products/texto_utf8.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -23,7 +24,7 @@ namespace krav {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+using produtos::S;
 
 QString mesAtual() { return QDate::currentDate().toString(QStringLiteral("MM/yyyy")); }
 

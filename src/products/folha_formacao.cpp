@@ -14,7 +14,7 @@ namespace krav {
 
 namespace {
 
-QString fmt(const char* padrao, Moeda v) { return Format(QString::fromLatin1(padrao), {v}); }
+QString fmtFolha(const char* padrao, Moeda v) { return Format(QString::fromLatin1(padrao), {v}); }
 
 } // namespace
 
@@ -61,35 +61,35 @@ bool ImprimeFolhaFormacao(MotorImpressao& motor, PrecoClienteLogica& logica, con
         linha({{1, QString::asprintf("%6.6d", i.codigo)},
                {8, porDescricao || familiaFormula ? i.nome.left(35) : i.referencia},
                {45, i.unidade},
-               {50, fmt("%8.2n", i.ultimoCusto)},
-               {60, fmt("%10.4n", i.quantidade)},
-               {71, fmt("%10.4n", i.custo)}});
-    linha({{8, QStringLiteral("Sub total:")}, {71, fmt("%10.4n", custo)}});
+               {50, fmtFolha("%8.2n", i.ultimoCusto)},
+               {60, fmtFolha("%10.4n", i.quantidade)},
+               {71, fmtFolha("%10.4n", i.custo)}});
+    linha({{8, QStringLiteral("Sub total:")}, {71, fmtFolha("%10.4n", custo)}});
     if (c0.porLitro)
-        linha({{8, QStringLiteral("Sub total em LT:")}, {71, fmt("%10.4n", custo * c0.densidade)}});
-    linha({{8, QStringLiteral("Perda ") + fmt("%5.2n", p.lista[9])}, {71, fmt("%10.4n", c0.perda)}});
-    linha({{8, QStringLiteral("Indice ") + fmt("%5.2n", p.lista[10])}, {71, fmt("%10.4n", c0.indice)}});
-    linha({{8, QStringLiteral("Preco sugerido")}, {71, fmt("%10.4n", c0.sugerido)}});
-    linha({{8, QStringLiteral("Preco negociado")}, {71, fmt("%10.4n", l.preco.value_or(Moeda()))}});
-    linha({{8, QStringLiteral("Diferenca custo / venda")}, {75, fmt("%6.2n", c0.diferenca)}});
+        linha({{8, QStringLiteral("Sub total em LT:")}, {71, fmtFolha("%10.4n", custo * c0.densidade)}});
+    linha({{8, QStringLiteral("Perda ") + fmtFolha("%5.2n", p.lista[9])}, {71, fmtFolha("%10.4n", c0.perda)}});
+    linha({{8, QStringLiteral("Indice ") + fmtFolha("%5.2n", p.lista[10])}, {71, fmtFolha("%10.4n", c0.indice)}});
+    linha({{8, QStringLiteral("Preco sugerido")}, {71, fmtFolha("%10.4n", c0.sugerido)}});
+    linha({{8, QStringLiteral("Preco negociado")}, {71, fmtFolha("%10.4n", l.preco.value_or(Moeda()))}});
+    linha({{8, QStringLiteral("Diferenca custo / venda")}, {75, fmtFolha("%6.2n", c0.diferenca)}});
     linha({{1, tracos}});
     motor.LinhaAtual += 1;
     linha({{15, QStringLiteral("FORMACAO DA MARGEM DE CONTRIBUICAO")}});
     ++motor.LinhaAtual;
 
     const CascataMargem c = CalculaCascata(l, venda, material, servicos, familiaFicha || familiaFormula);
-    auto pct = [&](Moeda v) { return fmt("%5.2n", v) + QLatin1Char('%'); };
-    linha({{1, QStringLiteral("Preco de venda")}, {62, fmt("%6.2n", Moeda::deInteiro(100)) + QLatin1Char('%')}, {71, fmt("%10.2n", venda)}});
-    linha({{1, QStringLiteral("Materia prima")}, {63, pct(c.materiaPrima.percentual)}, {71, fmt("%10.2n", material)}});
+    auto pct = [&](Moeda v) { return fmtFolha("%5.2n", v) + QLatin1Char('%'); };
+    linha({{1, QStringLiteral("Preco de venda")}, {62, fmtFolha("%6.2n", Moeda::deInteiro(100)) + QLatin1Char('%')}, {71, fmtFolha("%10.2n", venda)}});
+    linha({{1, QStringLiteral("Materia prima")}, {63, pct(c.materiaPrima.percentual)}, {71, fmtFolha("%10.2n", material)}});
     if (instalacoes::PrecoServicosNivel90.contains(inst))
-        linha({{1, QStringLiteral("Servicos")}, {63, pct(c.servicos.percentual)}, {71, fmt("%10.2n", servicos)}});
+        linha({{1, QStringLiteral("Servicos")}, {63, pct(c.servicos.percentual)}, {71, fmtFolha("%10.2n", servicos)}});
     const std::pair<const char*, const ValorPercentual*> partes[] = {{"Icms sobre preco de venda", &c.icms},
                                                                       {"Impostos federais sobre venda", &c.federais},
                                                                       {"Comissao representante", &c.comissao},
                                                                       {"Lucro desejado", &c.lucro},
                                                                       {"Margem de contribuicao", &c.margem}};
     for (const auto& [texto, v] : partes)
-        linha({{1, QString::fromLatin1(texto)}, {63, pct(v->percentual)}, {71, fmt("%10.2n", v->valor)}});
+        linha({{1, QString::fromLatin1(texto)}, {63, pct(v->percentual)}, {71, fmtFolha("%10.2n", v->valor)}});
 
     if (instalacoes::PrecoMargemMinimaFormula.contains(inst) && formula) {
         if (c.margem.percentual < Moeda::deInteiro(15))

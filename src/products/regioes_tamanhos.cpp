@@ -1,4 +1,5 @@
 #include "products/regioes_tamanhos.h"
+#include "products/texto_utf8.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -12,7 +13,7 @@
 namespace krav {
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
+using produtos::S;
 
 std::vector<OpcaoFixa> opcoes(std::initializer_list<std::pair<const char*, const char*>> lista)
 {

@@ -81,7 +81,7 @@ struct FormularioDuplicata {
 namespace {
 
 // clang-format off
-const std::vector<FormularioDuplicata>& formularios()
+const std::vector<FormularioDuplicata>& formulariosDuplicata()
 {
     static const std::vector<FormularioDuplicata> tabela = {
         {.modelos = {10}, .linhas = 36, .colunas = 132, .data = {6, 50},
@@ -311,7 +311,7 @@ QString linhaPraca(Praca p, const Endereco& e, const ContextoDuplicata& x)
 
 const FormularioDuplicata* formularioDuplicata(int modeloNf)
 {
-    for (const FormularioDuplicata& f : formularios())
+    for (const FormularioDuplicata& f : formulariosDuplicata())
         for (int m : f.modelos)
             if (m == modeloNf)
                 return &f;

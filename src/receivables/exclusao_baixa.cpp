@@ -14,7 +14,7 @@ namespace krav {
 
 namespace {
 
-void marco(const char* nome)
+void marcoExclusao(const char* nome)
 {
     if (marcoBaixa())
         marcoBaixa()(nome);
@@ -38,16 +38,16 @@ SaldoDuplicata ExcluiBaixa(Transacao& tr, const ExclusaoBaixa& e, const QDate& h
                       QStringLiteral("DELETE FROM Loteictb WHERE Filial = ? AND COALESCE(Cod_Clifor, 0) = ? AND "
                                      "COALESCE(DOCUMENTO, '') = ? AND COALESCE(Num_Baixa, 0) = ?"),
                       {c.filial, c.cliente, c.duplicata, e.numSeq});
-    marco("exclusao-lote");
+    marcoExclusao("exclusao-lote");
     const Contexto& ctx = contexto();
     GravaLogSistema(ctx.FilialAtual, e.janela, QStringLiteral("X"), ctx.UsuarioAtual, QString(), e.texto);
     rodaPreparada(b,
                   QStringLiteral("DELETE FROM Baixadpl WHERE %1 AND COALESCE(Num_Seq, 0) = ?")
                       .arg(baixas_sql::daDuplicata(b, QStringLiteral("Baixadpl"))),
                   c.valores(b) + QVariantList{e.numSeq});
-    marco("exclusao-linha");
+    marcoExclusao("exclusao-linha");
     const SaldoDuplicata s = AtualizaSaldoDuplicata(tr, c, hoje);
-    marco("exclusao-fim");
+    marcoExclusao("exclusao-fim");
     return s;
 }
 

@@ -40,8 +40,8 @@ QString tabelaConfiguracaoModulo(const QString& nomeSistema)
 
 namespace {
 
-const QString Complemento = QStringLiteral("Filial2");
-const QString Configuracao = QStringLiteral("Conf");
+const QString kComplemento = QStringLiteral("Filial2");
+const QString kConfiguracao = QStringLiteral("Conf");
 
 ConfigCadastro configFilial()
 {
@@ -63,8 +63,8 @@ ConfigCadastro configFilial()
                  {QStringLiteral("EFD")}};
     // The complement and configuration rows are positioned and held by the
     // screen itself (from show to close), so they carry no key here.
-    c.cursores[Complemento] = {[](CadastroLogica&) -> Table* { return &DMFilial().TDadosFilialCompl; }, QString()};
-    c.cursores[Configuracao] = {[](CadastroLogica& l) -> Table* { return static_cast<FilialLogica&>(l).conf(); },
+    c.cursores[kComplemento] = {[](CadastroLogica&) -> Table* { return &DMFilial().TDadosFilialCompl; }, QString()};
+    c.cursores[kConfiguracao] = {[](CadastroLogica& l) -> Table* { return static_cast<FilialLogica&>(l).conf(); },
                                 QString()};
 
     QString pagina;
@@ -113,7 +113,7 @@ ConfigCadastro configFilial()
     campo("FIL_FAX", "DbeFax", "Fax");
     campo("FIL_FONE", "DbeFone", "DDD \\ Fone");
     campo("DATAPROCES", "DbeDataGlobal", "Data global").tipo = TipoControle::Data;
-    de(campo("Data", "EdDataSistema", "Data sistema"), Configuracao).tipo = TipoControle::Data;
+    de(campo("Data", "EdDataSistema", "Data sistema"), kConfiguracao).tipo = TipoControle::Data;
     campo("Email", "DbeEmail", "Email");
     campo("Site_HomePage", "DbeSite", "Site");
     campo("Banco", "DbeBanco", "Banco");
@@ -138,22 +138,22 @@ ConfigCadastro configFilial()
     marca("Simples", "DbcSimples", "Optante pelo Simples");
     lista(campo("Crt_CodRegTributario", "CbCrt", "CRT-Cod Reg T"),
           {"1 - Simples Nacional", "2 - Simples Nacional - excesso de sublimite da receita bruta", "3 - Regime Normal"});
-    de(campo("Cod_municipal_servicos", "EdCodMunicipalServicos", "Cod. Municipal Serviços"), Complemento);
+    de(campo("Cod_municipal_servicos", "EdCodMunicipalServicos", "Cod. Municipal Serviços"), kComplemento);
 
     pagina = QStringLiteral("Contabil");
-    de(campo("SpedCTB_Sign_Nome", "EdSignNome", "Nome Responsavel - Assinar arquivos digitais (Sped)"), Complemento);
-    de(campo("SpedCTB_Sign_Cpf", "EdSignCpf", "Cpf Responsável"), Complemento);
-    de(campo("SpedCTB_NatLivro", "EdNatLivro", "Natureza Livro (Sped Contabil)"), Complemento);
-    de(campo("SpedCTB_NumLivro", "EdNumLivro", "Num. Livro"), Complemento);
-    de(campo("DataArqConstitutivos", "EdDataArqConstitutivos", "Data Arq Constitutivos"), Complemento).tipo =
+    de(campo("SpedCTB_Sign_Nome", "EdSignNome", "Nome Responsavel - Assinar arquivos digitais (Sped)"), kComplemento);
+    de(campo("SpedCTB_Sign_Cpf", "EdSignCpf", "Cpf Responsável"), kComplemento);
+    de(campo("SpedCTB_NatLivro", "EdNatLivro", "Natureza Livro (Sped Contabil)"), kComplemento);
+    de(campo("SpedCTB_NumLivro", "EdNumLivro", "Num. Livro"), kComplemento);
+    de(campo("DataArqConstitutivos", "EdDataArqConstitutivos", "Data Arq Constitutivos"), kComplemento).tipo =
         TipoControle::Data;
-    de(campo("Nire", "EdNire", "Nire"), Complemento);
+    de(campo("Nire", "EdNire", "Nire"), kComplemento);
 
     pagina = QStringLiteral("EFD");
-    lista(de(campo("SpedEFD_IndNatPessJur", "CbIndNatPessJur", "Indicador da natureza da pessoa jurídica"), Complemento),
+    lista(de(campo("SpedEFD_IndNatPessJur", "CbIndNatPessJur", "Indicador da natureza da pessoa jurídica"), kComplemento),
           {"00 - Sociedade empresária em geral", "01 - Sociedade cooperativa",
            "02 - Entidade sujeita ao PIS/Pasep exclusivamente com base na Folha de Salários"});
-    lista(de(campo("SpedEFD_AtivPredom", "CbAtivPredom", "Indicador de tipo de atividade preponderante"), Complemento),
+    lista(de(campo("SpedEFD_AtivPredom", "CbAtivPredom", "Indicador de tipo de atividade preponderante"), kComplemento),
           {"0 - Industrial ou equiparado a industrial;", "1 - Prestador de serviços;", "2 - Atividade de comércio;",
            "3 - Atividade financeira;", "4 - Atividade imobiliária;", "9 - Outros."});
     return c;

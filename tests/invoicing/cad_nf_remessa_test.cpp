@@ -20,7 +20,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-const QDate kDia(2026, 3, 10);
+const QDate kDiaRemessa(2026, 3, 10);
 const QString kExcluir = QStringLiteral("Confirma eliminação deste Nota ?");
 
 class CadNFRemessa : public teste::EmpresaFatura {
@@ -29,12 +29,12 @@ protected:
     {
         EmpresaFatura::SetUp();
         for (int item : {1, 2})
-            gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 700}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+            gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 700}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaRemessa},
                                  {"Num_Item", item}, {"DESCR_PROD", QString("LINHA %1").arg(item)}});
         registraTabelasRemessa();
         banco().garanteTabela("NFREMESSA");
     }
-    const QVariantList documento{1, 700, 1, 5, kDia};
+    const QVariantList documento{1, 700, 1, 5, kDiaRemessa};
 
     QStringList referencias(int item)
     {

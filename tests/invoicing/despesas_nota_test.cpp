@@ -1,5 +1,6 @@
 // Expenses spread over the items and the header closed with them.
 #include "invoicing/gravacao/despesas_nota.h"
+#include "support/moeda_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace krav;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 ItemDespesa item(double bt, double bi = 0, double bo = 0)
 {

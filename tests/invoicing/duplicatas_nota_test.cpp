@@ -1,6 +1,7 @@
 // A document's receivables: removal (check, then delete), the amount the
 // split receives, and the old instalments rescaled.
 #include "invoicing/gravacao/baixa_duplicatas.h"
+#include "support/moeda_teste.h"
 #include "invoicing/gravacao/duplicatas_nota.h"
 #include "data/banco.h"
 #include "support/dialogos_roteiro.h"
@@ -13,7 +14,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class ExclusaoDuplicatas : public teste::TitulosCliente {
 protected:

@@ -1,4 +1,5 @@
 #include "fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/tela/entrada_produto.h"
 #include "invoicing/tela/movfatura_logica.h"
@@ -17,7 +18,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 TEST(RegrasEntradaProduto, CfopDaProducaoDoModelo150)
 {
@@ -84,7 +85,7 @@ TEST(RegrasEntradaProduto, PrecosEPeso)
     EXPECT_FALSE(pesoLiquidoPorUnidade(m(1000), m(80), m(250), m(0)));
 }
 
-const QDate kDia(2026, 3, 10);
+const QDate kDiaEntrada(2026, 3, 10);
 
 class EntradaProduto : public teste::EmpresaFatura {
 protected:
@@ -113,11 +114,11 @@ protected:
                     {"PER_COMIS4", 4.0}, {"PercPis", 1.65}, {"GTIN_cEAN", "789"}, {"CLAS_FISC", "12345678"}, {"Producao", "S"}});
         produto(20, {{"NOME1", "PARAFUSO"}, {"REFERENCIA", "A-1"}, {"Formula", "ABX"}});
         produto(300, {{"NOME1", "BUCHA"}, {"Formula", "XY"}});
-        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaEntrada},
                              {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"Cod_Vend1", 3}});
         Table& n = DMMovPed().TNotas;
         n.Open();
-        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDia}));
+        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDiaEntrada}));
         n.Edit();
         DMMovPed().TNotai.Open();
         logica = std::make_unique<MovFaturaLogica>(tela, DMMovPed());

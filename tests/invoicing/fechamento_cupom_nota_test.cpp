@@ -30,7 +30,7 @@ using krav::teste::gravaLinha;
 namespace {
 
 Moeda M(double v) { return Moeda::deDouble(v); }
-const QDate kDia(2026, 3, 10);
+const QDate kDiaCupom(2026, 3, 10);
 
 /// A registered screen with the named boxes.
 QDialog* tela(const char* classe, std::initializer_list<const char*> caixas, std::initializer_list<const char*> botoes = {})
@@ -71,14 +71,14 @@ TEST(ParcelasCupom, TextosDasParcelas)
     const Caso casos[] = {
         {"sem duplicatas", {}, "", ""},
         {"duas em ordem",
-         {{kDia.addDays(10), "", M(100)}, {kDia.addDays(40), "", M(100)}},
+         {{kDiaCupom.addDays(10), "", M(100)}, {kDiaCupom.addDays(40), "", M(100)}},
          "20/03/26  100,00   19/04/26  100,00   ",
          "20/03/2026   100,00  19/04/2026   100,00  "},
         {"apresentacao e a vista",
-         {{kDia, "P", M(1234.5)}, {kDia, "A", M(0.5)}},
+         {{kDiaCupom, "P", M(1234.5)}, {kDiaCupom, "A", M(0.5)}},
          "APRESENT  1234,50   A VISTA  0,50   ",
          "10/03/2026  1.234,50  10/03/2026     0,50  "},
-        {"sete digitos significativos", {{kDia, "", M(123456.78)}}, "10/03/26  123456,80   ",
+        {"sete digitos significativos", {{kDiaCupom, "", M(123456.78)}}, "10/03/26  123456,80   ",
          "10/03/2026  123.456,78  "},
     };
     for (const Caso& c : casos) {
@@ -108,7 +108,7 @@ TEST(TelasDuplicatasCupom, BoletoDaInstalacao19EEscolhaDoModelo47)
                 boleto << caixa(d, c);
             return int(QDialog::Accepted);
         });
-        TelasDuplicatasCupom(19, 1, 77, 4521, kDia, M(10));
+        TelasDuplicatasCupom(19, 1, 77, 4521, kDiaCupom, M(10));
     }
     EXPECT_EQ(boleto, (QStringList{"10/03/2026", "10/03/2026", "000077", "000077", "0004521", "0004521zzzz",
                                    "10/03/2026", "10/03/2027", "0", "999999", "0", "99999999", "6"}));
@@ -128,7 +128,7 @@ TEST(TelasDuplicatasCupom, BoletoDaInstalacao19EEscolhaDoModelo47)
             banco = caixa(d, "cbBanco");
             return int(QDialog::Accepted);
         });
-        TelasDuplicatasCupom(1, 47, 77, 4521, kDia, M(10.5));
+        TelasDuplicatasCupom(1, 47, 77, 4521, kDiaCupom, M(10.5));
     }
     EXPECT_EQ(cliente.toInt(), 77);
     EXPECT_EQ(valor.toDouble(), 10.5);
@@ -137,7 +137,7 @@ TEST(TelasDuplicatasCupom, BoletoDaInstalacao19EEscolhaDoModelo47)
     formularios().remove(QStringLiteral("TfoEmiteBoleto"));
     formularios().remove(QStringLiteral("TfoEscolheDupBole"));
     DialogosRoteiro r;
-    TelasDuplicatasCupom(19, 47, 77, 4521, kDia, M(10));
+    TelasDuplicatasCupom(19, 47, 77, 4521, kDiaCupom, M(10));
 }
 
 class FechamentoCupomNota : public teste::EmpresaFatura {
@@ -166,7 +166,7 @@ protected:
     void documento(int numero, int cliente)
     {
         const QVariantMap chave{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", cliente},
-                                {"DT_ENTRADA", kDia}};
+                                {"DT_ENTRADA", kDiaCupom}};
         QVariantMap n = chave;
         n.insert({{"VLR_NOTA", 19.99}, {"Cod_Vend1", 3}, {"QT_VOLUME", 2.0}, {"MARCA", "KRV"}, {"SERIE", "CUP"}});
         gravaLinha("Notas", n);
@@ -174,10 +174,10 @@ protected:
         i.insert({{"Num_Item", 1}, {"Cod_Reduz", 123}, {"DESCR_PROD", "PARAFUSO"}, {"QUANTIDADE", 1.0},
                   {"PRECO_UNIT", 19.99}, {"BT_ICMS", 10.0}, {"BI_ICMS", 9.99}, {"ALIQ_ICMS", 18.0}});
         gravaLinha("Notai", i);
-        QVariantMap d{{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", cliente}, {"DATA_ENT", kDia}, {"Nota", numero}};
-        d.insert({{"DUPLICATA", QString::number(numero) + "B"}, {"DATA_VEN", kDia.addDays(30)}, {"VALOR", 9.99}});
+        QVariantMap d{{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", cliente}, {"DATA_ENT", kDiaCupom}, {"Nota", numero}};
+        d.insert({{"DUPLICATA", QString::number(numero) + "B"}, {"DATA_VEN", kDiaCupom.addDays(30)}, {"VALOR", 9.99}});
         gravaLinha("Duplicat", d);
-        d.insert({{"DUPLICATA", QString::number(numero) + "A"}, {"DATA_VEN", kDia}, {"VALOR", 10.0}, {"TIPO_VCTO", "A"}});
+        d.insert({{"DUPLICATA", QString::number(numero) + "A"}, {"DATA_VEN", kDiaCupom}, {"VALOR", 10.0}, {"TIPO_VCTO", "A"}});
         gravaLinha("Duplicat", d);
         // another document of the client keeps its own
         d.insert({{"DUPLICATA", "X"}, {"Nota", numero + 1}});
@@ -206,7 +206,7 @@ private:
 TEST_P(FechamentoCupomNota, ValoresLidosParaOFechamento)
 {
     documento(4521, 7);
-    const FechamentoCupom f = LeFechamentoCupom(banco(), {1, 4521, 1, 7, 3, kDia, QStringLiteral("0")});
+    const FechamentoCupom f = LeFechamentoCupom(banco(), {1, 4521, 1, 7, 3, kDiaCupom, QStringLiteral("0")});
     EXPECT_EQ(f.vlrNota, M(19.99));
     EXPECT_EQ(f.codVend1, QStringLiteral("3"));
     EXPECT_EQ(f.nomeVendedor, QStringLiteral("ANA"));
@@ -268,13 +268,13 @@ TEST_P(FechamentoCupomNota, LinhasDoCupomRemoto)
 {
     registraTabelasProdutos();
     documento(4521, 7);
-    QVariantMap segundo{{"Filial", 1}, {"Num_Nota", 4521}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDia},
+    QVariantMap segundo{{"Filial", 1}, {"Num_Nota", 4521}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDiaCupom},
                         {"Num_Item", 2}, {"Cod_Reduz", 124}, {"ALIQ_ICMS", 12.0}};
     gravaLinha("Notai", segundo);
     gravaLinha("Estado", {{"ESTADO", "RS"}, {"REGIAOFISC", "2"}});
     gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", 124}, {"REGIAOFISC", "2"}, {"BASEICMS", 41.67}, {"ALIQCUPOM", 12.0}});
     gravaLinha("Aliqbase", {{"Filial", 1}, {"Cod_Reduz", 123}, {"REGIAOFISC", "1"}, {"BASEICMS", 50.0}});
-    const DocumentoCupom d{1, 4521, 1, 7, 3, kDia, QStringLiteral("0")};
+    const DocumentoCupom d{1, 4521, 1, 7, 3, kDiaCupom, QStringLiteral("0")};
     const CabecalhoCupomRemoto c = LeCabecalhoCupomRemoto(banco(), d);
     EXPECT_EQ(c.cliente, QStringLiteral("JOSE"));
     EXPECT_EQ(c.nomeVende, QStringLiteral("ANA"));

@@ -2,6 +2,7 @@
 // walk, weights, volumes, commissions) and the whole save on both engines,
 // with a second station for crashes and for two saves of one product.
 #include "fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "core/arredondamento.h"
 #include "data/banco.h"
 #include "data/campo_moeda.h"
@@ -32,7 +33,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 ItemNotaGravacao item(int num, double bt, double bi = 0, double bo = 0, double icms = 0)
 {

@@ -17,13 +17,13 @@ using krav::teste::TesteMotores;
 
 namespace {
 
-const QDate kDia(2024, 3, 15);
+const QDate kDiaImpostos(2024, 3, 15);
 
 Moeda M(const char* t) { return Moeda::deDouble(QString::fromLatin1(t).toDouble()); }
 
 QVariantMap documento(QVariantMap extra = {})
 {
-    QVariantMap m{{"Filial", 1}, {"Num_Nota", 50}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDia}};
+    QVariantMap m{{"Filial", 1}, {"Num_Nota", 50}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", kDiaImpostos}};
     m.insert(extra);
     return m;
 }

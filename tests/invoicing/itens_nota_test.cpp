@@ -18,7 +18,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-const QDate kDia(2026, 3, 10);
+const QDate kDiaItens(2026, 3, 10);
 
 /// Dialogs of the item save as a test drives them.
 struct DialogosItemTeste : DialogosItemNota {
@@ -61,7 +61,7 @@ protected:
         for (const char* t : {"Sldpr", "Pdcpi", "NOTAI3", "ObseProd", "ObsNotai", "Nfe_notai_imp"})
             banco().garanteTabela(QString::fromLatin1(t));
         produto(1, {});
-        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaItens},
                              {"Nat_Oper", 5102}, {"Est_Hist", 51}, {"Vlr_TotProd", 100.0}});
         novaTela();
     }
@@ -82,7 +82,7 @@ protected:
             n.Open();
         n.Cancel();
         n.Refresh();
-        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDia}));
+        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDiaItens}));
         n.Edit();
         if (!DMMovPed().TNotai.Active())
             DMMovPed().TNotai.Open();
@@ -147,7 +147,7 @@ protected:
     }
     void itemGravado(int numItem, const QVariantMap& campos)
     {
-        QVariantMap c{{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+        QVariantMap c{{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaItens},
                       {"Num_Item", numItem}, {"Cod_Reduz", 1}};
         for (auto it = campos.begin(); it != campos.end(); ++it)
             c[it.key()] = it.value();

@@ -1,6 +1,7 @@
 // The simplified processing-service invoice: line numbering, line taxes and
 // totals, receivables by payment days, and the due-date key copies.
 #include "fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "invoicing/beneficiamento/companheira_nota_simples.h"
 #include "invoicing/beneficiamento/dm_notas.h"
 #include "invoicing/beneficiamento/duplicatas_nota_simples.h"
@@ -19,7 +20,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 // ---- line numbers -----------------------------------------------------------
 

@@ -14,7 +14,7 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-QLineEdit* caixa(QDialog& d, const char* nome) { return d.findChild<QLineEdit*>(QString::fromLatin1(nome)); }
+QLineEdit* caixaRetencao(QDialog& d, const char* nome) { return d.findChild<QLineEdit*>(QString::fromLatin1(nome)); }
 
 ValoresRetencao iniciais() { return {Moeda::deDouble(46.5), 15.0, 11.0, 4.65, 1.5}; }
 
@@ -38,10 +38,10 @@ TEST(CalculoRetencoes, ValoresVoltamSoPorContinuar)
         CalculoRetencoes dlg;
         DialogosRoteiro r;
         r.dialogo(QStringLiteral("TfoCalcMP135"), [&](QDialog& d) {
-            EXPECT_EQ(caixa(d, "eVlrMp135")->text(), "46,5");
-            EXPECT_EQ(caixa(d, "PercMP135")->text(), "4,65");
+            EXPECT_EQ(caixaRetencao(d, "eVlrMp135")->text(), "46,5");
+            EXPECT_EQ(caixaRetencao(d, "PercMP135")->text(), "4,65");
             for (const auto& [nome, texto] : c.digitado)
-                caixa(d, nome)->setText(QString::fromUtf8(texto));
+                caixaRetencao(d, nome)->setText(QString::fromUtf8(texto));
             if (c.continuar)
                 d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
             else
@@ -64,10 +64,10 @@ TEST(CalculoRetencoes, ValorQueNaoENumeroDitoEMantemAJanela)
     CalculoRetencoes dlg;
     DialogosRoteiro r;
     r.dialogo(QStringLiteral("TfoCalcMP135"), [&](QDialog& d) {
-        caixa(d, "eVlrInss")->setText("onze");
+        caixaRetencao(d, "eVlrInss")->setText("onze");
         d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
         EXPECT_EQ(d.result(), 0); // still open
-        caixa(d, "eVlrInss")->setText("12,5");
+        caixaRetencao(d, "eVlrInss")->setText("12,5");
         d.findChild<QPushButton*>(QStringLiteral("btOK"))->click();
         return d.result();
     });

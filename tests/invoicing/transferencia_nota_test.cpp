@@ -29,7 +29,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-const QDate kDia(2026, 3, 10);
+const QDate kDiaTransferencia(2026, 3, 10);
 
 class TransferenciaPedidos : public teste::EmpresaFatura {
 protected:
@@ -52,11 +52,11 @@ protected:
             banco().garanteTabela(QString::fromLatin1(t));
         produto(1, {});
         produto(2, {});
-        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaTransferencia},
                              {"Nat_Oper", 5102}, {"Est_Hist", 51}});
         Table& n = DMMovPed().TNotas;
         n.Open();
-        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDia}));
+        ASSERT_TRUE(n.FindKey({1, 500, 1, 5, kDiaTransferencia}));
         n.Edit();
         DMMovPed().TNotai.Open();
         logica = std::make_unique<MovFaturaLogica>(tela, DMMovPed());
@@ -74,7 +74,7 @@ protected:
         };
         logica->ModoEdicaoNota = QStringLiteral("I");
         logica->MaxItensNota = 30;
-        logica->hoje = [] { return kDia; };
+        logica->hoje = [] { return kDiaTransferencia; };
         transferencia = std::make_unique<TransferenciaPedido>(*logica);
         escolha = std::make_unique<EscolhaPedidosLogica>(banco());
         escolha->transfere = [this](const PassagemPedido& p) { transferencia->executa(p); };
@@ -330,11 +330,11 @@ TEST_P(TransferenciaPedidos, ResumoContadoItemAItemIgualAoRelido)
     for (int seq : {1, 2})
         gravaLinha("ObseProd", {{"Filial", 1}, {"Cod_Reduz", 3}, {"Sequencia", seq}, {"Observacao", "OBS"}});
     auto item = [](int num, QVariant cod, double bt, double bo, int deposito) {
-        gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+        gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaTransferencia},
                              {"Num_Item", num}, {"Cod_Reduz", cod}, {"BT_ICMS", bt}, {"BO_ICMS", bo}, {"Cod_Deposi", deposito}});
         return ItemDoResumo{num, deposito, bt + bo, 1, cod};
     };
-    const ChaveNota doc{1, 500, 1, 5, kDia};
+    const ChaveNota doc{1, 500, 1, 5, kDiaTransferencia};
     item(4, 3, 10, 0, 2); // already on the document
     // Written by the pass: bases zero, cancelling out, a product with
     // names and observations, one with one name, none, an unknown one.
@@ -500,7 +500,7 @@ TEST_P(TransferenciaPedidos, ObservacoesDosItensEDoPedido)
     gravaLinha("ObsPdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 10}, {"Cod_Clifor", 5}, {"Num_Item", 1}, {"Seq_Obs", 1},
                             {"Observacao", "AZUL"}});
     // Number 1 of the invoice's observations is taken already.
-    gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_Nota", 500}, {"DT_ENTRADA", kDia}, {"Seq_Obs", 1},
+    gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_Nota", 500}, {"DT_ENTRADA", kDiaTransferencia}, {"Seq_Obs", 1},
                             {"OBSERFAT", "ENDERECO"}});
     abrePedido(10);
     escolha->btnPedidoClick();
@@ -524,7 +524,7 @@ TEST_P(TransferenciaPedidos, EscritaQueFalhaNaoDeixaNadaDaLinha)
     tamanho(10, 4, 2, "U", 3, 0, {{"Cod_Reduz", 2}, {"Observacao", "X"}});
     // A stray observation row of the invoice's third item: line 2's
     // observation insert fails, after its item was written.
-    gravaLinha("ObsNotai", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDia},
+    gravaLinha("ObsNotai", {{"Filial", 1}, {"Num_Nota", 500}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", kDiaTransferencia},
                             {"Num_Item", 3}, {"Seq_Obs", 1}, {"Observacao", "ORFA"}});
     abrePedido(10);
     DialogosRoteiro r;

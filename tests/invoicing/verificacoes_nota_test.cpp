@@ -1,6 +1,7 @@
 // The checks that open the invoice save: each case changes a valid
 // document and lists the messages it must show, in order, with the answer.
 #include "invoicing/gravacao/verificacoes_nota.h"
+#include "support/moeda_teste.h"
 #include "support/dialogos_roteiro.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 ItemVerificado item(int num, int natureza, double bt)
 {

@@ -31,7 +31,7 @@ using teste::le;
 
 namespace {
 
-const QDate kDia(2026, 3, 10);
+const QDate kDiaArquivos(2026, 3, 10);
 
 class ArquivosNfe : public teste::EmpresaFatura {
 protected:
@@ -94,12 +94,12 @@ protected:
                              {"Num_Item", 1}, {"Cod_Reduz", 10}, {"QUANTIDADE", 10.0}, {"Lote", "L-2026A"},
                              {"Dt_Validade", QDate(2027, 3, 1)}});
         gravaLinha("BENEF", {{"Filial", 1}, {"OCodClifor", 30}, {"ONum_Nota", 150}, {"OTipo_Nota", 1}, {"OData_Ent", QDate(2026, 3, 1)},
-                             {"ONum_Item", 1}, {"DCodClifor", 5}, {"DNum_Nota", 201}, {"DTipo_Nota", 1}, {"DData_Ent", kDia},
+                             {"ONum_Item", 1}, {"DCodClifor", 5}, {"DNum_Nota", 201}, {"DTipo_Nota", 1}, {"DData_Ent", kDiaArquivos},
                              {"DNum_Item", 1}});
         for (const auto& [duplicata, vencimento] : {std::pair{"201-1", QDate(2026, 4, 9)}, std::pair{"201-2", QDate(2026, 5, 9)}})
-            gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", duplicata}, {"DATA_ENT", kDia},
+            gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", duplicata}, {"DATA_ENT", kDiaArquivos},
                                     {"Nota", 201}, {"DATA_VEN", vencimento}, {"VALOR", 100.0}});
-        gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_Nota", 201}, {"DT_ENTRADA", kDia}, {"Seq_Obs", 1},
+        gravaLinha("Obserfat", {{"Filial", 1}, {"Cod_Clifor", 5}, {"Num_Nota", 201}, {"DT_ENTRADA", kDiaArquivos}, {"Seq_Obs", 1},
                                 {"OBSERFAT", "Observação de entrega"}});
 
         gravaNota(202, 6, {{"Nat_Oper", 7102}, {"Tr_Codigo", 21}, {"FRT_CIFFOB", 2}, {"VLR_NOTA", 150.0}, {"VLR_IPI", 4.0}});
@@ -117,7 +117,7 @@ protected:
         gravaNota(204, 5, {{"Nat_Oper", 5999}});
         gravaItem(204, 1, 5, 1, {{"Cod_Reduz", 10}, {"SIT_TRIBUT", "000"}});
         gravaNota(205, 5, {{"Nat_Oper", 5102}, {"SERIE", "ECF"}});
-        gravaNota(206, 5, {{"Nat_Oper", 5102}}, 1, kDia.addDays(-1));
+        gravaNota(206, 5, {{"Nat_Oper", 5102}}, 1, kDiaArquivos.addDays(-1));
     }
 
     void sql(const QString& s) { banco().executa(s); }
@@ -134,7 +134,7 @@ protected:
     OpcoesArquivosNfe opcoes() const
     {
         OpcoesArquivosNfe o;
-        o.emissao = kDia;
+        o.emissao = kDiaArquivos;
         o.pasta = pasta_;
         return o;
     }
@@ -415,7 +415,7 @@ TEST_P(ArquivosNfe, RegravarCanceladoEArquivoQueFalhaNaoParamOsOutros)
 TEST_P(ArquivosNfe, TelaRecusaFaixaDigitadaECancelaEntreNotas)
 {
     TfoGeraArquivosNFe tela;
-    tela.hoje = [] { return kDia; };
+    tela.hoje = [] { return kDiaArquivos; };
     tela.FormShow();
     EXPECT_EQ(tela.MaskEdit1->text(), "10/03/2026");
     EXPECT_EQ(tela.Edit2->text(), "999999");

@@ -1,4 +1,5 @@
 #include "invoicing/gravacao/gravacao_nota.h"
+#include "support/moeda_teste.h"
 #include "orders/configuracao_pedidos.h"
 #include "orders/pedido_fixture.h"
 #include "orders/preco_item_pedido.h"
@@ -15,7 +16,7 @@ using krav::teste::EmpresaPedido;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 ListasProduto listas(std::initializer_list<double> valores)
 {

@@ -1,4 +1,5 @@
 #include "core/contexto.h"
+#include "support/moeda_teste.h"
 #include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
@@ -18,7 +19,7 @@ using krav::teste::Casa;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 // ---------------------------------------------------------------- totals
 

@@ -3,6 +3,7 @@
 // cheque taken by one sale only.
 
 #include "core/caminhos.h"
+#include "support/moeda_teste.h"
 #include "core/contexto.h"
 #include "data/banco.h"
 #include "data/sessao.h"
@@ -16,7 +17,7 @@ using namespace krav;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class ChequePresenteTeste : public teste::TesteMotores {
 protected:

@@ -3,6 +3,7 @@
 // whole at the client's root.
 
 #include "invoicing/fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "core/contexto.h"
 #include "data/modulos/dm_movped.h"
 #include "pos/cupom_remoto_caixa.h"
@@ -19,7 +20,7 @@ using namespace krav;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class CupomRemotoCaixaTeste : public teste::EmpresaFatura {
 protected:

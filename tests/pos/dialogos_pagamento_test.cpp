@@ -3,6 +3,7 @@
 // read the database.
 
 #include "invoicing/fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "core/contexto.h"
 #include "pos/baixa_entrada_caixa.h"
 #include "pos/dialogos_pagamento.h"
@@ -24,7 +25,7 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 void preenche(QDialog& d, const char* nome, const QString& v)
 {

@@ -3,6 +3,7 @@
 // while the closing's writes are under way.
 
 #include "invoicing/fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "core/contexto.h"
 #include "pos/duplicatas_cupom.h"
 #include "receivables/tabelas_receber.h"
@@ -15,7 +16,7 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 PrazoCupom prazo(std::initializer_list<std::pair<int, int>> fatias)
 {

@@ -3,6 +3,7 @@
 // and a refusal drop.
 
 #include "invoicing/fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "core/contexto.h"
 #include "pos/frente_caixa.h"
 #include "pos/pagamento_caixa.h"
@@ -23,7 +24,7 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class PagamentoCaixaTeste : public teste::EmpresaFatura {
 protected:

@@ -2,6 +2,7 @@
 // written whole when it closes, the refusal of returns worth more.
 
 #include "invoicing/fatura_fixture.h"
+#include "support/moeda_teste.h"
 #include "data/modulos/dm_movped.h"
 #include "pos/troca_mercadoria.h"
 #include "products/tabelas_produtos.h"
@@ -22,7 +23,7 @@ using krav::teste::DialogosRoteiro;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class TrocaMercadoriaTeste : public teste::EmpresaFatura {
 protected:

@@ -5,6 +5,7 @@
 // booklet byte for byte and the generic receipt screen refusing a code
 // nobody has.
 #include "baixa_fixture.h"
+#include "support/moeda_teste.h"
 
 #include "print/TfoTipoImpr.h"
 #include "print/motor_fixture.h"
@@ -28,7 +29,7 @@ using krav::teste::linha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class RecibosBaixa : public teste::EmpresaBaixa, public teste::MotorTeste {
 protected:

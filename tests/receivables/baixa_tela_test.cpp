@@ -4,6 +4,7 @@
 // discount, alteration, the call-in values, the totals bar, and the window
 // by keyboard.
 #include "baixa_fixture.h"
+#include "support/moeda_teste.h"
 
 #include "data/dataset.h"
 #include "receivables/TFoBaixaDupli.h"
@@ -39,7 +40,7 @@ using krav::teste::kHojeBaixa;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class BaixaNaTela : public teste::EmpresaBaixa {
 protected:

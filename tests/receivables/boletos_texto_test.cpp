@@ -2,6 +2,7 @@
 // banks' forms byte for byte, grouping, labels, the marks written only once
 // the slips are out, and the screen as callers and the keyboard use it.
 #include "receivables/boletos_texto.h"
+#include "support/moeda_teste.h"
 
 #include "core/contexto.h"
 #include "data/banco.h"
@@ -29,7 +30,7 @@ using teste::gravaLinha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 const QDate kEnt(2026, 3, 10);
 const QDate kVen(2026, 4, 10);
 

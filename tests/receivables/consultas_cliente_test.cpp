@@ -4,6 +4,7 @@
 // another station settles), totals over all receivables, the orders to
 // deliver, and the stores read one at a time, one of them unreadable.
 #include "baixa_fixture.h"
+#include "support/moeda_teste.h"
 
 #include "data/sessao.h"
 #include "receivables/consulta_cliente.h"
@@ -21,7 +22,7 @@ using krav::teste::OutraEstacao;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class ConsultasCliente : public teste::EmpresaBaixa {
 protected:

@@ -1,6 +1,7 @@
 // The payment-term split on values: instalments, down payment, transfer,
 // IPI and freight, numbers and the installation rules.
 #include "core/contexto.h"
+#include "support/moeda_teste.h"
 #include "receivables/desdobramento_duplicatas.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ using namespace krav;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 const QDate kEntrada(2026, 1, 31);
 

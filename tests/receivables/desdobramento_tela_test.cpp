@@ -2,6 +2,7 @@
 // transaction, driven through the scripted dialogs, their plan written in
 // the save's transaction or not at all; the settlement split's grid.
 #include "invoicing/fatura_fixture.h"
+#include "support/moeda_teste.h"
 
 #include "data/banco.h"
 #include "core/contexto.h"
@@ -40,7 +41,7 @@ namespace {
 
 const QDate kDia(2026, 3, 10);
 const Casa kConfirma = Casa::texto(QString::fromUtf16(ConfirmaEmissao));
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 
 class Desdobramento : public teste::EmpresaFatura {
 protected:

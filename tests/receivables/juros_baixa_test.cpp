@@ -4,6 +4,7 @@
 // authentication strip and second copies, page by page, with the counter
 // raised under its lock.
 #include "baixa_fixture.h"
+#include "support/moeda_teste.h"
 
 #include "print/motor_fixture.h"
 #include "receivables/autenticacao.h"
@@ -17,7 +18,7 @@ using krav::teste::kHojeBaixa;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+using krav::teste::m;
 QString t(Moeda v) { return QString::number(v.paraDouble(), 'f', 4); }
 
 class JurosBaixa : public teste::EmpresaBaixa {};

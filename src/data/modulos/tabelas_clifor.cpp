@@ -67,7 +67,7 @@ constexpr const char* kMunic =
     "NoMunicipio:S40;CoMunicipio:S7;InFaixa:S1;CoCep:S5;CodMunRsGiaB:S7";
 
 
-void defineTabelas()
+void defineTabelasClifor()
 {
     // The searches over every branch seek the code, telephone, city, district
     // and street alone; text ones ignore case as the searches do.
@@ -151,7 +151,7 @@ void defineTabelas()
 void registraTabelasClifor()
 {
     static std::once_flag feito;
-    std::call_once(feito, defineTabelas);
+    std::call_once(feito, defineTabelasClifor);
 }
 
 } // namespace krav

@@ -217,33 +217,33 @@ constexpr const char* kEstado =
 
 const QString kItemCampos = QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI");
 
-const QString kDocumento = QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA");
-const QString kItem = kDocumento + QStringLiteral(";Num_Item");
+const QString kChaveDocumento = QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA");
+const QString kChaveItem = kChaveDocumento + QStringLiteral(";Num_Item");
 
 void defineTabelas()
 {
 
     // ---- fiscal documents
     // The number check of a new invoice reads the branch's last days only.
-    defineCompacta(QStringLiteral("Notas"), kNotas, kDocumento,
+    defineCompacta(QStringLiteral("Notas"), kNotas, kChaveDocumento,
         {indiceCompacto(QStringLiteral("Entrada"), QStringLiteral("Filial;DT_ENTRADA")),
          indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;DT_ENTRADA")),
          // the document list's search by nature of operation; the last
          // number of one document type (transport documents) by one seek
          indiceCompacto(QStringLiteral("CFOP"), QStringLiteral("Filial;Nat_Oper")),
          indiceCompacto(QStringLiteral("Tipo"), QStringLiteral("Filial;Tipo_Nota;Num_Nota"))});
-    defineCompacta(QStringLiteral("Notai"), kNotai, kItem,
+    defineCompacta(QStringLiteral("Notai"), kNotai, kChaveItem,
         {indiceCompacto(QStringLiteral("AnoMes"), QStringLiteral("Filial;ANO_MES;Cod_Reduz;TAMANHO;Cod_Deposi;DT_ENTRADA;Parametro"), true),
          indiceCompacto(QStringLiteral("Reduzido"), QStringLiteral("Filial;Cod_Reduz;DT_ENTRADA"))});
-    defineCompacta(QStringLiteral("NOTAS3"), kNotas3, kDocumento);
-    Catalogo::global().define(tabelaCompacta(QStringLiteral("NOTAI3"), kItemCampos + QLatin1String(kNotai3Campos), kItem));
+    defineCompacta(QStringLiteral("NOTAS3"), kNotas3, kChaveDocumento);
+    Catalogo::global().define(tabelaCompacta(QStringLiteral("NOTAI3"), kItemCampos + QLatin1String(kNotai3Campos), kChaveItem));
     // Line texts carry the longest fixed texts the module writes (62 characters).
     defineCompacta(QStringLiteral("Obserfat"), "Filial:SI;Cod_Clifor:I;Num_Nota:I;DT_ENTRADA:D;Seq_Obs:SI;OBSERFAT:S100",
         QStringLiteral("Filial;Cod_Clifor;Num_Nota;DT_ENTRADA;Seq_Obs"));
     defineCompacta(QStringLiteral("NOTAS_Carimbos"), kNotasCarimbos, QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;Dt_Entrada;Cod_Carimbo"));
-    defineCompacta(QStringLiteral("NotasDataSoft"), kNotasDataSoft, kDocumento);
-    defineCompacta(QStringLiteral("nfe_notai_veic"), kNfeNotaiVeic, kItem + QStringLiteral(";Parametro;Cod_Reduz"));
-    defineCompacta(QStringLiteral("nfe_notai_medicamentos"), kNfeNotaiMedicamentos, kItem + QStringLiteral(";Parametro;Cod_Reduz"));
+    defineCompacta(QStringLiteral("NotasDataSoft"), kNotasDataSoft, kChaveDocumento);
+    defineCompacta(QStringLiteral("nfe_notai_veic"), kNfeNotaiVeic, kChaveItem + QStringLiteral(";Parametro;Cod_Reduz"));
+    defineCompacta(QStringLiteral("nfe_notai_medicamentos"), kNfeNotaiMedicamentos, kChaveItem + QStringLiteral(";Parametro;Cod_Reduz"));
     defineCompacta(QStringLiteral("Nfe_notai_imp"), kNfeNotaiImp, QStringLiteral("Filial;Num_nota;Tipo_nota;Cod_clifor;Dt_entrada;Num_item;Cod_reduz"));
     defineCompacta(QStringLiteral("NfeEnvio_nf"), kNfeEnvioNf, QStringLiteral("Filial;Num_nota;Tipo_nota;Cod_clifor;Dt_entrada"),
         {indiceCompacto(QStringLiteral("id_nf"), QStringLiteral("Filial;Num_nota;Tipo_nota;Cod_clifor;Dt_entrada"))});

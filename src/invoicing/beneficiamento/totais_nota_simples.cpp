@@ -269,7 +269,7 @@ std::vector<LinhaNotaSimples> leLinhas(Banco& b, const ChaveDocumento& k, const 
     return r;
 }
 
-void garanteTabelas(Banco& b)
+void garanteTabelasTotais(Banco& b)
 {
     // The declarations once a process: the pass runs on every totals
     // refresh of the screen.
@@ -349,7 +349,7 @@ std::optional<CabecalhoNotaSimples> leCabecalhoNotaSimples(Banco& b, const Chave
 std::optional<TotaisNotaSimples> CalculaTotaisNotaSimples(Banco& b, const ChaveDocumento& k,
                                                           const DescontoNotaSimples& d, const QDate& hoje)
 {
-    garanteTabelas(b);
+    garanteTabelasTotais(b);
     bool naturezaExiste = false;
     const std::optional<CabecalhoNotaSimples> c = leCabecalhoNotaSimples(b, k, naturezaExiste);
     if (!c)

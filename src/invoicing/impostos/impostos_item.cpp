@@ -18,9 +18,9 @@ bool cfopEm(int cfop, std::initializer_list<int> lista) { return instalacoes::na
 /// "After month X": the entry date as "YYYYMM" compares greater.
 bool depoisDoMes(const QDate& data, const char* mes) { return data.toString(QStringLiteral("yyyyMM")) > QLatin1String(mes); }
 
-class Motor {
+class MotorImpostos {
 public:
-    explicit Motor(const EntradaImpostosItem& e)
+    explicit MotorImpostos(const EntradaImpostosItem& e)
         : e(e), p(e.produto), fat(e.filial.fatModNf), origem(e.produto.sitTribut),
           natItem(e.naturezaItem.value_or(NaturezaImposto{}))
     {
@@ -125,7 +125,7 @@ private:
     void ipi();
 };
 
-Moeda Motor::calculaValorBruto() const
+Moeda MotorImpostos::calculaValorBruto() const
 {
     const ItemImposto& i = e.item;
     Moeda val = centavos(i.precoUnit * quantidadeDoValor());
@@ -144,7 +144,7 @@ Moeda Motor::calculaValorBruto() const
     return val;
 }
 
-void Motor::divide(Moeda b, bool substituido, bool exigeMargem, bool isentaSemBase, bool zeraAliquotaSubst)
+void MotorImpostos::divide(Moeda b, bool substituido, bool exigeMargem, bool isentaSemBase, bool zeraAliquotaSubst)
 {
     const bool comMargem = !exigeMargem || margem > Moeda();
     if (b == kCem) {
@@ -171,7 +171,7 @@ void Motor::divide(Moeda b, bool substituido, bool exigeMargem, bool isentaSemBa
     }
 }
 
-bool Motor::tributado()
+bool MotorImpostos::tributado()
 {
     regiao = regiaoDoCliente();
     if (!porDeposito()) {
@@ -206,7 +206,7 @@ bool Motor::tributado()
     return true;
 }
 
-bool Motor::simplesGaucho()
+bool MotorImpostos::simplesGaucho()
 {
     regiao = regiaoDoCliente();
     aliquota = Moeda();
@@ -241,7 +241,7 @@ bool Motor::simplesGaucho()
     return true;
 }
 
-void Motor::classificaPorFlag()
+void MotorImpostos::classificaPorFlag()
 {
     const QString& f = nat.icms;
     if (f == QLatin1String("O")) {
@@ -277,7 +277,7 @@ void Motor::classificaPorFlag()
     }
 }
 
-void Motor::contribuicoes()
+void MotorImpostos::contribuicoes()
 {
     const bool tributada = nat.icms == QLatin1String("T");
     if (const auto l = linha(tributada ? regiao : QString()); l && !l->cstIcms.isEmpty())
@@ -296,7 +296,7 @@ void Motor::contribuicoes()
     }
 }
 
-void Motor::substituicao()
+void MotorImpostos::substituicao()
 {
     if (e.substituicaoGenerica) {
         const Moeda x = natItem.icms == QLatin1String("T") ? v.baseIcmsTributada : v.baseIcmsIsenta + v.baseIcmsOutras;
@@ -323,7 +323,7 @@ void Motor::substituicao()
     substituicaoInstalacao();
 }
 
-void Motor::substituicaoInstalacao()
+void MotorImpostos::substituicaoInstalacao()
 {
     const ItemImposto& i = e.item;
     const Moeda total = somaIcms();
@@ -401,7 +401,7 @@ void Motor::substituicaoInstalacao()
     }
 }
 
-void Motor::ipi()
+void MotorImpostos::ipi()
 {
     const ItemImposto& i = e.item;
     const QString& f = nat.ipi;
@@ -446,7 +446,7 @@ void Motor::ipi()
     }
 }
 
-ResultadoImpostosItem Motor::executa()
+ResultadoImpostosItem MotorImpostos::executa()
 {
     const ItemImposto& i = e.item;
     r.extensao.define(QStringLiteral("IndTotal"),
@@ -564,7 +564,7 @@ std::pair<int, QString> cfopDoItem(const ItemImposto& item, const CabecalhoImpos
     return {cabecalho.natOper, cabecalho.complNatOp};
 }
 
-ResultadoImpostosItem calculaImpostosItem(const EntradaImpostosItem& e) { return Motor(e).executa(); }
+ResultadoImpostosItem calculaImpostosItem(const EntradaImpostosItem& e) { return MotorImpostos(e).executa(); }
 
 CamposEscritos custoItemNota(Moeda quantidade, Moeda ultimoCusto, const QString& cstIcmsCalculado, const QDate& hoje)
 {

@@ -108,7 +108,7 @@ private:
     std::optional<Transacao> cadeia_;
 };
 
-const QString kOndeItem =
+const QString kOndeItemExcluido =
     QStringLiteral("Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
 
 bool ExclusaoItem::perguntas()
@@ -303,9 +303,9 @@ void ExclusaoItem::escreve(Transacao& tr)
     // 9. the item's dependent rows, then the item
     for (const char* t : {"ObsNotai", "NOTAI3", "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp"}) {
         b_.garanteTabela(QString::fromLatin1(t));
-        b_.executaPreparada(QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(t)) + kOndeItem, chaveItem());
+        b_.executaPreparada(QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(t)) + kOndeItemExcluido, chaveItem());
     }
-    if (b_.executaPreparada(QStringLiteral("DELETE FROM Notai WHERE ") + kOndeItem, chaveItem()).numRowsAffected() != 1)
+    if (b_.executaPreparada(QStringLiteral("DELETE FROM Notai WHERE ") + kOndeItemExcluido, chaveItem()).numRowsAffected() != 1)
         throw ErroBanco(QStringLiteral("O item não foi encontrado: outro usuário pode tê-lo excluído."));
     marco("item-linhas");
     // 11. the month's balance, unless the document's save is to rebuild it

@@ -20,7 +20,7 @@ namespace krav {
 
 namespace {
 
-const QString kOndeDocumento = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+const QString kOndeDocumentoMaoDeObra = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
 
 bool umDe(int v, std::initializer_list<int> lista)
 {
@@ -163,14 +163,14 @@ std::vector<QVariantMap> MaoDeObraItens::itens() const
 {
     Banco& b = banco();
     b.garanteTabela(QStringLiteral("Notai"));
-    return leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item > 1000 ORDER BY Num_Item"),
+    return leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item > 1000 ORDER BY Num_Item"),
                               chave()});
 }
 
 int MaoDeObraItens::ultimoItem() const
 {
     return banco()
-        .escalar(QStringLiteral("SELECT MAX(Num_Item) FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item > 1000"), chave())
+        .escalar(QStringLiteral("SELECT MAX(Num_Item) FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item > 1000"), chave())
         .toInt();
 }
 
@@ -261,7 +261,7 @@ void MaoDeObraItens::propostaNova()
     if (ultimoItem() > 0)
         return;
     const std::vector<QVariantMap> produtos = leLinhasPedido(
-        b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item < 1000 ORDER BY Num_Item"), chave()});
+        b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item < 1000 ORDER BY Num_Item"), chave()});
     std::vector<ItemProdutoMaoDeObra> walk;
     for (const QVariantMap& p : produtos)
         walk.push_back({de(p, "QUANTIDADE").toDouble(), de(p, "BT_ICMS").toDouble() + de(p, "BI_ICMS").toDouble() + de(p, "BO_ICMS").toDouble()});
@@ -322,7 +322,7 @@ void MaoDeObraItens::propostaAlterada()
     Banco& b = banco();
     const int tipo = cab("Tipo_Nota").toInt() == 3 ? 8 : 2;
     const QVariantList chaveCompanheira{cab("Filial"), cab("Num_Nota"), tipo, cab("Cod_Clifor"), chave().last()};
-    const std::vector<QVariantMap> companheira = leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notas") + kOndeDocumento, chaveCompanheira});
+    const std::vector<QVariantMap> companheira = leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notas") + kOndeDocumentoMaoDeObra, chaveCompanheira});
     if (companheira.empty()) {
         propostaNova();
         return;
@@ -332,21 +332,21 @@ void MaoDeObraItens::propostaAlterada()
     Cfop = de(c, "Nat_Oper").toInt() ? QString::number(de(c, "Nat_Oper").toInt()) : QString();
     ComplementoCfop = de(c, "COMPLNATOP").toString();
     const std::vector<QVariantMap> itensCompanheira =
-        leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumento + QStringLiteral(" ORDER BY Num_Item"), chaveCompanheira});
+        leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" ORDER BY Num_Item"), chaveCompanheira});
     if (itensCompanheira.empty()) {
         propostaNova();
         return;
     }
     const std::vector<QVariantMap> extensoes =
-        leLinhasPedido(b, {QStringLiteral("SELECT * FROM NOTAI3") + kOndeDocumento + QStringLiteral(" ORDER BY Num_Item"), chaveCompanheira});
+        leLinhasPedido(b, {QStringLiteral("SELECT * FROM NOTAI3") + kOndeDocumentoMaoDeObra + QStringLiteral(" ORDER BY Num_Item"), chaveCompanheira});
     try {
         Transacao tr(b);
         for (const QVariantMap& ci : itensCompanheira) {
             const int numero = de(ci, "Num_Item").toInt() + 1000;
             QVariantList k = chave();
             k << numero;
-            b.executa(QStringLiteral("DELETE FROM NOTAI3") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k);
-            b.executa(QStringLiteral("DELETE FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k);
+            b.executa(QStringLiteral("DELETE FROM NOTAI3") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k);
+            b.executa(QStringLiteral("DELETE FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k);
             QVariantMap i;
             for (const char* f : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
                 poe(i, f, cab(f));
@@ -409,12 +409,12 @@ bool MaoDeObraItens::btnAlterarClick(int numItem)
     QVariantList k = chave();
     k << numItem;
     const std::vector<QVariantMap> r =
-        leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k});
+        leLinhasPedido(b, {QStringLiteral("SELECT * FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k});
     if (r.empty())
         return false;
     item = r.front();
     const std::vector<QVariantMap> e =
-        leLinhasPedido(b, {QStringLiteral("SELECT * FROM NOTAI3") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k});
+        leLinhasPedido(b, {QStringLiteral("SELECT * FROM NOTAI3") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k});
     extensao = e.empty() ? QVariantMap() : e.front();
     extensao.remove(QStringLiteral("AUTOINCREMENTO"));
     if (contexto().FatModNf == 172)
@@ -433,13 +433,13 @@ bool MaoDeObraItens::btnExcluirClick(int numItem)
     QVariantList k = chave();
     k << numItem;
     const std::vector<QVariantMap> r =
-        leLinhasPedido(b, {QStringLiteral("SELECT QUANTIDADE, PRECO_UNIT FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k});
+        leLinhasPedido(b, {QStringLiteral("SELECT QUANTIDADE, PRECO_UNIT FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k});
     if (r.empty())
         return false;
     try {
         Transacao tr(b);
-        b.executa(QStringLiteral("DELETE FROM NOTAI3") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k);
-        b.executa(QStringLiteral("DELETE FROM Notai") + kOndeDocumento + QStringLiteral(" AND Num_Item = ?"), k);
+        b.executa(QStringLiteral("DELETE FROM NOTAI3") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k);
+        b.executa(QStringLiteral("DELETE FROM Notai") + kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"), k);
         tr.confirma();
     } catch (const std::exception& e) {
         mostraFalhaGravacao(QStringLiteral("Notai"), e);
@@ -642,7 +642,7 @@ void MaoDeObraItens::FormClose()
             b.executaPreparada(QStringLiteral("UPDATE Notai SET BT_ICMS = ?, BI_ICMS = ?, BO_ICMS = ?, VLR_ICMS = ?, ALIQ_ICMS = ?, "
                                               "SIT_TRIBUT = ?, BT_IPI = 0, BI_IPI = 0, BO_IPI = 0, VLR_IPI = 0, VLR_CUSTO = ?, "
                                               "Nat_Oper = ?") +
-                                   kOndeDocumento + QStringLiteral(" AND Num_Item = ?"),
+                                   kOndeDocumentoMaoDeObra + QStringLiteral(" AND Num_Item = ?"),
                                valores);
             logica_.TotalMaoDeObra += Moeda::deDouble(v.valor);
             logica_.IcmsMaoDeObra += Moeda::deDouble(v.vlrIcms);
