@@ -12,7 +12,7 @@ using krav::teste::gravaLinha;
 
 namespace {
 
-Moeda m(double v) { return Moeda::deDouble(v); }
+Moeda mp(double v) { return Moeda::deDouble(v); }
 
 // 172's size price: a percentage of the item's price, to cents; 100 is the
 // price itself, a size that is no number gives none.
@@ -25,10 +25,10 @@ TEST(DialogosItemPedido, PrecoPorTamanho)
     } casos[] = {{12.50, "80", 10.00}, {12.50, "115", 14.38}, {12.5555, "100", 12.5555}, {12.50, " 90 ", 11.25},
                  {12.50, "XG", std::nullopt}, {12.50, "", std::nullopt}};
     for (const auto& c : casos) {
-        const auto p = PrecoPorTamanho(m(c.preco), QString::fromLatin1(c.tamanho));
+        const auto p = PrecoPorTamanho(mp(c.preco), QString::fromLatin1(c.tamanho));
         ASSERT_EQ(p.has_value(), c.esperado.has_value()) << c.tamanho;
         if (p)
-            EXPECT_EQ(*p, m(*c.esperado)) << c.tamanho;
+            EXPECT_EQ(*p, mp(*c.esperado)) << c.tamanho;
     }
 }
 
@@ -37,7 +37,7 @@ TEST(DialogosItemPedido, PrecoPorTamanho)
 // each size by the client's price or by the size's list.
 TEST(DialogosItemPedido, GradeDoItem)
 {
-    const std::vector<TamanhoGrade> fecha = {{"36", m(4), m(9)}, {"37", m(0), m(9)}, {"38", m(6), m(11)}};
+    const std::vector<TamanhoGrade> fecha = {{"36", mp(4), mp(9)}, {"37", mp(0), mp(9)}, {"38", mp(6), mp(11)}};
     const auto linhas = [](const std::variant<std::vector<LinhaGradePedido>, QString>& r) {
         QStringList t;
         if (const auto* v = std::get_if<std::vector<LinhaGradePedido>>(&r))
@@ -48,16 +48,16 @@ TEST(DialogosItemPedido, GradeDoItem)
             t << std::get<QString>(r);
         return t;
     };
-    EXPECT_EQ(linhas(DivideGradePedido(fecha, m(10), 3, m(12.5), false, false)),
+    EXPECT_EQ(linhas(DivideGradePedido(fecha, mp(10), 3, mp(12.5), false, false)),
               (QStringList{"36 4 #3 12.5", "38 6 #4 12.5"}));
-    EXPECT_EQ(linhas(DivideGradePedido({{"36", m(4), {}}, {"38", m(5), {}}}, m(10), 3, m(12.5), false, false)),
+    EXPECT_EQ(linhas(DivideGradePedido({{"36", mp(4), {}}, {"38", mp(5), {}}}, mp(10), 3, mp(12.5), false, false)),
               QStringList{" Grade nao fecha:         1,00"});
-    EXPECT_EQ(linhas(DivideGradePedido({{"36", m(1500), {}}}, m(0), 3, m(1), false, false)),
+    EXPECT_EQ(linhas(DivideGradePedido({{"36", mp(1500), {}}}, mp(0), 3, mp(1), false, false)),
               QStringList{" Grade nao fecha:    -1.500,00"});
-    const std::vector<TamanhoGrade> tamanhos172 = {{"80", m(4), m(9)}, {"115", m(6), m(11)}};
-    EXPECT_EQ(linhas(DivideGradePedido(tamanhos172, m(10), 1, m(12.5), true, false)),
+    const std::vector<TamanhoGrade> tamanhos172 = {{"80", mp(4), mp(9)}, {"115", mp(6), mp(11)}};
+    EXPECT_EQ(linhas(DivideGradePedido(tamanhos172, mp(10), 1, mp(12.5), true, false)),
               (QStringList{"80 4 #1 10", "115 6 #2 14.38"}));
-    EXPECT_EQ(linhas(DivideGradePedido(tamanhos172, m(10), 1, m(12.5), false, true)),
+    EXPECT_EQ(linhas(DivideGradePedido(tamanhos172, mp(10), 1, mp(12.5), false, true)),
               (QStringList{"80 4 #1 9", "115 6 #2 11"}));
 }
 
@@ -78,8 +78,8 @@ TEST(DialogosItemPedido, MetragemCubica)
     };
     for (const auto& c : casos)
         EXPECT_EQ(MontaDescricaoMetragem(c.m), QString::fromUtf8(c.descricao));
-    EXPECT_EQ(std::get<Moeda>(QuantidadeMetragem({0.05, 0.20, 3}, m(2))), m(0.06));
-    EXPECT_EQ(std::get<QString>(QuantidadeMetragem({0.05, 0, 3}, m(2))), "Valores devem ser diferentes de zero");
+    EXPECT_EQ(std::get<Moeda>(QuantidadeMetragem({0.05, 0.20, 3}, mp(2))), mp(0.06));
+    EXPECT_EQ(std::get<QString>(QuantidadeMetragem({0.05, 0, 3}, mp(2))), "Valores devem ser diferentes de zero");
 }
 
 // The special discount both ways, the password above 15 %, the price's
@@ -100,22 +100,22 @@ TEST(DialogosItemPedido, DescontoEspecial)
         {0, 10, 0, 10, 0, false},
     };
     for (const auto& c : casos) {
-        DescontoEspecial d{m(c.lista2), m(c.desconto), m(c.preco), m(1)};
+        DescontoEspecial d{mp(c.lista2), mp(c.desconto), mp(c.preco), mp(1)};
         EXPECT_EQ(CalculaDescontoPreco(d).has_value(), c.recusa) << c.lista2 << ' ' << c.preco;
-        EXPECT_EQ(d.desconto, m(c.descontoFinal)) << c.lista2 << ' ' << c.preco;
-        EXPECT_EQ(d.preco, m(c.precoFinal)) << c.lista2 << ' ' << c.preco;
+        EXPECT_EQ(d.desconto, mp(c.descontoFinal)) << c.lista2 << ' ' << c.preco;
+        EXPECT_EQ(d.preco, mp(c.precoFinal)) << c.lista2 << ' ' << c.preco;
     }
-    EXPECT_FALSE(DescontoEspecialPedeSenha(m(15)));
-    EXPECT_TRUE(DescontoEspecialPedeSenha(m(15.01)));
-    EXPECT_EQ(PrecoDescontoEspecial(m(100), m(10), m(5)), m(104.5));
-    EXPECT_EQ(PrecoDescontoEspecial(m(17), m(0), m(0)), m(17));
+    EXPECT_FALSE(DescontoEspecialPedeSenha(mp(15)));
+    EXPECT_TRUE(DescontoEspecialPedeSenha(mp(15.01)));
+    EXPECT_EQ(PrecoDescontoEspecial(mp(100), mp(10), mp(5)), mp(104.5));
+    EXPECT_EQ(PrecoDescontoEspecial(mp(17), mp(0), mp(0)), mp(17));
 }
 
 TEST(DialogosItemPedido, PrevisaoSimples)
 {
-    EXPECT_TRUE(PrevisaoFecha({m(3), m(2)}, m(5)));
-    EXPECT_FALSE(PrevisaoFecha({m(3), m(1)}, m(5)));
-    EXPECT_TRUE(PrevisaoFecha({}, m(0)));
+    EXPECT_TRUE(PrevisaoFecha({mp(3), mp(2)}, mp(5)));
+    EXPECT_FALSE(PrevisaoFecha({mp(3), mp(1)}, mp(5)));
+    EXPECT_TRUE(PrevisaoFecha({}, mp(0)));
 }
 
 // The days late (due yesterday and open 1, paid three days late 3, paid
