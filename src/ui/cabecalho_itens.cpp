@@ -39,6 +39,11 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
 {
     ConfigListaDetalhe li = cfgItens_.itens;
     li.perguntaExcluir = cfgItens_.perguntaExcluirItem;
+    if (cfgItens_.preencheAoGravar)
+        li.antesGravar = [this](DataSet&) {
+            if (produtos_ && produtos_->Active() && !produtos_->IsEmpty() && cfgItens_.preencheItem)
+                cfgItens_.preencheItem(*this, Itens(), *produtos_);
+        };
     if (cfgItens_.validaItem)
         li.valida = [this](DataSet&) {
             const RecusaItem r = cfgItens_.validaItem(*this, Itens());
@@ -48,7 +53,7 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
     itens_ = std::make_unique<ListaDetalheLogica>(std::move(li), banco);
     if (!cfgItens_.tabelaProdutos.isEmpty()) {
         produtos_ = std::make_unique<Table>(cfgItens_.tabelaProdutos, banco);
-        if (cfgItens_.preencheAoMover)
+        if (cfgItens_.preencheAoMover && !cfgItens_.preencheAoGravar)
             produtos_->AfterScroll = [this](DataSet&) { produtoMudou(); };
     }
 }
@@ -59,18 +64,36 @@ CabecalhoItensLogica::~CabecalhoItensLogica()
         produtos_->AfterScroll = nullptr;
 }
 
-QVariantList CabecalhoItensLogica::chaveItens(int numero) const
+int CabecalhoItensLogica::filialDocumento() const
 {
-    return {contexto().FilialAtual, numero};
+    return cfgItens_.filialFixa > 0 ? cfgItens_.filialFixa : contexto().FilialAtual;
+}
+
+QVariantList CabecalhoItensLogica::chaveDocumento() const
+{
+    QVariantList r{filialDocumento()};
+    if (cfgItens_.valoresExtra)
+        r += cfgItens_.valoresExtra();
+    return r;
+}
+
+QString CabecalhoItensLogica::condicaoDocumento(bool comNumero) const
+{
+    const Banco& b = const_cast<Table&>(Tabela).banco();
+    QStringList c{b.nomeSql(cfgItens_.campoFilialDocumento) + QStringLiteral(" = ?")};
+    for (const QString& e : cfgItens_.camposExtra)
+        c << b.nomeSql(e) + QStringLiteral(" = ?");
+    if (comNumero)
+        c << b.nomeSql(cfgItens_.campoNumero) + QStringLiteral(" = ?");
+    return c.join(QStringLiteral(" AND "));
 }
 
 int CabecalhoItensLogica::proximoNumero()
 {
     Banco& b = Tabela.banco();
-    const QString& filial = config().campoFilial;
-    const QVariant maior = b.escalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
-                                         .arg(b.nomeSql(cfgItens_.campoNumero), b.nomeSql(config().tabela), b.nomeSql(filial)),
-                                     {contexto().FilialAtual});
+    const QVariant maior = b.escalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3")
+                                         .arg(b.nomeSql(cfgItens_.campoNumero), b.nomeSql(config().tabela), condicaoDocumento(false)),
+                                     chaveDocumento());
     return int(maior.toLongLong()) + 1;
 }
 
@@ -94,7 +117,7 @@ bool CabecalhoItensLogica::FormShow()
     if (produtos_) {
         executaComAviso([&] {
             QString cond = cfgItens_.filtroProdutos;
-            produtos_->DefineFiltro(cond, {}, {QStringLiteral("Filial")}, {contexto().FilialAtual});
+            produtos_->DefineFiltro(cond, {}, {QStringLiteral("Filial")}, {filialDocumento()});
             ordemProduto_ = cfgItens_.ordemProdutoInicial;
             const QString indice = cfgItens_.ordensProduto.empty() ? QString()
                                                                    : cfgItens_.ordensProduto[size_t(ordemProduto_)].indice;
@@ -111,7 +134,9 @@ bool CabecalhoItensLogica::BotaoIncluirClick()
         return false;
     Modo = QStringLiteral("I");
     auto desiste = qScopeGuard([this] { Modo.clear(); });
-    const int filial = contexto().FilialAtual;
+    const QVariantList chave = chaveDocumento();
+    QStringList campos{cfgItens_.campoFilialDocumento};
+    campos += cfgItens_.camposExtra;
     int n = 0;
     // Two stations may read the same highest number: the loser's insert
     // breaks the key and it reads the number again.
@@ -120,7 +145,8 @@ bool CabecalhoItensLogica::BotaoIncluirClick()
             Transacao tr(Tabela.banco());
             const int proposto = proximoNumero();
             Tabela.Append();
-            Tabela[config().campoFilial].SetAsInteger(filial);
+            for (int i = 0; i < campos.size(); ++i)
+                Tabela[campos[i]].SetValue(chave[i]);
             Tabela[cfgItens_.campoNumero].SetAsInteger(proposto);
             if (cfgItens_.novoCabecalho)
                 cfgItens_.novoCabecalho(*this, Tabela);
@@ -148,7 +174,7 @@ bool CabecalhoItensLogica::BotaoIncluirClick()
     }
     bool achou = false;
     executaComAviso([&] {
-        achou = Tabela.Locate(config().campoFilial + QLatin1Char(';') + cfgItens_.campoNumero, {filial, n});
+        achou = Tabela.Locate((campos + QStringList{cfgItens_.campoNumero}).join(QLatin1Char(';')), chave + QVariantList{n});
     });
     if (!achou || !TravaRegistro(Tabela)) {
         executaComAviso([&] { removeDocumento(n, false); });
@@ -211,9 +237,7 @@ void CabecalhoItensLogica::removeDocumento(int numero, bool cabecalhoNaTabela)
     if (cabecalhoNaTabela)
         Tabela.Delete();
     else
-        b.executa(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                      .arg(b.nomeSql(config().tabela), b.nomeSql(config().campoFilial), b.nomeSql(cfgItens_.campoNumero)),
-                  chave);
+        b.executa(QStringLiteral("DELETE FROM %1 WHERE %2").arg(b.nomeSql(config().tabela), condicaoDocumento(true)), chave);
     tr.confirma();
 }
 
@@ -246,10 +270,13 @@ void CabecalhoItensLogica::BotaoCancelarClick()
 
 bool CabecalhoItensLogica::BotaoExcluirClick()
 {
-    if (!acessoLiberado() || editando() || !Tabela.Active() || Tabela.IsEmpty())
+    if (!acessoLiberado() || editando() || !Tabela.Active())
+        return false;
+    if (!Lista() && Tabela.IsEmpty())
         return false;
     if (!senha(config().senhaExcluir))
         return false;
+    // The list's row (a query's): the table is put on it.
     if (Lista() && !posicionaDaLista())
         return false;
     // Held before the question, so a row another station edits is met
@@ -294,7 +321,7 @@ bool CabecalhoItensLogica::incluirItem()
         if (cfgItens_.novoItem)
             cfgItens_.novoItem(*this, Itens());
     });
-    if (ok)
+    if (ok && cfgItens_.preencheAoMover && !cfgItens_.preencheAoGravar)
         produtoMudou();
     avisaItens();
     return ok;
@@ -313,7 +340,7 @@ bool CabecalhoItensLogica::alterarItem()
             auto volta = qScopeGuard([&] { produtos_->AfterScroll = aviso; });
             if (!TrocaIndiceTabela(*produtos_, QString()))
                 Abort();
-            produtos_->Locate(QStringLiteral("Filial;Cod_Reduz"), {contexto().FilialAtual, Itens()[QStringLiteral("Cod_Reduz")].Value()});
+            produtos_->Locate(QStringLiteral("Filial;Cod_Reduz"), {filialDocumento(), Itens()[QStringLiteral("Cod_Reduz")].Value()});
         });
     }
     avisaItens();
@@ -378,7 +405,7 @@ void CabecalhoItensLogica::mudaOrdemProduto(int i)
         if (!TrocaIndiceTabela(*produtos_, cfgItens_.ordensProduto[size_t(i)].indice))
             Abort();
         if (codigo.isValid())
-            produtos_->Locate(QStringLiteral("Filial;Cod_Reduz"), {contexto().FilialAtual, codigo});
+            produtos_->Locate(QStringLiteral("Filial;Cod_Reduz"), {filialDocumento(), codigo});
     });
 }
 
@@ -392,7 +419,7 @@ bool CabecalhoItensLogica::pesquisaProduto(const QString& texto)
     const std::optional<QVariantList> chave = o.chave(texto);
     if (!chave)
         return false;
-    return executaComAviso([&] { produtos_->FindNearest(QVariantList{contexto().FilialAtual} + *chave); });
+    return executaComAviso([&] { produtos_->FindNearest(QVariantList{filialDocumento()} + *chave); });
 }
 
 void CabecalhoItensLogica::atualizaTotal()

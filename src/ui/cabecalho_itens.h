@@ -54,8 +54,17 @@ struct ConfigCabecalhoItens {
     /// The header: table, branch field, list, search orders, pages and
     /// fields. The frame adds the items' page and its rules.
     ConfigCadastro cabecalho;
-    /// The header's number field (the key after the branch).
+    /// The header's number field (the key after the branch and the extra
+    /// fields).
     QString campoNumero;
+    /// The documents' branch field and, when above 0, the one branch the
+    /// screen works on whatever the current one (otherwise the current).
+    QString campoFilialDocumento = QStringLiteral("Filial");
+    int filialFixa = 0;
+    /// Key fields between the branch and the number (a client's contacts
+    /// are numbered per client) and their values now.
+    QStringList camposExtra;
+    std::function<QVariantList()> valoresExtra;
     /// The items: table, master fields (branch, number), ordinal field.
     ConfigListaDetalhe itens;
     /// Caption of the items' page.
@@ -89,6 +98,8 @@ struct ConfigCabecalhoItens {
     std::function<void(CabecalhoItensLogica&, Table& item, Table& produto)> preencheItem;
     /// After an item was saved (inclusao: it was new).
     std::function<void(CabecalhoItensLogica&, Table& item, bool inclusao)> aposGravarItem;
+    /// The item takes the product chosen when it is saved (not before).
+    bool preencheAoGravar = false;
     /// The product list moving fills the item; false: only produtoMudou()
     /// does (a double click or Enter on the product).
     bool preencheAoMover = true;
@@ -111,6 +122,10 @@ public:
     int proximoNumero();
     /// The header's number now (0 without a row).
     int numero();
+    /// The branch the documents are of (filialFixa, or the current one).
+    int filialDocumento() const;
+    /// The key before the number: branch and extra fields' values.
+    QVariantList chaveDocumento() const;
 
     bool FormShow() override;
     bool BotaoIncluirClick() override;
@@ -163,7 +178,9 @@ private:
     /// one transaction; `cabecalhoNaTabela`: through the cursor, which
     /// stands on it.
     void removeDocumento(int numero, bool cabecalhoNaTabela);
-    QVariantList chaveItens(int numero) const;
+    QVariantList chaveItens(int numero) const { return chaveDocumento() + QVariantList{numero}; }
+    /// "Filial = ? AND ..." over the branch and extra fields, and the number.
+    QString condicaoDocumento(bool comNumero) const;
 
     ConfigCabecalhoItens cfgItens_;
     std::unique_ptr<ListaDetalheLogica> itens_;

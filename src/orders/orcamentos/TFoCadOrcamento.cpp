@@ -219,7 +219,7 @@ TfoEmissaoOrcamentos::TfoEmissaoOrcamentos(QWidget* parent)
     BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
     for (QPushButton* b : {BtnOK, BtnCancelar}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         opcoes->addWidget(b);
     }
     raiz->addLayout(opcoes);

@@ -2,6 +2,7 @@
 
 #include "core/formularios.h"
 #include "orders/orcamentos/TFoCadOrcamento.h"
+#include "orders/orcamentos/TFoCadOrdServ.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
 
 namespace krav {
@@ -11,6 +12,7 @@ void registraFormulariosOrcamentos()
     registraTabelasOrcamentos();
     formularios().registra(QStringLiteral("TFoCadOrcamento"), [] { return new TFoCadOrcamento; });
     formularios().registra(QStringLiteral("TfoEmissaoOrcamentos"), [] { return new TfoEmissaoOrcamentos; });
+    registraFormulariosOrdensServico();
 }
 
 } // namespace krav

@@ -14,6 +14,7 @@
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
+#include "support/qt_gtest.h"
 
 #include <QDate>
 #include <QVariantMap>
