@@ -51,8 +51,17 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
             return r.mensagem;
         };
     itens_ = std::make_unique<ListaDetalheLogica>(std::move(li), banco);
+    const auto titulos = [](const std::vector<std::pair<QString, QString>>& colunas) {
+        return [colunas](DataSet& d) {
+            for (const auto& [campo, titulo] : colunas)
+                if (Field* f = d.FindField(campo))
+                    f->DisplayLabel = titulo;
+        };
+    };
+    itens_->tabela().AfterOpen = titulos(cfgItens_.colunasItens);
     if (!cfgItens_.tabelaProdutos.isEmpty()) {
         produtos_ = std::make_unique<Table>(cfgItens_.tabelaProdutos, banco);
+        produtos_->AfterOpen = titulos(cfgItens_.colunasProduto);
         if (cfgItens_.preencheAoMover && !cfgItens_.preencheAoGravar)
             produtos_->AfterScroll = [this](DataSet&) { produtoMudou(); };
     }

@@ -219,6 +219,7 @@ public:
 
 protected:
     void estadoMudou(bool editando) override;
+    QWidget* controleFoco() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     BotaoItens->setObjectName(QStringLiteral("BtnItens"));
     BotaoItens->setAutoDefault(false);
     LinhaBotoes->insertWidget(3, BotaoItens);
+    setTabOrder(BotaoExcluir, BotaoItens);
+    setTabOrder(BotaoItens, BotaoGravar);
     connect(BotaoItens, &QPushButton::clicked, this, [this] { logicaItens().mostraItens(true); });
 
     PaginaItens = new QWidget(this);
@@ -88,6 +91,7 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
         ComboOrdemProduto->setObjectName(QStringLiteral("ComboBoxProd"));
         for (const OrdemPesquisa& o : cfg.ordensProduto)
             ComboOrdemProduto->addItem(o.item);
+        ComboOrdemProduto->setCurrentIndex(cfg.ordemProdutoInicial);
         busca->addWidget(ComboOrdemProduto);
         EdProduto = new QLineEdit(PainelItem);
         EdProduto->setObjectName(QStringLiteral("EdProduto"));
@@ -179,6 +183,20 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
                 Paginas->insertTab(i, PaginaItens, cfg.paginaItens);
                 break;
             }
+    // The page shown always follows the logic, whatever key changed it
+    // (Ctrl+Tab walks a tab widget's pages, hidden ones too).
+    if (Paginas)
+        connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) {
+            CabecalhoItensLogica& li = logicaItens();
+            const bool itens = Paginas->widget(i) == PaginaItens;
+            if (itens != li.mostrandoItens() && i > 0 && li.editando())
+                li.mostraItens(itens);
+            else if (itens && !li.editando())
+                Paginas->setCurrentIndex(0);
+        });
+    // Tab leaves a memo (a tab character is no clerk's input here).
+    for (auto* m : findChildren<QPlainTextEdit*>())
+        m->setTabChangesFocus(true);
     l.aoMudarItens = [this] { mostraItens(); };
     mostraItens();
 }
@@ -221,10 +239,16 @@ void FormCabecalhoItens::mostraItens()
     RotuloTotal->setText(l.textoTotal().trimmed());
     BotaoGravar->setVisible(!pagina);
     BotaoCancelar->setVisible(!pagina);
-    mostraEstado();
     if (pagina && !ed && !GradeItens->hasFocus() && !BotaoIncItem->hasFocus() && !BotaoAltItem->hasFocus()
         && !BotaoExcItem->hasFocus() && !BotaoEncerrar->hasFocus())
         BotaoIncItem->setFocus();
+}
+
+QWidget* FormCabecalhoItens::controleFoco()
+{
+    if (logicaItens().mostrandoItens())
+        return BotaoIncItem->isEnabled() ? static_cast<QWidget*>(BotaoIncItem) : nullptr;
+    return FormCadastro::controleFoco();
 }
 
 void FormCabecalhoItens::estadoMudou(bool editando)

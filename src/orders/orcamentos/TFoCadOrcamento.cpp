@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "data/banco.h"
 #include "orders/orcamentos/instalacoes_orcamentos.h"
+#include "orders/orcamentos/tabelas_orcamentos.h"
 #include "print/motor_impressao.h"
 #include "services/registro.h"
 #include "ui/campo_dados.h"
@@ -34,6 +35,8 @@ TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     BtnExportar->setObjectName(QStringLiteral("BtnExportar"));
     BtnExportar->setAutoDefault(false);
     LinhaBotoes->insertWidget(1, BtnExportar);
+    setTabOrder(BotaoIncluir, BtnExportar);
+    setTabOrder(BtnExportar, BotaoAlterar);
     connect(BtnExportar, &QPushButton::clicked, this, [this] { orcamento().exportaPdf(); });
 
     auto* grupo = new QGroupBox(QStringLiteral(" Preço "), ExtrasItem);
@@ -60,9 +63,15 @@ TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
 
     if (auto* cliente = qobject_cast<EditDados*>(controle(QStringLiteral("EdCliente"))))
         connect(cliente, &QLineEdit::editingFinished, this, [this, cliente] {
-            if (!cliente->isModified() || !cliente->gravaTexto())
+            // Enter may have written the code already: a code other than the
+            // one the requester came from is a new choice.
+            if (!logica().editando() || !cliente->gravaTexto())
                 return;
-            orcamento().escolheCliente(int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger()));
+            const int codigo = int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
+            if (codigo == clienteCopiado_)
+                return;
+            clienteCopiado_ = codigo;
+            orcamento().escolheCliente(codigo);
         });
 
     orcamento().abreEmissao = [this](int filial, int numero) {
@@ -73,6 +82,7 @@ TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     };
     // The list names of the branch, read once.
     executaComAviso([&] {
+        garanteTabelasOrcamentos(logica().Tabela.banco());
         QSqlQuery q = logica().Tabela.banco().executa(
             QStringLiteral("SELECT Lista, Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"), {contexto().FilialAtual});
         while (q.next())
@@ -86,6 +96,7 @@ void TFoCadOrcamento::estadoMudou(bool editando)
     FormCabecalhoItens::estadoMudou(editando);
     if (BtnExportar)
         BtnExportar->setVisible(!editando);
+    clienteCopiado_ = editando ? int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger()) : -1;
 }
 
 // ---- the print screen -------------------------------------------------------------

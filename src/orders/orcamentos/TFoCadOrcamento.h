@@ -31,6 +31,9 @@ public:
 
 protected:
     void estadoMudou(bool editando) override;
+
+private:
+    int clienteCopiado_ = -1;
 };
 
 /// The print screen's list, search and options, without a window.

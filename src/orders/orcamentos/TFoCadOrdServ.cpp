@@ -72,6 +72,7 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
     LinhaBotoes->insertWidget(3, Button1);
+    setTabOrder(BotaoExcluir, Button1);
 
     auto* listas = new QHBoxLayout;
     listas->addWidget(new QLabel(QStringLiteral("Listas"), ExtrasItem));
@@ -102,11 +103,14 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
             [this](int i) { ordem().escolheLista(CbxListaPrecoItemOs->itemData(i).toInt()); });
     if (auto* cliente = qobject_cast<EditDados*>(controle(QStringLiteral("EdCodCliente"))))
         connect(cliente, &QLineEdit::editingFinished, this, [this, cliente] {
-            if (!cliente->isModified() || !cliente->gravaTexto())
+            if (!logica().editando() || !cliente->gravaTexto())
                 return;
-            if (!ordem().escolheCliente(int(logica().Tabela[QStringLiteral("Cod_CliFor")].AsInteger())))
+            const int codigo = int(logica().Tabela[QStringLiteral("Cod_CliFor")].AsInteger());
+            if (codigo == clienteCopiado_)
+                return;
+            clienteCopiado_ = codigo;
+            if (codigo > 0 && !ordem().escolheCliente(codigo))
                 dialogos().mostra(QStringLiteral("Cliente nao cadastrado"));
-            mostraEstado();
         });
     ordem().imprime = [this](int filial, int numero) {
         executaComAviso([&] {
@@ -127,6 +131,7 @@ void TFoCadOrdServ::estadoMudou(bool editando)
     FormCabecalhoItens::estadoMudou(editando);
     if (Button1)
         Button1->setVisible(!editando && ordem().permiteGerarPedido());
+    clienteCopiado_ = editando ? int(logica().Tabela[QStringLiteral("Cod_CliFor")].AsInteger()) : -1;
 }
 
 // ---- the print screen --------------------------------------------------------------------

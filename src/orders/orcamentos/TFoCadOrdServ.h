@@ -36,6 +36,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void estadoMudou(bool editando) override;
+
+private:
+    int clienteCopiado_ = -1;
 };
 
 /// The print screen's list (one query joined with the clients) and search.
