@@ -9,6 +9,7 @@
 #include "ui/campo_dados.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 namespace krav {
 
@@ -32,7 +33,51 @@ ConfigCadastro comPaginaItens(ConfigCabecalhoItens& c)
     return r;
 }
 
+std::optional<QVariantList> codigoInteiro(const QString& t)
+{
+    bool ok = false;
+    const int n = t.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QVariantList{n};
+}
+
+std::optional<QVariantList> textoDigitado(const QString& t) { return QVariantList{t}; }
+
 } // namespace
+
+std::vector<OrdemPesquisa> ordensProduto(const QString& codigo, const QString& nome, const QString& referencia)
+{
+    std::vector<OrdemPesquisa> r{{codigo, QString(), QString(), codigoInteiro, {}},
+                                 {nome, QStringLiteral("Nome"), QString(), textoDigitado, {}}};
+    if (!referencia.isEmpty())
+        r.push_back({referencia, QStringLiteral("referencia do produto"), QString(), textoDigitado, {}});
+    return r;
+}
+
+bool CabecalhoItensLogica::copiaCliente(int codigo, const std::vector<std::pair<QString, QString>>& campos)
+{
+    if (!editando() || codigo <= 0)
+        return false;
+    bool achou = false;
+    executaComAviso([&] {
+        QStringList colunas;
+        for (const auto& [doCliente, doCabecalho] : campos)
+            colunas << doCliente;
+        QSqlQuery q = Tabela.banco().executa(
+            QStringLiteral("SELECT %1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?").arg(colunas.join(QLatin1Char(','))),
+            {filialDocumento(), codigo});
+        if (!q.next())
+            return;
+        achou = true;
+        for (int i = 0; i < int(campos.size()); ++i) {
+            Field& f = Tabela[campos[size_t(i)].second];
+            const QString v = q.value(i).toString().trimmed();
+            f.SetAsString(f.Size() > 0 ? v.left(f.Size()) : v);
+        }
+    });
+    return achou;
+}
 
 CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banco)
     : CadastroLogica(comPaginaItens(cfg), banco), cfgItens_(std::move(cfg))

@@ -107,6 +107,11 @@ struct ConfigCabecalhoItens {
     int tentativasNumero = 10;
 };
 
+/// The product list's orders: "Codigo" (the key, a whole number; other text
+/// is no search), "Nome" (index "Nome") and, with `referencia`,
+/// "Referencia" (index "referencia do produto"); captions as given.
+std::vector<OrdemPesquisa> ordensProduto(const QString& codigo, const QString& nome, const QString& referencia = {});
+
 class CabecalhoItensLogica : public CadastroLogica {
 public:
     explicit CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banco = nullptr);
@@ -162,6 +167,11 @@ public:
     Moeda total() const { return total_; }
     /// "%14.2n".
     QString textoTotal() const;
+
+    /// The client `codigo` of the documents' branch chosen on the header:
+    /// each (client field, header field) pair copied, cut to the header
+    /// field's size; false when there is no such client.
+    bool copiaCliente(int codigo, const std::vector<std::pair<QString, QString>>& campos);
 
     /// Told when the items, the total or the pages change.
     std::function<void()> aoMudarItens;

@@ -31,17 +31,6 @@ std::optional<QVariantList> numeroOuFilial(const QString& t)
     return ok ? QVariantList{n} : QVariantList{};
 }
 
-std::optional<QVariantList> textoDigitado(const QString& t) { return QVariantList{t}; }
-
-std::optional<QVariantList> codigoProduto(const QString& t)
-{
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QVariantList{n};
-}
-
 } // namespace
 
 ConfigCabecalhoItens configOrcamento()
@@ -61,9 +50,10 @@ ConfigCabecalhoItens configOrcamento()
     h.enterProximoControle = true;
     h.tituloLista = QStringLiteral("Lista");
     h.paginas = {{QStringLiteral("Orçamento"), {}}};
+    const auto texto = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t}; };
     h.ordens = {{QStringLiteral("Nº Orçamento"), QString(), QStringLiteral("Pesquizar por"), numeroOuFilial, {}},
-                {QStringLiteral("Nome Solicitante"), QStringLiteral("KNome_Solic"), QStringLiteral("Pesquizar por"), textoDigitado, {}},
-                {QStringLiteral("Fone Solicitante"), QStringLiteral("KFone_Solic"), QStringLiteral("Pesquizar por"), textoDigitado, {}}};
+                {QStringLiteral("Nome Solicitante"), QStringLiteral("KNome_Solic"), QStringLiteral("Pesquizar por"), texto, {}},
+                {QStringLiteral("Fone Solicitante"), QStringLiteral("KFone_Solic"), QStringLiteral("Pesquizar por"), texto, {}}};
     auto& cs = h.campos;
     const bool obsAntes = instalacoes::observacaoAntesDoFone(inst);
     {
@@ -139,9 +129,7 @@ ConfigCabecalhoItens configOrcamento()
                     {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição")}};
     c.tabelaProdutos = QStringLiteral("Estproma");
     c.filtroProdutos = QStringLiteral("SITUACAO = '1'");
-    c.ordensProduto = {{QStringLiteral("Codigo"), QString(), QString(), codigoProduto, {}},
-                       {QStringLiteral("Nome"), QStringLiteral("Nome"), QString(), textoDigitado, {}},
-                       {QStringLiteral("Referencia"), QStringLiteral("referencia do produto"), QString(), textoDigitado, {}}};
+    c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
     c.ordemProdutoInicial = 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Codigo")},
                         {QStringLiteral("NOME1"), QStringLiteral("Descrição")},
@@ -273,17 +261,8 @@ bool OrcamentoLogica::escolheCliente(int codigo)
     const bool fornecedor = instalacoes::documentoDeFornecedor(contexto().FatModNf);
     if ((codigo >= 950000) != fornecedor)
         return false;
-    bool achou = false;
-    executaComAviso([&] {
-        QSqlQuery q = Tabela.banco().executa(QStringLiteral("SELECT NOME, TELEFONE1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                                             {contexto().FilialAtual, codigo});
-        if (!q.next())
-            return;
-        achou = true;
-        Tabela[QStringLiteral("Nome_Solic")].SetAsString(q.value(0).toString().trimmed().left(40));
-        Tabela[QStringLiteral("Fone_Solic")].SetAsString(q.value(1).toString().trimmed().left(15));
-    });
-    return achou;
+    return copiaCliente(codigo, {{QStringLiteral("NOME"), QStringLiteral("Nome_Solic")},
+                                 {QStringLiteral("TELEFONE1"), QStringLiteral("Fone_Solic")}});
 }
 
 QString OrcamentoLogica::nomeArquivoPdf(int numero)

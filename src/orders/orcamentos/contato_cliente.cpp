@@ -17,17 +17,6 @@ namespace {
 
 ContatoClienteLogica& contatos(CabecalhoItensLogica& l) { return static_cast<ContatoClienteLogica&>(l); }
 
-std::optional<QVariantList> codigoProduto(const QString& t)
-{
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QVariantList{n};
-}
-
-std::optional<QVariantList> textoDigitado(const QString& t) { return QVariantList{t}; }
-
 } // namespace
 
 ConfigCabecalhoItens configContatoCliente()
@@ -79,8 +68,7 @@ ConfigCabecalhoItens configContatoCliente()
                       {QStringLiteral("Descricao"), QStringLiteral("Descrição")}};
     c.camposItem = {{QStringLiteral("Observacoes"), QStringLiteral("Observações")}};
     c.tabelaProdutos = QStringLiteral("Estproma");
-    c.ordensProduto = {{QStringLiteral("Código"), QString(), QString(), codigoProduto, {}},
-                       {QStringLiteral("Descrição"), QStringLiteral("Nome"), QString(), textoDigitado, {}}};
+    c.ordensProduto = ordensProduto(QStringLiteral("Código"), QStringLiteral("Descrição"));
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")}, {QStringLiteral("NOME1"), QStringLiteral("Descrição")}};
     c.preencheAoGravar = true;
     c.preencheItem = [](CabecalhoItensLogica&, Table& i, Table& p) {

@@ -287,27 +287,34 @@ void escreveOrcamentoTexto(MotorImpressao& m, const DadosOrcamento& d, const Opc
     }
 }
 
-bool ImprimeOrcamentoTexto(MotorImpressao& m, Banco& b, int filial, int numero, const OpcoesEmissaoOrcamento& o)
+bool executaDocumentoTexto(MotorImpressao& m, int altura, const std::function<void()>& escreve,
+                           const std::function<void()>& depoisConfiguracao)
 {
-    DadosOrcamento d;
-    if (!d.le(b, filial, numero))
-        return false;
-    // The set-up dialog's choices stand whether it was closed with OK or not.
     m.SelecionaTipoImpressao();
+    if (depoisConfiguracao)
+        depoisConfiguracao();
     m.NumeroPagina = 1;
-    m.QtdLinhasPagina = o.meiaPagina ? 33 : m.LinhasPorPagina;
+    m.QtdLinhasPagina = altura > 0 ? altura : m.LinhasPorPagina;
     m.QtdColunasPagina = 80;
     m.LinhaAtual = 1;
     if (!m.AbreSaidaImpressao())
         return false;
     m.LimpaPagina();
-    escreveOrcamentoTexto(m, d, o);
+    escreve();
     m.FechaSaidaImpressao();
     if (m.falhou()) {
         dialogos().erro(m.erroSaida());
         return false;
     }
     return true;
+}
+
+bool ImprimeOrcamentoTexto(MotorImpressao& m, Banco& b, int filial, int numero, const OpcoesEmissaoOrcamento& o)
+{
+    DadosOrcamento d;
+    if (!d.le(b, filial, numero))
+        return false;
+    return executaDocumentoTexto(m, o.meiaPagina ? 33 : 0, [&] { escreveOrcamentoTexto(m, d, o); });
 }
 
 } // namespace krav

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace krav {
@@ -59,6 +60,13 @@ struct OpcoesEmissaoOrcamento {
     bool comAssinatura = false; ///< kept for the screen; the print reads it not
     int instalacao = 0;
 };
+
+/// One text document: the set-up dialog (its choices stand whether closed
+/// with OK or not), `depoisConfiguracao` (a further question), page 1 of
+/// `altura` rows by 80 columns, the output opened, `escreve`, the output
+/// closed. False when the output could not be opened or failed (told).
+bool executaDocumentoTexto(MotorImpressao& m, int altura, const std::function<void()>& escreve,
+                           const std::function<void()>& depoisConfiguracao = {});
 
 /// The item line's value: quantity x unit price to four decimals.
 Moeda valorItemOrcamento(double quantidade, double preco);

@@ -471,29 +471,22 @@ bool ImprimeOrdemServico(MotorImpressao& m, Banco& b, int filial, int numero, in
         return false;
     }
     const bool modelo8 = instalacoes::formaOrdemServicoModelo8(inst);
-    m.SelecionaTipoImpressao();
-    if (!modelo8)
-        m.PerguntaQtdCopias(2);
-    m.NumeroPagina = 1;
-    m.QtdLinhasPagina = modelo8 ? 65 : 66;
-    m.QtdColunasPagina = 80;
-    m.LinhaAtual = 1;
-    if (!m.AbreSaidaImpressao())
-        return false;
-    m.LimpaPagina();
-    if (modelo8) {
-        const QString email = emailSuporteOrdemServico();
-        escreveOrdemServicoModelo8(m, d, email);
-        if (dialogos().confirma(QStringLiteral("Imprimir comprovante de entrega ?")) == Botao::Sim)
-            escreveComprovanteEntrega(m, d, email);
-    } else
-        escreveOrdemServicoGeral(m, d, inst, m.QuantidadeCopias);
-    m.FechaSaidaImpressao();
-    if (m.falhou()) {
-        dialogos().erro(m.erroSaida());
-        return false;
-    }
-    return true;
+    const auto copias = [&] {
+        if (!modelo8)
+            m.PerguntaQtdCopias(2);
+    };
+    return executaDocumentoTexto(
+        m, modelo8 ? 65 : 66,
+        [&] {
+            if (modelo8) {
+                const QString email = emailSuporteOrdemServico();
+                escreveOrdemServicoModelo8(m, d, email);
+                if (dialogos().confirma(QStringLiteral("Imprimir comprovante de entrega ?")) == Botao::Sim)
+                    escreveComprovanteEntrega(m, d, email);
+            } else
+                escreveOrdemServicoGeral(m, d, inst, m.QuantidadeCopias);
+        },
+        copias);
 }
 
 // ---- the print screen's half page -----------------------------------------------------
@@ -588,21 +581,7 @@ bool ImprimeEmissaoOrdemServico(MotorImpressao& m, Banco& b, int filial, int num
     DadosOrdemServico d;
     if (!d.le(b, filial, numero))
         return false;
-    m.SelecionaTipoImpressao();
-    m.NumeroPagina = 1;
-    m.QtdLinhasPagina = 33;
-    m.QtdColunasPagina = 80;
-    m.LinhaAtual = 1;
-    if (!m.AbreSaidaImpressao())
-        return false;
-    m.LimpaPagina();
-    escreveOrdemServicoEmissao(m, d, inst, copias);
-    m.FechaSaidaImpressao();
-    if (m.falhou()) {
-        dialogos().erro(m.erroSaida());
-        return false;
-    }
-    return true;
+    return executaDocumentoTexto(m, 33, [&] { escreveOrdemServicoEmissao(m, d, inst, copias); });
 }
 
 // ---- the list of a period -----------------------------------------------------------

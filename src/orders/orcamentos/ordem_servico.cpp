@@ -22,17 +22,6 @@ namespace {
 
 OrdemServicoLogica& os(CabecalhoItensLogica& l) { return static_cast<OrdemServicoLogica&>(l); }
 
-std::optional<QVariantList> textoDigitado(const QString& t) { return QVariantList{t}; }
-
-std::optional<QVariantList> codigoProduto(const QString& t)
-{
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QVariantList{n};
-}
-
 const QString kLista = QStringLiteral(
     "SELECT o.Filial, o.Num_OS, o.Data_Cad, o.Num_Pedido, o.Ficha_Entr, o.Cod_CliFor, c.NOME, c.TELEFONE1, o.Data_Exec"
     "  FROM OrdSer_C o"
@@ -83,6 +72,11 @@ ConfigCabecalhoItens configOrdemServico()
         e.posicaoGrade = 0;
     }
     {
+        auto& e = campo(cs, "Data_Cad", "EdData", "Data", pg);
+        e.tipo = TipoControle::Data;
+        e.posicaoGrade = 5;
+    }
+    {
         auto& e = campo(cs, "Cod_CliFor", "EdCodCliente", fornecedor ? "Cód.Fornecedor" : "Cód.Cliente", pg);
         e.tituloGrade = fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
         e.posicaoGrade = 1;
@@ -90,11 +84,6 @@ ConfigCabecalhoItens configOrdemServico()
     cs.push_back(colunaGrade(QStringLiteral("NOME"), 2, QStringLiteral("Nome")));
     cs.push_back(colunaGrade(QStringLiteral("TELEFONE1"), 3, QStringLiteral("Fone Cliente")));
     cs.push_back(colunaGrade(QStringLiteral("Ficha_Entr"), 4, QStringLiteral("Ficha Entr.")));
-    {
-        auto& e = campo(cs, "Data_Cad", "EdData", "Data", pg);
-        e.tipo = TipoControle::Data;
-        e.posicaoGrade = 5;
-    }
     cs.push_back(colunaGrade(QStringLiteral("Num_Pedido"), 6, QStringLiteral("Pedido")));
     cs.push_back(colunaGrade(QStringLiteral("Data_Exec"), 7, QStringLiteral("Data Exec")));
     campo(cs, "Nome_Clifor", "EdNomeCliente", fornecedor ? "Fornecedor" : "Cliente", pg);
@@ -191,9 +180,7 @@ ConfigCabecalhoItens configOrdemServico()
                     {QStringLiteral("Preco_Unit"), QStringLiteral("Preço Unitário")},
                     {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição")}};
     c.tabelaProdutos = QStringLiteral("Estproma");
-    c.ordensProduto = {{QStringLiteral("Codigo"), QString(), QString(), codigoProduto, {}},
-                       {QStringLiteral("Nome"), QStringLiteral("Nome"), QString(), textoDigitado, {}},
-                       {QStringLiteral("Referencia"), QStringLiteral("referencia do produto"), QString(), textoDigitado, {}}};
+    c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
     c.ordemProdutoInicial = fornecedor ? 2 : 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                         {QStringLiteral("NOME1"), QStringLiteral("Descrição")},
@@ -315,19 +302,8 @@ bool OrdemServicoLogica::pesquisaLista(const QString& texto)
 
 bool OrdemServicoLogica::escolheCliente(int codigo)
 {
-    if (!editando() || codigo <= 0)
-        return false;
-    bool achou = false;
-    executaComAviso([&] {
-        QSqlQuery q = Tabela.banco().executa(QStringLiteral("SELECT NOME, NOM_CONTAT FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                                             {contexto().FilialAtual, codigo});
-        if (!q.next())
-            return;
-        achou = true;
-        Tabela[QStringLiteral("Nome_Clifor")].SetAsString(q.value(0).toString().trimmed().left(45));
-        Tabela[QStringLiteral("Contato")].SetAsString(q.value(1).toString().trimmed().left(20));
-    });
-    return achou;
+    return copiaCliente(codigo, {{QStringLiteral("NOME"), QStringLiteral("Nome_Clifor")},
+                                 {QStringLiteral("NOM_CONTAT"), QStringLiteral("Contato")}});
 }
 
 void OrdemServicoLogica::escolheLista(int lista)
