@@ -113,7 +113,11 @@ ConfigCabecalhoItens configOrcamento()
         auto& e = acrescentaCampo(cs, "Observacao", "EdObservacao", "Observacao");
         e.posicaoGrade = obsAntes ? 3 : 4;
     }
-    acrescentaCampo(cs, "Observacao2", "MeOutras", "Outras Informações").tipo = TipoControle::Memo;
+    {
+        auto& e = acrescentaCampo(cs, "Observacao2", "MeOutras", "Outras Informações");
+        e.tipo = TipoControle::Memo;
+        e.buffer = true; // a memo is written by the save
+    }
 
     c.campoNumero = QStringLiteral("Num_Orcam");
     c.itens.tabela = QStringLiteral("Orcam_I");

@@ -53,7 +53,11 @@ ConfigCabecalhoItens configContatoCliente()
         e.tituloGrade = QStringLiteral("Próx.Contato");
         e.posicaoGrade = 3;
     }
-    acrescentaCampo(cs, "Observacoes", "MeObservacoes", "Observações").tipo = TipoControle::Memo;
+    {
+        auto& e = acrescentaCampo(cs, "Observacoes", "MeObservacoes", "Observações");
+        e.tipo = TipoControle::Memo;
+        e.buffer = true; // a memo is written by the save
+    }
 
     c.campoNumero = QStringLiteral("NumContato");
     c.filialFixa = FilialContatos;

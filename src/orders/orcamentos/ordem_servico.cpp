@@ -103,8 +103,16 @@ ConfigCabecalhoItens configOrdemServico()
     }
     campo(cs, "End_Clifor", "EdEndereco", "Endereço", pg);
     campo(cs, "CPF_Clifor", "EdCpf", "CPF", pg);
-    campo(cs, "Serv_Solic", "MeServSolic", "Serv.Solicitado", pg).tipo = TipoControle::Memo;
-    campo(cs, "Serv_Exec", "MeServExec", "Serv.Executado", pg).tipo = TipoControle::Memo;
+    {
+        auto& e = campo(cs, "Serv_Solic", "MeServSolic", "Serv.Solicitado", pg);
+        e.tipo = TipoControle::Memo;
+        e.buffer = true; // a memo is written by the save
+    }
+    {
+        auto& e = campo(cs, "Serv_Exec", "MeServExec", "Serv.Executado", pg);
+        e.tipo = TipoControle::Memo;
+        e.buffer = true; // a memo is written by the save
+    }
     campo(cs, "Data_Exec", "EdDataExec", "Data Execução", pg).tipo = TipoControle::Data;
     campo(cs, "Nome_Exec", "EdExecutante", "Executante", pg).mesmaLinha = true;
     campo(cs, "Vlr_Servico", "EdVlrServico", "Valor Serviços", pg).formato = QStringLiteral("####,##0.00");
@@ -164,6 +172,7 @@ ConfigCabecalhoItens configOrdemServico()
     {
         auto& e = campo(cs, "Ref_Endereco", "MeRefEndereco", "Referências do Endereço", cp);
         e.tipo = TipoControle::Memo;
+        e.buffer = true; // a memo is written by the save
         e.visivel = outros;
     }
 

@@ -10,7 +10,10 @@
 #include "print/relatorio_grafico.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
 
 using namespace krav;
@@ -433,6 +436,27 @@ TEST_P(Orcamentos, OrcamentoGraficoEPdf)
     defineAbridorEndereco(antes);
     EXPECT_FALSE(QFile::exists(arquivo));
     EXPECT_TRUE(QFile::exists(alheio));
+}
+
+/// The window: the header typed in its controls, the memo included, is
+/// what "Gravar" saves; "Itens" shows the items' page in the header's place.
+TEST_P(Orcamentos, JanelaGravaOQueFoiDigitado)
+{
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->logica().BotaoIncluirClick());
+    auto* memo = w->findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    memo->setPlainText("ENTREGA EM DUAS VEZES");
+    w->BotaoItens->click();
+    EXPECT_TRUE(w->logicaItens().mostrandoItens());
+    EXPECT_TRUE(w->PaginaItens->isVisible());
+    w->BotaoEncerrar->click();
+    EXPECT_FALSE(w->logica().editando());
+    EXPECT_EQ(banco().escalar("SELECT Observacao2 FROM Orcam_C WHERE Num_Orcam = 1").toString(), "ENTREGA EM DUAS VEZES");
+    w->close();
+    QCoreApplication::processEvents();
 }
 
 KRAV_NOS_DOIS_MOTORES(Orcamentos);
