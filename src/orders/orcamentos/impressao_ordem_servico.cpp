@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace krav {
 
@@ -601,24 +602,20 @@ void escreveRelacaoOrdensServico(MotorImpressao& m, Banco& b, int filial, const 
     else if (tipo == TipoRelacaoOrdens::Faturadas)
         sql += QStringLiteral(" AND o.Data_Fatura IS NOT NULL");
     sql += QStringLiteral(" ORDER BY o.Data_Cad, o.Num_OS, i.Num_Item");
-    QSqlQuery q(b.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw ErroBanco(q.lastError().text());
-    q.addBindValue(filial);
-    q.addBindValue(b.paraMotor(inicio, TipoCampo::Date));
-    q.addBindValue(b.paraMotor(fim, TipoCampo::Date));
-    if (!q.exec())
-        throw ErroBanco(q.lastError().text());
-
+    // One row per item (an order without items reads one row with none).
+    struct Linha {
+        int numero = 0, cliente = 0;
+        QDate data, fatura;
+        QString nome;
+        double servicos = 0;
+        bool temItem = false;
+        double quantidade = 0, preco = 0;
+    };
     const QString titulo = QStringLiteral("RELATORIO DE ORDENS DE SERVICO");
     const QString subtitulo = QStringLiteral("PERIODO: ") + DateToStr(inicio) + QStringLiteral(" A ") + DateToStr(fim);
     Moeda totalServicos, totalPecas;
     bool algum = false;
-    int atual = -1;
-    QDate data, fatura;
-    int cliente = 0;
-    QString nome;
+    Linha atual;
     Moeda servicos, pecas;
     const auto escreve = [&] {
         ++m.LinhaAtual;
@@ -630,32 +627,70 @@ void escreveRelacaoOrdensServico(MotorImpressao& m, Banco& b, int filial, const 
             ++m.LinhaAtual;
         }
         const int r = m.LinhaAtual;
-        m.ImprimeTextoPosicao(r, 1, Format(QStringLiteral("%6.6d"), {atual}));
-        m.ImprimeTextoPosicao(r, 9, DateToStr(data));
-        m.ImprimeTextoPosicao(r, 21, Format(QStringLiteral("%6.6d"), {cliente}) + QStringLiteral(" - ") + nome);
+        m.ImprimeTextoPosicao(r, 1, Format(QStringLiteral("%6.6d"), {atual.numero}));
+        m.ImprimeTextoPosicao(r, 9, DateToStr(atual.data));
+        m.ImprimeTextoPosicao(r, 21, Format(QStringLiteral("%6.6d"), {atual.cliente}) + QStringLiteral(" - ") + atual.nome);
         m.ImprimeTextoPosicao(r, 72, Format(QStringLiteral("%12.2n"), {servicos}));
         m.ImprimeTextoPosicao(r, 86, Format(QStringLiteral("%12.2n"), {pecas}));
-        if (fatura.isValid())
-            m.ImprimeTextoPosicao(r, 100, DateToStr(fatura));
+        if (atual.fatura.isValid())
+            m.ImprimeTextoPosicao(r, 100, DateToStr(atual.fatura));
         totalServicos += servicos;
         totalPecas += pecas;
     };
-    while (q.next()) {
-        const int n = q.value(0).toInt();
-        if (n != atual || !algum) {
+    // `cabecalho` fills the order's fields only when a new order starts.
+    const auto linha = [&](int numero, const std::function<void(Linha&)>& cabecalho, bool temItem, double q, double p) {
+        if (numero != atual.numero || !algum) {
             if (algum)
                 escreve();
             algum = true;
-            atual = n;
-            data = Banco::doMotor(q.value(1), TipoCampo::Date).toDate();
-            cliente = q.value(2).toInt();
-            nome = q.value(3).toString().trimmed();
-            servicos = Moeda::deDouble(q.value(4).toDouble());
-            fatura = Banco::doMotor(q.value(5), TipoCampo::Date).toDate();
+            atual = Linha();
+            atual.numero = numero;
+            cabecalho(atual);
+            servicos = Moeda::deDouble(atual.servicos);
             pecas = Moeda();
         }
-        if (!q.value(6).isNull())
-            pecas += Moeda::deDouble(Moeda::deDouble(q.value(6).toDouble()).paraDouble() * q.value(7).toDouble());
+        if (temItem)
+            pecas += Moeda::deDouble(Moeda::deDouble(q).paraDouble() * p);
+    };
+    const QVariantList valores{filial, b.paraMotor(inicio, TipoCampo::Date), b.paraMotor(fim, TipoCampo::Date)};
+    if (b.sqlite()) {
+        // The C API's rows straight, a month's items being many.
+        const auto data = [](sqlite3_stmt* st, int c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return t ? Banco::doMotor(QString::fromLatin1(t), TipoCampo::Date).toDate() : QDate();
+        };
+        b.consultaSqlite(sql, valores, [&](sqlite3_stmt* st) {
+            linha(
+                sqlite3_column_int(st, 0),
+                [&](Linha& l) {
+                    l.data = data(st, 1);
+                    l.cliente = sqlite3_column_int(st, 2);
+                    l.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).trimmed();
+                    l.servicos = sqlite3_column_double(st, 4);
+                    l.fatura = data(st, 5);
+                },
+                sqlite3_column_type(st, 6) != SQLITE_NULL, sqlite3_column_double(st, 6), sqlite3_column_double(st, 7));
+        });
+    } else {
+        QSqlQuery q(b.db());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw ErroBanco(q.lastError().text());
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw ErroBanco(q.lastError().text());
+        while (q.next())
+            linha(
+                q.value(0).toInt(),
+                [&](Linha& l) {
+                    l.data = Banco::doMotor(q.value(1), TipoCampo::Date).toDate();
+                    l.cliente = q.value(2).toInt();
+                    l.nome = q.value(3).toString().trimmed();
+                    l.servicos = q.value(4).toDouble();
+                    l.fatura = Banco::doMotor(q.value(5), TipoCampo::Date).toDate();
+                },
+                !q.value(6).isNull(), q.value(6).toDouble(), q.value(7).toDouble());
     }
     if (!algum)
         return;
