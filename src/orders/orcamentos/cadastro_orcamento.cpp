@@ -119,21 +119,8 @@ ConfigCabecalhoItens configOrcamento()
         e.buffer = true; // a memo is written by the save
     }
 
-    c.campoNumero = QStringLiteral("Num_Orcam");
-    c.itens.tabela = QStringLiteral("Orcam_I");
-    c.itens.camposMestre = {QStringLiteral("Filial"), QStringLiteral("Num_Orcam")};
-    c.itens.campoOrdinal = QStringLiteral("Num_Item");
-    c.colunasItens = {{QStringLiteral("Num_Item"), QStringLiteral("Item")},
-                      {QStringLiteral("Cod_Reduz"), QStringLiteral("Cod.Prod.")},
-                      {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição Produto")},
-                      {QStringLiteral("Quantidade"), QStringLiteral("Quantidade")},
-                      {QStringLiteral("Preco_Unit"), QStringLiteral("Preco Un.")}};
-    c.camposItem = {{QStringLiteral("Quantidade"), QStringLiteral("Quantidade")},
-                    {QStringLiteral("Preco_Unit"), QStringLiteral("Preço")},
-                    {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição")}};
-    c.tabelaProdutos = QStringLiteral("Estproma");
+    itensDeProdutos(c, QStringLiteral("Orcam_I"), QStringLiteral("Num_Orcam"), QStringLiteral("Preço"));
     c.filtroProdutos = QStringLiteral("SITUACAO = '1'");
-    c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
     c.ordemProdutoInicial = 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Codigo")},
                         {QStringLiteral("NOME1"), QStringLiteral("Descrição")},

@@ -35,11 +35,6 @@ double valorNum(const QSqlQuery& q, const char* campo)
 
 const QString kRegua = QStringLiteral("--+-------+------+-----------------------------------------+---------+----------");
 
-void centraliza(MotorImpressao& m, int linha, const QString& t)
-{
-    m.ImprimeTextoPosicao(linha, (80 - int(t.size())) / 2 + 1, t);
-}
-
 /// Item heading from `linha`: "ITENS", rule, captions, rule.
 void cabecalhoItens(MotorImpressao& m, int linha, int instalacao)
 {
@@ -60,6 +55,23 @@ void imprimeCopias(MotorImpressao& m, int copias)
 }
 
 } // namespace
+
+void centralizaTexto(MotorImpressao& m, int linha, const QString& t)
+{
+    m.ImprimeTextoPosicao(linha, (80 - int(t.size())) / 2 + 1, t);
+}
+
+QString FilialImpressao::cidadeEstadoFone(bool comFax) const
+{
+    QString r = cidade;
+    if (!estado.isEmpty())
+        r += QStringLiteral(" - ") + estado;
+    if (!fone.isEmpty())
+        r += QStringLiteral(" - Fone:") + fone;
+    if (comFax && !fax.isEmpty())
+        r += QStringLiteral(" - Fax:") + fax;
+    return r;
+}
 
 FilialImpressao FilialImpressao::le(Banco& b, int filial)
 {
@@ -165,20 +177,13 @@ void escreveOrcamentoTexto(MotorImpressao& m, const DadosOrcamento& d, const Opc
     const FilialImpressao& f = d.empresa;
 
     // Letterhead: L is its last row.
-    centraliza(m, 1, f.nome);
-    QString cidade = f.cidade;
-    if (!f.estado.isEmpty())
-        cidade += QStringLiteral(" - ") + f.estado;
-    if (!f.fone.isEmpty())
-        cidade += QStringLiteral(" - Fone:") + f.fone;
-    if (!f.fax.isEmpty())
-        cidade += QStringLiteral(" - Fax:") + f.fax;
-    centraliza(m, 2, cidade);
+    centralizaTexto(m, 1, f.nome);
+    centralizaTexto(m, 2, f.cidadeEstadoFone(true));
     int L = 2;
     if (!f.email.isEmpty())
-        centraliza(m, ++L, QStringLiteral("Email: ") + f.email);
+        centralizaTexto(m, ++L, QStringLiteral("Email: ") + f.email);
 
-    centraliza(m, L + 2,
+    centralizaTexto(m, L + 2,
                (instalacoes::tituloKits(inst) ? QStringLiteral("KITS  Nr: ") : QStringLiteral("ORCAMENTO  Nr: "))
                    + QString::number(d.numero));
     m.ImprimeTextoPosicao(L + 4, 36, DateToStr(d.dataCad));

@@ -21,7 +21,13 @@ struct FilialImpressao {
     QString nome, endereco, numero, bairro, cidade, estado, cep, fone, fax, email;
     /// Reads the branch row (empty fields when it is missing).
     static FilialImpressao le(Banco& b, int filial);
+    /// The letterhead's city row: city, then " - " state, " - Fone:" phone
+    /// and (with `comFax`) " - Fax:" fax, each only when not empty.
+    QString cidadeEstadoFone(bool comFax) const;
 };
+
+/// Writes `t` centred on an 80-column row: from column trunc((80 - size) / 2) + 1.
+void centralizaTexto(MotorImpressao& m, int linha, const QString& t);
 
 struct ItemOrcamentoImpressao {
     int item = 0;

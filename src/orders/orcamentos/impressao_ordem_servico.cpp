@@ -24,11 +24,6 @@ const QString C = QStringLiteral("|It| Quant.|  Cod.| Descricao                 
 const QString C113Tela = QStringLiteral("|It| Quant.|Referencia       Descricao                    |Preco Un.|     Total|");
 const QString C113Emissao = QStringLiteral("|It| Quant.|Referencia        |Descricao                  |Preco Un.|     Total|");
 
-void centraliza(MotorImpressao& m, int linha, const QString& t)
-{
-    m.ImprimeTextoPosicao(linha, (80 - int(t.size())) / 2 + 1, t);
-}
-
 void linhaBranca(MotorImpressao& m, int linha, bool modelo113)
 {
     for (int c : {1, 4, 12, modelo113 ? 29 : 19, 59, 69, 80})
@@ -129,12 +124,7 @@ void escreveOrdemServicoGeral(MotorImpressao& m, const DadosOrdemServico& d, int
     const FilialImpressao& f = d.empresa;
     m.ImprimeTextoPosicao(1, 30, QStringLiteral("ORDEM DE SERVICO Nr: ") + QString::number(d.numero));
     m.ImprimeTextoPosicao(2, 1, f.nome);
-    QString cidade = f.cidade;
-    if (!f.estado.isEmpty())
-        cidade += QStringLiteral(" - ") + f.estado;
-    if (!f.fone.isEmpty())
-        cidade += QStringLiteral(" - Fone:") + f.fone;
-    m.ImprimeTextoPosicao(3, 1, cidade);
+    m.ImprimeTextoPosicao(3, 1, f.cidadeEstadoFone(false));
     if (!f.fax.isEmpty())
         m.ImprimeTextoPosicao(3, 49, QStringLiteral("Fax:") + f.fax);
     if (!f.email.isEmpty())
@@ -299,10 +289,10 @@ void escreveOrdemServicoGeral(MotorImpressao& m, const DadosOrdemServico& d, int
 void escreveOrdemServicoModelo8(MotorImpressao& m, const DadosOrdemServico& d, const QString& emailSuporte)
 {
     const FilialImpressao& f = d.empresa;
-    centraliza(m, 1, f.nome);
-    centraliza(m, 2, QString(f.nome.size(), QLatin1Char('-')));
-    centraliza(m, 3, f.endereco + QStringLiteral(", ") + f.numero + QStringLiteral(" - ") + f.cidade + QStringLiteral(" - ") + f.estado);
-    centraliza(m, 4, QStringLiteral("Fone: ") + f.fone + QStringLiteral(" - Fax: ") + f.fax + QStringLiteral(" - Email: ") + emailSuporte);
+    centralizaTexto(m, 1, f.nome);
+    centralizaTexto(m, 2, QString(f.nome.size(), QLatin1Char('-')));
+    centralizaTexto(m, 3, f.endereco + QStringLiteral(", ") + f.numero + QStringLiteral(" - ") + f.cidade + QStringLiteral(" - ") + f.estado);
+    centralizaTexto(m, 4, QStringLiteral("Fone: ") + f.fone + QStringLiteral(" - Fax: ") + f.fax + QStringLiteral(" - Email: ") + emailSuporte);
     m.ImprimeTextoPosicao(6, 1, QStringLiteral("\x0E") + QStringLiteral("RQ AT 02 - ORDEM DE SERVICO NR:") + QString::number(d.numero));
     const int origem = d.os.value(QStringLiteral("Origem_OS")).toInt();
     static const char* const origens[] = {"", "Origem: ORCAMENTO", "Origem: GARANTIA", "Origem: CONTRATO DE MANUTENCAO"};
@@ -441,10 +431,10 @@ void escreveComprovanteEntrega(MotorImpressao& m, const DadosOrdemServico& d, co
 {
     const FilialImpressao& f = d.empresa;
     m.LimpaPagina();
-    centraliza(m, 1, f.nome);
-    centraliza(m, 2, f.endereco + QStringLiteral(", ") + f.numero + QStringLiteral(" - ") + f.cidade + QLatin1Char('/') + f.estado
+    centralizaTexto(m, 1, f.nome);
+    centralizaTexto(m, 2, f.endereco + QStringLiteral(", ") + f.numero + QStringLiteral(" - ") + f.cidade + QLatin1Char('/') + f.estado
                          + QStringLiteral(" - Fone:") + f.fone);
-    centraliza(m, 3, emailSuporte);
+    centralizaTexto(m, 3, emailSuporte);
     m.ImprimeTextoPosicao(5, 1, QStringLiteral("\x0E") + QStringLiteral("      ORDEM DE SERVICO NR:") + QString::number(d.numero));
     m.ImprimeTextoPosicao(6, 1, QStringLiteral("Cliente: ") + d.texto("Nome_Clifor"));
     m.ImprimeTextoPosicao(7, 1, QStringLiteral("Data de entrada: ") + DateToStr(d.data("Data_Cad")));
@@ -497,14 +487,9 @@ void escreveOrdemServicoEmissao(MotorImpressao& m, const DadosOrdemServico& d, i
     const bool m113 = instalacoes::documentoDeFornecedor(inst);
     const int altura = m.QtdLinhasPagina;
     const FilialImpressao& f = d.empresa;
-    centraliza(m, 1, f.nome);
-    QString cidade = f.cidade;
-    if (!f.estado.isEmpty())
-        cidade += QStringLiteral(" - ") + f.estado;
-    if (!f.fone.isEmpty())
-        cidade += QStringLiteral(" - Fone:") + f.fone;
-    centraliza(m, 2, cidade);
-    centraliza(m, 4, QStringLiteral("ORDEM DE SERVICO  Nr: ") + QString::number(d.numero));
+    centralizaTexto(m, 1, f.nome);
+    centralizaTexto(m, 2, f.cidadeEstadoFone(false));
+    centralizaTexto(m, 4, QStringLiteral("ORDEM DE SERVICO  Nr: ") + QString::number(d.numero));
     m.ImprimeTextoPosicao(6, 36, DateToStr(d.data("Data_Cad")));
     m.ImprimeTextoPosicao(8, 3, (m113 ? QStringLiteral("Fornecedor : ") : QStringLiteral("Solicitante: ")) + d.doCliente("NOME"));
     m.ImprimeTextoPosicao(8, 58, QStringLiteral("Fone: ") + d.doCliente("TELEFONE1"));

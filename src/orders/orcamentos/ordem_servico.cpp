@@ -176,20 +176,7 @@ ConfigCabecalhoItens configOrdemServico()
         e.visivel = outros;
     }
 
-    c.campoNumero = QStringLiteral("Num_OS");
-    c.itens.tabela = QStringLiteral("OrdSer_I");
-    c.itens.camposMestre = {QStringLiteral("Filial"), QStringLiteral("Num_OS")};
-    c.itens.campoOrdinal = QStringLiteral("Num_Item");
-    c.colunasItens = {{QStringLiteral("Num_Item"), QStringLiteral("Item")},
-                      {QStringLiteral("Cod_Reduz"), QStringLiteral("Cod.Prod.")},
-                      {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição Produto")},
-                      {QStringLiteral("Quantidade"), QStringLiteral("Quantidade")},
-                      {QStringLiteral("Preco_Unit"), QStringLiteral("Preco Un.")}};
-    c.camposItem = {{QStringLiteral("Quantidade"), QStringLiteral("Quantidade")},
-                    {QStringLiteral("Preco_Unit"), QStringLiteral("Preço Unitário")},
-                    {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição")}};
-    c.tabelaProdutos = QStringLiteral("Estproma");
-    c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
+    itensDeProdutos(c, QStringLiteral("OrdSer_I"), QStringLiteral("Num_OS"), QStringLiteral("Preço Unitário"));
     c.ordemProdutoInicial = fornecedor ? 2 : 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                         {QStringLiteral("NOME1"), QStringLiteral("Descrição")},

@@ -3,6 +3,7 @@
 #include "data/banco.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_movped.h"
+#include "ui/cabecalho_itens.h"
 
 namespace krav {
 
@@ -48,6 +49,24 @@ void registraTabelasOrcamentos()
     defineCompacta(QStringLiteral("ContatIt"),
                    "Filial:I;Cod_CliFor:I;NumContato:I;NumItem:I;Cod_Reduz:I;Descricao:S45;Observacoes:M",
                    QStringLiteral("Filial;Cod_CliFor;NumContato;NumItem"));
+}
+
+void itensDeProdutos(ConfigCabecalhoItens& c, const QString& tabela, const QString& campoNumero, const QString& rotuloPreco)
+{
+    c.campoNumero = campoNumero;
+    c.itens.tabela = tabela;
+    c.itens.camposMestre = {QStringLiteral("Filial"), campoNumero};
+    c.itens.campoOrdinal = QStringLiteral("Num_Item");
+    c.colunasItens = {{QStringLiteral("Num_Item"), QStringLiteral("Item")},
+                      {QStringLiteral("Cod_Reduz"), QStringLiteral("Cod.Prod.")},
+                      {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição Produto")},
+                      {QStringLiteral("Quantidade"), QStringLiteral("Quantidade")},
+                      {QStringLiteral("Preco_Unit"), QStringLiteral("Preco Un.")}};
+    c.camposItem = {{QStringLiteral("Quantidade"), QStringLiteral("Quantidade")},
+                    {QStringLiteral("Preco_Unit"), rotuloPreco},
+                    {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição")}};
+    c.tabelaProdutos = QStringLiteral("Estproma");
+    c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
 }
 
 void garanteTabelasOrcamentos(Banco& b)
