@@ -5,6 +5,9 @@
 
 #include "orders/orcamentos/contato_cliente.h"
 #include "orders/orcamentos/impressao_ordem_servico.h"
+#include "orders/orcamentos/TFoCadOrdServ.h"
+
+#include <QLineEdit>
 
 #include <QFile>
 
@@ -236,6 +239,22 @@ TEST_P(ImpressoesOrdemServico, RelacaoDoPeriodo)
     EXPECT_TRUE(l[c + 3].startsWith("    ") && l[c + 3].contains("----"));
     l = imprime(TipoRelacaoOrdens::Faturadas, QDate(2026, 12, 2), QDate(2026, 12, 30));
     EXPECT_TRUE(l.isEmpty());
+}
+
+/// The list's screen: an empty or impossible date is refused with the
+/// conversion message and prints nothing.
+TEST_P(ImpressoesOrdemServico, RelacaoRecusaDataInvalida)
+{
+    ordem(2, 5);
+    for (const char* inicial : {"", "31/02/2026"}) {
+        SCOPED_TRACE(inicial);
+        TfoRelOrdensServico w;
+        w.EdInicial->setText(QString::fromLatin1(inicial));
+        w.EdFinal->setText("31/12/2026");
+        roteiro.mensagem(Casa::contem("is not a valid date"), Botao::Ok);
+        EXPECT_FALSE(w.Button1Click());
+    }
+    EXPECT_TRUE(saida().isEmpty());
 }
 
 // ---- the contact log -------------------------------------------------------------
