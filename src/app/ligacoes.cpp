@@ -15,6 +15,7 @@
 #include "registries/TfoInfCadastrais.h"
 #include "invoicing/inclusao/formularios_fatura.h"
 #include "orders/TfoMovPedidos.h"
+#include "orders/orcamentos/formularios_orcamentos.h"
 #include "invoicing/cupom/impressora_nota.h"
 #include "pos/bibliotecas_ecf.h"
 #include "pos/cupom_itens_ecf.h"
@@ -79,6 +80,7 @@ void ligaAreas()
     registraFormulariosIbge();
     registraFormulariosFatura();
     registraTelaMovPedidos();
+    registraFormulariosOrcamentos();
     // The invoice screen reaches the till's printer only through these.
     impressoraNota().numeroCupom = [] {
         estadoEcf().OperacaoLiberada = true;

@@ -199,6 +199,13 @@
 //                                                 writes; PONTO as for grava
 //                                                 ("grupo:duplicatas"); prints
 //                                                 "feito"
+//   krav_auxiliar gera-pedido-os DIR NUMERO PONTO -> branch 1: "Gerar Pedido" on
+//                                                 service order NUMERO (seller 3,
+//                                                 carrier 0, term 1, replacing
+//                                                 its order); PONTO as for grava;
+//                                                 prints "feito" or "parada"
+//   krav_auxiliar exclui-os DIR NUMERO PONTO   -> deletes service order NUMERO
+//                                                 with its items; as gera-pedido-os
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -222,6 +229,8 @@
 #include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "orders/movpedidos_logica.h"
+#include "orders/orcamentos/ordem_servico.h"
+#include "orders/orcamentos/tabelas_orcamentos.h"
 #include "orders/inclusao_pedido.h"
 #include "orders/faturamento_pedido.h"
 #include "orders/comandos_pedido.h"
@@ -280,6 +289,15 @@ public:
         std::fflush(stdout);
         return Botao::Cancelar;
     }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
+    int executa(QDialog&) override { return 0; }
+};
+
+// Every question answered "Sim" (the service-order station's replacing
+// and deleting questions).
+class SimATudo : public Dialogos {
+public:
+    Botao mensagem(const Pergunta&) override { return Botao::Sim; }
     std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
     int executa(QDialog&) override { return 0; }
 };
@@ -694,6 +712,24 @@ static int executa(const QCoreApplication& app)
             }
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "gera-pedido-os" || a[1] == "exclui-os") {
+            preparaFilial();
+            instalaDialogos(std::make_unique<SimATudo>());
+            registraTabelasOrcamentos();
+            OrdemServicoLogica l;
+            l.autorizaSenha = [](int) { return true; };
+            l.marco = marcoDaEstacao(a[4]);
+            l.escolheGeracao = [](int) { return std::optional<EscolhaGeracaoPedido>(EscolhaGeracaoPedido{3, 0, 1}); };
+            if (!l.FormShow() || !l.Lista()->Locate(QStringLiteral("Filial;Num_OS"), {1, a[3].toInt()})) {
+                std::puts("ausente");
+                return 3;
+            }
+            const bool ok = a[1] == "exclui-os" ? l.BotaoExcluirClick() : l.geraPedido() > 0;
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }

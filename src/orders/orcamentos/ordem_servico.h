@@ -1,0 +1,68 @@
+#pragma once
+// The service-order registry: a configuration of the header-and-items frame
+// over OrdSer_C / OrdSer_I, its list as one bound join with the clients,
+// the print question after a save and the sales order generated from a
+// service order.
+
+#include "ui/cabecalho_itens.h"
+
+#include <functional>
+#include <optional>
+
+namespace krav {
+
+/// What "Gerar Pedido" asks before it writes anything.
+struct EscolhaGeracaoPedido {
+    int vendedor = 0;
+    int transportador = 0;
+    int vencimento = 0;
+};
+
+class OrdemServicoLogica : public CabecalhoItensLogica {
+public:
+    explicit OrdemServicoLogica(Banco* banco = nullptr);
+
+    bool FormShow() override;
+
+    // ---- the list ------------------------------------------------------------
+    /// "Mostra somente não executadas": read by the next rebuild.
+    bool somenteNaoExecutadas = false;
+    /// 0 number, 1 client name, 2 client telephone, 3 entry card.
+    int ordemLista = 0;
+    /// Rebuilds the list (one query bound to the branch).
+    void atualizaLista();
+    void mudaOrdemLista(int i);
+    /// Moves the list to the order of that number (a whole number), or to
+    /// the first row whose name, telephone or card starts with the text.
+    bool pesquisaLista(const QString& texto);
+
+    /// The client's code typed on the header: its name and contact come.
+    bool escolheCliente(int codigo);
+    /// "Listas": the item's price from list 1 to 10 of the product.
+    void escolheLista(int lista);
+    bool permiteGerarPedido() const { return permiteGerarPedido_; }
+    bool listaPrecoHabilitada() const { return listaPrecoHabilitada_; }
+
+    // ---- after a save --------------------------------------------------------
+    /// The print of the saved order ("Confirma emissao" answered yes).
+    std::function<void(int filial, int numero)> imprime;
+
+    // ---- the sales order ----------------------------------------------------
+    /// The seller ("TfoEscolheVendedor", client preselected), the carrier
+    /// and the payment term; nothing when the user gave up. Unset: the
+    /// seller dialog and the first carrier and term in name order.
+    std::function<std::optional<EscolhaGeracaoPedido>(int cliente)> escolheGeracao;
+    /// "Gerar Pedido" on the list's order: every question first, then the
+    /// old order's deletion, the seller's counter, the new order with its
+    /// items and the service order's link in one transaction. The new
+    /// order's number, or 0 when nothing was written.
+    int geraPedido();
+
+private:
+    bool permiteGerarPedido_ = false;
+    bool listaPrecoHabilitada_ = false;
+};
+
+ConfigCabecalhoItens configOrdemServico();
+
+} // namespace krav

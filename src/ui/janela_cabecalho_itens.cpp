@@ -1,0 +1,285 @@
+// The window of the header-and-items frame: the registry window with the
+// items' page in place of the header's while "Itens" is chosen.
+
+#include "ui/cabecalho_itens.h"
+
+#include "ui/edit_dados.h"
+#include "ui/grade_dados.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace krav {
+
+FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> logica, QWidget* parent)
+    : FormCadastro(std::move(logica), parent)
+{
+    CabecalhoItensLogica& l = logicaItens();
+    const ConfigCabecalhoItens& cfg = l.configuracao();
+
+    BotaoItens = new QPushButton(QStringLiteral("Itens"), this);
+    BotaoItens->setObjectName(QStringLiteral("BtnItens"));
+    BotaoItens->setAutoDefault(false);
+    LinhaBotoes->insertWidget(3, BotaoItens);
+    setTabOrder(BotaoExcluir, BotaoItens);
+    setTabOrder(BotaoItens, BotaoGravar);
+    connect(BotaoItens, &QPushButton::clicked, this, [this] { logicaItens().mostraItens(true); });
+
+    PaginaItens = new QWidget(this);
+    PaginaItens->setObjectName(QStringLiteral("PaginaItens"));
+    auto* raiz = new QVBoxLayout(PaginaItens);
+    GradeItens = new GradeDados(PaginaItens);
+    GradeItens->setObjectName(QStringLiteral("DBGridItens"));
+    GradeItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GradeItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList colunas;
+    for (const auto& [campo, titulo] : cfg.colunasItens)
+        colunas << campo;
+    GradeItens->setCampos(colunas);
+    GradeItens->setDataSource(&l.Itens());
+    raiz->addWidget(GradeItens, 1);
+
+    auto* linha = new QHBoxLayout;
+    auto botao = [&](QLayout* onde, const QString& texto, const char* nome) {
+        auto* b = new QPushButton(texto, PaginaItens);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        onde->addWidget(b);
+        return b;
+    };
+    BotaoIncItem = botao(linha, QStringLiteral("Incluir"), "BtnIncItem");
+    BotaoAltItem = botao(linha, QStringLiteral("Alterar"), "BtnAltItem");
+    BotaoExcItem = botao(linha, QStringLiteral("Excluir"), "BtnExcItem");
+    BotaoEncerrar = botao(linha, QStringLiteral("Encerrar"), "BtnEncerrar");
+    linha->addStretch(1);
+    linha->addWidget(new QLabel(QStringLiteral("Total"), PaginaItens));
+    RotuloTotal = new QLabel(PaginaItens);
+    RotuloTotal->setObjectName(QStringLiteral("EdTotal"));
+    RotuloTotal->setFrameShape(QFrame::Panel);
+    RotuloTotal->setMinimumWidth(120);
+    RotuloTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    linha->addWidget(RotuloTotal);
+    raiz->addLayout(linha);
+
+    PainelItem = new QWidget(PaginaItens);
+    PainelItem->setObjectName(QStringLiteral("PainelItem"));
+    auto* painel = new QHBoxLayout(PainelItem);
+    painel->setContentsMargins(0, 0, 0, 0);
+    if (Table* p = l.Produtos()) {
+        auto* coluna = new QVBoxLayout;
+        GradeProdutos = new GradeDados(PainelItem);
+        GradeProdutos->setObjectName(QStringLiteral("DBGridProd"));
+        GradeProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
+        GradeProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QStringList cp;
+        for (const auto& [campo, titulo] : cfg.colunasProduto)
+            cp << campo;
+        GradeProdutos->setCampos(cp);
+        GradeProdutos->setDataSource(p);
+        coluna->addWidget(GradeProdutos, 1);
+        auto* busca = new QHBoxLayout;
+        busca->addWidget(new QLabel(QStringLiteral("Ordem"), PainelItem));
+        ComboOrdemProduto = new QComboBox(PainelItem);
+        ComboOrdemProduto->setObjectName(QStringLiteral("ComboBoxProd"));
+        for (const OrdemPesquisa& o : cfg.ordensProduto)
+            ComboOrdemProduto->addItem(o.item);
+        ComboOrdemProduto->setCurrentIndex(cfg.ordemProdutoInicial);
+        busca->addWidget(ComboOrdemProduto);
+        EdProduto = new QLineEdit(PainelItem);
+        EdProduto->setObjectName(QStringLiteral("EdProduto"));
+        busca->addWidget(EdProduto, 1);
+        coluna->addLayout(busca);
+        painel->addLayout(coluna, 3);
+        connect(ComboOrdemProduto, &QComboBox::currentIndexChanged, this, [this](int i) {
+            logicaItens().mudaOrdemProduto(i);
+            EdProduto->clear();
+        });
+        connect(EdProduto, &QLineEdit::textEdited, this, [this](const QString& t) { logicaItens().pesquisaProduto(t); });
+        EdProduto->installEventFilter(this);
+        connect(GradeProdutos, &QAbstractItemView::doubleClicked, this, [this] { logicaItens().produtoMudou(); });
+        GradeProdutos->installEventFilter(this);
+    }
+    auto* direita = new QVBoxLayout;
+    ExtrasItem = new QWidget(PainelItem);
+    ExtrasItem->setObjectName(QStringLiteral("ExtrasItem"));
+    new QVBoxLayout(ExtrasItem);
+    ExtrasItem->layout()->setContentsMargins(0, 0, 0, 0);
+    direita->addWidget(ExtrasItem);
+    auto* form = new QFormLayout;
+    for (const auto& [campo, rotulo] : cfg.camposItem) {
+        auto* e = new EditDados(PainelItem);
+        e->setObjectName(QStringLiteral("Ed") + campo);
+        e->setDataSource(&l.Itens());
+        e->setDataField(campo);
+        e->installEventFilter(this);
+        form->addRow(rotulo, e);
+        edits_.push_back(e);
+    }
+    direita->addLayout(form);
+    auto* gi = new QHBoxLayout;
+    BotaoGravarItem = botao(gi, QStringLiteral("Gravar"), "BtnGravarItem");
+    BotaoCancelarItem = botao(gi, QStringLiteral("Cancelar"), "BtnCancelarItem");
+    direita->addLayout(gi);
+    direita->addStretch(1);
+    painel->addLayout(direita, 2);
+    raiz->addWidget(PainelItem, 1);
+
+    connect(BotaoIncItem, &QPushButton::clicked, this, [this] {
+        if (logicaItens().incluirItem()) {
+            if (EdProduto) {
+                EdProduto->clear();
+                EdProduto->setFocus();
+            } else if (!edits_.empty())
+                edits_.front()->setFocus();
+        }
+    });
+    connect(BotaoAltItem, &QPushButton::clicked, this, [this] {
+        if (logicaItens().alterarItem()) {
+            if (ComboOrdemProduto) {
+                const QSignalBlocker b(ComboOrdemProduto);
+                ComboOrdemProduto->setCurrentIndex(0);
+            }
+            if (GradeProdutos)
+                GradeProdutos->setFocus();
+            else if (!edits_.empty())
+                edits_.front()->setFocus();
+        }
+    });
+    connect(BotaoExcItem, &QPushButton::clicked, this, [this] { logicaItens().excluirItem(); });
+    connect(BotaoEncerrar, &QPushButton::clicked, this, [this] {
+        logicaItens().mostraItens(false);
+        BotaoGravarClick();
+    });
+    connect(BotaoGravarItem, &QPushButton::clicked, this, [this] {
+        for (EditDados* e : edits_)
+            if (e->isModified() && !e->confirmaTexto())
+                return;
+        const bool novo = logicaItens().itens().modo() == QLatin1String("I");
+        if (logicaItens().gravarItem())
+            (novo ? static_cast<QWidget*>(BotaoIncItem) : GradeItens)->setFocus();
+        else
+            focaRecusado();
+    });
+    connect(BotaoCancelarItem, &QPushButton::clicked, this, [this] {
+        logicaItens().cancelarItem();
+        GradeItens->setFocus();
+    });
+
+    // The items' page takes the place of the empty page the frame made.
+    if (Paginas)
+        for (int i = 1; i < Paginas->count(); ++i)
+            if (Paginas->tabText(i) == cfg.paginaItens) {
+                QWidget* vazia = Paginas->widget(i);
+                Paginas->removeTab(i);
+                vazia->deleteLater();
+                Paginas->insertTab(i, PaginaItens, cfg.paginaItens);
+                break;
+            }
+    // The page shown always follows the logic, whatever key changed it
+    // (Ctrl+Tab walks a tab widget's pages, hidden ones too).
+    if (Paginas)
+        connect(Paginas, &QTabWidget::currentChanged, this, [this](int i) {
+            CabecalhoItensLogica& li = logicaItens();
+            const bool itens = Paginas->widget(i) == PaginaItens;
+            if (itens != li.mostrandoItens() && i > 0 && li.editando())
+                li.mostraItens(itens);
+            else if (itens && !li.editando())
+                Paginas->setCurrentIndex(0);
+        });
+    // Tab leaves a memo (a tab character is no clerk's input here).
+    for (auto* m : findChildren<QPlainTextEdit*>())
+        m->setTabChangesFocus(true);
+    l.aoMudarItens = [this] { mostraItens(); };
+    mostraItens();
+}
+
+FormCabecalhoItens::~FormCabecalhoItens()
+{
+    logicaItens().aoMudarItens = nullptr;
+    GradeItens->setDataSource(nullptr);
+    if (GradeProdutos)
+        GradeProdutos->setDataSource(nullptr);
+    for (EditDados* e : edits_)
+        e->setDataSource(nullptr);
+}
+
+EditDados* FormCabecalhoItens::editItem(const QString& campo) const
+{
+    for (EditDados* e : edits_)
+        if (e->dataField().compare(campo, Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+void FormCabecalhoItens::focaRecusado()
+{
+    if (EditDados* e = editItem(logicaItens().campoRecusado()))
+        e->setFocus();
+}
+
+void FormCabecalhoItens::mostraItens()
+{
+    CabecalhoItensLogica& l = logicaItens();
+    const bool ed = l.editandoItem();
+    const bool pagina = l.editando() && l.mostrandoItens();
+    BotaoItens->setVisible(l.editando() && !l.mostrandoItens());
+    GradeItens->setEnabled(!ed);
+    for (QPushButton* b : {BotaoIncItem, BotaoAltItem, BotaoExcItem, BotaoEncerrar})
+        b->setEnabled(pagina && !ed);
+    PainelItem->setVisible(ed);
+    PainelItem->setEnabled(ed);
+    RotuloTotal->setText(l.textoTotal().trimmed());
+    BotaoGravar->setVisible(!pagina);
+    BotaoCancelar->setVisible(!pagina);
+    if (pagina && !ed && !GradeItens->hasFocus() && !BotaoIncItem->hasFocus() && !BotaoAltItem->hasFocus()
+        && !BotaoExcItem->hasFocus() && !BotaoEncerrar->hasFocus())
+        BotaoIncItem->setFocus();
+}
+
+QWidget* FormCabecalhoItens::controleFoco()
+{
+    if (logicaItens().mostrandoItens())
+        return BotaoIncItem->isEnabled() ? static_cast<QWidget*>(BotaoIncItem) : nullptr;
+    return FormCadastro::controleFoco();
+}
+
+void FormCabecalhoItens::estadoMudou(bool editando)
+{
+    if (BotaoItens)
+        BotaoItens->setVisible(editando && !logicaItens().mostrandoItens());
+}
+
+bool FormCabecalhoItens::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && (alvo == EdProduto || alvo == GradeProdutos)) {
+            if (!logicaItens().configuracao().preencheAoMover)
+                logicaItens().produtoMudou();
+            focusNextChild();
+            return true;
+        }
+        if (enter && qobject_cast<EditDados*>(alvo) && PainelItem->isAncestorOf(static_cast<QWidget*>(alvo))) {
+            auto* ed = static_cast<EditDados*>(alvo);
+            if (ed->isModified() && !ed->confirmaTexto())
+                return true;
+            if (ed == edits_.back())
+                BotaoGravarItem->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return FormCadastro::eventFilter(alvo, e);
+}
+
+} // namespace krav
