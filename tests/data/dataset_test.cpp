@@ -1870,3 +1870,121 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
         EXPECT_LE(leituras.total(), 12) << "the orders' pages (in steps: the order has expressions) and four reads of "
                                             "the items, where one read per order would be more than forty";
 }
+
+TEST_P(Dataset, DetalheQueNinguemLeSoLeQuandoForLido)
+{
+    // Orders by client, their items and the items' extensions: a walk of
+    // the orders that reads neither details costs what the orders alone
+    // cost; what a detail shows when it is read is what it would have
+    // read at the move, also for an extension read before its items.
+    Catalogo::global().define(Tabela("PedidoItemExt")
+                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
+                                  .chave("Filial;Numero;Item"));
+    constexpr int kPedidos = 40;
+    {
+        Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
+        ped.Open();
+        itens.Open();
+        ext.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= kPedidos; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped["Codigo"].SetAsInteger((p * 7) % 13);
+            ped.Post();
+            for (int i = 1; i <= p % 4; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                itens.Post();
+                ext.Append();
+                ext["Filial"].SetAsInteger(1);
+                ext["Numero"].SetAsInteger(p);
+                ext["Item"].SetAsInteger(i);
+                ext["Nota"].SetAsString(QString("E%1-%2").arg(p).arg(i));
+                ext.Post();
+            }
+        }
+        tr.confirma();
+    }
+    auto produtos = [](DataSet& d) {
+        QStringList r;
+        for (d.First(); !d.Eof(); d.Next())
+            r << d["Produto"].AsString();
+        return r;
+    };
+    auto esperados = [](int p) {
+        QStringList r;
+        for (int i = 1; i <= p % 4; ++i)
+            r << QString("P%1-%2").arg(p).arg(i);
+        return r;
+    };
+    // Statements sent while `f` runs.
+    auto idas = [&](const std::function<void()>& f) {
+        teste::LeiturasSqlite leituras(banco());
+        const quint64 antes = direto(banco()).idas;
+        f();
+        return banco().sqlite() ? quint64(leituras.total()) : direto(banco()).idas - antes;
+    };
+    auto anda = [](Table& ped) {
+        int n = 0;
+        for (ped.First(); !ped.Eof(); ped.Next())
+            n += int(ped["Numero"].AsInteger());
+        return n;
+    };
+    quint64 soPedidos = 0;
+    {
+        Table ped("Pedido");
+        ped.SetIndexName("Cliente");
+        ped.Open();
+        anda(ped);
+        soPedidos = idas([&] { anda(ped); });
+    }
+    Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
+    ped.SetIndexName("Cliente");
+    ped.Open();
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    ext.Open();
+    anda(ped);
+    EXPECT_EQ(idas([&] { anda(ped); }), soPedidos) << "details nobody reads";
+
+    struct Caso {
+        const char* nome;
+        int pedido;
+        std::function<void()> antes; // between the move and the read
+        std::function<void()> depois;
+    };
+    const Caso casos[] = {
+        {"lido logo", 7, [] {}, [] {}},
+        {"pedido sem itens", 8, [] {}, [] {}},
+        {"extensão lida antes dos itens",
+         14,
+         [&] { EXPECT_EQ(ext["Nota"].AsString(), "E14-1"); },
+         [] {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, c.pedido}));
+        ped.Next();
+        ped.Prior(); // moves in between, nothing read
+        c.antes();
+        EXPECT_EQ(produtos(itens), esperados(c.pedido));
+        c.depois();
+    }
+    // The extension follows the item the cursor stands on.
+    ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 15}));
+    itens.Last();
+    EXPECT_EQ(ext["Nota"].AsString(), "E15-3");
+
+    // A detail whose moves something watches reads at the move: its
+    // scroll event sees the master's row.
+    QStringList vistos;
+    itens.AfterScroll = [&](DataSet& d) { vistos << (d.Eof() ? QString() : d["Produto"].AsString()); };
+    ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 2}));
+    EXPECT_EQ(vistos, QStringList({"P2-1"}));
+}
