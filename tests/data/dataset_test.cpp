@@ -16,6 +16,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 using namespace krav;
@@ -46,6 +47,54 @@ protected:
             t["Cidade"].SetAsString(i % 3 ? QString("Cidade %1").arg(i % 3) : QString());
             t["Limite"].SetAsFloat(i * 1.5);
             t.Post();
+        }
+        tr.confirma();
+    }
+
+    // An extension row of an order item.
+    static void defineExtensaoItens()
+    {
+        Catalogo::global().define(Tabela("PedidoItemExt")
+                                      .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
+                                      .chave("Filial;Numero;Item"));
+    }
+
+    // Orders 1..n of branch 1, their clients in another order than their
+    // numbers, p % 4 items each ("Pp-i"); with `extensoes` an extension row
+    // per item ("Ep-i").
+    void pedidosComItens(int n, bool extensoes = false)
+    {
+        Table ped("Pedido"), itens("PedidoItem");
+        std::optional<Table> ext;
+        ped.Open();
+        itens.Open();
+        if (extensoes) {
+            ext.emplace("PedidoItemExt");
+            ext->Open();
+        }
+        Transacao tr(banco());
+        for (int p = 1; p <= n; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped["Codigo"].SetAsInteger((p * 7) % 13);
+            ped.Post();
+            for (int i = 1; i <= p % 4; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                itens.Post();
+                if (!extensoes)
+                    continue;
+                ext->Append();
+                (*ext)["Filial"].SetAsInteger(1);
+                (*ext)["Numero"].SetAsInteger(p);
+                (*ext)["Item"].SetAsInteger(i);
+                (*ext)["Nota"].SetAsString(QString("E%1-%2").arg(p).arg(i));
+                ext->Post();
+            }
         }
         tr.confirma();
     }
@@ -1735,9 +1784,7 @@ TEST_P(Dataset, DetalheDeMestreQueAndaLeSuasLinhasDeUmaVezEVeOQueSeEscreve)
     // they are walked: the extension's rows come in a fixed number of reads
     // whatever the number of items, and every write of the connection (a
     // cursor's post, bare SQL, a rollback) shows on the next move.
-    Catalogo::global().define(Tabela("PedidoItemExt")
-                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
-                                  .chave("Filial;Numero;Item"));
+    defineExtensaoItens();
     constexpr int kItens = 30;
     {
         Table itens("PedidoItem"), ext("PedidoItemExt");
@@ -1827,28 +1874,7 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
     // of the orders the cursor holds ahead come in one read, not one read
     // per order, and each order still shows its own items only.
     constexpr int kPedidos = 40;
-    {
-        Table ped("Pedido"), itens("PedidoItem");
-        ped.Open();
-        itens.Open();
-        Transacao tr(banco());
-        for (int p = 1; p <= kPedidos; ++p) {
-            ped.Append();
-            ped["Filial"].SetAsInteger(1);
-            ped["Numero"].SetAsInteger(p);
-            ped["Codigo"].SetAsInteger((p * 7) % 13);
-            ped.Post();
-            for (int i = 1; i <= p % 4; ++i) {
-                itens.Append();
-                itens["Filial"].SetAsInteger(1);
-                itens["Numero"].SetAsInteger(p);
-                itens["Item"].SetAsInteger(i);
-                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
-                itens.Post();
-            }
-        }
-        tr.confirma();
-    }
+    pedidosComItens(kPedidos);
     Table ped("Pedido"), itens("PedidoItem");
     ped.SetIndexName("Cliente");
     ped.Open();
@@ -1877,39 +1903,9 @@ TEST_P(Dataset, DetalheQueNinguemLeSoLeQuandoForLido)
     // the orders that reads neither details costs what the orders alone
     // cost; what a detail shows when it is read is what it would have
     // read at the move, also for an extension read before its items.
-    Catalogo::global().define(Tabela("PedidoItemExt")
-                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
-                                  .chave("Filial;Numero;Item"));
+    defineExtensaoItens();
     constexpr int kPedidos = 40;
-    {
-        Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
-        ped.Open();
-        itens.Open();
-        ext.Open();
-        Transacao tr(banco());
-        for (int p = 1; p <= kPedidos; ++p) {
-            ped.Append();
-            ped["Filial"].SetAsInteger(1);
-            ped["Numero"].SetAsInteger(p);
-            ped["Codigo"].SetAsInteger((p * 7) % 13);
-            ped.Post();
-            for (int i = 1; i <= p % 4; ++i) {
-                itens.Append();
-                itens["Filial"].SetAsInteger(1);
-                itens["Numero"].SetAsInteger(p);
-                itens["Item"].SetAsInteger(i);
-                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
-                itens.Post();
-                ext.Append();
-                ext["Filial"].SetAsInteger(1);
-                ext["Numero"].SetAsInteger(p);
-                ext["Item"].SetAsInteger(i);
-                ext["Nota"].SetAsString(QString("E%1-%2").arg(p).arg(i));
-                ext.Post();
-            }
-        }
-        tr.confirma();
-    }
+    pedidosComItens(kPedidos, true);
     auto produtos = [](DataSet& d) {
         QStringList r;
         for (d.First(); !d.Eof(); d.Next())
