@@ -11,6 +11,7 @@
 //   estacoes_bench                        the whole table
 //   KRAV_BENCH_SEGUNDOS=120 estacoes_bench   two minutes a run (default 20)
 //   KRAV_BENCH_ESTACOES=8 estacoes_bench     only eight stations (default 1,2,4,8)
+//   KRAV_BENCH_MOTORES=postgresql estacoes_bench   one engine only
 //
 // The company (a small generated one, KRAV_BENCH_ITENS items, 20000 by
 // default) is made afresh for each engine under the temporary folder; the
@@ -258,8 +259,13 @@ template <class T> T mediana(std::vector<T> v)
 int tabela()
 {
     const int repeticoes = std::max(1, qEnvironmentVariableIntValue("KRAV_BENCH_REPETICOES"));
-    std::vector<QString> motores{QStringLiteral("sqlite")};
-    if (qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST") || qEnvironmentVariableIsSet("KRAV_PG_HOST"))
+    // KRAV_BENCH_MOTORES=postgresql (or sqlite) runs one engine only.
+    const QString escolhidos = qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower();
+    std::vector<QString> motores;
+    if (escolhidos.isEmpty() || escolhidos.contains(QLatin1String("sqlite")))
+        motores.push_back(QStringLiteral("sqlite"));
+    if ((escolhidos.isEmpty() || escolhidos.contains(QLatin1String("postgres")))
+        && (qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST") || qEnvironmentVariableIsSet("KRAV_PG_HOST")))
         motores.push_back(QStringLiteral("postgresql"));
     std::printf("estações salvando notas de 100 itens por %d s, %d repetição(ões) intercaladas (medianas)\n", segundos(), repeticoes);
     for (const QString& motor : motores) {

@@ -139,8 +139,10 @@ DataSet::~DataSet()
     const auto observadores = std::move(observadores_);
     for (auto* o : observadores)
         o->dataSetDestruido(*this);
-    for (auto* d : detalhes_)
+    for (auto* d : detalhes_) {
         d->mestre_ = nullptr;
+        d->adiado_ = false;
+    }
     if (mestre_) {
         auto& v = mestre_->detalhes_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -315,6 +317,7 @@ void DataSet::Open()
 {
     if (Active())
         return;
+    adiado_ = false;
     if (BeforeOpen)
         BeforeOpen(*this);
     abre();
@@ -352,6 +355,7 @@ void DataSet::Open()
 
 void DataSet::Close()
 {
+    adiado_ = false;
     if (!Active())
         return;
     if (BeforeClose)
@@ -490,6 +494,7 @@ void DataSet::completaAtual() const
 
 const DataSet::Registro& DataSet::registroAtual() const
 {
+    emDia();
     completaAtual();
     return atual_;
 }
@@ -711,6 +716,7 @@ void DataSet::verificaAberto() const
 
 void DataSet::First()
 {
+    emDia();
     verificaAberto();
     CheckBrowseMode();
     // Right after a reload (SetRange, CancelRange, Refresh, a master's
@@ -734,6 +740,7 @@ static void recusaVolta(const DataSet* d)
 
 void DataSet::Last()
 {
+    emDia();
     verificaAberto();
     CheckBrowseMode();
     recusaVolta(this);
@@ -769,6 +776,7 @@ void DataSet::carregaFim()
 
 void DataSet::Next()
 {
+    emDia();
     verificaAberto();
     CheckBrowseMode();
     // At the last row Eof turns on and nothing moves, so no scroll events.
@@ -788,6 +796,7 @@ void DataSet::Next()
 
 void DataSet::Prior()
 {
+    emDia();
     verificaAberto();
     CheckBrowseMode();
     recusaVolta(this);
@@ -804,6 +813,7 @@ void DataSet::Prior()
 int DataSet::MoveBy(int n)
 {
     int movidos = 0;
+    emDia();
     if (n < 0)
         recusaVolta(this);
     while (n > 0 && !eof_) {
@@ -822,7 +832,11 @@ int DataSet::MoveBy(int n)
     return movidos;
 }
 
-bool DataSet::IsEmpty() const { return linhas_.empty() && estado_ != dsInsert; }
+bool DataSet::IsEmpty() const
+{
+    emDia();
+    return linhas_.empty() && estado_ != dsInsert;
+}
 
 int DataSet::RecordCount()
 {
@@ -884,6 +898,7 @@ DataSet::varre(const QString& campos, const QVariantList& valores, LocateOptions
 
 bool DataSet::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
 {
+    emDia();
     CheckBrowseMode();
     auto achou = varre(campos, valores, op);
     if (!achou)
@@ -906,6 +921,7 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
 {
     if (!Active())
         return {};
+    emDia();
     std::vector<Registro> r;
     const std::vector<char> imediatos = slotsImediatos();
     // A grid opening on the cursor's first page: the rows are already here.
@@ -940,6 +956,7 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
 
 std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n)
 {
+    emDia();
     if (!Active() || n <= 0 || IsEmpty())
         return {};
     // The current row as a reader's row knows where the cursor holds it, so
@@ -955,6 +972,7 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n)
 
 bool DataSet::eLinhaAtual(const Registro& r)
 {
+    emDia();
     if (!Active() || IsEmpty() || estado_ == dsInsert)
         return false;
     if (estado_ == dsBrowse && pos_ < linhas_.size() && linhas_[pos_].pagina) {
@@ -993,6 +1011,7 @@ bool DataSet::eLinhaAtual(const Registro& r)
 
 void DataSet::vaiPara(const Registro& r)
 {
+    emDia();
     CheckBrowseMode();
     rolaPara({linhaDe(r)});
 }
@@ -1060,7 +1079,11 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
 
 void DataSet::Refresh()
 {
+    if (mestre_)
+        mestre_->emDia();
+    adiado_ = false;
     CheckBrowseMode();
+    detalhesEmDia();
     cacheLookup_.clear();
     if (g_recargaNoFim == this) {
         // SetIndexNameNoFim: the reload stands on the last row, one page
@@ -1085,6 +1108,7 @@ void DataSet::mudaEstado(DataSetState e)
 
 void DataSet::Append()
 {
+    emDia();
     verificaAberto();
     if (!podeEditar())
         throw ErroBanco(QStringLiteral("O conjunto de dados é somente de leitura e não pode ser alterado"));
@@ -1120,6 +1144,7 @@ void DataSet::Edit()
 {
     if (estado_ == dsEdit || estado_ == dsInsert)
         return;
+    emDia();
     verificaAberto();
     if (!podeEditar())
         throw ErroBanco(QStringLiteral("O conjunto de dados é somente de leitura e não pode ser alterado"));
@@ -1129,6 +1154,7 @@ void DataSet::Edit()
     }
     if (BeforeEdit)
         BeforeEdit(*this);
+    detalhesEmDia();
     trava();
     try {
         completaAtual();
@@ -1222,6 +1248,7 @@ void DataSet::Delete()
         Cancel();
         return;
     }
+    emDia();
     verificaAberto();
     if (linhas_.empty())
         throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados vazio"));
@@ -1349,6 +1376,53 @@ void DataSet::mestreMudou()
 {
     if (!Active())
         return;
+    if (podeAdiar()) {
+        adia();
+        return;
+    }
+    recarregaPeloMestre();
+}
+
+bool DataSet::podeAdiar() const
+{
+    // A grid or a control shows the rows, a scroll event expects them now,
+    // and a master being edited may change the values the link reads.
+    if (estado_ != dsBrowse || !observadores_.empty() || AfterScroll || !mestre_ || mestre_->estado_ != dsBrowse)
+        return false;
+    for (const DataSet* d : detalhes_)
+        if (d->Active() && !d->podeAdiar())
+            return false;
+    return true;
+}
+
+void DataSet::adia()
+{
+    adiado_ = true;
+    cacheLookup_.clear();
+    for (DataSet* d : detalhes_)
+        if (d->Active())
+            d->adia();
+}
+
+void DataSet::leAdiado()
+{
+    // The master first: its own read tells this one again.
+    if (mestre_)
+        mestre_->emDia();
+    if (!adiado_)
+        return;
+    adiado_ = false;
+    recarregaPeloMestre();
+}
+
+void DataSet::detalhesEmDia()
+{
+    for (const DataSet* d : detalhes_)
+        d->emDia();
+}
+
+void DataSet::recarregaPeloMestre()
+{
     if (estado_ == dsEdit || estado_ == dsInsert)
         Cancel();
     cacheLookup_.clear();
@@ -1377,7 +1451,11 @@ void DataSet::notificaDetalhes()
         d->mestreMudou();
 }
 
-void DataSet::adicionaObservador(ObservadorDataSet* o) { observadores_.push_back(o); }
+void DataSet::adicionaObservador(ObservadorDataSet* o)
+{
+    emDia();
+    observadores_.push_back(o);
+}
 
 void DataSet::removeObservador(ObservadorDataSet* o)
 {

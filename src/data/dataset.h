@@ -163,8 +163,16 @@ public:
     void Next();
     void Prior();
     int MoveBy(int n);
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    bool Eof() const
+    {
+        emDia();
+        return eof_;
+    }
+    bool Bof() const
+    {
+        emDia();
+        return bof_;
+    }
     bool IsEmpty() const;
     virtual int RecordCount();
     /// Positions on the first row (in the current order) whose fields equal
@@ -345,6 +353,25 @@ protected:
     void avisa(AvisoDataSet a);
     void mestreMudou();
     void notificaDetalhes();
+    /// A detail nobody watches (no watcher, no scroll event, nor any of its
+    /// own details watched) does not read when its master moves: it notes
+    /// the move (`adiado_`) and reads the master's rows at its first use,
+    /// so a list walked with details nobody reads costs no statement for
+    /// them. Every way in that reads the cursor's rows calls `emDia`.
+    bool podeAdiar() const;
+    void adia();
+    void emDia() const
+    {
+        if (adiado_)
+            const_cast<DataSet*>(this)->leAdiado();
+    }
+    void leAdiado();
+    /// The rows of the master's current row, read now.
+    void recarregaPeloMestre();
+    /// Before this row's values may change without a move (Edit, Refresh):
+    /// the details read what they would have read at the move.
+    void detalhesEmDia();
+    bool adiado_ = false;
     /// A move of the cursor wrapped in the scroll events and notices.
     template <class Mover>
     void rola(Mover&& move);

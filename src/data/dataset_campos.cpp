@@ -102,6 +102,7 @@ const QVariant& Field::bruto() const
 {
     // A reference into the current row: the getters run on every row walked.
     static const QVariant nulo;
+    ds_->emDia();
     if (kind_ == TipoDeCampo::Lookup && ds_->estado_ != dsCalcFields) {
         valorLookup_ = ds_->valorLookup(*this);
         return valorLookup_;
@@ -120,6 +121,7 @@ const QVariant& Field::bruto() const
 const PaginaBruta* Field::celula(int& linha, int& coluna) const
 {
     const DataSet& d = *ds_;
+    d.emDia();
     if (d.emprestado_) {
         // A row lent by textoEm: a cell not yet taken from its page is read there.
         if (kind_ != TipoDeCampo::Dados || !d.paginaEmprestada_ || slot_ < 0 || slot_ >= d.nDados_

@@ -1146,6 +1146,7 @@ void Table::anteveDepois(const Linha& ref, int n)
 
 bool Table::FindKey(const QVariantList& valores)
 {
+    emDia();
     CheckBrowseMode();
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
     // One statement per number of key values, kept like the pages'.
@@ -1164,6 +1165,7 @@ bool Table::FindKey(const QVariantList& valores)
 
 void Table::FindNearest(const QVariantList& valores)
 {
+    emDia();
     CheckBrowseMode();
     Linhas rows = linhasProximas(valores);
     if (rows.empty()) {
@@ -1175,6 +1177,7 @@ void Table::FindNearest(const QVariantList& valores)
 
 bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(const Registro&)>& aceita)
 {
+    emDia();
     CheckBrowseMode();
     Linhas rows = linhasProximas(valores);
     if (rows.empty() || !aceita(registroDe(rows.front())))
@@ -1301,6 +1304,7 @@ static QString condicaoLocate(const Banco& b, const DefTabela& d, const QStringL
 
 bool Table::Locate(const QString& campos, const QVariantList& valores, LocateOptions op)
 {
+    emDia();
     CheckBrowseMode();
     const QStringList cs = listaCampos(campos);
     QVariantList binds;

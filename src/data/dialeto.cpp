@@ -19,6 +19,14 @@ QString marcadorTipado(const Banco& b, TipoCampo tipo) { return motorDe(b).marca
 
 void travaNaTransacao(Banco& b, int classe, const QString& chave) { motorDe(b).travaNaTransacao(b, classe, chave); }
 
+void travaNaTransacao(Banco& b, int classe, const QStringList& chaves)
+{
+    if (chaves.size() == 1)
+        motorDe(b).travaNaTransacao(b, classe, chaves.front());
+    else if (!chaves.isEmpty())
+        motorDe(b).travaNaTransacao(b, classe, chaves);
+}
+
 void liberaComACadeia(Banco& b, quint64 dono)
 {
     if (motorDe(b).travasNoBanco())

@@ -24,6 +24,10 @@ QString marcadorTipado(const Banco& b, TipoCampo tipo);
 /// transaction advisory lock; SQLite's write transaction already holds
 /// the whole database, so nothing is run there).
 void travaNaTransacao(Banco& b, int classe, const QString& chave);
+/// The same for several keys at once (one statement), taken in the list's
+/// order: writers that list their keys in one order never wait crosswise.
+/// The locks are those of the one-key form.
+void travaNaTransacao(Banco& b, int classe, const QStringList& chaves);
 /// Releases the record locks of `dono` as part of the open chain where the
 /// engine keeps them in the database (SQLite: the lock rows go with the
 /// commit); elsewhere they stay until the caller releases them after it.

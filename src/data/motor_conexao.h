@@ -52,6 +52,8 @@ public:
     virtual QString marcadorTipado(TipoCampo tipo) const = 0;
     /// Runs what serialises writers of one key until the transaction ends.
     virtual void travaNaTransacao(Banco& b, int classe, const QString& chave) const = 0;
+    /// The same for several keys in one statement, taken in the list's order.
+    virtual void travaNaTransacao(Banco& b, int classe, const QStringList& chaves) const = 0;
     /// True when record locks live in the database and so may be released
     /// inside a chain, to go with its commit.
     virtual bool travasNoBanco() const = 0;

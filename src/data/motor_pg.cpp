@@ -627,6 +627,23 @@ public:
     {
         executaDireto(b, QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(classe), {chave});
     }
+    void travaNaTransacao(Banco& b, int classe, const QStringList& chaves) const override
+    {
+        // The keys as one text array, each element quoted; the function scan
+        // hands them to the lock in the array's order.
+        QString lista = QStringLiteral("{");
+        for (const QString& c : chaves) {
+            if (lista.size() > 1)
+                lista += QLatin1Char(',');
+            QString e = c;
+            e.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            lista += QLatin1Char('"') + e + QLatin1Char('"');
+        }
+        lista += QLatin1Char('}');
+        executaDireto(b,
+                      QStringLiteral("SELECT count(pg_advisory_xact_lock(%1, hashtext(u.k))) FROM unnest(?::text[]) AS u(k)").arg(classe),
+                      {lista});
+    }
     // Session advisory locks: released inside the chain, another station
     // could take the record before the commit.
     bool travasNoBanco() const override { return false; }

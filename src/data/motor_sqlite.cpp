@@ -528,6 +528,7 @@ public:
     }
     QString marcadorTipado(TipoCampo) const override { return QStringLiteral("?"); }
     void travaNaTransacao(Banco&, int, const QString&) const override {}
+    void travaNaTransacao(Banco&, int, const QStringList&) const override {}
     bool travasNoBanco() const override { return true; }
     int numero() const override { return 0; }
 

@@ -785,14 +785,14 @@ std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<Cha
     // first commits, and then reads the first one's items too. Without it
     // each would rebuild the row from the items it alone can see. SQLite
     // needs nothing: a writing transaction already holds the whole
-    // database. One lock per line for every month, taken in one order by
-    // every writer, so two saves never wait on each other crosswise.
+    // database. One lock per line for every month, all in one statement,
+    // taken in one order by every writer, so two saves never wait on each
+    // other crosswise.
     {
         std::set<QString> travas;
         for (const LinhaLote& l : linhas)
             travas.insert(QStringLiteral("%1|%2|%3|%4").arg(filial).arg(l.codReduz).arg(l.tamanho.toUpper()).arg(l.codDeposi));
-        for (const QString& t : travas)
-            dialeto::travaNaTransacao(b, kClasseTravaSaldo, t);
+        dialeto::travaNaTransacao(b, kClasseTravaSaldo, QStringList(travas.begin(), travas.end()));
     }
 
     // The stored months each line depends on, read until every run ends.

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 using namespace krav;
@@ -46,6 +47,54 @@ protected:
             t["Cidade"].SetAsString(i % 3 ? QString("Cidade %1").arg(i % 3) : QString());
             t["Limite"].SetAsFloat(i * 1.5);
             t.Post();
+        }
+        tr.confirma();
+    }
+
+    // An extension row of an order item.
+    static void defineExtensaoItens()
+    {
+        Catalogo::global().define(Tabela("PedidoItemExt")
+                                      .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
+                                      .chave("Filial;Numero;Item"));
+    }
+
+    // Orders 1..n of branch 1, their clients in another order than their
+    // numbers, p % 4 items each ("Pp-i"); with `extensoes` an extension row
+    // per item ("Ep-i").
+    void pedidosComItens(int n, bool extensoes = false)
+    {
+        Table ped("Pedido"), itens("PedidoItem");
+        std::optional<Table> ext;
+        ped.Open();
+        itens.Open();
+        if (extensoes) {
+            ext.emplace("PedidoItemExt");
+            ext->Open();
+        }
+        Transacao tr(banco());
+        for (int p = 1; p <= n; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped["Codigo"].SetAsInteger((p * 7) % 13);
+            ped.Post();
+            for (int i = 1; i <= p % 4; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                itens.Post();
+                if (!extensoes)
+                    continue;
+                ext->Append();
+                (*ext)["Filial"].SetAsInteger(1);
+                (*ext)["Numero"].SetAsInteger(p);
+                (*ext)["Item"].SetAsInteger(i);
+                (*ext)["Nota"].SetAsString(QString("E%1-%2").arg(p).arg(i));
+                ext->Post();
+            }
         }
         tr.confirma();
     }
@@ -1735,9 +1784,7 @@ TEST_P(Dataset, DetalheDeMestreQueAndaLeSuasLinhasDeUmaVezEVeOQueSeEscreve)
     // they are walked: the extension's rows come in a fixed number of reads
     // whatever the number of items, and every write of the connection (a
     // cursor's post, bare SQL, a rollback) shows on the next move.
-    Catalogo::global().define(Tabela("PedidoItemExt")
-                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
-                                  .chave("Filial;Numero;Item"));
+    defineExtensaoItens();
     constexpr int kItens = 30;
     {
         Table itens("PedidoItem"), ext("PedidoItemExt");
@@ -1827,28 +1874,7 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
     // of the orders the cursor holds ahead come in one read, not one read
     // per order, and each order still shows its own items only.
     constexpr int kPedidos = 40;
-    {
-        Table ped("Pedido"), itens("PedidoItem");
-        ped.Open();
-        itens.Open();
-        Transacao tr(banco());
-        for (int p = 1; p <= kPedidos; ++p) {
-            ped.Append();
-            ped["Filial"].SetAsInteger(1);
-            ped["Numero"].SetAsInteger(p);
-            ped["Codigo"].SetAsInteger((p * 7) % 13);
-            ped.Post();
-            for (int i = 1; i <= p % 4; ++i) {
-                itens.Append();
-                itens["Filial"].SetAsInteger(1);
-                itens["Numero"].SetAsInteger(p);
-                itens["Item"].SetAsInteger(i);
-                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
-                itens.Post();
-            }
-        }
-        tr.confirma();
-    }
+    pedidosComItens(kPedidos);
     Table ped("Pedido"), itens("PedidoItem");
     ped.SetIndexName("Cliente");
     ped.Open();
@@ -1869,4 +1895,92 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
     if (leituras.conta())
         EXPECT_LE(leituras.total(), 12) << "the orders' pages (in steps: the order has expressions) and four reads of "
                                             "the items, where one read per order would be more than forty";
+}
+
+TEST_P(Dataset, DetalheQueNinguemLeSoLeQuandoForLido)
+{
+    // Orders by client, their items and the items' extensions: a walk of
+    // the orders that reads neither details costs what the orders alone
+    // cost; what a detail shows when it is read is what it would have
+    // read at the move, also for an extension read before its items.
+    defineExtensaoItens();
+    constexpr int kPedidos = 40;
+    pedidosComItens(kPedidos, true);
+    auto produtos = [](DataSet& d) {
+        QStringList r;
+        for (d.First(); !d.Eof(); d.Next())
+            r << d["Produto"].AsString();
+        return r;
+    };
+    auto esperados = [](int p) {
+        QStringList r;
+        for (int i = 1; i <= p % 4; ++i)
+            r << QString("P%1-%2").arg(p).arg(i);
+        return r;
+    };
+    // Statements sent while `f` runs.
+    auto idas = [&](const std::function<void()>& f) {
+        teste::LeiturasSqlite leituras(banco());
+        const quint64 antes = direto(banco()).idas;
+        f();
+        return banco().sqlite() ? quint64(leituras.total()) : direto(banco()).idas - antes;
+    };
+    auto anda = [](Table& ped) {
+        int n = 0;
+        for (ped.First(); !ped.Eof(); ped.Next())
+            n += int(ped["Numero"].AsInteger());
+        return n;
+    };
+    quint64 soPedidos = 0;
+    {
+        Table ped("Pedido");
+        ped.SetIndexName("Cliente");
+        ped.Open();
+        anda(ped);
+        soPedidos = idas([&] { anda(ped); });
+    }
+    Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
+    ped.SetIndexName("Cliente");
+    ped.Open();
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    ext.Open();
+    anda(ped);
+    EXPECT_EQ(idas([&] { anda(ped); }), soPedidos) << "details nobody reads";
+
+    struct Caso {
+        const char* nome;
+        int pedido;
+        std::function<void()> antes; // between the move and the read
+        std::function<void()> depois;
+    };
+    const Caso casos[] = {
+        {"lido logo", 7, [] {}, [] {}},
+        {"pedido sem itens", 8, [] {}, [] {}},
+        {"extensão lida antes dos itens",
+         14,
+         [&] { EXPECT_EQ(ext["Nota"].AsString(), "E14-1"); },
+         [] {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, c.pedido}));
+        ped.Next();
+        ped.Prior(); // moves in between, nothing read
+        c.antes();
+        EXPECT_EQ(produtos(itens), esperados(c.pedido));
+        c.depois();
+    }
+    // The extension follows the item the cursor stands on.
+    ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 15}));
+    itens.Last();
+    EXPECT_EQ(ext["Nota"].AsString(), "E15-3");
+
+    // A detail whose moves something watches reads at the move: its
+    // scroll event sees the master's row.
+    QStringList vistos;
+    itens.AfterScroll = [&](DataSet& d) { vistos << (d.Eof() ? QString() : d["Produto"].AsString()); };
+    ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 2}));
+    EXPECT_EQ(vistos, QStringList({"P2-1"}));
 }

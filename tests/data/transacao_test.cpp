@@ -1,6 +1,7 @@
 #include "auxiliar/tabelas_teste.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/motor_direto.h"
 #include "data/motor_interno.h"
 #include "data/travas_adotadas.h"
@@ -311,6 +312,41 @@ TEST_P(Transacoes, TravasEmConjunto)
     EXPECT_EQ(outra->travaRegistros(chaves({1, 2, 3, 4, 10, 11, 20, 22}), 50), R{}) << "all released";
     outra->liberaTudo(50);
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
+// Several keys locked for the transaction in one statement are the locks
+// the one-key form takes, whatever characters the keys hold, held until the
+// commit and no longer.
+TEST_P(Transacoes, TravasDaTransacaoDeVariasChavesNumaIda)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "SQLite's write transaction holds the whole database";
+    constexpr int kClasse = 0x54455354;
+    const QStringList chaves{QStringLiteral("1|10|M|1"), QStringLiteral("1|11|\"A,B\"|1"), QStringLiteral("1|12|{x}\\|2"),
+                             QStringLiteral("1|13||0"), QStringLiteral("1|14|Ç é|3")};
+    auto outra = amb().outraConexao();
+    auto livre = [&](const QString& k) {
+        Transacao t(*outra);
+        const bool r = outra->escalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(?, hashtext(?))"), {kClasse, k}).toBool();
+        t.confirma();
+        return r;
+    };
+    {
+        Transacao tr(banco());
+        // The statement's first use prepares it.
+        dialeto::travaNaTransacao(banco(), kClasse, QStringList{QStringLiteral("0|1"), QStringLiteral("0|2")});
+        const quint64 idas = direto(banco()).idas;
+        dialeto::travaNaTransacao(banco(), kClasse, chaves);
+        EXPECT_EQ(direto(banco()).idas - idas, 1u);
+        for (const QString& k : chaves)
+            EXPECT_FALSE(livre(k)) << qPrintable(k);
+        EXPECT_TRUE(livre(QStringLiteral("1|15|M|1")));
+        // Asked again by the one-key form, a key already held goes through.
+        dialeto::travaNaTransacao(banco(), kClasse, chaves[1]);
+        tr.confirma();
+    }
+    for (const QString& k : chaves)
+        EXPECT_TRUE(livre(k)) << qPrintable(k);
 }
 
 // A chain takes its rows' locks in one call and hands them to a cursor:

@@ -1147,11 +1147,20 @@ TEST_P(Gravacao, EstacoesDeProdutosDiferentesGravamAoMesmoTempo)
     // The other station stands inside its write, its audit row written, and
     // goes on only when told: this station's save must end meanwhile.
     teste::OutraEstacao outra({"grava", "EMPRESA", "401", "espera:cabecalho"}, "espera");
-    // Seen from inside this save's transaction, at the same point.
+    // Seen by the server from inside this save's transaction, at the same
+    // point: this session and one other each hold a transaction that has
+    // written to this company's tables and not ended (a table written keeps
+    // its RowExclusiveLock until the commit).
     bool ambasAbertas = false;
     servicosGravacaoNota().marco = [&](const char* ponto) {
-        if (QLatin1String(ponto) == QLatin1String("cabecalho"))
-            ambasAbertas = outra.processo().state() == QProcess::Running && banco().emTransacao();
+        if (QLatin1String(ponto) != QLatin1String("cabecalho"))
+            return;
+        QSqlQuery q = banco().executa(
+            "SELECT COUNT(DISTINCT l.pid) FILTER (WHERE l.pid = pg_backend_pid()), "
+            "COUNT(DISTINCT l.pid) FILTER (WHERE l.pid <> pg_backend_pid()) FROM pg_locks l "
+            "JOIN pg_class c ON c.oid = l.relation JOIN pg_namespace s ON s.oid = c.relnamespace "
+            "WHERE s.nspname = current_schema() AND l.mode = 'RowExclusiveLock' AND l.granted");
+        ambasAbertas = q.next() && q.value(0).toInt() == 1 && q.value(1).toInt() == 1;
     };
     banco().executa("SET lock_timeout = '10s'"); // a queue behind the other fails here instead of hanging
     MovFaturaLogica& l = abre(402);
