@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -458,6 +459,16 @@ void TfoFaturando::passo(int barra, int posicao, int maximo)
         p[barra - 1]->setMaximum(maximo);
     p[barra - 1]->setValue(posicao);
     QApplication::processEvents();
+}
+
+void TfoFaturando::showEvent(QShowEvent* e)
+{
+    // Over the window that started the work (the screen without one): a
+    // borderless window is not placed by the window manager.
+    const QWidget* sobre = QApplication::activeWindow();
+    const QRect area = sobre && sobre != this ? sobre->frameGeometry() : screen()->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    QWidget::showEvent(e);
 }
 
 TfoFaturando& faturando()

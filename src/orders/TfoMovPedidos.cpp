@@ -26,6 +26,7 @@
 #include "ui/titulos_amarelos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -298,6 +299,30 @@ void TfoMovPedidos::montaLista(QWidget* p)
     QPushButton* btnVisualizar = botao(p, "BotaoVisualizar", QStringLiteral("&Visualizar"));
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { despacho->ImprimePedido(true); });
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
+    // The value of the order being deleted, shown from "Excluir" until the
+    // button is left.
+    auto* lbValorPedido = new QLabel(QStringLiteral("Valor Pedido"), p);
+    auto* edValorPedido = new QLineEdit(p);
+    edValorPedido->setObjectName(QStringLiteral("EdValorPedido"));
+    edValorPedido->setReadOnly(true);
+    edValorPedido->setFocusPolicy(Qt::NoFocus);
+    edValorPedido->setAlignment(Qt::AlignRight);
+    edValorPedido->setFixedWidth(110);
+    lbValorPedido->hide();
+    edValorPedido->hide();
+    botoes->addWidget(lbValorPedido);
+    botoes->addWidget(edValorPedido);
+    barra->mostraValorPedido = [lbValorPedido, edValorPedido](const std::optional<Moeda>& valor) {
+        if (valor)
+            edValorPedido->setText(Format(QStringLiteral("%11.2n"), {valor->paraDouble()}).trimmed());
+        lbValorPedido->setVisible(valor.has_value());
+        edValorPedido->setVisible(valor.has_value());
+    };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        // a box or prompt of the deletion taking the focus is no leaving
+        if (antes == btnExcluir && agora && agora->window() == this && barra->mostraValorPedido)
+            barra->mostraValorPedido(std::nullopt);
+    });
     for (QPushButton* b : {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnFechar})
         botoes->addWidget(b);
     connect(btnFaturar, &QPushButton::clicked, this, [this, btnFaturar] {

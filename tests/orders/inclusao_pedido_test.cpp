@@ -22,10 +22,6 @@ protected:
     {
         EmpresaPedido::SetUp();
         escolhasPedido() = EscolhasPedido();
-        // The branch's operation code has three digits; the catalogue gives
-        // the column two, which PostgreSQL enforces.
-        if (GetParam() == Motor::PostgreSQL)
-            banco().executa(QStringLiteral("ALTER TABLE Filial ALTER COLUMN FATNATOPER TYPE VARCHAR(3)"));
         banco().executa(QStringLiteral("UPDATE Filial SET FIL_ESTADO = 'RS', FATNATOPER = '102', FATHISTEST = 51, "
                                        "FATDIASATR = 'D' WHERE Filial = 1"));
         banco().executa(QStringLiteral("UPDATE Clifor SET Cod_Vend2 = 4, COMISSAO = 2.5, Cod_Transp = 9, Vct_Codigo = 3, "
