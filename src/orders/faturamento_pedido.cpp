@@ -26,6 +26,8 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
+#include <cctype>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -37,9 +39,34 @@ namespace {
 
 bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
 
+/// The columns of the items' read by upper-case name, found once.
+class Colunas {
+public:
+    explicit Colunas(const QSqlRecord& r) : quantas(r.count())
+    {
+        for (int k = 0; k < r.count(); ++k)
+            indice_.insert(r.fieldName(k).toUpper().toLatin1(), k);
+    }
+    /// The column of `nome` (any case), -1 when there is none.
+    int operator()(const char* nome) const
+    {
+        char maiusculo[64];
+        int n = 0;
+        for (; nome[n] && n < int(sizeof maiusculo); ++n)
+            maiusculo[n] = char(std::toupper(static_cast<unsigned char>(nome[n])));
+        return indice_.value(QByteArray::fromRawData(maiusculo, n), -1);
+    }
+
+    const int quantas;
+
+private:
+    QHash<QByteArray, int> indice_;
+};
+
 /// One order item with its product, as read before anything is written.
 struct ItemFaturado {
-    QVariantMap campos; ///< the order item's fields (upper-case names)
+    const Colunas* colunas = nullptr;
+    QVariantList campos; ///< the order item's fields, in the read's columns
     bool produtoExiste = false;
     double conversao = 1, peso = 0;
     QString nivel1, unidPad, unidDipi, substTrib;
@@ -50,7 +77,22 @@ struct ItemFaturado {
     /// (0: none or not registered) and whether it has a third line.
     int carimboBase = 0;
     bool carimboBaseTerceira = false;
-    QVariant v(const char* nome) const { return campos.value(QString::fromLatin1(nome).toUpper()); }
+    QVariant v(const char* nome) const { return campos.value((*colunas)(nome)); }
+};
+
+/// The cursor's calculated fields left alone while a row is filled field
+/// by field (each change would work them out again); they are worked out
+/// at the next change after it ends.
+class SemCalculados {
+public:
+    explicit SemCalculados(DataSet& d) : d_(d), calcula_(std::move(d.OnCalcFields)) { d_.OnCalcFields = nullptr; }
+    ~SemCalculados() { d_.OnCalcFields = std::move(calcula_); }
+    SemCalculados(const SemCalculados&) = delete;
+    SemCalculados& operator=(const SemCalculados&) = delete;
+
+private:
+    DataSet& d_;
+    DataSet::Evento calcula_;
 };
 
 /// Sets a field of the cursor by name.
@@ -281,11 +323,16 @@ bool FaturamentoPedido::BotaoFaturarClick()
 
     // 5: the items with their products and stamps, read once; stock and credit
     std::vector<ItemFaturado> itens;
+    std::unique_ptr<Colunas> colunas;
     {
         QVariantList valores{regiaoFiscal};
         valores += chave;
         QSqlQuery q = b.executa(
-            QStringLiteral("SELECT i.*, p.Cod_Reduz AS P_EXISTE, p.CONVERSAO AS P_CONVERSAO, p.NIVEL1 AS P_NIVEL1, "
+            QStringLiteral("SELECT i.Num_Item, i.Sequencia, i.Cod_Reduz, i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, "
+                           "i.QT_PRODUCAO, i.PRECO_UNIT, i.Car_Codigo, i.Cod_Deposi, i.TAMANHO, i.DES_PR_VLR, i.VLR_DESCIT, "
+                           "i.QTD_PECAS, i.LARGURA2, i.ALTURA, i.COMPRIMENT, i.Unid_Pad, i.OBSERVACAO, i.Per_Comis1, "
+                           "i.Per_Comis2, i.PercDescPreco, i.Cod_Venda, i.TipoPreco, i.Lista2, i.DifIcms, i.DESCR_PROD, "
+                           "i.UnidPreco, i.COD_CCUSTO, i.FORMULA, i.COD_EMBAL, p.Cod_Reduz AS P_EXISTE, p.CONVERSAO AS P_CONVERSAO, p.NIVEL1 AS P_NIVEL1, "
                            "p.UNID_PAD AS P_UNID_PAD, p.UNID_DIPI AS P_UNID_DIPI, p.SUBST_TRIB AS P_SUBST_TRIB, "
                            "p.PESO AS P_PESO, ci.CAR_DESC1 AS CI_1, ci.CAR_DESC2 AS CI_2, ci.CAR_DESC3 AS CI_3, "
                            "ci.CAR_DESC4 AS CI_4, ci.CAR_DESC5 AS CI_5, ci.CAR_DESC6 AS CI_6, "
@@ -299,9 +346,13 @@ bool FaturamentoPedido::BotaoFaturarClick()
             valores);
         while (q.next()) {
             ItemFaturado it;
-            const QSqlRecord r = q.record();
-            for (int k = 0; k < r.count(); ++k)
-                it.campos.insert(r.fieldName(k).toUpper(), q.value(k));
+            if (!colunas)
+                colunas = std::make_unique<Colunas>(q.record());
+            it.colunas = colunas.get();
+            const int n = colunas->quantas;
+            it.campos.reserve(n);
+            for (int k = 0; k < n; ++k)
+                it.campos.append(q.value(k));
             it.produtoExiste = !it.v("P_EXISTE").isNull();
             const double conversao = it.v("P_CONVERSAO").toDouble();
             it.conversao = conversao == 0 ? 1 : conversao;
@@ -615,6 +666,8 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 totalGrupo = 0;
             }
             const int produto = it.v("COD_REDUZ").toInt();
+            // the row's totals are for the grids: worked out once it is posted
+            std::optional<SemCalculados> semCalculados(std::in_place, ni);
             ni.Append();
             fFilial->SetValue(numFilial);
             fNota->SetValue(numero);
@@ -633,8 +686,6 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 fDescit->SetValue(it.v("VLR_DESCIT"));
             }
             fPreco->SetValue(it.v("PRECO_UNIT"));
-            if (precoDoCliente && it.v("PRECO_UNIT").toDouble() == 0 && precoClienteProduto)
-                precoClienteProduto(cliente, produto);
             if (!(inst == 95 || inst == 131))
                 fPecas->SetValue(it.v("QTD_PECAS"));
             fLargura->SetValue(it.v("LARGURA2"));
@@ -666,6 +717,8 @@ bool FaturamentoPedido::BotaoFaturarClick()
             }
             quantidade *= it.conversao;
             totalGrupo += it.aberto;
+            if (precoDoCliente && it.v("PRECO_UNIT").toDouble() == 0 && precoClienteProduto)
+                precoClienteProduto(cliente, produto);
             const bool finaliza = ultimoDoGrupo(indice);
             if (finaliza) {
                 fQuantidade->SetAsFloat(totalGrupo);
@@ -685,6 +738,7 @@ bool FaturamentoPedido::BotaoFaturarClick()
             }
             const QVariant preco = fPreco->Value();
             const QVariant numItemNota = fItem->Value();
+            semCalculados.reset();
             ni.Post();
             if (obsItens) {
                 int seqObs = 0;
