@@ -14,6 +14,7 @@
 // needs. Each repetition invoices it again: the invoice is removed and the
 // deliveries cleared outside the timing.
 
+#include "comum/contagem_idas.h"
 #include "comum/empresa_gerada.h"
 #include "comum/empresa_pg.h"
 #include "comum/relator.h"
@@ -52,6 +53,8 @@ class Sim : public Dialogos {
 public:
     Botao mensagem(const Pergunta& p) override
     {
+        if (qEnvironmentVariableIsSet("KRAV_BENCH_TRACE"))
+            std::fprintf(stderr, "  mensagem: %s\n", qPrintable(p.texto));
         if (p.texto.startsWith(QLatin1String("Confirma faturamento")))
             return Botao::Sim;
         return p.botoes & Botao::Nao ? Botao::Nao : p.botoes & Botao::Cancelar ? Botao::Cancelar : Botao::Ok;
@@ -94,16 +97,23 @@ Empresa& empresa()
         for (const char* t : {"Natuoper", "HISTEST", "Estado", "Conceito", "Carimbo", "Obserfat", "Precocli", "Filial"})
             b.garanteTabela(QString::fromLatin1(t));
         b.executa(QStringLiteral("DELETE FROM Natuoper WHERE Cod_NatOpe = 5102"));
-        b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, DESC_NATOP) VALUES (5102, '', 'VENDA')"));
+        b.executa(QStringLiteral("INSERT INTO Natuoper (Cod_NatOpe, COMPLNATOP, DESC_NATOP, ICMS, IPI, PIS, COFINS, GERA_DUPL) "
+                                 "VALUES (5102, '', 'VENDA', 'T', 'O', 'O', 'O', 'S')"));
+        b.executa(QStringLiteral("DELETE FROM Estado WHERE ESTADO = 'RS'"));
+        b.executa(QStringLiteral("INSERT INTO Estado (ESTADO, DESCRICAO, ICMS_SAI, REGIAOFISC) VALUES ('RS', 'RIO GRANDE DO SUL', 17, '1')"));
         b.executa(QStringLiteral("DELETE FROM HISTEST WHERE Est_Hist = 51"));
         b.executa(QStringLiteral("INSERT INTO HISTEST (Est_Hist, DESCR_HIST, Param_Hist) VALUES (51, 'VENDA', 51)"));
         b.executa(QStringLiteral("UPDATE Pdcps SET Nat_Oper = 5102, Est_Hist = 51 WHERE Num_PdCp = ?"), {kPedido});
         b.executa(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = 0 WHERE Filial = ? AND Num_Pdcp = ?"), {kFilial, kPedido});
-        b.executa(QStringLiteral("UPDATE Clifor SET ESTADO = '', Ativo = ? WHERE Filial = ? AND Cod_Clifor = ?"),
+        b.executa(QStringLiteral("UPDATE Clifor SET ESTADO = 'RS', CGC = '12345678901', Ativo = ? WHERE Filial = ? AND Cod_Clifor = ?"),
                   {true, kFilial, r.cliente});
         if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM Filial WHERE Filial = ?"), {kFilial}).toInt())
             b.executa(QStringLiteral("INSERT INTO Filial (Filial, NOME, UltimaNota) VALUES (?, 'MATRIZ', 0)"), {kFilial});
-        b.executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999, BLOQSLDNEG = 'N' WHERE Filial = ?"), {kFilial});
+        b.executa(QStringLiteral("UPDATE Filial SET FATQTITNF = 999, BLOQSLDNEG = 'N', FIL_ESTADO = 'RS' WHERE Filial = ?"), {kFilial});
+        // the branch keeps receivables: the save writes the invoice's
+        b.garanteTabela(QStringLiteral("FATURCFG"));
+        b.executa(QStringLiteral("DELETE FROM FATURCFG WHERE Filial = ?"), {kFilial});
+        b.executa(QStringLiteral("INSERT INTO FATURCFG (Filial, CreCob) VALUES (?, 'S')"), {kFilial});
         Contexto& c = contexto();
         c.FilialAtual = kFilial;
         c.FatModNf = kInstalacao;
@@ -159,10 +169,13 @@ void fatura(benchmark::State& st, bool comGravacao)
         };
     }
     int itens = 0;
+    quint64 idas = 0;
     for (auto _ : st) {
+        const bench::Idas contagem(b);
         if (!f.BotaoFaturarClick())
             st.SkipWithError("faturamento parado");
         st.PauseTiming();
+        idas += contagem.agora();
         itens = b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notai WHERE Filial = ? AND Num_Nota = ?"),
                           {kFilial, f.NumeroNota})
                     .toInt();
@@ -170,6 +183,7 @@ void fatura(benchmark::State& st, bool comGravacao)
         st.ResumeTiming();
     }
     st.counters["itens"] = itens;
+    st.counters["comandos"] = benchmark::Counter(double(idas), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Faturamento_krav(benchmark::State& st) { fatura(st, false); }

@@ -807,8 +807,14 @@ bool FaturamentoPedido::BotaoFaturarClick()
     // 10: the invoice screen's save of the new header
     c.ModoFaturamento = QStringLiteral("PED");
     l_.AcaoPedido = QStringLiteral("I");
-    const bool localizado = h.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA"),
-                                     {numFilial, numero, tipoNota, cliente, dia});
+    // the cursor stays on the header it posted; looked up only when it moved
+    const auto noCabecalho = [&] {
+        return h.State() == dsBrowse && !h.IsEmpty() && h[QStringLiteral("Filial")].AsInteger() == numFilial &&
+               h[QStringLiteral("Num_Nota")].AsInteger() == numero && h[QStringLiteral("Tipo_Nota")].AsInteger() == tipoNota &&
+               h[QStringLiteral("Cod_Clifor")].AsInteger() == cliente && h[QStringLiteral("DT_ENTRADA")].AsDate() == dia;
+    };
+    const bool localizado = noCabecalho() || h.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA"),
+                                                      {numFilial, numero, tipoNota, cliente, dia});
     bool gravada = false;
     MaxItensNota = maxItens;
     EnderecoEntregaPedido = enderecoEntrega > 0 ? enderecoEntrega : 0;
