@@ -176,6 +176,8 @@ void fatura(benchmark::State& st, bool comGravacao)
             st.SkipWithError("faturamento parado");
         st.PauseTiming();
         idas += contagem.agora();
+        if (qEnvironmentVariableIsSet("KRAV_BENCH_TRACE"))
+            std::fprintf(stderr, "  comandos: %llu\n", static_cast<unsigned long long>(contagem.agora()));
         itens = b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notai WHERE Filial = ? AND Num_Nota = ?"),
                           {kFilial, f.NumeroNota})
                     .toInt();

@@ -95,6 +95,47 @@ private:
     DataSet::Evento calcula_;
 };
 
+/// The item cursor's detail cursors (the item's extension, nature, vehicle,
+/// medicine and import rows, vouchers) follow it at every append and post:
+/// a read each. They are closed while the invoice items are written (the
+/// tax engine opens the extension it needs) and the ones that were open are
+/// opened again at the end.
+class DetalhesDoItem {
+public:
+    explicit DetalhesDoItem(TDMMovPed& dm)
+        : todos_{&dm.TNotai_3, &dm.tbNFE_Notai_Veic, &dm.Tbnfe_notai_medicamentos, &dm.TNfe_notai_imp, &dm.TNatuoperNotai,
+                 &dm.TVales_I}
+    {
+        for (Table* t : todos_)
+            if (t->Active())
+                abertos_.push_back(t);
+        fecha();
+    }
+    ~DetalhesDoItem()
+    {
+        try {
+            for (Table* t : abertos_)
+                if (!t->Active())
+                    t->Open();
+        } catch (const std::exception&) {
+            // opened again by their next user
+        }
+    }
+    DetalhesDoItem(const DetalhesDoItem&) = delete;
+    DetalhesDoItem& operator=(const DetalhesDoItem&) = delete;
+    /// Before each item: what a service opened for the last one.
+    void fecha()
+    {
+        for (Table* t : todos_)
+            if (t->Active() && t->State() == dsBrowse)
+                t->Close();
+    }
+
+private:
+    std::vector<Table*> todos_;
+    std::vector<Table*> abertos_;
+};
+
 /// Sets a field of the cursor by name.
 void poe(Table& t, const QString& nome, const QVariant& valor) { t[nome].SetValue(valor); }
 
@@ -607,6 +648,7 @@ bool FaturamentoPedido::BotaoFaturarClick()
                     return itens[j].v("SEQUENCIA").toInt() != itens[i].v("SEQUENCIA").toInt();
             return true;
         };
+        DetalhesDoItem detalhes(dm_);
         // The fields of the item cursor, found once.
         const auto campo = [&ni](const char* nome) { return &ni[QString::fromLatin1(nome)]; };
         struct Copia {
@@ -666,6 +708,7 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 totalGrupo = 0;
             }
             const int produto = it.v("COD_REDUZ").toInt();
+            detalhes.fecha();
             // the row's totals are for the grids: worked out once it is posted
             std::optional<SemCalculados> semCalculados(std::in_place, ni);
             ni.Append();
