@@ -173,7 +173,11 @@ TEST_P(FaturamentoTeste, NaturezaDeSubstituicaoERastro)
     contexto().FatModNf = 86;
     FaturamentoPedido& f = faturamento();
     f.escolheNota = [] { return std::optional<int>(0); };
+    // an item extension left open by the invoice screen stays open
+    banco().garanteTabela(QStringLiteral("NOTAI3"));
+    DMMovPed().TNotai_3.Open();
     ASSERT_TRUE(f.BotaoFaturarClick());
+    EXPECT_TRUE(DMMovPed().TNotai_3.Active());
     EXPECT_EQ(textos_.value(0), QStringLiteral("HISTÓRICO: 51"));
     EXPECT_EQ(conta("Notai", "WHERE Nat_Oper = 5405 AND ComplNatOp = 'S'"), 2);
     EXPECT_EQ(conta("TMP054"), 2);
