@@ -468,6 +468,12 @@ void TfoFaturando::showEvent(QShowEvent* e)
     const QWidget* sobre = QApplication::activeWindow();
     const QRect area = sobre && sobre != this ? sobre->frameGeometry() : screen()->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
+    // each run starts from empty bars, not where the last one stopped
+    ProgressBar1->setValue(0);
+    for (QProgressBar* p : {ProgressBar2, ProgressBar3, ProgressBar4}) {
+        p->setRange(0, 0);
+        p->setValue(0);
+    }
     QWidget::showEvent(e);
 }
 

@@ -367,7 +367,11 @@ void TfoMovPedidos::montaLista(QWidget* p)
         btnExcluir->setEnabled(false);
         barra->BotaoExcluirClick();
         btnExcluir->setEnabled(true);
-        DbGrid_foMovPedidos->setFocus();
+        // a refused deletion keeps the value shown until the button is left
+        if (barra->ValorPedidoLista)
+            btnExcluir->setFocus();
+        else
+            DbGrid_foMovPedidos->setFocus();
     });
     connect(btnFechar, &QPushButton::clicked, this, [this] {
         logica.PedidoGravado = true;

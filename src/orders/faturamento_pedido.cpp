@@ -840,12 +840,13 @@ bool FaturamentoPedido::BotaoFaturarClick()
         devolve();
         return fim(false);
     }
+    // the invoice is written: the progress window goes before the notices
+    if (fimProgresso)
+        fimProgresso();
     for (const QString& a : std::as_const(avisos))
         dialogos().mostra(a);
     NumeroNota = numero;
     TipoNota = tipoNota;
-    if (fimProgresso)
-        fimProgresso();
 
     // 10: the invoice screen's save of the new header
     c.ModoFaturamento = QStringLiteral("PED");
