@@ -26,8 +26,10 @@
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
+#include "invoicing/inclusao/dias_atraso.h"
 #include "orders/faturamento_pedido.h"
 #include "orders/movpedidos_logica.h"
+#include "services/saldo_limite_credito.h"
 
 #include <QDialog>
 #include <QFile>
@@ -114,6 +116,35 @@ Empresa& empresa()
         b.garanteTabela(QStringLiteral("FATURCFG"));
         b.executa(QStringLiteral("DELETE FROM FATURCFG WHERE Filial = ?"), {kFilial});
         b.executa(QStringLiteral("INSERT INTO FATURCFG (Filial, CreCob) VALUES (?, 'S')"), {kFilial});
+        // receivables as many as a tenth of the items, each with a
+        // settlement; the order's client holds fifty of them
+        defineTabelasSaldoCliente();
+        for (const char* t : {"Duplicat", "Baixadpl", "Histcc"})
+            b.garanteTabela(QString::fromLatin1(t));
+        if (!b.escalar(QStringLiteral("SELECT COUNT(*) FROM Duplicat WHERE Filial = ?"), {kFilial}).toInt()) {
+            std::fprintf(stderr, "gerando os titulos ...\n");
+            Transacao tr(b);
+            b.executa(QStringLiteral("DELETE FROM Histcc WHERE Cod_Histo = 1"));
+            b.executa(QStringLiteral("INSERT INTO Histcc (Cod_Histo, DESC_HISTO, Tipo_Histo) VALUES (1, 'PAGAMENTO', '1')"));
+            const bool pg = noPostgres();
+            const QString numeros = pg ? QStringLiteral("SELECT g AS x FROM generate_series(1, ?) g")
+                                       : QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                                                        "SELECT x FROM n");
+            const QString data = pg ? QStringLiteral("DATE '2022-01-01' + (x % 1000)")
+                                    : QStringLiteral("date('2022-01-01', '+' || (x % 1000) || ' days')");
+            const QString cliente = QStringLiteral("CASE WHEN x <= 50 THEN %1 ELSE 1000000 + x % 2000 END").arg(r.cliente);
+            const QVariantList quantos{int(bench::itensBench() / 10)};
+            b.executa(QStringLiteral("INSERT INTO Duplicat (Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, Nota, VALOR, Saldo, "
+                                     "DATA_VEN) SELECT %1, '0', %2, 'B' || x, %3, x, 100, 50, %3 FROM (%4) v")
+                          .arg(kFilial).arg(cliente, data, numeros),
+                      quantos);
+            b.executa(QStringLiteral("INSERT INTO Baixadpl (Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, DATA_PAG, VALOR, "
+                                     "Cod_Histo, Num_Seq) SELECT %1, '0', %2, 'B' || x, %3, %3, 50, 1, 1 FROM (%4) v")
+                          .arg(kFilial).arg(cliente, data, numeros),
+                      quantos);
+            tr.confirma();
+            b.executa(QStringLiteral("ANALYZE"));
+        }
         Contexto& c = contexto();
         c.FilialAtual = kFilial;
         c.FatModNf = kInstalacao;
@@ -326,6 +357,70 @@ void BM_Faturamento_sql(benchmark::State& st)
         BM_Faturamento_sqlite(st);
 }
 
+// The order inclusion's credit reads (the client's open balance and its
+// overdue days, each a pass over the client's receivables with their
+// settlements) beside the same read twice in bare SQL: their cost follows
+// the client's receivables, not the company.
+void BM_Credito_krav(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(SaldoLimiteCredito(e.cliente, 0));
+        benchmark::DoNotOptimize(DiasAtrasoCliente(e.cliente, QStringLiteral("D")));
+    }
+}
+
+constexpr const char* kTitulosSqlite =
+    "SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT, bx.Filial, bx.Cod_Histo, bx.VALOR, "
+    "h.Cod_Histo, h.Tipo_Histo FROM duplicat d LEFT JOIN clifor c ON c.Filial = d.Filial AND c.Cod_Clifor = d.Cod_Clifor "
+    "LEFT JOIN baixadpl bx ON COALESCE(bx.Filial, 0) = +d.Filial AND COALESCE(bx.SISTEMA, '') = +d.SISTEMA "
+    "AND COALESCE(bx.Cod_Clifor, 0) = +d.Cod_Clifor AND COALESCE(bx.DUPLICATA, '') = +d.DUPLICATA "
+    "AND COALESCE(bx.DATA_ENT, '') = +d.DATA_ENT LEFT JOIN histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
+    "WHERE d.Filial = ? AND d.SISTEMA = '0' AND d.Cod_Clifor = ? ORDER BY d.DUPLICATA, d.DATA_ENT";
+constexpr const char* kTitulosPg =
+    "SELECT d.VALOR, d.DUPLICATA, d.DATA_ENT, d.Nota, d.DATA_VEN, c.DTINILIMAT, bx.Filial, bx.Cod_Histo, bx.VALOR, "
+    "h.Cod_Histo, h.Tipo_Histo FROM duplicat d LEFT JOIN clifor c ON c.Filial = d.Filial AND c.Cod_Clifor = d.Cod_Clifor "
+    "LEFT JOIN baixadpl bx ON COALESCE(bx.Filial, 0) = d.Filial AND COALESCE(bx.SISTEMA, '') = d.SISTEMA "
+    "AND COALESCE(bx.Cod_Clifor, 0) = d.Cod_Clifor AND COALESCE(bx.DUPLICATA, '') = d.DUPLICATA "
+    "AND COALESCE(bx.DATA_ENT, '0001-01-01') = d.DATA_ENT LEFT JOIN histcc h ON h.Cod_Histo = COALESCE(bx.Cod_Histo, 0) "
+    "WHERE d.Filial = ? AND d.SISTEMA = '0' AND d.Cod_Clifor = ? ORDER BY d.DUPLICATA, d.DATA_ENT";
+
+void BM_Credito_sql(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    int linhas = 0;
+    if (noPostgres()) {
+        bench::PgCru c(esquemaPg());
+        for (auto _ : st)
+            for (int vez = 0; vez < 2; ++vez) {
+                PGresult* r = c.consulta(kTitulosPg, {txt(kFilial), txt(e.cliente)});
+                linhas = PQntuples(r);
+                double soma = 0;
+                for (int k = 0; k < linhas; ++k)
+                    soma += std::atof(PQgetvalue(r, k, 0)) - std::atof(PQgetvalue(r, k, 8));
+                benchmark::DoNotOptimize(soma);
+                c.limpa();
+            }
+    } else {
+        bench::SqlCru c(e.arquivo);
+        for (auto _ : st)
+            for (int vez = 0; vez < 2; ++vez) {
+                sqlite3_stmt* s = c.prepara(kTitulosSqlite);
+                sqlite3_bind_int(s, 1, kFilial);
+                sqlite3_bind_int(s, 2, e.cliente);
+                double soma = 0;
+                linhas = 0;
+                while (sqlite3_step(s) == SQLITE_ROW) {
+                    soma += sqlite3_column_double(s, 0) - sqlite3_column_double(s, 8);
+                    ++linhas;
+                }
+                sqlite3_reset(s);
+                benchmark::DoNotOptimize(soma);
+            }
+    }
+    st.counters["linhas"] = linhas;
+}
+
 } // namespace
 
 namespace krav::bench {
@@ -335,5 +430,7 @@ void encerra() { fechaBancos(); }
 BENCHMARK(BM_Faturamento_krav)->Name("FaturamentoPedido100/krav")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Faturamento_sql)->Name("FaturamentoPedido100/sql")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaturamentoGravado_krav)->Name("FaturamentoPedido100ComGravacao")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Credito_krav)->Name("CreditoInclusaoPedido/krav")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Credito_sql)->Name("CreditoInclusaoPedido/sql")->Unit(benchmark::kMicrosecond);
 
 KRAV_BENCHMARK_MAIN()
