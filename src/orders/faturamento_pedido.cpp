@@ -8,6 +8,7 @@
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/erros.h"
+#include "data/motor_direto.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -77,6 +78,7 @@ struct ItemFaturado {
     /// (0: none or not registered) and whether it has a third line.
     int carimboBase = 0;
     bool carimboBaseTerceira = false;
+    int sequencia = 0;
     QVariant v(const char* nome) const { return campos.value((*colunas)(nome)); }
 };
 
@@ -407,18 +409,19 @@ bool FaturamentoPedido::BotaoFaturarClick()
                     if (!it.v(linha).toString().trimmed().isEmpty())
                         ++it.linhasCarimboItem;
             it.carimboBase = it.v("CB_CODIGO").toInt();
+            it.sequencia = it.v("SEQUENCIA").toInt();
             it.carimboBaseTerceira = !it.v("CB_3").toString().trimmed().isEmpty();
             const double base = inst == 95 ? it.v("QT_PRODUCAO").toDouble() : it.v("QUANTIDADE").toDouble();
             it.aberto = base - it.v("QT_ENTREGE").toDouble() - it.v("QT_CANCELA").toDouble();
             itens.push_back(std::move(it));
         }
     }
-    const int ultimaSequencia = itens.empty() ? 0 : itens.back().v("SEQUENCIA").toInt();
+    const int ultimaSequencia = itens.empty() ? 0 : itens.back().sequencia;
     Moeda corrente;
     bool algumAberto = false;
     const bool bloqueiaNegativo = filial[QStringLiteral("BloqSldNeg")].AsString().trimmed() == QLatin1String("S");
     for (const ItemFaturado& it : itens) {
-        const int seq = it.v("SEQUENCIA").toInt();
+        const int seq = it.sequencia;
         if (progresso)
             progresso(2, seq, ultimaSequencia);
         if (inst == 95 && it.v("QT_PRODUCAO").toDouble() == 0)
@@ -562,6 +565,15 @@ bool FaturamentoPedido::BotaoFaturarClick()
             complSubst = q.value(1).toString().trimmed();
         }
     }
+    // the order items' observation lines, read at once
+    QHash<int, QStringList> obsDosItens;
+    if (obsItens) {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Num_Item, Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND "
+                                               "Num_Pdcp = ? AND Cod_Clifor = ? ORDER BY Num_Item, Seq_Obs"),
+                                chave);
+        while (q.next())
+            obsDosItens[q.value(0).toInt()] << q.value(1).toString();
+    }
     const bool rastro = inst == 86 || inst == 239;
     if (rastro) {
         defineSeAusente(tabelaCompacta(QStringLiteral("TMP054"),
@@ -645,7 +657,7 @@ bool FaturamentoPedido::BotaoFaturarClick()
         const auto ultimoDoGrupo = [&](std::size_t i) {
             for (std::size_t j = i + 1; j < itens.size(); ++j)
                 if (itens[j].aberto > 0)
-                    return itens[j].v("SEQUENCIA").toInt() != itens[i].v("SEQUENCIA").toInt();
+                    return itens[j].sequencia != itens[i].sequencia;
             return true;
         };
         DetalhesDoItem detalhes(dm_);
@@ -653,13 +665,13 @@ bool FaturamentoPedido::BotaoFaturarClick()
         const auto campo = [&ni](const char* nome) { return &ni[QString::fromLatin1(nome)]; };
         struct Copia {
             Field* destino;
-            const char* origem;
+            int origem; ///< the column of the items' read
         };
         std::vector<Copia> copias;
         for (const char* c : {"Cod_Venda", "Cod_Reduz", "TipoPreco", "Per_Comis1", "Per_Comis2", "Lista2", "DifIcms", "DESCR_PROD",
                               "UnidPreco", "COD_CCUSTO", "TAMANHO", "FORMULA", "COD_EMBAL", "Car_Codigo", "Cod_Deposi"})
-            copias.push_back({campo(c), c});
-        copias.push_back({campo("Lista3"), "PercDescPreco"});
+            copias.push_back({campo(c), (*colunas)(c)});
+        copias.push_back({campo("Lista3"), (*colunas)("PercDescPreco")});
         Field *fFilial = campo("Filial"), *fNota = campo("Num_Nota"), *fTipo = campo("Tipo_Nota"),
               *fCliente = campo("Cod_Clifor"), *fData = campo("DT_ENTRADA"), *fItem = campo("Num_Item"),
               *fVend2 = campo("Cod_Vend2"), *fAnoMes = campo("ANO_MES"), *fParametro = campo("Parametro"),
@@ -676,7 +688,7 @@ bool FaturamentoPedido::BotaoFaturarClick()
             const ItemFaturado& it = itens[indice];
             if (it.aberto <= 0)
                 continue;
-            const int seq = it.v("SEQUENCIA").toInt();
+            const int seq = it.sequencia;
             if (progresso)
                 progresso(3, seq, ultimaSequencia);
             if (seq != grupoAtual && contaLinhas) {
@@ -720,7 +732,7 @@ bool FaturamentoPedido::BotaoFaturarClick()
             fItem->SetValue(produto == 9501 ? ++numMaoDeObra : ++numItem);
             fVend2->SetValue(vendedor2);
             for (const Copia& c : copias)
-                c.destino->SetValue(it.v(c.origem));
+                c.destino->SetValue(it.campos.value(c.origem));
             fAnoMes->SetValue(anoMes);
             fParametro->SetValue(parametroHist);
             const QString dpv = it.v("DES_PR_VLR").toString().trimmed().toUpper();
@@ -789,37 +801,33 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 const QString obs = it.v("OBSERVACAO").toString().trimmed();
                 if (!obs.isEmpty())
                     linhas << obs;
-                QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND "
-                                                                "Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ? ORDER BY Seq_Obs"),
-                                                 {numFilial, sistema, pedido, cliente, it.v("NUM_ITEM")});
-                while (q.next())
-                    linhas << q.value(0).toString();
+                linhas += obsDosItens.value(it.v("NUM_ITEM").toInt());
                 for (const QString& linha : std::as_const(linhas))
-                    b.executaPreparada(QStringLiteral("INSERT INTO ObsNotai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, "
+                    executaDireto(b, QStringLiteral("INSERT INTO ObsNotai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, "
                                                       "Num_Item, Seq_Obs, Observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                                        {numFilial, numero, tipoNota, cliente, dataMotor, numItemNota, ++seqObs, linha});
             }
             if (saida) {
-                b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
+                executaDireto(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
                                                   "Dt_Fatura = ?, Saldo = QUANTIDADE - (COALESCE(QT_CANCELA, 0) + "
                                                   "COALESCE(QT_ENTREGE, 0) + ?) WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? "
                                                   "AND Cod_Clifor = ? AND Num_Item = ?"),
                                    {it.aberto, numero, dataMotor, it.aberto, numFilial, sistema, pedido, cliente, it.v("NUM_ITEM")});
-                b.executaPreparada(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
+                executaDireto(b, QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
                                                   "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
                                    {cliente, numero, dataMotor, quantidade, preco, numFilial, produto});
                 if (inst == 7) {
-                    QSqlQuery x = b.executaPreparada(QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
+                    const int mudados = executaDireto(b, QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
                                                                     "Cod_Clifor = ? AND Cod_Reduz = ?"),
                                                      {preco, dataMotor, numFilial, cliente, produto});
-                    if (x.numRowsAffected() == 0)
-                        b.executaPreparada(QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
+                    if (mudados == 0)
+                        executaDireto(b, QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
                                                           "Data_Dolar) VALUES (?, ?, ?, '', ?, ?)"),
                                            {numFilial, cliente, produto, preco, dataMotor});
                 }
             }
             if (rastro)
-                b.executaPreparada(QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
+                executaDireto(b, QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
                                                   "COALESCE(MAX(Codigo), 0) + 1, ?, ?, ?, 'Ponto1 Ponto2 Ponto3 Ponto4 ' FROM TMP054"),
                                    {pedido, cliente, it.v("NUM_ITEM")});
             marco("item");

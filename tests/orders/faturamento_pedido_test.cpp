@@ -286,6 +286,36 @@ TEST_P(FaturamentoTeste, PrecoDoClienteParaItemSemPreco)
     }
 }
 
+// With the two parameters on, the order's observations become the
+// invoice's and each item's own observation and lines become its item's,
+// in their order; an empty observation is skipped.
+TEST_P(FaturamentoTeste, ObservacoesDoPedidoEDosItens)
+{
+    for (const char* t : {"ObsNotai", "ObsPdcpi"}) {
+        banco().garanteTabela(QString::fromLatin1(t));
+        banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+    GravaParametro(banco(), "1", "TransportaObsPedidoParaNf", 1, true, 0, QString());
+    GravaParametro(banco(), "1", "TransportaObsItensPedidoParaNf", 2, true, 0, QString());
+    LiberaCacheParametros();
+    banco().executa(QStringLiteral("UPDATE Pdcps SET OBSER1 = '', OBSER2 = 'FRAGIL'"));
+    banco().executa(QStringLiteral("UPDATE Pdcpi SET Observacao = 'BORDADO' WHERE Num_Item = 2"));
+    for (int seq : {2, 1})
+        gravaLinha("ObsPdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 12}, {"Cod_Clifor", 5}, {"Num_Item", 2},
+                                {"Seq_Obs", seq}, {"Observacao", QStringLiteral("LINHA %1").arg(seq)}});
+    gravaLinha("ObsPdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 12}, {"Cod_Clifor", 5}, {"Num_Item", 1},
+                            {"Seq_Obs", 1}, {"Observacao", "DO PRIMEIRO"}});
+    ASSERT_TRUE(faturamento().BotaoFaturarClick());
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT Seq_Obs || ':' || OBSERFAT FROM Obserfat")).toString(),
+              QStringLiteral("2:FRAGIL"));
+    QStringList linhas;
+    QSqlQuery q = banco().executa(QStringLiteral("SELECT Num_Item, Seq_Obs, Observacao FROM ObsNotai ORDER BY Num_Item, Seq_Obs"));
+    while (q.next())
+        linhas << QStringLiteral("%1.%2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+    EXPECT_EQ(linhas, QStringList({QStringLiteral("1.1 DO PRIMEIRO"), QStringLiteral("2.1 BORDADO"), QStringLiteral("2.2 LINHA 1"),
+                                   QStringLiteral("2.3 LINHA 2")}));
+}
+
 // A missing product or nature stops before the number is taken; nothing is
 // written and the counter stays.
 TEST_P(FaturamentoTeste, ProdutoOuNaturezaAusenteNaoEscreveNada)
