@@ -117,7 +117,8 @@ Empresa& empresa()
         b.executa(QStringLiteral("DELETE FROM FATURCFG WHERE Filial = ?"), {kFilial});
         b.executa(QStringLiteral("INSERT INTO FATURCFG (Filial, CreCob) VALUES (?, 'S')"), {kFilial});
         // receivables as many as a tenth of the items, each with a
-        // settlement; the order's client holds fifty of them
+        // settlement; the order's client holds fifty of them (of no
+        // invoice: the repetitions remove their invoice's by its number)
         defineTabelasSaldoCliente();
         for (const char* t : {"Duplicat", "Baixadpl", "Histcc"})
             b.garanteTabela(QString::fromLatin1(t));
@@ -135,7 +136,7 @@ Empresa& empresa()
             const QString cliente = QStringLiteral("CASE WHEN x <= 50 THEN %1 ELSE 1000000 + x % 2000 END").arg(r.cliente);
             const QVariantList quantos{int(bench::itensBench() / 10)};
             b.executa(QStringLiteral("INSERT INTO Duplicat (Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, Nota, VALOR, Saldo, "
-                                     "DATA_VEN) SELECT %1, '0', %2, 'B' || x, %3, x, 100, 50, %3 FROM (%4) v")
+                                     "DATA_VEN) SELECT %1, '0', %2, 'B' || x, %3, 0, 100, 50, %3 FROM (%4) v")
                           .arg(kFilial).arg(cliente, data, numeros),
                       quantos);
             b.executa(QStringLiteral("INSERT INTO Baixadpl (Filial, SISTEMA, Cod_Clifor, DUPLICATA, DATA_ENT, DATA_PAG, VALOR, "
