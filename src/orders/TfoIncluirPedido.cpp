@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -458,6 +459,22 @@ void TfoFaturando::passo(int barra, int posicao, int maximo)
         p[barra - 1]->setMaximum(maximo);
     p[barra - 1]->setValue(posicao);
     QApplication::processEvents();
+}
+
+void TfoFaturando::showEvent(QShowEvent* e)
+{
+    // Over the window that started the work (the screen without one): a
+    // borderless window is not placed by the window manager.
+    const QWidget* sobre = QApplication::activeWindow();
+    const QRect area = sobre && sobre != this ? sobre->frameGeometry() : screen()->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    // each run starts from empty bars, not where the last one stopped
+    ProgressBar1->setValue(0);
+    for (QProgressBar* p : {ProgressBar2, ProgressBar3, ProgressBar4}) {
+        p->setRange(0, 0);
+        p->setValue(0);
+    }
+    QWidget::showEvent(e);
 }
 
 TfoFaturando& faturando()

@@ -96,6 +96,9 @@ public:
     QProgressBar *ProgressBar1, *ProgressBar2, *ProgressBar3, *ProgressBar4;
     /// Sets one bar (1..4) and lets pending window messages run.
     void passo(int barra, int posicao, int maximo = -1);
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };
 TfoFaturando& faturando();
 

@@ -38,6 +38,7 @@
 #include "ui/TfoConfigOrdemCampos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -385,6 +386,30 @@ void TfoMovPedidos::montaLista(QWidget* p)
         DbGrid_foMovPedidos->setFocus();
     });
     btnFechar = botao(p, "btnFechar", QStringLiteral("&Fechar"));
+    // The value of the order being deleted, shown from "Excluir" until the
+    // button is left.
+    auto* lbValorPedido = new QLabel(QStringLiteral("Valor Pedido"), p);
+    auto* edValorPedido = new QLineEdit(p);
+    edValorPedido->setObjectName(QStringLiteral("EdValorPedido"));
+    edValorPedido->setReadOnly(true);
+    edValorPedido->setFocusPolicy(Qt::NoFocus);
+    edValorPedido->setAlignment(Qt::AlignRight);
+    edValorPedido->setFixedWidth(110);
+    lbValorPedido->hide();
+    edValorPedido->hide();
+    botoes->addWidget(lbValorPedido);
+    botoes->addWidget(edValorPedido);
+    barra->mostraValorPedido = [lbValorPedido, edValorPedido](const std::optional<Moeda>& valor) {
+        if (valor)
+            edValorPedido->setText(Format(QStringLiteral("%11.2n"), {valor->paraDouble()}).trimmed());
+        lbValorPedido->setVisible(valor.has_value());
+        edValorPedido->setVisible(valor.has_value());
+    };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        // a box or prompt of the deletion taking the focus is no leaving
+        if (antes == btnExcluir && agora && agora->window() == this && barra->mostraValorPedido)
+            barra->mostraValorPedido(std::nullopt);
+    });
     for (QPushButton* b :
          {btnIncluir, btnAlterar, btnConsultar, btnExcluir, btnFaturar, btnVisualizar, btnListar, btnArquivo, btnFechar})
         botoes->addWidget(b);
@@ -430,7 +455,11 @@ void TfoMovPedidos::montaLista(QWidget* p)
         btnExcluir->setEnabled(false);
         barra->BotaoExcluirClick();
         btnExcluir->setEnabled(true);
-        DbGrid_foMovPedidos->setFocus();
+        // a refused deletion keeps the value shown until the button is left
+        if (barra->ValorPedidoLista)
+            btnExcluir->setFocus();
+        else
+            DbGrid_foMovPedidos->setFocus();
     });
     connect(btnFechar, &QPushButton::clicked, this, [this] {
         logica.PedidoGravado = true;

@@ -9,6 +9,7 @@
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/erros.h"
+#include "data/motor_direto.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -19,6 +20,7 @@
 #include "invoicing/tela/movfatura_logica.h"
 #include "orders/inclusao_pedido.h"
 #include "orders/movpedidos_logica.h"
+#include "invoicing/itens/preco_comissao.h"
 #include "products/saldo_estoque.h"
 #include "services/parametros.h"
 #include "services/registro.h"
@@ -26,6 +28,10 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
+#include <cctype>
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -35,18 +41,121 @@ namespace {
 
 using pedidos::emEdicao;
 
+/// The columns of the items' read by upper-case name, found once.
+class Colunas {
+public:
+    explicit Colunas(const QSqlRecord& r) : quantas(r.count())
+    {
+        for (int k = 0; k < r.count(); ++k)
+            indice_.insert(r.fieldName(k).toUpper().toLatin1(), k);
+    }
+    /// The column of `nome` (any case), -1 when there is none.
+    int operator()(const char* nome) const
+    {
+        char maiusculo[64];
+        int n = 0;
+        for (; nome[n] && n < int(sizeof maiusculo); ++n)
+            maiusculo[n] = char(std::toupper(static_cast<unsigned char>(nome[n])));
+        return indice_.value(QByteArray::fromRawData(maiusculo, n), -1);
+    }
+
+    const int quantas;
+
+private:
+    QHash<QByteArray, int> indice_;
+};
+
 /// One order item with its product, as read before anything is written.
 struct ItemFaturado {
-    QVariantMap campos; ///< the order item's fields (upper-case names)
+    const Colunas* colunas = nullptr;
+    QVariantList campos; ///< the order item's fields, in the read's columns
     bool produtoExiste = false;
-    double conversao = 1;
+    double conversao = 1, peso = 0;
     QString nivel1, unidPad, unidDipi, substTrib;
     double aberto = 0;
-    QVariant v(const char* nome) const { return campos.value(QString::fromLatin1(nome).toUpper()); }
+    /// Lines the order item's own stamp takes (its non-empty descriptions).
+    int linhasCarimboItem = 0;
+    /// The stamp the product's base-rate row names in the client's region
+    /// (0: none or not registered) and whether it has a third line.
+    int carimboBase = 0;
+    bool carimboBaseTerceira = false;
+    int sequencia = 0;
+    QVariant v(const char* nome) const { return campos.value((*colunas)(nome)); }
+};
+
+/// The cursor's calculated fields left alone while a row is filled field
+/// by field (each change would work them out again); they are worked out
+/// at the next change after it ends.
+class SemCalculados {
+public:
+    explicit SemCalculados(DataSet& d) : d_(d), calcula_(std::move(d.OnCalcFields)) { d_.OnCalcFields = nullptr; }
+    ~SemCalculados() { d_.OnCalcFields = std::move(calcula_); }
+    SemCalculados(const SemCalculados&) = delete;
+    SemCalculados& operator=(const SemCalculados&) = delete;
+
+private:
+    DataSet& d_;
+    DataSet::Evento calcula_;
+};
+
+/// The item cursor's detail cursors (the item's extension, nature, vehicle,
+/// medicine and import rows, vouchers) follow it at every append and post:
+/// a read each. They are closed while the invoice items are written (the
+/// tax engine opens the extension it needs) and the ones that were open are
+/// opened again at the end.
+class DetalhesDoItem {
+public:
+    explicit DetalhesDoItem(TDMMovPed& dm)
+        : todos_{&dm.TNotai_3, &dm.tbNFE_Notai_Veic, &dm.Tbnfe_notai_medicamentos, &dm.TNfe_notai_imp, &dm.TNatuoperNotai,
+                 &dm.TVales_I}
+    {
+        for (Table* t : todos_)
+            if (t->Active())
+                abertos_.push_back(t);
+        fecha();
+    }
+    ~DetalhesDoItem()
+    {
+        try {
+            for (Table* t : abertos_)
+                if (!t->Active())
+                    t->Open();
+        } catch (const std::exception&) {
+            // opened again by their next user
+        }
+    }
+    DetalhesDoItem(const DetalhesDoItem&) = delete;
+    DetalhesDoItem& operator=(const DetalhesDoItem&) = delete;
+    /// Before each item: what a service opened for the last one.
+    void fecha()
+    {
+        for (Table* t : todos_)
+            if (t->Active() && t->State() == dsBrowse)
+                t->Close();
+    }
+
+private:
+    std::vector<Table*> todos_;
+    std::vector<Table*> abertos_;
 };
 
 /// Sets a field of the cursor by name.
 void poe(Table& t, const QString& nome, const QVariant& valor) { t[nome].SetValue(valor); }
+
+/// Installation 172 invoices by weight: the product's weight `peso` per
+/// piece, the size `tamanho` read as a number, by the order item's unit.
+double pesoFaturado(const QString& unidade, double peso, double tamanho, double quantidade)
+{
+    if (unidade == QLatin1String("PRS"))
+        return peso * (tamanho / 100 * 2) * quantidade;
+    if (unidade == QLatin1String("GZS"))
+        return peso * (tamanho / 100 * 144) * quantidade;
+    if (unidade == QLatin1String("PCS"))
+        return peso * (tamanho / 100) * quantidade;
+    if (unidade == QLatin1String("KG"))
+        return quantidade;
+    return peso * quantidade;
+}
 
 int naturezaConvertida(int natureza)
 {
@@ -74,6 +183,7 @@ FaturamentoPedido::FaturamentoPedido(MovPedidosLogica& logica, TelaMovPedidos& t
     };
     calculaImpostosItem = CalculaImpostosItem;
     custoItemNota = CustoItemNota;
+    precoClienteProduto = PrecoClienteProduto;
     // The invoice screen's logic, made when missing, with no window.
     gravaNota = [this] {
         static TelaMovFaturaSemJanela semJanela;
@@ -91,7 +201,8 @@ FaturamentoPedido::FaturamentoPedido(MovPedidosLogica& logica, TelaMovPedidos& t
     };
     registraTabelasFatura();
     Banco& b = dm.TPdcps.banco();
-    for (const char* t : {"Notas", "Notai", "Obserfat", "ObsNotai", "HISTEST", "Carimbo", "Estado", "Natuoper", "Precocli", "Conceito"})
+    for (const char* t : {"Notas", "Notai", "Obserfat", "ObsNotai", "HISTEST", "Carimbo", "Estado", "Natuoper", "Precocli",
+                          "Conceito", "Aliqbase"})
         b.garanteTabela(QString::fromLatin1(t));
 }
 
@@ -241,21 +352,51 @@ bool FaturamentoPedido::BotaoFaturarClick()
         b.escalar(QStringLiteral("SELECT Param_Hist FROM HISTEST WHERE Est_Hist = ?"), {historico}).toInt();
     const bool saida = parametroHist > 50;
 
-    // 5: the items with their products, read once; stock and credit
-    std::vector<ItemFaturado> itens;
+    // the client's state: its ICMS rate, substitution and fiscal region
+    double icmsEstado = 0;
+    bool estadoSubstituicao = false;
+    QString regiaoFiscal;
     {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT ICMS_SAI, Subst_Trib, REGIAOFISC FROM Estado WHERE ESTADO = ?"), {estado});
+        if (q.next()) {
+            icmsEstado = q.value(0).toDouble();
+            estadoSubstituicao = q.value(1).toBool();
+            regiaoFiscal = q.value(2).toString().trimmed();
+        }
+    }
+
+    // 5: the items with their products and stamps, read once; stock and credit
+    std::vector<ItemFaturado> itens;
+    std::unique_ptr<Colunas> colunas;
+    {
+        QVariantList valores{regiaoFiscal};
+        valores += chave;
         QSqlQuery q = b.executa(
-            QStringLiteral("SELECT i.*, p.Cod_Reduz AS P_EXISTE, p.CONVERSAO AS P_CONVERSAO, p.NIVEL1 AS P_NIVEL1, "
-                           "p.UNID_PAD AS P_UNID_PAD, p.UNID_DIPI AS P_UNID_DIPI, p.SUBST_TRIB AS P_SUBST_TRIB "
+            QStringLiteral("SELECT i.Num_Item, i.Sequencia, i.Cod_Reduz, i.QUANTIDADE, i.QT_ENTREGE, i.QT_CANCELA, "
+                           "i.QT_PRODUCAO, i.PRECO_UNIT, i.Car_Codigo, i.Cod_Deposi, i.TAMANHO, i.DES_PR_VLR, i.VLR_DESCIT, "
+                           "i.QTD_PECAS, i.LARGURA2, i.ALTURA, i.COMPRIMENT, i.Unid_Pad, i.OBSERVACAO, i.Per_Comis1, "
+                           "i.Per_Comis2, i.PercDescPreco, i.Cod_Venda, i.TipoPreco, i.Lista2, i.DifIcms, i.DESCR_PROD, "
+                           "i.UnidPreco, i.COD_CCUSTO, i.FORMULA, i.COD_EMBAL, p.Cod_Reduz AS P_EXISTE, p.CONVERSAO AS P_CONVERSAO, p.NIVEL1 AS P_NIVEL1, "
+                           "p.UNID_PAD AS P_UNID_PAD, p.UNID_DIPI AS P_UNID_DIPI, p.SUBST_TRIB AS P_SUBST_TRIB, "
+                           "p.PESO AS P_PESO, ci.CAR_DESC1 AS CI_1, ci.CAR_DESC2 AS CI_2, ci.CAR_DESC3 AS CI_3, "
+                           "ci.CAR_DESC4 AS CI_4, ci.CAR_DESC5 AS CI_5, ci.CAR_DESC6 AS CI_6, "
+                           "cb.Car_Codigo AS CB_CODIGO, cb.CAR_DESC3 AS CB_3 "
                            "FROM Pdcpi i LEFT JOIN Estproma p ON p.Filial = i.Filial AND p.Cod_Reduz = i.Cod_Reduz "
+                           "LEFT JOIN Carimbo ci ON ci.Car_Codigo = i.Car_Codigo "
+                           "LEFT JOIN Aliqbase a ON a.Filial = i.Filial AND a.Cod_Reduz = i.Cod_Reduz AND a.REGIAOFISC = ? "
+                           "LEFT JOIN Carimbo cb ON cb.Car_Codigo = a.COD_CARIMB "
                            "WHERE i.Filial = ? AND i.SISTEMA = ? AND i.Num_Pdcp = ? AND i.Cod_Clifor = ? "
                            "ORDER BY i.Sequencia, i.Num_Item"),
-            chave);
+            valores);
         while (q.next()) {
             ItemFaturado it;
-            const QSqlRecord r = q.record();
-            for (int k = 0; k < r.count(); ++k)
-                it.campos.insert(r.fieldName(k).toUpper(), q.value(k));
+            if (!colunas)
+                colunas = std::make_unique<Colunas>(q.record());
+            it.colunas = colunas.get();
+            const int n = colunas->quantas;
+            it.campos.reserve(n);
+            for (int k = 0; k < n; ++k)
+                it.campos.append(q.value(k));
             it.produtoExiste = !it.v("P_EXISTE").isNull();
             const double conversao = it.v("P_CONVERSAO").toDouble();
             it.conversao = conversao == 0 ? 1 : conversao;
@@ -263,17 +404,25 @@ bool FaturamentoPedido::BotaoFaturarClick()
             it.unidPad = it.v("P_UNID_PAD").toString().trimmed();
             it.unidDipi = it.v("P_UNID_DIPI").toString().trimmed();
             it.substTrib = it.v("P_SUBST_TRIB").toString().trimmed();
+            it.peso = it.v("P_PESO").toDouble();
+            if (it.v("CAR_CODIGO").toInt())
+                for (const char* linha : {"CI_1", "CI_2", "CI_3", "CI_4", "CI_5", "CI_6"})
+                    if (!it.v(linha).toString().trimmed().isEmpty())
+                        ++it.linhasCarimboItem;
+            it.carimboBase = it.v("CB_CODIGO").toInt();
+            it.sequencia = it.v("SEQUENCIA").toInt();
+            it.carimboBaseTerceira = !it.v("CB_3").toString().trimmed().isEmpty();
             const double base = inst == 95 ? it.v("QT_PRODUCAO").toDouble() : it.v("QUANTIDADE").toDouble();
             it.aberto = base - it.v("QT_ENTREGE").toDouble() - it.v("QT_CANCELA").toDouble();
             itens.push_back(std::move(it));
         }
     }
-    const int ultimaSequencia = itens.empty() ? 0 : itens.back().v("SEQUENCIA").toInt();
+    const int ultimaSequencia = itens.empty() ? 0 : itens.back().sequencia;
     Moeda corrente;
     bool algumAberto = false;
     const bool bloqueiaNegativo = filial[QStringLiteral("BloqSldNeg")].AsString().trimmed() == QLatin1String("S");
     for (const ItemFaturado& it : itens) {
-        const int seq = it.v("SEQUENCIA").toInt();
+        const int seq = it.sequencia;
         if (progresso)
             progresso(2, seq, ultimaSequencia);
         if (inst == 95 && it.v("QT_PRODUCAO").toDouble() == 0)
@@ -391,8 +540,6 @@ bool FaturamentoPedido::BotaoFaturarClick()
     }
 
     // 8, 9: one transaction
-    const double icmsEstado =
-        b.escalar(QStringLiteral("SELECT ICMS_SAI FROM Estado WHERE ESTADO = ?"), {estado}).toDouble();
     if (icmsEstado == 0)
         dialogos().mostra(QStringLiteral("Aliquota de icms zerada"));
     const bool obsPedido =
@@ -414,10 +561,19 @@ bool FaturamentoPedido::BotaoFaturarClick()
         QSqlQuery q = b.executa(QStringLiteral("SELECT Nat_Subst, ComplSubst FROM Natuoper WHERE Cod_NatOpe = ? AND "
                                                "COALESCE(COMPLNATOP, '') = ?"),
                                 {natureza, complemento});
-        if (q.next() && b.escalar(QStringLiteral("SELECT Subst_Trib FROM Estado WHERE ESTADO = ?"), {estado}).toBool()) {
+        if (q.next() && estadoSubstituicao) {
             naturezaSubst = q.value(0).toInt();
             complSubst = q.value(1).toString().trimmed();
         }
+    }
+    // the order items' observation lines, read at once
+    QHash<int, QStringList> obsDosItens;
+    if (obsItens) {
+        QSqlQuery q = b.executa(QStringLiteral("SELECT Num_Item, Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND "
+                                               "Num_Pdcp = ? AND Cod_Clifor = ? ORDER BY Num_Item, Seq_Obs"),
+                                chave);
+        while (q.next())
+            obsDosItens[q.value(0).toInt()] << q.value(1).toString();
     }
     const bool rastro = inst == 86 || inst == 239;
     if (rastro) {
@@ -486,9 +642,15 @@ bool FaturamentoPedido::BotaoFaturarClick()
         if (!ni.Active())
             ni.Open();
         int numItem = 0, numMaoDeObra = 1000, finalizados = 0, linhasCarimbo = 0;
+        std::array<int, 10> carimbosNota{};
         int grupoAtual = -1;
         double totalGrupo = 0;
-        bool cheio = false;
+        const bool contaLinhas = !(inst == 30 || inst == 31 || inst == 32);
+        const bool precoDoCliente = !contaLinhas;
+        const QVariant dataMotor = b.paraMotor(dia, TipoCampo::Date);
+        const QString anoMes = dia.toString(QStringLiteral("yyyyMM"));
+        const QVariant vendedor2 = fp("Cod_Vend2").Value();
+        const QString ordemCliente = fp("ORDCOMPCLI").AsString();
         // The last open item of a group (items without an open quantity do
         // not close it) is finished before its one post: the tax engine on
         // the group's whole open quantity, its own quantity put back, the
@@ -496,66 +658,95 @@ bool FaturamentoPedido::BotaoFaturarClick()
         const auto ultimoDoGrupo = [&](std::size_t i) {
             for (std::size_t j = i + 1; j < itens.size(); ++j)
                 if (itens[j].aberto > 0)
-                    return itens[j].v("SEQUENCIA").toInt() != itens[i].v("SEQUENCIA").toInt();
+                    return itens[j].sequencia != itens[i].sequencia;
             return true;
         };
+        DetalhesDoItem detalhes(dm_);
+        // The fields of the item cursor, found once.
+        const auto campo = [&ni](const char* nome) { return &ni[QString::fromLatin1(nome)]; };
+        struct Copia {
+            Field* destino;
+            int origem; ///< the column of the items' read
+        };
+        std::vector<Copia> copias;
+        for (const char* c : {"Cod_Venda", "Cod_Reduz", "TipoPreco", "Per_Comis1", "Per_Comis2", "Lista2", "DifIcms", "DESCR_PROD",
+                              "UnidPreco", "COD_CCUSTO", "TAMANHO", "FORMULA", "COD_EMBAL", "Car_Codigo", "Cod_Deposi"})
+            copias.push_back({campo(c), (*colunas)(c)});
+        copias.push_back({campo("Lista3"), (*colunas)("PercDescPreco")});
+        Field *fFilial = campo("Filial"), *fNota = campo("Num_Nota"), *fTipo = campo("Tipo_Nota"),
+              *fCliente = campo("Cod_Clifor"), *fData = campo("DT_ENTRADA"), *fItem = campo("Num_Item"),
+              *fVend2 = campo("Cod_Vend2"), *fAnoMes = campo("ANO_MES"), *fParametro = campo("Parametro"),
+              *fDescPv = campo("DESCIT_PV"), *fDescit = campo("VLR_DESCIT"), *fPreco = campo("PRECO_UNIT"),
+              *fPecas = campo("QTD_PECAS"), *fLargura = campo("LARGURA"), *fAltura = campo("ALTURA"),
+              *fComprimento = campo("COMPRIMENT"), *fUnidade = campo("Unid_Pad"), *fOrdem = campo("Ord_Compra"),
+              *fItemOrdem = campo("It_OrdComp"), *fOrdemCliente = campo("ORDCOMPCLI"), *fNatureza = campo("Nat_Oper"),
+              *fCompl = campo("ComplNatOp"), *fQuantidade = campo("QUANTIDADE"), *fQuantidade2 = campo("Quantidade2"),
+              *fComis1 = campo("Per_Comis1"), *fComis2 = campo("Per_Comis2"), *fLista3 = campo("Lista3");
+        std::vector<Field*> impostos;
+        for (const char* c : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "VLR_IPI", "VLR_CREIPI", "VLR_ICMS"})
+            impostos.push_back(campo(c));
         for (std::size_t indice = 0; indice < itens.size(); ++indice) {
             const ItemFaturado& it = itens[indice];
             if (it.aberto <= 0)
                 continue;
-            const int seq = it.v("SEQUENCIA").toInt();
+            const int seq = it.sequencia;
             if (progresso)
                 progresso(3, seq, ultimaSequencia);
-            const bool novoGrupo = seq != grupoAtual;
-            if (novoGrupo) {
-                if (!(inst == 30 || inst == 31 || inst == 32)) {
-                    const int carimbo = it.v("CAR_CODIGO").toInt();
-                    if (carimbo) {
-                        QSqlQuery q = b.executa(QStringLiteral("SELECT CAR_DESC1, CAR_DESC2, CAR_DESC3, CAR_DESC4, CAR_DESC5, "
-                                                               "CAR_DESC6 FROM Carimbo WHERE Car_Codigo = ?"),
-                                                {carimbo});
-                        if (q.next())
-                            for (int k = 0; k < 6; ++k)
-                                if (!q.value(k).toString().trimmed().isEmpty())
-                                    ++linhasCarimbo;
+            if (seq != grupoAtual && contaLinhas) {
+                // the lines this group takes: its own stamp's, then the
+                // product's base-rate stamp
+                linhasCarimbo += it.linhasCarimboItem;
+                if (maxItens > 0 && finalizados + linhasCarimbo >= maxItens) {
+                    avisos << QStringLiteral("Completou o maximo de itens da nota fiscal");
+                    break;
+                }
+                if (it.carimboBase) {
+                    if (std::find(carimbosNota.begin(), carimbosNota.end(), it.carimboBase) == carimbosNota.end()) {
+                        const auto livre = std::find(carimbosNota.begin(), carimbosNota.end(), 0);
+                        if (livre != carimbosNota.end()) {
+                            *livre = it.carimboBase;
+                            ++linhasCarimbo;
+                        }
                     }
-                    if (maxItens > 0 && finalizados + linhasCarimbo >= maxItens) {
-                        avisos << QStringLiteral("Completou o maximo de itens da nota fiscal");
-                        cheio = true;
+                    if (!(inst == 19 || inst == 41))
+                        linhasCarimbo += it.carimboBaseTerceira ? 2 : 1;
+                    if (maxItens > 0 && finalizados + linhasCarimbo > maxItens) {
+                        avisos << QStringLiteral("Total de itens da nota atingido");
+                        break;
                     }
                 }
-                if (cheio)
-                    break;
+            }
+            if (seq != grupoAtual) {
                 grupoAtual = seq;
                 totalGrupo = 0;
             }
             const int produto = it.v("COD_REDUZ").toInt();
+            detalhes.fecha();
+            // the row's totals are for the grids: worked out once it is posted
+            std::optional<SemCalculados> semCalculados(std::in_place, ni);
             ni.Append();
-            const QVariantMap chaveItem = {{QStringLiteral("Filial"), numFilial},     {QStringLiteral("Num_Nota"), numero},
-                                           {QStringLiteral("Tipo_Nota"), tipoNota},   {QStringLiteral("Cod_Clifor"), cliente},
-                                           {QStringLiteral("DT_ENTRADA"), dia}};
-            for (auto k = chaveItem.begin(); k != chaveItem.end(); ++k)
-                poe(ni, k.key(), k.value());
-            poe(ni, QStringLiteral("Num_Item"), produto == 9501 ? ++numMaoDeObra : ++numItem);
-            poe(ni, QStringLiteral("Cod_Vend2"), fp("Cod_Vend2").Value());
-            for (const char* campo : {"Cod_Venda", "Cod_Reduz", "TipoPreco", "Per_Comis1", "Per_Comis2", "Lista2", "DifIcms",
-                                      "DESCR_PROD", "UnidPreco", "COD_CCUSTO", "TAMANHO", "FORMULA", "COD_EMBAL", "Car_Codigo",
-                                      "Cod_Deposi"})
-                poe(ni, QString::fromLatin1(campo), it.v(campo));
-            poe(ni, QStringLiteral("Lista3"), it.v("PercDescPreco"));
-            poe(ni, QStringLiteral("ANO_MES"), dia.toString(QStringLiteral("yyyyMM")));
-            poe(ni, QStringLiteral("Parametro"), parametroHist);
+            fFilial->SetValue(numFilial);
+            fNota->SetValue(numero);
+            fTipo->SetValue(tipoNota);
+            fCliente->SetValue(cliente);
+            fData->SetValue(dia);
+            fItem->SetValue(produto == 9501 ? ++numMaoDeObra : ++numItem);
+            fVend2->SetValue(vendedor2);
+            for (const Copia& c : copias)
+                c.destino->SetValue(it.campos.value(c.origem));
+            fAnoMes->SetValue(anoMes);
+            fParametro->SetValue(parametroHist);
             const QString dpv = it.v("DES_PR_VLR").toString().trimmed().toUpper();
             if (dpv == QLatin1String("P") || dpv == QLatin1String("V")) {
-                poe(ni, QStringLiteral("DESCIT_PV"), it.v("DES_PR_VLR"));
-                poe(ni, QStringLiteral("VLR_DESCIT"), it.v("VLR_DESCIT"));
+                fDescPv->SetValue(it.v("DES_PR_VLR"));
+                fDescit->SetValue(it.v("VLR_DESCIT"));
             }
-            poe(ni, QStringLiteral("PRECO_UNIT"), it.v("PRECO_UNIT"));
+            fPreco->SetValue(it.v("PRECO_UNIT"));
             if (!(inst == 95 || inst == 131))
-                poe(ni, QStringLiteral("QTD_PECAS"), it.v("QTD_PECAS"));
-            poe(ni, QStringLiteral("LARGURA"), it.v("LARGURA2"));
-            poe(ni, QStringLiteral("ALTURA"), it.v("ALTURA"));
-            poe(ni, QStringLiteral("COMPRIMENT"), it.v("COMPRIMENT"));
+                fPecas->SetValue(it.v("QTD_PECAS"));
+            fLargura->SetValue(it.v("LARGURA2"));
+            fAltura->SetValue(it.v("ALTURA"));
+            fComprimento->SetValue(it.v("COMPRIMENT"));
             const double lg = it.v("LARGURA2").toDouble(), al = it.v("ALTURA").toDouble(), co = it.v("COMPRIMENT").toDouble();
             QString unidade = it.unidDipi;
             if (unidade.isEmpty()) {
@@ -564,29 +755,46 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 else if ((co == 1 && lg == 1 && al == 1) || (co == 0 && lg == 0 && al == 0))
                     unidade = it.unidPad;
             }
-            poe(ni, QStringLiteral("Unid_Pad"), unidade);
-            poe(ni, QStringLiteral("Ord_Compra"), pedido);
-            poe(ni, QStringLiteral("It_OrdComp"), it.v("NUM_ITEM"));
-            poe(ni, QStringLiteral("ORDCOMPCLI"), fp("ORDCOMPCLI").AsString());
+            fUnidade->SetValue(unidade);
+            fOrdem->SetValue(pedido);
+            fItemOrdem->SetValue(it.v("NUM_ITEM"));
+            fOrdemCliente->SetValue(ordemCliente);
             const bool substituto = it.substTrib == QLatin1String("S") && naturezaSubst > 0;
-            poe(ni, QStringLiteral("Nat_Oper"), substituto ? naturezaSubst : natureza);
-            poe(ni, QStringLiteral("ComplNatOp"), substituto ? complSubst : complemento);
-            for (const char* campo : {"BT_ICMS", "BI_ICMS", "BO_ICMS", "BT_IPI", "BI_IPI", "BO_IPI", "VLR_IPI", "VLR_CREIPI",
-                                      "VLR_ICMS"})
-                poe(ni, QString::fromLatin1(campo), 0.0);
-            if (inst == 172)
-                poe(ni, QStringLiteral("Quantidade2"), it.aberto);
-            totalGrupo += it.aberto;
-            if (ultimoDoGrupo(indice)) {
-                ni[QStringLiteral("QUANTIDADE")].SetAsFloat(totalGrupo);
-                calculaImpostosItem();
-                ni[QStringLiteral("QUANTIDADE")].SetAsFloat(it.aberto * it.conversao);
-                custoItemNota();
-                ni[QStringLiteral("Cod_Vend2")].SetValue(fp("Cod_Vend2").Value());
-                ++finalizados;
-            } else {
-                poe(ni, QStringLiteral("QUANTIDADE"), it.aberto * it.conversao);
+            fNatureza->SetValue(substituto ? naturezaSubst : natureza);
+            fCompl->SetValue(substituto ? complSubst : complemento);
+            for (Field* f : impostos)
+                f->SetValue(0.0);
+            // 172 invoices the weight; the order keeps its own unit
+            double quantidade = it.aberto;
+            if (inst == 172) {
+                fQuantidade2->SetValue(it.aberto);
+                quantidade = pesoFaturado(it.v("UNID_PAD").toString().trimmed().toUpper(), it.peso,
+                                          it.v("TAMANHO").toString().trimmed().toDouble(), it.aberto);
             }
+            quantidade *= it.conversao;
+            totalGrupo += it.aberto;
+            if (precoDoCliente && it.v("PRECO_UNIT").toDouble() == 0 && precoClienteProduto)
+                precoClienteProduto(cliente, produto);
+            const bool finaliza = ultimoDoGrupo(indice);
+            if (finaliza) {
+                fQuantidade->SetAsFloat(totalGrupo);
+                calculaImpostosItem();
+            }
+            fQuantidade->SetAsFloat(quantidade);
+            custoItemNota();
+            // the pricing and the cost stamp may have put the product's
+            // rates in: the order's stand
+            if (inst != 10)
+                fComis2->SetValue(it.v("Per_Comis2"));
+            fComis1->SetValue(it.v("Per_Comis1"));
+            fLista3->SetValue(it.v("PercDescPreco"));
+            if (finaliza) {
+                fVend2->SetValue(vendedor2);
+                ++finalizados;
+            }
+            const QVariant preco = fPreco->Value();
+            const QVariant numItemNota = fItem->Value();
+            semCalculados.reset();
             ni.Post();
             if (obsItens) {
                 int seqObs = 0;
@@ -594,49 +802,35 @@ bool FaturamentoPedido::BotaoFaturarClick()
                 const QString obs = it.v("OBSERVACAO").toString().trimmed();
                 if (!obs.isEmpty())
                     linhas << obs;
-                QSqlQuery q = b.executa(QStringLiteral("SELECT Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND "
-                                                       "Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ? ORDER BY Seq_Obs"),
-                                        {numFilial, sistema, pedido, cliente, it.v("NUM_ITEM")});
-                while (q.next())
-                    linhas << q.value(0).toString();
-                Table obsItem(QStringLiteral("ObsNotai"), &b);
-                obsItem.Open();
-                for (const QString& linha : linhas) {
-                    obsItem.Append();
-                    for (auto k = chaveItem.begin(); k != chaveItem.end(); ++k)
-                        if (obsItem.FindField(k.key()))
-                            poe(obsItem, k.key(), k.value());
-                    poe(obsItem, QStringLiteral("Num_Item"), ni[QStringLiteral("Num_Item")].Value());
-                    poe(obsItem, QStringLiteral("Seq_Obs"), ++seqObs);
-                    poe(obsItem, QStringLiteral("Observacao"), linha);
-                    obsItem.Post();
-                }
+                linhas += obsDosItens.value(it.v("NUM_ITEM").toInt());
+                for (const QString& linha : std::as_const(linhas))
+                    executaDireto(b, QStringLiteral("INSERT INTO ObsNotai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, "
+                                                      "Num_Item, Seq_Obs, Observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                       {numFilial, numero, tipoNota, cliente, dataMotor, numItemNota, ++seqObs, linha});
             }
             if (saida) {
-                b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
-                                         "Dt_Fatura = ?, Saldo = QUANTIDADE - (COALESCE(QT_CANCELA, 0) + "
-                                         "COALESCE(QT_ENTREGE, 0) + ?) WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? "
-                                         "AND Cod_Clifor = ? AND Num_Item = ?"),
-                          {it.aberto, numero, b.paraMotor(dia, TipoCampo::Date), it.aberto, numFilial, sistema, pedido, cliente,
-                           it.v("NUM_ITEM")});
-                b.executaPreparada(QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
-                                         "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
-                          {cliente, numero, b.paraMotor(dia, TipoCampo::Date), it.aberto * it.conversao,
-                           it.v("PRECO_UNIT"), numFilial, produto});
+                executaDireto(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = COALESCE(QT_ENTREGE, 0) + ?, NotaFiscal = ?, "
+                                                  "Dt_Fatura = ?, Saldo = QUANTIDADE - (COALESCE(QT_CANCELA, 0) + "
+                                                  "COALESCE(QT_ENTREGE, 0) + ?) WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? "
+                                                  "AND Cod_Clifor = ? AND Num_Item = ?"),
+                                   {it.aberto, numero, dataMotor, it.aberto, numFilial, sistema, pedido, cliente, it.v("NUM_ITEM")});
+                executaDireto(b, QStringLiteral("UPDATE Estproma SET Cod_Ult_Cl = ?, Nr_Ult_Nf = ?, Data_Vend = ?, Qtd_Vend = ?, "
+                                                  "Preco_Vend = ? WHERE Filial = ? AND Cod_Reduz = ?"),
+                                   {cliente, numero, dataMotor, quantidade, preco, numFilial, produto});
                 if (inst == 7) {
-                    QSqlQuery x = b.executaPreparada(QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
-                                                           "Cod_Clifor = ? AND Cod_Reduz = ?"),
-                                            {it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date), numFilial, cliente, produto});
-                    if (x.numRowsAffected() == 0)
-                        b.executaPreparada(QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
-                                                 "Data_Dolar) VALUES (?, ?, ?, '', ?, ?)"),
-                                  {numFilial, cliente, produto, it.v("PRECO_UNIT"), b.paraMotor(dia, TipoCampo::Date)});
+                    const int mudados = executaDireto(b, QStringLiteral("UPDATE Precocli SET PRECO = ?, Data_Dolar = ? WHERE Filial = ? AND "
+                                                                    "Cod_Clifor = ? AND Cod_Reduz = ?"),
+                                                     {preco, dataMotor, numFilial, cliente, produto});
+                    if (mudados == 0)
+                        executaDireto(b, QStringLiteral("INSERT INTO Precocli (Filial, Cod_Clifor, Cod_Reduz, Formula, PRECO, "
+                                                          "Data_Dolar) VALUES (?, ?, ?, '', ?, ?)"),
+                                           {numFilial, cliente, produto, preco, dataMotor});
                 }
             }
             if (rastro)
-                b.executaPreparada(QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
-                                         "COALESCE(MAX(Codigo), 0) + 1, ?, ?, ?, 'Ponto1 Ponto2 Ponto3 Ponto4 ' FROM TMP054"),
-                          {pedido, cliente, it.v("NUM_ITEM")});
+                executaDireto(b, QStringLiteral("INSERT INTO TMP054 (Codigo, Pedido, Cliente, Item, Observacao) SELECT "
+                                                  "COALESCE(MAX(Codigo), 0) + 1, ?, ?, ?, 'Ponto1 Ponto2 Ponto3 Ponto4 ' FROM TMP054"),
+                                   {pedido, cliente, it.v("NUM_ITEM")});
             marco("item");
         }
         marco("itens");
@@ -655,18 +849,25 @@ bool FaturamentoPedido::BotaoFaturarClick()
         devolve();
         return fim(false);
     }
+    // the invoice is written: the progress window goes before the notices
+    if (fimProgresso)
+        fimProgresso();
     for (const QString& a : std::as_const(avisos))
         dialogos().mostra(a);
     NumeroNota = numero;
     TipoNota = tipoNota;
-    if (fimProgresso)
-        fimProgresso();
 
     // 10: the invoice screen's save of the new header
     c.ModoFaturamento = QStringLiteral("PED");
     l_.AcaoPedido = QStringLiteral("I");
-    const bool localizado = h.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA"),
-                                     {numFilial, numero, tipoNota, cliente, dia});
+    // the cursor stays on the header it posted; looked up only when it moved
+    const auto noCabecalho = [&] {
+        return h.State() == dsBrowse && !h.IsEmpty() && h[QStringLiteral("Filial")].AsInteger() == numFilial &&
+               h[QStringLiteral("Num_Nota")].AsInteger() == numero && h[QStringLiteral("Tipo_Nota")].AsInteger() == tipoNota &&
+               h[QStringLiteral("Cod_Clifor")].AsInteger() == cliente && h[QStringLiteral("DT_ENTRADA")].AsDate() == dia;
+    };
+    const bool localizado = noCabecalho() || h.Locate(QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA"),
+                                                      {numFilial, numero, tipoNota, cliente, dia});
     bool gravada = false;
     MaxItensNota = maxItens;
     EnderecoEntregaPedido = enderecoEntrega > 0 ? enderecoEntrega : 0;

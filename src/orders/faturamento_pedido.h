@@ -43,6 +43,9 @@ public:
     /// The item tax engine and the cost stamp on the current invoice item.
     std::function<void()> calculaImpostosItem;
     std::function<void()> custoItemNota;
+    /// The client's price of a product into the current invoice item
+    /// (installations 30 to 32, for items the order left without a price).
+    std::function<bool(int cliente, int produto)> precoClienteProduto;
     /// The invoice screen's save of the current invoice header (in edit);
     /// true when it was saved.
     std::function<bool()> gravaNota;

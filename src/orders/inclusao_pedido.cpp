@@ -621,6 +621,8 @@ bool BarraPedidos::BotaoExcluirClick()
     const QVariantList chave{filial, sistema, numero, cliente};
     // 1
     ValorPedidoLista = ValorItensPedido(b, filial, sistema, numero, cliente);
+    if (mostraValorPedido)
+        mostraValorPedido(ValorPedidoLista);
     // 2
     if (!autoriza(72))
         return false;
@@ -747,6 +749,8 @@ bool BarraPedidos::BotaoExcluirClick()
         dialogos().mostra(
             QStringLiteral("Pedido pertence à remessa %1. Após exclusão, gerar novos talões.").arg(remessa));
     ValorPedidoLista.reset();
+    if (mostraValorPedido)
+        mostraValorPedido(ValorPedidoLista);
     if (h.Active())
         h.Refresh();
     tela_.mostraLista(0);

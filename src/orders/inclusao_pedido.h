@@ -97,6 +97,8 @@ public:
 
     /// The list row's order value shown beside "Valor Pedido" (after "Excluir").
     std::optional<Moeda> ValorPedidoLista;
+    /// Shows the value beside "Valor Pedido" (nothing: hides both).
+    std::function<void(const std::optional<Moeda>&)> mostraValorPedido;
     /// The invoices that billed the open order (items joined with their
     /// headers), opened by "Alterar".
     Query qrNotai;

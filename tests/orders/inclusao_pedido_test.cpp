@@ -22,10 +22,6 @@ protected:
     {
         EmpresaPedido::SetUp();
         escolhasPedido() = EscolhasPedido();
-        // The branch's operation code has three digits; the catalogue gives
-        // the column two, which PostgreSQL enforces.
-        if (GetParam() == Motor::PostgreSQL)
-            banco().executa(QStringLiteral("ALTER TABLE Filial ALTER COLUMN FATNATOPER TYPE VARCHAR(3)"));
         banco().executa(QStringLiteral("UPDATE Filial SET FIL_ESTADO = 'RS', FATNATOPER = '102', FATHISTEST = 51, "
                                        "FATDIASATR = 'D' WHERE Filial = 1"));
         banco().executa(QStringLiteral("UPDATE Clifor SET Cod_Vend2 = 4, COMISSAO = 2.5, Cod_Transp = 9, Vct_Codigo = 3, "
@@ -403,11 +399,18 @@ TEST_P(BarraPedidosTeste, ExcluiPedidoComSeusDependentes)
     Query& lista = DMMovPed().QPdcps;
     lista.SetSQL(QStringLiteral("SELECT Filial, SISTEMA AS Sistema, Num_PdCp AS Num_Pdcp, Cod_Clifor FROM Pdcps"));
     lista.Open();
+    // the value beside "Valor Pedido", and how many passwords were asked by then
+    QStringList mostrados;
+    b.mostraValorPedido = [&](const std::optional<Moeda>& v) {
+        mostrados << (v ? QString::number(v->paraDouble()) : QStringLiteral("oculto")) + QLatin1Char('@') +
+                         QString::number(senhas_.size());
+    };
     senhaAceita_ = false;
     EXPECT_FALSE(b.BotaoExcluirClick());
     EXPECT_EQ(senhas_, QList<int>{72});
     ASSERT_TRUE(b.ValorPedidoLista);
     EXPECT_EQ(*b.ValorPedidoLista, Moeda::deDouble(38)); // 20 less 10 % + 20
+    EXPECT_EQ(mostrados, QStringList{QStringLiteral("38@0")}); // shown before the password, kept after a refusal
     EXPECT_EQ(conta("Pdcps"), 1);
 
     senhaAceita_ = true;
@@ -421,6 +424,7 @@ TEST_P(BarraPedidosTeste, ExcluiPedidoComSeusDependentes)
     ASSERT_EQ(auditoria().size(), 1);
     EXPECT_TRUE(auditoria()[0].startsWith(QStringLiteral("X Exclusão de Pedido |Numero: 12|Rep: ")));
     EXPECT_TRUE(tela_.chamadas.contains(QStringLiteral("lista:0")));
+    EXPECT_EQ(mostrados, QStringList({QStringLiteral("38@0"), QStringLiteral("38@1"), QStringLiteral("oculto@2")}));
 }
 
 // "Listar" asks before printing more than 500 rows; No prints nothing.
