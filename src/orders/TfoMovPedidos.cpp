@@ -1,4 +1,5 @@
 #include "orders/TfoMovPedidos.h"
+#include "orders/janelas_item_pedido.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -607,6 +608,27 @@ void TfoMovPedidos::montaItens(QWidget* p)
         btnExcluirItens->setEnabled(true);
         DbgListaItensPedido->setFocus();
     });
+    auto* outros = new QHBoxLayout;
+    outros->addStretch(1);
+    QPushButton* obs = botao(p, "btnObsItem", QStringLiteral("Observações do &Item"));
+    QPushButton* deposito = botao(p, "JvXPButton1", QStringLiteral("Alterar &Depósito Itens"));
+    outros->addWidget(obs);
+    outros->addWidget(deposito);
+    raiz->addLayout(outros);
+    connect(obs, &QPushButton::clicked, this, [this] {
+        ObservacoesItemPedido(dm_, this);
+        DbgListaItensPedido->setFocus();
+    });
+    connect(deposito, &QPushButton::clicked, this, [this] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        AlteraDepositoItens(logica, dm_, this);
+        DbgListaItensPedido->setFocus();
+    });
+    connect(DbgListaItensPedido, &QAbstractItemView::doubleClicked, this, [this] {
+        if (contexto().FatModNf == 178)
+            PrevisaoItemPedido(dm_, this);
+    });
 }
 
 void TfoMovPedidos::montaEditor(QWidget* p)
@@ -695,8 +717,27 @@ void TfoMovPedidos::montaEditor(QWidget* p)
     edContabil->setPlaceholderText(QStringLiteral("Conta contábil"));
     edContabil->setMaximumWidth(110);
     lbContabil = new QLabel(p);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button4, btnAlteraDescrProd, Button2, lbSaldo, edContabil, lbContabil})
+    QPushButton* formulas = botao(p, "BtnPesqForm", QStringLiteral("&F"));
+    QPushButton* variacoes = botao(p, "BtnPesqVariacoes", QStringLiteral("&V"));
+    for (QWidget* w : std::initializer_list<QWidget*>{formulas, variacoes, Button4, btnAlteraDescrProd, Button2, lbSaldo,
+                                                      edContabil, lbContabil})
         botoes->addWidget(w);
+    connect(formulas, &QPushButton::clicked, this, [this] {
+        Table& i = dm_.TPdcpi;
+        if (i.State() != dsEdit && i.State() != dsInsert)
+            return;
+        i[QStringLiteral("PRECO_UNIT")].SetAsFloat(0);
+        if (PesquisaFormulas(dm_) && item.value(QStringLiteral("Dbe_Itens_Formula")))
+            item.value(QStringLiteral("Dbe_Itens_Formula"))->setFocus();
+    });
+    connect(variacoes, &QPushButton::clicked, this, [this] {
+        Table& i = dm_.TPdcpi;
+        if (i.State() != dsEdit && i.State() != dsInsert)
+            return;
+        PesquisaVariacoes(dm_);
+        if (item.value(QStringLiteral("Dbe_Itens_Preco")))
+            item.value(QStringLiteral("Dbe_Itens_Preco"))->setFocus();
+    });
     connect(Button4, &QPushButton::clicked, this, [this] { regras.Button4Click(); });
     connect(btnAlteraDescrProd, &QPushButton::clicked, this, [this] { regras.btnAlteraDescrProdClick(); });
     connect(Button2, &QPushButton::clicked, this,
