@@ -612,7 +612,7 @@ void TfoMovPedidos::montaItens(QWidget* p)
     });
     auto* outros = new QHBoxLayout;
     outros->addStretch(1);
-    QPushButton* obs = botao(p, "btnObsItem", QStringLiteral("Observações do &Item"));
+    QPushButton* obs = botao(p, "btnObsItem", QStringLiteral("Observações do I&tem"));
     QPushButton* deposito = botao(p, "JvXPButton1", QStringLiteral("Alterar &Depósito Itens"));
     outros->addWidget(obs);
     outros->addWidget(deposito);
@@ -635,7 +635,7 @@ void TfoMovPedidos::montaItens(QWidget* p)
             MostraNotasItemPedido(i.banco(), contexto().FilialAtual, int(i[QStringLiteral("Num_Pdcp")].AsInteger()),
                                   int(i[QStringLiteral("Num_Item")].AsInteger()));
     });
-    QPushButton* condicoes = botao(p, "btnCondEsp", QStringLiteral("Cond.&Esp"));
+    QPushButton* condicoes = botao(p, "btnCondEsp", QStringLiteral("Cond.Es&p"));
     QPushButton* compras = botao(p, "btnComprasClienteItem", QStringLiteral("Compras do C&liente"));
     QPushButton* movimento = botao(p, "JvXPButton3", QStringLiteral("Consulta Co&mpras"));
     outros->insertWidget(0, movimento);

@@ -49,6 +49,18 @@ std::variant<std::optional<int>, QString> inteiroOpcional(const QString& texto)
     return std::optional<int>(v);
 }
 
+/// "OK" only on a row of the grid `Lista` (`total` rows); else the focus
+/// goes to `foco`.
+std::function<std::optional<QString>(DialogoValores&)> exigeLinha(std::function<size_t()> total, QString foco)
+{
+    return [total = std::move(total), foco = std::move(foco)](DialogoValores& x) -> std::optional<QString> {
+        const int k = x.escolha(QStringLiteral("Lista"));
+        if (k < 0 || size_t(k) >= total())
+            return foco;
+        return std::nullopt;
+    };
+}
+
 } // namespace
 
 // ---- formula search --------------------------------------------------------------------
@@ -123,12 +135,7 @@ bool PesquisaFormulas(TDMMovPed& dm)
         if (c == QLatin1String("BtnFiltrar"))
             filtra(x);
     };
-    d.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
-        const int k = x.escolha(QStringLiteral("Lista"));
-        if (k < 0 || k >= int(lista.size()))
-            return QStringLiteral("EdCliente");
-        return std::nullopt;
-    };
+    d.aoConfirmar = exigeLinha([&] { return lista.size(); }, QStringLiteral("EdCliente"));
     if (!d.mostra())
         return false;
     const FormulaListada& f = lista[size_t(d.escolha(QStringLiteral("Lista")))];
@@ -173,12 +180,7 @@ bool PesquisaVariacoes(TDMMovPed& dm)
     d.defineLinhas(QStringLiteral("Lista"), std::move(linhas));
     d.defineEscolha(QStringLiteral("Lista"), v.empty() ? -1 : 0);
     d.focoInicial = QStringLiteral("Lista");
-    d.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
-        const int k = x.escolha(QStringLiteral("Lista"));
-        if (k < 0 || k >= int(v.size()))
-            return QStringLiteral("Lista");
-        return std::nullopt;
-    };
+    d.aoConfirmar = exigeLinha([&] { return v.size(); }, QStringLiteral("Lista"));
     if (!d.mostra())
         return false;
     i[QStringLiteral("PRECO_UNIT")].SetAsFloat(v[size_t(d.escolha(QStringLiteral("Lista")))].preco.paraDouble());

@@ -3,6 +3,7 @@
 #include "orders/pedido_fixture.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
+#include "support/grade_roteiro.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -16,17 +17,7 @@ namespace {
 
 QPushButton* botao(QDialog& d, const char* nome) { return d.findChild<QPushButton*>(QString::fromLatin1(nome)); }
 
-/// Types the quantities size after size, then "Gravar".
-int distribui(QDialog& d, const QList<int>& quantidades)
-{
-    for (qsizetype k = 0; k < quantidades.size(); ++k) {
-        if (k > 0)
-            botao(d, "btnProximo")->click();
-        d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QString::number(quantidades[k]));
-    }
-    botao(d, "btOK")->click();
-    return d.result();
-}
+int distribui(QDialog& d, const QList<int>& quantidades) { return teste::distribuiGrade(d, quantidades); }
 
 class GradeItemPedido : public teste::EmpresaPedido {
 protected:
