@@ -1,5 +1,7 @@
 #include "orders/TfoMovPedidos.h"
 #include "orders/edicao_cursor.h"
+#include "orders/consultas_pedido.h"
+#include "orders/janelas_item_pedido.h"
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
@@ -50,6 +52,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -637,6 +640,62 @@ void TfoMovPedidos::montaItens(QWidget* p)
         btnExcluirItens->setEnabled(true);
         DbgListaItensPedido->setFocus();
     });
+    auto* outros = new QHBoxLayout;
+    outros->addStretch(1);
+    QPushButton* obs = botao(p, "btnObsItem", QStringLiteral("Observações do I&tem"));
+    QPushButton* deposito = botao(p, "JvXPButton1", QStringLiteral("Alterar &Depósito Itens"));
+    outros->addWidget(obs);
+    outros->addWidget(deposito);
+    raiz->addLayout(outros);
+    connect(obs, &QPushButton::clicked, this, [this] {
+        ObservacoesItemPedido(dm_, this);
+        DbgListaItensPedido->setFocus();
+    });
+    connect(deposito, &QPushButton::clicked, this, [this] {
+        if (logica.AcaoPedido == QLatin1String("C"))
+            return;
+        AlteraDepositoItens(logica, dm_, this);
+        DbgListaItensPedido->setFocus();
+    });
+    connect(DbgListaItensPedido, &QAbstractItemView::doubleClicked, this, [this] {
+        Table& i = dm_.TPdcpi;
+        if (contexto().FatModNf == 178)
+            PrevisaoItemPedido(dm_, this);
+        else if (i.Active() && !i.IsEmpty() && i[QStringLiteral("QT_ENTREGE")].AsFloat() != 0)
+            MostraNotasItemPedido(i.banco(), contexto().FilialAtual, int(i[QStringLiteral("Num_Pdcp")].AsInteger()),
+                                  int(i[QStringLiteral("Num_Item")].AsInteger()));
+    });
+    QPushButton* condicoes = botao(p, "btnCondEsp", QStringLiteral("Cond.Es&p"));
+    QPushButton* compras = botao(p, "btnComprasClienteItem", QStringLiteral("Compras do C&liente"));
+    QPushButton* movimento = botao(p, "JvXPButton3", QStringLiteral("Consulta Co&mpras"));
+    outros->insertWidget(0, movimento);
+    outros->insertWidget(0, compras);
+    outros->insertWidget(0, condicoes);
+    const auto cliente = [this] { return dm_.TPdcps.Active() ? int(dm_.TPdcps[QStringLiteral("Cod_Clifor")].AsInteger()) : 0; };
+    const auto nomeCliente = [this](int c) {
+        return dm_.TPdcps.banco()
+            .escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, c})
+            .toString()
+            .trimmed();
+    };
+    connect(condicoes, &QPushButton::clicked, this, [this, cliente] {
+        ConsultaCondicoesEspeciais(dm_.TPdcps.banco(), contexto().FilialAtual, cliente());
+    });
+    connect(compras, &QPushButton::clicked, this, [this, cliente, nomeCliente] {
+        const int c = cliente();
+        const std::optional<int> produto =
+            ConsultaPedidosCliente(dm_.TPdcps.banco(), contexto().FilialAtual, contexto().SistemaPedido, c, nomeCliente(c));
+        // the item editor then stands on that product
+        if (produto && busca && busca->EdCodigo) {
+            busca->EdCodigo->setFocus();
+            busca->EdCodigo->setText(QString::number(*produto));
+            emit busca->EdCodigo->textEdited(busca->EdCodigo->text());
+        }
+    });
+    connect(movimento, &QPushButton::clicked, this, [this, cliente, nomeCliente] {
+        const int c = cliente();
+        ConsultaComprasCliente(dm_.TPdcps.banco(), contexto().FilialAtual, c, nomeCliente(c));
+    });
 }
 
 void TfoMovPedidos::montaEditor(QWidget* p)
@@ -669,6 +728,25 @@ void TfoMovPedidos::montaEditor(QWidget* p)
     raiz->addWidget(busca);
     raiz->addWidget(DbGridProdutos, 1);
     registraGrade(DbGridProdutos);
+    const auto produtoAtual = [this] {
+        Table& t = dm_.TEstProma;
+        return t.Active() && !t.IsEmpty() ? int(t[QStringLiteral("Cod_Reduz")].AsInteger()) : 0;
+    };
+    connect(DbGridProdutos, &QAbstractItemView::doubleClicked, this, [this, produtoAtual] {
+        const int inst = contexto().FatModNf;
+        if (const int c = produtoAtual(); c != 0) {
+            if (inst == 132 || inst == 277)
+                ConsultaPontoEncomenda(dm_.TEstProma.banco(), contexto().FilialAtual, c);
+            else
+                ConsultaPrecosProduto(dm_.TEstProma.banco(), contexto().FilialAtual, c);
+        }
+    });
+    auto* entradas = new QShortcut(QKeySequence(Qt::Key_F5), DbGridProdutos, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(entradas, &QShortcut::activated, this, [this, produtoAtual] {
+        if (const int c = produtoAtual(); c != 0)
+            ConsultaEntradasProduto(dm_.TEstProma.banco(), contexto().FilialAtual, c,
+                                    dm_.TEstProma[QStringLiteral("NOME1")].AsString().trimmed());
+    });
 
     auto* grade = new QGridLayout;
     struct Caixa {
@@ -725,8 +803,27 @@ void TfoMovPedidos::montaEditor(QWidget* p)
     edContabil->setPlaceholderText(QStringLiteral("Conta contábil"));
     edContabil->setMaximumWidth(110);
     lbContabil = new QLabel(p);
-    for (QWidget* w : std::initializer_list<QWidget*>{Button4, btnAlteraDescrProd, Button2, lbSaldo, edContabil, lbContabil})
+    QPushButton* formulas = botao(p, "BtnPesqForm", QStringLiteral("&F"));
+    QPushButton* variacoes = botao(p, "BtnPesqVariacoes", QStringLiteral("&V"));
+    for (QWidget* w : std::initializer_list<QWidget*>{formulas, variacoes, Button4, btnAlteraDescrProd, Button2, lbSaldo,
+                                                      edContabil, lbContabil})
         botoes->addWidget(w);
+    connect(formulas, &QPushButton::clicked, this, [this] {
+        Table& i = dm_.TPdcpi;
+        if (i.State() != dsEdit && i.State() != dsInsert)
+            return;
+        i[QStringLiteral("PRECO_UNIT")].SetAsFloat(0);
+        if (PesquisaFormulas(dm_) && item.value(QStringLiteral("Dbe_Itens_Formula")))
+            item.value(QStringLiteral("Dbe_Itens_Formula"))->setFocus();
+    });
+    connect(variacoes, &QPushButton::clicked, this, [this] {
+        Table& i = dm_.TPdcpi;
+        if (i.State() != dsEdit && i.State() != dsInsert)
+            return;
+        PesquisaVariacoes(dm_);
+        if (item.value(QStringLiteral("Dbe_Itens_Preco")))
+            item.value(QStringLiteral("Dbe_Itens_Preco"))->setFocus();
+    });
     connect(Button4, &QPushButton::clicked, this, [this] { regras.Button4Click(); });
     connect(btnAlteraDescrProd, &QPushButton::clicked, this, [this] { regras.btnAlteraDescrProdClick(); });
     connect(Button2, &QPushButton::clicked, this,
@@ -1141,6 +1238,11 @@ bool TfoMovPedidos::enterProprio(QWidget* w)
 
 bool TfoMovPedidos::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonDblClick && alvo == item.value(QStringLiteral("Dbe_Itens_Preco"))
+        && (contexto().FatModNf == 132 || contexto().FatModNf == 277)) {
+        BuscaPrecoComposicao(dm_);
+        return true;
+    }
     if (pronta_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut || e->type() == QEvent::KeyPress)) {
         // a message box taking the focus is no leaving of the box
         const bool deJanela = e->type() == QEvent::FocusOut

@@ -18,6 +18,7 @@
 #include "services/log_sistema.h"
 
 #include <atomic>
+#include <QDir>
 
 namespace krav {
 
@@ -216,7 +217,11 @@ bool ClonaPedido(Banco& origem, Banco& instalacao, const ChavePedido& k, const Q
         dialogos().mostra(erro);
         return false;
     }
-    if (!CopiaPedidoOutraBase(k.filial, k.numero, k.cliente, origem, *destino, k.sistema))
+    // The copy opens a company by its directory name under the data root,
+    // as the company's own session does; the full folder would name
+    // another (empty) company there.
+    const QString diretorio = QDir(caminhos::dados()).relativeFilePath(*destino);
+    if (!CopiaPedidoOutraBase(k.filial, k.numero, k.cliente, origem, diretorio, k.sistema))
         return false;
     dialogos().informa(QStringLiteral("Procedimento concluído!"));
     return true;

@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
 #include "invoicing/gravacao/dialogos_nota.h"
+#include "orders/grade_pedido.h"
 #include "orders/movpedidos_logica.h"
 #include "orders/regras_item_pedido.h"
 #include "services/parametros.h"
@@ -248,6 +249,7 @@ void descontoEspecial(MovPedidosLogica& l, TDMMovPed& dm)
 void InstalaDialogosItemPedido(MovPedidosLogica& l, RegrasItemPedido& regras, TDMMovPed& dm)
 {
     l.dialogoMetroCubico = [&dm] { return metroCubico(dm); };
+    l.dialogoGrade = [&l, &dm] { return RecebeGradePedido(l, dm); };
     regras.dialogoDescontoEspecial = [&l, &dm] { descontoEspecial(l, dm); };
 }
 

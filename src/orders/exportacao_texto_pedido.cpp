@@ -41,14 +41,14 @@ std::optional<QSqlQuery> umaLinha(Banco& b, const QString& sql, const QVariantLi
     return q;
 }
 
-QString endereco(const QString& rotulo, const QSqlQuery& c, int i)
+QString endereco(const QString& rotulo, const QStringList& c, int i)
 {
-    QString s = rotulo + texto(c, i) + QStringLiteral(", ") + texto(c, i + 1);
-    if (!texto(c, i + 2).isEmpty())
-        s += QLatin1Char(' ') + texto(c, i + 2);
-    if (!texto(c, i + 3).isEmpty())
-        s += QStringLiteral(" - ") + texto(c, i + 3);
-    return s + QStringLiteral(" - ") + texto(c, i + 4) + QStringLiteral(" / ") + texto(c, i + 5);
+    QString s = rotulo + c[i] + QStringLiteral(", ") + c[i + 1];
+    if (!c[i + 2].isEmpty())
+        s += QLatin1Char(' ') + c[i + 2];
+    if (!c[i + 3].isEmpty())
+        s += QStringLiteral(" - ") + c[i + 3];
+    return s + QStringLiteral(" - ") + c[i + 4] + QStringLiteral(" / ") + c[i + 5];
 }
 
 } // namespace
@@ -86,45 +86,67 @@ ValoresItemTexto ValoresItemPedidoTexto(int instalacao, const ItemPedidoTexto& i
 std::optional<QStringList> LinhasPedidoTexto(Banco& b, const ChavePedido& k, int inst, const QString& nomeFilial,
                                              QStringList* avisos)
 {
-    auto h = umaLinha(b,
-                      QStringLiteral("SELECT Tipo, DT_EMISSAO, Cod_Vend1, Tr_Codigo, ObservMemo, PRZ_VENC1, PRZ_VENC2, "
-                                     "PRZ_VENC3, PRZ_VENC4, PRZ_VENC5, PRZ_VENC6, PRZ_VENC7, PRZ_VENC8, PRZ_VENC9, PRZ_VEN10 "
-                                     "FROM Pdcps WHERE Filial = ? AND SISTEMA = ? AND Num_PdCp = ? AND Cod_Clifor = ?"),
-                      {k.filial, k.sistema, k.numero, k.cliente});
-    if (!h)
+    // The header with its branch, client, seller and carrier in one read.
+    struct Cabecalho {
+        QString tipo, memo;
+        QDate emissao;
+        QList<qint64> prazos;
+        bool filial = false, cliente = false;
+        QStringList f, c; // the branch's and client's columns, trimmed
+        QString vendedor, transportador;
+    };
+    std::optional<Cabecalho> cab;
+    ConsultaLinhas(
+        b,
+        QStringLiteral("SELECT P.Tipo, P.DT_EMISSAO, P.ObservMemo, P.PRZ_VENC1, P.PRZ_VENC2, P.PRZ_VENC3, P.PRZ_VENC4, "
+                       "P.PRZ_VENC5, P.PRZ_VENC6, P.PRZ_VENC7, P.PRZ_VENC8, P.PRZ_VENC9, P.PRZ_VEN10, F.Filial, "
+                       "F.FIL_ENDERE, F.FIL_NUMERO, F.FIL_CIDADE, F.FIL_FONE, C.Cod_Clifor, C.NOME, C.CIDADE, C.TELEFONE1, "
+                       "C.END_ENT, C.NUM_ENT, C.COMPLENT, C.BAIENT, C.CID_ENT, C.EST_ENT, C.END_COB, C.NUM_COB, "
+                       "C.COMPLCOB, C.BAICOB, C.CID_COB, C.EST_COB, V.Nome_Vende, T.TR_NOME FROM Pdcps P "
+                       "LEFT JOIN Filial F ON F.Filial = P.Filial "
+                       "LEFT JOIN Clifor C ON C.Filial = P.Filial AND C.Cod_Clifor = P.Cod_Clifor "
+                       "LEFT JOIN Vendedor V ON V.Filial = P.Filial AND V.Cod_Vende = COALESCE(P.Cod_Vend1, 0) "
+                       "LEFT JOIN Transpor T ON T.Tr_Codigo = COALESCE(P.Tr_Codigo, 0) "
+                       "WHERE P.Filial = ? AND P.SISTEMA = ? AND P.Num_PdCp = ? AND P.Cod_Clifor = ?"),
+        {k.filial, k.sistema, k.numero, k.cliente}, [&](const LinhaConsulta& r) {
+            Cabecalho x;
+            x.tipo = r.texto(0).trimmed();
+            x.emissao = r.data(1);
+            x.memo = r.texto(2);
+            for (int i = 3; i <= 12; ++i)
+                x.prazos << r.inteiro(i);
+            x.filial = !r.nulo(13);
+            for (int i = 14; i <= 17; ++i)
+                x.f << r.texto(i).trimmed();
+            x.cliente = !r.nulo(18);
+            for (int i = 19; i <= 33; ++i)
+                x.c << r.texto(i).trimmed();
+            x.vendedor = r.texto(34).trimmed();
+            x.transportador = r.texto(35).trimmed();
+            cab = std::move(x);
+        });
+    if (!cab)
         return std::nullopt;
     const bool compra = k.sistema == QLatin1String("1");
-    const QString tipo = texto(*h, 0);
+    const QString tipo = cab->tipo;
+    const QStringList& f = cab->f;
+    const QStringList& c = cab->c;
 
     QStringList l;
     l << kTraco << nomeFilial;
-    auto f = umaLinha(b, QStringLiteral("SELECT FIL_ENDERE, FIL_NUMERO, FIL_CIDADE, FIL_FONE FROM Filial WHERE Filial = ?"),
-                      {k.filial});
-    l << (f ? texto(*f, 0) + QStringLiteral(", ") + texto(*f, 1) + QStringLiteral(" - ") + texto(*f, 2)
-            : QStringLiteral(",  - "));
-    l << QStringLiteral("FONE: ") + (f ? texto(*f, 3) : QString()) << kTraco;
+    l << (cab->filial ? f[0] + QStringLiteral(", ") + f[1] + QStringLiteral(" - ") + f[2] : QStringLiteral(",  - "));
+    l << QStringLiteral("FONE: ") + (cab->filial ? f[3] : QString()) << kTraco;
     const QString titulo = tipo == QLatin1String("ORC") ? QStringLiteral("ORCAMENTO: ")
                            : compra                     ? QStringLiteral("ORDEM DE COMPRA: ")
                                                         : QStringLiteral("PEDIDO...: ");
-    l << titulo + Format(QStringLiteral("%6.6d"), {k.numero}) + QStringLiteral("     DATA: ") +
-             DateToStr(h->value(1).toDate());
-
-    auto c = umaLinha(b,
-                      QStringLiteral("SELECT NOME, CIDADE, TELEFONE1, END_ENT, NUM_ENT, COMPLENT, BAIENT, CID_ENT, EST_ENT, "
-                                     "END_COB, NUM_COB, COMPLCOB, BAICOB, CID_COB, EST_COB FROM Clifor "
-                                     "WHERE Filial = ? AND Cod_Clifor = ?"),
-                      {k.filial, k.cliente});
-    l << QStringLiteral("CLIENTE: ") + (c ? texto(*c, 0) : QString()) + QStringLiteral("  -  ") +
-             (c ? texto(*c, 1) : QString()) + QStringLiteral("  FONE:") + (c ? texto(*c, 2) : QString());
+    l << titulo + Format(QStringLiteral("%6.6d"), {k.numero}) + QStringLiteral("     DATA: ") + DateToStr(cab->emissao);
+    l << QStringLiteral("CLIENTE: ") + c[0] + QStringLiteral("  -  ") + c[1] + QStringLiteral("  FONE:") + c[2];
     QStringList prazos;
-    for (int i = 5; i <= 14; ++i)
-        prazos << QString::number(h->value(i).toInt());
+    for (qint64 p : cab->prazos)
+        prazos << QString::number(p);
     l << QStringLiteral("COND.PAG.:") + prazos.join(QLatin1Char('/'));
-    auto v = umaLinha(b, QStringLiteral("SELECT Nome_Vende FROM Vendedor WHERE Filial = ? AND Cod_Vende = ?"),
-                      {k.filial, h->value(2).toInt()});
-    l << QStringLiteral("VENDEDOR: ") + (v ? texto(*v, 0) : QString());
-    auto t = umaLinha(b, QStringLiteral("SELECT TR_NOME FROM Transpor WHERE Tr_Codigo = ?"), {h->value(3).toInt()});
-    l << QStringLiteral("TRANSPORTADOR: ") + (t ? texto(*t, 0) : QString());
+    l << QStringLiteral("VENDEDOR: ") + cab->vendedor;
+    l << QStringLiteral("TRANSPORTADOR: ") + cab->transportador;
     if (inst == 95)
         l << kTraco << QStringLiteral("Devera constar o numero desta Ordem de Compra no corpo da Nota Fiscal.")
           << QStringLiteral("Na primeira compra devera ser enviado a FISPQ dos produtos correspondentes.")
@@ -178,9 +200,9 @@ std::optional<QStringList> LinhasPedidoTexto(Banco& b, const ChavePedido& k, int
         const ValoresItemTexto val = ValoresItemPedidoTexto(inst, it.valores);
         const QString descricao =
             ehCasaNomeProduto(inst) ? (k.cliente == 950002 ? it.nome1 : it.nome3) : it.descricao;
-        l << Format(QStringLiteral("%2.2d %6.6d %-28.28s "), {it.sequencia, it.codigo, descricao}) +
-                 FormatDateTime(QStringLiteral("dd/mm/yy"), it.entrega).leftJustified(8, QLatin1Char(' ')) +
-                 Format(QStringLiteral("%10.4f %10.4f %s"), {val.quantidade, val.unitario, num2(val.total)});
+        const QString entrega = it.entrega.isValid() ? it.entrega.toString(QStringLiteral("dd/MM/yy")) : QString();
+        l << Format(QStringLiteral("%2.2d %6.6d %-28.28s %-8s%10.4f %10.4f %10.2n"),
+                    {it.sequencia, it.codigo, descricao, entrega, val.quantidade, val.unitario, val.total});
         soma += ArredondaAbnt(2, val.total);
         if (inst == 95) {
             QSqlQuery o = b.executa(QStringLiteral("SELECT Observacao FROM ObseProd WHERE Filial = ? AND Cod_Reduz = ? "
@@ -195,7 +217,7 @@ std::optional<QStringList> LinhasPedidoTexto(Banco& b, const ChavePedido& k, int
 
     l << QStringLiteral(" ") << kTraco << QString(63, QLatin1Char(' ')) + QStringLiteral("TOTAL: ") + num2(soma);
     if (ehCasaPedidoComObs(inst)) {
-        QString memo = h->value(4).toString();
+        QString memo = cab->memo;
         memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QStringList linhas = memo.split(QLatin1Char('\n'));
         while (!linhas.isEmpty() && linhas.last().isEmpty())
@@ -207,11 +229,11 @@ std::optional<QStringList> LinhasPedidoTexto(Banco& b, const ChavePedido& k, int
         }
     }
     l << kTraco;
-    if (ehCasaPedidoComObs(inst) && c) {
-        if (!texto(*c, 3).isEmpty())
-            l << endereco(QStringLiteral("ENTREGA: "), *c, 3);
-        if (!texto(*c, 9).isEmpty())
-            l << endereco(QStringLiteral("COBRANCA: "), *c, 9);
+    if (ehCasaPedidoComObs(inst) && cab->cliente) {
+        if (!c[3].isEmpty())
+            l << endereco(QStringLiteral("ENTREGA: "), c, 3);
+        if (!c[9].isEmpty())
+            l << endereco(QStringLiteral("COBRANCA: "), c, 9);
     }
     return l;
 }

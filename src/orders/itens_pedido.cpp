@@ -12,6 +12,7 @@
 #include "data/erros.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "orders/grade_pedido.h"
 #include "orders/instalacoes_pedidos.h"
 #include "orders/movpedidos_logica.h"
 #include "orders/preco_item_pedido.h"
@@ -502,6 +503,7 @@ bool MovPedidosLogica::btnGravarItensClick()
         descartado = true;
     }
     if (descartado) {
+        LinhasGrade.clear();
         i.Cancel();
         tela_->mostraItens(false);
         return false;
@@ -509,12 +511,15 @@ bool MovPedidosLogica::btnGravarItensClick()
 
     // 20, 21, 26.8: the item rows, the production order and its schedule
     // row and the audit line in one transaction.
+    // a split item is no longer on the dataset: its first size row speaks for it
+    const auto textoItem = [&](const char* n) {
+        return LinhasGrade.empty() ? campo(n).AsString() : LinhasGrade.front().value(QString::fromLatin1(n)).toString();
+    };
     const QString texto = QStringLiteral("%1 de Item Pedido |Numero: %2|Item: %3|Desc: %4|Quant: %5|Preco: %6")
                               .arg(novo ? QStringLiteral("Inclusão") : QStringLiteral("Edição"))
                               .arg(h[QStringLiteral("Num_PdCp")].AsInteger())
                               .arg(produto)
-                              .arg(campo("DESCR_PROD").AsString().trimmed(), campo("QUANTIDADE").AsString(),
-                                   campo("PRECO_UNIT").AsString());
+                              .arg(textoItem("DESCR_PROD").trimmed(), textoItem("QUANTIDADE"), textoItem("PRECO_UNIT"));
     if (venda && filialCampo("UsaOs") == QLatin1String("S") && montaOrdemServico && !montaOrdemServico())
         return false;
     if (vendedorCabecalho && !emEdicao(h) && !TravaRegistro(h))
@@ -524,6 +529,8 @@ bool MovPedidosLogica::btnGravarItensClick()
         [&](Transacao&) {
             if (emEdicao(i))
                 i.Post();
+            if (!LinhasGrade.empty())
+                GravaLinhasGradePedido(*this, *dm_);
             ponto("item");
             if (gravaOrdemServico)
                 gravaOrdemServico();
@@ -542,6 +549,7 @@ bool MovPedidosLogica::btnGravarItensClick()
         },
         {&i});
     if (!gravado) {
+        LinhasGrade.clear();
         if (emEdicao(h) && vendedorCabecalho)
             h.Cancel();
         return false;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -210,6 +211,9 @@ public:
     /// transaction; each returns false to stop (empty: go on).
     std::function<bool()> dialogoMetroCubico;   ///< "M3" items; false: the item is discarded
     std::function<bool()> dialogoGrade;         ///< size-grid items; false: cancelled
+    /// The size rows a closed grid left in place of the typed item; posted
+    /// in the item save's transaction.
+    std::vector<QVariantMap> LinhasGrade;
     std::function<void()> informaItemOrcamento; ///< 144's quote item
     std::function<bool()> preparaOrdemServico;  ///< the production order's questions
     /// The production order built in memory (its dialogs), once the item's

@@ -316,7 +316,7 @@ bool RegrasItemPedido::btnAlteraDescrProdClick()
     Table& i = dm_.TPdcpi;
     if (!emEdicao(i) || !l_.autorizaSenha || !l_.autorizaSenha(105))
         return false;
-    const std::optional<QString> nova = dialogos().entrada(QStringLiteral("Alteração da Descrição"), QStringLiteral("Descrição:"),
+    const std::optional<QString> nova = dialogos().entrada(QStringLiteral("Alteração da Descrição do Produto"), QStringLiteral("Descrição:"),
                                                            i[QStringLiteral("DESCR_PROD")].AsString().trimmed(), false);
     if (!nova)
         return false;

@@ -10,6 +10,7 @@
 #include "invoicing/itens/obs_itens_nota.h"
 #include "invoicing/itens/pendentes_item.h"
 #include "support/dialogos_roteiro.h"
+#include "support/grade_roteiro.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,17 +29,7 @@ const QDate kDia(2026, 3, 10);
 QPushButton* botao(QDialog& d, const char* nome) { return d.findChild<QPushButton*>(QString::fromLatin1(nome)); }
 QString caixa(QDialog& d, const char* nome) { return d.findChild<QLineEdit*>(QString::fromLatin1(nome))->text(); }
 
-/// Types the quantities in order, one size after the other, then "Gravar".
-int distribui(QDialog& d, const QList<int>& quantidades)
-{
-    for (qsizetype k = 0; k < quantidades.size(); ++k) {
-        if (k > 0)
-            botao(d, "btnProximo")->click();
-        d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QString::number(quantidades[k]));
-    }
-    botao(d, "btOK")->click();
-    return d.result();
-}
+int distribui(QDialog& d, const QList<int>& quantidades) { return teste::distribuiGrade(d, quantidades); }
 
 class ItensPendentes : public teste::EmpresaFatura {
 protected:

@@ -2,6 +2,8 @@
 #include "orders/pedido_fixture.h"
 #include "core/caminhos.h"
 #include "data/modulos/dm_filial.h"
+#include "data/sessao.h"
+#include "services/copia.h"
 #include "services/hash_senha.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
@@ -221,6 +223,58 @@ TEST_P(ComandosPedidoTeste, DestinoDaClonagem)
         EXPECT_EQ(DestinoClonagem(banco(), c.codigo, c.permitidas, &erro).value_or(QString()), c.esperado) << c.codigo;
         EXPECT_EQ(erro, c.erro) << c.codigo;
     }
+}
+
+
+// The clone lands in the second company the list names, where that
+// company's own session finds it: header and items; a second clone is
+// refused and leaves the copy as it was.
+TEST_P(ComandosPedidoTeste, ClonaParaSegundaEmpresa)
+{
+    registraTabelasFilial();
+    defineBancoInstalacao(abreBancoDaInstalacao());
+    bancoInstalacao().garanteTabela(QStringLiteral("Empresa"));
+    bancoInstalacao().executa(QStringLiteral("DELETE FROM Empresa"));
+    {
+        Table emp(QStringLiteral("Empresa"), &bancoInstalacao());
+        emp.Open();
+        emp.Append();
+        emp["Codigo"].SetAsInteger(2);
+        emp["Nome"].SetAsString(QStringLiteral("LOJA 2"));
+        emp["Diretorio"].SetAsString(QStringLiteral("LOJA2"));
+        emp.Post();
+    }
+    std::unique_ptr<Banco> loja2 = abreBancoDoDiretorio(QStringLiteral("LOJA2"));
+    for (const char* t : {"Pdcps", "Pdcpi"}) {
+        loja2->garanteTabela(QString::fromLatin1(t));
+        loja2->executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+    QList<int> oferecidas;
+    const auto escolhe = [&](const QList<int>& l) -> std::optional<int> {
+        oferecidas = l;
+        return 2;
+    };
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QStringLiteral("Confirma clonagem do pedido ?")), Botao::Sim);
+        r.mensagem(Casa::texto(QStringLiteral("Procedimento concluído!")), Botao::Ok);
+        EXPECT_TRUE(ClonaPedido(banco(), bancoInstalacao(), k, {2}, servicos(), escolhe));
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(oferecidas, QList<int>{2});
+    EXPECT_EQ(loja2->escalar(QStringLiteral("SELECT COUNT(*) FROM Pdcps WHERE Num_PdCp = 12")).toInt(), 1);
+    EXPECT_EQ(loja2->escalar(QStringLiteral("SELECT COUNT(*) FROM Pdcpi WHERE Num_Pdcp = 12")).toInt(), 3);
+    EXPECT_EQ(loja2->escalar(QStringLiteral("SELECT DESCR_PROD FROM Pdcpi WHERE Num_Item = 3")).toString().trimmed(),
+              QStringLiteral("LIXA"));
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QStringLiteral("Confirma clonagem do pedido ?")), Botao::Sim);
+        r.mensagem(Casa::texto(QStringLiteral("Pedido já existe na base de destino!")), Botao::Ok);
+        EXPECT_FALSE(ClonaPedido(banco(), bancoInstalacao(), k, {2}, servicos(), escolhe));
+    }
+    EXPECT_EQ(loja2->escalar(QStringLiteral("SELECT COUNT(*) FROM Pdcpi")).toInt(), 3);
+    loja2.reset();
+    fechaBancosPorNome();
 }
 
 } // namespace

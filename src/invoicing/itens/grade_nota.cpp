@@ -96,17 +96,6 @@ double& quantidadeDigitada()
     return q;
 }
 
-/// The current entry into the boxes and the buttons.
-void mostraEntrada(DialogoValores& d)
-{
-    const DistribuicaoGrade& g = distribuicao();
-    d.define(QStringLiteral("Edit1"), g.tamanho());
-    d.define(QStringLiteral("Edit2"), QString::number(g.quantidade()));
-    d.habilitaCampo(QStringLiteral("btnAnterior"), g.anteriorHabilitado());
-    d.habilitaCampo(QStringLiteral("btnProximo"), g.proximoHabilitado());
-    d.focoInicial = QStringLiteral("Edit2");
-}
-
 // The item's fields the size rows take over; the tax bases and values go
 // to the last row only.
 const char* const kCopiados[] = {"Num_Nota", "Cod_Clifor", "Cod_Reduz", "Preco_Unit", "Descit_pv", "Cod_Deposi",
@@ -134,35 +123,52 @@ bool editando(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == 
 
 } // namespace
 
+DialogoValores DialogoDistribuicaoGrade(const QString& classe, const QString& titulo, DistribuicaoGrade& gr,
+                                        std::function<bool(const DistribuicaoGrade&)> fecha)
+{
+    DialogoValores g(classe, titulo,
+                     {caixa("Edit1", "Tamanho", 4, true), caixa("Edit2", "Quantidade", 9), botao("btnAnterior", "Anterior"),
+                      botao("btnProximo", "Proximo"), botao("btnCancelar", "Cancelar", true)},
+                     QStringLiteral("Gravar"));
+    g.aoMudar = [&gr](DialogoValores& d, const QString& campo) {
+        gr.guarda(d.valor(QStringLiteral("Edit2")));
+        if (campo == QLatin1String("btnProximo"))
+            gr.proximo();
+        else if (campo == QLatin1String("btnAnterior"))
+            gr.anterior();
+        else
+            return;
+        mostraEntradaGrade(d, gr);
+    };
+    g.aoConfirmar = [&gr, fecha = std::move(fecha)](DialogoValores& d) -> std::optional<QString> {
+        gr.guarda(d.valor(QStringLiteral("Edit2")));
+        if (!fecha(gr))
+            return QStringLiteral("Edit2");
+        return std::nullopt;
+    };
+    return g;
+}
+
+void mostraEntradaGrade(DialogoValores& d, const DistribuicaoGrade& g)
+{
+    d.define(QStringLiteral("Edit1"), g.tamanho());
+    d.define(QStringLiteral("Edit2"), QString::number(g.quantidade()));
+    d.habilitaCampo(QStringLiteral("btnAnterior"), g.anteriorHabilitado());
+    d.habilitaCampo(QStringLiteral("btnProximo"), g.proximoHabilitado());
+    d.focoInicial = QStringLiteral("Edit2");
+}
+
 DialogoValores& dialogoGrade()
 {
-    static DialogoValores d = [] {
-        DialogoValores g(QStringLiteral("TfoRecebeGradeNota"), QStringLiteral("Distribuição da Grade"),
-                         {caixa("Edit1", "Tamanho", 4, true), caixa("Edit2", "Quantidade", 9), botao("btnAnterior", "Anterior"),
-                          botao("btnProximo", "Proximo"), botao("btnCancelar", "Cancelar", true)},
-                         QStringLiteral("Gravar"));
-        g.aoMudar = [](DialogoValores& d, const QString& campo) {
-            DistribuicaoGrade& gr = distribuicao();
-            gr.guarda(d.valor(QStringLiteral("Edit2")));
-            if (campo == QLatin1String("btnProximo"))
-                gr.proximo();
-            else if (campo == QLatin1String("btnAnterior"))
-                gr.anterior();
-            else
-                return;
-            mostraEntrada(d);
-        };
-        g.aoConfirmar = [](DialogoValores& d) -> std::optional<QString> {
-            DistribuicaoGrade& gr = distribuicao();
-            gr.guarda(d.valor(QStringLiteral("Edit2")));
+    static DialogoValores d = DialogoDistribuicaoGrade(
+        QStringLiteral("TfoRecebeGradeNota"), QStringLiteral("Distribuição da Grade"), distribuicao(),
+        [](const DistribuicaoGrade& gr) {
             if (quantidadeDigitada() - gr.soma() != 0) {
                 dialogos().mostra(QStringLiteral(" Grade nao fecha: "));
-                return QStringLiteral("Edit2");
+                return false;
             }
-            return std::nullopt;
-        };
-        return g;
-    }();
+            return true;
+        });
     return d;
 }
 
@@ -200,7 +206,7 @@ bool RecebeGradeNota()
     if (!distribuicao().carrega(tamanhosDoProduto(itens.banco(), filial, produto)))
         dialogos().mostra(QStringLiteral("Grade com mais de 40 posicoes"));
     DialogoValores& d = dialogoGrade();
-    mostraEntrada(d);
+    mostraEntradaGrade(d, distribuicao());
     if (!d.mostra()) {
         // The typed item is gone, and what its dialogs added with it.
         pendentes.limpa(&itens.banco());

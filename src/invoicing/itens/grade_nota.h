@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace krav {
@@ -58,6 +59,14 @@ private:
 /// The window's configuration on the kept-values frame: size `Edit1`,
 /// quantity `Edit2`, "Anterior", "Proximo", "Gravar", "Cancelar".
 DialogoValores& dialogoGrade();
+
+/// The same window over any list, under its own class name and caption:
+/// `fecha` judges "Gravar" (false: it said why, the dialog stays open).
+/// `mostraEntradaGrade` puts the list's entry into the boxes before
+/// showing.
+DialogoValores DialogoDistribuicaoGrade(const QString& classe, const QString& titulo, DistribuicaoGrade& g,
+                                        std::function<bool(const DistribuicaoGrade&)> fecha);
+void mostraEntradaGrade(DialogoValores& d, const DistribuicaoGrade& g);
 
 /// The grid on the movement module's new item (in insert): shown, and on
 /// "Gravar" the typed item replaced by its size rows, the last one left in
