@@ -268,18 +268,27 @@ TEST(DialogosNota, TransporteGravaEInstalacoes)
     }
 }
 
+/// The dialog shown and active, so keys reach the box that has the focus.
+static void mostraAtiva(QDialog& d)
+{
+    d.show();
+    d.activateWindow();
+    QCoreApplication::processEvents();
+}
+
+/// A key pressed in the box that has the focus.
+static void tecla(Qt::Key k, const QString& t = QString())
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+}
+
 TEST(DialogosNota, TecladoEnterAteOBotao)
 {
     DialogosNota dn;
     DialogosRoteiro r;
     r.dialogo(QStringLiteral("TFoPlacaKilo"), [](QDialog& d) {
-        d.show();
-        d.activateWindow();
-        QCoreApplication::processEvents();
-        auto tecla = [&](Qt::Key k, const QString& t = QString()) {
-            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
-            QApplication::sendEvent(QApplication::focusWidget(), &e);
-        };
+        mostraAtiva(d);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
         tecla(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit2"));
@@ -302,13 +311,7 @@ TEST(DialogosNota, BotaoCancelarDepoisDoOk)
                      {campos::campo("Edit1", "Motivo", 60), campos::botao("btCancelar", "Cancelar", true)});
     DialogosRoteiro r;
     r.dialogo(QStringLiteral("TfoMotivoTeste"), [](QDialog& d) {
-        d.show();
-        d.activateWindow();
-        QCoreApplication::processEvents();
-        auto tecla = [&](Qt::Key k, const QString& t = QString()) {
-            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
-            QApplication::sendEvent(QApplication::focusWidget(), &e);
-        };
+        mostraAtiva(d);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
         for (QChar c : QStringLiteral("ERRO"))
             tecla(Qt::Key_unknown, QString(c));
