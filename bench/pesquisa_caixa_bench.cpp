@@ -1,9 +1,10 @@
 // The till's F5 product search by a partial description: the list ordered
 // by name, positioned on the nearest name and the 25 rows the grid shows
 // read, beside the same read in bare SQL on the SQLite C API (through the
-// same name index). Compare two
-// company sizes (KRAV_BENCH_ITENS): the cost must follow the rows shown,
-// not the table.
+// same name index). Compare companies of different product counts
+// (KRAV_BENCH_PRODUTOS, 5000 by default; the documents stay few, the
+// search never reads them): the cost must follow the rows shown, not the
+// table.
 
 #include "comum/dialogos_recusa.h"
 #include "comum/empresa_gerada.h"
@@ -30,16 +31,31 @@ namespace {
 constexpr int kLinhas = 25;
 const char* const kTextos[] = {"TORN", "CAB", "PARAF", "LUV", "CHAPA 4"};
 
-bench::EmpresaComDocumento& empresa()
+qint64 produtosBench()
 {
-    static bench::EmpresaComDocumento e = [] {
+    return qEnvironmentVariableIsSet("KRAV_BENCH_PRODUTOS") ? qEnvironmentVariable("KRAV_BENCH_PRODUTOS").toLongLong() : 5000;
+}
+
+/// The generated company's file and its branch.
+struct EmpresaPesquisa {
+    QString arquivo;
+    int filial = 1;
+};
+
+EmpresaPesquisa& empresa()
+{
+    static EmpresaPesquisa e = [] {
         registraTabelasFilial();
         registraTabelasFatura();
         registraTabelasProdutos();
-        auto r = bench::empresaComDocumento(
-            QDir::temp().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(bench::itensBench())));
+        EmpresaPesquisa r;
+        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_caixa_produtos_%1.sqlite").arg(produtosBench()));
+        gerador::Config c = bench::configBench(1000);
+        c.filiais = 1;
+        c.produtos = int(produtosBench());
+        bench::empresaGerada(r.arquivo, c, [](Banco&, const gerador::Resultado&) { return QByteArray("1"); });
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
-        contexto().FilialAtual = r.chave[0].toInt();
+        contexto().FilialAtual = r.filial;
         instalaDialogos(std::make_unique<bench::DialogosSemPerguntas>());
         return r;
     }();
@@ -48,8 +64,8 @@ bench::EmpresaComDocumento& empresa()
 
 void BM_PesquisaProduto(benchmark::State& st)
 {
-    bench::EmpresaComDocumento& e = empresa();
-    const int filial = e.chave[0].toInt();
+    EmpresaPesquisa& e = empresa();
+    const int filial = e.filial;
     Table produtos(QStringLiteral("Estproma"), &bancoEmpresa());
     produtos.SetFilter(QStringLiteral("Filial = ?"), {filial});
     produtos.Open();
@@ -69,9 +85,9 @@ void BM_PesquisaProduto(benchmark::State& st)
 
 void BM_PesquisaProdutoSqlCru(benchmark::State& st)
 {
-    bench::EmpresaComDocumento& e = empresa();
+    EmpresaPesquisa& e = empresa();
     bench::SqlCru cru(e.arquivo);
-    const int filial = e.chave[0].toInt();
+    const int filial = e.filial;
     size_t k = 0;
     for (auto _ : st) {
         sqlite3_stmt* s = cru.prepara("SELECT Cod_Reduz, NOME1, REFERENCIA, LISTA1 FROM Estproma WHERE Filial = ? AND "

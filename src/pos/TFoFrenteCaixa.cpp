@@ -51,7 +51,7 @@ QString numeroMostrado(double v, int casas)
 } // namespace
 
 TFoFrenteCaixa::TFoFrenteCaixa(EstadoVendaCaixa& estado, int numero, int cliente, QWidget* parent)
-    : QDialog(parent), numero_(numero), cliente_(cliente)
+    : QDialog(parent), estado_(estado), numero_(numero), cliente_(cliente)
 {
     setObjectName(QStringLiteral("TFoFrenteCaixa"));
     setWindowTitle(QStringLiteral("Produtos"));
@@ -276,6 +276,7 @@ bool TFoFrenteCaixa::mostraFechamento(const Moeda& totalNota)
             d->setProperty("TotalNota", totalNota.paraDouble());
             d->setProperty("NumNota", numero_);
             d->setProperty("Cliente", cliente_);
+            d->setProperty("ComTroca", estado_.ComTroca);
             return d->exec() == QDialog::Accepted;
         }
     }

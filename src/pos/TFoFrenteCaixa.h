@@ -69,6 +69,7 @@ private:
 
     std::unique_ptr<ItensFrenteCaixa> logica_;
     Table itens_{QStringLiteral("Notai")};
+    const EstadoVendaCaixa& estado_;
     int numero_, cliente_;
 };
 

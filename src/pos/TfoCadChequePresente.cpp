@@ -6,6 +6,7 @@
 #include "pos/cheque_presente.h"
 
 #include <QPushButton>
+#include "ui/grade_dados.h"
 
 namespace krav {
 
@@ -24,7 +25,7 @@ ConfigCadastro configChequePresente()
     c.chaveLista = QStringLiteral("Codigo");
     c.mensagemSemLinha = QStringLiteral("Cheque presente não cadastrado");
     c.enterProximoControle = true;
-    c.campoFoco = QStringLiteral("EdValor");
+    c.campoFoco = QStringLiteral("Valor");
     c.paginas = {{QStringLiteral("Cadastro"), {}}};
     struct Entrada {
         const char* campo;
@@ -74,6 +75,8 @@ void ChequePresenteLogica::limpaData(const QString& campo)
 TfoCadChequePresente::TfoCadChequePresente(QWidget* parent) : FormCadastro(std::make_unique<ChequePresenteLogica>(), parent)
 {
     BotaoIncluir->setVisible(false);
+    // The eight columns of the list seen whole, without a sideways scroll.
+    Grade->setMinimumWidth(Grade->fontMetrics().averageCharWidth() * 112);
     auto& l = static_cast<ChequePresenteLogica&>(logica());
     for (const auto& [campo, controle] : {std::pair{"DataCompra", "EdDataCompra"}, std::pair{"DataTroca", "EdDataTroca"}}) {
         auto* b = new QPushButton(QStringLiteral("Limpar"), this);

@@ -147,6 +147,9 @@ TfoFrenteCaixaCliente::TfoFrenteCaixaCliente(QWidget* parent) : QWidget(parent, 
     chkImprimirEspelhoCupom->setObjectName(QStringLiteral("chkImprimirEspelhoCupom"));
     chkImprimirEspelhoCupom->setVisible(contexto().ModeloEcf.trimmed().toUpper() == QLatin1String("EPSON"));
     baixo->addWidget(chkImprimirEspelhoCupom);
+    cbComTroca = new QCheckBox(QStringLiteral("Com Troca   "), this);
+    cbComTroca->setObjectName(QStringLiteral("cbComTroca"));
+    baixo->addWidget(cbComTroca);
     baixo->addStretch(1);
     raiz->addLayout(baixo);
 
@@ -169,6 +172,7 @@ TfoFrenteCaixaCliente::TfoFrenteCaixaCliente(QWidget* parent) : QWidget(parent, 
     logica_->estado().ImprimirEspelhoCupom = chkImprimirEspelhoCupom->isChecked();
     connect(chkImprimirEspelhoCupom, &QCheckBox::toggled, this,
             [this](bool v) { logica_->estado().ImprimirEspelhoCupom = v; });
+    connect(cbComTroca, &QCheckBox::toggled, this, [this](bool v) { logica_->estado().ComTroca = v; });
     logica_->caminhoPrograma = QCoreApplication::applicationFilePath();
 
     connect(BtnProdutos, &QPushButton::clicked, this, [this] { executa([this] { logica_->BtnProdutosClick(); }); });

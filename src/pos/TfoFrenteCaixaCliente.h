@@ -40,6 +40,7 @@ public:
     QLabel *lVend1, *lVend2;
     QRadioButton* rgOperacao[3];
     QCheckBox* chkImprimirEspelhoCupom;
+    QCheckBox* cbComTroca;
     QPushButton *BtnProdutos, *Button2, *btnOrcamento, *btnCancCup;
 
     // TelaFrenteCaixa

@@ -42,6 +42,9 @@ struct EstadoVendaCaixa {
     /// The entry screen's "Imprimir Espelho da N.F.": the EPSON coupon's
     /// mirror after its closing.
     bool ImprimirEspelhoCupom = false;
+    /// The entry screen's "Com Troca": the closing shows the exchange of
+    /// goods for the sale natures that take one.
+    bool ComTroca = false;
 };
 
 /// The seller the operator dialog chose before a till opened (0: none

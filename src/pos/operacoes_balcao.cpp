@@ -422,8 +422,22 @@ int ProximaSequenciaCaixa(Banco& b, const QDate& hoje)
     return seq;
 }
 
+void AbreLinhaTransferencia(Table& t, const QDate& hoje)
+{
+    registraTabelasBalcao();
+    bancoEmpresa().garanteTabela(QStringLiteral("FechCaii"));
+    t.Close();
+    t.SetTableName(QStringLiteral("FechCaii"));
+    t.SetRange({hoje}, {hoje});
+    t.Open();
+    t.Append();
+    t[QStringLiteral("Data")].SetValue(hoje);
+    t[QStringLiteral("Seq")].SetValue(ProximaSequenciaCaixa(bancoEmpresa(), hoje));
+    t[QStringLiteral("Valor")].SetValue(0.0);
+}
+
 bool ConfirmaTransferenciaCaixa(const TransferenciaCaixa& t, const QDate& hoje, const QTime& hora,
-                                const std::function<void(const char*)>& marco)
+                                const std::function<void(const char*)>& marco, Table* linha)
 {
     if (t.valor == Moeda()) {
         dialogos().informa(QString::fromUtf8("O valor não pode ser zero!"));
@@ -458,6 +472,11 @@ bool ConfirmaTransferenciaCaixa(const TransferenciaCaixa& t, const QDate& hoje, 
     registraTabelasBalcao();
     b.garanteTabela(QStringLiteral("FechCaii"));
     try {
+        Table propria;
+        if (!linha) {
+            AbreLinhaTransferencia(propria, hoje);
+            linha = &propria;
+        }
         Transacao tr(b);
         dialeto::travaNaTransacao(b, kClasseTravaBalcao, QStringLiteral("FechCaii"));
         const int seq = ProximaSequenciaCaixa(b, hoje);
@@ -465,10 +484,15 @@ bool ConfirmaTransferenciaCaixa(const TransferenciaCaixa& t, const QDate& hoje, 
             marco("sequencia");
         const int cupom =
             b.escalar(QStringLiteral("SELECT UltimaNota FROM Filial WHERE Filial = ?"), {contexto().FilialAtual}).toInt();
-        b.executaPreparada(QStringLiteral("INSERT INTO FechCaii (Data, Seq, Valor, Usu_Anterior, Usu_Atual, Cupom, Hora) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           {b.paraMotor(hoje, TipoCampo::Date), seq, t.valor.paraDouble(), sai.left(6), entra.left(6), cupom,
-                            b.paraMotor(hora, TipoCampo::Time)});
+        Table& r = *linha;
+        r[QStringLiteral("Data")].SetValue(hoje);
+        r[QStringLiteral("Seq")].SetValue(seq);
+        r[QStringLiteral("Valor")].SetValue(t.valor.paraDouble());
+        r[QStringLiteral("Usu_Anterior")].SetValue(sai.left(6));
+        r[QStringLiteral("Usu_Atual")].SetValue(entra.left(6));
+        r[QStringLiteral("Cupom")].SetValue(cupom);
+        r[QStringLiteral("Hora")].SetValue(hora);
+        r.Post();
         tr.confirma();
     } catch (const std::exception& e) {
         dialogos().erro(QString::fromUtf8(e.what()));

@@ -22,6 +22,7 @@ namespace krav {
 
 class Banco;
 class MotorImpressao;
+class Table;
 
 /// Declares `ExcVenda` and `FechCaii`.
 void registraTabelasBalcao();
@@ -131,10 +132,18 @@ struct TransferenciaCaixa {
 /// taken again under the lock when the row is written).
 int ProximaSequenciaCaixa(Banco& b, const QDate& hoje);
 
+/// The screen's row, appended when it opens: `FechCaii` opened over the
+/// day's rows and a new one (not yet written) with `Data`, the `Seq` it
+/// would take now and `Valor` 0. Cancelling the table leaves nothing.
+void AbreLinhaTransferencia(Table& t, const QDate& hoje);
+
 /// "OK": the checks in order (each a message, false), the confirmation,
-/// then the row written with the next `Seq` under a lock. Users and their
-/// passwords are those of the database named by `AliasBanco`.
+/// then the row posted with the `Seq` taken again under a lock (another
+/// station may have handed over since the row was appended). Users and
+/// their passwords are those of the database named by `AliasBanco`.
+/// `linha` is the screen's appended row; without it one is appended here.
+/// Any failure leaves `linha` open for another try.
 bool ConfirmaTransferenciaCaixa(const TransferenciaCaixa& t, const QDate& hoje, const QTime& hora,
-                                const std::function<void(const char*)>& marco = {});
+                                const std::function<void(const char*)>& marco = {}, Table* linha = nullptr);
 
 } // namespace krav

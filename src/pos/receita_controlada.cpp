@@ -216,7 +216,7 @@ bool MostraRecebeDadosSngpc(Banco& b, const ChaveItemReceita& k)
                       campo("NumRegistroProf", "Nº Registro", 5), lista("UsoMedicamento", "Uso", UsosMedicamento()),
                       campo("NomeComprador", "Nome Comprador", 100), lista("TipoDocumento", "Tipo Documento", TiposDocumento()),
                       campo("NumeroDocumento", "Nº Documento", 30), lista("OrgaoExpedidor", "Órgão Expedidor", OrgaosExpedidores()),
-                      lista("UFExpedidor", "UF Expedidor", EstadosExpedidor())});
+                      lista("UFExpedidor", "UF Expedidor", EstadosExpedidor()), campos::botao("btCancelar", "Cancelar", true)});
     for (const Lista& l : listas)
         d.defineEscolha(QString::fromLatin1(l.nome), ItemReceita(l.itens, atual.*l.valor));
     d.define(QStringLiteral("NumeroReceita"), atual.numeroReceita);

@@ -587,7 +587,16 @@ TfoTransferenciaCaixa::TfoTransferenciaCaixa(QWidget* parent) : QDialog(parent)
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::close);
     for (QWidget* w : std::initializer_list<QWidget*>{edValor, edUsuarioSai, edSenhaSai, edUsuarioEntra, edSenhaEntra, btOK, btCancelar})
         w->installEventFilter(this);
+    executaComAviso([&] { AbreLinhaTransferencia(linha_, QDate::currentDate()); });
     edValor->setFocus();
+}
+
+void TfoTransferenciaCaixa::closeEvent(QCloseEvent* e)
+{
+    // "Cancelar", Escape or the title bar: the appended row is dropped.
+    if (linha_.Active())
+        linha_.Cancel();
+    QDialog::closeEvent(e);
 }
 
 bool TfoTransferenciaCaixa::eventFilter(QObject* alvo, QEvent* e)
@@ -607,7 +616,7 @@ void TfoTransferenciaCaixa::OKClick()
     }
     const TransferenciaCaixa t{*valor, edUsuarioSai->text(), edSenhaSai->text(), edUsuarioEntra->text(), edSenhaEntra->text()};
     bool feito = false;
-    executaComAviso([&] { feito = ConfirmaTransferenciaCaixa(t, QDate::currentDate(), QTime::currentTime()); });
+    executaComAviso([&] { feito = ConfirmaTransferenciaCaixa(t, QDate::currentDate(), QTime::currentTime(), {}, &linha_); });
     if (feito)
         close();
 }

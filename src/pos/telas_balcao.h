@@ -93,9 +93,15 @@ public:
     QLineEdit *edData, *edValor, *edUsuarioSai, *edSenhaSai, *edUsuarioEntra, *edSenhaEntra;
     QPushButton *btOK, *btCancelar;
     void OKClick();
+    /// The row appended on opening (its `Seq` is the one it would take now).
+    Table& linha() { return linha_; }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    Table linha_;
 };
 
 /// Registers the four windows in the form registry.

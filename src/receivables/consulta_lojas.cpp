@@ -7,6 +7,7 @@
 #include "data/sessao.h"
 #include "receivables/consulta_cliente.h"
 #include "receivables/saldo_duplicata.h"
+#include "receivables/tabelas_receber.h"
 #include "services/diretorios_lojas.h"
 
 #include <algorithm>
@@ -62,6 +63,9 @@ ConsultaLojas ConsultaDuplicatasLojas(Banco& empresa, const std::vector<LojaCons
                        taxaMes = l.moeda(0);
                        diasSemJuro = int(l.inteiro(1));
                    });
+    // The till's client screen reaches here before anything of the
+    // receivables has declared its tables.
+    registraTabelasReceber();
     empresa.garanteTabela(QStringLiteral("TIPOD_CC"));
     const Moeda diaria = taxaDiariaJuros(taxaMes);
     for (const LojaConsulta& loja : lojas) {

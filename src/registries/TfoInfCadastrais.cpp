@@ -21,8 +21,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace krav {
 
@@ -94,6 +96,10 @@ TfoInfCadastrais::TfoInfCadastrais(QWidget* parent) : QDialog(parent)
     // ---- "Informações"
     auto* info = new QWidget;
     auto* li = new QVBoxLayout(info);
+    // The groups side by side, so the page and its buttons fit a 768-line screen.
+    auto* colunas = new QHBoxLayout;
+    li->addLayout(colunas);
+    QVBoxLayout* coluna = nullptr;
     auto grupo = [&](const QString& titulo, const QStringList& rotulos) {
         auto* g = new QGroupBox(titulo, info);
         auto* f = new QFormLayout(g);
@@ -101,10 +107,14 @@ TfoInfCadastrais::TfoInfCadastrais(QWidget* parent) : QDialog(parent)
             auto* e = new QLineEdit(g);
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::ClickFocus);
+            e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 18);
             f->addRow(r, e);
             valores_.insert(r, e);
         }
-        li->addWidget(g);
+        coluna = new QVBoxLayout;
+        coluna->addWidget(g);
+        coluna->addStretch(1);
+        colunas->addLayout(coluna, 1);
         return f;
     };
     grupo(QStringLiteral("Dados do Cliente\\Fornecedor :"),
@@ -170,6 +180,14 @@ void TfoInfCadastrais::showEvent(QShowEvent* e)
         BotaoConsultarClick();
     else
         edPesq->setFocus();
+    // Kept inside the screen, so the page's buttons stay in sight (the
+    // client list's hint grows with a large table).
+    if (const QScreen* tela = screen()) {
+        const QRect livre = tela->availableGeometry().adjusted(0, 0, -16, -48);
+        resize(std::min(width(), livre.width()), std::min(height(), livre.height()));
+        move(std::clamp(x(), livre.left(), std::max(livre.left(), livre.right() - width())),
+             std::clamp(y(), livre.top(), std::max(livre.top(), livre.bottom() - height())));
+    }
 }
 
 void TfoInfCadastrais::closeEvent(QCloseEvent* e)

@@ -268,18 +268,27 @@ TEST(DialogosNota, TransporteGravaEInstalacoes)
     }
 }
 
+/// The dialog shown and active, so keys reach the box that has the focus.
+static void mostraAtiva(QDialog& d)
+{
+    d.show();
+    d.activateWindow();
+    QCoreApplication::processEvents();
+}
+
+/// A key pressed in the box that has the focus.
+static void tecla(Qt::Key k, const QString& t = QString())
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
+    QApplication::sendEvent(QApplication::focusWidget(), &e);
+}
+
 TEST(DialogosNota, TecladoEnterAteOBotao)
 {
     DialogosNota dn;
     DialogosRoteiro r;
     r.dialogo(QStringLiteral("TFoPlacaKilo"), [](QDialog& d) {
-        d.show();
-        d.activateWindow();
-        QCoreApplication::processEvents();
-        auto tecla = [&](Qt::Key k, const QString& t = QString()) {
-            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
-            QApplication::sendEvent(QApplication::focusWidget(), &e);
-        };
+        mostraAtiva(d);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
         tecla(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit2"));
@@ -292,6 +301,38 @@ TEST(DialogosNota, TecladoEnterAteOBotao)
     });
     EXPECT_TRUE(dn.mostraPlacaKilo(QStringLiteral("AAA1111")));
     EXPECT_EQ(dn.placaKilo.valor(QStringLiteral("Edit2")), QStringLiteral("120"));
+}
+
+// A dialog with a "Cancelar" button: Enter from the last box reaches OK
+// first, the cancel button sits after it, and a click on it gives up.
+TEST(DialogosNota, BotaoCancelarDepoisDoOk)
+{
+    DialogoValores v(QStringLiteral("TfoMotivoTeste"), QStringLiteral("Motivo"),
+                     {campos::campo("Edit1", "Motivo", 60), campos::botao("btCancelar", "Cancelar", true)});
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoMotivoTeste"), [](QDialog& d) {
+        mostraAtiva(d);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
+        for (QChar c : QStringLiteral("ERRO"))
+            tecla(Qt::Key_unknown, QString(c));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("btOK"));
+        QWidget* ok = d.findChild<QWidget*>(QStringLiteral("btOK"));
+        QWidget* cancelar = d.findChild<QWidget*>(QStringLiteral("btCancelar"));
+        EXPECT_EQ(ok->nextInFocusChain(), cancelar);
+        EXPECT_LT(ok->geometry().x(), cancelar->geometry().x());
+        EXPECT_EQ(ok->geometry().y(), cancelar->geometry().y());
+        tecla(Qt::Key_Return);
+        return d.result();
+    });
+    EXPECT_TRUE(v.mostra());
+    EXPECT_EQ(v.valor(QStringLiteral("Edit1")), QStringLiteral("ERRO"));
+    r.dialogo(QStringLiteral("TfoMotivoTeste"), [](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("btCancelar"))->click();
+        return d.result();
+    });
+    EXPECT_FALSE(v.mostra());
+    EXPECT_EQ(r.pendentes(), 0);
 }
 
 TEST(DialogosNota, TransportadoraPelaPesquisaEPeloX)

@@ -3,10 +3,13 @@
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "pos/TfoCadChequePresente.h"
+#include "ui/grade_dados.h"
 #include "registries/cadastro_fixture.h"
 #include "support/dialogos_roteiro.h"
 #include "support/linhas_teste.h"
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -57,6 +60,22 @@ TEST_P(CadastroChequePresente, ListaAlteraEExcluiSemIncluir)
     }
     EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM CheqPres").toInt(), 2);
     l.FormClose();
+}
+
+// The window as a clerk meets it: the eight list columns seen whole at
+// 1366x768, and "Alterar" lands on "Valor".
+TEST_P(CadastroChequePresente, JanelaColunasEFocoNoValor)
+{
+    TfoCadChequePresente tela;
+    tela.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(tela.Grade->horizontalHeader()->length(), tela.Grade->viewport()->width());
+    EXPECT_LE(tela.width(), 1366);
+    tela.BotaoAlterarClick();
+    ASSERT_TRUE(tela.logica().editando());
+    EXPECT_EQ(tela.focusWidget(), tela.controle("EdValor"));
+    tela.BotaoCancelarClick();
+    tela.close();
 }
 
 KRAV_NOS_DOIS_MOTORES(CadastroChequePresente);

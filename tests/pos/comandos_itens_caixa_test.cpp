@@ -6,6 +6,8 @@
 #include "pos/cancelamento_caixa.h"
 #include "pos/comandos_itens_caixa.h"
 #include "pos/TFoFrenteCaixa.h"
+#include "pos/TfoFrenteCaixaFechamento.h"
+#include "core/formularios.h"
 #include "products/tabelas_produtos.h"
 
 #include <QComboBox>
@@ -152,6 +154,33 @@ TEST_P(ComandosItensCaixa, TamanhoECorNaJanela)
     janela.DBLookupComboBox1->setCurrentIndex(p);
     emit janela.DBLookupComboBox1->activated(p);
     EXPECT_EQ(janela.edReferencia->text(), "12345678004007");
+}
+
+// The entry screen's "Com Troca" reaches the closing screen, which shows
+// the exchange of goods only when it is ticked.
+TEST_P(ComandosItensCaixa, ComTrocaChegaAoFechamento)
+{
+    struct FechamentoFalso : QDialog {
+        std::vector<bool>* vistos;
+        int exec() override
+        {
+            vistos->push_back(property("ComTroca").toBool());
+            return QDialog::Rejected;
+        }
+    };
+    std::vector<bool> vistos;
+    formularios().registra(QStringLiteral("TfoFrenteCaixaFechamento"), [&vistos] {
+        auto* d = new FechamentoFalso;
+        d->vistos = &vistos;
+        return d;
+    });
+    EstadoVendaCaixa estado;
+    TFoFrenteCaixa janela(estado, 120, 5);
+    EXPECT_FALSE(janela.mostraFechamento(Moeda::deInteiro(10)));
+    estado.ComTroca = true;
+    EXPECT_FALSE(janela.mostraFechamento(Moeda::deInteiro(10)));
+    registraFormularioFechamentoCaixa();
+    EXPECT_EQ(vistos, (std::vector<bool>{false, true}));
 }
 
 // The forced exit mails the trace to the configured address; without one

@@ -545,6 +545,43 @@ TEST_P(TransferenciaCaixaTeste, DuasEstacoesSequenciasDistintas)
     EXPECT_EQ(conta("SELECT MAX(Seq) FROM FechCaii"), 30);
 }
 
+// The screen appends its row on opening, with the Seq it would take; a
+// cancel leaves no row, and OK takes the Seq again when another station
+// handed over meanwhile.
+TEST_P(TransferenciaCaixaTeste, TelaAcrescentaALinhaAoAbrir)
+{
+    const QDate hoje = QDate::currentDate();
+    {
+        auto* w = new TfoTransferenciaCaixa;
+        EXPECT_EQ(w->linha().State(), dsInsert);
+        EXPECT_EQ(w->linha()["Seq"].AsInteger(), 1);
+        EXPECT_EQ(w->linha()["Data"].AsDate(), hoje);
+        EXPECT_DOUBLE_EQ(w->linha()["Valor"].AsFloat(), 0.0);
+        w->btCancelar->click();
+        EXPECT_EQ(seqs(), 0);
+    }
+    auto* w = new TfoTransferenciaCaixa;
+    EXPECT_EQ(w->linha()["Seq"].AsInteger(), 1);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Confirma a Transferência?"), Botao::Sim);
+        ASSERT_TRUE(ConfirmaTransferenciaCaixa({Moeda::deInteiro(3), "B", "b", "A", "a"}, hoje, QTime(9, 0)));
+    }
+    w->edValor->setText("12,50");
+    w->edUsuarioSai->setText("A");
+    w->edSenhaSai->setText("a");
+    w->edUsuarioEntra->setText("MARIA");
+    w->edSenhaEntra->setText("segredo");
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Confirma a Transferência?"), Botao::Sim);
+        w->OKClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(seqs(), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM FechCaii WHERE Seq = 2 AND Usu_Atual = 'MARIA' AND Cupom = 345"), 1);
+}
+
 KRAV_NOS_DOIS_MOTORES(BalcaoTeste);
 KRAV_NOS_DOIS_MOTORES(TransferenciaCaixaTeste);
 

@@ -68,12 +68,19 @@ TEST_P(ReceitaControladaTeste, LinhaCriadaAoAbrirECodigosGravados)
     DialogosRoteiro r;
     r.dialogo(QStringLiteral("TfoRecebeDadosSNGPC"), [](QDialog& d) {
         EXPECT_EQ(d.findChild<QComboBox*>("UFConselho")->currentText(), "RS");
-        d.reject();
+        d.findChild<QLineEdit*>("NumeroReceita")->setText("NAO FICA");
+        auto* cancelar = d.findChild<QPushButton*>("btCancelar");
+        EXPECT_NE(cancelar, nullptr);
+        if (cancelar)
+            cancelar->click();
+        else
+            d.reject();
         return d.result();
     });
     EXPECT_FALSE(MostraRecebeDadosSngpc(banco(), chave));
     ASSERT_EQ(linhas(), 1);
     EXPECT_EQ(banco().escalar("SELECT UFConselho || UFExpedidor FROM notai2 WHERE Num_Nota = 120").toString(), "RSRS");
+    EXPECT_EQ(banco().escalar("SELECT COALESCE(NumeroReceita, '') FROM notai2 WHERE Num_Nota = 120").toString().trimmed(), "");
 
     r.dialogo(QStringLiteral("TfoRecebeDadosSNGPC"), [](QDialog& d) {
         auto escolhe = [&](const char* nome, const QString& texto) {

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -182,6 +183,11 @@ TEST_P(InfCadastraisTeste, TelaListaSeekEConsulta)
     EXPECT_EQ(tela.mostrado("Pagamento"), "Média de 6 dias de atraso");
     EXPECT_EQ(tela.mostrado("Saldo Limite"), "-50,00");
     EXPECT_TRUE(tela.resultado().limiteAbaixoDoSaldo);
+    // The page with its buttons fits a 1366x768 screen.
+    tela.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(tela.sizeHint().height(), 768 - 48);
+    EXPECT_LE(tela.sizeHint().width(), 1366);
     tela.BotaoVoltarClick();
     EXPECT_EQ(tela.Paginas->currentIndex(), 0);
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace krav {
@@ -98,6 +99,14 @@ public:
             }
             w->setObjectName(c.nome);
             w->installEventFilter(this);
+            widgets_.push_back(w);
+            if (c.botao && c.cancela) {
+                // Beside the confirming button and after it, so Enter walks
+                // to OK before it reaches the button that gives up.
+                rodape_.push_back(w);
+                w->setVisible(c.visivel);
+                continue;
+            }
             QLabel* rotulo = c.rotulo.isEmpty() || c.botao ? nullptr : new QLabel(c.rotulo, this);
             if (rotulo) {
                 rotulo->setObjectName(QStringLiteral("rotulo_") + c.nome);
@@ -106,13 +115,24 @@ public:
                 form->addRow(w);
             }
             form->setRowVisible(w, c.visivel);
-            widgets_.push_back(w);
         }
         ok_ = new QPushButton(textoOk, this);
         ok_->setObjectName(QStringLiteral("btOK"));
         ok_->setAutoDefault(false);
         ok_->installEventFilter(this);
-        raiz->addWidget(ok_);
+        if (rodape_.empty()) {
+            raiz->addWidget(ok_);
+        } else {
+            auto* pe = new QHBoxLayout;
+            pe->addWidget(ok_, 1);
+            QWidget* antes = ok_;
+            for (QWidget* b : rodape_) {
+                pe->addWidget(b, 1);
+                QWidget::setTabOrder(antes, b);
+                antes = b;
+            }
+            raiz->addLayout(pe);
+        }
         connect(ok_, &QPushButton::clicked, this, [this] { confirma(); });
         habilitaOk();
         if (QWidget* f = widget(d.focoInicial))
@@ -285,13 +305,16 @@ private:
                 e->setReadOnly(!d_.campoHabilitado(c.nome));
             else if (w)
                 w->setEnabled(d_.campoHabilitado(c.nome));
-            if (form)
+            if (std::find(rodape_.begin(), rodape_.end(), w) != rodape_.end())
+                w->setVisible(d_.campoVisivel(c.nome));
+            else if (form)
                 form->setRowVisible(w, d_.campoVisivel(c.nome));
         }
     }
 
     DialogoValores& d_;
     std::vector<QWidget*> widgets_;
+    std::vector<QWidget*> rodape_;  ///< the cancel buttons, after OK
     QPushButton* ok_ = nullptr;
     bool saindo_ = false;
     bool enchendo_ = false;
