@@ -52,6 +52,29 @@ QString TfoNFGobezPreview::textoPagina(const MotorImpressao& motor)
     return linhas.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+/// The page as the document takes it: rows in groups of `LinhasPorBloco`
+/// in one paragraph, broken by line separators. Each paragraph costs the
+/// document far more than its text, and the editor lays out only the
+/// paragraphs it shows, so the groups stay small. The document gives the
+/// separators back as line ends: its plain text is the page's.
+QString textoEmBlocos(const MotorImpressao& motor)
+{
+    constexpr int LinhasPorBloco = 32;
+    const int n = std::clamp(motor.QtdLinhasPagina, 0, MotorImpressao::MaximoLinhas);
+    QString texto;
+    texto.reserve(n * (motor.QtdColunasPagina + 1));
+    for (int l = 1; l <= n; ++l) {
+        if (l > 1)
+            texto += (l - 1) % LinhasPorBloco == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator);
+        texto += motor.textoLinha(l);
+    }
+    return texto;
+}
+
+} // namespace
+
 void TfoNFGobezPreview::FormShow()
 {
     QFont fonte(QStringLiteral("Courier New"));
@@ -72,7 +95,7 @@ void TfoNFGobezPreview::FormShow()
         cursor.setKeepPositionOnInsert(true);
         RE->setTextCursor(cursor);
     }
-    RE->document()->setPlainText(textoPagina(motor_));
+    RE->document()->setPlainText(textoEmBlocos(motor_));
     RE->horizontalScrollBar()->setValue(0);
     RE->verticalScrollBar()->setValue(0);
 }
