@@ -96,6 +96,14 @@ void TfoNFGobezPreview::FormShow()
         RE->setTextCursor(cursor);
     }
     RE->document()->setPlainText(textoEmBlocos(motor_));
+    // Only the cursor's place is kept on insertion: its anchor moved to the
+    // end with the text, which showed the whole page selected. Bringing it
+    // back lays out the first paragraph alone.
+    cursor = RE->textCursor();
+    if (cursor.hasSelection()) {
+        cursor.setPosition(0);
+        RE->setTextCursor(cursor);
+    }
     RE->horizontalScrollBar()->setValue(0);
     RE->verticalScrollBar()->setValue(0);
 }
