@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -86,24 +85,12 @@ void TfoNFGobezPreview::FormShow()
         RE->setFont(fonte);
     // The document takes the text itself: the editor's own setPlainText
     // also re-formats every character and scrolls to its cursor, which on a
-    // page of thousands of rows costs more than the text. Loading the text
-    // puts the editor's cursor at the top, where a cursor that keeps its
-    // place on insertion stays: setting it again would lay the hidden page
-    // out at once, only for the window to lay it out again at its own size.
-    QTextCursor cursor = RE->textCursor();
-    if (!cursor.keepPositionOnInsert()) {
-        cursor.setKeepPositionOnInsert(true);
-        RE->setTextCursor(cursor);
-    }
+    // page of thousands of rows costs more than the text; placing the
+    // cursor afterwards lays the page out just the same. The editor's cursor
+    // is carried to the end with the text, selecting nothing: the preview
+    // is read-only, its keys scroll the view and draw no cursor, and a click
+    // places the cursor where it lands.
     RE->document()->setPlainText(textoEmBlocos(motor_));
-    // Only the cursor's place is kept on insertion: its anchor moved to the
-    // end with the text, which showed the whole page selected. Bringing it
-    // back lays out the first paragraph alone.
-    cursor = RE->textCursor();
-    if (cursor.hasSelection()) {
-        cursor.setPosition(0);
-        RE->setTextCursor(cursor);
-    }
     RE->horizontalScrollBar()->setValue(0);
     RE->verticalScrollBar()->setValue(0);
 }

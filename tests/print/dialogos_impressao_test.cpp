@@ -270,7 +270,6 @@ TEST_F(DialogosImpressao, PreviewMostraAPaginaInteira)
         auto& p = static_cast<TfoNFGobezPreview&>(d);
         EXPECT_EQ(&d, primeira);
         EXPECT_EQ(p.RE->toPlainText(), outra);
-        EXPECT_EQ(p.RE->textCursor().position(), 0);
         // The page opens unselected, whatever the last one was left with.
         EXPECT_FALSE(p.RE->textCursor().hasSelection());
         EXPECT_EQ(p.RE->verticalScrollBar()->value(), 0);
