@@ -6,6 +6,9 @@
 // hand. The print's dialogs are answered at once (the preview with
 // "Imprimir", "Confirma Emissao" with Yes, one copy), so both sides do the
 // work that follows them. A one-page form prints the rows its page holds.
+// Each run works in a folder of its own under the temporary folder (named
+// with its process id): a copy of the generated company, which it writes
+// to, and the file it prints to, so runs side by side never meet.
 
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -25,12 +28,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 using namespace krav;
 
@@ -72,6 +79,7 @@ void ligaOrcamentos(Banco& b, const ChaveImpressaoNota& k)
 }
 
 struct Cenario {
+    std::unique_ptr<QTemporaryDir> pasta; ///< the run's folder, removed at its end
     bench::EmpresaComDocumento empresa;
     ChaveImpressaoNota chave;
     QString saida;
@@ -81,14 +89,36 @@ Cenario& cenario()
 {
     static Cenario c = [] {
         Cenario r;
-        r.empresa = bench::empresaComDocumento(bench::arquivoBench("impressao_nota"));
+        r.pasta = std::make_unique<QTemporaryDir>(QDir::temp().filePath(
+            QStringLiteral("krav_bench_impressao_nota_%1_XXXXXX").arg(QCoreApplication::applicationPid())));
+        if (!r.pasta->isValid()) {
+            std::fprintf(stderr, "sem pasta temporaria: %s\n", qPrintable(r.pasta->errorString()));
+            std::exit(1);
+        }
+        {
+            // One run generates the shared company while the others wait;
+            // each then takes its own copy.
+            const QString modelo = bench::arquivoBench("impressao_nota");
+            QLockFile trava(modelo + QStringLiteral(".trava"));
+            trava.setStaleLockTime(0);
+            trava.lock();
+            r.empresa = bench::empresaComDocumento(modelo);
+            const QString copia = r.pasta->filePath(QStringLiteral("empresa.sqlite"));
+            for (const char* sufixo : {"", "-wal"})
+                if (QFile::exists(modelo + QLatin1String(sufixo)) &&
+                    !QFile::copy(modelo + QLatin1String(sufixo), copia + QLatin1String(sufixo))) {
+                    std::fprintf(stderr, "sem copia da empresa em %s\n", qPrintable(copia));
+                    std::exit(1);
+                }
+            r.empresa.arquivo = copia;
+        }
         defineBancoEmpresa(Banco::abreSQLite(r.empresa.arquivo));
         const QVariantList& k = r.empresa.chave;
         r.chave = {k[0].toInt(), k[1].toInt(), k[2].toInt(), k[3].toInt(), k[4].toDate()};
         ligaOrcamentos(bancoEmpresa(), r.chave);
         contexto().FilialAtual = r.chave.filial;
         contexto().SistemaDuplicata = QStringLiteral("0");
-        r.saida = QDir::temp().filePath(QStringLiteral("krav_bench_impressao_nota.prn"));
+        r.saida = r.pasta->filePath(QStringLiteral("impressao_nota.prn"));
         instalaDialogos(std::make_unique<DialogosImprime>());
         MotorImpressao& m = motorImpressao();
         m.DestinoImpressao = QLatin1Char('I');
@@ -323,5 +353,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&r);
     benchmark::Shutdown();
     defineBancoEmpresa(nullptr);
+    cenario().pasta.reset();
     return 0;
 }

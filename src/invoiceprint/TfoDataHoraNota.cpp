@@ -43,9 +43,16 @@ TfoDataHoraNota::TfoDataHoraNota(QWidget* parent) : QDialog(parent)
     connect(BotaoCancela, &QPushButton::clicked, this, &QDialog::reject);
     for (QWidget* w : {static_cast<QWidget*>(meData), static_cast<QWidget*>(meHora)})
         w->installEventFilter(this);
+    preenche();
+}
+
+void TfoDataHoraNota::preenche()
+{
     const QDateTime agora = relogio()();
     meData->setText(agora.date().toString(QStringLiteral("dd/MM/yyyy")));
     meHora->setText(agora.time().toString(QStringLiteral("HH:mm:ss")));
+    if (QWidget* foco = focusWidget(); foco && foco != meData)
+        foco->clearFocus();
     meData->setFocus();
 }
 
@@ -66,7 +73,12 @@ bool TfoDataHoraNota::eventFilter(QObject* o, QEvent* e)
 
 DataHoraSaida PerguntaDataHoraSaida()
 {
-    TfoDataHoraNota d;
+    // Built once and shown again at each print, as the engine's own windows:
+    // building it cost as much as laying out a page. Like them it is left
+    // to the process's end, which comes after Qt has torn its widgets down.
+    static TfoDataHoraNota* const janela = new TfoDataHoraNota;
+    TfoDataHoraNota& d = *janela;
+    d.preenche();
     DataHoraSaida r;
     r.confirmada = dialogos().executa(d) == QDialog::Accepted;
     r.data = d.meData->text();

@@ -18,6 +18,9 @@ class TfoDataHoraNota : public QDialog {
 public:
     explicit TfoDataHoraNota(QWidget* parent = nullptr);
 
+    /// Today's date and the current time in the boxes, the focus on the date.
+    void preenche();
+
     QLineEdit* meData;
     QLineEdit* meHora;
     QPushButton* BotaoConfirma;

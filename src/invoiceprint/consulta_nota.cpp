@@ -10,18 +10,33 @@
 
 namespace krav {
 
+namespace {
+
+/// "%N.Nd": a grid entry is built for every sized item of a print, so the
+/// usual numbers skip the pattern's parse; a negative one keeps its sign
+/// where the pattern puts it.
+QString comZeros(qint64 v, int largura)
+{
+    if (v < 0)
+        return Format(QStringLiteral("%%1.%1d").arg(largura), {v});
+    return QString::number(v).rightJustified(largura, QLatin1Char('0'));
+}
+
+} // namespace
+
 void GradeTamanhos::adiciona(int item, const QString& tamanho, qint64 quantidade, int pedido, int itemPedido)
 {
-    const QString t = Format(QStringLiteral("%4.4s"), {tamanho});
     if (int(entradas_.size()) >= MaximoEntradas)
         return;
+    // "%4.4s": the first four characters, right-aligned in four.
+    const QString t = tamanho.left(4).rightJustified(4, QLatin1Char(' '));
     if (!tamanhos_.contains(t)) {
         if (tamanhos_.size() >= MaximoTamanhos)
             return;
         tamanhos_ << t;
     }
-    entradas_.push_back({Format(QStringLiteral("%2.2d"), {item}), t, Format(QStringLiteral("%4d"), {quantidade}),
-                         Format(QStringLiteral("%6.6d"), {pedido}), Format(QStringLiteral("%2.2d"), {itemPedido})});
+    entradas_.push_back({comZeros(item, 2), t, QString::number(quantidade).rightJustified(4, QLatin1Char(' ')),
+                         comZeros(pedido, 6), comZeros(itemPedido, 2)});
 }
 
 QStringList GradeTamanhos::tamanhos() const

@@ -117,6 +117,7 @@ bool ImprimeLeiauteNota(const ConfigLeiauteNota& c, const EntradaImpressaoNota& 
             return false;
         }
     }
+    const MotorImpressao::AmbienteDaImpressao ambiente(m);
     FolhaNota f(c, e, m);
     for (PassoPreImpressao p : c.passos) {
         switch (p) {

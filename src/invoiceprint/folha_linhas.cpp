@@ -46,6 +46,7 @@ void FolhaLinhas::novaPagina(int inicio)
 
 bool ImprimeFolhaLinhas(const ConfigFolhaLinhas& c, const EntradaImpressaoNota& e, MotorImpressao& m)
 {
+    const MotorImpressao::AmbienteDaImpressao ambiente(m);
     m.SelecionaTipoImpressao();
     m.PerguntaQtdCopias(1);
     if (dialogos().confirma(QStringLiteral("Confirma Emissao")) != Botao::Sim)

@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -52,6 +51,29 @@ QString TfoNFGobezPreview::textoPagina(const MotorImpressao& motor)
     return linhas.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+/// The page as the document takes it: rows in groups of `LinhasPorBloco`
+/// in one paragraph, broken by line separators. Each paragraph costs the
+/// document far more than its text, and the editor lays out only the
+/// paragraphs it shows, so the groups stay small. The document gives the
+/// separators back as line ends: its plain text is the page's.
+QString textoEmBlocos(const MotorImpressao& motor)
+{
+    constexpr int LinhasPorBloco = 32;
+    const int n = std::clamp(motor.QtdLinhasPagina, 0, MotorImpressao::MaximoLinhas);
+    QString texto;
+    texto.reserve(n * (motor.QtdColunasPagina + 1));
+    for (int l = 1; l <= n; ++l) {
+        if (l > 1)
+            texto += (l - 1) % LinhasPorBloco == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator);
+        texto += motor.textoLinha(l);
+    }
+    return texto;
+}
+
+} // namespace
+
 void TfoNFGobezPreview::FormShow()
 {
     QFont fonte(QStringLiteral("Courier New"));
@@ -63,16 +85,12 @@ void TfoNFGobezPreview::FormShow()
         RE->setFont(fonte);
     // The document takes the text itself: the editor's own setPlainText
     // also re-formats every character and scrolls to its cursor, which on a
-    // page of thousands of rows costs more than the text. Loading the text
-    // puts the editor's cursor at the top, where a cursor that keeps its
-    // place on insertion stays: setting it again would lay the hidden page
-    // out at once, only for the window to lay it out again at its own size.
-    QTextCursor cursor = RE->textCursor();
-    if (!cursor.keepPositionOnInsert()) {
-        cursor.setKeepPositionOnInsert(true);
-        RE->setTextCursor(cursor);
-    }
-    RE->document()->setPlainText(textoPagina(motor_));
+    // page of thousands of rows costs more than the text; placing the
+    // cursor afterwards lays the page out just the same. The editor's cursor
+    // is carried to the end with the text, selecting nothing: the preview
+    // is read-only, its keys scroll the view and draw no cursor, and a click
+    // places the cursor where it lands.
+    RE->document()->setPlainText(textoEmBlocos(motor_));
     RE->horizontalScrollBar()->setValue(0);
     RE->verticalScrollBar()->setValue(0);
 }

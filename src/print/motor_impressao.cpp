@@ -157,7 +157,22 @@ MotorImpressao::~MotorImpressao() = default;
 
 AmbienteImpressao MotorImpressao::ambiente() const
 {
+    if (ambienteDaImpressao_)
+        return *ambienteDaImpressao_;
     return fonteAmbiente ? fonteAmbiente() : ambienteImpressaoDaEstacao();
+}
+
+MotorImpressao::AmbienteDaImpressao::AmbienteDaImpressao(MotorImpressao& m)
+    : motor_(m), dono_(!m.ambienteDaImpressao_)
+{
+    if (dono_)
+        motor_.ambienteDaImpressao_ = motor_.ambiente();
+}
+
+MotorImpressao::AmbienteDaImpressao::~AmbienteDaImpressao()
+{
+    if (dono_)
+        motor_.ambienteDaImpressao_.reset();
 }
 
 bool MotorImpressao::ImpressaoViaTs() const { return !tsDesligada_ && ambiente().ImpressaoViaTs; }

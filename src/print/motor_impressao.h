@@ -38,6 +38,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -100,6 +101,22 @@ public:
     QString programaLp = QStringLiteral("lp");         ///< CUPS client for raw queues
 
     AmbienteImpressao ambiente() const;
+
+    /// For the length of one print: the station's settings read once (its
+    /// `Impressao.ini` included) and served to every step of the print, the
+    /// set-up, the output, the preview. A guard inside another one changes
+    /// nothing; the settings are read afresh by the next print.
+    class AmbienteDaImpressao {
+    public:
+        explicit AmbienteDaImpressao(MotorImpressao& m);
+        ~AmbienteDaImpressao();
+        AmbienteDaImpressao(const AmbienteDaImpressao&) = delete;
+        AmbienteDaImpressao& operator=(const AmbienteDaImpressao&) = delete;
+
+    private:
+        MotorImpressao& motor_;
+        bool dono_;
+    };
 
     // ---- the page ----------------------------------------------------------
     /// Writes `texto` from (linha, coluna) rightwards, one character per cell.
@@ -213,6 +230,7 @@ private:
     std::unique_ptr<TfoQtdCopias> dialogoCopias_;
     std::unique_ptr<TfoNFGobezPreview> dialogoPreview_;
     std::unique_ptr<QPrinter> impressora_;
+    std::optional<AmbienteImpressao> ambienteDaImpressao_;
 };
 
 /// The program's engine.

@@ -1,6 +1,7 @@
 // The consult listing: its page byte for byte (with a size grid of two
 // sizes), the 130-row page of installation 209, nothing printed when the
 // preview is closed; and the selector of the forms.
+#include "core/formato.h"
 #include "invoiceprint/consulta_nota.h"
 #include "invoiceprint/impressao_fixture.h"
 #include "invoiceprint/leiautes_nota.h"
@@ -102,6 +103,32 @@ TEST(GradeTamanhos, LimitesDasTabelas)
     EXPECT_EQ(variadas.tamanhos().size(), 25);
     for (const EntradaGrade& e : variadas.entradas())
         EXPECT_TRUE(variadas.tamanhos().contains(e.tamanho)) << e.tamanho.toStdString();
+}
+
+/// An entry's texts are the listing's patterns ("%2.2d", "%4.4s", "%4d",
+/// "%6.6d", "%2.2d") whatever the numbers: negative, wider than the
+/// pattern, a size longer than four characters or empty.
+TEST(GradeTamanhos, EntradaNosFormatosDaListagem)
+{
+    struct Caso {
+        int item;
+        QString tamanho;
+        qint64 quantidade;
+        int pedido, itemPedido;
+    };
+    const Caso casos[] = {{1, "38", 2, 88, 1},       {123, "GGGGG", 12345, 1234567, 100}, {-3, "", -7, -12, -1},
+                          {0, " P", 0, 0, 0}};
+    for (const Caso& c : casos) {
+        GradeTamanhos g;
+        g.adiciona(c.item, c.tamanho, c.quantidade, c.pedido, c.itemPedido);
+        ASSERT_EQ(g.entradas().size(), 1u);
+        const EntradaGrade& e = g.entradas().front();
+        EXPECT_EQ(e.item, Format("%2.2d", {c.item}));
+        EXPECT_EQ(e.tamanho, Format("%4.4s", {c.tamanho}));
+        EXPECT_EQ(e.quantidade, Format("%4d", {c.quantidade}));
+        EXPECT_EQ(e.pedido, Format("%6.6d", {c.pedido}));
+        EXPECT_EQ(e.itemPedido, Format("%2.2d", {c.itemPedido}));
+    }
 }
 
 /// The model dialog is shown by the first print of the run only; its item

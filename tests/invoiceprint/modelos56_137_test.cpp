@@ -1,5 +1,6 @@
 // Models 56 and 137: one page each, byte for byte; the entry/exit mark of
 // the one-page forms; lines past the form told to the user.
+#include "core/contexto.h"
 #include "invoiceprint/impressao_fixture.h"
 #include "invoiceprint/leiautes_nota.h"
 
@@ -127,6 +128,46 @@ TEST_P(Modelos56e137, Modelo137ItensSemBaseEGrade)
     p.poe(59, 1, "RECLAMACAO/DEVOLUCAO ATE 48 HORAS APOS O RECEBIMENTO DA MERCADORIA.");
     p.poe(63, 127, "0004567");
     EXPECT_EQ(saida(), p.bytes());
+}
+
+/// Installation 33 prints model 137 without the size grid: the rows after
+/// the items carry on where the grid would have started.
+TEST_P(Modelos56e137, Modelo137SemGradeNaInstalacao33)
+{
+    cabecalhoNota({{"BT_ICMS", 20.0}, {"VLR_ICMS", 3.6}, {"VLR_NOTA", 20.0}});
+    produto(1, "84000001");
+    item(1, 1, 2, 10, {}, {{"TAMANHO", "40"}, {"ORD_COMPRA", 88}, {"IT_ORDCOMP", 1}});
+    const int modelo = contexto().FatModNf;
+    for (const int instalacao : {137, 33}) {
+        SCOPED_TRACE(instalacao);
+        contexto().FatModNf = instalacao;
+        dialogos137();
+        ASSERT_TRUE(ImprimeLeiauteNota(configModelo137(), entrada(), motor));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(saida().contains("|Grade      |"), instalacao != 33);
+        EXPECT_TRUE(linha(24).startsWith("000001   PRODUTO 1"));
+    }
+    contexto().FatModNf = modelo;
+}
+
+/// A print reads the station's settings once, for its set-up, its output
+/// and its preview alike, and the next print reads them afresh.
+TEST_P(Modelos56e137, ConfiguracoesDaEstacaoLidasUmaVezPorImpressao)
+{
+    cabecalhoNota({{"BT_ICMS", 20.0}, {"VLR_ICMS", 3.6}, {"VLR_NOTA", 20.0}});
+    produto(1, "84000001");
+    item(1, 1, 2, 10);
+    int leituras = 0;
+    motor.fonteAmbiente = [this, &leituras, fonte = motor.fonteAmbiente] {
+        ++leituras;
+        return fonte();
+    };
+    for (int vez = 1; vez <= 2; ++vez) {
+        dialogos137();
+        ASSERT_TRUE(ImprimeLeiauteNota(configModelo137(), entrada(), motor));
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(leituras, vez);
+    }
 }
 
 /// The entry/exit mark of the one-page forms: "XX" at the mark column for

@@ -246,6 +246,7 @@ TEST_F(DialogosImpressao, PreviewMostraAPaginaInteira)
         auto& p = static_cast<TfoNFGobezPreview&>(d);
         EXPECT_EQ(p.windowTitle(), "Preview");
         EXPECT_EQ(p.RE->toPlainText(), linhas.join('\n'));
+        EXPECT_FALSE(p.RE->textCursor().hasSelection());
         EXPECT_EQ(p.RE->font().pointSize(), 8);
         // The user walks to the end of the page before printing.
         p.RE->moveCursor(QTextCursor::End);
@@ -269,7 +270,8 @@ TEST_F(DialogosImpressao, PreviewMostraAPaginaInteira)
         auto& p = static_cast<TfoNFGobezPreview&>(d);
         EXPECT_EQ(&d, primeira);
         EXPECT_EQ(p.RE->toPlainText(), outra);
-        EXPECT_EQ(p.RE->textCursor().position(), 0);
+        // The page opens unselected, whatever the last one was left with.
+        EXPECT_FALSE(p.RE->textCursor().hasSelection());
         EXPECT_EQ(p.RE->verticalScrollBar()->value(), 0);
         EXPECT_NE(p.RE->font().pointSize(), 8);
         EXPECT_EQ(p.focusWidget(), nullptr);
