@@ -372,14 +372,20 @@ void TDMMovPed::TNotaiCalcFields(DataSet& ds)
 {
     // Both factors and every term are taken to four decimals first, as the
     // stored Currency totals always were: 3 x 1.33333 gives 3.9999.
-    auto m = [&ds](const char* campo) { return Moeda::deDouble(ds[QString::fromLatin1(campo)].AsFloat()); };
+    // Run on every field set while an item is edited: the names are built
+    // once, not on each run.
+    static const QString bt = QStringLiteral("BT_ICMS"), bi = QStringLiteral("BI_ICMS"), bo = QStringLiteral("BO_ICMS"),
+                         ipi = QStringLiteral("VLR_IPI"), sub = QStringLiteral("Vlr_IcmSub"),
+                         totItem = QStringLiteral("Vlr_TotItem"), qtd = QStringLiteral("QUANTIDADE"),
+                         preco = QStringLiteral("PRECO_UNIT"), calcTotal = QStringLiteral("CalcTotalItem");
+    auto m = [&ds](const QString& campo) { return Moeda::deDouble(ds[campo].AsFloat()); };
     try {
-        const Moeda total = m("BT_ICMS") + m("BI_ICMS") + m("BO_ICMS") + m("VLR_IPI") + m("Vlr_IcmSub");
-        ds["Vlr_TotItem"].SetAsCurrency(total.paraDouble());
+        const Moeda total = m(bt) + m(bi) + m(bo) + m(ipi) + m(sub);
+        ds[totItem].SetAsCurrency(total.paraDouble());
     } catch (const ErroFaixa&) {
     }
     try {
-        ds["CalcTotalItem"].SetAsCurrency((m("QUANTIDADE") * m("PRECO_UNIT")).paraDouble());
+        ds[calcTotal].SetAsCurrency((m(qtd) * m(preco)).paraDouble());
     } catch (const ErroFaixa&) {
     }
 }
