@@ -757,11 +757,20 @@ void DataSet::Last()
     rola([this] { carregaFim(); });
 }
 
-void DataSet::carregaFim()
+void DataSet::vaiAUltimaLinha()
+{
+    emDia();
+    verificaAberto();
+    CheckBrowseMode();
+    recusaVolta(this);
+    rola([this] { carregaFim(1); });
+}
+
+void DataSet::carregaFim(int linhas)
 {
     linhasDoMotor_ = true;
     paginaFrente_ = paginaTras_ = paginaInicial_;
-    const int n = paginaTras_;
+    const int n = linhas > 0 ? linhas : paginaTras_;
     auto rows = buscaFim(n);
     linhas_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     noFim_ = true;

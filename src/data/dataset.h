@@ -328,6 +328,10 @@ protected:
     bool paginaDefinida() const { return paginaDefinida_; }
     virtual bool podeEditar() const { return false; }
     virtual void trava() {}
+    /// Last reading the last row alone, for a move that only has to land
+    /// there (a search past the end of the order): the rows before it come
+    /// by Prior's own pages, and Eof, Bof and Prior behave as after Last.
+    void vaiAUltimaLinha();
     virtual void destrava() {}
     virtual Registro releAtual(const Registro& r) { return r; }
     /// A field of `slot` was read on a row whose read left it out.
@@ -380,7 +384,8 @@ protected:
     std::optional<std::pair<Linhas, size_t>> varre(const QString& campos, const QVariantList& valores, LocateOptions op);
     void reindexaNomes();
     void carregaInicio();
-    void carregaFim();
+    /// The window on the set's last `linhas` rows (0: the initial page).
+    void carregaFim(int linhas = 0);
     QVariantList valoresMestre() const;
     QStringList camposMestre_;
     DataSet* mestre_ = nullptr;

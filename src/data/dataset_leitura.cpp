@@ -1169,7 +1169,10 @@ void Table::FindNearest(const QVariantList& valores)
     CheckBrowseMode();
     Linhas rows = linhasProximas(valores);
     if (rows.empty()) {
-        Last();
+        // Past the end of the order (a prefix after every name): the last
+        // row is where it lands, and nothing of the rows before it is read
+        // until the cursor goes back.
+        vaiAUltimaLinha();
         return;
     }
     rolaPara(std::move(rows));

@@ -761,6 +761,53 @@ TEST_P(Dataset, TrocaDeIndiceNoFimLeUmaPaginaDeTras)
     }
 }
 
+TEST_P(Dataset, BuscaAlemDoFimParaNaUltimaLinha)
+{
+    // A search after every name lands on the last row as Last does: Eof
+    // on, Bof only when the set is empty, and Prior walks the whole order
+    // back to its first row, whatever the set holds.
+    clientes(300);
+    {
+        Table t("Cliente");
+        t.Open();
+        t.Append();
+        t["Filial"].SetAsInteger(2);
+        t["Codigo"].SetAsInteger(1);
+        t["Nome"].SetAsString("UNICO");
+        t.Post();
+    }
+    struct Caso {
+        const char* nome;
+        QVariantList filial;
+    };
+    for (const auto& [nome, filial] : {Caso{"sem filtro", {}}, Caso{"filial 1", {1}}, Caso{"uma linha", {2}}, Caso{"vazio", {3}}}) {
+        auto abre = [&, &filial = filial](Table& t) {
+            t.SetIndexName("Nome");
+            if (!filial.isEmpty())
+                t.SetFiltroIgual({"Filial"}, filial);
+            t.Open();
+        };
+        Table lista("Cliente");
+        abre(lista);
+        const QList<qint64> porNome = codigos(lista);
+        Table t("Cliente");
+        t.SetPaginaInicial(20);
+        abre(t);
+        t.FindNearest({"ZZZ"});
+        EXPECT_TRUE(t.Eof()) << nome;
+        EXPECT_EQ(t.Bof(), porNome.isEmpty()) << nome;
+        if (!porNome.isEmpty())
+            EXPECT_EQ(t["Codigo"].AsInteger(), porNome.back()) << nome;
+        t.Next();
+        EXPECT_TRUE(t.Eof()) << nome;
+        QList<qint64> tras;
+        for (; !t.Bof(); t.Prior())
+            tras << t["Codigo"].AsInteger();
+        std::reverse(tras.begin(), tras.end());
+        EXPECT_EQ(tras, porNome) << nome;
+    }
+}
+
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
 {
     // "Cidade" has three values (one of them empty), so every page boundary

@@ -235,6 +235,39 @@ TEST_P(ModulosMovimento, CamposCalculados)
     EXPECT_DOUBLE_EQ(mp->TEstProma["SaldoMes"].AsCurrency(), 12.5);
 }
 
+TEST_P(ModulosMovimento, CamposCalculadosDoItemEmOutraOrdemDeCampos)
+{
+    // The item's calculated fields take the fields they sum by their place
+    // once found: a cursor whose fields stand elsewhere, valued after the
+    // item cursor and before it again, sums its own.
+    grava("Notas", documento(10));
+    grava("Notai", mais(documento(10), {{"Num_Item", 1},
+                                        {"QUANTIDADE", 2.0},
+                                        {"PRECO_UNIT", 10.0},
+                                        {"BT_ICMS", 100.0},
+                                        {"BI_ICMS", 1.0},
+                                        {"BO_ICMS", 2.0},
+                                        {"VLR_IPI", 3.0},
+                                        {"Vlr_IcmSub", 4.0}}));
+    mp->TNotai.Open();
+    EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), 20);
+    EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), 110);
+    Query q;
+    q.SetSQL("SELECT Vlr_IcmSub, VLR_IPI, PRECO_UNIT, BO_ICMS, BI_ICMS, QUANTIDADE, BT_ICMS FROM Notai");
+    q.AdicionaCalculado("Vlr_TotItem", TipoCampo::Currency);
+    q.AdicionaCalculado("CalcTotalItem", TipoCampo::Currency);
+    q.OnCalcFields = [this](DataSet& d) { mp->TNotaiCalcFields(d); };
+    q.Open();
+    EXPECT_DOUBLE_EQ(q["CalcTotalItem"].AsCurrency(), 20);
+    EXPECT_DOUBLE_EQ(q["Vlr_TotItem"].AsCurrency(), 110);
+    mp->TNotai.Edit();
+    mp->TNotai["QUANTIDADE"].SetAsFloat(3);
+    mp->TNotai["VLR_IPI"].SetAsFloat(13);
+    EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), 30);
+    EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), 120);
+    mp->TNotai.Cancel();
+}
+
 TEST_P(ModulosMovimento, LinhasDeObservacaoAposGravarCabecalho)
 {
     contexto().FatModNf = 21;

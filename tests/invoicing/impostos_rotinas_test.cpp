@@ -183,3 +183,28 @@ TEST(ImpostosRotinas, CstIpiSemCodigoAcimaDe4999ParaT)
 }
 
 } // namespace
+
+TEST(ImpostosRotinas, CamposEscritosCasamNomesEmQualquerCaixa)
+{
+    // A field written again under another spelling keeps its first place
+    // and takes the last value; names that only look alike stay apart.
+    struct Caso {
+        const char *primeiro, *segundo;
+        bool mesmo;
+    };
+    const Caso casos[] = {
+        {"BT_ICMS", "BT_ICMS", true},   {"BT_ICMS", "bt_icms", true},   {"Vlr_Pis", "VLR_PIS", true},
+        {"BT_ICMS", "BI_ICMS", false},  {"BT_ICMS", "BT_ICM", false},   {"A_B", "A@B", false},
+        {"CAMPO[", "CAMPO{", false},    {"Pe\u00c7a", "PE\u00e7A", true}, {"Pe\u00c7a", "PeCa", false},
+    };
+    for (const Caso& c : casos) {
+        CamposEscritos e;
+        e.define(QString::fromUtf8(c.primeiro), Moeda::deDouble(1));
+        e.define(QStringLiteral("OUTRO"), Moeda::deDouble(2));
+        e.define(QString::fromUtf8(c.segundo), Moeda::deDouble(3));
+        ASSERT_EQ(e.lista().size(), c.mesmo ? 2u : 3u) << c.primeiro << " / " << c.segundo;
+        EXPECT_EQ(e.lista().front().first, QString::fromUtf8(c.primeiro));
+        EXPECT_EQ(e.moeda(QString::fromUtf8(c.primeiro)), Moeda::deDouble(c.mesmo ? 3 : 1)) << c.primeiro;
+        EXPECT_TRUE(e.contem(QString::fromUtf8(c.segundo).toLower())) << c.segundo;
+    }
+}

@@ -368,18 +368,55 @@ void TDMMovPed::TNotaiBeforeDelete(DataSet& ds)
                   valores(ds, kItem + QStringLiteral(";Cod_Reduz")));
 }
 
+namespace {
+/// A field a calculated-field routine reads on every field set: looked up
+/// by name once, then taken by its place, checked against the name found
+/// on each use (another layout, or the cursor opened again, looks it up
+/// anew).
+class CampoPorLugar {
+public:
+    explicit CampoPorLugar(QString nome) : nome_(std::move(nome)) {}
+    Field& em(DataSet& ds)
+    {
+        if (lugar_ >= 0 && lugar_ < ds.FieldCount()) {
+            Field& f = ds.Fields(lugar_);
+            if (f.FieldName() == achado_)
+                return f;
+        }
+        Field& f = ds.FieldByName(nome_);
+        achado_ = f.FieldName();
+        lugar_ = -1;
+        for (int k = 0; k < ds.FieldCount(); ++k)
+            if (&ds.Fields(k) == &f) {
+                lugar_ = k;
+                break;
+            }
+        return f;
+    }
+
+private:
+    QString nome_, achado_;
+    int lugar_ = -1;
+};
+} // namespace
+
 void TDMMovPed::TNotaiCalcFields(DataSet& ds)
 {
     // Both factors and every term are taken to four decimals first, as the
     // stored Currency totals always were: 3 x 1.33333 gives 3.9999.
-    auto m = [&ds](const char* campo) { return Moeda::deDouble(ds[QString::fromLatin1(campo)].AsFloat()); };
+    // Run on every field set while an item is edited: its fields are not
+    // looked up by name on each run.
+    thread_local CampoPorLugar bt{QStringLiteral("BT_ICMS")}, bi{QStringLiteral("BI_ICMS")}, bo{QStringLiteral("BO_ICMS")},
+        ipi{QStringLiteral("VLR_IPI")}, sub{QStringLiteral("Vlr_IcmSub")}, totItem{QStringLiteral("Vlr_TotItem")},
+        qtd{QStringLiteral("QUANTIDADE")}, preco{QStringLiteral("PRECO_UNIT")}, calcTotal{QStringLiteral("CalcTotalItem")};
+    auto m = [&ds](CampoPorLugar& campo) { return Moeda::deDouble(campo.em(ds).AsFloat()); };
     try {
-        const Moeda total = m("BT_ICMS") + m("BI_ICMS") + m("BO_ICMS") + m("VLR_IPI") + m("Vlr_IcmSub");
-        ds["Vlr_TotItem"].SetAsCurrency(total.paraDouble());
+        const Moeda total = m(bt) + m(bi) + m(bo) + m(ipi) + m(sub);
+        totItem.em(ds).SetAsCurrency(total.paraDouble());
     } catch (const ErroFaixa&) {
     }
     try {
-        ds["CalcTotalItem"].SetAsCurrency((m("QUANTIDADE") * m("PRECO_UNIT")).paraDouble());
+        calcTotal.em(ds).SetAsCurrency((m(qtd) * m(preco)).paraDouble());
     } catch (const ErroFaixa&) {
     }
 }

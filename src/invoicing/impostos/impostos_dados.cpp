@@ -7,7 +7,26 @@ namespace {
 /// length, so names of other lengths are passed over without comparing.
 bool mesmoCampo(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    // Names are ASCII: folded here a character at a time, the first that
+    // differs ends it (most names differ in their first letters). Anything
+    // else goes to Qt's folding.
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = x[i].unicode(), d = y[i].unicode();
+        if (c == d)
+            continue;
+        if (c >= 0x80 || d >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t fc = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        const char16_t fd = d >= u'A' && d <= u'Z' ? char16_t(d + 32) : d;
+        if (fc != fd)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -26,6 +45,10 @@ void CamposEscritos::define(const QString& campo, Valor valor)
             v = std::move(valor);
             return;
         }
+    // Most writes hold a few fields, the item's a dozen or two: fewer
+    // reallocations than growing from one.
+    if (campos_.empty())
+        campos_.reserve(8);
     campos_.emplace_back(campo, std::move(valor));
 }
 
