@@ -761,9 +761,14 @@ void FormCadastro::montaCampos()
             w = e;
             break;
         }
-        case TipoControle::Memo:
-            w = new QPlainTextEdit(pai);
+        case TipoControle::Memo: {
+            // Enter makes a new line in a memo, Tab leaves it: a tab
+            // character is no clerk's input in these notes.
+            auto* m = new QPlainTextEdit(pai);
+            m->setTabChangesFocus(true);
+            w = m;
             break;
+        }
         case TipoControle::Check:
             if (c.buffer) {
                 w = new QCheckBox(c.rotulo, pai);

@@ -120,6 +120,9 @@ ConfigCabecalhoItens configOrcamento()
     }
 
     itensDeProdutos(c, QStringLiteral("Orcam_I"), QStringLiteral("Num_Orcam"), QStringLiteral("Preço"));
+    c.formatosItens = {{QStringLiteral("Cod_Reduz"), QStringLiteral("0000000")},
+                       {QStringLiteral("Quantidade"), QStringLiteral("###,###,##0.00")},
+                       {QStringLiteral("Preco_Unit"), QStringLiteral("#,###,##0.00")}};
     c.filtroProdutos = QStringLiteral("SITUACAO = '1'");
     c.ordemProdutoInicial = 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Codigo")},

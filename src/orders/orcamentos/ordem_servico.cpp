@@ -12,11 +12,54 @@
 #include "services/registro.h"
 #include "ui/campo_dados.h"
 
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace krav {
+
+TfoGeracaoPedido::TfoGeracaoPedido(Banco& banco, int filial, QWidget* pai) : QDialog(pai)
+{
+    setObjectName(QStringLiteral("TfoGeracaoPedido"));
+    setWindowTitle(QStringLiteral("Geração Pedido"));
+    auto* f = new QFormLayout(this);
+    CbTransportador = new QComboBox(this);
+    CbTransportador->setObjectName(QStringLiteral("CbTransportador"));
+    CbVencimento = new QComboBox(this);
+    CbVencimento->setObjectName(QStringLiteral("CbVencimento"));
+    CbTransportador->setMinimumWidth(320);
+    f->addRow(QStringLiteral("Transportador"), CbTransportador);
+    f->addRow(QStringLiteral("Cond.Pgto."), CbVencimento);
+    auto* botoes = new QHBoxLayout;
+    Button2 = new QPushButton(QStringLiteral("OK"), this);
+    Button3 = new QPushButton(QStringLiteral("Cancelar"), this);
+    Button2->setDefault(true);
+    Button3->setAutoDefault(false);
+    botoes->addStretch();
+    botoes->addWidget(Button2);
+    botoes->addWidget(Button3);
+    f->addRow(botoes);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    executaComAviso([&] {
+        banco.garanteTabela(QStringLiteral("Transpor"));
+        banco.garanteTabela(QStringLiteral("Vencto"));
+        QSqlQuery t = banco.executa(QStringLiteral("SELECT TR_NOME, Tr_Codigo FROM Transpor ORDER BY TR_NOME, Tr_Codigo"));
+        while (t.next())
+            CbTransportador->addItem(t.value(0).toString(), t.value(1).toInt());
+        QSqlQuery v = banco.executa(
+            QStringLiteral("SELECT Descricao, Vct_Codigo FROM Vencto WHERE Filial = ? ORDER BY Descricao, Vct_Codigo"), {filial});
+        while (v.next())
+            CbVencimento->addItem(v.value(0).toString(), v.value(1).toInt());
+    });
+}
+
+int TfoGeracaoPedido::transportador() const { return CbTransportador->currentData().toInt(); }
+int TfoGeracaoPedido::vencimento() const { return CbVencimento->currentData().toInt(); }
 
 namespace {
 
@@ -177,6 +220,8 @@ ConfigCabecalhoItens configOrdemServico()
     }
 
     itensDeProdutos(c, QStringLiteral("OrdSer_I"), QStringLiteral("Num_OS"), QStringLiteral("Preço Unitário"));
+    c.formatosItens = {{QStringLiteral("Quantidade"), QStringLiteral("###,###,##0.000")},
+                       {QStringLiteral("Preco_Unit"), QStringLiteral("###,###,##0.00")}};
     c.ordemProdutoInicial = fornecedor ? 2 : 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                         {QStringLiteral("NOME1"), QStringLiteral("Descrição")},
@@ -337,16 +382,21 @@ void insere(Banco& b, const QString& tabela, const std::vector<std::pair<QString
 
 std::optional<EscolhaGeracaoPedido> escolhaPadrao(Banco& b, int cliente)
 {
+    // The carrier and the term first, then the seller: the order the clerk
+    // meets them on the screen; giving up either writes nothing.
+    EscolhaGeracaoPedido e;
+    {
+        TfoGeracaoPedido g(b, contexto().FilialAtual);
+        if (dialogos().executa(g) != QDialog::Accepted)
+            return std::nullopt;
+        e.transportador = g.transportador();
+        e.vencimento = g.vencimento();
+    }
     TfoEscolheVendedor d;
     d.escolheCliente(cliente);
     if (dialogos().executa(d) != QDialog::Accepted || escolhasPedido().VendedorEscolhido == 0)
         return std::nullopt;
-    EscolhaGeracaoPedido e;
     e.vendedor = escolhasPedido().VendedorEscolhido;
-    e.transportador = b.escalar(QStringLiteral("SELECT Tr_Codigo FROM Transpor ORDER BY TR_NOME LIMIT 1")).toInt();
-    e.vencimento = b.escalar(QStringLiteral("SELECT Vct_Codigo FROM Vencto WHERE Filial = ? ORDER BY Descricao LIMIT 1"),
-                             {contexto().FilialAtual})
-                       .toInt();
     return e;
 }
 

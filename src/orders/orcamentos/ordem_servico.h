@@ -6,10 +6,28 @@
 
 #include "ui/cabecalho_itens.h"
 
+#include <QDialog>
+
 #include <functional>
 #include <optional>
 
+class QComboBox;
+class QPushButton;
+
 namespace krav {
+
+/// "Geração Pedido": the carrier and the payment term of the sales order,
+/// each preselected on the first in name order.
+class TfoGeracaoPedido : public QDialog {
+    Q_OBJECT
+public:
+    TfoGeracaoPedido(Banco& banco, int filial, QWidget* pai = nullptr);
+    QComboBox* CbTransportador; ///< carriers by TR_NOME, data Tr_Codigo
+    QComboBox* CbVencimento;    ///< the branch's terms by DESCRICAO, data Vct_Codigo
+    QPushButton *Button2, *Button3; ///< "OK", "Cancelar"
+    int transportador() const;
+    int vencimento() const;
+};
 
 /// What "Gerar Pedido" asks before it writes anything.
 struct EscolhaGeracaoPedido {

@@ -254,6 +254,11 @@ TEST_P(Orcamentos, TotalDoOrcamento)
     ASSERT_TRUE(l->BotaoAlterarClick());
     EXPECT_EQ(l->textoTotal(), "      4.000,01");
     EXPECT_EQ(l->total(), Moeda::deUnidades(40000100));
+    // The grid shows the items' numbers in their formats.
+    ASSERT_TRUE(l->Itens().Locate("Num_Item", 2));
+    EXPECT_EQ(l->Itens()["Quantidade"].DisplayText(), "0,50");
+    EXPECT_EQ(l->Itens()["Preco_Unit"].DisplayText(), "0,01");
+    EXPECT_EQ(l->Itens()["Cod_Reduz"].DisplayText(), "0000002");
     roteiro.mensagem(Casa::texto("Confirma eliminação deste item ?"), Botao::Sim);
     ASSERT_TRUE(l->Itens().Locate("Num_Item", 1));
     ASSERT_TRUE(l->excluirItem());

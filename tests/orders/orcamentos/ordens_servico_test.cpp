@@ -6,7 +6,11 @@
 
 #include "orders/inclusao_pedido.h"
 #include "orders/orcamentos/ordem_servico.h"
+#include "orders/TfoIncluirPedido.h"
 #include "support/estacao_auxiliar.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -220,6 +224,50 @@ TEST_P(OrdensServico, GeraPedido)
     EXPECT_EQ(banco().escalar("SELECT Nat_Oper FROM Pdcps WHERE Num_PdCp = 42").toInt(), 612);
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT VLR_PDCP FROM Pdcps WHERE Num_PdCp = 42").toDouble(), 0.0);
     EXPECT_EQ(conta("Pdcpi", "WHERE Num_Pdcp = 42"), 0);
+}
+
+/// Without a hook the screen asks "Geração Pedido" (carrier and term, the
+/// first in name order until another is picked) and then the seller; the
+/// order gets what was picked, and giving up the first question writes
+/// nothing and never asks the seller.
+TEST_P(OrdensServico, GeracaoPedidoPerguntaTransporteECondicao)
+{
+    gravaLinha("Transpor", {{"Tr_Codigo", 2}, {"TR_NOME", "BETA"}});
+    gravaLinha("Transpor", {{"Tr_Codigo", 9}, {"TR_NOME", "ALFA"}});
+    gravaLinha("Vencto", {{"Filial", 1}, {"Vct_Codigo", 4}, {"Descricao", "A VISTA"}, {"VCT_VENC1", 0}});
+    ordem(7, 5);
+    auto l = logica();
+    l->escolheGeracao = nullptr;
+    ASSERT_TRUE(l->Lista()->Locate("Num_OS", QVariantList{7}));
+    QStringList vistos;
+    roteiro.dialogo("TfoGeracaoPedido", [&](QDialog& d) {
+        auto& g = static_cast<TfoGeracaoPedido&>(d);
+        vistos << g.CbTransportador->currentText() << g.CbVencimento->currentText();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(l->geraPedido(), 0);
+    EXPECT_EQ(vistos, QStringList({"ALFA", "30/60"}));
+    EXPECT_EQ(conta("Pdcps"), 0);
+    EXPECT_EQ(banco().escalar("SELECT UltiPedido FROM Vendedor").toInt(), 40);
+
+    roteiro.dialogo("TfoGeracaoPedido", [](QDialog& d) {
+        auto& g = static_cast<TfoGeracaoPedido&>(d);
+        g.CbTransportador->setCurrentIndex(g.CbTransportador->findData(2));
+        g.CbVencimento->setCurrentIndex(g.CbVencimento->findData(4));
+        return int(QDialog::Accepted);
+    });
+    roteiro.dialogo("TfoEscolheVendedor", [](QDialog& d) {
+        auto& v = static_cast<TfoEscolheVendedor&>(d);
+        v.DBLookupComboBox1->setCurrentIndex(v.DBLookupComboBox1->findData(3));
+        v.BotaoConfirmar->click();
+        return d.result();
+    });
+    EXPECT_EQ(l->geraPedido(), 41);
+    QSqlQuery h = banco().executa("SELECT Tr_Codigo, Vct_Codigo, Cod_Vend1 FROM Pdcps WHERE Num_PdCp = 41");
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.value(0).toInt(), 2);
+    EXPECT_EQ(h.value(1).toInt(), 4);
+    EXPECT_EQ(h.value(2).toInt(), 3);
 }
 
 /// Generating again: "Não" stops; "Sim" and then giving up the choices
