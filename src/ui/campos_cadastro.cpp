@@ -891,6 +891,8 @@ void FormCadastro::carregaLista(const CampoCadastro& c, QComboBox* cb)
             sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
             valores << (c.filialLookup >= 0 ? c.filialLookup : contexto().FilialAtual);
         }
+        if (!c.condicaoLookup.isEmpty())
+            sql += (valores.isEmpty() ? QStringLiteral(" WHERE (%1)") : QStringLiteral(" AND (%1)")).arg(c.condicaoLookup);
         QStringList ordem;
         for (const QString& o : c.ordemLookup.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (const DefCampo* k = def.campo(o))

@@ -69,14 +69,27 @@ ConfigCabecalhoItens configOrcamento()
         e.posicaoGrade = 1;
     }
     {
-        auto& e = acrescentaCampo(cs, "Cod_Clifor", "EdCliente",
-                                  instalacoes::documentoDeFornecedor(inst) ? "Fornecedor" : "Cliente");
-        e.dica = QStringLiteral("Código do cliente: o nome e o telefone vêm do cadastro");
-    }
-    {
         auto& e = acrescentaCampo(cs, "Nome_Solic", "EdSolicitante", "Solicitante");
         e.tituloGrade = QStringLiteral("Nome Solicitante");
         e.posicaoGrade = 2;
+    }
+    {
+        // The requester's drop-down: the registered clients (the suppliers
+        // for the installations that quote to them) by name; a choice
+        // copies the name and telephone.
+        auto& e = acrescentaCampo(cs, "Cod_Clifor", "DBLookupComboBox1", "");
+        e.tipo = TipoControle::ComboLookup;
+        e.mesmaLinha = true;
+        e.tabelaLookup = QStringLiteral("Clifor");
+        e.chaveLookup = QStringLiteral("Cod_Clifor");
+        e.descricaoLookup = QStringLiteral("NOME");
+        e.ordemLookup = QStringLiteral("NOME;Cod_Clifor");
+        e.chaveNaLista = true;
+        e.larguraLista = 420;
+        e.condicaoLookup = instalacoes::documentoDeFornecedor(inst) ? QStringLiteral("Cod_Clifor >= 950000")
+                                                                     : QStringLiteral("Cod_Clifor < 950000");
+        e.dica = instalacoes::documentoDeFornecedor(inst) ? QStringLiteral("Fornecedor cadastrado")
+                                                          : QStringLiteral("Cliente cadastrado");
     }
     {
         auto& e = acrescentaCampo(cs, "Fone_Solic", "EdTelefone", "Telefone");

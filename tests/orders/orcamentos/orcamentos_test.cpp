@@ -9,7 +9,9 @@
 #include "orders/orcamentos/impressao_orcamento.h"
 #include "print/relatorio_grafico.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -460,6 +462,34 @@ TEST_P(Orcamentos, JanelaGravaOQueFoiDigitado)
     w->BotaoEncerrar->click();
     EXPECT_FALSE(w->logica().editando());
     EXPECT_EQ(banco().escalar("SELECT Observacao2 FROM Orcam_C WHERE Num_Orcam = 1").toString(), "ENTREGA EM DUAS VEZES");
+    w->close();
+    QCoreApplication::processEvents();
+}
+
+/// The requester's drop-down lists the registered clients (not the
+/// suppliers' codes) by name; a choice takes the client's code, name and
+/// telephone.
+TEST_P(Orcamentos, JanelaSolicitanteDaListaDeClientes)
+{
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 950001}, {"NOME", "AAA FORNECEDOR"}, {"SISTEMA", "0"}});
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->logica().BotaoIncluirClick());
+    auto* lista = qobject_cast<QComboBox*>(w->controle("DBLookupComboBox1"));
+    ASSERT_NE(lista, nullptr);
+    QStringList itens;
+    for (int i = 0; i < lista->count(); ++i)
+        itens << lista->itemText(i);
+    EXPECT_EQ(itens, QStringList({"CLIENTE CINCO - 5", "CLIENTE SEIS - 6"}));
+    lista->setCurrentIndex(1);
+    emit lista->activated(1);
+    Table& t = w->logica().Tabela;
+    EXPECT_EQ(t["Cod_Clifor"].AsInteger(), 6);
+    EXPECT_EQ(t["Nome_Solic"].AsString(), "CLIENTE SEIS");
+    EXPECT_EQ(t["Fone_Solic"].AsString(), "1155556666");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w->controle("EdSolicitante"))->text(), "CLIENTE SEIS");
+    w->BotaoCancelar->click();
     w->close();
     QCoreApplication::processEvents();
 }
