@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -343,6 +344,12 @@ RelatorioGrafico relatorioOrcamento(const DadosOrcamento& d, const QString& assi
     BandaRelatorio topo;
     topo.tipo = BandaRelatorio::Tipo::CabecalhoPagina;
     topo.altura = 250;
+    // The branch's stored logo, stretched at the top left.
+    if (!f.logomarca.isEmpty()) {
+        const QImage logo = QImage::fromData(f.logomarca);
+        if (!logo.isNull())
+            topo.itens.push_back(ItemRelatorio::figuraMemoria(0, 0, 90, 60, logo));
+    }
     topo.itens.push_back(fixo(100, 0, f.nome, negrito));
     topo.itens.push_back(fixo(100, 20, f.cidade + QStringLiteral(" - ") + f.estado + QStringLiteral(" - ")
                                            + QStringLiteral(" Fone : ") + f.fone + QStringLiteral(" Fax : ") + f.fax));
@@ -408,6 +415,7 @@ RelatorioGrafico relatorioOrcamento(const DadosOrcamento& d, const QString& assi
 
     BandaRelatorio fim;
     fim.tipo = BandaRelatorio::Tipo::Sumario;
+    fim.naBaseDaPagina = true;
     fim.altura = 110;
     fim.itens.push_back(fixo(200, 20, QString(60, QLatin1Char('-'))));
     fim.itens.push_back(fixo(260, 38, assinatura));

@@ -9,7 +9,9 @@
 #include "orders/orcamentos/impressao_orcamento.h"
 #include "print/relatorio_grafico.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QDir>
 #include <QLineEdit>
 #include <QCoreApplication>
@@ -406,13 +408,38 @@ TEST_P(Orcamentos, OrcamentoGraficoEPdf)
     const TotaisOrcamentoGrafico t = totaisOrcamentoGrafico(d);
     EXPECT_EQ(t.valor, Moeda::deUnidades(10002));
     EXPECT_EQ(t.quantidade, Moeda::deInteiro(4));
-    const auto paginas = compoeRelatorio(relatorioOrcamento(d, "JOAO"));
+    const RelatorioGrafico relatorio = relatorioOrcamento(d, "JOAO");
+    const auto paginas = compoeRelatorio(relatorio);
     ASSERT_EQ(paginas.size(), 1u);
     QStringList textos;
     for (const ItemPosto& i : paginas[0])
         textos << i.texto;
     for (const char* t : {"0000012", "MARIA", "PRODUTO 1", "PRODUTO 2", "1,00", "4,00", "JOAO", "PAGAMENTO A VISTA"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+    // The signature block stands on the page's foot, whatever the items.
+    for (const ItemPosto& i : paginas[0])
+        if (i.texto == "JOAO")
+            EXPECT_DOUBLE_EQ(i.area.top(), relatorio.alturaPagina - relatorio.margem - 110 + 38);
+    EXPECT_TRUE(std::none_of(paginas[0].begin(), paginas[0].end(),
+                             [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; }));
+
+    // The branch's stored logo at the top left.
+    {
+        QImage logo(3, 2, QImage::Format_RGB32);
+        logo.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(logo.save(&buffer, "PNG"));
+        banco().executaPreparada("UPDATE Filial SET Logomarca = ? WHERE Filial = 1", {png});
+        DadosOrcamento comLogo;
+        ASSERT_TRUE(comLogo.le(banco(), 1, 12));
+        const auto p = compoeRelatorio(relatorioOrcamento(comLogo, "JOAO"));
+        const auto f = std::find_if(p[0].begin(), p[0].end(), [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; });
+        ASSERT_NE(f, p[0].end());
+        EXPECT_EQ(f->area.topLeft(), QPointF(relatorio.margem, relatorio.margem));
+        EXPECT_EQ(f->figura.pixelColor(0, 0), QColor(Qt::green));
+    }
 
     contexto().FatModNf = 119;
     QList<QUrl> abertos;
