@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,9 +135,24 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
     DBGrid1->setEnterEscolhe(true);
     DBGrid1->setMinimumHeight(150);
     gc->addWidget(DBGrid1, 1);
-    if (QWidget* pagina = findChild<QWidget*>(QStringLiteral("Pagina_O.Serviço")))
-        if (auto* caixa = qobject_cast<QVBoxLayout*>(pagina->layout()))
-            caixa->insertWidget(1, grupoCliente);
+    titulosClientes_->setStretchLastSection(true);
+    // Above the client's name it fills, as the clerk meets them.
+    QFormLayout* forma = nullptr;
+    int linhaCliente = -1;
+    if (QWidget* rotulo = findChild<QWidget*>(QStringLiteral("RotuloEdNomeCliente")))
+        if (QWidget* pagina = rotulo->parentWidget())
+            for (QFormLayout* f : pagina->findChildren<QFormLayout*>()) {
+                QFormLayout::ItemRole papel;
+                f->getWidgetPosition(rotulo, &linhaCliente, &papel);
+                if (linhaCliente >= 0) {
+                    forma = f;
+                    break;
+                }
+            }
+    if (forma)
+        forma->insertRow(linhaCliente, QStringLiteral("Clientes"), grupoCliente);
+    else
+        layout()->addWidget(grupoCliente);
     connect(titulosClientes_, &QHeaderView::sectionClicked, this, [this](int coluna) {
         if (coluna < 0 || coluna > 1)
             return;
@@ -146,9 +162,21 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
     });
     Edit2->installEventFilter(this);
     connect(Edit2, &QLineEdit::textEdited, this, [this](const QString& t) { ordem().pesquisaCliente(t); });
+    // Keys walk the page in its order: the date, the client search and
+    // grid, "Histórico", then the client's name.
+    DBGrid1->setTabKeyNavigation(false);
+    QWidget* data = controle(QStringLiteral("EdData"));
+    QWidget* nome = controle(QStringLiteral("EdNomeCliente"));
+    if (data && nome) {
+        setTabOrder(data, Edit2);
+        setTabOrder(Edit2, DBGrid1);
+        setTabOrder(DBGrid1, Button4);
+        setTabOrder(Button4, nome);
+    }
     const auto escolhe = [this] {
         if (ordem().escolheClienteDaGrade())
-            focusNextChild();
+            if (QWidget* w = controle(QStringLiteral("EdNomeCliente")))
+                w->setFocus();
     };
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, escolhe);
     DBGrid1->installEventFilter(this);
@@ -196,7 +224,8 @@ bool TFoCadOrdServ::eventFilter(QObject* alvo, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (ordem().escolheClienteDaGrade())
-                focusNextChild();
+                if (QWidget* w = controle(QStringLiteral("EdNomeCliente")))
+                    w->setFocus();
             return true;
         }
     }
