@@ -1,5 +1,7 @@
 #include "print/relatorio_grafico.h"
 
+#include <algorithm>
+
 #include "core/caminhos.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
@@ -92,8 +94,15 @@ public:
             if (!primeiro)
                 colocaRodapes(rodapesPendentes, 0);
         }
-        for (const BandaRelatorio* b : sumarios_)
+        for (const BandaRelatorio* b : sumarios_) {
+            if (b->naBaseDaPagina) {
+                const double base = r_.alturaPagina - r_.margem - b->altura;
+                if (paginas_.empty() || y_ > base)
+                    novaPagina();
+                y_ = std::max(y_, base);
+            }
             coloca(prepara(*b), b->altura);
+        }
         if (paginas_.empty())
             novaPagina();
         return std::move(paginas_);
@@ -140,6 +149,12 @@ private:
                     p.area.setWidth(largura - it.x);
                 break;
             case ItemRelatorio::Tipo::Figura: {
+                if (!it.imagem.isNull()) {
+                    p.figura = it.imagem;
+                    break;
+                }
+                if (it.texto.isEmpty())
+                    continue;
                 const QString arquivo = caminhos::achaSemCaixa(pastaFiguras_, it.texto);
                 if (arquivo.isEmpty() || !p.figura.load(arquivo))
                     continue;  // a missing picture is left out
@@ -253,6 +268,14 @@ ItemRelatorio ItemRelatorio::figura(double x, double y, double largura, double a
     ItemRelatorio i = caixa(x, y, largura, altura);
     i.tipo = Tipo::Figura;
     i.texto = arquivo;
+    return i;
+}
+
+ItemRelatorio ItemRelatorio::figuraMemoria(double x, double y, double largura, double altura, const QImage& imagem)
+{
+    ItemRelatorio i = caixa(x, y, largura, altura);
+    i.tipo = Tipo::Figura;
+    i.imagem = imagem;
     return i;
 }
 

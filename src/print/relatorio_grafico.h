@@ -64,6 +64,12 @@ struct ItemRelatorio {
     static ItemRelatorio barra(double x, double y, double largura, double altura);
     /// A picture of the installation folder, found without regard to case.
     static ItemRelatorio figura(double x, double y, double largura, double altura, const QString& arquivo);
+    /// A picture held in memory (an image stored in a table), stretched to
+    /// the rectangle; an empty or unreadable one is left out.
+    static ItemRelatorio figuraMemoria(double x, double y, double largura, double altura, const QImage& imagem);
+
+    /// Figura: the picture itself, when given in memory.
+    QImage imagem;
 };
 
 struct BandaRelatorio {
@@ -75,6 +81,9 @@ struct BandaRelatorio {
     std::vector<ItemRelatorio> itens;
     /// Group bands: the group's key in the current record.
     ValorCelula chave;
+    /// Summary bands: laid against the page's bottom margin (the next page's
+    /// when what came before already reaches below that point).
+    bool naBaseDaPagina = false;
 };
 
 struct RelatorioGrafico {

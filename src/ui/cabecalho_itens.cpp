@@ -103,7 +103,12 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
                     f->DisplayLabel = titulo;
         };
     };
-    itens_->tabela().AfterOpen = titulos(cfgItens_.colunasItens);
+    itens_->tabela().AfterOpen = [mostra = titulos(cfgItens_.colunasItens), formatos = cfgItens_.formatosItens](DataSet& d) {
+        mostra(d);
+        for (const auto& [campo, formato] : formatos)
+            if (Field* f = d.FindField(campo))
+                f->DisplayFormat = formato;
+    };
     if (!cfgItens_.tabelaProdutos.isEmpty()) {
         produtos_ = std::make_unique<Table>(cfgItens_.tabelaProdutos, banco);
         produtos_->AfterOpen = titulos(cfgItens_.colunasProduto);

@@ -35,6 +35,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
@@ -73,8 +74,17 @@ struct ConfigCabecalhoItens {
     QString expressaoTotal = QStringLiteral("Quantidade * Preco_Unit");
     /// The items' grid: (field, title).
     std::vector<std::pair<QString, QString>> colunasItens;
+    /// How the items' numbers show in the grid: (field, format such as
+    /// "###,###,##0.00"); a field not named shows as stored.
+    std::vector<std::pair<QString, QString>> formatosItens;
     /// The item panel's edits: (field, caption).
     std::vector<std::pair<QString, QString>> camposItem;
+    /// Fields of `camposItem` edited as a memo (Enter makes a new line,
+    /// Tab leaves it); written into the item by its save.
+    QStringList memosItem;
+    /// The header's first page sits under the list, on the list's page:
+    /// the list usable while browsing, the fields while editing.
+    bool edicaoSobLista = false;
     QString perguntaExcluirItem = QStringLiteral("Confirma eliminação deste item ?");
 
     /// The product list of the item panel; empty: the panel has none.
@@ -234,7 +244,12 @@ protected:
 
 private:
     void focaRecusado();
+    /// The item memos' texts into the item (before its save).
+    void gravaMemosItem();
     std::vector<EditDados*> edits_;
+    std::vector<std::pair<QString, QPlainTextEdit*>> memosItem_;
+    QWidget* paginaSobLista_ = nullptr;
+    bool itemEmEdicao_ = false;
     bool produtoPorCombo_ = false;
 };
 

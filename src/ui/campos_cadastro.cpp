@@ -761,9 +761,14 @@ void FormCadastro::montaCampos()
             w = e;
             break;
         }
-        case TipoControle::Memo:
-            w = new QPlainTextEdit(pai);
+        case TipoControle::Memo: {
+            // Enter makes a new line in a memo, Tab leaves it: a tab
+            // character is no clerk's input in these notes.
+            auto* m = new QPlainTextEdit(pai);
+            m->setTabChangesFocus(true);
+            w = m;
             break;
+        }
         case TipoControle::Check:
             if (c.buffer) {
                 w = new QCheckBox(c.rotulo, pai);
@@ -886,6 +891,8 @@ void FormCadastro::carregaLista(const CampoCadastro& c, QComboBox* cb)
             sql += QStringLiteral(" WHERE %1 = ?").arg(b.nomeSql(filial->nome));
             valores << (c.filialLookup >= 0 ? c.filialLookup : contexto().FilialAtual);
         }
+        if (!c.condicaoLookup.isEmpty())
+            sql += (valores.isEmpty() ? QStringLiteral(" WHERE (%1)") : QStringLiteral(" AND (%1)")).arg(c.condicaoLookup);
         QStringList ordem;
         for (const QString& o : c.ordemLookup.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (const DefCampo* k = def.campo(o))

@@ -93,6 +93,9 @@ struct CampoCadastro {
     /// each item shows its key after the text ("NOME - 12").
     QString campoFilialLookup, ordemLookup;
     bool chaveNaLista = false;
+    /// ComboLookup: a condition of the configuration's own on the list's
+    /// rows ("Cod_Clifor < 950000"); never built from typed text.
+    QString condicaoLookup;
     QString tituloGrade;   ///< the grid column's title; empty: the caption, else the field
     int posicaoGrade = -1; ///< the grid column's position; -1: not in the grid
     QString visivel;       ///< rule name; empty: always

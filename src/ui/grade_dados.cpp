@@ -50,6 +50,9 @@ static int larguraDoCampo(const Field& f, const QFontMetrics& fm)
         caracteres = 6;
         break;
     case TipoCampo::Date:
+        // Digits are wider than the font's average character: a date is
+        // measured as it shows, or its year is cut.
+        return std::max(fm.averageCharWidth() * 10, fm.horizontalAdvance(QStringLiteral("00/00/0000"))) + 12;
     case TipoCampo::Time:
         caracteres = 10;
         break;

@@ -3,6 +3,7 @@
 
 #include "ui/cabecalho_itens.h"
 
+#include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
@@ -115,6 +116,14 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     direita->addWidget(ExtrasItem);
     auto* form = new QFormLayout;
     for (const auto& [campo, rotulo] : cfg.camposItem) {
+        if (cfg.memosItem.contains(campo, Qt::CaseInsensitive)) {
+            auto* m = new QPlainTextEdit(PainelItem);
+            m->setObjectName(QStringLiteral("Mm") + campo);
+            m->setTabChangesFocus(true);
+            form->addRow(rotulo, m);
+            memosItem_.emplace_back(campo, m);
+            continue;
+        }
         auto* e = new EditDados(PainelItem);
         e->setObjectName(QStringLiteral("Ed") + campo);
         e->setDataSource(&l.Itens());
@@ -162,6 +171,7 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
         for (EditDados* e : edits_)
             if (e->isModified() && !e->confirmaTexto())
                 return;
+        gravaMemosItem();
         const bool novo = logicaItens().itens().modo() == QLatin1String("I");
         if (logicaItens().gravarItem())
             (novo ? static_cast<QWidget*>(BotaoIncItem) : GradeItens)->setFocus();
@@ -181,6 +191,18 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
                 Paginas->removeTab(i);
                 vazia->deleteLater();
                 Paginas->insertTab(i, PaginaItens, cfg.paginaItens);
+                break;
+            }
+    // The header's first page moves under the list when so configured.
+    if (Paginas && cfg.edicaoSobLista && !cfg.cabecalho.paginas.empty())
+        for (int i = 1; i < Paginas->count(); ++i)
+            if (Paginas->tabText(i) == cfg.cabecalho.paginas.front().titulo) {
+                paginaSobLista_ = Paginas->widget(i);
+                Paginas->removeTab(i);
+                if (auto* caixa = qobject_cast<QVBoxLayout*>(Paginas->widget(0)->layout()))
+                    caixa->addWidget(paginaSobLista_, 1);
+                paginaSobLista_->show();
+                paginaSobLista_->setEnabled(false);
                 break;
             }
     // The page shown always follows the logic, whatever key changed it
@@ -225,10 +247,25 @@ void FormCabecalhoItens::focaRecusado()
         e->setFocus();
 }
 
+void FormCabecalhoItens::gravaMemosItem()
+{
+    Table& t = logicaItens().Itens();
+    if (!logicaItens().editandoItem())
+        return;
+    for (const auto& [campo, m] : memosItem_)
+        if (t[campo].AsString() != m->toPlainText())
+            executaComAviso([&] { t[campo].SetAsString(m->toPlainText()); });
+}
+
 void FormCabecalhoItens::mostraItens()
 {
     CabecalhoItensLogica& l = logicaItens();
     const bool ed = l.editandoItem();
+    // An item entering edit shows its memos' texts.
+    if (ed && !itemEmEdicao_)
+        for (const auto& [campo, m] : memosItem_)
+            m->setPlainText(l.Itens()[campo].AsString());
+    itemEmEdicao_ = ed;
     const bool pagina = l.editando() && l.mostrandoItens();
     BotaoItens->setVisible(l.editando() && !l.mostrandoItens());
     GradeItens->setEnabled(!ed);
@@ -255,6 +292,16 @@ void FormCabecalhoItens::estadoMudou(bool editando)
 {
     if (BotaoItens)
         BotaoItens->setVisible(editando && !logicaItens().mostrandoItens());
+    if (paginaSobLista_ && Paginas) {
+        // One page holds list and fields: it stays while the items' page
+        // is not shown, the list part usable only while browsing.
+        const bool itens = logicaItens().mostrandoItens();
+        Paginas->setTabVisible(0, !itens);
+        if (!itens)
+            Paginas->setCurrentIndex(0);
+        Grade->setEnabled(!editando);
+        paginaSobLista_->setEnabled(editando);
+    }
 }
 
 bool FormCabecalhoItens::eventFilter(QObject* alvo, QEvent* e)

@@ -158,6 +158,45 @@ TEST(RelatorioGrafico, BandasSobreOsRegistrosComGruposQuebraDePaginaEFiguras)
     EXPECT_EQ(paginas[0].front().figura.pixelColor(0, 0), QColor(Qt::red));
 }
 
+/// A summary band anchored to the page's foot sits on the bottom margin
+/// after a short body, and moves to a page of its own when the body already
+/// reaches below where it would start; a picture given in memory is drawn
+/// stretched, an empty one left out.
+TEST(RelatorioGrafico, SumarioNaBaseDaPaginaEFiguraEmMemoria)
+{
+    QImage logo(2, 2, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const auto relatorio = [&](int linhas) {
+        RelatorioGrafico r;
+        r.alturaPagina = 2 * Margem + 200;
+        BandaRelatorio topo{BandaRelatorio::Tipo::CabecalhoPagina, 20, false, false,
+                            {ItemRelatorio::figuraMemoria(0, 0, 40, 20, logo), ItemRelatorio::figuraMemoria(50, 0, 9, 9, QImage())},
+                            {}};
+        r.bandas.push_back(topo);
+        for (int i = 0; i < linhas; ++i)
+            r.bandas.push_back({BandaRelatorio::Tipo::Sumario, 30, false, false, {ItemRelatorio::rotulo(0, 0, QString::number(i))}, {}});
+        BandaRelatorio pe{BandaRelatorio::Tipo::Sumario, 50, false, false, {ItemRelatorio::rotulo(0, 0, "ASSINATURA")}, {}};
+        pe.naBaseDaPagina = true;
+        r.bandas.push_back(pe);
+        return compoeRelatorio(r);
+    };
+    std::vector<PaginaPosta> p = relatorio(2);  // body ends at 20 + 60
+    ASSERT_EQ(p.size(), 1u);
+    ASSERT_NE(texto(p[0], "ASSINATURA"), nullptr);
+    EXPECT_DOUBLE_EQ(texto(p[0], "ASSINATURA")->area.top(), Margem + 150);
+    const ItemPosto* f = acha(p[0], [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; });
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->area, QRectF(Margem, Margem, 40, 20));
+    EXPECT_EQ(f->figura.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(std::count_if(p[0].begin(), p[0].end(), [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; }), 1);
+
+    p = relatorio(5);  // body ends at 20 + 150, past 150
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(texto(p[0], "ASSINATURA"), nullptr);
+    ASSERT_NE(texto(p[1], "ASSINATURA"), nullptr);
+    EXPECT_DOUBLE_EQ(texto(p[1], "ASSINATURA")->area.top(), Margem + 150);
+}
+
 TEST(RelatorioGrafico, CorDoTextoEPaginaEmPaisagem)
 {
     RelatorioGrafico r;

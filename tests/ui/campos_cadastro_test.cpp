@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -80,6 +82,7 @@ protected:
                                       .date("Data_Cad")
                                       .smallint("Numero")
                                       .str("Tipo", 1)
+                                      .memo("Obs")
                                       .chave("Filial;Codigo")
                                       .indice("Nome", "Filial;Nome", true));
         for (const auto& [filial, codigo, nome] : {std::tuple{1, 10, "Zelia"}, {1, 20, "Ana"}, {1, 30, "Bruno"},
@@ -121,6 +124,10 @@ protected:
         data.controle = "MeDataCad";
         data.tipo = TipoControle::Data;
         data.buffer = true;
+        CampoCadastro obs;
+        obs.campo = "Obs";
+        obs.controle = "MmObs";
+        obs.tipo = TipoControle::Memo;
         CampoCadastro numero;
         numero.campo = "Numero";
         numero.controle = "MeNumero";
@@ -134,7 +141,7 @@ protected:
         tipo.tipo = TipoControle::ComboFixo;
         tipo.opcoes = {{"Fisica", "F"}, {"Juridica", "J"}};
         tipo.habilitado = "extra";
-        c.campos = {colunaGrade("Codigo", 0, "Codigo"), nome, data, numero, tipo};
+        c.campos = {colunaGrade("Codigo", 0, "Codigo"), nome, data, obs, numero, tipo};
         c.regras["extra"] = [](const CadastroLogica& l) { return l.Modo == "I"; };
         OrdemPesquisa codigo{"Codigo", "", "Código", [](const QString& t) -> std::optional<QVariantList> {
                                  bool ok = false;
@@ -241,6 +248,14 @@ TEST_P(FrameCampos, PaginasEControlesPorEstadoERegra)
     qobject_cast<QLineEdit*>(tela.controle("MeNumero"))->setText("7");
     tipo->setCurrentIndex(1);
     emit tipo->activated(1);
+    // Tab leaves a memo of the frame and writes no tab character into it.
+    auto* memo = qobject_cast<QPlainTextEdit*>(tela.controle("MmObs"));
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), memo);
+    EXPECT_FALSE(memo->toPlainText().contains('\t'));
     // Enter from the last field goes on to "Gravar", not back to the search.
     tipo->setFocus();
     QApplication::processEvents();

@@ -61,17 +61,13 @@ TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     });
     connect(CbLista, &QComboBox::activated, this, [this](int i) { orcamento().escolheLista(CbLista->itemData(i).toInt()); });
 
-    if (auto* cliente = qobject_cast<EditDados*>(controle(QStringLiteral("EdCliente"))))
-        connect(cliente, &QLineEdit::editingFinished, this, [this, cliente] {
-            // Enter may have written the code already: a code other than the
-            // one the requester came from is a new choice.
-            if (!logica().editando() || !cliente->gravaTexto())
-                return;
-            const int codigo = int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
-            if (codigo == clienteCopiado_)
-                return;
-            clienteCopiado_ = codigo;
-            orcamento().escolheCliente(codigo);
+    // A client chosen in the drop-down (the frame has written its code):
+    // its name and telephone come; closing it without a choice changes
+    // nothing.
+    if (auto* cliente = qobject_cast<QComboBox*>(controle(QStringLiteral("DBLookupComboBox1"))))
+        connect(cliente, qOverload<int>(&QComboBox::activated), this, [this, cliente](int i) {
+            if (i >= 0 && logica().editando())
+                orcamento().escolheCliente(cliente->itemData(i).toInt());
         });
 
     orcamento().abreEmissao = [this](int filial, int numero) {
@@ -96,7 +92,6 @@ void TFoCadOrcamento::estadoMudou(bool editando)
     FormCabecalhoItens::estadoMudou(editando);
     if (BtnExportar)
         BtnExportar->setVisible(!editando);
-    clienteCopiado_ = editando ? int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger()) : -1;
 }
 
 // ---- the print screen -------------------------------------------------------------

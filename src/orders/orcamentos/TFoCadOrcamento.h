@@ -33,7 +33,6 @@ protected:
     void estadoMudou(bool editando) override;
 
 private:
-    int clienteCopiado_ = -1;
 };
 
 /// The print screen's list, search and options, without a window.

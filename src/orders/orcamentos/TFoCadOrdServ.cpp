@@ -11,13 +11,16 @@
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/titulos_amarelos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -101,23 +104,98 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
     });
     connect(CbxListaPrecoItemOs, &QComboBox::activated, this,
             [this](int i) { ordem().escolheLista(CbxListaPrecoItemOs->itemData(i).toInt()); });
-    if (auto* cliente = qobject_cast<EditDados*>(controle(QStringLiteral("EdCodCliente"))))
-        connect(cliente, &QLineEdit::editingFinished, this, [this, cliente] {
-            if (!logica().editando() || !cliente->gravaTexto())
-                return;
-            const int codigo = int(logica().Tabela[QStringLiteral("Cod_CliFor")].AsInteger());
-            if (codigo == clienteCopiado_)
-                return;
-            clienteCopiado_ = codigo;
-            if (codigo > 0 && !ordem().escolheCliente(codigo))
-                dialogos().mostra(QStringLiteral("Cliente nao cadastrado"));
-        });
+
+    // The client grid on the order's page: a title click orders it, the
+    // search follows that order, a double click (or Enter) takes the client.
+    auto* grupoCliente = new QWidget(this);
+    grupoCliente->setObjectName(QStringLiteral("PainelClientes"));
+    auto* gc = new QVBoxLayout(grupoCliente);
+    gc->setContentsMargins(0, 0, 0, 0);
+    auto* buscaCliente = new QHBoxLayout;
+    buscaCliente->addWidget(new QLabel(QStringLiteral("Pesquisar"), grupoCliente));
+    Edit2 = new QLineEdit(grupoCliente);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    buscaCliente->addWidget(Edit2, 1);
+    Button4 = new QPushButton(QStringLiteral("Histórico"), grupoCliente);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button4->setAutoDefault(false);
+    buscaCliente->addWidget(Button4);
+    gc->addLayout(buscaCliente);
+    DBGrid1 = new GradeDados(grupoCliente);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    titulosClientes_ = new TitulosAmarelos(DBGrid1);
+    DBGrid1->setHorizontalHeader(titulosClientes_);
+    titulosClientes_->amarela = 0;
+    DBGrid1->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME")});
+    DBGrid1->modelo().setTitulo(QStringLiteral("Cod_Clifor"), QStringLiteral("Código"));
+    DBGrid1->modelo().setTitulo(QStringLiteral("NOME"), QStringLiteral("Nome"));
+    DBGrid1->setDataSource(&ordem().Clientes());
+    DBGrid1->setEnterEscolhe(true);
+    DBGrid1->setMinimumHeight(150);
+    gc->addWidget(DBGrid1, 1);
+    titulosClientes_->setStretchLastSection(true);
+    // Above the client's name it fills, as the clerk meets them.
+    QFormLayout* forma = nullptr;
+    int linhaCliente = -1;
+    if (QWidget* rotulo = findChild<QWidget*>(QStringLiteral("RotuloEdNomeCliente")))
+        if (QWidget* pagina = rotulo->parentWidget())
+            for (QFormLayout* f : pagina->findChildren<QFormLayout*>()) {
+                QFormLayout::ItemRole papel;
+                f->getWidgetPosition(rotulo, &linhaCliente, &papel);
+                if (linhaCliente >= 0) {
+                    forma = f;
+                    break;
+                }
+            }
+    if (forma)
+        forma->insertRow(linhaCliente, QStringLiteral("Clientes"), grupoCliente);
+    else
+        layout()->addWidget(grupoCliente);
+    connect(titulosClientes_, &QHeaderView::sectionClicked, this, [this](int coluna) {
+        if (coluna < 0 || coluna > 1)
+            return;
+        ordem().mudaOrdemClientes(coluna);
+        titulosClientes_->amarela = coluna;
+        titulosClientes_->viewport()->update();
+    });
+    Edit2->installEventFilter(this);
+    connect(Edit2, &QLineEdit::textEdited, this, [this](const QString& t) { ordem().pesquisaCliente(t); });
+    // Keys walk the page in its order: the date, the client search and
+    // grid, "Histórico", then the client's name.
+    DBGrid1->setTabKeyNavigation(false);
+    QWidget* data = controle(QStringLiteral("EdData"));
+    QWidget* nome = controle(QStringLiteral("EdNomeCliente"));
+    if (data && nome) {
+        setTabOrder(data, Edit2);
+        setTabOrder(Edit2, DBGrid1);
+        setTabOrder(DBGrid1, Button4);
+        setTabOrder(Button4, nome);
+    }
+    const auto escolhe = [this] {
+        if (ordem().escolheClienteDaGrade())
+            if (QWidget* w = controle(QStringLiteral("EdNomeCliente")))
+                w->setFocus();
+    };
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, escolhe);
+    DBGrid1->installEventFilter(this);
+    connect(Button4, &QPushButton::clicked, this, [this] {
+        if (!ordem().abreHistorico())
+            return;
+        TfoHistoricoOS h(ordem(), this);
+        dialogos().executa(h);
+        DBGrid1->setFocus();
+    });
+
     ordem().imprime = [this](int filial, int numero) {
         executaComAviso([&] {
             ImprimeOrdemServico(motorImpressao(), logica().Tabela.banco(), filial, numero, contexto().FatModNf);
         });
     };
 }
+
+TFoCadOrdServ::~TFoCadOrdServ() { DBGrid1->setDataSource(nullptr); }
 
 void TFoCadOrdServ::showEvent(QShowEvent* e)
 {
@@ -131,7 +209,74 @@ void TFoCadOrdServ::estadoMudou(bool editando)
     FormCabecalhoItens::estadoMudou(editando);
     if (Button1)
         Button1->setVisible(!editando && ordem().permiteGerarPedido());
-    clienteCopiado_ = editando ? int(logica().Tabela[QStringLiteral("Cod_CliFor")].AsInteger()) : -1;
+    if (titulosClientes_) {
+        titulosClientes_->amarela = ordem().ordemClientes();
+        titulosClientes_->viewport()->update();
+    }
+}
+
+bool TFoCadOrdServ::eventFilter(QObject* alvo, QEvent* e)
+{
+    // The search is cleared on entry; Enter on the grid takes the client.
+    if (alvo == Edit2 && e->type() == QEvent::FocusIn)
+        Edit2->clear();
+    if (alvo == DBGrid1 && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (ordem().escolheClienteDaGrade())
+                if (QWidget* w = controle(QStringLiteral("EdNomeCliente")))
+                    w->setFocus();
+            return true;
+        }
+    }
+    return FormCabecalhoItens::eventFilter(alvo, e);
+}
+
+TfoHistoricoOS::TfoHistoricoOS(OrdemServicoLogica& os, QWidget* pai) : QDialog(pai), os_(os)
+{
+    setObjectName(QStringLiteral("TfoHistoricoOS"));
+    setWindowTitle(QStringLiteral("Histórico"));
+    auto* raiz = new QVBoxLayout(this);
+    LbCliente = new QLabel(os.nomeClienteHistorico(), this);
+    LbCliente->setObjectName(QStringLiteral("LbCliente"));
+    QFont negrito = LbCliente->font();
+    negrito.setBold(true);
+    LbCliente->setFont(negrito);
+    raiz->addWidget(LbCliente);
+    GradeHistorico = new GradeDados(this);
+    GradeHistorico->setObjectName(QStringLiteral("GradeHistorico"));
+    GradeHistorico->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GradeHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GradeHistorico->setCampos({QStringLiteral("Data_Cad"), QStringLiteral("Descr_Equip"), QStringLiteral("Nome_Exec")});
+    GradeHistorico->modelo().setTitulo(QStringLiteral("Data_Cad"), QStringLiteral("Data"));
+    GradeHistorico->modelo().setTitulo(QStringLiteral("Descr_Equip"), QStringLiteral("Equipamento"));
+    GradeHistorico->modelo().setTitulo(QStringLiteral("Nome_Exec"), QStringLiteral("Executante"));
+    GradeHistorico->setDataSource(&os.Historico);
+    raiz->addWidget(GradeHistorico, 2);
+    MemoServExec = new QPlainTextEdit(this);
+    MemoServExec->setObjectName(QStringLiteral("MemoServExec"));
+    MemoServExec->setReadOnly(true);
+    MemoServExec->setTabChangesFocus(true);
+    raiz->addWidget(MemoServExec, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    Button5 = new QPushButton(QStringLiteral("Fechar"), this);
+    Button5->setObjectName(QStringLiteral("Button5"));
+    botoes->addWidget(Button5);
+    raiz->addLayout(botoes);
+    connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
+    const auto mostraServico = [this](DataSet& d) {
+        MemoServExec->setPlainText(d.Active() && !d.IsEmpty() ? d[QStringLiteral("Serv_Exec")].AsString() : QString());
+    };
+    os.Historico.AfterScroll = mostraServico;
+    mostraServico(os.Historico);
+    resize(720, 460);
+}
+
+TfoHistoricoOS::~TfoHistoricoOS()
+{
+    os_.Historico.AfterScroll = nullptr;
+    GradeHistorico->setDataSource(nullptr);
 }
 
 // ---- the print screen --------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -19,11 +21,13 @@ class QStackedWidget;
 namespace krav {
 
 class GradeDados;
+class TitulosAmarelos;
 
 class TFoCadOrdServ : public FormCabecalhoItens {
     Q_OBJECT
 public:
     explicit TFoCadOrdServ(QWidget* parent = nullptr);
+    ~TFoCadOrdServ() override;
     OrdemServicoLogica& ordem() { return static_cast<OrdemServicoLogica&>(logica()); }
 
     QComboBox* ComboBoxOSC;
@@ -32,13 +36,33 @@ public:
     QPushButton* Button6;  ///< "Consultar"
     QPushButton* Button1;  ///< "Gerar Pedido"
     QComboBox* CbxListaPrecoItemOs;
+    GradeDados* DBGrid1;   ///< the header's client grid ("Código", "Nome")
+    QLineEdit* Edit2;      ///< its search
+    QPushButton* Button4;  ///< "Histórico"
 
 protected:
     void showEvent(QShowEvent* e) override;
     void estadoMudou(bool editando) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
-    int clienteCopiado_ = -1;
+    TitulosAmarelos* titulosClientes_;
+};
+
+/// "Histórico": a client's earlier service orders, newest first, with the
+/// executed service of the order the grid stands on.
+class TfoHistoricoOS : public QDialog {
+    Q_OBJECT
+public:
+    TfoHistoricoOS(OrdemServicoLogica& os, QWidget* pai = nullptr);
+    ~TfoHistoricoOS() override;
+    QLabel* LbCliente;
+    GradeDados* GradeHistorico;
+    QPlainTextEdit* MemoServExec;
+    QPushButton* Button5; ///< "Fechar"
+
+private:
+    OrdemServicoLogica& os_;
 };
 
 /// The print screen's list (one query joined with the clients) and search.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -69,14 +70,27 @@ ConfigCabecalhoItens configOrcamento()
         e.posicaoGrade = 1;
     }
     {
-        auto& e = acrescentaCampo(cs, "Cod_Clifor", "EdCliente",
-                                  instalacoes::documentoDeFornecedor(inst) ? "Fornecedor" : "Cliente");
-        e.dica = QStringLiteral("Código do cliente: o nome e o telefone vêm do cadastro");
-    }
-    {
         auto& e = acrescentaCampo(cs, "Nome_Solic", "EdSolicitante", "Solicitante");
         e.tituloGrade = QStringLiteral("Nome Solicitante");
         e.posicaoGrade = 2;
+    }
+    {
+        // The requester's drop-down: the registered clients (the suppliers
+        // for the installations that quote to them) by name; a choice
+        // copies the name and telephone.
+        auto& e = acrescentaCampo(cs, "Cod_Clifor", "DBLookupComboBox1", "");
+        e.tipo = TipoControle::ComboLookup;
+        e.mesmaLinha = true;
+        e.tabelaLookup = QStringLiteral("Clifor");
+        e.chaveLookup = QStringLiteral("Cod_Clifor");
+        e.descricaoLookup = QStringLiteral("NOME");
+        e.ordemLookup = QStringLiteral("NOME;Cod_Clifor");
+        e.chaveNaLista = true;
+        e.larguraLista = 420;
+        e.condicaoLookup = instalacoes::documentoDeFornecedor(inst) ? QStringLiteral("Cod_Clifor >= 950000")
+                                                                     : QStringLiteral("Cod_Clifor < 950000");
+        e.dica = instalacoes::documentoDeFornecedor(inst) ? QStringLiteral("Fornecedor cadastrado")
+                                                          : QStringLiteral("Cliente cadastrado");
     }
     {
         auto& e = acrescentaCampo(cs, "Fone_Solic", "EdTelefone", "Telefone");
@@ -120,6 +134,9 @@ ConfigCabecalhoItens configOrcamento()
     }
 
     itensDeProdutos(c, QStringLiteral("Orcam_I"), QStringLiteral("Num_Orcam"), QStringLiteral("Preço"));
+    c.formatosItens = {{QStringLiteral("Cod_Reduz"), QStringLiteral("0000000")},
+                       {QStringLiteral("Quantidade"), QStringLiteral("###,###,##0.00")},
+                       {QStringLiteral("Preco_Unit"), QStringLiteral("#,###,##0.00")}};
     c.filtroProdutos = QStringLiteral("SITUACAO = '1'");
     c.ordemProdutoInicial = 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Codigo")},
@@ -327,6 +344,12 @@ RelatorioGrafico relatorioOrcamento(const DadosOrcamento& d, const QString& assi
     BandaRelatorio topo;
     topo.tipo = BandaRelatorio::Tipo::CabecalhoPagina;
     topo.altura = 250;
+    // The branch's stored logo, stretched at the top left.
+    if (!f.logomarca.isEmpty()) {
+        const QImage logo = QImage::fromData(f.logomarca);
+        if (!logo.isNull())
+            topo.itens.push_back(ItemRelatorio::figuraMemoria(0, 0, 90, 60, logo));
+    }
     topo.itens.push_back(fixo(100, 0, f.nome, negrito));
     topo.itens.push_back(fixo(100, 20, f.cidade + QStringLiteral(" - ") + f.estado + QStringLiteral(" - ")
                                            + QStringLiteral(" Fone : ") + f.fone + QStringLiteral(" Fax : ") + f.fax));
@@ -392,6 +415,7 @@ RelatorioGrafico relatorioOrcamento(const DadosOrcamento& d, const QString& assi
 
     BandaRelatorio fim;
     fim.tipo = BandaRelatorio::Tipo::Sumario;
+    fim.naBaseDaPagina = true;
     fim.altura = 110;
     fim.itens.push_back(fixo(200, 20, QString(60, QLatin1Char('-'))));
     fim.itens.push_back(fixo(260, 38, assinatura));

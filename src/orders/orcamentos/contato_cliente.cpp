@@ -71,6 +71,8 @@ ConfigCabecalhoItens configContatoCliente()
                       {QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                       {QStringLiteral("Descricao"), QStringLiteral("Descrição")}};
     c.camposItem = {{QStringLiteral("Observacoes"), QStringLiteral("Observações")}};
+    c.memosItem = {QStringLiteral("Observacoes")};
+    c.edicaoSobLista = true;
     c.tabelaProdutos = QStringLiteral("Estproma");
     c.ordensProduto = ordensProduto(QStringLiteral("Código"), QStringLiteral("Descrição"));
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")}, {QStringLiteral("NOME1"), QStringLiteral("Descrição")}};

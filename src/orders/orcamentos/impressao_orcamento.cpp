@@ -89,6 +89,9 @@ TimbreFilial TimbreFilial::le(Banco& b, int filial)
     f.fone = texto(q, "FIL_FONE");
     f.fax = texto(q, "FIL_FAX");
     f.email = texto(q, "Email");
+    const int logo = q.record().indexOf(QStringLiteral("Logomarca"));
+    if (logo >= 0)
+        f.logomarca = q.value(logo).toByteArray();
     return f;
 }
 

@@ -19,6 +19,7 @@ class MotorImpressao;
 /// The branch's letterhead fields.
 struct TimbreFilial {
     QString nome, endereco, numero, bairro, cidade, estado, cep, fone, fax, email;
+    QByteArray logomarca; ///< the branch's stored picture (empty: none)
     /// Reads the branch row (empty fields when it is missing).
     static TimbreFilial le(Banco& b, int filial);
     /// The letterhead's city row: city, then " - " state, " - Fone:" phone

@@ -10,10 +10,16 @@
 #include "print/motor_impressao.h"
 #include "services/auxiliares.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace krav {
 
@@ -92,22 +98,59 @@ bool DadosOrdemServico::le(Banco& b, int filial_, int numero_)
     return true;
 }
 
-QStringList linhasMemo(const QString& memo, int largura)
+QFont fonteMemoImpressao()
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11); // 8 points at 96 dpi
+    return f;
+}
+
+// The memo's frame and inner margins take 4 pixels on each side.
+int larguraTextoMemo(int larguraPixels) { return std::max(1, larguraPixels - 8); }
+
+QStringList linhasMemo(const QString& memo, int larguraPixels)
 {
     QStringList r;
+    const int largura = larguraTextoMemo(larguraPixels);
+    const bool comFontes = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    const QFont fonte = fonteMemoImpressao();
     for (const QString& bruta : memo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-        QString l = bruta;
-        while (!l.trimmed().isEmpty()) {
-            if (l.size() <= largura) {
-                r << l;
-                break;
+        if (bruta.trimmed().isEmpty())
+            continue;
+        if (!comFontes) {
+            // No font to measure with (a command-line run): an average
+            // character of the memo font is 6 pixels.
+            const int caracteres = std::max(1, largura / 6);
+            QString l = bruta;
+            while (!l.trimmed().isEmpty()) {
+                if (l.size() <= caracteres) {
+                    r << l;
+                    break;
+                }
+                int corte = int(l.lastIndexOf(QLatin1Char(' '), caracteres));
+                if (corte <= 0)
+                    corte = caracteres;
+                r << l.left(corte);
+                l = l.mid(corte).trimmed();
             }
-            int corte = int(l.lastIndexOf(QLatin1Char(' '), largura));
-            if (corte <= 0)
-                corte = largura;
-            r << l.left(corte);
-            l = l.mid(corte).trimmed();
+            continue;
         }
+        QTextLayout layout(bruta, fonte);
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+            linha.setLineWidth(largura);
+            // The blanks a line breaks at are not printed.
+            QString texto = bruta.mid(linha.textStart(), linha.textLength());
+            while (texto.endsWith(QLatin1Char(' ')))
+                texto.chop(1);
+            if (!texto.trimmed().isEmpty())
+                r << texto;
+        }
+        layout.endLayout();
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include "orders/orcamentos/impressao_orcamento.h"
 
 #include <QDate>
+#include <QFont>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -43,9 +44,14 @@ struct DadosOrdemServico {
     bool le(Banco& b, int filial, int numero);
 };
 
-/// A memo's lines as the printed forms lay them out: word-wrapped at
-/// `largura` characters, empty lines left out.
-QStringList linhasMemo(const QString& memo, int largura = 55);
+/// A memo's lines as the printed forms lay them out: as a word-wrapping
+/// memo control `larguraPixels` wide shows them (8-point sans serif at 96
+/// dpi, a word wider than the line broken where it no longer fits), empty
+/// lines left out.
+QStringList linhasMemo(const QString& memo, int larguraPixels = 400);
+/// The memo font and the width of text a memo of that size holds.
+QFont fonteMemoImpressao();
+int larguraTextoMemo(int larguraPixels);
 
 /// The item value: quantity x unit price to four decimals.
 Moeda valorItemOrdemServico(double quantidade, double preco);

@@ -12,11 +12,54 @@
 #include "services/registro.h"
 #include "ui/campo_dados.h"
 
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace krav {
+
+TfoGeracaoPedido::TfoGeracaoPedido(Banco& banco, int filial, QWidget* pai) : QDialog(pai)
+{
+    setObjectName(QStringLiteral("TfoGeracaoPedido"));
+    setWindowTitle(QStringLiteral("Geração Pedido"));
+    auto* f = new QFormLayout(this);
+    CbTransportador = new QComboBox(this);
+    CbTransportador->setObjectName(QStringLiteral("CbTransportador"));
+    CbVencimento = new QComboBox(this);
+    CbVencimento->setObjectName(QStringLiteral("CbVencimento"));
+    CbTransportador->setMinimumWidth(320);
+    f->addRow(QStringLiteral("Transportador"), CbTransportador);
+    f->addRow(QStringLiteral("Cond.Pgto."), CbVencimento);
+    auto* botoes = new QHBoxLayout;
+    Button2 = new QPushButton(QStringLiteral("OK"), this);
+    Button3 = new QPushButton(QStringLiteral("Cancelar"), this);
+    Button2->setDefault(true);
+    Button3->setAutoDefault(false);
+    botoes->addStretch();
+    botoes->addWidget(Button2);
+    botoes->addWidget(Button3);
+    f->addRow(botoes);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    executaComAviso([&] {
+        banco.garanteTabela(QStringLiteral("Transpor"));
+        banco.garanteTabela(QStringLiteral("Vencto"));
+        QSqlQuery t = banco.executa(QStringLiteral("SELECT TR_NOME, Tr_Codigo FROM Transpor ORDER BY TR_NOME, Tr_Codigo"));
+        while (t.next())
+            CbTransportador->addItem(t.value(0).toString(), t.value(1).toInt());
+        QSqlQuery v = banco.executa(
+            QStringLiteral("SELECT Descricao, Vct_Codigo FROM Vencto WHERE Filial = ? ORDER BY Descricao, Vct_Codigo"), {filial});
+        while (v.next())
+            CbVencimento->addItem(v.value(0).toString(), v.value(1).toInt());
+    });
+}
+
+int TfoGeracaoPedido::transportador() const { return CbTransportador->currentData().toInt(); }
+int TfoGeracaoPedido::vencimento() const { return CbVencimento->currentData().toInt(); }
 
 namespace {
 
@@ -76,11 +119,8 @@ ConfigCabecalhoItens configOrdemServico()
         e.tipo = TipoControle::Data;
         e.posicaoGrade = 5;
     }
-    {
-        auto& e = campo(cs, "Cod_CliFor", "EdCodCliente", fornecedor ? "Cód.Fornecedor" : "Cód.Cliente", pg);
-        e.tituloGrade = fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente");
-        e.posicaoGrade = 1;
-    }
+    // The client is chosen in the page's client grid (the window's).
+    cs.push_back(colunaGrade(QStringLiteral("Cod_CliFor"), 1, fornecedor ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente")));
     cs.push_back(colunaGrade(QStringLiteral("NOME"), 2, QStringLiteral("Nome")));
     cs.push_back(colunaGrade(QStringLiteral("TELEFONE1"), 3, QStringLiteral("Fone Cliente")));
     cs.push_back(colunaGrade(QStringLiteral("Ficha_Entr"), 4, QStringLiteral("Ficha Entr.")));
@@ -177,6 +217,8 @@ ConfigCabecalhoItens configOrdemServico()
     }
 
     itensDeProdutos(c, QStringLiteral("OrdSer_I"), QStringLiteral("Num_OS"), QStringLiteral("Preço Unitário"));
+    c.formatosItens = {{QStringLiteral("Quantidade"), QStringLiteral("###,###,##0.000")},
+                       {QStringLiteral("Preco_Unit"), QStringLiteral("###,###,##0.00")}};
     c.ordemProdutoInicial = fornecedor ? 2 : 1;
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                         {QStringLiteral("NOME1"), QStringLiteral("Descrição")},
@@ -195,8 +237,11 @@ ConfigCabecalhoItens configOrdemServico()
             dialogos().erro(QStringLiteral("O Cliente não foi informado!"));
             return false;
         }
-        // The list shows only orders of registered clients: one typed by
-        // hand must be one of them.
+        // The order is the client's the grid stands on, whatever name was
+        // typed; the list shows only orders of registered clients.
+        Table& clientes = os(l).Clientes();
+        if (clientes.Active() && !clientes.IsEmpty())
+            t[QStringLiteral("Cod_CliFor")].SetValue(clientes[QStringLiteral("Cod_Clifor")].Value());
         const int cliente = int(t[QStringLiteral("Cod_CliFor")].AsInteger());
         if (cliente <= 0
             || t.banco()
@@ -234,12 +279,17 @@ ConfigCabecalhoItens configOrdemServico()
     return c;
 }
 
-OrdemServicoLogica::OrdemServicoLogica(Banco* banco) : CabecalhoItensLogica(configOrdemServico(), banco) {}
+OrdemServicoLogica::OrdemServicoLogica(Banco* banco)
+    : CabecalhoItensLogica(configOrdemServico(), banco), Historico(banco),
+      clientes_(std::make_unique<EscolhaClienteLogica>(contexto().FilialAtual, banco))
+{
+}
 
 bool OrdemServicoLogica::FormShow()
 {
     if (!executaComAviso([&] { garanteTabelasOrcamentos(Tabela.banco()); }) || !CabecalhoItensLogica::FormShow())
         return false;
+    executaComAviso([&] { clientes_->ordena(EscolhaClienteLogica::Ordem::Codigo); });
     executaComAviso([&] {
         Banco& b = Tabela.banco();
         const QString filial = contexto().FilialAtualTexto.isEmpty() ? QString::number(contexto().FilialAtual)
@@ -298,8 +348,79 @@ bool OrdemServicoLogica::pesquisaLista(const QString& texto)
 
 bool OrdemServicoLogica::escolheCliente(int codigo)
 {
-    return copiaCliente(codigo, {{QStringLiteral("NOME"), QStringLiteral("Nome_Clifor")},
-                                 {QStringLiteral("NOM_CONTAT"), QStringLiteral("Contato")}});
+    if (!copiaCliente(codigo, {{QStringLiteral("NOME"), QStringLiteral("Nome_Clifor")},
+                               {QStringLiteral("NOM_CONTAT"), QStringLiteral("Contato")}}))
+        return false;
+    const QVariantList chave{contexto().FilialAtual, codigo};
+    if (clientes_->atual() != chave)
+        executaComAviso([&] { Clientes().Locate(QStringLiteral("Filial;Cod_Clifor"), chave); });
+    return true;
+}
+
+void OrdemServicoLogica::mudaOrdemClientes(int i)
+{
+    const QVariantList atual = clientes_->atual();
+    executaComAviso([&] {
+        clientes_->ordena(i == 1 ? EscolhaClienteLogica::Ordem::Nome : EscolhaClienteLogica::Ordem::Codigo);
+        if (!atual.isEmpty())
+            Clientes().Locate(QStringLiteral("Filial;Cod_Clifor"), atual);
+    });
+}
+
+bool OrdemServicoLogica::pesquisaCliente(const QString& texto)
+{
+    if (texto.isEmpty())
+        return false;
+    bool achou = false;
+    if (ordemClientes() == 0) {
+        const std::optional<QVariantList> n = chaveInteira(texto);
+        if (!n)
+            return false;
+        executaComAviso([&] {
+            Clientes().FindNearest({contexto().FilialAtual, n->front()});
+            achou = !Clientes().Eof();
+        });
+    } else {
+        executaComAviso([&] { achou = clientes_->buscaNome(texto); });
+    }
+    return achou;
+}
+
+bool OrdemServicoLogica::escolheClienteDaGrade()
+{
+    const QVariantList atual = clientes_->atual();
+    if (!editando() || atual.isEmpty())
+        return false;
+    return escolheCliente(atual[1].toInt());
+}
+
+bool OrdemServicoLogica::abreHistorico()
+{
+    const QVariantList atual = clientes_->atual();
+    if (atual.isEmpty())
+        return false;
+    return executaComAviso([&] {
+        nomeHistorico_ = Clientes()[QStringLiteral("NOME")].AsString();
+        Historico.Close();
+        Historico.SetSQL(QStringLiteral("SELECT Data_Cad, Descr_Equip, Nome_Exec, Serv_Exec, Num_OS FROM OrdSer_C"
+                                        " WHERE Filial = :Filial AND Cod_CliFor = :Cliente ORDER BY Data_Cad DESC, Num_OS DESC"));
+        Historico.ParamByName(QStringLiteral("Filial"), atual[0]);
+        Historico.ParamByName(QStringLiteral("Cliente"), atual[1]);
+        Historico.Open();
+    });
+}
+
+bool OrdemServicoLogica::BotaoAlterarClick()
+{
+    if (!CabecalhoItensLogica::BotaoAlterarClick())
+        return false;
+    // The grid stands on the order's client, in code order.
+    const int cliente = int(Tabela[QStringLiteral("Cod_CliFor")].AsInteger());
+    executaComAviso([&] {
+        clientes_->ordena(EscolhaClienteLogica::Ordem::Codigo);
+        Clientes().FindKey({contexto().FilialAtual, cliente});
+    });
+    return true;
 }
 
 void OrdemServicoLogica::escolheLista(int lista)
@@ -337,16 +458,21 @@ void insere(Banco& b, const QString& tabela, const std::vector<std::pair<QString
 
 std::optional<EscolhaGeracaoPedido> escolhaPadrao(Banco& b, int cliente)
 {
+    // The carrier and the term first, then the seller: the order the clerk
+    // meets them on the screen; giving up either writes nothing.
+    EscolhaGeracaoPedido e;
+    {
+        TfoGeracaoPedido g(b, contexto().FilialAtual);
+        if (dialogos().executa(g) != QDialog::Accepted)
+            return std::nullopt;
+        e.transportador = g.transportador();
+        e.vencimento = g.vencimento();
+    }
     TfoEscolheVendedor d;
     d.escolheCliente(cliente);
     if (dialogos().executa(d) != QDialog::Accepted || escolhasPedido().VendedorEscolhido == 0)
         return std::nullopt;
-    EscolhaGeracaoPedido e;
     e.vendedor = escolhasPedido().VendedorEscolhido;
-    e.transportador = b.escalar(QStringLiteral("SELECT Tr_Codigo FROM Transpor ORDER BY TR_NOME LIMIT 1")).toInt();
-    e.vencimento = b.escalar(QStringLiteral("SELECT Vct_Codigo FROM Vencto WHERE Filial = ? ORDER BY Descricao LIMIT 1"),
-                             {contexto().FilialAtual})
-                       .toInt();
     return e;
 }
 

@@ -4,12 +4,32 @@
 // the print question after a save and the sales order generated from a
 // service order.
 
+#include "registries/listas_clifor.h"
 #include "ui/cabecalho_itens.h"
 
+#include <QDialog>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QComboBox;
+class QPushButton;
+
 namespace krav {
+
+/// "Geração Pedido": the carrier and the payment term of the sales order,
+/// each preselected on the first in name order.
+class TfoGeracaoPedido : public QDialog {
+    Q_OBJECT
+public:
+    TfoGeracaoPedido(Banco& banco, int filial, QWidget* pai = nullptr);
+    QComboBox* CbTransportador; ///< carriers by TR_NOME, data Tr_Codigo
+    QComboBox* CbVencimento;    ///< the branch's terms by DESCRICAO, data Vct_Codigo
+    QPushButton *Button2, *Button3; ///< "OK", "Cancelar"
+    int transportador() const;
+    int vencimento() const;
+};
 
 /// What "Gerar Pedido" asks before it writes anything.
 struct EscolhaGeracaoPedido {
@@ -36,8 +56,28 @@ public:
     /// the first row whose name, telephone or card starts with the text.
     bool pesquisaLista(const QString& texto);
 
-    /// The client's code typed on the header: its name and contact come.
+    /// The client `codigo` into the order: its name and contact come and
+    /// the client grid stands on it.
     bool escolheCliente(int codigo);
+
+    // ---- the header's client grid ---------------------------------------------
+    /// The current branch's clients, in code or name order.
+    Table& Clientes() { return clientes_->clientes(); }
+    /// 0 code, 1 name (the title clicked).
+    int ordemClientes() const { return clientes_->ordem() == EscolhaClienteLogica::Ordem::Nome ? 1 : 0; }
+    void mudaOrdemClientes(int i);
+    /// The nearest client of that code (a whole number: other text is
+    /// refused with the conversion message) or name, in the order chosen.
+    bool pesquisaCliente(const QString& texto);
+    /// A double click: the grid's client into the order.
+    bool escolheClienteDaGrade();
+    /// "Histórico": the earlier orders of the grid's client, newest first
+    /// (one bound query); false without a client.
+    Query Historico;
+    bool abreHistorico();
+    /// The client whose history is open: its name.
+    QString nomeClienteHistorico() const { return nomeHistorico_; }
+    bool BotaoAlterarClick() override;
     /// "Listas": the item's price from list 1 to 10 of the product.
     void escolheLista(int lista);
     bool permiteGerarPedido() const { return permiteGerarPedido_; }
@@ -59,6 +99,8 @@ public:
     int geraPedido();
 
 private:
+    std::unique_ptr<EscolhaClienteLogica> clientes_;
+    QString nomeHistorico_;
     bool permiteGerarPedido_ = false;
     bool listaPrecoHabilitada_ = false;
 };

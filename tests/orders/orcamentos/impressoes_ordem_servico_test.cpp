@@ -7,6 +7,13 @@
 #include "orders/orcamentos/impressao_ordem_servico.h"
 #include "orders/orcamentos/TFoCadOrdServ.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 
 #include <QFile>
@@ -336,6 +343,62 @@ TEST_P(ContatosCliente, NumeracaoItensCancelarExcluir)
     EXPECT_EQ(l->Clientes.RecordCount(), 1);
 }
 
+/// The window: the contacts' list and the contact's fields on one page, the
+/// list usable only while browsing and the fields only while editing; an
+/// item's "Observações" is a memo where Enter makes a new line and Tab
+/// leaves, saved with the item.
+TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
+{
+    auto* w = new TFoCadContatoCliente;
+    w->show();
+    QCoreApplication::processEvents();
+    w->CbVendedor->setCurrentIndex(w->CbVendedor->findData(7));
+    w->BtnOK->click();
+    w->BtnContatos->click();
+    FormCabecalhoItens* c = w->Contatos;
+    auto* comprador = c->controle("EdComprador");
+    ASSERT_NE(comprador, nullptr);
+    EXPECT_EQ(c->Paginas->currentIndex(), 0);
+    EXPECT_TRUE(c->Paginas->widget(0)->isAncestorOf(comprador));
+    EXPECT_TRUE(c->Grade->isEnabled());
+    EXPECT_FALSE(comprador->isEnabled());
+
+    c->BotaoIncluir->click();
+    EXPECT_TRUE(comprador->isVisible());
+    EXPECT_TRUE(comprador->isEnabled());
+    EXPECT_FALSE(c->Grade->isEnabled());
+    qobject_cast<QLineEdit*>(comprador)->setText("ANA");
+    qobject_cast<QLineEdit*>(comprador)->setModified(true);
+    c->BotaoGravar->click();
+    EXPECT_FALSE(c->logica().editando());
+    EXPECT_TRUE(c->Grade->isEnabled());
+    EXPECT_FALSE(comprador->isEnabled());
+    EXPECT_EQ(banco().escalar("SELECT Comprador FROM Contatos WHERE NumContato = 1").toString(), "ANA");
+
+    c->BotaoAlterar->click();
+    c->BotaoItens->click();
+    EXPECT_TRUE(c->PaginaItens->isVisible());
+    c->BotaoIncItem->click();
+    auto* memo = c->PainelItem->findChild<QPlainTextEdit*>("MmObservacoes");
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QTest::keyClicks(memo, "PRECO");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "PRAZO");
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), memo);
+    c->BotaoGravarItem->click();
+    EXPECT_EQ(banco().escalar("SELECT Observacoes FROM ContatIt WHERE NumItem = 1").toString(), "PRECO\nPRAZO");
+    c->BotaoIncItem->click();
+    EXPECT_TRUE(memo->toPlainText().isEmpty()); // a new item starts empty
+    c->BotaoCancelarItem->click();
+    c->BotaoEncerrar->click();
+    EXPECT_FALSE(c->logica().editando());
+    w->close();
+    QCoreApplication::processEvents();
+}
+
 /// The agenda: contacts due from today on, a page per seller with its name
 /// under the heading, in date order.
 TEST_P(ContatosCliente, AgendaUmaPaginaPorVendedor)
@@ -372,6 +435,37 @@ TEST_P(ContatosCliente, AgendaUmaPaginaPorVendedor)
     EXPECT_EQ(b[c + 2].trimmed(), "Vendedor: NOVE");
     EXPECT_EQ(b[c + 3].mid(4, 10), "05/01/2027");
     EXPECT_TRUE(b[c + 4].trimmed().isEmpty());
+}
+
+/// A memo prints as a memo 400 pixels wide lays it out: whole words, each
+/// line as full as the next word allows, a word wider than the line broken
+/// inside it, empty lines left out.
+TEST(MemoImpressao, QuebraComoOControleDeMemo)
+{
+    const QFontMetrics fm(fonteMemoImpressao());
+    const int largura = larguraTextoMemo(400);
+    EXPECT_EQ(linhasMemo("TROCAR O ROLAMENTO\r\n\n   \nCONFERIR"), QStringList({"TROCAR O ROLAMENTO", "CONFERIR"}));
+
+    QStringList palavras;
+    for (int i = 0; i < 60; ++i)
+        palavras << QStringLiteral("palavra%1").arg(i * 7 % 13 == 0 ? QString("LARGA") : QString::number(i));
+    const QStringList linhas = linhasMemo(palavras.join(' '));
+    ASSERT_GT(linhas.size(), 2);
+    EXPECT_EQ(linhas.join(' '), palavras.join(' '));
+    for (int i = 0; i < linhas.size(); ++i) {
+        EXPECT_LE(fm.horizontalAdvance(linhas[i]), largura) << linhas[i].toStdString();
+        if (i + 1 < linhas.size()) {
+            const QString seguinte = linhas[i + 1].section(' ', 0, 0);
+            EXPECT_GT(fm.horizontalAdvance(linhas[i] + ' ' + seguinte), largura) << linhas[i].toStdString();
+        }
+    }
+
+    const QString longa(120, 'W');
+    const QStringList partes = linhasMemo(longa);
+    ASSERT_GT(partes.size(), 1);
+    EXPECT_EQ(partes.join(QString()), longa);
+    for (const QString& p : partes)
+        EXPECT_LE(fm.horizontalAdvance(p), largura);
 }
 
 KRAV_NOS_DOIS_MOTORES(ImpressoesOrdemServico);

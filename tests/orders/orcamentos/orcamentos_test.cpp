@@ -9,7 +9,11 @@
 #include "orders/orcamentos/impressao_orcamento.h"
 #include "print/relatorio_grafico.h"
 
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
 #include <QDir>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -254,6 +258,11 @@ TEST_P(Orcamentos, TotalDoOrcamento)
     ASSERT_TRUE(l->BotaoAlterarClick());
     EXPECT_EQ(l->textoTotal(), "      4.000,01");
     EXPECT_EQ(l->total(), Moeda::deUnidades(40000100));
+    // The grid shows the items' numbers in their formats.
+    ASSERT_TRUE(l->Itens().Locate("Num_Item", 2));
+    EXPECT_EQ(l->Itens()["Quantidade"].DisplayText(), "0,50");
+    EXPECT_EQ(l->Itens()["Preco_Unit"].DisplayText(), "0,01");
+    EXPECT_EQ(l->Itens()["Cod_Reduz"].DisplayText(), "0000002");
     roteiro.mensagem(Casa::texto("Confirma eliminação deste item ?"), Botao::Sim);
     ASSERT_TRUE(l->Itens().Locate("Num_Item", 1));
     ASSERT_TRUE(l->excluirItem());
@@ -399,13 +408,38 @@ TEST_P(Orcamentos, OrcamentoGraficoEPdf)
     const TotaisOrcamentoGrafico t = totaisOrcamentoGrafico(d);
     EXPECT_EQ(t.valor, Moeda::deUnidades(10002));
     EXPECT_EQ(t.quantidade, Moeda::deInteiro(4));
-    const auto paginas = compoeRelatorio(relatorioOrcamento(d, "JOAO"));
+    const RelatorioGrafico relatorio = relatorioOrcamento(d, "JOAO");
+    const auto paginas = compoeRelatorio(relatorio);
     ASSERT_EQ(paginas.size(), 1u);
     QStringList textos;
     for (const ItemPosto& i : paginas[0])
         textos << i.texto;
     for (const char* t : {"0000012", "MARIA", "PRODUTO 1", "PRODUTO 2", "1,00", "4,00", "JOAO", "PAGAMENTO A VISTA"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+    // The signature block stands on the page's foot, whatever the items.
+    for (const ItemPosto& i : paginas[0])
+        if (i.texto == "JOAO")
+            EXPECT_DOUBLE_EQ(i.area.top(), relatorio.alturaPagina - relatorio.margem - 110 + 38);
+    EXPECT_TRUE(std::none_of(paginas[0].begin(), paginas[0].end(),
+                             [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; }));
+
+    // The branch's stored logo at the top left.
+    {
+        QImage logo(3, 2, QImage::Format_RGB32);
+        logo.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(logo.save(&buffer, "PNG"));
+        banco().executaPreparada("UPDATE Filial SET Logomarca = ? WHERE Filial = 1", {png});
+        DadosOrcamento comLogo;
+        ASSERT_TRUE(comLogo.le(banco(), 1, 12));
+        const auto p = compoeRelatorio(relatorioOrcamento(comLogo, "JOAO"));
+        const auto f = std::find_if(p[0].begin(), p[0].end(), [](const ItemPosto& i) { return i.tipo == ItemRelatorio::Tipo::Figura; });
+        ASSERT_NE(f, p[0].end());
+        EXPECT_EQ(f->area.topLeft(), QPointF(relatorio.margem, relatorio.margem));
+        EXPECT_EQ(f->figura.pixelColor(0, 0), QColor(Qt::green));
+    }
 
     contexto().FatModNf = 119;
     QList<QUrl> abertos;
@@ -455,6 +489,34 @@ TEST_P(Orcamentos, JanelaGravaOQueFoiDigitado)
     w->BotaoEncerrar->click();
     EXPECT_FALSE(w->logica().editando());
     EXPECT_EQ(banco().escalar("SELECT Observacao2 FROM Orcam_C WHERE Num_Orcam = 1").toString(), "ENTREGA EM DUAS VEZES");
+    w->close();
+    QCoreApplication::processEvents();
+}
+
+/// The requester's drop-down lists the registered clients (not the
+/// suppliers' codes) by name; a choice takes the client's code, name and
+/// telephone.
+TEST_P(Orcamentos, JanelaSolicitanteDaListaDeClientes)
+{
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 950001}, {"NOME", "AAA FORNECEDOR"}, {"SISTEMA", "0"}});
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->logica().BotaoIncluirClick());
+    auto* lista = qobject_cast<QComboBox*>(w->controle("DBLookupComboBox1"));
+    ASSERT_NE(lista, nullptr);
+    QStringList itens;
+    for (int i = 0; i < lista->count(); ++i)
+        itens << lista->itemText(i);
+    EXPECT_EQ(itens, QStringList({"CLIENTE CINCO - 5", "CLIENTE SEIS - 6"}));
+    lista->setCurrentIndex(1);
+    emit lista->activated(1);
+    Table& t = w->logica().Tabela;
+    EXPECT_EQ(t["Cod_Clifor"].AsInteger(), 6);
+    EXPECT_EQ(t["Nome_Solic"].AsString(), "CLIENTE SEIS");
+    EXPECT_EQ(t["Fone_Solic"].AsString(), "1155556666");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w->controle("EdSolicitante"))->text(), "CLIENTE SEIS");
+    w->BotaoCancelar->click();
     w->close();
     QCoreApplication::processEvents();
 }

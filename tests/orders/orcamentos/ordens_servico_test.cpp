@@ -6,7 +6,11 @@
 
 #include "orders/inclusao_pedido.h"
 #include "orders/orcamentos/ordem_servico.h"
+#include "orders/TfoIncluirPedido.h"
 #include "support/estacao_auxiliar.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -172,6 +176,57 @@ TEST_P(OrdensServico, ItensCancelarEExcluir)
     (void)n;
 }
 
+/// The header's client grid: code order first, a title changes it, the
+/// search goes to the nearest code (other text refused) or name; a double
+/// click takes name and contact; the save links the order to the client
+/// the grid stands on, even under a name typed by hand; "Alterar" puts the
+/// grid on the order's client; "Histórico" lists that client's orders,
+/// newest first.
+TEST_P(OrdensServico, GradeDeClientesEHistorico)
+{
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 8}, {"NOME", "ANA OITO"}, {"NOM_CONTAT", "BIA"}, {"SISTEMA", "0"}});
+    gravaLinha("Clifor", {{"Filial", 2}, {"Cod_Clifor", 7}, {"NOME", "OUTRA FILIAL"}, {"SISTEMA", "0"}});
+    ordem(1, 5, {{"Data_Cad", QDate(2026, 11, 2)}, {"Descr_Equip", "BOMBA"}, {"Serv_Exec", "TROCA DO SELO"}});
+    ordem(2, 8);
+    ordem(3, 5, {{"Data_Cad", QDate(2026, 12, 3)}, {"Descr_Equip", "MOTOR"}});
+    auto l = logica();
+    EXPECT_EQ(l->ordemClientes(), 0);
+    EXPECT_EQ(l->Clientes()["Cod_Clifor"].AsInteger(), 5);
+    ASSERT_TRUE(l->pesquisaCliente("7")); // nearest code of the branch
+    EXPECT_EQ(l->Clientes()["Cod_Clifor"].AsInteger(), 8);
+    roteiro.mensagem(Casa::texto("'x' is not a valid integer value"), Botao::Ok);
+    EXPECT_FALSE(l->pesquisaCliente("x"));
+    l->mudaOrdemClientes(1);
+    EXPECT_EQ(l->ordemClientes(), 1);
+    ASSERT_TRUE(l->pesquisaCliente("cliente s"));
+    EXPECT_EQ(l->Clientes()["Cod_Clifor"].AsInteger(), 6);
+
+    ASSERT_TRUE(l->BotaoIncluirClick());
+    ASSERT_TRUE(l->pesquisaCliente("ANA"));
+    ASSERT_TRUE(l->escolheClienteDaGrade());
+    EXPECT_EQ(l->Tabela["Nome_Clifor"].AsString(), "ANA OITO");
+    EXPECT_EQ(l->Tabela["Contato"].AsString(), "BIA");
+    ASSERT_TRUE(l->pesquisaCliente("CLIENTE C"));
+    l->Tabela["Nome_Clifor"].SetAsString("DIGITADO");
+    roteiro.mensagem(Casa::texto("Confirma emissao"), Botao::Nao);
+    ASSERT_TRUE(l->BotaoGravarClick());
+    EXPECT_EQ(banco().escalar("SELECT Cod_CliFor FROM OrdSer_C WHERE Num_OS = 4").toInt(), 5);
+
+    ASSERT_TRUE(l->Lista()->Locate("Num_OS", QVariantList{2}));
+    ASSERT_TRUE(l->BotaoAlterarClick());
+    EXPECT_EQ(l->ordemClientes(), 0);
+    EXPECT_EQ(l->Clientes()["Cod_Clifor"].AsInteger(), 8);
+    l->BotaoCancelarClick();
+
+    ASSERT_TRUE(l->pesquisaCliente("5"));
+    ASSERT_TRUE(l->abreHistorico());
+    EXPECT_EQ(l->nomeClienteHistorico(), "CLIENTE CINCO");
+    QStringList h;
+    for (l->Historico.First(); !l->Historico.Eof(); l->Historico.Next())
+        h << l->Historico["Descr_Equip"].AsString() + "/" + l->Historico["Serv_Exec"].AsString();
+    EXPECT_EQ(h, QStringList({"/", "MOTOR/", "BOMBA/TROCA DO SELO"})) << h.join(";").toStdString();
+}
+
 /// The sales order: header from the service order, client, seller, term
 /// and carrier; nature 5 + the branch's within the state, 6 outside; items
 /// in order with quantities and prices to four decimals and the value;
@@ -220,6 +275,50 @@ TEST_P(OrdensServico, GeraPedido)
     EXPECT_EQ(banco().escalar("SELECT Nat_Oper FROM Pdcps WHERE Num_PdCp = 42").toInt(), 612);
     EXPECT_DOUBLE_EQ(banco().escalar("SELECT VLR_PDCP FROM Pdcps WHERE Num_PdCp = 42").toDouble(), 0.0);
     EXPECT_EQ(conta("Pdcpi", "WHERE Num_Pdcp = 42"), 0);
+}
+
+/// Without a hook the screen asks "Geração Pedido" (carrier and term, the
+/// first in name order until another is picked) and then the seller; the
+/// order gets what was picked, and giving up the first question writes
+/// nothing and never asks the seller.
+TEST_P(OrdensServico, GeracaoPedidoPerguntaTransporteECondicao)
+{
+    gravaLinha("Transpor", {{"Tr_Codigo", 2}, {"TR_NOME", "BETA"}});
+    gravaLinha("Transpor", {{"Tr_Codigo", 9}, {"TR_NOME", "ALFA"}});
+    gravaLinha("Vencto", {{"Filial", 1}, {"Vct_Codigo", 4}, {"Descricao", "A VISTA"}, {"VCT_VENC1", 0}});
+    ordem(7, 5);
+    auto l = logica();
+    l->escolheGeracao = nullptr;
+    ASSERT_TRUE(l->Lista()->Locate("Num_OS", QVariantList{7}));
+    QStringList vistos;
+    roteiro.dialogo("TfoGeracaoPedido", [&](QDialog& d) {
+        auto& g = static_cast<TfoGeracaoPedido&>(d);
+        vistos << g.CbTransportador->currentText() << g.CbVencimento->currentText();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(l->geraPedido(), 0);
+    EXPECT_EQ(vistos, QStringList({"ALFA", "30/60"}));
+    EXPECT_EQ(conta("Pdcps"), 0);
+    EXPECT_EQ(banco().escalar("SELECT UltiPedido FROM Vendedor").toInt(), 40);
+
+    roteiro.dialogo("TfoGeracaoPedido", [](QDialog& d) {
+        auto& g = static_cast<TfoGeracaoPedido&>(d);
+        g.CbTransportador->setCurrentIndex(g.CbTransportador->findData(2));
+        g.CbVencimento->setCurrentIndex(g.CbVencimento->findData(4));
+        return int(QDialog::Accepted);
+    });
+    roteiro.dialogo("TfoEscolheVendedor", [](QDialog& d) {
+        auto& v = static_cast<TfoEscolheVendedor&>(d);
+        v.DBLookupComboBox1->setCurrentIndex(v.DBLookupComboBox1->findData(3));
+        v.BotaoConfirmar->click();
+        return d.result();
+    });
+    EXPECT_EQ(l->geraPedido(), 41);
+    QSqlQuery h = banco().executa("SELECT Tr_Codigo, Vct_Codigo, Cod_Vend1 FROM Pdcps WHERE Num_PdCp = 41");
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.value(0).toInt(), 2);
+    EXPECT_EQ(h.value(1).toInt(), 4);
+    EXPECT_EQ(h.value(2).toInt(), 3);
 }
 
 /// Generating again: "Não" stops; "Sim" and then giving up the choices
