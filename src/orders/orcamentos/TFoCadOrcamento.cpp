@@ -27,6 +27,24 @@
 
 namespace krav {
 
+void ligaClienteDoCabecalho(FormCabecalhoItens& janela, int& copiado, std::function<void(int)> escolhe)
+{
+    auto* cliente = qobject_cast<EditDados*>(janela.controle(QStringLiteral("EdCliente")));
+    if (!cliente)
+        return;
+    QObject::connect(cliente, &QLineEdit::editingFinished, &janela, [&janela, &copiado, cliente, escolhe = std::move(escolhe)] {
+        // Enter may have written the code already: a code other than the
+        // one the requester came from is a new choice.
+        if (!janela.logica().editando() || !cliente->gravaTexto())
+            return;
+        const int codigo = int(janela.logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
+        if (codigo == copiado)
+            return;
+        copiado = codigo;
+        escolhe(codigo);
+    });
+}
+
 TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     : FormCabecalhoItens(std::make_unique<OrcamentoLogica>(), parent)
 {
@@ -61,18 +79,7 @@ TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     });
     connect(CbLista, &QComboBox::activated, this, [this](int i) { orcamento().escolheLista(CbLista->itemData(i).toInt()); });
 
-    if (auto* cliente = qobject_cast<EditDados*>(controle(QStringLiteral("EdCliente"))))
-        connect(cliente, &QLineEdit::editingFinished, this, [this, cliente] {
-            // Enter may have written the code already: a code other than the
-            // one the requester came from is a new choice.
-            if (!logica().editando() || !cliente->gravaTexto())
-                return;
-            const int codigo = int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
-            if (codigo == clienteCopiado_)
-                return;
-            clienteCopiado_ = codigo;
-            orcamento().escolheCliente(codigo);
-        });
+    ligaClienteDoCabecalho(*this, clienteCopiado_, [this](int codigo) { orcamento().escolheCliente(codigo); });
 
     orcamento().abreEmissao = [this](int filial, int numero) {
         abreCadastro(QStringLiteral("TfoEmissaoOrcamentos"), nullptr, [filial, numero](QObject& o) {

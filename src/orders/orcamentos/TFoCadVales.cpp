@@ -115,17 +115,10 @@ TFoCadVales::TFoCadVales(QWidget* parent) : FormCabecalhoItens(std::make_unique<
                        static_cast<QWidget*>(EdPesquisaPedido)})
         w->installEventFilter(this);
 
-    if (auto* cliente = qobject_cast<EditDados*>(controle(QStringLiteral("EdCliente"))))
-        connect(cliente, &QLineEdit::editingFinished, this, [this, cliente] {
-            if (!logica().editando() || !cliente->gravaTexto())
-                return;
-            const int codigo = int(logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
-            if (codigo == clienteCopiado_)
-                return;
-            clienteCopiado_ = codigo;
-            if (codigo > 0 && !vale().escolheCliente(codigo))
-                dialogos().erro(QStringLiteral("Cliente não cadastrado!"));
-        });
+    ligaClienteDoCabecalho(*this, clienteCopiado_, [this](int codigo) {
+        if (codigo > 0 && !vale().escolheCliente(codigo))
+            dialogos().erro(QStringLiteral("Cliente não cadastrado!"));
+    });
 
     l.abreEmissao = [this](int filial, int numero) {
         abreCadastro(QStringLiteral("TfoEmissaoOrcamentos"), nullptr, [filial, numero](QObject& o) {

@@ -16,7 +16,9 @@ void registraTabelasOrcamentos()
                    "Observacao:S40;Observacao2:M;Validade:S20",
                    QStringLiteral("Filial;Num_Orcam"),
                    {indiceCompacto(QStringLiteral("KNome_Solic"), QStringLiteral("Filial;Nome_Solic"), true),
-                    indiceCompacto(QStringLiteral("KFone_Solic"), QStringLiteral("Filial;Fone_Solic"))});
+                    indiceCompacto(QStringLiteral("KFone_Solic"), QStringLiteral("Filial;Fone_Solic")),
+                    // The period of the open-voucher listing.
+                    indiceCompacto(QStringLiteral("Data"), QStringLiteral("Filial;Data_Cad"))});
     // A voucher's items carry the order they deliver; a quote's carry the
     // price list they were priced from.
     defineCompacta(QStringLiteral("Orcam_I"),
@@ -67,6 +69,29 @@ void itensDeProdutos(ConfigCabecalhoItens& c, const QString& tabela, const QStri
                     {QStringLiteral("Descr_Prod"), QStringLiteral("Descrição")}};
     c.tabelaProdutos = QStringLiteral("Estproma");
     c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
+}
+
+void cabecalhoOrcam(ConfigCadastro& h)
+{
+    h.tabela = QStringLiteral("Orcam_C");
+    h.campoFilial = QStringLiteral("Filial");
+    h.campoCodigo = QStringLiteral("Num_Orcam");
+    h.campoFoco = QStringLiteral("Data_Cad");
+    h.perguntaExcluir = QStringLiteral("Confirma exclusao do registro");
+    h.enterProximoControle = true;
+    h.tituloLista = QStringLiteral("Lista");
+    // A number that is no number leaves only the branch in the key: the
+    // branch's first document.
+    const auto numero = [](const QString& t) -> std::optional<QVariantList> {
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok);
+        return ok ? QVariantList{n} : QVariantList{};
+    };
+    const auto texto = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t}; };
+    const QString rotulo = QStringLiteral("Pesquizar por");
+    h.ordens = {{QStringLiteral("Nº Orçamento"), QString(), rotulo, numero, {}},
+                {QStringLiteral("Nome Solicitante"), QStringLiteral("KNome_Solic"), rotulo, texto, {}},
+                {QStringLiteral("Fone Solicitante"), QStringLiteral("KFone_Solic"), rotulo, texto, {}}};
 }
 
 void garanteTabelasOrcamentos(Banco& b)

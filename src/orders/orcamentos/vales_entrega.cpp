@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "data/erros.h"
 #include "orders/orcamentos/instalacoes_orcamentos.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
@@ -13,21 +14,12 @@
 #include "ui/campo_dados.h"
 
 #include <QScopeGuard>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace krav {
 
 namespace {
 
 ValeLogica& vale(CabecalhoItensLogica& l) { return static_cast<ValeLogica&>(l); }
-
-std::optional<QVariantList> numeroDoVale(const QString& t)
-{
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    return ok ? QVariantList{n} : QVariantList{};
-}
 
 } // namespace
 
@@ -38,19 +30,9 @@ ConfigCabecalhoItens configVale()
     h.classe = QStringLiteral("TFoCadVales");
     h.nomeForm = QStringLiteral("FoCadVales");
     h.titulo = QStringLiteral("Cadastro de Vales");
-    h.tabela = QStringLiteral("Orcam_C");
-    h.campoFilial = QStringLiteral("Filial");
-    h.campoCodigo = QStringLiteral("Num_Orcam");
-    h.campoFoco = QStringLiteral("Data_Cad");
-    h.perguntaExcluir = QStringLiteral("Confirma exclusao do registro");
+    cabecalhoOrcam(h);
     h.senhaExcluir = 146;
-    h.enterProximoControle = true;
-    h.tituloLista = QStringLiteral("Lista");
     h.paginas = {{QStringLiteral("Vale"), {}}};
-    const auto texto = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t}; };
-    h.ordens = {{QStringLiteral("Nº Orçamento"), QString(), QStringLiteral("Pesquizar por"), numeroDoVale, {}},
-                {QStringLiteral("Nome Solicitante"), QStringLiteral("KNome_Solic"), QStringLiteral("Pesquizar por"), texto, {}},
-                {QStringLiteral("Fone Solicitante"), QStringLiteral("KFone_Solic"), QStringLiteral("Pesquizar por"), texto, {}}};
     auto& cs = h.campos;
     {
         auto& e = acrescentaCampo(cs, "Num_Orcam", "EdNumero", "Número");
@@ -346,15 +328,6 @@ void escreveValesEmAberto(MotorImpressao& m, Banco& b, const FiltroValesEmAberto
         valores << f.cliente;
     }
     sql += QStringLiteral(" ORDER BY c.Nome_Solic, c.Num_Orcam, i.Num_Item");
-    QSqlQuery q(b.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw ErroBanco(q.lastError().text());
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw ErroBanco(q.lastError().text());
-
     const QString titulo = QStringLiteral("VALES EM ABERTO - PERIODO: ") + DateToStr(f.inicio) + QStringLiteral(" A ")
                            + DateToStr(f.fim);
     const QString n13 = QStringLiteral("%13.2n");
@@ -409,30 +382,29 @@ void escreveValesEmAberto(MotorImpressao& m, Banco& b, const FiltroValesEmAberto
         doCliente += v.valor;
         geral += v.valor;
     };
-    while (q.next()) {
-        const int numero = q.value(0).toInt();
+    ConsultaLinhas(b, sql, valores, [&](const LinhaConsulta& q) {
+        const int numero = int(q.inteiro(0));
         if (!temVale || numero != v.numero) {
             fechaVale();
             v = Atual{};
             v.numero = numero;
-            v.cliente = q.value(1).toInt();
-            v.nome = q.value(2).toString().trimmed();
-            v.data = Banco::doMotor(q.value(3), TipoCampo::Date).toDate();
+            v.cliente = int(q.inteiro(1));
+            v.nome = q.texto(2).trimmed();
+            v.data = q.data(3);
             temVale = true;
         }
         if (f.todos) {
             v.marcado = true;
-            continue;
+            return;
         }
-        if (q.value(4).isNull())
-            continue; // the order item is gone: nothing of it is open
-        const Moeda aberto = Moeda::deDouble(q.value(4).toDouble())
-                             - (Moeda::deDouble(q.value(5).toDouble()) + Moeda::deDouble(q.value(6).toDouble()));
+        if (q.nulo(4))
+            return; // the order item is gone: nothing of it is open
+        const Moeda aberto = q.moeda(4) - (q.moeda(5) + q.moeda(6));
         if (aberto > Moeda()) {
-            v.valor += ArredondaAbnt(2, aberto * Moeda::deDouble(q.value(7).toDouble()));
+            v.valor += ArredondaAbnt(2, aberto * q.moeda(7));
             v.marcado = true;
         }
-    }
+    });
     fechaVale();
     totalLinha(QStringLiteral("Total do cliente:"), doCliente);
     totalLinha(QStringLiteral("Total geral:"), geral);
