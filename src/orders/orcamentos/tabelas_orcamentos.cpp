@@ -16,9 +16,7 @@ void registraTabelasOrcamentos()
                    "Observacao:S40;Observacao2:M;Validade:S20",
                    QStringLiteral("Filial;Num_Orcam"),
                    {indiceCompacto(QStringLiteral("KNome_Solic"), QStringLiteral("Filial;Nome_Solic"), true),
-                    indiceCompacto(QStringLiteral("KFone_Solic"), QStringLiteral("Filial;Fone_Solic")),
-                    // The period of the open-voucher listing.
-                    indiceCompacto(QStringLiteral("Data"), QStringLiteral("Filial;Data_Cad"))});
+                    indiceCompacto(QStringLiteral("KFone_Solic"), QStringLiteral("Filial;Fone_Solic"))});
     // A voucher's items carry the order they deliver; a quote's carry the
     // price list they were priced from.
     defineCompacta(QStringLiteral("Orcam_I"),

@@ -317,11 +317,13 @@ void escreveValesEmAberto(MotorImpressao& m, Banco& b, const FiltroValesEmAberto
     QString sql = QStringLiteral(
         "SELECT c.Num_Orcam, c.Cod_Clifor, c.Nome_Solic, c.Data_Cad,"
         " p.QUANTIDADE, p.QT_CANCELA, p.QT_ENTREGE, p.PRECO_UNIT"
-        "  FROM Orcam_C c"
-        "  JOIN Orcam_I i ON i.Filial = c.Filial AND i.Num_Orcam = c.Num_Orcam AND i.Num_Pedido <> 0"
+        // The headers lead (CROSS JOIN keeps SQLite from walking every
+        // voucher item of the branch first); items and order items by key.
+        "  FROM Orcam_C c CROSS JOIN Orcam_I i"
         "  LEFT JOIN Pdcpi p ON p.Filial = c.Filial AND p.SISTEMA = '0' AND p.Num_Pdcp = i.Num_Pedido"
         "   AND p.Cod_Clifor = c.Cod_Clifor AND p.Num_Item = i.It_Pedido"
-        " WHERE c.Filial = ? AND c.Data_Cad >= ? AND c.Data_Cad <= ?");
+        " WHERE c.Filial = ? AND c.Data_Cad >= ? AND c.Data_Cad <= ?"
+        "   AND i.Filial = c.Filial AND i.Num_Orcam = c.Num_Orcam AND i.Num_Pedido <> 0");
     QVariantList valores{f.filial, b.paraMotor(f.inicio, TipoCampo::Date), b.paraMotor(f.fim, TipoCampo::Date)};
     if (f.cliente != 0) {
         sql += QStringLiteral(" AND c.Cod_Clifor = ?");
