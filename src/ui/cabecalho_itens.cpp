@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/dialeto.h"
 #include "data/erros.h"
 #include "services/registro.h"
 #include "ui/campo_dados.h"
@@ -43,6 +44,10 @@ std::optional<QVariantList> codigoInteiro(const QString& t)
 }
 
 std::optional<QVariantList> textoDigitado(const QString& t) { return QVariantList{t}; }
+
+// The lock class of a document table's numbers (with the table and the
+// branch as its key): quotes and delivery vouchers share Orcam_C's.
+constexpr int kClasseNumeroDocumento = 0x4E4F4443;
 
 } // namespace
 
@@ -202,6 +207,12 @@ bool CabecalhoItensLogica::BotaoIncluirClick()
     for (int tentativa = 0; n == 0; ++tentativa) {
         try {
             Transacao tr(Tabela.banco());
+            // Stations numbering the same branch wait for one another here,
+            // the highest number read only once the previous one is posted.
+            QStringList chaveTrava{config().tabela};
+            for (const QVariant& v : chave)
+                chaveTrava << v.toString();
+            dialeto::travaNaTransacao(Tabela.banco(), kClasseNumeroDocumento, chaveTrava.join(QLatin1Char(':')));
             const int proposto = proximoNumero();
             Tabela.Append();
             for (int i = 0; i < campos.size(); ++i)

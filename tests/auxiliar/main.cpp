@@ -206,6 +206,11 @@
 //                                                 prints "feito" or "parada"
 //   krav_auxiliar exclui-os DIR NUMERO PONTO   -> deletes service order NUMERO
 //                                                 with its items; as gera-pedido-os
+//   krav_auxiliar inclui-vales DIR N           -> branch 1: N delivery vouchers
+//                                                 included, each with one item
+//                                                 of order 1 and saved; prints
+//                                                 "feito" (or "parada" at the
+//                                                 first refusal)
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -231,6 +236,7 @@
 #include "orders/movpedidos_logica.h"
 #include "orders/orcamentos/ordem_servico.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
+#include "orders/orcamentos/vales_entrega.h"
 #include "orders/inclusao_pedido.h"
 #include "orders/faturamento_pedido.h"
 #include "orders/comandos_pedido.h"
@@ -712,6 +718,27 @@ static int executa(const QCoreApplication& app)
             }
             std::fflush(stdout);
             liberaDMMovPed();
+            liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "inclui-vales") {
+            preparaFilial();
+            instalaDialogos(std::make_unique<SimATudo>());
+            registraTabelasOrcamentos();
+            ValeLogica l;
+            bool ok = l.FormShow();
+            for (int i = 0; ok && i < a[3].toInt(); ++i) {
+                ok = l.BotaoIncluirClick() && l.incluirItem();
+                if (!ok)
+                    break;
+                l.Itens()[QStringLiteral("Quantidade")].SetAsFloat(1);
+                l.Itens()[QStringLiteral("Preco_Unit")].SetAsFloat(2);
+                l.Itens()[QStringLiteral("Num_Pedido")].SetAsInteger(1);
+                l.Itens()[QStringLiteral("It_Pedido")].SetAsInteger(1);
+                ok = l.gravarItem() && l.BotaoGravarClick();
+            }
+            std::puts(ok ? "feito" : "parada");
+            std::fflush(stdout);
             liberaDMFilial();
             return 0;
         }

@@ -27,6 +27,24 @@
 
 namespace krav {
 
+void ligaClienteDoCabecalho(FormCabecalhoItens& janela, int& copiado, std::function<void(int)> escolhe)
+{
+    auto* cliente = qobject_cast<EditDados*>(janela.controle(QStringLiteral("EdCliente")));
+    if (!cliente)
+        return;
+    QObject::connect(cliente, &QLineEdit::editingFinished, &janela, [&janela, &copiado, cliente, escolhe = std::move(escolhe)] {
+        // Enter may have written the code already: a code other than the
+        // one the requester came from is a new choice.
+        if (!janela.logica().editando() || !cliente->gravaTexto())
+            return;
+        const int codigo = int(janela.logica().Tabela[QStringLiteral("Cod_Clifor")].AsInteger());
+        if (codigo == copiado)
+            return;
+        copiado = codigo;
+        escolhe(codigo);
+    });
+}
+
 TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     : FormCabecalhoItens(std::make_unique<OrcamentoLogica>(), parent)
 {

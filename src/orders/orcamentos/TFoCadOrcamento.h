@@ -18,6 +18,11 @@ namespace krav {
 
 class GradeDados;
 
+/// The header's client code ("EdCliente") of a document of Orcam_C: leaving
+/// it with a code other than the one the requester last came from
+/// (`copiado`, kept by the window) hands the code to `escolhe`.
+void ligaClienteDoCabecalho(FormCabecalhoItens& janela, int& copiado, std::function<void(int)> escolhe);
+
 class TFoCadOrcamento : public FormCabecalhoItens {
     Q_OBJECT
 public:

@@ -23,15 +23,6 @@ namespace {
 
 OrcamentoLogica& orcamento(CabecalhoItensLogica& l) { return static_cast<OrcamentoLogica&>(l); }
 
-std::optional<QVariantList> numeroOuFilial(const QString& t)
-{
-    // A text that is no number leaves only the branch in the key: the
-    // branch's first quote.
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    return ok ? QVariantList{n} : QVariantList{};
-}
-
 } // namespace
 
 ConfigCabecalhoItens configOrcamento()
@@ -42,19 +33,9 @@ ConfigCabecalhoItens configOrcamento()
     h.classe = QStringLiteral("TFoCadOrcamento");
     h.nomeForm = QStringLiteral("FoCadOrcamento");
     h.titulo = QStringLiteral("Cadastro de Orçamentos");
-    h.tabela = QStringLiteral("Orcam_C");
-    h.campoFilial = QStringLiteral("Filial");
-    h.campoCodigo = QStringLiteral("Num_Orcam");
-    h.campoFoco = QStringLiteral("Data_Cad");
-    h.perguntaExcluir = QStringLiteral("Confirma exclusao do registro");
+    cabecalhoOrcam(h);
     h.senhaExcluir = 162;
-    h.enterProximoControle = true;
-    h.tituloLista = QStringLiteral("Lista");
     h.paginas = {{QStringLiteral("Orçamento"), {}}};
-    const auto texto = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t}; };
-    h.ordens = {{QStringLiteral("Nº Orçamento"), QString(), QStringLiteral("Pesquizar por"), numeroOuFilial, {}},
-                {QStringLiteral("Nome Solicitante"), QStringLiteral("KNome_Solic"), QStringLiteral("Pesquizar por"), texto, {}},
-                {QStringLiteral("Fone Solicitante"), QStringLiteral("KFone_Solic"), QStringLiteral("Pesquizar por"), texto, {}}};
     auto& cs = h.campos;
     const bool obsAntes = instalacoes::observacaoAntesDoFone(inst);
     {

@@ -3,6 +3,7 @@
 #include "core/formularios.h"
 #include "orders/orcamentos/TFoCadOrcamento.h"
 #include "orders/orcamentos/TFoCadOrdServ.h"
+#include "orders/orcamentos/TFoCadVales.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
 
 namespace krav {
@@ -13,6 +14,7 @@ void registraFormulariosOrcamentos()
     formularios().registra(QStringLiteral("TFoCadOrcamento"), [] { return new TFoCadOrcamento; });
     formularios().registra(QStringLiteral("TfoEmissaoOrcamentos"), [] { return new TfoEmissaoOrcamentos; });
     registraFormulariosOrdensServico();
+    registraFormulariosVales();
 }
 
 } // namespace krav

@@ -37,6 +37,14 @@ inline bool quantidadeMinimaUm(int i) { return i == 95; }
 /// A signature line with "Assinatura" under it.
 inline bool assinaturaSimples(int i) { return i == 95; }
 
+// ---- delivery vouchers ------------------------------------------------------
+
+/// An order item is delivered only once something of it was produced; a
+/// lot item's price is converted to its pieces through the formula's density.
+inline bool valeSoProduzido(int i) { return i == 95; }
+/// A lot item ("LT" with pieces) is delivered as its number of pieces.
+inline bool valeEmPecas(int i) { return i == 95 || i == 102 || i == 280; }
+
 // ---- service orders -------------------------------------------------------
 
 /// The complement page of travels, head and invoices.

@@ -69,6 +69,29 @@ void itensDeProdutos(ConfigCabecalhoItens& c, const QString& tabela, const QStri
     c.ordensProduto = ordensProduto(QStringLiteral("Codigo"), QStringLiteral("Nome"), QStringLiteral("Referencia"));
 }
 
+void cabecalhoOrcam(ConfigCadastro& h)
+{
+    h.tabela = QStringLiteral("Orcam_C");
+    h.campoFilial = QStringLiteral("Filial");
+    h.campoCodigo = QStringLiteral("Num_Orcam");
+    h.campoFoco = QStringLiteral("Data_Cad");
+    h.perguntaExcluir = QStringLiteral("Confirma exclusao do registro");
+    h.enterProximoControle = true;
+    h.tituloLista = QStringLiteral("Lista");
+    // A number that is no number leaves only the branch in the key: the
+    // branch's first document.
+    const auto numero = [](const QString& t) -> std::optional<QVariantList> {
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok);
+        return ok ? QVariantList{n} : QVariantList{};
+    };
+    const auto texto = [](const QString& t) -> std::optional<QVariantList> { return QVariantList{t}; };
+    const QString rotulo = QStringLiteral("Pesquizar por");
+    h.ordens = {{QStringLiteral("Nº Orçamento"), QString(), rotulo, numero, {}},
+                {QStringLiteral("Nome Solicitante"), QStringLiteral("KNome_Solic"), rotulo, texto, {}},
+                {QStringLiteral("Fone Solicitante"), QStringLiteral("KFone_Solic"), rotulo, texto, {}}};
+}
+
 void garanteTabelasOrcamentos(Banco& b)
 {
     for (const char* t : {"Filial", "Clifor", "Estproma", "Formula", "NomLista", "Precocli", "Vencto", "Transpor", "Vendedor",

@@ -12,6 +12,13 @@ void registraTabelasOrcamentos();
 
 class Banco;
 struct ConfigCabecalhoItens;
+struct ConfigCadastro;
+
+/// The header of a document kept in Orcam_C (a quote or a delivery
+/// voucher): the table and its key, the focus on the date, the delete
+/// question, Enter to the next control, the "Lista" page and its search by
+/// number, requester name or telephone.
+void cabecalhoOrcam(ConfigCadastro& h);
 
 /// The items of a quote or a service order: `tabela` under the branch and
 /// `campoNumero`, numbered by Num_Item; the grid "Item", "Cod.Prod.",
