@@ -1172,7 +1172,20 @@ void Table::FindNearest(const QVariantList& valores)
         Last();
         return;
     }
-    rolaPara(std::move(rows));
+    const bool fim = int(rows.size()) < PaginaInicial();
+    rolaPara(std::move(rows), fim);
+}
+
+bool Table::carregaProximas(const QVariantList& valores)
+{
+    Linhas rows = linhasProximas(valores);
+    if (rows.empty())
+        carregaFim(); // as FindNearest past the last row
+    else {
+        const bool fim = int(rows.size()) < PaginaInicial();
+        posicionaEm(std::move(rows), false, fim);
+    }
+    return true;
 }
 
 bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(const Registro&)>& aceita)
@@ -1182,10 +1195,13 @@ bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(
     Linhas rows = linhasProximas(valores);
     if (rows.empty() || !aceita(registroDe(rows.front())))
         return false;
-    rolaPara(std::move(rows));
+    const bool fim = int(rows.size()) < PaginaInicial();
+    rolaPara(std::move(rows), fim);
     return true;
 }
 
+// Fewer rows than the search page asked for: the last step reached the
+// end of the set, so the cursor knows it stands on the set's last rows.
 DataSet::Linhas Table::linhasProximas(const QVariantList& valores)
 {
     const int m = std::min<int>(valores.size(), int(ordem_.size()));
