@@ -534,9 +534,14 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
         return registroDe(l);
     // The slots after the data are the calculated ones, empty in a row
     // handed out; the origin goes after them all.
-    Registro r(nSlots_ + 1);
-    for (int i = 0; i <= nDados_; ++i)
-        r[i] = size_t(i) < imediatos.size() && imediatos[size_t(i)] ? valorDe(l, i) : valorPorLer();
+    // Made filled, then only the few immediate slots set: a wide table's
+    // row is mostly slots still to be read.
+    Registro r(nSlots_ + 1, valorPorLer());
+    for (int i = nDados_ + 1; i < nSlots_; ++i)
+        r[i] = QVariant();
+    for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
+        if (imediatos[size_t(i)])
+            r[i] = valorDe(l, i);
     r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
     return r;
 }
@@ -990,6 +995,23 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
     return r;
 }
 
+namespace {
+bool chaveInteira(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool DataSet::eLinhaAtual(const Registro& r)
 {
     emDia();
@@ -1013,6 +1035,18 @@ bool DataSet::eLinhaAtual(const Registro& r)
                     for (int i = 0; i <= nDados_; ++i)
                         if (size_t(i) < chave.size() && chave[size_t(i)])
                             decodifica(i);
+            }
+            // Integer key values that differ tell the rows apart without
+            // writing both keys' texts (a grid asks this of each row).
+            const DefTabela& d = t->def();
+            for (const auto& k : d.chave) {
+                const int i = d.posicao(k);
+                if (i < 0 || i >= r.size() || i >= atual_.size())
+                    continue;
+                const QVariant& a = r.at(i);
+                const QVariant& b = atual_.at(i);
+                if (chaveInteira(a) && chaveInteira(b) && a.toLongLong() != b.toLongLong())
+                    return false;
             }
             return t->textoChave(r) == t->textoChave(atual_);
         } catch (const ErroBanco&) {
