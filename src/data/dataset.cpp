@@ -995,23 +995,6 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
     return r;
 }
 
-namespace {
-bool chaveInteira(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
 bool DataSet::eLinhaAtual(const Registro& r)
 {
     emDia();
@@ -1045,7 +1028,7 @@ bool DataSet::eLinhaAtual(const Registro& r)
                     continue;
                 const QVariant& a = r.at(i);
                 const QVariant& b = atual_.at(i);
-                if (chaveInteira(a) && chaveInteira(b) && a.toLongLong() != b.toLongLong())
+                if (cursores::valorInteiro(a) && cursores::valorInteiro(b) && a.toLongLong() != b.toLongLong())
                     return false;
             }
             return t->textoChave(r) == t->textoChave(atual_);

@@ -95,20 +95,7 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return false;
-    auto inteiro = [](const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-        }
-    };
+    auto inteiro = [](const QVariant& v) { return valorInteiro(v) || v.typeId() == QMetaType::Bool; };
     if (inteiro(a) && inteiro(b))
         return a.toLongLong() == b.toLongLong();
     if (a.typeId() == b.typeId())
