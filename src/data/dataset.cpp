@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 #include "data/indice_no_fim.h"
+#include "data/indice_na_busca.h"
 #include "data/consulta_so_avanca.h"
 #include "data/dataset_interno.h"
 
@@ -89,6 +90,14 @@ namespace {
 thread_local const DataSet* g_detalheQueSegue = nullptr;
 // The cursor whose next reload lands on its last row (SetIndexNameNoFim).
 thread_local const DataSet* g_recargaNoFim = nullptr;
+// The cursor whose next reload lands at the nearest row to these values
+// (SetIndexNameEm).
+struct RecargaEm {
+    const DataSet* ds = nullptr;
+    const QVariantList* valores = nullptr;
+    bool pousou = false; // the reload landed there
+};
+thread_local RecargaEm g_recargaEm;
 
 // What is kept beside some datasets: the reloads of a master's first page
 // (recargasDoMestre, counted only for datasets that have details), and the
@@ -525,9 +534,14 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
         return registroDe(l);
     // The slots after the data are the calculated ones, empty in a row
     // handed out; the origin goes after them all.
-    Registro r(nSlots_ + 1);
-    for (int i = 0; i <= nDados_; ++i)
-        r[i] = size_t(i) < imediatos.size() && imediatos[size_t(i)] ? valorDe(l, i) : valorPorLer();
+    // Made filled, then only the few immediate slots set: a wide table's
+    // row is mostly slots still to be read.
+    Registro r(nSlots_ + 1, valorPorLer());
+    for (int i = nDados_ + 1; i < nSlots_; ++i)
+        r[i] = QVariant();
+    for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
+        if (imediatos[size_t(i)])
+            r[i] = valorDe(l, i);
     r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
     return r;
 }
@@ -703,9 +717,9 @@ void DataSet::rola(Mover&& move)
         notificaDetalhes();
 }
 
-void DataSet::rolaPara(Linhas linhas)
+void DataSet::rolaPara(Linhas linhas, bool noFim)
 {
-    rola([&] { posicionaEm(std::move(linhas), false, false); });
+    rola([&] { posicionaEm(std::move(linhas), false, noFim); });
 }
 
 void DataSet::verificaAberto() const
@@ -963,11 +977,22 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
     return r;
 }
 
-std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n)
+std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
 {
     emDia();
     if (!Active() || n <= 0 || IsEmpty())
         return {};
+    if (bastam > 0 && estado_ == dsBrowse && linhasDoMotor_ && pos_ < linhas_.size()
+        && linhas_.size() - pos_ >= size_t(std::min(bastam, n))) {
+        const std::vector<char> imediatos = slotsImediatos();
+        std::vector<Registro> r;
+        const size_t ate = std::min(linhas_.size(), pos_ + size_t(n));
+        r.reserve(ate - pos_);
+        for (size_t k = pos_; k < ate; ++k)
+            r.push_back(registroParaLeitor(linhas_[k], imediatos));
+        antecipaLookups(r);
+        return r;
+    }
     // The current row as a reader's row knows where the cursor holds it, so
     // leLinhas hands on the held rows after it.
     std::vector<Registro> r{estado_ == dsBrowse && linhasDoMotor_ && pos_ < linhas_.size()
@@ -1002,6 +1027,18 @@ bool DataSet::eLinhaAtual(const Registro& r)
                     for (int i = 0; i <= nDados_; ++i)
                         if (size_t(i) < chave.size() && chave[size_t(i)])
                             decodifica(i);
+            }
+            // Integer key values that differ tell the rows apart without
+            // writing both keys' texts (a grid asks this of each row).
+            const DefTabela& d = t->def();
+            for (const auto& k : d.chave) {
+                const int i = d.posicao(k);
+                if (i < 0 || i >= r.size() || i >= atual_.size())
+                    continue;
+                const QVariant& a = r.at(i);
+                const QVariant& b = atual_.at(i);
+                if (cursores::valorInteiro(a) && cursores::valorInteiro(b) && a.toLongLong() != b.toLongLong())
+                    return false;
             }
             return t->textoChave(r) == t->textoChave(atual_);
         } catch (const ErroBanco&) {
@@ -1100,6 +1137,25 @@ void DataSet::Refresh()
         g_recargaNoFim = nullptr;
         recusaVolta(this);
         carregaFim();
+    } else if (g_recargaEm.ds == this) {
+        // SetIndexNameEm: the reload is the search's own page, and it moves
+        // as the search after a reload would (the scroll events and the
+        // details follow the reload's notice).
+        const QVariantList valores = *g_recargaEm.valores;
+        g_recargaEm = {};
+        bool pousou = false;
+        rola([&] {
+            pousou = carregaProximas(valores);
+            if (!pousou)
+                carregaInicio();
+            avisa(AvisoDataSet::Recarregou);
+        });
+        g_recargaEm.pousou = pousou;
+        if (pousou)
+            return;
+        guardaEscritasNoInicio(this, banco());
+        inicioRecemLido_ = true;
+        return;
     } else {
         carregaInicio();
     }
@@ -1600,6 +1656,30 @@ void SetIndexNameNoFim(Table& t, const QString& indice)
         throw;
     }
     g_recargaNoFim = nullptr;
+}
+
+} // namespace krav
+
+namespace krav {
+
+bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores)
+{
+    // Only an open cursor browsing reloads in place; the same index does
+    // not reload at all: both are left to the caller's own search.
+    if (!t.Active() || t.State() != dsBrowse || indice.compare(t.IndexName(), Qt::CaseInsensitive) == 0) {
+        t.SetIndexName(indice);
+        return false;
+    }
+    g_recargaEm = {&t, &valores};
+    try {
+        t.SetIndexName(indice);
+    } catch (...) {
+        g_recargaEm = {};
+        throw;
+    }
+    const bool pousou = g_recargaEm.pousou;
+    g_recargaEm = {};
+    return pousou;
 }
 
 } // namespace krav

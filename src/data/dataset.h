@@ -266,8 +266,10 @@ public:
     /// The current row followed by the rows after it, `n` in all, as
     /// leLinhas hands them: the rows the cursor holds are handed on, and
     /// only what it lacks is read (a grid that starts again at a row a
-    /// search found).
-    std::vector<Registro> leLinhasDesdeAtual(int n);
+    /// search found). With `bastam` (at most n), nothing is read when the
+    /// cursor holds at least that many rows from the current one: the rows
+    /// held, up to n, are what a search's own page gives.
+    std::vector<Registro> leLinhasDesdeAtual(int n, int bastam = -1);
     /// Whether `r` (read by leLinhas) is the current row, by its key, without
     /// decoding the rest of the current row.
     bool eLinhaAtual(const Registro& r);
@@ -349,6 +351,10 @@ protected:
     virtual Registro registroVazio() const;
     /// The shape of the statements changed (filter, master link).
     virtual void formaMudou() {}
+    /// The rows of a reload that lands at the nearest row to `valores`
+    /// (SetIndexNameEm); false when the cursor cannot, and the reload reads
+    /// its first page instead.
+    virtual bool carregaProximas(const QVariantList& valores) { (void)valores; return false; }
 
     /// Called by subclasses while declaring the data fields, before Open.
     Field& adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho);
@@ -379,7 +385,8 @@ protected:
     /// A move of the cursor wrapped in the scroll events and notices.
     template <class Mover>
     void rola(Mover&& move);
-    void rolaPara(Linhas linhas);
+    /// `noFim`: the rows reach the end of the set.
+    void rolaPara(Linhas linhas, bool noFim = false);
     void verificaAberto() const;
     std::optional<std::pair<Linhas, size_t>> varre(const QString& campos, const QVariantList& valores, LocateOptions op);
     void reindexaNomes();
@@ -565,6 +572,7 @@ private:
     void anteveDepois(const Linha& ref, int n);
     /// The rows from the nearest one at or after the values, a page's worth.
     Linhas linhasProximas(const QVariantList& valores);
+    bool carregaProximas(const QVariantList& valores) override;
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { forma_.reset(); }
     std::vector<char> slotsImediatos() const override;

@@ -32,6 +32,21 @@ constexpr size_t kMaxLinhas = 8192;
 bool leNumeroDoMotor(const QString& texto, double& r);
 /// A date as the engine gave it back (ISO text on SQLite), else typed text.
 QDate leData(const QVariant& v);
+/// Whether a value holds an integer of any width (not a boolean).
+inline bool valorInteiro(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
 /// "A;B;C" as a list of field names.
 QStringList listaCampos(const QString& s);
 /// listaCampos kept per text, for lists read on every row (look-up keys).

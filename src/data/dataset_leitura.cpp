@@ -95,20 +95,7 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return false;
-    auto inteiro = [](const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-        }
-    };
+    auto inteiro = [](const QVariant& v) { return valorInteiro(v) || v.typeId() == QMetaType::Bool; };
     if (inteiro(a) && inteiro(b))
         return a.toLongLong() == b.toLongLong();
     if (a.typeId() == b.typeId())
@@ -1175,7 +1162,20 @@ void Table::FindNearest(const QVariantList& valores)
         vaiAUltimaLinha();
         return;
     }
-    rolaPara(std::move(rows));
+    const bool fim = int(rows.size()) < PaginaInicial();
+    rolaPara(std::move(rows), fim);
+}
+
+bool Table::carregaProximas(const QVariantList& valores)
+{
+    Linhas rows = linhasProximas(valores);
+    if (rows.empty())
+        carregaFim(); // as FindNearest past the last row
+    else {
+        const bool fim = int(rows.size()) < PaginaInicial();
+        posicionaEm(std::move(rows), false, fim);
+    }
+    return true;
 }
 
 bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(const Registro&)>& aceita)
@@ -1185,10 +1185,13 @@ bool Table::FindNearestSe(const QVariantList& valores, const std::function<bool(
     Linhas rows = linhasProximas(valores);
     if (rows.empty() || !aceita(registroDe(rows.front())))
         return false;
-    rolaPara(std::move(rows));
+    const bool fim = int(rows.size()) < PaginaInicial();
+    rolaPara(std::move(rows), fim);
     return true;
 }
 
+// Fewer rows than the search page asked for: the last step reached the
+// end of the set, so the cursor knows it stands on the set's last rows.
 DataSet::Linhas Table::linhasProximas(const QVariantList& valores)
 {
     const int m = std::min<int>(valores.size(), int(ordem_.size()));

@@ -125,10 +125,12 @@ int ModeloDataSet::ancoraNaAtual()
     if (!ds || !ds->Active() || ds->State() != dsBrowse || ds->IsEmpty() || colunas_.empty())
         return -1;
     // The cursor holds the rows from it on (the search read them): they
-    // are handed on, and only what it lacks is read.
-    auto novas = lidas(ds->leLinhasDesdeAtual(pagina_ + 1));
+    // are handed on, and only what it lacks is read. A search's page of the
+    // grid's height is enough; whether more follow is left to fetchMore, so
+    // a keystroke costs the seek's statement alone.
+    auto novas = lidas(ds->leLinhasDesdeAtual(pagina_ + 1, pagina_));
     beginResetModel();
-    fim_ = int(novas.size()) < pagina_ + 1;
+    fim_ = int(novas.size()) < pagina_;
     linhas_ = std::move(novas);
     atual_ = -1;
     endResetModel();

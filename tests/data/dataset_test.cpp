@@ -8,6 +8,7 @@
 #include "support/estacao_auxiliar.h"
 #include "support/leituras_sqlite.h"
 #include "data/indice_no_fim.h"
+#include "data/indice_na_busca.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -806,6 +807,99 @@ TEST_P(Dataset, BuscaAlemDoFimParaNaUltimaLinha)
         std::reverse(tras.begin(), tras.end());
         EXPECT_EQ(tras, porNome) << nome;
     }
+}
+
+TEST_P(Dataset, TrocaDeIndiceQuePousaNumaBuscaLeUmaPagina)
+{
+    // A change of order straight onto a searched row: the rows, the scroll
+    // event and the walk on either side are those of SetIndexName followed
+    // by FindNearest, in one statement, read after a write in between.
+    clientes(500);
+    const auto statements = [&](const std::function<void()>& f) {
+        teste::LeiturasSqlite leituras(banco());
+        const quint64 antes = direto(banco()).idas;
+        f();
+        return banco().sqlite() ? quint64(leituras.total()) : direto(banco()).idas - antes;
+    };
+    const auto janela = [](Table& t) {
+        QList<qint64> r;
+        for (int i = 0; i < 25 && !t.Eof(); ++i, t.Next())
+            r << t["Codigo"].AsInteger();
+        return r;
+    };
+    struct Caso {
+        const char* indice;
+        QVariantList valores;
+        const char* como;
+    };
+    const Caso casos[] = {
+        {"Nome", {"NOME 1250"}, "a name in the middle"},
+        {"Nome", {"ZZZ"}, "past the last name: the last row"},
+        {"Cidade", {"Cidade 2", "NOME 1100"}, "two values"},
+        {"Cidade", {"Cidade 1", "ZZZ"}, "past a city's last name: the next city"},
+    };
+    for (const Caso& c : casos) {
+        for (const bool comFiltro : {false, true}) {
+            const auto abre = [&](Table& t) {
+                t.SetPaginaInicial(20);
+                if (comFiltro)
+                    t.SetFiltroIgual({"Filial"}, {1});
+                t.Open();
+            };
+            Table esperada("Cliente");
+            abre(esperada);
+            esperada.SetIndexName(c.indice);
+            // what the search alone costs, in an order already set (its
+            // statements already prepared, as the landing finds them)
+            esperada.FindNearest(c.valores);
+            const quint64 daBusca = statements([&] { esperada.FindNearest(c.valores); });
+            const qint64 achado = esperada["Codigo"].AsInteger();
+            const QList<qint64> adiante = janela(esperada);
+            Table t("Cliente");
+            abre(t);
+            int rolou = 0;
+            t.AfterScroll = [&](DataSet&) { ++rolou; };
+            bool pousou = false;
+            const quint64 idas = statements([&] { pousou = SetIndexNameEm(t, c.indice, c.valores); });
+            EXPECT_EQ(idas, daBusca) << c.como << comFiltro;
+            if (c.valores.size() == 1 && c.valores[0] != "ZZZ")
+                EXPECT_EQ(idas, 1u) << c.como << comFiltro;
+            EXPECT_TRUE(pousou) << c.como;
+            EXPECT_EQ(rolou, 1) << c.como;
+            EXPECT_EQ(t.IndexName(), QString(c.indice));
+            EXPECT_EQ(t["Codigo"].AsInteger(), achado) << c.como << comFiltro;
+            EXPECT_EQ(janela(t), adiante) << c.como << comFiltro;
+            // and back from the row found
+            esperada.FindNearest(c.valores);
+            t.FindNearest(c.valores);
+            for (int i = 0; i < 25 && !esperada.Bof(); ++i, esperada.Prior(), t.Prior())
+                ASSERT_EQ(t["Codigo"].AsInteger(), esperada["Codigo"].AsInteger()) << c.como << i;
+            EXPECT_TRUE(t.Bof() == esperada.Bof()) << c.como;
+        }
+    }
+    // Another cursor writes a row where the search lands while the list
+    // stands in another order: the landing shows it.
+    Table t("Cliente");
+    t.SetPaginaInicial(20);
+    t.Open();
+    Table outro("Cliente");
+    outro.Open();
+    outro.Append();
+    outro["Filial"].SetAsInteger(1);
+    outro["Codigo"].SetAsInteger(9000);
+    outro["Nome"].SetAsString("NOME 1250");
+    outro.Post();
+    ASSERT_TRUE(SetIndexNameEm(t, "Nome", {"NOME 1250"}));
+    QList<qint64> mesmoNome;
+    for (; !t.Eof() && t["Nome"].AsString().toUpper() == "NOME 1250"; t.Next())
+        mesmoNome << t["Codigo"].AsInteger();
+    EXPECT_TRUE(mesmoNome.contains(9000));
+    // Already in that order, or closed: only the order is set, no landing.
+    EXPECT_FALSE(SetIndexNameEm(t, "Nome", {"NOME 1100"}));
+    t.Close();
+    EXPECT_FALSE(SetIndexNameEm(t, "Cidade", {"Cidade 1"}));
+    EXPECT_EQ(t.IndexName(), "Cidade");
+    EXPECT_FALSE(t.Active());
 }
 
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)

@@ -2,9 +2,11 @@
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
+#include "support/leituras_sqlite.h"
 #include "support/qt_gtest.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/modelo_dataset.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -336,6 +338,47 @@ TEST_F(ControlesDados, BuscaAlemDaPrimeiraPaginaMostraALinhaNaGrade)
     QApplication::processEvents();
     EXPECT_EQ(t["Codigo"].AsString(), "208");
     EXPECT_EQ(m.texto(grade.currentIndex().row(), 0), "208");
+}
+
+TEST_F(ControlesDados, GradeDeBuscaTomaAsLinhasQueABuscaLeu)
+{
+    // A search grid a page high over a cursor whose search page is as high:
+    // each seek's statement is the only one, and the rows shown are the
+    // ones it read, so a row changed since an earlier seek shows as it is.
+    clientes(3000);
+    Table t("Cliente");
+    t.SetFiltroIgual({"Filial"}, {1});
+    t.SetPaginaInicial(9);
+    ModeloDataSet m;
+    m.setCampos({"Codigo", "Nome"});
+    m.setRecomecaNoAtual(true);
+    m.setTamanhoPagina(9);
+    m.setDataSet(&t);
+    t.Open();
+    t.FindNearest({1, 40});
+    bancoEmpresa().executa("UPDATE Cliente SET Nome = 'MUDOU' WHERE Filial = 1 AND Codigo = 2503");
+    struct Caso {
+        int codigo;
+        int linhas;      // rows the grid holds
+        bool maisAdiante; // whether it may fetch more
+    };
+    for (const Caso c : {Caso{2500, 9, true}, Caso{2995, 6, false}, Caso{10, 9, true}}) {
+        teste::LeiturasSqlite leituras(bancoEmpresa());
+        t.FindNearest({1, c.codigo});
+        EXPECT_EQ(leituras.total(), 1) << c.codigo;
+        ASSERT_EQ(m.rowCount(), c.linhas) << c.codigo;
+        EXPECT_EQ(m.linhaAtual(), 0) << c.codigo;
+        EXPECT_EQ(m.canFetchMore({}), c.maisAdiante) << c.codigo;
+        for (int l = 0; l < c.linhas; ++l) {
+            const int codigo = c.codigo + l;
+            EXPECT_EQ(m.texto(l, 0), QString::number(codigo)) << c.codigo;
+            EXPECT_EQ(m.texto(l, 1), codigo == 2503 ? QString("MUDOU") : QString("Cliente %1").arg(codigo)) << c.codigo;
+        }
+    }
+    // Scrolling on reads the rows after the page.
+    m.fetchMore({});
+    EXPECT_EQ(m.rowCount(), 18);
+    EXPECT_EQ(m.texto(17, 0), "27");
 }
 
 TEST_F(ControlesDados, GradeDeBuscaRecomecaNaLinhaAchadaEVoltaComSetaAcima)

@@ -1,6 +1,7 @@
 #include "invoicing/tela/lista_notas.h"
 
 #include "data/dataset.h"
+#include "data/indice_na_busca.h"
 #include "data/indice_no_fim.h"
 #include "services/registro.h"
 
@@ -67,18 +68,30 @@ bool ListaNotasLogica::mudaOrdem(const QString& ordem, const std::function<int()
         return false;
     const bool porNome = ordem == QLatin1String("Nome Cliente");
     const QString efetiva = porNome ? QStringLiteral("Cod.Cliente") : ordem;
-    if (!trocaIndice(QString::fromLatin1(o->indice)))
+    // The client is chosen first, so the list reloads once, straight at
+    // the client's first document.
+    const int codigo = porNome && pesquisaNome ? pesquisaNome() : 0;
+    bool pousou = false;
+    if (codigo > 0 && notas_.Active() && notas_.State() == dsBrowse) {
+        try {
+            pousou = SetIndexNameEm(notas_, QString::fromLatin1(o->indice), {filial_, qlonglong(codigo)});
+        } catch (const std::exception&) {
+            try {
+                notas_.Close();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (!pousou && !trocaIndice(QString::fromLatin1(o->indice)))
         return false;
     ordem_ = efetiva;
     m = Mudanca{efetiva, efetiva, QString(), !porNome};
     if (ordem == QLatin1String("Data Entrada"))
         notas_.Last();
-    if (porNome) {
-        const int codigo = pesquisaNome ? pesquisaNome() : 0;
-        if (codigo > 0) {
-            m.pesquisa = QString::number(codigo);
+    if (codigo > 0) {
+        m.pesquisa = QString::number(codigo);
+        if (!pousou)
             pesquisa(m.pesquisa);
-        }
     }
     return true;
 }

@@ -1,0 +1,19 @@
+#pragma once
+// A change of order that lands on a searched row.
+
+#include <QString>
+#include <QVariantList>
+
+namespace krav {
+
+class Table;
+
+/// SetIndexName followed by FindNearest(valores) in one read: an open,
+/// browsing cursor reloads straight at the nearest row at or after the
+/// values in the new order (the last row when none is), the search's page
+/// being the reload's. True when it landed so; false when the cursor was
+/// closed, editing or already in that order, which is then only set (the
+/// caller searches on its own).
+bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores);
+
+} // namespace krav
