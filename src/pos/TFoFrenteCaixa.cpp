@@ -183,6 +183,24 @@ void TFoFrenteCaixa::btnFaturaOSClick()
 
 TFoFrenteCaixa::~TFoFrenteCaixa() { DBGrid1->setDataSource(nullptr); }
 
+void TFoFrenteCaixa::reject()
+{
+    int itens = 0;
+    executaComAviso([&] {
+        itens = bancoEmpresa()
+                    .escalar(QStringLiteral("SELECT COUNT(*) FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Cod_Clifor = ? AND "
+                                            "Tipo_Nota = ?"),
+                             {contexto().FilialAtual, numero_, cliente_, logica_->venda().tipoNota})
+                    .toInt();
+    });
+    if (itens > 0) {
+        dialogos().mostra(QStringLiteral("A venda tem itens: finalize com F9 ou cancele os itens com F8 antes de voltar."));
+        edReferencia->setFocus();
+        return;
+    }
+    QDialog::reject();
+}
+
 void TFoFrenteCaixa::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -257,7 +275,7 @@ void TFoFrenteCaixa::finaliza()
         const QString m = contexto().ModeloEcf.trimmed().toUpper();
         if ((m == QLatin1String("EPSON") || m == QLatin1String("SWEDA")) &&
             dialogos().confirma(QStringLiteral("Deseja confirmar ?")) == Botao::Sim) {
-            reject();
+            QDialog::reject();
             return;
         }
     }

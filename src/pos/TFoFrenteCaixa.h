@@ -46,6 +46,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    /// Esc / "Voltar": only while the sale has no item (the client screen
+    /// then removes it); a sale with items is finished (F9) or its items
+    /// cancelled (F8) first, so none is left half done.
+    void reject() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:

@@ -168,7 +168,29 @@ std::optional<int> MostraCompraChequePresente(Banco& b, Moeda valor, const QDate
     dlg.define(QStringLiteral("edValor"), Format(QStringLiteral("%0.2n"), {valor}));
     dlg.focoInicial = QStringLiteral("edCodigo");
     std::optional<int> codigo;
+    // The cheque's printed number: digits only, refused with its message at
+    // once (leaving the box) and again at "Incluir".
+    auto naoNumero = [](const DialogoValores& x) -> std::optional<QString> {
+        const QString t = x.valor(QStringLiteral("edCodigo")).trimmed();
+        bool ok = false;
+        if (t.isEmpty() || (t.toInt(&ok), ok && t.toInt() > 0))
+            return std::nullopt;
+        return QStringLiteral("Nº do cheque inválido: \"%1\" não é um número.").arg(t);
+    };
+    dlg.aoSair = [&](DialogoValores& x, const QString& nome) {
+        if (nome != QLatin1String("edCodigo"))
+            return true;
+        if (const auto m = naoNumero(x)) {
+            dialogos().mostra(*m);
+            return false;
+        }
+        return true;
+    };
     dlg.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
+        if (const auto m = naoNumero(x)) {
+            dialogos().mostra(*m);
+            return QStringLiteral("edCodigo");
+        }
         bool ok = false;
         const int c = x.valor(QStringLiteral("edCodigo")).trimmed().toInt(&ok);
         if (const auto m = ConfereChequePresenteVendido(b, ok ? c : 0, valor, nota)) {

@@ -9,6 +9,7 @@
 #include "invoicing/inclusao/dias_atraso.h"
 #include "invoicing/inclusao/numeracao_nota.h"
 #include "pos/impressora_fiscal.h"
+#include "pos/itens_caixa.h"
 #include "pos/tef_configuracao.h"
 #include "registries/cadastros_codigos.h"
 #include "services/parametros.h"
@@ -236,12 +237,40 @@ void FrenteCaixa::devolveNumero(const QString& campo)
     }
 }
 
+void FrenteCaixa::descartaCabecalhoAbandonado()
+{
+    // The program ended with the item screen open and nothing entered: the
+    // header it wrote holds the number the printer gives again. Only this
+    // till's own (its number on the companion) and only without items.
+    Banco& b = bancoEmpresa();
+    b.garanteTabela(QStringLiteral("Notai"));
+    const QVariantList chave{cabecalho_.value(QStringLiteral("Filial")), cabecalho_.value(QStringLiteral("Num_Nota")),
+                             cabecalho_.value(QStringLiteral("Tipo_Nota")), cabecalho_.value(QStringLiteral("Dt_Entrada")),
+                             numeroCaixa};
+    auto mesmaNota = [](const char* de, const char* em) {
+        return QStringLiteral("%1.Filial = %2.Filial AND %1.Num_Nota = %2.Num_Nota AND %1.Tipo_Nota = %2.Tipo_Nota AND "
+                              "%1.Cod_Clifor = %2.Cod_Clifor AND %1.DT_ENTRADA = %2.DT_ENTRADA")
+            .arg(QLatin1String(de), QLatin1String(em));
+    };
+    const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND DT_ENTRADA = ?");
+    b.executa(QStringLiteral("DELETE FROM Notas") + onde +
+                  QStringLiteral(" AND EXISTS (SELECT 1 FROM NOTAS3 c WHERE ") + mesmaNota("c", "Notas") +
+                  QStringLiteral(" AND c.Cod_Ecf = ?) AND NOT EXISTS (SELECT 1 FROM Notai i WHERE ") +
+                  mesmaNota("i", "Notas") + QStringLiteral(")"),
+              chave);
+    b.executa(QStringLiteral("DELETE FROM NOTAS3") + onde +
+                  QStringLiteral(" AND Cod_Ecf = ? AND NOT EXISTS (SELECT 1 FROM Notas n WHERE ") +
+                  mesmaNota("n", "NOTAS3") + QStringLiteral(")"),
+              chave);
+}
+
 bool FrenteCaixa::gravaCabecalho()
 {
     Banco& b = bancoEmpresa();
     Table& fil = DMFilial().TFilial;
     try {
         Transacao tr(b);
+        descartaCabecalhoAbandonado();
         Table notas(QStringLiteral("Notas"), &b);
         notas.Open();
         notas.Append();
@@ -276,6 +305,27 @@ bool FrenteCaixa::gravaCabecalho()
         dialogos().erro(QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+void FrenteCaixa::descartaVendaSemItens()
+{
+    Banco& b = bancoEmpresa();
+    const VendaCaixa v{contexto().FilialAtual, numero_, cabecalho_.value(QStringLiteral("Tipo_Nota")).toInt(),
+                       cabecalho_.value(QStringLiteral("Cod_Clifor")).toInt(),
+                       cabecalho_.value(QStringLiteral("Dt_Entrada")).toDate()};
+    const QVariantList chave{v.filial, v.numNota, v.tipoNota, v.codClifor};
+    const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+    try {
+        // A finished sale has items; a finish that found it empty, or a
+        // cancel, has already removed the header (and given its number).
+        if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notas") + onde, chave).toInt() == 0 ||
+            b.escalar(QStringLiteral("SELECT COUNT(*) FROM Notai") + onde, chave).toInt() > 0)
+            return;
+    } catch (const std::exception& e) {
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return;
+    }
+    RemoveVendaVazia(v, contexto().ModoFaturamento == QLatin1String("FAT"));
 }
 
 bool FrenteCaixa::confereNumeroReusado()
@@ -542,6 +592,7 @@ void FrenteCaixa::BtnProdutosClick()
     // 15.
     if (liberada) {
         tela_.mostraItens();
+        descartaVendaSemItens();
         estado_.TotalVendaItens = Moeda();
         tela_.habilitaBotoes(false, false);
         if (impressoraAtual().modelo() == QLatin1String("SWEDA") && ctx.ModoFaturamento == kCup) {

@@ -204,6 +204,12 @@ private:
     /// Writes header, companion and the branch row; false when it failed
     /// (shown).
     bool gravaCabecalho();
+    /// Inside the header's transaction: a header this till left without
+    /// items on the same key (the program ended in the item screen) goes.
+    void descartaCabecalhoAbandonado();
+    /// After the item screen: a sale it left without items (Esc, a forced
+    /// exit) is removed and its number given back, so the next one is free.
+    void descartaVendaSemItens();
     /// Lowers the counter the number came from while it still holds it.
     void devolveNumero(const QString& campo);
     QString campoContador() const;

@@ -694,6 +694,38 @@ Moeda m(const LinhaConsulta& l, int i) { return Moeda::deDouble(l.real(i)); }
 
 } // namespace
 
+bool RemoveVendaVazia(const VendaCaixa& v, bool devolveNumero)
+{
+    Banco& b = bancoEmpresa();
+    Table& fil = DMFilial().TFilial;
+    const QVariantList chave{v.filial, v.numNota, v.tipoNota, v.codClifor};
+    const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ?");
+    const bool devolve = devolveNumero && fil.Active();
+    if (devolve) {
+        fil.Refresh();
+        if (!TravaRegistro(fil, EsperaNumeracaoMs))
+            return false;
+    }
+    try {
+        Transacao tr(b);
+        for (const char* t : {"Notai", "NOTAS3", "Notas"})
+            b.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)) + onde, chave);
+        if (devolve) {
+            DevolveNumeroNota(fil, numeracaoNota().TipoNumeracaoNota != 0 ? QStringLiteral("UltimCupom")
+                                                                           : QStringLiteral("UltimaNota"),
+                              v.numNota);
+            fil.Post();
+        }
+        tr.confirma();
+    } catch (const std::exception& e) {
+        if (fil.State() == dsEdit)
+            fil.Cancel();
+        dialogos().erro(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
 FimVenda ItensFrenteCaixa::btnFinalizarClick()
 {
     Contexto& ctx = contexto();
@@ -800,29 +832,8 @@ FimVenda ItensFrenteCaixa::btnFinalizarClick()
                                              "contatar a Tirvel Informática."));
             return FimVenda::Parada;
         }
-        const bool devolve = fat && fil.Active();
-        if (devolve) {
-            fil.Refresh();
-            if (!TravaRegistro(fil, EsperaNumeracaoMs))
-                return FimVenda::Parada;
-        }
-        try {
-            Transacao tr(b);
-            for (const char* t : {"Notai", "NOTAS3", "Notas"})
-                b.executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)) + onde, chave);
-            if (devolve) {
-                DevolveNumeroNota(fil, numeracaoNota().TipoNumeracaoNota != 0 ? QStringLiteral("UltimCupom")
-                                                                               : QStringLiteral("UltimaNota"),
-                                  numero_);
-                fil.Post();
-            }
-            tr.confirma();
-        } catch (const std::exception& e) {
-            if (fil.State() == dsEdit)
-                fil.Cancel();
-            dialogos().erro(QString::fromUtf8(e.what()));
+        if (!RemoveVendaVazia(venda(), fat))
             return FimVenda::Parada;
-        }
         return FimVenda::Cancelada;
     }
 

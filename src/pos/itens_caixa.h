@@ -119,6 +119,12 @@ enum class FimVenda {
     Desistida,  ///< the closing screen was left; the sale was handed to its cancel
 };
 
+/// A sale left without items leaves nothing behind: its items' remains,
+/// companion and header go and, when `devolveNumero`, the number is given
+/// back while the counter still holds it, all in one transaction. False
+/// when it stopped (the branch row's lock given up, an engine error shown).
+bool RemoveVendaVazia(const VendaCaixa& venda, bool devolveNumero);
+
 /// The due-date line of the coupon message: each receivable of the sale,
 /// "dd/MM/yyyy", two blanks, its value in seven places, three blanks.
 QString MontaLinhaVencto(Banco& b, int numero, int cliente, const QDate& entrada);

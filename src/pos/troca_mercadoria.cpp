@@ -150,18 +150,36 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
     using campos::lista;
     using campos::somenteLeitura;
     constexpr int kLinhasProdutos = 30;
+    // Two panels in one window: the list (items, total, "Incluir",
+    // "Excluir", the closing button) and the item being added (search,
+    // products, its boxes, "Gravar", "Cancelar"); one shows at a time.
+    static const char* const painelLista[] = {"Itens", "edTotal", "btIncluirItem", "btExcluir"};
+    static const char* const painelItem[] = {"cbOrdem", "edPesquisar", "Produtos", "edProduto", "edQuantidade", "edPreco",
+                                             "edDesconto", "edTotalItem", "edTamanho", "edCor", "btIncluir", "btCancelarItem"};
     DialogoValores d(QStringLiteral("TfoTrocaMercadoria"), QStringLiteral("Troca de Mercadorias"),
                      {grade("Itens", "Itens", {"Item", "Descrição", "Qtde.", "Preço", "Desc.", "Total"}),
-                      somenteLeitura(campo("edTotal", "Total da Troca")), botao("btExcluir", "Excluir"),
+                      somenteLeitura(campo("edTotal", "Total da Troca")), botao("btIncluirItem", "Incluir"),
+                      botao("btExcluir", "Excluir"),
                       lista("cbOrdem", "Ordem", {"Código", "Referência", "Descrição"}), campo("edPesquisar", "Pesquisar"),
                       grade("Produtos", "Produtos", {"Código", "Referência", "Descrição", "Marca", "Preço"}),
                       campo("edProduto", "Produto"), campo("edQuantidade", "Quantidade"), campo("edPreco", "Preço Unitário"),
-                      campo("edDesconto", "Desconto"), campo("edTamanho", "Tamanho"), campo("edCor", "Cor"),
-                      botao("btIncluir", "Gravar")},
-                     QStringLiteral("Encerrar"));
+                      campo("edDesconto", "Desconto"), somenteLeitura(campo("edTotalItem", "Total do Item")),
+                      campo("edTamanho", "Tamanho"), campo("edCor", "Cor"), botao("btIncluir", "Gravar"),
+                      botao("btCancelarItem", "Cancelar")},
+                     QStringLiteral("Fechar"));
     const int fat = contexto().FatModNf;
     std::vector<ProdutoTroca> vistos;
+    bool noItem = false;
     auto texto2 = [](Moeda v) { return Format(QStringLiteral("%0.2n"), {v}); };
+    auto painel = [&](DialogoValores& x, bool item) {
+        noItem = item;
+        for (const char* c : painelLista)
+            x.mostraCampo(QString::fromLatin1(c), !item);
+        for (const char* c : painelItem)
+            x.mostraCampo(QString::fromLatin1(c), item);
+        x.focoInicial = item ? QStringLiteral("edPesquisar") : QStringLiteral("btIncluirItem");
+    };
+    d.okHabilitado = [&](const DialogoValores&) { return !noItem; };
     auto pesquisa = [&](DialogoValores& x) {
         vistos = t.produtos(x.escolha(QStringLiteral("cbOrdem")), x.valor(QStringLiteral("edPesquisar")), kLinhasProdutos);
         std::vector<QStringList> l;
@@ -178,20 +196,45 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
                          texto2(i.total)});
         x.defineLinhas(QStringLiteral("Itens"), l);
         x.define(QStringLiteral("edTotal"), texto2(t.TotalTroca));
-        for (const char* c : {"edProduto", "edQuantidade", "edPreco", "edDesconto", "edTamanho", "edCor"})
+        for (const char* c : {"edProduto", "edQuantidade", "edPreco", "edDesconto", "edTotalItem", "edTamanho", "edCor"})
             x.define(QString::fromLatin1(c), QString());
         x.define(QStringLiteral("edQuantidade"), QStringLiteral("1"));
-        x.focoInicial = QStringLiteral("edPesquisar");
+    };
+    // A box that must hold a number: its value, or the message that
+    // refuses it (the focus goes back to it).
+    struct Numero {
+        Moeda valor;
+        const char* campo = nullptr;
+        QString mensagem;
+    };
+    auto leNumero = [](DialogoValores& x, const char* nome, const char* rotulo) {
+        Numero n;
+        if (const auto v = ValorDigitadoCaixa(x.valor(QString::fromLatin1(nome))))
+            n.valor = *v;
+        else
+            n.campo = nome, n.mensagem = QStringLiteral("%1: \"%2\" não é um número.")
+                                             .arg(QString::fromUtf8(rotulo), x.valor(QString::fromLatin1(nome)).trimmed());
+        return n;
+    };
+    auto totalItem = [&](DialogoValores& x) {
+        const Numero q = leNumero(x, "edQuantidade", "Quantidade inválida"), p = leNumero(x, "edPreco", "Preço inválido"),
+                     dc = leNumero(x, "edDesconto", "Desconto inválido");
+        const bool ok = !q.campo && !p.campo && !dc.campo;
+        x.define(QStringLiteral("edTotalItem"),
+                 ok ? texto2(ArredondaAbnt(2, p.valor * q.valor * ((Moeda::deInteiro(100) - dc.valor) / 100))) : QString());
     };
     d.aoMostrar = [&](DialogoValores& x) {
         x.defineEscolha(QStringLiteral("cbOrdem"), 0);
         x.define(QStringLiteral("edPesquisar"), QString());
+        x.defineTextoOk(QStringLiteral("Fechar"));
         pesquisa(x);
         mostra(x);
+        painel(x, false);
     };
     auto escolhe = [&](DialogoValores& x, const ProdutoTroca& p) {
         x.define(QStringLiteral("edProduto"), QString::number(p.codReduz));
         x.define(QStringLiteral("edPreco"), texto2(p.preco));
+        totalItem(x);
         x.focoInicial = QStringLiteral("edQuantidade");
     };
     d.aoSair = [&](DialogoValores& x, const QString& nome) {
@@ -200,6 +243,9 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
             if (t.escolheProduto(x.valor(nome).trimmed().toInt(), i))
                 x.define(QStringLiteral("edPreco"), texto2(i.preco));
         }
+        if (nome == QLatin1String("edProduto") || nome == QLatin1String("edQuantidade") || nome == QLatin1String("edPreco") ||
+            nome == QLatin1String("edDesconto"))
+            totalItem(x);
         return true;
     };
     d.aoMudar = [&](DialogoValores& x, const QString& nome) {
@@ -211,23 +257,44 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
         }
         if (nome == QLatin1String("Produtos")) {
             const int k = x.escolha(nome);
-            if (k >= 0 && k < int(vistos.size()))
+            if (noItem && k >= 0 && k < int(vistos.size()))
                 escolhe(x, vistos[size_t(k)]);
+            return;
+        }
+        if (nome == QLatin1String("btIncluirItem")) {
+            mostra(x);
+            x.defineTextoOk(QStringLiteral("Encerrar"));
+            painel(x, true);
+            return;
+        }
+        if (nome == QLatin1String("btCancelarItem")) {
+            mostra(x);
+            painel(x, false);
             return;
         }
         if (nome == QLatin1String("btIncluir")) {
             ItemTroca i;
             t.escolheProduto(x.valor(QStringLiteral("edProduto")).trimmed().toInt(), i);
-            i.quantidade = ValorDigitadoCaixa(x.valor(QStringLiteral("edQuantidade"))).value_or(Moeda()).paraDouble();
-            if (const auto p = ValorDigitadoCaixa(x.valor(QStringLiteral("edPreco"))); p && *p != Moeda())
-                i.preco = *p;
-            i.desconto = ValorDigitadoCaixa(x.valor(QStringLiteral("edDesconto"))).value_or(Moeda());
+            for (const Numero& n : {leNumero(x, "edQuantidade", "Quantidade inválida"), leNumero(x, "edPreco", "Preço inválido"),
+                                    leNumero(x, "edDesconto", "Desconto inválido")})
+                if (n.campo) {
+                    dialogos().mostra(n.mensagem);
+                    x.focoInicial = QString::fromLatin1(n.campo);
+                    return;
+                }
+            i.quantidade = leNumero(x, "edQuantidade", "Quantidade inválida").valor.paraDouble();
+            if (const Moeda p = leNumero(x, "edPreco", "Preço inválido").valor; p != Moeda())
+                i.preco = p;
+            i.desconto = leNumero(x, "edDesconto", "Desconto inválido").valor;
             i.tamanho = x.valor(QStringLiteral("edTamanho")).trimmed();
             i.cor = x.valor(QStringLiteral("edCor")).trimmed().toInt();
             if (const auto m = t.inclui(i, fat)) {
                 dialogos().mostra(*m);
+                x.focoInicial = i.codReduz == 0 ? QStringLiteral("edPesquisar") : QStringLiteral("edQuantidade");
                 return;
             }
+            mostra(x);
+            painel(x, false);
         } else if (nome == QLatin1String("btExcluir") || nome == QLatin1String("Itens")) {
             const int k = x.escolha(QStringLiteral("Itens"));
             const size_t alvo = k >= 0 && k < int(t.itens.size()) ? size_t(k) : t.itens.size() - 1;
@@ -235,10 +302,8 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
                 return;
             t.exclui(alvo);
             x.defineEscolha(QStringLiteral("Itens"), -1);
-        } else {
-            return;
+            mostra(x);
         }
-        mostra(x);
     };
     std::optional<Moeda> credito;
     d.aoConfirmar = [&](DialogoValores&) -> std::optional<QString> {
@@ -247,10 +312,10 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
             r = t.encerra(totalNota);
         } catch (const std::exception& e) {
             dialogos().erro(QString::fromUtf8(e.what()));
-            return QStringLiteral("edPesquisar");
+            return QStringLiteral("btIncluirItem");
         }
         if (!r)
-            return QStringLiteral("edPesquisar");
+            return QStringLiteral("btIncluirItem");
         credito = *r;
         return std::nullopt;
     };

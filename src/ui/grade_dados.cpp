@@ -49,16 +49,14 @@ static int larguraDoCampo(const Field& f, const QFontMetrics& fm)
     case TipoCampo::Smallint:
         caracteres = 6;
         break;
+    // Dates and times by their widest text: digits are wider than the
+    // font's average character, which would cut them.
     case TipoCampo::Date:
-        // Digits are wider than the font's average character: a date is
-        // measured as it shows, or its year is cut.
-        return std::max(fm.averageCharWidth() * 10, fm.horizontalAdvance(QStringLiteral("00/00/0000"))) + 12;
+        return fm.horizontalAdvance(QStringLiteral("00/00/0000")) + 16;
     case TipoCampo::Time:
-        caracteres = 10;
-        break;
+        return fm.horizontalAdvance(QStringLiteral("00:00:00")) + 16;
     case TipoCampo::DateTime:
-        caracteres = 16;
-        break;
+        return fm.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16;
     case TipoCampo::Boolean:
         caracteres = 5;
         break;

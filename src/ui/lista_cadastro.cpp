@@ -29,12 +29,16 @@ void CadastroLogica::preparaLista()
     lista_ = std::make_unique<Query>(&Tabela.banco());
     lista_->Name = QStringLiteral("QLista");
     ordemLista_ = cfg_.ordemLista;
-    // Its columns take the field list's titles, as the table's would.
+    // Its columns take the field list's titles and display formats, as the
+    // table's would.
     lista_->AfterOpen = [this](DataSet& ds) {
         for (const auto& c : cfg_.campos)
-            if (c.posicaoGrade >= 0)
-                if (Field* f = ds.FindField(c.campo))
+            if (Field* f = c.posicaoGrade >= 0 || !c.formato.isEmpty() ? ds.FindField(c.campo) : nullptr) {
+                if (c.posicaoGrade >= 0)
                     f->DisplayLabel = tituloDaColuna(c);
+                if (!c.formato.isEmpty())
+                    f->DisplayFormat = c.formato;
+            }
     };
 }
 

@@ -506,7 +506,17 @@ static int executa(const QCoreApplication& app)
             std::printf("numero:%d\n", caixa.numero());
             std::fflush(stdout);
             tela.cliente = 5;
-            tela.aoMostrarItens = [&] { caixa.marco = nullptr; };  // the next sale's number is not watched
+            bancoEmpresa().garanteTabela(QStringLiteral("Notai"));
+            tela.aoMostrarItens = [&] {
+                caixa.marco = nullptr;  // the next sale's number is not watched
+                // One item sold, so the sale is not removed as left empty.
+                const QVariantMap& v = caixa.cabecalho();
+                bancoEmpresa().executa(QStringLiteral("INSERT INTO Notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, "
+                                                      "Num_Item) VALUES (?, ?, ?, ?, ?, 1)"),
+                                       {v.value(QStringLiteral("Filial")), v.value(QStringLiteral("Num_Nota")),
+                                        v.value(QStringLiteral("Tipo_Nota")), v.value(QStringLiteral("Cod_Clifor")),
+                                        v.value(QStringLiteral("Dt_Entrada"))});
+            };
             if (a[4] == QLatin1String("vende")) {
                 caixa.BtnProdutosClick();
                 std::puts("vendida");

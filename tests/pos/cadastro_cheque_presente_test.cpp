@@ -9,6 +9,7 @@
 #include "support/linhas_teste.h"
 
 #include <QCoreApplication>
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,22 @@ TEST_P(CadastroChequePresente, JanelaColunasEFocoNoValor)
     QCoreApplication::processEvents();
     EXPECT_LE(tela.Grade->horizontalHeader()->length(), tela.Grade->viewport()->width());
     EXPECT_LE(tela.width(), 1366);
+    // Money with its two decimals and the dates whole in their columns.
+    const QAbstractItemModel* m = tela.Grade->model();
+    int colunaValor = -1, colunaData = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+        if (titulo == "Valor")
+            colunaValor = c;
+        if (titulo == "Data Co.")
+            colunaData = c;
+    }
+    ASSERT_GE(colunaValor, 0);
+    ASSERT_GE(colunaData, 0);
+    EXPECT_EQ(m->index(0, colunaValor).data().toString(), "50,00");
+    const QString data = m->index(0, colunaData).data().toString();
+    EXPECT_EQ(data, "09/01/2026");
+    EXPECT_GT(tela.Grade->columnWidth(colunaData), tela.Grade->fontMetrics().horizontalAdvance(data));
     tela.BotaoAlterarClick();
     ASSERT_TRUE(tela.logica().editando());
     EXPECT_EQ(tela.focusWidget(), tela.controle("EdValor"));

@@ -10,6 +10,12 @@
 #include "pos/cheque_presente.h"
 #include "support/ambiente_teste.h"
 
+#include "support/dialogos_roteiro.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 
@@ -89,6 +95,31 @@ TEST_P(ChequePresenteTeste, VendaConfereONumeroEGravaALinha)
     EXPECT_EQ(q.value(1).toInt(), 3);
     EXPECT_EQ(q.value(2).toInt(), 0);
     EXPECT_FALSE(q.next());
+}
+
+// The sale's window: a cheque number that is not a number is refused with
+// its message and sells nothing; a number then sells.
+TEST_P(ChequePresenteTeste, JanelaDaVendaRecusaNumeroQueNaoENumero)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("CheqPres"));
+    teste::DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoCompraChequePresente"), [](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        auto* codigo = d.findChild<QLineEdit*>("edCodigo");
+        auto* ok = d.findChild<QPushButton*>("btOK");
+        codigo->setText("abc");
+        ok->click();
+        EXPECT_TRUE(d.isVisible());
+        codigo->setText("77");
+        ok->click();
+        return d.result();
+    });
+    r.mensagem(teste::Casa::texto(QStringLiteral("Nº do cheque inválido: \"abc\" não é um número.")), Botao::Ok);
+    r.mensagem(teste::Casa::texto(QStringLiteral("Confirma os dados do Cheque?")), Botao::Sim);
+    EXPECT_EQ(MostraCompraChequePresente(b, m(50), QDate(2026, 2, 3), 12), std::optional<int>(77));
+    EXPECT_EQ(r.pendentes(), 0);
 }
 
 TEST_P(ChequePresenteTeste, ListaConfereEMarcaNasLojas)

@@ -31,11 +31,22 @@ protected:
     {
         EmpresaFatura::SetUp();
         contexto().SubModoFaturamento = QStringLiteral("NFS");
-        for (const char* t : {"Clifor", "Natuoper", "Estado", "LIMITCOD"})
+        for (const char* t : {"Clifor", "Natuoper", "Estado", "LIMITCOD", "Notai"})
             banco().garanteTabela(QString::fromLatin1(t));
         for (int n : {6002, 6102})
             teste::gravaLinha("Natuoper", {{"Cod_NatOpe", n}, {"COMPLNATOP", ""}, {"GERA_DUPL", "S"}});
         tela.vend1 = 3;
+        tela.aoMostrarItens = [this] { vendeUmItem(); };
+    }
+    /// The item screen's work: one item on each sale that has none, so the
+    /// sale is not left empty when the screen closes.
+    void vendeUmItem()
+    {
+        banco().executa(
+            "INSERT INTO Notai (Filial, Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA, Num_Item) "
+            "SELECT n.Filial, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA, 1 FROM Notas n WHERE NOT EXISTS "
+            "(SELECT 1 FROM Notai i WHERE i.Filial = n.Filial AND i.Num_Nota = n.Num_Nota AND i.Tipo_Nota = n.Tipo_Nota "
+            "AND i.Cod_Clifor = n.Cod_Clifor AND i.DT_ENTRADA = n.DT_ENTRADA)");
     }
     int linhas(const char* tabela, int numero)
     {
@@ -86,7 +97,10 @@ TEST_P(FrenteCaixaTeste, VendaLiberadaGravaCabecalhoEComplementoEPreparaAProxima
     tela.cliente = 5;
 
     int vistoNaTelaDeItens = 0;
-    tela.aoMostrarItens = [&] { vistoNaTelaDeItens = linhas("Notas", 120) + linhas("NOTAS3", 120); };
+    tela.aoMostrarItens = [&] {
+        vistoNaTelaDeItens = linhas("Notas", 120) + linhas("NOTAS3", 120);
+        vendeUmItem();
+    };
     caixa.BtnProdutosClick();
     EXPECT_EQ(vistoNaTelaDeItens, 2);
     EXPECT_EQ(banco().escalar("SELECT Nat_Oper FROM Notas WHERE Num_Nota = 120").toInt(), 6002);
@@ -161,6 +175,80 @@ TEST_P(FrenteCaixaTeste, ChecagensDoF9)
     }
 }
 
+// The item screen left without an item (Esc): the header and its companion
+// go and the number is free for the next F9, from the counter (given back)
+// or from the printer (the same coupon number again). A header a previous
+// run of this till left without items is taken over the same way; another
+// till's, or one with items, still refuses the number.
+TEST_P(FrenteCaixaTeste, VendaDeixadaSemItensLiberaONumero)
+{
+    struct Caso {
+        const char* nome;
+        bool cupom;
+        int numero;
+        const char* sobra;  ///< left by a previous run: "", "propria", "outro caixa", "com itens"
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"nota, Esc", false, 120, "", true},
+        {"cupom, Esc", true, 42, "", true},
+        {"cupom, reinicio", true, 42, "propria", true},
+        {"cupom, cabecalho de outro caixa", true, 42, "outro caixa", false},
+        {"cupom, cabecalho com itens", true, 42, "com itens", false},
+    };
+    const QDate hoje = QDate::currentDate();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"Notas", "NOTAS3", "Notai"})
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        defineFilial("UltimaNota", 119);
+        if (c.cupom)
+            cupom(QStringLiteral("BEMAFI32"));
+        const QString sobra = QString::fromLatin1(c.sobra);
+        if (!sobra.isEmpty()) {
+            const QVariantMap chave{{"Filial", 1}, {"Num_Nota", c.numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                    {"DT_ENTRADA", hoje}};
+            teste::gravaLinha("Notas", chave);
+            QVariantMap complemento = chave;
+            complemento["Cod_Ecf"] = sobra == "outro caixa" ? 2 : 1;
+            teste::gravaLinha("NOTAS3", complemento);
+            if (sobra == "com itens") {
+                QVariantMap item = chave;
+                item["Num_Item"] = 1;
+                teste::gravaLinha("Notai", item);
+            }
+        }
+        FrenteCaixa caixa(tela);
+        caixa.PreparaNovaVenda();
+        ASSERT_EQ(caixa.numero(), c.numero);
+        tela.cliente = 5;
+        if (sobra.isEmpty()) {
+            // F9, then back from the items with nothing entered.
+            tela.aoMostrarItens = nullptr;
+            caixa.BtnProdutosClick();
+            EXPECT_EQ(linhas("Notas", c.numero), 0);
+            EXPECT_EQ(linhas("NOTAS3", c.numero), 0);
+            EXPECT_EQ(caixa.numero(), c.numero);
+            if (!c.cupom)
+                EXPECT_EQ(contador("UltimaNota"), 120);  // taken again by the sale now waiting
+            tela.cliente = 5;
+        }
+        DialogosRoteiro roteiro;
+        if (!c.grava)
+            roteiro.mensagem(Casa::texto(QStringLiteral("Nota Fiscal ja existe")), Botao::Ok);
+        int vistos = 0;
+        tela.aoMostrarItens = [&] {
+            vistos = linhas("Notas", c.numero);
+            vendeUmItem();
+        };
+        caixa.BtnProdutosClick();
+        EXPECT_EQ(roteiro.pendentes(), 0);
+        EXPECT_EQ(vistos, c.grava ? 1 : 0);
+        tela.aoMostrarItens = [this] { vendeUmItem(); };
+        caixa.Button2Click();
+    }
+}
+
 // Installation 51 invoicing: the number taken may stand on recent rows of
 // a sale that never finished.
 TEST_P(FrenteCaixaTeste, NumeroReusadoNa51)
@@ -222,10 +310,17 @@ TEST_P(FrenteCaixaTeste, NumeroReusadoNa51)
         DialogosRoteiro roteiro;
         if (c.mensagem)
             roteiro.mensagem(Casa::texto(QString::fromUtf8(c.mensagem)), Botao::Ok);
+        int itensAoAbrir = -1;  // seen by the item screen, before it sells its own
+        tela.aoMostrarItens = [&] {
+            itensAoAbrir = banco().escalar("SELECT COUNT(*) FROM Notai").toInt();
+            vendeUmItem();
+        };
         caixa.BtnProdutosClick();
         EXPECT_EQ(roteiro.pendentes(), 0);
         EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 120 AND Cod_Clifor = 5").toInt(), c.grava ? 1 : 0);
-        EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notai").toInt(), 0) << "items of an unfinished sale are cleared";
+        EXPECT_EQ(c.grava ? itensAoAbrir : banco().escalar("SELECT COUNT(*) FROM Notai").toInt(), 0)
+            << "items of an unfinished sale are cleared";
+        tela.aoMostrarItens = [this] { vendeUmItem(); };
         EXPECT_EQ(pedidas.contains(199), QByteArray(c.mensagem).startsWith("INCON"));
         EXPECT_EQ(contador("UltimaNota"), c.grava ? 121 : 120);  // an early stop keeps the number for the retry
         caixa.Button2Click();

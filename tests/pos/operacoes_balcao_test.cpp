@@ -10,6 +10,7 @@
 #include "pos/telas_balcao.h"
 #include "ui/grade_dados.h"
 #include "print/motor_impressao.h"
+#include "print/ambiente_impressao.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_produtos.h"
 #include "services/hash_senha.h"
@@ -19,6 +20,8 @@
 #include "support/estacao_auxiliar.h"
 
 #include <QComboBox>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -186,6 +189,64 @@ protected:
     QList<int> senhas;
     QString registroSenha;
 };
+
+// Installation 51 sends the note to the remote client's share: with no
+// share configured it says so and writes no file anywhere; with one, the
+// file lands in the client's folder and the message names it.
+TEST(AutorizacaoCredito, Instalacao51NaPastaDoClienteRemoto)
+{
+    struct Caso {
+        const char* nome;
+        bool comPasta;
+    };
+    for (const Caso& c : {Caso{"sem pasta do cliente", false}, Caso{"com pasta do cliente", true}}) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir estacao, cliente;
+        QDir(cliente.path()).mkpath(QStringLiteral("C"));  // the client's drive C
+        MotorImpressao& m = motorImpressao();
+        const auto fonte = m.fonteAmbiente;
+        m.fonteAmbiente = [&] {
+            AmbienteImpressao a;
+            a.FatModNf = 51;
+            a.ImpressaoViaTs = true;
+            a.pastaEstacao = estacao.path();
+            a.pastaInstalacao = estacao.path();
+            a.pastaClienteRemoto = c.comPasta ? cliente.path() : QString();
+            return a;
+        };
+        const int instalacao = contexto().FatModNf;
+        contexto().FatModNf = 51;
+        DadosAutorizacaoCredito d;
+        d.cliente = 5;
+        d.nomeCliente = QStringLiteral("MARIA");
+        d.autorizado = QStringLiteral("JOAO");
+        bool impresso = false;
+        {
+            DialogosRoteiro r;
+            if (c.comPasta) {
+                r.mensagem(Casa::texto(QString::fromUtf8("Imprimir 2ª Via?")), Botao::Nao);
+                r.mensagem(Casa::contem(QStringLiteral("o arquivo foi gerado na pasta")), Botao::Ok);
+            } else {
+                r.mensagem(Casa::texto(QStringLiteral("A pasta do cliente remoto não está configurada (KRAV_CLIENTE_REMOTO).")),
+                           Botao::Ok);
+            }
+            impresso = ImprimeAutorizacaoCredito(m, d, QDate(2026, 12, 19));
+            EXPECT_EQ(r.pendentes(), 0);
+        }
+        m.fonteAmbiente = fonte;
+        contexto().FatModNf = instalacao;
+        EXPECT_EQ(impresso, c.comPasta);
+        auto spools = [](const QString& raiz) {
+            QStringList r;
+            QDirIterator it(raiz, {QStringLiteral("*.IMP")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                r << it.next();
+            return r;
+        };
+        EXPECT_TRUE(spools(estacao.path()).isEmpty());
+        EXPECT_EQ(spools(cliente.path()).size(), c.comPasta ? 1 : 0);
+    }
+}
 
 TEST_P(BalcaoTeste, ExcluirNotaRefazOEstoqueENumeraAExclusao)
 {

@@ -131,9 +131,11 @@ TEST_P(TrocaMercadoriaTeste, GradeDeProdutosPorOrdem)
     EXPECT_EQ(p[0].preco, m(25));
 }
 
-// The window by keyboard: a search, Enter on the product grid picks the
-// product, "Gravar" takes the item into the items grid, "Encerrar" writes
-// the return document.
+// The window by keyboard: "Fechar" until "Incluir" opens an item, a search,
+// Enter on the product grid picks the product, a quantity that is not a
+// number is refused with its message and adds nothing, "Cancelar" drops
+// the item, "Gravar" takes it into the items grid, "Encerrar" writes the
+// return document.
 TEST_P(TrocaMercadoriaTeste, JanelaPelaGradeDeProdutos)
 {
     contexto().FatModNf = 1;
@@ -146,7 +148,27 @@ TEST_P(TrocaMercadoriaTeste, JanelaPelaGradeDeProdutos)
             QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, t);
             QApplication::sendEvent(QApplication::focusWidget(), &e);
         };
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), "edPesquisar");
+        auto* ok = d.findChild<QPushButton*>("btOK");
+        auto* grade = d.findChild<QTableWidget*>("Produtos");
+        auto* itens = d.findChild<QTableWidget*>("Itens");
+        EXPECT_EQ(ok->text(), "Fechar");
+        EXPECT_FALSE(grade->isVisible());  // the item panel waits for "Incluir"
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "btIncluirItem");
+        auto abreItem = [&] {
+            d.findChild<QPushButton*>("btIncluirItem")->setFocus();
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(ok->text(), "Encerrar");
+            EXPECT_TRUE(grade->isVisible());
+            EXPECT_FALSE(ok->isEnabled());
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), "edPesquisar");
+        };
+        abreItem();
+        d.findChild<QPushButton*>("btCancelarItem")->setFocus();
+        tecla(Qt::Key_Return);
+        EXPECT_FALSE(grade->isVisible());
+        EXPECT_EQ(itens->rowCount(), 0);
+
+        abreItem();
         auto* ordem = d.findChild<QComboBox*>("cbOrdem");
         ordem->setCurrentIndex(2);
         emit ordem->activated(2);
@@ -154,22 +176,33 @@ TEST_P(TrocaMercadoriaTeste, JanelaPelaGradeDeProdutos)
         pesquisa->setFocus();
         pesquisa->setText("MEIA L");
         emit pesquisa->textEdited("MEIA L");
-        auto* grade = d.findChild<QTableWidget*>("Produtos");
         EXPECT_EQ(grade->item(0, 2)->text(), "MEIA LONGA");
         tecla(Qt::Key_Return);  // to the grid
         EXPECT_EQ(QApplication::focusWidget(), grade);
         tecla(Qt::Key_Return);  // picks
         EXPECT_EQ(d.findChild<QLineEdit*>("edProduto")->text(), "12");
         EXPECT_EQ(d.findChild<QLineEdit*>("edPreco")->text(), "25,00");
+        EXPECT_EQ(d.findChild<QLineEdit*>("edTotalItem")->text(), "25,00");
         EXPECT_EQ(QApplication::focusWidget()->objectName(), "edQuantidade");
+        auto* quantidade = d.findChild<QLineEdit*>("edQuantidade");
+        quantidade->setText("x");
+        d.findChild<QPushButton*>("btIncluir")->setFocus();
+        tecla(Qt::Key_Return);  // refused: the message below
+        EXPECT_EQ(itens->rowCount(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), quantidade);
+        quantidade->setText("1");
         d.findChild<QPushButton*>("btIncluir")->setFocus();
         tecla(Qt::Key_Return);
-        EXPECT_EQ(d.findChild<QTableWidget*>("Itens")->rowCount(), 1);
+        EXPECT_EQ(itens->rowCount(), 1);
+        EXPECT_FALSE(grade->isVisible());
+        EXPECT_TRUE(ok->isEnabled());
         EXPECT_EQ(d.findChild<QLineEdit*>("edTotal")->text(), "25,00");
-        d.findChild<QPushButton*>("btOK")->click();
+        ok->click();
         return d.result();
     });
+    r.mensagem(Casa::texto(QStringLiteral("Quantidade inválida: \"x\" não é um número.")), Botao::Ok);
     EXPECT_EQ(MostraTrocaMercadoria(banco(), 1, 120, 5, dia, m(100)), m(25));
+    EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(retorno(), 1);
 }
 

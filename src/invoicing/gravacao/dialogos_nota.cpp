@@ -284,6 +284,8 @@ private:
     /// The holder's values back into the boxes after a rule changed them.
     void atualiza()
     {
+        if (ok_ && ok_->text() != d_.textoOk())
+            ok_->setText(d_.textoOk());
         auto* form = findChild<QFormLayout*>();
         for (const CampoValores& c : d_.campos()) {
             QWidget* w = widget(c.nome);

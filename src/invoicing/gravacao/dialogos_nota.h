@@ -113,6 +113,9 @@ public:
     /// A box editable, or a button enabled, from now on (also while shown).
     void habilitaCampo(const QString& nome, bool sim);
     bool campoHabilitado(const QString& nome) const;
+    /// The confirming button's caption (also while shown).
+    void defineTextoOk(const QString& texto) { textoOk_ = texto; }
+    const QString& textoOk() const { return textoOk_; }
     /// The items of a choice list (filled per showing: carriers, addresses).
     void defineItens(const QString& nome, const QStringList& itens);
     /// The rows of a grid (also while shown: the grid is refilled).
