@@ -16,7 +16,9 @@ void registraTabelasOrcamentos()
                    "Observacao:S40;Observacao2:M;Validade:S20",
                    QStringLiteral("Filial;Num_Orcam"),
                    {indiceCompacto(QStringLiteral("KNome_Solic"), QStringLiteral("Filial;Nome_Solic"), true),
-                    indiceCompacto(QStringLiteral("KFone_Solic"), QStringLiteral("Filial;Fone_Solic"))});
+                    indiceCompacto(QStringLiteral("KFone_Solic"), QStringLiteral("Filial;Fone_Solic")),
+                    // the open-voucher listing reads a period's headers
+                    indiceCompacto(QStringLiteral("KData_Cad"), QStringLiteral("Filial;Data_Cad"))});
     // A voucher's items carry the order they deliver; a quote's carry the
     // price list they were priced from.
     defineCompacta(QStringLiteral("Orcam_I"),

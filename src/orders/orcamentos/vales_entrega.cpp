@@ -322,8 +322,10 @@ void escreveValesEmAberto(MotorImpressao& m, Banco& b, const FiltroValesEmAberto
         "  FROM Orcam_C c CROSS JOIN Orcam_I i"
         "  LEFT JOIN Pdcpi p ON p.Filial = c.Filial AND p.SISTEMA = '0' AND p.Num_Pdcp = i.Num_Pedido"
         "   AND p.Cod_Clifor = c.Cod_Clifor AND p.Num_Item = i.It_Pedido"
-        " WHERE c.Filial = ? AND c.Data_Cad >= ? AND c.Data_Cad <= ?"
-        "   AND i.Filial = c.Filial AND i.Num_Orcam = c.Num_Orcam AND i.Num_Pedido <> 0");
+        // the period as the date index orders it, so the headers are sought
+        " WHERE c.Filial = ? AND %1 >= ? AND %1 <= ?"
+        "   AND i.Filial = c.Filial AND i.Num_Orcam = c.Num_Orcam AND i.Num_Pedido <> 0")
+                      .arg(expressaoOrdem(b, QStringLiteral("c.Data_Cad"), TipoCampo::Date, true, false));
     QVariantList valores{f.filial, b.paraMotor(f.inicio, TipoCampo::Date), b.paraMotor(f.fim, TipoCampo::Date)};
     if (f.cliente != 0) {
         sql += QStringLiteral(" AND c.Cod_Clifor = ?");
