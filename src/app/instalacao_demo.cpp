@@ -75,6 +75,9 @@ std::vector<LinhaDemo> linhasEmpresa(const EmpresaDemo& e)
           {"FIL_ESTADO", QStringLiteral("RS")}, {"FIL_CEP", QStringLiteral("90020000")},
           {"FIL_FONE", QStringLiteral("5132120000")}, {"CGC", e.cnpj}, {"INSCEST", QStringLiteral("ISENTO")},
           {"FATQTITNF", 30}, {"FATLIMCRED", QStringLiteral("N")}, {"FATDESCPRO", QStringLiteral("S")},
+          // New orders and invoices form their nature from it: 5102 inside
+          // the state, 6102 outside, both among the demonstration's natures.
+          {"FATNATOPER", QStringLiteral("102")},
           {"FATPRECOCL", QStringLiteral("N")}, {"FATDIASATR", QStringLiteral("N")}, {"MAOOBRA", QStringLiteral("N")},
           {"USATAMANHO", QStringLiteral("N")}, {"USAMETRCUB", QStringLiteral("N")},
           {"BLOQSLDNEG", QStringLiteral("N")}, {"USA3NOMENF", QStringLiteral("N")}, {"USAOS", QStringLiteral("N")},

@@ -55,7 +55,7 @@ TfoPesquisaNFeReferenciada::TfoPesquisaNFeReferenciada(QWidget* pai) : QDialog(p
     raiz->addWidget(filtros);
 
     DBGrid1 = new GradeDados(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setObjectName(QStringLiteral("DbGrid_foPesquisaNFeReferenciada"));
     DBGrid1->installEventFilter(this);
     // Tab leaves the grid for the buttons; Enter walks its columns.
     DBGrid1->setTabKeyNavigation(false);

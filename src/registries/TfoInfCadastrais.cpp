@@ -76,7 +76,7 @@ TfoInfCadastrais::TfoInfCadastrais(QWidget* parent) : QDialog(parent)
     topo->addWidget(edHistoricos, 1, 4);
     lc->addLayout(topo);
     Grade = new GradeDados(clientes);
-    Grade->setObjectName(QStringLiteral("DBGrid1"));
+    Grade->setObjectName(QStringLiteral("DbGrid_") + kForm);
     Grade->setCampos({QStringLiteral("FILIAL"), QStringLiteral("COD_CLIFOR"), QStringLiteral("NOME"),
                       QStringLiteral("TELEFONE1")});
     lc->addWidget(Grade, 1);

@@ -630,7 +630,11 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     }
     montaLista(paiLista, caixaLista);
     Grade = new GradeDados(paiLista);
-    Grade->setObjectName(QStringLiteral("Grade"));
+    // The grid's column layout is kept in a file named after the grid: each
+    // screen that keeps one names it after itself, so two registries never
+    // overwrite each other's columns.
+    Grade->setObjectName(cfg.colunasGuardadas && !cfg.nomeForm.isEmpty() ? QStringLiteral("DbGrid_") + cfg.nomeForm
+                                                                          : QStringLiteral("Grade"));
     Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QStringList colunas = colunasDaLista(cfg.campos);

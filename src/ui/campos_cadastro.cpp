@@ -53,6 +53,9 @@ class PaginaRolavel : public QScrollArea {
 public:
     explicit PaginaRolavel(QWidget* pai) : QScrollArea(pai)
     {
+        // Not a stop of its own: Tab from the last button goes straight
+        // back to the first field instead of to an area that shows nothing.
+        setFocusPolicy(Qt::NoFocus);
         // Enter moves the focus from the window, past the area's own Tab
         // handling: follow it wherever it lands on the page.
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {

@@ -179,6 +179,16 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
     EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Estproma WHERE SITUACAO <> '1'")).toInt(), 0);
     EXPECT_GT(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Estproma")).toInt(), 0);
     EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Natuoper WHERE ICMS <> 'T'")).toInt(), 0);
+    // The branch's operation code forms the nature of a new order or
+    // invoice ("5" inside the state, "6" outside): both must be registered,
+    // or opening such a document says its nature is missing.
+    const QString operacao =
+        bancoEmpresa().escalar(QStringLiteral("SELECT FATNATOPER FROM Filial WHERE Filial = 1")).toString().trimmed();
+    ASSERT_FALSE(operacao.isEmpty());
+    for (const char* uf : {"5", "6"})
+        EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Natuoper WHERE Cod_NatOpe = ? AND "
+                                                        "COALESCE(COMPLNATOP, '') = ''"),
+                                         {(QString::fromLatin1(uf) + operacao).toInt()}).toInt(), 1) << uf;
     EXPECT_TRUE(ConfereUsuarioLancador(bancoEmpresa(), UsuarioDemo, senhaDemo(), QStringLiteral("ADM")).aceito);
     // The tables no screen keeps come with rows to list.
     for (const char* t : {"Banco", "Contas", "TabIsencaoOutrasIcmsRS"})

@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -290,6 +291,33 @@ TEST_P(Filial, ParametrizacaoGuardaASerieScanComoSENumeroMenorComoDigitado)
     l->defineValor("CkHabilitaNfScan", false);
     EXPECT_TRUE(l->BotaoGravarClick());
     EXPECT_EQ(valor("SELECT HabilitaNfScan FROM Filial WHERE Filial = 1").toString(), "N");
+}
+
+// Tab walks forward from the first field through every field to "OK" and
+// "Cancelar", and from "Cancelar" back to the first field.
+TEST_P(Filial, ParametrizacaoTabChegaAoOkECancelar)
+{
+    TfoParametrizacao tela;
+    tela.show();
+    QCoreApplication::processEvents();
+    QWidget* primeiro = tela.controle("DbeUltimaNota");
+    ASSERT_TRUE(primeiro);
+    primeiro->setFocus();
+    QStringList caminho;
+    QWidget* w = primeiro;
+    for (int i = 0; i < 60 && (caminho.isEmpty() || w != primeiro); ++i) {
+        w = w->nextInFocusChain();
+        while (w != primeiro && !(w->isVisibleTo(&tela) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)))
+            w = w->nextInFocusChain();
+        caminho << w->objectName();
+    }
+    const qsizetype ok = caminho.indexOf("btnOK");
+    ASSERT_GE(ok, 0) << caminho.join(' ').toStdString();
+    EXPECT_EQ(caminho.indexOf("DbeJustEmiNfeContingencia"), ok - 1) << caminho.join(' ').toStdString();
+    EXPECT_EQ(caminho.value(ok + 1), "btnCancelar");
+    EXPECT_EQ(caminho.value(ok + 2), "DbeUltimaNota");
+    tela.BotaoCancelarClick();
+    QCoreApplication::processEvents();
 }
 
 KRAV_NOS_DOIS_MOTORES(Filial);

@@ -1,6 +1,7 @@
 #include "core/contexto.h"
 #include "data/catalogo.h"
 #include "data/sessao.h"
+#include "print/layouts.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
 #include "support/qt_gtest.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -207,6 +210,48 @@ TEST_P(FrameCampos, OrdensDePesquisaSeguemOTextoEMantemALinha)
     EXPECT_EQ(l->Tabela["Codigo"].AsInteger(), 20);
     EXPECT_TRUE(l->pesquisa("40"));
     EXPECT_NE(l->Tabela["Codigo"].AsInteger(), 40); // another branch's row is never reached
+}
+
+// Two registries that keep their grid columns each keep their own: hiding a
+// column on one and closing it leaves the other's columns as they were.
+TEST_P(FrameCampos, ColunasGuardadasPorTela)
+{
+    auto tela = [](const char* nomeForm) {
+        ConfigCadastro c = config();
+        c.nomeForm = QString::fromLatin1(nomeForm);
+        c.colunasGuardadas = true;
+        return std::make_unique<FormCadastro>(std::make_unique<CadastroLogica>(c));
+    };
+    QStringList arquivos;
+    {
+        auto a = tela("FoCadTesteA");
+        a->show();
+        QApplication::processEvents();
+        arquivos << arquivoColunasGrid(*a->Grade);
+        a->Grade->setColumnHidden(1, true);
+        a->close();
+    }
+    auto nomeVisivel = [](const QString& arquivo) {
+        const std::optional<ColunasGrid> cs = leColunas(arquivo);
+        EXPECT_TRUE(cs);
+        for (const ColunaGrid& c : cs.value_or(ColunasGrid{}))
+            if (c.campo == QLatin1String("Nome"))
+                return c.visivel;
+        return true;
+    };
+    EXPECT_FALSE(nomeVisivel(arquivos[0]));
+    {
+        auto b = tela("FoCadTesteB");
+        b->show();
+        QApplication::processEvents();
+        arquivos << arquivoColunasGrid(*b->Grade);
+        EXPECT_FALSE(b->Grade->isColumnHidden(1));
+        b->close();
+    }
+    EXPECT_NE(arquivos[0], arquivos[1]);
+    EXPECT_EQ(QFileInfo(arquivos[0]).fileName(), QStringLiteral("DbGrid_FoCadTesteA.ini"));
+    EXPECT_TRUE(nomeVisivel(arquivos[1]));
+    EXPECT_FALSE(nomeVisivel(arquivos[0])); // the other screen's close left it alone
 }
 
 TEST_P(FrameCampos, PaginasEControlesPorEstadoERegra)

@@ -15,6 +15,7 @@
 #include "invoicing/gravacao/conhecimento_tela.h"
 #include "invoicing/itens/escrita_itens.h"
 #include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/gravacao/travas_registros.h"
 #include "invoicing/impostos/importacao_item.h"
 #include "invoicing/impostos/impostos_colunas.h"
 #include "invoicing/impostos/impostos_cursores.h"
@@ -170,18 +171,8 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
 
     // Every lock first; a refused one leaves that item's taxes as they were.
     const quint64 dono = donoAlteracao();
-    struct Libera {
-        Banco& b;
-        quint64 dono;
-        ~Libera()
-        {
-            // Whatever the write left held, in one statement.
-            try {
-                b.liberaTudo(dono);
-            } catch (...) {
-            }
-        }
-    } libera{b, dono};
+    // Whatever the write left held, in one statement.
+    LiberaTravasAoSair libera{b, dono};
     // Where locks are rows (SQLite) they are taken inside the write
     // transaction: its hold on the database keeps every other station out
     // until the commit, so the locks, the values and the writes share one
