@@ -106,7 +106,7 @@ void BM_ValesEmAberto_sql(benchmark::State& st)
             "  FROM Orcam_C c CROSS JOIN Orcam_I i"
             "  LEFT JOIN Pdcpi p ON p.Filial = c.Filial AND p.SISTEMA = '0' AND p.Num_Pdcp = i.Num_Pedido"
             "   AND p.Cod_Clifor = c.Cod_Clifor AND p.Num_Item = i.It_Pedido"
-            " WHERE c.Filial = ? AND c.Data_Cad >= ? AND c.Data_Cad <= ?"
+            " WHERE c.Filial = ? AND COALESCE(c.Data_Cad, '') >= ? AND COALESCE(c.Data_Cad, '') <= ?"
             "   AND i.Filial = c.Filial AND i.Num_Orcam = c.Num_Orcam AND i.Num_Pedido <> 0"
             " ORDER BY c.Nome_Solic, c.Num_Orcam, i.Num_Item");
         sqlite3_bind_int(s, 1, 1);
