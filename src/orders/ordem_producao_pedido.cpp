@@ -27,18 +27,8 @@ void registraTabelasOrdemProducao()
     registraTabelasPrecos();
     static std::once_flag feito;
     std::call_once(feito, [] {
-        // The sheet tables are shared with the price formation, which reads
-        // the same rows in its own order; the layout here is the whole one.
-        defineCompacta(QStringLiteral("Fichatec"),
-                       "Filial:SI;Cod_Reduz:I;COMPLFICHA:S2;UltimoCusto:F;PecasPorPlaca:F;PrecoSugerido:F;PercDifPreco:F;"
-                       "Referencia:S16;Cor:S30;ClassiCli:S20;Navalha:S20;Carimbo:S20;Observ1:S60;Observ2:S60;Observ3:S60;"
-                       "Observ4:S60",
-                       QStringLiteral("Filial;Cod_Reduz;COMPLFICHA"));
-        defineCompacta(QStringLiteral("Fichatit"),
-                       "Filial:SI;Cod_Reduz:I;COMPLFICHA:S2;OrdComp:SI;Sequencia:SI;Componente:I;Quantidade:F;"
-                       "Qtd_Operar:F;Aplicacao:SI;Utilizacao:S15;IMT:S6;Observ:S30;EmitirOrdServ:S1;ImprimirOS:S1;"
-                       "QtdCurso:F;Comprimento:F;Operacoes:M",
-                       QStringLiteral("Filial;Cod_Reduz;COMPLFICHA;OrdComp;Sequencia"));
+        // The technical sheets (`Fichatec`, `Fichatit`) are the products' own,
+        // declared whole by the price tables above.
         defineCompacta(QStringLiteral("Aplica"), "Cod_Aplica:SI;Desc_Aplic:S30;Confirma:S1;Monta_Nome:S1",
                        QStringLiteral("Cod_Aplica"));
         defineCompacta(QStringLiteral("Os"),

@@ -25,7 +25,8 @@ class MovPedidosLogica;
 class TDMMovPed;
 
 /// Declares the production-order tables (headers, components, consumption
-/// per size, applications) and the technical-sheet fields they copy.
+/// per size, applications), the technical sheets they copy with the price
+/// tables.
 void registraTabelasOrdemProducao();
 
 /// The `NOME1` of the last component copied or chosen (process-wide: the

@@ -30,13 +30,18 @@ void registraTabelasPrecos()
                                        QStringLiteral("Filial:SI;Formula:S10;OrdComp:SI;Componente:I;Quantidade:F"),
                                        QStringLiteral("Filial;Formula;OrdComp")));
         // A product's technical sheets; the first by key is the one priced.
-        defineSeAusente(tabelaCompacta(
-            QStringLiteral("Fichatec"),
-            QStringLiteral("Filial:SI;Cod_Reduz:I;COMPLFICHA:S2;UltimoCusto:F;PecasPorPlaca:F;PrecoSugerido:F;PercDifPreco:F"),
-            QStringLiteral("Filial;Cod_Reduz;COMPLFICHA")));
-        defineSeAusente(tabelaCompacta(QStringLiteral("Fichatit"),
-                                       QStringLiteral("Filial:SI;Cod_Reduz:I;COMPLFICHA:S2;Sequencia:SI;Componente:I;Quantidade:F"),
-                                       QStringLiteral("Filial;Cod_Reduz;COMPLFICHA;Sequencia")));
+        // Declared whole here, the product's own tables: the production
+        // orders copy the rest of the header and the component rows.
+        defineCompacta(QStringLiteral("Fichatec"),
+                       "Filial:SI;Cod_Reduz:I;COMPLFICHA:S2;UltimoCusto:F;PecasPorPlaca:F;PrecoSugerido:F;PercDifPreco:F;"
+                       "Referencia:S16;Cor:S30;ClassiCli:S20;Navalha:S20;Carimbo:S20;Observ1:S60;Observ2:S60;Observ3:S60;"
+                       "Observ4:S60",
+                       QStringLiteral("Filial;Cod_Reduz;COMPLFICHA"));
+        defineCompacta(QStringLiteral("Fichatit"),
+                       "Filial:SI;Cod_Reduz:I;COMPLFICHA:S2;OrdComp:SI;Sequencia:SI;Componente:I;Quantidade:F;"
+                       "Qtd_Operar:F;Aplicacao:SI;Utilizacao:S15;IMT:S6;Observ:S30;EmitirOrdServ:S1;ImprimirOS:S1;"
+                       "QtdCurso:F;Comprimento:F;Operacoes:M",
+                       QStringLiteral("Filial;Cod_Reduz;COMPLFICHA;OrdComp;Sequencia"));
         defineSeAusente(tabelaCompacta(QStringLiteral("Promocao"),
                                        QStringLiteral("Filial:SI;Codigo:I;Nome:S40;Data_Inicio:D;Data_Fim:D;Vlr_Cupom:F"),
                                        QStringLiteral("Filial;Codigo")));

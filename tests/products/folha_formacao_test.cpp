@@ -106,6 +106,22 @@ TEST_P(FolhaFormacao, FichaMostraAReferenciaDoComponenteOuADoFornecedor)
     }
 }
 
+// The sheet tables made by the price tables alone hold the production
+// order's whole sheet: its header fields and components that share a
+// sequence under different component orders.
+TEST_P(FolhaFormacao, FichaDosPrecosTemALinhaDaOrdemDeProducao)
+{
+    teste::gravaLinha("Fichatec", {{"Filial", 1}, {"Cod_Reduz", 10}, {"COMPLFICHA", "01"}, {"Referencia", "REF-F"}});
+    for (int ordem : {1, 2})
+        teste::gravaLinha("Fichatit", {{"Filial", 1}, {"Cod_Reduz", 10}, {"COMPLFICHA", "01"}, {"OrdComp", ordem},
+                                       {"Sequencia", 1}, {"Componente", 10 + ordem}, {"Quantidade", 1.0}});
+    EXPECT_EQ(ConsultaValor(banco(), "SELECT COUNT(*) FROM Fichatit WHERE Filial = 1 AND Cod_Reduz = 10 AND Sequencia = 1", {})
+                  .toInt(),
+              2);
+    EXPECT_EQ(ConsultaValor(banco(), "SELECT Referencia FROM Fichatec WHERE Filial = 1 AND Cod_Reduz = 10", {}).toString().trimmed(),
+              "REF-F");
+}
+
 KRAV_NOS_DOIS_MOTORES(FolhaFormacao);
 
 } // namespace
