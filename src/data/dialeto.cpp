@@ -27,6 +27,8 @@ void travaNaTransacao(Banco& b, int classe, const QStringList& chaves)
         motorDe(b).travaNaTransacao(b, classe, chaves);
 }
 
+bool travaSeLivre(Banco& b, int classe, const QString& chave) { return motorDe(b).travaSeLivre(b, classe, chave); }
+
 void liberaComACadeia(Banco& b, quint64 dono)
 {
     if (motorDe(b).travasNoBanco())

@@ -22,12 +22,16 @@ QString numeroComoTexto(const Banco& b, const QString& expr, int largura);
 QString marcadorTipado(const Banco& b, TipoCampo tipo);
 /// Serialises writers of one key until the transaction ends (PostgreSQL's
 /// transaction advisory lock; SQLite's write transaction already holds
-/// the whole database, so nothing is run there).
+/// the whole database, so nothing is run there). The key is the company's:
+/// stations of two companies on one server never wait on each other.
 void travaNaTransacao(Banco& b, int classe, const QString& chave);
 /// The same for several keys at once (one statement), taken in the list's
 /// order: writers that list their keys in one order never wait crosswise.
 /// The locks are those of the one-key form.
 void travaNaTransacao(Banco& b, int classe, const QStringList& chaves);
+/// The one-key lock if nobody holds it, without waiting: false when another
+/// transaction has it. For writes that may be left to that other writer.
+bool travaSeLivre(Banco& b, int classe, const QString& chave);
 /// Releases the record locks of `dono` as part of the open chain where the
 /// engine keeps them in the database (SQLite: the lock rows go with the
 /// commit); elsewhere they stay until the caller releases them after it.

@@ -54,6 +54,8 @@ public:
     virtual void travaNaTransacao(Banco& b, int classe, const QString& chave) const = 0;
     /// The same for several keys in one statement, taken in the list's order.
     virtual void travaNaTransacao(Banco& b, int classe, const QStringList& chaves) const = 0;
+    /// The one-key lock only if it is free; false when another holds it.
+    virtual bool travaSeLivre(Banco& b, int classe, const QString& chave) const = 0;
     /// True when record locks live in the database and so may be released
     /// inside a chain, to go with its commit.
     virtual bool travasNoBanco() const = 0;

@@ -623,9 +623,22 @@ public:
         }
         }
     }
+    // Advisory locks belong to the server's database, which holds every
+    // company as a schema: the schema goes into the key.
+    static QString chaveDaEmpresa(const Banco& b, const QString& chave)
+    {
+        return b.local() + QLatin1Char('.') + chave;
+    }
     void travaNaTransacao(Banco& b, int classe, const QString& chave) const override
     {
-        executaDireto(b, QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(classe), {chave});
+        executaDireto(b, QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(classe),
+                      {chaveDaEmpresa(b, chave)});
+    }
+    bool travaSeLivre(Banco& b, int classe, const QString& chave) const override
+    {
+        return escalar(b, QStringLiteral("SELECT pg_try_advisory_xact_lock(%1, hashtext(?))").arg(classe),
+                       {chaveDaEmpresa(b, chave)})
+            .toBool();
     }
     void travaNaTransacao(Banco& b, int classe, const QStringList& chaves) const override
     {
@@ -635,7 +648,7 @@ public:
         for (const QString& c : chaves) {
             if (lista.size() > 1)
                 lista += QLatin1Char(',');
-            QString e = c;
+            QString e = chaveDaEmpresa(b, c);
             e.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
             lista += QLatin1Char('"') + e + QLatin1Char('"');
         }

@@ -529,6 +529,7 @@ public:
     QString marcadorTipado(TipoCampo) const override { return QStringLiteral("?"); }
     void travaNaTransacao(Banco&, int, const QString&) const override {}
     void travaNaTransacao(Banco&, int, const QStringList&) const override {}
+    bool travaSeLivre(Banco&, int, const QString&) const override { return true; }
     bool travasNoBanco() const override { return true; }
     int numero() const override { return 0; }
 

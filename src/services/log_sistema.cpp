@@ -40,8 +40,8 @@ constexpr int kClasseTravaPalavra = 0x4C4F4753;
 // under the lock, finds the first one's row once it is committed. SQLite's
 // writing transaction already holds the whole database, and the look-up and
 // the insert are one statement there.
-// Inside a caller's chain (the invoice save) a failure undoes only this
-// word, without a savepoint of its own where the engine undoes a failed
+// Inside a caller's chain (the invoice save) the word's lock is taken only
+// when free, and a failure undoes only this word, without a savepoint of its own where the engine undoes a failed
 // statement by itself.
 void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
 {
@@ -57,18 +57,24 @@ void listaPalavra(Banco& b, const QString& tipo, const QString& palavra)
         if (!falta)
             return;
     }
-    const auto lista = [&] {
-        dialeto::travaNaTransacao(b, kClasseTravaPalavra, campo);
+    const auto insere = [&] {
         QVariantList v{tipo, b.paraMotor(campo.isEmpty() ? QVariant() : QVariant(campo), TipoCampo::String)};
         v << procura;
         b.executaPreparada(QStringLiteral("INSERT INTO LogSys_Tipos (Tipo, Campo) SELECT ?, ? WHERE ") + ausente, v);
     };
     if (b.emTransacao()) {
-        b.isolaFalha(lista);
+        // The lock would be held to the caller's commit, and two saves that
+        // each add a word the other is adding would wait on each other for
+        // good. A word another chain is adding now is left to that chain.
+        b.isolaFalha([&] {
+            if (dialeto::travaSeLivre(b, kClasseTravaPalavra, campo))
+                insere();
+        });
         return;
     }
     Transacao tr(b);
-    lista();
+    dialeto::travaNaTransacao(b, kClasseTravaPalavra, campo);
+    insere();
     tr.confirma();
 }
 

@@ -17,6 +17,12 @@
 //                                                 for a line, then sets its
 //                                                 delivered quantity to QTD
 //                                                 and lets the lock go
+//   krav_auxiliar log DIR USUARIO T1 [T2...]   -> in one transaction writes a
+//                                                 system log line of window
+//                                                 "FoMovFatura" on each table
+//                                                 T (5 March 2024), prints
+//                                                 "travado", waits for a line,
+//                                                 commits
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
 //   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
@@ -264,6 +270,7 @@
 #include "nfe/estorno_nfe.h"
 #include "nfe/inutilizacao_nfe.h"
 #include "services/copia.h"
+#include "services/log_sistema.h"
 #include "print/TfoTipoImpr.h"
 #include "print/motor_impressao.h"
 #include "receivables/boletos_texto.h"
@@ -473,6 +480,18 @@ static int executa(const QCoreApplication& app)
             std::string linha;
             std::getline(std::cin, linha);
             t.Cancel();
+            return 0;
+        }
+        if (a[1] == "log") {
+            Transacao tr(bancoEmpresa());
+            for (int i = 4; i < a.size(); ++i)
+                GravaLogSistema(1, QStringLiteral("FoMovFatura"), QStringLiteral("I"), a[3], a[i], QStringLiteral("Nota"),
+                                QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+            std::puts("travado");
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
+            tr.confirma();
             return 0;
         }
         if (a[1] == "numera") {

@@ -325,12 +325,15 @@ TEST_P(Transacoes, TravasDaTransacaoDeVariasChavesNumaIda)
     const QStringList chaves{QStringLiteral("1|10|M|1"), QStringLiteral("1|11|\"A,B\"|1"), QStringLiteral("1|12|{x}\\|2"),
                              QStringLiteral("1|13||0"), QStringLiteral("1|14|Ç é|3")};
     auto outra = amb().outraConexao();
-    auto livre = [&](const QString& k) {
-        Transacao t(*outra);
-        const bool r = outra->escalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(?, hashtext(?))"), {kClasse, k}).toBool();
+    // Another company on the same server has keys of its own.
+    auto outraEmpresa = amb().outraConexao(QStringLiteral("OUTRA"));
+    auto livreEm = [&](Banco& b, const QString& k) {
+        Transacao t(b);
+        const bool r = dialeto::travaSeLivre(b, kClasse, k);
         t.confirma();
         return r;
     };
+    auto livre = [&](const QString& k) { return livreEm(*outra, k); };
     {
         Transacao tr(banco());
         // The statement's first use prepares it.
@@ -341,6 +344,7 @@ TEST_P(Transacoes, TravasDaTransacaoDeVariasChavesNumaIda)
         for (const QString& k : chaves)
             EXPECT_FALSE(livre(k)) << qPrintable(k);
         EXPECT_TRUE(livre(QStringLiteral("1|15|M|1")));
+        EXPECT_TRUE(livreEm(*outraEmpresa, chaves[0]));
         // Asked again by the one-key form, a key already held goes through.
         dialeto::travaNaTransacao(banco(), kClasse, chaves[1]);
         tr.confirma();

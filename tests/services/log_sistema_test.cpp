@@ -1,8 +1,10 @@
+#include "data/banco.h"
 #include "data/dataset.h"
 #include "data/sessao.h"
 #include "services/log_sistema.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 
 #include <QSqlRecord>
 
@@ -55,6 +57,31 @@ TEST_P(LogSistema, LinhasNaTabelaDoMesEPalavrasListadasUmaVez)
     // Each word once, whatever its kind; the empty table name once.
     EXPECT_EQ(linhas("SELECT Tipo, COALESCE(Campo, '') FROM LogSys_Tipos ORDER BY seq_fisica"),
               (QStringList{"J|FoCadastroCliFor", "A|Inserir", "T|Clifor", "A|Editar", "T|", "J|FoCadProduto"}));
+}
+
+// Two stations saving at once, each inside its own chain, both adding the
+// same new words in crossed order: neither waits for the other's commit,
+// and every word is listed once when both have committed.
+TEST_P(LogSistema, DuasCadeiasComPalavrasNovasNaoEsperamUmaPelaOutra)
+{
+    Banco& b = banco();
+    const QDateTime quando(QDate(2024, 3, 5), QTime(10, 0));
+    GravaLogSistema(1, "FoInicio", "I", "ANA", "Clifor", "", quando);
+    teste::OutraEstacao outra({"log", "EMPRESA", "ANA", "Notas", "Duplicat"});
+    if (GetParam() == Motor::PostgreSQL) {
+        // Waiting for the other station would be waiting for good.
+        b.executa("SET lock_timeout = '3s'");
+        DialogosRoteiro nenhuma;
+        Transacao tr(b);
+        GravaLogSistema(1, "FoMovFatura", "I", "BIA", "Duplicat", "Nota 2", quando);
+        GravaLogSistema(1, "FoMovFatura", "I", "BIA", "Notas", "Nota 2", quando);
+        tr.confirma();
+    }
+    outra.libera();
+    EXPECT_EQ(linhas("SELECT Tipo, COALESCE(Campo, '') FROM LogSys_Tipos WHERE Campo NOT IN ('FoInicio', 'Inserir', 'Clifor') "
+                     "ORDER BY Campo"),
+              (QStringList{"T|Duplicat", "J|FoMovFatura", "T|Notas"}));
+    EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM LogSys_03_2024").toInt(), GetParam() == Motor::PostgreSQL ? 5 : 3);
 }
 
 TEST_P(LogSistema, SemEmpresaMostraOErroESegue)
