@@ -6,6 +6,7 @@
 #include "orders/orcamentos/instalacoes_orcamentos.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
 #include "print/motor_impressao.h"
+#include "products/precos_cliente.h"
 #include "services/registro.h"
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace krav {
@@ -97,10 +97,8 @@ TFoCadOrcamento::TFoCadOrcamento(QWidget* parent)
     // The list names of the branch, read once.
     executaComAviso([&] {
         garanteTabelasOrcamentos(logica().Tabela.banco());
-        QSqlQuery q = logica().Tabela.banco().executa(
-            QStringLiteral("SELECT Lista, Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"), {contexto().FilialAtual});
-        while (q.next())
-            CbLista->addItem(q.value(1).toString().trimmed(), q.value(0).toString().trimmed().toInt());
+        for (const auto& [lista, descricao] : ListasDoLookup(logica().Tabela.banco(), contexto().FilialAtual))
+            CbLista->addItem(descricao, lista.toInt());
     });
     estadoMudou(logica().editando());
 }

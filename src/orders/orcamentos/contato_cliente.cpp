@@ -3,13 +3,11 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
 #include "print/listagem_texto.h"
 #include "print/motor_impressao.h"
 #include "ui/campo_dados.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace krav {
 
@@ -193,8 +191,6 @@ bool ContatoClienteLogica::escolheCliente()
 void escreveAgendaContatos(MotorImpressao& m, Banco& b, const QDate& dia)
 {
     garanteTabelasOrcamentos(b);
-    QSqlQuery q(b.db());
-    q.setForwardOnly(true);
     const QString sql = QStringLiteral(
         "SELECT c.ProxContato, c.DataContato, c.Cod_Vend, cl.NOME, cl.TELEFONE1, v.NOME_VENDE"
         "  FROM Contatos c"
@@ -202,17 +198,12 @@ void escreveAgendaContatos(MotorImpressao& m, Banco& b, const QDate& dia)
         "  LEFT JOIN Vendedor v ON v.Filial = c.Filial AND v.Cod_Vende = c.Cod_Vend"
         " WHERE c.ProxContato >= ?"
         " ORDER BY c.Cod_Vend, c.ProxContato");
-    if (!q.prepare(sql))
-        throw ErroBanco(q.lastError().text());
-    q.addBindValue(b.paraMotor(dia, TipoCampo::Date));
-    if (!q.exec())
-        throw ErroBanco(q.lastError().text());
     const QString titulo = QStringLiteral("AGENDA DE CONTATOS COM CLIENTES APARTIR DE: ") + DateToStr(dia);
     bool algum = false;
     int anterior = 0;
     m.LinhaAtual = 99;
-    while (q.next()) {
-        const int vendedor = q.value(2).toInt();
+    ConsultaLinhas(b, sql, {b.paraMotor(dia, TipoCampo::Date)}, [&](const LinhaConsulta& q) {
+        const int vendedor = int(q.inteiro(2));
         if (algum && vendedor != anterior)
             m.LinhaAtual = 99;
         algum = true;
@@ -226,15 +217,15 @@ void escreveAgendaContatos(MotorImpressao& m, Banco& b, const QDate& dia)
             m.ImprimeTextoPosicao(m.LinhaAtual, 55, QStringLiteral("Fone"));
             m.ImprimeTextoPosicao(m.LinhaAtual, 71, QStringLiteral("Contatado"));
             m.ImprimeTextoPosicao(++m.LinhaAtual, 1, QString(80, QLatin1Char('-')));
-            m.ImprimeTextoPosicao(++m.LinhaAtual, 1, QStringLiteral("Vendedor: ") + q.value(5).toString().trimmed());
+            m.ImprimeTextoPosicao(++m.LinhaAtual, 1, QStringLiteral("Vendedor: ") + q.texto(5).trimmed());
             ++m.LinhaAtual;
         }
         const int r = m.LinhaAtual;
-        m.ImprimeTextoPosicao(r, 5, DateToStr(Banco::doMotor(q.value(0), TipoCampo::Date).toDate()));
-        m.ImprimeTextoPosicao(r, 16, q.value(3).toString().trimmed());
-        m.ImprimeTextoPosicao(r, 55, q.value(4).toString().trimmed());
-        m.ImprimeTextoPosicao(r, 71, DateToStr(Banco::doMotor(q.value(1), TipoCampo::Date).toDate()));
-    }
+        m.ImprimeTextoPosicao(r, 5, DateToStr(q.data(0)));
+        m.ImprimeTextoPosicao(r, 16, q.texto(3).trimmed());
+        m.ImprimeTextoPosicao(r, 55, q.texto(4).trimmed());
+        m.ImprimeTextoPosicao(r, 71, DateToStr(q.data(1)));
+    });
     m.ImprimePagina();
 }
 

@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/banco.h"
+#include "data/consulta_linhas.h"
 #include "orders/orcamentos/instalacoes_orcamentos.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
 #include "print/listagem_texto.h"
@@ -15,9 +16,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -636,8 +635,6 @@ void escreveRelacaoOrdensServico(MotorImpressao& m, Banco& b, int filial, const 
         QDate data, fatura;
         QString nome;
         double servicos = 0;
-        bool temItem = false;
-        double quantidade = 0, preco = 0;
     };
     const QString titulo = QStringLiteral("RELATORIO DE ORDENS DE SERVICO");
     const QString subtitulo = QStringLiteral("PERIODO: ") + DateToStr(inicio) + QStringLiteral(" A ") + DateToStr(fim);
@@ -665,61 +662,27 @@ void escreveRelacaoOrdensServico(MotorImpressao& m, Banco& b, int filial, const 
         totalServicos += servicos;
         totalPecas += pecas;
     };
-    // `cabecalho` fills the order's fields only when a new order starts.
-    const auto linha = [&](int numero, const std::function<void(Linha&)>& cabecalho, bool temItem, double q, double p) {
+    const QVariantList valores{filial, b.paraMotor(inicio, TipoCampo::Date), b.paraMotor(fim, TipoCampo::Date)};
+    ConsultaLinhas(b, sql, valores, [&](const LinhaConsulta& q) {
+        const int numero = int(q.inteiro(0));
+        // The order's own fields are read only when a new order starts.
         if (numero != atual.numero || !algum) {
             if (algum)
                 escreve();
             algum = true;
             atual = Linha();
             atual.numero = numero;
-            cabecalho(atual);
+            atual.data = q.data(1);
+            atual.cliente = int(q.inteiro(2));
+            atual.nome = q.texto(3).trimmed();
+            atual.servicos = q.real(4);
+            atual.fatura = q.data(5);
             servicos = Moeda::deDouble(atual.servicos);
             pecas = Moeda();
         }
-        if (temItem)
-            pecas += Moeda::deDouble(Moeda::deDouble(q).paraDouble() * p);
-    };
-    const QVariantList valores{filial, b.paraMotor(inicio, TipoCampo::Date), b.paraMotor(fim, TipoCampo::Date)};
-    if (b.sqlite()) {
-        // The C API's rows straight, a month's items being many.
-        const auto data = [](sqlite3_stmt* st, int c) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            return t ? Banco::doMotor(QString::fromLatin1(t), TipoCampo::Date).toDate() : QDate();
-        };
-        b.consultaSqlite(sql, valores, [&](sqlite3_stmt* st) {
-            linha(
-                sqlite3_column_int(st, 0),
-                [&](Linha& l) {
-                    l.data = data(st, 1);
-                    l.cliente = sqlite3_column_int(st, 2);
-                    l.nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).trimmed();
-                    l.servicos = sqlite3_column_double(st, 4);
-                    l.fatura = data(st, 5);
-                },
-                sqlite3_column_type(st, 6) != SQLITE_NULL, sqlite3_column_double(st, 6), sqlite3_column_double(st, 7));
-        });
-    } else {
-        QSqlQuery q(b.db());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw ErroBanco(q.lastError().text());
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw ErroBanco(q.lastError().text());
-        while (q.next())
-            linha(
-                q.value(0).toInt(),
-                [&](Linha& l) {
-                    l.data = Banco::doMotor(q.value(1), TipoCampo::Date).toDate();
-                    l.cliente = q.value(2).toInt();
-                    l.nome = q.value(3).toString().trimmed();
-                    l.servicos = q.value(4).toDouble();
-                    l.fatura = Banco::doMotor(q.value(5), TipoCampo::Date).toDate();
-                },
-                !q.value(6).isNull(), q.value(6).toDouble(), q.value(7).toDouble());
-    }
+        if (!q.nulo(6))
+            pecas += Moeda::deDouble(Moeda::deDouble(q.real(6)).paraDouble() * q.real(7));
+    });
     if (!algum)
         return;
     escreve();

@@ -521,6 +521,30 @@ TEST_P(Orcamentos, JanelaSolicitanteDaListaDeClientes)
     QCoreApplication::processEvents();
 }
 
+/// The item's price-list drop-down: the branch's list names in code order,
+/// each choosing its list by code; another branch's lists stay out.
+TEST_P(Orcamentos, JanelaListasDaFilial)
+{
+    gravaLinha("NomLista", {{"Filial", 1}, {"Lista", "2 "}, {"Descricao", " ATACADO "}});
+    gravaLinha("NomLista", {{"Filial", 1}, {"Lista", "1"}, {"Descricao", "VAREJO"}});
+    gravaLinha("NomLista", {{"Filial", 2}, {"Lista", "3"}, {"Descricao", "OUTRA FILIAL"}});
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    QCoreApplication::processEvents();
+    auto* listas = w->findChild<QComboBox*>("DBLookupComboBox2");
+    ASSERT_NE(listas, nullptr);
+    QStringList nomes;
+    QList<int> codigos;
+    for (int i = 0; i < listas->count(); ++i) {
+        nomes << listas->itemText(i);
+        codigos << listas->itemData(i).toInt();
+    }
+    EXPECT_EQ(nomes, QStringList({"VAREJO", "ATACADO"}));
+    EXPECT_EQ(codigos, QList<int>({1, 2}));
+    w->close();
+    QCoreApplication::processEvents();
+}
+
 KRAV_NOS_DOIS_MOTORES(Orcamentos);
 
 } // namespace
