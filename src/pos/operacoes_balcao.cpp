@@ -272,12 +272,15 @@ bool ExclusoesBalcao::exclui(const DocumentoBalcao& doc, int modo, bool condicio
 
     // What goes, read before the locks.
     std::vector<ChaveSaldo> saldos;
-    ConsultaLinhas(b, QStringLiteral("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Notai") + OndeDocumentoNota, k,
-                   [&](const LinhaConsulta& l) {
-                       const QString anoMes = l.texto(0).trimmed();
-                       saldos.push_back({anoMes.isEmpty() ? doc.entrada.toString(QStringLiteral("yyyyMM")) : anoMes,
-                                         int(l.inteiro(1)), l.texto(2), int(l.inteiro(3))});
-                   });
+    auto leSaldos = [&](const QVariantList& documento) {
+        ConsultaLinhas(b, QStringLiteral("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Notai") + OndeDocumentoNota,
+                       documento, [&](const LinhaConsulta& l) {
+                           const QString anoMes = l.texto(0).trimmed();
+                           saldos.push_back({anoMes.isEmpty() ? doc.entrada.toString(QStringLiteral("yyyyMM")) : anoMes,
+                                             int(l.inteiro(1)), l.texto(2), int(l.inteiro(3))});
+                       });
+    };
+    leSaldos(k);
     QStringList duplicatas;
     if (condicional)
         ConsultaLinhas(b,
@@ -291,12 +294,7 @@ bool ExclusoesBalcao::exclui(const DocumentoBalcao& doc, int modo, bool condicio
     // The exchange document's items leave the balances too: they are
     // rebuilt once every row is gone, so none is left counting them.
     if (temTroca)
-        ConsultaLinhas(b, QStringLiteral("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Notai") + OndeDocumentoNota,
-                       chave(b, doc, 2), [&](const LinhaConsulta& l) {
-                           const QString anoMes = l.texto(0).trimmed();
-                           saldos.push_back({anoMes.isEmpty() ? doc.entrada.toString(QStringLiteral("yyyyMM")) : anoMes,
-                                             int(l.inteiro(1)), l.texto(2), int(l.inteiro(3))});
-                       });
+        leSaldos(chave(b, doc, 2));
     RegistrosTravados registros{{QStringLiteral("Notas"), textoCabecalhoNota(cd)}};
     if (temTroca)
         registros.append({QStringLiteral("Notas"), textoCabecalhoNota(troca)});
