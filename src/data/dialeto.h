@@ -28,6 +28,11 @@ void travaNaTransacao(Banco& b, int classe, const QString& chave);
 /// order: writers that list their keys in one order never wait crosswise.
 /// The locks are those of the one-key form.
 void travaNaTransacao(Banco& b, int classe, const QStringList& chaves);
+/// Serialises the writers that number `tabela`'s rows from the highest
+/// number they read (within `grupo`: a branch, a document's key) until the
+/// transaction ends: taken inside the chain, before the read. Every such
+/// numbering shares one lock class, keyed by the table and the group.
+void travaNumeracao(Banco& b, const QString& tabela, const QVariantList& grupo = {});
 /// Releases the record locks of `dono` as part of the open chain where the
 /// engine keeps them in the database (SQLite: the lock rows go with the
 /// commit); elsewhere they stay until the caller releases them after it.

@@ -30,9 +30,6 @@ namespace krav {
 
 namespace {
 
-// Keys of the transaction locks that serialise the two counters.
-constexpr int kClasseTravaBalcao = 0x42414C43;
-
 QVariantList chave(Banco& b, const DocumentoBalcao& d, int tipoNota)
 {
     return {d.filial, d.numNota, tipoNota, d.codClifor, b.paraMotor(d.entrada, TipoCampo::Date)};
@@ -326,7 +323,7 @@ bool ExclusoesBalcao::exclui(const DocumentoBalcao& doc, int modo, bool condicio
         if (marco)
             marco("itens");
         // The deleted sale's record, numbered under the table's lock.
-        dialeto::travaNaTransacao(b, kClasseTravaBalcao, QStringLiteral("ExcVenda"));
+        dialeto::travaNumeracao(b, QStringLiteral("ExcVenda"));
         const int codigo = b.escalar(QStringLiteral("SELECT MAX(Codigo) FROM ExcVenda")).toInt() + 1;
         QString nome, fone;
         ConsultaLinhas(b, QStringLiteral("SELECT Nome, Telefone1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
@@ -476,7 +473,7 @@ bool ConfirmaTransferenciaCaixa(const TransferenciaCaixa& t, const QDate& hoje, 
             linha = &propria;
         }
         Transacao tr(b);
-        dialeto::travaNaTransacao(b, kClasseTravaBalcao, QStringLiteral("FechCaii"));
+        dialeto::travaNumeracao(b, QStringLiteral("FechCaii"));
         const int seq = ProximaSequenciaCaixa(b, hoje);
         if (marco)
             marco("sequencia");
