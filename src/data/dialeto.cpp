@@ -29,6 +29,15 @@ void travaNaTransacao(Banco& b, int classe, const QStringList& chaves)
 
 bool travaSeLivre(Banco& b, int classe, const QString& chave) { return motorDe(b).travaSeLivre(b, classe, chave); }
 
+void travaNumeracao(Banco& b, const QString& tabela, const QVariantList& grupo)
+{
+    constexpr int kClasseNumeracao = 0x4E4F4443;
+    QStringList chave{tabela};
+    for (const QVariant& v : grupo)
+        chave << v.toString();
+    travaNaTransacao(b, kClasseNumeracao, chave.join(QLatin1Char(':')));
+}
+
 void liberaComACadeia(Banco& b, quint64 dono)
 {
     if (motorDe(b).travasNoBanco())

@@ -32,6 +32,11 @@ void travaNaTransacao(Banco& b, int classe, const QStringList& chaves);
 /// The one-key lock if nobody holds it, without waiting: false when another
 /// transaction has it. For writes that may be left to that other writer.
 bool travaSeLivre(Banco& b, int classe, const QString& chave);
+/// Serialises the writers that number `tabela`'s rows from the highest
+/// number they read (within `grupo`: a branch, a document's key) until the
+/// transaction ends: taken inside the chain, before the read. Every such
+/// numbering shares one lock class, keyed by the table and the group.
+void travaNumeracao(Banco& b, const QString& tabela, const QVariantList& grupo = {});
 /// Releases the record locks of `dono` as part of the open chain where the
 /// engine keeps them in the database (SQLite: the lock rows go with the
 /// commit); elsewhere they stay until the caller releases them after it.

@@ -30,9 +30,6 @@ namespace krav {
 
 namespace {
 
-// Keys of the transaction locks that serialise the two counters.
-constexpr int kClasseTravaBalcao = 0x42414C43;
-
 QVariantList chave(Banco& b, const DocumentoBalcao& d, int tipoNota)
 {
     return {d.filial, d.numNota, tipoNota, d.codClifor, b.paraMotor(d.entrada, TipoCampo::Date)};
@@ -272,12 +269,15 @@ bool ExclusoesBalcao::exclui(const DocumentoBalcao& doc, int modo, bool condicio
 
     // What goes, read before the locks.
     std::vector<ChaveSaldo> saldos;
-    ConsultaLinhas(b, QStringLiteral("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Notai") + OndeDocumentoNota, k,
-                   [&](const LinhaConsulta& l) {
-                       const QString anoMes = l.texto(0).trimmed();
-                       saldos.push_back({anoMes.isEmpty() ? doc.entrada.toString(QStringLiteral("yyyyMM")) : anoMes,
-                                         int(l.inteiro(1)), l.texto(2), int(l.inteiro(3))});
-                   });
+    auto leSaldos = [&](const QVariantList& documento) {
+        ConsultaLinhas(b, QStringLiteral("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Notai") + OndeDocumentoNota,
+                       documento, [&](const LinhaConsulta& l) {
+                           const QString anoMes = l.texto(0).trimmed();
+                           saldos.push_back({anoMes.isEmpty() ? doc.entrada.toString(QStringLiteral("yyyyMM")) : anoMes,
+                                             int(l.inteiro(1)), l.texto(2), int(l.inteiro(3))});
+                       });
+    };
+    leSaldos(k);
     QStringList duplicatas;
     if (condicional)
         ConsultaLinhas(b,
@@ -291,12 +291,7 @@ bool ExclusoesBalcao::exclui(const DocumentoBalcao& doc, int modo, bool condicio
     // The exchange document's items leave the balances too: they are
     // rebuilt once every row is gone, so none is left counting them.
     if (temTroca)
-        ConsultaLinhas(b, QStringLiteral("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Notai") + OndeDocumentoNota,
-                       chave(b, doc, 2), [&](const LinhaConsulta& l) {
-                           const QString anoMes = l.texto(0).trimmed();
-                           saldos.push_back({anoMes.isEmpty() ? doc.entrada.toString(QStringLiteral("yyyyMM")) : anoMes,
-                                             int(l.inteiro(1)), l.texto(2), int(l.inteiro(3))});
-                       });
+        leSaldos(chave(b, doc, 2));
     RegistrosTravados registros{{QStringLiteral("Notas"), textoCabecalhoNota(cd)}};
     if (temTroca)
         registros.append({QStringLiteral("Notas"), textoCabecalhoNota(troca)});
@@ -328,7 +323,7 @@ bool ExclusoesBalcao::exclui(const DocumentoBalcao& doc, int modo, bool condicio
         if (marco)
             marco("itens");
         // The deleted sale's record, numbered under the table's lock.
-        dialeto::travaNaTransacao(b, kClasseTravaBalcao, QStringLiteral("ExcVenda"));
+        dialeto::travaNumeracao(b, QStringLiteral("ExcVenda"));
         const int codigo = b.escalar(QStringLiteral("SELECT MAX(Codigo) FROM ExcVenda")).toInt() + 1;
         QString nome, fone;
         ConsultaLinhas(b, QStringLiteral("SELECT Nome, Telefone1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
@@ -478,7 +473,7 @@ bool ConfirmaTransferenciaCaixa(const TransferenciaCaixa& t, const QDate& hoje, 
             linha = &propria;
         }
         Transacao tr(b);
-        dialeto::travaNaTransacao(b, kClasseTravaBalcao, QStringLiteral("FechCaii"));
+        dialeto::travaNumeracao(b, QStringLiteral("FechCaii"));
         const int seq = ProximaSequenciaCaixa(b, hoje);
         if (marco)
             marco("sequencia");

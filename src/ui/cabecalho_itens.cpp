@@ -45,10 +45,6 @@ std::optional<QVariantList> codigoInteiro(const QString& t)
 
 std::optional<QVariantList> textoDigitado(const QString& t) { return QVariantList{t}; }
 
-// The lock class of a document table's numbers (with the table and the
-// branch as its key): quotes and delivery vouchers share Orcam_C's.
-constexpr int kClasseNumeroDocumento = 0x4E4F4443;
-
 } // namespace
 
 std::vector<OrdemPesquisa> ordensProduto(const QString& codigo, const QString& nome, const QString& referencia)
@@ -208,11 +204,9 @@ bool CabecalhoItensLogica::BotaoIncluirClick()
         try {
             Transacao tr(Tabela.banco());
             // Stations numbering the same branch wait for one another here,
-            // the highest number read only once the previous one is posted.
-            QStringList chaveTrava{config().tabela};
-            for (const QVariant& v : chave)
-                chaveTrava << v.toString();
-            dialeto::travaNaTransacao(Tabela.banco(), kClasseNumeroDocumento, chaveTrava.join(QLatin1Char(':')));
+            // the highest number read only once the previous one is posted
+            // (quotes and delivery vouchers share Orcam_C's numbers).
+            dialeto::travaNumeracao(Tabela.banco(), config().tabela, chave);
             const int proposto = proximoNumero();
             Tabela.Append();
             for (int i = 0; i < campos.size(); ++i)
