@@ -88,16 +88,15 @@ void DataSet::SetPaginaInicial(int linhas)
 namespace {
 
 thread_local const DataSet* g_detalheQueSegue = nullptr;
-// The cursor whose next reload lands on its last row (SetIndexNameNoFim).
-thread_local const DataSet* g_recargaNoFim = nullptr;
-// The cursor whose next reload lands at the nearest row to these values
-// (SetIndexNameEm).
-struct RecargaEm {
+// The cursor whose next reload (a change of order) lands elsewhere than on
+// its first row: at the nearest row to `valores` (SetIndexNameEm), or on
+// its last row when there are none (SetIndexNameNoFim).
+struct Pouso {
     const DataSet* ds = nullptr;
     const QVariantList* valores = nullptr;
-    bool pousou = false; // the reload landed there
+    bool pousou = false; // the reload landed at the values
 };
-thread_local RecargaEm g_recargaEm;
+thread_local Pouso g_pouso;
 
 // What is kept beside some datasets: the reloads of a master's first page
 // (recargasDoMestre, counted only for datasets that have details), and the
@@ -1131,18 +1130,18 @@ void DataSet::Refresh()
     CheckBrowseMode();
     detalhesEmDia();
     cacheLookup_.clear();
-    if (g_recargaNoFim == this) {
+    if (g_pouso.ds == this && !g_pouso.valores) {
         // SetIndexNameNoFim: the reload stands on the last row, one page
         // read backwards from the end.
-        g_recargaNoFim = nullptr;
+        g_pouso = {};
         recusaVolta(this);
         carregaFim();
-    } else if (g_recargaEm.ds == this) {
+    } else if (g_pouso.ds == this) {
         // SetIndexNameEm: the reload is the search's own page, and it moves
         // as the search after a reload would (the scroll events and the
         // details follow the reload's notice).
-        const QVariantList valores = *g_recargaEm.valores;
-        g_recargaEm = {};
+        const QVariantList valores = *g_pouso.valores;
+        g_pouso = {};
         bool pousou = false;
         rola([&] {
             pousou = carregaProximas(valores);
@@ -1150,7 +1149,7 @@ void DataSet::Refresh()
                 carregaInicio();
             avisa(AvisoDataSet::Recarregou);
         });
-        g_recargaEm.pousou = pousou;
+        g_pouso.pousou = pousou;
         if (pousou)
             return;
         guardaEscritasNoInicio(this, banco());
@@ -1646,17 +1645,25 @@ QVariant DataSet::valorLookup(const Field& f)
     return r;
 }
 
-void SetIndexNameNoFim(Table& t, const QString& indice)
+namespace {
+// SetIndexName with the landing of its reload noted for Refresh; whether
+// it landed at the values.
+bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valores)
 {
-    g_recargaNoFim = &t;
+    g_pouso = {&t, valores};
     try {
         t.SetIndexName(indice);
     } catch (...) {
-        g_recargaNoFim = nullptr;
+        g_pouso = {};
         throw;
     }
-    g_recargaNoFim = nullptr;
+    const bool pousou = g_pouso.pousou;
+    g_pouso = {};
+    return pousou;
 }
+} // namespace
+
+void SetIndexNameNoFim(Table& t, const QString& indice) { reordenaPousando(t, indice, nullptr); }
 
 } // namespace krav
 
@@ -1670,16 +1677,7 @@ bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores
         t.SetIndexName(indice);
         return false;
     }
-    g_recargaEm = {&t, &valores};
-    try {
-        t.SetIndexName(indice);
-    } catch (...) {
-        g_recargaEm = {};
-        throw;
-    }
-    const bool pousou = g_recargaEm.pousou;
-    g_recargaEm = {};
-    return pousou;
+    return reordenaPousando(t, indice, &valores);
 }
 
 } // namespace krav

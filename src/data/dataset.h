@@ -143,6 +143,8 @@ public:
     bool Active() const { return estado_ != dsInactive; }
     void SetActive(bool a) { a ? Open() : Close(); }
     DataSetState State() const { return estado_; }
+    /// A row being edited or inserted, not yet posted or cancelled.
+    bool emEdicao() const { return estado_ == dsEdit || estado_ == dsInsert; }
     bool Modified() const { return modificado_; }
 
     // ---- fields ---------------------------------------------------------

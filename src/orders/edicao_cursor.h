@@ -6,6 +6,6 @@
 
 namespace krav::pedidos {
 
-inline bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
+inline bool emEdicao(const DataSet& ds) { return ds.emEdicao(); }
 
 } // namespace krav::pedidos

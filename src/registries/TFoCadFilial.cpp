@@ -159,8 +159,6 @@ ConfigCadastro configFilial()
     return c;
 }
 
-bool emEdicao(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
-
 /// A cursor's typed row, to be put back after a rolled-back save.
 struct LinhaDigitada {
     DataSet* ds;
@@ -184,7 +182,7 @@ LinhaDigitada guarda(DataSet& ds)
 void devolve(const LinhaDigitada& l)
 {
     DataSet& ds = *l.ds;
-    if (!emEdicao(ds)) {
+    if (!ds.emEdicao()) {
         ds.Refresh();
         if (l.inclusao || ds.IsEmpty())
             ds.Append();
@@ -220,7 +218,7 @@ FilialLogica::~FilialLogica()
 void FilialLogica::soltaTudo()
 {
     for (DataSet* ds : std::initializer_list<DataSet*>{conf_.get(), &DMFilial().TDadosFilialCompl, &Tabela})
-        if (ds && ds->Active() && emEdicao(*ds))
+        if (ds && ds->Active() && ds->emEdicao())
             ds->Cancel();
 }
 
@@ -292,7 +290,7 @@ bool FilialLogica::gravaEdicao()
     Table& compl_ = DMFilial().TDadosFilialCompl;
     std::vector<LinhaDigitada> digitadas;
     for (DataSet* ds : std::initializer_list<DataSet*>{&Tabela, &compl_, conf_.get()})
-        if (ds && emEdicao(*ds))
+        if (ds && ds->emEdicao())
             digitadas.push_back(guarda(*ds));
     QString tabela;
     try {
@@ -426,6 +424,5 @@ void TFoCadFilial::Button5Click()
     if (filial().LimpaLogo())
         mostraLogo();
 }
-
 
 } // namespace krav

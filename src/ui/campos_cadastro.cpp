@@ -274,8 +274,6 @@ QVariantList chaveDe(DataSet& t, const QStringList& campos)
     return r;
 }
 
-bool editandoLinha(const DataSet& t) { return t.State() == dsEdit || t.State() == dsInsert; }
-
 } // namespace
 
 Table* CadastroLogica::tabelaDoCampo(const CampoCadastro& c)
@@ -294,7 +292,7 @@ Table& CadastroLogica::editaCursor(const QString& nome)
     Table* t = k.tabela(*this);
     if (!t)
         throw ErroBanco(QStringLiteral("Cursor %1 não aberto").arg(nome));
-    if (k.chave.isEmpty() || editandoLinha(*t))
+    if (k.chave.isEmpty() || t->emEdicao())
         return *t;
     const QStringList campos = k.chave.split(QLatin1Char(';'));
     const QVariantList chave = chaveDe(Tabela, campos);
@@ -331,7 +329,7 @@ void CadastroLogica::CarregaCamposTela()
                 return;
             const QStringList campos = k.chave.split(QLatin1Char(';'));
             const QVariantList chave = chaveDe(Tabela, campos);
-            if (editandoLinha(*c) ? chaveDe(*c, campos) == chave : (c->Active() && c->Locate(k.chave, chave)))
+            if (c->emEdicao() ? chaveDe(*c, campos) == chave : (c->Active() && c->Locate(k.chave, chave)))
                 t = c;
         });
         linhas.insert(nome, t);
@@ -374,7 +372,7 @@ void CadastroLogica::escreveValores()
         // its row in edit (an account being made with the client, say).
         if (!c.cursor.isEmpty() && cfg_.cursores.at(c.cursor).chave.isEmpty()) {
             Table* t = cfg_.cursores.at(c.cursor).tabela(*this);
-            if (!t || !editandoLinha(*t))
+            if (!t || !t->emEdicao())
                 continue;
         }
         Field& f = c.cursor.isEmpty() ? Tabela[c.campo] : editaCursor(c.cursor)[c.campo];

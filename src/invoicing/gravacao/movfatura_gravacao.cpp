@@ -48,8 +48,6 @@ quint64 novoDono()
 /// A text bound against a key field: '' for an empty one, never NULL.
 QString naChave(const QString& s) { return s.isEmpty() ? QStringLiteral("") : s; }
 
-bool emEdicao(const DataSet& t) { return t.State() == dsEdit || t.State() == dsInsert; }
-
 const QList<int> kNaturezasServico = {5124, 6124, 5933, 6933};
 
 } // namespace
@@ -63,7 +61,7 @@ public:
     ~GravacaoNota()
     {
         try {
-            if (!terminou_ && emEdicao(notas3_))
+            if (!terminou_ && notas3_.emEdicao())
                 notas3_.Cancel();
             // The steps' preparation (the NSU row's lock) ends with the save.
             l_.preparoGravacao().itens = nullptr;
@@ -149,7 +147,7 @@ void GravacaoNota::executa()
     const Contexto& ctx = contexto();
     EtapasGravacaoNota& et = etapasGravacaoNota();
     registraTabelasGravacaoNota();
-    if (!notas_.Active() || (!emEdicao(notas_) && !TravaRegistro(notas_)))
+    if (!notas_.Active() || (!notas_.emEdicao() && !TravaRegistro(notas_)))
         return;
 
     // ---- prepare: nothing is written until every question is answered ----
@@ -276,7 +274,7 @@ bool GravacaoNota::trava(const QList<std::pair<QString, QString>>& registros)
                 tr.emplace(b_);
             recusada = !b_.travaRegistros(registros, dono_).isEmpty();
             // The header extension's cursor takes its own lock with them.
-            if (!recusada && !emEdicao(notas3_) && !notas3_.Eof()) {
+            if (!recusada && !notas3_.emEdicao() && !notas3_.Eof()) {
                 try {
                     notas3_.Edit();
                 } catch (const std::exception&) {
@@ -474,12 +472,12 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
     // ---- transport step: a road transport document's companion row ----
     grava(et.Transporte, tr);
 
-    if (notas3_.Eof() && !emEdicao(notas3_)) {
+    if (notas3_.Eof() && !notas3_.emEdicao()) {
         notas3_.Append();
         for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
             n3(k).SetValue(n(k).Value());
     }
-    if (emEdicao(notas3_))
+    if (notas3_.emEdicao())
         notas3_.Post();
     notas_.Post();
     marco("cabecalho");
@@ -488,13 +486,13 @@ void GravacaoNota::escreve(Transacao& tr, const QString& auditoria)
 void GravacaoNota::finalizaCabecalho()
 {
     const TotaisNota& t = totaisNota();
-    if (notas3_.Eof() && !emEdicao(notas3_)) {
+    if (notas3_.Eof() && !notas3_.emEdicao()) {
         notas3_.Append();
         for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA"})
             n3(k).SetValue(n(k).Value());
     }
     if (servico_) {
-        if (!emEdicao(notas3_))
+        if (!notas3_.emEdicao())
             notas3_.Edit();
         gravaMoeda(n3("VlrBaseISSQNRetido"), t.BaseIssqnRetidoNota);
         gravaMoeda(n3("VlrISSQNRetido"), t.ValorIssqnRetidoNota);
@@ -523,11 +521,11 @@ void GravacaoNota::finalizaCabecalho()
 void GravacaoNota::restauraCabecalho(const QVariantList& antes)
 {
     try {
-        if (emEdicao(notas3_))
+        if (notas3_.emEdicao())
             notas3_.Cancel();
         if (notas3_.Active())
             notas3_.Refresh();
-        if (!emEdicao(notas_))
+        if (!notas_.emEdicao())
             notas_.Edit();
         for (int i = 0; i < notas_.FieldCount() && i < antes.size(); ++i) {
             Field& f = notas_.Fields(i);

@@ -13,13 +13,11 @@ namespace krav {
 
 namespace {
 
-bool emEdicao(const DataSet& t) { return t.State() == dsEdit || t.State() == dsInsert; }
-
 /// The extension row of the header in edit, a new one begun when the
 /// document has none.
 void editaExtensao(Table& notas, Table& notas3)
 {
-    if (emEdicao(notas3))
+    if (notas3.emEdicao())
         return;
     if (!notas3.Active())
         notas3.Open();
@@ -69,7 +67,7 @@ DadosTransporte LeDadosTransporte(Table& notas, Table& notas3)
 
 void GravaDadosTransporte(Table& notas, Table& notas3, const DadosTransporte& d, bool continuar)
 {
-    if (!emEdicao(notas))
+    if (!notas.emEdicao())
         notas.Edit();
     auto n = [&](const char* c) -> Field& { return notas[QString::fromLatin1(c)]; };
     if (d.trCodigo > 0)

@@ -105,8 +105,6 @@ Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(QString::fr
 
 Moeda moeda(Field& f) { return Moeda::deDouble(f.AsFloat()); }
 
-bool editando(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
-
 /// A cursor's state and values, so a rolled-back chain can give the user
 /// back the row he was typing.
 struct Retrato {
@@ -126,7 +124,7 @@ void restaura(DataSet& ds, const Retrato& r)
 {
     if (r.estado != dsEdit && r.estado != dsInsert)
         return;
-    if (editando(ds))
+    if (ds.emEdicao())
         ds.Cancel();
     if (r.estado == dsInsert) {
         ds.Append();
@@ -142,7 +140,7 @@ void restaura(DataSet& ds, const Retrato& r)
 /// The cursor as the database has it after a rollback.
 void rele(DataSet& ds)
 {
-    if (editando(ds))
+    if (ds.emEdicao())
         ds.Cancel();
     if (ds.Active())
         ds.Refresh();
@@ -162,7 +160,7 @@ void MovFaturaLogica::ItensBotaoOKClick(OrigemItem origem)
     if (!OperacaoLiberada) {
         // Neither posted nor counted. An item still open stays on the
         // panel for correction; it reaches the table only when saved again.
-        if (editando(dm_.TNotai)) {
+        if (dm_.TNotai.emEdicao()) {
             MostraTotaisNota();
             return;
         }
@@ -185,7 +183,7 @@ bool MovFaturaLogica::passosAntesDaGravacao(OrigemItem origem)
     auto i = [&](const char* nome) -> Field& { return itens.FieldByName(QString::fromLatin1(nome)); };
     auto p = [&](const char* nome) -> Field& { return produtos.FieldByName(QString::fromLatin1(nome)); };
     auto n = [&](const char* nome) -> Field& { return notas.FieldByName(QString::fromLatin1(nome)); };
-    if (!editando(itens))
+    if (!itens.emEdicao())
         return false;
     if (!produtos.Active())
         produtos.Open();
@@ -493,13 +491,13 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
     Table& hist = dm_.THistEst;
     const bool ultimaVenda = !paraNoPedido && i("Parametro").AsInteger() > 50 && hist.Active() && !hist.IsEmpty() &&
                              hist[QStringLiteral("ATUCADPROD")].AsString() == QLatin1String("S");
-    if (ultimaVenda && !editando(produtos) && !TravaRegistro(produtos)) {
+    if (ultimaVenda && !produtos.emEdicao() && !TravaRegistro(produtos)) {
         if (pedido)
             pedido->Cancel();
         desiste();
         return false;
     }
-    const bool travouCabecalho = posta && !editando(notas);
+    const bool travouCabecalho = posta && !notas.emEdicao();
     if (travouCabecalho && !TravaRegistro(notas)) {
         if (pedido)
             pedido->Cancel();
@@ -533,7 +531,7 @@ bool MovFaturaLogica::gravaCadeiaItem(OrigemItem origem, bool& postado)
                     i("QTD_PECAS").AsFloat() == 0)
                     i("QTD_PECAS").SetAsFloat(i("QUANTIDADE").AsFloat());
                 // The extension row first: the item's post reloads it.
-                if (editando(ext)) {
+                if (ext.emEdicao()) {
                     falhou = &ext;
                     ext.Post();
                 }

@@ -103,8 +103,6 @@ quint64 donoRetorno()
     return ++dono;
 }
 
-bool editando(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
-
 const QString kOndeOrigem = QStringLiteral(
     "Filial = ? AND OCodClifor = ? AND ONum_Nota = ? AND OTipo_Nota = ? AND OData_Ent = ? AND ONum_Item = ? AND "
     "DNum_Nota IS NULL");
@@ -191,7 +189,7 @@ void RetornoBeneficiamento::DBEdit23Change(int linha)
     atual_ = linha;
     const RemessaAberta& r = remessas_[size_t(linha)];
     Table& i = l_.moduloMovimento().TNotai;
-    if (i.Active() && editando(i)) {
+    if (i.Active() && i.emEdicao()) {
         gravaMoeda(i[QStringLiteral("QUANTIDADE")], contexto().FatModNf == 172 ? r.saldo2 : r.saldo);
         gravaMoeda(i[QStringLiteral("Quantidade2")], r.saldo2);
         gravaMoeda(i[QStringLiteral("PRECO_UNIT")], r.precoUnit);
@@ -241,7 +239,7 @@ bool RetornoBeneficiamento::btnGravaBenefClick()
     TDMMovPed& dm = l_.moduloMovimento();
     Table& itens = dm.TNotai;
     Table& notas = dm.TNotas;
-    if (!itens.Active() || !editando(itens))
+    if (!itens.Active() || !itens.emEdicao())
         return false;
     Banco& b = notas.banco();
     const RemessaAberta r = remessas_[size_t(atual_)];
@@ -383,7 +381,7 @@ bool RetornoBeneficiamento::btnGravaBenefClick()
     const QVariant numItem = itens.Active() && !itens.IsEmpty() ? i("Num_Item").Value() : QVariant();
     QVariantList d = destino;
     d[5] = numItem;
-    const bool gravado = !editando(itens) && numItem.isValid() &&
+    const bool gravado = !itens.emEdicao() && numItem.isValid() &&
                          b.escalar(QStringLiteral("SELECT 1 FROM BENEF WHERE ") + ondeDestino, d).isValid();
     abre();
     return gravado;

@@ -52,8 +52,6 @@ bool umDe(int v, std::initializer_list<int> lista)
     return false;
 }
 
-bool editando(const DataSet& ds) { return ds.State() == dsEdit || ds.State() == dsInsert; }
-
 double r4(double v) { return ArredondaAbnt(4, v); }
 double r2(double v) { return ArredondaAbnt(2, v); }
 
@@ -156,7 +154,7 @@ struct LinhaNota {
 
 void cancela(Table* t)
 {
-    if (t && editando(*t))
+    if (t && t->emEdicao())
         t->Cancel();
 }
 
@@ -248,7 +246,7 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     const LinhaPedido& pedido = p.pedido;
     if (de(pedido, "ENDENTREGA").toInt() > 0)
         logica_.EnderecoEntregaPedido = de(pedido, "ENDENTREGA").toInt();
-    if (p.gravaVendedor && editando(notas))
+    if (p.gravaVendedor && notas.emEdicao())
         notas[QStringLiteral("Cod_Vend1")].SetValue(de(pedido, "COD_VEND1"));
 
     {
@@ -269,7 +267,7 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     if (!itensGravados.isEmpty() && dm.TNotai.Active())
         dm.TNotai.Refresh();
 
-    if (editando(notas)) {
+    if (notas.emEdicao()) {
         notas[QStringLiteral("Desp_Financ")].SetValue(de(pedido, "DESP_FINANC"));
         notas[QStringLiteral("FRT_CIFFOB")].SetValue(de(pedido, "FRT_CIFFOB"));
     }
@@ -445,7 +443,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     // the client's order number on the header
     const QString ocCliente = de(pedido, "ORDCOMPCLI").toString().trimmed();
-    if (!ocCliente.isEmpty() && editando(notas)) {
+    if (!ocCliente.isEmpty() && notas.emEdicao()) {
         QString oc = n("OC_DOCLIE").AsString();
         if (!oc.contains(ocCliente)) {
             oc = oc.isEmpty() ? ocCliente : oc + QLatin1Char('/') + ocCliente;
