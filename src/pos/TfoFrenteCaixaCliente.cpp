@@ -228,7 +228,8 @@ void TfoFrenteCaixaCliente::showEvent(QShowEvent* e)
     rgOperacao[0]->setChecked(true);
     executa([this, &ctx] {
         clientes_.setBanco(&bancoEmpresa());
-        clientes_.SetFilter(QStringLiteral("Filial = ?"), {ctx.FilialAtual});
+        // Suppliers (codes from 950000 on) are never sold to at the till.
+        clientes_.SetFilter(QStringLiteral("Filial = ? AND Cod_Clifor < ?"), {ctx.FilialAtual, 950000});
         clientes_.SetFiltered(true);
         clientes_.Open();
         DBGrid1->setDataSource(&clientes_);

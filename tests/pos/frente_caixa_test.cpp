@@ -558,6 +558,8 @@ TEST_P(FrenteCaixaTeste, JanelaDeClientesPesquisaENaoEstreitaAsColunas)
 {
     teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 40}, {"Sistema", "0"}, {"NOME", "ROCHA COSTA"}});
     teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 41}, {"Sistema", "0"}, {"NOME", "SOUZA ALMEIDA"}});
+    // A supplier that comes first by name and is never offered.
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 950001}, {"Sistema", "0"}, {"NOME", "ROCHA AAA FORNECEDOR"}});
     auto digita = [](QWidget* w, const QString& texto) {
         for (QChar c : texto) {
             QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -577,6 +579,9 @@ TEST_P(FrenteCaixaTeste, JanelaDeClientesPesquisaENaoEstreitaAsColunas)
         digita(janela.edNomeClifor, QStringLiteral("souza"));
         EXPECT_EQ(janela.edNomeClifor->text(), "souza");
         EXPECT_EQ(janela.clienteSelecionado(), 41);
+        janela.meCodClifor->setFocus();
+        digita(janela.meCodClifor, QStringLiteral("950000"));
+        EXPECT_NE(janela.clienteSelecionado(), 950001);
         largura = janela.DBGrid1->horizontalHeader()->sectionSize(1);
         EXPECT_EQ(largura, 333);
         EXPECT_EQ(janela.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Código"));
