@@ -815,16 +815,18 @@ void FormCadastro::showEvent(QShowEvent* e)
         }
     }
     fechado_ = false;
-    if (logica_->config().colunasGuardadas) {
-        RestauraColunasGrid(*Grade);
-        salvaColunas_ = true;
-    }
     // The list's first page as large as the grid now shows.
     if (Grade->isVisible())
         Grade->ajustaPaginas();
     if (!logica_->FormShow()) {
         QTimer::singleShot(0, this, [this] { close(); });
         return;
+    }
+    // Only an open list has the columns a saved layout names: restored
+    // before, the layout would not match and be thrown away.
+    if (logica_->config().colunasGuardadas) {
+        RestauraColunasGrid(*Grade);
+        salvaColunas_ = true;
     }
     carregaListas();
     // Sized once the show has decided which pages the window holds.

@@ -252,6 +252,12 @@ TEST_P(FrameCampos, ColunasGuardadasPorTela)
     EXPECT_EQ(QFileInfo(arquivos[0]).fileName(), QStringLiteral("DbGrid_FoCadTesteA.ini"));
     EXPECT_TRUE(nomeVisivel(arquivos[1]));
     EXPECT_FALSE(nomeVisivel(arquivos[0])); // the other screen's close left it alone
+    // Opened again, the screen shows its columns as it was left.
+    auto a = tela("FoCadTesteA");
+    a->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(a->Grade->isColumnHidden(1));
+    a->close();
 }
 
 TEST_P(FrameCampos, PaginasEControlesPorEstadoERegra)
