@@ -7,6 +7,7 @@
 #include "data/sessao.h"
 #include "gerador/gerador.h"
 #include "pos/impressora_simulada.h"
+#include "products/tabelas_estoque.h"
 #include "registries/cadastros_codigos.h"
 #include "registries/tabelas_somente_leitura.h"
 #include "services/hash_senha.h"
@@ -78,6 +79,8 @@ std::vector<LinhaDemo> linhasEmpresa(const EmpresaDemo& e)
           // New orders and invoices form their nature from it: 5102 inside
           // the state, 6102 outside, both among the demonstration's natures.
           {"FATNATOPER", QStringLiteral("102")},
+          // New orders take it as their stock history: a sale.
+          {"FATHISTEST", 51},
           {"FATPRECOCL", QStringLiteral("N")}, {"FATDIASATR", QStringLiteral("N")}, {"MAOOBRA", QStringLiteral("N")},
           {"USATAMANHO", QStringLiteral("N")}, {"USAMETRCUB", QStringLiteral("N")},
           {"BLOQSLDNEG", QStringLiteral("N")}, {"USA3NOMENF", QStringLiteral("N")}, {"USAOS", QStringLiteral("N")},
@@ -135,6 +138,9 @@ std::vector<LinhaDemo> linhasCadastrosDemo()
         // The till's sales: in the branch's state and outside it.
         natureza(5000, "VENDA NO CAIXA", 51, sim),
         natureza(6000, "VENDA NO CAIXA FORA DO ESTADO", 51, sim),
+        // The stock histories the natures name: an entry and a sale.
+        {QStringLiteral("HISTEST"), {{"Est_Hist", 1}, {"DESCR_HIST", QStringLiteral("COMPRA")}, {"Param_Hist", 1}}},
+        {QStringLiteral("HISTEST"), {{"Est_Hist", 51}, {"DESCR_HIST", QStringLiteral("VENDA")}, {"Param_Hist", 51}}},
         {QStringLiteral("Transpor"),
          {{"Tr_Codigo", 1}, {"TR_NOME", QStringLiteral("TRANSPORTES DEMONSTRACAO LTDA")},
           {"TR_CIDADE", QStringLiteral("Porto Alegre")}, {"TR_ESTADO", QStringLiteral("RS")}}},
@@ -286,6 +292,7 @@ void declaraTabelas()
     defineTabelasUsuarios();
     registraTabelasCodigos();
     registraTabelasMovPed();
+    registraTabelasEstoque();
     registraTabelasSomenteLeitura();
 }
 

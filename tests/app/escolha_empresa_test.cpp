@@ -189,6 +189,12 @@ TEST_P(EscolhaEmpresaMotores, InstalacaoDemoCriadaUmaVezEEscolhaRepontaOsDados)
         EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Natuoper WHERE Cod_NatOpe = ? AND "
                                                         "COALESCE(COMPLNATOP, '') = ''"),
                                          {(QString::fromLatin1(uf) + operacao).toInt()}).toInt(), 1) << uf;
+    // The branch's stock history and the natures' are registered (an order
+    // would otherwise show "Historico 0").
+    EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT COUNT(*) FROM Natuoper n WHERE NOT EXISTS "
+                                                    "(SELECT 1 FROM HISTEST h WHERE h.Est_Hist = n.Est_Hist)")).toInt(), 0);
+    EXPECT_EQ(bancoEmpresa().escalar(QStringLiteral("SELECT h.Param_Hist FROM Filial f JOIN HISTEST h ON h.Est_Hist = "
+                                                    "f.FATHISTEST WHERE f.Filial = 1")).toInt(), 51);
     EXPECT_TRUE(ConfereUsuarioLancador(bancoEmpresa(), UsuarioDemo, senhaDemo(), QStringLiteral("ADM")).aceito);
     // The tables no screen keeps come with rows to list.
     for (const char* t : {"Banco", "Contas", "TabIsencaoOutrasIcmsRS"})
