@@ -499,21 +499,33 @@ QString FloatToStr(double valor)
     const DigitosDecimais d = DigitosDecimais::de(valor);
     if (d.zero())
         return QStringLiteral("0");
-    const QString sinal = d.negativo ? QStringLiteral("-") : QString();
     if (d.expoente > 15 || d.expoente < -4) {
+        const QString sinal = d.negativo ? QStringLiteral("-") : QString();
         QString m = QChar::fromLatin1(d.digitos[0]);
         if (d.digitos.size() > 1)
             m += SeparadorDecimal + daAscii(d.digitos.substr(1));
         return sinal + m + u'E' + QString::number(d.expoente - 1);
     }
-    std::string inteiros = d.parteInteira();
-    if (inteiros.empty())
-        inteiros = "0";
-    const int casas = std::max(0, int(d.digitos.size()) - d.expoente);
-    QString r = sinal + daAscii(inteiros);
-    if (casas > 0)
-        r += SeparadorDecimal + daAscii(d.parteFracionaria(casas));
-    return r;
+    // Written into one buffer and made a text once: a list shows several
+    // values on every row. At most 15 digits and 4 leading zeros.
+    const int nDigitos = int(d.digitos.size());
+    char buf[48];
+    int n = 0;
+    if (d.negativo)
+        buf[n++] = '-';
+    if (d.expoente <= 0)
+        buf[n++] = '0';
+    for (int i = 0; i < d.expoente; ++i)
+        buf[n++] = i < nDigitos ? d.digitos[size_t(i)] : '0';
+    const int casas = std::max(0, nDigitos - d.expoente);
+    if (casas > 0) {
+        buf[n++] = char(SeparadorDecimal);
+        for (int i = 0; i < casas; ++i) {
+            const int k = d.expoente + i;
+            buf[n++] = k >= 0 && k < nDigitos ? d.digitos[size_t(k)] : '0';
+        }
+    }
+    return QString::fromLatin1(buf, n);
 }
 
 // --- Dates -------------------------------------------------------------------
