@@ -37,6 +37,16 @@ DigitosDecimais DigitosDecimais::de(double valor)
     if (valor == 0 || !std::isfinite(valor))
         return d;
     d.negativo = valor < 0;
+    // A value of at most four decimals (money, quantities, nearly every
+    // value shown) is the nearest double to n / 10000 for a whole n of at
+    // most 15 digits: its 15 significant digits are those of n, found
+    // without printing the double.
+    if (std::fabs(valor) < 1e11) {
+        const double x = valor * 10000.0;
+        const double n = std::nearbyint(x);
+        if (n / 10000.0 == valor && std::fabs(n) < 1e15)
+            return de(qint64(n), 4);
+    }
     // "d.ddddddddddddde[+-]x": the digits, then the exponent.
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14);
