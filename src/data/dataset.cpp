@@ -1562,7 +1562,7 @@ void DataSet::calcula()
     calculando_ = false;
 }
 
-namespace {
+namespace cursores {
 // The text of a look-up key value, appended to `ck` as QVariant::toString
 // would write it; integers (nearly every key) without a string of their own.
 void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v)
@@ -1591,7 +1591,7 @@ void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v)
     }
     }
 }
-} // namespace
+} // namespace cursores
 
 QVariant DataSet::valorLookup(const Field& f)
 {
