@@ -240,6 +240,21 @@ QString dataCurta(const QDate& d)
                             char16_t(u'0' + ano / 10 % 10), char16_t(u'0' + ano % 10)};
     return QString(reinterpret_cast<const QChar*>(t), 10);
 }
+
+/// QString::number's text of a whole number, without the locale's machinery.
+QString textoInteiro(qint64 n)
+{
+    quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+    char16_t d[24];
+    int k = int(std::size(d));
+    do {
+        d[--k] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        d[--k] = u'-';
+    return QString(reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);
+}
 } // namespace
 
 QString Field::AsString() const
@@ -251,7 +266,7 @@ QString Field::AsString() const
     } else if (tipoInteiro(tipo_)) {
         // A number's text straight from its cell, with no value between.
         if (const PaginaBruta* p = celula(l, c))
-            return p->nulo(l, c) ? QString() : QString::number(p->inteiroEm(l, c));
+            return p->nulo(l, c) ? QString() : textoInteiro(p->inteiroEm(l, c));
     } else if (tipoReal(tipo_)) {
         if (const PaginaBruta* p = celula(l, c))
             return p->nulo(l, c) ? QString() : FloatToStr(p->realEm(l, c, tipo_));
