@@ -1421,7 +1421,7 @@ void DataSet::SetMasterSource(DataSet* mestre, const QString& camposMestre)
     }
     formaMudou();
     mestre_ = mestre;
-    camposMestre_ = listaCampos(camposMestre);
+    camposMestre_ = listaCamposGuardada(camposMestre);
     if (mestre_)
         mestre_->detalhes_.push_back(this);
     if (Active())

@@ -304,7 +304,7 @@ void Table::SetIndexName(const QString& nome)
 void Table::SetIndexFieldNames(const QString& campos)
 {
     nomeIndice_.clear();
-    camposIndice_ = listaCampos(campos);
+    camposIndice_ = listaCamposGuardada(campos);
     if (const DefIndice* ix = def().indicePorCampos(camposIndice_)) {
         nomeIndice_ = ix->nome;
         camposIndice_.clear();
