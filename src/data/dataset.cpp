@@ -342,7 +342,16 @@ void DataSet::Open()
     abertura_ = ++g_aberturas;
     estado_ = dsBrowse;
     try {
-        carregaInicio();
+        if (g_pouso.ds == this && g_pouso.valores) {
+            // OpenEm: the first read is the search's own page.
+            const QVariantList valores = *g_pouso.valores;
+            g_pouso = {};
+            g_pouso.pousou = carregaProximas(valores);
+            if (!g_pouso.pousou)
+                carregaInicio();
+        } else {
+            carregaInicio();
+        }
     } catch (...) {
         // A cursor whose first read failed is not open.
         estado_ = dsInactive;
@@ -1678,6 +1687,22 @@ bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores
         return false;
     }
     return reordenaPousando(t, indice, &valores);
+}
+
+bool OpenEm(Table& t, const QVariantList& valores)
+{
+    if (t.Active())
+        return false;
+    g_pouso = {&t, &valores};
+    try {
+        t.Open();
+    } catch (...) {
+        g_pouso = {};
+        throw;
+    }
+    const bool pousou = g_pouso.pousou;
+    g_pouso = {};
+    return pousou;
 }
 
 } // namespace krav

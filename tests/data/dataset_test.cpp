@@ -902,6 +902,74 @@ TEST_P(Dataset, TrocaDeIndiceQuePousaNumaBuscaLeUmaPagina)
     EXPECT_FALSE(t.Active());
 }
 
+TEST_P(Dataset, AberturaQuePousaNumaBuscaLeUmaPagina)
+{
+    // Opening straight onto a searched row: the row, the walk on either
+    // side and the events are those of Open followed by FindNearest, with
+    // only the search's statements.
+    clientes(500);
+    const auto statements = [&](const std::function<void()>& f) {
+        teste::LeiturasSqlite leituras(banco());
+        const quint64 antes = direto(banco()).idas;
+        f();
+        return banco().sqlite() ? quint64(leituras.total()) : direto(banco()).idas - antes;
+    };
+    struct Caso {
+        const char* indice;
+        QVariantList valores;
+        const char* como;
+    };
+    const Caso casos[] = {
+        {"Nome", {"NOME 1250"}, "a name in the middle"},
+        {"Nome", {"ZZZ"}, "past the last name: the last row"},
+        {"Cidade", {"Cidade 2", "NOME 1100"}, "two values"},
+    };
+    for (const Caso& c : casos) {
+        for (const bool comFiltro : {false, true}) {
+            const auto prepara = [&](Table& t) {
+                t.SetPaginaInicial(20);
+                if (comFiltro)
+                    t.SetFiltroIgual({"Filial"}, {1});
+                t.SetIndexName(c.indice);
+            };
+            Table esperada("Cliente");
+            prepara(esperada);
+            esperada.Open();
+            esperada.FindNearest(c.valores);
+            const quint64 daBusca = statements([&] { esperada.FindNearest(c.valores); });
+            QList<qint64> adiante;
+            for (int i = 0; i < 25 && !esperada.Eof(); ++i, esperada.Next())
+                adiante << esperada["Codigo"].AsInteger();
+            esperada.FindNearest(c.valores);
+            Table t("Cliente");
+            prepara(t);
+            int abriu = 0, rolou = 0;
+            t.AfterOpen = [&](DataSet&) { ++abriu; };
+            t.AfterScroll = [&](DataSet&) { ++rolou; };
+            bool pousou = false;
+            const quint64 idas = statements([&] { pousou = OpenEm(t, c.valores); });
+            EXPECT_TRUE(pousou) << c.como;
+            EXPECT_EQ(idas, daBusca) << c.como << comFiltro;
+            EXPECT_EQ(abriu, 1) << c.como;
+            EXPECT_EQ(rolou, 1) << c.como;
+            ASSERT_EQ(t["Codigo"].AsInteger(), esperada["Codigo"].AsInteger()) << c.como << comFiltro;
+            for (int i = 0; i < 25 && !esperada.Bof(); ++i, esperada.Prior(), t.Prior())
+                ASSERT_EQ(t["Codigo"].AsInteger(), esperada["Codigo"].AsInteger()) << c.como << i;
+            EXPECT_TRUE(t.Bof() == esperada.Bof()) << c.como;
+            t.FindNearest(c.valores);
+            QList<qint64> deT;
+            for (int i = 0; i < 25 && !t.Eof(); ++i, t.Next())
+                deT << t["Codigo"].AsInteger();
+            EXPECT_EQ(deT, adiante) << c.como << comFiltro;
+            // Already open: nothing is read and the cursor stays.
+            t.First();
+            const qint64 primeiro = t["Codigo"].AsInteger();
+            EXPECT_EQ(statements([&] { EXPECT_FALSE(OpenEm(t, c.valores)); }), 0u);
+            EXPECT_EQ(t["Codigo"].AsInteger(), primeiro);
+        }
+    }
+}
+
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
 {
     // "Cidade" has three values (one of them empty), so every page boundary
