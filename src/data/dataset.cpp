@@ -1655,13 +1655,13 @@ QVariant DataSet::valorLookup(const Field& f)
 }
 
 namespace {
-// SetIndexName with the landing of its reload noted for Refresh; whether
-// it landed at the values.
-bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valores)
+// `faz` (a reload or an open of `t`) with its landing at the values noted
+// for Refresh and Open; whether it landed there.
+bool comPouso(Table& t, const QVariantList* valores, const std::function<void()>& faz)
 {
     g_pouso = {&t, valores};
     try {
-        t.SetIndexName(indice);
+        faz();
     } catch (...) {
         g_pouso = {};
         throw;
@@ -1669,6 +1669,11 @@ bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valor
     const bool pousou = g_pouso.pousou;
     g_pouso = {};
     return pousou;
+}
+
+bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valores)
+{
+    return comPouso(t, valores, [&] { t.SetIndexName(indice); });
 }
 } // namespace
 
@@ -1693,16 +1698,7 @@ bool OpenEm(Table& t, const QVariantList& valores)
 {
     if (t.Active())
         return false;
-    g_pouso = {&t, &valores};
-    try {
-        t.Open();
-    } catch (...) {
-        g_pouso = {};
-        throw;
-    }
-    const bool pousou = g_pouso.pousou;
-    g_pouso = {};
-    return pousou;
+    return comPouso(t, &valores, [&] { t.Open(); });
 }
 
 } // namespace krav
