@@ -334,6 +334,10 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
         idas.emplace(j.notas().banco());
         if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
             st.SkipWithError("ordem não trocada");
+        // The date order lands on the last document, the grid showing the
+        // page that ends there.
+        if (o == QLatin1String("Data Entrada"))
+            j.notas().MoveBy(1 - LinhasPagina);
         benchmark::DoNotOptimize(lePagina(j.notas()));
         ditas += idas->agora();
         idas.reset();
@@ -343,7 +347,7 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
 }
 
 /// The same page on the order's index: the first for the client and
-/// number orders, a client's first for the name, the last for the date
+/// number orders, a client's first for the name, the last 30 for the date
 /// (the list stands on its last document).
 void BM_SqlOrdem(benchmark::State& st, const char* ordem)
 {
@@ -363,8 +367,8 @@ void BM_SqlOrdem(benchmark::State& st, const char* ordem)
     else
         pagina = paginaCru("WHERE n.Filial = ?1 ORDER BY n.Filial DESC, n.DT_ENTRADA DESC, n.Num_Nota DESC, "
                            "n.Tipo_Nota DESC, n.Cod_Clifor DESC");
-    if (o == "Data Entrada")
-        pagina.replace(pagina.size() - 2, 2, "1");
+    // The date order stands on the last document, but its grid shows the
+    // page before it: the bare side reads those rows too, not the last alone.
     int cliente = 0;
     for (auto _ : st) {
         cliente = cliente % 2000 + 1;

@@ -37,6 +37,16 @@ DigitosDecimais DigitosDecimais::de(double valor)
     if (valor == 0 || !std::isfinite(valor))
         return d;
     d.negativo = valor < 0;
+    // A value of at most four decimals (money, quantities, nearly every
+    // value shown) is the nearest double to n / 10000 for a whole n of at
+    // most 15 digits: its 15 significant digits are those of n, found
+    // without printing the double.
+    if (std::fabs(valor) < 1e11) {
+        const double x = valor * 10000.0;
+        const double n = std::nearbyint(x);
+        if (n / 10000.0 == valor && std::fabs(n) < 1e15)
+            return de(qint64(n), 4);
+    }
     // "d.ddddddddddddde[+-]x": the digits, then the exponent.
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific, 14);
@@ -499,21 +509,33 @@ QString FloatToStr(double valor)
     const DigitosDecimais d = DigitosDecimais::de(valor);
     if (d.zero())
         return QStringLiteral("0");
-    const QString sinal = d.negativo ? QStringLiteral("-") : QString();
     if (d.expoente > 15 || d.expoente < -4) {
+        const QString sinal = d.negativo ? QStringLiteral("-") : QString();
         QString m = QChar::fromLatin1(d.digitos[0]);
         if (d.digitos.size() > 1)
             m += SeparadorDecimal + daAscii(d.digitos.substr(1));
         return sinal + m + u'E' + QString::number(d.expoente - 1);
     }
-    std::string inteiros = d.parteInteira();
-    if (inteiros.empty())
-        inteiros = "0";
-    const int casas = std::max(0, int(d.digitos.size()) - d.expoente);
-    QString r = sinal + daAscii(inteiros);
-    if (casas > 0)
-        r += SeparadorDecimal + daAscii(d.parteFracionaria(casas));
-    return r;
+    // Written into one buffer and made a text once: a list shows several
+    // values on every row. At most 15 digits and 4 leading zeros.
+    const int nDigitos = int(d.digitos.size());
+    char buf[48];
+    int n = 0;
+    if (d.negativo)
+        buf[n++] = '-';
+    if (d.expoente <= 0)
+        buf[n++] = '0';
+    for (int i = 0; i < d.expoente; ++i)
+        buf[n++] = i < nDigitos ? d.digitos[size_t(i)] : '0';
+    const int casas = std::max(0, nDigitos - d.expoente);
+    if (casas > 0) {
+        buf[n++] = char(SeparadorDecimal);
+        for (int i = 0; i < casas; ++i) {
+            const int k = d.expoente + i;
+            buf[n++] = k >= 0 && k < nDigitos ? d.digitos[size_t(k)] : '0';
+        }
+    }
+    return QString::fromLatin1(buf, n);
 }
 
 // --- Dates -------------------------------------------------------------------

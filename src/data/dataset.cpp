@@ -342,7 +342,16 @@ void DataSet::Open()
     abertura_ = ++g_aberturas;
     estado_ = dsBrowse;
     try {
-        carregaInicio();
+        if (g_pouso.ds == this && g_pouso.valores) {
+            // OpenEm: the first read is the search's own page.
+            const QVariantList valores = *g_pouso.valores;
+            g_pouso = {};
+            g_pouso.pousou = carregaProximas(valores);
+            if (!g_pouso.pousou)
+                carregaInicio();
+        } else {
+            carregaInicio();
+        }
     } catch (...) {
         // A cursor whose first read failed is not open.
         estado_ = dsInactive;
@@ -1421,7 +1430,7 @@ void DataSet::SetMasterSource(DataSet* mestre, const QString& camposMestre)
     }
     formaMudou();
     mestre_ = mestre;
-    camposMestre_ = listaCampos(camposMestre);
+    camposMestre_ = listaCamposGuardada(camposMestre);
     if (mestre_)
         mestre_->detalhes_.push_back(this);
     if (Active())
@@ -1562,7 +1571,7 @@ void DataSet::calcula()
     calculando_ = false;
 }
 
-namespace {
+namespace cursores {
 // The text of a look-up key value, appended to `ck` as QVariant::toString
 // would write it; integers (nearly every key) without a string of their own.
 void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v)
@@ -1591,7 +1600,7 @@ void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v)
     }
     }
 }
-} // namespace
+} // namespace cursores
 
 QVariant DataSet::valorLookup(const Field& f)
 {
@@ -1646,13 +1655,13 @@ QVariant DataSet::valorLookup(const Field& f)
 }
 
 namespace {
-// SetIndexName with the landing of its reload noted for Refresh; whether
-// it landed at the values.
-bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valores)
+// `faz` (a reload or an open of `t`) with its landing at the values noted
+// for Refresh and Open; whether it landed there.
+bool comPouso(Table& t, const QVariantList* valores, const std::function<void()>& faz)
 {
     g_pouso = {&t, valores};
     try {
-        t.SetIndexName(indice);
+        faz();
     } catch (...) {
         g_pouso = {};
         throw;
@@ -1660,6 +1669,11 @@ bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valor
     const bool pousou = g_pouso.pousou;
     g_pouso = {};
     return pousou;
+}
+
+bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valores)
+{
+    return comPouso(t, valores, [&] { t.SetIndexName(indice); });
 }
 } // namespace
 
@@ -1678,6 +1692,13 @@ bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores
         return false;
     }
     return reordenaPousando(t, indice, &valores);
+}
+
+bool OpenEm(Table& t, const QVariantList& valores)
+{
+    if (t.Active())
+        return false;
+    return comPouso(t, &valores, [&] { t.Open(); });
 }
 
 } // namespace krav

@@ -225,12 +225,52 @@ QVariant Field::Value() const
     return vazio(v, tipo_) ? QVariant() : v;
 }
 
+namespace {
+/// "dd/MM/yyyy" without the locale's formatter: a list shows a date or two
+/// on every row. Years outside four digits keep Qt's own form.
+QString dataCurta(const QDate& d)
+{
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    int dia = 0, mes = 0, ano = 0;
+    d.getDate(&ano, &mes, &dia);
+    const char16_t t[10] = {char16_t(u'0' + dia / 10), char16_t(u'0' + dia % 10), u'/',
+                            char16_t(u'0' + mes / 10), char16_t(u'0' + mes % 10), u'/',
+                            char16_t(u'0' + ano / 1000), char16_t(u'0' + ano / 100 % 10),
+                            char16_t(u'0' + ano / 10 % 10), char16_t(u'0' + ano % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
+/// QString::number's text of a whole number, without the locale's machinery.
+QString textoInteiro(qint64 n)
+{
+    quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+    char16_t d[24];
+    int k = int(std::size(d));
+    do {
+        d[--k] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        d[--k] = u'-';
+    return QString(reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);
+}
+} // namespace
+
 QString Field::AsString() const
 {
     int l = 0, c = 0;
-    if (tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo)
+    if (tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) {
         if (const PaginaBruta* p = celula(l, c))
             return p->textoEm(l, c);
+    } else if (tipoInteiro(tipo_)) {
+        // A number's text straight from its cell, with no value between.
+        if (const PaginaBruta* p = celula(l, c))
+            return p->nulo(l, c) ? QString() : textoInteiro(p->inteiroEm(l, c));
+    } else if (tipoReal(tipo_)) {
+        if (const PaginaBruta* p = celula(l, c))
+            return p->nulo(l, c) ? QString() : FloatToStr(p->realEm(l, c, tipo_));
+    }
     const QVariant& v = bruto();
     if (vazio(v, tipo_))
         return QString();
@@ -240,7 +280,7 @@ QString Field::AsString() const
     case TipoCampo::BCD:
         return FloatToStr(v.typeId() == QMetaType::QString ? AsFloat() : v.toDouble());
     case TipoCampo::Date:
-        return leData(v).toString(QStringLiteral("dd/MM/yyyy"));
+        return dataCurta(leData(v));
     case TipoCampo::Time:
         return AsTime().toString(QStringLiteral("HH:mm:ss"));
     case TipoCampo::DateTime: {

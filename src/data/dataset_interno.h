@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 
@@ -58,6 +59,10 @@ QStringList listaCamposGuardada(const QString& s);
 std::shared_ptr<PaginaBruta> lePagina(Banco& b, const QString& sql, const QVariantList& valores, int colunas, int previstas);
 /// The same through Qt, for the statement that meets a streaming read.
 void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::function<void(QSqlQuery&)>& linha);
+
+/// A look-up key value's text, appended as QVariant::toString writes it
+/// (the key of a look-up field's cache).
+void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v);
 
 } // namespace cursores
 

@@ -304,7 +304,7 @@ void Table::SetIndexName(const QString& nome)
 void Table::SetIndexFieldNames(const QString& campos)
 {
     nomeIndice_.clear();
-    camposIndice_ = listaCampos(campos);
+    camposIndice_ = listaCamposGuardada(campos);
     if (const DefIndice* ix = def().indicePorCampos(camposIndice_)) {
         nomeIndice_ = ix->nome;
         camposIndice_.clear();
@@ -433,8 +433,18 @@ void Table::montaColunas()
         return;
     }
     std::vector<bool> lido(size_t(n), camposLidos_.isEmpty());
+    // Each change of order comes through here: the names are found in the
+    // layout's index, not by comparing every field's name.
+    auto posicao = [&](const QString& nome) {
+        if (!leiaute)
+            return d.posicao(nome);
+        const auto& ix = leiaute->indice;
+        if (auto it = ix.porNomeExato.constFind(nome); it != ix.porNomeExato.cend())
+            return it.value();
+        return ix.porNome.value(nome.toLower(), -1);
+    };
     auto marca = [&](const QString& nome) {
-        const int i = d.posicao(nome);
+        const int i = posicao(nome);
         if (i < 0)
             throw ErroBanco(QStringLiteral("%1: campo '%2' não encontrado").arg(d.nome, nome));
         lido[size_t(i)] = true;
@@ -453,8 +463,8 @@ void Table::montaColunas()
         for (int i = 0; i < FieldCount(); ++i)
             if (Fields(i).FieldKind() == TipoDeCampo::Lookup)
                 for (const auto& k : listaCamposGuardada(Fields(i).KeyFields))
-                    if (d.posicao(k) >= 0)
-                        marca(k);
+                    if (const int s = posicao(k); s >= 0)
+                        lido[size_t(s)] = true;
     }
     // The columns of a subset, like the order, are the same for every cursor
     // of the layout that reads those fields: built once per layout, engine

@@ -271,7 +271,23 @@ void Query::SetSQL(const QString& sql)
     if (sql != sql_)
         esqueceLeitura(this, true);
     sql_ = sql;
-    sqlMotor_ = traduzParametros(sql_, nomes_);
+    // A module declares its queries each time it is made: the same texts,
+    // translated once.
+    struct Traduzida {
+        QString sql;
+        QStringList nomes;
+    };
+    thread_local QHash<QString, Traduzida> traduzidas;
+    if (auto it = traduzidas.constFind(sql_); it != traduzidas.cend()) {
+        sqlMotor_ = it->sql;
+        nomes_ = it->nomes;
+    } else {
+        sqlMotor_ = traduzParametros(sql_, nomes_);
+        // Texts made anew with their values in must not grow this forever.
+        if (traduzidas.size() > 512)
+            traduzidas.clear();
+        traduzidas.insert(sql_, Traduzida{sqlMotor_, nomes_});
+    }
     chavesParametros_.clear();
     chavesParametros_.reserve(nomes_.size());
     for (const auto& n : nomes_)

@@ -16,4 +16,11 @@ class Table;
 /// caller searches on its own).
 bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores);
 
+/// Open followed by FindNearest(valores) in one read: a closed cursor opens
+/// straight at the nearest row at or after the values in its order (the
+/// last row when none is), the page it opens with being the search's. True
+/// when it landed so; false when the cursor was already open (nothing is
+/// done) or its cursor type cannot land (it is then open at its first row).
+bool OpenEm(Table& t, const QVariantList& valores);
+
 } // namespace krav

@@ -21,18 +21,10 @@ namespace {
 constexpr int kTamanhosLote[] = {8, 32, 128};
 constexpr int kMaiorLote = 128;
 
-void textoChave(QString& ck, const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        ck += QString::number(v.toLongLong());
-        return;
-    default:
-        ck += v.toString();
-    }
-}
+using Chave = QVarLengthArray<char16_t, 64>;
+
+/// A key built on the stack, looked up without a string of its own.
+QString emprestada(const Chave& ck) { return QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size()); }
 
 struct Grupo {
     QVariantList prefixo;      // values of every key field but the last
@@ -83,31 +75,34 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
     const bool unica = campos.size() == 1;
     QHash<QString, Grupo> grupos;
     QSet<QString> pedidas;
+    // Every row of a page comes through here, most of them with a key
+    // seen before: the key's text is made on the stack and copied only
+    // when it is asked for.
     auto acrescenta = [&](const QVariantList& vals) {
         if (vals.size() != qsizetype(posicoes.size()))
             return;
-        QString ck;
-        QString prefixo;
+        Chave ck;
+        qsizetype prefixo = 0; // the key's text up to its last field
         for (int i = 0; i < vals.size(); ++i) {
             const QVariant& v = vals[i];
             if (v.isNull() || !v.isValid() || naoLido(v))
                 return;
-            textoChave(ck, v);
+            acrescentaChave(ck, v);
             if (!unica)
-                ck += QChar(u'\x1f');
-            if (i + 1 < vals.size()) {
-                textoChave(prefixo, v);
-                prefixo += QChar(u'\x1f');
-            }
+                ck.append(u'\x1f');
+            if (i + 2 == vals.size())
+                prefixo = ck.size();
         }
-        if (cache.contains(ck) || pedidas.contains(ck))
+        const QString chave = emprestada(ck);
+        if (cache.contains(chave) || pedidas.contains(chave))
             return;
-        pedidas.insert(ck);
-        Grupo& g = grupos[prefixo];
+        const QString propria(chave.constData(), chave.size());
+        pedidas.insert(propria);
+        Grupo& g = grupos[QString(chave.constData(), prefixo)];
         if (g.ultimos.isEmpty())
             g.prefixo = vals.mid(0, vals.size() - 1);
         g.ultimos << vals.back();
-        g.chaves << ck;
+        g.chaves << propria;
     };
     acrescenta(atual);
     QVariantList vals;
@@ -156,9 +151,9 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
                 const QVariant v = b.paraMotor(g->ultimos[k], ultimo->tipo);
                 binds << v;
                 if (i < n) {
-                    QString t;
-                    textoChave(t, Banco::doMotor(v, ultimo->tipo));
-                    porValor.insert(t, k);
+                    Chave t;
+                    acrescentaChave(t, Banco::doMotor(v, ultimo->tipo));
+                    porValor.insert(QString(reinterpret_cast<const QChar*>(t.constData()), t.size()), k);
                 }
             }
             QString marcas = QStringLiteral("?");
@@ -168,9 +163,9 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
                                     .arg(b.nomeSql(ultimo->nome), b.nomeSql(resultado->nome), b.nomeSql(d->nome), onde, marcas);
             QHash<qsizetype, QVariant> achados;
             auto guarda = [&](const QVariant& chave, const QVariant& valor) {
-                QString t;
-                textoChave(t, chave);
-                auto it = porValor.constFind(t);
+                Chave t;
+                acrescentaChave(t, chave);
+                auto it = porValor.constFind(emprestada(t));
                 if (it != porValor.cend())
                     achados.insert(*it, valor);
             };

@@ -809,36 +809,48 @@ TEST_P(Dataset, BuscaAlemDoFimParaNaUltimaLinha)
     }
 }
 
+namespace {
+// The statements `f` sends: SQLite's reads of the program's own statements,
+// PostgreSQL's round trips.
+quint64 statementsDe(Banco& b, const std::function<void()>& f)
+{
+    teste::LeiturasSqlite leituras(b);
+    const quint64 antes = direto(b).idas;
+    f();
+    return b.sqlite() ? quint64(leituras.total()) : direto(b).idas - antes;
+}
+
+QList<qint64> codigosAdiante(Table& t)
+{
+    QList<qint64> r;
+    for (int i = 0; i < 25 && !t.Eof(); ++i, t.Next())
+        r << t["Codigo"].AsInteger();
+    return r;
+}
+
+// Where a landing on a searched row of the clients' orders goes.
+struct CasoPouso {
+    const char* indice;
+    QVariantList valores;
+    const char* como;
+};
+const CasoPouso kCasosPouso[] = {
+    {"Nome", {"NOME 1250"}, "a name in the middle"},
+    {"Nome", {"ZZZ"}, "past the last name: the last row"},
+    {"Cidade", {"Cidade 2", "NOME 1100"}, "two values"},
+    {"Cidade", {"Cidade 1", "ZZZ"}, "past a city's last name: the next city"},
+};
+} // namespace
+
 TEST_P(Dataset, TrocaDeIndiceQuePousaNumaBuscaLeUmaPagina)
 {
     // A change of order straight onto a searched row: the rows, the scroll
     // event and the walk on either side are those of SetIndexName followed
     // by FindNearest, in one statement, read after a write in between.
     clientes(500);
-    const auto statements = [&](const std::function<void()>& f) {
-        teste::LeiturasSqlite leituras(banco());
-        const quint64 antes = direto(banco()).idas;
-        f();
-        return banco().sqlite() ? quint64(leituras.total()) : direto(banco()).idas - antes;
-    };
-    const auto janela = [](Table& t) {
-        QList<qint64> r;
-        for (int i = 0; i < 25 && !t.Eof(); ++i, t.Next())
-            r << t["Codigo"].AsInteger();
-        return r;
-    };
-    struct Caso {
-        const char* indice;
-        QVariantList valores;
-        const char* como;
-    };
-    const Caso casos[] = {
-        {"Nome", {"NOME 1250"}, "a name in the middle"},
-        {"Nome", {"ZZZ"}, "past the last name: the last row"},
-        {"Cidade", {"Cidade 2", "NOME 1100"}, "two values"},
-        {"Cidade", {"Cidade 1", "ZZZ"}, "past a city's last name: the next city"},
-    };
-    for (const Caso& c : casos) {
+    const auto statements = [&](const std::function<void()>& f) { return statementsDe(banco(), f); };
+    const auto janela = codigosAdiante;
+    for (const CasoPouso& c : kCasosPouso) {
         for (const bool comFiltro : {false, true}) {
             const auto abre = [&](Table& t) {
                 t.SetPaginaInicial(20);
@@ -900,6 +912,54 @@ TEST_P(Dataset, TrocaDeIndiceQuePousaNumaBuscaLeUmaPagina)
     EXPECT_FALSE(SetIndexNameEm(t, "Cidade", {"Cidade 1"}));
     EXPECT_EQ(t.IndexName(), "Cidade");
     EXPECT_FALSE(t.Active());
+}
+
+TEST_P(Dataset, AberturaQuePousaNumaBuscaLeUmaPagina)
+{
+    // Opening straight onto a searched row: the row, the walk on either
+    // side and the events are those of Open followed by FindNearest, with
+    // only the search's statements.
+    clientes(500);
+    const auto statements = [&](const std::function<void()>& f) { return statementsDe(banco(), f); };
+    for (const CasoPouso& c : kCasosPouso) {
+        for (const bool comFiltro : {false, true}) {
+            const auto prepara = [&](Table& t) {
+                t.SetPaginaInicial(20);
+                if (comFiltro)
+                    t.SetFiltroIgual({"Filial"}, {1});
+                t.SetIndexName(c.indice);
+            };
+            Table esperada("Cliente");
+            prepara(esperada);
+            esperada.Open();
+            esperada.FindNearest(c.valores);
+            const quint64 daBusca = statements([&] { esperada.FindNearest(c.valores); });
+            const QList<qint64> adiante = codigosAdiante(esperada);
+            esperada.FindNearest(c.valores);
+            Table t("Cliente");
+            prepara(t);
+            int abriu = 0, rolou = 0;
+            t.AfterOpen = [&](DataSet&) { ++abriu; };
+            t.AfterScroll = [&](DataSet&) { ++rolou; };
+            bool pousou = false;
+            const quint64 idas = statements([&] { pousou = OpenEm(t, c.valores); });
+            EXPECT_TRUE(pousou) << c.como;
+            EXPECT_EQ(idas, daBusca) << c.como << comFiltro;
+            EXPECT_EQ(abriu, 1) << c.como;
+            EXPECT_EQ(rolou, 1) << c.como;
+            ASSERT_EQ(t["Codigo"].AsInteger(), esperada["Codigo"].AsInteger()) << c.como << comFiltro;
+            for (int i = 0; i < 25 && !esperada.Bof(); ++i, esperada.Prior(), t.Prior())
+                ASSERT_EQ(t["Codigo"].AsInteger(), esperada["Codigo"].AsInteger()) << c.como << i;
+            EXPECT_TRUE(t.Bof() == esperada.Bof()) << c.como;
+            t.FindNearest(c.valores);
+            EXPECT_EQ(codigosAdiante(t), adiante) << c.como << comFiltro;
+            // Already open: nothing is read and the cursor stays.
+            t.First();
+            const qint64 primeiro = t["Codigo"].AsInteger();
+            EXPECT_EQ(statements([&] { EXPECT_FALSE(OpenEm(t, c.valores)); }), 0u);
+            EXPECT_EQ(t["Codigo"].AsInteger(), primeiro);
+        }
+    }
 }
 
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)

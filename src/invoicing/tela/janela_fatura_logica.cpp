@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "data/banco.h"
 #include "data/dataset.h"
+#include "data/indice_na_busca.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/sessao.h"
@@ -420,12 +421,28 @@ void JanelaFaturaLogica::FormCreate()
     criacao.descricaoItemHabilitada = !instalacoes::contem(instalacoes::DescricaoItemFechada, fat);
     criacao.imprimirConsultarVisiveis = ctx.SubModoFaturamento != QLatin1String("CTR");
 
+    Table& f = DMFilial().TFilial;
+    const QVariant ultima = f.Active() ? f[QStringLiteral("UltimaNota")].Value() : QVariant(0);
+    const QVariantList naUltima{ctx.FilialAtual, ultima};
+    // A list not yet open opens straight on the branch's last number: one
+    // read, not the first page and then the search's.
+    if (!notas.Active()) {
+        try {
+            notas.SetIndexName(QString());
+            if (OpenEm(notas, naUltima))
+                return;
+        } catch (const std::exception&) {
+            // the usual opening below, with its retries and message
+            try {
+                notas.Close();
+            } catch (const std::exception&) {
+            }
+        }
+    }
     TrocaIndiceTabela(notas, QString());
     if (!notas.Active())
         notas.Open();
-    Table& f = DMFilial().TFilial;
-    const QVariant ultima = f.Active() ? f[QStringLiteral("UltimaNota")].Value() : QVariant(0);
-    notas.FindNearest({ctx.FilialAtual, ultima});
+    notas.FindNearest(naUltima);
 }
 
 void JanelaFaturaLogica::aplicaFiltroLista(const CondicaoNotas& c)
