@@ -311,9 +311,14 @@ void linhaTamanhos(FolhaNota& f, const ItemImpressao* de, const ItemImpressao* a
 {
     QString linha;
     for (const ItemImpressao* i = de; i != ate; ++i)
-        if (!i->tamanho.isEmpty())
-            linha += Format(QStringLiteral("%4.4s"), {i->tamanho}).trimmed() + QLatin1Char('/') +
-                     Format(QStringLiteral("%4d"), {Round(i->quantidade)}).trimmed() + QLatin1Char(' ');
+        if (!i->tamanho.isEmpty()) {
+            // "%4.4s" and "%4d" trimmed: the size's first four characters
+            // and the rounded quantity, without the padding.
+            linha += QStringView(i->tamanho).left(4).trimmed();
+            linha += QLatin1Char('/');
+            linha += QString::number(Round(i->quantidade));
+            linha += QLatin1Char(' ');
+        }
     if (linha.isEmpty())
         return;
     f.avanca();

@@ -33,7 +33,7 @@ protected:
                       {"CIDADE", "SAO PAULO"}, {"COD_CEPEND", "01001000"}, {"TELEFONE1", "33334444"},
                       {"INSC_EST", "110042490114"}});
         gravaLinha("Natuoper", {{"Cod_NatOpe", 5102}, {"COMPLNATOP", ""}, {"DESC_NATOP", "VENDA DE MERCADORIA"}, {"ICMS", "T"}});
-        dialogosNota() = DialogosNota();
+        reiniciaDialogosNota();
         escolhaModeloNota() = EscolhaModeloNota();
         TfoDataHoraNota::relogio() = [] { return QDateTime(QDate(2023, 8, 16), QTime(9, 30, 0)); };
         MotorTeste::amb.portas = {{QStringLiteral("LPT1"), caminho("saida.prn")}};
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        dialogosNota() = DialogosNota();
+        reiniciaDialogosNota();
         escolhaModeloNota() = EscolhaModeloNota();
         EmpresaFatura::TearDown();
     }

@@ -133,6 +133,81 @@ TEST(DialogosNota, ComplementaresEntregaEValoresMantidos)
               QStringLiteral("ENTREGA: AV B, 20 - SALA 3 - JOINVILLE - SC"));
 }
 
+// The window is kept between showings; each opens as a new one would:
+// the holder's values, choices, rows shown and states, refused until
+// confirmed, the focus on the first box.
+TEST(DialogosNota, JanelaMantidaReabreComoNova)
+{
+    DialogoValores v(QStringLiteral("TfoTeste"), QStringLiteral("Teste"),
+                     {campos::campo("Edit1", "Um", 5), campos::oculto(campos::campo("Edit2", "Dois")),
+                      campos::lista("Lista", "Lista", {QStringLiteral("A"), QStringLiteral("B")}),
+                      campos::somenteLeitura(campos::campo("Edit3", "Tres"))});
+    v.aoConfirmar = [](DialogoValores& d) -> std::optional<QString> {
+        if (d.valor(QStringLiteral("Edit1")).isEmpty())
+            return QStringLiteral("Edit1");
+        return std::nullopt;
+    };
+    QDialog* primeira = nullptr;
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoTeste"), [&](QDialog& d) {
+            primeira = &d;
+            EXPECT_NE(clicaOk(d), QDialog::Accepted); // Edit1 empty: refused
+            return QDialog::Rejected;
+        });
+        EXPECT_FALSE(v.mostra());
+    }
+    v.define(QStringLiteral("Edit1"), QStringLiteral("ABCDEFG"));
+    v.mostraCampo(QStringLiteral("Edit2"), true);
+    v.defineItens(QStringLiteral("Lista"), {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")});
+    v.defineEscolha(QStringLiteral("Lista"), 2);
+    v.habilitaCampo(QStringLiteral("Edit3"), true);
+    v.defineTextoOk(QStringLiteral("Gravar"));
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoTeste"), [&](QDialog& d) {
+            EXPECT_EQ(&d, primeira);
+            EXPECT_EQ(d.result(), QDialog::Rejected);
+            EXPECT_EQ(texto(d, "Edit1"), QStringLiteral("ABCDE"));
+            EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->isVisibleTo(&d));
+            auto* lista = d.findChild<QComboBox*>(QStringLiteral("Lista"));
+            EXPECT_EQ(lista->count(), 3);
+            EXPECT_EQ(lista->currentText(), QStringLiteral("Z"));
+            EXPECT_FALSE(d.findChild<QLineEdit*>(QStringLiteral("Edit3"))->isReadOnly());
+            EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("btOK"))->text(), QStringLiteral("Gravar"));
+            EXPECT_EQ(d.focusWidget(), d.findChild<QLineEdit*>(QStringLiteral("Edit1")));
+            preenche(d, {{"Edit1", QString()}});
+            d.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setFocus();
+            EXPECT_NE(clicaOk(d), QDialog::Accepted);
+            preenche(d, {{"Edit1", QStringLiteral("OK")}});
+            return QDialog::Rejected;
+        });
+        EXPECT_FALSE(v.mostra());
+    }
+    EXPECT_EQ(v.valor(QStringLiteral("Edit1")), QStringLiteral("OK")); // kept however it closed
+    v.mostraCampo(QStringLiteral("Edit2"), false);
+    v.focoInicial = QStringLiteral("Lista");
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoTeste"), [&](QDialog& d) {
+        EXPECT_EQ(&d, primeira);
+        EXPECT_FALSE(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->isVisibleTo(&d));
+        EXPECT_EQ(d.focusWidget(), d.findChild<QComboBox*>(QStringLiteral("Lista")));
+        return clicaOk(d);
+    });
+    EXPECT_TRUE(v.mostra());
+    // A copy answers to itself, never through the first holder's window.
+    DialogoValores copia = v;
+    DialogosRoteiro r2;
+    r2.dialogo(QStringLiteral("TfoTeste"), [&](QDialog& d) {
+        EXPECT_NE(&d, primeira);
+        preenche(d, {{"Edit1", QStringLiteral("COPIA")}});
+        return clicaOk(d);
+    });
+    EXPECT_TRUE(copia.mostra());
+    EXPECT_EQ(copia.valor(QStringLiteral("Edit1")), QStringLiteral("COPIA"));
+    EXPECT_EQ(v.valor(QStringLiteral("Edit1")), QStringLiteral("OK"));
+}
+
 TEST(DialogosNota, ConsumidorExigeCpfSoEm10E126)
 {
     const QStringList cliente{"JOAO", "RUA C", "5", "CENTRO", "LAGES", "SC", "", "ISENTO", "4999", "88500000"};

@@ -9,6 +9,7 @@
 #include "ui/TFoSelecaoMultipla.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace krav {
 
@@ -135,10 +138,44 @@ public:
         }
         connect(ok_, &QPushButton::clicked, this, [this] { confirma(); });
         habilitaOk();
-        if (QWidget* f = widget(d.focoInicial))
-            f->setFocus();
-        else if (!widgets_.empty())
-            widgets_.front()->setFocus();
+        focaInicial();
+    }
+
+    /// A later showing: the boxes as a window built now would have them,
+    /// from the holder (values, choices, rows, states), the focus on the
+    /// first box again.
+    void reabre(const QString& textoOk)
+    {
+        saindo_ = enchendo_ = false;
+        setResult(QDialog::Rejected);
+        ok_->setText(textoOk);
+        auto* form = findChild<QFormLayout*>();
+        for (const CampoValores& c : d_.campos()) {
+            QWidget* w = widget(c.nome);
+            if (!w)
+                continue;
+            if (c.botao) {
+                w->setEnabled(!c.somenteLeitura);
+            } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+                enche(t, c);
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                if (itensCombo(combo) != c.itens) {
+                    combo->clear();
+                    combo->addItems(c.itens);
+                }
+                combo->setCurrentIndex(d_.escolha(c.nome));
+                combo->setEnabled(!c.somenteLeitura);
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                edit->setText(d_.valor(c.nome));
+                edit->setReadOnly(c.somenteLeitura);
+            }
+            if (std::find(rodape_.begin(), rodape_.end(), w) != rodape_.end())
+                w->setVisible(c.visivel);
+            else if (form)
+                form->setRowVisible(w, c.visivel);
+        }
+        habilitaOk();
+        focaInicial();
     }
 
     QWidget* widget(const QString& nome) const
@@ -233,6 +270,22 @@ private:
         habilitaOk();
         if (d_.fecharJanela)
             reject();
+    }
+
+    void focaInicial()
+    {
+        if (QWidget* f = widget(d_.focoInicial))
+            f->setFocus();
+        else if (!widgets_.empty())
+            widgets_.front()->setFocus();
+    }
+
+    static QStringList itensCombo(const QComboBox* combo)
+    {
+        QStringList r;
+        for (int k = 0; k < combo->count(); ++k)
+            r << combo->itemText(k);
+        return r;
     }
 
     /// The box a rule asked to focus (`focoInicial` set while shown).
@@ -424,14 +477,46 @@ bool DialogoValores::mostra()
     fecharJanela = false;
     if (aoMostrar)
         aoMostrar(*this);
-    JanelaValores janela(*this, textoOk_);
+    std::unique_ptr<JanelaValores> propria;
+    JanelaValores* janela = nullptr;
+    if (janela_.emUso) {
+        propria = std::make_unique<JanelaValores>(*this, textoOk_);
+        janela = propria.get();
+    } else if (janela_.janela) {
+        janela = static_cast<JanelaValores*>(janela_.janela.data());
+        janela->reabre(textoOk_);
+    } else {
+        janela = new JanelaValores(*this, textoOk_);
+        janela_.janela = janela;
+    }
     focoInicial.clear();
-    const bool ok = dialogos().executa(janela) == QDialog::Accepted;
+    const bool mantida = !propria;
+    if (mantida)
+        janela_.emUso = true;
+    const bool ok = dialogos().executa(*janela) == QDialog::Accepted;
+    if (mantida)
+        janela_.emUso = false;
     // The boxes keep what was typed, however the window closed.
-    janela.recolhe();
+    janela->recolhe();
     if (aoFechar)
         aoFechar(*this, ok);
     return ok;
+}
+
+DialogoValores::JanelaMantida& DialogoValores::JanelaMantida::operator=(const JanelaMantida&)
+{
+    // The holder takes other boxes: its window no longer matches them.
+    descarta();
+    return *this;
+}
+
+DialogoValores::JanelaMantida::~JanelaMantida() { descarta(); }
+
+void DialogoValores::JanelaMantida::descarta()
+{
+    if (janela && QCoreApplication::instance())
+        delete janela.data();
+    janela.clear();
 }
 
 QString LinhaEntrega(const QString& endereco, const QString& numero, const QString& complemento, const QString& cidade,
@@ -838,6 +923,15 @@ DialogosNota& dialogosNota()
 {
     static DialogosNota d;
     return d;
+}
+
+void reiniciaDialogosNota()
+{
+    // Rebuilt in place: the rules of a set made elsewhere and assigned
+    // here would point at that other set.
+    DialogosNota& d = dialogosNota();
+    d.~DialogosNota();
+    new (&d) DialogosNota();
 }
 
 } // namespace krav

@@ -4,9 +4,9 @@
 // typed for the next showing. One frame serves them all: a caption, labelled
 // boxes (text with a maximum length, or a list of choices), Enter to the
 // next box, one confirming button. The values sit in the frame's plain
-// holder, not in the widgets; the window is built for each showing, filled
-// from the holder and read back into it however it closes (the boxes keep
-// what was typed, as the operators expect).
+// holder, not in the widgets; the window is built at the first showing and
+// shown again after, filled from the holder each time and read back into it
+// however it closes (the boxes keep what was typed, as the operators expect).
 //
 // Each dialog is a configuration: its boxes and the rules of showing,
 // leaving a box and confirming. The instances live for the run
@@ -16,11 +16,14 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QDialog;
 
 namespace krav {
 
@@ -157,6 +160,22 @@ private:
     QString nomeClasse_, titulo_, textoOk_;
     std::vector<CampoValores> campos_;
     QStringList valores_;
+
+    /// The window of the showings. Building it costs more than the rest of
+    /// a print that asks for the complementary lines, so it is kept and
+    /// refilled. A copy or a moved-to holder starts without one (the
+    /// window answers to the holder it was built for); one left when the
+    /// application is gone belongs to the ending process.
+    struct JanelaMantida {
+        JanelaMantida() = default;
+        JanelaMantida(const JanelaMantida&) {}
+        JanelaMantida& operator=(const JanelaMantida&);
+        ~JanelaMantida();
+        void descarta();
+        QPointer<QDialog> janela;
+        bool emUso = false;  ///< shown now: a rule showing it again gets a window of its own
+    };
+    JanelaMantida janela_;
 };
 
 /// "ENTREGA: " line of a delivery address; the complement only when given.
@@ -193,9 +212,12 @@ struct TransportadoraLista {
 };
 
 /// The dialogs of a document kept for the run. The callers fill what they
-/// fill and read the holders after the window closed.
+/// fill and read the holders after the window closed. The dialogs' rules
+/// point back at the set, so a set is never copied or moved.
 struct DialogosNota {
     DialogosNota();
+    DialogosNota(const DialogosNota&) = delete;
+    DialogosNota& operator=(const DialogosNota&) = delete;
 
     /// "Informações Complementares": plate `Edit1`, mileage `Edit2`. Shows
     /// with the carrier's plate and an empty mileage.
@@ -256,5 +278,7 @@ private:
 };
 
 DialogosNota& dialogosNota();
+/// The run's set as a new one: every holder empty, every window gone.
+void reiniciaDialogosNota();
 
 } // namespace krav
