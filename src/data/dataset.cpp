@@ -373,6 +373,7 @@ void DataSet::Close()
     fecha();
     linhas_.clear();
     atual_.clear();
+    calculoPendente_ = false;
     paginaAtual_.reset();
     original_.clear();
     estado_ = dsInactive;
@@ -434,6 +435,8 @@ void DataSet::definePosicao(size_t i)
 
 void DataSet::mostra(const Linha& l)
 {
+    // The calculated values pending belonged to the row left.
+    calculoPendente_ = false;
     if (!l.pagina) {
         paginaAtual_.reset();
         atual_ = l.valores;
@@ -504,6 +507,7 @@ const DataSet::Registro& DataSet::registroAtual() const
 {
     emDia();
     completaAtual();
+    calculaPendente();
     return atual_;
 }
 
@@ -1543,6 +1547,18 @@ void DataSet::avisa(AvisoDataSet a)
 
 void DataSet::calcula()
 {
+    if (!temCalculados_ || !OnCalcFields || calculando_)
+        return;
+    if (calculaAoLer_) {
+        calculoPendente_ = true;
+        return;
+    }
+    calculaJa();
+}
+
+void DataSet::calculaJa()
+{
+    calculoPendente_ = false;
     if (!temCalculados_ || !OnCalcFields || calculando_)
         return;
     calculando_ = true;
