@@ -10,6 +10,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <tuple>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -56,6 +58,12 @@ void porLotes(int total, F&& lote)
 // from `primeiro`, followed by the shared ones in `comuns`.
 QString linhasValores(int linhas, int primeiro, int porLinha, const QString& comuns)
 {
+    // The same few shapes on every lock and release (slices are padded to
+    // powers of two): each text is built once per thread.
+    thread_local std::map<std::tuple<int, int, int, QString>, QString> feitas;
+    const auto chave = std::make_tuple(linhas, primeiro, porLinha, comuns);
+    if (const auto it = feitas.find(chave); it != feitas.end())
+        return it->second;
     QString s;
     for (int i = 0; i < linhas; ++i) {
         if (i)
@@ -68,6 +76,9 @@ QString linhasValores(int linhas, int primeiro, int porLinha, const QString& com
         }
         s += comuns + QLatin1Char(')');
     }
+    if (feitas.size() > 64)
+        feitas.clear();
+    feitas.emplace(chave, s);
     return s;
 }
 
