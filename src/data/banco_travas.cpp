@@ -41,6 +41,8 @@ namespace {
 // power of two by repeating its last row, so the statement texts stay few
 // and each is prepared once on the connection.
 constexpr int kLoteTravas = 256;
+// Up to this many, a release finds its rows by key.
+constexpr int kPoucasTravas = 16;
 
 template <typename F>
 void porLotes(int total, F&& lote)
@@ -277,8 +279,12 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
             ~Espera() { defineEsperaSqlite(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
         const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
-        // Many rows of an owner that holds no other here: one statement.
-        bool todosDoDono = ids.size() > kLoteTravas;
+        // Many rows of an owner that holds no other here: one statement by
+        // the owner. It reads the whole lock table, which holds only the
+        // live locks of the stations: cheaper than finding each key once
+        // there are more than a few (a hundred keys by key cost as much as
+        // reading some ten thousand rows).
+        bool todosDoDono = ids.size() > kPoucasTravas;
         for (auto it = travasSqlite_.cbegin(); todosDoDono && it != travasSqlite_.cend(); ++it)
             todosDoDono = it.value() != dono;
         if (todosDoDono) {
