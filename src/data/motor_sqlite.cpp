@@ -97,7 +97,14 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
             continue;
         }
         // The common kinds read in place: no conversion, no copy of the
-        // text when it is plain ASCII (every key and code column).
+        // text when it is plain ASCII (every key and code column). A typed
+        // null (a field's empty value) is bound as NULL.
+        const bool comum = tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double
+                           || tipo == QMetaType::QString;
+        if (comum && bruto.isNull()) {
+            sqlite3_bind_null(st, i);
+            continue;
+        }
         if (tipo == QMetaType::Int) {
             sqlite3_bind_int64(st, i, *static_cast<const int*>(bruto.constData()));
             continue;
@@ -112,10 +119,6 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
         }
         if (tipo == QMetaType::QString) {
             const QString& texto = *static_cast<const QString*>(bruto.constData());
-            if (bruto.isNull()) {
-                sqlite3_bind_null(st, i);
-                continue;
-            }
             char curto[128];
             const qsizetype n = texto.size();
             bool ascii = n <= qsizetype(sizeof curto);
