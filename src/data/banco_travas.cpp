@@ -10,6 +10,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <tuple>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -39,6 +41,8 @@ namespace {
 // power of two by repeating its last row, so the statement texts stay few
 // and each is prepared once on the connection.
 constexpr int kLoteTravas = 256;
+// Up to this many, a release finds its rows by key.
+constexpr int kPoucasTravas = 16;
 
 template <typename F>
 void porLotes(int total, F&& lote)
@@ -56,6 +60,12 @@ void porLotes(int total, F&& lote)
 // from `primeiro`, followed by the shared ones in `comuns`.
 QString linhasValores(int linhas, int primeiro, int porLinha, const QString& comuns)
 {
+    // The same few shapes on every lock and release (slices are padded to
+    // powers of two): each text is built once per thread.
+    thread_local std::map<std::tuple<int, int, int, QString>, QString> feitas;
+    const auto chave = std::make_tuple(linhas, primeiro, porLinha, comuns);
+    if (const auto it = feitas.find(chave); it != feitas.end())
+        return it->second;
     QString s;
     for (int i = 0; i < linhas; ++i) {
         if (i)
@@ -68,6 +78,9 @@ QString linhasValores(int linhas, int primeiro, int porLinha, const QString& com
         }
         s += comuns + QLatin1Char(')');
     }
+    if (feitas.size() > 64)
+        feitas.clear();
+    feitas.emplace(chave, s);
     return s;
 }
 
@@ -266,8 +279,12 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
             ~Espera() { defineEsperaSqlite(db, kEsperaSqliteMs); }
         } espera(conexaoSqlite(), kEsperaLiberacaoMs);
         const QVariantList comuns{nomeEstacao(), qint64(getpid()), qint64(dono)};
-        // Many rows of an owner that holds no other here: one statement.
-        bool todosDoDono = ids.size() > kLoteTravas;
+        // Many rows of an owner that holds no other here: one statement by
+        // the owner. It reads the whole lock table, which holds only the
+        // live locks of the stations: cheaper than finding each key once
+        // there are more than a few (a hundred keys by key cost as much as
+        // reading some ten thousand rows).
+        bool todosDoDono = ids.size() > kPoucasTravas;
         for (auto it = travasSqlite_.cbegin(); todosDoDono && it != travasSqlite_.cend(); ++it)
             todosDoDono = it.value() != dono;
         if (todosDoDono) {

@@ -382,6 +382,7 @@ void DataSet::Close()
     fecha();
     linhas_.clear();
     atual_.clear();
+    calculoPendente_ = false;
     paginaAtual_.reset();
     original_.clear();
     estado_ = dsInactive;
@@ -443,6 +444,8 @@ void DataSet::definePosicao(size_t i)
 
 void DataSet::mostra(const Linha& l)
 {
+    // The calculated values pending belonged to the row left.
+    calculoPendente_ = false;
     if (!l.pagina) {
         paginaAtual_.reset();
         atual_ = l.valores;
@@ -513,6 +516,7 @@ const DataSet::Registro& DataSet::registroAtual() const
 {
     emDia();
     completaAtual();
+    calculaPendente();
     return atual_;
 }
 
@@ -1552,6 +1556,18 @@ void DataSet::avisa(AvisoDataSet a)
 
 void DataSet::calcula()
 {
+    if (!temCalculados_ || !OnCalcFields || calculando_)
+        return;
+    if (calculaAoLer_) {
+        calculoPendente_ = true;
+        return;
+    }
+    calculaJa();
+}
+
+void DataSet::calculaJa()
+{
+    calculoPendente_ = false;
     if (!temCalculados_ || !OnCalcFields || calculando_)
         return;
     calculando_ = true;

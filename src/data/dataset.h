@@ -157,6 +157,11 @@ public:
     Field& AdicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho = 0);
     Field& AdicionaLookup(const QString& nome, TipoCampo tipo, int tamanho, const QString& keyFields,
                           const QString& lookupTable, const QString& lookupKeyFields, const QString& resultField);
+    /// OnCalcFields run when a calculated field (or the whole row) is read,
+    /// not at every field set or move: for a handler that only reads the
+    /// row's own fields, so its result is the same whenever it runs. A row
+    /// filled field by field and never shown then costs no run.
+    void CalculaAoLer(bool sim) { calculaAoLer_ = sim; }
     QVariant FieldValues(const QString& nome) { return FieldByName(nome).Value(); }
 
     // ---- navigation -----------------------------------------------------
@@ -477,6 +482,15 @@ private:
     void esqueceAchados() { achados_.fill(-1); }
     int nSlots_ = 1;
     bool temCalculados_ = false;
+    bool calculaAoLer_ = false;
+    /// The calculated fields of the current row are behind its values.
+    bool calculoPendente_ = false;
+    void calculaPendente() const
+    {
+        if (calculoPendente_)
+            const_cast<DataSet*>(this)->calculaJa();
+    }
+    void calculaJa();
     std::vector<ObservadorDataSet*> observadores_;
     std::vector<DataSet*> detalhes_;
     int semControles_ = 0;

@@ -109,6 +109,8 @@ const QVariant& Field::bruto() const
     }
     if (ds_->emprestado_ && kind_ == TipoDeCampo::Dados)
         return ds_->valorEmprestado(*this);
+    if (kind_ == TipoDeCampo::Calculado && ds_->estado_ != dsCalcFields)
+        ds_->calculaPendente();
     if (slot_ < 0 || slot_ >= ds_->atual_.size())
         return nulo;
     if (ds_->paginaAtual_)

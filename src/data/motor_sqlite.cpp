@@ -91,9 +91,47 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
         ++i;
         // Dates, the usual key besides numbers, straight into the statement.
         char iso[10];
-        if (bruto.typeId() == QMetaType::QDate && escreveDataIso(*static_cast<const QDate*>(bruto.constData()), iso)) {
+        const int tipo = bruto.typeId();
+        if (tipo == QMetaType::QDate && escreveDataIso(*static_cast<const QDate*>(bruto.constData()), iso)) {
             sqlite3_bind_text(st, i, iso, 10, SQLITE_TRANSIENT);
             continue;
+        }
+        // The common kinds read in place: no conversion, no copy of the
+        // text when it is plain ASCII (every key and code column). A typed
+        // null (a field's empty value) is bound as NULL.
+        const bool comum = tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::Double
+                           || tipo == QMetaType::QString;
+        if (comum && bruto.isNull()) {
+            sqlite3_bind_null(st, i);
+            continue;
+        }
+        if (tipo == QMetaType::Int) {
+            sqlite3_bind_int64(st, i, *static_cast<const int*>(bruto.constData()));
+            continue;
+        }
+        if (tipo == QMetaType::LongLong) {
+            sqlite3_bind_int64(st, i, *static_cast<const qlonglong*>(bruto.constData()));
+            continue;
+        }
+        if (tipo == QMetaType::Double) {
+            sqlite3_bind_double(st, i, *static_cast<const double*>(bruto.constData()));
+            continue;
+        }
+        if (tipo == QMetaType::QString) {
+            const QString& texto = *static_cast<const QString*>(bruto.constData());
+            char curto[128];
+            const qsizetype n = texto.size();
+            bool ascii = n <= qsizetype(sizeof curto);
+            const ushort* u = texto.utf16();
+            for (qsizetype k = 0; ascii && k < n; ++k) {
+                // a NUL is left to the check below, which refuses it
+                ascii = u[k] < 0x80 && u[k] != 0;
+                curto[k] = char(u[k]);
+            }
+            if (ascii) {
+                sqlite3_bind_text(st, i, curto, int(n), SQLITE_TRANSIENT);
+                continue;
+            }
         }
         // Numbers and text are bound as they are (text checked first); only
         // dates, times and truth values take the engine's form.

@@ -390,6 +390,86 @@ TEST_P(Dataset, MestreDetalheFiltroECalculados)
     EXPECT_EQ(filtrados, QList<qint64>({3, 5}));
 }
 
+TEST_P(Dataset, CalculadosAoLerDaoOsMesmosValoresSoQuandoLidos)
+{
+    Table carga("PedidoItem");
+    carga.Open();
+    for (int i = 1; i <= 6; ++i) {
+        carga.Append();
+        carga["Filial"].SetAsInteger(1);
+        carga["Numero"].SetAsInteger(1);
+        carga["Item"].SetAsInteger(i);
+        carga["Quantidade"].SetAsFloat(i);
+        carga["Preco"].SetAsFloat(2.5);
+        carga.Post();
+    }
+    carga.Close();
+    // The same steps on an eager cursor and on one that sums when read:
+    // every value read must match; only the number of runs differs.
+    struct Passos {
+        QList<double> lidos;
+        int corridas = 0;
+        int corridasAoPreencher = 0, corridasAoAndar = 0;
+        QVariant registro;
+    };
+    auto executa = [](bool aoLer) {
+        Passos p;
+        Table itens("PedidoItem");
+        itens.AdicionaCalculado("Total", TipoCampo::Currency);
+        itens.AdicionaCalculado("Dobro", TipoCampo::Currency);
+        itens.OnCalcFields = [&p](DataSet& d) {
+            ++p.corridas;
+            d["Total"].SetAsCurrency(d["Quantidade"].AsFloat() * d["Preco"].AsFloat());
+            // a handler reading what it just set does not run itself again
+            d["Dobro"].SetAsCurrency(d["Total"].AsCurrency() * 2);
+        };
+        itens.CalculaAoLer(aoLer);
+        itens.Open();
+        int antes = p.corridas;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            (void)itens["Item"].AsInteger();
+        p.corridasAoAndar = p.corridas - antes;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            p.lidos << itens["Dobro"].AsCurrency() << itens["Total"].AsCurrency();
+        itens.Append();
+        antes = p.corridas;
+        itens["Filial"].SetAsInteger(1);
+        itens["Numero"].SetAsInteger(1);
+        itens["Item"].SetAsInteger(7);
+        for (int k = 1; k <= 5; ++k)
+            itens["Quantidade"].SetAsFloat(k);
+        itens["Preco"].SetAsFloat(3);
+        p.corridasAoPreencher = p.corridas - antes;
+        p.lidos << itens["Total"].AsCurrency() << itens["Dobro"].AsCurrency();
+        itens["Preco"].SetAsFloat(4);
+        p.lidos << itens["Total"].AsCurrency();
+        // the whole row, as a grid takes it, carries the values too
+        for (const QVariant& v : itens.registroAtual())
+            if (!v.isNull() && v.toDouble() == 40)
+                p.registro = v.toDouble();
+        itens.Cancel();
+        // an insert undone on a row left shows that row's values
+        p.lidos << itens["Total"].AsCurrency();
+        itens.Edit();
+        itens["Quantidade"].SetAsFloat(10);
+        itens.Cancel();
+        p.lidos << itens["Total"].AsCurrency();
+        itens.Close();
+        return p;
+    };
+    const Passos ja = executa(false), aoLer = executa(true);
+    EXPECT_EQ(aoLer.lidos, ja.lidos);
+    EXPECT_EQ(aoLer.registro, ja.registro);
+    EXPECT_EQ(aoLer.registro.toDouble(), 40.0) << "the doubled total is in the row";
+    ASSERT_EQ(ja.lidos.size(), 17);
+    EXPECT_EQ(ja.lidos.mid(12), QList<double>({15, 30, 20, 15, 15}));
+    EXPECT_GE(ja.corridasAoPreencher, 8);
+    EXPECT_EQ(aoLer.corridasAoPreencher, 0) << "a row filled field by field and not read is not summed";
+    EXPECT_GE(ja.corridasAoAndar, 6);
+    EXPECT_EQ(aoLer.corridasAoAndar, 0) << "rows walked without reading their totals are not summed";
+    EXPECT_LT(aoLer.corridas, ja.corridas);
+}
+
 TEST_P(Dataset, CursoresDaMesmaTabelaAchamCamposSemCaixaECadaUmOsSeus)
 {
     clientes(3);

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "support/ambiente_teste.h"
 
+#include <QSqlQuery>
 #include <optional>
 
 using namespace krav;
@@ -135,6 +136,43 @@ TEST_P(TextoDigitado, BuscasLiteraisEComAcentosAchamAsMesmasLinhas)
     EXPECT_THROW(t["Nome"].SetAsString(comNulo), ErroBanco);
     t.Cancel();
     EXPECT_THROW(t.Locate("Nome", comNulo, loBoth), ErroBanco);
+}
+
+TEST_P(TextoDigitado, ValoresLigadosVoltamComoForamGravados)
+{
+    // Short plain text is bound from a copy on the stack; accents, long
+    // texts and a NUL take the general path: each must come back as sent.
+    const QString longo = QString(128, QLatin1Char('A')), maisLongo = QString(129, QLatin1Char('B'));
+    const QStringList textos{"", "JOSE DA SILVA", QString::fromUtf8("AÇÃO É"), longo, maisLongo,
+                             longo.left(127) + QString::fromUtf8("É"), QString::fromUtf8("ÉA") + longo};
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("Cliente"));
+    int codigo = 0;
+    for (const QString& t : textos) {
+        SCOPED_TRACE(t.left(20).toStdString());
+        ++codigo;
+        const qint64 grande = 9000000000LL + codigo;
+        b.executa("INSERT INTO Cliente (Filial, Codigo, Nome, Obs, Limite) VALUES (?, ?, ?, ?, ?)",
+                  {1, codigo, t.left(40), t, 1.25 * codigo});
+        QSqlQuery q = b.executa("SELECT Obs, Limite, Nome FROM Cliente WHERE Filial = ? AND Codigo = ? AND CAST(? AS BIGINT) > 0",
+                                {1, codigo, QVariant(grande)});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), t);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 1.25 * codigo);
+        EXPECT_EQ(q.value(2).toString(), t.left(40));
+    }
+    // A field's empty value (a typed null) is stored as NULL, whatever its kind.
+    b.executa("INSERT INTO Cliente (Filial, Codigo, Nome, Obs, Limite, Saldo) VALUES (?, ?, ?, ?, ?, ?)",
+              {1, 98, QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+               QVariant(QMetaType::fromType<double>()), QVariant(QMetaType::fromType<qlonglong>())});
+    EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM Cliente WHERE Codigo = 98 AND Nome IS NULL AND Obs IS NULL AND "
+                        "Limite IS NULL AND Saldo IS NULL").toInt(), 1);
+    b.executa("UPDATE Cliente SET Limite = 1 WHERE Codigo = 98");
+    b.executa("UPDATE Cliente SET Limite = ? WHERE Codigo = 98", {QVariant(QMetaType::fromType<int>())});
+    EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM Cliente WHERE Codigo = 98 AND Limite IS NULL").toInt(), 1);
+    const QString comNulo = QString("ab") + QChar(0) + "c";
+    EXPECT_THROW(b.executa("INSERT INTO Cliente (Filial, Codigo, Nome) VALUES (?, ?, ?)", {1, 99, comNulo}), ErroBanco);
+    EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM Cliente WHERE Codigo = 99").toInt(), 0);
 }
 
 KRAV_NOS_DOIS_MOTORES(TextoDigitado);

@@ -314,6 +314,37 @@ TEST_P(Transacoes, TravasEmConjunto)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+// Releasing many locks of one owner at once (by the owner, not key by key)
+// takes that owner's rows and nothing of another owner or connection.
+TEST_P(Transacoes, TravasDeUmDonoLiberadasDeUmaVezSoAsDele)
+{
+    using R = QList<Banco::RegistroTrava>;
+    auto faixa = [](int de, int ate) {
+        R r;
+        for (int c = de; c <= ate; ++c)
+            r.emplace_back(QStringLiteral("Cliente"), QStringLiteral("1|%1").arg(c));
+        return r;
+    };
+    auto outra = amb().outraConexao();
+    ASSERT_EQ(banco().travaRegistros(faixa(1, 40), 7), R{});
+    ASSERT_EQ(banco().travaRegistros(faixa(41, 45), 8), R{});
+    ASSERT_EQ(outra->travaRegistros(faixa(46, 50), 50), R{});
+    // part of the owner's locks: the rest stays held
+    banco().liberaRegistros(faixa(1, 20), 7);
+    EXPECT_EQ(outra->travaRegistros(faixa(1, 40), 51), faixa(21, 40));
+    outra->liberaTudo(51);
+    // all that is left of the owner
+    banco().liberaTudo(7);
+    EXPECT_EQ(outra->travaRegistros(faixa(1, 45), 51), faixa(41, 45)) << "another owner of this connection keeps its own";
+    EXPECT_EQ(banco().travaRegistros(faixa(46, 50), 9), faixa(46, 50)) << "another connection keeps its own";
+    outra->liberaTudo(51);
+    outra->liberaTudo(50);
+    banco().liberaTudo(8);
+    EXPECT_EQ(outra->travaRegistros(faixa(1, 50), 52), R{}) << "all released";
+    outra->liberaTudo(52);
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
 // Several keys locked for the transaction in one statement are the locks
 // the one-key form takes, whatever characters the keys hold, held until the
 // commit and no longer.

@@ -193,6 +193,10 @@ TDMMovPed::TDMMovPed()
     TNotai.AdicionaCalculado(QStringLiteral("Vlr_TotItem"), TipoCampo::Currency);
     TNotai.AdicionaCalculado(QStringLiteral("CalcTotalItem"), TipoCampo::Currency);
     TNotai.OnCalcFields = [this](DataSet& d) { TNotaiCalcFields(d); };
+    // The item's totals come from its own fields alone; templates filled
+    // field by field (an order's lines, a coupon's items) are not summed
+    // again at every set.
+    TNotai.CalculaAoLer(true);
     TNotai.BeforeDelete = [this](DataSet& d) { TNotaiBeforeDelete(d); };
     TModeloNf.AdicionaCalculado(QStringLiteral("CALC_DESCRICAO"), TipoCampo::String, 50);
     TModeloNf.OnCalcFields = [this](DataSet& d) { TModeloNfCalcFields(d); };

@@ -245,12 +245,16 @@ QString ChaveDocumento::textoItem(int numItem) const
 {
     // One per item of a save: built without the date's general formatter
     // (the same text: ISO, empty outside years 0 to 9999).
-    char data[16] = "";
-    if (dtEntrada.isValid() && dtEntrada.year() >= 0 && dtEntrada.year() <= 9999)
-        std::snprintf(data, sizeof data, "%04d-%02d-%02d", dtEntrada.year(), dtEntrada.month(), dtEntrada.day());
-    const QLatin1Char b('|');
-    return QString::number(filial) + b + QString::number(numNota) + b + QString::number(tipoNota) + b +
-           QString::number(codClifor) + b + QLatin1String(data) + b + QString::number(numItem);
+    // The day taken apart once, the text written in one buffer.
+    char texto[96];
+    int n = std::snprintf(texto, sizeof texto, "%d|%d|%d|%d|", filial, numNota, tipoNota, codClifor);
+    int ano = 0, mes = 0, dia = 0;
+    if (dtEntrada.isValid())
+        dtEntrada.getDate(&ano, &mes, &dia);
+    if (dtEntrada.isValid() && ano >= 0 && ano <= 9999)
+        n += std::snprintf(texto + n, sizeof texto - size_t(n), "%04d-%02d-%02d", ano, mes, dia);
+    n += std::snprintf(texto + n, sizeof texto - size_t(n), "|%d", numItem);
+    return QString::fromLatin1(texto, n);
 }
 
 namespace {
