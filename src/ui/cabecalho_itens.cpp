@@ -367,8 +367,20 @@ bool CabecalhoItensLogica::BotaoExcluirClick()
 
 void CabecalhoItensLogica::mostraItens(bool sim)
 {
-    if (!editando() || mostraItens_ == sim)
+    if (mostraItens_ == sim)
         return;
+    if (!editando()) {
+        // Browsing: the items of the document the list stands on.
+        if (!cfgItens_.itensAoNavegar || itens_->editando())
+            return;
+        if (sim) {
+            if ((Lista() && !posicionaDaLista()) || numero() <= 0)
+                return;
+            if (!executaComAviso([&] { itens_->defineMestre(chaveItens(numero())); }))
+                return;
+            atualizaTotal();
+        }
+    }
     mostraItens_ = sim;
     if (aoMudarEstado)
         aoMudarEstado();
@@ -377,7 +389,7 @@ void CabecalhoItensLogica::mostraItens(bool sim)
 
 bool CabecalhoItensLogica::incluirItem()
 {
-    if (!editando() || itens_->editando())
+    if (!itensLiberados() || itens_->editando())
         return false;
     if (!itens_->incluir())
         return false;
@@ -393,7 +405,7 @@ bool CabecalhoItensLogica::incluirItem()
 
 bool CabecalhoItensLogica::alterarItem()
 {
-    if (!editando() || !itens_->alterar())
+    if (!itensLiberados() || !itens_->alterar())
         return false;
     // The product list stands on the item's product, in code order.
     if (produtos_ && produtos_->Active()) {
@@ -436,7 +448,7 @@ void CabecalhoItensLogica::cancelarItem()
 
 bool CabecalhoItensLogica::excluirItem()
 {
-    if (!editando() || itens_->editando())
+    if (!itensLiberados() || itens_->editando())
         return false;
     if (!itens_->excluir())
         return false;

@@ -542,7 +542,8 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     raiz->addWidget(Paginas, 1);
     BtnVoltarClientes = new QPushButton(QStringLiteral("Voltar"), Contatos);
     BtnVoltarClientes->setAutoDefault(false);
-    Contatos->LinhaBotoes->insertWidget(0, BtnVoltarClientes);
+    Contatos->LinhaBotoes->insertWidget(Contatos->LinhaBotoes->indexOf(Contatos->BotaoItens) + 1, BtnVoltarClientes);
+    setTabOrder(Contatos->BotaoItens, BtnVoltarClientes);
     Contatos->BotaoFechar->hide();
 
     ContatoClienteLogica& l = logica();
@@ -583,7 +584,7 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     connect(GradeClientes, &QAbstractItemView::doubleClicked, this, contatos);
     connect(BtnVoltarVendedor, &QPushButton::clicked, this, [this] { mostraVendedor(true); });
     connect(BtnVoltarClientes, &QPushButton::clicked, this, [this] {
-        if (logica().editando())
+        if (logica().editando() || logica().mostrandoItens())
             return;
         Paginas->setCurrentIndex(0);
         GradeClientes->setFocus();
@@ -622,6 +623,17 @@ void TFoCadContatoCliente::showEvent(QShowEvent* e)
             CbVendedor->addItem(v.value(1).toString().trimmed(), v.value(0).toInt());
     });
     mostraVendedor(true);
+}
+
+void TFoCadContatoCliente::keyPressEvent(QKeyEvent* e)
+{
+    // As every registry screen: "Fechar" closes it, Escape does not (the
+    // dialog around the frame would otherwise take it from the seller panel).
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TFoCadContatoCliente::eventFilter(QObject* alvo, QEvent* e)

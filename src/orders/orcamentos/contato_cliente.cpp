@@ -71,6 +71,7 @@ ConfigCabecalhoItens configContatoCliente()
     c.camposItem = {{QStringLiteral("Observacoes"), QStringLiteral("Observações")}};
     c.memosItem = {QStringLiteral("Observacoes")};
     c.edicaoSobLista = true;
+    c.itensAoNavegar = true;
     c.tabelaProdutos = QStringLiteral("Estproma");
     c.ordensProduto = ordensProduto(QStringLiteral("Código"), QStringLiteral("Descrição"));
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")}, {QStringLiteral("NOME1"), QStringLiteral("Descrição")}};

@@ -375,10 +375,21 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(comprador->isEnabled());
     EXPECT_EQ(banco().escalar("SELECT Comprador FROM Contatos WHERE NumContato = 1").toString(), "ANA");
 
+    // "Itens" stands with the list's commands, not while the contact is
+    // edited; its page shows the item panel disabled until an item is.
     c->BotaoAlterar->click();
+    EXPECT_FALSE(c->BotaoItens->isVisible());
+    c->BotaoCancelar->click();
+    ASSERT_TRUE(c->BotaoItens->isVisible());
     c->BotaoItens->click();
     EXPECT_TRUE(c->PaginaItens->isVisible());
+    EXPECT_FALSE(c->Grade->isVisible());
+    EXPECT_TRUE(c->PainelItem->isVisible());
+    EXPECT_FALSE(c->PainelItem->isEnabled());
+    EXPECT_FALSE(c->BotaoIncluir->isEnabled());
+    EXPECT_EQ(c->BotaoEncerrar->text(), "Voltar");
     c->BotaoIncItem->click();
+    EXPECT_TRUE(c->PainelItem->isEnabled());
     auto* memo = c->PainelItem->findChild<QPlainTextEdit*>("MmObservacoes");
     ASSERT_NE(memo, nullptr);
     memo->setFocus();
@@ -393,8 +404,22 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     c->BotaoIncItem->click();
     EXPECT_TRUE(memo->toPlainText().isEmpty()); // a new item starts empty
     c->BotaoCancelarItem->click();
-    c->BotaoEncerrar->click();
+    EXPECT_FALSE(c->PainelItem->isEnabled());
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM ContatIt").toInt(), 1);
+    c->BotaoEncerrar->click(); // "Voltar": the contacts again, nothing else written
     EXPECT_FALSE(c->logica().editando());
+    EXPECT_FALSE(c->logicaItens().mostrandoItens());
+    EXPECT_TRUE(c->Grade->isVisible());
+    EXPECT_TRUE(c->BotaoIncluir->isEnabled());
+    // Escape leaves the screen open wherever the focus is ("Fechar" closes it).
+    for (QWidget* onde : {static_cast<QWidget*>(c->Grade), static_cast<QWidget*>(w->CbVendedor)}) {
+        if (onde == w->CbVendedor)
+            w->BtnVoltarClientes->click(), w->BtnVoltarVendedor->click();
+        onde->setFocus();
+        QTest::keyClick(onde, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+    }
     w->close();
     QCoreApplication::processEvents();
 }
