@@ -110,6 +110,13 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
             if (Field* f = d.FindField(campo))
                 f->DisplayFormat = formato;
     };
+    if (cfgItens_.edicaoSobLista)
+        // The fields under the list show the row it stands on, the memos
+        // (written by the save, not by the cursor) included.
+        Tabela.AfterScroll = [this](DataSet&) {
+            if (!editando())
+                CarregaCamposTela();
+        };
     if (!cfgItens_.tabelaProdutos.isEmpty()) {
         produtos_ = std::make_unique<Table>(cfgItens_.tabelaProdutos, banco);
         produtos_->AfterOpen = titulos(cfgItens_.colunasProduto);
@@ -120,6 +127,7 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
 
 CabecalhoItensLogica::~CabecalhoItensLogica()
 {
+    Tabela.AfterScroll = nullptr;
     if (produtos_)
         produtos_->AfterScroll = nullptr;
 }

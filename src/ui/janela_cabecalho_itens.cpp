@@ -321,6 +321,11 @@ void FormCabecalhoItens::estadoMudou(bool editando)
             Paginas->setCurrentIndex(0);
         Grade->setEnabled(!editando);
         paginaSobLista_->setEnabled(editando);
+        // Back to browsing, the list takes the focus the fields had
+        // (not a control outside the frame, where the disabled "Gravar"
+        // would hand it on).
+        if (!editando && !itens && Grade->isVisible() && !isAncestorOf(QApplication::focusWidget()))
+            Grade->setFocus();
     }
 }
 

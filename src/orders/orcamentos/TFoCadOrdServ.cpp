@@ -547,6 +547,14 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     Contatos->BotaoFechar->hide();
 
     ContatoClienteLogica& l = logica();
+    // "Voltar" to the clients stands with the list's commands: at rest
+    // while a contact or the items are open.
+    const auto aoMudarEstado = l.aoMudarEstado;
+    l.aoMudarEstado = [this, aoMudarEstado] {
+        if (aoMudarEstado)
+            aoMudarEstado();
+        BtnVoltarClientes->setEnabled(!logica().editando() && !logica().mostrandoItens());
+    };
     l.Clientes.AfterOpen = [](DataSet& d) { titulos(d, {{"COD_CLIFOR", "Código"}, {"NOME", "Nome"}, {"CIDADE", "Cidade"}}); };
     l.Clientes.AfterScroll = [this](DataSet&) {
         if (!logica().editando())

@@ -184,6 +184,8 @@ bool ContatoClienteLogica::escolheCliente()
         return false;
     cliente_ = (!Clientes.Active() || Clientes.IsEmpty()) ? 0 : int(Clientes[QStringLiteral("COD_CLIFOR")].AsInteger());
     executaComAviso([&] { reaplicaFiltro(); });
+    // The reload moves no row: the fields under the list follow it here.
+    CarregaCamposTela();
     return cliente_ > 0;
 }
 

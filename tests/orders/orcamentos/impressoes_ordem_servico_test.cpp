@@ -364,6 +364,7 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(comprador->isEnabled());
 
     c->BotaoIncluir->click();
+    EXPECT_FALSE(w->BtnVoltarClientes->isEnabled());
     EXPECT_TRUE(comprador->isVisible());
     EXPECT_TRUE(comprador->isEnabled());
     EXPECT_FALSE(c->Grade->isEnabled());
@@ -388,6 +389,7 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(c->PainelItem->isEnabled());
     EXPECT_FALSE(c->BotaoIncluir->isEnabled());
     EXPECT_EQ(c->BotaoEncerrar->text(), "Voltar");
+    EXPECT_FALSE(w->BtnVoltarClientes->isEnabled());
     c->BotaoIncItem->click();
     EXPECT_TRUE(c->PainelItem->isEnabled());
     auto* memo = c->PainelItem->findChild<QPlainTextEdit*>("MmObservacoes");
@@ -411,6 +413,13 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(c->logicaItens().mostrandoItens());
     EXPECT_TRUE(c->Grade->isVisible());
     EXPECT_TRUE(c->BotaoIncluir->isEnabled());
+    EXPECT_TRUE(w->BtnVoltarClientes->isEnabled());
+    // Browsing, the memo under the list shows the contact's notes.
+    auto* notas = c->findChild<QPlainTextEdit*>("MeObservacoes");
+    ASSERT_NE(notas, nullptr);
+    banco().executa("UPDATE Contatos SET Observacoes = 'LIGAR CEDO' WHERE NumContato = 1");
+    w->logica().escolheCliente();
+    EXPECT_EQ(notas->toPlainText(), "LIGAR CEDO");
     // Escape leaves the screen open wherever the focus is ("Fechar" closes it).
     for (QWidget* onde : {static_cast<QWidget*>(c->Grade), static_cast<QWidget*>(w->CbVendedor)}) {
         if (onde == w->CbVendedor)
