@@ -12,6 +12,18 @@ namespace krav {
 
 namespace {
 
+/// The date of the first ten characters "yyyy-mm-dd".
+QDate dataIso(const char* p)
+{
+    auto n = [&](int de, int ate) {
+        int r = 0;
+        for (int k = de; k < ate; ++k)
+            r = r * 10 + (p[k] - '0');
+        return r;
+    };
+    return QDate(n(0, 4), n(5, 7), n(8, 10));
+}
+
 class LinhaSqlite final : public LinhaConsulta {
 public:
     sqlite3_stmt* st = nullptr;
@@ -28,13 +40,7 @@ public:
         const auto* p = sqlite3_column_text(st, i);
         if (!p || sqlite3_column_bytes(st, i) < 10)
             return QDate();
-        auto n = [&](int de, int ate) {
-            int r = 0;
-            for (int k = de; k < ate; ++k)
-                r = r * 10 + (p[k] - '0');
-            return r;
-        };
-        return QDate(n(0, 4), n(5, 7), n(8, 10));
+        return dataIso(reinterpret_cast<const char*>(p));
     }
     QVariant valor(int i) const override
     {
@@ -88,13 +94,7 @@ public:
         const char* p = PQgetvalue(r, linha, i);
         if (nulo(i) || PQgetlength(r, linha, i) != 10)
             return QDate::fromString(QString::fromLatin1(p), Qt::ISODate);
-        auto n = [&](int de, int ate) {
-            int v = 0;
-            for (int k = de; k < ate; ++k)
-                v = v * 10 + (p[k] - '0');
-            return v;
-        };
-        return QDate(n(0, 4), n(5, 7), n(8, 10));
+        return dataIso(p);
     }
     QVariant valor(int i) const override { return nulo(i) ? QVariant() : valorPg(r, linha, i); }
 };
