@@ -510,7 +510,7 @@ void CabecalhoItensLogica::atualizaTotal()
 {
     total_ = Moeda();
     const int n = numero();
-    if (n <= 0)
+    if (n <= 0 || cfgItens_.expressaoTotal.isEmpty())
         return;
     executaComAviso([&] {
         Banco& b = Tabela.banco();

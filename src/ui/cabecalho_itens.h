@@ -70,7 +70,8 @@ struct ConfigCabecalhoItens {
     ConfigListaDetalhe itens;
     /// Caption of the items' page.
     QString paginaItens = QStringLiteral("Itens");
-    /// What the total sums per item (fields of the items' table).
+    /// What the total sums per item (fields of the items' table); empty:
+    /// the document has no total (none is read or shown).
     QString expressaoTotal = QStringLiteral("Quantidade * Preco_Unit");
     /// The items' grid: (field, title).
     std::vector<std::pair<QString, QString>> colunasItens;

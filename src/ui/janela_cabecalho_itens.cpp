@@ -62,13 +62,16 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     BotaoExcItem = botao(linha, QStringLiteral("Excluir"), "BtnExcItem");
     BotaoEncerrar = botao(linha, cfg.itensAoNavegar ? QStringLiteral("Voltar") : QStringLiteral("Encerrar"), "BtnEncerrar");
     linha->addStretch(1);
-    linha->addWidget(new QLabel(QStringLiteral("Total"), PaginaItens));
+    auto* tituloTotal = new QLabel(QStringLiteral("Total"), PaginaItens);
+    linha->addWidget(tituloTotal);
     RotuloTotal = new QLabel(PaginaItens);
     RotuloTotal->setObjectName(QStringLiteral("EdTotal"));
     RotuloTotal->setFrameShape(QFrame::Panel);
     RotuloTotal->setMinimumWidth(120);
     RotuloTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     linha->addWidget(RotuloTotal);
+    tituloTotal->setVisible(!cfg.expressaoTotal.isEmpty());
+    RotuloTotal->setVisible(!cfg.expressaoTotal.isEmpty());
     raiz->addLayout(linha);
 
     PainelItem = new QWidget(PaginaItens);

@@ -64,7 +64,7 @@ ConfigCabecalhoItens configContatoCliente()
     c.itens.camposMestre = {QStringLiteral("Filial"), QStringLiteral("Cod_CliFor"), QStringLiteral("NumContato")};
     c.itens.campoOrdinal = QStringLiteral("NumItem");
     c.perguntaExcluirItem = QStringLiteral("Confirma exclusão do registro");
-    c.expressaoTotal = QStringLiteral("0");
+    c.expressaoTotal.clear(); // a contact's items have no total
     c.colunasItens = {{QStringLiteral("NumItem"), QStringLiteral("Item")},
                       {QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                       {QStringLiteral("Descricao"), QStringLiteral("Descrição")}};

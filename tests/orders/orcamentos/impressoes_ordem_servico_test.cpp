@@ -389,6 +389,7 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(c->PainelItem->isEnabled());
     EXPECT_FALSE(c->BotaoIncluir->isEnabled());
     EXPECT_EQ(c->BotaoEncerrar->text(), "Voltar");
+    EXPECT_FALSE(c->RotuloTotal->isVisible()); // a contact's items have no total
     EXPECT_FALSE(w->BtnVoltarClientes->isEnabled());
     c->BotaoIncItem->click();
     EXPECT_TRUE(c->PainelItem->isEnabled());
