@@ -525,6 +525,10 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     GradeClientes->setObjectName(QStringLiteral("GradeClientes"));
     GradeClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
     GradeClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A title click orders the list by its column, painted yellow.
+    auto* titulosClientes = new TitulosAmarelos(GradeClientes);
+    GradeClientes->setHorizontalHeader(titulosClientes);
+    titulosClientes->amarela = 0;
     GradeClientes->setCampos({QStringLiteral("COD_CLIFOR"), QStringLiteral("NOME"), QStringLiteral("CIDADE")});
     GradeClientes->setEnterEscolhe(true);
     cl->addWidget(GradeClientes, 1);
@@ -569,6 +573,15 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
         logica().vendedor = CbVendedor->currentData().toInt();
         if (!logica().okVendedor())
             return;
+        // The list starts in code order again, its title the yellow one.
+        {
+            const QSignalBlocker b(CbOrdem);
+            CbOrdem->setCurrentIndex(0);
+        }
+        if (auto* t = dynamic_cast<TitulosAmarelos*>(GradeClientes->horizontalHeader())) {
+            t->amarela = 0;
+            t->viewport()->update();
+        }
         mostraVendedor(false);
         EdPesquisa->setFocus();
     });
@@ -576,7 +589,15 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
         if (ImprimeAgendaContatos(motorImpressao(), logica().Tabela.banco(), QDate::currentDate()))
             close();
     });
-    connect(CbOrdem, &QComboBox::currentIndexChanged, this, [this](int i) { logica().mudaOrdemClientes(i); });
+    connect(CbOrdem, &QComboBox::currentIndexChanged, this, [this, titulosClientes](int i) {
+        logica().mudaOrdemClientes(i);
+        titulosClientes->amarela = logica().ordemClientes;
+        titulosClientes->viewport()->update();
+    });
+    connect(titulosClientes, &QHeaderView::sectionClicked, this, [this](int coluna) {
+        if (coluna >= 0 && coluna < CbOrdem->count())
+            CbOrdem->setCurrentIndex(coluna);
+    });
     connect(EdPesquisa, &QLineEdit::textEdited, this, [this](const QString& t) { logica().pesquisaCliente(t); });
     connect(CkSomenteComContatos, &QCheckBox::toggled, this, [this](bool s) {
         logica().somenteComContatos = s;

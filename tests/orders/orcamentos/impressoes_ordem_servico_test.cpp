@@ -6,6 +6,7 @@
 #include "orders/orcamentos/contato_cliente.h"
 #include "orders/orcamentos/impressao_ordem_servico.h"
 #include "orders/orcamentos/TFoCadOrdServ.h"
+#include "ui/titulos_amarelos.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -354,6 +355,13 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     QCoreApplication::processEvents();
     w->CbVendedor->setCurrentIndex(w->CbVendedor->findData(7));
     w->BtnOK->click();
+    // A title click orders the clients by that column, its title yellow.
+    auto* titulos = static_cast<TitulosAmarelos*>(w->GradeClientes->horizontalHeader());
+    emit titulos->sectionClicked(1);
+    EXPECT_EQ(w->logica().ordemClientes, 1);
+    EXPECT_EQ(titulos->amarela, 1);
+    emit titulos->sectionClicked(0);
+    EXPECT_EQ(titulos->amarela, 0);
     w->BtnContatos->click();
     FormCabecalhoItens* c = w->Contatos;
     auto* comprador = c->controle("EdComprador");
