@@ -126,7 +126,7 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     titulosClientes_ = new TitulosAmarelos(DBGrid1);
-    DBGrid1->setHorizontalHeader(titulosClientes_);
+    DBGrid1->setTitulos(titulosClientes_);
     titulosClientes_->amarela = 0;
     DBGrid1->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME")});
     DBGrid1->modelo().setTitulo(QStringLiteral("Cod_Clifor"), QStringLiteral("Código"));
@@ -527,7 +527,7 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     GradeClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A title click orders the list by its column, painted yellow.
     auto* titulosClientes = new TitulosAmarelos(GradeClientes);
-    GradeClientes->setHorizontalHeader(titulosClientes);
+    GradeClientes->setTitulos(titulosClientes);
     titulosClientes->amarela = 0;
     GradeClientes->setCampos({QStringLiteral("COD_CLIFOR"), QStringLiteral("NOME"), QStringLiteral("CIDADE")});
     GradeClientes->setEnterEscolhe(true);
@@ -593,6 +593,8 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
         logica().mudaOrdemClientes(i);
         titulosClientes->amarela = logica().ordemClientes;
         titulosClientes->viewport()->update();
+        // The rebuilt list starts its columns over: sized to what they show.
+        GradeClientes->resizeColumnsToContents();
     });
     connect(titulosClientes, &QHeaderView::sectionClicked, this, [this](int coluna) {
         if (coluna >= 0 && coluna < CbOrdem->count())
