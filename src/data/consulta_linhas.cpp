@@ -1,13 +1,28 @@
 #include "data/consulta_linhas.h"
 
 #include "data/banco.h"
+#include "data/motor_direto.h"
 #include "data/resultado.h"
 
+#include <cstdlib>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace krav {
 
 namespace {
+
+/// The date of the first ten characters "yyyy-mm-dd".
+QDate dataIso(const char* p)
+{
+    auto n = [&](int de, int ate) {
+        int r = 0;
+        for (int k = de; k < ate; ++k)
+            r = r * 10 + (p[k] - '0');
+        return r;
+    };
+    return QDate(n(0, 4), n(5, 7), n(8, 10));
+}
 
 class LinhaSqlite final : public LinhaConsulta {
 public:
@@ -25,13 +40,7 @@ public:
         const auto* p = sqlite3_column_text(st, i);
         if (!p || sqlite3_column_bytes(st, i) < 10)
             return QDate();
-        auto n = [&](int de, int ate) {
-            int r = 0;
-            for (int k = de; k < ate; ++k)
-                r = r * 10 + (p[k] - '0');
-            return r;
-        };
-        return QDate(n(0, 4), n(5, 7), n(8, 10));
+        return dataIso(reinterpret_cast<const char*>(p));
     }
     QVariant valor(int i) const override
     {
@@ -44,6 +53,50 @@ public:
         default: return QVariant();
         }
     }
+};
+
+// A row of libpq's result read in place: numbers, texts and dates straight
+// from the text the server sent, without a value built per field; any
+// other column type as the engine's value would give it.
+class LinhaPg final : public LinhaConsulta {
+public:
+    const pg_result* r = nullptr;
+    int linha = 0;
+    bool nulo(int i) const override { return PQgetisnull(r, linha, i); }
+    qint64 inteiro(int i) const override
+    {
+        switch (PQftype(r, i)) {
+        case 20: case 21: case 23: case 26: return nulo(i) ? 0 : std::strtoll(PQgetvalue(r, linha, i), nullptr, 10);
+        default: return valorPg(r, linha, i).toLongLong();
+        }
+    }
+    double real(int i) const override
+    {
+        switch (PQftype(r, i)) {
+        case 20: case 21: case 23: case 26: case 700: case 701: case 1700:
+            return nulo(i) ? 0.0 : std::strtod(PQgetvalue(r, linha, i), nullptr);
+        default: return valorPg(r, linha, i).toDouble();
+        }
+    }
+    QString texto(int i) const override
+    {
+        switch (PQftype(r, i)) {
+        case 25: case 1042: case 1043:
+            return nulo(i) ? QString() : QString::fromUtf8(PQgetvalue(r, linha, i), PQgetlength(r, linha, i));
+        default: return valorPg(r, linha, i).toString();
+        }
+    }
+    QDate data(int i) const override
+    {
+        if (PQftype(r, i) != 1082)
+            return Banco::doMotor(valorPg(r, linha, i), TipoCampo::Date).toDate();
+        // "yyyy-mm-dd" as the server writes a date.
+        const char* p = PQgetvalue(r, linha, i);
+        if (nulo(i) || PQgetlength(r, linha, i) != 10)
+            return QDate::fromString(QString::fromLatin1(p), Qt::ISODate);
+        return dataIso(p);
+    }
+    QVariant valor(int i) const override { return nulo(i) ? QVariant() : valorPg(r, linha, i); }
 };
 
 class LinhaResultado final : public LinhaConsulta {
@@ -70,6 +123,18 @@ void ConsultaLinhas(Banco& b, const QString& sql, const QVariantList& valores,
         });
         return;
     }
+    LinhaPg p;
+    const bool lido = resultadoPg(b, sql, valores, [&](const pg_result* r) {
+        p.r = r;
+        for (int i = 0, total = PQntuples(r); i < total; ++i) {
+            p.linha = i;
+            linha(p);
+        }
+    });
+    if (lido)
+        return;
+    // Nothing ran (a read of Qt's driver streams on the connection): told
+    // as the general read tells it.
     Resultado r = roda(b, sql, valores);
     LinhaResultado l;
     l.r = &r;

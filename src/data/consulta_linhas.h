@@ -1,7 +1,8 @@
 #pragma once
-// Reads of a few rows that run often (a check before every document): the
-// statement is prepared once per connection and, on SQLite, read through
-// the engine's C API, column by column without building a value per field,
+// Reads of a few rows that run often (a check before every document) and
+// long reads walked once (a listing): the statement is prepared once per
+// connection and read on the engine's C API (SQLite's steps, libpq's
+// result in place), column by column without building a value per field,
 // so the cost is the engine's and not the driver's.
 
 #include "core/moeda.h"

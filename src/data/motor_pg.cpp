@@ -412,16 +412,17 @@ QVariant valorPg(const pg_result* r, int linha, int c)
     if (PQgetisnull(r, linha, c))
         return QVariant(QMetaType(t));
     const char* v = PQgetvalue(r, linha, c);
-    const QString texto = QString::fromUtf8(v, PQgetlength(r, linha, c));
+    // Numbers are read from the bytes: only the other types need the text.
+    const auto texto = [&] { return QString::fromUtf8(v, PQgetlength(r, linha, c)); };
     switch (t) {
     case QMetaType::Bool: return QVariant(v[0] == 't');
     case QMetaType::LongLong: return QVariant(qint64(std::strtoll(v, nullptr, 10)));
     case QMetaType::Int: return QVariant(int(std::strtol(v, nullptr, 10)));
     case QMetaType::Double: return QVariant(std::strtod(v, nullptr));
-    case QMetaType::QDate: return QVariant(QDate::fromString(texto, Qt::ISODate));
-    case QMetaType::QTime: return QVariant(QTime::fromString(texto, Qt::ISODateWithMs));
+    case QMetaType::QDate: return QVariant(QDate::fromString(texto(), Qt::ISODate));
+    case QMetaType::QTime: return QVariant(QTime::fromString(texto(), Qt::ISODateWithMs));
     case QMetaType::QDateTime: {
-        QString iso = texto;
+        QString iso = texto();
         iso.replace(QLatin1Char(' '), QLatin1Char('T'));
         return QVariant(QDateTime::fromString(iso, Qt::ISODateWithMs));
     }
@@ -432,7 +433,7 @@ QVariant valorPg(const pg_result* r, int linha, int c)
         PQfreemem(u);
         return QVariant(b);
     }
-    default: return QVariant(texto);
+    default: return QVariant(texto());
     }
 }
 

@@ -110,6 +110,13 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
             if (Field* f = d.FindField(campo))
                 f->DisplayFormat = formato;
     };
+    if (cfgItens_.edicaoSobLista)
+        // The fields under the list show the row it stands on, the memos
+        // (written by the save, not by the cursor) included.
+        Tabela.AfterScroll = [this](DataSet&) {
+            if (!editando())
+                CarregaCamposTela();
+        };
     if (!cfgItens_.tabelaProdutos.isEmpty()) {
         produtos_ = std::make_unique<Table>(cfgItens_.tabelaProdutos, banco);
         produtos_->AfterOpen = titulos(cfgItens_.colunasProduto);
@@ -120,6 +127,7 @@ CabecalhoItensLogica::CabecalhoItensLogica(ConfigCabecalhoItens cfg, Banco* banc
 
 CabecalhoItensLogica::~CabecalhoItensLogica()
 {
+    Tabela.AfterScroll = nullptr;
     if (produtos_)
         produtos_->AfterScroll = nullptr;
 }
@@ -367,8 +375,20 @@ bool CabecalhoItensLogica::BotaoExcluirClick()
 
 void CabecalhoItensLogica::mostraItens(bool sim)
 {
-    if (!editando() || mostraItens_ == sim)
+    if (mostraItens_ == sim)
         return;
+    if (!editando()) {
+        // Browsing: the items of the document the list stands on.
+        if (!cfgItens_.itensAoNavegar || itens_->editando())
+            return;
+        if (sim) {
+            if ((Lista() && !posicionaDaLista()) || numero() <= 0)
+                return;
+            if (!executaComAviso([&] { itens_->defineMestre(chaveItens(numero())); }))
+                return;
+            atualizaTotal();
+        }
+    }
     mostraItens_ = sim;
     if (aoMudarEstado)
         aoMudarEstado();
@@ -377,7 +397,7 @@ void CabecalhoItensLogica::mostraItens(bool sim)
 
 bool CabecalhoItensLogica::incluirItem()
 {
-    if (!editando() || itens_->editando())
+    if (!itensLiberados() || itens_->editando())
         return false;
     if (!itens_->incluir())
         return false;
@@ -393,7 +413,7 @@ bool CabecalhoItensLogica::incluirItem()
 
 bool CabecalhoItensLogica::alterarItem()
 {
-    if (!editando() || !itens_->alterar())
+    if (!itensLiberados() || !itens_->alterar())
         return false;
     // The product list stands on the item's product, in code order.
     if (produtos_ && produtos_->Active()) {
@@ -436,7 +456,7 @@ void CabecalhoItensLogica::cancelarItem()
 
 bool CabecalhoItensLogica::excluirItem()
 {
-    if (!editando() || itens_->editando())
+    if (!itensLiberados() || itens_->editando())
         return false;
     if (!itens_->excluir())
         return false;
@@ -490,7 +510,7 @@ void CabecalhoItensLogica::atualizaTotal()
 {
     total_ = Moeda();
     const int n = numero();
-    if (n <= 0)
+    if (n <= 0 || cfgItens_.expressaoTotal.isEmpty())
         return;
     executaComAviso([&] {
         Banco& b = Tabela.banco();

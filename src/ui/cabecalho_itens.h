@@ -70,7 +70,8 @@ struct ConfigCabecalhoItens {
     ConfigListaDetalhe itens;
     /// Caption of the items' page.
     QString paginaItens = QStringLiteral("Itens");
-    /// What the total sums per item (fields of the items' table).
+    /// What the total sums per item (fields of the items' table); empty:
+    /// the document has no total (none is read or shown).
     QString expressaoTotal = QStringLiteral("Quantidade * Preco_Unit");
     /// The items' grid: (field, title).
     std::vector<std::pair<QString, QString>> colunasItens;
@@ -85,6 +86,12 @@ struct ConfigCabecalhoItens {
     /// The header's first page sits under the list, on the list's page:
     /// the list usable while browsing, the fields while editing.
     bool edicaoSobLista = false;
+    /// The items are reached while browsing: "Itens" stands with the
+    /// list's commands (not while the header is edited), the items are
+    /// written one by one under the document the list stands on, "Voltar"
+    /// goes back to the list, and the item panel shows, disabled, while no
+    /// item is edited (the contact log).
+    bool itensAoNavegar = false;
     QString perguntaExcluirItem = QStringLiteral("Confirma eliminação deste item ?");
 
     /// The product list of the item panel; empty: the panel has none.
@@ -153,6 +160,9 @@ public:
     /// The items' page shows instead of the header's ("Itens").
     void mostraItens(bool sim);
     bool mostrandoItens() const { return mostraItens_; }
+    /// Items may be written now: the header is edited, or its items are
+    /// shown while browsing (itensAoNavegar).
+    bool itensLiberados() const { return editando() || (cfgItens_.itensAoNavegar && mostraItens_); }
 
     // ---- items ---------------------------------------------------------------
     bool incluirItem();
@@ -250,6 +260,7 @@ private:
     std::vector<std::pair<QString, QPlainTextEdit*>> memosItem_;
     QWidget* paginaSobLista_ = nullptr;
     bool itemEmEdicao_ = false;
+    bool paginaItensVista_ = false;
     bool produtoPorCombo_ = false;
 };
 

@@ -25,6 +25,15 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent)
     connect(&modelo_, &ModeloDataSet::linhaAtualMudou, this, &GradeDados::linhaDoDataSetMudou);
 }
 
+void GradeDados::setTitulos(QHeaderView* titulos)
+{
+    setHorizontalHeader(titulos);
+    // New titles start their sections over on each reload: the columns are
+    // sized after them, as they were after the plain titles.
+    disconnect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
+    connect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
+}
+
 int GradeDados::linhasVisiveis() const
 {
     const int altura = verticalHeader()->defaultSectionSize();

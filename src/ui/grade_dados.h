@@ -30,6 +30,9 @@ public:
     /// shows (`linhas`, or linhasVisiveis() when 0) and one more: opening
     /// the dataset then reads its rows once, for the cursor and the grid.
     void ajustaPaginas(int linhas = 0);
+    /// Puts titles of the screen's own (a searched column painted yellow)
+    /// in place of the plain ones, the columns still sized from their fields.
+    void setTitulos(QHeaderView* titulos);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -7,6 +7,7 @@
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -59,15 +60,18 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     BotaoIncItem = botao(linha, QStringLiteral("Incluir"), "BtnIncItem");
     BotaoAltItem = botao(linha, QStringLiteral("Alterar"), "BtnAltItem");
     BotaoExcItem = botao(linha, QStringLiteral("Excluir"), "BtnExcItem");
-    BotaoEncerrar = botao(linha, QStringLiteral("Encerrar"), "BtnEncerrar");
+    BotaoEncerrar = botao(linha, cfg.itensAoNavegar ? QStringLiteral("Voltar") : QStringLiteral("Encerrar"), "BtnEncerrar");
     linha->addStretch(1);
-    linha->addWidget(new QLabel(QStringLiteral("Total"), PaginaItens));
+    auto* tituloTotal = new QLabel(QStringLiteral("Total"), PaginaItens);
+    linha->addWidget(tituloTotal);
     RotuloTotal = new QLabel(PaginaItens);
     RotuloTotal->setObjectName(QStringLiteral("EdTotal"));
     RotuloTotal->setFrameShape(QFrame::Panel);
     RotuloTotal->setMinimumWidth(120);
     RotuloTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     linha->addWidget(RotuloTotal);
+    tituloTotal->setVisible(!cfg.expressaoTotal.isEmpty());
+    RotuloTotal->setVisible(!cfg.expressaoTotal.isEmpty());
     raiz->addLayout(linha);
 
     PainelItem = new QWidget(PaginaItens);
@@ -164,8 +168,12 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     });
     connect(BotaoExcItem, &QPushButton::clicked, this, [this] { logicaItens().excluirItem(); });
     connect(BotaoEncerrar, &QPushButton::clicked, this, [this] {
+        const bool editando = logicaItens().editando();
         logicaItens().mostraItens(false);
-        BotaoGravarClick();
+        if (editando)
+            BotaoGravarClick();
+        else if (Grade->isVisible())
+            Grade->setFocus();
     });
     connect(BotaoGravarItem, &QPushButton::clicked, this, [this] {
         for (EditDados* e : edits_)
@@ -213,8 +221,8 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
             const bool itens = Paginas->widget(i) == PaginaItens;
             if (itens != li.mostrandoItens() && i > 0 && li.editando())
                 li.mostraItens(itens);
-            else if (itens && !li.editando())
-                Paginas->setCurrentIndex(0);
+            else if (itens != li.mostrandoItens() && !li.editando())
+                Paginas->setCurrentWidget(li.mostrandoItens() ? PaginaItens : Paginas->widget(0));
         });
     // Tab leaves a memo (a tab character is no clerk's input here).
     for (auto* m : findChildren<QPlainTextEdit*>())
@@ -260,47 +268,67 @@ void FormCabecalhoItens::gravaMemosItem()
 void FormCabecalhoItens::mostraItens()
 {
     CabecalhoItensLogica& l = logicaItens();
+    const ConfigCabecalhoItens& cfg = l.configuracao();
     const bool ed = l.editandoItem();
     // An item entering edit shows its memos' texts.
     if (ed && !itemEmEdicao_)
         for (const auto& [campo, m] : memosItem_)
             m->setPlainText(l.Itens()[campo].AsString());
     itemEmEdicao_ = ed;
-    const bool pagina = l.editando() && l.mostrandoItens();
-    BotaoItens->setVisible(l.editando() && !l.mostrandoItens());
+    const bool navegando = cfg.itensAoNavegar && !l.editando();
+    const bool pagina = l.mostrandoItens() && (l.editando() || navegando);
+    BotaoItens->setVisible(!l.mostrandoItens() && (cfg.itensAoNavegar ? !l.editando() : l.editando()));
     GradeItens->setEnabled(!ed);
     for (QPushButton* b : {BotaoIncItem, BotaoAltItem, BotaoExcItem, BotaoEncerrar})
         b->setEnabled(pagina && !ed);
-    PainelItem->setVisible(ed);
+    PainelItem->setVisible(ed || cfg.itensAoNavegar);
     PainelItem->setEnabled(ed);
     RotuloTotal->setText(l.textoTotal().trimmed());
     BotaoGravar->setVisible(!pagina);
     BotaoCancelar->setVisible(!pagina);
-    if (pagina && !ed && !GradeItens->hasFocus() && !BotaoIncItem->hasFocus() && !BotaoAltItem->hasFocus()
-        && !BotaoExcItem->hasFocus() && !BotaoEncerrar->hasFocus())
-        BotaoIncItem->setFocus();
+    // Entering the items' page puts the focus on its first control, the
+    // item grid, whatever control of the header's page had it.
+    if (pagina && !ed && (!paginaItensVista_ || !PaginaItens->isAncestorOf(QApplication::focusWidget())))
+        GradeItens->setFocus();
+    paginaItensVista_ = pagina;
 }
 
 QWidget* FormCabecalhoItens::controleFoco()
 {
     if (logicaItens().mostrandoItens())
-        return BotaoIncItem->isEnabled() ? static_cast<QWidget*>(BotaoIncItem) : nullptr;
+        return logicaItens().editandoItem() ? nullptr : static_cast<QWidget*>(GradeItens);
     return FormCadastro::controleFoco();
 }
 
 void FormCabecalhoItens::estadoMudou(bool editando)
 {
+    const bool itens = logicaItens().mostrandoItens();
+    const bool aoNavegar = logicaItens().configuracao().itensAoNavegar;
     if (BotaoItens)
-        BotaoItens->setVisible(editando && !logicaItens().mostrandoItens());
+        BotaoItens->setVisible(aoNavegar ? !editando && !itens : editando && !itens);
+    if (aoNavegar && !editando && Paginas) {
+        // Browsing items: their page alone, the list's commands at rest.
+        const int i = Paginas->indexOf(PaginaItens);
+        Paginas->setTabVisible(i, itens);
+        Paginas->setTabVisible(0, !itens);
+        Paginas->setCurrentIndex(itens ? i : 0);
+        for (QPushButton* b : {BotaoIncluir, BotaoAlterar, BotaoExcluir, BotaoConsultar, BotaoImprimir})
+            if (itens)
+                b->setEnabled(false);
+    }
     if (paginaSobLista_ && Paginas) {
         // One page holds list and fields: it stays while the items' page
         // is not shown, the list part usable only while browsing.
-        const bool itens = logicaItens().mostrandoItens();
         Paginas->setTabVisible(0, !itens);
         if (!itens)
             Paginas->setCurrentIndex(0);
         Grade->setEnabled(!editando);
         paginaSobLista_->setEnabled(editando);
+        // Back to browsing, the list takes the focus the fields had
+        // (not a control outside the frame, where the disabled "Gravar"
+        // would hand it on).
+        if (!editando && !itens && Grade->isVisible() && !isAncestorOf(QApplication::focusWidget()))
+            Grade->setFocus();
     }
 }
 

@@ -121,6 +121,37 @@ TEST_P(Comandos, DatasLigadasComoOMotorGuarda)
     EXPECT_EQ(achados, 2);
 }
 
+// The row reader reads each column as the general result gives it:
+// whole numbers, reals (a float column, an expression, a numeric), texts,
+// nulls and dates.
+TEST_P(Comandos, LinhasLidasComoOResultadoGeral)
+{
+    const QString sql = "SELECT Codigo, Nome, Cidade, Limite, Cadastro, Limite * 2, Codigo + 0.5, COUNT(*) OVER ()"
+                        "  FROM Cliente WHERE Filial = ? ORDER BY Codigo";
+    enum Tipo { Inteiro, Real, Texto, Data };
+    const Tipo tipos[] = {Inteiro, Texto, Texto, Real, Data, Real, Real, Inteiro};
+    Resultado r = roda(banco(), sql, {1});
+    int linhas = 0;
+    ConsultaLinhas(banco(), sql, {1}, [&](const LinhaConsulta& l) {
+        ASSERT_TRUE(r.proxima());
+        ++linhas;
+        for (int i = 0; i < r.colunas(); ++i) {
+            SCOPED_TRACE(testing::Message() << "linha " << linhas << " coluna " << i);
+            EXPECT_EQ(l.nulo(i), r.nulo(i));
+            EXPECT_EQ(l.valor(i), r.nulo(i) ? QVariant() : r.valor(i));
+            switch (tipos[i]) {
+            case Inteiro: EXPECT_EQ(l.inteiro(i), r.valor(i).toLongLong()); break;
+            case Real: EXPECT_DOUBLE_EQ(l.real(i), r.valor(i).toDouble()); break;
+            case Texto: EXPECT_EQ(l.texto(i), r.valor(i).toString()); break;
+            case Data: EXPECT_EQ(l.data(i), Banco::doMotor(r.valor(i), TipoCampo::Date).toDate()); break;
+            }
+        }
+        EXPECT_EQ(l.data(4), QDate(2024, 1, linhas));
+        EXPECT_EQ(l.texto(2).isEmpty(), linhas == 2);
+    });
+    EXPECT_EQ(linhas, 3);
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(Comandos);

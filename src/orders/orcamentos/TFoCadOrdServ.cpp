@@ -126,7 +126,7 @@ TFoCadOrdServ::TFoCadOrdServ(QWidget* parent) : FormCabecalhoItens(std::make_uni
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     titulosClientes_ = new TitulosAmarelos(DBGrid1);
-    DBGrid1->setHorizontalHeader(titulosClientes_);
+    DBGrid1->setTitulos(titulosClientes_);
     titulosClientes_->amarela = 0;
     DBGrid1->setCampos({QStringLiteral("Cod_Clifor"), QStringLiteral("NOME")});
     DBGrid1->modelo().setTitulo(QStringLiteral("Cod_Clifor"), QStringLiteral("Código"));
@@ -525,6 +525,10 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     GradeClientes->setObjectName(QStringLiteral("GradeClientes"));
     GradeClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
     GradeClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A title click orders the list by its column, painted yellow.
+    auto* titulosClientes = new TitulosAmarelos(GradeClientes);
+    GradeClientes->setTitulos(titulosClientes);
+    titulosClientes->amarela = 0;
     GradeClientes->setCampos({QStringLiteral("COD_CLIFOR"), QStringLiteral("NOME"), QStringLiteral("CIDADE")});
     GradeClientes->setEnterEscolhe(true);
     cl->addWidget(GradeClientes, 1);
@@ -542,10 +546,19 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     raiz->addWidget(Paginas, 1);
     BtnVoltarClientes = new QPushButton(QStringLiteral("Voltar"), Contatos);
     BtnVoltarClientes->setAutoDefault(false);
-    Contatos->LinhaBotoes->insertWidget(0, BtnVoltarClientes);
+    Contatos->LinhaBotoes->insertWidget(Contatos->LinhaBotoes->indexOf(Contatos->BotaoItens) + 1, BtnVoltarClientes);
+    setTabOrder(Contatos->BotaoItens, BtnVoltarClientes);
     Contatos->BotaoFechar->hide();
 
     ContatoClienteLogica& l = logica();
+    // "Voltar" to the clients stands with the list's commands: at rest
+    // while a contact or the items are open.
+    const auto aoMudarEstado = l.aoMudarEstado;
+    l.aoMudarEstado = [this, aoMudarEstado] {
+        if (aoMudarEstado)
+            aoMudarEstado();
+        BtnVoltarClientes->setEnabled(!logica().editando() && !logica().mostrandoItens());
+    };
     l.Clientes.AfterOpen = [](DataSet& d) { titulos(d, {{"COD_CLIFOR", "Código"}, {"NOME", "Nome"}, {"CIDADE", "Cidade"}}); };
     l.Clientes.AfterScroll = [this](DataSet&) {
         if (!logica().editando())
@@ -560,6 +573,15 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
         logica().vendedor = CbVendedor->currentData().toInt();
         if (!logica().okVendedor())
             return;
+        // The list starts in code order again, its title the yellow one.
+        {
+            const QSignalBlocker b(CbOrdem);
+            CbOrdem->setCurrentIndex(0);
+        }
+        if (auto* t = dynamic_cast<TitulosAmarelos*>(GradeClientes->horizontalHeader())) {
+            t->amarela = 0;
+            t->viewport()->update();
+        }
         mostraVendedor(false);
         EdPesquisa->setFocus();
     });
@@ -567,7 +589,17 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
         if (ImprimeAgendaContatos(motorImpressao(), logica().Tabela.banco(), QDate::currentDate()))
             close();
     });
-    connect(CbOrdem, &QComboBox::currentIndexChanged, this, [this](int i) { logica().mudaOrdemClientes(i); });
+    connect(CbOrdem, &QComboBox::currentIndexChanged, this, [this, titulosClientes](int i) {
+        logica().mudaOrdemClientes(i);
+        titulosClientes->amarela = logica().ordemClientes;
+        titulosClientes->viewport()->update();
+        // The rebuilt list starts its columns over: sized to what they show.
+        GradeClientes->resizeColumnsToContents();
+    });
+    connect(titulosClientes, &QHeaderView::sectionClicked, this, [this](int coluna) {
+        if (coluna >= 0 && coluna < CbOrdem->count())
+            CbOrdem->setCurrentIndex(coluna);
+    });
     connect(EdPesquisa, &QLineEdit::textEdited, this, [this](const QString& t) { logica().pesquisaCliente(t); });
     connect(CkSomenteComContatos, &QCheckBox::toggled, this, [this](bool s) {
         logica().somenteComContatos = s;
@@ -583,7 +615,7 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
     connect(GradeClientes, &QAbstractItemView::doubleClicked, this, contatos);
     connect(BtnVoltarVendedor, &QPushButton::clicked, this, [this] { mostraVendedor(true); });
     connect(BtnVoltarClientes, &QPushButton::clicked, this, [this] {
-        if (logica().editando())
+        if (logica().editando() || logica().mostrandoItens())
             return;
         Paginas->setCurrentIndex(0);
         GradeClientes->setFocus();
@@ -622,6 +654,17 @@ void TFoCadContatoCliente::showEvent(QShowEvent* e)
             CbVendedor->addItem(v.value(1).toString().trimmed(), v.value(0).toInt());
     });
     mostraVendedor(true);
+}
+
+void TFoCadContatoCliente::keyPressEvent(QKeyEvent* e)
+{
+    // As every registry screen: "Fechar" closes it, Escape does not (the
+    // dialog around the frame would otherwise take it from the seller panel).
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 bool TFoCadContatoCliente::eventFilter(QObject* alvo, QEvent* e)

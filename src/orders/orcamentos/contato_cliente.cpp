@@ -64,13 +64,14 @@ ConfigCabecalhoItens configContatoCliente()
     c.itens.camposMestre = {QStringLiteral("Filial"), QStringLiteral("Cod_CliFor"), QStringLiteral("NumContato")};
     c.itens.campoOrdinal = QStringLiteral("NumItem");
     c.perguntaExcluirItem = QStringLiteral("Confirma exclusão do registro");
-    c.expressaoTotal = QStringLiteral("0");
+    c.expressaoTotal.clear(); // a contact's items have no total
     c.colunasItens = {{QStringLiteral("NumItem"), QStringLiteral("Item")},
                       {QStringLiteral("Cod_Reduz"), QStringLiteral("Código")},
                       {QStringLiteral("Descricao"), QStringLiteral("Descrição")}};
     c.camposItem = {{QStringLiteral("Observacoes"), QStringLiteral("Observações")}};
     c.memosItem = {QStringLiteral("Observacoes")};
     c.edicaoSobLista = true;
+    c.itensAoNavegar = true;
     c.tabelaProdutos = QStringLiteral("Estproma");
     c.ordensProduto = ordensProduto(QStringLiteral("Código"), QStringLiteral("Descrição"));
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")}, {QStringLiteral("NOME1"), QStringLiteral("Descrição")}};
@@ -183,6 +184,8 @@ bool ContatoClienteLogica::escolheCliente()
         return false;
     cliente_ = (!Clientes.Active() || Clientes.IsEmpty()) ? 0 : int(Clientes[QStringLiteral("COD_CLIFOR")].AsInteger());
     executaComAviso([&] { reaplicaFiltro(); });
+    // The reload moves no row: the fields under the list follow it here.
+    CarregaCamposTela();
     return cliente_ > 0;
 }
 

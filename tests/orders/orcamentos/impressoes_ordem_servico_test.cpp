@@ -6,6 +6,7 @@
 #include "orders/orcamentos/contato_cliente.h"
 #include "orders/orcamentos/impressao_ordem_servico.h"
 #include "orders/orcamentos/TFoCadOrdServ.h"
+#include "ui/titulos_amarelos.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -354,6 +355,13 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     QCoreApplication::processEvents();
     w->CbVendedor->setCurrentIndex(w->CbVendedor->findData(7));
     w->BtnOK->click();
+    // A title click orders the clients by that column, its title yellow.
+    auto* titulos = static_cast<TitulosAmarelos*>(w->GradeClientes->horizontalHeader());
+    emit titulos->sectionClicked(1);
+    EXPECT_EQ(w->logica().ordemClientes, 1);
+    EXPECT_EQ(titulos->amarela, 1);
+    emit titulos->sectionClicked(0);
+    EXPECT_EQ(titulos->amarela, 0);
     w->BtnContatos->click();
     FormCabecalhoItens* c = w->Contatos;
     auto* comprador = c->controle("EdComprador");
@@ -364,6 +372,7 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(comprador->isEnabled());
 
     c->BotaoIncluir->click();
+    EXPECT_FALSE(w->BtnVoltarClientes->isEnabled());
     EXPECT_TRUE(comprador->isVisible());
     EXPECT_TRUE(comprador->isEnabled());
     EXPECT_FALSE(c->Grade->isEnabled());
@@ -375,10 +384,23 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_FALSE(comprador->isEnabled());
     EXPECT_EQ(banco().escalar("SELECT Comprador FROM Contatos WHERE NumContato = 1").toString(), "ANA");
 
+    // "Itens" stands with the list's commands, not while the contact is
+    // edited; its page shows the item panel disabled until an item is.
     c->BotaoAlterar->click();
+    EXPECT_FALSE(c->BotaoItens->isVisible());
+    c->BotaoCancelar->click();
+    ASSERT_TRUE(c->BotaoItens->isVisible());
     c->BotaoItens->click();
     EXPECT_TRUE(c->PaginaItens->isVisible());
+    EXPECT_FALSE(c->Grade->isVisible());
+    EXPECT_TRUE(c->PainelItem->isVisible());
+    EXPECT_FALSE(c->PainelItem->isEnabled());
+    EXPECT_FALSE(c->BotaoIncluir->isEnabled());
+    EXPECT_EQ(c->BotaoEncerrar->text(), "Voltar");
+    EXPECT_FALSE(c->RotuloTotal->isVisible()); // a contact's items have no total
+    EXPECT_FALSE(w->BtnVoltarClientes->isEnabled());
     c->BotaoIncItem->click();
+    EXPECT_TRUE(c->PainelItem->isEnabled());
     auto* memo = c->PainelItem->findChild<QPlainTextEdit*>("MmObservacoes");
     ASSERT_NE(memo, nullptr);
     memo->setFocus();
@@ -393,8 +415,29 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     c->BotaoIncItem->click();
     EXPECT_TRUE(memo->toPlainText().isEmpty()); // a new item starts empty
     c->BotaoCancelarItem->click();
-    c->BotaoEncerrar->click();
+    EXPECT_FALSE(c->PainelItem->isEnabled());
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM ContatIt").toInt(), 1);
+    c->BotaoEncerrar->click(); // "Voltar": the contacts again, nothing else written
     EXPECT_FALSE(c->logica().editando());
+    EXPECT_FALSE(c->logicaItens().mostrandoItens());
+    EXPECT_TRUE(c->Grade->isVisible());
+    EXPECT_TRUE(c->BotaoIncluir->isEnabled());
+    EXPECT_TRUE(w->BtnVoltarClientes->isEnabled());
+    // Browsing, the memo under the list shows the contact's notes.
+    auto* notas = c->findChild<QPlainTextEdit*>("MeObservacoes");
+    ASSERT_NE(notas, nullptr);
+    banco().executa("UPDATE Contatos SET Observacoes = 'LIGAR CEDO' WHERE NumContato = 1");
+    w->logica().escolheCliente();
+    EXPECT_EQ(notas->toPlainText(), "LIGAR CEDO");
+    // Escape leaves the screen open wherever the focus is ("Fechar" closes it).
+    for (QWidget* onde : {static_cast<QWidget*>(c->Grade), static_cast<QWidget*>(w->CbVendedor)}) {
+        if (onde == w->CbVendedor)
+            w->BtnVoltarClientes->click(), w->BtnVoltarVendedor->click();
+        onde->setFocus();
+        QTest::keyClick(onde, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+    }
     w->close();
     QCoreApplication::processEvents();
 }

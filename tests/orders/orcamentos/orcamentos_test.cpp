@@ -8,6 +8,7 @@
 #include "orders/orcamentos/cadastro_orcamento.h"
 #include "orders/orcamentos/impressao_orcamento.h"
 #include "print/relatorio_grafico.h"
+#include "ui/grade_dados.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 using namespace krav;
@@ -489,6 +491,40 @@ TEST_P(Orcamentos, JanelaGravaOQueFoiDigitado)
     w->BotaoEncerrar->click();
     EXPECT_FALSE(w->logica().editando());
     EXPECT_EQ(banco().escalar("SELECT Observacao2 FROM Orcam_C WHERE Num_Orcam = 1").toString(), "ENTREGA EM DUAS VEZES");
+    w->close();
+    QCoreApplication::processEvents();
+}
+
+/// "Itens" pressed from the keyboard leaves the focus on the items' page:
+/// on its first control, the item grid, and Tab goes on to "Incluir";
+/// "Encerrar" brings it back to the header's "Gravar".
+TEST_P(Orcamentos, JanelaItensComOFocoNaGrade)
+{
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->BotaoIncluir->click();
+    ASSERT_TRUE(w->logica().editando());
+    // From the button, and from a field by the page's shortcut (the
+    // field the focus was in hides with the header's page).
+    for (QWidget* de : {static_cast<QWidget*>(w->BotaoItens), w->controle("EdSolicitante")}) {
+        ASSERT_NE(de, nullptr);
+        de->setFocus();
+        if (de == w->BotaoItens)
+            QTest::keyClick(de, Qt::Key_Return);
+        else
+            w->BotaoItens->click();
+        ASSERT_TRUE(w->PaginaItens->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->GradeItens));
+        if (de == w->BotaoItens) {
+            w->logicaItens().mostraItens(false);
+            QCoreApplication::processEvents();
+        }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->BotaoIncItem));
+    w->BotaoCancelar->click();
     w->close();
     QCoreApplication::processEvents();
 }
