@@ -696,7 +696,8 @@ void TfoMovPedidos::montaItens(QWidget* p)
     });
     connect(movimento, &QPushButton::clicked, this, [this, cliente, nomeCliente] {
         const int c = cliente();
-        ConsultaComprasCliente(dm_.TPdcps.banco(), contexto().FilialAtual, c, nomeCliente(c));
+        // beside the screen, the order still typed in
+        ConsultaComprasCliente(dm_.TPdcps.banco(), contexto().FilialAtual, c, nomeCliente(c), this);
     });
 }
 

@@ -434,6 +434,28 @@ bool DialogoValores::mostra()
     return ok;
 }
 
+QWidget* DialogoValores::mostraSemEsperar(std::unique_ptr<DialogoValores> d, QWidget* dono)
+{
+    d->fecharJanela = false;
+    if (d->aoMostrar)
+        d->aoMostrar(*d);
+    DialogoValores* v = d.release();
+    auto* janela = new JanelaValores(*v, v->textoOk_);
+    v->focoInicial.clear();
+    janela->setParent(dono, Qt::Window);
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->setModal(false);
+    // "OK" that the rules let through closes it as Esc does
+    QObject::connect(janela, &QDialog::finished, janela, [janela] { janela->close(); });
+    QObject::connect(janela, &QObject::destroyed, [v] {
+        if (v->aoFechar)
+            v->aoFechar(*v, false);
+        delete v;
+    });
+    janela->show();
+    return janela;
+}
+
 QString LinhaEntrega(const QString& endereco, const QString& numero, const QString& complemento, const QString& cidade,
                      const QString& estado)
 {

@@ -19,8 +19,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QWidget;
 
 namespace krav {
 
@@ -141,6 +144,11 @@ public:
     /// Shows the dialog modally through the dialogs service; true when it
     /// closed by its button.
     bool mostra();
+    /// Shows a look-up without waiting, beside the screen of `dono`, which
+    /// the user goes on working in: the window frees itself on closing and
+    /// `d` with it (its rules must hold only what outlives them); `aoFechar`
+    /// runs then, unconfirmed. Returns the window.
+    static QWidget* mostraSemEsperar(std::unique_ptr<DialogoValores> d, QWidget* dono);
 
     /// The box that has the focus when the window opens ("" = the first).
     QString focoInicial;
