@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -293,6 +294,14 @@ private:
                 if (e->text() != d_.valor(c.nome))
                     e->setText(d_.valor(c.nome));
             } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+                QStringList atuais;
+                for (int k = 0; k < cb->count(); ++k)
+                    atuais << cb->itemText(k);
+                if (atuais != c.itens) {
+                    const QSignalBlocker parado(cb);
+                    cb->clear();
+                    cb->addItems(c.itens);
+                }
                 cb->setCurrentIndex(d_.escolha(c.nome));
             } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
                 if (versoes_.value(c.nome) != c.versaoLinhas)

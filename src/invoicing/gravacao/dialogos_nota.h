@@ -119,7 +119,8 @@ public:
     /// The confirming button's caption (also while shown).
     void defineTextoOk(const QString& texto) { textoOk_ = texto; }
     const QString& textoOk() const { return textoOk_; }
-    /// The items of a choice list (filled per showing: carriers, addresses).
+    /// The items of a choice list (filled per showing: carriers, addresses;
+    /// also while shown: the list is refilled).
     void defineItens(const QString& nome, const QStringList& itens);
     /// The rows of a grid (also while shown: the grid is refilled).
     void defineLinhas(const QString& nome, std::vector<QStringList> linhas);
