@@ -311,22 +311,36 @@ void BM_Ordem_sql(benchmark::State& st)
                             sqlite3_column_int(f, 4), sqlite3_column_double(f, 3) * 5,
                             reinterpret_cast<const char*>(sqlite3_column_text(f, 5))});
         sqlite3_reset(f);
-        sqlite3_stmt* s = c.prepara(
-            "WITH RECURSIVE P(Cod) AS (SELECT Componente FROM Fichatit WHERE Filial = ?1 AND Cod_Reduz = ?2 AND "
-            "COMPLFICHA = '01' AND OrdComp <= 999 UNION SELECT I.Componente FROM Fichatit I JOIN P ON I.Cod_Reduz = "
-            "P.Cod WHERE I.Filial = ?1 AND I.COMPLFICHA = '') SELECT I.Cod_Reduz, I.OrdComp, I.Componente, I.Quantidade, "
-            "I.Aplicacao, I.Observ, E.NOME1, E.Producao FROM Fichatit I JOIN P ON I.Cod_Reduz = P.Cod LEFT JOIN Estproma "
-            "E ON E.Filial = I.Filial AND E.Cod_Reduz = I.Componente WHERE I.Filial = ?1 AND I.COMPLFICHA = '' "
-            "ORDER BY I.Cod_Reduz, I.OrdComp");
-        sqlite3_bind_int(s, 1, kFilial);
-        sqlite3_bind_int(s, 2, e.produto);
+        // the sub-components level by level, one keyed read per level
         std::map<int, std::vector<Linha>> listas;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            listas[sqlite3_column_int(s, 0)].push_back({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
-                                                        sqlite3_column_int(s, 2), sqlite3_column_int(s, 4),
-                                                        sqlite3_column_double(s, 3),
-                                                        reinterpret_cast<const char*>(sqlite3_column_text(s, 5))});
-        sqlite3_reset(s);
+        std::vector<int> nivel;
+        for (const Linha& l : comp)
+            nivel.push_back(l.componente);
+        while (!nivel.empty()) {
+            std::string sql = "SELECT I.Cod_Reduz, I.OrdComp, I.Componente, I.Quantidade, I.Aplicacao, I.Observ, E.NOME1, "
+                              "E.Producao FROM Fichatit I LEFT JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = "
+                              "I.Componente WHERE I.Filial = ? AND I.COMPLFICHA = '' AND I.Cod_Reduz IN (";
+            for (size_t k = 0; k < nivel.size(); ++k)
+                sql += k ? ", ?" : "?";
+            sql += ") ORDER BY I.Cod_Reduz, I.OrdComp";
+            sqlite3_stmt* s = c.prepara(sql.c_str());
+            sqlite3_bind_int(s, 1, kFilial);
+            for (size_t k = 0; k < nivel.size(); ++k) {
+                sqlite3_bind_int(s, int(k) + 2, nivel[k]);
+                listas[nivel[k]];
+            }
+            std::vector<int> proximo;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const Linha x{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2),
+                              sqlite3_column_int(s, 4), sqlite3_column_double(s, 3),
+                              reinterpret_cast<const char*>(sqlite3_column_text(s, 5))};
+                if (!listas.count(x.componente))
+                    proximo.push_back(x.componente);
+                listas[x.codReduz].push_back(x);
+            }
+            sqlite3_reset(s);
+            nivel = std::move(proximo);
+        }
         std::vector<Linha> todas = comp;
         int contador = 1000;
         for (size_t i = 0; i < todas.size(); ++i) {
