@@ -457,6 +457,65 @@ std::string br(double v, int casas)
     return r + "," + s.substr(s.find('.') + 1);
 }
 
+using Valores = std::vector<std::string>;
+
+// The export's lines as both bare sides build them from what they read.
+std::vector<std::string> cabecalhoCru(const Valores& h, const Valores& f, const Valores& cl, const Valores& v,
+                                      const Valores& t)
+{
+    std::vector<std::string> l;
+    const std::string traco(80, '-');
+    l.push_back(traco);
+    l.push_back("MATRIZ");
+    l.push_back((f.empty() ? std::string() : f[0] + ", " + f[1] + " - " + f[2]));
+    l.push_back("FONE: " + (f.empty() ? std::string() : f[3]));
+    l.push_back(traco);
+    char b[160];
+    std::snprintf(b, sizeof b, "PEDIDO...: %06d     DATA: %s", kPedido, h.empty() ? "" : h[1].c_str());
+    l.push_back(b);
+    l.push_back("CLIENTE: " + (cl.empty() ? std::string() : cl[0] + "  -  " + cl[1] + "  FONE:" + cl[2]));
+    l.push_back("COND.PAG.:0/0/0/0/0/0/0/0/0/0");
+    l.push_back("VENDEDOR: " + (v.empty() ? std::string() : v[0]));
+    l.push_back("TRANSPORTADOR: " + (t.empty() ? std::string() : t[0]));
+    l.push_back(traco);
+    l.push_back("IT CODIGO DESCRICAO                    ENTREGA  QUANTIDADE   UNITARIO      TOTAL");
+    l.push_back(traco);
+    return l;
+}
+
+/// One item line; its total returned for the sum.
+double linhaItemCru(std::vector<std::string>& l, int seq, int codigo, const char* descricao, const char* data, double q,
+                    double p, double d)
+{
+    const double total = q * p - std::round(q * p * d) / 100.0;
+    char b[160];
+    std::snprintf(b, sizeof b, "%02d %06d %-28.28s %.2s/%.2s/%.2s %10.4f %10.4f %10s", seq, codigo, descricao, data + 8,
+                  data + 5, data + 2, q, p, br(total, 2).c_str());
+    l.push_back(b);
+    return total;
+}
+
+/// The total lines, and the file written through a temporary one, on disk
+/// before it replaces the file, as the program's write is.
+void gravaCru(std::vector<std::string>& l, double soma, const std::string& arquivo)
+{
+    const std::string traco(80, '-');
+    l.push_back(" ");
+    l.push_back(traco);
+    l.push_back(std::string(63, ' ') + "TOTAL: " + br(soma, 2));
+    l.push_back(traco);
+    const std::string temp = arquivo + ".tmp";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    for (const std::string& x : l) {
+        std::fputs(x.c_str(), out);
+        std::fputs("\r\n", out);
+    }
+    std::fflush(out);
+    fsync(fileno(out));
+    std::fclose(out);
+    std::rename(temp.c_str(), arquivo.c_str());
+}
+
 // The export's reads on libpq, the lines as the SQLite side builds them.
 void exportaPg(benchmark::State& st, int cliente)
 {
@@ -474,7 +533,6 @@ void exportaPg(benchmark::State& st, int cliente)
         return x;
     };
     for (auto _ : st) {
-        std::vector<std::string> l;
         const auto h = um("SELECT Tipo, DT_EMISSAO, Cod_Vend1, Tr_Codigo, PRZ_VENC1, PRZ_VENC2, PRZ_VENC3 FROM Pdcps WHERE "
                           "Filial = ? AND SISTEMA = '0' AND Num_PdCp = ? AND Cod_Clifor = ?",
                           {filial, pedido, cli}, 7);
@@ -482,22 +540,7 @@ void exportaPg(benchmark::State& st, int cliente)
         const auto cl = um("SELECT NOME, CIDADE, TELEFONE1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?", {filial, cli}, 3);
         const auto v = um("SELECT Nome_Vende FROM Vendedor WHERE Filial = ? AND Cod_Vende = ?", {filial, "1"}, 1);
         const auto t = um("SELECT TR_NOME FROM Transpor WHERE Tr_Codigo = ?", {"0"}, 1);
-        const std::string traco(80, '-');
-        l.push_back(traco);
-        l.push_back("MATRIZ");
-        l.push_back((f.empty() ? std::string() : f[0] + ", " + f[1] + " - " + f[2]));
-        l.push_back("FONE: " + (f.empty() ? std::string() : f[3]));
-        l.push_back(traco);
-        char b[160];
-        std::snprintf(b, sizeof b, "PEDIDO...: %06d     DATA: %s", kPedido, h.empty() ? "" : h[1].c_str());
-        l.push_back(b);
-        l.push_back("CLIENTE: " + (cl.empty() ? std::string() : cl[0] + "  -  " + cl[1] + "  FONE:" + cl[2]));
-        l.push_back("COND.PAG.:0/0/0/0/0/0/0/0/0/0");
-        l.push_back("VENDEDOR: " + (v.empty() ? std::string() : v[0]));
-        l.push_back("TRANSPORTADOR: " + (t.empty() ? std::string() : t[0]));
-        l.push_back(traco);
-        l.push_back("IT CODIGO DESCRICAO                    ENTREGA  QUANTIDADE   UNITARIO      TOTAL");
-        l.push_back(traco);
+        std::vector<std::string> l = cabecalhoCru(h, f, cl, v, t);
         PGresult* i = c.executa(
             "SELECT I.Sequencia, I.Cod_Reduz, I.DESCR_PROD, I.DT_ENTITEM, I.QUANTIDADE, I.PRECO_UNIT, I.Qtd_Pecas, "
             "I.VLR_DESCIT, I.DES_PR_VLR, I.UnidPreco, I.Observacao, E.UNID_PAD, E.NOME1, E.NOME3, E.Cod_Reduz FROM Pdcpi I "
@@ -505,31 +548,12 @@ void exportaPg(benchmark::State& st, int cliente)
             "'0' AND I.Num_Pdcp = ? AND I.Cod_Clifor = ? ORDER BY I.Sequencia, I.Num_Item",
             {filial, pedido, cli});
         double soma = 0;
-        for (int k = 0; k < PQntuples(i); ++k) {
-            const double q = std::atof(PQgetvalue(i, k, 4)), p = std::atof(PQgetvalue(i, k, 5)), d = std::atof(PQgetvalue(i, k, 7));
-            const double total = q * p - std::round(q * p * d) / 100.0;
-            const std::string data = PQgetvalue(i, k, 3);
-            std::snprintf(b, sizeof b, "%02d %06d %-28.28s %.2s/%.2s/%.2s %10.4f %10.4f %10s", std::atoi(PQgetvalue(i, k, 0)),
-                          std::atoi(PQgetvalue(i, k, 1)), PQgetvalue(i, k, 2), data.c_str() + 8, data.c_str() + 5,
-                          data.c_str() + 2, q, p, br(total, 2).c_str());
-            l.push_back(b);
-            soma += total;
-        }
+        for (int k = 0; k < PQntuples(i); ++k)
+            soma += linhaItemCru(l, std::atoi(PQgetvalue(i, k, 0)), std::atoi(PQgetvalue(i, k, 1)), PQgetvalue(i, k, 2),
+                                 PQgetvalue(i, k, 3), std::atof(PQgetvalue(i, k, 4)), std::atof(PQgetvalue(i, k, 5)),
+                                 std::atof(PQgetvalue(i, k, 7)));
         PQclear(i);
-        l.push_back(" ");
-        l.push_back(traco);
-        l.push_back(std::string(63, ' ') + "TOTAL: " + br(soma, 2));
-        l.push_back(traco);
-        const std::string temp = arquivo + ".tmp";
-        FILE* out = std::fopen(temp.c_str(), "wb");
-        for (const std::string& x : l) {
-            std::fputs(x.c_str(), out);
-            std::fputs("\r\n", out);
-        }
-        std::fflush(out);
-        fsync(fileno(out));
-        std::fclose(out);
-        std::rename(temp.c_str(), arquivo.c_str());
+        gravaCru(l, soma, arquivo);
         linhas = int(l.size());
     }
     st.counters["linhas"] = linhas;
@@ -557,7 +581,6 @@ void BM_Exporta_sql(benchmark::State& st)
         return r;
     };
     for (auto _ : st) {
-        std::vector<std::string> l;
         const auto h = um("SELECT Tipo, DT_EMISSAO, Cod_Vend1, Tr_Codigo, PRZ_VENC1, PRZ_VENC2, PRZ_VENC3 FROM Pdcps WHERE "
                           "Filial = ? AND SISTEMA = '0' AND Num_PdCp = ? AND Cod_Clifor = ?",
                           {kFilial, kPedido, cliente}, 7);
@@ -565,22 +588,7 @@ void BM_Exporta_sql(benchmark::State& st)
         const auto cl = um("SELECT NOME, CIDADE, TELEFONE1 FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?", {kFilial, cliente}, 3);
         const auto v = um("SELECT Nome_Vende FROM Vendedor WHERE Filial = ? AND Cod_Vende = ?", {kFilial, 1}, 1);
         const auto t = um("SELECT TR_NOME FROM Transpor WHERE Tr_Codigo = ?", {0}, 1);
-        const std::string traco(80, '-');
-        l.push_back(traco);
-        l.push_back("MATRIZ");
-        l.push_back((f.empty() ? std::string() : f[0] + ", " + f[1] + " - " + f[2]));
-        l.push_back("FONE: " + (f.empty() ? std::string() : f[3]));
-        l.push_back(traco);
-        char b[160];
-        std::snprintf(b, sizeof b, "PEDIDO...: %06d     DATA: %s", kPedido, h.empty() ? "" : h[1].c_str());
-        l.push_back(b);
-        l.push_back("CLIENTE: " + (cl.empty() ? std::string() : cl[0] + "  -  " + cl[1] + "  FONE:" + cl[2]));
-        l.push_back("COND.PAG.:0/0/0/0/0/0/0/0/0/0");
-        l.push_back("VENDEDOR: " + (v.empty() ? std::string() : v[0]));
-        l.push_back("TRANSPORTADOR: " + (t.empty() ? std::string() : t[0]));
-        l.push_back(traco);
-        l.push_back("IT CODIGO DESCRICAO                    ENTREGA  QUANTIDADE   UNITARIO      TOTAL");
-        l.push_back(traco);
+        std::vector<std::string> l = cabecalhoCru(h, f, cl, v, t);
         sqlite3_stmt* i = c.prepara(
             "SELECT I.Sequencia, I.Cod_Reduz, I.DESCR_PROD, I.DT_ENTITEM, I.QUANTIDADE, I.PRECO_UNIT, I.Qtd_Pecas, "
             "I.VLR_DESCIT, I.DES_PR_VLR, I.UnidPreco, I.Observacao, E.UNID_PAD, E.NOME1, E.NOME3, E.Cod_Reduz FROM Pdcpi I "
@@ -590,32 +598,13 @@ void BM_Exporta_sql(benchmark::State& st)
         sqlite3_bind_int(i, 2, kPedido);
         sqlite3_bind_int(i, 3, cliente);
         double soma = 0;
-        while (sqlite3_step(i) == SQLITE_ROW) {
-            const double q = sqlite3_column_double(i, 4), p = sqlite3_column_double(i, 5), d = sqlite3_column_double(i, 7);
-            const double total = q * p - std::round(q * p * d) / 100.0;
-            const char* data = reinterpret_cast<const char*>(sqlite3_column_text(i, 3));
-            std::snprintf(b, sizeof b, "%02d %06d %-28.28s %.2s/%.2s/%.2s %10.4f %10.4f %10s", sqlite3_column_int(i, 0),
-                          sqlite3_column_int(i, 1), reinterpret_cast<const char*>(sqlite3_column_text(i, 2)), data + 8,
-                          data + 5, data + 2, q, p, br(total, 2).c_str());
-            l.push_back(b);
-            soma += total;
-        }
+        while (sqlite3_step(i) == SQLITE_ROW)
+            soma += linhaItemCru(l, sqlite3_column_int(i, 0), sqlite3_column_int(i, 1),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(i, 2)),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(i, 3)), sqlite3_column_double(i, 4),
+                                 sqlite3_column_double(i, 5), sqlite3_column_double(i, 7));
         sqlite3_reset(i);
-        l.push_back(" ");
-        l.push_back(traco);
-        l.push_back(std::string(63, ' ') + "TOTAL: " + br(soma, 2));
-        l.push_back(traco);
-        const std::string temp = arquivo + ".tmp";
-        FILE* out = std::fopen(temp.c_str(), "wb");
-        for (const std::string& x : l) {
-            std::fputs(x.c_str(), out);
-            std::fputs("\r\n", out);
-        }
-        // on disk before it replaces the file, as the program's write is
-        std::fflush(out);
-        fsync(fileno(out));
-        std::fclose(out);
-        std::rename(temp.c_str(), arquivo.c_str());
+        gravaCru(l, soma, arquivo);
         linhas = int(l.size());
     }
     st.counters["linhas"] = linhas;
