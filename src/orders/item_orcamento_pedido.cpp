@@ -87,6 +87,22 @@ void GravaLigacaoOrcamento(Banco& b, const ItemPedidoOrcamento& i)
                         i.filial, i.numOrca, i.itemOrca});
 }
 
+void LiberaPartesOrcamento(Banco& b, int filial, int fornecedor, int numPdcp, std::optional<int> numItem)
+{
+    if (!b.existeTabela(QStringLiteral("OrcaOfii")))
+        return;
+    // a table the products' registry made has no link columns yet
+    garanteTabelas(b);
+    QString sql = QStringLiteral("UPDATE OrcaOfii SET NumOC = 0, FornOC = 0, ItemOC = 0 WHERE Filial = ? AND TipoItem = "
+                                 "'Peca' AND NumOC = ? AND FornOC = ?");
+    QVariantList v{filial, numPdcp, fornecedor};
+    if (numItem) {
+        sql += QStringLiteral(" AND ItemOC = ?");
+        v << *numItem;
+    }
+    b.executaPreparada(sql, v);
+}
+
 bool InformaItemOrcamento(TDMMovPed& dm, bool alterando)
 {
     Table& i = dm.TPdcpi;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -45,6 +46,11 @@ struct ItemPedidoOrcamento {
 /// with the order, the item and its delivery date; any other part still
 /// marked with this item is released. Run inside the item's transaction.
 void GravaLigacaoOrcamento(Banco& b, const ItemPedidoOrcamento& item);
+
+/// A purchase item deleted (`numItem`), or its whole order (none): the quote
+/// parts it had bought are free again. Nothing when the company has no
+/// quotes. Run inside the deletion's transaction.
+void LiberaPartesOrcamento(Banco& b, int filial, int fornecedor, int numPdcp, std::optional<int> numItem = std::nullopt);
 
 /// "Informar Item de Orçamento" over the item being edited: a choice in the
 /// list (Enter or double click) links the item, "Apagar" unlinks it,

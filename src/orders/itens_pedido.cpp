@@ -690,14 +690,8 @@ bool MovPedidosLogica::btnExcluirItensClick()
             b.executa(QStringLiteral("DELETE FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
                                      "Cod_Clifor = ? AND Num_Item = ?"),
                       obs);
-            if (!venda && b.existeTabela(QStringLiteral("OrcaOfii"))) {
-                // a table the products' registry made has no link columns yet
-                registraTabelasItemOrcamento();
-                b.garanteTabela(QStringLiteral("OrcaOfii"));
-                b.executa(QStringLiteral("UPDATE OrcaOfii SET NumOC = 0, FornOC = 0, ItemOC = 0 WHERE Filial = ? AND "
-                                         "TipoItem = 'Peca' AND NumOC = ? AND FornOC = ? AND ItemOC = ?"),
-                          {chave[0], chave[2], chave[3], numItem});
-            }
+            if (!venda)
+                LiberaPartesOrcamento(b, chave[0].toInt(), chave[3].toInt(), chave[2].toInt(), numItem);
             GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("X"), c.UsuarioAtual, QStringLiteral("Pdcpi"), texto);
             ponto("auditoria");
             b.executa(QStringLiteral("DELETE FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "

@@ -186,4 +186,19 @@ TEST_P(ItemOrcamentoPedido, ExclusaoLiberaAParte)
     EXPECT_EQ(ligacao(50, 1), QStringLiteral("0/0/0 -"));
 }
 
+// A whole purchase order deleted frees every part it bought, and only its
+// own (the same order number of another supplier keeps its part).
+TEST_P(ItemOrcamentoPedido, PedidoExcluidoLiberaSuasPartes)
+{
+    banco().executa(QStringLiteral("UPDATE OrcaOfii SET FornOC = 5, NumOC = 12, ItemOC = 3 WHERE NumOrca = 50 AND Item = 1"));
+    banco().executa(QStringLiteral("UPDATE OrcaOfii SET FornOC = 6, NumOC = 12, ItemOC = 1 WHERE NumOrca = 51 AND Item = 2"));
+    {
+        Transacao t(banco());
+        LiberaPartesOrcamento(banco(), 1, 5, 12);
+        t.confirma();
+    }
+    EXPECT_EQ(ligacao(50, 1), QStringLiteral("0/0/0 -"));
+    EXPECT_EQ(ligacao(51, 2), QStringLiteral("6/12/1 -"));
+}
+
 KRAV_NOS_DOIS_MOTORES(ItemOrcamentoPedido);
