@@ -165,15 +165,41 @@ void BM_Ordem_krav(benchmark::State& st)
 
 // The same reads (header, components with product and application, the
 // sub-component closure) and writes (old order out, header and rows in).
+// A sheet row as the bare sides read it.
+struct Linha {
+    int codReduz, ordComp, componente, aplicacao;
+    double quantidade;
+    std::string observ;
+};
+
+// One level of sub-component lists: the codes of the level are appended
+// as "?, ?, ..." and the list closed.
+const char* const kNivelCru = "SELECT I.Cod_Reduz, I.OrdComp, I.Componente, I.Quantidade, I.Aplicacao, I.Observ, E.NOME1, "
+                              "E.Producao FROM Fichatit I LEFT JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = "
+                              "I.Componente WHERE I.Filial = ? AND I.COMPLFICHA = '' AND I.Cod_Reduz IN (";
+
+// The components and, numbered on from 1001, the sub-components of each
+// row reached, with their quantities multiplied down the path.
+std::vector<Linha> expandeCru(const std::vector<Linha>& comp, std::map<int, std::vector<Linha>>& listas)
+{
+    std::vector<Linha> todas = comp;
+    int contador = 1000;
+    for (size_t i = 0; i < todas.size(); ++i) {
+        const Linha pai = todas[i];
+        for (Linha n : listas[pai.componente]) {
+            n.ordComp = ++contador;
+            n.codReduz = pai.componente;
+            n.quantidade *= pai.quantidade;
+            todas.push_back(n);
+        }
+    }
+    return todas;
+}
+
 // The same on libpq: every statement prepared once, one transaction.
 void ordemPg(benchmark::State& st, const Empresa& e)
 {
     bench::PgCru c(esquemaPg());
-    struct Linha {
-        int codReduz, ordComp, componente, aplicacao;
-        double quantidade;
-        std::string observ;
-    };
     const std::string filial = std::to_string(kFilial), produto = std::to_string(e.produto),
                       numero = std::to_string(kNumero);
     const auto le = [](PGresult* r, int l, int k) { return PQgetisnull(r, l, k) ? 0 : std::atoi(PQgetvalue(r, l, k)); };
@@ -206,9 +232,7 @@ void ordemPg(benchmark::State& st, const Empresa& e)
         for (const Linha& l : comp)
             nivel.push_back(l.componente);
         while (!nivel.empty()) {
-            std::string sql = "SELECT I.Cod_Reduz, I.OrdComp, I.Componente, I.Quantidade, I.Aplicacao, I.Observ, E.NOME1, "
-                              "E.Producao FROM Fichatit I LEFT JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = "
-                              "I.Componente WHERE I.Filial = ? AND I.COMPLFICHA = '' AND I.Cod_Reduz IN (";
+            std::string sql = kNivelCru;
             std::vector<std::string> v{filial};
             for (size_t k = 0; k < nivel.size(); ++k) {
                 sql += k ? ", ?" : "?";
@@ -228,17 +252,7 @@ void ordemPg(benchmark::State& st, const Empresa& e)
             PQclear(sub);
             nivel = std::move(proximo);
         }
-        std::vector<Linha> todas = comp;
-        int contador = 1000;
-        for (size_t i = 0; i < todas.size(); ++i) {
-            const Linha pai = todas[i];
-            for (Linha n : listas[pai.componente]) {
-                n.ordComp = ++contador;
-                n.codReduz = pai.componente;
-                n.quantidade *= pai.quantidade;
-                todas.push_back(n);
-            }
-        }
+        const std::vector<Linha> todas = expandeCru(comp, listas);
         c.executa("BEGIN");
         for (const char* del : {"DELETE FROM ConsuOsi WHERE Filial = ? AND NumOrdServ = ?",
                                 "DELETE FROM Osi WHERE Filial = ? AND NumOrdServ = ?",
@@ -282,11 +296,6 @@ void BM_Ordem_sql(benchmark::State& st)
         return ordemPg(st, e);
     bench::SqlCru c(e.arquivo, true);
     size_t linhas = 0;
-    struct Linha {
-        int codReduz, ordComp, componente, aplicacao;
-        double quantidade;
-        std::string observ;
-    };
     for (auto _ : st) {
         sqlite3_stmt* cab = c.prepara("SELECT Referencia, Cor, ClassiCli, Navalha, Carimbo, Observ1, Observ2, Observ3, "
                                       "Observ4 FROM Fichatec WHERE Filial = ? AND Cod_Reduz = ? AND COMPLFICHA = ?");
@@ -317,9 +326,7 @@ void BM_Ordem_sql(benchmark::State& st)
         for (const Linha& l : comp)
             nivel.push_back(l.componente);
         while (!nivel.empty()) {
-            std::string sql = "SELECT I.Cod_Reduz, I.OrdComp, I.Componente, I.Quantidade, I.Aplicacao, I.Observ, E.NOME1, "
-                              "E.Producao FROM Fichatit I LEFT JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = "
-                              "I.Componente WHERE I.Filial = ? AND I.COMPLFICHA = '' AND I.Cod_Reduz IN (";
+            std::string sql = kNivelCru;
             for (size_t k = 0; k < nivel.size(); ++k)
                 sql += k ? ", ?" : "?";
             sql += ") ORDER BY I.Cod_Reduz, I.OrdComp";
@@ -341,17 +348,7 @@ void BM_Ordem_sql(benchmark::State& st)
             sqlite3_reset(s);
             nivel = std::move(proximo);
         }
-        std::vector<Linha> todas = comp;
-        int contador = 1000;
-        for (size_t i = 0; i < todas.size(); ++i) {
-            const Linha pai = todas[i];
-            for (Linha n : listas[pai.componente]) {
-                n.ordComp = ++contador;
-                n.codReduz = pai.componente;
-                n.quantidade *= pai.quantidade;
-                todas.push_back(n);
-            }
-        }
+        const std::vector<Linha> todas = expandeCru(comp, listas);
         sqlite3_exec(c.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const char* del : {"DELETE FROM ConsuOsi WHERE Filial = ? AND NumOrdServ = ?",
                                 "DELETE FROM Osi WHERE Filial = ? AND NumOrdServ = ?",
