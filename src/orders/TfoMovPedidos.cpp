@@ -1,6 +1,7 @@
 #include "orders/TfoMovPedidos.h"
 #include "orders/edicao_cursor.h"
 #include "orders/consultas_pedido.h"
+#include "orders/item_orcamento_pedido.h"
 #include "orders/janelas_item_pedido.h"
 
 #include "core/contexto.h"
@@ -148,6 +149,7 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
     producao->instala();
     producao->dialogosComponentes = DialogosComponentesTela(this);
     InstalaDialogosItemPedido(logica, regras, dm);
+    InstalaItemOrcamento(logica, dm);
     barra->saldoDevedorCliente = [this](int cliente) {
         Banco& b = dm_.TPdcps.banco();
         const SaldoDevedorCliente s =
@@ -694,7 +696,8 @@ void TfoMovPedidos::montaItens(QWidget* p)
     });
     connect(movimento, &QPushButton::clicked, this, [this, cliente, nomeCliente] {
         const int c = cliente();
-        ConsultaComprasCliente(dm_.TPdcps.banco(), contexto().FilialAtual, c, nomeCliente(c));
+        // beside the screen, the order still typed in
+        ConsultaComprasCliente(dm_.TPdcps.banco(), contexto().FilialAtual, c, nomeCliente(c), this);
     });
 }
 
@@ -805,9 +808,19 @@ void TfoMovPedidos::montaEditor(QWidget* p)
     lbContabil = new QLabel(p);
     QPushButton* formulas = botao(p, "BtnPesqForm", QStringLiteral("&F"));
     QPushButton* variacoes = botao(p, "BtnPesqVariacoes", QStringLiteral("&V"));
-    for (QWidget* w : std::initializer_list<QWidget*>{formulas, variacoes, Button4, btnAlteraDescrProd, Button2, lbSaldo,
-                                                      edContabil, lbContabil})
+    btnItemOrcamentoItem = botao(p, "btnItemOrcamentoItem", QStringLiteral("Item Orçamen&to"));
+    btnItemOrcamentoItem->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{formulas, variacoes, Button4, btnAlteraDescrProd, btnItemOrcamentoItem,
+                                                      Button2, lbSaldo, edContabil, lbContabil})
         botoes->addWidget(w);
+    connect(btnItemOrcamentoItem, &QPushButton::clicked, this, [this] {
+        Table& i = dm_.TPdcpi;
+        if (i.State() != dsEdit && i.State() != dsInsert)
+            return;
+        // the quote side is written with the item when it is saved
+        if (InformaItemOrcamento(dm_, logica.AcaoItem == QLatin1String("A")))
+            logica.ItemOrcamentoInformado = true;
+    });
     connect(formulas, &QPushButton::clicked, this, [this] {
         Table& i = dm_.TPdcpi;
         if (i.State() != dsEdit && i.State() != dsInsert)
@@ -1100,6 +1113,9 @@ void TfoMovPedidos::mostraItens(bool focaIncluir)
 
 void TfoMovPedidos::mostraEditorItem()
 {
+    const Contexto& c = contexto();
+    btnItemOrcamentoItem->setVisible(c.FatModNf == 144 && c.SistemaPedido == QLatin1String("1")
+                                     && logica.AcaoItem == QLatin1String("A"));
     mostraAbas({kEditor}, kEditor);
 }
 

@@ -93,6 +93,7 @@ public:
     QLabel* lbAviso;
     QPushButton *btnGravarItens, *btnCancelarItem;
     QPushButton *Button4, *btnAlteraDescrProd, *Button2; ///< "!" discount, "!" description, "Saldo =>"
+    QPushButton* btnItemOrcamentoItem = nullptr; ///< 144's purchase orders, item alteration
     QLabel *lbSaldo, *lbContabil;
     QLineEdit* edContabil;
 

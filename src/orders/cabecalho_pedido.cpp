@@ -11,6 +11,7 @@
 #include "data/modulos/dm_movped.h"
 #include "orders/impressao_pedido.h"
 #include "orders/instalacoes_pedidos.h"
+#include "orders/item_orcamento_pedido.h"
 #include "orders/movpedidos_logica.h"
 #include "services/log_sistema.h"
 #include "services/parametros.h"
@@ -339,6 +340,9 @@ bool MovPedidosLogica::removePedido(int filial, const QString& sistema, int nume
             b.executa(QStringLiteral("DELETE FROM Lotepcp WHERE Filial = ? AND Num_PdCp = ? AND Cod_Clifor = ?"),
                       {k.filial, k.numero, k.cliente});
             b.executa(QStringLiteral("DELETE FROM ObsPdcpi") + doPedido, chave);
+            // the quote parts this purchase order bought are free again
+            if (!venda)
+                LiberaPartesOrcamento(b, k.filial, k.cliente, k.numero);
             b.executa(QStringLiteral("DELETE FROM Pdcpi") + doPedido, chave);
             ponto("itens");
             QSqlQuery x = b.executa(QStringLiteral("DELETE FROM pdcpscv2 WHERE Filial = ? AND Sistema = ? AND "

@@ -175,10 +175,26 @@ void confirmaComponentesOS(PlanoOrdemProducao& plano)
                             {QStringLiteral("Ordem"), QStringLiteral("Componente"), QStringLiteral("Descrição Componente"),
                              QStringLiteral("Aplicação"), QStringLiteral("Descrição Aplicação"), QStringLiteral("Quantidade"),
                              QStringLiteral("Cor")}),
-                      botao("btnAlterar", "Alterar"), botao("btnExcluir", "Excluir"), campo("edComponente", "Componente", 9),
+                      botao("btnAlterar", "Alterar"), botao("btnExcluir", "Excluir"), campo("edNome", "Nome", 45),
+                      lista("cbComponente", "Componente", {}), campo("edComponente", "Código", 9),
                       campo("edQuantidade", "Quantidade", 14), botao("btnGravar", "Gravar"), botao("btnCancelar", "Cancelar")},
                      QStringLiteral("Fechar"));
     int editando = -1;
+    // The products by name, from what is typed in "Nome": a page of the
+    // list, never the whole table; the choice puts its code in the box.
+    std::vector<ProdutoComponente> nomes;
+    const auto listaNomes = [&](DialogoValores& x, const QString& texto) {
+        nomes = ListaProdutosComponente(b, OrdemComponente::Descricao, texto);
+        QStringList itens;
+        int atual = -1;
+        for (const ProdutoComponente& p : nomes) {
+            if (QString::number(p.codigo) == x.valor(QStringLiteral("edComponente")).trimmed())
+                atual = int(itens.size());
+            itens << QStringLiteral("%1 (%2)").arg(p.nome).arg(p.codigo);
+        }
+        x.defineItens(QStringLiteral("cbComponente"), itens);
+        x.defineEscolha(QStringLiteral("cbComponente"), atual);
+    };
     const auto mostra = [&](DialogoValores& x) {
         std::vector<QStringList> t;
         for (const ComponenteOrdem& c : plano.componentes)
@@ -188,7 +204,7 @@ void confirmaComponentesOS(PlanoOrdemProducao& plano)
         x.defineEscolha(QStringLiteral("Lista"),
                         plano.componentes.empty() ? -1 : qBound(0, atual, int(plano.componentes.size()) - 1));
         const bool ed = editando >= 0;
-        for (const char* c : {"edComponente", "edQuantidade", "btnGravar", "btnCancelar"})
+        for (const char* c : {"edNome", "cbComponente", "edComponente", "edQuantidade", "btnGravar", "btnCancelar"})
             x.habilitaCampo(QString::fromLatin1(c), ed);
         for (const char* c : {"Lista", "btnAlterar", "btnExcluir"})
             x.habilitaCampo(QString::fromLatin1(c), !ed);
@@ -203,7 +219,15 @@ void confirmaComponentesOS(PlanoOrdemProducao& plano)
             editando = k;
             x.define(QStringLiteral("edComponente"), QString::number(plano.componentes[size_t(k)].componente));
             x.define(QStringLiteral("edQuantidade"), Format(QStringLiteral("%.4n"), {plano.componentes[size_t(k)].quantidade}));
+            x.define(QStringLiteral("edNome"), plano.componentes[size_t(k)].nome1);
+            listaNomes(x, plano.componentes[size_t(k)].nome1);
             mostra(x);
+        } else if (campo == QLatin1String("edNome") && editando >= 0) {
+            listaNomes(x, x.valor(campo));
+        } else if (campo == QLatin1String("cbComponente") && editando >= 0) {
+            const int n = x.escolha(campo);
+            if (n >= 0 && n < int(nomes.size()))
+                x.define(QStringLiteral("edComponente"), QString::number(nomes[size_t(n)].codigo));
         } else if (campo == QLatin1String("btnGravar") && editando >= 0) {
             if (const auto erro = AlteraComponentePlano(b, plano, size_t(editando), x.valor(QStringLiteral("edComponente")),
                                                         x.valor(QStringLiteral("edQuantidade")))) {

@@ -462,19 +462,23 @@ std::vector<CompraCliente> ComprasDoCliente(Banco& b, int filial, int cliente, c
     return r;
 }
 
-void ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString& nomeCliente)
+QWidget* ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString& nomeCliente, QWidget* dono)
 {
     using namespace campos;
-    DialogoValores d(QStringLiteral("TfoConsultaMovCliente"), QStringLiteral("Cliente :   ") + nomeCliente,
-                     {campo("EdData", "A partir de", 10), campo("EdFiltro", "Filtro Produtos", 60),
-                      grade("Lista", "",
-                            {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
-                             QStringLiteral("Preço Unit."), QStringLiteral("Nota"), QStringLiteral("Emissão"),
-                             QStringLiteral("Balconista"), QStringLiteral("Cond.Pgto."), QStringLiteral("Transportador"),
-                             QStringLiteral("1-Cif/2-Fob"), QStringLiteral("Pedido"), QStringLiteral("Transf.ICMS")}),
-                      botao("BtnFechar", "Fechar", true)});
-    d.define(QStringLiteral("EdData"), data(InicioComprasCliente(contexto().FatModNf, QDate::currentDate())));
-    const auto consulta = [&](DialogoValores& x) {
+    auto d = std::make_unique<DialogoValores>(
+        QStringLiteral("TfoConsultaMovCliente"), QStringLiteral("Cliente :   ") + nomeCliente,
+        std::vector<CampoValores>{
+            campo("EdData", "A partir de", 10), campo("EdFiltro", "Filtro Produtos", 60),
+            grade("Lista", "",
+                  {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
+                   QStringLiteral("Preço Unit."), QStringLiteral("Nota"), QStringLiteral("Emissão"),
+                   QStringLiteral("Balconista"), QStringLiteral("Cond.Pgto."), QStringLiteral("Transportador"),
+                   QStringLiteral("1-Cif/2-Fob"), QStringLiteral("Pedido"), QStringLiteral("Transf.ICMS")}),
+            botao("BtnFechar", "Fechar", true)});
+    d->define(QStringLiteral("EdData"), data(InicioComprasCliente(contexto().FatModNf, QDate::currentDate())));
+    // the window outlives this call: the rules hold only the connection and the keys
+    Banco* banco = &b;
+    const auto consulta = [banco, filial, cliente](DialogoValores& x) {
         const QDate desde = QDate::fromString(x.valor(QStringLiteral("EdData")).trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (!desde.isValid()) {
             x.defineLinhas(QStringLiteral("Lista"), {});
@@ -482,8 +486,7 @@ void ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString& no
             return false;
         }
         std::vector<QStringList> t;
-        for (const CompraCliente& c : ComprasDoCliente(b, filial, cliente, desde,
-                                                       x.valor(QStringLiteral("EdFiltro"))))
+        for (const CompraCliente& c : ComprasDoCliente(*banco, filial, cliente, desde, x.valor(QStringLiteral("EdFiltro"))))
             t.push_back({QString::number(c.produto), c.descricao, valor("##,##0.000", c.quantidade),
                          valor("##,##0.00", c.preco), QString::number(c.nota), data(c.emissao), c.balconista, c.prazo,
                          c.transportador, QString::number(c.frete), QString::number(c.pedido),
@@ -491,13 +494,13 @@ void ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString& no
         x.defineLinhas(QStringLiteral("Lista"), std::move(t));
         return true;
     };
-    consulta(d);
+    consulta(*d);
     // "OK" runs the query again; the window stays until "Fechar"
-    d.aoConfirmar = [&](DialogoValores& x) -> std::optional<QString> {
+    d->aoConfirmar = [consulta](DialogoValores& x) -> std::optional<QString> {
         consulta(x);
         return QStringLiteral("EdData");
     };
-    d.mostra();
+    return DialogoValores::mostraSemEsperar(std::move(d), dono);
 }
 
 } // namespace krav

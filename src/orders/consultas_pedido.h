@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+class QWidget;
+
 namespace krav {
 
 class Banco;
@@ -102,6 +104,7 @@ struct CompraCliente {
 /// The client's invoice items of the branch from `desde`, newest first;
 /// `filtro`, when given, must occur in the description (as typed, bound).
 std::vector<CompraCliente> ComprasDoCliente(Banco& b, int filial, int cliente, const QDate& desde, const QString& filtro);
-void ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString& nomeCliente);
+/// Shown without waiting, beside the order screen `dono`; the window.
+QWidget* ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString& nomeCliente, QWidget* dono = nullptr);
 
 } // namespace krav

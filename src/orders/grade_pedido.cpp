@@ -74,6 +74,7 @@ bool RecebeGradePedido(MovPedidosLogica& l, TDMMovPed& dm)
     for (const TamanhoLido& t : lidos)
         nomes << t.tamanho;
     DistribuicaoGrade grade;
+    grade.decimais = true; // the item's quantity may be a fraction of its unit
     if (!grade.carrega(nomes))
         dialogos().mostra(QStringLiteral("Grade com mais de 40 posicoes"));
     const bool de172 = c.FatModNf == 172;
@@ -87,7 +88,7 @@ bool RecebeGradePedido(MovPedidosLogica& l, TDMMovPed& dm)
         for (const DistribuicaoGrade::Linha& x : g.linhas())
             for (TamanhoGrade& t : tamanhos)
                 if (t.tamanho == x.tamanho)
-                    t.quantidade = Moeda::deInteiro(x.quantidade);
+                    t.quantidade = x.quantidade;
         return DivideGradePedido(tamanhos, quantidade, numItem, preco, precoCliente, de172 && !precoCliente);
     };
     DialogoValores d = DialogoDistribuicaoGrade(QStringLiteral("TfoRecebeGradePedido"), QStringLiteral("Grade"), grade,

@@ -14,6 +14,7 @@
 #include "data/modulos/dm_movped.h"
 #include "orders/grade_pedido.h"
 #include "orders/instalacoes_pedidos.h"
+#include "orders/item_orcamento_pedido.h"
 #include "orders/movpedidos_logica.h"
 #include "orders/preco_item_pedido.h"
 #include "orders/regras_item_pedido.h"
@@ -381,8 +382,8 @@ bool MovPedidosLogica::btnGravarItensClick()
     if (!produtoNaGrade)
         return para(QStringLiteral("O produto foi alterado"));
     // 15
-    if (!venda && inst == 144 && novo && informaItemOrcamento)
-        informaItemOrcamento();
+    if (!venda && inst == 144 && novo && informaItemOrcamento && informaItemOrcamento())
+        ItemOrcamentoInformado = true;
     // 16
     const double aberto = campo("QUANTIDADE").AsFloat() - (campo("QT_ENTREGE").AsFloat() + campo("QT_CANCELA").AsFloat());
     campo("Saldo").SetAsFloat(aberto);
@@ -504,6 +505,7 @@ bool MovPedidosLogica::btnGravarItensClick()
     }
     if (descartado) {
         LinhasGrade.clear();
+        ItemOrcamentoInformado = false;
         i.Cancel();
         tela_->mostraItens(false);
         return false;
@@ -531,6 +533,8 @@ bool MovPedidosLogica::btnGravarItensClick()
                 i.Post();
             if (!LinhasGrade.empty())
                 GravaLinhasGradePedido(*this, *dm_);
+            else if (ItemOrcamentoInformado && gravaItemOrcamento)
+                gravaItemOrcamento();
             ponto("item");
             if (gravaOrdemServico)
                 gravaOrdemServico();
@@ -548,6 +552,7 @@ bool MovPedidosLogica::btnGravarItensClick()
             }
         },
         {&i});
+    ItemOrcamentoInformado = false;
     if (!gravado) {
         LinhasGrade.clear();
         if (emEdicao(h) && vendedorCabecalho)
@@ -633,6 +638,7 @@ void MovPedidosLogica::btnCancelarItemClick()
 {
     if (emEdicao(dm_->TPdcpi))
         dm_->TPdcpi.Cancel();
+    ItemOrcamentoInformado = false;
     tela_->mostraItens(false);
 }
 
@@ -684,10 +690,8 @@ bool MovPedidosLogica::btnExcluirItensClick()
             b.executa(QStringLiteral("DELETE FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
                                      "Cod_Clifor = ? AND Num_Item = ?"),
                       obs);
-            if (!venda && b.existeTabela(QStringLiteral("ORCAOFII")))
-                b.executa(QStringLiteral("UPDATE ORCAOFII SET NUMOC = 0, FORNOC = 0, ITEMOC = 0 WHERE Filial = ? AND "
-                                         "NUMOC = ? AND FORNOC = ? AND ITEMOC = ?"),
-                          {chave[0], chave[2], chave[3], numItem});
+            if (!venda)
+                LiberaPartesOrcamento(b, chave[0].toInt(), chave[3].toInt(), chave[2].toInt(), numItem);
             GravaLogSistema(c.FilialAtual, kJanela, QStringLiteral("X"), c.UsuarioAtual, QStringLiteral("Pdcpi"), texto);
             ponto("auditoria");
             b.executa(QStringLiteral("DELETE FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "

@@ -214,7 +214,12 @@ public:
     /// The size rows a closed grid left in place of the typed item; posted
     /// in the item save's transaction.
     std::vector<QVariantMap> LinhasGrade;
-    std::function<void()> informaItemOrcamento; ///< 144's quote item
+    /// 144's quote item: true when the list had parts to choose from.
+    std::function<bool()> informaItemOrcamento;
+    /// The quote side of the item's link, inside the item's transaction;
+    /// run only when the dialog ran on the item (`ItemOrcamentoInformado`).
+    std::function<void()> gravaItemOrcamento;
+    bool ItemOrcamentoInformado = false;
     std::function<bool()> preparaOrdemServico;  ///< the production order's questions
     /// The production order built in memory (its dialogs), once the item's
     /// own dialogs are through and just before the transaction.

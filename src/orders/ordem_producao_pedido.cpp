@@ -108,43 +108,44 @@ ComponenteOrdem linhaFicha(const LinhaConsulta& r)
 bool aplicacaoExiste(const ComponenteOrdem& c) { return !c.confirma.isNull(); }
 
 // The sub-component lists (rows of an empty `ComplFicha`) of every product
-// reachable from `raizes`, in one read: product to its rows in order.
+// reachable from `raizes`: product to its rows in order. One keyed read per
+// level of the sheets, of the products the level before reached: the cost
+// follows the sheet's rows and depth, and each read is small enough for
+// both engines to seek the sheet and the products by their keys (a
+// recursive read left PostgreSQL guessing its size and scanning both).
 void leSubcomponentes(Banco& b, int filial, const QList<int>& raizes, std::map<int, std::vector<ComponenteOrdem>>& lidos)
 {
-    QList<int> faltam;
+    constexpr qsizetype kBloco = 200; // codes bound per statement
+    QList<int> nivel;
     for (int r : raizes)
-        if (!lidos.count(r) && !faltam.contains(r))
-            faltam << r;
-    if (faltam.isEmpty())
-        return;
-    // The roots are bound values; a recursive read with UNION ends on a
-    // sheet that leads back to itself.
-    QStringList marcas;
-    QVariantList valores;
-    for (int r : faltam) {
-        marcas << QStringLiteral("SELECT CAST(? AS INTEGER)");
-        valores << r;
+        if (!lidos.count(r) && !nivel.contains(r))
+            nivel << r;
+    while (!nivel.isEmpty()) {
+        // read once: a sheet that leads back to a product ends here
+        for (int r : nivel)
+            lidos[r];
+        QList<int> proximo;
+        QSet<int> vistos;
+        for (qsizetype k = 0; k < nivel.size(); k += kBloco) {
+            const QList<int> parte = nivel.mid(k, kBloco);
+            QVariantList valores{filial};
+            for (int r : parte)
+                valores << r;
+            const QString sql = QStringLiteral("SELECT %1 FROM Fichatit I %2 WHERE I.Filial = ? AND I.COMPLFICHA = '' AND "
+                                               "I.Cod_Reduz IN (%3) ORDER BY I.Cod_Reduz, I.OrdComp, I.Sequencia")
+                                    .arg(kColunasFicha, kJuncoesFicha,
+                                         QStringList(parte.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            ConsultaLinhas(b, sql, valores, [&](const LinhaConsulta& r) {
+                ComponenteOrdem c = linhaFicha(r);
+                if (!lidos.count(c.componente) && !vistos.contains(c.componente)) {
+                    vistos.insert(c.componente);
+                    proximo << c.componente;
+                }
+                lidos[c.codReduz].push_back(std::move(c));
+            });
+        }
+        nivel = std::move(proximo);
     }
-    valores << filial << filial;
-    const QString sql = QStringLiteral("WITH RECURSIVE P(Cod) AS (%1 UNION SELECT I.Componente FROM Fichatit I JOIN P ON "
-                                       "I.Cod_Reduz = P.Cod WHERE I.Filial = ? AND I.COMPLFICHA = '') "
-                                       "SELECT %2 FROM Fichatit I JOIN P ON I.Cod_Reduz = P.Cod %3 "
-                                       "WHERE I.Filial = ? AND I.COMPLFICHA = '' ORDER BY I.Cod_Reduz, I.OrdComp, I.Sequencia")
-                            .arg(marcas.join(QStringLiteral(" UNION ")), kColunasFicha, kJuncoesFicha);
-    ConsultaLinhas(b, sql, valores, [&](const LinhaConsulta& r) {
-        ComponenteOrdem c = linhaFicha(r);
-        lidos[c.codReduz].push_back(std::move(c));
-    });
-    // The read covers every product reachable from the roots: those without
-    // a list of their own have none, and need no second read.
-    for (int r : faltam)
-        lidos[r];
-    std::vector<int> alcancados;
-    for (const auto& [cod, linhas] : lidos)
-        for (const ComponenteOrdem& c : linhas)
-            alcancados.push_back(c.componente);
-    for (int c : alcancados)
-        lidos[c];
 }
 
 } // namespace

@@ -249,9 +249,9 @@ TEST(DistribuicaoGrade, FortyPositionsAtMost)
     g.anterior();
     g.guarda(QString()); // an empty box keeps the entry
     g.guarda(QStringLiteral("x"));
-    EXPECT_EQ(g.soma(), 7);
+    EXPECT_EQ(g.soma(), Moeda::deInteiro(7));
     EXPECT_TRUE(g.carrega({QStringLiteral("U")}));
-    EXPECT_EQ(g.soma(), 0);
+    EXPECT_EQ(g.soma(), Moeda());
 }
 
 

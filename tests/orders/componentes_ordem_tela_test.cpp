@@ -119,7 +119,8 @@ TEST_P(ComponentesOrdemTela, ConfirmacaoDoComponente)
     EXPECT_EQ(c.componente, 35);
 }
 
-// 130's component list: an altered row takes an existing product only;
+// 130's component list: an altered row takes an existing product only,
+// typed by code or chosen by name;
 // the last row deleted leaves an empty list where "Alterar" does nothing.
 // The consumption grid keeps every edited row (they used to be dropped).
 TEST_P(ComponentesOrdemTela, ListaDeComponentesEConsumo)
@@ -139,6 +140,17 @@ TEST_P(ComponentesOrdemTela, ListaDeComponentesEConsumo)
         DialogosRoteiro r;
         r.dialogo(QStringLiteral("TfoConfirmaComponentesOS"), [](QDialog& x) {
             EXPECT_EQ(lista(x)->rowCount(), 2);
+            // the altered component chosen by its name
+            clica(x, "btnAlterar");
+            digita(x, "edNome", QStringLiteral("BOT"));
+            auto* nomes = x.findChild<QComboBox*>(QStringLiteral("cbComponente"));
+            EXPECT_EQ(nomes->count(), 1);
+            EXPECT_EQ(nomes->itemText(0), QStringLiteral("BOTAO (35)"));
+            nomes->setCurrentIndex(0);
+            emit nomes->activated(0);
+            EXPECT_EQ(x.findChild<QLineEdit*>(QStringLiteral("edComponente"))->text(), QStringLiteral("35"));
+            clica(x, "btnGravar");
+            EXPECT_EQ(lista(x)->item(0, 1)->text(), QStringLiteral("35"));
             clica(x, "btnExcluir");
             clica(x, "btnExcluir");
             EXPECT_EQ(lista(x)->rowCount(), 0);

@@ -4,6 +4,8 @@
 #include "support/moeda_teste.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +164,35 @@ TEST_P(ConsultasPedido, ComprasEntradasENotasDoItem)
     EXPECT_EQ(e[0].nota, 104);
     EXPECT_EQ(e[0].fornecedor, QStringLiteral("FORNECEDOR 9"));
     EXPECT_EQ(e[0].quantidade, m(2));
+}
+
+// "Consulta Compras" stays beside the order screen: the call returns with
+// the window shown and listing, "OK" reads again with the typed date, and
+// closing it frees it.
+TEST_P(ConsultasPedido, ComprasDoClienteSemEsperar)
+{
+    nota(100, 5, QDate::currentDate().addDays(-3), "S", 10, "CAIXA", 12, 2);
+    nota(101, 5, QDate::currentDate().addDays(-90), "S", 20, "MANGUEIRA", 12, 2);
+    contexto().FatModNf = 1; // 60 days back (7 starts in 2006)
+    QWidget dono;
+    DialogosRoteiro r; // nothing modal may be asked
+    QPointer<QWidget> j = ConsultaComprasCliente(banco(), 1, 5, QStringLiteral("CLIENTE 5"), &dono);
+    ASSERT_TRUE(j);
+    EXPECT_TRUE(j->isVisible());
+    EXPECT_FALSE(j->isModal());
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Cliente :   CLIENTE 5"));
+    auto* t = j->findChild<QTableWidget*>(QStringLiteral("Lista"));
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("100"));
+    auto* data = j->findChild<QLineEdit*>(QStringLiteral("EdData"));
+    data->setText(QDate::currentDate().addDays(-100).toString(QStringLiteral("dd/MM/yyyy")));
+    emit data->textEdited(data->text());
+    j->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+    EXPECT_EQ(t->rowCount(), 2);
+    EXPECT_TRUE(j->isVisible());
+    j->findChild<QPushButton*>(QStringLiteral("BtnFechar"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(j);
 }
 
 // The price build-up writes only the price: the discount it took off is

@@ -135,4 +135,34 @@ TEST_P(GradeItemPedido, CancelarNaoDeixaItem)
     EXPECT_TRUE(l.LinhasGrade.empty());
 }
 
+// The order's sizes take fractions of the unit (the invoice's grid keeps
+// whole pieces): 2,5 of an item of 2,5 closes as 1,5 + 1; 1,5 + 0,5 leaves
+// the rest 0,50 shown.
+TEST_P(GradeItemPedido, QuantidadesFracionadas)
+{
+    MovPedidosLogica& l = item(1);
+    DMMovPed().TPdcpi["QUANTIDADE"].SetAsFloat(2.5);
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoRecebeGradePedido"), [](QDialog& d) {
+        const auto digita = [&d](const QStringList& q) {
+            for (qsizetype k = 0; k < q.size(); ++k) {
+                if (k > 0)
+                    botao(d, "btnProximo")->click();
+                d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(q[k]);
+            }
+            botao(d, "btOK")->click();
+        };
+        digita({QStringLiteral("1,5"), QStringLiteral("0,5")});
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        botao(d, "btnAnterior")->click();
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("1,5"));
+        digita({QStringLiteral("1,5"), QStringLiteral("1")});
+        return d.result();
+    });
+    r.mensagem(Casa::texto(QStringLiteral(" Grade nao fecha:         0,50")), Botao::Ok);
+    EXPECT_TRUE(l.btnGravarItensClick());
+    EXPECT_EQ(linhas(), (QList<QVariantList>{{3, 3, "080", 1.5, 1.5, 12.5, 5.0, "CAMISA"},
+                                             {4, 3, "100", 1.0, 1.0, 12.5, 5.0, "CAMISA"}}));
+}
+
 KRAV_NOS_DOIS_MOTORES(GradeItemPedido);

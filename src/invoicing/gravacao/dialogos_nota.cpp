@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -346,6 +347,14 @@ private:
                 if (e->text() != d_.valor(c.nome))
                     e->setText(d_.valor(c.nome));
             } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+                QStringList atuais;
+                for (int k = 0; k < cb->count(); ++k)
+                    atuais << cb->itemText(k);
+                if (atuais != c.itens) {
+                    const QSignalBlocker parado(cb);
+                    cb->clear();
+                    cb->addItems(c.itens);
+                }
                 cb->setCurrentIndex(d_.escolha(c.nome));
             } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
                 if (versoes_.value(c.nome) != c.versaoLinhas)
@@ -517,6 +526,28 @@ void DialogoValores::JanelaMantida::descarta()
     if (janela && QCoreApplication::instance())
         delete janela.data();
     janela.clear();
+}
+
+QWidget* DialogoValores::mostraSemEsperar(std::unique_ptr<DialogoValores> d, QWidget* dono)
+{
+    d->fecharJanela = false;
+    if (d->aoMostrar)
+        d->aoMostrar(*d);
+    DialogoValores* v = d.release();
+    auto* janela = new JanelaValores(*v, v->textoOk_);
+    v->focoInicial.clear();
+    janela->setParent(dono, Qt::Window);
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->setModal(false);
+    // "OK" that the rules let through closes it as Esc does
+    QObject::connect(janela, &QDialog::finished, janela, [janela] { janela->close(); });
+    QObject::connect(janela, &QObject::destroyed, [v] {
+        if (v->aoFechar)
+            v->aoFechar(*v, false);
+        delete v;
+    });
+    janela->show();
+    return janela;
 }
 
 QString LinhaEntrega(const QString& endereco, const QString& numero, const QString& complemento, const QString& cidade,

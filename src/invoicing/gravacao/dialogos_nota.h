@@ -20,10 +20,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QDialog;
+class QWidget;
 
 namespace krav {
 
@@ -119,7 +121,8 @@ public:
     /// The confirming button's caption (also while shown).
     void defineTextoOk(const QString& texto) { textoOk_ = texto; }
     const QString& textoOk() const { return textoOk_; }
-    /// The items of a choice list (filled per showing: carriers, addresses).
+    /// The items of a choice list (filled per showing: carriers, addresses;
+    /// also while shown: the list is refilled).
     void defineItens(const QString& nome, const QStringList& itens);
     /// The rows of a grid (also while shown: the grid is refilled).
     void defineLinhas(const QString& nome, std::vector<QStringList> linhas);
@@ -144,6 +147,11 @@ public:
     /// Shows the dialog modally through the dialogs service; true when it
     /// closed by its button.
     bool mostra();
+    /// Shows a look-up without waiting, beside the screen of `dono`, which
+    /// the user goes on working in: the window frees itself on closing and
+    /// `d` with it (its rules must hold only what outlives them); `aoFechar`
+    /// runs then, unconfirmed. Returns the window.
+    static QWidget* mostraSemEsperar(std::unique_ptr<DialogoValores> d, QWidget* dono);
 
     /// The box that has the focus when the window opens ("" = the first).
     QString focoInicial;

@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
@@ -18,7 +19,7 @@ namespace krav {
 bool DistribuicaoGrade::carrega(const QStringList& tamanhos)
 {
     tamanho_.fill(QString());
-    quantidade_.fill(0);
+    quantidade_.fill(Moeda());
     total_ = int(qMin<qsizetype>(tamanhos.size(), kMaximo));
     for (int k = 0; k < total_; ++k)
         tamanho_[size_t(k)] = tamanhos[k];
@@ -31,9 +32,19 @@ void DistribuicaoGrade::guarda(const QString& caixa)
 {
     if (caixa.trimmed().isEmpty())
         return;
+    if (decimais) {
+        quantidade_[size_t(pos_)] = LeMoeda(caixa).value_or(Moeda());
+        return;
+    }
     bool ok = false;
     const int q = caixa.trimmed().toInt(&ok);
-    quantidade_[size_t(pos_)] = ok ? q : 0;
+    quantidade_[size_t(pos_)] = Moeda::deInteiro(ok ? q : 0);
+}
+
+QString DistribuicaoGrade::textoQuantidade() const
+{
+    const Moeda q = quantidade();
+    return decimais ? FormatFloat(QStringLiteral("0.####"), q) : QString::number(qRound64(q.paraDouble()));
 }
 
 void DistribuicaoGrade::proximo()
@@ -53,9 +64,9 @@ void DistribuicaoGrade::anterior()
     proximo_ = true;
 }
 
-int DistribuicaoGrade::soma() const
+Moeda DistribuicaoGrade::soma() const
 {
-    int s = 0;
+    Moeda s;
     for (int k = 0; k < total_; ++k)
         s += quantidade_[size_t(k)];
     return s;
@@ -65,7 +76,7 @@ std::vector<DistribuicaoGrade::Linha> DistribuicaoGrade::linhas() const
 {
     std::vector<Linha> r;
     for (int k = 0; k < total_; ++k)
-        if (quantidade_[size_t(k)] != 0)
+        if (quantidade_[size_t(k)] != Moeda())
             r.push_back({tamanho_[size_t(k)], quantidade_[size_t(k)]});
     return r;
 }
@@ -152,7 +163,7 @@ DialogoValores DialogoDistribuicaoGrade(const QString& classe, const QString& ti
 void mostraEntradaGrade(DialogoValores& d, const DistribuicaoGrade& g)
 {
     d.define(QStringLiteral("Edit1"), g.tamanho());
-    d.define(QStringLiteral("Edit2"), QString::number(g.quantidade()));
+    d.define(QStringLiteral("Edit2"), g.textoQuantidade());
     d.habilitaCampo(QStringLiteral("btnAnterior"), g.anteriorHabilitado());
     d.habilitaCampo(QStringLiteral("btnProximo"), g.proximoHabilitado());
     d.focoInicial = QStringLiteral("Edit2");
@@ -163,7 +174,7 @@ DialogoValores& dialogoGrade()
     static DialogoValores d = DialogoDistribuicaoGrade(
         QStringLiteral("TfoRecebeGradeNota"), QStringLiteral("Distribuição da Grade"), distribuicao(),
         [](const DistribuicaoGrade& gr) {
-            if (quantidadeDigitada() - gr.soma() != 0) {
+            if (quantidadeDigitada() - gr.soma().paraDouble() != 0) {
                 dialogos().mostra(QStringLiteral(" Grade nao fecha: "));
                 return false;
             }
@@ -223,7 +234,7 @@ bool RecebeGradeNota()
         r[QStringLiteral("Tipo_Nota")] = notas[QStringLiteral("Tipo_Nota")].Value();
         r[QStringLiteral("DT_ENTRADA")] = notas[QStringLiteral("DT_ENTRADA")].Value();
         r[QStringLiteral("Tamanho")] = l.tamanho;
-        r[QStringLiteral("QUANTIDADE")] = double(l.quantidade);
+        r[QStringLiteral("QUANTIDADE")] = l.quantidade.paraDouble();
         r[QStringLiteral("Num_Item")] = numero++;
         for (const char* k : kImpostos)
             r[QString::fromLatin1(k)] = 0.0;

@@ -7,6 +7,8 @@
 // for the item's own write transaction (pendentes_item.h), each with a copy
 // of the typed item's extension row.
 
+#include "core/moeda.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -29,28 +31,34 @@ public:
     int tamanhos() const { return total_; }
     int posicao() const { return pos_; }
     QString tamanho() const { return tamanho_[size_t(pos_)]; }
-    int quantidade() const { return quantidade_[size_t(pos_)]; }
+    Moeda quantidade() const { return quantidade_[size_t(pos_)]; }
+    /// The current entry as the quantity box shows it.
+    QString textoQuantidade() const;
     /// The quantity box into the current entry: an empty box changes
-    /// nothing, other text is read as a whole number (0 when it is none).
+    /// nothing, other text is read as a whole number, or with `decimais` as
+    /// a decimal number ("2,5"); 0 when it is none.
     void guarda(const QString& caixa);
+    /// The order's grid takes fractions of its unit; the invoice's whole
+    /// pieces.
+    bool decimais = false;
     /// "Proximo": on to the next size; at the last one the button goes off
     /// and the entry stays.
     void proximo();
     void anterior();
     bool anteriorHabilitado() const { return pos_ > 0; }
     bool proximoHabilitado() const { return proximo_; }
-    int soma() const;
+    Moeda soma() const;
 
     struct Linha {
         QString tamanho;
-        int quantidade = 0;
+        Moeda quantidade;
     };
     /// The sizes with a quantity, in order.
     std::vector<Linha> linhas() const;
 
 private:
     std::array<QString, kMaximo> tamanho_;
-    std::array<int, kMaximo> quantidade_{};
+    std::array<Moeda, kMaximo> quantidade_{};
     int total_ = 0;
     int pos_ = 0;
     bool proximo_ = true;
