@@ -9,6 +9,7 @@
 #include "support/estacao_auxiliar.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 using namespace krav;
 using krav::teste::kHojeBaixa;
@@ -29,6 +30,19 @@ protected:
             .arg(n("SELECT COUNT(*) FROM Loteictb WHERE DOCUMENTO = ?"))
             .arg(saldo(numero));
     }
+    /// The server ends a killed station's session, and with it its record
+    /// locks, a moment after the process is gone: wait for that moment.
+    void esperaTravaDaEstacaoMorta(const QString& numero)
+    {
+        const auto registro = chave(numero).registroTrava();
+        constexpr quint64 dono = 0x7E57;
+        for (int i = 0; i < 200; ++i) {
+            if (banco().travaRegistros({registro}, dono).isEmpty())
+                break;
+            QThread::msleep(50);
+        }
+        banco().liberaTudo(dono);
+    }
 };
 
 } // namespace
@@ -47,6 +61,7 @@ TEST_P(EstacoesBaixa, EstacaoMortaDeixaABaixaInteiraOuNada)
                 << outra.processo().readAllStandardOutput().constData() << outra.processo().readAllStandardError().constData();
         }
         EXPECT_EQ(escrito(numero), QStringLiteral("0 0 0 100 0"));
+        esperaTravaDaEstacaoMorta(numero);
         // The stored balance is the rebuilt one, and the dead station's lock
         // is no obstacle.
         ASSERT_TRUE(AtualizaSaldoDuplicata(banco(), chave(numero), kHojeBaixa));
