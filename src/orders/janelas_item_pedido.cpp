@@ -14,6 +14,8 @@
 #include "products/tabelas_precos.h"
 #include "services/permissoes.h"
 #include "ui/dialogo_lista_detalhe.h"
+#include "ui/grade_dados.h"
+#include "ui/painel_lista_detalhe.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -318,11 +320,15 @@ void AlteraDepositoItens(MovPedidosLogica& l, TDMMovPed& dm, QWidget* dono)
     ConfigDialogoListaDetalhe j;
     j.nome = QStringLiteral("TfoAlterarDepositoItens");
     j.titulo = QStringLiteral("Alterar Depósito dos Itens");
-    j.campos = {{QStringLiteral("Cod_Deposi"), QStringLiteral("Depósito")}};
     j.colunas = {QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("DESCR_PROD"),
                  QStringLiteral("QUANTIDADE"), QStringLiteral("Cod_Deposi")};
     j.incluir = j.excluir = false;
+    j.camposNaGrade = {QStringLiteral("Cod_Deposi")};
     DialogoListaDetalhe d(ConfigDepositoItens(), j, valores(h, {"Filial", "SISTEMA", "Num_PdCp", "Cod_Clifor"}), dono);
+    for (auto [campo, titulo] : {std::pair{"Num_Item", "Item"}, std::pair{"Cod_Reduz", "Código"},
+                                 std::pair{"DESCR_PROD", "Descrição"}, std::pair{"QUANTIDADE", "Quantidade"},
+                                 std::pair{"Cod_Deposi", "Depósito"}})
+        d.Painel->Grade->modelo().setTitulo(QString::fromLatin1(campo), QString::fromUtf8(titulo));
     dialogos().executa(d);
     // the item list shows the stored deposits
     if (dm.TPdcpi.Active() && dm.TPdcpi.State() == dsBrowse)

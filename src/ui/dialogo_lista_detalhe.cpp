@@ -1,5 +1,6 @@
 #include "ui/dialogo_lista_detalhe.h"
 
+#include "ui/grade_dados.h"
 #include "ui/painel_lista_detalhe.h"
 
 #include <QPushButton>
@@ -17,12 +18,22 @@ DialogoListaDetalhe::DialogoListaDetalhe(ConfigListaDetalhe lista, ConfigDialogo
     Painel = new PainelListaDetalhe(logica_, janela_.campos, janela_.colunas, this);
     Painel->BotaoIncluir->setVisible(janela_.incluir);
     Painel->BotaoExcluir->setVisible(janela_.excluir);
+    if (!janela_.camposNaGrade.isEmpty()) {
+        Painel->Grade->setCamposEditaveis(janela_.camposNaGrade);
+        for (QWidget* w : {static_cast<QWidget*>(Painel->BotaoAlterar), static_cast<QWidget*>(Painel->BotaoGravar),
+                           static_cast<QWidget*>(Painel->BotaoCancelar), Painel->Edicao})
+            w->hide();
+    }
     raiz->addWidget(Painel);
     BotaoFechar = new QPushButton(janela_.textoFechar, this);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
     BotaoFechar->setAutoDefault(false);
     raiz->addWidget(BotaoFechar);
     connect(BotaoFechar, &QPushButton::clicked, this, [this] {
+        // A cell still open is written before the window goes.
+        // (the editor writes it when it loses the focus).
+        if (QWidget* f = focusWidget(); f && f != Painel->Grade && Painel->Grade->isAncestorOf(f))
+            f->clearFocus();
         if (!logica_.editando() && (!janela_.podeFechar || janela_.podeFechar(logica_)))
             accept();
     });

@@ -1,8 +1,9 @@
 #pragma once
 // A modal window over one detail list (the detail-list frame's panel) and a
 // closing button: the observation lines of an order item, its production
-// forecast, the deposits of an order's items. The closing button is kept
-// off while a row is being edited; `podeFechar` may keep the window open.
+// forecast, the deposits of an order's items (typed in the cell). The
+// closing button is kept off while a row is being edited; `podeFechar` may
+// keep the window open.
 
 #include "ui/lista_detalhe.h"
 
@@ -24,6 +25,10 @@ struct ConfigDialogoListaDetalhe {
     QStringList colunas;
     QString textoFechar = QStringLiteral("Fechar");
     bool incluir = true, excluir = true; ///< "Incluir" / "Excluir" offered
+    /// Columns typed into in the grid's cell instead of through "Alterar"
+    /// and the edits (GradeDados::setCamposEditaveis); with them the list
+    /// offers no "Alterar", "Gravar" or "Cancelar".
+    QStringList camposNaGrade;
     /// Asked on the closing button: false keeps the window open (it said why).
     std::function<bool(ListaDetalheLogica&)> podeFechar;
 };

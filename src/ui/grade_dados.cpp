@@ -34,6 +34,14 @@ void GradeDados::setTitulos(QHeaderView* titulos)
     connect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
 }
 
+void GradeDados::setCamposEditaveis(const QStringList& nomes)
+{
+    modelo_.setCamposEditaveis(nomes);
+    setEditTriggers(nomes.isEmpty() ? QAbstractItemView::NoEditTriggers
+                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                          | QAbstractItemView::AnyKeyPressed);
+}
+
 int GradeDados::linhasVisiveis() const
 {
     const int altura = verticalHeader()->defaultSectionSize();

@@ -24,6 +24,10 @@ public:
     /// A list to choose from: Enter is left to the window (to take the row)
     /// instead of moving to the next column.
     void setEnterEscolhe(bool sim) { enterEscolhe_ = sim; }
+    /// Columns typed into in their cell (ModeloDataSet::setCamposEditaveis):
+    /// typing or F2 opens the cell, Enter or leaving it writes the row,
+    /// Escape drops what was typed. Other grids stay read-only.
+    void setCamposEditaveis(const QStringList& nomes);
     /// Rows the grid has room for at its present height (at least 1).
     int linhasVisiveis() const;
     /// The dataset's first page and the grid's reads sized to what the grid

@@ -1,6 +1,7 @@
 #include "ui/modelo_dataset.h"
 
 #include "data/catalogo.h"
+#include "data/erros.h"
 
 #include <algorithm>
 
@@ -244,6 +245,14 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
     switch (papel) {
     case Qt::DisplayRole:
         return texto(indice.row(), indice.column());
+    case Qt::EditRole:
+        // the editor starts from the stored value, not its display format
+        if (Field* f = campo(indice.column()); f && editavel(indice.column())) {
+            if (indice.row() == atual_ && f->dataSet().State() != dsInsert)
+                return f->AsString();
+            return texto(indice.row(), indice.column());
+        }
+        return QVariant();
     case Qt::TextAlignmentRole:
         if (Field* f = campo(indice.column()); f && tipoNumerico(f->DataType()))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -251,6 +260,59 @@ QVariant ModeloDataSet::data(const QModelIndex& indice, int papel) const
     default:
         return QVariant();
     }
+}
+
+void ModeloDataSet::setCamposEditaveis(const QStringList& nomes)
+{
+    editaveis_.clear();
+    for (const QString& n : nomes)
+        editaveis_ << n.toLower();
+}
+
+bool ModeloDataSet::editavel(int coluna) const
+{
+    const Field* f = campo(coluna);
+    return f && f->FieldKind() == TipoDeCampo::Dados && editaveis_.contains(f->FieldName().toLower());
+}
+
+Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(indice);
+    if (indice.isValid() && editavel(indice.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ModeloDataSet::setData(const QModelIndex& indice, const QVariant& valor, int papel)
+{
+    if (!indice.isValid() || papel != Qt::EditRole)
+        return false;
+    return gravaCelula(indice.row(), indice.column(), valor.toString());
+}
+
+bool ModeloDataSet::gravaCelula(int linha, int coluna, const QString& texto)
+{
+    Field* f = campo(coluna);
+    DataSet* ds = dataSet();
+    if (!f || !ds || !ds->Active() || !editavel(coluna) || linha < 0 || linha >= int(linhas_.size()))
+        return false;
+    const QString nome = f->FieldName();
+    const bool ok = executaComAviso([&] {
+        vaiParaLinha(linha);
+        Field& alvo = ds->FieldByName(nome);
+        // Leaving a cell untouched writes nothing (and takes no lock).
+        if (ds->State() == dsBrowse && alvo.AsString() == texto)
+            return;
+        if (aceitaCelula && !aceitaCelula(alvo, texto))
+            Abort();
+        escreveTexto(alvo, texto);
+        ds->Post();
+    });
+    // A refused value must not stay pending on the row for the next move
+    // to post.
+    if (!ok && (ds->State() == dsEdit || ds->State() == dsInsert))
+        executaComAviso([ds] { ds->Cancel(); });
+    return ok;
 }
 
 QVariant ModeloDataSet::headerData(int secao, Qt::Orientation orientacao, int papel) const

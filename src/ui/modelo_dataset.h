@@ -12,6 +12,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,9 +60,24 @@ public:
     /// Text shown in a cell.
     QString texto(int linha, int coluna) const;
 
+    /// Fields the user may type into in the grid's cell (none by default:
+    /// every grid is read-only unless its screen asks). A typed cell is
+    /// written at once: the row edited (under its lock), the value set and
+    /// posted; a refused value or post is shown and leaves the row as stored.
+    void setCamposEditaveis(const QStringList& nomes);
+    bool editavel(int coluna) const;
+    bool temEditaveis() const { return !editaveis_.isEmpty(); }
+    /// Asked before a typed value is written (the field, the text typed):
+    /// false refuses it (the rule said why) and nothing is written.
+    std::function<bool(Field&, const QString&)> aceitaCelula;
+    /// Writes `texto` into the cell as the editor does; true when stored.
+    bool gravaCelula(int linha, int coluna, const QString& texto);
+
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& indice) const override;
+    bool setData(const QModelIndex& indice, const QVariant& valor, int papel = Qt::EditRole) override;
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& pai) const override;
     void fetchMore(const QModelIndex& pai) override;
@@ -97,6 +113,7 @@ private:
     int pagina_ = 100;
     int atual_ = -1;
     bool recomeca_ = false;
+    QStringList editaveis_; ///< in lower case
 };
 
 } // namespace krav

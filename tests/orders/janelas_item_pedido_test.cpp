@@ -2,10 +2,15 @@
 #include "orders/pedido_fixture.h"
 #include "products/tabelas_precos.h"
 #include "support/dialogos_roteiro.h"
+#include "ui/dialogo_lista_detalhe.h"
+#include "ui/grade_dados.h"
+#include "ui/painel_lista_detalhe.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -135,9 +140,8 @@ TEST_P(JanelasItemPedido, PrevisaoFechaComOItem)
     EXPECT_EQ(conta("PREVPROD", "WHERE Sequencia = 2"), 2);
 }
 
-// The deposit change asks password 194 first; its list holds every item of
-// the order and writes the deposit typed.
-TEST_P(JanelasItemPedido, DepositoDosItens)
+// The deposit change asks password 194 first.
+TEST_P(JanelasItemPedido, DepositoDosItensPedeSenha)
 {
     QList<int> pedidas;
     bool aceita = false;
@@ -149,15 +153,50 @@ TEST_P(JanelasItemPedido, DepositoDosItens)
     aceita = true;
     EXPECT_TRUE(PodeAlterarDepositoItens(senha));
     EXPECT_EQ(pedidas, (QList<int>{194, 194}));
+}
 
-    ListaDetalheLogica dep(ConfigDepositoItens());
-    dep.defineMestre({1, "0", 12, 5});
-    ASSERT_TRUE(dep.tabela().Locate(QStringLiteral("Num_Item"), 2));
-    ASSERT_TRUE(dep.alterar());
-    dep.tabela()["Cod_Deposi"].SetAsInteger(7);
-    ASSERT_TRUE(dep.gravar());
+// The list holds every item of the order and the deposit is typed in its
+// cell: Enter writes that row alone, Escape drops what was typed, a text
+// that is no number is refused with nothing stored and the row left
+// unedited; the other columns take nothing.
+TEST_P(JanelasItemPedido, DepositoDosItensNaCelula)
+{
+    ConfigDialogoListaDetalhe j;
+    j.colunas = {QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("Cod_Deposi")};
+    j.camposNaGrade = {QStringLiteral("Cod_Deposi")};
+    j.incluir = j.excluir = false;
+    DialogoListaDetalhe d(ConfigDepositoItens(), j, {1, "0", 12, 5});
+    d.show();
+    GradeDados& g = *d.Painel->Grade;
+    ModeloDataSet& m = g.modelo();
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_FALSE(d.Painel->BotaoAlterar->isVisibleTo(&d));
+    EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m.flags(m.index(0, 2)) & Qt::ItemIsEditable);
+    const int linha = m.texto(0, 0) == QLatin1String("2") ? 0 : 1;
+    const auto digita = [&](const char* texto, Qt::Key fim) {
+        g.setCurrentIndex(m.index(linha, 2));
+        QTest::keyClicks(&g, QString::fromLatin1(texto));
+        QWidget* editor = g.indexWidget(m.index(linha, 2));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, fim);
+        QCoreApplication::processEvents();
+    };
+    digita("7", Qt::Key_Return);
     EXPECT_EQ(conta("Pdcpi", "WHERE Cod_Deposi = 7"), 1);
     EXPECT_EQ(conta("Pdcpi", "WHERE Num_Item = 2 AND Cod_Deposi = 7"), 1);
+    digita("9", Qt::Key_Escape);
+    EXPECT_EQ(conta("Pdcpi", "WHERE Cod_Deposi = 9"), 0);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem(QStringLiteral("abc")), Botao::Ok);
+        EXPECT_FALSE(m.gravaCelula(linha, 2, QStringLiteral("abc")));
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    EXPECT_EQ(d.logica().tabela().State(), dsBrowse);
+    EXPECT_EQ(conta("Pdcpi", "WHERE Num_Item = 2 AND Cod_Deposi = 7"), 1);
+    EXPECT_FALSE(m.gravaCelula(linha, 0, QStringLiteral("99")));
+    EXPECT_EQ(conta("Pdcpi", "WHERE Num_Item = 99"), 0);
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelasItemPedido);
