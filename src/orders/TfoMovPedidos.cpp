@@ -239,6 +239,8 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
 
 TfoMovPedidos::~TfoMovPedidos()
 {
+    // its rules hold the item dataset, which goes before the children
+    delete janelaItemOrcamento_;
     impressoesPedido().despacho = nullptr;
 }
 
@@ -817,9 +819,15 @@ void TfoMovPedidos::montaEditor(QWidget* p)
         Table& i = dm_.TPdcpi;
         if (i.State() != dsEdit && i.State() != dsInsert)
             return;
-        // the quote side is written with the item when it is saved
-        if (InformaItemOrcamento(dm_, logica.AcaoItem == QLatin1String("A")))
-            logica.ItemOrcamentoInformado = true;
+        if (janelaItemOrcamento_) {
+            janelaItemOrcamento_->raise();
+            janelaItemOrcamento_->activateWindow();
+            return;
+        }
+        // Shown without waiting; the quote side is written with the item
+        // when it is saved, in its transaction.
+        janelaItemOrcamento_ = MostraItemOrcamentoSemEsperar(dm_, logica.AcaoItem == QLatin1String("A"), this,
+                                                             [this] { logica.ItemOrcamentoInformado = true; });
     });
     connect(formulas, &QPushButton::clicked, this, [this] {
         Table& i = dm_.TPdcpi;
@@ -1104,6 +1112,9 @@ void TfoMovPedidos::mostraLista(int numero)
 
 void TfoMovPedidos::mostraItens(bool focaIncluir)
 {
+    // the item it was opened on is no longer being edited
+    if (janelaItemOrcamento_)
+        janelaItemOrcamento_->close();
     mostraAbas({kPedido, kItens, kObservacoes, kProducao}, kItens);
     if (focaIncluir)
         btnIncluirItens->setFocus();

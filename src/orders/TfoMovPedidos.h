@@ -137,6 +137,7 @@ private:
     QList<Moeda> percentuaisLista_;
     QTimer* avisoTempo_;
     QList<QPointer<QWidget>> formulariosImpressao_;
+    QPointer<QWidget> janelaItemOrcamento_; ///< the quote link, shown without waiting
 
     void montaLista(QWidget* p);
     void montaCabecalho(QWidget* p);

@@ -12,6 +12,7 @@
 #include "orders/movpedidos_logica.h"
 #include "products/cadastro_produto.h"
 
+#include <memory>
 #include <mutex>
 
 namespace krav {
@@ -103,56 +104,95 @@ void LiberaPartesOrcamento(Banco& b, int filial, int fornecedor, int numPdcp, st
     b.executaPreparada(sql, v);
 }
 
-bool InformaItemOrcamento(TDMMovPed& dm, bool alterando)
+namespace {
+
+// The dialog over the item the shared item dataset stands on. Its rules
+// hold only the dataset and the list (shared), so the window may outlive
+// the call; they touch the item only while that same item is being edited
+// (a window left open past its save or cancel writes nothing), and tell
+// `ligou` each time, so the quote side is written with the item's save.
+std::unique_ptr<DialogoValores> dialogoItemOrcamento(Table& i, bool alterando, bool& temLinhas,
+                                                     std::function<void()> ligou = {})
 {
-    Table& i = dm.TPdcpi;
-    if (!i.Active())
-        return false;
-    const std::vector<ItemOrcamentoListado> lista =
-        ItensOrcamentoDoProduto(i.banco(), contexto().FilialAtual, int(i[QStringLiteral("Cod_Reduz")].AsInteger()), alterando,
-                                int(i[QStringLiteral("Num_Pdcp")].AsInteger()), int(i[QStringLiteral("Num_Item")].AsInteger()));
+    auto lista = std::make_shared<const std::vector<ItemOrcamentoListado>>(
+        ItensOrcamentoDoProduto(i.banco(), contexto().FilialAtual, int(i[QStringLiteral("Cod_Reduz")].AsInteger()),
+                                alterando, int(i[QStringLiteral("Num_Pdcp")].AsInteger()),
+                                int(i[QStringLiteral("Num_Item")].AsInteger())));
+    temLinhas = !lista->empty();
     using namespace campos;
-    DialogoValores d(QStringLiteral("TfoInformaItemOrcamento"), QStringLiteral("Informar Item de Orçamento"),
-                     {somenteLeitura(campo("EdDescricao", "Descrição")), somenteLeitura(campo("EdNumOrca", "Orçamento")),
-                      somenteLeitura(campo("EdItemOrca", "Item do orçamento")),
-                      grade("Lista", "", {QStringLiteral("Número"), QStringLiteral("Item"), QStringLiteral("Quantidade"),
-                                          QStringLiteral("Data"), QStringLiteral("Razão Social")}),
-                      botao("BtnApagar", "&Apagar")},
-                     QStringLiteral("&Fechar"));
+    auto d = std::make_unique<DialogoValores>(
+        QStringLiteral("TfoInformaItemOrcamento"), QStringLiteral("Informar Item de Orçamento"),
+        std::vector<CampoValores>{somenteLeitura(campo("EdDescricao", "Descrição")),
+                                  somenteLeitura(campo("EdNumOrca", "Orçamento")),
+                                  somenteLeitura(campo("EdItemOrca", "Item do orçamento")),
+                                  grade("Lista", "", {QStringLiteral("Número"), QStringLiteral("Item"),
+                                                      QStringLiteral("Quantidade"), QStringLiteral("Data"),
+                                                      QStringLiteral("Razão Social")}),
+                                  botao("BtnApagar", "&Apagar")},
+        QStringLiteral("&Fechar"));
     const auto mostraLigacao = [&i](DialogoValores& x) {
         x.define(QStringLiteral("EdNumOrca"), QString::number(i[QStringLiteral("NumOrca")].AsInteger()));
         x.define(QStringLiteral("EdItemOrca"), QString::number(i[QStringLiteral("ItemOrca")].AsInteger()));
     };
-    d.define(QStringLiteral("EdDescricao"), i[QStringLiteral("DESCR_PROD")].AsString().trimmed());
-    mostraLigacao(d);
+    d->define(QStringLiteral("EdDescricao"), i[QStringLiteral("DESCR_PROD")].AsString().trimmed());
+    mostraLigacao(*d);
     std::vector<QStringList> linhas;
-    int atual = lista.empty() ? -1 : 0;
-    for (const ItemOrcamentoListado& x : lista) {
+    int atual = lista->empty() ? -1 : 0;
+    for (const ItemOrcamentoListado& x : *lista) {
         if (x.codigo == i[QStringLiteral("NumOrca")].AsInteger() && x.item == i[QStringLiteral("ItemOrca")].AsInteger())
             atual = int(linhas.size());
         linhas.push_back({QString::number(x.codigo), QString::number(x.item),
                           FormatFloat(QStringLiteral("###,##0.00"), x.quantidade), dataTexto(x.data), x.nome});
     }
-    d.defineLinhas(QStringLiteral("Lista"), std::move(linhas));
-    d.defineEscolha(QStringLiteral("Lista"), atual);
-    d.focoInicial = QStringLiteral("Lista");
-    d.aoMudar = [&](DialogoValores& x, const QString& c) {
+    d->defineLinhas(QStringLiteral("Lista"), std::move(linhas));
+    d->defineEscolha(QStringLiteral("Lista"), atual);
+    d->focoInicial = QStringLiteral("Lista");
+    const QVariantList chave{i[QStringLiteral("Num_Pdcp")].Value(), i[QStringLiteral("Num_Item")].Value()};
+    d->aoMudar = [&i, lista, chave, mostraLigacao, ligou](DialogoValores& x, const QString& c) {
+        if ((i.State() != dsEdit && i.State() != dsInsert) || i[QStringLiteral("Num_Pdcp")].Value() != chave[0]
+            || i[QStringLiteral("Num_Item")].Value() != chave[1])
+            return;
         if (c == QLatin1String("Lista")) {
             const int k = x.escolha(QStringLiteral("Lista"));
-            if (k < 0 || size_t(k) >= lista.size())
+            if (k < 0 || size_t(k) >= lista->size())
                 return;
-            i[QStringLiteral("NumOrca")].SetAsInteger(lista[size_t(k)].codigo);
-            i[QStringLiteral("ItemOrca")].SetAsInteger(lista[size_t(k)].item);
+            i[QStringLiteral("NumOrca")].SetAsInteger((*lista)[size_t(k)].codigo);
+            i[QStringLiteral("ItemOrca")].SetAsInteger((*lista)[size_t(k)].item);
         } else if (c == QLatin1String("BtnApagar")) {
             i[QStringLiteral("NumOrca")].SetAsInteger(0);
             i[QStringLiteral("ItemOrca")].SetAsInteger(0);
         } else {
             return;
         }
+        if (ligou)
+            ligou();
         mostraLigacao(x);
     };
-    d.mostra();
-    return !lista.empty();
+    return d;
+}
+
+} // namespace
+
+bool InformaItemOrcamento(TDMMovPed& dm, bool alterando)
+{
+    Table& i = dm.TPdcpi;
+    if (!i.Active())
+        return false;
+    bool temLinhas = false;
+    dialogoItemOrcamento(i, alterando, temLinhas)->mostra();
+    return temLinhas;
+}
+
+QWidget* MostraItemOrcamentoSemEsperar(TDMMovPed& dm, bool alterando, QWidget* dono, std::function<void()> informado)
+{
+    Table& i = dm.TPdcpi;
+    if (!i.Active())
+        return nullptr;
+    bool temLinhas = false;
+    auto d = dialogoItemOrcamento(i, alterando, temLinhas, informado);
+    if (temLinhas && informado)
+        informado();
+    return DialogoValores::mostraSemEsperar(std::move(d), dono);
 }
 
 void InstalaItemOrcamento(MovPedidosLogica& l, TDMMovPed& dm)

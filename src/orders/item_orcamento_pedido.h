@@ -5,8 +5,11 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QWidget;
 
 namespace krav {
 
@@ -57,6 +60,13 @@ void LiberaPartesOrcamento(Banco& b, int filial, int fornecedor, int numPdcp, st
 /// "Fechar" closes. True when the list had parts (the link is then
 /// written with the item).
 bool InformaItemOrcamento(TDMMovPed& dm, bool alterando);
+/// The same over an item being altered, shown without waiting beside the
+/// order screen `dono`: the user goes on with the item, and the link chosen
+/// is written with it when it is saved. `informado` is told when the list
+/// had parts and after each change of the link (the item's save then
+/// writes the quote side); a choice made while the item is not being edited
+/// touches nothing (the screen closes the window when the edit ends).
+QWidget* MostraItemOrcamentoSemEsperar(TDMMovPed& dm, bool alterando, QWidget* dono, std::function<void()> informado);
 
 /// The order screen's hooks: the dialog on the save of a new item of 144's
 /// purchase orders and the quote side written in the item's transaction.

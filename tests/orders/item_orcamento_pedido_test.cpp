@@ -2,7 +2,9 @@
 #include "orders/pedido_fixture.h"
 #include "support/dialogos_roteiro.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -149,6 +151,55 @@ TEST_P(ItemOrcamentoPedido, LigacaoGravadaComOItem)
             l.btnCancelarItemClick();
     }
     EXPECT_EQ(banco().escalar(QStringLiteral("SELECT NumOrca FROM Pdcpi WHERE Num_Item = 3")).toInt(), 0);
+}
+
+// From its button the window is shown without waiting: the clerk goes on
+// with the item and the part chosen is written only with the item's save.
+// Left open past the save it changes nothing while the item is browsed;
+// on a new edit of the same item its choice is written with that save.
+TEST_P(ItemOrcamentoPedido, SemEsperarGravaComOItem)
+{
+    MovPedidosLogica& l = logica("A", "1");
+    InstalaItemOrcamento(l, DMMovPed());
+    novoItem(l, 10, 2, 12);
+    DMMovPed().TPdcpi["DT_ENTINI"].SetAsDate(QDate(2026, 4, 3));
+    QStringList listados;
+    {
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoInformaItemOrcamento"), responde(&listados, [](QDialog&) {}));
+        ASSERT_TRUE(l.btnGravarItensClick());
+    }
+    Table& i = DMMovPed().TPdcpi;
+    ASSERT_TRUE(i.Locate(QStringLiteral("Num_Item"), 3));
+    l.AcaoItem = QStringLiteral("A");
+    i.Edit();
+    QWidget dono;
+    QPointer<QWidget> w =
+        MostraItemOrcamentoSemEsperar(DMMovPed(), true, &dono, [&l] { l.ItemOrcamentoInformado = true; });
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(l.ItemOrcamentoInformado);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    emit w->findChild<QTableWidget*>(QStringLiteral("Lista"))->cellDoubleClicked(0, 0);
+    EXPECT_EQ(i[QStringLiteral("NumOrca")].AsInteger(), 50);
+    EXPECT_EQ(ligacao(50, 1), QStringLiteral("0/0/0 -"));
+    i[QStringLiteral("QUANTIDADE")].SetAsFloat(3);
+    ASSERT_TRUE(l.btnGravarItensClick());
+    EXPECT_EQ(ligacao(50, 1), QStringLiteral("5/12/3 03.04"));
+
+    w->findChild<QPushButton*>(QStringLiteral("BtnApagar"))->click();
+    EXPECT_EQ(i.State(), dsBrowse);
+    EXPECT_EQ(i[QStringLiteral("NumOrca")].AsInteger(), 50);
+    EXPECT_FALSE(l.ItemOrcamentoInformado);
+    i.Edit();
+    w->findChild<QPushButton*>(QStringLiteral("BtnApagar"))->click();
+    EXPECT_EQ(i[QStringLiteral("NumOrca")].AsInteger(), 0);
+    EXPECT_TRUE(l.ItemOrcamentoInformado);
+    ASSERT_TRUE(l.btnGravarItensClick());
+    EXPECT_EQ(ligacao(50, 1), QStringLiteral("0/0/0 -"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 // Deleting a purchase item frees the quote part linked to it, also on a
