@@ -34,6 +34,8 @@ DialogoListaDetalhe::DialogoListaDetalhe(ConfigListaDetalhe lista, ConfigDialogo
         // (the editor writes it when it loses the focus).
         if (QWidget* f = focusWidget(); f && f != Painel->Grade && Painel->Grade->isAncestorOf(f))
             f->clearFocus();
+        if (!Painel->Grade->modelo().gravaPendente())
+            return;
         if (!logica_.editando() && (!janela_.podeFechar || janela_.podeFechar(logica_)))
             accept();
     });

@@ -285,20 +285,39 @@ Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& indice) const
 
 bool ModeloDataSet::setData(const QModelIndex& indice, const QVariant& valor, int papel)
 {
-    if (!indice.isValid() || papel != Qt::EditRole)
+    Field* f = campo(indice.column());
+    if (!indice.isValid() || papel != Qt::EditRole || !f || !editavel(indice.column()) || indice.row() >= int(linhas_.size()))
         return false;
-    return gravaCelula(indice.row(), indice.column(), valor.toString());
+    pendente_ = Pendente{linhas_[size_t(indice.row())], f->FieldName(), valor.toString()};
+    QMetaObject::invokeMethod(this, [this] { gravaPendente(); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool ModeloDataSet::gravaPendente()
+{
+    if (!pendente_)
+        return true;
+    const Pendente p = std::move(*pendente_);
+    pendente_.reset();
+    return gravaNoRegistro(p.linha, p.campo, p.texto);
 }
 
 bool ModeloDataSet::gravaCelula(int linha, int coluna, const QString& texto)
 {
     Field* f = campo(coluna);
-    DataSet* ds = dataSet();
-    if (!f || !ds || !ds->Active() || !editavel(coluna) || linha < 0 || linha >= int(linhas_.size()))
+    if (!f || !editavel(coluna) || linha < 0 || linha >= int(linhas_.size()))
         return false;
-    const QString nome = f->FieldName();
+    // copies: the write reloads the rows and may make the fields again
+    return gravaNoRegistro(linhas_[size_t(linha)], f->FieldName(), texto);
+}
+
+bool ModeloDataSet::gravaNoRegistro(const DataSet::Registro& linha, const QString& nome, const QString& texto)
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->Active())
+        return false;
     const bool ok = executaComAviso([&] {
-        vaiParaLinha(linha);
+        ds->vaiPara(linha);
         Field& alvo = ds->FieldByName(nome);
         // Leaving a cell untouched writes nothing (and takes no lock).
         if (ds->State() == dsBrowse && alvo.AsString() == texto)

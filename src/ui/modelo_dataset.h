@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace krav {
@@ -70,8 +71,13 @@ public:
     /// Asked before a typed value is written (the field, the text typed):
     /// false refuses it (the rule said why) and nothing is written.
     std::function<bool(Field&, const QString&)> aceitaCelula;
-    /// Writes `texto` into the cell as the editor does; true when stored.
+    /// Writes `texto` into the cell at once; true when stored.
     bool gravaCelula(int linha, int coluna, const QString& texto);
+    /// What the grid's editor handed over (setData) is written just after
+    /// the editor has closed, never inside it: the write may ask, show a
+    /// refusal and reload the rows. A window closing first writes it here;
+    /// false when it was refused (nothing pending: true).
+    bool gravaPendente();
 
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
@@ -114,6 +120,12 @@ private:
     int atual_ = -1;
     bool recomeca_ = false;
     QStringList editaveis_; ///< in lower case
+    struct Pendente {
+        DataSet::Registro linha;
+        QString campo, texto;
+    };
+    std::optional<Pendente> pendente_;
+    bool gravaNoRegistro(const DataSet::Registro& linha, const QString& campo, const QString& texto);
 };
 
 } // namespace krav

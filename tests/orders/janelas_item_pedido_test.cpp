@@ -176,9 +176,12 @@ TEST_P(JanelasItemPedido, DepositoDosItensNaCelula)
     const int linha = m.texto(0, 0) == QLatin1String("2") ? 0 : 1;
     const auto digita = [&](const char* texto, Qt::Key fim) {
         g.setCurrentIndex(m.index(linha, 2));
-        QTest::keyClicks(&g, QString::fromLatin1(texto));
+        // the first key opens the cell, the rest are typed in it
+        const QString t = QString::fromLatin1(texto);
+        QTest::keyClicks(&g, t.left(1));
         QWidget* editor = g.indexWidget(m.index(linha, 2));
         ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, t.mid(1));
         QTest::keyClick(editor, fim);
         QCoreApplication::processEvents();
     };
@@ -188,15 +191,24 @@ TEST_P(JanelasItemPedido, DepositoDosItensNaCelula)
     digita("9", Qt::Key_Escape);
     EXPECT_EQ(conta("Pdcpi", "WHERE Cod_Deposi = 9"), 0);
     {
+        // refused after the editor has closed, so the grid walks on safely
         DialogosRoteiro r;
         r.mensagem(Casa::contem(QStringLiteral("abc")), Botao::Ok);
-        EXPECT_FALSE(m.gravaCelula(linha, 2, QStringLiteral("abc")));
+        digita("abc", Qt::Key_Return);
         EXPECT_EQ(r.pendentes(), 0);
+        QTest::keyClick(&g, Qt::Key_Return);
     }
     EXPECT_EQ(d.logica().tabela().State(), dsBrowse);
     EXPECT_EQ(conta("Pdcpi", "WHERE Num_Item = 2 AND Cod_Deposi = 7"), 1);
     EXPECT_FALSE(m.gravaCelula(linha, 0, QStringLiteral("99")));
     EXPECT_EQ(conta("Pdcpi", "WHERE Num_Item = 99"), 0);
+    // a cell still open when the window closes is written
+    g.setCurrentIndex(m.index(linha, 2));
+    QTest::keyClicks(&g, QStringLiteral("5"));
+    ASSERT_NE(g.indexWidget(m.index(linha, 2)), nullptr);
+    d.BotaoFechar->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(conta("Pdcpi", "WHERE Num_Item = 2 AND Cod_Deposi = 5"), 1);
 }
 
 KRAV_NOS_DOIS_MOTORES(JanelasItemPedido);
