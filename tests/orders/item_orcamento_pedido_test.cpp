@@ -63,6 +63,16 @@ protected:
             .arg(q.value(2).toInt())
             .arg(d.isValid() ? d.toString(QStringLiteral("dd.MM")) : QStringLiteral("-"));
     }
+    /// A new item of product 10 being entered on the order, delivered 03/04,
+    /// with the quote link's hooks installed.
+    MovPedidosLogica& novoItemDoProduto10()
+    {
+        MovPedidosLogica& l = logica("A", "1");
+        InstalaItemOrcamento(l, DMMovPed());
+        novoItem(l, 10, 2, 12);
+        DMMovPed().TPdcpi["DT_ENTINI"].SetAsDate(QDate(2026, 4, 3));
+        return l;
+    }
     /// The scripted dialog: the rows it lists, then `acao` on it.
     static DialogosRoteiro::RespostaDialogo responde(QStringList* listados, std::function<void(QDialog&)> acao)
     {
@@ -101,10 +111,7 @@ TEST_P(ItemOrcamentoPedido, PartesDoProduto)
 // station stopped inside the save writes neither side.
 TEST_P(ItemOrcamentoPedido, LigacaoGravadaComOItem)
 {
-    MovPedidosLogica& l = logica("A", "1");
-    InstalaItemOrcamento(l, DMMovPed());
-    novoItem(l, 10, 2, 12);
-    DMMovPed().TPdcpi["DT_ENTINI"].SetAsDate(QDate(2026, 4, 3));
+    MovPedidosLogica& l = novoItemDoProduto10();
     QStringList listados;
     {
         DialogosRoteiro r;
@@ -159,10 +166,7 @@ TEST_P(ItemOrcamentoPedido, LigacaoGravadaComOItem)
 // on a new edit of the same item its choice is written with that save.
 TEST_P(ItemOrcamentoPedido, SemEsperarGravaComOItem)
 {
-    MovPedidosLogica& l = logica("A", "1");
-    InstalaItemOrcamento(l, DMMovPed());
-    novoItem(l, 10, 2, 12);
-    DMMovPed().TPdcpi["DT_ENTINI"].SetAsDate(QDate(2026, 4, 3));
+    MovPedidosLogica& l = novoItemDoProduto10();
     QStringList listados;
     {
         DialogosRoteiro r;
