@@ -122,9 +122,12 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
         if (ComboOrdemProduto)
             connect(ComboOrdemProduto, &QComboBox::currentIndexChanged, this, mudaOrdem);
         else
-            connect(TitulosProduto, &QHeaderView::sectionClicked, this, [mudaOrdem, n = int(cfg.ordensProduto.size())](int coluna) {
-                if (coluna >= 0 && coluna < n)
-                    mudaOrdem(coluna);
+            connect(TitulosProduto, &QHeaderView::sectionClicked, this, [this, mudaOrdem, n = int(cfg.ordensProduto.size())](int coluna) {
+                if (coluna < 0 || coluna >= n)
+                    return;
+                mudaOrdem(coluna);
+                // What is typed next is sought in the order just chosen.
+                EdProduto->setFocus();
             });
         connect(EdProduto, &QLineEdit::textEdited, this, [this](const QString& t) { logicaItens().pesquisaProduto(t); });
         EdProduto->installEventFilter(this);

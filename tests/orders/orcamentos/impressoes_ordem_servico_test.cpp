@@ -453,7 +453,8 @@ TEST_P(ContatosCliente, JanelaItensSoComContatoEOrdemPeloTitulo)
     produto(3, {{"NOME1", "ABACAXI"}});
     auto* w = new TFoCadContatoCliente;
     w->show();
-    QCoreApplication::processEvents();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     w->CbVendedor->setCurrentIndex(w->CbVendedor->findData(7));
     w->BtnOK->click();
     w->BtnContatos->click();
@@ -476,6 +477,7 @@ TEST_P(ContatosCliente, JanelaItensSoComContatoEOrdemPeloTitulo)
     emit c->TitulosProduto->sectionClicked(1);
     EXPECT_EQ(c->logicaItens().ordemProduto(), 1);
     EXPECT_EQ(c->TitulosProduto->amarela, 1);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(c->EdProduto));
     QTest::keyClicks(c->EdProduto, "aba");
     EXPECT_EQ(produtos["Cod_Reduz"].AsInteger(), 3);
     emit c->TitulosProduto->sectionClicked(0);
