@@ -182,6 +182,9 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
                 const QSignalBlocker b(ComboOrdemProduto);
                 ComboOrdemProduto->setCurrentIndex(0);
             }
+            // A text sought in the previous order means nothing in code order.
+            if (EdProduto)
+                EdProduto->clear();
             if (GradeProdutos)
                 GradeProdutos->setFocus();
             else if (!edits_.empty())

@@ -488,8 +488,10 @@ TEST_P(ContatosCliente, JanelaItensSoComContatoEOrdemPeloTitulo)
     emit c->TitulosProduto->sectionClicked(1);
     c->BotaoGravarItem->click();
     EXPECT_EQ(banco().escalar("SELECT Cod_Reduz FROM ContatIt WHERE NumItem = 1").toInt(), 2);
+    c->EdProduto->setText("PRO");
     c->BotaoAltItem->click();
     EXPECT_EQ(c->TitulosProduto->amarela, 0);
+    EXPECT_TRUE(c->EdProduto->text().isEmpty());
     c->BotaoCancelarItem->click();
     c->BotaoEncerrar->click();
 
