@@ -308,7 +308,7 @@ void TfoMovPedidos::montaLista(QWidget* p)
     DbGrid_foMovPedidos = new GradeDados(p);
     DbGrid_foMovPedidos->setObjectName(QStringLiteral("DbGrid_foMovPedidos"));
     titulosLista = new TitulosAmarelos(DbGrid_foMovPedidos);
-    DbGrid_foMovPedidos->setHorizontalHeader(titulosLista);
+    DbGrid_foMovPedidos->setTitulos(titulosLista);
     DbGrid_foMovPedidos->setCampos(ColunasListaPedidos());
     for (int i = 0; i < ColunasListaPedidos().size(); ++i)
         DbGrid_foMovPedidos->modelo().setTitulo(ColunasListaPedidos()[i], QString::fromUtf8(kTitulosLista[i]));

@@ -73,7 +73,7 @@ TFoSelecaoMultipla::TFoSelecaoMultipla(SelecaoMultiplaLogica& logica, QWidget* p
     DbgLista->setEnterEscolhe(true);
     DbgLista->setObjectName(QStringLiteral("DbgLista"));
     auto* titulos = new TitulosLista(DbgLista);
-    DbgLista->setHorizontalHeader(titulos);
+    DbgLista->setTitulos(titulos);
     DbgLista->setSelectionBehavior(QAbstractItemView::SelectRows);
     DbgLista->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DbgLista->setCampos(l_.camposGrade());

@@ -44,6 +44,7 @@ namespace krav {
 class CabecalhoItensLogica;
 class EditDados;
 class GradeDados;
+class TitulosAmarelos;
 
 /// A refusal of an item's save: the message and the field to focus.
 struct RecusaItem {
@@ -100,6 +101,10 @@ struct ConfigCabecalhoItens {
     std::vector<OrdemPesquisa> ordensProduto;
     int ordemProdutoInicial = 0;
     std::vector<std::pair<QString, QString>> colunasProduto;
+    /// The product list's order is chosen by a click on a column's title
+    /// (the chosen one yellow; the n-th of `colunasProduto` orders by the
+    /// n-th of `ordensProduto`), not from a drop-down.
+    bool ordemProdutoPeloTitulo = false;
 
     /// Fields of a new header besides the branch and the number.
     std::function<void(CabecalhoItensLogica&, Table& cabecalho)> novoCabecalho;
@@ -240,6 +245,7 @@ public:
     QWidget* PainelItem;          ///< the item panel, shown while an item is edited
     GradeDados* GradeProdutos = nullptr;
     QComboBox* ComboOrdemProduto = nullptr;
+    TitulosAmarelos* TitulosProduto = nullptr; ///< with the order chosen by title
     QLineEdit* EdProduto = nullptr;
     QWidget* ExtrasItem;          ///< a configuration's own controls of the panel
     QPushButton *BotaoGravarItem, *BotaoCancelarItem;
@@ -254,6 +260,8 @@ protected:
 
 private:
     void focaRecusado();
+    /// "Itens" while browsing needs a document the list stands on.
+    void habilitaItens();
     /// The item memos' texts into the item (before its save).
     void gravaMemosItem();
     std::vector<EditDados*> edits_;
@@ -261,7 +269,6 @@ private:
     QWidget* paginaSobLista_ = nullptr;
     bool itemEmEdicao_ = false;
     bool paginaItensVista_ = false;
-    bool produtoPorCombo_ = false;
 };
 
 } // namespace krav

@@ -20,6 +20,7 @@ GradeDados::GradeDados(QWidget* parent) : QTableView(parent)
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(&modelo_, &QAbstractItemModel::modelAboutToBeReset, this, &GradeDados::guardaLarguras);
     connect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GradeDados::linhaDaGradeMudou);
     connect(&modelo_, &ModeloDataSet::linhaAtualMudou, this, &GradeDados::linhaDoDataSetMudou);
@@ -30,8 +31,11 @@ void GradeDados::setTitulos(QHeaderView* titulos)
     setHorizontalHeader(titulos);
     // New titles start their sections over on each reload: the columns are
     // sized after them, as they were after the plain titles.
+    disconnect(&modelo_, &QAbstractItemModel::modelAboutToBeReset, this, &GradeDados::guardaLarguras);
     disconnect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
+    connect(&modelo_, &QAbstractItemModel::modelAboutToBeReset, this, &GradeDados::guardaLarguras);
     connect(&modelo_, &QAbstractItemModel::modelReset, this, &GradeDados::dimensionaColunas);
+    dimensionaColunas();
 }
 
 void GradeDados::setCamposEditaveis(const QStringList& nomes)
@@ -86,23 +90,37 @@ static int larguraDoCampo(const Field& f, const QFontMetrics& fm)
     return fm.averageCharWidth() * caracteres + 12;
 }
 
+void GradeDados::guardaLarguras()
+{
+    // A closed dataset leaves the grid without columns, and the titles then
+    // forget their sizes: each field's width is kept here, before a reload.
+    // By the names last shown: the fields themselves may be gone by now.
+    QHeaderView* h = horizontalHeader();
+    for (int c = 0; c < colunas_.size() && c < h->count(); ++c)
+        if (!colunas_[c].isEmpty() && !h->isSectionHidden(c))
+            larguras_.insert(colunas_[c], h->sectionSize(c));
+}
+
 void GradeDados::dimensionaColunas()
 {
-    // Each set of columns is sized once, from its fields and titles; a
-    // reopening keeps what the user (or a saved layout) made of it.
-    QStringList nomes;
-    for (int c = 0; c < modelo_.columnCount(); ++c)
-        nomes << (modelo_.campo(c) ? modelo_.campo(c)->FieldName() : QString());
-    if (nomes.isEmpty() || nomes == dimensionadas_)
-        return;
-    dimensionadas_ = nomes;
+    // Each field is sized once, from its type and title; a reopening (the
+    // same dataset closed and opened again, new titles) keeps what the
+    // user or a saved layout made of it.
     const QFontMetrics fm = fontMetrics();
+    QHeaderView* h = horizontalHeader();
+    colunas_.clear();
     for (int c = 0; c < modelo_.columnCount(); ++c) {
         const Field* f = modelo_.campo(c);
-        if (!f)
+        colunas_ << (f ? f->FieldName().toUpper() : QString());
+        if (!f || c >= h->count())
             continue;
-        const QString titulo = modelo_.headerData(c, Qt::Horizontal).toString();
-        horizontalHeader()->resizeSection(c, std::max(larguraDoCampo(*f, fm), fm.horizontalAdvance(titulo) + 16));
+        auto it = larguras_.constFind(colunas_.back());
+        if (it == larguras_.cend()) {
+            const QString titulo = modelo_.headerData(c, Qt::Horizontal).toString();
+            it = larguras_.insert(colunas_.back(), std::max(larguraDoCampo(*f, fm), fm.horizontalAdvance(titulo) + 16));
+        }
+        if (h->sectionSize(c) != *it)
+            h->resizeSection(c, *it);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/modelo_dataset.h"
 
+#include <QHash>
 #include <QTableView>
 
 namespace krav {
@@ -44,12 +45,14 @@ protected:
 private:
     void linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex& anterior);
     void linhaDoDataSetMudou(int linha);
+    void guardaLarguras();
     void dimensionaColunas();
 
     ModeloDataSet modelo_;
     bool sincronizando_ = false;
     bool enterEscolhe_ = false;
-    QStringList dimensionadas_; ///< the columns last sized, by field
+    QHash<QString, int> larguras_; ///< each field's column width, kept across reloads
+    QStringList colunas_;          ///< the fields shown, by name, as last sized
 };
 
 } // namespace krav

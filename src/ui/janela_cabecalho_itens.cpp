@@ -6,6 +6,7 @@
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/titulos_amarelos.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,6 +85,11 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
         GradeProdutos->setObjectName(QStringLiteral("DBGridProd"));
         GradeProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
         GradeProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        if (cfg.ordemProdutoPeloTitulo) {
+            TitulosProduto = new TitulosAmarelos(GradeProdutos);
+            GradeProdutos->setTitulos(TitulosProduto);
+            TitulosProduto->amarela = cfg.ordemProdutoInicial;
+        }
         QStringList cp;
         for (const auto& [campo, titulo] : cfg.colunasProduto)
             cp << campo;
@@ -91,22 +97,38 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
         GradeProdutos->setDataSource(p);
         coluna->addWidget(GradeProdutos, 1);
         auto* busca = new QHBoxLayout;
-        busca->addWidget(new QLabel(QStringLiteral("Ordem"), PainelItem));
-        ComboOrdemProduto = new QComboBox(PainelItem);
-        ComboOrdemProduto->setObjectName(QStringLiteral("ComboBoxProd"));
-        for (const OrdemPesquisa& o : cfg.ordensProduto)
-            ComboOrdemProduto->addItem(o.item);
-        ComboOrdemProduto->setCurrentIndex(cfg.ordemProdutoInicial);
-        busca->addWidget(ComboOrdemProduto);
+        if (!TitulosProduto) {
+            busca->addWidget(new QLabel(QStringLiteral("Ordem"), PainelItem));
+            ComboOrdemProduto = new QComboBox(PainelItem);
+            ComboOrdemProduto->setObjectName(QStringLiteral("ComboBoxProd"));
+            for (const OrdemPesquisa& o : cfg.ordensProduto)
+                ComboOrdemProduto->addItem(o.item);
+            ComboOrdemProduto->setCurrentIndex(cfg.ordemProdutoInicial);
+            busca->addWidget(ComboOrdemProduto);
+        }
         EdProduto = new QLineEdit(PainelItem);
         EdProduto->setObjectName(QStringLiteral("EdProduto"));
         busca->addWidget(EdProduto, 1);
         coluna->addLayout(busca);
         painel->addLayout(coluna, 3);
-        connect(ComboOrdemProduto, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const auto mudaOrdem = [this](int i) {
             logicaItens().mudaOrdemProduto(i);
+            if (TitulosProduto) {
+                TitulosProduto->amarela = logicaItens().ordemProduto();
+                TitulosProduto->viewport()->update();
+            }
             EdProduto->clear();
-        });
+        };
+        if (ComboOrdemProduto)
+            connect(ComboOrdemProduto, &QComboBox::currentIndexChanged, this, mudaOrdem);
+        else
+            connect(TitulosProduto, &QHeaderView::sectionClicked, this, [this, mudaOrdem, n = int(cfg.ordensProduto.size())](int coluna) {
+                if (coluna < 0 || coluna >= n)
+                    return;
+                mudaOrdem(coluna);
+                // What is typed next is sought in the order just chosen.
+                EdProduto->setFocus();
+            });
         connect(EdProduto, &QLineEdit::textEdited, this, [this](const QString& t) { logicaItens().pesquisaProduto(t); });
         EdProduto->installEventFilter(this);
         connect(GradeProdutos, &QAbstractItemView::doubleClicked, this, [this] { logicaItens().produtoMudou(); });
@@ -160,6 +182,9 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
                 const QSignalBlocker b(ComboOrdemProduto);
                 ComboOrdemProduto->setCurrentIndex(0);
             }
+            // A text sought in the previous order means nothing in code order.
+            if (EdProduto)
+                EdProduto->clear();
             if (GradeProdutos)
                 GradeProdutos->setFocus();
             else if (!edits_.empty())
@@ -228,6 +253,11 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     for (auto* m : findChildren<QPlainTextEdit*>())
         m->setTabChangesFocus(true);
     l.aoMudarItens = [this] { mostraItens(); };
+    // The list changing under the screen (another client's contacts, a
+    // contact saved or deleted) decides whether "Itens" has anything.
+    connect(Grade->model(), &QAbstractItemModel::modelReset, this, [this] { habilitaItens(); });
+    connect(Grade->model(), &QAbstractItemModel::rowsInserted, this, [this] { habilitaItens(); });
+    connect(Grade->model(), &QAbstractItemModel::rowsRemoved, this, [this] { habilitaItens(); });
     mostraItens();
 }
 
@@ -284,6 +314,13 @@ void FormCabecalhoItens::mostraItens()
     PainelItem->setVisible(ed || cfg.itensAoNavegar);
     PainelItem->setEnabled(ed);
     RotuloTotal->setText(l.textoTotal().trimmed());
+    // The product order the logic went back to (code, when an item is
+    // altered) is the title painted yellow.
+    if (TitulosProduto && TitulosProduto->amarela != l.ordemProduto()) {
+        TitulosProduto->amarela = l.ordemProduto();
+        TitulosProduto->viewport()->update();
+    }
+    habilitaItens();
     BotaoGravar->setVisible(!pagina);
     BotaoCancelar->setVisible(!pagina);
     // Entering the items' page puts the focus on its first control, the
@@ -306,6 +343,7 @@ void FormCabecalhoItens::estadoMudou(bool editando)
     const bool aoNavegar = logicaItens().configuracao().itensAoNavegar;
     if (BotaoItens)
         BotaoItens->setVisible(aoNavegar ? !editando && !itens : editando && !itens);
+    habilitaItens();
     if (aoNavegar && !editando && Paginas) {
         // Browsing items: their page alone, the list's commands at rest.
         const int i = Paginas->indexOf(PaginaItens);
@@ -330,6 +368,20 @@ void FormCabecalhoItens::estadoMudou(bool editando)
         if (!editando && !itens && Grade->isVisible() && !isAncestorOf(QApplication::focusWidget()))
             Grade->setFocus();
     }
+}
+
+void FormCabecalhoItens::habilitaItens()
+{
+    if (!BotaoItens)
+        return;
+    // Browsing, the items are those of the document the list stands on:
+    // with none (a client without contacts) there is nothing to show.
+    bool ha = true;
+    if (logicaItens().configuracao().itensAoNavegar && !logicaItens().editando()) {
+        DataSet* ds = Grade->dataSource();
+        ha = ds && ds->Active() && !ds->IsEmpty();
+    }
+    BotaoItens->setEnabled(ha);
 }
 
 bool FormCabecalhoItens::eventFilter(QObject* alvo, QEvent* e)

@@ -9,6 +9,7 @@
 #include "ui/grade_dados.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -194,6 +195,28 @@ TEST_F(SelecaoMultipla, EnterNaLinhaEscolheComoODuploClique)
                   c.esperado)
             << c.maximo << " " << c.alvo;
     }
+}
+
+/// The list's yellow-title header keeps the columns sized from their
+/// fields (the 40-character description wider than a plain default
+/// column), and a search that reopens the list keeps the user's width.
+TEST_F(SelecaoMultipla, ColunasDimensionadasSobOsTitulos)
+{
+    int descricao = 0, padrao = 0, aposPesquisa = 0;
+    abre(produtos(), [&](TFoSelecaoMultipla& d) {
+        QHeaderView* h = d.DbgLista->horizontalHeader();
+        EXPECT_EQ(d.DbgLista->modelo().columnCount(), 2);
+        descricao = h->sectionSize(1);
+        padrao = h->defaultSectionSize();
+        h->resizeSection(1, 333);
+        d.EditLocaliza->setText("CA");
+        d.BtnLocaliza->click();
+        EXPECT_EQ(d.DbgLista->modelo().rowCount(), 2);
+        aposPesquisa = h->sectionSize(1);
+        return 0;
+    });
+    EXPECT_GT(descricao, padrao);
+    EXPECT_EQ(aposPesquisa, 333);
 }
 
 TEST_F(SelecaoMultipla, MaximoNuncaEUltrapassado)

@@ -593,8 +593,6 @@ TFoCadContatoCliente::TFoCadContatoCliente(QWidget* parent) : QDialog(parent)
         logica().mudaOrdemClientes(i);
         titulosClientes->amarela = logica().ordemClientes;
         titulosClientes->viewport()->update();
-        // The rebuilt list starts its columns over: sized to what they show.
-        GradeClientes->resizeColumnsToContents();
     });
     connect(titulosClientes, &QHeaderView::sectionClicked, this, [this](int coluna) {
         if (coluna >= 0 && coluna < CbOrdem->count())

@@ -75,6 +75,7 @@ ConfigCabecalhoItens configContatoCliente()
     c.tabelaProdutos = QStringLiteral("Estproma");
     c.ordensProduto = ordensProduto(QStringLiteral("Código"), QStringLiteral("Descrição"));
     c.colunasProduto = {{QStringLiteral("Cod_Reduz"), QStringLiteral("Código")}, {QStringLiteral("NOME1"), QStringLiteral("Descrição")}};
+    c.ordemProdutoPeloTitulo = true;
     c.preencheAoGravar = true;
     c.preencheItem = [](CabecalhoItensLogica&, Table& i, Table& p) {
         i[QStringLiteral("Cod_Reduz")].SetValue(p[QStringLiteral("Cod_Reduz")].Value());

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 
 #include <QFile>
+#include <QHeaderView>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -438,6 +439,66 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
         QCoreApplication::processEvents();
         EXPECT_TRUE(w->isVisible());
     }
+    w->close();
+    QCoreApplication::processEvents();
+}
+
+/// "Itens" has something only where the client has a contact: disabled
+/// without one, enabled once one is saved, disabled again when it is
+/// deleted. On the items' page the product list's order is chosen by a
+/// click on "Código" or "Descrição" (no drop-down), the chosen title
+/// yellow, the search following it; altering an item goes back to code.
+TEST_P(ContatosCliente, JanelaItensSoComContatoEOrdemPeloTitulo)
+{
+    produto(3, {{"NOME1", "ABACAXI"}});
+    auto* w = new TFoCadContatoCliente;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->CbVendedor->setCurrentIndex(w->CbVendedor->findData(7));
+    w->BtnOK->click();
+    w->BtnContatos->click();
+    FormCabecalhoItens* c = w->Contatos;
+    ASSERT_TRUE(c->BotaoItens->isVisible());
+    EXPECT_FALSE(c->BotaoItens->isEnabled());
+    c->BotaoIncluir->click();
+    c->BotaoGravar->click();
+    ASSERT_FALSE(c->logica().editando());
+    EXPECT_TRUE(c->BotaoItens->isEnabled());
+
+    c->BotaoItens->click();
+    ASSERT_TRUE(c->PaginaItens->isVisible());
+    EXPECT_EQ(c->ComboOrdemProduto, nullptr);
+    ASSERT_NE(c->TitulosProduto, nullptr);
+    ASSERT_EQ(c->GradeProdutos->horizontalHeader(), c->TitulosProduto);
+    EXPECT_EQ(c->TitulosProduto->amarela, 0);
+    Table& produtos = *c->logicaItens().Produtos();
+    c->BotaoIncItem->click();
+    emit c->TitulosProduto->sectionClicked(1);
+    EXPECT_EQ(c->logicaItens().ordemProduto(), 1);
+    EXPECT_EQ(c->TitulosProduto->amarela, 1);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(c->EdProduto));
+    QTest::keyClicks(c->EdProduto, "aba");
+    EXPECT_EQ(produtos["Cod_Reduz"].AsInteger(), 3);
+    emit c->TitulosProduto->sectionClicked(0);
+    EXPECT_EQ(c->TitulosProduto->amarela, 0);
+    EXPECT_TRUE(c->EdProduto->text().isEmpty());
+    QTest::keyClicks(c->EdProduto, "2");
+    EXPECT_EQ(produtos["Cod_Reduz"].AsInteger(), 2);
+    emit c->TitulosProduto->sectionClicked(1);
+    c->BotaoGravarItem->click();
+    EXPECT_EQ(banco().escalar("SELECT Cod_Reduz FROM ContatIt WHERE NumItem = 1").toInt(), 2);
+    c->EdProduto->setText("PRO");
+    c->BotaoAltItem->click();
+    EXPECT_EQ(c->TitulosProduto->amarela, 0);
+    EXPECT_TRUE(c->EdProduto->text().isEmpty());
+    c->BotaoCancelarItem->click();
+    c->BotaoEncerrar->click();
+
+    roteiro.mensagem(Casa::texto("Confirma exclusão do registro"), Botao::Sim);
+    c->BotaoExcluir->click();
+    EXPECT_EQ(conta("Contatos"), 0);
+    EXPECT_FALSE(c->BotaoItens->isEnabled());
     w->close();
     QCoreApplication::processEvents();
 }

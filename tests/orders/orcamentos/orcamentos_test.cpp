@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -491,6 +492,41 @@ TEST_P(Orcamentos, JanelaGravaOQueFoiDigitado)
     w->BotaoEncerrar->click();
     EXPECT_FALSE(w->logica().editando());
     EXPECT_EQ(banco().escalar("SELECT Observacao2 FROM Orcam_C WHERE Num_Orcam = 1").toString(), "ENTREGA EM DUAS VEZES");
+    w->close();
+    QCoreApplication::processEvents();
+}
+
+/// The item grid keeps its column widths through "Encerrar" and "Alterar"
+/// again (the items closed and reopened): the description as wide as its
+/// title, a column the user widened as the user left it.
+TEST_P(Orcamentos, JanelaItensGuardaLargurasDasColunas)
+{
+    orcamento(1, 4);
+    itemGravado(4, 1, 1, 10);
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    QCoreApplication::processEvents();
+    QHeaderView* titulos = w->GradeItens->horizontalHeader();
+    const int descricao = 2, quantidade = 3;
+    QList<int> vistas;
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(w->logica().Tabela.Locate("Filial;Num_Orcam", {1, 4}));
+        w->BotaoAlterar->click();
+        ASSERT_TRUE(w->logica().editando());
+        w->BotaoItens->click();
+        ASSERT_TRUE(w->PaginaItens->isVisible());
+        ASSERT_EQ(w->GradeItens->modelo().columnCount(), 5);
+        ASSERT_EQ(w->GradeItens->modelo().campo(descricao)->FieldName(), "Descr_Prod");
+        vistas << titulos->sectionSize(descricao) << titulos->sectionSize(quantidade);
+        if (vez == 0)
+            titulos->resizeSection(quantidade, 171);
+        w->BotaoEncerrar->click();
+        ASSERT_FALSE(w->logica().editando());
+    }
+    const QFontMetrics fm = w->GradeItens->fontMetrics();
+    EXPECT_GE(vistas[0], fm.horizontalAdvance(QStringLiteral("Descrição Produto")));
+    EXPECT_EQ(vistas[2], vistas[0]);
+    EXPECT_EQ(vistas[3], 171);
     w->close();
     QCoreApplication::processEvents();
 }
