@@ -756,6 +756,23 @@ bool ChaveSaldo::operator<(const ChaveSaldo& o) const
     return std::tie(anoMes, codReduz, tamanho, codDeposi) < std::tie(o.anoMes, o.codReduz, o.tamanho, o.codDeposi);
 }
 
+void TravaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves)
+{
+    Banco& b = tr.banco();
+    if (!b.emTransacao())
+        throw ErroBanco(QStringLiteral("TravaSaldosEstoque: sem a transação do chamador"));
+    // SQLite needs nothing: a writing transaction already holds the whole
+    // database. One lock per line for every month, all in one statement and
+    // in one order for every writer, so two chains never wait on each other
+    // crosswise. A lock the transaction holds already is taken again at
+    // once, so a caller may lock ahead what a later rebuild locks again.
+    const int filial = contexto().FilialAtual;
+    std::set<QString> travas;
+    for (const ChaveSaldo& k : chaves)
+        travas.insert(QStringLiteral("%1|%2|%3|%4").arg(filial).arg(k.codReduz).arg(naChave(k.tamanho).toUpper()).arg(k.codDeposi));
+    dialeto::travaNaTransacao(b, kClasseTravaSaldo, QStringList(travas.begin(), travas.end()));
+}
+
 std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves)
 {
     registraTabelasEstoque();
@@ -783,16 +800,12 @@ std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<Cha
     }
     // Two stations saving the same product: the second waits here until the
     // first commits, and then reads the first one's items too. Without it
-    // each would rebuild the row from the items it alone can see. SQLite
-    // needs nothing: a writing transaction already holds the whole
-    // database. One lock per line for every month, all in one statement,
-    // taken in one order by every writer, so two saves never wait on each
-    // other crosswise.
+    // each would rebuild the row from the items it alone can see.
     {
-        std::set<QString> travas;
+        std::vector<ChaveSaldo> travas;
         for (const LinhaLote& l : linhas)
-            travas.insert(QStringLiteral("%1|%2|%3|%4").arg(filial).arg(l.codReduz).arg(l.tamanho.toUpper()).arg(l.codDeposi));
-        dialeto::travaNaTransacao(b, kClasseTravaSaldo, QStringList(travas.begin(), travas.end()));
+            travas.push_back({QString(), l.codReduz, l.tamanho, l.codDeposi});
+        TravaSaldosEstoque(tr, travas);
     }
 
     // The stored months each line depends on, read until every run ends.

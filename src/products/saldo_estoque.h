@@ -157,6 +157,14 @@ struct ChaveSaldo {
 /// appearance in `chaves`.
 std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves);
 
+/// Takes, for the rest of the caller's open transaction, the locks the
+/// rebuild above takes (one per product, size and deposit, whatever the
+/// month), all in one statement and in the one order every writer uses. A
+/// chain that writes balance rows before it rebuilds them (a transfer's
+/// valuation) takes them all here first, so two such chains over the same
+/// products never hold one each while waiting for the other's.
+void TravaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves);
+
 /// Installations 73, 83, 221 and 304: "Produto sem saldo: " and the
 /// balance when a month ends below zero.
 void avisaSaldoNegativo(const SaldoMes& saldo);

@@ -10,10 +10,12 @@
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "services/copia.h"
+#include "services/registro.h"
 #include "services/tabelas_servicos.h"
 #include "services/diretorios_lojas.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <optional>
 #include <stdexcept>
 
@@ -79,6 +81,12 @@ std::optional<double> custoUnitario(Banco& b, int filial, const QString& anoMes,
     return ArredondaAbnt(4, l->medio / l->fisico);
 }
 
+void ponto(const char* nome)
+{
+    if (marcoTransferencia())
+        marcoTransferencia()(nome);
+}
+
 /// Values every item of the document at the month's average cost computed
 /// without the item itself.
 void valorizaItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
@@ -107,6 +115,7 @@ void valorizaItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolh
         itens[QStringLiteral("QUANTIDADE")].SetAsFloat(quantidade);
         itens[QStringLiteral("VLR_CUSTO")].SetAsFloat(ArredondaAbnt(4, unitario.value_or(0) * quantidade));
         itens.Post();
+        ponto("valoriza");
     }
 }
 
@@ -138,12 +147,10 @@ struct Linha {
     int depositoContrapartida = 0;
 };
 
-/// Writes the counterpart's items (the earlier ones are gone by then) and
-/// rebuilds the balances of both deposits of each. Returns the balance rows
-/// touched on the counterpart's side.
-std::vector<Linha> escreveItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
-                                int fatModNf, Table& itens, Table& contrapartida, Table& TSldpr, Table& TNotai,
-                                Table& TEstProma)
+/// Writes the counterpart's items (the earlier ones are gone by then).
+/// Returns each item's balance rows, on both sides.
+std::vector<Linha> escreveItens(const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
+                                int fatModNf, Table& itens, Table& contrapartida)
 {
     std::vector<Linha> linhas;
     const DefTabela& def = contrapartida.def();
@@ -166,15 +173,57 @@ std::vector<Linha> escreveItens(Banco& b, const Documento& doc, const EscolhaDep
             contrapartida[QString::fromLatin1(campo)].SetValue(itens[QString::fromLatin1(campo)].Value());
         contrapartida.Post();
 
-        Linha l{itens[QStringLiteral("ANO_MES")].AsString(), int(itens[QStringLiteral("Cod_Reduz")].AsInteger()),
-                itens[QStringLiteral("TAMANHO")].AsString(), depositoDocumento, deposito};
-        AtualizaSaldoEstoque(l.anoMes, l.produto, l.tamanho, l.depositoDocumento, TSldpr, TNotai, TEstProma, false);
-        exigeTransacao(b);
-        AtualizaSaldoEstoque(l.anoMes, l.produto, l.tamanho, l.depositoContrapartida, TSldpr, TNotai, TEstProma, false);
-        exigeTransacao(b);
-        linhas.push_back(l);
+        linhas.push_back({itens[QStringLiteral("ANO_MES")].AsString(), int(itens[QStringLiteral("Cod_Reduz")].AsInteger()),
+                          itens[QStringLiteral("TAMANHO")].AsString(), depositoDocumento, deposito});
     }
     return linhas;
+}
+
+/// Every balance row the chain writes, locked before its first write: both
+/// deposits of each item (the rebuild) and every row of the item's product
+/// in the month (the valuation rewrites them all). Another station's
+/// transfer or save of the same products waits here for this one's commit,
+/// whatever the order of its items, instead of holding a row this chain
+/// needs while waiting for one this chain holds.
+void travaSaldosDaCadeia(Transacao& tr, const Documento& doc, const EscolhaDeposito& escolha, int fatModNf)
+{
+    Banco& b = tr.banco();
+    b.garanteTabela(QStringLiteral("Sldpr"));
+    const bool mantem = transferenciaMantemDeposito(fatModNf);
+    const QVariant dia = b.paraMotor(doc.dtEntrada, TipoCampo::Date);
+    std::vector<ChaveSaldo> chaves;
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT ANO_MES, Cod_Reduz, TAMANHO, Cod_Deposi FROM Notai WHERE Filial = ? "
+                                                    "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
+                                     {doc.filial, doc.numNota, doc.tipoNota, doc.codClifor, dia});
+    while (q.next()) {
+        const ChaveSaldo k{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt()};
+        chaves.push_back(k);
+        chaves.push_back({k.anoMes, k.codReduz, k.tamanho, mantem ? k.codDeposi : escolha.deposito});
+    }
+    q = b.executaPreparada(QStringLiteral("SELECT DISTINCT s.Cod_Reduz, s.Tamanho, s.Cod_Deposi FROM Sldpr s JOIN Notai i ON "
+                                          "s.Ano_Mes = i.ANO_MES AND s.Cod_Reduz = i.Cod_Reduz WHERE s.Filial = ? AND "
+                                          "i.Filial = ? AND i.Num_Nota = ? AND i.Tipo_Nota = ? AND i.Cod_Clifor = ? AND "
+                                          "i.DT_ENTRADA = ?"),
+                           {contexto().FilialAtual, doc.filial, doc.numNota, doc.tipoNota, doc.codClifor, dia});
+    while (q.next())
+        chaves.push_back({QString(), q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+    TravaSaldosEstoque(tr, chaves);
+}
+
+/// Rebuilds the rows (locked already), tells a negative balance as the
+/// routines do, and leaves the caller's balance cursor on the last one.
+void refazSaldos(Transacao& tr, const std::vector<ChaveSaldo>& chaves, Table& TSldpr)
+{
+    if (chaves.empty())
+        return;
+    for (const SaldoMes& s : AtualizaSaldosEstoque(tr, chaves))
+        avisaSaldoNegativo(s);
+    if (TSldpr.Active()) {
+        UsaIndice(TSldpr, QString());
+        const ChaveSaldo& k = chaves.back();
+        TSldpr.FindKey({contexto().FilialAtual, k.anoMes, k.codReduz, k.tamanho.isEmpty() ? QStringLiteral("") : k.tamanho,
+                        k.codDeposi});
+    }
 }
 
 /// Moves the counterpart into the store's directory: copied there first,
@@ -204,6 +253,12 @@ void cancelaEdicao(std::initializer_list<DataSet*> dataSets)
 }
 
 } // namespace
+
+std::function<void(const char*)>& marcoTransferencia()
+{
+    static std::function<void(const char*)> marco;
+    return marco;
+}
 
 bool transferenciaPedeDeposito(int fatModNf) { return !instalacoes::TransferenciaSemEscolha.contains(fatModNf); }
 
@@ -246,6 +301,7 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
         loja.emplace(b, DiretorioDaLoja(doc.loja, fatModNf), QStringList{QStringLiteral("Notas"), QStringLiteral("Notai")});
     try {
         Transacao tr(b);
+        travaSaldosDaCadeia(tr, doc, escolha, fatModNf);
         if (TNotas.State() == dsEdit || TNotas.State() == dsInsert)
             TNotas.Post();
 
@@ -263,19 +319,21 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
         valorizaItens(b, doc, escolha, parametroContrapartida, itens, TNotas, TNotai, THistEst, TSldpr, TEstProma);
         itens.Refresh();
         contrapartida.Open();
-        const std::vector<Linha> linhas =
-            escreveItens(b, doc, escolha, parametroContrapartida, fatModNf, itens, contrapartida, TSldpr, TNotai, TEstProma);
+        const std::vector<Linha> linhas = escreveItens(doc, escolha, parametroContrapartida, fatModNf, itens, contrapartida);
         itens.Close();
         contrapartida.Close();
+        std::vector<ChaveSaldo> ambos, doOutroLado;
+        for (const Linha& l : linhas) {
+            ambos.push_back({l.anoMes, l.produto, l.tamanho, l.depositoDocumento});
+            ambos.push_back({l.anoMes, l.produto, l.tamanho, l.depositoContrapartida});
+            doOutroLado.push_back({l.anoMes, l.produto, l.tamanho, l.depositoContrapartida});
+        }
+        refazSaldos(tr, ambos, TSldpr);
 
         if (loja) {
             moveParaLoja(b, *loja, doc);
             // The company's rows counted the counterpart while it was here.
-            for (const Linha& l : linhas) {
-                AtualizaSaldoEstoque(l.anoMes, l.produto, l.tamanho, l.depositoContrapartida, TSldpr, TNotai, TEstProma,
-                                     false);
-                exigeTransacao(b);
-            }
+            refazSaldos(tr, doOutroLado, TSldpr);
         }
 
         if (!TNotas.FindKey(doc.chave()))

@@ -21,6 +21,8 @@
 
 #include "products/TfoEscolheDeposito.h"
 
+#include <functional>
+
 namespace krav {
 
 class Table;
@@ -30,6 +32,10 @@ class Table;
 bool transferenciaPedeDeposito(int fatModNf);
 /// Whether the counterpart's items keep the document items' deposits.
 bool transferenciaMantemDeposito(int fatModNf);
+
+/// Points of the chain where tests/auxiliar dies or pauses ("valoriza",
+/// after each item's valuation); nothing by default.
+std::function<void(const char*)>& marcoTransferencia();
 
 /// Writes the counterpart of the document on which `TNotas` stands in
 /// edit. `escolha` is what the deposit choice returned (a default one for

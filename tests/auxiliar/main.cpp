@@ -189,6 +189,14 @@
 //                                                 list's pop-up; PONTO as for
 //                                                 grava; prints "corrigida" or
 //                                                 "parada"
+//   krav_auxiliar transfere DIR NUMERO PONTO   -> writes the counterpart of
+//                                                 transfer NUMERO (branch 1,
+//                                                 type 1, client 7, entered
+//                                                 15/03/2024, goods leaving:
+//                                                 parameter 69) into deposit
+//                                                 3; PONTO as for grava
+//                                                 ("valoriza"); prints
+//                                                 "transferida" or "parada"
 //   krav_auxiliar grava-pedido DIR NUMERO PONTO -> alters and saves order
 //                                                 NUMERO (branch 1, sales,
 //                                                 client 5; installation 185);
@@ -257,6 +265,8 @@
 #include "pos/tef_troca.h"
 #include "pos/operacoes_balcao.h"
 #include "products/tabelas_produtos.h"
+#include "products/tabelas_estoque.h"
+#include "products/transferencia.h"
 #include "invoicing/beneficiamento/manutencao_nota_simples.h"
 #include "invoicing/mao_de_obra/nota_mao_de_obra.h"
 #include "receivables/cadastro_duplicatas.h"
@@ -723,6 +733,28 @@ static int executa(const QCoreApplication& app)
             std::fflush(stdout);
             liberaDMMovPed();
             liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "transfere") {
+            instalaDialogos(std::make_unique<SemResposta>());
+            registraTabelasEstoque();
+            registraTabelasProdutos();
+            contexto().FilialAtual = 1;
+            contexto().FatModNf = 1;
+            marcoTransferencia() = marcoDaEstacao(a[4]);
+            Table notas(QStringLiteral("Notas")), notai(QStringLiteral("Notai")), hist(QStringLiteral("HISTEST")),
+                sldpr(QStringLiteral("Sldpr")), estproma(QStringLiteral("Estproma"));
+            notas.Open();
+            if (!notas.FindKey({1, a[3].toInt(), 1, 7, QDate(2024, 3, 15)})) {
+                std::puts("ausente");
+                return 3;
+            }
+            notas.Edit();
+            const bool ok = GeraMovimentoTransferencia({3, 5152}, notas, notai, hist, sldpr, estproma, 69);
+            if (ok)
+                notas.Post();
+            std::puts(ok ? "transferida" : "parada");
+            std::fflush(stdout);
             return 0;
         }
         if (a[1] == "exclui" || a[1] == "cancela") {

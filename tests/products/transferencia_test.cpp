@@ -6,6 +6,7 @@
 #include "products/tabelas_produtos.h"
 #include "services/diretorios_lojas.h"
 #include "support/dialogos_roteiro.h"
+#include "support/estacao_auxiliar.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,11 +50,18 @@ protected:
         atualiza("202403", 100);
     }
 
-    /// The transfer document: product 100 (4 units) and product 101 size M
-    /// (2 units), both in deposit 1.
-    void documento(int hist, int loja = 0)
+    struct ItemTransf {
+        int produto;
+        double qtd;
+        QString tam;
+    };
+
+    /// The transfer document: by default product 100 (4 units) and product
+    /// 101 size M (2 units), both in deposit 1.
+    void documento(int hist, int loja = 0, int numero = Numero,
+                   const std::vector<ItemTransf>& itens = {{100, 4.0, QString()}, {101, 2.0, QString("M")}})
     {
-        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", Numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", Dia}};
+        const QVariantMap chave{{"Filial", 1}, {"Num_Nota", numero}, {"Tipo_Nota", 1}, {"Cod_Clifor", 7}, {"DT_ENTRADA", Dia}};
         QVariantMap cab = chave;
         cab.insert("Est_Hist", hist);
         cab.insert("SISTEMA", "F");
@@ -61,7 +69,7 @@ protected:
         grava("Notas", cab);
         const int param = parametroDe(hist == SaiTransf ? 69 : 19);
         int n = 0;
-        for (auto [produto, qtd, tam] : {std::tuple{100, 4.0, QString()}, std::tuple{101, 2.0, QString("M")}}) {
+        for (const auto& [produto, qtd, tam] : itens) {
             QVariantMap it = chave;
             it.insert("Num_Item", ++n);
             it.insert("Parametro", param);
@@ -76,29 +84,29 @@ protected:
     }
 
     /// Saves the transfer as the invoice save does: header in edit.
-    bool transfere(int parametro, EscolhaDeposito escolha = {3, 5152})
+    bool transfere(int parametro, EscolhaDeposito escolha = {3, 5152}, int numero = Numero)
     {
         Table notas("Notas");
         notas.Open();
-        EXPECT_TRUE(notas.FindKey({1, Numero, 1, 7, Dia}));
+        EXPECT_TRUE(notas.FindKey({1, numero, 1, 7, Dia}));
         notas.Edit();
         Table hist("HISTEST");
         const bool ok = GeraMovimentoTransferencia(escolha, notas, notai, hist, sldpr, estproma, parametro);
         if (ok) {
             EXPECT_EQ(notas.State(), dsEdit);
-            EXPECT_EQ(notas["Num_Nota"].AsInteger(), Numero);
+            EXPECT_EQ(notas["Num_Nota"].AsInteger(), numero);
             notas.Post();
         }
         return ok;
     }
 
     /// The counterpart's items as "item product size deposit parameter quantity cost".
-    static QStringList contrapartida(Banco& b)
+    static QStringList contrapartida(Banco& b, int numero = Numero)
     {
         QStringList r;
         QSqlQuery q = b.executa("SELECT Num_Item, Cod_Reduz, TAMANHO, Cod_Deposi, Parametro, QUANTIDADE, VLR_CUSTO FROM Notai "
                                 "WHERE Num_Nota = ? AND Tipo_Nota = 0 ORDER BY Num_Item",
-                                {Numero});
+                                {numero});
         while (q.next())
             r << QString("%1 %2 %3 %4 %5 %6 %7")
                      .arg(q.value(0).toInt())
@@ -185,6 +193,40 @@ TEST_P(Transferencia, FalhaNoMeioDeixaTudoComoEstava)
     EXPECT_EQ(banco().escalar("SELECT QUANTIDADE FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = 1", {Numero})
                   .toDouble(),
               8.0);
+}
+
+TEST_P(Transferencia, DuasEstacoesComOsMesmosProdutosEmOrdensOpostas)
+{
+    // Both products have stock in deposit 1, so each valuation rewrites
+    // rows of both.
+    Mov compra;
+    compra.qtd = 5;
+    compra.custoInf = 35;
+    compra.tam = "M";
+    compra.dia = QDate(2024, 3, 1);
+    mov(101, compra);
+    atualiza("202403", 101, "M");
+    documento(SaiTransf, 0, Numero, {{100, 4.0, QString()}, {101, 2.0, QString("M")}});
+    documento(SaiTransf, 0, Numero + 1, {{101, 1.0, QString("M")}, {100, 3.0, QString()}});
+    if (GetParam() == Motor::PostgreSQL)
+        banco().executa("SET lock_timeout = '20s'"); // a wait that never ends fails here instead of hanging
+    // The other station pauses after valuing its first product (101), its
+    // writes not committed, while this one transfers 100 first and then 101.
+    teste::OutraEstacao outra({"transfere", "EMPRESA", QString::number(Numero + 1), "pausa:valoriza"}, "pausa");
+    const bool feita = transfere(69);
+    if (GetParam() == Motor::PostgreSQL)
+        banco().executa("RESET lock_timeout");
+    EXPECT_TRUE(feita);
+    QProcess& p = outra.processo();
+    ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(30000));
+    const QByteArray saida = p.readAllStandardOutput();
+    EXPECT_TRUE(saida.contains("transferida")) << saida.constData();
+    EXPECT_EQ(contrapartida(banco(), Numero).size(), 2);
+    EXPECT_EQ(contrapartida(banco(), Numero + 1).size(), 2);
+    EXPECT_EQ(campoSaldo("202403", 100, "Fisico"), 3.0);
+    EXPECT_EQ(campoSaldo("202403", 100, "Fisico", {}, 3), 7.0);
+    EXPECT_EQ(campoSaldo("202403", 101, "Fisico", "M", 1), 2.0);
+    EXPECT_EQ(campoSaldo("202403", 101, "Fisico", "M", 3), 3.0);
 }
 
 TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)
