@@ -29,18 +29,39 @@ const QString kChaveItens =
 
 QVariantList valoresChave(const ChavePedido& k) { return {k.filial, k.sistema, k.numero, k.cliente}; }
 
-// The lock of every item of `itens` (empty: all of the order).
-RegistrosTravados travasItens(Banco& b, const ChavePedido& k, const QList<int>& itens)
+// The lock of every item of `itens` (empty: all of the order); the items
+// found go to `numeros`.
+RegistrosTravados travasItens(Banco& b, const ChavePedido& k, const QList<int>& itens, QList<int>* numeros = nullptr)
 {
     Table pdcpi(QStringLiteral("Pdcpi"), &b);
     RegistrosTravados r;
     ConsultaLinhas(b, QStringLiteral("SELECT Num_Item FROM Pdcpi WHERE ") + kChaveItens + QStringLiteral(" ORDER BY Num_Item"),
                    valoresChave(k), [&](const LinhaConsulta& l) {
                        const int n = int(l.inteiro(0));
-                       if (itens.isEmpty() || itens.contains(n))
+                       if (itens.isEmpty() || itens.contains(n)) {
                            r << registroTrava(pdcpi, {k.filial, k.sistema, k.numero, k.cliente, n});
+                           if (numeros)
+                               *numeros << n;
+                       }
                    });
     return r;
+}
+
+// " AND Num_Item IN (?, ...)" for `n` items.
+QString soOsItens(qsizetype n)
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < n; ++i)
+        marcas << QStringLiteral("?");
+    return QStringLiteral(" AND Num_Item IN (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QVariantList comOsItens(const ChavePedido& k, const QList<int>& itens)
+{
+    QVariantList v = valoresChave(k);
+    for (int n : itens)
+        v << n;
+    return v;
 }
 
 void ponto(const ServicosComandosPedido& s, const char* nome)
@@ -61,20 +82,35 @@ bool CancelaPedido(Banco& b, const ChavePedido& k, const ServicosComandosPedido&
         return false;
     const quint64 dono = NovoDonoTravas();
     LiberaTravasAoSair libera{b, dono};
-    if (!travaRegistros(b, travasItens(b, k, {}), dono))
+    QList<int> travados;
+    if (!travaRegistros(b, travasItens(b, k, {}, &travados), dono))
         return false;
+    bool incluido = false;
     try {
         Transacao t(b);
-        // What was delivered beyond the quantity stays delivered; nothing is
-        // cancelled below zero.
-        b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_CANCELA = CASE WHEN QUANTIDADE - COALESCE(QT_ENTREGE, 0) > 0 "
-                                          "THEN QUANTIDADE - COALESCE(QT_ENTREGE, 0) ELSE 0 END WHERE ")
-                               + kChaveItens,
-                           valoresChave(k));
-        ponto(s, "cancela-itens");
-        t.confirma();
+        // Only the items held are written. One another station added after
+        // their list was read would stay open beside the cancelled ones, or
+        // be written without its lock: the order is cancelled whole or not
+        // at all, and the clerk asked again.
+        ConsultaLinhas(b, QStringLiteral("SELECT Num_Item FROM Pdcpi WHERE ") + kChaveItens, valoresChave(k),
+                       [&](const LinhaConsulta& l) { incluido = incluido || !travados.contains(int(l.inteiro(0))); });
+        if (!incluido && !travados.isEmpty()) {
+            // What was delivered beyond the quantity stays delivered; nothing
+            // is cancelled below zero.
+            b.executaPreparada(QStringLiteral("UPDATE Pdcpi SET QT_CANCELA = CASE WHEN QUANTIDADE - COALESCE(QT_ENTREGE, 0) > 0 "
+                                              "THEN QUANTIDADE - COALESCE(QT_ENTREGE, 0) ELSE 0 END WHERE ")
+                                   + kChaveItens + soOsItens(travados.size()),
+                               comOsItens(k, travados));
+            ponto(s, "cancela-itens");
+            t.confirma();
+        }
     } catch (const std::exception& e) {
         dialogos().erro(QStringLiteral("Não foi possível cancelar o pedido: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (incluido) {
+        dialogos().erro(QStringLiteral("Não foi possível cancelar o pedido: outra estação incluiu itens nele. Confirme o "
+                                       "cancelamento novamente."));
         return false;
     }
     return true;
@@ -116,26 +152,34 @@ std::optional<int> EstornaItensPedido(Banco& b, const ChavePedido& k, const QLis
                                            "selecionados, permitindo realizar vendas novamente"))
         != Botao::Sim)
         return std::nullopt;
-    // 4: the items with a delivered quantity, locked, then written together
+    // 4: the items with a delivered quantity, locked, then read again and
+    // written together: what another station changed before letting an
+    // item go is what the audit line and the write see.
     struct Item {
         int numItem, produto;
         QString descricao;
         double quantidade, entregue;
         QDate fatura;
     };
-    std::vector<Item> mudam;
-    ConsultaLinhas(b,
-                   QStringLiteral("SELECT Num_Item, Cod_Reduz, DESCR_PROD, QUANTIDADE, QT_ENTREGE, DT_FATURA FROM Pdcpi WHERE ")
-                       + kChaveItens + QStringLiteral(" AND QT_ENTREGE > 0 ORDER BY Num_Item"),
-                   valoresChave(k), [&](const LinhaConsulta& l) {
-                       if (itens.contains(int(l.inteiro(0))))
-                           mudam.push_back({int(l.inteiro(0)), int(l.inteiro(1)), l.texto(2).trimmed(), l.real(3),
+    const auto entregues = [&](const QList<int>& escolhidos) {
+        std::vector<Item> r;
+        ConsultaLinhas(b,
+                       QStringLiteral("SELECT Num_Item, Cod_Reduz, DESCR_PROD, QUANTIDADE, QT_ENTREGE, DT_FATURA FROM Pdcpi WHERE ")
+                           + kChaveItens + QStringLiteral(" AND QT_ENTREGE > 0 ORDER BY Num_Item"),
+                       valoresChave(k), [&](const LinhaConsulta& l) {
+                           if (escolhidos.contains(int(l.inteiro(0))))
+                               r.push_back({int(l.inteiro(0)), int(l.inteiro(1)), l.texto(2).trimmed(), l.real(3),
                                             l.real(4), l.data(5)});
-                   });
-    if (mudam.empty()) {
+                       });
+        return r;
+    };
+    const auto nadaEntregue = [] {
         dialogos().erro(QStringLiteral("Não encontrei itens com saldo entregue para estornar...então, não fiz nada..."));
         return 0;
-    }
+    };
+    std::vector<Item> mudam = entregues(itens);
+    if (mudam.empty())
+        return nadaEntregue();
     QList<int> numeros;
     for (const Item& i : mudam)
         numeros << i.numItem;
@@ -146,6 +190,7 @@ std::optional<int> EstornaItensPedido(Banco& b, const ChavePedido& k, const QLis
     const Contexto& c = contexto();
     try {
         Transacao t(b);
+        mudam = entregues(numeros);
         for (const Item& i : mudam) {
             GravaLogSistema(c.FilialAtual, QStringLiteral("foMovPedidos"), QStringLiteral("E"), c.UsuarioAtual,
                             QStringLiteral("Pdcpi"),
@@ -165,6 +210,8 @@ std::optional<int> EstornaItensPedido(Banco& b, const ChavePedido& k, const QLis
         dialogos().erro(QStringLiteral("Não foi possível estornar os itens: ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
+    if (mudam.empty())
+        return nadaEntregue();
     dialogos().informa(QString::number(mudam.size())
                        + QStringLiteral(" itens alterados, grave o pedido para alterar a situação para NÃO IMPRESSO, e "
                                         "permitr faturar novamente;"));

@@ -24,9 +24,12 @@ struct ServicosComandosPedido {
 };
 
 /// "Cancelar Pedido": question, password 187, every item's lock; then each
-/// item's cancelled quantity becomes what is still open (never below zero:
-/// an item delivered beyond its quantity keeps 0), in one transaction. The
-/// header and its situation are left as they are. True when written.
+/// item locked has its cancelled quantity become what is still open (never
+/// below zero: an item delivered beyond its quantity keeps 0), in one
+/// transaction. An item another station added after the locks were taken
+/// writes nothing ("outra estação incluiu itens nele"): the cancel is asked
+/// again. The header and its situation are left as they are. True when
+/// written.
 bool CancelaPedido(Banco& b, const ChavePedido& k, const ServicosComandosPedido& s);
 
 /// The supervisor's override password of the reversal: a salted hash kept
@@ -37,8 +40,9 @@ QString SenhaSupervisorEstorno();
 /// "Estornar Itens (permite realizar venda)" over the items chosen
 /// (`Num_Item`): the right "AcessoEstornaItPed" or the supervisor's
 /// password, the question, the items' locks; then for each item with a
-/// delivered quantity an audit line and the item (its delivered quantity
-/// moved to `Saldo`, the invoice date cleared), all in one transaction.
+/// delivered quantity, as read again once locked, an audit line and the
+/// item (its delivered quantity moved to `Saldo`, the invoice date
+/// cleared), all in one transaction.
 /// The number of items changed; nothing when a step stopped it.
 std::optional<int> EstornaItensPedido(Banco& b, const ChavePedido& k, const QList<int>& itens,
                                       const ServicosComandosPedido& s,

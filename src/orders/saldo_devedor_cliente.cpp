@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <atomic>
+#include <set>
+#include <utility>
 
 namespace krav {
 
@@ -42,32 +44,38 @@ SaldoDevedorCliente AtualizaSaldoDevedorCliente(Banco& b, int filial, const QStr
     defineTabelasSaldoCliente();
     for (const char* t : {"Duplicat", "Baixadpl", "Histcc", "Clifor"})
         b.garanteTabela(QString::fromLatin1(t));
+    // The receivables in key order, each with the days it is late as of now.
+    const auto le = [&](std::vector<DuplicataDevedora>& duplicatas, std::vector<std::optional<double>>& novos) {
+        duplicatas.clear();
+        novos.clear();
+        ConsultaLinhas(b,
+                       QStringLiteral("SELECT D.DUPLICATA, D.DATA_ENT, D.DATA_EMI, D.DATA_VEN, D.VALOR, D.Saldo, D.Dias, "
+                                      "(SELECT MAX(B.DATA_PAG) FROM Baixadpl B WHERE B.Filial = D.Filial AND B.SISTEMA = "
+                                      "D.SISTEMA AND B.Cod_Clifor = D.Cod_Clifor AND B.DUPLICATA = D.DUPLICATA AND "
+                                      "B.DATA_ENT = D.DATA_ENT) FROM Duplicat D WHERE D.Filial = ? AND D.SISTEMA = ? AND "
+                                      "D.Cod_Clifor = ? ORDER BY D.DUPLICATA, D.DATA_ENT"),
+                       {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
+                           DuplicataDevedora d;
+                           d.duplicata = l.texto(0);
+                           d.entrada = l.data(1);
+                           d.emissao = l.data(2);
+                           d.vencimento = l.data(3);
+                           d.valor = l.real(4);
+                           d.saldo = l.real(5);
+                           d.dias = l.real(6);
+                           novos.push_back(DiasAtrasoDuplicata(d.saldo, d.vencimento, l.data(7), hoje));
+                           duplicatas.push_back(d);
+                       });
+    };
     SaldoDevedorCliente s;
     std::vector<std::optional<double>> novos;
-    ConsultaLinhas(b,
-                   QStringLiteral("SELECT D.DUPLICATA, D.DATA_ENT, D.DATA_EMI, D.DATA_VEN, D.VALOR, D.Saldo, D.Dias, "
-                                  "(SELECT MAX(B.DATA_PAG) FROM Baixadpl B WHERE B.Filial = D.Filial AND B.SISTEMA = "
-                                  "D.SISTEMA AND B.Cod_Clifor = D.Cod_Clifor AND B.DUPLICATA = D.DUPLICATA AND "
-                                  "B.DATA_ENT = D.DATA_ENT) FROM Duplicat D WHERE D.Filial = ? AND D.SISTEMA = ? AND "
-                                  "D.Cod_Clifor = ? ORDER BY D.DUPLICATA, D.DATA_ENT"),
-                   {filial, sistema, cliente}, [&](const LinhaConsulta& l) {
-                       DuplicataDevedora d;
-                       d.duplicata = l.texto(0);
-                       d.entrada = l.data(1);
-                       d.emissao = l.data(2);
-                       d.vencimento = l.data(3);
-                       d.valor = l.real(4);
-                       d.saldo = l.real(5);
-                       d.dias = l.real(6);
-                       novos.push_back(DiasAtrasoDuplicata(d.saldo, d.vencimento, l.data(7), hoje));
-                       s.duplicatas.push_back(d);
-                   });
+    le(s.duplicatas, novos);
 
     // Every lock before the transaction; one the user gives up keeps its days.
     Table duplicat(QStringLiteral("Duplicat"), &b);
     const quint64 dono = NovoDonoTravas();
     LiberaTravasAoSair libera{b, dono};
-    std::vector<size_t> travadas;
+    std::set<std::pair<QString, QDate>> travadas;
     for (size_t i = 0; i < s.duplicatas.size(); ++i) {
         const DuplicataDevedora& d = s.duplicatas[i];
         if (!novos[i] || *novos[i] == d.dias)
@@ -81,22 +89,28 @@ SaldoDevedorCliente AtualizaSaldoDevedorCliente(Banco& b, int filial, const QStr
                 break;
         }
         if (travou)
-            travadas.push_back(i);
+            travadas.insert({d.duplicata, d.entrada});
         else
             ++s.recusadas;
     }
     if (!travadas.empty()) {
+        // Read again under the locks: a receivable settled or changed by
+        // the station that held it is late by what it holds now.
         try {
             Transacao t(b);
-            for (size_t i : travadas) {
-                const DuplicataDevedora& d = s.duplicatas[i];
+            std::vector<DuplicataDevedora> atuais;
+            le(atuais, novos);
+            for (size_t i = 0; i < atuais.size(); ++i) {
+                DuplicataDevedora& d = atuais[i];
+                if (!travadas.count({d.duplicata, d.entrada}) || !novos[i] || *novos[i] == d.dias)
+                    continue;
                 b.executaPreparada(QStringLiteral("UPDATE Duplicat SET Dias = ? WHERE Filial = ? AND SISTEMA = ? AND "
                                                   "Cod_Clifor = ? AND DUPLICATA = ? AND DATA_ENT = ?"),
                                    {*novos[i], filial, sistema, cliente, d.duplicata, b.paraMotor(d.entrada, TipoCampo::Date)});
+                d.dias = *novos[i];
             }
             t.confirma();
-            for (size_t i : travadas)
-                s.duplicatas[i].dias = *novos[i];
+            s.duplicatas = std::move(atuais);
         } catch (const std::exception& e) {
             dialogos().erro(QStringLiteral("Não foi possível gravar os dias de atraso: ") + QString::fromUtf8(e.what()));
         }

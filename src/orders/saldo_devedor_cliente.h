@@ -42,9 +42,9 @@ struct SaldoDevedorCliente {
 };
 
 /// Reads the client's receivables (key order), writes each one's `Dias`
-/// under its lock in one transaction (a receivable the user gives up on, or
-/// a settled one without settlements, keeps its former days) and reads the
-/// pending expenses.
+/// under its lock in one transaction, from the receivable as read again
+/// once locked (a receivable the user gives up on, or a settled one without
+/// settlements, keeps its former days), and reads the pending expenses.
 SaldoDevedorCliente AtualizaSaldoDevedorCliente(Banco& b, int filial, const QString& sistema, int cliente,
                                                 const QDate& hoje);
 

@@ -97,6 +97,75 @@ TEST_P(ComandosPedidoTeste, CancelaPedido)
     EXPECT_EQ(situacao(), "0");
 }
 
+// Another station holds item 3 and, while this one waits for its lock,
+// adds item 4 and lets item 3 go: the cancel, which locked the three items
+// it listed, writes none of them and says why; the next cancel locks and
+// cancels all four.
+TEST_P(ComandosPedidoTeste, CancelaPedidoComItemIncluidoDepoisDasTravas)
+{
+    Table editor(QStringLiteral("Pdcpi"));
+    editor.Open();
+    ASSERT_TRUE(editor.Locate(QStringLiteral("Num_Item"), QVariantList{3}));
+    editor.Edit();
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto(QStringLiteral("Confirma cancelamento do pedido ?")), Botao::Sim);
+        r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Ok, [&] {
+            teste::gravaLinha("Pdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 12}, {"Cod_Clifor", 5},
+                                        {"Num_Item", 4}, {"Sequencia", 4}, {"QUANTIDADE", 6.0}, {"Cod_Reduz", 40}});
+            editor.Cancel();
+        });
+        r.mensagem(Casa::texto(QStringLiteral("Não foi possível cancelar o pedido: outra estação incluiu itens nele. "
+                                              "Confirme o cancelamento novamente.")),
+                   Botao::Ok);
+        EXPECT_FALSE(CancelaPedido(banco(), k, servicos()));
+    }
+    EXPECT_EQ(itens("QT_CANCELA"), (QStringList{"-", "-", "-", "-"}));
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QStringLiteral("Confirma cancelamento do pedido ?")), Botao::Sim);
+    EXPECT_TRUE(CancelaPedido(banco(), k, servicos()));
+    EXPECT_EQ(itens("QT_CANCELA"), (QStringList{"1.5", "0", "4", "6"}));
+}
+
+// Another station holds item 1 and changes its delivered quantity before
+// letting it go: the reversal writes and audits what stands once it holds
+// the lock (the new quantity, or nothing when none is left delivered).
+TEST_P(ComandosPedidoTeste, EstornoLeOItemDepoisDaTrava)
+{
+    struct Caso {
+        double entregue;
+        int alterados;
+        QStringList depois; ///< QT_ENTREGE, Saldo of items 1 and 2
+        const char* primeiraAuditoria;
+    };
+    const Caso casos[] = {
+        {0.75, 2, {"0 0.75", "0 3"}, "Quant Mov: 0,75|"},
+        {0, 1, {"0 -", "0 3"}, "Quant Mov: 3|"}, // item 2's
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entregue);
+        if (banco().existeTabela(TabelaLogSistema(QDate::currentDate())))
+            banco().executa(QStringLiteral("DELETE FROM %1").arg(TabelaLogSistema(QDate::currentDate())));
+        prepara();
+        Table editor(QStringLiteral("Pdcpi"));
+        editor.Open();
+        ASSERT_TRUE(editor.Locate(QStringLiteral("Num_Item"), QVariantList{1}));
+        editor.Edit();
+        DialogosRoteiro r;
+        r.mensagem(Casa::contem(QStringLiteral("Tem certeza que deseja continuar?")), Botao::Sim);
+        r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Ok, [&] {
+            banco().executa(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ? WHERE Num_Item = 1"), {c.entregue});
+            editor.Cancel();
+        });
+        r.mensagem(Casa::contem(QStringLiteral("%1 itens alterados").arg(c.alterados)), Botao::Ok);
+        EXPECT_EQ(EstornaItensPedido(banco(), k, {1, 2}, servicos()), c.alterados);
+        EXPECT_EQ(itens("QT_ENTREGE, Saldo").mid(0, 2), c.depois);
+        const QStringList a = auditoria();
+        ASSERT_EQ(a.size(), c.alterados);
+        EXPECT_TRUE(a[0].contains(QLatin1String(c.primeiraAuditoria))) << a[0].toStdString();
+    }
+}
+
 // Three items chosen, only the delivered ones change (with their audit
 // lines); nothing chosen, nothing delivered, or no right and no
 // supervisor's password change nothing.

@@ -190,6 +190,31 @@ TEST_P(SaldoDevedorTeste, DiasDeAtrasoEDespesas)
     EXPECT_EQ(dias("PRESA"), 10);
 }
 
+// Another station holds an open receivable and settles it before letting
+// it go: the days written (and shown) are those of the settlement, read
+// once the lock is held, not today's from the read before it.
+TEST_P(SaldoDevedorTeste, DiasLidosDepoisDaTrava)
+{
+    const QDate hoje(2026, 12, 19);
+    duplicata("PRESA", QDate(2026, 12, 9), 50, 2);
+    Table editor(QStringLiteral("Duplicat"));
+    editor.Open();
+    ASSERT_TRUE(editor.FindKey({1, "0", 7, "PRESA", QDate(2026, 2, 1)}));
+    editor.Edit();
+    DialogosRoteiro r;
+    r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Ok, [&] {
+        banco().executa(QStringLiteral("UPDATE Duplicat SET Saldo = 0 WHERE DUPLICATA = 'PRESA'"));
+        baixa("PRESA", QDate(2026, 12, 14));
+        editor.Cancel();
+    });
+    const SaldoDevedorCliente s = AtualizaSaldoDevedorCliente(banco(), 1, QStringLiteral("0"), 7, hoje);
+    EXPECT_EQ(dias("PRESA"), 5);
+    EXPECT_EQ(s.recusadas, 0);
+    ASSERT_EQ(s.duplicatas.size(), 1u);
+    EXPECT_EQ(s.duplicatas[0].dias, 5);
+    EXPECT_EQ(s.duplicatas[0].saldo, 0);
+}
+
 KRAV_NOS_DOIS_MOTORES(SaldoDevedorTeste);
 
 } // namespace

@@ -116,6 +116,7 @@ struct EstadoRoteiro {
         Botao botao = Botao::Nenhum;
         std::optional<QString> texto;
         DialogosRoteiro::RespostaDialogo funcao;
+        std::function<void()> enquanto;
     };
     std::deque<Esperada> fila;
     std::vector<PerguntaFeita> feitas;
@@ -132,17 +133,21 @@ public:
         PerguntaFeita f;
         f.pergunta = p;
         auto* esp = proxima(Forma::Mensagem, p.texto, [&](const auto& x) { return x.casa.casa(p); });
+        std::function<void()> enquanto;
         if (esp) {
             f.esperada = true;
             f.resposta = esp->botao;
             if (!p.botoes.testFlag(esp->botao))
                 ADD_FAILURE() << "resposta roteirizada não está entre os botões oferecidos (0x"
                               << std::hex << p.botoes.toInt() << ") para: " << p.texto.toStdString();
+            enquanto = std::move(esp->enquanto);
             e_->fila.pop_front();
         } else {
             f.resposta = respostaDeRecusa(p.botoes);
         }
         e_->feitas.push_back(f);
+        if (enquanto)
+            enquanto();
         return f.resposta;
     }
 
@@ -245,20 +250,26 @@ DialogosRoteiro::~DialogosRoteiro()
 
 DialogosRoteiro& DialogosRoteiro::mensagem(const Casa& casa, Botao resposta)
 {
-    estado_->fila.push_back({Forma::Mensagem, casa, {}, resposta, {}, {}});
+    estado_->fila.push_back({Forma::Mensagem, casa, {}, resposta, {}, {}, {}});
+    return *this;
+}
+
+DialogosRoteiro& DialogosRoteiro::mensagem(const Casa& casa, Botao resposta, std::function<void()> enquanto)
+{
+    estado_->fila.push_back({Forma::Mensagem, casa, {}, resposta, {}, {}, std::move(enquanto)});
     return *this;
 }
 
 DialogosRoteiro& DialogosRoteiro::entrada(const Casa& casa, std::optional<QString> resposta)
 {
-    estado_->fila.push_back({Forma::Entrada, casa, {}, Botao::Nenhum, std::move(resposta), {}});
+    estado_->fila.push_back({Forma::Entrada, casa, {}, Botao::Nenhum, std::move(resposta), {}, {}});
     return *this;
 }
 
 DialogosRoteiro& DialogosRoteiro::dialogo(const QString& classe, RespostaDialogo resposta)
 {
     estado_->fila.push_back({Forma::Dialogo, Casa::qualquer(), classe, Botao::Nenhum, {},
-                             std::move(resposta)});
+                             std::move(resposta), {}});
     return *this;
 }
 

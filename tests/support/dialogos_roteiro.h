@@ -76,6 +76,10 @@ public:
     /// Expects a message box and answers with `resposta` (must be one of the
     /// buttons offered).
     DialogosRoteiro& mensagem(const Casa& casa, Botao resposta);
+    /// The same, running `enquanto` when it is asked, before the answer
+    /// goes back: what another station does while this one waits (for
+    /// example, changes the held record and lets its lock go).
+    DialogosRoteiro& mensagem(const Casa& casa, Botao resposta, std::function<void()> enquanto);
     /// Expects an input box (matched on its label; titulo() on its caption)
     /// and answers the text, or cancels when `resposta` is empty.
     DialogosRoteiro& entrada(const Casa& casa, std::optional<QString> resposta);
