@@ -15,6 +15,7 @@
 #include "services/log_sistema.h"
 #include "services/programas_externos.h"
 #include "services/registro.h"
+#include "registries/nome_clifor.h"
 
 namespace krav {
 
@@ -44,7 +45,7 @@ bool podeImprimirDanfe(Table& n)
 QString nomeCliente(Banco& b, int filial, int cliente)
 {
     b.garanteTabela(QStringLiteral("Clifor"));
-    return b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {filial, cliente}).toString();
+    return NomeClifor(b, filial, cliente);
 }
 
 /// After a send or a synchronisation: a key without its protocol offers

@@ -7,6 +7,7 @@
 #include "nfe/duplicatas_exportacao.h"
 #include "nfe/edi_notas.h"
 #include "nfe/registro_fixo.h"
+#include "registries/nome_clifor.h"
 
 #include <vector>
 
@@ -118,10 +119,7 @@ QString nomeArquivoEdiKlin(int numero)
 
 std::optional<QString> clienteEdiKlin(Banco& b, int cliente)
 {
-    std::optional<QString> nome;
-    ConsultaLinhas(b, QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                   {contexto().FilialAtual, cliente}, [&](const LinhaConsulta& l) { nome = l.texto(0); });
-    return nome;
+    return LeNomeClifor(b, contexto().FilialAtual, cliente);
 }
 
 ResultadoEdiKlin GeraArquivosEdiKlin(Banco& b, const OpcoesEdiKlin& o, const AndamentoExportacao& andamento)

@@ -39,6 +39,7 @@
 #include "ui/grade_dados.h"
 #include "ui/titulos_amarelos.h"
 #include "ui/TfoConfigOrdemCampos.h"
+#include "registries/nome_clifor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,10 +155,7 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
         Banco& b = dm_.TPdcps.banco();
         const SaldoDevedorCliente s =
             AtualizaSaldoDevedorCliente(b, contexto().FilialAtual, contexto().SistemaPedido, cliente, QDate::currentDate());
-        const QString nome =
-            b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, cliente})
-                .toString()
-                .trimmed();
+        const QString nome = NomeClifor(b, contexto().FilialAtual, cliente).trimmed();
         MostraSaldoDevedorCliente(this, s, QStringLiteral("%1 - %2").arg(cliente).arg(nome));
     };
     barra->dialogoInclusao = [this](int numero, const QString& titulo) -> std::optional<EscolhaInclusaoPedido> {
@@ -677,10 +675,7 @@ void TfoMovPedidos::montaItens(QWidget* p)
     outros->insertWidget(0, condicoes);
     const auto cliente = [this] { return dm_.TPdcps.Active() ? int(dm_.TPdcps[QStringLiteral("Cod_Clifor")].AsInteger()) : 0; };
     const auto nomeCliente = [this](int c) {
-        return dm_.TPdcps.banco()
-            .escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {contexto().FilialAtual, c})
-            .toString()
-            .trimmed();
+        return NomeClifor(dm_.TPdcps.banco(), contexto().FilialAtual, c).trimmed();
     };
     connect(condicoes, &QPushButton::clicked, this, [this, cliente] {
         ConsultaCondicoesEspeciais(dm_.TPdcps.banco(), contexto().FilialAtual, cliente());

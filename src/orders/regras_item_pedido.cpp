@@ -16,6 +16,7 @@
 #include "products/saldo_estoque.h"
 #include "products/tabelas_precos.h"
 #include "services/registro.h"
+#include "registries/nome_clifor.h"
 
 #include <QSqlRecord>
 #include <mutex>
@@ -194,10 +195,7 @@ bool RegrasItemPedido::Dbe_Itens_FormulaExit()
         l_.DBEditCodRedChange();
         i[QStringLiteral("Formula")].SetAsString(formula); // product entry empties it
         if (const std::optional<int> dono = cliente_(q); dono && *dono != 0 && *dono != cliente) {
-            const QString nome =
-                b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {c.FilialAtual, *dono})
-                    .toString()
-                    .trimmed();
+            const QString nome = NomeClifor(b, c.FilialAtual, *dono).trimmed();
             dialogos().mostra(QStringLiteral("Formula desenvolvida para o cliente: %1-%2").arg(*dono).arg(nome));
         }
         if (especial(q))

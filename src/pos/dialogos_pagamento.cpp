@@ -8,6 +8,7 @@
 #include "data/modulos/apoio_modulos.h"
 #include "invoicing/gravacao/dialogos_nota.h"
 #include "receivables/TfoMovDuplManual.h"
+#include "registries/nome_clifor.h"
 
 #include <algorithm>
 #include <mutex>
@@ -434,8 +435,8 @@ std::optional<DuplicatasCupom::Manual> MostraDuplicatasManuais(Banco& b, const D
                      {dados.filial},
                      {QStringLiteral("TIPO_DUPL"), QStringLiteral("TDOC_COD"), QStringLiteral("COD_HISTO"), QStringLiteral("REDUZIDO"),
                       QStringLiteral("COD_CCUSTO")});
-    m.cliente = linha(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {dados.filial, dados.cliente},
-                      {QStringLiteral("NOME")});
+    if (const std::optional<QString> nomeCliente = LeNomeClifor(b, dados.filial, dados.cliente))
+        m.cliente.insert(QStringLiteral("NOME"), *nomeCliente);
     m.saldo = restante;
     m.observacao = nome;
     TfoMovDuplManual w(b, m);

@@ -20,6 +20,7 @@
 #include "services/permissoes.h"
 #include "services/senhas.h"
 #include "services/usuarios.h"
+#include "registries/nome_clifor.h"
 
 #include <cmath>
 #include <mutex>
@@ -94,11 +95,7 @@ DadosAutorizacaoCredito LeDadosAutorizacaoCredito(int cliente, const QString& au
     d.inscEst = t("INSCEST");
     d.fone = t("FIL_FONE");
     d.cliente = cliente;
-    d.nomeCliente = bancoEmpresa()
-                        .escalar(QStringLiteral("SELECT Nome FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                                 {contexto().FilialAtual, cliente})
-                        .toString()
-                        .trimmed();
+    d.nomeCliente = NomeClifor(bancoEmpresa(), contexto().FilialAtual, cliente).trimmed();
     d.autorizado = autorizado.trimmed();
     return d;
 }

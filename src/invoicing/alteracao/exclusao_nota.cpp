@@ -21,6 +21,7 @@
 #include "services/log_sistema.h"
 #include "services/processamento.h"
 #include "services/registro.h"
+#include "registries/nome_clifor.h"
 
 #include <QHash>
 #include <atomic>
@@ -539,9 +540,7 @@ bool Exclusao::companheira()
 
 QString Exclusao::textoAuditoria(const QString& motivo)
 {
-    const QString nome =
-        b_.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"), {k_.filial, k_.codClifor})
-            .toString();
+    const QString nome = NomeClifor(b_, k_.filial, k_.codClifor);
     return QStringLiteral("Exclusão de nota fiscal  |Num ") + n("Num_Nota").DisplayText() + QStringLiteral(" |Tipo ") +
            n("Tipo_Nota").DisplayText() + QStringLiteral(" |Clifor ") + n("Cod_Clifor").DisplayText() + QStringLiteral(" |") +
            nome + QStringLiteral(" |Cfop ") + n("Nat_Oper").DisplayText() + QStringLiteral("|Valor: ") +

@@ -18,6 +18,7 @@
 #include "services/falha_gravacao.h"
 #include "services/parametros.h"
 #include "services/registro.h"
+#include "registries/nome_clifor.h"
 
 #include <QSqlQuery>
 #include <atomic>
@@ -572,10 +573,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         return R::Pulada;
 
     const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
-                                 (fat == 168 && b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
-                                                          {ctx.FilialAtual, n("Cod_Clifor").Value()})
-                                                    .toString()
-                                                    .left(6) == QLatin1String("SOMBIR"));
+                                 (fat == 168 && NomeClifor(b, ctx.FilialAtual, int(n("Cod_Clifor").AsInteger())).left(6) ==
+                                                    QLatin1String("SOMBIR"));
     const bool obsItens = !grade && LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
     if (obsItens)
         b.garanteTabela(QStringLiteral("ObsNotai"));
