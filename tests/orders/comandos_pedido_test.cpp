@@ -60,6 +60,25 @@ protected:
         }
         return r;
     }
+    /// Item `n` held in another station's item editor.
+    static std::unique_ptr<Table> seguraItem(int n)
+    {
+        auto editor = std::make_unique<Table>(QStringLiteral("Pdcpi"));
+        editor->Open();
+        EXPECT_TRUE(editor->Locate(QStringLiteral("Num_Item"), QVariantList{n}));
+        editor->Edit();
+        return editor;
+    }
+    /// The held-item question, answered "try again" once the other station
+    /// has done `feito` and let its item go.
+    static void esperaOutra(DialogosRoteiro& r, Table& editor, std::function<void()> feito)
+    {
+        r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Ok,
+                   [&editor, feito = std::move(feito)] {
+                       feito();
+                       editor.Cancel();
+                   });
+    }
     const ChavePedido k{1, QStringLiteral("0"), 12, 5};
 };
 
@@ -76,15 +95,12 @@ TEST_P(ComandosPedidoTeste, CancelaPedido)
     }
     {
         // item 3 held in the item editor
-        Table editor(QStringLiteral("Pdcpi"));
-        editor.Open();
-        ASSERT_TRUE(editor.Locate(QStringLiteral("Num_Item"), QVariantList{3}));
-        editor.Edit();
+        const std::unique_ptr<Table> editor = seguraItem(3);
         DialogosRoteiro r;
         r.mensagem(Casa::texto(QStringLiteral("Confirma cancelamento do pedido ?")), Botao::Sim);
         r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Cancelar);
         EXPECT_FALSE(CancelaPedido(banco(), k, servicos()));
-        editor.Cancel();
+        editor->Cancel();
     }
     EXPECT_EQ(itens("QT_CANCELA"), (QStringList{"-", "-", "-"}));
     for (int vez = 0; vez < 2; ++vez) {
@@ -103,17 +119,13 @@ TEST_P(ComandosPedidoTeste, CancelaPedido)
 // cancels all four.
 TEST_P(ComandosPedidoTeste, CancelaPedidoComItemIncluidoDepoisDasTravas)
 {
-    Table editor(QStringLiteral("Pdcpi"));
-    editor.Open();
-    ASSERT_TRUE(editor.Locate(QStringLiteral("Num_Item"), QVariantList{3}));
-    editor.Edit();
+    const std::unique_ptr<Table> editor = seguraItem(3);
     {
         DialogosRoteiro r;
         r.mensagem(Casa::texto(QStringLiteral("Confirma cancelamento do pedido ?")), Botao::Sim);
-        r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Ok, [&] {
+        esperaOutra(r, *editor, [] {
             teste::gravaLinha("Pdcpi", {{"Filial", 1}, {"SISTEMA", "0"}, {"Num_Pdcp", 12}, {"Cod_Clifor", 5},
                                         {"Num_Item", 4}, {"Sequencia", 4}, {"QUANTIDADE", 6.0}, {"Cod_Reduz", 40}});
-            editor.Cancel();
         });
         r.mensagem(Casa::texto(QStringLiteral("Não foi possível cancelar o pedido: outra estação incluiu itens nele. "
                                               "Confirme o cancelamento novamente.")),
@@ -147,15 +159,11 @@ TEST_P(ComandosPedidoTeste, EstornoLeOItemDepoisDaTrava)
         if (banco().existeTabela(TabelaLogSistema(QDate::currentDate())))
             banco().executa(QStringLiteral("DELETE FROM %1").arg(TabelaLogSistema(QDate::currentDate())));
         prepara();
-        Table editor(QStringLiteral("Pdcpi"));
-        editor.Open();
-        ASSERT_TRUE(editor.Locate(QStringLiteral("Num_Item"), QVariantList{1}));
-        editor.Edit();
+        const std::unique_ptr<Table> editor = seguraItem(1);
         DialogosRoteiro r;
         r.mensagem(Casa::contem(QStringLiteral("Tem certeza que deseja continuar?")), Botao::Sim);
-        r.mensagem(Casa::texto(QStringLiteral("Existe outro usuário alterando este registro")), Botao::Ok, [&] {
+        esperaOutra(r, *editor, [&] {
             banco().executa(QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ? WHERE Num_Item = 1"), {c.entregue});
-            editor.Cancel();
         });
         r.mensagem(Casa::contem(QStringLiteral("%1 itens alterados").arg(c.alterados)), Botao::Ok);
         EXPECT_EQ(EstornaItensPedido(banco(), k, {1, 2}, servicos()), c.alterados);
