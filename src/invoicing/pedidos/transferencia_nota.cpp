@@ -63,6 +63,7 @@ using Valores = std::vector<std::pair<QString, QVariant>>;
 Valores retrato(DataSet& ds)
 {
     Valores r;
+    r.reserve(size_t(ds.FieldCount()));
     for (int k = 0; k < ds.FieldCount(); ++k)
         if (!ds.Fields(k).Calculated())
             r.emplace_back(ds.Fields(k).FieldName(), ds.Fields(k).Value());
@@ -76,13 +77,31 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 
 /// Sets the fields whose value differs: a field set to what it holds would
 /// only run the cursor's calculated fields again (every field of a
-/// template row, each time).
-void aplica(DataSet& ds, const Valores& v)
+/// template row, each time). `lugares`, kept by the caller for rows of one
+/// shape, holds where each name stood in `ds` the last time, so a row of a
+/// hundred fields is not a hundred look-ups by name.
+void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
 {
-    for (const auto& [nome, valor] : v) {
-        Field& f = ds.FieldByName(nome);
-        if (!mesmoValor(f.Value(), valor))
-            f.SetValue(valor);
+    if (lugares && lugares->size() != v.size())
+        lugares->assign(v.size(), -1);
+    for (size_t k = 0; k < v.size(); ++k) {
+        const auto& [nome, valor] = v[k];
+        Field* f = nullptr;
+        if (lugares) {
+            int& lugar = (*lugares)[k];
+            if (lugar >= 0 && lugar < ds.FieldCount() && ds.Fields(lugar).FieldName() == nome) {
+                f = &ds.Fields(lugar);
+            } else {
+                f = &ds.FieldByName(nome);
+                for (int j = 0; j < ds.FieldCount(); ++j)
+                    if (&ds.Fields(j) == f)
+                        lugar = j;
+            }
+        } else {
+            f = &ds.FieldByName(nome);
+        }
+        if (!mesmoValor(f->Value(), valor))
+            f->SetValue(valor);
     }
 }
 
@@ -536,7 +555,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             }
         }
     }
-    const Valores guardado = retrato(itens);
     Valores impostos;
     for (const char* c : kImpostosGuardados)
         impostos.emplace_back(QString::fromLatin1(c), i(c).Value());
@@ -570,6 +588,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     if (origens.empty())
         return R::Pulada;
+    // The template as the engine left it, for the rows after the first and
+    // the grid's price unit; a line of one row needs no copy.
+    const Valores guardado = grade || origens.size() > 1 ? retrato(itens) : Valores();
 
     const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
                                  (fat == 168 && b.escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
@@ -762,7 +783,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
-            aplica(novos, l.item);
+            aplica(novos, l.item, &lugaresNovos_);
             novos.Post();
             if (!l.observacoes.isEmpty()) {
                 tabela = QStringLiteral("ObsNotai");
