@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "core/nome_literal.h"
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
@@ -22,9 +23,6 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace krav {
@@ -58,25 +56,7 @@ bool umDe(int v, std::initializer_list<int> lista)
 double r4(double v) { return ArredondaAbnt(4, v); }
 double r2(double v) { return ArredondaAbnt(2, v); }
 
-/// A field name spelled in this file, made a QString once: a line asks
-/// for some two hundred of them, and converting each every time cost more
-/// than finding its field. Keyed by the text, not the pointer, since some
-/// names are built on the spot.
-const QString& nomeCampo(const char* c)
-{
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
-    };
-    thread_local std::unordered_map<std::string, QString, Hash, std::equal_to<>> nomes;
-    const std::string_view v(c);
-    auto it = nomes.find(v);
-    if (it == nomes.end())
-        it = nomes.emplace(std::string(v), QString::fromLatin1(c)).first;
-    return it->second;
-}
-
-QVariant de(const LinhaPedido& l, const char* campo) { return l.value(nomeCampo(campo)); }
+QVariant de(const LinhaPedido& l, const char* campo) { return l.value(nomeLiteral(campo)); }
 
 /// The row's values by field name (calculated fields left out).
 using Valores = std::vector<std::pair<QString, QVariant>>;
@@ -379,9 +359,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     Banco& b = notas.banco();
     const LinhaPedido& pedido = p.pedido;
     const bool grade = p.modo == kGrade;
-    auto n = [&](const char* c) -> Field& { return notas.FieldByName(nomeCampo(c)); };
-    auto i = [&](const char* c) -> Field& { return itens.FieldByName(nomeCampo(c)); };
-    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(nomeCampo(c)); };
+    auto n = [&](const char* c) -> Field& { return notas.FieldByName(nomeLiteral(c)); };
+    auto i = [&](const char* c) -> Field& { return itens.FieldByName(nomeLiteral(c)); };
+    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(nomeLiteral(c)); };
 
     // the line's own checks
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
