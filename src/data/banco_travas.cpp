@@ -57,32 +57,38 @@ void porLotes(int total, F&& lote)
     }
 }
 
+// The same few statement shapes come back on every lock and release
+// (slices are padded to powers of two): each text is built once per thread.
+template <typename Chave, typename Faz>
+QString feitaUmaVez(std::map<Chave, QString>& feitas, const Chave& chave, Faz&& faz)
+{
+    if (const auto it = feitas.find(chave); it != feitas.end())
+        return it->second;
+    if (feitas.size() > 64)
+        feitas.clear();
+    return feitas.emplace(chave, faz()).first->second;
+}
+
 // "(?6, ?7, ?1, ...), ..." : per row `porLinha` values of its own, numbered
 // from `primeiro`, followed by the shared ones in `comuns`.
 QString linhasValores(int linhas, int primeiro, int porLinha, const QString& comuns)
 {
-    // The same few shapes on every lock and release (slices are padded to
-    // powers of two): each text is built once per thread.
     thread_local std::map<std::tuple<int, int, int, QString>, QString> feitas;
-    const auto chave = std::make_tuple(linhas, primeiro, porLinha, comuns);
-    if (const auto it = feitas.find(chave); it != feitas.end())
-        return it->second;
-    QString s;
-    for (int i = 0; i < linhas; ++i) {
-        if (i)
-            s += QStringLiteral(", ");
-        s += QLatin1Char('(');
-        for (int j = 0; j < porLinha; ++j) {
-            if (j)
+    return feitaUmaVez(feitas, std::make_tuple(linhas, primeiro, porLinha, comuns), [&] {
+        QString s;
+        for (int i = 0; i < linhas; ++i) {
+            if (i)
                 s += QStringLiteral(", ");
-            s += QLatin1Char('?') + QString::number(primeiro + i * porLinha + j);
+            s += QLatin1Char('(');
+            for (int j = 0; j < porLinha; ++j) {
+                if (j)
+                    s += QStringLiteral(", ");
+                s += QLatin1Char('?') + QString::number(primeiro + i * porLinha + j);
+            }
+            s += comuns + QLatin1Char(')');
         }
-        s += comuns + QLatin1Char(')');
-    }
-    if (feitas.size() > 64)
-        feitas.clear();
-    feitas.emplace(chave, s);
-    return s;
+        return s;
+    });
 }
 
 // "(tabela = ?4 AND chave = ?5) OR ...": `linhas` keys numbered from
@@ -90,19 +96,15 @@ QString linhasValores(int linhas, int primeiro, int porLinha, const QString& com
 QString chavesPorOu(int linhas, int primeiro)
 {
     thread_local std::map<std::pair<int, int>, QString> feitas;
-    const auto chave = std::make_pair(linhas, primeiro);
-    if (const auto it = feitas.find(chave); it != feitas.end())
-        return it->second;
-    QString s;
-    for (int i = 0; i < linhas; ++i) {
-        if (i)
-            s += QStringLiteral(" OR ");
-        s += QStringLiteral("(tabela = ?%1 AND chave = ?%2)").arg(primeiro + 2 * i).arg(primeiro + 2 * i + 1);
-    }
-    if (feitas.size() > 64)
-        feitas.clear();
-    feitas.emplace(chave, s);
-    return s;
+    return feitaUmaVez(feitas, std::make_pair(linhas, primeiro), [&] {
+        QString s;
+        for (int i = 0; i < linhas; ++i) {
+            if (i)
+                s += QStringLiteral(" OR ");
+            s += QStringLiteral("(tabela = ?%1 AND chave = ?%2)").arg(primeiro + 2 * i).arg(primeiro + 2 * i + 1);
+        }
+        return s;
+    });
 }
 
 // When a lock was taken, to the second: formatting the time is most of
