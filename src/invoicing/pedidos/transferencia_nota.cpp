@@ -90,7 +90,10 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
         Field* f = nullptr;
         if (lugares) {
             int& lugar = (*lugares)[k];
-            if (lugar >= 0 && lugar < ds.FieldCount() && ds.Fields(lugar).FieldName() == nome) {
+            // Names are one field each in any case, and the cursor may
+            // spell one otherwise than the row's source did.
+            if (lugar >= 0 && lugar < ds.FieldCount()
+                && (ds.Fields(lugar).FieldName() == nome || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
                 f = &ds.Fields(lugar);
             } else {
                 f = &ds.FieldByName(nome);
