@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <tuple>
 #include <sqlite3.h>
@@ -56,32 +57,68 @@ void porLotes(int total, F&& lote)
     }
 }
 
+// The same few statement shapes come back on every lock and release
+// (slices are padded to powers of two): each text is built once per thread.
+template <typename Chave, typename Faz>
+QString feitaUmaVez(std::map<Chave, QString>& feitas, const Chave& chave, Faz&& faz)
+{
+    if (const auto it = feitas.find(chave); it != feitas.end())
+        return it->second;
+    if (feitas.size() > 64)
+        feitas.clear();
+    return feitas.emplace(chave, faz()).first->second;
+}
+
 // "(?6, ?7, ?1, ...), ..." : per row `porLinha` values of its own, numbered
 // from `primeiro`, followed by the shared ones in `comuns`.
 QString linhasValores(int linhas, int primeiro, int porLinha, const QString& comuns)
 {
-    // The same few shapes on every lock and release (slices are padded to
-    // powers of two): each text is built once per thread.
     thread_local std::map<std::tuple<int, int, int, QString>, QString> feitas;
-    const auto chave = std::make_tuple(linhas, primeiro, porLinha, comuns);
-    if (const auto it = feitas.find(chave); it != feitas.end())
-        return it->second;
-    QString s;
-    for (int i = 0; i < linhas; ++i) {
-        if (i)
-            s += QStringLiteral(", ");
-        s += QLatin1Char('(');
-        for (int j = 0; j < porLinha; ++j) {
-            if (j)
+    return feitaUmaVez(feitas, std::make_tuple(linhas, primeiro, porLinha, comuns), [&] {
+        QString s;
+        for (int i = 0; i < linhas; ++i) {
+            if (i)
                 s += QStringLiteral(", ");
-            s += QLatin1Char('?') + QString::number(primeiro + i * porLinha + j);
+            s += QLatin1Char('(');
+            for (int j = 0; j < porLinha; ++j) {
+                if (j)
+                    s += QStringLiteral(", ");
+                s += QLatin1Char('?') + QString::number(primeiro + i * porLinha + j);
+            }
+            s += comuns + QLatin1Char(')');
         }
-        s += comuns + QLatin1Char(')');
+        return s;
+    });
+}
+
+// "(tabela = ?4 AND chave = ?5) OR ...": `linhas` keys numbered from
+// `primeiro`, each found by the lock table's primary key.
+QString chavesPorOu(int linhas, int primeiro)
+{
+    thread_local std::map<std::pair<int, int>, QString> feitas;
+    return feitaUmaVez(feitas, std::make_pair(linhas, primeiro), [&] {
+        QString s;
+        for (int i = 0; i < linhas; ++i) {
+            if (i)
+                s += QStringLiteral(" OR ");
+            s += QStringLiteral("(tabela = ?%1 AND chave = ?%2)").arg(primeiro + 2 * i).arg(primeiro + 2 * i + 1);
+        }
+        return s;
+    });
+}
+
+// When a lock was taken, to the second: formatting the time is most of
+// what a lock costs here besides the statement, and locks come in bursts.
+QString momentoTrava()
+{
+    thread_local std::time_t segundo = -1;
+    thread_local QString texto;
+    const std::time_t agora = std::time(nullptr);
+    if (agora != segundo) {
+        texto = QDateTime::currentDateTime().toString(Qt::ISODate);
+        segundo = agora;
     }
-    if (feitas.size() > 64)
-        feitas.clear();
-    feitas.emplace(chave, s);
-    return s;
+    return texto;
 }
 
 qint64 meuInicio()
@@ -170,8 +207,7 @@ void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& rec
     // writes nothing either way.
     const qint64 pid = getpid();
     const QString estacao = nomeEstacao();
-    const QVariantList comuns{estacao, pid, meuInicio(), qint64(dono),
-                              QDateTime::currentDateTime().toString(Qt::ISODate)};
+    const QVariantList comuns{estacao, pid, meuInicio(), qint64(dono), momentoTrava()};
     QStringList faltam = ids;
     for (int tentativa = 0; tentativa < 2 && !faltam.isEmpty(); ++tentativa) {
         QSet<QString> obtidos;
@@ -290,6 +326,9 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
         if (todosDoDono) {
             krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3"), comuns);
         } else {
+            // Each key by the primary key: SQLite reads a "(tabela, chave)
+            // IN (VALUES ...)" list by walking the whole lock table, so a
+            // release by key would cost more the more other stations hold.
             porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
                 QVariantList vals = comuns;
                 for (int i = 0; i < linhas; ++i) {
@@ -297,8 +336,8 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
                     vals << tabelaDoId(id) << chaveDoId(id);
                 }
                 krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 "
-                                                          "AND (tabela, chave) IN (VALUES %1)")
-                                               .arg(linhasValores(linhas, 4, 2, QString())),
+                                                          "AND (%1)")
+                                               .arg(chavesPorOu(linhas, 4)),
                                     vals);
             });
         }

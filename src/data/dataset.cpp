@@ -1500,6 +1500,9 @@ void DataSet::detalhesEmDia()
 
 void DataSet::recarregaPeloMestre()
 {
+    // This read follows the master where it stands now: a reload put off
+    // at an earlier move is owed no more.
+    adiado_ = false;
     if (estado_ == dsEdit || estado_ == dsInsert)
         Cancel();
     cacheLookup_.clear();

@@ -547,6 +547,9 @@ public:
 
     /// Text that identifies the current row's key in locks and messages.
     QString textoChave(const Registro& r) const;
+    /// The same text for the row whose key fields hold `chave`, in the
+    /// key's order (missing ones empty).
+    QString textoDaChave(const QVariantList& chave) const;
 
     /// Reads only these fields with each row, besides the key, the order's
     /// fields and the keys of look-up fields (empty: every field). A field
@@ -633,6 +636,7 @@ private:
     int igualNaOrdem(int k) const;
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;
+    void acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor) const;
 
     QString nomeTabela_;
     QString nomeIndice_;

@@ -38,18 +38,37 @@ QString Table::textoChave(const Registro& r) const
     const DefTabela& d = def();
     if (semChave_)
         return r.value(slotSeq_).toString();
-    QStringList p;
-    for (const auto& k : d.chave) {
-        const int i = d.posicao(k);
-        const QVariant v = paraChave(r.value(i), *d.campo(k));
-        if (v.typeId() == QMetaType::QDate)
-            p << v.toDate().toString(Qt::ISODate);
-        else if (v.typeId() == QMetaType::Double)
-            p << QString::number(v.toDouble(), 'g', 17);
-        else
-            p << v.toString();
+    QString texto;
+    for (qsizetype k = 0; k < d.chave.size(); ++k)
+        acrescentaParteChave(texto, k, r.value(d.posicao(d.chave[k])));
+    return texto;
+}
+
+QString Table::textoDaChave(const QVariantList& chave) const
+{
+    if (semChave_)
+        return QString();
+    const DefTabela& d = def();
+    QString texto;
+    for (qsizetype k = 0; k < d.chave.size(); ++k) {
+        const QVariant v = k < chave.size() ? Banco::doMotor(chave[k], d.campos[size_t(d.posicao(d.chave[k]))].tipo) : QVariant();
+        acrescentaParteChave(texto, k, v);
     }
-    return p.join(QLatin1Char('|'));
+    return texto;
+}
+
+void Table::acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor) const
+{
+    const DefTabela& d = def();
+    const QVariant v = paraChave(valor, *d.campo(d.chave[k]));
+    if (k)
+        texto += QLatin1Char('|');
+    if (v.typeId() == QMetaType::QDate)
+        texto += v.toDate().toString(Qt::ISODate);
+    else if (v.typeId() == QMetaType::Double)
+        texto += QString::number(v.toDouble(), 'g', 17);
+    else
+        texto += v.toString();
 }
 
 namespace {
@@ -117,13 +136,9 @@ bool adotada(const Table* t, const QString& chave)
 
 Banco::RegistroTrava registroTrava(const Table& t, const QVariantList& chave)
 {
-    const DefTabela& d = t.def();
-    DataSet::Registro r(qsizetype(d.campos.size()));
-    for (qsizetype k = 0; k < chave.size() && k < d.chave.size(); ++k) {
-        const int i = d.posicao(d.chave[k]);
-        r[i] = Banco::doMotor(chave[k], d.campos[size_t(i)].tipo);
-    }
-    return {d.nome, t.textoChave(r)};
+    // Straight from the key's values: a whole row of a wide table only to
+    // read its key fields back cost more than the lock's statement.
+    return {t.def().nome, t.textoDaChave(chave)};
 }
 
 void adotaTravas(Table& t, const QList<Banco::RegistroTrava>& registros)

@@ -2178,6 +2178,44 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
                                             "the items, where one read per order would be more than forty";
 }
 
+TEST_P(Dataset, DetalheRelidoPelaInclusaoDoMestreNaoLeOutraVez)
+{
+    // An extension put off at its item's move, then read because a new
+    // item is being included (the item screen's template), owes nothing
+    // more: its own inclusion sends no statement. Given up, both show the
+    // item they stood on.
+    defineExtensaoItens();
+    pedidosComItens(8, true);
+    Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
+    ped.Open();
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    ext.Open();
+    auto idas = [&](const std::function<void()>& f) {
+        teste::LeiturasSqlite leituras(banco());
+        const quint64 antes = direto(banco()).idas;
+        f();
+        return banco().sqlite() ? quint64(leituras.total()) : direto(banco()).idas - antes;
+    };
+    ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 7}));
+    itens.First();
+    itens.Next(); // the extension is put off
+    EXPECT_EQ(idas([&] { itens.Append(); }), 1u) << "the extension follows the new item at once";
+    itens["Filial"].SetAsInteger(1);
+    itens["Numero"].SetAsInteger(7);
+    itens["Item"].SetAsInteger(9);
+    EXPECT_EQ(idas([&] {
+                  ext.Append();
+                  EXPECT_EQ(ext["Item"].AsInteger(), 9);
+                  ext.Cancel();
+              }),
+              0u);
+    itens.Cancel();
+    EXPECT_EQ(itens["Produto"].AsString(), "P7-2");
+    EXPECT_EQ(ext["Nota"].AsString(), "E7-2");
+}
+
 TEST_P(Dataset, DetalheQueNinguemLeSoLeQuandoForLido)
 {
     // Orders by client, their items and the items' extensions: a walk of

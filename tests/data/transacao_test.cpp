@@ -384,6 +384,45 @@ TEST_P(Transacoes, TravasDaTransacaoDeVariasChavesNumaIda)
         EXPECT_TRUE(livre(k)) << qPrintable(k);
 }
 
+// The lock a chain asks for by key values is the very lock a cursor takes
+// on that row, whatever the key's types: a date, an empty text part, a
+// number given as text.
+TEST_P(Transacoes, TravaPelaChaveIgualADoCursorNaLinha)
+{
+    Catalogo::global().define(Tabela("ChaveMista")
+                                  .smallint("Filial").date("Dia").str("Serie", 3).integer("Numero").str("Nome", 20)
+                                  .chave("Filial;Dia;Serie;Numero"));
+    Table t("ChaveMista");
+    t.Open();
+    struct Caso {
+        const char* nome;
+        QVariantList chave;
+    };
+    const Caso casos[] = {
+        {"todos os tipos", {1, QDate(2026, 3, 10), QStringLiteral("A"), 7}},
+        {"texto vazio", {1, QDate(2026, 3, 11), QString(), 8}},
+        {"número dado como texto", {QStringLiteral("2"), QDate(2026, 3, 12), QStringLiteral("B"), QStringLiteral("9")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        t.Append();
+        const QStringList campos{"Filial", "Dia", "Serie", "Numero"};
+        for (int k = 0; k < campos.size(); ++k)
+            t[campos[k]].SetValue(c.chave[k]);
+        t.Post();
+        ASSERT_TRUE(t.FindKey(c.chave));
+        const Banco::RegistroTrava pedido = registroTrava(t, c.chave);
+        EXPECT_EQ(pedido.second, t.textoChave(t.registroAtual()));
+        const quint64 dono = 91;
+        ASSERT_TRUE(banco().travaRegistros({pedido}, dono).isEmpty());
+        adotaTravas(t, {pedido});
+        t.Edit(); // adopted: the same key, so no lock of its own is asked
+        t["Nome"].SetAsString(QStringLiteral("x"));
+        t.Post();
+        banco().liberaTudo(dono);
+    }
+}
+
 // A chain takes its rows' locks in one call and hands them to a cursor:
 // editing, posting, cancelling and deleting those rows neither asks for a
 // lock nor gives one back; a row outside the set still locks on its own.

@@ -7,6 +7,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/nome_literal.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -50,7 +51,7 @@ void TelaMovFaturaSemJanela::fecha() { chamadas << QStringLiteral("fecha"); }
 
 namespace {
 
-Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(QString::fromLatin1(nome)); }
+Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(nomeLiteral(nome)); }
 
 bool naturezaImportacao(Table& notas) { return notas[QStringLiteral("Nat_Oper")].AsString().startsWith(QLatin1Char('3')); }
 
@@ -89,7 +90,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     const int fat = ctx.FatModNf;
     Table& notas = dm_.TNotas;
     Table& itens = dm_.TNotai;
-    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(QString::fromLatin1(nome)); };
+    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(nomeLiteral(nome)); };
 
     if (ModoEdicaoNota == QLatin1String("A") && n("Tipo_Nota").AsInteger() == 1 && ctx.LoginExterno && ctx.UsuarioLogado &&
         temPermissao(QStringLiteral("Bloqueia(o)IncItNfTp1emAlteracao"), true))
@@ -131,7 +132,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     if (!IncluiRegistro(itens))
         return;
     pendentesItem().limpa(&itens.banco());
-    auto i = [&](const char* nome) -> Field& { return itens.FieldByName(QString::fromLatin1(nome)); };
+    auto i = [&](const char* nome) -> Field& { return itens.FieldByName(nomeLiteral(nome)); };
     i("Filial").SetAsInteger(ctx.FilialAtual);
     i("Num_Item").SetAsInteger(resumo.ultimoItem + 1);
     for (const char* k : {"Cod_Clifor", "Num_Nota", "Tipo_Nota", "DT_ENTRADA", "Nat_Oper"})
@@ -213,7 +214,7 @@ void MovFaturaLogica::ListaBotaoAlterarClick(OrigemItem)
     Table& itens = dm_.TNotai;
     if (!itens.Active() || itens.IsEmpty())
         return;
-    auto i = [&](const char* nome) -> Field& { return itens.FieldByName(QString::fromLatin1(nome)); };
+    auto i = [&](const char* nome) -> Field& { return itens.FieldByName(nomeLiteral(nome)); };
 
     if (ModoEdicaoNota == QLatin1String("A") && notas[QStringLiteral("Tipo_Nota")].AsInteger() == 1 && ctx.LoginExterno &&
         ctx.UsuarioLogado && temPermissao(QStringLiteral("Bloqueia(o)AltItNfTp1emAlteracao"), true))

@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/formato.h"
+#include "core/nome_literal.h"
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
@@ -56,7 +57,7 @@ bool umDe(int v, std::initializer_list<int> lista)
 double r4(double v) { return ArredondaAbnt(4, v); }
 double r2(double v) { return ArredondaAbnt(2, v); }
 
-QVariant de(const LinhaPedido& l, const char* campo) { return l.value(QString::fromLatin1(campo)); }
+QVariant de(const LinhaPedido& l, const char* campo) { return l.value(nomeLiteral(campo)); }
 
 /// The row's values by field name (calculated fields left out).
 using Valores = std::vector<std::pair<QString, QVariant>>;
@@ -64,6 +65,7 @@ using Valores = std::vector<std::pair<QString, QVariant>>;
 Valores retrato(DataSet& ds)
 {
     Valores r;
+    r.reserve(size_t(ds.FieldCount()));
     for (int k = 0; k < ds.FieldCount(); ++k)
         if (!ds.Fields(k).Calculated())
             r.emplace_back(ds.Fields(k).FieldName(), ds.Fields(k).Value());
@@ -77,13 +79,34 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 
 /// Sets the fields whose value differs: a field set to what it holds would
 /// only run the cursor's calculated fields again (every field of a
-/// template row, each time).
-void aplica(DataSet& ds, const Valores& v)
+/// template row, each time). `lugares`, kept by the caller for rows of one
+/// shape, holds where each name stood in `ds` the last time, so a row of a
+/// hundred fields is not a hundred look-ups by name.
+void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
 {
-    for (const auto& [nome, valor] : v) {
-        Field& f = ds.FieldByName(nome);
-        if (!mesmoValor(f.Value(), valor))
-            f.SetValue(valor);
+    if (lugares && lugares->size() != v.size())
+        lugares->assign(v.size(), -1);
+    for (size_t k = 0; k < v.size(); ++k) {
+        const auto& [nome, valor] = v[k];
+        Field* f = nullptr;
+        if (lugares) {
+            int& lugar = (*lugares)[k];
+            // Names are one field each in any case, and the cursor may
+            // spell one otherwise than the row's source did.
+            if (lugar >= 0 && lugar < ds.FieldCount()
+                && (ds.Fields(lugar).FieldName() == nome || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
+                f = &ds.Fields(lugar);
+            } else {
+                f = &ds.FieldByName(nome);
+                for (int j = 0; j < ds.FieldCount(); ++j)
+                    if (&ds.Fields(j) == f)
+                        lugar = j;
+            }
+        } else {
+            f = &ds.FieldByName(nome);
+        }
+        if (!mesmoValor(f->Value(), valor))
+            f->SetValue(valor);
     }
 }
 
@@ -340,9 +363,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     Banco& b = notas.banco();
     const LinhaPedido& pedido = p.pedido;
     const bool grade = p.modo == kGrade;
-    auto n = [&](const char* c) -> Field& { return notas.FieldByName(QString::fromLatin1(c)); };
-    auto i = [&](const char* c) -> Field& { return itens.FieldByName(QString::fromLatin1(c)); };
-    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(QString::fromLatin1(c)); };
+    auto n = [&](const char* c) -> Field& { return notas.FieldByName(nomeLiteral(c)); };
+    auto i = [&](const char* c) -> Field& { return itens.FieldByName(nomeLiteral(c)); };
+    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(nomeLiteral(c)); };
 
     // the line's own checks
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
@@ -537,7 +560,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             }
         }
     }
-    const Valores guardado = retrato(itens);
     Valores impostos;
     for (const char* c : kImpostosGuardados)
         impostos.emplace_back(QString::fromLatin1(c), i(c).Value());
@@ -571,6 +593,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     if (origens.empty())
         return R::Pulada;
+    // The template as the engine left it, for the rows after the first and
+    // the grid's price unit; a line of one row needs no copy.
+    const Valores guardado = grade || origens.size() > 1 ? retrato(itens) : Valores();
 
     const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
                                  (fat == 168 && NomeClifor(b, ctx.FilialAtual, int(n("Cod_Clifor").AsInteger())).left(6) ==
@@ -761,7 +786,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
-            aplica(novos, l.item);
+            aplica(novos, l.item, &lugaresNovos_);
             novos.Post();
             if (!l.observacoes.isEmpty()) {
                 tabela = QStringLiteral("ObsNotai");

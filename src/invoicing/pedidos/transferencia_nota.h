@@ -111,6 +111,8 @@ private:
     /// Cursors of every line: the new items and their observations; the
     /// order size rows and the product, for their record locks' keys.
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
+    /// Where each field of the template's rows stands in `novos_`.
+    std::vector<int> lugaresNovos_;
 };
 
 } // namespace krav
