@@ -414,7 +414,11 @@ void soltaSqlitePropria(sqlite3_stmt* st, quint64 serie)
 
 void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
 {
-    sqlite3_clear_bindings(st);
+    // Only a parameter the values leave out would keep the last use's
+    // value; when every one is bound again the clearing is wasted work (a
+    // row write binds a score of them).
+    if (valores.size() < sqlite3_bind_parameter_count(st))
+        sqlite3_clear_bindings(st);
     ligaSqlite(*this, st, valores);
     int rc;
     try {
