@@ -13,6 +13,14 @@ namespace {
 /// A written value as the engine stores the column's type.
 QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
 {
+    // Amounts to number columns, nearly every written field, go as they
+    // are: the engine's form of a double is the double.
+    if (tipo == TipoCampo::Float || tipo == TipoCampo::Currency || tipo == TipoCampo::BCD) {
+        if (const Moeda* x = std::get_if<Moeda>(&v))
+            return QVariant(x->paraDouble());
+        if (const double* x = std::get_if<double>(&v))
+            return QVariant(*x);
+    }
     const QVariant x = std::visit(
         [](const auto& y) -> QVariant {
             using T = std::decay_t<decltype(y)>;
@@ -92,11 +100,14 @@ void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
     for (size_t i = 0; i < lista.size(); ++i)
         if (f.tipos[i])
             valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
-    QVariantList k = chave_;
-    k << numItem;
-    if (executaDireto(b_, f.atualiza, valores + k) > 0 || !criaSeFaltar_)
+    const qsizetype nCampos = valores.size();
+    valores << chave_ << numItem;
+    if (executaDireto(b_, f.atualiza, valores) > 0 || !criaSeFaltar_)
         return;
-    executaDireto(b_, f.insere, k + valores);
+    // The insert's order: the key first, then the fields.
+    QVariantList k = valores.mid(nCampos);
+    k << valores.mid(0, nCampos);
+    executaDireto(b_, f.insere, k);
 }
 
 } // namespace krav
