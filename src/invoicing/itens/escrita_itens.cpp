@@ -46,9 +46,16 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
     const auto serve = [&](const Forma& f) {
         if (f.nomes.size() != lista.size())
             return false;
-        for (size_t i = 0; i < lista.size(); ++i)
-            if (lista[i].first != f.nomes[i])
+        for (size_t i = 0; i < lista.size(); ++i) {
+            // The engine names its fields with the same literals item
+            // after item: the same text in the same place is the same name.
+            const QString& a = lista[i].first;
+            const QString& b = f.nomes[i];
+            if (a.constData() == b.constData() && a.size() == b.size())
+                continue;
+            if (a != b)
                 return false;
+        }
         return true;
     };
     // Items mostly write what the one before wrote.
