@@ -84,9 +84,11 @@ sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
     return st;
 }
 
-void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores) { ligaSqlite(banco, st, valores, 1); }
+
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int primeiro)
 {
-    int i = 0;
+    int i = primeiro - 1;
     for (const auto& bruto : valores) {
         ++i;
         // Dates, the usual key besides numbers, straight into the statement.
@@ -433,6 +435,15 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
         lancaErroSqlite(*this);
+}
+
+int executaSqlite(Banco& b, sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        lancaErroSqlite(b);
+    return sqlite3_changes(sqliteDe(b));
 }
 
 // A column of a row as Qt's drivers give it: the engine's own type
