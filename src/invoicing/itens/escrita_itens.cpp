@@ -4,6 +4,7 @@
 #include "data/catalogo.h"
 #include "data/motor_direto.h"
 
+#include <sqlite3.h>
 #include <type_traits>
 
 namespace krav {
@@ -40,7 +41,7 @@ EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList ch
 {
 }
 
-const EscritaLinhasItens::Forma&
+EscritaLinhasItens::Forma&
 EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
 {
     const auto serve = [&](const Forma& f) {
@@ -94,13 +95,48 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
     return formas_.back();
 }
 
+int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
+                                       const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
+{
+    if (!f.sentenca || f.geracao != b_.geracaoSqlite()) {
+        f.sentenca = b_.preparaSqlite(f.atualiza);
+        f.geracao = b_.geracaoSqlite();
+    }
+    sqlite3_stmt* st = f.sentenca;
+    // Every parameter is bound below, the fields first, then the key.
+    int k = 0;
+    for (size_t i = 0; i < lista.size(); ++i) {
+        if (!f.tipos[i])
+            continue;
+        ++k;
+        const TipoCampo t = *f.tipos[i];
+        const auto& v = lista[i].second;
+        if (t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD) {
+            if (const Moeda* x = std::get_if<Moeda>(&v)) {
+                sqlite3_bind_double(st, k, x->paraDouble());
+                continue;
+            }
+            if (const double* x = std::get_if<double>(&v)) {
+                sqlite3_bind_double(st, k, *x);
+                continue;
+            }
+        }
+        ligaSqlite(b_, st, {valorMotor(b_, v, t)}, k);
+    }
+    ligaSqlite(b_, st, chave_, k + 1);
+    sqlite3_bind_int64(st, k + 1 + int(chave_.size()), numItem);
+    return executaSqlite(b_, st);
+}
+
 void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
 {
     if (campos.vazio())
         return;
     const auto& lista = campos.lista();
-    const Forma& f = forma(lista);
+    Forma& f = forma(lista);
     if (f.atualiza.isEmpty())
+        return;
+    if (b_.sqlite() && (atualizaSqlite(f, numItem, lista) > 0 || !criaSeFaltar_))
         return;
     QVariantList valores;
     valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
@@ -109,7 +145,7 @@ void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
             valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
     const qsizetype nCampos = valores.size();
     valores << chave_ << numItem;
-    if (executaDireto(b_, f.atualiza, valores) > 0 || !criaSeFaltar_)
+    if (!b_.sqlite() && (executaDireto(b_, f.atualiza, valores) > 0 || !criaSeFaltar_))
         return;
     // The insert's order: the key first, then the fields.
     QVariantList k = valores.mid(nCampos);
