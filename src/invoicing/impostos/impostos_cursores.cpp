@@ -14,6 +14,7 @@
 #include <QHash>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace krav {
@@ -111,7 +112,7 @@ public:
 
     std::optional<NaturezaImposto> natureza(int cfop, const QString& complemento)
     {
-        const QString k = QString::number(cfop) + QLatin1Char('-') + complemento;
+        const std::pair<int, QString> k{cfop, complemento};
         auto it = naturezas_.find(k);
         if (it == naturezas_.end()) {
             Table& n = mp().TNatuOper;
@@ -169,7 +170,7 @@ public:
 
 private:
     QString chave_;
-    QHash<QString, NaturezaImposto> naturezas_;
+    QHash<std::pair<int, QString>, NaturezaImposto> naturezas_;
     QHash<int, DepositoImposto> depositos_;
     std::optional<FilialImposto> filial_;
 };

@@ -453,7 +453,11 @@ ResultadoImpostosItem MotorImpostos::executa() &&
     const ItemImposto& i = e.item;
     r.extensao.define(QStringLiteral("IndTotal"),
                       natItem.naoSomaTotalProdServ == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S"));
-    if (QString::number(i.natOper).startsWith(QLatin1Char('3'))) {
+    // An import nature is one whose code is written with a leading 3.
+    int primeiroDigito = i.natOper;
+    while (primeiroDigito >= 10)
+        primeiroDigito /= 10;
+    if (primeiroDigito == 3) {
         r.importacao = true;
         return std::move(r);
     }
