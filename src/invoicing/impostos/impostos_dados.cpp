@@ -28,56 +28,28 @@ bool mesmoCampo(const QString& a, const QString& b)
     }
     return true;
 }
-
-/// The length above 8 bits, the first letter folded below; 0xFF there for
-/// an empty name or a first character outside ASCII, which Qt's folding
-/// may still match.
-quint32 assinatura(const QString& nome)
-{
-    quint32 letra = 0xFF;
-    if (!nome.isEmpty()) {
-        const char16_t c = nome.front().unicode();
-        if (c < 0x80)
-            letra = c >= u'A' && c <= u'Z' ? quint32(c + 32) : quint32(c);
-    }
-    return quint32(nome.size()) << 8 | letra;
-}
-
-bool podeSerOMesmo(quint32 a, quint32 b)
-{
-    if (a == b)
-        return true;
-    if ((a >> 8) != (b >> 8))
-        return false;
-    return (a & 0xFF) == 0xFF || (b & 0xFF) == 0xFF;
-}
 } // namespace
 
 const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
 {
-    const quint32 a = assinatura(campo);
-    for (size_t i = 0; i < campos_.size(); ++i)
-        if (podeSerOMesmo(assinaturas_[i], a) && mesmoCampo(campos_[i].first, campo))
-            return &campos_[i].second;
+    for (const auto& [nome, valor] : campos_)
+        if (mesmoCampo(nome, campo))
+            return &valor;
     return nullptr;
 }
 
 void CamposEscritos::define(const QString& campo, Valor valor)
 {
-    const quint32 a = assinatura(campo);
-    for (size_t i = 0; i < campos_.size(); ++i)
-        if (podeSerOMesmo(assinaturas_[i], a) && mesmoCampo(campos_[i].first, campo)) {
-            campos_[i].second = std::move(valor);
+    for (auto& [nome, v] : campos_)
+        if (mesmoCampo(nome, campo)) {
+            v = std::move(valor);
             return;
         }
     // Most writes hold a few fields, the item's a dozen or two: fewer
     // reallocations than growing from one.
-    if (campos_.empty()) {
+    if (campos_.empty())
         campos_.reserve(8);
-        assinaturas_.reserve(8);
-    }
     campos_.emplace_back(campo, std::move(valor));
-    assinaturas_.push_back(a);
 }
 
 void CamposEscritos::mescla(const CamposEscritos& outros)

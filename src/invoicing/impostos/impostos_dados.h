@@ -123,9 +123,6 @@ public:
 
 private:
     std::vector<std::pair<QString, Valor>> campos_;
-    // Beside each name, its length and folded first letter, so a look-up
-    // passes over the names that cannot be it without reading them.
-    std::vector<quint32> assinaturas_;
 };
 
 /// What a routine writes to the item row and to its extension row.
