@@ -48,6 +48,11 @@ QVariant valorPg(const pg_result* r, int linha, int coluna);
 /// SQLite: binds values by position as Banco::consultaSqlite does, on a
 /// statement the caller steps itself.
 void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores);
+/// The same from parameter `primeiro` on (the ones before left as bound).
+void ligaSqlite(Banco& b, sqlite3_stmt* st, const QVariantList& valores, int primeiro);
+/// SQLite: runs a statement of Banco::preparaSqlite that the caller has
+/// bound whole and returns the rows it changed; throws ErroBanco.
+int executaSqlite(Banco& b, sqlite3_stmt* st);
 /// SQLite: the settings every connection of the program runs with (the
 /// wait on a busy file, write-ahead log, full sync, no foreign keys, the
 /// text-folding function); throws ErroBanco.

@@ -84,9 +84,11 @@ sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
     return st;
 }
 
-void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores)
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores) { ligaSqlite(banco, st, valores, 1); }
+
+void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int primeiro)
 {
-    int i = 0;
+    int i = primeiro - 1;
     for (const auto& bruto : valores) {
         ++i;
         // Dates, the usual key besides numbers, straight into the statement.
@@ -414,7 +416,11 @@ void soltaSqlitePropria(sqlite3_stmt* st, quint64 serie)
 
 void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const std::function<void(sqlite3_stmt*)>& linha)
 {
-    sqlite3_clear_bindings(st);
+    // Only a parameter the values leave out would keep the last use's
+    // value; when every one is bound again the clearing is wasted work (a
+    // row write binds a score of them).
+    if (valores.size() < sqlite3_bind_parameter_count(st))
+        sqlite3_clear_bindings(st);
     ligaSqlite(*this, st, valores);
     int rc;
     try {
@@ -429,6 +435,15 @@ void Banco::consultaSqlite(sqlite3_stmt* st, const QVariantList& valores, const 
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
         lancaErroSqlite(*this);
+}
+
+int executaSqlite(Banco& b, sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        lancaErroSqlite(b);
+    return sqlite3_changes(sqliteDe(b));
 }
 
 // A column of a row as Qt's drivers give it: the engine's own type

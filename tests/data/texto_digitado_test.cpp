@@ -1,6 +1,8 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/busca_texto.h"
 #include "data/dataset.h"
+#include "data/erros.h"
+#include "data/motor_direto.h"
 #include "support/ambiente_teste.h"
 
 #include <QSqlQuery>
@@ -173,6 +175,38 @@ TEST_P(TextoDigitado, ValoresLigadosVoltamComoForamGravados)
     const QString comNulo = QString("ab") + QChar(0) + "c";
     EXPECT_THROW(b.executa("INSERT INTO Cliente (Filial, Codigo, Nome) VALUES (?, ?, ?)", {1, 99, comNulo}), ErroBanco);
     EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM Cliente WHERE Codigo = 99").toInt(), 0);
+}
+
+// A statement kept prepared and run again: each run sees only its own
+// values, after a run that failed half bound too, and on SQLite a
+// parameter a shorter list leaves out is NULL, not the last run's value.
+TEST_P(TextoDigitado, SentencaGuardadaSoVeOsValoresDaVez)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("Cliente"));
+    b.executa("INSERT INTO Cliente (Filial, Codigo, Nome, Obs) VALUES (1, 97, 'A', 'B')");
+    const QString sql = QStringLiteral("UPDATE Cliente SET Nome = ?, Obs = ? WHERE Filial = ? AND Codigo = ?");
+    const auto linha = [&] {
+        QSqlQuery q = b.executa("SELECT Nome, Obs FROM Cliente WHERE Codigo = 97");
+        EXPECT_TRUE(q.next());
+        return q.value(0).toString() + QLatin1Char('/') + (q.value(1).isNull() ? QStringLiteral("NULL") : q.value(1).toString());
+    };
+    EXPECT_EQ(executaDireto(b, sql, {"NOME 1", "OBS 1", 1, 97}), 1);
+    EXPECT_EQ(linha(), QStringLiteral("NOME 1/OBS 1"));
+    EXPECT_EQ(executaDireto(b, sql, {QString::fromUtf8("NOME É"), "OBS 2", 1, 97}), 1);
+    EXPECT_EQ(linha(), QString::fromUtf8("NOME É/OBS 2"));
+    const QString comNulo = QString("ab") + QChar(0) + "c";
+    EXPECT_THROW(executaDireto(b, sql, {"NOME 3", comNulo, 1, 97}), ErroBanco);
+    EXPECT_EQ(linha(), QString::fromUtf8("NOME É/OBS 2"));
+    EXPECT_EQ(executaDireto(b, sql, {"NOME 4", QVariant(QMetaType::fromType<QString>()), 1, 97}), 1);
+    EXPECT_EQ(linha(), QStringLiteral("NOME 4/NULL"));
+    if (!b.sqlite())
+        return;
+    const QString curta = QStringLiteral("UPDATE Cliente SET Obs = ?2, Nome = ?1 WHERE Codigo = 97");
+    EXPECT_EQ(executaDireto(b, curta, {"NOME 5", "OBS 5"}), 1);
+    EXPECT_EQ(linha(), QStringLiteral("NOME 5/OBS 5"));
+    EXPECT_EQ(executaDireto(b, curta, {"NOME 6"}), 1);
+    EXPECT_EQ(linha(), QStringLiteral("NOME 6/NULL"));
 }
 
 KRAV_NOS_DOIS_MOTORES(TextoDigitado);

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 
 using namespace krav;
@@ -88,6 +89,35 @@ TEST(RateioDesconto, DiferencaVaiParaAPrimeiraBaseNaoZeradaDoMaiorItem)
 }
 
 // ---- goods walk ---------------------------------------------------------------------
+
+// The lock key of an item is compared as text with what other stations
+// wrote: it must stay the "%d|%d|%d|%d|" form with the ISO day (empty
+// outside years 0 to 9999), whatever the numbers.
+TEST(ChaveDocumentoTrava, TextoDoItemNaFormaDeSempre)
+{
+    struct Caso {
+        ChaveDocumento k;
+        int item;
+    };
+    const Caso casos[] = {
+        {{1, 119, 1, 5, QDate(2026, 1, 15)}, 2},
+        {{0, 0, 0, 0, QDate(2000, 12, 31)}, 0},
+        {{-3, 2147483647, -1, std::numeric_limits<int>::min(), QDate(999, 3, 7)}, -1001},
+        {{12, 900001, 4, 77, QDate(1, 1, 1)}, 1000},
+        {{12, 900001, 4, 77, QDate()}, 7},
+        {{12, 900001, 4, 77, QDate(10000, 1, 1)}, 7},
+        {{12, 900001, 4, 77, QDate(-5, 6, 1)}, std::numeric_limits<int>::max()},
+    };
+    for (const Caso& c : casos) {
+        const QDate& d = c.k.dtEntrada;
+        const QString dia = d.isValid() && d.year() >= 0 && d.year() <= 9999
+                                ? QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day())
+                                : QString();
+        const QString esperado = QString::asprintf("%d|%d|%d|%d|", c.k.filial, c.k.numNota, c.k.tipoNota, c.k.codClifor) +
+                                 dia + QString::asprintf("|%d", c.item);
+        EXPECT_EQ(c.k.textoItem(c.item), esperado);
+    }
+}
 
 TEST(CaminhadaItens, PesosEVolumesPorInstalacao)
 {

@@ -196,6 +196,9 @@ TEST(ImpostosRotinas, CamposEscritosCasamNomesEmQualquerCaixa)
         {"BT_ICMS", "BT_ICMS", true},   {"BT_ICMS", "bt_icms", true},   {"Vlr_Pis", "VLR_PIS", true},
         {"BT_ICMS", "BI_ICMS", false},  {"BT_ICMS", "BT_ICM", false},   {"A_B", "A@B", false},
         {"CAMPO[", "CAMPO{", false},    {"Pe\u00c7a", "PE\u00e7A", true}, {"Pe\u00c7a", "PeCa", false},
+        // the first letter alone differing, in case or outside ASCII
+        {"vlr_pis", "VLR_PIS", true},   {"[X", "{X", false},            {"\u00c9xito", "\u00e9XITO", true},
+        {"\u00c9xito", "Exito", false},
     };
     for (const Caso& c : casos) {
         CamposEscritos e;

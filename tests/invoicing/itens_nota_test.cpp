@@ -1,11 +1,16 @@
 #include "fatura_fixture.h"
 #include "invoicing/itens/itens_nota.h"
+#include "invoicing/itens/escrita_itens.h"
+#include "data/banco.h"
+#include "data/catalogo.h"
+#include "data/motor_direto.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "data/erros.h"
 #include "print/layouts.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -575,6 +580,77 @@ TEST_P(ItensNota, FecharPermiteSairDeNovo)
 }
 
 KRAV_NOS_DOIS_MOTORES(ItensNota);
+
+class EscritaItens : public teste::EmpresaFatura {};
+
+// Computed fields written to the items' rows come back as written, of every
+// kind, through statements kept per list of fields: lists alternating, an
+// extension row created when missing, a refused text failing alone, and the
+// connection's kept statements let go in between.
+TEST_P(EscritaItens, CamposVoltamComoForamEscritos)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("NOTAI3"));
+    const QDate dia(2026, 3, 10);
+    for (int item : {1, 2, 3})
+        gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 700}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", dia},
+                             {"Num_Item", item}, {"SIT_TRIBUT", "090"}, {"Vlr_Pis", 9}});
+    gravaLinha("NOTAI3", {{"Filial", 1}, {"Num_Nota", 700}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", dia},
+                          {"Num_Item", 1}, {"SitTribut_Pis", "99"}});
+    const QVariantList chave{1, 700, 1, 5, b.paraMotor(dia, TipoCampo::Date)};
+    EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false), extensoes(b, QStringLiteral("NOTAI3"), chave, true);
+    const auto item = [](int n) {
+        CamposEscritos c;
+        c.define(QStringLiteral("Vlr_Pis"), Moeda::deDouble(1.65 * n));
+        c.define(QStringLiteral("SIT_TRIBUT"), n == 2 ? QString::fromUtf8("0É0") : QStringLiteral("000"));
+        c.define(QStringLiteral("DT_LANCAM"), QDate(2026, 4, n));
+        c.define(QStringLiteral("Cod_Vend1"), Moeda::deDouble(40 + n));
+        c.define(QStringLiteral("NaoExisteNaTabela"), true);
+        if (n == 3)
+            c.define(QStringLiteral("VLR_IPI"), 2.5);
+        return c;
+    };
+    const auto extensao = [](int n) {
+        CamposEscritos c;
+        c.define(QStringLiteral("VlrBasePis"), Moeda::deDouble(100.0 * n));
+        c.define(QStringLiteral("SitTribut_Pis"), QStringLiteral("01"));
+        c.define(QStringLiteral("CSOSN"), QString());
+        return c;
+    };
+    for (int n : {1, 2, 3}) {
+        if (n == 3)
+            for (int k = 0; k < 210; ++k) // more than the connection keeps
+                executaDireto(b, QStringLiteral("UPDATE Notai SET Parametro = %1 WHERE Num_Nota = -1").arg(k));
+        itens.grava(n, item(n));
+        extensoes.grava(n, extensao(n));
+    }
+    CamposEscritos nulo;
+    nulo.define(QStringLiteral("SIT_TRIBUT"), QString("a") + QChar(0));
+    nulo.define(QStringLiteral("Vlr_Pis"), Moeda::deDouble(7));
+    EXPECT_THROW(itens.grava(1, nulo), ErroBanco);
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        QSqlQuery q = b.executa("SELECT i.Vlr_Pis, i.SIT_TRIBUT, i.DT_LANCAM, i.Cod_Vend1, i.VLR_IPI, e.VlrBasePis, "
+                                "e.SitTribut_Pis, e.CSOSN FROM Notai i JOIN NOTAI3 e ON e.Filial = i.Filial AND "
+                                "e.Num_Nota = i.Num_Nota AND e.Num_Item = i.Num_Item WHERE i.Num_Nota = 700 AND "
+                                "i.Num_Item = ?",
+                                {n});
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 1.65 * n);
+        EXPECT_EQ(q.value(1).toString(), n == 2 ? QString::fromUtf8("0É0") : QStringLiteral("000"));
+        EXPECT_EQ(Banco::doMotor(q.value(2), TipoCampo::Date).toDate(), QDate(2026, 4, n));
+        EXPECT_EQ(q.value(3).toInt(), 40 + n);
+        if (n == 3)
+            EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 2.5);
+        else
+            EXPECT_TRUE(q.value(4).isNull());
+        EXPECT_DOUBLE_EQ(q.value(5).toDouble(), 100.0 * n);
+        EXPECT_EQ(q.value(6).toString(), QStringLiteral("01"));
+        EXPECT_TRUE(q.value(7).toString().isEmpty());
+    }
+}
+
+KRAV_NOS_DOIS_MOTORES(EscritaItens);
 
 // ---- tab order -------------------------------------------------------------------
 

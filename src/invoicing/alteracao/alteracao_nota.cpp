@@ -75,8 +75,16 @@ struct ItemValorado {
 /// then found in memory.
 class LinhasRevaloracao {
 public:
-    LinhasRevaloracao(Banco& b, const QVariantList& chave, DocumentoImpostos documento) : documento_(std::move(documento))
+    /// `previstos`: about how many items there are (the tables' rows go to
+    /// hashes sized once).
+    LinhasRevaloracao(Banco& b, const QVariantList& chave, DocumentoImpostos documento, qsizetype previstos)
+        : documento_(std::move(documento))
     {
+        itens_.reserve(previstos);
+        extensoes_.reserve(previstos);
+        produtos_.reserve(previstos);
+        conversoes_.reserve(previstos);
+        aliquotas_.reserve(previstos);
         // Only what the engine reads of each.
         const auto colunas = [](const char* chave, const QStringList& outras) {
             return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
@@ -229,7 +237,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     // The document's items, their extension rows, their products and
     // their tax-table rows, each table read once; the header, client, state
     // and branch once for all items.
-    const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos());
+    const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos(), qsizetype(itens.size()));
     std::vector<ItemValorado> valorados;
     CamposEscritos cabecalho;
     for (int item : travados) {

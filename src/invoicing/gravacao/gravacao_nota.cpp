@@ -241,20 +241,60 @@ void registraTabelasGravacaoNota()
                                    QStringLiteral("Cod_Moeda;Data")));
 }
 
+namespace {
+
+/// `v` in decimal at `p` (a '-' first when negative); the end written.
+char* escreveInteiro(char* p, int v)
+{
+    // Through unsigned so the smallest int has its digits too.
+    unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+    if (v < 0)
+        *p++ = '-';
+    char d[10];
+    int n = 0;
+    do {
+        d[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (n)
+        *p++ = d[--n];
+    return p;
+}
+
+/// `v` (0 to 9999) in `largura` digits with leading zeros.
+char* escreveFixo(char* p, int v, int largura)
+{
+    for (int k = largura - 1; k >= 0; --k, v /= 10)
+        p[k] = char('0' + v % 10);
+    return p + largura;
+}
+
+} // namespace
+
 QString ChaveDocumento::textoItem(int numItem) const
 {
-    // One per item of a save: built without the date's general formatter
-    // (the same text: ISO, empty outside years 0 to 9999).
-    // The day taken apart once, the text written in one buffer.
+    // One per item of a save, a deletion and a re-valuation, each a record
+    // lock: written in one buffer without a formatter (the same text as
+    // "%d|%d|%d|%d|" and the ISO day, empty outside years 0 to 9999).
     char texto[96];
-    int n = std::snprintf(texto, sizeof texto, "%d|%d|%d|%d|", filial, numNota, tipoNota, codClifor);
+    char* p = texto;
+    for (int v : {filial, numNota, tipoNota, codClifor}) {
+        p = escreveInteiro(p, v);
+        *p++ = '|';
+    }
     int ano = 0, mes = 0, dia = 0;
     if (dtEntrada.isValid())
         dtEntrada.getDate(&ano, &mes, &dia);
-    if (dtEntrada.isValid() && ano >= 0 && ano <= 9999)
-        n += std::snprintf(texto + n, sizeof texto - size_t(n), "%04d-%02d-%02d", ano, mes, dia);
-    n += std::snprintf(texto + n, sizeof texto - size_t(n), "|%d", numItem);
-    return QString::fromLatin1(texto, n);
+    if (dtEntrada.isValid() && ano >= 0 && ano <= 9999) {
+        p = escreveFixo(p, ano, 4);
+        *p++ = '-';
+        p = escreveFixo(p, mes, 2);
+        *p++ = '-';
+        p = escreveFixo(p, dia, 2);
+    }
+    *p++ = '|';
+    p = escreveInteiro(p, numItem);
+    return QString::fromLatin1(texto, p - texto);
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace krav {
 
@@ -110,7 +112,7 @@ public:
 
     std::optional<NaturezaImposto> natureza(int cfop, const QString& complemento)
     {
-        const QString k = QString::number(cfop) + QLatin1Char('-') + complemento;
+        const std::pair<int, QString> k{cfop, complemento};
         auto it = naturezas_.find(k);
         if (it == naturezas_.end()) {
             Table& n = mp().TNatuOper;
@@ -168,7 +170,7 @@ public:
 
 private:
     QString chave_;
-    QHash<QString, NaturezaImposto> naturezas_;
+    QHash<std::pair<int, QString>, NaturezaImposto> naturezas_;
     QHash<int, DepositoImposto> depositos_;
     std::optional<FilialImposto> filial_;
 };
@@ -217,8 +219,10 @@ struct PorNome {
 /// at the next place; one asked out of order is looked for.
 class PorPosicao {
 public:
-    PorPosicao(const LinhaConsulta& l, const QStringList& colunas, int primeira)
-        : l_(l), colunas_(colunas), primeira_(primeira)
+    /// `casados`: the names already matched at each place, kept by the
+    /// reader across rows.
+    PorPosicao(const LinhaConsulta& l, const QStringList& colunas, int primeira, std::vector<const char*>& casados)
+        : l_(l), colunas_(colunas), primeira_(primeira), casados_(casados)
     {
     }
     Moeda mo(const char* c) const { return l_.moeda(coluna(c)); }
@@ -233,18 +237,26 @@ public:
 private:
     int coluna(const char* c) const
     {
+        // Every row asks with the same literals in the same order: a name
+        // matched at this place before is known by its address.
+        if (size_t(proxima_) < casados_.size() && casados_[size_t(proxima_)] == c)
+            return primeira_ + proxima_++;
         const QLatin1String nome(c);
         if (proxima_ >= colunas_.size() || colunas_[proxima_] != nome) {
             proxima_ = int(colunas_.indexOf(nome));
             if (proxima_ < 0)
                 throw std::logic_error(std::string("coluna fora da leitura: ") + c);
         }
+        if (casados_.size() < size_t(colunas_.size()))
+            casados_.resize(size_t(colunas_.size()), nullptr);
+        casados_[size_t(proxima_)] = c;
         return primeira_ + proxima_++;
     }
 
     const LinhaConsulta& l_;
     const QStringList& colunas_;
     const int primeira_;
+    std::vector<const char*>& casados_;
     mutable int proxima_ = 0;
 };
 
@@ -460,17 +472,20 @@ ProdutoImposto leProdutoImposto(DataSet& produto) { return leProduto(produto); }
 
 ItemImposto leItemImposto(const LinhaConsulta& linha, int primeira)
 {
-    return leItemDe(PorPosicao(linha, colunasItemImposto(), primeira));
+    thread_local std::vector<const char*> casados;
+    return leItemDe(PorPosicao(linha, colunasItemImposto(), primeira, casados));
 }
 
 ExtensaoImposto leExtensaoImposto(const LinhaConsulta& linha, int primeira)
 {
-    return leExtensaoDe(PorPosicao(linha, colunasExtensaoImposto(), primeira));
+    thread_local std::vector<const char*> casados;
+    return leExtensaoDe(PorPosicao(linha, colunasExtensaoImposto(), primeira, casados));
 }
 
 ProdutoImposto leProdutoImposto(const LinhaConsulta& linha, int primeira)
 {
-    return leProdutoDe(PorPosicao(linha, colunasProdutoImposto(), primeira));
+    thread_local std::vector<const char*> casados;
+    return leProdutoDe(PorPosicao(linha, colunasProdutoImposto(), primeira, casados));
 }
 
 EntradaImpostosItem leEntradaImpostosItem(const DocumentoImpostos& documento, ItemImposto item,

@@ -5,6 +5,7 @@
 #include "invoicing/impostos/instalacoes_impostos.h"
 
 #include <QHash>
+#include <utility>
 
 namespace krav {
 
@@ -26,7 +27,8 @@ public:
     {
     }
 
-    ResultadoImpostosItem executa();
+    /// Once per engine: the result is moved out.
+    ResultadoImpostosItem executa() &&;
 
 private:
     const EntradaImpostosItem& e;
@@ -446,23 +448,27 @@ void MotorImpostos::ipi()
     }
 }
 
-ResultadoImpostosItem MotorImpostos::executa()
+ResultadoImpostosItem MotorImpostos::executa() &&
 {
     const ItemImposto& i = e.item;
     r.extensao.define(QStringLiteral("IndTotal"),
                       natItem.naoSomaTotalProdServ == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S"));
-    if (QString::number(i.natOper).startsWith(QLatin1Char('3'))) {
+    // An import nature is one whose code is written with a leading 3.
+    int primeiroDigito = i.natOper;
+    while (primeiroDigito >= 10)
+        primeiroDigito /= 10;
+    if (primeiroDigito == 3) {
         r.importacao = true;
-        return r;
+        return std::move(r);
     }
     const Moeda qtd = instalacoes::valorPelaQuantidade2(fat) ? i.quantidade2 : i.quantidade;
     if (qtd == Moeda() || i.precoUnit == Moeda())
-        return r;
+        return std::move(r);
 
     valorBruto = valor = calculaValorBruto();
     if (valor <= Moeda() && !instalacoes::aceitaItemSemValor(fat) && e.gravarItemComFoco) {
         para(QStringLiteral("item com valor zerado"));
-        return r;
+        return std::move(r);
     }
     if (i.vlrDescIt > Moeda()) {
         if (i.descItPV == QLatin1String("P"))
@@ -479,22 +485,22 @@ ResultadoImpostosItem MotorImpostos::executa()
                            + complemento;
         para(QStringLiteral("Acesse o cadastro de natureza de operação e confira se os campos de Tributação estão "
                             "corretos : ICMS, IPI, PIS e COFINS."));
-        return r;
+        return std::move(r);
     }
     nat = *e.natureza;
     static const QStringList kFlags{QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("I"), QStringLiteral("N"),
                                     QStringLiteral("O"), QStringLiteral("D"), QStringLiteral("L")};
     if (!kFlags.contains(nat.icms)) {
         para(QStringLiteral("Tributacao de icms da CFOP errada"));
-        return r;
+        return std::move(r);
     }
 
     if (nat.icms == QLatin1String("T")) {
         if (!tributado())
-            return r;
+            return std::move(r);
     } else if (nat.icms == QLatin1String("S")) {
         if (!simplesGaucho())
-            return r;
+            return std::move(r);
     } else {
         classificaPorFlag();
     }
@@ -552,7 +558,7 @@ ResultadoImpostosItem MotorImpostos::executa()
             r.item.define(QStringLiteral("VLR_ICMS"), Moeda());
         }
     }
-    return r;
+    return std::move(r);
 }
 
 } // namespace

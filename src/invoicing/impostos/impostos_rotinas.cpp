@@ -15,26 +15,41 @@ QString digitos23(const QString& cst) { return cst.mid(1, 2); }
 
 Moeda centavos(Moeda valor) { return ArredondaAbnt(2, valor); }
 
+namespace {
+/// The field names as texts, once for the life of the program.
+Contribuicao comNomes(Contribuicao c)
+{
+    c.nomePerc = QLatin1String(c.campoPerc);
+    c.nomeBase = QLatin1String(c.campoBase);
+    c.nomeCodigo = QLatin1String(c.campoCodigo);
+    c.nomeAliqQtd = QLatin1String(c.campoAliqQtd);
+    c.nomeValor = QLatin1String(c.campoValor);
+    return c;
+}
+QString nomeDe(const QString& feito, const char* campo) { return feito.isEmpty() ? QLatin1String(campo) : feito; }
+} // namespace
+
 const Contribuicao& contribuicaoPis()
 {
-    static const Contribuicao c{"PercPis", "VlrBasePis", "SitTribut_Pis", "PisAliqQtd", "Vlr_Pis", "PIS",
-                                m("1.65"),  m("0.65"),   m("1.65")};
+    static const Contribuicao c = comNomes({"PercPis", "VlrBasePis", "SitTribut_Pis", "PisAliqQtd", "Vlr_Pis", "PIS",
+                                            m("1.65"), m("0.65"), m("1.65"), {}, {}, {}, {}, {}});
     return c;
 }
 
 const Contribuicao& contribuicaoCofins()
 {
-    static const Contribuicao c{"PercCofins", "VlrBaseCofins", "SitTribut_Cofins", "CofinsAliqQtd", "Vlr_Cofins",
-                                "COFINS",     m("7.6"),        m("3.0"),           m("7.6")};
+    static const Contribuicao c = comNomes({"PercCofins", "VlrBaseCofins", "SitTribut_Cofins", "CofinsAliqQtd",
+                                            "Vlr_Cofins", "COFINS", m("7.6"), m("3.0"), m("7.6"), {}, {}, {}, {}, {}});
     return c;
 }
 
 EscritaImposto calculaContribuicao(const Contribuicao& c, const EntradaContribuicao& e)
 {
-    const QString campoPerc = QLatin1String(c.campoPerc), campoBase = QLatin1String(c.campoBase);
+    const QString campoPerc = nomeDe(c.nomePerc, c.campoPerc), campoBase = nomeDe(c.nomeBase, c.campoBase);
+    const QString campoAliqQtd = nomeDe(c.nomeAliqQtd, c.campoAliqQtd);
     EscritaImposto r;
     QString codigo = codigoTributo(e.origem, "99");
-    r.extensao.define(QLatin1String(c.campoAliqQtd), QString());
+    r.extensao.define(campoAliqQtd, QString());
     Moeda valor, base = e.base, perc = e.perc;
     const QString& f = e.flag;
     if (f == QLatin1String("T")) {
@@ -57,7 +72,7 @@ EscritaImposto calculaContribuicao(const Contribuicao& c, const EntradaContribui
             r.extensao.define(campoPerc, perc);
             valor = base * perc;
             codigo = codigoTributo(e.origem, "03");
-            r.extensao.define(QLatin1String(c.campoAliqQtd), QStringLiteral("R"));
+            r.extensao.define(campoAliqQtd, QStringLiteral("R"));
         }
         if (perc == Moeda()) {
             valor = Moeda();
@@ -72,8 +87,8 @@ EscritaImposto calculaContribuicao(const Contribuicao& c, const EntradaContribui
     } else if (f == QLatin1String("S")) {
         codigo = codigoTributo(e.origem, "09");
     }
-    r.extensao.define(QLatin1String(c.campoCodigo), codigo);
-    r.item.define(QLatin1String(c.campoValor), centavos(valor));
+    r.extensao.define(nomeDe(c.nomeCodigo, c.campoCodigo), codigo);
+    r.item.define(nomeDe(c.nomeValor, c.campoValor), centavos(valor));
     if (valor == Moeda())
         r.extensao.define(campoBase, Moeda());
     return r;

@@ -19,6 +19,8 @@ struct Contribuicao {
     const char* campoNatureza; ///< the nature's `PIS` flag
     Moeda padrao1, padrao2;    ///< rates of code 01
     Moeda excluida;            ///< a product rate equal to it is not taken
+    /// The field names above as texts, made once (empty: made at each use).
+    QString nomePerc, nomeBase, nomeCodigo, nomeAliqQtd, nomeValor;
 };
 const Contribuicao& contribuicaoPis();
 const Contribuicao& contribuicaoCofins();

@@ -4,6 +4,7 @@
 #include "data/catalogo.h"
 #include "data/motor_direto.h"
 
+#include <sqlite3.h>
 #include <type_traits>
 
 namespace krav {
@@ -13,6 +14,14 @@ namespace {
 /// A written value as the engine stores the column's type.
 QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
 {
+    // Amounts to number columns, nearly every written field, go as they
+    // are: the engine's form of a double is the double.
+    if (tipo == TipoCampo::Float || tipo == TipoCampo::Currency || tipo == TipoCampo::BCD) {
+        if (const Moeda* x = std::get_if<Moeda>(&v))
+            return QVariant(x->paraDouble());
+        if (const double* x = std::get_if<double>(&v))
+            return QVariant(*x);
+    }
     const QVariant x = std::visit(
         [](const auto& y) -> QVariant {
             using T = std::decay_t<decltype(y)>;
@@ -32,15 +41,22 @@ EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList ch
 {
 }
 
-const EscritaLinhasItens::Forma&
+EscritaLinhasItens::Forma&
 EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
 {
     const auto serve = [&](const Forma& f) {
         if (f.nomes.size() != lista.size())
             return false;
-        for (size_t i = 0; i < lista.size(); ++i)
-            if (lista[i].first != f.nomes[i])
+        for (size_t i = 0; i < lista.size(); ++i) {
+            // The engine names its fields with the same literals item
+            // after item: the same text in the same place is the same name.
+            const QString& a = lista[i].first;
+            const QString& b = f.nomes[i];
+            if (a.constData() == b.constData() && a.size() == b.size())
+                continue;
+            if (a != b)
                 return false;
+        }
         return true;
     };
     // Items mostly write what the one before wrote.
@@ -79,24 +95,62 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
     return formas_.back();
 }
 
+int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
+                                       const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
+{
+    if (!f.sentenca || f.geracao != b_.geracaoSqlite()) {
+        f.sentenca = b_.preparaSqlite(f.atualiza);
+        f.geracao = b_.geracaoSqlite();
+    }
+    sqlite3_stmt* st = f.sentenca;
+    // Every parameter is bound below, the fields first, then the key.
+    int k = 0;
+    for (size_t i = 0; i < lista.size(); ++i) {
+        if (!f.tipos[i])
+            continue;
+        ++k;
+        const TipoCampo t = *f.tipos[i];
+        const auto& v = lista[i].second;
+        if (t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD) {
+            if (const Moeda* x = std::get_if<Moeda>(&v)) {
+                sqlite3_bind_double(st, k, x->paraDouble());
+                continue;
+            }
+            if (const double* x = std::get_if<double>(&v)) {
+                sqlite3_bind_double(st, k, *x);
+                continue;
+            }
+        }
+        ligaSqlite(b_, st, {valorMotor(b_, v, t)}, k);
+    }
+    ligaSqlite(b_, st, chave_, k + 1);
+    sqlite3_bind_int64(st, k + 1 + int(chave_.size()), numItem);
+    return executaSqlite(b_, st);
+}
+
 void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
 {
     if (campos.vazio())
         return;
     const auto& lista = campos.lista();
-    const Forma& f = forma(lista);
+    Forma& f = forma(lista);
     if (f.atualiza.isEmpty())
+        return;
+    if (b_.sqlite() && (atualizaSqlite(f, numItem, lista) > 0 || !criaSeFaltar_))
         return;
     QVariantList valores;
     valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
     for (size_t i = 0; i < lista.size(); ++i)
         if (f.tipos[i])
             valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
-    QVariantList k = chave_;
-    k << numItem;
-    if (executaDireto(b_, f.atualiza, valores + k) > 0 || !criaSeFaltar_)
+    const qsizetype nCampos = valores.size();
+    valores << chave_ << numItem;
+    if (!b_.sqlite() && (executaDireto(b_, f.atualiza, valores) > 0 || !criaSeFaltar_))
         return;
-    executaDireto(b_, f.insere, k + valores);
+    // The insert's order: the key first, then the fields.
+    QVariantList k = valores.mid(nCampos);
+    k << valores.mid(0, nCampos);
+    executaDireto(b_, f.insere, k);
 }
 
 } // namespace krav

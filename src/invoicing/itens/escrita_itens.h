@@ -14,6 +14,9 @@ namespace krav {
 
 class Banco;
 enum class TipoCampo;
+}
+struct sqlite3_stmt;
+namespace krav {
 
 class EscritaLinhasItens {
 public:
@@ -31,8 +34,13 @@ private:
         std::vector<QString> nomes;
         std::vector<std::optional<TipoCampo>> tipos;
         QString atualiza, insere;
+        // SQLite: the update's kept statement, while the connection's
+        // generation of kept statements is `geracao`.
+        sqlite3_stmt* sentenca = nullptr;
+        quint64 geracao = 0;
     };
-    const Forma& forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
+    int atualizaSqlite(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
+    Forma& forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
 
     Banco& b_;
     const QString tabela_;
