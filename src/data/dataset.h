@@ -363,6 +363,32 @@ protected:
     /// its first page instead.
     virtual bool carregaProximas(const QVariantList& valores) { (void)valores; return false; }
 
+    /// A look-up field on a table as a read can reach it: the looked-up
+    /// table, its result and key columns, this cursor's key slots and the
+    /// connection it is read on.
+    struct LookupNaTabela {
+        const DefTabela* tabela = nullptr;
+        const DefCampo* resultado = nullptr;
+        std::vector<const DefCampo*> chaves;
+        std::vector<int> posicoes;
+        Banco* banco = nullptr;
+    };
+    /// False when `f` is not a look-up by key columns of a table.
+    bool lookupNaTabela(const Field& f, LookupNaTabela& r) const;
+    /// A look-up field whose value a page read brings in its rows, in the
+    /// `coluna`th column after the page's own.
+    struct LookupJunto {
+        QString campo;
+        std::vector<int> posicoes;
+        int coluna = -1;
+        TipoCampo tipo = TipoCampo::String;
+    };
+    /// Puts the values the rows' pages brought for `juntos` (from column
+    /// `primeira` on) into their fields' caches, under each row's key.
+    void guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira);
+    /// Some field of `juntos` knows no value (just opened or reloaded).
+    bool lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const;
+
     /// Called by subclasses while declaring the data fields, before Open.
     Field& adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho);
     void limpaCamposDados();
@@ -629,6 +655,16 @@ private:
     Linhas listaSqlite(sqlite3_stmt* st, const QVariantList& valores, int n);
     /// The columns a page reads and where each field's value sits in it.
     void montaColunas();
+    /// The look-up fields on tables whose values every page read of a
+    /// subset brings along, as columns after the fields' own (one
+    /// statement for the rows and their looked-up names); found at open.
+    void preparaLookupsJuntos();
+    std::vector<LookupJunto> juntos_;
+    QString colunasJuntas_; // the look-ups' columns, each with its comma
+    /// The look-up columns of the read under way (its pages' width).
+    int juntosNaLeitura_ = 0;
+    /// The order begins with the key fields of one of juntos_.
+    bool ordemPelaChaveDeLookup() const;
     std::shared_ptr<PaginaBruta> novaPagina(int previstas, bool todas) const;
     int prefixoFixo() const;
     /// The column of ordem_ that held field k fixes, or -1 when its

@@ -225,7 +225,7 @@ Table::FormaSql& Table::forma()
     acrescentaEndereco(nome, def.get());
     acrescentaEndereco(nome, ordemPronta_.get());
     if (mapa_)
-        nome += colunasSelect_;
+        nome += colunasSelect_ + colunasJuntas_;
     else if (!colunasSelect_.isEmpty())
         nome += QLatin1Char('*');
     if (mestre_)
@@ -547,10 +547,72 @@ void Table::montaColunas()
     }
 }
 
+void Table::preparaLookupsJuntos()
+{
+    juntos_.clear();
+    colunasJuntas_.clear();
+    const DefTabela& d = def();
+    Banco& b = banco();
+    const QString externa = b.nomeSql(d.nome);
+    int coluna = 0; // after the page's own columns, counted from there
+    for (int i = 0; i < FieldCount(); ++i) {
+        const Field& f = Fields(i);
+        if (f.FieldKind() != TipoDeCampo::Lookup)
+            continue;
+        LookupNaTabela lk;
+        if (!lookupNaTabela(f, lk) || lk.banco != &b)
+            continue;
+        // The columns compared must hold their values alike on both sides
+        // (the keyed read binds the value in the looked-up column's type).
+        bool casam = true;
+        QStringList condicoes;
+        for (size_t k = 0; casam && k < lk.chaves.size(); ++k) {
+            const int s = lk.posicoes[k];
+            if (s < 0 || s >= int(d.campos.size())) {
+                casam = false;
+                break;
+            }
+            const TipoCampo a = d.campos[size_t(s)].tipo, c = lk.chaves[k]->tipo;
+            auto inteiro = [](TipoCampo t) {
+                return t == TipoCampo::Smallint || t == TipoCampo::Integer || t == TipoCampo::AutoInc;
+            };
+            casam = a == c || (inteiro(a) && inteiro(c));
+            condicoes << QStringLiteral("krav_lk.%1 = %2.%3")
+                             .arg(b.nomeSql(lk.chaves[k]->nome), externa, b.nomeSql(d.campos[size_t(s)].nome));
+        }
+        if (!casam)
+            continue;
+        try {
+            b.garanteTabela(*lk.tabela);
+        } catch (const std::exception&) {
+            continue; // its keyed read reports it when the field is read
+        }
+        colunasJuntas_ += QStringLiteral(", (SELECT krav_lk.%1 FROM %2 krav_lk WHERE %3 LIMIT 1)")
+                              .arg(b.nomeSql(lk.resultado->nome), b.nomeSql(lk.tabela->nome),
+                                   condicoes.join(QStringLiteral(" AND ")));
+        juntos_.push_back({f.FieldName(), lk.posicoes, coluna++, lk.resultado->tipo});
+    }
+}
+
+bool Table::ordemPelaChaveDeLookup() const
+{
+    for (const LookupJunto& j : juntos_) {
+        if (ordem_.size() < j.posicoes.size())
+            continue;
+        bool todas = true;
+        for (size_t i = 0; todas && i < j.posicoes.size(); ++i)
+            todas = std::find(j.posicoes.begin(), j.posicoes.end(), ordem_[i].slot) != j.posicoes.end();
+        if (todas)
+            return true;
+    }
+    return false;
+}
+
 std::shared_ptr<PaginaBruta> Table::novaPagina(int previstas, bool todas) const
 {
     const int n = int(def().campos.size());
-    auto p = std::make_shared<PaginaBruta>(todas || !mapa_ ? n + (semChave_ ? 1 : 0) : colunasPagina_, previstas);
+    auto p = std::make_shared<PaginaBruta>(todas || !mapa_ ? n + (semChave_ ? 1 : 0) : colunasPagina_ + juntosNaLeitura_,
+                                           previstas);
     if (!todas)
         p->defineMapa(mapa_);
     return p;
@@ -584,6 +646,7 @@ void Table::abre()
     colunasSelect_.clear();
     colunasTodas_.clear();
     montaOrdem();
+    preparaLookupsJuntos();
     montaColunas();
     aberta_ = true;
 }
@@ -821,6 +884,24 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
         chave |= (quint64(desc) << 8) | (quint64(limites) << 9) | (quint64(mestre_ && mestre_->Active()) << 11)
             | (quint64(ordemDe) << 12) | (formaRange() << 40);
     }
+    // A read made just after the names were forgotten (an open, a reload,
+    // a new order or filter) brings them along in one statement; later
+    // reads mostly show names already known and leave the rest to the
+    // look-up's own read. A read sent ahead never does: the read that
+    // takes it comes after names are known again. Nor does an order that
+    // begins with the look-up's key: its page holds a few keys, which one
+    // look-up read finds for less than a look-up per row.
+    const bool junta = !soEnvia && mapa_ && !juntos_.empty() && !ordemPelaChaveDeLookup() && lookupsEsquecidos(juntos_);
+    if (chave && junta)
+        chave |= quint64(1) << 62;
+    const int juntos = junta ? int(juntos_.size()) : 0;
+    const int antes = std::exchange(juntosNaLeitura_, juntos);
+    struct Repoe {
+        int& v;
+        int antes;
+        ~Repoe() { v = antes; }
+    } repoe{juntosNaLeitura_, antes};
+    const QString colunas = junta ? colunasSelect_ + colunasJuntas_ : colunasSelect_;
     FormaSql* f = chave ? &forma() : nullptr;
     auto it = f ? f->sqls.find(chave) : decltype(f->sqls)::iterator();
     const bool temSql = f && it != f->sqls.end();
@@ -838,11 +919,11 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
                                   .arg(banco().nomeSql(def().nome),
                                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
                                        ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
-        sql = QStringLiteral("SELECT ") + colunasSelect_ + resto;
+        sql = QStringLiteral("SELECT ") + colunas + resto;
         if (f) {
             QString pagina;
             if (banco().sqlite())
-                if (const QString c = banco().colunaPaginaSqlite(colunasSelect_, colunasPagina_); !c.isEmpty())
+                if (const QString c = banco().colunaPaginaSqlite(colunas, colunasPagina_ + juntos); !c.isEmpty())
                     pagina = QStringLiteral("SELECT ") + c + resto;
             it = f->sqls.insert(chave, {sql, nullptr, 0, pagina});
         }
@@ -880,6 +961,8 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     } else {
         r = lista(sql, todos, n);
     }
+    if (junta)
+        guardaLookupsJuntos(r, juntos_, colunasPagina_);
     if (desc)
         std::reverse(r.begin(), r.end());
     return r;

@@ -34,7 +34,7 @@ struct Grupo {
 
 } // namespace
 
-bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std::vector<Registro>* registros)
+bool DataSet::lookupNaTabela(const Field& f, LookupNaTabela& r) const
 {
     // A look-up on a table's cursor reads its table the same way: a keyed
     // read of a table cursor sees the whole table (Table::Lookup).
@@ -51,28 +51,42 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
     const DefTabela* d = Catalogo::global().procura(tabela);
     if (!d)
         return false;
-    const DefCampo* resultado = d->campo(f.LookupResultField);
-    std::vector<const DefCampo*> defs;
+    r.tabela = d;
+    r.resultado = d->campo(f.LookupResultField);
+    if (!r.resultado)
+        return false;
+    r.chaves.clear();
     for (const QString& c : camposLk) {
         const DefCampo* dc = d->campo(c);
         // Only key columns: their values match as they stand on both engines.
         if (!dc || !d->naChave(dc->nome))
             return false;
-        defs.push_back(dc);
+        r.chaves.push_back(dc);
     }
-    std::vector<int> posicoes;
+    r.posicoes.clear();
     for (const QString& c : campos) {
-        const Field* k = FindField(c);
+        const Field* k = const_cast<DataSet*>(this)->FindField(c);
         if (!k || k->kind_ != TipoDeCampo::Dados)
             return false;
-        posicoes.push_back(k->slot_);
+        r.posicoes.push_back(k->slot_);
     }
-    if (!resultado)
-        return false;
+    r.banco = cursor ? &cursor->banco() : &banco();
+    return true;
+}
 
-    Banco& b = cursor ? cursor->banco() : banco();
+bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std::vector<Registro>* registros)
+{
+    LookupNaTabela lk;
+    if (!lookupNaTabela(f, lk))
+        return false;
+    const DefTabela* d = lk.tabela;
+    const DefCampo* resultado = lk.resultado;
+    const std::vector<const DefCampo*>& defs = lk.chaves;
+    const std::vector<int>& posicoes = lk.posicoes;
+    const bool unica = posicoes.size() == 1;
+
+    Banco& b = *lk.banco;
     auto& cache = cacheLookup_[f.FieldName()];
-    const bool unica = campos.size() == 1;
     QHash<QString, Grupo> grupos;
     QSet<QString> pedidas;
     // Every row of a page comes through here, most of them with a key
@@ -184,6 +198,55 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
         }
     }
     return true;
+}
+
+void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira)
+{
+    for (const LookupJunto& j : juntos) {
+        const int coluna = primeira + j.coluna;
+        auto& cache = cacheLookup_[j.campo];
+        const bool unica = j.posicoes.size() == 1;
+        for (const Linha& l : linhas) {
+            if (!l.pagina || l.pagina->colunas() != primeira + int(juntos.size()))
+                continue;
+            // The key's text as valorLookup makes it from the row's fields. A
+            // key with a null part is left to the keyed read, which matches
+            // a stored empty value.
+            Chave ck;
+            bool inteira = true;
+            for (int s : j.posicoes) {
+                const QVariant v = valorDe(l, s);
+                if (v.isNull() || !v.isValid() || naoLido(v)) {
+                    inteira = false;
+                    break;
+                }
+                acrescentaChave(ck, v);
+                if (!unica)
+                    ck.append(u'\x1f');
+            }
+            if (!inteira)
+                continue;
+            // Most keys of a page repeat: their text is copied only once.
+            QVariant valor = l.pagina->valor(l.indice, coluna, j.tipo);
+            if (auto it = cache.find(emprestada(ck)); it != cache.end()) {
+                *it = std::move(valor);
+                continue;
+            }
+            if (cache.size() > 10000)
+                cache.clear();
+            cache.insert(QString(reinterpret_cast<const QChar*>(ck.constData()), ck.size()), std::move(valor));
+        }
+    }
+}
+
+bool DataSet::lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const
+{
+    for (const LookupJunto& j : juntos) {
+        auto it = cacheLookup_.constFind(j.campo);
+        if (it == cacheLookup_.cend() || it->isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void DataSet::antecipaLookups(const std::vector<Registro>& linhas)

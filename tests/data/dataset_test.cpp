@@ -1042,6 +1042,128 @@ TEST_P(Dataset, AberturaQuePousaNumaBuscaLeUmaPagina)
     }
 }
 
+TEST_P(Dataset, LookupDeTabelaVemNaLeituraQueSeguiuUmaRecarga)
+{
+    // A cursor reading some fields, with a client's name looked up by key:
+    // the read after an open, a reload or a change of order brings the
+    // names in the same statement; the rows a later page brings still get
+    // theirs. The names follow an edited key, and another cursor's change
+    // of a name shows after the reload.
+    clientes(60);
+    {
+        Table p("Pedido");
+        p.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= 70; ++i) {
+            p.Append();
+            p["Filial"].SetAsInteger(1);
+            p["Numero"].SetAsInteger(i);
+            // 999 is no client.
+            p["Codigo"].SetAsInteger(i % 7 ? (i * 13) % 60 + 1 : 999);
+            p["Total"].SetAsFloat(i);
+            p.Post();
+        }
+        tr.confirma();
+    }
+    Table nomes("Cliente");
+    nomes.Open();
+    auto nomeDe = [&](const Field& codigo) {
+        return nomes.Lookup("Filial;Codigo", {1, codigo.AsInteger()}, "Nome").toString();
+    };
+    Table t("Pedido");
+    t.SetCamposLidos({"Numero", "Codigo"});
+    t.SetPaginaInicial(31);
+    t.AdicionaLookup("NomeCliente", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+    // A page's names as the grid reads them; then the same from the keyed
+    // reads, outside the count.
+    std::vector<std::pair<QString, QVariant>> lidos;
+    auto le = [&] {
+        lidos.clear();
+        for (int i = 0; i < 30 && !t.Eof(); ++i, t.Next())
+            lidos.emplace_back(t["NomeCliente"].AsString(), t["Codigo"].Value());
+    };
+    auto confere = [&](const char* como) {
+        EXPECT_FALSE(lidos.empty()) << como;
+        for (const auto& [nome, codigo] : lidos)
+            EXPECT_EQ(nome, nomes.Lookup("Filial;Codigo", {1, codigo}, "Nome").toString())
+                << como << " " << codigo.toString().toStdString();
+    };
+    // The same reads on a cursor without the look-up: the names add none.
+    Table semNomes("Pedido");
+    semNomes.SetCamposLidos({"Numero", "Codigo"});
+    semNomes.SetPaginaInicial(31);
+    auto anda = [&] {
+        for (int i = 0; i < 30 && !semNomes.Eof(); ++i, semNomes.Next())
+            semNomes["Codigo"].AsInteger();
+    };
+    const quint64 abertura = statementsDe(banco(), [&] {
+        semNomes.Open();
+        anda();
+    });
+    EXPECT_EQ(statementsDe(banco(), [&] {
+                  t.Open();
+                  le();
+              }),
+              abertura);
+    confere("abertura");
+    // The next pages' names, not known yet, come by the look-up's own read.
+    le();
+    confere("segunda página");
+    le();
+    confere("terceira página");
+    EXPECT_TRUE(t.Eof());
+
+    t.First();
+    t.Next();
+    t.Next();
+    t.Edit();
+    t["Codigo"].SetAsInteger(42);
+    EXPECT_EQ(t["NomeCliente"].AsString(), nomeDe(t["Codigo"]));
+    t.Cancel();
+    EXPECT_EQ(t["NomeCliente"].AsString(), nomeDe(t["Codigo"]));
+
+    // Refresh stands on the first row again.
+    t.First();
+    const qint64 codigo = t["Codigo"].AsInteger();
+    {
+        Table outro("Cliente");
+        outro.Open();
+        ASSERT_TRUE(outro.FindKey({1, codigo}));
+        outro.Edit();
+        outro["Nome"].SetAsString("NOVO NOME");
+        outro.Post();
+    }
+    EXPECT_EQ(statementsDe(banco(), [&] {
+                  t.Refresh();
+                  EXPECT_EQ(t["NomeCliente"].AsString(), "NOVO NOME");
+              }),
+              1u);
+    // A change of order: the names come with the new order's page, but
+    // an order on the client's code holds a few clients per page, found
+    // by one look-up read.
+    const struct {
+        const char* campos;
+        quint64 aMais;
+    } ordens[] = {{"Filial;Total", 0}, {"Filial;Codigo;Numero", 1}};
+    for (const auto& o : ordens) {
+        const quint64 troca = statementsDe(banco(), [&] {
+            semNomes.SetIndexFieldNames(o.campos);
+            anda();
+        });
+        // (PostgreSQL may skip the walk's read sent ahead when the look-up
+        // read came between.)
+        const quint64 comNomes = statementsDe(banco(), [&] {
+            t.SetIndexFieldNames(o.campos);
+            le();
+        });
+        if (o.aMais == 0 || banco().sqlite())
+            EXPECT_EQ(comNomes, troca + o.aMais) << o.campos;
+        else
+            EXPECT_LE(comNomes, troca + o.aMais) << o.campos;
+        confere(o.campos);
+    }
+}
+
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
 {
     // "Cidade" has three values (one of them empty), so every page boundary
