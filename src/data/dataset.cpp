@@ -1,4 +1,6 @@
 #include "data/dataset.h"
+
+#include <optional>
 #include "data/indice_no_fim.h"
 #include "data/indice_na_busca.h"
 #include "data/consulta_so_avanca.h"
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <cmath>
 
@@ -1065,6 +1068,71 @@ bool DataSet::eLinhaAtual(const Registro& r)
         if (valorDoRegistro(r, int(i)) != a.at(i))
             return false;
     return true;
+}
+
+int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
+{
+    emDia();
+    const int n = int(linhas.size());
+    if (n == 0 || !Active() || IsEmpty() || estado_ == dsInsert)
+        return -1;
+    const auto procura = [&](auto&& e) -> int {
+        if (perto >= 0)
+            for (int d : {0, 1, -1})
+                if (const int i = perto + d; i >= 0 && i < n && e(linhas[size_t(i)]))
+                    return i;
+        for (int i = 0; i < n; ++i)
+            if (e(linhas[size_t(i)]))
+                return i;
+        return -1;
+    };
+    auto* t = dynamic_cast<Table*>(this);
+    if (!t)
+        return procura([&](const Registro& r) { return eLinhaAtual(r); });
+    // A search grid asks this of a screenful of rows after each seek: what
+    // eLinhaAtual works out of the current row for each of them (its key
+    // slots decoded, their places, its key's text) is worked out once.
+    try {
+        if (paginaAtual_) {
+            const std::vector<char> chave = slotsImediatos();
+            if (chave.empty())
+                completaAtual();
+            else
+                for (int i = 0; i <= nDados_; ++i)
+                    if (size_t(i) < chave.size() && chave[size_t(i)])
+                        decodifica(i);
+        }
+    } catch (const ErroBanco&) {
+        return -1;
+    }
+    const PaginaBruta* minha = estado_ == dsBrowse && pos_ < linhas_.size() ? linhas_[pos_].pagina.get() : nullptr;
+    const int meuIndice = minha ? linhas_[pos_].indice : 0;
+    const DefTabela& d = t->def();
+    std::vector<std::pair<int, qlonglong>> inteiros; // key slots the current row holds as integers
+    for (const auto& k : d.chave) {
+        const int i = d.posicao(k);
+        if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
+            inteiros.emplace_back(i, atual_.at(i).toLongLong());
+    }
+    std::optional<QString> minhaChave;
+    return procura([&](const Registro& r) {
+        if (minha) {
+            const PaginaBruta* p = nullptr;
+            int indice = 0;
+            if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
+                return true;
+        }
+        for (const auto& [i, v] : inteiros)
+            if (i < r.size() && cursores::valorInteiro(r.at(i)) && r.at(i).toLongLong() != v)
+                return false;
+        try {
+            if (!minhaChave)
+                minhaChave = t->textoChave(atual_);
+            return t->textoChave(r) == *minhaChave;
+        } catch (const ErroBanco&) {
+            return false;
+        }
+    });
 }
 
 void DataSet::vaiPara(const Registro& r)
