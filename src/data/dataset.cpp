@@ -71,16 +71,20 @@ const QVariant& DataSet::valorNaoLido()
 bool DataSet::naoLido(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoNaoLido>(); }
 
 namespace {
-const QVariant& valorPorLer()
-{
-    static const QVariant v = QVariant::fromValue(CampoPorLer{});
-    return v;
-}
 bool porLer(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoPorLer>(); }
 std::atomic<quint64> g_aberturas{0};
 } // namespace
 
 bool DataSet::slotPorLer(const QVariant& v) { return porLer(v); }
+
+bool DataSet::porLerEm(const Registro& r, int slot) const
+{
+    const QVariant& v = r.at(slot);
+    if (porLer(v))
+        return true;
+    return !v.isValid() && slot <= nDados_ && r.size() == nSlots_ + 1
+           && r.at(nSlots_).metaType() == QMetaType::fromType<OrigemRegistro>();
+}
 
 void DataSet::SetPaginaInicial(int linhas)
 {
@@ -549,11 +553,11 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
         return registroDe(l);
     // The slots after the data are the calculated ones, empty in a row
     // handed out; the origin goes after them all.
-    // Made filled, then only the few immediate slots set: a wide table's
-    // row is mostly slots still to be read.
-    Registro r(nSlots_ + 1, valorPorLer());
-    for (int i = nDados_ + 1; i < nSlots_; ++i)
-        r[i] = QVariant();
+    // A wide table's row is mostly slots still to be read: they are left
+    // empty (porLerEm), which costs nothing to make, copy and free, where a
+    // marker value costs a call for each; only the few immediate slots are
+    // set.
+    Registro r(nSlots_ + 1);
     for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
         if (imediatos[size_t(i)])
             r[i] = valorDe(l, i);
@@ -581,7 +585,7 @@ QVariant DataSet::valorDoRegistro(const Registro& r, int slot) const
     if (slot < 0 || slot >= r.size())
         return QVariant();
     const QVariant& v = r.at(slot);
-    if (!porLer(v))
+    if (!porLerEm(r, slot))
         return v;
     const PaginaBruta* p = nullptr;
     int i = 0;
@@ -625,13 +629,14 @@ DataSet::Linha DataSet::linhaDe(const Registro& r) const
     if (!falta)
         return Linha(r);
     // A row of an earlier opening: what it was not given is read again by
-    // its key when a field asks.
+    // its key when a field asks (an empty data slot may be a null it was
+    // given: read again too).
     Registro c = r;
     if (temOrigem)
         c.resize(nSlots_);
-    for (auto& v : c)
-        if (porLer(v))
-            v = valorNaoLido();
+    for (int i = 0; i < c.size(); ++i)
+        if (porLerEm(r, i))
+            c[i] = valorNaoLido();
     return Linha(std::move(c));
 }
 
@@ -1197,7 +1202,7 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
     if (f.slot_ < 0 || f.slot_ >= r.size())
         return nulo;
     const QVariant& v = r.at(f.slot_);
-    if (!porLer(v) && !naoLido(v))
+    if (!porLerEm(r, f.slot_) && !naoLido(v))
         return v;
     f.valorLookup_ = valorEm(r, f.nome_);
     return f.valorLookup_;

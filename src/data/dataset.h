@@ -450,6 +450,9 @@ private:
     const QVariant& valorEmprestado(const Field& f);
     /// A slot of a reader's row not yet taken from its page.
     static bool slotPorLer(const QVariant& v);
+    /// Slot `slot` of a reader's row is not yet taken from its page: the
+    /// marker, or an empty data slot of a row that carries its origin.
+    bool porLerEm(const Registro& r, int slot) const;
     bool buscaMais(bool frente);
     int tamanhoPagina(bool frente);
 
