@@ -1026,6 +1026,9 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
 
 bool DataSet::eLinhaAtual(const Registro& r)
 {
+    // A table's row is its key (the rest may have been edited since).
+    if (dynamic_cast<Table*>(this))
+        return posicaoDaAtual(std::vector<Registro>{r}) == 0;
     emDia();
     if (!Active() || IsEmpty() || estado_ == dsInsert)
         return false;
@@ -1034,36 +1037,6 @@ bool DataSet::eLinhaAtual(const Registro& r)
         int indice = 0;
         if (origemDe(r, p, indice) && linhas_[pos_].pagina.get() == p && linhas_[pos_].indice == indice)
             return true;
-    }
-    if (auto* t = dynamic_cast<Table*>(this)) {
-        // A table's row is its key (the rest may have been edited since).
-        try {
-            // Only the slots the key is made of are decoded.
-            if (paginaAtual_) {
-                const std::vector<char> chave = slotsImediatos();
-                if (chave.empty())
-                    completaAtual();
-                else
-                    for (int i = 0; i <= nDados_; ++i)
-                        if (size_t(i) < chave.size() && chave[size_t(i)])
-                            decodifica(i);
-            }
-            // Integer key values that differ tell the rows apart without
-            // writing both keys' texts (a grid asks this of each row).
-            const DefTabela& d = t->def();
-            for (const auto& k : d.chave) {
-                const int i = d.posicao(k);
-                if (i < 0 || i >= r.size() || i >= atual_.size())
-                    continue;
-                const QVariant& a = r.at(i);
-                const QVariant& b = atual_.at(i);
-                if (cursores::valorInteiro(a) && cursores::valorInteiro(b) && a.toLongLong() != b.toLongLong())
-                    return false;
-            }
-            return t->textoChave(r) == t->textoChave(atual_);
-        } catch (const ErroBanco&) {
-            return false;
-        }
     }
     const Registro& a = registroAtual();
     const qsizetype m = std::min<qsizetype>(r.size(), nDados_ + 1);
@@ -1095,8 +1068,9 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
     if (!t)
         return procura([&](const Registro& r) { return eLinhaAtual(r); });
     // A search grid asks this of a screenful of rows after each seek: what
-    // eLinhaAtual works out of the current row for each of them (its key
-    // slots decoded, their places, its key's text) is worked out once.
+    // is worked out of the current row (its key slots decoded, their
+    // places, its key's text) is worked out once for them all. Only the
+    // slots the key is made of are decoded.
     try {
         if (paginaAtual_) {
             const std::vector<char> chave = slotsImediatos();
@@ -1127,6 +1101,8 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
             if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
                 return true;
         }
+        // Integer key values that differ tell the rows apart without
+        // writing both keys' texts.
         for (const auto& [i, v] : inteiros)
             if (i < r.size() && cursores::valorInteiro(r.at(i)) && r.at(i).toLongLong() != v)
                 return false;
