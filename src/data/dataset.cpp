@@ -1,4 +1,6 @@
 #include "data/dataset.h"
+
+#include <optional>
 #include "data/indice_no_fim.h"
 #include "data/indice_na_busca.h"
 #include "data/consulta_so_avanca.h"
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <cmath>
 
@@ -68,16 +71,20 @@ const QVariant& DataSet::valorNaoLido()
 bool DataSet::naoLido(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoNaoLido>(); }
 
 namespace {
-const QVariant& valorPorLer()
-{
-    static const QVariant v = QVariant::fromValue(CampoPorLer{});
-    return v;
-}
 bool porLer(const QVariant& v) { return v.metaType() == QMetaType::fromType<CampoPorLer>(); }
 std::atomic<quint64> g_aberturas{0};
 } // namespace
 
 bool DataSet::slotPorLer(const QVariant& v) { return porLer(v); }
+
+bool DataSet::porLerEm(const Registro& r, int slot) const
+{
+    const QVariant& v = r.at(slot);
+    if (porLer(v))
+        return true;
+    return !v.isValid() && slot <= nDados_ && r.size() == nSlots_ + 1
+           && r.at(nSlots_).metaType() == QMetaType::fromType<OrigemRegistro>();
+}
 
 void DataSet::SetPaginaInicial(int linhas)
 {
@@ -546,11 +553,11 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
         return registroDe(l);
     // The slots after the data are the calculated ones, empty in a row
     // handed out; the origin goes after them all.
-    // Made filled, then only the few immediate slots set: a wide table's
-    // row is mostly slots still to be read.
-    Registro r(nSlots_ + 1, valorPorLer());
-    for (int i = nDados_ + 1; i < nSlots_; ++i)
-        r[i] = QVariant();
+    // A wide table's row is mostly slots still to be read: they are left
+    // empty (porLerEm), which costs nothing to make, copy and free, where a
+    // marker value costs a call for each; only the few immediate slots are
+    // set.
+    Registro r(nSlots_ + 1);
     for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
         if (imediatos[size_t(i)])
             r[i] = valorDe(l, i);
@@ -578,7 +585,7 @@ QVariant DataSet::valorDoRegistro(const Registro& r, int slot) const
     if (slot < 0 || slot >= r.size())
         return QVariant();
     const QVariant& v = r.at(slot);
-    if (!porLer(v))
+    if (!porLerEm(r, slot))
         return v;
     const PaginaBruta* p = nullptr;
     int i = 0;
@@ -622,13 +629,14 @@ DataSet::Linha DataSet::linhaDe(const Registro& r) const
     if (!falta)
         return Linha(r);
     // A row of an earlier opening: what it was not given is read again by
-    // its key when a field asks.
+    // its key when a field asks (an empty data slot may be a null it was
+    // given: read again too).
     Registro c = r;
     if (temOrigem)
         c.resize(nSlots_);
-    for (auto& v : c)
-        if (porLer(v))
-            v = valorNaoLido();
+    for (int i = 0; i < c.size(); ++i)
+        if (porLerEm(r, i))
+            c[i] = valorNaoLido();
     return Linha(std::move(c));
 }
 
@@ -1018,6 +1026,9 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
 
 bool DataSet::eLinhaAtual(const Registro& r)
 {
+    // A table's row is its key (the rest may have been edited since).
+    if (dynamic_cast<Table*>(this))
+        return posicaoDaAtual(std::vector<Registro>{r}) == 0;
     emDia();
     if (!Active() || IsEmpty() || estado_ == dsInsert)
         return false;
@@ -1027,36 +1038,6 @@ bool DataSet::eLinhaAtual(const Registro& r)
         if (origemDe(r, p, indice) && linhas_[pos_].pagina.get() == p && linhas_[pos_].indice == indice)
             return true;
     }
-    if (auto* t = dynamic_cast<Table*>(this)) {
-        // A table's row is its key (the rest may have been edited since).
-        try {
-            // Only the slots the key is made of are decoded.
-            if (paginaAtual_) {
-                const std::vector<char> chave = slotsImediatos();
-                if (chave.empty())
-                    completaAtual();
-                else
-                    for (int i = 0; i <= nDados_; ++i)
-                        if (size_t(i) < chave.size() && chave[size_t(i)])
-                            decodifica(i);
-            }
-            // Integer key values that differ tell the rows apart without
-            // writing both keys' texts (a grid asks this of each row).
-            const DefTabela& d = t->def();
-            for (const auto& k : d.chave) {
-                const int i = d.posicao(k);
-                if (i < 0 || i >= r.size() || i >= atual_.size())
-                    continue;
-                const QVariant& a = r.at(i);
-                const QVariant& b = atual_.at(i);
-                if (cursores::valorInteiro(a) && cursores::valorInteiro(b) && a.toLongLong() != b.toLongLong())
-                    return false;
-            }
-            return t->textoChave(r) == t->textoChave(atual_);
-        } catch (const ErroBanco&) {
-            return false;
-        }
-    }
     const Registro& a = registroAtual();
     const qsizetype m = std::min<qsizetype>(r.size(), nDados_ + 1);
     if (a.size() < m)
@@ -1065,6 +1046,74 @@ bool DataSet::eLinhaAtual(const Registro& r)
         if (valorDoRegistro(r, int(i)) != a.at(i))
             return false;
     return true;
+}
+
+int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
+{
+    emDia();
+    const int n = int(linhas.size());
+    if (n == 0 || !Active() || IsEmpty() || estado_ == dsInsert)
+        return -1;
+    const auto procura = [&](auto&& e) -> int {
+        if (perto >= 0)
+            for (int d : {0, 1, -1})
+                if (const int i = perto + d; i >= 0 && i < n && e(linhas[size_t(i)]))
+                    return i;
+        for (int i = 0; i < n; ++i)
+            if (e(linhas[size_t(i)]))
+                return i;
+        return -1;
+    };
+    auto* t = dynamic_cast<Table*>(this);
+    if (!t)
+        return procura([&](const Registro& r) { return eLinhaAtual(r); });
+    // A search grid asks this of a screenful of rows after each seek: what
+    // is worked out of the current row (its key slots decoded, their
+    // places, its key's text) is worked out once for them all. Only the
+    // slots the key is made of are decoded.
+    try {
+        if (paginaAtual_) {
+            const std::vector<char> chave = slotsImediatos();
+            if (chave.empty())
+                completaAtual();
+            else
+                for (int i = 0; i <= nDados_; ++i)
+                    if (size_t(i) < chave.size() && chave[size_t(i)])
+                        decodifica(i);
+        }
+    } catch (const ErroBanco&) {
+        return -1;
+    }
+    const PaginaBruta* minha = estado_ == dsBrowse && pos_ < linhas_.size() ? linhas_[pos_].pagina.get() : nullptr;
+    const int meuIndice = minha ? linhas_[pos_].indice : 0;
+    const DefTabela& d = t->def();
+    std::vector<std::pair<int, qlonglong>> inteiros; // key slots the current row holds as integers
+    for (const auto& k : d.chave) {
+        const int i = d.posicao(k);
+        if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
+            inteiros.emplace_back(i, atual_.at(i).toLongLong());
+    }
+    std::optional<QString> minhaChave;
+    return procura([&](const Registro& r) {
+        if (minha) {
+            const PaginaBruta* p = nullptr;
+            int indice = 0;
+            if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
+                return true;
+        }
+        // Integer key values that differ tell the rows apart without
+        // writing both keys' texts.
+        for (const auto& [i, v] : inteiros)
+            if (i < r.size() && cursores::valorInteiro(r.at(i)) && r.at(i).toLongLong() != v)
+                return false;
+        try {
+            if (!minhaChave)
+                minhaChave = t->textoChave(atual_);
+            return t->textoChave(r) == *minhaChave;
+        } catch (const ErroBanco&) {
+            return false;
+        }
+    });
 }
 
 void DataSet::vaiPara(const Registro& r)
@@ -1129,7 +1178,7 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
     if (f.slot_ < 0 || f.slot_ >= r.size())
         return nulo;
     const QVariant& v = r.at(f.slot_);
-    if (!porLer(v) && !naoLido(v))
+    if (!porLerEm(r, f.slot_) && !naoLido(v))
         return v;
     f.valorLookup_ = valorEm(r, f.nome_);
     return f.valorLookup_;

@@ -280,6 +280,10 @@ public:
     /// Whether `r` (read by leLinhas) is the current row, by its key, without
     /// decoding the rest of the current row.
     bool eLinhaAtual(const Registro& r);
+    /// The index in `linhas` (rows read by leLinhas) of the current row, or
+    /// -1: eLinhaAtual of each, the rows beside `perto` first, with the
+    /// current row's key decoded and its place found once for them all.
+    int posicaoDaAtual(const std::vector<Registro>& linhas, int perto = -1);
 
 protected:
     struct ColunaOrdem {
@@ -472,6 +476,9 @@ private:
     const QVariant& valorEmprestado(const Field& f);
     /// A slot of a reader's row not yet taken from its page.
     static bool slotPorLer(const QVariant& v);
+    /// Slot `slot` of a reader's row is not yet taken from its page: the
+    /// marker, or an empty data slot of a row that carries its origin.
+    bool porLerEm(const Registro& r, int slot) const;
     bool buscaMais(bool frente);
     int tamanhoPagina(bool frente);
 

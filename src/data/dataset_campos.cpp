@@ -127,7 +127,7 @@ const PaginaBruta* Field::celula(int& linha, int& coluna) const
     if (d.emprestado_) {
         // A row lent by textoEm: a cell not yet taken from its page is read there.
         if (kind_ != TipoDeCampo::Dados || !d.paginaEmprestada_ || slot_ < 0 || slot_ >= d.nDados_
-            || slot_ >= d.emprestado_->size() || !DataSet::slotPorLer(d.emprestado_->at(slot_)))
+            || slot_ >= d.emprestado_->size() || !d.porLerEm(*d.emprestado_, slot_))
             return nullptr;
         coluna = d.paginaEmprestada_->colunaDe(slot_);
         if (coluna < 0)

@@ -146,15 +146,7 @@ int ModeloDataSet::localizaAtual() const
     // A table's row is its key (the rest may have been edited since it was
     // read); a query's row is its values. Walking the grid moves one row at
     // a time: look beside the last one first.
-    for (int d : {0, 1, -1}) {
-        const int i = atual_ + d;
-        if (atual_ >= 0 && i >= 0 && i < int(linhas_.size()) && ds->eLinhaAtual(linhas_[size_t(i)]))
-            return i;
-    }
-    for (size_t i = 0; i < linhas_.size(); ++i)
-        if (ds->eLinhaAtual(linhas_[i]))
-            return int(i);
-    return -1;
+    return ds->posicaoDaAtual(linhas_, atual_);
 }
 
 void ModeloDataSet::defineAtual(int linha)

@@ -1944,6 +1944,10 @@ TEST_P(Dataset, LinhasDaGradeVemDoQueOCursorTemELidasCelulaACelula)
         t.vaiPara(grade[4]);
         EXPECT_EQ(t["Codigo"].AsInteger(), t.valorEm(grade[4], "Codigo").toLongLong());
         EXPECT_EQ(t["Nome"].AsString(), t.valorEm(grade[4], "Nome").toString());
+        // The grid finds it among its rows, looking beside a hint first.
+        EXPECT_EQ(t.posicaoDaAtual(grade, 3), 4) << indice;
+        EXPECT_EQ(t.posicaoDaAtual(grade, 9), 4) << indice;
+        EXPECT_EQ(t.posicaoDaAtual(mais), -1) << indice;
         // Rows kept past the cursor's closing are read again by their key.
         t.Close();
         t.Open();
@@ -1951,6 +1955,7 @@ TEST_P(Dataset, LinhasDaGradeVemDoQueOCursorTemELidasCelulaACelula)
         t.vaiPara(grade[6]);
         EXPECT_EQ(t["Cidade"].AsString(), t.valorEm(grade[6], "Cidade").toString()) << indice;
         EXPECT_TRUE(t.eLinhaAtual(grade[6])) << indice;
+        EXPECT_EQ(t.posicaoDaAtual(grade, 0), 6) << indice; // by its key now
     }
 }
 

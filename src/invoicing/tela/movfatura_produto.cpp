@@ -156,10 +156,11 @@ bool MovFaturaLogica::EditPesqChange(const QString& digitado)
     const int filial = contexto().FilialAtual;
     if (OrdemPesquisa == OrdemPesquisaItens::Formula) {
         // The first formula at or after the text, without regard to case,
-        // in the formula index (one seek); it must start with the text.
+        // in the formula index (one seek); it must start with the text. The
+        // statement is the same at every keystroke: kept prepared.
         Banco& b = p.banco();
         const QString expr = expressaoOrdem(b, b.nomeSql(QStringLiteral("Formula")), TipoCampo::String, true, true);
-        QSqlQuery q = b.executa(QStringLiteral("SELECT Cod_Reduz, %1 FROM Estproma WHERE Filial = ? AND %1 >= ? "
+        QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT Cod_Reduz, %1 FROM Estproma WHERE Filial = ? AND %1 >= ? "
                                                "ORDER BY Filial, %1, Cod_Reduz LIMIT 1")
                                     .arg(expr),
                                 {filial, digitado.toUpper()});
