@@ -582,13 +582,20 @@ public:
     bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p,
                   const AoChegarPagina& aoChegar) const override
     {
-        return resultadoPg(b, sql, valores, [&](const pg_result* r) {
+        PGresult* r = executaPg(b, sql, valores);
+        if (!r)
+            return false;
+        // The page keeps the result itself: its rows are not copied.
+        try {
             const int total = PQntuples(r);
             if (aoChegar && total > 0)
                 aoChegar(total, [&](PaginaBruta& ultima) { ultima.adicionaPg(r, total - 1); });
-            for (int i = 0; i < total; ++i)
-                p.adicionaPg(r, i);
-        });
+        } catch (...) {
+            PQclear(r);
+            throw;
+        }
+        p.adotaPg(r);
+        return true;
     }
 
     bool escreve(Banco& b, const QString& sql, const QVariantList& valores,
