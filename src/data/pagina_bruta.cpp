@@ -1,6 +1,7 @@
 #include "data/pagina_bruta.h"
 
 #include "data/banco.h"
+#include "data/numero_do_motor.h"
 
 #include <QDate>
 #include <cmath>
@@ -255,7 +256,7 @@ qint64 PaginaBruta::inteiro(const Vista& v)
     case Nulo: return 0;
     case Inteiro: return v.c.i;
     case Real: return qint64(v.c.d);
-    default: return std::strtoll(v.p, nullptr, 10);
+    default: return inteiroDoMotor(v.p);
     }
 }
 
@@ -265,7 +266,7 @@ double PaginaBruta::real(const Vista& v)
     case Nulo: return 0;
     case Real: return v.c.d;
     case Inteiro: return double(v.c.i);
-    default: return std::strtod(v.p, nullptr);
+    default: return realDoMotor(v.p);
     }
 }
 

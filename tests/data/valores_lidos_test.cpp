@@ -2,12 +2,15 @@
 // back on each path a row comes by: a table's page, a seek, a query (its own
 // copy of the rows) and a single value. Each must give back what was written.
 #include "data/dataset.h"
+#include "data/numero_do_motor.h"
 #include "support/ambiente_teste.h"
 
 #include <QDateTime>
 #include <cmath>
 #include <functional>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using namespace krav;
 using krav::teste::TesteMotores;
@@ -171,5 +174,38 @@ TEST_P(ValoresLidos, CadaTipoVoltaComoFoiGravadoPorCadaCaminho)
 }
 
 KRAV_NOS_DOIS_MOTORES(ValoresLidos);
+
+// The engines' number texts read bit for bit as strtod and strtoll read
+// them, the short path's edges and the texts it leaves to them alike.
+TEST(NumeroDoMotor, LeComoABibliotecaDoC)
+{
+    const char* const textos[] = {"0", "-0", "5.", ".5", "-.5", "0.0001", "-0.0001", "1234.5000", "123456789012345",
+                                  "-999999999999999", "1234567890123456", "99999999999.9999", "0.1", "0.30000000000000004",
+                                  "1.7976931348623157e+308", "2.2250738585072014e-308", "1e5", "1E-3", " 1", "+1", "1 ",
+                                  "-", "", ".", "NaN", "Infinity", "-Infinity", "12a", "0x10", "00000000000000000001.5",
+                                  "922337203685477580", "9223372036854775807", "-9223372036854775808",
+                                  "99999999999999999999"};
+    auto mesmosBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
+    for (const char* t : textos) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(mesmosBits(realDoMotor(t), std::strtod(t, nullptr)));
+        EXPECT_EQ(inteiroDoMotor(t), std::strtoll(t, nullptr, 10));
+    }
+    // Money and quantities as a numeric column writes them, and doubles.
+    std::mt19937_64 g(49);
+    char t[64];
+    for (int i = 0; i < 200000; ++i) {
+        const qint64 inteiro = qint64(g() % 1000000000000000ULL) * (g() % 2 ? 1 : -1);
+        const int casas = int(g() % 8);
+        std::snprintf(t, sizeof t, "%lld", static_cast<long long>(inteiro));
+        std::string s(t);
+        if (casas > 0 && s.size() > size_t(casas) + 1)
+            s.insert(s.size() - size_t(casas), ".");
+        ASSERT_TRUE(mesmosBits(realDoMotor(s.c_str()), std::strtod(s.c_str(), nullptr))) << s;
+        ASSERT_EQ(inteiroDoMotor(s.c_str()), std::strtoll(s.c_str(), nullptr, 10)) << s;
+        std::snprintf(t, sizeof t, "%.17g", std::ldexp(double(g() >> 11), int(g() % 80) - 60));
+        ASSERT_TRUE(mesmosBits(realDoMotor(t), std::strtod(t, nullptr))) << t;
+    }
+}
 
 } // namespace
