@@ -478,7 +478,7 @@ private:
     QHash<QString, int> porNomeExato_;
     /// Fields found lately by their exact name, by a cheap mark of the name:
     /// a loop asks for the same few names on every row.
-    std::array<int, 8> achados_;
+    std::array<int, 32> achados_;
     void esqueceAchados() { achados_.fill(-1); }
     int nSlots_ = 1;
     bool temCalculados_ = false;
