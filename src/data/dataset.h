@@ -151,6 +151,11 @@ public:
     Field& FieldByName(const QString& nome);
     Field* FindField(const QString& nome);
     Field& operator[](const QString& nome) { return FieldByName(nome); }
+    /// The same for a name written in the code: a name found lately costs
+    /// no text made for it on every row.
+    Field& FieldByName(const char* nome);
+    Field* FindField(const char* nome);
+    Field& operator[](const char* nome) { return FieldByName(nome); }
     Field& Fields(int i) { return *campos_[size_t(i)]; }
     int FieldCount() const { return int(campos_.size()); }
     /// Calculated and look-up fields, declared before Open.
