@@ -1478,6 +1478,7 @@ void DataSet::SetMasterSource(DataSet* mestre, const QString& camposMestre)
 QVariantList DataSet::valoresMestre() const
 {
     QVariantList r;
+    r.reserve(camposMestre_.size());
     for (const auto& c : camposMestre_)
         r << mestre_->FieldByName(c).Value();
     return r;
