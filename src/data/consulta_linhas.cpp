@@ -2,6 +2,7 @@
 
 #include "data/banco.h"
 #include "data/motor_direto.h"
+#include "data/numero_do_motor.h"
 #include "data/resultado.h"
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ public:
     qint64 inteiro(int i) const override
     {
         switch (PQftype(r, i)) {
-        case 20: case 21: case 23: case 26: return nulo(i) ? 0 : std::strtoll(PQgetvalue(r, linha, i), nullptr, 10);
+        case 20: case 21: case 23: case 26: return nulo(i) ? 0 : inteiroDoMotor(PQgetvalue(r, linha, i));
         default: return valorPg(r, linha, i).toLongLong();
         }
     }
@@ -74,7 +75,7 @@ public:
     {
         switch (PQftype(r, i)) {
         case 20: case 21: case 23: case 26: case 700: case 701: case 1700:
-            return nulo(i) ? 0.0 : std::strtod(PQgetvalue(r, linha, i), nullptr);
+            return nulo(i) ? 0.0 : realDoMotor(PQgetvalue(r, linha, i));
         default: return valorPg(r, linha, i).toDouble();
         }
     }

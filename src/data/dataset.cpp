@@ -166,16 +166,50 @@ DataSet::~DataSet()
 
 Banco& DataSet::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
 
+namespace {
+// Where a name's pair of places in DataSet::achados_ begins.
+size_t marcaDoNome(size_t n, unsigned primeiro, unsigned meio, unsigned ultimo, size_t lugares)
+{
+    return n ? (n * 7 + primeiro * 3u + meio * 5u + ultimo) % (lugares / 2) * 2 : 0;
+}
+} // namespace
+
+Field* DataSet::FindField(const char* nome)
+{
+    // An ASCII name has the same mark as its text: a field found lately is
+    // compared in place, and only a name not among them is made a text.
+    size_t n = 0;
+    bool ascii = true;
+    for (; nome[n]; ++n)
+        ascii = ascii && uchar(nome[n]) < 0x80;
+    if (ascii && n) {
+        const QLatin1StringView l(nome, qsizetype(n));
+        const size_t par = marcaDoNome(n, uchar(nome[0]), uchar(nome[n / 2]), uchar(nome[n - 1]), achados_.size());
+        for (size_t k = par; k < par + 2; ++k) {
+            const int i = achados_[k];
+            if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == l)
+                return campos_[size_t(i)].get();
+        }
+    }
+    return FindField(QString::fromUtf8(nome, qsizetype(n)));
+}
+
+Field& DataSet::FieldByName(const char* nome)
+{
+    if (Field* f = FindField(nome))
+        return *f;
+    return FieldByName(QString::fromUtf8(nome));
+}
+
 Field* DataSet::FindField(const QString& nome)
 {
     // A name found before by its exact spelling is checked against its
     // field's own name: no hashing of the name, no copy of it kept. The
     // marks fall in pairs of places, so two names of one mark both stay.
     const qsizetype n = nome.size();
-    size_t par = 0;
-    if (n)
-        par = (size_t(n) * 7 + nome.at(0).unicode() * 3u + nome.at(n / 2).unicode() * 5u + nome.at(n - 1).unicode())
-              % (achados_.size() / 2) * 2;
+    const size_t par = n ? marcaDoNome(size_t(n), nome.at(0).unicode(), nome.at(n / 2).unicode(),
+                                       nome.at(n - 1).unicode(), achados_.size())
+                         : 0;
     for (size_t k = par; k < par + 2; ++k) {
         const int i = achados_[k];
         if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == nome)
@@ -1493,6 +1527,7 @@ void DataSet::SetMasterSource(DataSet* mestre, const QString& camposMestre)
 QVariantList DataSet::valoresMestre() const
 {
     QVariantList r;
+    r.reserve(camposMestre_.size());
     for (const auto& c : camposMestre_)
         r << mestre_->FieldByName(c).Value();
     return r;

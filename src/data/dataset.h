@@ -151,6 +151,11 @@ public:
     Field& FieldByName(const QString& nome);
     Field* FindField(const QString& nome);
     Field& operator[](const QString& nome) { return FieldByName(nome); }
+    /// The same for a name written in the code: a name found lately costs
+    /// no text made for it on every row.
+    Field& FieldByName(const char* nome);
+    Field* FindField(const char* nome);
+    Field& operator[](const char* nome) { return FieldByName(nome); }
     Field& Fields(int i) { return *campos_[size_t(i)]; }
     int FieldCount() const { return int(campos_.size()); }
     /// Calculated and look-up fields, declared before Open.
@@ -511,7 +516,7 @@ private:
     QHash<QString, int> porNomeExato_;
     /// Fields found lately by their exact name, by a cheap mark of the name:
     /// a loop asks for the same few names on every row.
-    std::array<int, 8> achados_;
+    std::array<int, 32> achados_;
     void esqueceAchados() { achados_.fill(-1); }
     int nSlots_ = 1;
     bool temCalculados_ = false;

@@ -68,6 +68,14 @@ struct BlocoDetalhe {
     std::vector<QVariantList> pedidas;
     // Leading values whose rows were too many to keep.
     std::optional<QVariantList> grandeDemais;
+    // How many leading link fields the master's walk holds fixed, for the
+    // master order, fixed prefix and link it was found with (names compared
+    // without case on every reload would cost more than the reload).
+    int fixos = -1;
+    std::shared_ptr<const void> fixosOrdem;
+    const void* fixosDef = nullptr;
+    int fixosPrefixo = -1, fixosM = -1;
+    QStringList fixosCampos;
 };
 
 constexpr int kLinhasBloco = 1024;
@@ -998,30 +1006,6 @@ DataSet::Linhas Table::buscaInicio(int n)
     // The rows of a block of the master's walk (BlocoDetalhe above). The
     // link's leading fields that the master's own walk holds fixed (its
     // master link, range or held fields) bound the block.
-    const int m = std::min<int>(int(camposMestre_.size()), int(ordem_.size()));
-    int fixos = 0;
-    {
-        const int pm = mt->prefixoFixo();
-        auto fixoNoMestre = [&](const QString& campo) {
-            for (int i = 0; i < pm; ++i)
-                if (const int slot = mt->ordem_[size_t(i)].slot; slot >= 0 && slot < int(mt->def().campos.size())
-                    && mt->def().campos[size_t(slot)].nome.compare(campo, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
-        while (fixos < m && fixoNoMestre(camposMestre_[fixos]))
-            ++fixos;
-    }
-    // A master whose walk holds none of them (a list in name order) bounds
-    // the block by the keys of the rows it holds ahead instead.
-    const bool porChaves = fixos == 0;
-    // The rest of the link is compared here: plain columns only.
-    bool simples = fixos < m && m >= 1;
-    for (int i = fixos; simples && i < m; ++i)
-        simples = !ordem_[size_t(i)].expressao && !ordem_[size_t(i)].semCaixa;
-    if (!simples)
-        return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
-
     using Bloco = BlocoDetalhe<Linhas>;
     std::shared_ptr<Bloco> guardado;
     {
@@ -1032,6 +1016,37 @@ DataSet::Linhas Table::buscaInicio(int n)
         guardado = std::static_pointer_cast<Bloco>(p);
     }
     Bloco& b = *guardado;
+    const int m = std::min<int>(int(camposMestre_.size()), int(ordem_.size()));
+    const int pm = mt->prefixoFixo();
+    if (b.fixos < 0 || b.fixosOrdem != mt->ordemPronta_ || b.fixosDef != &mt->def() || b.fixosPrefixo != pm
+        || b.fixosCampos != camposMestre_ || b.fixosM != m) {
+        auto fixoNoMestre = [&](const QString& campo) {
+            for (int i = 0; i < pm; ++i)
+                if (const int slot = mt->ordem_[size_t(i)].slot; slot >= 0 && slot < int(mt->def().campos.size())
+                    && mt->def().campos[size_t(slot)].nome.compare(campo, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        int f = 0;
+        while (f < m && fixoNoMestre(camposMestre_[f]))
+            ++f;
+        b.fixos = f;
+        b.fixosOrdem = mt->ordemPronta_;
+        b.fixosDef = &mt->def();
+        b.fixosPrefixo = pm;
+        b.fixosCampos = camposMestre_;
+        b.fixosM = m;
+    }
+    const int fixos = b.fixos;
+    // A master whose walk holds none of them (a list in name order) bounds
+    // the block by the keys of the rows it holds ahead instead.
+    const bool porChaves = fixos == 0;
+    // The rest of the link is compared here: plain columns only.
+    bool simples = fixos < m && m >= 1;
+    for (int i = fixos; simples && i < m; ++i)
+        simples = !ordem_[size_t(i)].expressao && !ordem_[size_t(i)].semCaixa;
+    if (!simples)
+        return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
     const QVariantList vm = valoresMestre().mid(0, m);
     const QVariantList prefixo = vm.mid(0, fixos);
     const QVariantList resto = vm.mid(fixos);

@@ -6,6 +6,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
+#include "data/numero_do_motor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -416,9 +417,9 @@ QVariant valorPg(const pg_result* r, int linha, int c)
     const auto texto = [&] { return QString::fromUtf8(v, PQgetlength(r, linha, c)); };
     switch (t) {
     case QMetaType::Bool: return QVariant(v[0] == 't');
-    case QMetaType::LongLong: return QVariant(qint64(std::strtoll(v, nullptr, 10)));
-    case QMetaType::Int: return QVariant(int(std::strtol(v, nullptr, 10)));
-    case QMetaType::Double: return QVariant(std::strtod(v, nullptr));
+    case QMetaType::LongLong: return QVariant(inteiroDoMotor(v));
+    case QMetaType::Int: return QVariant(int(inteiroDoMotor(v)));
+    case QMetaType::Double: return QVariant(realDoMotor(v));
     case QMetaType::QDate: return QVariant(QDate::fromString(texto(), Qt::ISODate));
     case QMetaType::QTime: return QVariant(QTime::fromString(texto(), Qt::ISODateWithMs));
     case QMetaType::QDateTime: {
@@ -582,13 +583,20 @@ public:
     bool lePagina(Banco& b, const QString& sql, const QVariantList& valores, PaginaBruta& p,
                   const AoChegarPagina& aoChegar) const override
     {
-        return resultadoPg(b, sql, valores, [&](const pg_result* r) {
+        PGresult* r = executaPg(b, sql, valores);
+        if (!r)
+            return false;
+        // The page keeps the result itself: its rows are not copied.
+        try {
             const int total = PQntuples(r);
             if (aoChegar && total > 0)
                 aoChegar(total, [&](PaginaBruta& ultima) { ultima.adicionaPg(r, total - 1); });
-            for (int i = 0; i < total; ++i)
-                p.adicionaPg(r, i);
-        });
+        } catch (...) {
+            PQclear(r);
+            throw;
+        }
+        p.adotaPg(r);
+        return true;
     }
 
     bool escreve(Banco& b, const QString& sql, const QVariantList& valores,

@@ -1,6 +1,7 @@
 #include "data/pagina_bruta.h"
 
 #include "data/banco.h"
+#include "data/numero_do_motor.h"
 
 #include <QDate>
 #include <cmath>
@@ -107,6 +108,7 @@ PaginaBruta::PaginaBruta(int colunas, int previstas, int extras)
 
 PaginaBruta::~PaginaBruta()
 {
+    PQclear(pg_);
     devolveSobra(celulas_);
     devolveSobra(dados_);
 }
@@ -183,6 +185,51 @@ void PaginaBruta::adicionaPg(const pg_result* r, int linha)
     fimDaLinha();
 }
 
+void PaginaBruta::adotaPg(pg_result* r)
+{
+    Q_ASSERT(!pg_ && celulas_.empty() && doMotor_ == colunas_);
+    // Only the columns the page knows are ever read; a result of fewer is
+    // copied, so a missing column reads as the copy's would.
+    if (pg_ || !celulas_.empty() || doMotor_ != colunas_ || PQnfields(r) < colunas_) {
+        try {
+            for (int i = 0, n = PQntuples(r); i < n; ++i)
+                adicionaPg(r, i);
+        } catch (...) {
+            PQclear(r);
+            throw;
+        }
+        PQclear(r);
+        return;
+    }
+    pg_ = r;
+    linhasPg_ = PQntuples(r);
+    // Nothing will be copied: the buffers go back for the pages that copy.
+    devolveSobra(celulas_);
+    devolveSobra(dados_);
+    celulas_ = {};
+    dados_ = {};
+}
+
+PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
+{
+    Vista v;
+    v.c.pg = true;
+    if (PQgetisnull(pg_, linha, coluna)) {
+        v.c.tipo = Nulo;
+        v.c.i = 0;
+        v.p = nullptr;
+        return v;
+    }
+    // libpq ends every value with a NUL, as the copies do.
+    v.c.tipo = Texto;
+    v.c.t.inicio = 0;
+    v.c.t.tamanho = quint32(PQgetlength(pg_, linha, coluna));
+    v.p = PQgetvalue(pg_, linha, coluna);
+    return v;
+}
+
+bool PaginaBruta::nuloPg(int linha, int coluna) const { return PQgetisnull(pg_, linha, coluna); }
+
 void PaginaBruta::adicionaNumero(qint64 n)
 {
     Celula c;
@@ -192,51 +239,55 @@ void PaginaBruta::adicionaNumero(qint64 n)
     celulas_.push_back(c);
 }
 
-QString PaginaBruta::textoDe(const Celula& c) const
+QString PaginaBruta::textoDe(const Vista& v)
 {
-    switch (c.tipo) {
-    case Inteiro: return QString::number(c.i);
-    case Real: return QString::number(c.d, 'g', 15);
+    switch (v.c.tipo) {
+    case Inteiro: return QString::number(v.c.i);
+    case Real: return QString::number(v.c.d, 'g', 15);
     case Texto:
-    case Bytes: return QString::fromUtf8(bytes(c), qsizetype(c.t.tamanho));
+    case Bytes: return QString::fromUtf8(v.p, qsizetype(v.c.t.tamanho));
     default: return QString();
     }
 }
 
-qint64 PaginaBruta::inteiro(const Celula& c) const
+qint64 PaginaBruta::inteiro(const Vista& v)
 {
-    switch (c.tipo) {
+    switch (v.c.tipo) {
     case Nulo: return 0;
-    case Inteiro: return c.i;
-    case Real: return qint64(c.d);
-    default: return std::strtoll(bytes(c), nullptr, 10);
+    case Inteiro: return v.c.i;
+    case Real: return qint64(v.c.d);
+    default: return inteiroDoMotor(v.p);
     }
 }
 
-double PaginaBruta::real(const Celula& c) const
+double PaginaBruta::real(const Vista& v)
 {
-    switch (c.tipo) {
+    switch (v.c.tipo) {
     case Nulo: return 0;
-    case Real: return c.d;
-    case Inteiro: return double(c.i);
-    default: return std::strtod(bytes(c), nullptr);
+    case Real: return v.c.d;
+    case Inteiro: return double(v.c.i);
+    default: return realDoMotor(v.p);
     }
 }
 
 QString PaginaBruta::textoEm(int linha, int coluna) const
 {
-    return vazioEm(linha, coluna) ? QString() : textoDe(celula(linha, coluna));
+    const Vista v = vista(linha, coluna);
+    if (v.c.tipo == Nulo || ((v.c.tipo == Texto || v.c.tipo == Bytes) && v.c.t.tamanho == 0))
+        return QString();
+    return textoDe(v);
 }
 
 double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const
 {
-    const double d = real(celula(linha, coluna));
+    const double d = real(vista(linha, coluna));
     return tipo == TipoCampo::Currency || tipo == TipoCampo::BCD ? quatroCasas(d) : d;
 }
 
 QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
 {
-    const Celula& c = celula(linha, coluna);
+    const Vista v = vista(linha, coluna);
+    const Celula& c = v.c;
     if (c.tipo == Nulo)
         return QVariant();
     switch (tipo) {
@@ -244,36 +295,36 @@ QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
     case TipoCampo::Memo:
         if (c.tipo == Texto && c.t.tamanho == 0)
             return QVariant();
-        return textoDe(c);
+        return textoDe(v);
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
-        return QVariant(inteiro(c));
+        return QVariant(inteiro(v));
     case TipoCampo::Float:
-        return QVariant(real(c));
+        return QVariant(real(v));
     case TipoCampo::Currency:
     case TipoCampo::BCD:
-        return QVariant(quatroCasas(real(c)));
+        return QVariant(quatroCasas(real(v)));
     case TipoCampo::Boolean:
         if (c.pg)
-            return QVariant(c.t.tamanho > 0 && bytes(c)[0] == 't');
-        return QVariant(inteiro(c) != 0);
+            return QVariant(c.t.tamanho > 0 && v.p[0] == 't');
+        return QVariant(inteiro(v) != 0);
     case TipoCampo::Blob:
         if (c.pg) {
             // bytea as the connection writes it (hex or escape); the text
             // ends with the NUL the page puts after it.
             size_t n = 0;
-            unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(bytes(c)), &n);
+            unsigned char* u = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v.p), &n);
             if (!u)
                 throw std::bad_alloc();
             QByteArray r(reinterpret_cast<const char*>(u), qsizetype(n));
             PQfreemem(u);
             return r;
         }
-        return QByteArray(bytes(c), qsizetype(c.t.tamanho));
+        return v.p ? QByteArray(v.p, qsizetype(c.t.tamanho)) : textoDe(v).toUtf8();
     case TipoCampo::Date:
         if (c.tipo == Texto) {
-            const char* p = bytes(c);
+            const char* p = v.p;
             if (c.t.tamanho == 0)
                 return QVariant();
             if (c.t.tamanho >= 10 && p[4] == '-' && p[7] == '-') {
@@ -291,7 +342,7 @@ QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
             // PostgreSQL writes up to six decimals of the second, trailing
             // zeros left out, none at all on a whole second; the fields
             // keep milliseconds, always written with three.
-            QString s = textoDe(c);
+            QString s = textoDe(v);
             if (s.contains(QLatin1String("infinity")))
                 return QVariant();
             const int dois = s.lastIndexOf(QLatin1Char(':'));
@@ -309,7 +360,7 @@ QVariant PaginaBruta::valor(int linha, int coluna, TipoCampo tipo) const
         }
         break;
     }
-    return Banco::doMotor(textoDe(c), tipo);
+    return Banco::doMotor(textoDe(v), tipo);
 }
 
 } // namespace krav

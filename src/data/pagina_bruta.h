@@ -37,11 +37,20 @@ public:
     int colunasDoMotor() const { return doMotor_; }
     /// Copies row `linha` of a PostgreSQL result in text form.
     void adicionaPg(const pg_result* r, int linha);
+    /// Takes a PostgreSQL result whole, on an empty page whose columns are
+    /// all the engine's: its rows are read where libpq keeps them, and the
+    /// page frees the result. A read copies nothing of the rows it keeps.
+    void adotaPg(pg_result* r);
 
     /// Ends the row just added with a number of the caller's (a row number).
     void adicionaNumero(qint64 n);
 
-    int linhas() const { return colunas_ ? int(celulas_.size() / size_t(colunas_)) : 0; }
+    int linhas() const
+    {
+        if (pg_)
+            return linhasPg_;
+        return colunas_ ? int(celulas_.size() / size_t(colunas_)) : 0;
+    }
     int colunas() const { return colunas_; }
 
     /// A page read with only some of a cursor's fields: `mapa[slot]` is the
@@ -56,7 +65,7 @@ public:
             return slot >= 0 && slot < colunas_ ? slot : kSemColuna;
         return slot >= 0 && size_t(slot) < mapa_->size() ? (*mapa_)[size_t(slot)] : kSemColuna;
     }
-    bool nulo(int linha, int coluna) const { return celula(linha, coluna).tipo == Nulo; }
+    bool nulo(int linha, int coluna) const { return pg_ ? nuloPg(linha, coluna) : celula(linha, coluna).tipo == Nulo; }
     /// The value as the field type's canonical value (as Banco::doMotor).
     QVariant valor(int linha, int coluna, TipoCampo tipo) const;
 
@@ -66,13 +75,13 @@ public:
     /// Null, or an empty text.
     bool vazioEm(int linha, int coluna) const
     {
-        const Celula& c = celula(linha, coluna);
+        const Celula& c = vista(linha, coluna).c;
         return c.tipo == Nulo || ((c.tipo == Texto || c.tipo == Bytes) && c.t.tamanho == 0);
     }
     /// A text field's value: empty for a null or empty cell.
     QString textoEm(int linha, int coluna) const;
     /// An integer field's value (0 for null).
-    qint64 inteiroEm(int linha, int coluna) const { return inteiro(celula(linha, coluna)); }
+    qint64 inteiroEm(int linha, int coluna) const { return inteiro(vista(linha, coluna)); }
     /// A floating field's value (0 for null); money types keep four decimals.
     double realEm(int linha, int coluna, TipoCampo tipo) const;
 
@@ -92,6 +101,23 @@ private:
         bool pg; // text as PostgreSQL writes it
     };
     const Celula& celula(int linha, int coluna) const { return celulas_[size_t(linha) * size_t(colunas_) + size_t(coluna)]; }
+    /// A cell as the reads see it, wherever its row is kept: `p` is its
+    /// text or bytes (a NUL after them) for a Texto or Bytes cell.
+    struct Vista {
+        Celula c;
+        const char* p;
+    };
+    Vista vista(int linha, int coluna) const
+    {
+        if (pg_)
+            return vistaPg(linha, coluna);
+        Vista v;
+        v.c = celula(linha, coluna);
+        v.p = v.c.tipo == Texto || v.c.tipo == Bytes ? dados_.data() + v.c.t.inicio : nullptr;
+        return v;
+    }
+    Vista vistaPg(int linha, int coluna) const;
+    bool nuloPg(int linha, int coluna) const;
     /// `terminado`: the engine ends the text with a NUL, copied with it.
     /// Inline: every text cell of every page comes through here.
     [[gnu::always_inline]] void texto(Celula& c, const char* p, int n, Tipo tipo, bool pg, bool terminado = false)
@@ -113,10 +139,9 @@ private:
     /// reads use (a null cell's reads look at its type alone).
     void copia(Celula& c, sqlite3_value* v);
     void fimDaLinha();
-    QString textoDe(const Celula& c) const;
-    qint64 inteiro(const Celula& c) const;
-    double real(const Celula& c) const;
-    const char* bytes(const Celula& c) const { return dados_.data() + c.t.inicio; }
+    static QString textoDe(const Vista& v);
+    static qint64 inteiro(const Vista& v);
+    static double real(const Vista& v);
 
     int colunas_;
     std::shared_ptr<const std::vector<int>> mapa_;
@@ -124,6 +149,9 @@ private:
     int previstas_;
     std::vector<Celula> celulas_;
     std::string dados_;
+    // A result taken whole (adotaPg): the rows are its own.
+    pg_result* pg_ = nullptr;
+    int linhasPg_ = 0;
 };
 
 } // namespace krav

@@ -1323,6 +1323,27 @@ TEST_P(Estacoes, OitoProcessosTiramNumerosDistintos)
     EXPECT_EQ(banco().escalar("SELECT Ultimo FROM Contador WHERE Filial = 1").toInt(), 200);
 }
 
+TEST_P(Dataset, NomeEscritoNoCodigoAchaOMesmoCampoQueOTexto)
+{
+    // Names as the code writes them, found lately or not, in any case,
+    // more of them than the places kept, against the text's own look-up.
+    Table t("Cliente");
+    t.Open();
+    const char* const nomes[] = {"Filial", "Codigo", "Nome", "Cidade", "Limite", "Saldo", "Cadastro", "Ativo", "Obs",
+                                 "codigo", "NOME", "cIdAdE", "Inexistente", "", "Cod", "Codigos",
+                                 "C\xc3\xb3" "digo", "Nom\xc3\xa9"};
+    for (int volta = 0; volta < 3; ++volta)
+        for (const char* n : nomes) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(t.FindField(n), t.FindField(QString::fromUtf8(n)));
+            if (Field* f = t.FindField(n))
+                EXPECT_EQ(&t[n], f);
+            else
+                EXPECT_THROW(t[n], ErroBanco);
+        }
+    EXPECT_EQ(t["Nome"].FieldName(), QStringLiteral("Nome"));
+}
+
 KRAV_NOS_DOIS_MOTORES(Dataset);
 KRAV_NOS_DOIS_MOTORES(Estacoes);
 
