@@ -36,8 +36,13 @@ QString chaveCache(const Banco& banco, const QString& filial)
 
 const Parametros* parametrosDe(Banco& banco, const QString& filial)
 {
-    CarregaParametros(banco, filial);
-    auto it = caches().constFind(chaveCache(banco, filial));
+    // The key is built once: a screen's creation reads dozens of names.
+    const QString chave = chaveCache(banco, filial);
+    auto it = caches().constFind(chave);
+    if (it == caches().constEnd()) {
+        CarregaParametros(banco, filial);
+        it = caches().constFind(chave);
+    }
     return it == caches().constEnd() ? nullptr : &it.value();
 }
 
@@ -107,6 +112,23 @@ QString LeParametroTexto(Banco& banco, const QString& filial, const QString& nom
     QString v;
     LeParametroTexto(banco, filial, nome, v);
     return v;
+}
+
+std::vector<ValorParametroLido> LeParametros(Banco& banco, const QString& filial, const QStringList& nomes)
+{
+    std::vector<ValorParametroLido> r(size_t(nomes.size()));
+    try {
+        if (const Parametros* p = parametrosDe(banco, filial)) {
+            for (qsizetype i = 0; i < nomes.size(); ++i) {
+                auto it = p->constFind(nomes[i]);
+                if (it != p->constEnd())
+                    r[size_t(i)] = ValorParametroLido{it->booleano, it->texto};
+            }
+        }
+    } catch (const std::exception& e) {
+        dialogos().mostra(QStringLiteral("Erro na leitura de parametro : ") + mensagemErro(e));
+    }
+    return r;
 }
 
 void GravaParametro(Banco& banco, const QString& filial, const QString& nome, int codigo, bool valorBooleano,

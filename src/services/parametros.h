@@ -14,6 +14,8 @@
 // rows of every branch.
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace krav {
 
@@ -31,6 +33,17 @@ bool LeParametroBooleano(Banco& banco, const QString& filial, const QString& nom
 /// is none. On an error `valor` is left as it was.
 void LeParametroTexto(Banco& banco, const QString& filial, const QString& nome, QString& valor);
 QString LeParametroTexto(Banco& banco, const QString& filial, const QString& nome);
+
+/// What one parameter holds: its switch and its text.
+struct ValorParametroLido {
+    bool booleano = false;
+    QString texto;
+};
+
+/// Several parameters of one branch with one look-up of its rows, in the
+/// order of `nomes`; a name without a row reads as false and empty text.
+/// An error shows as in the single reads and leaves every value empty.
+std::vector<ValorParametroLido> LeParametros(Banco& banco, const QString& filial, const QStringList& nomes);
 
 /// Writes the branch's row named `nome` (creating the table when missing):
 /// updates it when it exists, else inserts it with code `codigo`. Name and

@@ -13,8 +13,9 @@ namespace krav {
 
 void defineTabelasSaldoCliente()
 {
-    defineSeAusente(tabelaCompacta(QStringLiteral("Histcc"), QStringLiteral("Cod_Histo:SI;DESC_HISTO:S40;Tipo_Histo:S1;DEVE_HISTO:S1;TipoContabil:S1;Cta_Juros:I"),
-                                   QStringLiteral("Cod_Histo")));
+    defineCompactaSeAusente(QStringLiteral("Histcc"),
+                            QStringLiteral("Cod_Histo:SI;DESC_HISTO:S40;Tipo_Histo:S1;DEVE_HISTO:S1;TipoContabil:S1;Cta_Juros:I"),
+                            QStringLiteral("Cod_Histo"));
 }
 
 namespace {

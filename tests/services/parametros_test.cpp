@@ -56,7 +56,18 @@ TEST_P(Parametros, LePorNomeExatoNaFilialPedida)
         QString texto = "antigo";
         LeParametroTexto(b, c.filial, c.nome, texto);
         EXPECT_EQ(texto, QString(c.texto));
+        const std::vector<ValorParametroLido> v = LeParametros(b, c.filial, {c.nome});
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0].booleano, c.booleano);
+        EXPECT_EQ(v[0].texto, QString(c.texto));
     }
+    // Several names at once answer in the order asked, absent ones empty.
+    const std::vector<ValorParametroLido> v = LeParametros(b, "1", {"DirImpTmp", "Ausente", "PermiteExcluirProdutos"});
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[0].texto, "/var/spool/krav");
+    EXPECT_FALSE(v[1].booleano);
+    EXPECT_EQ(v[1].texto, "");
+    EXPECT_TRUE(v[2].booleano);
 }
 
 TEST_P(Parametros, ValorGravadoVistoNaLeituraSeguinte)
@@ -94,11 +105,16 @@ TEST_P(Parametros, ErroDoBancoMostradoELidoComoAusente)
     DialogosRoteiro roteiro;
     roteiro.mensagem(Casa::contem("Erro na abertura da sessão de parametros : "), Botao::Ok)
         .mensagem(Casa::contem("Erro na abertura da sessão de parametros : "), Botao::Ok) // tried again
+        .mensagem(Casa::contem("Erro na abertura da sessão de parametros : "), Botao::Ok)
         .mensagem(Casa::contem("Erro na atualização da tabela de parametros "), Botao::Ok);
     EXPECT_FALSE(LeParametroBooleano(*quebrada, "1", "CAPSAutomaticoCadClifor"));
     QString texto = "antigo";
     LeParametroTexto(*quebrada, "1", "CodPaisPadraoCadClifor", texto);
     EXPECT_EQ(texto, "antigo");
+    const std::vector<ValorParametroLido> v = LeParametros(*quebrada, "1", {"CAPSAutomaticoCadClifor", "CodPaisPadraoCadClifor"});
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_FALSE(v[0].booleano);
+    EXPECT_EQ(v[1].texto, "");
     GravaParametro(*quebrada, "1", "CAPSAutomaticoCadClifor", 3, true, 0, "");
 }
 

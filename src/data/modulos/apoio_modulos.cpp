@@ -1,5 +1,7 @@
 #include "data/modulos/apoio_modulos.h"
 
+#include <utility>
+
 namespace krav {
 
 DefTabela tabelaCompacta(const QString& nome, const QString& campos, const QString& chave,
@@ -31,6 +33,12 @@ void defineSeAusente(const DefTabela& t)
 {
     if (!Catalogo::global().procura(t.nome))
         Catalogo::global().define(t);
+}
+
+void defineCompactaSeAusente(const QString& nome, const QString& campos, const QString& chave, std::vector<DefIndice> indices)
+{
+    if (!Catalogo::global().procura(nome))
+        Catalogo::global().define(tabelaCompacta(nome, campos, chave, std::move(indices)));
 }
 
 namespace {

@@ -30,6 +30,11 @@ void defineCompacta(const QString& nome, const char* campos, const QString& chav
 /// only until the owner declares the table (declared first, the owner's
 /// layout is kept).
 void defineSeAusente(const DefTabela& t);
+/// The same from a compact field list, which is only parsed when the table
+/// is not declared yet: modules built again and again (a window's at each
+/// opening) pay a look-up, not a layout.
+void defineCompactaSeAusente(const QString& nome, const QString& campos, const QString& chave,
+                             std::vector<DefIndice> indices = {});
 
 /// The order a cursor has when the program starts (a ';' list of fields, or
 /// an index name). Applied at once when the table is declared, else at the

@@ -57,13 +57,13 @@ constexpr const char* kCondicao =
 
 void registraTabelaConhecimento()
 {
-    defineSeAusente(tabelaCompacta(
+    defineCompactaSeAusente(
         kTabela,
         QStringLiteral("Filial:SI;Num_Conhec:I;Emissao:D;Despacho:I;TipoDesp:S3;Frete:S3;Quantidade:F;Peso:F;"
                        "NotaFiscal:I;Vlr_Merc:F;PlacaVeic:S10;TipoVeic:S15;Vlr_Frete:F;Vlr_Outros:F;Vlr_SecCat:F;"
                        "Vlr_Despacho:F;Vlr_Pedagio:F;Vlr_Total:F;Nat_Oper:SI;Remetente:I;Destinatario:I;"
                        "Natureza:S20;Especie:S20;Vlr_Serv:F;LocalEntrega:S25;EndEntrega:S60"),
-        QStringLiteral("Filial;Num_Conhec;Emissao")));
+        QStringLiteral("Filial;Num_Conhec;Emissao"));
 }
 
 ConferenciaConhecimento ConfereConhecimento(const Conhecimento& c, const std::optional<ParteConhecimento>& rem,

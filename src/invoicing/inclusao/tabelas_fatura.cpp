@@ -14,14 +14,14 @@ void registraTabelasFatura()
 {
     registraTabelasMovPed();
     defineTabelasSaldoCliente();
-    defineSeAusente(tabelaCompacta(QStringLiteral("Lojas"), QStringLiteral("Filial:SI;Cod_Clifor:I;Loja:SI;Nome:S40"),
-                                   QStringLiteral("Filial;Cod_Clifor;Loja")));
+    defineCompactaSeAusente(QStringLiteral("Lojas"), QStringLiteral("Filial:SI;Cod_Clifor:I;Loja:SI;Nome:S40"),
+                            QStringLiteral("Filial;Cod_Clifor;Loja"));
     // Observation lines of a product (the products' own) and of an invoice item.
     registraTabelasProdutos();
-    defineSeAusente(tabelaCompacta(QStringLiteral("ObsNotai"),
-                                   QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI;"
-                                                  "Seq_Obs:SI;Observacao:S100"),
-                                   QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA;Num_Item;Seq_Obs")));
+    defineCompactaSeAusente(QStringLiteral("ObsNotai"),
+                            QStringLiteral("Filial:SI;Num_Nota:I;Tipo_Nota:SI;Cod_Clifor:I;DT_ENTRADA:D;Num_Item:SI;"
+                                           "Seq_Obs:SI;Observacao:S100"),
+                            QStringLiteral("Filial;Num_Nota;Tipo_Nota;Cod_Clifor;DT_ENTRADA;Num_Item;Seq_Obs"));
     registraTabelaConhecimento();
 }
 

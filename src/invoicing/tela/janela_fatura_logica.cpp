@@ -96,7 +96,26 @@ ParametrosTelaFatura ParametrosTelaFatura::le(const std::function<bool(const QSt
         return temBancoEmpresa() ? LeParametroTexto(bancoEmpresa(), filialTexto(), n) : QString();
     };
     ParametrosTelaFatura r;
-    for (const ParametroTelaFatura& p : parametrosLidosTelaFatura()) {
+    const std::vector<ParametroTelaFatura>& lidos = parametrosLidosTelaFatura();
+    if (!booleano && !texto) {
+        // One look-up of the branch's rows for the whole table, in its order.
+        QStringList nomes;
+        nomes.reserve(qsizetype(lidos.size()));
+        for (const ParametroTelaFatura& p : lidos)
+            nomes << QString::fromLatin1(p.nome);
+        std::vector<ValorParametroLido> v;
+        if (temBancoEmpresa())
+            v = LeParametros(bancoEmpresa(), filialTexto(), nomes);
+        v.resize(lidos.size());
+        for (size_t i = 0; i < lidos.size(); ++i) {
+            if (lidos[i].texto)
+                r.textos.insert(nomes[qsizetype(i)], v[i].texto);
+            else
+                r.booleanos.insert(nomes[qsizetype(i)], v[i].booleano);
+        }
+        return r;
+    }
+    for (const ParametroTelaFatura& p : lidos) {
         const QString nome = QString::fromLatin1(p.nome);
         if (p.texto)
             r.textos.insert(nome, leTexto(nome));
