@@ -12,7 +12,6 @@
 #include <atomic>
 #include <ctime>
 #include <map>
-#include <string>
 #include <tuple>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -233,13 +232,8 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
     const qint64 pid = getpid();
     const QString estacao = nomeEstacao();
     const QVariantList comuns{estacao, pid, meuInicio(), qint64(dono), momentoTrava()};
-    // The rows a statement returns, kept as bytes in buffers that outlive
-    // the calls: only when fewer come back than were asked is it read
-    // which ones.
-    thread_local std::vector<std::pair<std::string, std::string>> devolvidas;
     std::vector<IdTrava> faltam = ids;
     for (int tentativa = 0; tentativa < 2 && !faltam.empty(); ++tentativa) {
-        QSet<QString> obtidos;
         std::vector<bool> obtido(faltam.size(), false);
         porLotes(int(faltam.size()), [&](int inicio, int n, int linhas) {
             QVariantList vals = comuns;
@@ -248,29 +242,37 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
                 const IdTrava& t = faltam[size_t(inicio + std::min(i, n - 1))];
                 vals << t.tabela << t.chave;
             }
-            size_t vieram = 0;
             consultaSqlite(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES %1 "
-                                          "ON CONFLICT (tabela, chave) DO NOTHING RETURNING tabela, chave")
+                                          "ON CONFLICT (tabela, chave) DO NOTHING")
                                .arg(linhasValores(linhas, 6, 2, QStringLiteral(", ?1, ?2, ?3, ?4, ?5"))),
-                           vals, [&](sqlite3_stmt* st) {
-                               if (devolvidas.size() <= vieram)
-                                   devolvidas.resize(vieram + 1);
-                               devolvidas[vieram].first.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                                               size_t(sqlite3_column_bytes(st, 0)));
-                               devolvidas[vieram].second.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                                                size_t(sqlite3_column_bytes(st, 1)));
-                               ++vieram;
-                           });
-            // The slice's keys are distinct and each comes back at most once
+                           vals, [](sqlite3_stmt*) {});
+            // The slice's keys are distinct and each is written at most once
             // (the padding repeats one that is then already there): as many
-            // rows as keys means every one was taken.
-            if (vieram == size_t(n)) {
+            // rows written as keys means every one was taken.
+            const int escritas = sqlite3_changes(conexaoSqlite());
+            if (escritas == n) {
                 std::fill(obtido.begin() + inicio, obtido.begin() + inicio + n, true);
                 return;
             }
-            for (size_t i = 0; i < vieram; ++i)
-                obtidos.insert(QString::fromStdString(devolvidas[i].first) + QLatin1Char('|')
-                               + QString::fromStdString(devolvidas[i].second));
+            if (escritas == 0)
+                return;
+            // Some were held: the ones written now are this owner's newest
+            // rows of these keys (a new row's rowid is above every older
+            // one's, so a row of ours left by a release still pending is not
+            // taken for a new one).
+            QVariantList chaves = comuns.mid(0, 4);
+            for (int i = 0; i < n; ++i)
+                chaves << faltam[size_t(inicio + i)].tabela << faltam[size_t(inicio + i)].chave;
+            chaves << escritas;
+            QSet<QString> obtidos;
+            Resultado r = krav::roda(*this, QStringLiteral("SELECT tabela, chave FROM krav_travas WHERE estacao = ?1 AND pid = ?2 "
+                                                           "AND inicio = ?3 AND dono = ?4 AND (tabela, chave) IN (VALUES %1) "
+                                                           "ORDER BY rowid DESC LIMIT ?%2")
+                                                .arg(linhasValores(n, 5, 2, QString()))
+                                                .arg(2 * n + 5),
+                                     chaves);
+            while (r.proxima())
+                obtidos.insert(r.valor(0).toString() + QLatin1Char('|') + r.valor(1).toString());
             for (int i = 0; i < n; ++i)
                 obtido[size_t(inicio + i)] = obtidos.contains(faltam[size_t(inicio + i)].id);
         });
