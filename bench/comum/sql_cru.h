@@ -74,7 +74,7 @@ public:
         sql_ = "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES ";
         for (size_t i = 0; i < linhas_.size(); ++i)
             sql_ += std::string(i ? ", " : "") + "(?, ?, 'bench', 1, 1, 7, '2026-01-20T00:00:00')";
-        sql_ += " ON CONFLICT (tabela, chave) DO NOTHING RETURNING tabela, chave";
+        sql_ += " ON CONFLICT (tabela, chave) DO NOTHING";
     }
     /// The number taken.
     int trava()
@@ -85,10 +85,10 @@ public:
             sqlite3_bind_text(s, ++k, tabela.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(s, ++k, chave.c_str(), -1, SQLITE_STATIC);
         }
-        int n = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            ++n;
-        return n;
+        // Counted as the data layer counts them: the rows written.
+        if (sqlite3_step(s) != SQLITE_DONE)
+            return 0;
+        return sqlite3_changes(c_.db_);
     }
     void libera() { sqlite3_step(c_.prepara("DELETE FROM krav_travas WHERE dono = 7 AND pid = 1")); }
 

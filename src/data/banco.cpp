@@ -162,7 +162,7 @@ Banco::~Banco()
     if (db_.isOpen()) {
         liberaPendentes();
         for (auto it = travasSqlite_.begin(); it != travasSqlite_.end(); ++it)
-            tentaLiberar(it.key(), it.value());
+            tentaLiberar({IdTrava{it.key(), it->tabela, it->chave}}, it->dono);
     }
     esqueceRepetidasSqlite(*this, true);
     finalizaBrutas();

@@ -178,10 +178,21 @@ private:
     Banco() = default;
     void configura();
     void garanteTravas();
-    bool tentaLiberar(const QString& id, quint64 dono);
-    bool tentaLiberar(const QStringList& ids, quint64 dono);
-    void travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& recusados);
-    void travaPg(const QStringList& ids, quint64 dono, QSet<QString>& recusados);
+    /// A lock as this connection keeps it: the id the maps are keyed by
+    /// ("table|key", the table in lower case) and the two parts it was
+    /// made of, so a release binds them without splitting the id again.
+    struct IdTrava {
+        QString id, tabela, chave;
+    };
+    struct TravaMantida {
+        quint64 dono;
+        QString tabela, chave;
+    };
+    static IdTrava idTrava(const QString& tabela, const QString& chave);
+    bool tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono);
+    void liberaIds(std::vector<IdTrava>&& ids, quint64 dono);
+    void travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados);
+    void travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados);
     void liberaPendentes();
     void refazTravasSqlite(size_t desde);
     bool transacaoPerdida();
@@ -201,14 +212,14 @@ private:
     bool travasProntas_ = false;
     QHash<QString, int> anexos_;
     QHash<QString, QSqlQuery> preparadas_;
-    QHash<QString, quint64> donosPg_;
+    QHash<QString, TravaMantida> donosPg_;
     // SQLite lock rows are data: a rollback would bring back a released
     // row or take away a held one, so this process's own locks are kept
     // here too and written back after every rollback that touched them.
-    QHash<QString, quint64> travasSqlite_;
-    std::vector<QString> diarioTravas_; // ids taken or released in the transaction
+    QHash<QString, TravaMantida> travasSqlite_;
+    std::vector<IdTrava> diarioTravas_; // locks taken or released in the transaction
     std::vector<size_t> inicioNivel_;   // diarioTravas_ size when each level began
-    std::vector<std::pair<QString, quint64>> pendentes_;
+    std::vector<std::pair<IdTrava, quint64>> pendentes_;
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
     static quint64 novaGeracao();

@@ -127,10 +127,27 @@ qint64 meuInicio()
     return inicio;
 }
 
-QString tabelaDoId(const QString& id) { return id.left(id.indexOf(QLatin1Char('|'))); }
-QString chaveDoId(const QString& id) { return id.mid(id.indexOf(QLatin1Char('|')) + 1); }
+// The lock's table name as stored: in lower case. Calls come in runs of
+// one table, so the last one is kept.
+QString tabelaMinuscula(const QString& tabela)
+{
+    thread_local QString nome, minusculo;
+    if (tabela != nome) {
+        nome = tabela;
+        minusculo = tabela.toLower();
+    }
+    return minusculo;
+}
 
 } // namespace
+
+Banco::IdTrava Banco::idTrava(const QString& tabela, const QString& chave)
+{
+    IdTrava t{QString(), tabelaMinuscula(tabela), chave};
+    t.id.reserve(t.tabela.size() + 1 + chave.size());
+    t.id.append(t.tabela).append(QLatin1Char('|')).append(chave);
+    return t;
+}
 
 bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 dono)
 {
@@ -140,47 +157,54 @@ bool Banco::travaRegistro(const QString& tabela, const QString& chave, quint64 d
 QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& registros, quint64 dono)
 {
     liberaPendentes();
+    std::vector<IdTrava> todos;
+    todos.reserve(size_t(registros.size()));
+    for (const auto& [tabela, chave] : registros)
+        todos.push_back(idTrava(tabela, chave));
     QSet<QString> recusados;
-    QStringList pedidos; // ids to ask the engine for, each once
+    std::vector<IdTrava> pedidos; // to ask the engine for, each once
+    pedidos.reserve(todos.size());
     {
         QSet<QString> vistos;
-        const QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
-        for (const auto& [tabela, chave] : registros) {
-            const QString id = tabela.toLower() + QLatin1Char('|') + chave;
-            if (vistos.contains(id))
-                continue;
-            vistos.insert(id);
-            auto it = meus.find(id);
-            if (it == meus.end())
-                pedidos << id;
-            else if (it.value() != dono)
-                recusados.insert(id);
+        if (todos.size() > 1)
+            vistos.reserve(qsizetype(todos.size()));
+        const QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
+        for (const IdTrava& t : todos) {
+            if (todos.size() > 1) {
+                const qsizetype antes = vistos.size();
+                vistos.insert(t.id);
+                if (vistos.size() == antes)
+                    continue;
+            }
+            auto it = meus.constFind(t.id);
+            if (it == meus.cend())
+                pedidos.push_back(t);
+            else if (it->dono != dono)
+                recusados.insert(t.id);
         }
     }
-    if (!pedidos.isEmpty()) {
+    if (!pedidos.empty()) {
         if (sqlite())
             travaSqlite(pedidos, dono, recusados);
         else
             travaPg(pedidos, dono, recusados);
     }
     QList<RegistroTrava> fora;
-    for (const auto& r : registros) {
-        const QString id = r.first.toLower() + QLatin1Char('|') + r.second;
-        if (recusados.remove(id))
-            fora << r;
-    }
+    for (qsizetype i = 0; i < registros.size() && !recusados.isEmpty(); ++i)
+        if (recusados.remove(todos[size_t(i)].id))
+            fora << registros[i];
     return fora;
 }
 
-void Banco::travaPg(const QStringList& ids, quint64 dono, QSet<QString>& recusados)
+void Banco::travaPg(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados)
 {
     // Advisory locks are per session and re-entrant within it: our own
     // table keeps two cursors of this process exclusive of each other.
     std::vector<qint64> chaves;
-    chaves.reserve(size_t(ids.size()));
+    chaves.reserve(ids.size());
     QString lista = QStringLiteral("{");
-    for (const auto& id : ids) {
-        chaves.push_back(qint64(hash64(local_ + QLatin1Char('.') + id)));
+    for (const auto& t : ids) {
+        chaves.push_back(qint64(hash64(local_ + QLatin1Char('.') + t.id)));
         if (lista.size() > 1)
             lista += QLatin1Char(',');
         lista += QString::number(chaves.back());
@@ -191,15 +215,15 @@ void Banco::travaPg(const QStringList& ids, quint64 dono, QSet<QString>& recusad
                              {lista});
     while (r.proxima())
         negadas.insert(r.valor(0).toLongLong());
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (negadas.contains(chaves[size_t(i)]))
-            recusados.insert(ids[i]);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (negadas.contains(chaves[i]))
+            recusados.insert(ids[i].id);
         else
-            donosPg_.insert(ids[i], dono);
+            donosPg_.insert(ids[i].id, {dono, ids[i].tabela, ids[i].chave});
     }
 }
 
-void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& recusados)
+void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QString>& recusados)
 {
     garanteTravas();
     // Each statement stands alone, so inside a caller's transaction the
@@ -208,40 +232,67 @@ void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& rec
     const qint64 pid = getpid();
     const QString estacao = nomeEstacao();
     const QVariantList comuns{estacao, pid, meuInicio(), qint64(dono), momentoTrava()};
-    QStringList faltam = ids;
-    for (int tentativa = 0; tentativa < 2 && !faltam.isEmpty(); ++tentativa) {
-        QSet<QString> obtidos;
+    std::vector<IdTrava> faltam = ids;
+    for (int tentativa = 0; tentativa < 2 && !faltam.empty(); ++tentativa) {
+        std::vector<bool> obtido(faltam.size(), false);
         porLotes(int(faltam.size()), [&](int inicio, int n, int linhas) {
             QVariantList vals = comuns;
+            vals.reserve(vals.size() + 2 * linhas);
             for (int i = 0; i < linhas; ++i) {
-                const QString& id = faltam[inicio + std::min(i, n - 1)];
-                vals << tabelaDoId(id) << chaveDoId(id);
+                const IdTrava& t = faltam[size_t(inicio + std::min(i, n - 1))];
+                vals << t.tabela << t.chave;
             }
             consultaSqlite(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES %1 "
-                                          "ON CONFLICT (tabela, chave) DO NOTHING RETURNING tabela, chave")
+                                          "ON CONFLICT (tabela, chave) DO NOTHING")
                                .arg(linhasValores(linhas, 6, 2, QStringLiteral(", ?1, ?2, ?3, ?4, ?5"))),
-                           vals, [&](sqlite3_stmt* st) {
-                               obtidos.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
-                                              + QLatin1Char('|')
-                                              + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-                           });
+                           vals, [](sqlite3_stmt*) {});
+            // The slice's keys are distinct and each is written at most once
+            // (the padding repeats one that is then already there): as many
+            // rows written as keys means every one was taken.
+            const int escritas = sqlite3_changes(conexaoSqlite());
+            if (escritas == n) {
+                std::fill(obtido.begin() + inicio, obtido.begin() + inicio + n, true);
+                return;
+            }
+            if (escritas == 0)
+                return;
+            // Some were held: the ones written now are this owner's newest
+            // rows of these keys (a new row's rowid is above every older
+            // one's, so a row of ours left by a release still pending is not
+            // taken for a new one).
+            QVariantList chaves = comuns.mid(0, 4);
+            for (int i = 0; i < n; ++i)
+                chaves << faltam[size_t(inicio + i)].tabela << faltam[size_t(inicio + i)].chave;
+            chaves << escritas;
+            QSet<QString> obtidos;
+            Resultado r = krav::roda(*this, QStringLiteral("SELECT tabela, chave FROM krav_travas WHERE estacao = ?1 AND pid = ?2 "
+                                                           "AND inicio = ?3 AND dono = ?4 AND (tabela, chave) IN (VALUES %1) "
+                                                           "ORDER BY rowid DESC LIMIT ?%2")
+                                                .arg(linhasValores(n, 5, 2, QString()))
+                                                .arg(2 * n + 5),
+                                     chaves);
+            while (r.proxima())
+                obtidos.insert(r.valor(0).toString() + QLatin1Char('|') + r.valor(1).toString());
+            for (int i = 0; i < n; ++i)
+                obtido[size_t(inicio + i)] = obtidos.contains(faltam[size_t(inicio + i)].id);
         });
-        QStringList presos;
-        for (const auto& id : std::as_const(faltam)) {
-            if (!obtidos.contains(id)) {
-                presos << id;
+        std::vector<IdTrava> presos;
+        for (size_t i = 0; i < faltam.size(); ++i) {
+            const IdTrava& t = faltam[i];
+            if (!obtido[i]) {
+                presos.push_back(t);
                 continue;
             }
-            travasSqlite_.insert(id, dono);
+            travasSqlite_.insert(t.id, {dono, t.tabela, t.chave});
             if (nivelTransacao_ > 0)
-                diarioTravas_.push_back(id);
+                diarioTravas_.push_back(t);
         }
         faltam.clear();
-        if (presos.isEmpty())
+        if (presos.empty())
             break;
         if (tentativa == 1) {
-            for (const auto& id : std::as_const(presos))
-                recusados.insert(id);
+            for (const auto& t : std::as_const(presos))
+                recusados.insert(t.id);
             break;
         }
         // Who holds the rest: a live owner keeps its lock, a dead one's row
@@ -254,7 +305,7 @@ void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& rec
         porLotes(int(presos.size()), [&](int inicio, int n, int) {
             QVariantList vals;
             for (int i = 0; i < n; ++i)
-                vals << tabelaDoId(presos[inicio + i]) << chaveDoId(presos[inicio + i]);
+                vals << presos[size_t(inicio + i)].tabela << presos[size_t(inicio + i)].chave;
             Resultado r = krav::roda(*this, QStringLiteral("SELECT tabela, chave, estacao, pid, inicio FROM krav_travas "
                                                            "WHERE (tabela, chave) IN (VALUES %1)")
                                                 .arg(linhasValores(n, 1, 2, QString())),
@@ -264,19 +315,19 @@ void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& rec
                              {r.valor(2).toString(), r.valor(3).toLongLong(), r.valor(4).toLongLong()});
         });
         QVariantList mortos;
-        for (const auto& id : std::as_const(presos)) {
-            auto d = donos.constFind(id);
+        for (const auto& t : std::as_const(presos)) {
+            auto d = donos.constFind(t.id);
             if (d == donos.cend()) {
-                faltam << id;
+                faltam.push_back(t);
                 continue;
             }
             const bool eu = d->estacao == estacao && d->pid == pid && d->inicio == meuInicio();
             if (eu || donoVivo(d->estacao, d->pid, d->inicio)) {
-                recusados.insert(id);
+                recusados.insert(t.id);
                 continue;
             }
-            mortos << tabelaDoId(id) << chaveDoId(id) << d->estacao << d->pid << d->inicio;
-            faltam << id;
+            mortos << t.tabela << t.chave << d->estacao << d->pid << d->inicio;
+            faltam.push_back(t);
         }
         for (qsizetype i = 0; i < mortos.size(); i += 5 * kLoteTravas) {
             const QVariantList lote = mortos.mid(i, 5 * kLoteTravas);
@@ -287,20 +338,15 @@ void Banco::travaSqlite(const QStringList& ids, quint64 dono, QSet<QString>& rec
     }
 }
 
-bool Banco::tentaLiberar(const QString& id, quint64 dono)
-{
-    return tentaLiberar(QStringList{id}, dono);
-}
-
-bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
+bool Banco::tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono)
 {
     try {
         if (!sqlite()) {
             QString lista = QStringLiteral("{");
-            for (const auto& id : ids) {
+            for (const auto& t : ids) {
                 if (lista.size() > 1)
                     lista += QLatin1Char(',');
-                lista += QString::number(qint64(hash64(local_ + QLatin1Char('.') + id)));
+                lista += QString::number(qint64(hash64(local_ + QLatin1Char('.') + t.id)));
             }
             lista += QLatin1Char('}');
             krav::executaDireto(*this, QStringLiteral("SELECT count(pg_advisory_unlock(u.k)) FROM unnest(?::bigint[]) AS u(k)"),
@@ -320,9 +366,9 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
         // live locks of the stations: cheaper than finding each key once
         // there are more than a few (a hundred keys by key cost as much as
         // reading some ten thousand rows).
-        bool todosDoDono = ids.size() > kPoucasTravas;
+        bool todosDoDono = ids.size() > size_t(kPoucasTravas);
         for (auto it = travasSqlite_.cbegin(); todosDoDono && it != travasSqlite_.cend(); ++it)
-            todosDoDono = it.value() != dono;
+            todosDoDono = it->dono != dono;
         if (todosDoDono) {
             krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3"), comuns);
         } else {
@@ -331,9 +377,10 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
             // release by key would cost more the more other stations hold.
             porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
                 QVariantList vals = comuns;
+                vals.reserve(vals.size() + 2 * linhas);
                 for (int i = 0; i < linhas; ++i) {
-                    const QString& id = ids[inicio + std::min(i, n - 1)];
-                    vals << tabelaDoId(id) << chaveDoId(id);
+                    const IdTrava& t = ids[size_t(inicio + std::min(i, n - 1))];
+                    vals << t.tabela << t.chave;
                 }
                 krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 "
                                                           "AND (%1)")
@@ -342,11 +389,11 @@ bool Banco::tentaLiberar(const QStringList& ids, quint64 dono)
             });
         }
         if (nivelTransacao_ > 0)
-            for (const auto& id : ids)
-                diarioTravas_.push_back(id);
+            diarioTravas_.insert(diarioTravas_.end(), ids.begin(), ids.end());
         return true;
     } catch (const ErroBanco& e) {
-        qWarning("Liberação de travas adiada (%s): %s", qPrintable(ids.value(0)), qPrintable(e.mensagem()));
+        qWarning("Liberação de travas adiada (%s): %s", qPrintable(ids.empty() ? QString() : ids.front().id),
+                 qPrintable(e.mensagem()));
         return false;
     }
 }
@@ -358,7 +405,7 @@ void Banco::liberaPendentes()
     auto fila = std::move(pendentes_);
     pendentes_.clear();
     for (size_t i = 0; i < fila.size(); ++i) {
-        if (!tentaLiberar(fila[i].first, fila[i].second)) {
+        if (!tentaLiberar({fila[i].first}, fila[i].second)) {
             pendentes_.insert(pendentes_.end(), fila.begin() + qsizetype(i), fila.end());
             return;
         }
@@ -372,56 +419,68 @@ void Banco::liberaRegistro(const QString& tabela, const QString& chave, quint64 
 
 void Banco::liberaRegistros(const QList<RegistroTrava>& registros, quint64 dono)
 {
-    QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
-    QStringList ids;
+    QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
+    if (meus.isEmpty())
+        return;
+    std::vector<IdTrava> ids;
     for (const auto& [tabela, chave] : registros) {
-        const QString id = tabela.toLower() + QLatin1Char('|') + chave;
-        auto it = meus.find(id);
-        if (it == meus.end() || it.value() != dono)
+        IdTrava t = idTrava(tabela, chave);
+        auto it = meus.find(t.id);
+        if (it == meus.end() || it->dono != dono)
             continue;
         meus.erase(it);
-        ids << id;
+        ids.push_back(std::move(t));
     }
-    if (ids.isEmpty())
+    liberaIds(std::move(ids), dono);
+}
+
+void Banco::liberaIds(std::vector<IdTrava>&& ids, quint64 dono)
+{
+    if (ids.empty())
         return;
     liberaPendentes();
     if (!pendentes_.empty() || !tentaLiberar(ids, dono))
-        for (const auto& id : std::as_const(ids))
-            pendentes_.emplace_back(id, dono);
+        for (auto& t : ids)
+            pendentes_.emplace_back(std::move(t), dono);
 }
 
 void Banco::liberaTudo(quint64 dono)
 {
-    const QHash<QString, quint64>& meus = sqlite() ? travasSqlite_ : donosPg_;
-    QList<RegistroTrava> registros;
-    for (auto it = meus.begin(); it != meus.end(); ++it)
-        if (it.value() == dono)
-            registros.emplace_back(tabelaDoId(it.key()), chaveDoId(it.key()));
-    liberaRegistros(registros, dono);
+    // The owner's locks as they were taken: table and key need no
+    // splitting out of the id again.
+    QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
+    std::vector<IdTrava> ids;
+    for (auto it = meus.begin(); it != meus.end();) {
+        if (it->dono != dono) {
+            ++it;
+            continue;
+        }
+        ids.push_back({it.key(), it->tabela, it->chave});
+        it = meus.erase(it);
+    }
+    liberaIds(std::move(ids), dono);
 }
 
 void Banco::refazTravasSqlite(size_t desde)
 {
     if (!sqlite() || !travasProntas_)
         return;
-    // Every id touched since `desde` goes back to what this process holds.
+    // Every lock touched since `desde` goes back to what this process holds.
     QSet<QString> vistos;
     const qint64 pid = getpid();
     for (size_t i = desde; i < diarioTravas_.size(); ++i) {
-        const QString& id = diarioTravas_[i];
-        if (vistos.contains(id))
+        const IdTrava& t = diarioTravas_[i];
+        if (vistos.contains(t.id))
             continue;
-        vistos.insert(id);
-        const int barra = id.indexOf(QLatin1Char('|'));
-        const QString t = id.left(barra), chave = id.mid(barra + 1);
-        auto it = travasSqlite_.find(id);
+        vistos.insert(t.id);
+        auto it = travasSqlite_.find(t.id);
         if (it == travasSqlite_.end()) {
             krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE tabela = ? AND chave = ? AND estacao = ? AND pid = ?"),
-                    {t, chave, nomeEstacao(), pid});
+                    {t.tabela, t.chave, nomeEstacao(), pid});
         } else {
             krav::executaDireto(*this, QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tabela, chave) DO NOTHING"),
-                    {t, chave, nomeEstacao(), pid, meuInicio(), qint64(it.value()),
+                    {t.tabela, t.chave, nomeEstacao(), pid, meuInicio(), qint64(it->dono),
                      QDateTime::currentDateTime().toString(Qt::ISODate)});
         }
     }

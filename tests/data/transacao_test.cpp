@@ -4,6 +4,7 @@
 #include "data/dialeto.h"
 #include "data/motor_direto.h"
 #include "data/motor_interno.h"
+#include "data/resultado.h"
 #include "data/travas_adotadas.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
@@ -11,6 +12,7 @@
 
 #include <QThread>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QSet>
 
@@ -604,6 +606,60 @@ TEST_P(TravasSQLite, BancoOcupadoETabelaEmUsoTemTextosProprios)
     }
     sqlite3_finalize(leitura);
     executaDireto(banco(), QStringLiteral("DROP TABLE Solta"));
+}
+
+// What other stations read in the lock table stays as it always was: the
+// table name in lower case, the key as given (accents, bars and all), this
+// station, process and owner; a slice where some keys are held elsewhere
+// takes exactly the free ones, and every release, by key or by owner,
+// leaves no row of the owner behind.
+TEST_P(TravasSQLite, LinhasDaTabelaDeTravasComoAsOutrasEstacoesLeem)
+{
+    using R = QList<Banco::RegistroTrava>;
+    const auto linhas = [](Banco& b) {
+        QStringList r;
+        Resultado q = roda(b, QStringLiteral("SELECT tabela, chave, estacao, pid, dono FROM krav_travas ORDER BY tabela, chave"));
+        while (q.proxima())
+            r << QStringList{q.valor(0).toString(), q.valor(1).toString(), q.valor(2).toString(), q.valor(3).toString(),
+                             q.valor(4).toString()}
+                     .join(QLatin1Char(';'));
+        return r;
+    };
+    const QString eu = nomeEstacao() + QLatin1Char(';') + QString::number(getpid()) + QLatin1Char(';');
+    const R pedidos{{QStringLiteral("Notai"), QStringLiteral("1|Ção|2")},
+                    {QStringLiteral("NOTAI"), QStringLiteral("1||3")},
+                    {QStringLiteral("PdcPi"), QStringLiteral("x")}};
+    ASSERT_EQ(banco().travaRegistros(pedidos, 7), R{});
+    EXPECT_EQ(linhas(banco()), (QStringList{QStringLiteral("notai;1||3;") + eu + QStringLiteral("7"),
+                                            QStringLiteral("notai;1|Ção|2;") + eu + QStringLiteral("7"),
+                                            QStringLiteral("pdcpi;x;") + eu + QStringLiteral("7")}));
+    banco().liberaTudo(7);
+    EXPECT_EQ(linhas(banco()), QStringList{});
+
+    // 40 keys, every fifth held by another connection.
+    R faixa, alheias, livres;
+    for (int i = 1; i <= 40; ++i) {
+        faixa.emplace_back(QStringLiteral("Notai"), QStringLiteral("1|%1").arg(i));
+        (i % 5 == 0 ? alheias : livres) << faixa.back();
+    }
+    auto outra = amb().outraConexao();
+    ASSERT_EQ(outra->travaRegistros(alheias, 50), R{});
+    EXPECT_EQ(banco().travaRegistros(faixa, 7), alheias);
+    EXPECT_EQ(linhas(banco()).size(), 40);
+    EXPECT_EQ(outra->travaRegistros(livres, 51), livres) << "the free keys are held";
+    banco().liberaTudo(7); // by owner: more than a few and none kept
+    EXPECT_EQ(linhas(banco()).size(), 8);
+    EXPECT_EQ(outra->travaRegistros(livres, 51), R{});
+    outra->liberaTudo(51);
+    ASSERT_EQ(banco().travaRegistros(livres.mid(0, 3), 7), R{});
+    ASSERT_EQ(banco().travaRegistros(livres.mid(3, 1), 8), R{});
+    banco().liberaTudo(7); // by key: few, and the connection holds another owner's
+    EXPECT_EQ(outra->travaRegistros(livres.mid(0, 4), 51), livres.mid(3, 1));
+    outra->liberaTudo(51);
+    outra->liberaTudo(50);
+    banco().liberaTudo(8);
+    EXPECT_EQ(linhas(banco()), QStringList{});
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TravasSQLite, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
