@@ -92,7 +92,9 @@ QString linhasValores(int linhas, int primeiro, int porLinha, const QString& com
 }
 
 // "(tabela = ?4 AND chave = ?5) OR ...": `linhas` keys numbered from
-// `primeiro`, each found by the lock table's primary key.
+// `primeiro`, each found by the lock table's primary key. SQLite reads a
+// "(tabela, chave) IN (VALUES ...)" list by walking the whole table, so a
+// look-up by key would cost more the more locks other stations hold.
 QString chavesPorOu(int linhas, int primeiro)
 {
     thread_local std::map<std::pair<int, int>, QString> feitas;
@@ -266,9 +268,9 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
             chaves << escritas;
             QSet<QString> obtidos;
             Resultado r = krav::roda(*this, QStringLiteral("SELECT tabela, chave FROM krav_travas WHERE estacao = ?1 AND pid = ?2 "
-                                                           "AND inicio = ?3 AND dono = ?4 AND (tabela, chave) IN (VALUES %1) "
+                                                           "AND inicio = ?3 AND dono = ?4 AND (%1) "
                                                            "ORDER BY rowid DESC LIMIT ?%2")
-                                                .arg(linhasValores(n, 5, 2, QString()))
+                                                .arg(chavesPorOu(n, 5))
                                                 .arg(2 * n + 5),
                                      chaves);
             while (r.proxima())
@@ -307,8 +309,8 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
             for (int i = 0; i < n; ++i)
                 vals << presos[size_t(inicio + i)].tabela << presos[size_t(inicio + i)].chave;
             Resultado r = krav::roda(*this, QStringLiteral("SELECT tabela, chave, estacao, pid, inicio FROM krav_travas "
-                                                           "WHERE (tabela, chave) IN (VALUES %1)")
-                                                .arg(linhasValores(n, 1, 2, QString())),
+                                                           "WHERE %1")
+                                                .arg(chavesPorOu(n, 1)),
                                      vals);
             while (r.proxima())
                 donos.insert(r.valor(0).toString() + QLatin1Char('|') + r.valor(1).toString(),
@@ -372,9 +374,6 @@ bool Banco::tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono)
         if (todosDoDono) {
             krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3"), comuns);
         } else {
-            // Each key by the primary key: SQLite reads a "(tabela, chave)
-            // IN (VALUES ...)" list by walking the whole lock table, so a
-            // release by key would cost more the more other stations hold.
             porLotes(int(ids.size()), [&](int inicio, int n, int linhas) {
                 QVariantList vals = comuns;
                 vals.reserve(vals.size() + 2 * linhas);
