@@ -622,8 +622,11 @@ private:
     enum class Limites { Ambos, SemInicio, SemFim };
     Cond condicoes(Limites limites = Limites::Ambos, bool comSql = true) const;
     /// `soEnvia`: the read is only sent ahead (PostgreSQL), nothing returned.
+    /// `emOrdemNoMotor` false: the plan sorts before it hands rows out (a
+    /// list of alternatives), so SQLite's row copy in the statement is not
+    /// tried.
     Linhas buscaCacheada(quint64 chave, const std::function<QString()>& extra, const QVariantList& valores, bool desc, int n,
-                         Limites limites, int ordemDe, bool soEnvia = false);
+                         Limites limites, int ordemDe, bool soEnvia = false, bool emOrdemNoMotor = true);
     Linhas buscaVizinhos(const Linha& ref, int n, bool frente, bool soEnvia = false);
     /// The n rows after `ref`, sent for ahead of a walk's next buscaDepois.
     void anteveDepois(const Linha& ref, int n);

@@ -883,7 +883,7 @@ DataSet::Linhas Table::busca(const QString& extra, const QVariantList& valores, 
 
 DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString()>& extra,
                                                     const QVariantList& valores, bool desc, int n, Limites limites,
-                                                    int ordemDe, bool soEnvia)
+                                                    int ordemDe, bool soEnvia, bool emOrdemNoMotor)
 {
     // The statements of a walk repeat with other values only: their text is
     // kept per shape (the page size is bound too), so a detail following
@@ -930,7 +930,7 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
         sql = QStringLiteral("SELECT ") + colunas + resto;
         if (f) {
             QString pagina;
-            if (banco().sqlite())
+            if (banco().sqlite() && emOrdemNoMotor)
                 if (const QString c = banco().colunaPaginaSqlite(colunas, colunasPagina_ + juntos); !c.isEmpty())
                     pagina = QStringLiteral("SELECT ") + c + resto;
             it = f->sqls.insert(chave, {sql, nullptr, 0, pagina});
@@ -1112,20 +1112,25 @@ DataSet::Linhas Table::buscaInicio(int n)
                 QVariantList valores;
                 for (int k = 0; k < tamanho; ++k)
                     valores << chavesAdiante[std::min<size_t>(size_t(k), chavesAdiante.size() - 1)];
+                // Keys of several columns as "(a = ? AND b = ?) OR ...":
+                // SQLite reads a "(a, b) IN (VALUES ...)" list by walking the
+                // whole table, where each alternative here is one index seek.
                 const auto texto = [&] {
-                    QStringList colunas, marcas;
-                    for (int i = 0; i < m; ++i) {
-                        colunas << ordem_[size_t(i)].expr;
-                        marcas << ordem_[size_t(i)].molde;
-                    }
                     QStringList linhas;
+                    if (m == 1) {
+                        for (int k = 0; k < tamanho; ++k)
+                            linhas << ordem_.front().molde;
+                        return ordem_.front().expr + QStringLiteral(" IN (") + linhas.join(QStringLiteral(", ")) + QLatin1Char(')');
+                    }
+                    QStringList iguais;
+                    for (int i = 0; i < m; ++i)
+                        iguais << ordem_[size_t(i)].expr + QStringLiteral(" = ") + ordem_[size_t(i)].molde;
+                    const QString umaChave = QLatin1Char('(') + iguais.join(QStringLiteral(" AND ")) + QLatin1Char(')');
                     for (int k = 0; k < tamanho; ++k)
-                        linhas << (m == 1 ? marcas.front() : QStringLiteral("(%1)").arg(marcas.join(QStringLiteral(", "))));
-                    return m == 1 ? colunas.front() + QStringLiteral(" IN (") + linhas.join(QStringLiteral(", ")) + QLatin1Char(')')
-                                  : QStringLiteral("(%1) IN (VALUES %2)")
-                                        .arg(colunas.join(QStringLiteral(", ")), linhas.join(QStringLiteral(", ")));
+                        linhas << umaChave;
+                    return QLatin1Char('(') + linhas.join(QStringLiteral(" OR ")) + QLatin1Char(')');
                 };
-                r = buscaCacheada(tamanho == 8 ? 6 : 7, texto, valores, false, kLinhasBloco + 1, Limites::Ambos, 0);
+                r = buscaCacheada(tamanho == 8 ? 6 : 7, texto, valores, false, kLinhasBloco + 1, Limites::Ambos, 0, false, m == 1);
             } else {
                 r = buscaCacheada(5, [] { return QString(); }, {}, false, kLinhasBloco + 1, Limites::Ambos, fixos);
             }

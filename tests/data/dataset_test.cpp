@@ -2321,9 +2321,12 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
         EXPECT_EQ(lidos, esperados) << p;
     }
     EXPECT_EQ(vistos, kPedidos);
-    if (leituras.conta())
+    if (leituras.conta()) {
         EXPECT_LE(leituras.total(), 12) << "the orders' pages (in steps: the order has expressions) and four reads of "
                                             "the items, where one read per order would be more than forty";
+        for (const QString& sql : leituras.varreduras()) // each order's items found by the key
+            EXPECT_FALSE(sql.contains("PedidoItem")) << sql.toStdString();
+    }
 }
 
 TEST_P(Dataset, DetalheRelidoPelaInclusaoDoMestreNaoLeOutraVez)

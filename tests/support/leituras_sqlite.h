@@ -5,6 +5,7 @@
 #include "data/banco.h"
 #include "data/motor_interno.h"
 
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace krav::teste {
@@ -15,11 +16,15 @@ public:
     {
         if (db_)
             sqlite3_trace_v2(db_, SQLITE_TRACE_PROFILE,
-                             [](unsigned, void* c, void*, void*) {
-                                 ++*static_cast<int*>(c);
+                             [](unsigned, void* c, void* p, void*) {
+                                 auto* l = static_cast<LeiturasSqlite*>(c);
+                                 ++l->n_;
+                                 auto* st = static_cast<sqlite3_stmt*>(p);
+                                 if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0)
+                                     l->varreduras_ << QString::fromUtf8(sqlite3_sql(st));
                                  return 0;
                              },
-                             &n_);
+                             this);
     }
     ~LeiturasSqlite()
     {
@@ -31,11 +36,18 @@ public:
 
     bool conta() const { return db_ != nullptr; }
     int total() const { return n_; }
-    void zera() { n_ = 0; }
+    /// The statements that walked a table from end to end instead of seeking.
+    const QStringList& varreduras() const { return varreduras_; }
+    void zera()
+    {
+        n_ = 0;
+        varreduras_.clear();
+    }
 
 private:
     sqlite3* db_;
     int n_ = 0;
+    QStringList varreduras_;
 };
 
 } // namespace krav::teste
