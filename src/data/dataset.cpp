@@ -190,6 +190,12 @@ Field* DataSet::FindField(const char* nome)
             if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == l)
                 return campos_[size_t(i)].get();
         }
+        if (dobraSemAmbiguidade())
+            for (size_t k = par; k < par + 2; ++k) {
+                const int i = achados_[k];
+                if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_.compare(l, Qt::CaseInsensitive) == 0)
+                    return campos_[size_t(i)].get();
+            }
     }
     return FindField(QString::fromUtf8(nome, qsizetype(n)));
 }
@@ -215,17 +221,35 @@ Field* DataSet::FindField(const QString& nome)
         if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == nome)
             return campos_[size_t(i)].get();
     }
+    // A name spelt in another case than its field's was kept by the mark of
+    // that spelling, so it comes back to the same places and is compared
+    // there without case. Only while no two fields fold to one name: a
+    // folded match could otherwise stand for the wrong one of them.
+    const bool dobra = dobraSemAmbiguidade();
+    if (dobra)
+        for (size_t k = par; k < par + 2; ++k) {
+            const int i = achados_[k];
+            if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_.compare(nome, Qt::CaseInsensitive) == 0)
+                return campos_[size_t(i)].get();
+        }
     // Callers mostly spell names as declared: try that before folding case.
     // constFind: the index may be the layout's own, shared by every cursor
     // on it; a plain find would copy it for each.
-    auto ex = porNomeExato_.constFind(nome);
-    if (ex != porNomeExato_.cend()) {
-        achados_[par + 1] = achados_[par];
-        achados_[par] = ex.value();
-        return campos_[size_t(ex.value())].get();
+    int achado = -1;
+    if (auto ex = porNomeExato_.constFind(nome); ex != porNomeExato_.cend()) {
+        achado = ex.value();
+    } else {
+        ++buscasDobradas_;
+        auto it = porNome_.constFind(nome.toLower());
+        if (it == porNome_.cend())
+            return nullptr;
+        achado = it.value();
+        if (!dobra)
+            return campos_[size_t(achado)].get();
     }
-    auto it = porNome_.constFind(nome.toLower());
-    return it == porNome_.cend() ? nullptr : campos_[size_t(it.value())].get();
+    achados_[par + 1] = achados_[par];
+    achados_[par] = achado;
+    return campos_[size_t(achado)].get();
 }
 
 Field& DataSet::FieldByName(const QString& nome)

@@ -156,6 +156,9 @@ public:
     Field& FieldByName(const char* nome);
     Field* FindField(const char* nome);
     Field& operator[](const char* nome) { return FieldByName(nome); }
+    /// Look-ups that had to fold a name's case to find it (or not): a name
+    /// found so is remembered, and the next call with it folds nothing.
+    int buscasDobradas() const { return buscasDobradas_; }
     Field& Fields(int i) { return *campos_[size_t(i)]; }
     int FieldCount() const { return int(campos_.size()); }
     /// Calculated and look-up fields, declared before Open.
@@ -518,6 +521,8 @@ private:
     /// a loop asks for the same few names on every row.
     std::array<int, 32> achados_;
     void esqueceAchados() { achados_.fill(-1); }
+    bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
+    int buscasDobradas_ = 0;
     int nSlots_ = 1;
     bool temCalculados_ = false;
     bool calculaAoLer_ = false;

@@ -1344,6 +1344,33 @@ TEST_P(Dataset, NomeEscritoNoCodigoAchaOMesmoCampoQueOTexto)
     EXPECT_EQ(t["Nome"].FieldName(), QStringLiteral("Nome"));
 }
 
+TEST_P(Dataset, NomeEmOutraCaixaSoSeDobraNaPrimeiraBusca)
+{
+    // A loop that spells a field in another case than the layout's asks
+    // for it on every row: only the first look-up may fold the name.
+    Table t("Cliente");
+    t.Open();
+    const struct {
+        const char* pedido;
+        const char* proprio;
+    } casos[] = {{"NOME", "Nome"}, {"cidade", "Cidade"}, {"CoDiGo", "Codigo"}, {"OBS", "Obs"}};
+    std::vector<Field*> achados;
+    for (const auto& c : casos)
+        achados.push_back(t.FindField(c.pedido));
+    EXPECT_EQ(t.buscasDobradas(), 4);
+    for (int volta = 0; volta < 3; ++volta)
+        for (size_t i = 0; i < std::size(casos); ++i) {
+            EXPECT_EQ(t.FindField(casos[i].pedido), achados[i]) << casos[i].pedido;
+            EXPECT_EQ(t.FindField(QString::fromLatin1(casos[i].pedido)), achados[i]) << casos[i].pedido;
+        }
+    EXPECT_EQ(t.buscasDobradas(), 4);
+    for (size_t i = 0; i < std::size(casos); ++i)
+        EXPECT_EQ(achados[i], &t[casos[i].proprio]) << casos[i].pedido;
+    // A name no field has keeps folding, and is never taken for another.
+    EXPECT_EQ(t.FindField("NOMES"), nullptr);
+    EXPECT_EQ(t.FindField("nome "), nullptr);
+}
+
 KRAV_NOS_DOIS_MOTORES(Dataset);
 KRAV_NOS_DOIS_MOTORES(Estacoes);
 
