@@ -27,8 +27,20 @@ void AmbienteTeste::define(const char* nome, const QString& valor)
     qputenv(nome, valor.toLocal8Bit());
 }
 
+namespace {
+// Before anything is defined: a throw from the constructor runs no
+// destructor, so whatever it had set would stay for the next tests.
+void exigePostgresDeTeste(Motor motor)
+{
+    if (motor == Motor::PostgreSQL && qgetenv("KRAV_TEST_PG_HOST").isEmpty())
+        throw std::runtime_error("PostgreSQL de teste não configurado (KRAV_TEST_PG_HOST vazio): "
+                                 "rode os testes por scripts/test");
+}
+} // namespace
+
 AmbienteTeste::AmbienteTeste(Motor motor) : motor_(motor)
 {
+    exigePostgresDeTeste(motor);
     if (!dir_.isValid())
         throw std::runtime_error("pasta temporária indisponível");
     QDir(dir_.path()).mkpath(QStringLiteral("instalacao"));
@@ -40,9 +52,6 @@ AmbienteTeste::AmbienteTeste(Motor motor) : motor_(motor)
     define("KRAV_BANCO", motor == Motor::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
     if (motor == Motor::PostgreSQL) {
         const QByteArray host = qgetenv("KRAV_TEST_PG_HOST");
-        if (host.isEmpty())
-            throw std::runtime_error("PostgreSQL de teste não configurado (KRAV_TEST_PG_HOST vazio): "
-                                     "rode os testes por scripts/test");
         define("KRAV_PG_HOST", QString::fromLocal8Bit(host));
         define("KRAV_PG_PORT", QString::fromLocal8Bit(qgetenv("KRAV_TEST_PG_PORT")));
         define("KRAV_PG_USUARIO", QString::fromLocal8Bit(qgetenv("KRAV_TEST_PG_USER")));
@@ -92,6 +101,11 @@ Banco& AmbienteTeste::abreEmpresa(const QString& diretorio)
 std::unique_ptr<Banco> AmbienteTeste::outraConexao(const QString& diretorio) { return abreBancoDoDiretorio(diretorio); }
 
 QStringList AmbienteTeste::ambienteFilho() const { return QProcessEnvironment::systemEnvironment().toStringList(); }
+
+// An engine the run cannot reach fails the case before the fixture exists:
+// a SetUp that threw would still run every TearDown above it, each undoing
+// what its SetUp never did (contexts, data modules, installed services).
+TesteMotores::TesteMotores() { exigePostgresDeTeste(GetParam()); }
 
 void TesteMotores::SetUp() { amb_ = std::make_unique<AmbienteTeste>(GetParam()); }
 

@@ -41,6 +41,7 @@ private:
 /// Fixture for tests that run on both engines.
 class TesteMotores : public ::testing::TestWithParam<Motor> {
 protected:
+    TesteMotores();
     void SetUp() override;
     void TearDown() override;
     AmbienteTeste& amb() { return *amb_; }
