@@ -5,6 +5,8 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/dataset.h"
+#include "data/erros.h"
+#include "data/travas_adotadas.h"
 #include "products/historicos.h"
 #include "products/instalacoes_estoque.h"
 #include "products/saldo_estoque.h"
@@ -12,6 +14,10 @@
 #include "services/registro.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace krav {
 
@@ -145,96 +151,217 @@ void valorizaItem(ValoresCusto& run, int paramHist, double quantidade, double qu
     }
 }
 
+namespace {
+
+/// The month's rule of the installation: false when the period is not
+/// valued (121 is told so).
+bool periodoValorado(const QString& anoMes, int modelo)
+{
+    if (instalacoes::CustoRecusaAte2004.contains(modelo) && anoMes <= QLatin1String("200412")) {
+        dialogos().mostra(QStringLiteral("Periodo indisponível"));
+        return false;
+    }
+    return !(instalacoes::CustoIgnoraAte2003.contains(modelo) && anoMes <= QLatin1String("200312"));
+}
+
+/// A balance row of the period and products.
+struct Linha {
+    int codReduz;
+    QString tamanho;
+    int codDeposi;
+};
+
+/// The rows of the period and products, in key order.
+std::vector<Linha> linhasDoPeriodo(Banco& b, int filial, const QString& anoMes, int primeiro, int ultimo)
+{
+    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND %6 = ? AND %1 BETWEEN ? AND ? "
+                                       "ORDER BY %1, %2, %3")
+                            .arg(b.nomeSql(QStringLiteral("Cod_Reduz")), b.nomeSql(QStringLiteral("Tamanho")),
+                                 b.nomeSql(QStringLiteral("Cod_Deposi")), b.nomeSql(QStringLiteral("Sldpr")),
+                                 b.nomeSql(QStringLiteral("Filial")), b.nomeSql(QStringLiteral("Ano_Mes")));
+    b.garanteTabela(QStringLiteral("Sldpr"));
+    std::vector<Linha> linhas;
+    QSqlQuery q = b.executa(sql, {filial, anoMes, primeiro, ultimo});
+    while (q.next())
+        linhas.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+    return linhas;
+}
+
+/// The rows' balance locks, in the one order every writer of the balances
+/// takes them. A row another station created after the keys were read (its
+/// lock already given back with its commit) comes in the next reading and
+/// is locked too, so no row is written without its lock.
+std::vector<Linha> travaLinhasDoPeriodo(Transacao& tr, int filial, const QString& anoMes, int primeiro, int ultimo)
+{
+    std::set<std::tuple<int, QString, int>> travadas;
+    for (;;) {
+        std::vector<Linha> linhas = linhasDoPeriodo(tr.banco(), filial, anoMes, primeiro, ultimo);
+        std::vector<ChaveSaldo> novas;
+        for (const Linha& l : linhas)
+            if (travadas.insert({l.codReduz, l.tamanho.toUpper(), l.codDeposi}).second)
+                novas.push_back({anoMes, l.codReduz, l.tamanho, l.codDeposi});
+        if (novas.empty())
+            return linhas;
+        TravaSaldosEstoque(tr, novas);
+    }
+}
+
+/// Gives the chain's record locks back and lets the cursors lock their
+/// own rows again, however the valuation ends.
+struct TravasDaValoracao {
+    Banco& b;
+    quint64 dono;
+    std::initializer_list<Table*> cursores;
+    ~TravasDaValoracao()
+    {
+        for (Table* t : cursores)
+            adotaTravas(*t, {});
+        try {
+            b.liberaTudo(dono);
+        } catch (...) {
+        }
+    }
+};
+
+/// The valuation of the period under its locks: every balance lock, then
+/// every record lock of what it writes (the items of every document of the
+/// month, the balance rows, the product) in one statement and one order,
+/// and only then the writes. A record another station holds throws before
+/// anything is written. Returns what is to be told of the items.
+QStringList valoraPeriodo(Transacao& tr, const QString& anoMes, int primeiro, int ultimo, Table& TNotai, Table& TEstProma,
+                          Table& TSldpr)
+{
+    const Contexto& ctx = contexto();
+    const int filial = ctx.FilialAtual;
+    const int modelo = ctx.FatModNf;
+    Banco& b = TSldpr.banco();
+    UsaIndice(TSldpr, QString());
+    UsaIndice(TEstProma, QString());
+    const std::vector<Linha> linhas = travaLinhasDoPeriodo(tr, filial, anoMes, primeiro, ultimo);
+
+    // Each row from the values the rows before it leave: a row of deposit 1
+    // gives the product the average cost the next rows' entries may take.
+    struct Calculada {
+        const Linha* linha;
+        bool produtoExiste;
+        LinhaCalculada valores;
+        bool gravaProduto;
+    };
+    std::vector<Calculada> calculadas;
+    std::map<int, Produto> produtos;
+    QStringList avisos;
+    for (const Linha& l : linhas) {
+        auto it = produtos.find(l.codReduz);
+        if (it == produtos.end()) {
+            Produto p;
+            if (TEstProma.FindKey({filial, l.codReduz})) {
+                p.existe = true;
+                p.ultimoCust = TEstProma[QStringLiteral("ULTIMOCUST")].AsFloat();
+                p.custoMedio = TEstProma[QStringLiteral("CustoMedio")].AsFloat();
+            }
+            it = produtos.emplace(l.codReduz, p).first;
+        }
+        Produto& produto = it->second;
+        LinhaCalculada calc = calculaLinha(b, filial, modelo, anoMes, l.codReduz, l.tamanho, l.codDeposi, produto);
+        avisos += calc.avisos;
+        const Moeda medio = Moeda::deDouble(calc.medio);
+        const bool gravaProduto = l.codDeposi == 1 && produto.existe && medio != Moeda() && calc.saldo.fisico != Moeda();
+        if (gravaProduto)
+            produto.custoMedio = (medio / calc.saldo.fisico).paraDouble();
+        calculadas.push_back({&l, produto.existe, std::move(calc), gravaProduto});
+    }
+
+    Table itens(QStringLiteral("Notai"), &TNotai.banco());
+    QList<Banco::RegistroTrava> registros;
+    for (const Calculada& c : calculadas) {
+        for (const Alteracao& a : c.valores.itens)
+            registros.append(registroTrava(itens, a.chave));
+        registros.append(registroTrava(TSldpr, {filial, anoMes, c.linha->codReduz, c.linha->tamanho, c.linha->codDeposi}));
+        if (c.gravaProduto)
+            registros.append(registroTrava(TEstProma, {filial, c.linha->codReduz}));
+    }
+    std::sort(registros.begin(), registros.end());
+    registros.erase(std::unique(registros.begin(), registros.end()), registros.end());
+    const quint64 dono = quint64(reinterpret_cast<quintptr>(&itens));
+    const TravasDaValoracao travas{b, dono, {&itens, &TSldpr, &TEstProma}};
+    if (!b.travaRegistros(registros, dono).isEmpty())
+        throw ErroRegistroBloqueado();
+    for (Table* t : {&itens, &TSldpr, &TEstProma})
+        adotaTravas(*t, registros);
+
+    try {
+        for (const Calculada& c : calculadas) {
+            if (!c.valores.itens.empty() && !itens.Active())
+                itens.Open();
+            for (const Alteracao& a : c.valores.itens) {
+                if (!itens.FindKey(a.chave))
+                    continue;
+                itens.Edit();
+                itens[QStringLiteral("VLR_CUSTO")].SetAsFloat(a.vlrCusto);
+                itens[QStringLiteral("VLR_MEDIO")].SetAsFloat(a.vlrMedio);
+                itens.Post();
+            }
+            const Linha& l = *c.linha;
+            if (!TSldpr.FindKey({filial, anoMes, l.codReduz, l.tamanho, l.codDeposi}))
+                throw ErroBanco(QStringLiteral("Saldo do produto %1 removido durante o cálculo do custo médio").arg(l.codReduz));
+            TSldpr.Edit();
+            TSldpr[QStringLiteral("Medio")].SetAsFloat(c.valores.medio);
+            TSldpr[QStringLiteral("Fisico")].SetAsFloat(c.valores.saldo.fisico.paraDouble());
+            TSldpr[QStringLiteral("Fisico2")].SetAsFloat(c.valores.saldo.fisico2.paraDouble());
+            TSldpr.Post();
+            if (c.gravaProduto) {
+                if (!TEstProma.FindKey({filial, l.codReduz}))
+                    throw ErroBanco(QStringLiteral("Produto %1 removido durante o cálculo do custo médio").arg(l.codReduz));
+                TEstProma.Edit();
+                TEstProma[QStringLiteral("CustoMedio")].SetAsFloat(
+                    (Moeda::deDouble(c.valores.medio) / c.valores.saldo.fisico).paraDouble());
+                TEstProma.Post();
+            }
+        }
+    } catch (...) {
+        for (DataSet* t : {static_cast<DataSet*>(&itens), static_cast<DataSet*>(&TSldpr), static_cast<DataSet*>(&TEstProma)})
+            if (t->emEdicao())
+                t->Cancel();
+        throw;
+    }
+    return avisos;
+}
+
+} // namespace
+
 void RecalculaCustoMedio(const QString& periodo, int primeiro, int ultimo, Table& /*TNotas*/, Table& TNotai,
                          Table& TEstProma, Table& TSldpr, Table& /*THistEst*/)
 {
     registraTabelasEstoque();
-    const Contexto& ctx = contexto();
-    const int filial = ctx.FilialAtual;
-    const int modelo = ctx.FatModNf;
     const QString anoMes = periodo.mid(2, 4) + periodo.left(2);
-    if (instalacoes::CustoRecusaAte2004.contains(modelo) && anoMes <= QLatin1String("200412")) {
-        dialogos().mostra(QStringLiteral("Periodo indisponível"));
-        return;
-    }
-    if (instalacoes::CustoIgnoraAte2003.contains(modelo) && anoMes <= QLatin1String("200312"))
+    if (!periodoValorado(anoMes, contexto().FatModNf))
         return;
     if (!TrocaIndiceTabela(TSldpr, QString()) || !TrocaIndiceTabela(TEstProma, QString()))
         return;
-    Banco& b = TSldpr.banco();
+    // One chain for the whole period: a record held elsewhere is asked
+    // about after its rollback (OK runs it all again), never with the
+    // balance locks held, and nothing of it is left half written.
+    QStringList avisos;
+    GravaCadeia(
+        TSldpr.banco(),
+        [&](Transacao& tr) { avisos = valoraPeriodo(tr, anoMes, primeiro, ultimo, TNotai, TEstProma, TSldpr); },
+        {&TSldpr, &TEstProma});
+    for (const QString& aviso : avisos)
+        dialogos().mostra(aviso);
+}
 
-    // The rows of the period and products, in key order.
-    struct Linha {
-        int codReduz;
-        QString tamanho;
-        int codDeposi;
-    };
-    std::vector<Linha> linhas;
-    {
-        const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND %6 = ? AND %1 BETWEEN ? AND ? "
-                                           "ORDER BY %1, %2, %3")
-                                .arg(b.nomeSql(QStringLiteral("Cod_Reduz")), b.nomeSql(QStringLiteral("Tamanho")),
-                                     b.nomeSql(QStringLiteral("Cod_Deposi")), b.nomeSql(QStringLiteral("Sldpr")),
-                                     b.nomeSql(QStringLiteral("Filial")), b.nomeSql(QStringLiteral("Ano_Mes")));
-        b.garanteTabela(QStringLiteral("Sldpr"));
-        QSqlQuery q = b.executa(sql, {filial, anoMes, primeiro, ultimo});
-        while (q.next())
-            linhas.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
-    }
-
-    Table itens(QStringLiteral("Notai"), &TNotai.banco());
-    for (const Linha& l : linhas) {
-        Produto produto;
-        if (TEstProma.FindKey({filial, l.codReduz})) {
-            produto.existe = true;
-            produto.ultimoCust = TEstProma[QStringLiteral("ULTIMOCUST")].AsFloat();
-            produto.custoMedio = TEstProma[QStringLiteral("CustoMedio")].AsFloat();
-        }
-        const LinhaCalculada calc = calculaLinha(b, filial, modelo, anoMes, l.codReduz, l.tamanho, l.codDeposi, produto);
-        for (const QString& aviso : calc.avisos)
-            dialogos().mostra(aviso);
-
-        // A missing balance or product row gives the whole line up, as a
-        // refused lock or a failed post does; GravaCadeia asks its questions
-        // after the rollback, never with the chain open.
-        struct SemLinha {};
-        try {
-            const bool gravou = GravaCadeia(
-                b,
-                [&](Transacao&) {
-                    if (!calc.itens.empty() && !itens.Active())
-                        itens.Open();
-                    for (const Alteracao& a : calc.itens) {
-                        if (!itens.FindKey(a.chave))
-                            continue;
-                        itens.Edit();
-                        itens[QStringLiteral("VLR_CUSTO")].SetAsFloat(a.vlrCusto);
-                        itens[QStringLiteral("VLR_MEDIO")].SetAsFloat(a.vlrMedio);
-                        itens.Post();
-                    }
-                    if (!TSldpr.FindKey({filial, anoMes, l.codReduz, l.tamanho, l.codDeposi}))
-                        throw SemLinha{};
-                    TSldpr.Edit();
-                    TSldpr[QStringLiteral("Medio")].SetAsFloat(calc.medio);
-                    TSldpr[QStringLiteral("Fisico")].SetAsFloat(calc.saldo.fisico.paraDouble());
-                    TSldpr[QStringLiteral("Fisico2")].SetAsFloat(calc.saldo.fisico2.paraDouble());
-                    TSldpr.Post();
-                    const Moeda medio = Moeda::deDouble(calc.medio);
-                    if (l.codDeposi == 1 && produto.existe && medio != Moeda() && calc.saldo.fisico != Moeda()) {
-                        if (!TEstProma.FindKey({filial, l.codReduz}))
-                            throw SemLinha{};
-                        TEstProma.Edit();
-                        TEstProma[QStringLiteral("CustoMedio")].SetAsFloat((medio / calc.saldo.fisico).paraDouble());
-                        TEstProma.Post();
-                    }
-                },
-                {&itens, &TSldpr, &TEstProma});
-            if (!gravou)
-                return;
-        } catch (const SemLinha&) {
-            return;
-        }
-    }
+void RecalculaCustoMedio(Transacao& tr, const QString& periodo, int primeiro, int ultimo, Table& TNotai, Table& TEstProma,
+                         Table& TSldpr)
+{
+    registraTabelasEstoque();
+    if (&tr.banco() != &TSldpr.banco() || !tr.banco().emTransacao())
+        throw ErroBanco(QStringLiteral("RecalculaCustoMedio: sem a transação do chamador"));
+    const QString anoMes = periodo.mid(2, 4) + periodo.left(2);
+    if (!periodoValorado(anoMes, contexto().FatModNf))
+        return;
+    // Held with the chain's other messages until it ends.
+    for (const QString& aviso : valoraPeriodo(tr, anoMes, primeiro, ultimo, TNotai, TEstProma, TSldpr))
+        dialogos().mostra(aviso);
 }
 
 Moeda MargemSobreCusto(Moeda custo, Moeda preco)

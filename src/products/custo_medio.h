@@ -21,6 +21,7 @@
 namespace krav {
 
 class Table;
+class Transacao;
 
 /// Running values of one balance row while its items are replayed.
 struct ValoresCusto {
@@ -41,13 +42,27 @@ void valorizaItem(ValoresCusto& run, int paramHist, double quantidade, double qu
 /// December 2004 ("Periodo indisponível"), 74 and 131 ignore periods up to
 /// December 2003, 101 leaves items before 19 March 2002 unvalued. An item
 /// without its document header is reported ("Nota nao cadastrada:...") and
-/// not valued. Each balance row is written with its items and the product
-/// in one transaction. The tables passed are the callers' cursors: the
-/// balance table and the product table are positioned and posted; the items
-/// are walked and written with cursors of the routine's own, so the
-/// callers' item, header and history cursors keep their order and links.
+/// not valued. The whole period is written in one transaction that takes
+/// every lock first: the balance locks of its rows (TravaSaldosEstoque),
+/// then in one statement the record locks of every row it rewrites (other
+/// documents' items, the balance rows, the product). A record another
+/// station holds undoes the transaction before anything is written and
+/// asks "Existe outro usuário alterando este registro" (OK runs it again).
+/// The tables passed are the callers' cursors: the balance table and the
+/// product table are positioned and posted; the items are walked and
+/// written with cursors of the routine's own, so the callers' item, header
+/// and history cursors keep their order and links.
 void RecalculaCustoMedio(const QString& periodo, int primeiro, int ultimo, Table& TNotas, Table& TNotai, Table& TEstProma,
                          Table& TSldpr, Table& THistEst);
+
+/// The same valuation as one step of the caller's open transaction `tr` (a
+/// transfer's chain): the same locks, taken before its writes; a record
+/// held elsewhere throws ErroRegistroBloqueado with nothing of the step
+/// written, and the caller's transaction decides. Its messages are held
+/// until the transaction ends. The record locks are given back when the
+/// step ends, so the caller's cursors may edit the same rows after it.
+void RecalculaCustoMedio(Transacao& tr, const QString& periodo, int primeiro, int ultimo, Table& TNotai, Table& TEstProma,
+                         Table& TSldpr);
 
 /// Margin of the price over the cost in percent, to four decimals; 0 when
 /// either is 0.

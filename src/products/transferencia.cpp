@@ -50,14 +50,6 @@ struct Documento {
     QVariantList chaveContrapartida() const { return {filial, numNota, 0, codClifor, dtEntrada}; }
 };
 
-/// A routine of the balances or the average cost gives up by rolling its
-/// transaction back, which ends the chain's too: nothing after it may run.
-void exigeTransacao(Banco& b)
-{
-    if (!b.emTransacao())
-        throw FalhaCadeia(QString());
-}
-
 void edita(DataSet& ds)
 {
     try {
@@ -89,9 +81,10 @@ void ponto(const char* nome)
 
 /// Values every item of the document at the month's average cost computed
 /// without the item itself.
-void valorizaItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
-                   Table& itens, Table& TNotas, Table& TNotai, Table& THistEst, Table& TSldpr, Table& TEstProma)
+void valorizaItens(Transacao& tr, const Documento& doc, const EscolhaDeposito& escolha, int parametroContrapartida,
+                   Table& itens, Table& TNotai, Table& TSldpr, Table& TEstProma)
 {
+    Banco& b = tr.banco();
     for (itens.First(); !itens.Eof(); itens.Next()) {
         edita(itens);
         const double quantidade = itens[QStringLiteral("QUANTIDADE")].AsFloat();
@@ -100,8 +93,11 @@ void valorizaItens(Banco& b, const Documento& doc, const EscolhaDeposito& escolh
         const QString anoMes = itens[QStringLiteral("ANO_MES")].AsString();
         const int produto = int(itens[QStringLiteral("Cod_Reduz")].AsInteger());
         const QString tamanho = itens[QStringLiteral("TAMANHO")].AsString();
-        RecalculaCustoMedio(periodoDoMes(anoMes), produto, produto, TNotas, TNotai, TEstProma, TSldpr, THistEst);
-        exigeTransacao(b);
+        try {
+            RecalculaCustoMedio(tr, periodoDoMes(anoMes), produto, produto, TNotai, TEstProma, TSldpr);
+        } catch (const ErroRegistroBloqueado&) {
+            throw FalhaCadeia(QStringLiteral("Existe outro usuário alterando este registro"));
+        }
 
         std::optional<double> unitario = custoUnitario(b, doc.filial, anoMes, produto, tamanho, 1);
         if (!unitario && escolha.deposito != 0)
@@ -316,7 +312,7 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
                                  "AND DT_ENTRADA = ?"),
                   {doc.filial, doc.numNota, doc.codClifor, b.paraMotor(doc.dtEntrada, TipoCampo::Date)});
 
-        valorizaItens(b, doc, escolha, parametroContrapartida, itens, TNotas, TNotai, THistEst, TSldpr, TEstProma);
+        valorizaItens(tr, doc, escolha, parametroContrapartida, itens, TNotai, TSldpr, TEstProma);
         itens.Refresh();
         contrapartida.Open();
         const std::vector<Linha> linhas = escreveItens(doc, escolha, parametroContrapartida, fatModNf, itens, contrapartida);

@@ -142,6 +142,54 @@ TEST_P(CustoMedio, ValorizaItensLinhasEProduto)
     EXPECT_DOUBLE_EQ(custoMedio(8), 5); // an empty stock leaves the average alone
 }
 
+TEST_P(CustoMedio, RegistroPresoNoutraEstacaoNaoDeixaMetadeEPerguntaSemPrenderOsSaldos)
+{
+    // Deposit 1 is valued before deposit 2, whose only item another
+    // station holds in edit.
+    grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 8}, {"NOME1", "TINTA"}});
+    const int primeira = mov(8, com(10, 1, 50));
+    const int presa = mov(8, com(2, 1, 30, 2));
+    saldo("202403", 8, 0);
+    saldo("202403", 8, 0, 0, 0, QString(), 2);
+    auto outra = amb().outraConexao();
+    Table alheia("Notai", outra.get());
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, presa, 1, 7, QDate(2024, 3, 15), 1}));
+    alheia.Edit();
+    bool outraGravou = false;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok, [&] {
+            // Nothing written yet, and no balance held while the user reads.
+            EXPECT_DOUBLE_EQ(item(primeira, "VLR_CUSTO"), 0);
+            EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio").toDouble(), 0);
+            EXPECT_DOUBLE_EQ(custoMedio(8), 0);
+            outraGravou = refazSaldoNoutraEstacao(*outra, {"202403", 8, QString(), 1});
+            alheia.Cancel();
+        });
+        recalcula("032024", 8);
+    }
+    EXPECT_TRUE(outraGravou);
+    EXPECT_DOUBLE_EQ(item(primeira, "VLR_CUSTO"), 50);
+    EXPECT_DOUBLE_EQ(item(presa, "VLR_CUSTO"), 30);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio", QString(), 2).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(custoMedio(8), 5);
+
+    // Given up: nothing of it stays.
+    krav::bancoEmpresa().executa("UPDATE Notai SET CUSTO_INF = CUSTO_INF + 20");
+    ASSERT_TRUE(alheia.FindKey({1, presa, 1, 7, QDate(2024, 3, 15), 1}));
+    alheia.Edit();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Cancelar);
+        recalcula("032024", 8);
+    }
+    alheia.Cancel();
+    EXPECT_DOUBLE_EQ(item(primeira, "VLR_CUSTO"), 50);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio").toDouble(), 50);
+}
+
 TEST_P(CustoMedio, ValorizacaoPelasPropriasRegrasEFisicoPeloSaldoMensal)
 {
     // One day, in parameter order: an ordinary entry, a history 49, an exit

@@ -136,6 +136,23 @@ protected:
         return t[campo].IsNull() ? QVariant(0.0) : QVariant(t[campo].AsFloat());
     }
 
+    /// Another station's save rebuilding one balance row through `b`, as a
+    /// document's save does in its chain: false when it could not have the
+    /// row (on PostgreSQL it waits at most `esperaMs` for the row's lock).
+    static bool refazSaldoNoutraEstacao(Banco& b, const ChaveSaldo& k, int esperaMs = 3000)
+    {
+        try {
+            Transacao t(b);
+            if (!b.sqlite())
+                b.executa(QStringLiteral("SET LOCAL lock_timeout = %1").arg(esperaMs));
+            AtualizaSaldosEstoque(t, {k});
+            t.confirma();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
     Table sldpr{"Sldpr"};
     Table notai{"Notai"};
     Table estproma{"Estproma"};

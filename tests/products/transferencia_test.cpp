@@ -229,6 +229,71 @@ TEST_P(Transferencia, DuasEstacoesComOsMesmosProdutosEmOrdensOpostas)
     EXPECT_EQ(campoSaldo("202403", 101, "Fisico", "M", 3), 3.0);
 }
 
+TEST_P(Transferencia, DocumentoPresoNoutraEstacaoDesfazATransferenciaAntesDeAvisar)
+{
+    // The valuation rewrites the purchase's item, which another station
+    // holds as an invoice alteration holds its items while it waits for
+    // the balances this chain has locked.
+    documento(SaiTransf);
+    auto outra = amb().outraConexao();
+    Table alheia("Notai", outra.get());
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, 1, 1, 7, QDate(2024, 3, 1), 1}));
+    alheia.Edit();
+    bool outraGravou = false;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok,
+                         [&] { outraGravou = refazSaldoNoutraEstacao(*outra, {"202403", 100, QString(), 1}); });
+        roteiro.mensagem(Casa::texto("A transferência não foi gravada."), Botao::Ok);
+        EXPECT_FALSE(transfere(69));
+    }
+    EXPECT_TRUE(outraGravou) << "the chain's balance locks were held while it told the user";
+    EXPECT_TRUE(contrapartida(banco()).isEmpty());
+    EXPECT_TRUE(custoItem(1).isNull() || custoItem(1).toDouble() == 0);
+    EXPECT_FALSE(campoSaldo("202403", 100, "Fisico", {}, 3).isValid());
+    alheia.Cancel();
+    ASSERT_TRUE(transfere(69));
+    EXPECT_EQ(contrapartida(banco()).size(), 2);
+    EXPECT_DOUBLE_EQ(custoItem(1).toDouble(), 20);
+}
+
+TEST_P(Transferencia, SaldoCriadoDepoisDaLeituraDasChavesEValorizadoSobSuaTrava)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "a writing transaction holds the whole database: no other station creates a row meanwhile";
+    documento(SaiTransf);
+    // After the first item's valuation another station saves a document
+    // of the second item's product into deposit 5, creating its balance
+    // row; the second item's valuation rewrites that row and must hold it.
+    auto outra = amb().outraConexao();
+    int pontos = 0;
+    bool livreDuranteACadeia = true;
+    marcoTransferencia() = [&](const char* ponto) {
+        if (QByteArray(ponto) != "valoriza")
+            return;
+        if (++pontos == 1)
+            outra->executa("INSERT INTO Sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2, Medio) "
+                           "VALUES (1, '202403', 101, 'M', 5, 0, 0, 0)");
+        else if (pontos == 2)
+            try {
+                // Only the lock: a write would wait on the row itself.
+                Transacao t(*outra);
+                outra->executa("SET LOCAL lock_timeout = 300");
+                TravaSaldosEstoque(t, {{"202403", 101, "M", 5}});
+                t.confirma();
+            } catch (const std::exception&) {
+                livreDuranteACadeia = false;
+            }
+    };
+    const bool feita = transfere(69);
+    marcoTransferencia() = nullptr;
+    EXPECT_TRUE(feita);
+    EXPECT_EQ(pontos, 2);
+    EXPECT_FALSE(livreDuranteACadeia);
+    EXPECT_EQ(contrapartida(banco()).size(), 2);
+}
+
 TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)
 {
     documento(77);
