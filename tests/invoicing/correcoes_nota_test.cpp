@@ -277,41 +277,19 @@ TEST_P(CorrecoesNotaTeste, EstacaoMortaNaDescricao)
     EXPECT_EQ(auditoria().size(), 1);
 }
 
-/// Answers the held-record question by letting the other station finish
-/// first; every other box gets its affirmative button.
-class EsperaOutra : public Dialogos {
-public:
-    EsperaOutra(teste::OutraEstacao& o, QString texto) : outra_(o), texto_(std::move(texto)) {}
-    Botao mensagem(const Pergunta& p) override
-    {
-        if (p.texto == kTravado) {
-            ++esperas;
-            outra_.libera();
-            return Botao::Ok;
-        }
-        return p.botoes & Botao::Sim ? Botao::Sim : Botao::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return texto_; }
-    int executa(QDialog&) override { return 0; }
-    int esperas = 0;
-
-private:
-    teste::OutraEstacao& outra_;
-    QString texto_;
-};
-
 // Two stations correct one item: the second waits for the first's lock and
 // logs the first's text as the one it replaced.
 TEST_P(CorrecoesNotaTeste, DuasEstacoesNumItem)
 {
     noItem();
     teste::OutraEstacao outra({"descricao", "EMPRESA", "300", "1", "DA OUTRA", "espera:correcao-travada"}, "espera");
-    auto d = std::make_unique<EsperaOutra>(outra, QStringLiteral("DESTA"));
-    EsperaOutra& e = *d;
-    std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
-    EXPECT_TRUE(CorrecoesNota(*janela_).AlterarDescriodoItem1Click());
-    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
-    EXPECT_EQ(e.esperas, 1);
+    {
+        DialogosRoteiro roteiro;
+        roteiro.entrada(Casa::texto("Descrição:"), QStringLiteral("DESTA"));
+        roteiro.mensagem(Casa::contem("Confirma alteração da descrição deste item?"), Botao::Sim);
+        roteiro.mensagem(Casa::texto(kTravado), Botao::Ok, [&] { outra.libera(); });
+        EXPECT_TRUE(CorrecoesNota(*janela_).AlterarDescriodoItem1Click());
+    }
     EXPECT_EQ(descricao(), "DESTA");
     const QStringList log = auditoria();
     ASSERT_EQ(log.size(), 2);

@@ -498,33 +498,6 @@ TEST_P(Exclusao, OrigensDeBeneficiamentoRecebemOQueSeuVinculoBaixou)
     }
 }
 
-namespace {
-
-/// Answers the held-record question by letting the other station finish
-/// first (it writes and lets its lock go), then asks to try again.
-class EsperaOutraEstacao : public Dialogos {
-public:
-    explicit EsperaOutraEstacao(teste::OutraEstacao& outra) : outra_(outra) {}
-    Botao mensagem(const Pergunta& p) override
-    {
-        if (p.texto != QStringLiteral("Existe outro usuário alterando este registro")) {
-            ADD_FAILURE() << p.texto.toStdString();
-            return Botao::Cancelar;
-        }
-        ++esperas;
-        outra_.libera();
-        return Botao::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    int executa(QDialog&) override { return 0; }
-    int esperas = 0;
-
-private:
-    teste::OutraEstacao& outra_;
-};
-
-} // namespace
-
 // Another station raises the order item's delivered quantity (10 to 12)
 // while this one waits for its lock: deleting the document, or cancelling
 // its inclusion, takes its own 4 off what stands once the lock is held.
@@ -538,12 +511,13 @@ TEST_P(Exclusao, PedidoMudadoDuranteAEsperaDaTrava)
         documento(119);
         MovFaturaLogica& l = lista(119);
         teste::OutraEstacao outra({"entrega", "EMPRESA", "30", "1", "12"});
-        auto espera = std::make_unique<EsperaOutraEstacao>(outra);
-        EsperaOutraEstacao& e = *espera;
-        std::unique_ptr<Dialogos> anterior = instalaDialogos(std::move(espera));
-        tiraDocumento(l, acao == std::string("cancela"));
-        EXPECT_EQ(e.esperas, 1);
-        instalaDialogos(std::move(anterior));
+        {
+            // The other station writes and lets its lock go while the
+            // question waits; OK then tries again.
+            DialogosRoteiro roteiro;
+            roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok, [&] { outra.libera(); });
+            tiraDocumento(l, acao == std::string("cancela"));
+        }
         EXPECT_EQ(conta("Notas", 119), 0);
         EXPECT_DOUBLE_EQ(pedidoItem("QT_ENTREGE"), 8.0);
         EXPECT_DOUBLE_EQ(pedidoItem("Saldo"), 2.0);

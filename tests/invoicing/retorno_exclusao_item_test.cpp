@@ -608,30 +608,6 @@ TEST_P(RetornoExclusaoItem, EstacaoMortaNaTransacao)
     EXPECT_DOUBLE_EQ(valor("SELECT QT_ENTREGE FROM Pdcpi").toDouble(), 20.0);
 }
 
-/// Answers the held-record question by letting the other station finish
-/// first, then trying again; records the other messages.
-class EsperaOutra : public Dialogos {
-public:
-    explicit EsperaOutra(teste::OutraEstacao& o) : outra_(o) {}
-    Botao mensagem(const Pergunta& p) override
-    {
-        if (p.texto == kTravado) {
-            ++esperas;
-            outra_.libera();
-            return Botao::Ok;
-        }
-        outras << p.texto;
-        return p.botoes & Botao::Ok ? Botao::Ok : Botao::Cancelar;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    int executa(QDialog&) override { return 0; }
-    int esperas = 0;
-    QStringList outras;
-
-private:
-    teste::OutraEstacao& outra_;
-};
-
 // Two stations return 6 each from an origin of 10: the second waits for
 // the first's lock, reads 4 left under it and is refused; never below 0.
 TEST_P(RetornoExclusaoItem, DuasEstacoesNumaOrigem)
@@ -640,14 +616,12 @@ TEST_P(RetornoExclusaoItem, DuasEstacoesNumaOrigem)
     documento(501, {{"Nat_Oper", 5902}, {"COMPLNATOP", "D"}});
     auto r = retorno(40, 6);
     teste::OutraEstacao outra({"retorno", "EMPRESA", "501", "40", "6", "espera:retorno-travada"}, "espera");
-    auto d = std::make_unique<EsperaOutra>(outra);
-    EsperaOutra& e = *d;
-    std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
-    EXPECT_FALSE(r->btnGravaBenefClick());
-    // The answering service stays alive while it is read below.
-    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
-    EXPECT_EQ(e.esperas, 1);
-    EXPECT_EQ(e.outras, QStringList{QStringLiteral("Quantidade maior que o saldo")});
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto(kTravado), Botao::Ok, [&] { outra.libera(); });
+        roteiro.mensagem(Casa::texto("Quantidade maior que o saldo"), Botao::Ok);
+        EXPECT_FALSE(r->btnGravaBenefClick());
+    }
     EXPECT_DOUBLE_EQ(saldoOrigem(40), 4);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM BENEF WHERE DNum_Nota IS NOT NULL").toInt(), 1);
     EXPECT_EQ(itens(500), 0);
@@ -664,14 +638,11 @@ TEST_P(RetornoExclusaoItem, DuasEstacoesMarcamUmaNota)
     PopupListaNotas popup(janela);
     EXPECT_TRUE(popup.PopGridPopup().marcarEntregue);
     teste::OutraEstacao outra({"marca", "EMPRESA", "600", "espera:canhoto-travado"}, "espera");
-    auto d = std::make_unique<EsperaOutra>(outra);
-    EsperaOutra& e = *d;
-    std::unique_ptr<Dialogos> antes = instalaDialogos(std::move(d));
-    EXPECT_FALSE(popup.PopMarcarComoENTREGUEClick());
-    // The answering service stays alive while it is read below.
-    const std::unique_ptr<Dialogos> usada = instalaDialogos(std::move(antes));
-    EXPECT_EQ(e.esperas, 1);
-    EXPECT_TRUE(e.outras.isEmpty()) << e.outras.join(u'|').toStdString();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto(kTravado), Botao::Ok, [&] { outra.libera(); });
+        EXPECT_FALSE(popup.PopMarcarComoENTREGUEClick());
+    }
     EXPECT_TRUE(valor("SELECT RetornoCanhoto FROM Notas WHERE Num_Nota = 600").toBool());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Log LIKE '%ENTREGUE%'").arg(TabelaLogSistema(QDate::currentDate())))
                   .toInt(),
