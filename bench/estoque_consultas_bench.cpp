@@ -7,7 +7,11 @@
 //     items with header, history and client, the open orders), with the
 //     month closed so the average cost is not recomputed;
 //   - the movement query's first page and totals for one product, one
-//     month and a history list.
+//     month and a history list;
+//   - the average cost of the product's month (every balance row of it:
+//     its locks, the rows' items with header and history, the writes),
+//     beside the same reads and writes with its lock rows in one
+//     statement each way.
 // The cost must follow the product's rows, not the tables: compare the
 // figures of two company sizes. The bare statements are written as the
 // indexes' expressions, as the routines' are.
@@ -26,6 +30,8 @@
 #include "data/modulos/dm_filial.h"
 #include "data/sessao.h"
 #include "products/consulta_mov_produto.h"
+#include "products/custo_medio.h"
+#include "products/saldo_estoque.h"
 #include "products/ficha_estoque.h"
 #include "products/saldos_por_produto.h"
 #include "products/tabelas_estoque.h"
@@ -36,6 +42,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 using namespace krav;
 
@@ -372,6 +380,171 @@ void BM_Movimento_sql(benchmark::State& st)
     sqlite3_finalize(st2);
 }
 
+// ---- the average cost ------------------------------------------------------------------
+
+const QString kPeriodo = kMes.mid(4, 2) + kMes.left(4);
+
+void BM_CustoMedio_krav(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Table notas(QStringLiteral("Notas")), notai(QStringLiteral("Notai")), estproma(QStringLiteral("Estproma")),
+        sldpr(QStringLiteral("Sldpr")), hist(QStringLiteral("HISTEST"));
+    for (auto _ : st)
+        RecalculaCustoMedio(kPeriodo, e.produto, e.produto, notas, notai, estproma, sldpr, hist);
+    st.counters["itens"] = e.itensMes;
+}
+
+void BM_CustoMedio_sql(benchmark::State& st)
+{
+    const Empresa& e = empresa();
+    Cru c(e.arquivo);
+    sqlite3_busy_timeout(c.db, 5000);
+    sqlite3_exec(c.db, "CREATE TABLE IF NOT EXISTS krav_travas (tabela TEXT NOT NULL, chave TEXT NOT NULL, "
+                       "estacao TEXT NOT NULL, pid INTEGER NOT NULL, inicio INTEGER NOT NULL, dono INTEGER NOT NULL, "
+                       "momento TEXT, PRIMARY KEY (tabela, chave))",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* linhas = c.prepara("SELECT Cod_Reduz, Tamanho, Cod_Deposi FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? "
+                                     "AND Cod_Reduz BETWEEN ? AND ? ORDER BY 1, 2, 3");
+    sqlite3_stmt* produto = c.prepara("SELECT ULTIMOCUST, CustoMedio FROM Estproma WHERE Filial = ? AND Cod_Reduz = ?");
+    sqlite3_stmt* anterior = c.prepara("SELECT Fisico, Fisico2, Medio FROM Sldpr WHERE Filial = ? AND Ano_Mes = ? "
+                                       "AND Cod_Reduz = ? AND Tamanho = ? AND Cod_Deposi = ?");
+    sqlite3_stmt* itens = c.prepara(
+        "SELECT i.Num_Nota, i.Tipo_Nota, i.Cod_Clifor, i.DT_ENTRADA, i.Num_Item, i.QUANTIDADE, i.Quantidade2, i.Parametro, "
+        "i.CUSTO_INF, i.VLR_CUSTO, i.VLR_MEDIO, s.Num_Nota, s.COMPLNATOP, h.Param_Hist FROM Notai i "
+        "LEFT JOIN Notas s ON s.Filial = i.Filial AND s.Num_Nota = i.Num_Nota AND s.Tipo_Nota = i.Tipo_Nota "
+        "AND s.Cod_Clifor = i.Cod_Clifor AND s.DT_ENTRADA = i.DT_ENTRADA LEFT JOIN HISTEST h ON h.Est_Hist = s.Est_Hist "
+        "WHERE i.Filial = ? AND UPPER(COALESCE(i.ANO_MES, '')) = ? AND COALESCE(i.Cod_Reduz, 0) = ? "
+        "AND UPPER(COALESCE(i.TAMANHO, '')) = ? AND COALESCE(i.Cod_Deposi, 0) = ? "
+        "ORDER BY i.DT_ENTRADA, i.Parametro, i.Num_Nota, i.Tipo_Nota, i.Cod_Clifor, i.Num_Item");
+    sqlite3_stmt* item = c.prepara("UPDATE Notai SET VLR_CUSTO = ?, VLR_MEDIO = ? WHERE Filial = ? AND Num_Nota = ? "
+                                   "AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+    sqlite3_stmt* saldo = c.prepara("UPDATE Sldpr SET Medio = ?, Fisico = ?, Fisico2 = ? WHERE Filial = ? AND Ano_Mes = ? "
+                                    "AND Cod_Reduz = ? AND Tamanho = ? AND Cod_Deposi = ?");
+    sqlite3_stmt* custo = c.prepara("UPDATE Estproma SET CustoMedio = ? WHERE Filial = ? AND Cod_Reduz = ?");
+    const QByteArray mes = kMes.toUtf8();
+    const QByteArray antes = mesAnterior(kMes).toUtf8();
+    struct Linha {
+        int produto;
+        QByteArray tamanho;
+        int deposito;
+    };
+    struct Mudanca {
+        int nota, tipo, clifor, num;
+        QByteArray dia;
+        double custo, medio;
+    };
+    for (auto _ : st) {
+        sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::vector<Linha> ls;
+        sqlite3_bind_int(linhas, 1, kFilial);
+        texto(linhas, 2, mes);
+        sqlite3_bind_int(linhas, 3, e.produto);
+        sqlite3_bind_int(linhas, 4, e.produto);
+        while (sqlite3_step(linhas) == SQLITE_ROW)
+            ls.push_back({sqlite3_column_int(linhas, 0), QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(linhas, 1))),
+                          sqlite3_column_int(linhas, 2)});
+        sqlite3_reset(linhas);
+        double ultimo = 0, medioProduto = 0;
+        sqlite3_bind_int(produto, 1, kFilial);
+        sqlite3_bind_int(produto, 2, e.produto);
+        if (sqlite3_step(produto) == SQLITE_ROW) {
+            ultimo = sqlite3_column_double(produto, 0);
+            medioProduto = sqlite3_column_double(produto, 1);
+        }
+        sqlite3_reset(produto);
+        std::vector<Mudanca> mudancas;
+        std::vector<std::pair<const Linha*, ValoresCusto>> valores;
+        for (const Linha& l : ls) {
+            ValoresCusto run;
+            sqlite3_bind_int(anterior, 1, kFilial);
+            texto(anterior, 2, antes);
+            sqlite3_bind_int(anterior, 3, l.produto);
+            texto(anterior, 4, l.tamanho);
+            sqlite3_bind_int(anterior, 5, l.deposito);
+            if (sqlite3_step(anterior) == SQLITE_ROW)
+                run = {sqlite3_column_double(anterior, 0), sqlite3_column_double(anterior, 1), sqlite3_column_double(anterior, 2)};
+            sqlite3_reset(anterior);
+            sqlite3_bind_int(itens, 1, kFilial);
+            texto(itens, 2, mes);
+            sqlite3_bind_int(itens, 3, l.produto);
+            texto(itens, 4, l.tamanho.toUpper());
+            sqlite3_bind_int(itens, 5, l.deposito);
+            while (sqlite3_step(itens) == SQLITE_ROW) {
+                if (sqlite3_column_type(itens, 11) == SQLITE_NULL)
+                    continue;
+                const int param = sqlite3_column_type(itens, 13) == SQLITE_NULL ? sqlite3_column_int(itens, 7)
+                                                                                 : sqlite3_column_int(itens, 13);
+                double vc = sqlite3_column_double(itens, 9), vm = sqlite3_column_double(itens, 10);
+                const double vc0 = vc, vm0 = vm;
+                valorizaItem(run, param, sqlite3_column_double(itens, 5), sqlite3_column_double(itens, 6),
+                             sqlite3_column_double(itens, 8), ultimo, medioProduto, vc, vm);
+                if (vc != vc0 || vm != vm0)
+                    mudancas.push_back({sqlite3_column_int(itens, 0), sqlite3_column_int(itens, 1), sqlite3_column_int(itens, 2),
+                                        sqlite3_column_int(itens, 4),
+                                        QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(itens, 3))), vc, vm});
+            }
+            sqlite3_reset(itens);
+            valores.push_back({&l, run});
+        }
+        // The record locks of every row written, in one statement, and
+        // given back in one.
+        QByteArray insere = "INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES ";
+        QByteArray chaves;
+        auto trava = [&](const char* tabela, const QByteArray& chave) {
+            if (!chaves.isEmpty()) {
+                insere += ", ";
+                chaves += ", ";
+            }
+            insere += "('" + QByteArray(tabela) + "', '" + chave + "', 'bench', " + QByteArray::number(getpid()) + ", 0, 1, '')";
+            chaves += "'" + chave + "'";
+        };
+        for (const Mudanca& m : mudancas)
+            trava("Notai", QByteArray::number(kFilial) + "|" + QByteArray::number(m.nota) + "|" + QByteArray::number(m.tipo) + "|"
+                               + QByteArray::number(m.clifor) + "|" + m.dia + "|" + QByteArray::number(m.num));
+        for (const auto& [l, run] : valores)
+            trava("Sldpr", QByteArray::number(kFilial) + "|" + mes + "|" + QByteArray::number(l->produto) + "|" + l->tamanho + "|"
+                               + QByteArray::number(l->deposito));
+        trava("Estproma", QByteArray::number(kFilial) + "|" + QByteArray::number(e.produto));
+        sqlite3_exec(c.db, (insere + " ON CONFLICT (tabela, chave) DO NOTHING").constData(), nullptr, nullptr, nullptr);
+        for (const Mudanca& m : mudancas) {
+            sqlite3_bind_double(item, 1, m.custo);
+            sqlite3_bind_double(item, 2, m.medio);
+            sqlite3_bind_int(item, 3, kFilial);
+            sqlite3_bind_int(item, 4, m.nota);
+            sqlite3_bind_int(item, 5, m.tipo);
+            sqlite3_bind_int(item, 6, m.clifor);
+            texto(item, 7, m.dia);
+            sqlite3_bind_int(item, 8, m.num);
+            sqlite3_step(item);
+            sqlite3_reset(item);
+        }
+        for (const auto& [l, run] : valores) {
+            sqlite3_bind_double(saldo, 1, run.q == 0 ? 0 : run.v);
+            sqlite3_bind_double(saldo, 2, run.q);
+            sqlite3_bind_double(saldo, 3, run.q == 0 ? 0 : run.q2);
+            sqlite3_bind_int(saldo, 4, kFilial);
+            texto(saldo, 5, mes);
+            sqlite3_bind_int(saldo, 6, l->produto);
+            texto(saldo, 7, l->tamanho);
+            sqlite3_bind_int(saldo, 8, l->deposito);
+            sqlite3_step(saldo);
+            sqlite3_reset(saldo);
+            if (l->deposito == 1 && run.q != 0 && run.v != 0) {
+                sqlite3_bind_double(custo, 1, run.v / run.q);
+                sqlite3_bind_int(custo, 2, kFilial);
+                sqlite3_bind_int(custo, 3, l->produto);
+                sqlite3_step(custo);
+                sqlite3_reset(custo);
+            }
+        }
+        sqlite3_exec(c.db, ("DELETE FROM krav_travas WHERE chave IN (" + chaves + ")").constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    st.counters["itens"] = e.itensMes;
+    for (sqlite3_stmt* s : {linhas, produto, anterior, itens, item, saldo, custo})
+        sqlite3_finalize(s);
+}
+
 } // namespace
 
 namespace krav::bench {
@@ -384,5 +557,7 @@ BENCHMARK(BM_Ficha_krav)->Name("FichaEstoque/krav")->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_Ficha_sql)->Name("FichaEstoque/sql")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Movimento_krav)->Name("MovimentoPrimeiraPaginaETotais/krav")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Movimento_sql)->Name("MovimentoPrimeiraPaginaETotais/sql")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustoMedio_krav)->Name("CustoMedioDoMes/krav")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustoMedio_sql)->Name("CustoMedioDoMes/sql")->Unit(benchmark::kMicrosecond);
 
 KRAV_BENCHMARK_MAIN()
