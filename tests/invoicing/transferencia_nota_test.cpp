@@ -584,6 +584,33 @@ TEST_P(TransferenciaPedidos, CreditoContaTodosOsItensGravados)
     EXPECT_EQ(contaItens(), 2); // a warning only
 }
 
+// A pass seeks the header's history (and nature) once, not once per line;
+// every item still carries the history's parameter.
+TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
+{
+    pedido(10);
+    for (int seq = 1; seq <= 3; ++seq)
+        tamanho(10, seq, seq, "U", 1, 0);
+    abrePedido(10);
+    int leituras = 0;
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
+                         [](unsigned, void* c, void* p, void*) {
+                             // the seeks of a history (its opening reads a page apart)
+                             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+                             if (sql.contains("FROM HISTEST WHERE", Qt::CaseInsensitive))
+                                 ++*static_cast<int*>(c);
+                             return 0;
+                         },
+                         &leituras);
+    escolha->btnPedidoClick();
+    if (db)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    EXPECT_EQ(itens("Num_Item, Parametro"), (QList<QVariantList>{{1, 60}, {2, 60}, {3, 60}}));
+    EXPECT_LE(leituras, 1);
+}
+
 // The size rows of one order line: those of its sequence only (a row of no
 // sequence is of none, not of 0), in item order, reached on SQLite by the
 // order-line index and not by walking the whole order.

@@ -452,9 +452,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : de(pedido, "NAT_OPER");
         const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : de(pedido, "COMPLNATOP");
         Table& natureza = dm.TNatuOper;
-        if (!natureza.Active())
-            natureza.Open();
-        const bool achouNatureza = natureza.FindKey({nat, complemento.toString()});
+        const bool achouNatureza = logica_.posicionaNaPassagem(natureza, {"Cod_NatOpe", "COMPLNATOP"}, {nat, complemento.toString()});
         // The client's state, read once per pass.
         if (!ufSubstituicao_)
             ufSubstituicao_ = b.escalar(QStringLiteral("SELECT e.Subst_Trib FROM Clifor c JOIN Estado e ON e.ESTADO = c.ESTADO "
