@@ -63,6 +63,15 @@ public:
     /// result, to be cleared by the caller.
     PGresult* executa(const std::string& sql, const std::vector<std::string>& valores)
     {
+        std::vector<const char*> p;
+        for (const std::string& v : valores)
+            p.push_back(v.c_str());
+        return roda(prepara(sql), p);
+    }
+    /// The name `sql` is prepared under on this connection, prepared on its
+    /// first use; for loops that keep the name rather than look the text up.
+    const std::string& prepara(const std::string& sql)
+    {
         std::string& nome = nomes_[sql];
         if (nome.empty()) {
             nome = "cru" + std::to_string(nomes_.size());
@@ -71,10 +80,13 @@ public:
                 qFatal("libpq: %s", PQerrorMessage(pg_));
             PQclear(r);
         }
-        std::vector<const char*> p;
-        for (const std::string& v : valores)
-            p.push_back(v.c_str());
-        PGresult* r = PQexecPrepared(pg_, nome.c_str(), int(p.size()), p.data(), nullptr, nullptr, 0);
+        return nome;
+    }
+    /// Runs the statement prepared as `nome` (a null value is SQL's NULL);
+    /// the result, to be cleared by the caller.
+    PGresult* roda(const std::string& nome, const std::vector<const char*>& valores)
+    {
+        PGresult* r = PQexecPrepared(pg_, nome.c_str(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
             qFatal("libpq: %s", PQerrorMessage(pg_));

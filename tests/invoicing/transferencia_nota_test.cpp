@@ -5,6 +5,7 @@
 #include "fatura_fixture.h"
 #include "data/banco.h"
 #include "data/modulos/dm_movped.h"
+#include "data/motor_interno.h"
 #include "invoicing/pedidos/TfoPedidosAbertos.h"
 #include "invoicing/pedidos/escolha_pedidos.h"
 #include "invoicing/itens/itens_nota.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -580,6 +582,83 @@ TEST_P(TransferenciaPedidos, CreditoContaTodosOsItensGravados)
     EXPECT_EQ(r.pendentes(), 0);
     EXPECT_EQ(logica->CreditoUtilizadoCliente, Moeda::deDouble(70));
     EXPECT_EQ(contaItens(), 2); // a warning only
+}
+
+// A pass seeks the header's history (and nature) once, not once per line;
+// every item still carries the history's parameter.
+TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
+{
+    pedido(10);
+    for (int seq = 1; seq <= 3; ++seq)
+        tamanho(10, seq, seq, "U", 1, 0);
+    abrePedido(10);
+    int leituras = 0;
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
+                         [](unsigned, void* c, void* p, void*) {
+                             // the seeks of a history (its opening reads a page apart)
+                             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+                             if (sql.contains("FROM HISTEST WHERE", Qt::CaseInsensitive))
+                                 ++*static_cast<int*>(c);
+                             return 0;
+                         },
+                         &leituras);
+    escolha->btnPedidoClick();
+    if (db)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    EXPECT_EQ(itens("Num_Item, Parametro"), (QList<QVariantList>{{1, 60}, {2, 60}, {3, 60}}));
+    EXPECT_LE(leituras, 1);
+}
+
+// The size rows of one order line: those of its sequence only (a row of no
+// sequence is of none, not of 0), in item order, reached on SQLite by the
+// order-line index and not by walking the whole order.
+TEST_P(TransferenciaPedidos, LinhaDaOrdemLidaPeloIndiceDaSequencia)
+{
+    pedido(10);
+    tamanho(10, 3, 2, "G", 1, 0);
+    tamanho(10, 1, 2, "P", 1, 0);
+    tamanho(10, 2, 1, "M", 1, 0);
+    tamanho(10, 4, 0, "U", 1, 0);
+    tamanho(10, 5, 0, "X", 1, 0, {{"Sequencia", QVariant()}});
+    pedido(11);
+    tamanho(11, 1, 2, "GG", 1, 0);
+    const LinhaPedido chave{{"FILIAL", 1}, {"SISTEMA", "0"}, {"NUM_PDCP", 10}, {"COD_CLIFOR", 5}};
+    auto itensDa = [&](int sequencia) {
+        QList<int> r;
+        for (const LinhaPedido& l : linhasDaOrdem(banco(), chave, sequencia))
+            r << l.value("NUM_ITEM").toInt();
+        return r;
+    };
+    QStringList lidas;
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
+                         [](unsigned, void* c, void* p, void*) {
+                             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+                             if (sql.contains(QLatin1String("FROM Pdcpi")))
+                                 *static_cast<QStringList*>(c) << sql;
+                             return 0;
+                         },
+                         &lidas);
+    EXPECT_EQ(itensDa(2), (QList<int>{1, 3}));
+    EXPECT_EQ(itensDa(1), (QList<int>{2}));
+    EXPECT_EQ(itensDa(0), (QList<int>{4}));
+    EXPECT_TRUE(itensDa(7).isEmpty());
+    if (!db)
+        return;
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    ASSERT_FALSE(lidas.isEmpty());
+    sqlite3_stmt* plano = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + lidas.front()).toUtf8().constData(), -1, &plano, nullptr), SQLITE_OK);
+    QStringList passos;
+    while (sqlite3_step(plano) == SQLITE_ROW)
+        passos << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plano, 3)));
+    sqlite3_finalize(plano);
+    ASSERT_EQ(passos.size(), 1) << passos.join(" / ").toStdString(); // no sort of its own
+    EXPECT_TRUE(passos[0].contains("pdcpi__ix2")) << passos[0].toStdString();
+    EXPECT_TRUE(passos[0].contains("=?)")) << passos[0].toStdString(); // every column of the index sought
 }
 
 } // namespace

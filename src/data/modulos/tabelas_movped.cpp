@@ -260,7 +260,10 @@ void defineTabelas()
     defineCompacta(QStringLiteral("Pdcps"), kPdcps, QStringLiteral("Filial;SISTEMA;Num_PdCp;Cod_Clifor"),
         {indiceCompacto(QStringLiteral("Cliente"), QStringLiteral("Filial;Cod_Clifor;SITUACAO"))});
     defineCompacta(QStringLiteral("Pdcpi"), kPdcpi, QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Num_Item"),
-        {indiceCompacto(QStringLiteral("Reduzido/Pedido/Clifor"), QStringLiteral("Filial;Cod_Reduz;Num_Pdcp;Cod_Clifor"))});
+        {indiceCompacto(QStringLiteral("Reduzido/Pedido/Clifor"), QStringLiteral("Filial;Cod_Reduz;Num_Pdcp;Cod_Clifor")),
+         // the size rows of one order line (its `Sequencia`), read by the
+         // transfer into an invoice once per line
+         indiceCompacto(QStringLiteral("Pedido/Clifor/Sequencia"), QStringLiteral("Filial;SISTEMA;Num_Pdcp;Cod_Clifor;Sequencia"))});
     // Observation lines of an order item, carried into its invoice items.
     defineSeAusente(tabelaCompacta(QStringLiteral("ObsPdcpi"),
                                    QStringLiteral("Filial:SI;SISTEMA:S1;Num_Pdcp:I;Cod_Clifor:I;Num_Item:SI;Seq_Obs:SI;Observacao:S60"),

@@ -125,7 +125,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
         return;
     }
 
-    posiciona(dm_.TNatuOper, {n("Nat_Oper").Value(), n("COMPLNATOP").Value()});
+    posicionaNaPassagem(dm_.TNatuOper, {"Cod_NatOpe", "COMPLNATOP"}, {n("Nat_Oper").Value(), n("COMPLNATOP").Value()});
     ModoEdicaoItem = QStringLiteral("I");
     if (!itens.Active())
         itens.Open();
@@ -180,7 +180,8 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     }
     i("ANO_MES").SetAsString(n("DT_ENTRADA").AsDate().toString(QStringLiteral("yyyyMM")));
     Table& hist = dm_.THistEst;
-    i("Parametro").SetAsInteger(posiciona(hist, {n("Est_Hist").Value()}) ? hist[QStringLiteral("Param_Hist")].AsInteger() : 0);
+    i("Parametro").SetAsInteger(posicionaNaPassagem(hist, {"Est_Hist"}, {n("Est_Hist").Value()}) ? hist[QStringLiteral("Param_Hist")].AsInteger()
+                                                                                                 : 0);
     i("Cod_Deposi").SetAsInteger(deposito);
 
     tela_.abasDoItem(n("COMPLNATOP").AsString() == QLatin1String("D"));
@@ -198,6 +199,24 @@ bool resumoObservacoes() { return contexto().FatModNf == 158; }
 ResumoItens MovFaturaLogica::resumoItens()
 {
     return resumoItensNota(dm_.TNotas.banco(), documentoDoCabecalho(dm_.TNotas), resumoTresNomes(), resumoObservacoes());
+}
+
+bool MovFaturaLogica::posicionaNaPassagem(Table& t, std::initializer_list<const char*> campos, const QVariantList& chave)
+{
+    if (resumoDaPassagem && t.Active() && t.State() == dsBrowse && !t.IsEmpty() && qsizetype(campos.size()) == chave.size()) {
+        bool mesma = true;
+        qsizetype k = 0;
+        for (const char* c : campos) {
+            const QVariant atual = t.FieldByName(nomeLiteral(c)).Value();
+            const QVariant& pedido = chave[k++];
+            // Only a value equal in kind and content counts; anything else
+            // is sought as before.
+            mesma = mesma && !atual.isNull() && !pedido.isNull() && atual == pedido;
+        }
+        if (mesma)
+            return true;
+    }
+    return posiciona(t, chave);
 }
 
 void MovFaturaLogica::contaNoResumo(const ItemDoResumo& item)

@@ -140,10 +140,16 @@ void defineEm(Valores& v, const char* nome, const QVariant& valor)
 
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
 {
+    // The line's size rows by the order-line index, which holds the
+    // sequence as its order expression: the same expression reaches the
+    // index, and a row of no sequence is of none (a plain comparison of
+    // the column beside it would turn the planner to the primary key).
+    const QString sequenciaIndice =
+        expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false) + QStringLiteral(" = ?");
     return leLinhasPedido(b, {QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
                                              "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
-                                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
-                                             "Cod_Clifor = ? AND Sequencia = ? ORDER BY Num_Item"),
+                                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
+                                  + sequenciaIndice + QStringLiteral(" AND Sequencia IS NOT NULL ORDER BY Num_Item"),
                               {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
                                sequencia}});
 }
@@ -446,9 +452,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : de(pedido, "NAT_OPER");
         const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : de(pedido, "COMPLNATOP");
         Table& natureza = dm.TNatuOper;
-        if (!natureza.Active())
-            natureza.Open();
-        const bool achouNatureza = natureza.FindKey({nat, complemento.toString()});
+        const bool achouNatureza = logica_.posicionaNaPassagem(natureza, {"Cod_NatOpe", "COMPLNATOP"}, {nat, complemento.toString()});
         // The client's state, read once per pass.
         if (!ufSubstituicao_)
             ufSubstituicao_ = b.escalar(QStringLiteral("SELECT e.Subst_Trib FROM Clifor c JOIN Estado e ON e.ESTADO = c.ESTADO "

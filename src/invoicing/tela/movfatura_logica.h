@@ -256,6 +256,11 @@ public:
     std::optional<ResumoItens> resumoDaPassagem;
     /// Counts a written item into `resumoDaPassagem`, when one is held.
     void contaNoResumo(const ItemDoResumo& item);
+    /// Positions `t` (opened when closed) on `chave`, the values of
+    /// `campos` in its order. While a pass is held the row is sought only
+    /// when the cursor stands on another: the header's nature and history
+    /// are the same for every line of the pass. The row was found.
+    bool posicionaNaPassagem(Table& t, std::initializer_list<const char*> campos, const QVariantList& chave);
     /// "Alterar" of the item list: the grid's current item.
     void ListaBotaoAlterarClick(OrigemItem origem = OrigemItem::Botao);
     /// The item save; only the item panel's "Gravar" posts and returns to
