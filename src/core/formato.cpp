@@ -464,27 +464,76 @@ QString aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d)
     return r;
 }
 
-QString formataComMascara(const QString& mascara, const DigitosDecimais& valor)
+} // namespace
+
+// A section that cannot be applied keeps its error, thrown only when a
+// value chooses it: a mask whose unused section is wrong still formats.
+struct MascaraFloat::Secao {
+    SecaoMascara s;
+    QString erro;
+    bool vazia = true;
+};
+
+MascaraFloat::MascaraFloat(const QString& mascara) : texto_(mascara), secoes_(std::make_unique<Secao[]>(3))
 {
+    if (mascara.isEmpty())
+        return;
     const QStringList partes = secoes(mascara);
+    for (qsizetype i = 0; i < partes.size() && i < 3; ++i) {
+        Secao& c = secoes_[i];
+        c.vazia = partes[i].isEmpty();
+        // the first section is applied even when empty
+        if (c.vazia && i > 0)
+            continue;
+        try {
+            c.s = analisa(partes[i], mascara);
+        } catch (const ErroFormato& e) {
+            c.erro = e.mensagem();
+        }
+    }
+}
+
+MascaraFloat::~MascaraFloat() = default;
+
+QString MascaraFloat::formata(const DigitosDecimais& valor) const
+{
+    const auto secao = [](const Secao& c) -> const SecaoMascara& {
+        if (!c.erro.isEmpty())
+            throw ErroFormato(c.erro);
+        return c.s;
+    };
     bool comSinal = valor.negativo;
-    const QString* escolhida = &partes[0];
-    if (valor.negativo && partes.size() > 1 && !partes[1].isEmpty()) {
-        escolhida = &partes[1];
+    const Secao* escolhida = &secoes_[0];
+    if (valor.negativo && !secoes_[1].vazia) {
+        escolhida = &secoes_[1];
         comSinal = false;
     }
-    SecaoMascara s = analisa(*escolhida, mascara);
-    DigitosDecimais d = valor.arredondado(s.casas);
+    const SecaoMascara* s = &secao(*escolhida);
+    DigitosDecimais d = valor.arredondado(s->casas);
     if (d.zero()) {
         comSinal = false;
-        if (partes.size() > 2 && !partes[2].isEmpty())
-            s = analisa(partes[2], mascara);
+        if (!secoes_[2].vazia)
+            s = &secao(secoes_[2]);
     }
-    const QString corpo = aplicaSecao(s, d);
+    const QString corpo = aplicaSecao(*s, d);
     return comSinal ? QStringLiteral("-") + corpo : corpo;
 }
 
-} // namespace
+QString MascaraFloat::aplica(double valor) const
+{
+    if (!std::isfinite(valor))
+        return especial(valor);
+    if (texto_.isEmpty())
+        return FloatToStr(valor);
+    return formata(DigitosDecimais::de(valor));
+}
+
+QString MascaraFloat::aplica(Moeda valor) const
+{
+    if (texto_.isEmpty())
+        return FloatToStr(valor.paraDouble());
+    return formata(DigitosDecimais::de(valor));
+}
 
 QString FormatFloat(const QString& mascara, double valor)
 {
@@ -492,20 +541,68 @@ QString FormatFloat(const QString& mascara, double valor)
         return especial(valor);
     if (mascara.isEmpty())
         return FloatToStr(valor);
-    return formataComMascara(mascara, DigitosDecimais::de(valor));
+    return MascaraFloat(mascara).aplica(valor);
 }
 
 QString FormatFloat(const QString& mascara, Moeda valor)
 {
     if (mascara.isEmpty())
         return FloatToStr(valor.paraDouble());
-    return formataComMascara(mascara, DigitosDecimais::de(valor));
+    return MascaraFloat(mascara).aplica(valor);
 }
 
 QString FloatToStr(double valor)
 {
     if (!std::isfinite(valor))
         return especial(valor);
+    // A value that is the nearest double to a decimal of at most 15 digits
+    // (money and quantities with four decimals, most others with a few
+    // more) prints as that decimal's digits, which 15 significant digits
+    // give back exactly: its text straight from the whole number, with no
+    // digit string between. A list shows several on every row.
+    static constexpr double potencias[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                           1e11, 1e12, 1e13, 1e14, 1e15};
+    const double a = std::fabs(valor);
+    if (a < 1e11) {
+        for (int casas = 4; casas <= 15; ++casas) {
+            const double p = potencias[casas - 4];
+            if (a * p >= 1e15)
+                break;
+            const double x = std::nearbyint(valor * p);
+            if (std::fabs(x) >= 1e15)
+                break;
+            if (x / p != valor)
+                continue;
+            if (x == 0)
+                return QStringLiteral("0");
+            quint64 u = quint64(std::fabs(x));
+            char16_t b[40];
+            int k = int(std::size(b));
+            int n = casas;
+            while (n > 0 && u % 10 == 0) {
+                u /= 10;
+                --n;
+            }
+            // below 1E-4 the general form writes an exponent
+            int inteiros = 1;
+            for (quint64 v = u; v >= 10; v /= 10)
+                ++inteiros;
+            if (inteiros - n < -4)
+                break;
+            if (n > 0) {
+                for (int j = 0; j < n; ++j, u /= 10)
+                    b[--k] = char16_t(u'0' + u % 10);
+                b[--k] = SeparadorDecimal;
+            }
+            do {
+                b[--k] = char16_t(u'0' + u % 10);
+                u /= 10;
+            } while (u);
+            if (x < 0)
+                b[--k] = u'-';
+            return QString(reinterpret_cast<const QChar*>(b + k), qsizetype(std::size(b)) - k);
+        }
+    }
     const DigitosDecimais d = DigitosDecimais::de(valor);
     if (d.zero())
         return QStringLiteral("0");
