@@ -1180,13 +1180,29 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
         return QString();
     // The fields read the lent row in place, each cell from its page when
     // it has one: nothing of the row is copied.
-    const Registro* antes = emprestado_;
-    const PaginaBruta* paginaAntes = paginaEmprestada_;
-    const int indiceAntes = indiceEmprestado_;
     const PaginaBruta* p = nullptr;
     int indice = 0;
     if (!origemDe(r, p, indice))
         p = nullptr;
+    // A grid asks for every visible cell: the usual field types' texts are
+    // made straight from the cell, or from the value the row holds.
+    // (An empty slot of a row from this opening is still on its page; one
+    // of any other row goes the usual way, which tells a null from a slot
+    // to read again.)
+    if (campo.kind_ == TipoDeCampo::Dados && campo.slot_ >= 0 && campo.slot_ < r.size()) {
+        const QVariant& v = r.at(campo.slot_);
+        QString t;
+        if (!v.isValid() || porLer(v)) {
+            if (p && campo.slot_ < nDados_)
+                if (const int coluna = p->colunaDe(campo.slot_); coluna >= 0 && campo.textoDaCelula(*p, indice, coluna, t))
+                    return t;
+        } else if (!naoLido(v) && campo.textoDoValor(v, t)) {
+            return t;
+        }
+    }
+    const Registro* antes = emprestado_;
+    const PaginaBruta* paginaAntes = paginaEmprestada_;
+    const int indiceAntes = indiceEmprestado_;
     emprestado_ = &r;
     paginaEmprestada_ = p;
     indiceEmprestado_ = indice;
