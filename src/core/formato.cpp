@@ -551,6 +551,31 @@ QString FormatFloat(const QString& mascara, Moeda valor)
     return MascaraFloat(mascara).aplica(valor);
 }
 
+namespace {
+/// FloatToStr's fixed form of 0.digitos * 10^expoente: written into one
+/// buffer and made a text once. At most 15 digits and 4 leading zeros.
+QString textoFixo(bool negativo, const char* digitos, int nDigitos, int expoente)
+{
+    char buf[48];
+    int n = 0;
+    if (negativo)
+        buf[n++] = '-';
+    if (expoente <= 0)
+        buf[n++] = '0';
+    for (int i = 0; i < expoente; ++i)
+        buf[n++] = i < nDigitos ? digitos[i] : '0';
+    const int casas = std::max(0, nDigitos - expoente);
+    if (casas > 0) {
+        buf[n++] = char(SeparadorDecimal);
+        for (int i = 0; i < casas; ++i) {
+            const int k = expoente + i;
+            buf[n++] = k >= 0 && k < nDigitos ? digitos[k] : '0';
+        }
+    }
+    return QString::fromLatin1(buf, n);
+}
+} // namespace
+
 QString FloatToStr(double valor)
 {
     if (!std::isfinite(valor))
@@ -603,6 +628,47 @@ QString FloatToStr(double valor)
             return QString(reinterpret_cast<const QChar*>(b + k), qsizetype(std::size(b)) - k);
         }
     }
+    // Any other value in the fixed form's range: its 15 significant digits
+    // from one product in extended precision, which rounds to the same
+    // whole number as the exact value unless it lies within a hair of a
+    // half (then the exact conversion below decides).
+    if (a >= 9e-6 && a < 1e15) {
+        static constexpr long double potenciasL[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                     1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                     1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+        int e = 0; // an estimate of the decimal exponent, put right below
+        for (double p = 10; e < 14 && a >= p; p *= 10)
+            ++e;
+        for (double p = 1; e > -6 && a < p; p /= 10)
+            --e;
+        for (int tentativa = 0; tentativa < 3 && e >= -5 && e <= 14; ++tentativa) {
+            const long double y = static_cast<long double>(a) * potenciasL[14 - e];
+            const long double inteira = std::floor(y);
+            const long double resto = y - inteira;
+            if (std::fabs(resto - 0.5L) < 1e-3L)
+                break;
+            const quint64 n = quint64(inteira) + (resto > 0.5L ? 1 : 0);
+            if (n < 100000000000000ull) {
+                --e;
+                continue;
+            }
+            if (n >= 1000000000000000ull) {
+                ++e;
+                continue;
+            }
+            const int expoente = e + 1;
+            if (expoente < -4 || expoente > 15)
+                break;
+            char digitos[16];
+            quint64 u = n;
+            for (int i = 14; i >= 0; --i, u /= 10)
+                digitos[i] = char('0' + u % 10);
+            int nDigitos = 15;
+            while (nDigitos > 0 && digitos[nDigitos - 1] == '0')
+                --nDigitos;
+            return textoFixo(valor < 0, digitos, nDigitos, expoente);
+        }
+    }
     const DigitosDecimais d = DigitosDecimais::de(valor);
     if (d.zero())
         return QStringLiteral("0");
@@ -613,26 +679,7 @@ QString FloatToStr(double valor)
             m += SeparadorDecimal + daAscii(d.digitos.substr(1));
         return sinal + m + u'E' + QString::number(d.expoente - 1);
     }
-    // Written into one buffer and made a text once: a list shows several
-    // values on every row. At most 15 digits and 4 leading zeros.
-    const int nDigitos = int(d.digitos.size());
-    char buf[48];
-    int n = 0;
-    if (d.negativo)
-        buf[n++] = '-';
-    if (d.expoente <= 0)
-        buf[n++] = '0';
-    for (int i = 0; i < d.expoente; ++i)
-        buf[n++] = i < nDigitos ? d.digitos[size_t(i)] : '0';
-    const int casas = std::max(0, nDigitos - d.expoente);
-    if (casas > 0) {
-        buf[n++] = char(SeparadorDecimal);
-        for (int i = 0; i < casas; ++i) {
-            const int k = d.expoente + i;
-            buf[n++] = k >= 0 && k < nDigitos ? d.digitos[size_t(k)] : '0';
-        }
-    }
-    return QString::fromLatin1(buf, n);
+    return textoFixo(d.negativo, d.digitos.data(), int(d.digitos.size()), d.expoente);
 }
 
 // --- Dates -------------------------------------------------------------------

@@ -188,7 +188,16 @@ TEST(Formato, FloatToStrDeValoresCurtosELongosComoOsQuinzeDigitos)
         if (i % 4 == 3)
             v *= 0.18; // a rate applied: rarely a short decimal
         ASSERT_EQ(FloatToStr(v), floatToStrPorPrintf(v)) << v;
+        // any double from 1E-7 to 1E17, and one a step away
+        const double w = (double(proximo() >> 11) / double(1ull << 53) + 0.05) * std::pow(10.0, int(proximo() % 25) - 7);
+        ASSERT_EQ(FloatToStr(w), floatToStrPorPrintf(w)) << w;
+        const double w2 = std::nextafter(w, 0.0);
+        ASSERT_EQ(FloatToStr(w2), floatToStrPorPrintf(w2)) << w2;
     }
+    // halves at the 16th digit and values that round up to the next power
+    for (double v : {0.5, 1.5e-5, 999999999999999.5, 99999999999999.95, 9.999999999999995, 9.9999999999999995,
+                     0.000009999999999999995, 123456789012345.5, 1.0000000000000005, 2.0000000000000004})
+        EXPECT_EQ(FloatToStr(v), floatToStrPorPrintf(v)) << v;
 }
 
 TEST(Formato, MascaraTomadaUmaVezFormataComoFormatFloat)
