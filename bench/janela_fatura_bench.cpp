@@ -12,6 +12,8 @@
 // KRAV_BENCH_MOTOR=pg runs the same on PostgreSQL (scripts/pg-temp's
 // KRAV_TEST_PG_* settings; the company generated into a kept schema on the
 // first run), the bare side then libpq's prepared statements.
+// Every case is also set against a like-for-like bare side (BM_SqlTextos...)
+// that turns each cell it reads into a text, as the list's grid does.
 
 #include "comum/contagem_idas.h"
 #include "comum/filial_fatura.h"
@@ -37,6 +39,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -99,6 +102,32 @@ qint64 somaLinhas(sqlite3_stmt* s)
     return soma;
 }
 
+/// The like-for-like bare side: each cell also made the text a grid would
+/// show, as a plain C++ program makes it (a number through snprintf, every
+/// text through QString::fromUtf8), its length summed.
+qint64 somaTextos(sqlite3_stmt* s)
+{
+    qint64 soma = 0;
+    const int n = sqlite3_column_count(s);
+    char buf[64];
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_INTEGER:
+                soma += QString::fromUtf8(buf, std::snprintf(buf, sizeof buf, "%lld", sqlite3_column_int64(s, c))).size();
+                break;
+            case SQLITE_FLOAT:
+                soma += QString::fromUtf8(buf, std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(s, c))).size();
+                break;
+            case SQLITE_NULL: break;
+            default:
+                soma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))
+                            .size();
+            }
+        }
+    return soma;
+}
+
 std::string paginaCru(const char* ondeOrdem)
 {
     return std::string(kColunasCru) + ondeOrdem + " LIMIT 30";
@@ -127,16 +156,20 @@ public:
             sqlite_ = std::make_unique<bench::SqlCru>(arquivo(), escrita);
     }
     bool pg() const { return bool(pg_); }
+    /// Each cell turned into its text too (somaTextos), not only measured.
+    bool textosDasCelulas = false;
     /// The bytes of every column of every row of `sql`.
     qint64 soma(const std::string& sql, const std::vector<Valor>& valores)
     {
         if (!pg_)
-            return somaLinhas(liga(sql, valores));
+            return textosDasCelulas ? somaTextos(liga(sql, valores)) : somaLinhas(liga(sql, valores));
         PGresult* r = pg_->executa(sql, textos(valores));
         qint64 soma = 0;
         for (int i = 0; i < PQntuples(r); ++i)
             for (int c = 0; c < PQnfields(r); ++c)
-                soma += PQgetlength(r, i, c);
+                soma += textosDasCelulas && !PQgetisnull(r, i, c)
+                            ? QString::fromUtf8(PQgetvalue(r, i, c), PQgetlength(r, i, c)).size()
+                            : PQgetlength(r, i, c);
         PQclear(r);
         return soma;
     }
@@ -245,9 +278,10 @@ void BM_Abertura(benchmark::State& st)
 
 /// The reads creation needs: the branch's last number, the price lists and
 /// the page from that number.
-void BM_SqlAbertura(benchmark::State& st)
+void BM_SqlAbertura(benchmark::State& st, bool textos)
 {
     Cru c;
+    c.textosDasCelulas = textos;
     const std::string pagina = paginaCru("WHERE n.Filial = ?1 AND n.Num_Nota >= ?2 ORDER BY n.Filial, n.Num_Nota, "
                                          "n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
     for (auto _ : st) {
@@ -304,9 +338,10 @@ void BM_PrimeiraPagina(benchmark::State& st)
     }
 }
 
-void BM_SqlPrimeiraPagina(benchmark::State& st)
+void BM_SqlPrimeiraPagina(benchmark::State& st, bool textos)
 {
     Cru c;
+    c.textosDasCelulas = textos;
     const std::string pagina =
         paginaCru("WHERE n.Filial = ?1 ORDER BY n.Filial, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
     for (auto _ : st)
@@ -349,9 +384,10 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
 /// The same page on the order's index: the first for the client and
 /// number orders, a client's first for the name, the last 30 for the date
 /// (the list stands on its last document).
-void BM_SqlOrdem(benchmark::State& st, const char* ordem)
+void BM_SqlOrdem(benchmark::State& st, const char* ordem, bool textos)
 {
     Cru c;
+    c.textosDasCelulas = textos;
     const std::string o = ordem;
     std::string pagina;
     if (o == "Cod.Cliente")
@@ -398,9 +434,10 @@ void BM_Pesquisa(benchmark::State& st)
     }
 }
 
-void BM_SqlPesquisa(benchmark::State& st)
+void BM_SqlPesquisa(benchmark::State& st, bool textos)
 {
     Cru c;
+    c.textosDasCelulas = textos;
     const std::vector<int> numeros = numerosProcurados();
     const std::string pagina = paginaCru("WHERE n.Filial = ?1 AND n.Num_Nota >= ?2 ORDER BY n.Filial, n.Num_Nota, "
                                          "n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
@@ -429,9 +466,10 @@ void BM_Filtro(benchmark::State& st)
     j.janela.aplicaFiltroLista(j.janela.filtroFilial());
 }
 
-void BM_SqlFiltro(benchmark::State& st)
+void BM_SqlFiltro(benchmark::State& st, bool textos)
 {
     Cru c;
+    c.textosDasCelulas = textos;
     const std::string pagina =
         paginaCru("WHERE n.Filial = ?1 AND n.DT_ENTRADA >= ?2 AND n.DT_ENTRADA <= ?3 AND n.Cod_Clifor = ?4 "
                   "ORDER BY n.Filial, n.Num_Nota, n.Tipo_Nota, n.Cod_Clifor, n.DT_ENTRADA");
@@ -444,22 +482,29 @@ void BM_SqlFiltro(benchmark::State& st)
 
 const char* const kOrdens[] = {"Cod.Cliente", "Nota", "Nat.Operação", "Nome Cliente", "Data Entrada"};
 
+// Each bare case twice: as it stands ("BM_Sql..."), and like for like
+// ("BM_SqlTextos..."), its cells also made texts (somaTextos).
 void registraCasos()
 {
+    const auto bare = [](const std::string& nome, auto fn, auto... args) {
+        const auto unidade = nome.find("Abertura") != std::string::npos ? benchmark::kMillisecond : benchmark::kMicrosecond;
+        benchmark::RegisterBenchmark(("BM_Sql" + nome).c_str(), fn, args..., false)->Unit(unidade);
+        benchmark::RegisterBenchmark(("BM_SqlTextos" + nome).c_str(), fn, args..., true)->Unit(unidade);
+    };
     benchmark::RegisterBenchmark("BM_Abertura", BM_Abertura)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SqlAbertura", BM_SqlAbertura)->Unit(benchmark::kMillisecond);
+    bare("Abertura", BM_SqlAbertura);
     benchmark::RegisterBenchmark("BM_RegistroAcesso", BM_RegistroAcesso)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SqlRegistroAcesso", BM_SqlRegistroAcesso)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PrimeiraPagina", BM_PrimeiraPagina)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SqlPrimeiraPagina", BM_SqlPrimeiraPagina)->Unit(benchmark::kMicrosecond);
+    bare("PrimeiraPagina", BM_SqlPrimeiraPagina);
     for (const char* o : kOrdens) {
         benchmark::RegisterBenchmark((std::string("BM_Ordem/") + o).c_str(), BM_Ordem, o)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("BM_SqlOrdem/") + o).c_str(), BM_SqlOrdem, o)->Unit(benchmark::kMicrosecond);
+        bare(std::string("Ordem/") + o, BM_SqlOrdem, o);
     }
     benchmark::RegisterBenchmark("BM_Pesquisa", BM_Pesquisa)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SqlPesquisa", BM_SqlPesquisa)->Unit(benchmark::kMicrosecond);
+    bare("Pesquisa", BM_SqlPesquisa);
     benchmark::RegisterBenchmark("BM_Filtro", BM_Filtro)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SqlFiltro", BM_SqlFiltro)->Unit(benchmark::kMicrosecond);
+    bare("Filtro", BM_SqlFiltro);
 }
 
 } // namespace
@@ -473,6 +518,11 @@ int main(int argc, char** argv)
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlOrdem/") + o);
     pares.emplace_back("BM_Pesquisa", "BM_SqlPesquisa");
     pares.emplace_back("BM_Filtro", "BM_SqlFiltro");
+    // the same cases against the bare side that also makes its cells' texts
+    for (const char* c : {"Abertura", "PrimeiraPagina", "Pesquisa", "Filtro"})
+        pares.emplace_back(std::string("BM_") + c, std::string("BM_SqlTextos") + c);
+    for (const char* o : kOrdens)
+        pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlTextosOrdem/") + o);
     registraCasos();
     return bench::executaBenchmarks(argc, argv, pares, [] {
         registraTabelasFilial();

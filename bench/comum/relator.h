@@ -67,11 +67,16 @@ public:
             }
         std::printf("\n%-44s %26s %26s %7s %7s\n", "caso (mediana, min-max)", "krav", "sql puro", "razao",
                     "r. cpu");
+        // A routine set against more than one bare side names each.
+        std::map<std::string, int> vezes;
+        for (const auto& par : pares)
+            ++vezes[par.first];
         for (const auto& [rotina, cru] : pares) {
             const Resumo a = resumo(rotina), b = resumo(cru);
             if (a.n == 0 || b.n == 0 || b.mediana.real <= 0 || b.mediana.cpu <= 0)
                 continue;
-            std::printf("%-44s %26s %26s %7.2f %7.2f\n", rotina.c_str(), texto(a).c_str(), texto(b).c_str(),
+            const std::string caso = vezes[rotina] > 1 ? rotina + " x " + cru : rotina;
+            std::printf("%-44s %26s %26s %7.2f %7.2f\n", caso.c_str(), texto(a).c_str(), texto(b).c_str(),
                         a.mediana.real / b.mediana.real, a.mediana.cpu / b.mediana.cpu);
         }
     }

@@ -464,27 +464,76 @@ QString aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d)
     return r;
 }
 
-QString formataComMascara(const QString& mascara, const DigitosDecimais& valor)
+} // namespace
+
+// A section that cannot be applied keeps its error, thrown only when a
+// value chooses it: a mask whose unused section is wrong still formats.
+struct MascaraFloat::Secao {
+    SecaoMascara s;
+    QString erro;
+    bool vazia = true;
+};
+
+MascaraFloat::MascaraFloat(const QString& mascara) : texto_(mascara), secoes_(std::make_unique<Secao[]>(3))
 {
+    if (mascara.isEmpty())
+        return;
     const QStringList partes = secoes(mascara);
+    for (qsizetype i = 0; i < partes.size() && i < 3; ++i) {
+        Secao& c = secoes_[i];
+        c.vazia = partes[i].isEmpty();
+        // the first section is applied even when empty
+        if (c.vazia && i > 0)
+            continue;
+        try {
+            c.s = analisa(partes[i], mascara);
+        } catch (const ErroFormato& e) {
+            c.erro = e.mensagem();
+        }
+    }
+}
+
+MascaraFloat::~MascaraFloat() = default;
+
+QString MascaraFloat::formata(const DigitosDecimais& valor) const
+{
+    const auto secao = [](const Secao& c) -> const SecaoMascara& {
+        if (!c.erro.isEmpty())
+            throw ErroFormato(c.erro);
+        return c.s;
+    };
     bool comSinal = valor.negativo;
-    const QString* escolhida = &partes[0];
-    if (valor.negativo && partes.size() > 1 && !partes[1].isEmpty()) {
-        escolhida = &partes[1];
+    const Secao* escolhida = &secoes_[0];
+    if (valor.negativo && !secoes_[1].vazia) {
+        escolhida = &secoes_[1];
         comSinal = false;
     }
-    SecaoMascara s = analisa(*escolhida, mascara);
-    DigitosDecimais d = valor.arredondado(s.casas);
+    const SecaoMascara* s = &secao(*escolhida);
+    DigitosDecimais d = valor.arredondado(s->casas);
     if (d.zero()) {
         comSinal = false;
-        if (partes.size() > 2 && !partes[2].isEmpty())
-            s = analisa(partes[2], mascara);
+        if (!secoes_[2].vazia)
+            s = &secao(secoes_[2]);
     }
-    const QString corpo = aplicaSecao(s, d);
+    const QString corpo = aplicaSecao(*s, d);
     return comSinal ? QStringLiteral("-") + corpo : corpo;
 }
 
-} // namespace
+QString MascaraFloat::aplica(double valor) const
+{
+    if (!std::isfinite(valor))
+        return especial(valor);
+    if (texto_.isEmpty())
+        return FloatToStr(valor);
+    return formata(DigitosDecimais::de(valor));
+}
+
+QString MascaraFloat::aplica(Moeda valor) const
+{
+    if (texto_.isEmpty())
+        return FloatToStr(valor.paraDouble());
+    return formata(DigitosDecimais::de(valor));
+}
 
 QString FormatFloat(const QString& mascara, double valor)
 {
@@ -492,20 +541,134 @@ QString FormatFloat(const QString& mascara, double valor)
         return especial(valor);
     if (mascara.isEmpty())
         return FloatToStr(valor);
-    return formataComMascara(mascara, DigitosDecimais::de(valor));
+    return MascaraFloat(mascara).aplica(valor);
 }
 
 QString FormatFloat(const QString& mascara, Moeda valor)
 {
     if (mascara.isEmpty())
         return FloatToStr(valor.paraDouble());
-    return formataComMascara(mascara, DigitosDecimais::de(valor));
+    return MascaraFloat(mascara).aplica(valor);
 }
+
+namespace {
+/// FloatToStr's fixed form of 0.digitos * 10^expoente: written into one
+/// buffer and made a text once. At most 15 digits and 4 leading zeros.
+QString textoFixo(bool negativo, const char* digitos, int nDigitos, int expoente)
+{
+    char buf[48];
+    int n = 0;
+    if (negativo)
+        buf[n++] = '-';
+    if (expoente <= 0)
+        buf[n++] = '0';
+    for (int i = 0; i < expoente; ++i)
+        buf[n++] = i < nDigitos ? digitos[i] : '0';
+    const int casas = std::max(0, nDigitos - expoente);
+    if (casas > 0) {
+        buf[n++] = char(SeparadorDecimal);
+        for (int i = 0; i < casas; ++i) {
+            const int k = expoente + i;
+            buf[n++] = k >= 0 && k < nDigitos ? digitos[k] : '0';
+        }
+    }
+    return QString::fromLatin1(buf, n);
+}
+} // namespace
 
 QString FloatToStr(double valor)
 {
     if (!std::isfinite(valor))
         return especial(valor);
+    // A value that is the nearest double to a decimal of at most 15 digits
+    // (money and quantities with four decimals, most others with a few
+    // more) prints as that decimal's digits, which 15 significant digits
+    // give back exactly: its text straight from the whole number, with no
+    // digit string between. A list shows several on every row.
+    static constexpr double potencias[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                           1e11, 1e12, 1e13, 1e14, 1e15};
+    const double a = std::fabs(valor);
+    if (a < 1e11) {
+        for (int casas = 4; casas <= 15; ++casas) {
+            const double p = potencias[casas - 4];
+            if (a * p >= 1e15)
+                break;
+            const double x = std::nearbyint(valor * p);
+            if (std::fabs(x) >= 1e15)
+                break;
+            if (x / p != valor)
+                continue;
+            if (x == 0)
+                return QStringLiteral("0");
+            quint64 u = quint64(std::fabs(x));
+            char16_t b[40];
+            int k = int(std::size(b));
+            int n = casas;
+            while (n > 0 && u % 10 == 0) {
+                u /= 10;
+                --n;
+            }
+            // below 1E-4 the general form writes an exponent
+            int inteiros = 1;
+            for (quint64 v = u; v >= 10; v /= 10)
+                ++inteiros;
+            if (inteiros - n < -4)
+                break;
+            if (n > 0) {
+                for (int j = 0; j < n; ++j, u /= 10)
+                    b[--k] = char16_t(u'0' + u % 10);
+                b[--k] = SeparadorDecimal;
+            }
+            do {
+                b[--k] = char16_t(u'0' + u % 10);
+                u /= 10;
+            } while (u);
+            if (x < 0)
+                b[--k] = u'-';
+            return QString(reinterpret_cast<const QChar*>(b + k), qsizetype(std::size(b)) - k);
+        }
+    }
+    // Any other value in the fixed form's range: its 15 significant digits
+    // from one product in extended precision, which rounds to the same
+    // whole number as the exact value unless it lies within a hair of a
+    // half (then the exact conversion below decides).
+    if (a >= 9e-6 && a < 1e15) {
+        static constexpr long double potenciasL[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                     1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                     1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+        int e = 0; // an estimate of the decimal exponent, put right below
+        for (double p = 10; e < 14 && a >= p; p *= 10)
+            ++e;
+        for (double p = 1; e > -6 && a < p; p /= 10)
+            --e;
+        for (int tentativa = 0; tentativa < 3 && e >= -5 && e <= 14; ++tentativa) {
+            const long double y = static_cast<long double>(a) * potenciasL[14 - e];
+            const long double inteira = std::floor(y);
+            const long double resto = y - inteira;
+            if (std::fabs(resto - 0.5L) < 1e-3L)
+                break;
+            const quint64 n = quint64(inteira) + (resto > 0.5L ? 1 : 0);
+            if (n < 100000000000000ull) {
+                --e;
+                continue;
+            }
+            if (n >= 1000000000000000ull) {
+                ++e;
+                continue;
+            }
+            const int expoente = e + 1;
+            if (expoente < -4 || expoente > 15)
+                break;
+            char digitos[16];
+            quint64 u = n;
+            for (int i = 14; i >= 0; --i, u /= 10)
+                digitos[i] = char('0' + u % 10);
+            int nDigitos = 15;
+            while (nDigitos > 0 && digitos[nDigitos - 1] == '0')
+                --nDigitos;
+            return textoFixo(valor < 0, digitos, nDigitos, expoente);
+        }
+    }
     const DigitosDecimais d = DigitosDecimais::de(valor);
     if (d.zero())
         return QStringLiteral("0");
@@ -516,26 +679,7 @@ QString FloatToStr(double valor)
             m += SeparadorDecimal + daAscii(d.digitos.substr(1));
         return sinal + m + u'E' + QString::number(d.expoente - 1);
     }
-    // Written into one buffer and made a text once: a list shows several
-    // values on every row. At most 15 digits and 4 leading zeros.
-    const int nDigitos = int(d.digitos.size());
-    char buf[48];
-    int n = 0;
-    if (d.negativo)
-        buf[n++] = '-';
-    if (d.expoente <= 0)
-        buf[n++] = '0';
-    for (int i = 0; i < d.expoente; ++i)
-        buf[n++] = i < nDigitos ? d.digitos[size_t(i)] : '0';
-    const int casas = std::max(0, nDigitos - d.expoente);
-    if (casas > 0) {
-        buf[n++] = char(SeparadorDecimal);
-        for (int i = 0; i < casas; ++i) {
-            const int k = d.expoente + i;
-            buf[n++] = k >= 0 && k < nDigitos ? d.digitos[size_t(k)] : '0';
-        }
-    }
-    return QString::fromLatin1(buf, n);
+    return textoFixo(d.negativo, d.digitos.data(), int(d.digitos.size()), d.expoente);
 }
 
 // --- Dates -------------------------------------------------------------------

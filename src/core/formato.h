@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QString>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -111,6 +112,26 @@ QString Format(const QString& padrao, std::initializer_list<ArgFormato> argument
 /// sign). An empty mask gives FloatToStr. Exponent masks throw ErroFormato.
 QString FormatFloat(const QString& mascara, double valor);
 QString FormatFloat(const QString& mascara, Moeda valor);
+
+/// A FormatFloat mask taken apart once, for values formatted with it over
+/// and over (a grid column's display format): aplica gives FormatFloat's
+/// text, and throws where FormatFloat would.
+class MascaraFloat {
+public:
+    explicit MascaraFloat(const QString& mascara);
+    ~MascaraFloat();
+    MascaraFloat(const MascaraFloat&) = delete;
+    MascaraFloat& operator=(const MascaraFloat&) = delete;
+    const QString& texto() const { return texto_; }
+    QString aplica(double valor) const;
+    QString aplica(Moeda valor) const;
+
+private:
+    struct Secao;
+    QString formata(const DigitosDecimais& valor) const;
+    QString texto_;
+    std::unique_ptr<Secao[]> secoes_; ///< positive, negative, zero
+};
 
 /// General format: up to 15 significant digits, no grouping, no trailing
 /// zeros ("1234,5", "0,1", "1E20", "1,5E-6").

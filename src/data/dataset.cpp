@@ -1204,13 +1204,29 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
         return QString();
     // The fields read the lent row in place, each cell from its page when
     // it has one: nothing of the row is copied.
-    const Registro* antes = emprestado_;
-    const PaginaBruta* paginaAntes = paginaEmprestada_;
-    const int indiceAntes = indiceEmprestado_;
     const PaginaBruta* p = nullptr;
     int indice = 0;
     if (!origemDe(r, p, indice))
         p = nullptr;
+    // A grid asks for every visible cell: the usual field types' texts are
+    // made straight from the cell, or from the value the row holds.
+    // (An empty slot of a row from this opening is still on its page; one
+    // of any other row goes the usual way, which tells a null from a slot
+    // to read again.)
+    if (campo.kind_ == TipoDeCampo::Dados && campo.slot_ >= 0 && campo.slot_ < r.size()) {
+        const QVariant& v = r.at(campo.slot_);
+        QString t;
+        if (!v.isValid() || porLer(v)) {
+            if (p && campo.slot_ < nDados_)
+                if (const int coluna = p->colunaDe(campo.slot_); coluna >= 0 && campo.textoDaCelula(*p, indice, coluna, t))
+                    return t;
+        } else if (!naoLido(v) && campo.textoDoValor(v, t)) {
+            return t;
+        }
+    }
+    const Registro* antes = emprestado_;
+    const PaginaBruta* paginaAntes = paginaEmprestada_;
+    const int indiceAntes = indiceEmprestado_;
     emprestado_ = &r;
     paginaEmprestada_ = p;
     indiceEmprestado_ = indice;
@@ -1701,26 +1717,29 @@ void DataSet::calculaJa()
 namespace cursores {
 // The text of a look-up key value, appended to `ck` as QVariant::toString
 // would write it; integers (nearly every key) without a string of their own.
+void acrescentaInteiro(QVarLengthArray<char16_t, 64>& ck, qint64 n)
+{
+    quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
+    char16_t d[24];
+    int k = 0;
+    do {
+        d[k++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        ck.append(u'-');
+    while (k)
+        ck.append(d[--k]);
+}
+
 void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Short: {
-        const qint64 n = v.toLongLong();
-        quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
-        char16_t d[24];
-        int k = 0;
-        do {
-            d[k++] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (n < 0)
-            ck.append(u'-');
-        while (k)
-            ck.append(d[--k]);
+    case QMetaType::Short:
+        acrescentaInteiro(ck, v.toLongLong());
         return;
-    }
     default: {
         const QString t = v.toString();
         ck.append(reinterpret_cast<const char16_t*>(t.constData()), t.size());
@@ -1735,17 +1754,30 @@ QVariant DataSet::valorLookup(const Field& f)
     // its value in the field's cache: the key's text is built on the stack
     // and copied only when a new key goes in. One key field (the usual
     // case) needs no list of names.
-    QVarLengthArray<QVariant, 4> vals;
+    // An integer key still on the current row's page writes its digits
+    // straight from the cell: the values themselves are made only when the
+    // cache lacks the key.
+    QVarLengthArray<Field*, 4> chaves;
     QVarLengthArray<char16_t, 64> ck;
+    const auto poeChave = [&ck](Field& k) {
+        int l = 0, c = 0;
+        if (k.tipo_ == TipoCampo::Integer || k.tipo_ == TipoCampo::Smallint || k.tipo_ == TipoCampo::AutoInc)
+            if (const PaginaBruta* p = k.celula(l, c)) {
+                if (!p->nulo(l, c))
+                    acrescentaInteiro(ck, p->inteiroEm(l, c));
+                return;
+            }
+        acrescentaChave(ck, k.Value());
+    };
     const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
     if (!unica.isEmpty()) {
-        vals.append(FieldByName(unica).Value());
-        acrescentaChave(ck, vals.back());
+        chaves.append(&FieldByName(unica));
+        poeChave(*chaves.back());
     } else {
         const QStringList campos = listaCamposGuardada(f.KeyFields);
         for (const auto& c : campos) {
-            vals.append(FieldByName(c).Value());
-            acrescentaChave(ck, vals.back());
+            chaves.append(&FieldByName(c));
+            poeChave(*chaves.back());
             ck.append(u'\x1f');
         }
     }
@@ -1754,6 +1786,9 @@ QVariant DataSet::valorLookup(const Field& f)
     auto it = cache.constFind(chave);
     if (it != cache.cend())
         return it.value();
+    QVarLengthArray<QVariant, 4> vals;
+    for (Field* k : chaves)
+        vals.append(k->Value());
     QVariant r;
     bool nulo = true;
     for (const auto& v : vals)

@@ -24,6 +24,7 @@
 namespace krav {
 
 class DataSet;
+class MascaraFloat;
 class PaginaBruta;
 
 enum DataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
@@ -93,6 +94,13 @@ private:
     /// value is only there (the getters read it straight from the cell),
     /// with the row and column it sits at; null otherwise.
     const PaginaBruta* celula(int& linha, int& coluna) const;
+    /// DisplayText of this data field from cell (linha, coluna) of a page,
+    /// or from a value a row holds; false where only the fields' usual way
+    /// knows it (the value is then left to that way).
+    bool textoDaCelula(const PaginaBruta& p, int linha, int coluna, QString& r) const;
+    bool textoDoValor(const QVariant& v, QString& r) const;
+    /// DisplayFormat as a number mask, taken apart once while it stays the same.
+    const MascaraFloat& mascara() const;
 
     DataSet* ds_;
     QString nome_;
@@ -101,6 +109,7 @@ private:
     TipoDeCampo kind_;
     int slot_;
     mutable QVariant valorLookup_;
+    mutable std::shared_ptr<const MascaraFloat> mascara_;
 };
 
 struct LocateOptions {

@@ -230,12 +230,23 @@ QVariant Field::Value() const
 namespace {
 /// "dd/MM/yyyy" without the locale's formatter: a list shows a date or two
 /// on every row. Years outside four digits keep Qt's own form.
+QString dataCurta(int ano, int mes, int dia)
+{
+    const char16_t t[10] = {char16_t(u'0' + dia / 10), char16_t(u'0' + dia % 10), u'/',
+                            char16_t(u'0' + mes / 10), char16_t(u'0' + mes % 10), u'/',
+                            char16_t(u'0' + ano / 1000), char16_t(u'0' + ano / 100 % 10),
+                            char16_t(u'0' + ano / 10 % 10), char16_t(u'0' + ano % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
 QString dataCurta(const QDate& d)
 {
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    // one calendar conversion for the three parts
     int dia = 0, mes = 0, ano = 0;
-    d.getDate(&ano, &mes, &dia);
+    if (d.isValid())
+        d.getDate(&ano, &mes, &dia);
+    if (!d.isValid() || ano < 1 || ano > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
     const char16_t t[10] = {char16_t(u'0' + dia / 10), char16_t(u'0' + dia % 10), u'/',
                             char16_t(u'0' + mes / 10), char16_t(u'0' + mes % 10), u'/',
                             char16_t(u'0' + ano / 1000), char16_t(u'0' + ano / 100 % 10),
@@ -265,6 +276,11 @@ QString Field::AsString() const
     if (tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) {
         if (const PaginaBruta* p = celula(l, c))
             return p->textoEm(l, c);
+    } else if (tipo_ == TipoCampo::Date) {
+        // the engine's "yyyy-mm-dd" turned round, with no date between
+        int a = 0, m = 0, d = 0;
+        if (const PaginaBruta* p = celula(l, c); p && p->dataIsoEm(l, c, a, m, d))
+            return dataCurta(a, m, d);
     } else if (tipoInteiro(tipo_)) {
         // A number's text straight from its cell, with no value between.
         if (const PaginaBruta* p = celula(l, c))
@@ -417,8 +433,88 @@ QString Field::DisplayText() const
     if (tipo_ == TipoCampo::Date || tipo_ == TipoCampo::DateTime)
         return FormatDateTime(DisplayFormat, AsDateTime());
     if (tipoNumerico(tipo_))
-        return FormatFloat(DisplayFormat, AsFloat());
+        return mascara().aplica(AsFloat());
     return AsString();
+}
+
+const MascaraFloat& Field::mascara() const
+{
+    // A grid formats the column's every cell with the same mask; a screen
+    // may set another at any time.
+    if (!mascara_ || mascara_->texto() != DisplayFormat)
+        mascara_ = std::make_shared<const MascaraFloat>(DisplayFormat);
+    return *mascara_;
+}
+
+// The same texts as DisplayText, for the field types a grid shows most,
+// without lending the row to the fields: each reads what AsString, IsNull
+// and AsFloat would read there.
+bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
+{
+    const bool comMascara = !DisplayFormat.isEmpty();
+    switch (tipo_) {
+    case TipoCampo::String:
+    case TipoCampo::Memo:
+        r = p.textoEm(l, c);
+        return true;
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+    case TipoCampo::AutoInc:
+        if (p.nulo(l, c))
+            r = QString();
+        else
+            r = comMascara ? mascara().aplica(double(p.inteiroEm(l, c))) : textoInteiro(p.inteiroEm(l, c));
+        return true;
+    case TipoCampo::Float:
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+        if (p.nulo(l, c))
+            r = QString();
+        else
+            r = comMascara ? mascara().aplica(p.realEm(l, c, tipo_)) : FloatToStr(p.realEm(l, c, tipo_));
+        return true;
+    case TipoCampo::Date: {
+        if (comMascara)
+            return false;
+        if (int a = 0, m = 0, d = 0; p.dataIsoEm(l, c, a, m, d)) {
+            r = dataCurta(a, m, d);
+            return true;
+        }
+        const QVariant v = p.valor(l, c, tipo_);
+        r = vazio(v, tipo_) ? QString() : dataCurta(leData(v));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool Field::textoDoValor(const QVariant& v, QString& r) const
+{
+    if (!v.isValid() || v.isNull()) {
+        r = QString();
+        return true;
+    }
+    const bool comMascara = !DisplayFormat.isEmpty();
+    const int t = v.typeId();
+    if (tipoTexto(tipo_) && t == QMetaType::QString) {
+        // the row's own text, shared
+        const QString& s = *static_cast<const QString*>(v.constData());
+        r = s.isEmpty() ? QString() : s;
+        return true;
+    }
+    if (tipoInteiro(tipo_) && (t == QMetaType::LongLong || t == QMetaType::Int)) {
+        const qint64 n = t == QMetaType::Int ? *static_cast<const int*>(v.constData())
+                                             : *static_cast<const qint64*>(v.constData());
+        r = comMascara ? mascara().aplica(double(n)) : textoInteiro(n);
+        return true;
+    }
+    if (tipoReal(tipo_) && t == QMetaType::Double) {
+        const double d = *static_cast<const double*>(v.constData());
+        r = comMascara ? mascara().aplica(d) : FloatToStr(d);
+        return true;
+    }
+    return false;
 }
 
 void Field::SetValue(const QVariant& entrada)

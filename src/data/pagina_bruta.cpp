@@ -245,7 +245,22 @@ QString PaginaBruta::textoDe(const Vista& v)
     case Inteiro: return QString::number(v.c.i);
     case Real: return QString::number(v.c.d, 'g', 15);
     case Texto:
-    case Bytes: return QString::fromUtf8(v.p, qsizetype(v.c.t.tamanho));
+    case Bytes: {
+        // Most texts of a registry are plain ASCII: widened in one pass,
+        // without the UTF-8 decoder; the first other byte hands the text to it.
+        const qsizetype n = qsizetype(v.c.t.tamanho);
+        if (n == 0)
+            return QString::fromUtf8(v.p, 0);
+        QString r(n, Qt::Uninitialized);
+        char16_t* d = reinterpret_cast<char16_t*>(r.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(v.p[i]);
+            if (b >= 0x80)
+                return QString::fromUtf8(v.p, n);
+            d[i] = b;
+        }
+        return r;
+    }
     default: return QString();
     }
 }
@@ -276,6 +291,17 @@ QString PaginaBruta::textoEm(int linha, int coluna) const
     if (v.c.tipo == Nulo || ((v.c.tipo == Texto || v.c.tipo == Bytes) && v.c.t.tamanho == 0))
         return QString();
     return textoDe(v);
+}
+
+bool PaginaBruta::dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const
+{
+    const Vista v = vista(linha, coluna);
+    if (v.c.tipo != Texto || v.c.t.tamanho < 10 || v.p[4] != '-' || v.p[7] != '-')
+        return false;
+    ano = digitos(v.p, 4);
+    mes = digitos(v.p + 5, 2);
+    dia = digitos(v.p + 8, 2);
+    return QDate::isValid(ano, mes, dia);
 }
 
 double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const

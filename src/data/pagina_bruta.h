@@ -84,6 +84,9 @@ public:
     qint64 inteiroEm(int linha, int coluna) const { return inteiro(vista(linha, coluna)); }
     /// A floating field's value (0 for null); money types keep four decimals.
     double realEm(int linha, int coluna, TipoCampo tipo) const;
+    /// A date field's cell in the engine's "yyyy-mm-dd" form and a valid
+    /// date (the date valor gives): its parts. False for anything else.
+    bool dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const;
 
 private:
     enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Bytes };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 namespace {
@@ -125,6 +128,93 @@ TEST(Formato, FloatToStr)
     };
     for (const auto& c : casos)
         EXPECT_EQ(FloatToStr(c.valor), c.esperado) << c.valor;
+}
+
+// FloatToStr's text as its rule reads, from printf's 15 significant
+// digits: fixed from 1E-5 to 15 integer digits, an exponent outside.
+QString floatToStrPorPrintf(double v)
+{
+    if (v == 0)
+        return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string dig;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            dig += *p;
+    const int expoente = std::atoi(p + 1) + 1;
+    while (!dig.empty() && dig.back() == '0')
+        dig.pop_back();
+    std::string r = v < 0 ? "-" : "";
+    if (expoente > 15 || expoente < -4) {
+        r += dig.substr(0, 1);
+        if (dig.size() > 1)
+            r += "," + dig.substr(1);
+        return QString::fromStdString(r + "E" + std::to_string(expoente - 1));
+    }
+    if (expoente <= 0)
+        r += "0";
+    for (int i = 0; i < expoente; ++i)
+        r += i < int(dig.size()) ? dig[size_t(i)] : '0';
+    if (int(dig.size()) > expoente) {
+        r += ",";
+        for (int i = expoente; i < int(dig.size()); ++i)
+            r += i < 0 ? '0' : dig[size_t(i)];
+    }
+    return QString::fromStdString(r);
+}
+
+TEST(Formato, FloatToStrDeValoresCurtosELongosComoOsQuinzeDigitos)
+{
+    // Short decimals take the direct way, the rest the digits' own: both
+    // must give what 15 significant digits give, at every decimal count,
+    // sign and size, and at the edges of the fixed form.
+    const double limites[] = {1e-5, -1e-5, 1e-6, 9.99999e-6, 1e-4, 0.0005, 99999999999.9999, 1e11, 1e15, 1e-15,
+                              123456789012345.0, 0.30000000000000004, 1.0 / 3, 2.0 / 3, 1e11 - 0.5, 5e-324};
+    for (double v : limites)
+        EXPECT_EQ(FloatToStr(v), floatToStrPorPrintf(v)) << v;
+    quint64 x = 88172645463325252ull;
+    const auto proximo = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int casas = int(proximo() % 16);
+        const qint64 n = qint64(proximo() % 1000000000000000ull) >> (proximo() % 50);
+        double v = double(n) / std::pow(10.0, casas) * (proximo() % 2 ? -1 : 1);
+        if (i % 4 == 3)
+            v *= 0.18; // a rate applied: rarely a short decimal
+        ASSERT_EQ(FloatToStr(v), floatToStrPorPrintf(v)) << v;
+        // any double from 1E-7 to 1E17, and one a step away
+        const double w = (double(proximo() >> 11) / double(1ull << 53) + 0.05) * std::pow(10.0, int(proximo() % 25) - 7);
+        ASSERT_EQ(FloatToStr(w), floatToStrPorPrintf(w)) << w;
+        const double w2 = std::nextafter(w, 0.0);
+        ASSERT_EQ(FloatToStr(w2), floatToStrPorPrintf(w2)) << w2;
+    }
+    // halves at the 16th digit and values that round up to the next power
+    for (double v : {0.5, 1.5e-5, 999999999999999.5, 99999999999999.95, 9.999999999999995, 9.9999999999999995,
+                     0.000009999999999999995, 123456789012345.5, 1.0000000000000005, 2.0000000000000004})
+        EXPECT_EQ(FloatToStr(v), floatToStrPorPrintf(v)) << v;
+}
+
+TEST(Formato, MascaraTomadaUmaVezFormataComoFormatFloat)
+{
+    const QString mascaras[] = {"#,##0.00", "0.00;(0.00);'zero'", "000", "#,##0.0000;;'-'", "", "'R$ '#,##0.00"};
+    const double valores[] = {0, 1234.5, -1234.567, 0.004, -0.004, 1e12, 7};
+    for (const QString& m : mascaras) {
+        const MascaraFloat mascara(m);
+        for (double v : valores) {
+            EXPECT_EQ(mascara.aplica(v), FormatFloat(m, v)) << m.toStdString() << " " << v;
+            EXPECT_EQ(mascara.aplica(Moeda::deDouble(v)), FormatFloat(m, Moeda::deDouble(v))) << m.toStdString() << " " << v;
+        }
+    }
+    // A section never chosen may be wrong; the one chosen throws as before.
+    const MascaraFloat m("0.00;0.00E+00");
+    EXPECT_EQ(m.aplica(1.5), "1,50");
+    EXPECT_THROW(m.aplica(-1.5), ErroFormato);
 }
 
 TEST(Formato, FormatDateTime)

@@ -1,4 +1,5 @@
 #include "auxiliar/tabelas_teste.h"
+#include "core/formato.h"
 #include "data/consulta_so_avanca.h"
 #include "data/dataset.h"
 #include "data/motor_direto.h"
@@ -2005,6 +2006,129 @@ TEST_P(Dataset, LinhasDaGradeVemDoQueOCursorTemELidasCelulaACelula)
         EXPECT_TRUE(t.eLinhaAtual(grade[6])) << indice;
         EXPECT_EQ(t.posicaoDaAtual(grade, 0), 6) << indice; // by its key now
     }
+}
+
+TEST_P(Dataset, TextosDaGradeSaoOsDosCamposEmCadaTipoEFormato)
+{
+    // A grid's cell shows what the field shows with the cursor on that row,
+    // for every type, masked or not, however the row reached the grid.
+    Catalogo::global().define(Tabela("TextosGrade")
+                                  .integer("Codigo").smallint("Pequeno").str("Nome", 30).flt("Valor").currency("Preco")
+                                  .bcd("Taxa").date("Dia").datetime("Quando").time("Hora").boolean("Ativo").memo("Obs")
+                                  .chave("Codigo"));
+    struct Caso {
+        QVariantList valores; // Pequeno .. Obs
+        QStringList textos;   // the texts without masks, Codigo first
+    };
+    const QVariant nulo;
+    const Caso casos[] = {
+        {{-5, QString::fromUtf8("Ação São João"), 1234567.891, 0.0005, -12.5, QDate(2024, 2, 29),
+          QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)), QTime(8, 5, 9), true, "linha"},
+         {"1", "-5", QString::fromUtf8("Ação São João"), "1234567,891", "0,0005", "-12,5", "29/02/2024",
+          "31/12/2024 23:59:58", "08:05:09", "True", "linha"}},
+        {{nulo, nulo, nulo, nulo, nulo, nulo, nulo, nulo, nulo, nulo}, {"2", "", "", "", "", "", "", "", "", "", ""}},
+        {{0, "simples", 0.0, -1234.5, 0.0, QDate(1999, 12, 31), QDateTime(QDate(2023, 1, 1), QTime(0, 0)), QTime(0, 0),
+          false, ""},
+         {"3", "0", "simples", "0", "-1234,5", "0", "31/12/1999", "01/01/2023", "00:00:00", "False", ""}},
+        {{32767, "x", 1e-6, 99999999.9999, 1e-4, QDate(2000, 1, 1), nulo, nulo, nulo, nulo},
+         {"4", "32767", "x", "1E-6", "99999999,9999", "0,0001", "01/01/2000", "", "", "", ""}},
+        {{-32768, "y", 1.0 / 3, -0.01, 100000.0, nulo, nulo, nulo, nulo, nulo},
+         {"5", "-32768", "y", "0,333333333333333", "-0,01", "100000", "", "", "", "", ""}},
+        {{1, "z", -0.00001, 1e-4, 0.0, nulo, nulo, nulo, nulo, nulo},
+         {"6", "1", "z", "-0,00001", "0,0001", "0", "", "", "", "", ""}},
+        {{2, "w", 0.1 + 0.2, 12.34, 0.0, nulo, nulo, nulo, nulo, nulo},
+         {"7", "2", "w", "0,3", "12,34", "0", "", "", "", "", ""}},
+        {{3, "v", 12.3456789, 0.0, 0.0, nulo, nulo, nulo, nulo, nulo},
+         {"8", "3", "v", "12,3456789", "0", "0", "", "", "", "", ""}},
+        {{4, "u", 1e11, 0.0, 0.0, nulo, nulo, nulo, nulo, nulo},
+         {"9", "4", "u", "100000000000", "0", "0", "", "", "", "", ""}},
+        {{5, "t", -98765.4321, 0.0, 0.0, nulo, nulo, nulo, nulo, nulo},
+         {"10", "5", "t", "-98765,4321", "0", "0", "", "", "", "", ""}},
+    };
+    const QStringList nomes{"Codigo", "Pequeno", "Nome", "Valor", "Preco", "Taxa", "Dia", "Quando", "Hora", "Ativo", "Obs"};
+    {
+        Table t("TextosGrade");
+        t.Open();
+        int codigo = 0;
+        for (const Caso& c : casos) {
+            t.Append();
+            t["Codigo"].SetAsInteger(++codigo);
+            for (int i = 0; i < c.valores.size(); ++i)
+                t[nomes[i + 1]].SetValue(c.valores[i]);
+            t.Post();
+        }
+    }
+    const QHash<QString, QString> mascaras{{"Pequeno", "000"},
+                                           {"Valor", "#,##0.00"},
+                                           {"Preco", "#,##0.0000;(#,##0.00);'zero'"},
+                                           {"Taxa", "0.0"},
+                                           {"Dia", "dd/mm/yy"},
+                                           {"Nome", "#"}};
+    for (const bool comMascaras : {false, true}) {
+        const auto mascara = [&](Table& t) {
+            for (auto it = mascaras.begin(); it != mascaras.end(); ++it)
+                t[it.key()].DisplayFormat = comMascaras ? it.value() : QString();
+        };
+        Table t("TextosGrade");
+        t.SetPaginaInicial(4);
+        t.Open();
+        mascara(t);
+        Table cursor("TextosGrade");
+        cursor.Open();
+        mascara(cursor);
+        const auto confere = [&](const DataSet::Registro& r, const char* como) {
+            const qint64 codigo = t.valorEm(r, "Codigo").toLongLong();
+            ASSERT_TRUE(codigo >= 1 && codigo <= qint64(std::size(casos))) << como;
+            ASSERT_TRUE(cursor.FindKey({codigo})) << como;
+            const Caso& c = casos[codigo - 1];
+            for (int i = 0; i < nomes.size(); ++i) {
+                const std::string onde = std::string(como) + " " + std::to_string(codigo) + " " + nomes[i].toStdString() +
+                                         (comMascaras ? " mask" : "");
+                Field& f = t[nomes[i]];
+                const QString texto = t.textoEm(r, f);
+                EXPECT_EQ(texto, cursor[nomes[i]].DisplayText()) << onde;
+                if (!comMascaras || !mascaras.contains(nomes[i]))
+                    EXPECT_EQ(texto, c.textos[i]) << onde;
+                else if (tipoNumerico(f.DataType()) && !cursor[nomes[i]].IsNull())
+                    EXPECT_EQ(texto, FormatFloat(mascaras[nomes[i]], cursor[nomes[i]].AsFloat())) << onde;
+            }
+        };
+        // the rows of a page, read on past the first, and those a seek hands
+        // over with their key slots already filled
+        const auto linhas = t.leLinhas(nullptr, int(std::size(casos)));
+        ASSERT_EQ(linhas.size(), std::size(casos));
+        for (const auto& r : linhas)
+            confere(r, "page");
+        ASSERT_TRUE(t.FindKey({3}));
+        for (const auto& r : t.leLinhasDesdeAtual(5))
+            confere(r, "seek");
+        // rows kept across a reopening: read again by their key
+        t.Close();
+        t.Open();
+        mascara(t);
+        confere(linhas[0], "kept");
+        confere(linhas[8], "kept");
+    }
+    // A few masked texts spelt out.
+    Table t("TextosGrade");
+    t.Open();
+    t["Valor"].DisplayFormat = "#,##0.00";
+    t["Preco"].DisplayFormat = "#,##0.0000;(#,##0.00);'zero'";
+    t["Pequeno"].DisplayFormat = "000";
+    t["Dia"].DisplayFormat = "dd/mm/yy";
+    const auto l = t.leLinhas(nullptr, 5);
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(t.textoEm(l[0], t["Valor"]), "1.234.567,89");
+    EXPECT_EQ(t.textoEm(l[0], t["Pequeno"]), "-005");
+    EXPECT_EQ(t.textoEm(l[0], t["Dia"]), "29/02/24");
+    EXPECT_EQ(t.textoEm(l[2], t["Preco"]), "(1.234,50)");
+    EXPECT_EQ(t.textoEm(l[3], t["Preco"]), "99.999.999,9999");
+    EXPECT_EQ(t.textoEm(l[4], t["Valor"]), "0,33");
+    EXPECT_EQ(t.textoEm(l[2], t["Valor"]), "0,00");
+    EXPECT_EQ(t.textoEm(l[1], t["Valor"]), "");
+    // a mask changed on the same field is taken at once
+    t["Valor"].DisplayFormat = "0.0";
+    EXPECT_EQ(t.textoEm(l[0], t["Valor"]), "1234567,9");
 }
 
 TEST_P(Dataset, OrdemSemIndiceLeAsMesmasLinhasQueComIndice)
