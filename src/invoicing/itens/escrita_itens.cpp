@@ -2,6 +2,7 @@
 
 #include "data/banco.h"
 #include "data/catalogo.h"
+#include "data/consulta_linhas.h"
 #include "data/motor_direto.h"
 
 #include <sqlite3.h>
@@ -34,10 +35,78 @@ QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
     return b.paraMotor(x, tipo);
 }
 
+/// Whether writing `v` to a column of type `tipo` would store what `g`
+/// holds. Only numbers to number columns and texts to text columns are
+/// compared; anything else counts as a change and is written.
+bool guardaOMesmo(const ValorGuardado& g, const CamposEscritos::Valor& v, TipoCampo tipo)
+{
+    if (g.nulo)
+        return false;
+    switch (tipo) {
+    case TipoCampo::Float:
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+        if (const Moeda* x = std::get_if<Moeda>(&v))
+            return x->paraDouble() == g.numero;
+        if (const double* x = std::get_if<double>(&v))
+            return *x == g.numero;
+        return false;
+    case TipoCampo::String:
+        if (const QString* x = std::get_if<QString>(&v))
+            return *x == g.texto;
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar)
-    : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar)
+ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& colunas)
+{
+    const DefTabela& def = Catalogo::global().obtem(tabela);
+    for (const QString& nome : colunas) {
+        const DefCampo* c = def.campo(nome);
+        if (!c || indice_.contains(c->nome.toLower()))
+            continue;
+        Forma f = Forma::Nenhuma;
+        switch (c->tipo) {
+        case TipoCampo::Float:
+        case TipoCampo::Currency:
+        case TipoCampo::BCD:
+        case TipoCampo::Smallint:
+        case TipoCampo::Integer: f = Forma::Numero; break;
+        case TipoCampo::String: f = Forma::Texto; break;
+        default: break;
+        }
+        indice_.insert(c->nome.toLower(), int(colunas_.size()));
+        colunas_ << c->nome;
+        formas_.push_back(f);
+    }
+}
+
+LinhaGuardada ColunasGuardadas::le(const LinhaConsulta& linha, int primeira) const
+{
+    LinhaGuardada r(formas_.size());
+    for (size_t i = 0; i < formas_.size(); ++i) {
+        const int k = primeira + int(i);
+        if (formas_[i] == Forma::Nenhuma || linha.nulo(k))
+            continue;
+        ValorGuardado& g = r[i];
+        g.nulo = false;
+        if (formas_[i] == Forma::Numero)
+            g.numero = linha.real(k);
+        else
+            g.texto = linha.texto(k);
+    }
+    return r;
+}
+
+EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar,
+                                       const ColunasGuardadas* guardadas)
+    : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar), guardadas_(guardadas)
 {
 }
 
@@ -77,6 +146,7 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
         f.nomes.push_back(nome);
         const DefCampo* c = def.campo(nome);
         f.tipos.push_back(c ? std::optional(c->tipo) : std::nullopt);
+        f.guardada.push_back(c && guardadas_ ? guardadas_->indice(c->nome) : -1);
         if (!c)
             continue;
         sets << b_.nomeSql(c->nome) + QStringLiteral(" = ?");
@@ -130,14 +200,57 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
 
 void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
 {
+    if (!campos.vazio())
+        gravaLista(numItem, campos.lista(), criaSeFaltar_);
+}
+
+bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos, const LinhaGuardada* atual)
+{
     if (campos.vazio())
-        return;
+        return false;
     const auto& lista = campos.lista();
+    if (!atual || !guardadas_)
+        return gravaLista(numItem, lista, criaSeFaltar_);
+    std::vector<size_t> mudados;
+    size_t gravaveis = 0;
+    {
+        const Forma& f = forma(lista);
+        for (size_t i = 0; i < lista.size(); ++i) {
+            if (!f.tipos[i])
+                continue;
+            ++gravaveis;
+            const int g = f.guardada[i];
+            if (g < 0 || size_t(g) >= atual->size() || !guardaOMesmo((*atual)[size_t(g)], lista[i].second, *f.tipos[i]))
+                mudados.push_back(i);
+        }
+    }
+    if (mudados.empty())
+        return false;
+    if (mudados.size() == gravaveis)
+        return gravaLista(numItem, lista, criaSeFaltar_);
+    std::vector<std::pair<QString, CamposEscritos::Valor>> parte;
+    parte.reserve(mudados.size());
+    for (size_t i : mudados)
+        parte.push_back(lista[i]);
+    // A row read a moment ago is there; were it gone, it is created whole,
+    // not with only the fields that differed.
+    if (gravaLista(numItem, parte, false))
+        return true;
+    return criaSeFaltar_ && gravaLista(numItem, lista, true);
+}
+
+bool EscritaLinhasItens::gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista,
+                                    bool cria)
+{
     Forma& f = forma(lista);
     if (f.atualiza.isEmpty())
-        return;
-    if (b_.sqlite() && (atualizaSqlite(f, numItem, lista) > 0 || !criaSeFaltar_))
-        return;
+        return false;
+    if (b_.sqlite()) {
+        if (atualizaSqlite(f, numItem, lista) > 0)
+            return true;
+        if (!cria)
+            return false;
+    }
     QVariantList valores;
     valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
     for (size_t i = 0; i < lista.size(); ++i)
@@ -145,12 +258,17 @@ void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
             valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
     const qsizetype nCampos = valores.size();
     valores << chave_ << numItem;
-    if (!b_.sqlite() && (executaDireto(b_, f.atualiza, valores) > 0 || !criaSeFaltar_))
-        return;
+    if (!b_.sqlite()) {
+        if (executaDireto(b_, f.atualiza, valores) > 0)
+            return true;
+        if (!cria)
+            return false;
+    }
     // The insert's order: the key first, then the fields.
     QVariantList k = valores.mid(nCampos);
     k << valores.mid(0, nCampos);
     executaDireto(b_, f.insere, k);
+    return true;
 }
 
 } // namespace krav
