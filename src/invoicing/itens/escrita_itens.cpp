@@ -211,38 +211,64 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
     const auto& lista = campos.lista();
     if (!atual || !guardadas_)
         return gravaLista(numItem, lista, criaSeFaltar_);
+    const size_t cheia = size_t(&forma(lista) - formas_.data());
     std::vector<size_t> mudados;
     size_t gravaveis = 0;
+    quint64 mascara = 0;
     {
-        const Forma& f = forma(lista);
+        const Forma& f = formas_[cheia];
         for (size_t i = 0; i < lista.size(); ++i) {
             if (!f.tipos[i])
                 continue;
             ++gravaveis;
             const int g = f.guardada[i];
-            if (g < 0 || size_t(g) >= atual->size() || !guardaOMesmo((*atual)[size_t(g)], lista[i].second, *f.tipos[i]))
+            if (g < 0 || size_t(g) >= atual->size() || !guardaOMesmo((*atual)[size_t(g)], lista[i].second, *f.tipos[i])) {
                 mudados.push_back(i);
+                if (i < 64)
+                    mascara |= quint64(1) << i;
+            }
         }
     }
     if (mudados.empty())
         return false;
     if (mudados.size() == gravaveis)
-        return gravaLista(numItem, lista, criaSeFaltar_);
+        return gravaForma(formas_[cheia], numItem, lista, criaSeFaltar_);
     std::vector<std::pair<QString, CamposEscritos::Valor>> parte;
     parte.reserve(mudados.size());
     for (size_t i : mudados)
         parte.push_back(lista[i]);
+    // Rows mostly differ in the same fields: the statement of each set of
+    // changed fields is found by its mask, without comparing names.
+    size_t indice = formas_.size();
+    if (lista.size() <= 64)
+        for (const auto& [m, k] : formas_[cheia].partes)
+            if (m == mascara) {
+                indice = k;
+                break;
+            }
+    if (indice == formas_.size()) {
+        indice = size_t(&forma(parte) - formas_.data());
+        if (lista.size() <= 64)
+            formas_[cheia].partes.emplace_back(mascara, indice);
+        // The full list stays the one tried first for the next row.
+        ultima_ = cheia;
+    }
     // A row read a moment ago is there; were it gone, it is created whole,
     // not with only the fields that differed.
-    if (gravaLista(numItem, parte, false))
+    if (gravaForma(formas_[indice], numItem, parte, false))
         return true;
-    return criaSeFaltar_ && gravaLista(numItem, lista, true);
+    return criaSeFaltar_ && gravaForma(formas_[cheia], numItem, lista, true);
 }
 
 bool EscritaLinhasItens::gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista,
                                     bool cria)
 {
-    Forma& f = forma(lista);
+    return gravaForma(forma(lista), numItem, lista, cria);
+}
+
+bool EscritaLinhasItens::gravaForma(Forma& f, int numItem,
+                                    const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria)
+{
     if (f.atualiza.isEmpty())
         return false;
     if (b_.sqlite()) {

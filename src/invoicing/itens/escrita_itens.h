@@ -75,6 +75,8 @@ private:
         QString atualiza, insere;
         // Each field's place among the guarded columns (-1: not read).
         std::vector<int> guardada;
+        // The forms of this list's fields that differed, by their mask.
+        std::vector<std::pair<quint64, size_t>> partes;
         // SQLite: the update's kept statement, while the connection's
         // generation of kept statements is `geracao`.
         sqlite3_stmt* sentenca = nullptr;
@@ -83,6 +85,7 @@ private:
     int atualizaSqlite(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
     Forma& forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
     bool gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
+    bool gravaForma(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
 
     Banco& b_;
     const QString tabela_;
