@@ -197,6 +197,16 @@ int coluna(sqlite3_stmt* s, const char* nome)
     return 0;
 }
 
+/// The document's computed columns emptied before a run, outside its time.
+void esvaziaForaDoTempo(benchmark::State& st, bool esvaziada, const Empresa& e)
+{
+    if (!esvaziada)
+        return;
+    st.PauseTiming();
+    esvaziaValores(e);
+    st.ResumeTiming();
+}
+
 /// The list positioned on the document, the logic over it.
 struct Tela {
     TelaMovFaturaSemJanela tela;
@@ -376,11 +386,7 @@ void BM_Revaloracao(benchmark::State& st, bool esvaziada)
         st.SkipWithError("documento não encontrado");
     DMMovPed().TNotai.Open();
     for (auto _ : st) {
-        if (esvaziada) {
-            st.PauseTiming();
-            esvaziaValores(e);
-            st.ResumeTiming();
-        }
+        esvaziaForaDoTempo(st, esvaziada, e);
         const RevaloracaoItens r = revaloraItensNota(t.logica);
         if (r.valorados != 100 || (esvaziada && r.alterados != 100))
             st.SkipWithError("itens não valorados");
@@ -404,11 +410,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
                 benchmark::DoNotOptimize(sqlite3_column_double(s, k));
     };
     for (auto _ : st) {
-        if (esvaziada) {
-            st.PauseTiming();
-            esvaziaValores(e);
-            st.ResumeTiming();
-        }
+        esvaziaForaDoTempo(st, esvaziada, e);
         // The same reads as the re-valuation: the items, their extension
         // rows, their products and their tax-table rows, one query each.
         sqlite3_stmt* s = c.prepara(
@@ -530,11 +532,7 @@ void BM_RevaloracaoPgCru(benchmark::State& st, bool esvaziada)
     };
     bool falhou = false;
     for (auto _ : st) {
-        if (esvaziada) {
-            st.PauseTiming();
-            esvaziaValores(e);
-            st.ResumeTiming();
-        }
+        esvaziaForaDoTempo(st, esvaziada, e);
         PGresult* r = c.consulta(
             "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
             "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
