@@ -671,19 +671,21 @@ TEST_P(EscritaItens, SoOQueMudouEGravado)
         gravaLinha("NOTAI3", r);
     }
     const ColunasGuardadas gi(QStringLiteral("Notai"), {"Vlr_Pis", "SIT_TRIBUT", "VLR_IPI", "VLR_ICMS", "DT_LANCAM", "Sumiu"});
-    const ColunasGuardadas ge(QStringLiteral("NOTAI3"), {"VlrBasePis", "SitTribut_Pis", "CSOSN"});
+    // A column the row is read with anyway is taken from its place there.
+    const ColunasGuardadas ge(QStringLiteral("NOTAI3"), {"VlrBasePis", "SitTribut_Pis", "CSOSN"}, {"sittribut_pis"}, 1);
     ASSERT_EQ(gi.colunas().size(), 5); // a name the table does not have is not read
+    ASSERT_EQ(ge.colunas().size(), 2);
     const QVariantList k{1, 701, 1, 5, b.paraMotor(dia, TipoCampo::Date)};
     std::map<int, LinhaGuardada> atuaisItens, atuaisExtensoes;
     const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
     ConsultaLinhas(b, QStringLiteral("SELECT Num_Item, ") + gi.colunas().join(QStringLiteral(", ")) + QStringLiteral(" FROM Notai") + onde, k,
                    [&](const LinhaConsulta& l) { atuaisItens[int(l.inteiro(0))] = gi.le(l, 1); });
-    ConsultaLinhas(b, QStringLiteral("SELECT Num_Item, ") + ge.colunas().join(QStringLiteral(", ")) + QStringLiteral(" FROM NOTAI3") + onde, k,
-                   [&](const LinhaConsulta& l) { atuaisExtensoes[int(l.inteiro(0))] = ge.le(l, 1); });
+    ConsultaLinhas(b, QStringLiteral("SELECT Num_Item, SitTribut_Pis, ") + ge.colunas().join(QStringLiteral(", ")) + QStringLiteral(" FROM NOTAI3") + onde, k,
+                   [&](const LinhaConsulta& l) { atuaisExtensoes[int(l.inteiro(0))] = ge.le(l, 2); });
     ASSERT_EQ(atuaisItens.size(), 4u);
     ASSERT_EQ(atuaisExtensoes.size(), 2u);
     b.executa("UPDATE Notai SET Vlr_Pis = 111, SIT_TRIBUT = 'zzz', VLR_ICMS = 222 WHERE Num_Nota = 701");
-    b.executa("UPDATE NOTAI3 SET VlrBasePis = 555 WHERE Num_Nota = 701");
+    b.executa("UPDATE NOTAI3 SET VlrBasePis = 555, SitTribut_Pis = 'zz' WHERE Num_Nota = 701");
     b.executa("DELETE FROM NOTAI3 WHERE Num_Nota = 701 AND Num_Item = 3");
 
     EscritaLinhasItens itens(b, QStringLiteral("Notai"), k, false, &gi), extensoes(b, QStringLiteral("NOTAI3"), k, true, &ge);
@@ -727,18 +729,20 @@ TEST_P(EscritaItens, SoOQueMudouEGravado)
         EXPECT_EQ(v.join(QLatin1Char('|')).toStdString(), c.esperado);
     }
 
-    // Extension rows: one read and changed only in its text; one not there
-    // when read, created; one read but gone before the write, created whole
-    // rather than with only the field that differed.
-    const CamposEscritos ext = campos({{"VlrBasePis", Moeda::deInteiro(100)}, {"SitTribut_Pis", QStringLiteral("01")}});
+    // Extension rows: one read and changed only in a column read empty;
+    // one not there when read, created; one read but gone before the
+    // write, created whole rather than with only the field that differed.
+    const CamposEscritos ext = campos(
+        {{"VlrBasePis", Moeda::deInteiro(100)}, {"SitTribut_Pis", QStringLiteral("99")}, {"CSOSN", QStringLiteral("1")}});
     EXPECT_TRUE(extensoes.gravaMudados(1, ext, &atuaisExtensoes[1]));
     EXPECT_TRUE(extensoes.gravaMudados(2, ext, nullptr));
     EXPECT_TRUE(extensoes.gravaMudados(3, ext, &atuaisExtensoes[3]));
-    QSqlQuery q = b.executa("SELECT Num_Item, VlrBasePis, SitTribut_Pis FROM NOTAI3 WHERE Num_Nota = 701 ORDER BY Num_Item");
+    QSqlQuery q = b.executa("SELECT Num_Item, VlrBasePis, SitTribut_Pis, CSOSN FROM NOTAI3 WHERE Num_Nota = 701 ORDER BY Num_Item");
     QStringList linhas;
     while (q.next())
-        linhas << QStringLiteral("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toString());
-    EXPECT_EQ(linhas.join(QStringLiteral(", ")).toStdString(), "1 555 01, 2 100 01, 3 100 01");
+        linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toString(),
+                                                                                                   q.value(3).toString());
+    EXPECT_EQ(linhas.join(QStringLiteral(", ")).toStdString(), "1 555 zz 1, 2 100 99 1, 3 100 99 1");
 }
 
 KRAV_NOS_DOIS_MOTORES(EscritaItens);

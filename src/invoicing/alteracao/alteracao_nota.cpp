@@ -74,13 +74,14 @@ struct ItemValorado {
 /// so that what still holds its value is not written again.
 const ColunasGuardadas& escritasItem()
 {
-    static const ColunasGuardadas c(QStringLiteral("Notai"), colunasEscritasItemImposto());
+    // Those the engine also reads come from the columns before them.
+    static const ColunasGuardadas c(QStringLiteral("Notai"), colunasEscritasItemImposto(), colunasItemImposto(), 1);
     return c;
 }
 
 const ColunasGuardadas& escritasExtensao()
 {
-    static const ColunasGuardadas c(QStringLiteral("NOTAI3"), colunasEscritasExtensaoImposto());
+    static const ColunasGuardadas c(QStringLiteral("NOTAI3"), colunasEscritasExtensaoImposto(), colunasExtensaoImposto(), 1);
     return c;
 }
 

@@ -64,7 +64,8 @@ bool guardaOMesmo(const ValorGuardado& g, const CamposEscritos::Valor& v, TipoCa
 
 } // namespace
 
-ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& colunas)
+ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& colunas, const QStringList& jaLidas,
+                                   int primeiraLida)
 {
     const DefTabela& def = Catalogo::global().obtem(tabela);
     for (const QString& nome : colunas) {
@@ -81,9 +82,18 @@ ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& col
         case TipoCampo::String: f = Forma::Texto; break;
         default: break;
         }
-        indice_.insert(c->nome.toLower(), int(colunas_.size()));
-        colunas_ << c->nome;
+        indice_.insert(c->nome.toLower(), int(formas_.size()));
         formas_.push_back(f);
+        qsizetype lida = -1;
+        for (qsizetype k = 0; lida < 0 && k < jaLidas.size(); ++k)
+            if (jaLidas[k].compare(c->nome, Qt::CaseInsensitive) == 0)
+                lida = k;
+        if (lida >= 0) {
+            lugares_.push_back(primeiraLida + int(lida));
+        } else {
+            lugares_.push_back(-1 - int(colunas_.size()));
+            colunas_ << c->nome;
+        }
     }
 }
 
@@ -91,7 +101,7 @@ LinhaGuardada ColunasGuardadas::le(const LinhaConsulta& linha, int primeira) con
 {
     LinhaGuardada r(formas_.size());
     for (size_t i = 0; i < formas_.size(); ++i) {
-        const int k = primeira + int(i);
+        const int k = lugares_[i] >= 0 ? lugares_[i] : primeira - 1 - lugares_[i];
         if (formas_[i] == Forma::Nenhuma || linha.nulo(k))
             continue;
         ValorGuardado& g = r[i];

@@ -35,10 +35,15 @@ using LinhaGuardada = std::vector<ValorGuardado>;
 /// fields that already hold their new value.
 class ColunasGuardadas {
 public:
-    /// Names the catalogue does not know for `tabela` are left out.
-    ColunasGuardadas(const QString& tabela, const QStringList& colunas);
+    /// Names the catalogue does not know for `tabela` are left out. A
+    /// column among `jaLidas` (the row's other columns, read from
+    /// `primeiraLida` on) is taken from there instead of being read again.
+    ColunasGuardadas(const QString& tabela, const QStringList& colunas, const QStringList& jaLidas = {},
+                     int primeiraLida = 0);
+    /// The columns to read after the others.
     const QStringList& colunas() const { return colunas_; }
-    /// The columns of `linha` from `primeira` on, in the order given.
+    /// The guarded columns of `linha`, those of `colunas()` from `primeira`
+    /// on.
     LinhaGuardada le(const LinhaConsulta& linha, int primeira) const;
     /// The place of a field (any case), -1 when not read.
     int indice(const QString& nome) const { return indice_.value(nome.toLower(), -1); }
@@ -47,6 +52,9 @@ private:
     enum class Forma { Numero, Texto, Nenhuma };
     QStringList colunas_;
     std::vector<Forma> formas_;
+    // Each guarded column's place: >= 0 among the other columns, else
+    // -1 - its place in `colunas_`.
+    std::vector<int> lugares_;
     QHash<QString, int> indice_;
 };
 
