@@ -377,6 +377,40 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
     restaura(c.db_, e);
 }
 
+/// The bare re-valuation's statements, the same text on SQLite and on
+/// libpq (its connection turns "?" into "$n"): the four reads and the two
+/// writes of each item.
+const char* const kItensCru =
+    "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
+    "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
+    "Bt_Substit FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
+    "ORDER BY Num_Item";
+const char* const kExtensoesCru =
+    "SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM NOTAI3 WHERE "
+    "Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? ORDER BY Num_Item";
+const char* const kProdutosCru =
+    "SELECT Cod_Reduz, SIT_TRIBUT, SUBST_TRIB, PER_IPI_S, UNID_PAD, Producao, TipoItemSped, Multiplicador, LISTA3, "
+    "LISTA4, LISTA6, ULTIMOCUST, PercPis, PercCofins, PisAliqQtd, CofinsAliqQtd, CONVERSAO FROM Estproma WHERE "
+    "Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 "
+    "AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5) ORDER BY Cod_Reduz";
+const char* const kAliquotasCru =
+    "SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, Base_IsentaOutras FROM "
+    "Aliqbase WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND Num_Nota = ?2 AND "
+    "Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5)";
+// The columns the engine writes to each item and its extension row, with
+// values derived from the base, not computed as the engine does.
+const char* const kGravaItemCru =
+    "UPDATE Notai SET Vlr_Pis = ?, Vlr_Cofins = ?, BT_ICMS = ?, BO_ICMS = 0, BI_ICMS = 0, BT_IPI = 0, BO_IPI = ?, "
+    "BI_IPI = 0, SIT_TRIBUT = '000', VLR_IPI = 0, VLR_ICMS = ?, ALIQ_ICMS = 18, Bt_Substit = 0, Vlr_IcmSub = 0, "
+    "Bi_SGaucho = 0 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND "
+    "Num_Item = ?";
+const char* const kGravaExtensaoCru =
+    "UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, VlrIssqn = 0, "
+    "BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = ?, VlrBaseCofins = ?, PisAliqQtd = 'N', "
+    "SitTribut_Pis = '01', CofinsAliqQtd = 'N', SitTribut_Cofins = '01', SitTribut_Ipi = '53', CSOSN = '', "
+    "CSOSN_vCredSN = 0 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND "
+    "Num_Item = ?";
+
 void BM_Revaloracao(benchmark::State& st, bool esvaziada)
 {
     Empresa& e = empresa();
@@ -413,11 +447,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
         esvaziaForaDoTempo(st, esvaziada, e);
         // The same reads as the re-valuation: the items, their extension
         // rows, their products and their tax-table rows, one query each.
-        sqlite3_stmt* s = c.prepara(
-            "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
-            "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
-            "Bt_Substit FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
-            "ORDER BY Num_Item");
+        sqlite3_stmt* s = c.prepara(kItensCru);
         chave(s, 1, e);
         const int cItem = coluna(s, "Num_Item"), cQtd = coluna(s, "QUANTIDADE"), cPreco = coluna(s, "PRECO_UNIT"),
                   cReduz = coluna(s, "Cod_Reduz");
@@ -438,15 +468,11 @@ void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
         bench::TravasCru bloqueio(c, std::move(travas));
         if (bloqueio.trava() != 100)
             st.SkipWithError("travas");
-        s = c.prepara("SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
-                      "DT_ENTRADA = ? ORDER BY Num_Item");
+        s = c.prepara(kExtensoesCru);
         chave(s, 1, e);
         while (sqlite3_step(s) == SQLITE_ROW)
             leLinha(s);
-        s = c.prepara("SELECT Cod_Reduz, SIT_TRIBUT, SUBST_TRIB, PER_IPI_S, UNID_PAD, Producao, TipoItemSped, Multiplicador, "
-                      "LISTA3, LISTA4, LISTA6, ULTIMOCUST, PercPis, PercCofins, PisAliqQtd, CofinsAliqQtd, CONVERSAO FROM "
-                      "Estproma WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = "
-                      "?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5) ORDER BY Cod_Reduz");
+        s = c.prepara(kProdutosCru);
         chave(s, 1, e);
         const int cConv = coluna(s, "CONVERSAO"), cProduto = coluna(s, "Cod_Reduz");
         std::map<int, double> conversoes;
@@ -454,9 +480,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
             leLinha(s);
             conversoes[sqlite3_column_int(s, cProduto)] = sqlite3_column_double(s, cConv);
         }
-        s = c.prepara("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, Base_IsentaOutras "
-                      "FROM Aliqbase WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND "
-                      "Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5)");
+        s = c.prepara(kAliquotasCru);
         chave(s, 1, e);
         while (sqlite3_step(s) == SQLITE_ROW)
             leLinha(s);
@@ -465,13 +489,8 @@ void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
             const double conv = conversoes[l.produto] == 0 ? 1 : conversoes[l.produto];
             bases.push_back({l.item, l.quantidade / conv * l.preco});
         }
-        // The columns the engine writes to each item and its extension row,
-        // with values derived from the base, not computed as the engine does.
         for (const auto& [item, base] : bases) {
-            s = c.prepara("UPDATE Notai SET Vlr_Pis = ?, Vlr_Cofins = ?, BT_ICMS = ?, BO_ICMS = 0, BI_ICMS = 0, BT_IPI = 0, "
-                          "BO_IPI = ?, BI_IPI = 0, SIT_TRIBUT = '000', VLR_IPI = 0, VLR_ICMS = ?, ALIQ_ICMS = 18, "
-                          "Bt_Substit = 0, Vlr_IcmSub = 0, Bi_SGaucho = 0 WHERE Filial = ? AND Num_Nota = ? AND "
-                          "Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            s = c.prepara(kGravaItemCru);
             sqlite3_bind_double(s, 1, base * 0.0165);
             sqlite3_bind_double(s, 2, base * 0.076);
             sqlite3_bind_double(s, 3, base);
@@ -481,11 +500,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
             sqlite3_bind_int(s, 11, item);
             if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(c.db_) != 1)
                 st.SkipWithError("item não gravado");
-            s = c.prepara("UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, "
-                          "VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = ?, "
-                          "VlrBaseCofins = ?, PisAliqQtd = 'N', SitTribut_Pis = '01', CofinsAliqQtd = 'N', "
-                          "SitTribut_Cofins = '01', SitTribut_Ipi = '53', CSOSN = '', CSOSN_vCredSN = 0 WHERE Filial = ? "
-                          "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            s = c.prepara(kGravaExtensaoCru);
             sqlite3_bind_double(s, 1, base);
             sqlite3_bind_double(s, 2, base);
             chave(s, 3, e);
@@ -533,12 +548,7 @@ void BM_RevaloracaoPgCru(benchmark::State& st, bool esvaziada)
     bool falhou = false;
     for (auto _ : st) {
         esvaziaForaDoTempo(st, esvaziada, e);
-        PGresult* r = c.consulta(
-            "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
-            "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
-            "Bt_Substit FROM Notai WHERE Filial = $1 AND Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND "
-            "DT_ENTRADA = $5 ORDER BY Num_Item",
-            k);
+        PGresult* r = c.consulta(kItensCru, k);
         leLinhas(r);
         const int cItem = coluna(r, "num_item"), cQtd = coluna(r, "quantidade"), cPreco = coluna(r, "preco_unit"),
                   cReduz = coluna(r, "cod_reduz");
@@ -560,25 +570,15 @@ void BM_RevaloracaoPgCru(benchmark::State& st, bool esvaziada)
             falhou = true;
             break;
         }
-        r = c.consulta("SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM "
-                       "NOTAI3 WHERE Filial = $1 AND Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND DT_ENTRADA = $5 "
-                       "ORDER BY Num_Item",
-                       k);
+        r = c.consulta(kExtensoesCru, k);
         leLinhas(r);
-        r = c.consulta("SELECT Cod_Reduz, SIT_TRIBUT, SUBST_TRIB, PER_IPI_S, UNID_PAD, Producao, TipoItemSped, Multiplicador, "
-                       "LISTA3, LISTA4, LISTA6, ULTIMOCUST, PercPis, PercCofins, PisAliqQtd, CofinsAliqQtd, CONVERSAO FROM "
-                       "Estproma WHERE Filial = $1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = $1 AND "
-                       "Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND DT_ENTRADA = $5) ORDER BY Cod_Reduz",
-                       k);
+        r = c.consulta(kProdutosCru, k);
         leLinhas(r);
         const int cConv = coluna(r, "conversao"), cProduto = coluna(r, "cod_reduz");
         std::map<int, double> conversoes;
         for (int i = 0; i < PQntuples(r); ++i)
             conversoes[std::atoi(PQgetvalue(r, i, cProduto))] = std::strtod(PQgetvalue(r, i, cConv), nullptr);
-        r = c.consulta("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, "
-                       "Base_IsentaOutras FROM Aliqbase WHERE Filial = $1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai "
-                       "WHERE Filial = $1 AND Num_Nota = $2 AND Tipo_Nota = $3 AND Cod_Clifor = $4 AND DT_ENTRADA = $5)",
-                       k);
+        r = c.consulta(kAliquotasCru, k);
         leLinhas(r);
         c.executa("BEGIN");
         for (const Linha& l : linhas) {
@@ -588,21 +588,12 @@ void BM_RevaloracaoPgCru(benchmark::State& st, bool esvaziada)
                                        numero(base * 0.18)};
             v.insert(v.end(), k.begin(), k.end());
             v.push_back(l.item);
-            r = c.consulta("UPDATE Notai SET Vlr_Pis = $1, Vlr_Cofins = $2, BT_ICMS = $3, BO_ICMS = 0, BI_ICMS = 0, BT_IPI = 0, "
-                           "BO_IPI = $4, BI_IPI = 0, SIT_TRIBUT = '000', VLR_IPI = 0, VLR_ICMS = $5, ALIQ_ICMS = 18, "
-                           "Bt_Substit = 0, Vlr_IcmSub = 0, Bi_SGaucho = 0 WHERE Filial = $6 AND Num_Nota = $7 AND "
-                           "Tipo_Nota = $8 AND Cod_Clifor = $9 AND DT_ENTRADA = $10 AND Num_Item = $11",
-                           v);
+            r = c.consulta(kGravaItemCru, v);
             falhou = falhou || std::atoi(PQcmdTuples(r)) != 1;
             std::vector<std::string> x{numero(base), numero(base)};
             x.insert(x.end(), k.begin(), k.end());
             x.push_back(l.item);
-            c.consulta("UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, "
-                       "VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = $1, "
-                       "VlrBaseCofins = $2, PisAliqQtd = 'N', SitTribut_Pis = '01', CofinsAliqQtd = 'N', "
-                       "SitTribut_Cofins = '01', SitTribut_Ipi = '53', CSOSN = '', CSOSN_vCredSN = 0 WHERE Filial = $3 "
-                       "AND Num_Nota = $4 AND Tipo_Nota = $5 AND Cod_Clifor = $6 AND DT_ENTRADA = $7 AND Num_Item = $8",
-                       x);
+            c.consulta(kGravaExtensaoCru, x);
         }
         c.executa("COMMIT");
         c.consulta("SELECT count(pg_advisory_unlock(u.k)) FROM unnest($1::bigint[]) AS u(k)", {travas});
