@@ -8,11 +8,23 @@
 // the engine writes them, their values not computed by the engine), on a
 // company of a million items (KRAV_BENCH_ITENS sets another size). The document is put back from
 // copies kept in the file before each run, outside the timing.
+//
+// The re-valuation is measured twice: on a document whose items already
+// hold the values the engine gives (a second valuation: the program writes
+// nothing, the bare side writes every row as before), and on one whose
+// computed-only tax columns were emptied before each run, outside the
+// timing, through a connection of their own (every row written on both
+// sides). KRAV_BENCH_MOTORES=postgres runs the re-valuation on PostgreSQL
+// instead (the server of the KRAV_TEST_PG_* settings, a schema per size),
+// beside the same statements on libpq with the same advisory locks taken
+// before the write, as the program takes them there.
 
 #include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
 #include "comum/copias_documento.h"
 #include "comum/empresa_gerada.h"
+#include "comum/empresa_pg.h"
+#include "comum/pg_teste.h"
 #include "comum/relator.h"
 #include "comum/saldo_cru.h"
 #include "comum/sql_cru.h"
@@ -32,6 +44,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
@@ -74,7 +88,7 @@ void prepara(Banco& b, const Empresa& e)
     for (const char* t : {"Natuoper", "Filial", "FATURCFG", "Baixadpl", "ObsNotai", "Obserfat", "NotasDataSoft",
                           "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "BENEF", "Condicio", "Loteictb"})
         b.garanteTabela(QString::fromLatin1(t));
-    if (b.escalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'copia_Notas'")).toInt() > 0)
+    if (b.existeTabela(QStringLiteral("copia_Notas")))
         return;
     const int filial = e.chave[0].toInt(), cliente = e.chave[3].toInt();
     Transacao tr(b);
@@ -110,10 +124,50 @@ void restaura(sqlite3* db, const Empresa& e)
     bench::restauraCopias(db, "copia_", kCopias, [&](const QString& t) { return linhasDoDocumento(e, t); });
 }
 
+bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
+
+QString esquemaPg() { return QStringLiteral("bench_exclusao_%1").arg(bench::itensBench()); }
+
+/// The company on PostgreSQL as the program's, generated into its schema
+/// when missing.
+Empresa empresaPg()
+{
+    defineBancoEmpresa(Banco::abrePostgres(bench::configPgTeste(), esquemaPg()));
+    Banco& b = bancoEmpresa();
+    Empresa e;
+    e.chave = bench::documentoGeradoPg(b, esquemaPg());
+    prepara(b, e);
+    return e;
+}
+
 Empresa& empresa()
 {
-    static Empresa e = bench::empresaPreparada("exclusao", prepara);
+    static Empresa e = noPostgres() ? empresaPg() : bench::empresaPreparada("exclusao", prepara);
     return e;
+}
+
+/// The tax columns only the engine computes (none of its inputs), emptied
+/// through a connection of their own: every item row and extension row
+/// then holds other values than the valuation gives.
+void esvaziaValores(const Empresa& e)
+{
+    const QByteArray sql =
+        ("UPDATE Notai SET Vlr_Pis = NULL, Vlr_Cofins = NULL, BT_ICMS = NULL, BO_ICMS = NULL, BI_ICMS = NULL, BT_IPI = NULL, "
+         "BO_IPI = NULL, BI_IPI = NULL, VLR_ICMS = NULL, ALIQ_ICMS = NULL, Vlr_IcmSub = NULL, Bi_SGaucho = NULL WHERE " +
+         onde(e) +
+         "; UPDATE NOTAI3 SET IndTotal = NULL, ModBC_Icms = NULL, PercRedBaseCalcICMS = NULL, PercIssqn = NULL, VlrIssqn = "
+         "NULL, BaseIssqn = NULL, VlrIssqnRetido = NULL, VlrBaseISSQNRetido = NULL, PisAliqQtd = NULL, SitTribut_Pis = NULL, "
+         "CofinsAliqQtd = NULL, SitTribut_Cofins = NULL, SitTribut_Ipi = NULL, CSOSN = NULL, CSOSN_vCredSN = NULL WHERE " +
+         onde(e) + ";")
+            .toUtf8();
+    if (noPostgres()) {
+        static bench::PgCru outra(esquemaPg());
+        outra.executa(("BEGIN;" + sql + "COMMIT;").constData());
+        return;
+    }
+    static bench::SqlCru outra(e.arquivo, true);
+    if (sqlite3_exec(outra.db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("sqlite: %s", sqlite3_errmsg(outra.db_));
 }
 
 using Conexao = bench::SqlCru;
@@ -141,6 +195,16 @@ int coluna(sqlite3_stmt* s, const char* nome)
         if (sqlite3_stricmp(sqlite3_column_name(s, k), nome) == 0)
             return k;
     return 0;
+}
+
+/// The document's computed columns emptied before a run, outside its time.
+void esvaziaForaDoTempo(benchmark::State& st, bool esvaziada, const Empresa& e)
+{
+    if (!esvaziada)
+        return;
+    st.PauseTiming();
+    esvaziaValores(e);
+    st.ResumeTiming();
 }
 
 /// The list positioned on the document, the logic over it.
@@ -313,7 +377,41 @@ void BM_ExclusaoSqlCru(benchmark::State& st)
     restaura(c.db_, e);
 }
 
-void BM_Revaloracao(benchmark::State& st)
+/// The bare re-valuation's statements, the same text on SQLite and on
+/// libpq (its connection turns "?" into "$n"): the four reads and the two
+/// writes of each item.
+const char* const kItensCru =
+    "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
+    "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
+    "Bt_Substit FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
+    "ORDER BY Num_Item";
+const char* const kExtensoesCru =
+    "SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM NOTAI3 WHERE "
+    "Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? ORDER BY Num_Item";
+const char* const kProdutosCru =
+    "SELECT Cod_Reduz, SIT_TRIBUT, SUBST_TRIB, PER_IPI_S, UNID_PAD, Producao, TipoItemSped, Multiplicador, LISTA3, "
+    "LISTA4, LISTA6, ULTIMOCUST, PercPis, PercCofins, PisAliqQtd, CofinsAliqQtd, CONVERSAO FROM Estproma WHERE "
+    "Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 "
+    "AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5) ORDER BY Cod_Reduz";
+const char* const kAliquotasCru =
+    "SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, Base_IsentaOutras FROM "
+    "Aliqbase WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND Num_Nota = ?2 AND "
+    "Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5)";
+// The columns the engine writes to each item and its extension row, with
+// values derived from the base, not computed as the engine does.
+const char* const kGravaItemCru =
+    "UPDATE Notai SET Vlr_Pis = ?, Vlr_Cofins = ?, BT_ICMS = ?, BO_ICMS = 0, BI_ICMS = 0, BT_IPI = 0, BO_IPI = ?, "
+    "BI_IPI = 0, SIT_TRIBUT = '000', VLR_IPI = 0, VLR_ICMS = ?, ALIQ_ICMS = 18, Bt_Substit = 0, Vlr_IcmSub = 0, "
+    "Bi_SGaucho = 0 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND "
+    "Num_Item = ?";
+const char* const kGravaExtensaoCru =
+    "UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, VlrIssqn = 0, "
+    "BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = ?, VlrBaseCofins = ?, PisAliqQtd = 'N', "
+    "SitTribut_Pis = '01', CofinsAliqQtd = 'N', SitTribut_Cofins = '01', SitTribut_Ipi = '53', CSOSN = '', "
+    "CSOSN_vCredSN = 0 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND "
+    "Num_Item = ?";
+
+void BM_Revaloracao(benchmark::State& st, bool esvaziada)
 {
     Empresa& e = empresa();
     instalaDialogos(std::make_unique<bench::DialogosRecusa>());
@@ -322,8 +420,9 @@ void BM_Revaloracao(benchmark::State& st)
         st.SkipWithError("documento não encontrado");
     DMMovPed().TNotai.Open();
     for (auto _ : st) {
+        esvaziaForaDoTempo(st, esvaziada, e);
         const RevaloracaoItens r = revaloraItensNota(t.logica);
-        if (r.valorados != 100)
+        if (r.valorados != 100 || (esvaziada && r.alterados != 100))
             st.SkipWithError("itens não valorados");
     }
     if (DMMovPed().TNotas.State() == dsEdit)
@@ -331,7 +430,7 @@ void BM_Revaloracao(benchmark::State& st)
     (void)e;
 }
 
-void BM_RevaloracaoSqlCru(benchmark::State& st)
+void BM_RevaloracaoSqlCru(benchmark::State& st, bool esvaziada)
 {
     Empresa& e = empresa();
     Conexao c(e.arquivo, true);
@@ -345,13 +444,10 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
                 benchmark::DoNotOptimize(sqlite3_column_double(s, k));
     };
     for (auto _ : st) {
+        esvaziaForaDoTempo(st, esvaziada, e);
         // The same reads as the re-valuation: the items, their extension
         // rows, their products and their tax-table rows, one query each.
-        sqlite3_stmt* s = c.prepara(
-            "SELECT Num_Item, QUANTIDADE, Quantidade2, QTD_PECAS, PRECO_UNIT, VLR_DESCIT, DESCIT_PV, Nat_Oper, ComplNatOp, "
-            "Cod_Reduz, Cod_Deposi, UnidPreco, LARGURA, ALTURA, COMPRIMENT, CalcIcmIpi, VLR_IPI, Tipo_Nota, SIT_TRIBUT, "
-            "Bt_Substit FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? "
-            "ORDER BY Num_Item");
+        sqlite3_stmt* s = c.prepara(kItensCru);
         chave(s, 1, e);
         const int cItem = coluna(s, "Num_Item"), cQtd = coluna(s, "QUANTIDADE"), cPreco = coluna(s, "PRECO_UNIT"),
                   cReduz = coluna(s, "Cod_Reduz");
@@ -372,15 +468,11 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
         bench::TravasCru bloqueio(c, std::move(travas));
         if (bloqueio.trava() != 100)
             st.SkipWithError("travas");
-        s = c.prepara("SELECT Num_Item, PercPis, PercCofins, VlrBasePis, VlrBaseCofins, CSOSN_pCredSN, IssqnRetido FROM NOTAI3 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
-                      "DT_ENTRADA = ? ORDER BY Num_Item");
+        s = c.prepara(kExtensoesCru);
         chave(s, 1, e);
         while (sqlite3_step(s) == SQLITE_ROW)
             leLinha(s);
-        s = c.prepara("SELECT Cod_Reduz, SIT_TRIBUT, SUBST_TRIB, PER_IPI_S, UNID_PAD, Producao, TipoItemSped, Multiplicador, "
-                      "LISTA3, LISTA4, LISTA6, ULTIMOCUST, PercPis, PercCofins, PisAliqQtd, CofinsAliqQtd, CONVERSAO FROM "
-                      "Estproma WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = "
-                      "?1 AND Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5) ORDER BY Cod_Reduz");
+        s = c.prepara(kProdutosCru);
         chave(s, 1, e);
         const int cConv = coluna(s, "CONVERSAO"), cProduto = coluna(s, "Cod_Reduz");
         std::map<int, double> conversoes;
@@ -388,9 +480,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             leLinha(s);
             conversoes[sqlite3_column_int(s, cProduto)] = sqlite3_column_double(s, cConv);
         }
-        s = c.prepara("SELECT Cod_Reduz, REGIAOFISC, BASEICMS, ALIQUOTA, PercSubst, ModBc, ModBcST, CstICMS, Base_IsentaOutras "
-                      "FROM Aliqbase WHERE Filial = ?1 AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai WHERE Filial = ?1 AND "
-                      "Num_Nota = ?2 AND Tipo_Nota = ?3 AND Cod_Clifor = ?4 AND DT_ENTRADA = ?5)");
+        s = c.prepara(kAliquotasCru);
         chave(s, 1, e);
         while (sqlite3_step(s) == SQLITE_ROW)
             leLinha(s);
@@ -399,13 +489,8 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             const double conv = conversoes[l.produto] == 0 ? 1 : conversoes[l.produto];
             bases.push_back({l.item, l.quantidade / conv * l.preco});
         }
-        // The columns the engine writes to each item and its extension row,
-        // with values derived from the base, not computed as the engine does.
         for (const auto& [item, base] : bases) {
-            s = c.prepara("UPDATE Notai SET Vlr_Pis = ?, Vlr_Cofins = ?, BT_ICMS = ?, BO_ICMS = 0, BI_ICMS = 0, BT_IPI = 0, "
-                          "BO_IPI = ?, BI_IPI = 0, SIT_TRIBUT = '000', VLR_IPI = 0, VLR_ICMS = ?, ALIQ_ICMS = 18, "
-                          "Bt_Substit = 0, Vlr_IcmSub = 0, Bi_SGaucho = 0 WHERE Filial = ? AND Num_Nota = ? AND "
-                          "Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            s = c.prepara(kGravaItemCru);
             sqlite3_bind_double(s, 1, base * 0.0165);
             sqlite3_bind_double(s, 2, base * 0.076);
             sqlite3_bind_double(s, 3, base);
@@ -415,11 +500,7 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
             sqlite3_bind_int(s, 11, item);
             if (sqlite3_step(s) != SQLITE_DONE || sqlite3_changes(c.db_) != 1)
                 st.SkipWithError("item não gravado");
-            s = c.prepara("UPDATE NOTAI3 SET IndTotal = '1', ModBC_Icms = '3', PercRedBaseCalcICMS = 0, PercIssqn = 0, "
-                          "VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, VlrBaseISSQNRetido = 0, VlrBasePis = ?, "
-                          "VlrBaseCofins = ?, PisAliqQtd = 'N', SitTribut_Pis = '01', CofinsAliqQtd = 'N', "
-                          "SitTribut_Cofins = '01', SitTribut_Ipi = '53', CSOSN = '', CSOSN_vCredSN = 0 WHERE Filial = ? "
-                          "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?");
+            s = c.prepara(kGravaExtensaoCru);
             sqlite3_bind_double(s, 1, base);
             sqlite3_bind_double(s, 2, base);
             chave(s, 3, e);
@@ -432,16 +513,119 @@ void BM_RevaloracaoSqlCru(benchmark::State& st)
     }
 }
 
-BENCHMARK(BM_Exclusao)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExclusaoSqlCru)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Revaloracao)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RevaloracaoSqlCru)->Unit(benchmark::kMillisecond);
+/// The re-valuation on libpq: the items read, their advisory locks taken
+/// (before the write, as the program takes them on PostgreSQL), the other
+/// three reads, every item and extension row written in one transaction,
+/// the locks given back.
+void BM_RevaloracaoPgCru(benchmark::State& st, bool esvaziada)
+{
+    Empresa& e = empresa();
+    bench::PgCru c(esquemaPg());
+    const std::string documento = e.textoChave();
+    const std::vector<std::string> k{e.chave[0].toString().toStdString(), e.chave[1].toString().toStdString(),
+                                     e.chave[2].toString().toStdString(), e.chave[3].toString().toStdString(),
+                                     e.chave[4].toDate().toString(Qt::ISODate).toStdString()};
+    const auto chaveTrava = [](const std::string& s) { return std::to_string(qint64(std::hash<std::string>{}(s))); };
+    // Every cell taken, numbers read as numbers, as a cursor's row is.
+    const auto leLinhas = [](PGresult* r) {
+        for (int i = 0, n = PQntuples(r); i < n; ++i)
+            for (int j = 0, m = PQnfields(r); j < m; ++j) {
+                if (PQgetisnull(r, i, j))
+                    continue;
+                const Oid t = PQftype(r, j);
+                if (t == 20 || t == 21 || t == 23 || t == 700 || t == 701 || t == 1700)
+                    benchmark::DoNotOptimize(std::strtod(PQgetvalue(r, i, j), nullptr));
+                else
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, j));
+            }
+    };
+    const auto coluna = [](PGresult* r, const char* nome) { return PQfnumber(r, nome); };
+    const auto numero = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.17g", v);
+        return std::string(b);
+    };
+    bool falhou = false;
+    for (auto _ : st) {
+        esvaziaForaDoTempo(st, esvaziada, e);
+        PGresult* r = c.consulta(kItensCru, k);
+        leLinhas(r);
+        const int cItem = coluna(r, "num_item"), cQtd = coluna(r, "quantidade"), cPreco = coluna(r, "preco_unit"),
+                  cReduz = coluna(r, "cod_reduz");
+        struct Linha {
+            std::string item;
+            int produto;
+            double quantidade, preco;
+        };
+        std::vector<Linha> linhas;
+        std::string travas = "{";
+        for (int i = 0; i < PQntuples(r); ++i) {
+            linhas.push_back({PQgetvalue(r, i, cItem), std::atoi(PQgetvalue(r, i, cReduz)),
+                              std::strtod(PQgetvalue(r, i, cQtd), nullptr), std::strtod(PQgetvalue(r, i, cPreco), nullptr)});
+            travas += (i ? "," : "") + chaveTrava("notai|" + documento + "|" + linhas.back().item);
+        }
+        travas += "}";
+        r = c.consulta("SELECT u.k FROM unnest($1::bigint[]) AS u(k) WHERE NOT pg_try_advisory_lock(u.k)", {travas});
+        if (PQntuples(r) != 0 || linhas.size() != 100) {
+            falhou = true;
+            break;
+        }
+        r = c.consulta(kExtensoesCru, k);
+        leLinhas(r);
+        r = c.consulta(kProdutosCru, k);
+        leLinhas(r);
+        const int cConv = coluna(r, "conversao"), cProduto = coluna(r, "cod_reduz");
+        std::map<int, double> conversoes;
+        for (int i = 0; i < PQntuples(r); ++i)
+            conversoes[std::atoi(PQgetvalue(r, i, cProduto))] = std::strtod(PQgetvalue(r, i, cConv), nullptr);
+        r = c.consulta(kAliquotasCru, k);
+        leLinhas(r);
+        c.executa("BEGIN");
+        for (const Linha& l : linhas) {
+            const double conv = conversoes[l.produto] == 0 ? 1 : conversoes[l.produto];
+            const double base = l.quantidade / conv * l.preco;
+            std::vector<std::string> v{numero(base * 0.0165), numero(base * 0.076), numero(base), numero(base),
+                                       numero(base * 0.18)};
+            v.insert(v.end(), k.begin(), k.end());
+            v.push_back(l.item);
+            r = c.consulta(kGravaItemCru, v);
+            falhou = falhou || std::atoi(PQcmdTuples(r)) != 1;
+            std::vector<std::string> x{numero(base), numero(base)};
+            x.insert(x.end(), k.begin(), k.end());
+            x.push_back(l.item);
+            c.consulta(kGravaExtensaoCru, x);
+        }
+        c.executa("COMMIT");
+        c.consulta("SELECT count(pg_advisory_unlock(u.k)) FROM unnest($1::bigint[]) AS u(k)", {travas});
+        c.limpa();
+    }
+    if (falhou)
+        st.SkipWithError("itens não gravados");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarks(argc, argv,
-                                    {{"BM_Exclusao", "BM_ExclusaoSqlCru"}, {"BM_Revaloracao", "BM_RevaloracaoSqlCru"}},
-                                    [] { empresa(); });
+    const bool pg = noPostgres();
+    const std::string cru = pg ? "PgCru" : "SqlCru";
+    std::vector<std::pair<std::string, std::string>> pares;
+    if (!pg)
+        pares.emplace_back("BM_Exclusao", "BM_ExclusaoSqlCru");
+    for (const char* caso : {"BM_Revaloracao", "BM_RevaloracaoEsvaziada"})
+        pares.emplace_back(caso, caso + cru);
+    return bench::executaBenchmarks(argc, argv, pares, [pg] {
+        empresa();
+        if (!pg) {
+            benchmark::RegisterBenchmark("BM_Exclusao", BM_Exclusao)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_ExclusaoSqlCru", BM_ExclusaoSqlCru)->Unit(benchmark::kMillisecond);
+        }
+        const auto cruDe = pg ? BM_RevaloracaoPgCru : BM_RevaloracaoSqlCru;
+        for (bool esvaziada : {false, true}) {
+            const std::string caso = esvaziada ? "BM_RevaloracaoEsvaziada" : "BM_Revaloracao";
+            benchmark::RegisterBenchmark(caso.c_str(), BM_Revaloracao, esvaziada)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((caso + (pg ? "PgCru" : "SqlCru")).c_str(), cruDe, esvaziada)
+                ->Unit(benchmark::kMillisecond);
+        }
+    });
 }

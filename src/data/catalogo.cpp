@@ -20,10 +20,12 @@ QString chaveTabela(const QString& nome)
     return f.second;
 }
 
+// Qt folds case one code unit at a time: names of other lengths never
+// match, and most of a table's names are passed over by their length alone.
 const DefCampo* DefTabela::campo(const QString& n) const
 {
     for (const auto& c : campos)
-        if (c.nome.compare(n, Qt::CaseInsensitive) == 0)
+        if (c.nome.size() == n.size() && c.nome.compare(n, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
@@ -31,7 +33,7 @@ const DefCampo* DefTabela::campo(const QString& n) const
 int DefTabela::posicao(const QString& n) const
 {
     for (size_t i = 0; i < campos.size(); ++i)
-        if (campos[i].nome.compare(n, Qt::CaseInsensitive) == 0)
+        if (campos[i].nome.size() == n.size() && campos[i].nome.compare(n, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }

@@ -352,6 +352,33 @@ TEST_P(Alteracao, ItensValoradosComoNosCursores)
     DMMovPed().TNotas.Cancel();
 }
 
+// Valued again with nothing changed, the items' rows are not written; a
+// value changed by hand is written back, and the screen's item cursor
+// shows it.
+TEST_P(Alteracao, ValoracaoRepetidaSoGravaOQueMudou)
+{
+    documento();
+    MovFaturaLogica& l = lista();
+    const RevaloracaoItens primeira = revaloraItensNota(l);
+    EXPECT_EQ(primeira.valorados, 2);
+    EXPECT_EQ(primeira.alterados, 2);
+    const RevaloracaoItens segunda = revaloraItensNota(l);
+    EXPECT_EQ(segunda.valorados, 2);
+    EXPECT_EQ(segunda.alterados, 0);
+    EXPECT_DOUBLE_EQ(baseItem(1), 500.0);
+
+    sql("UPDATE Notai SET BT_ICMS = 1 WHERE Num_Item = 2");
+    DMMovPed().TNotai.Refresh();
+    const RevaloracaoItens terceira = revaloraItensNota(l);
+    EXPECT_EQ(terceira.alterados, 1);
+    EXPECT_DOUBLE_EQ(baseItem(2), 500.0);
+    Table& itens = DMMovPed().TNotai;
+    ASSERT_TRUE(itens.Locate("Num_Item", QVariantList{2}));
+    EXPECT_DOUBLE_EQ(itens["BT_ICMS"].AsFloat(), 500.0);
+    if (DMMovPed().TNotas.State() == dsEdit)
+        DMMovPed().TNotas.Cancel();
+}
+
 // "Cancelar" of an alteration: the header and the transport document
 // lose what was pending, the list goes back to the position its
 // "Consultar" saved.

@@ -3,6 +3,7 @@
 #include "invoicing/itens/escrita_itens.h"
 #include "data/banco.h"
 #include "data/catalogo.h"
+#include "data/consulta_linhas.h"
 #include "data/motor_direto.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "data/erros.h"
@@ -648,6 +649,100 @@ TEST_P(EscritaItens, CamposVoltamComoForamEscritos)
         EXPECT_EQ(q.value(6).toString(), QStringLiteral("01"));
         EXPECT_TRUE(q.value(7).toString().isEmpty());
     }
+}
+
+// A new valuation writes only the fields whose value differs from the row
+// as it was read. The rows are changed behind the writer after the read: a
+// field left alone keeps that change, a written one has the new value.
+TEST_P(EscritaItens, SoOQueMudouEGravado)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("NOTAI3"));
+    const QDate dia(2026, 3, 10);
+    const QVariantMap chave{{"Filial", 1}, {"Num_Nota", 701}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", dia}};
+    for (int item : {1, 2, 3, 4}) {
+        QVariantMap r = chave;
+        r.insert({{"Num_Item", item}, {"Vlr_Pis", 9}, {"SIT_TRIBUT", "090"}, {"VLR_ICMS", 5}});
+        gravaLinha("Notai", r);
+    }
+    for (int item : {1, 3}) {
+        QVariantMap r = chave;
+        r.insert({{"Num_Item", item}, {"VlrBasePis", 100}, {"SitTribut_Pis", "99"}});
+        gravaLinha("NOTAI3", r);
+    }
+    const ColunasGuardadas gi(QStringLiteral("Notai"), {"Vlr_Pis", "SIT_TRIBUT", "VLR_IPI", "VLR_ICMS", "DT_LANCAM", "Sumiu"});
+    // A column the row is read with anyway is taken from its place there.
+    const ColunasGuardadas ge(QStringLiteral("NOTAI3"), {"VlrBasePis", "SitTribut_Pis", "CSOSN"}, {"sittribut_pis"}, 1);
+    ASSERT_EQ(gi.colunas().size(), 5); // a name the table does not have is not read
+    ASSERT_EQ(ge.colunas().size(), 2);
+    const QVariantList k{1, 701, 1, 5, b.paraMotor(dia, TipoCampo::Date)};
+    std::map<int, LinhaGuardada> atuaisItens, atuaisExtensoes;
+    const QString onde = QStringLiteral(" WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?");
+    ConsultaLinhas(b, QStringLiteral("SELECT Num_Item, ") + gi.colunas().join(QStringLiteral(", ")) + QStringLiteral(" FROM Notai") + onde, k,
+                   [&](const LinhaConsulta& l) { atuaisItens[int(l.inteiro(0))] = gi.le(l, 1); });
+    ConsultaLinhas(b, QStringLiteral("SELECT Num_Item, SitTribut_Pis, ") + ge.colunas().join(QStringLiteral(", ")) + QStringLiteral(" FROM NOTAI3") + onde, k,
+                   [&](const LinhaConsulta& l) { atuaisExtensoes[int(l.inteiro(0))] = ge.le(l, 2); });
+    ASSERT_EQ(atuaisItens.size(), 4u);
+    ASSERT_EQ(atuaisExtensoes.size(), 2u);
+    b.executa("UPDATE Notai SET Vlr_Pis = 111, SIT_TRIBUT = 'zzz', VLR_ICMS = 222 WHERE Num_Nota = 701");
+    b.executa("UPDATE NOTAI3 SET VlrBasePis = 555, SitTribut_Pis = 'zz' WHERE Num_Nota = 701");
+    b.executa("DELETE FROM NOTAI3 WHERE Num_Nota = 701 AND Num_Item = 3");
+
+    EscritaLinhasItens itens(b, QStringLiteral("Notai"), k, false, &gi), extensoes(b, QStringLiteral("NOTAI3"), k, true, &ge);
+    const auto campos = [](std::initializer_list<std::pair<const char*, CamposEscritos::Valor>> l) {
+        CamposEscritos c;
+        for (const auto& [n, v] : l)
+            c.define(QString::fromLatin1(n), v);
+        return c;
+    };
+    struct Caso {
+        int item;
+        CamposEscritos campos;
+        bool lido, gravou;
+        const char* esperado; // Vlr_Pis|SIT_TRIBUT|VLR_IPI|VLR_ICMS|DT_LANCAM afterwards
+    };
+    const Caso casos[] = {
+        // Every value as read, as money, text and a double: nothing written.
+        {1, campos({{"Vlr_Pis", Moeda::deInteiro(9)}, {"SIT_TRIBUT", QStringLiteral("090")}, {"VLR_ICMS", 5.0}}), true, false,
+         "111|zzz||222|"},
+        // Only the text that differs; a name in another case still matches.
+        {2, campos({{"Vlr_Pis", Moeda::deInteiro(9)}, {"SIT_TRIBUT", QStringLiteral("000")}, {"vlr_icms", 5.0}}), true, true,
+         "111|000||222|"},
+        // A column read empty, a date (never compared), a field the table
+        // does not keep.
+        {3, campos({{"Vlr_Pis", Moeda::deInteiro(9)}, {"VLR_IPI", Moeda()}, {"DT_LANCAM", QDate(2026, 4, 1)}, {"NaoExiste", true}}),
+         true, true, "111|zzz|0|222|2026-04-01"},
+        // A row not read: every field written.
+        {4, campos({{"Vlr_Pis", Moeda::deInteiro(9)}, {"SIT_TRIBUT", QStringLiteral("090")}}), false, true, "9|090||222|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(itens.gravaMudados(c.item, c.campos, c.lido ? &atuaisItens[c.item] : nullptr), c.gravou);
+        QSqlQuery q = b.executa("SELECT Vlr_Pis, SIT_TRIBUT, VLR_IPI, VLR_ICMS, DT_LANCAM FROM Notai WHERE Num_Nota = 701 AND Num_Item = ?",
+                                {c.item});
+        ASSERT_TRUE(q.next());
+        QStringList v;
+        for (int i = 0; i < 4; ++i)
+            v << (q.value(i).isNull() ? QString() : QString::number(q.value(i).toDouble()));
+        v[1] = q.value(1).toString();
+        v << Banco::doMotor(q.value(4), TipoCampo::Date).toDate().toString(Qt::ISODate);
+        EXPECT_EQ(v.join(QLatin1Char('|')).toStdString(), c.esperado);
+    }
+
+    // Extension rows: one read and changed only in a column read empty;
+    // one not there when read, created; one read but gone before the
+    // write, created whole rather than with only the field that differed.
+    const CamposEscritos ext = campos(
+        {{"VlrBasePis", Moeda::deInteiro(100)}, {"SitTribut_Pis", QStringLiteral("99")}, {"CSOSN", QStringLiteral("1")}});
+    EXPECT_TRUE(extensoes.gravaMudados(1, ext, &atuaisExtensoes[1]));
+    EXPECT_TRUE(extensoes.gravaMudados(2, ext, nullptr));
+    EXPECT_TRUE(extensoes.gravaMudados(3, ext, &atuaisExtensoes[3]));
+    QSqlQuery q = b.executa("SELECT Num_Item, VlrBasePis, SitTribut_Pis, CSOSN FROM NOTAI3 WHERE Num_Nota = 701 ORDER BY Num_Item");
+    QStringList linhas;
+    while (q.next())
+        linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toString(),
+                                                                                                   q.value(3).toString());
+    EXPECT_EQ(linhas.join(QStringLiteral(", ")).toStdString(), "1 555 zz 1, 2 100 99 1, 3 100 99 1");
 }
 
 KRAV_NOS_DOIS_MOTORES(EscritaItens);

@@ -70,6 +70,21 @@ struct ItemValorado {
     CamposEscritos item, extensao;
 };
 
+/// The item and extension columns the engine writes, read with the rows
+/// so that what still holds its value is not written again.
+const ColunasGuardadas& escritasItem()
+{
+    // Those the engine also reads come from the columns before them.
+    static const ColunasGuardadas c(QStringLiteral("Notai"), colunasEscritasItemImposto(), colunasItemImposto(), 1);
+    return c;
+}
+
+const ColunasGuardadas& escritasExtensao()
+{
+    static const ColunasGuardadas c(QStringLiteral("NOTAI3"), colunasEscritasExtensaoImposto(), colunasExtensaoImposto(), 1);
+    return c;
+}
+
 /// The rows an altered document's items are valued from, read once per
 /// table by statements kept prepared on the connection; each item's are
 /// then found in memory.
@@ -81,6 +96,8 @@ public:
         : documento_(std::move(documento))
     {
         itens_.reserve(previstos);
+        atuaisItens_.reserve(previstos);
+        atuaisExtensoes_.reserve(previstos);
         extensoes_.reserve(previstos);
         produtos_.reserve(previstos);
         conversoes_.reserve(previstos);
@@ -89,12 +106,20 @@ public:
         const auto colunas = [](const char* chave, const QStringList& outras) {
             return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
         };
-        static const QString sqlItens = QStringLiteral("SELECT %1 FROM Notai WHERE ")
-                                            .arg(colunas("Num_Item", colunasItemImposto())) +
+        // Then the columns the engine writes, as they stand.
+        const auto escritas = [&b](const ColunasGuardadas& g) {
+            QString r;
+            for (const QString& c : g.colunas())
+                r += QStringLiteral(", ") + b.nomeSql(c);
+            return r;
+        };
+        static const QString sqlItens = QStringLiteral("SELECT %1%2 FROM Notai WHERE ")
+                                            .arg(colunas("Num_Item", colunasItemImposto()), escritas(escritasItem())) +
                                         kOndeDocumento;
-        static const QString sqlExtensoes = QStringLiteral("SELECT %1 FROM NOTAI3 WHERE ")
-                                                .arg(colunas("Num_Item", colunasExtensaoImposto())) +
-                                            kOndeDocumento;
+        static const QString sqlExtensoes =
+            QStringLiteral("SELECT %1%2 FROM NOTAI3 WHERE ")
+                .arg(colunas("Num_Item", colunasExtensaoImposto()), escritas(escritasExtensao())) +
+            kOndeDocumento;
         static const QString sqlProdutos =
             QStringLiteral("SELECT %1, CONVERSAO FROM Estproma WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM "
                            "Notai WHERE ")
@@ -105,10 +130,18 @@ public:
                            "Base_IsentaOutras FROM Aliqbase WHERE Filial = ? AND Cod_Reduz IN (SELECT Cod_Reduz FROM Notai "
                            "WHERE ") +
             kOndeDocumento + QStringLiteral(")");
-        ConsultaLinhas(b, sqlItens, chave,
-                       [&](const LinhaConsulta& l) { itens_.insert(int(l.inteiro(0)), leItemImposto(l, 1)); });
-        ConsultaLinhas(b, sqlExtensoes, chave,
-                       [&](const LinhaConsulta& l) { extensoes_.insert(int(l.inteiro(0)), leExtensaoImposto(l, 1)); });
+        const int escritasDoItem = 1 + int(colunasItemImposto().size());
+        ConsultaLinhas(b, sqlItens, chave, [&](const LinhaConsulta& l) {
+            const int numItem = int(l.inteiro(0));
+            itens_.insert(numItem, leItemImposto(l, 1));
+            atuaisItens_.insert(numItem, escritasItem().le(l, escritasDoItem));
+        });
+        const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
+        ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
+            const int numItem = int(l.inteiro(0));
+            extensoes_.insert(numItem, leExtensaoImposto(l, 1));
+            atuaisExtensoes_.insert(numItem, escritasExtensao().le(l, escritasDaExtensao));
+        });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
         const int colunaConversao = 1 + int(colunasProdutoImposto().size());
         ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
@@ -148,6 +181,11 @@ public:
     /// The product's stock-to-selling conversion (none: zero).
     Moeda conversao(int codReduz) const { return conversoes_.value(codReduz); }
 
+    /// What item `numItem`'s row and its extension row held of the
+    /// columns the engine writes; none when the row was not there.
+    const LinhaGuardada* atualItem(int numItem) const { return atual(atuaisItens_, numItem); }
+    const LinhaGuardada* atualExtensao(int numItem) const { return atual(atuaisExtensoes_, numItem); }
+
 private:
     const DocumentoImpostos documento_;
     QHash<int, ItemImposto> itens_;
@@ -155,6 +193,13 @@ private:
     QHash<int, ProdutoImposto> produtos_;
     QHash<int, Moeda> conversoes_;
     QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
+    QHash<int, LinhaGuardada> atuaisItens_, atuaisExtensoes_;
+
+    static const LinhaGuardada* atual(const QHash<int, LinhaGuardada>& h, int numItem)
+    {
+        const auto it = h.constFind(numItem);
+        return it == h.cend() ? nullptr : &*it;
+    }
 };
 
 } // namespace
@@ -240,6 +285,8 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos(), qsizetype(itens.size()));
     std::vector<ItemValorado> valorados;
     CamposEscritos cabecalho;
+    // The item cursor moved by the import routine is read again below.
+    bool cursorMovido = false;
     for (int item : travados) {
         std::optional<EntradaImpostosItem> lida = linhas.entrada(item);
         if (!lida)
@@ -252,6 +299,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         if (v.importacao) {
             // The import routine reads the item's own row on the module's
             // cursor (rare: imports only).
+            cursorMovido = true;
             if (!i.Locate(QStringLiteral("Num_Item"), QVariantList{item}))
                 continue;
             e = leEntradaImpostosItem();
@@ -272,16 +320,21 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     try {
         if (!cadeia)
             cadeia.emplace(b);
-        EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false), extensoes(b, QStringLiteral("NOTAI3"), chave, true);
+        // Only the fields whose value differs from the row's are written;
+        // an item whose rows already hold every value is not written at all.
+        EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false, &escritasItem()),
+            extensoes(b, QStringLiteral("NOTAI3"), chave, true, &escritasExtensao());
         for (const ItemValorado& v : valorados) {
-            itens.grava(v.numItem, v.item);
-            extensoes.grava(v.numItem, v.extensao);
+            const bool item = itens.gravaMudados(v.numItem, v.item, linhas.atualItem(v.numItem));
+            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas.atualExtensao(v.numItem));
+            r.alterados += item || extensao;
         }
         dialeto::liberaComACadeia(b, dono);
         cadeia->confirma();
         cadeia.reset();
     } catch (const std::exception& e) {
         cadeia.reset();
+        r.alterados = 0;
         dialogos().erro(QStringLiteral("Os itens não foram recalculados; nada foi alterado.\r") + QString::fromUtf8(e.what()));
         r.gravou = false;
         return r;
@@ -292,7 +345,9 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
             n.Edit();
         gravaCamposEscritos(n, cabecalho);
     }
-    i.Refresh();
+    // The screen's item cursor shows the rows again only when they changed.
+    if (r.alterados > 0 || cursorMovido)
+        i.Refresh();
     return r;
 }
 

@@ -31,6 +31,7 @@ Moeda quantidadeEmVenda(Moeda quantidade, Moeda conversao);
 /// What the re-valuation of an altered document's items did.
 struct RevaloracaoItens {
     int valorados = 0;
+    int alterados = 0;  ///< items whose item or extension row held other values and was written
     QList<int> pulados; ///< items whose lock was refused, left as they were
     bool gravou = true; ///< false: the transaction failed and nothing changed
 };

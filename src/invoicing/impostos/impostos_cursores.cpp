@@ -199,6 +199,26 @@ const QStringList& colunasProdutoImposto()
     return c;
 }
 
+const QStringList& colunasEscritasItemImposto()
+{
+    static const QStringList c = {"Vlr_Pis",    "Vlr_Cofins", "BT_ICMS",   "BO_ICMS",   "BI_ICMS",    "BT_IPI",
+                                  "BO_IPI",     "BI_IPI",     "SIT_TRIBUT", "VLR_IPI",  "VLR_ICMS",   "ALIQ_ICMS",
+                                  "Bt_Substit", "Vlr_IcmSub", "Bi_SGaucho", "VLR_CREIPI", "AliquotaIPI", "Vlr_irrf",
+                                  "COD_VENDA"};
+    return c;
+}
+
+const QStringList& colunasEscritasExtensaoImposto()
+{
+    static const QStringList c = {
+        "IndTotal",      "ModBC_Icms",       "PercRedBaseCalcICMS", "PercIssqn",          "VlrIssqn",
+        "BaseIssqn",     "VlrIssqnRetido",   "VlrBaseISSQNRetido",  "VlrBasePis",         "VlrBaseCofins",
+        "PercPis",       "PercCofins",       "PisAliqQtd",          "SitTribut_Pis",      "CofinsAliqQtd",
+        "SitTribut_Cofins", "SitTribut_Ipi", "CSOSN",               "CSOSN_vCredSN",      "PICMSST",
+        "ModBC_IcmsST",  "VlrIcmsST_RetAnt", "VlrBaseIcmsST_RetAnt"};
+    return c;
+}
+
 namespace {
 
 /// A cursor's current row, its fields by name.

@@ -2,6 +2,7 @@
 
 #include "data/banco.h"
 #include "data/catalogo.h"
+#include "data/consulta_linhas.h"
 #include "data/motor_direto.h"
 
 #include <sqlite3.h>
@@ -34,10 +35,88 @@ QVariant valorMotor(Banco& b, const CamposEscritos::Valor& v, TipoCampo tipo)
     return b.paraMotor(x, tipo);
 }
 
+/// Whether writing `v` to a column of type `tipo` would store what `g`
+/// holds. Only numbers to number columns and texts to text columns are
+/// compared; anything else counts as a change and is written.
+bool guardaOMesmo(const ValorGuardado& g, const CamposEscritos::Valor& v, TipoCampo tipo)
+{
+    if (g.nulo)
+        return false;
+    switch (tipo) {
+    case TipoCampo::Float:
+    case TipoCampo::Currency:
+    case TipoCampo::BCD:
+    case TipoCampo::Smallint:
+    case TipoCampo::Integer:
+        if (const Moeda* x = std::get_if<Moeda>(&v))
+            return x->paraDouble() == g.numero;
+        if (const double* x = std::get_if<double>(&v))
+            return *x == g.numero;
+        return false;
+    case TipoCampo::String:
+        if (const QString* x = std::get_if<QString>(&v))
+            return *x == g.texto;
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar)
-    : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar)
+ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& colunas, const QStringList& jaLidas,
+                                   int primeiraLida)
+{
+    const DefTabela& def = Catalogo::global().obtem(tabela);
+    for (const QString& nome : colunas) {
+        const DefCampo* c = def.campo(nome);
+        if (!c || indice_.contains(c->nome.toLower()))
+            continue;
+        Forma f = Forma::Nenhuma;
+        switch (c->tipo) {
+        case TipoCampo::Float:
+        case TipoCampo::Currency:
+        case TipoCampo::BCD:
+        case TipoCampo::Smallint:
+        case TipoCampo::Integer: f = Forma::Numero; break;
+        case TipoCampo::String: f = Forma::Texto; break;
+        default: break;
+        }
+        indice_.insert(c->nome.toLower(), int(formas_.size()));
+        formas_.push_back(f);
+        qsizetype lida = -1;
+        for (qsizetype k = 0; lida < 0 && k < jaLidas.size(); ++k)
+            if (jaLidas[k].compare(c->nome, Qt::CaseInsensitive) == 0)
+                lida = k;
+        if (lida >= 0) {
+            lugares_.push_back(primeiraLida + int(lida));
+        } else {
+            lugares_.push_back(-1 - int(colunas_.size()));
+            colunas_ << c->nome;
+        }
+    }
+}
+
+LinhaGuardada ColunasGuardadas::le(const LinhaConsulta& linha, int primeira) const
+{
+    LinhaGuardada r(formas_.size());
+    for (size_t i = 0; i < formas_.size(); ++i) {
+        const int k = lugares_[i] >= 0 ? lugares_[i] : primeira - 1 - lugares_[i];
+        if (formas_[i] == Forma::Nenhuma || linha.nulo(k))
+            continue;
+        ValorGuardado& g = r[i];
+        g.nulo = false;
+        if (formas_[i] == Forma::Numero)
+            g.numero = linha.real(k);
+        else
+            g.texto = linha.texto(k);
+    }
+    return r;
+}
+
+EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar,
+                                       const ColunasGuardadas* guardadas)
+    : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar), guardadas_(guardadas)
 {
 }
 
@@ -77,6 +156,7 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
         f.nomes.push_back(nome);
         const DefCampo* c = def.campo(nome);
         f.tipos.push_back(c ? std::optional(c->tipo) : std::nullopt);
+        f.guardada.push_back(c && guardadas_ ? guardadas_->indice(c->nome) : -1);
         if (!c)
             continue;
         sets << b_.nomeSql(c->nome) + QStringLiteral(" = ?");
@@ -130,14 +210,83 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
 
 void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
 {
+    if (!campos.vazio())
+        gravaLista(numItem, campos.lista(), criaSeFaltar_);
+}
+
+bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos, const LinhaGuardada* atual)
+{
     if (campos.vazio())
-        return;
+        return false;
     const auto& lista = campos.lista();
-    Forma& f = forma(lista);
+    if (!atual || !guardadas_)
+        return gravaLista(numItem, lista, criaSeFaltar_);
+    const size_t cheia = size_t(&forma(lista) - formas_.data());
+    std::vector<size_t> mudados;
+    size_t gravaveis = 0;
+    quint64 mascara = 0;
+    {
+        const Forma& f = formas_[cheia];
+        for (size_t i = 0; i < lista.size(); ++i) {
+            if (!f.tipos[i])
+                continue;
+            ++gravaveis;
+            const int g = f.guardada[i];
+            if (g < 0 || size_t(g) >= atual->size() || !guardaOMesmo((*atual)[size_t(g)], lista[i].second, *f.tipos[i])) {
+                mudados.push_back(i);
+                if (i < 64)
+                    mascara |= quint64(1) << i;
+            }
+        }
+    }
+    if (mudados.empty())
+        return false;
+    if (mudados.size() == gravaveis)
+        return gravaForma(formas_[cheia], numItem, lista, criaSeFaltar_);
+    std::vector<std::pair<QString, CamposEscritos::Valor>> parte;
+    parte.reserve(mudados.size());
+    for (size_t i : mudados)
+        parte.push_back(lista[i]);
+    // Rows mostly differ in the same fields: the statement of each set of
+    // changed fields is found by its mask, without comparing names.
+    size_t indice = formas_.size();
+    if (lista.size() <= 64)
+        for (const auto& [m, k] : formas_[cheia].partes)
+            if (m == mascara) {
+                indice = k;
+                break;
+            }
+    if (indice == formas_.size()) {
+        indice = size_t(&forma(parte) - formas_.data());
+        if (lista.size() <= 64)
+            formas_[cheia].partes.emplace_back(mascara, indice);
+        // The full list stays the one tried first for the next row.
+        ultima_ = cheia;
+    }
+    // A row read a moment ago is there; were it gone, it is created whole,
+    // not with only the fields that differed.
+    if (gravaForma(formas_[indice], numItem, parte, false))
+        return true;
+    return criaSeFaltar_ && gravaForma(formas_[cheia], numItem, lista, true);
+}
+
+bool EscritaLinhasItens::gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista,
+                                    bool cria)
+{
+    return gravaForma(forma(lista), numItem, lista, cria);
+}
+
+bool EscritaLinhasItens::gravaForma(Forma& f, int numItem,
+                                    const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria)
+{
     if (f.atualiza.isEmpty())
-        return;
-    if (b_.sqlite() && (atualizaSqlite(f, numItem, lista) > 0 || !criaSeFaltar_))
-        return;
+        return false;
+    if (b_.sqlite()) {
+        if (atualizaSqlite(f, numItem, lista) > 0)
+            return true;
+        if (!cria)
+            return false;
+    }
     QVariantList valores;
     valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
     for (size_t i = 0; i < lista.size(); ++i)
@@ -145,12 +294,17 @@ void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
             valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
     const qsizetype nCampos = valores.size();
     valores << chave_ << numItem;
-    if (!b_.sqlite() && (executaDireto(b_, f.atualiza, valores) > 0 || !criaSeFaltar_))
-        return;
+    if (!b_.sqlite()) {
+        if (executaDireto(b_, f.atualiza, valores) > 0)
+            return true;
+        if (!cria)
+            return false;
+    }
     // The insert's order: the key first, then the fields.
     QVariantList k = valores.mid(nCampos);
     k << valores.mid(0, nCampos);
     executaDireto(b_, f.insere, k);
+    return true;
 }
 
 } // namespace krav

@@ -7,6 +7,8 @@
 
 #include "invoicing/impostos/impostos_dados.h"
 
+#include <QHash>
+#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -18,22 +20,71 @@ enum class TipoCampo;
 struct sqlite3_stmt;
 namespace krav {
 
+class LinhaConsulta;
+
+/// A column's value as a row holds it, read before new values are
+/// written; only numbers and texts are kept (anything else never matches).
+struct ValorGuardado {
+    bool nulo = true;
+    double numero = 0;
+    QString texto;
+};
+using LinhaGuardada = std::vector<ValorGuardado>;
+
+/// Columns of a table read with a row so that a write can leave out the
+/// fields that already hold their new value.
+class ColunasGuardadas {
+public:
+    /// Names the catalogue does not know for `tabela` are left out. A
+    /// column among `jaLidas` (the row's other columns, read from
+    /// `primeiraLida` on) is taken from there instead of being read again.
+    ColunasGuardadas(const QString& tabela, const QStringList& colunas, const QStringList& jaLidas = {},
+                     int primeiraLida = 0);
+    /// The columns to read after the others.
+    const QStringList& colunas() const { return colunas_; }
+    /// The guarded columns of `linha`, those of `colunas()` from `primeira`
+    /// on.
+    LinhaGuardada le(const LinhaConsulta& linha, int primeira) const;
+    /// The place of a field (any case), -1 when not read.
+    int indice(const QString& nome) const { return indice_.value(nome.toLower(), -1); }
+
+private:
+    enum class Forma { Numero, Texto, Nenhuma };
+    QStringList colunas_;
+    std::vector<Forma> formas_;
+    // Each guarded column's place: >= 0 among the other columns, else
+    // -1 - its place in `colunas_`.
+    std::vector<int> lugares_;
+    QHash<QString, int> indice_;
+};
+
 class EscritaLinhasItens {
 public:
     /// `chave`: the document's key as the engine binds it (Filial,
     /// Num_Nota, Tipo_Nota, Cod_Clifor, DT_ENTRADA). With `criaSeFaltar`
     /// a row that does not exist yet is created.
-    EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar);
+    /// `guardadas`: the columns the rows were read with, for `gravaMudados`
+    /// (kept by the caller while this lives).
+    EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar,
+                       const ColunasGuardadas* guardadas = nullptr);
 
     /// Writes `campos` to item `numItem`'s row; a working value the table
     /// does not keep is left out.
     void grava(int numItem, const CamposEscritos& campos);
+    /// As `grava`, leaving out the fields `atual` (the row as read with the
+    /// guarded columns) already holds; none: the row was not read, every
+    /// field is written. Whether anything was written.
+    bool gravaMudados(int numItem, const CamposEscritos& campos, const LinhaGuardada* atual);
 
 private:
     struct Forma {
         std::vector<QString> nomes;
         std::vector<std::optional<TipoCampo>> tipos;
         QString atualiza, insere;
+        // Each field's place among the guarded columns (-1: not read).
+        std::vector<int> guardada;
+        // The forms of this list's fields that differed, by their mask.
+        std::vector<std::pair<quint64, size_t>> partes;
         // SQLite: the update's kept statement, while the connection's
         // generation of kept statements is `geracao`.
         sqlite3_stmt* sentenca = nullptr;
@@ -41,11 +92,14 @@ private:
     };
     int atualizaSqlite(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
     Forma& forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
+    bool gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
+    bool gravaForma(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
 
     Banco& b_;
     const QString tabela_;
     const QVariantList chave_;
     const bool criaSeFaltar_;
+    const ColunasGuardadas* guardadas_;
     std::vector<Forma> formas_;
     size_t ultima_ = 0;
 };
