@@ -538,6 +538,16 @@ private:
     /// Tells one opening of a cursor from another (the rows handed to
     /// readers keep it).
     quint64 abertura_ = 0;
+    /// Rows handed to readers, kept beside them: once no reader holds one
+    /// any more its slots are written again for the next row handed out,
+    /// instead of making and freeing a slot per field of a wide table at
+    /// each read (registroParaLeitor). `imediatosGuardados_`: the slots
+    /// they were written with; the others stay empty.
+    mutable std::vector<Registro> guardadas_;
+    mutable std::vector<char> imediatosGuardados_;
+    mutable std::vector<int> slotsGuardados_; // the data slots set in imediatosGuardados_
+    mutable size_t proximaGuardada_ = 0;
+    Registro linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const;
     /// The row lent to the fields while textoEm formats one of its cells,
     /// with its page row when it has one.
     const Registro* emprestado_ = nullptr;
