@@ -646,6 +646,16 @@ private:
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { forma_.reset(); }
     std::vector<char> slotsImediatos() const override;
+    /// slotsImediatos as last worked out, with what it was worked out of:
+    /// a search asks for it several times per keystroke.
+    struct Imediatos {
+        const void* ordem = nullptr;
+        size_t campos = 0;
+        int dados = -1;
+        std::vector<char> marcados;
+    };
+    mutable Imediatos imediatos_;
+    std::vector<char> slotsImediatosDe(int slotsDados) const;
     /// The statements of one shape of cursor (layout, order, columns,
     /// filter, master link) on one connection, shared by every cursor of
     /// that shape there: a screen opened again builds none of them.
