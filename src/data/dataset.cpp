@@ -1173,9 +1173,17 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         }
         // Integer key values that differ tell the rows apart without
         // writing both keys' texts.
+        size_t iguais = 0;
         for (const auto& [i, v] : inteiros)
-            if (i < r.size() && cursores::valorInteiro(r.at(i)) && r.at(i).toLongLong() != v)
-                return false;
+            if (i < r.size() && cursores::valorInteiro(r.at(i))) {
+                if (r.at(i).toLongLong() != v)
+                    return false;
+                ++iguais;
+            }
+        // A key made only of integers, each equal: the same key, without
+        // its text (the search lands on a product the grid already showed).
+        if (iguais == d.chave.size())
+            return true;
         try {
             if (!minhaChave)
                 minhaChave = t->textoChave(atual_);
