@@ -450,6 +450,7 @@ void DataSet::Close()
     calculoPendente_ = false;
     paginaAtual_.reset();
     original_.clear();
+    guardadas_.clear(); // and the pages their origins hold
     estado_ = dsInactive;
     eof_ = bof_ = true;
     modificado_ = false;
@@ -612,15 +613,50 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     // The slots after the data are the calculated ones, empty in a row
     // handed out; the origin goes after them all.
     // A wide table's row is mostly slots still to be read: they are left
-    // empty (porLerEm), which costs nothing to make, copy and free, where a
-    // marker value costs a call for each; only the few immediate slots are
-    // set.
-    Registro r(nSlots_ + 1);
-    for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
-        if (imediatos[size_t(i)])
-            r[i] = valorDe(l, i);
+    // empty (porLerEm) and only the few immediate slots are set, on a row
+    // handed out before that no reader holds any more when there is one
+    // (making and freeing every empty slot of a wide row cost more than
+    // reading the row).
+    size_t guardada = 0;
+    Registro r = linhaParaReescrever(imediatos, guardada);
+    for (const int i : slotsGuardados_)
+        r[i] = valorDe(l, i);
     r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
+    if (guardada < guardadas_.size())
+        guardadas_[guardada] = r; // shared: a reader that writes to it gets its own copy
     return r;
+}
+
+DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const
+{
+    // A grid holds a screenful and drops it at the next search: twice a
+    // few screens' rows are enough to find free ones in turn.
+    constexpr size_t kGuardadas = 24;
+    const qsizetype largura = nSlots_ + 1;
+    if (imediatos != imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura)) {
+        guardadas_.clear();
+        imediatosGuardados_ = imediatos;
+        slotsGuardados_.clear();
+        for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
+            if (imediatos[size_t(i)])
+                slotsGuardados_.push_back(i);
+        proximaGuardada_ = 0;
+    }
+    const size_t n = guardadas_.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (proximaGuardada_ + k) % n;
+        // Only this list holds it: no reader sees it change. Every slot
+        // it was given is one the caller writes again.
+        if (guardadas_[i].isDetached() && guardadas_[i].size() == largura) {
+            proximaGuardada_ = (i + 1) % n;
+            guardada = i;
+            return std::move(guardadas_[i]);
+        }
+    }
+    guardada = n < kGuardadas ? n : kGuardadas;
+    if (n < kGuardadas)
+        guardadas_.emplace_back();
+    return Registro(largura);
 }
 
 bool DataSet::origemDe(const Registro& r, const PaginaBruta*& pagina, int& indice) const
@@ -1161,9 +1197,17 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         }
         // Integer key values that differ tell the rows apart without
         // writing both keys' texts.
+        size_t iguais = 0;
         for (const auto& [i, v] : inteiros)
-            if (i < r.size() && cursores::valorInteiro(r.at(i)) && r.at(i).toLongLong() != v)
-                return false;
+            if (i < r.size() && cursores::valorInteiro(r.at(i))) {
+                if (r.at(i).toLongLong() != v)
+                    return false;
+                ++iguais;
+            }
+        // A key made only of integers, each equal: the same key, without
+        // its text (the search lands on a product the grid already showed).
+        if (iguais == d.chave.size())
+            return true;
         try {
             if (!minhaChave)
                 minhaChave = t->textoChave(atual_);

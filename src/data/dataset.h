@@ -552,6 +552,16 @@ private:
     /// Tells one opening of a cursor from another (the rows handed to
     /// readers keep it).
     quint64 abertura_ = 0;
+    /// Rows handed to readers, kept beside them: once no reader holds one
+    /// any more its slots are written again for the next row handed out,
+    /// instead of making and freeing a slot per field of a wide table at
+    /// each read (registroParaLeitor). `imediatosGuardados_`: the slots
+    /// they were written with; the others stay empty.
+    mutable std::vector<Registro> guardadas_;
+    mutable std::vector<char> imediatosGuardados_;
+    mutable std::vector<int> slotsGuardados_; // the data slots set in imediatosGuardados_
+    mutable size_t proximaGuardada_ = 0;
+    Registro linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const;
     /// The row lent to the fields while textoEm formats one of its cells,
     /// with its page row when it has one.
     const Registro* emprestado_ = nullptr;
@@ -650,6 +660,16 @@ private:
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { forma_.reset(); }
     std::vector<char> slotsImediatos() const override;
+    /// slotsImediatos as last worked out, with what it was worked out of:
+    /// a search asks for it several times per keystroke.
+    struct Imediatos {
+        const void* ordem = nullptr;
+        size_t campos = 0;
+        int dados = -1;
+        std::vector<char> marcados;
+    };
+    mutable Imediatos imediatos_;
+    std::vector<char> slotsImediatosDe(int slotsDados) const;
     /// The statements of one shape of cursor (layout, order, columns,
     /// filter, master link) on one connection, shared by every cursor of
     /// that shape there: a screen opened again builds none of them.

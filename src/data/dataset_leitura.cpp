@@ -1509,6 +1509,20 @@ std::vector<char> Table::slotsImediatos() const
     // What a row handed to a reader is known by and read on from: its key,
     // its order and the keys of look-up fields, besides the hidden slot.
     const int n = slotsDados();
+    // What it depends on: the order, the fields (look-ups among them) and
+    // the layout read; the key is the table's own.
+    Imediatos& c = imediatos_;
+    if (c.ordem == ordemPronta_.get() && c.campos == campos_.size() && c.dados == n && c.ordem)
+        return c.marcados;
+    c.ordem = ordemPronta_.get();
+    c.campos = campos_.size();
+    c.dados = n;
+    c.marcados = slotsImediatosDe(n);
+    return c.marcados;
+}
+
+std::vector<char> Table::slotsImediatosDe(int n) const
+{
     std::vector<char> r(size_t(n + 1), 0);
     r[size_t(n)] = 1;
     const DefTabela& d = def();

@@ -2131,6 +2131,68 @@ TEST_P(Dataset, TextosDaGradeSaoOsDosCamposEmCadaTipoEFormato)
     EXPECT_EQ(t.textoEm(l[0], t["Valor"]), "1234567,9");
 }
 
+TEST_P(Dataset, LinhasDeUmLeitorFicamComoForamLidasEnquantoOutrasSaoLidas)
+{
+    // A search grid drops its rows at each keystroke and takes the next
+    // screenful: the rows a reader still holds, or wrote to, never change
+    // under it, and a row read later never shows a value of one before it
+    // (the city, in the order here, is empty on every third client).
+    clientes(200);
+    Table t("Cliente");
+    t.SetIndexFieldNames("Filial;Cidade;Codigo");
+    t.SetPaginaInicial(10);
+    t.Open();
+    Table fresca("Cliente");
+    fresca.Open();
+    struct Lido {
+        qint64 codigo;
+        QVariant cidade, nome;
+    };
+    auto le = [&](const std::vector<DataSet::Registro>& linhas) {
+        std::vector<Lido> r;
+        for (const auto& l : linhas)
+            r.push_back({t.valorEm(l, "Codigo").toLongLong(), t.valorEm(l, "Cidade"), t.valorEm(l, "Nome")});
+        return r;
+    };
+    auto confere = [&](const std::vector<Lido>& lidos, const char* como) {
+        for (const auto& l : lidos) {
+            ASSERT_TRUE(fresca.FindKey({1, l.codigo})) << como;
+            EXPECT_EQ(l.cidade.toString(), fresca["Cidade"].AsString()) << como << " " << l.codigo;
+            EXPECT_EQ(l.cidade.isNull() || l.cidade.toString().isEmpty(), fresca["Cidade"].AsString().isEmpty()) << como;
+            EXPECT_EQ(l.nome.toString(), fresca["Nome"].AsString()) << como << " " << l.codigo;
+        }
+    };
+    const struct {
+        QVariantList onde;
+        const char* como;
+    } buscas[] = {{{1, QVariant(), 0}, "sem cidade"}, {{1, "Cidade 1", 50}, "cidade 1"}, {{1, "Cidade 2", 0}, "cidade 2"},
+                  {{1, QVariant(), 150}, "sem cidade de novo"}, {{1, "Cidade 1", 0}, "cidade 1 de novo"}};
+    std::vector<DataSet::Registro> guardadas; // held by a reader through every search
+    std::vector<Lido> comoEram;
+    for (const auto& b : buscas) {
+        for (int vez = 0; vez < 4; ++vez) {
+            t.FindNearest(b.onde);
+            auto grade = t.leLinhasDesdeAtual(10, 10);
+            ASSERT_FALSE(grade.empty()) << b.como;
+            const auto lidas = le(grade);
+            confere(lidas, b.como);
+            if (guardadas.empty()) {
+                guardadas = grade;
+                comoEram = lidas;
+            }
+            // A reader that writes to its row writes to its own copy.
+            grade.front().fill(QStringLiteral("ESCRITO PELO LEITOR"));
+        }
+    }
+    const auto agora = le(guardadas);
+    ASSERT_EQ(agora.size(), comoEram.size());
+    for (size_t i = 0; i < agora.size(); ++i) {
+        EXPECT_EQ(agora[i].codigo, comoEram[i].codigo) << i;
+        EXPECT_EQ(agora[i].nome, comoEram[i].nome) << i;
+        EXPECT_EQ(agora[i].cidade, comoEram[i].cidade) << i;
+    }
+}
+
 TEST_P(Dataset, OrdemSemIndiceLeAsMesmasLinhasQueComIndice)
 {
     // SQLite copies a page's rows as its statement makes them. Without the

@@ -9,6 +9,7 @@
 #include "data/campo_moeda.h"
 #include "data/modulos/apoio_modulos.h"
 #include "data/modulos/dm_movped.h"
+#include "data/resultado.h"
 #include "invoicing/itens/preco_comissao.h"
 #include "products/regioes_tamanhos.h"
 #include "services/registro.h"
@@ -135,6 +136,22 @@ void preparaPesquisa(Table& p)
 }
 } // namespace
 
+namespace {
+/// The first formula at or after a text, in the formula index: its text
+/// depends on the engine only, built once for each.
+const QString& sqlPrimeiraFormula(const Banco& b)
+{
+    static QString feitas[2];
+    QString& sql = feitas[b.motor() == Motor::SQLite ? 0 : 1];
+    if (sql.isEmpty()) {
+        const QString expr = expressaoOrdem(b, b.nomeSql(QStringLiteral("Formula")), TipoCampo::String, true, true);
+        sql = QStringLiteral("SELECT Cod_Reduz, %1 FROM Estproma WHERE Filial = ? AND %1 >= ? ORDER BY Filial, %1, Cod_Reduz LIMIT 1")
+                  .arg(expr);
+    }
+    return sql;
+}
+} // namespace
+
 void MovFaturaLogica::ComboBoxOrdemChange(int entrada)
 {
     preparaPesquisa(dm_.TEstProma);
@@ -159,18 +176,18 @@ bool MovFaturaLogica::EditPesqChange(const QString& digitado)
         // in the formula index (one seek); it must start with the text. The
         // statement is the same at every keystroke: kept prepared.
         Banco& b = p.banco();
-        const QString expr = expressaoOrdem(b, b.nomeSql(QStringLiteral("Formula")), TipoCampo::String, true, true);
-        QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT Cod_Reduz, %1 FROM Estproma WHERE Filial = ? AND %1 >= ? "
-                                               "ORDER BY Filial, %1, Cod_Reduz LIMIT 1")
-                                    .arg(expr),
-                                {filial, digitado.toUpper()});
-        if (!q.next() || !q.value(1).toString().startsWith(digitado.toUpper()))
+        const QString& sql = sqlPrimeiraFormula(b);
+        const QString prefixo = digitado.toUpper();
+        Resultado q = rodaPreparada(b, sql, {filial, prefixo});
+        if (!q.proxima() || !q.valor(1).toString().startsWith(prefixo))
             return false;
+        const QVariant codigo = q.valor(0);
+        q.fecha();
         // The order stands on the primary key: the seek to the code reads
         // the grid's page with it.
         if (!p.IndexName().isEmpty())
-            return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, q.value(0)});
-        p.FindNearest({filial, q.value(0)});
+            return p.Locate(QStringLiteral("Filial;Cod_Reduz"), {filial, codigo});
+        p.FindNearest({filial, codigo});
         return true;
     }
     QVariant chave = digitado;
