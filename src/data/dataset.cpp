@@ -1528,9 +1528,32 @@ QVariantList DataSet::valoresMestre() const
 {
     QVariantList r;
     r.reserve(camposMestre_.size());
-    for (const auto& c : camposMestre_)
-        r << mestre_->FieldByName(c).Value();
+    for (int i = 0; i < camposMestre_.size(); ++i)
+        r << valorMestre(i);
     return r;
+}
+
+QVariant DataSet::valorMestre(int i) const
+{
+    // A detail asks for the same master fields at every move of the master:
+    // each is found by name once and then taken by its place, checked
+    // against the name found there (another layout, the master opened
+    // again or another master finds it anew).
+    if (lugaresMestre_.size() != size_t(camposMestre_.size()))
+        lugaresMestre_.assign(size_t(camposMestre_.size()), LugarMestre{});
+    LugarMestre& l = lugaresMestre_[size_t(i)];
+    const auto& campos = mestre_->campos_;
+    if (l.lugar >= 0 && size_t(l.lugar) < campos.size() && campos[size_t(l.lugar)]->nome_ == l.nome)
+        return campos[size_t(l.lugar)]->Value();
+    const Field& f = mestre_->FieldByName(camposMestre_[i]);
+    l.lugar = -1;
+    for (size_t k = 0; k < campos.size(); ++k)
+        if (campos[k].get() == &f) {
+            l.lugar = int(k);
+            l.nome = f.nome_;
+            break;
+        }
+    return f.Value();
 }
 
 void DataSet::mestreMudou()

@@ -436,6 +436,13 @@ protected:
     /// The window on the set's last `linhas` rows (0: the initial page).
     void carregaFim(int linhas = 0);
     QVariantList valoresMestre() const;
+    /// The master's value of the link's field `i`.
+    QVariant valorMestre(int i) const;
+    struct LugarMestre {
+        int lugar = -1;
+        QString nome;
+    };
+    mutable std::vector<LugarMestre> lugaresMestre_;
     QStringList camposMestre_;
     DataSet* mestre_ = nullptr;
     QString filtro_;
