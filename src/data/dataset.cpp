@@ -1226,6 +1226,12 @@ void DataSet::Refresh()
     CheckBrowseMode();
     detalhesEmDia();
     cacheLookup_.clear();
+    // Every way a Refresh reads counts as a reload of a master's rows (a
+    // detail's block takes the fixed link values of one read as known).
+    if (!detalhes_.empty()) {
+        std::lock_guard trava(g_recargasM);
+        ++g_recargas[this].recargas;
+    }
     if (g_pouso.ds == this && !g_pouso.valores) {
         // SetIndexNameNoFim: the reload stands on the last row, one page
         // read backwards from the end.

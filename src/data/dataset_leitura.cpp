@@ -76,6 +76,9 @@ struct BlocoDetalhe {
     const void* fixosDef = nullptr;
     int fixosPrefixo = -1, fixosM = -1;
     QStringList fixosCampos;
+    // The master's order holds them by bare columns: every row of one read
+    // of the master carries the same values in them, byte for byte.
+    bool fixosPlanos = false;
 };
 
 constexpr int kLinhasBloco = 1024;
@@ -1031,6 +1034,9 @@ DataSet::Linhas Table::buscaInicio(int n)
         while (f < m && fixoNoMestre(camposMestre_[f]))
             ++f;
         b.fixos = f;
+        b.fixosPlanos = true;
+        for (int i = 0; i < pm; ++i)
+            b.fixosPlanos = b.fixosPlanos && !mt->ordem_[size_t(i)].expressao && !mt->ordem_[size_t(i)].semCaixa;
         b.fixosOrdem = mt->ordemPronta_;
         b.fixosDef = &mt->def();
         b.fixosPrefixo = pm;
@@ -1047,11 +1053,25 @@ DataSet::Linhas Table::buscaInicio(int n)
         simples = !ordem_[size_t(i)].expressao && !ordem_[size_t(i)].semCaixa;
     if (!simples)
         return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
-    const QVariantList vm = valoresMestre().mid(0, m);
-    const QVariantList prefixo = vm.mid(0, fixos);
-    const QVariantList resto = vm.mid(fixos);
     const quint64 geracao = geracaoEscritas(banco());
     const quint32 recarga = recargasDoMestre(mestre_);
+    // Within the read of the master a block was taken from, nothing written
+    // since and the master not being edited, its fixed values are the
+    // block's: only the rest of the link is read from the master's row.
+    const bool prefixoDoBloco = fixos > 0 && b.fixosPlanos && b.valido && b.geracao == geracao
+                                && b.recargaMestre == recarga && b.mestre == mestre_ && mt->State() == dsBrowse
+                                && b.camposMestre == camposMestre_;
+    QVariantList vm, prefixo, resto;
+    if (prefixoDoBloco) {
+        prefixo = b.prefixo;
+        resto.reserve(m - fixos);
+        for (int i = fixos; i < m; ++i)
+            resto << valorMestre(i);
+    } else {
+        vm = valoresMestre().mid(0, m);
+        prefixo = vm.mid(0, fixos);
+        resto = vm.mid(fixos);
+    }
     auto casa = [&](const QVariantList& a) {
         for (qsizetype i = 0; i < resto.size(); ++i)
             if (!mesmoValor(a[i], resto[i]))

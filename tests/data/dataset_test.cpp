@@ -2297,6 +2297,56 @@ TEST_P(Dataset, DetalheDeMestreQueAndaLeSuasLinhasDeUmaVezEVeOQueSeEscreve)
     EXPECT_EQ(nota18, "no detalhe");
 }
 
+TEST_P(Dataset, DetalheQueSegueOMestreLeOsCamposDoMestreOndeEstiverem)
+{
+    // Extensions following items walked under a range: once an order's
+    // block is read, each item gives only its item number, the order's
+    // values standing for the items' read. A new range (also halfway
+    // through a walk), another master with the link's fields at other
+    // places, and the link spelt in another case each show their own rows.
+    defineExtensaoItens();
+    pedidosComItens(12, true);
+    Table itens("PedidoItem"), ext("PedidoItemExt");
+    itens.Open();
+    ext.SetMasterSource(&itens, "filial;NUMERO;Item");
+    ext.Open();
+    auto esperado = [](int p) {
+        QStringList r;
+        for (int i = 1; i <= p % 4; ++i)
+            r << QString("E%1-%2").arg(p).arg(i);
+        return r;
+    };
+    auto anda = [&](DataSet& mestre) {
+        QStringList r;
+        for (mestre.First(); !mestre.Eof(); mestre.Next())
+            r << (ext.Eof() ? QString("-") : ext["Nota"].AsString());
+        return r;
+    };
+    for (const int p : {3, 7, 3, 11, 6}) {
+        itens.SetRange({1, p}, {1, p});
+        EXPECT_EQ(anda(itens), esperado(p)) << p;
+    }
+    itens.SetRange({1, 3}, {1, 3});
+    itens.First();
+    itens.Next();
+    EXPECT_EQ(ext["Nota"].AsString(), "E3-2");
+    itens.SetRange({1, 7}, {1, 7});
+    itens.First();
+    itens.Next();
+    EXPECT_EQ(ext["Nota"].AsString(), "E7-2") << "the new range's order, not the block of the last";
+    itens.Next();
+    EXPECT_EQ(ext["Nota"].AsString(), "E7-3");
+
+    Query q;
+    q.SetSQL("SELECT Item, Numero, Filial FROM PedidoItem WHERE Filial = 1 AND Numero = 11 ORDER BY Item");
+    q.Open();
+    ext.SetMasterSource(&q, "Filial;Numero;Item");
+    EXPECT_EQ(anda(q), esperado(11));
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    itens.SetRange({1, 2}, {1, 2});
+    EXPECT_EQ(anda(itens), esperado(2));
+}
+
 TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
 {
     // Orders walked by client (no field of the link held fixed): the items
