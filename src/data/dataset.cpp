@@ -373,11 +373,16 @@ void DataSet::Open()
     // Calculated fields take the slots after the data and hidden ones.
     int slot = nDados_ + 1;
     temCalculados_ = false;
+    slotsCalculados_.clear();
     for (auto& f : campos_)
         if (f->kind_ != TipoDeCampo::Dados) {
             f->slot_ = slot++;
-            temCalculados_ = temCalculados_ || f->kind_ == TipoDeCampo::Calculado;
+            if (f->kind_ == TipoDeCampo::Calculado) {
+                temCalculados_ = true;
+                slotsCalculados_.push_back(f->slot_);
+            }
         }
+    camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
     cacheLookup_.clear();
     abertura_ = ++g_aberturas;
@@ -1689,9 +1694,17 @@ void DataSet::calculaJa()
     calculando_ = true;
     const auto antes = estado_;
     estado_ = dsCalcFields;
-    for (const auto& f : campos_)
-        if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
-            atual_[f->slot_] = QVariant();
+    // The calculated slots as the cursor was opened, not every field once
+    // more on every row.
+    if (camposAoAbrir_ == campos_.size()) {
+        for (const int slot : slotsCalculados_)
+            if (slot < atual_.size())
+                atual_[slot] = QVariant();
+    } else {
+        for (const auto& f : campos_)
+            if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
+                atual_[f->slot_] = QVariant();
+    }
     try {
         OnCalcFields(*this);
     } catch (...) {

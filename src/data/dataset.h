@@ -527,6 +527,9 @@ private:
     void esqueceAchados() { achados_.fill(-1); }
     int nSlots_ = 1;
     bool temCalculados_ = false;
+    /// The calculated fields' slots, for the field list the cursor opened with.
+    std::vector<int> slotsCalculados_;
+    size_t camposAoAbrir_ = 0;
     bool calculaAoLer_ = false;
     /// The calculated fields of the current row are behind its values.
     bool calculoPendente_ = false;
