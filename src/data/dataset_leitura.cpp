@@ -13,6 +13,7 @@
 #include "data/pagina_bruta.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -106,6 +107,9 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return false;
+    // Integers as the pages give them: a block's rows are matched on every move.
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
     auto inteiro = [](const QVariant& v) { return valorInteiro(v) || v.typeId() == QMetaType::Bool; };
     if (inteiro(a) && inteiro(b))
         return a.toLongLong() == b.toLongLong();
@@ -689,7 +693,9 @@ int Table::prefixoFixo() const
 {
     // The leading columns of the order that hold one value over the whole
     // set: a master link, a range's shared start, a field held equal.
-    std::vector<bool> fixo(ordem_.size(), false);
+    // Asked at every reload of a detail: no allocation for the usual orders.
+    QVarLengthArray<bool, 32> fixo(qsizetype(ordem_.size()));
+    std::fill(fixo.begin(), fixo.end(), false);
     auto fixa = [&](int i) {
         if (i >= 0 && i < int(fixo.size()))
             fixo[size_t(i)] = true;
