@@ -74,6 +74,7 @@ public:
         std::vector<const char*> p;
         for (const std::string& v : valores)
             p.push_back(v.c_str());
+        ++idas;
         PGresult* r = PQexecPrepared(pg_, nome.c_str(), int(p.size()), p.data(), nullptr, nullptr, 0);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
@@ -85,6 +86,7 @@ public:
     /// program.
     void executa(const char* sql)
     {
+        ++idas;
         PGresult* r = PQexec(pg_, sql);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
@@ -106,6 +108,8 @@ public:
     }
 
     PGconn* pg_ = nullptr;
+    /// Statements sent (prepared statements' first preparation not counted).
+    quint64 idas = 0;
 
 private:
     /// "?1" as "$1", a bare "?" as the next number.
