@@ -64,7 +64,7 @@ struct BlocoDetalhe {
     QString colunas;
     Linhas linhas;
     std::vector<QVariantList> chaves;
-    size_t dica = 0; // where the last master row's rows began
+    size_t dica = 0; // where the next master row's rows are looked for first
     // A block bounded by the master rows' keys: those it was read for.
     std::vector<QVariantList> pedidas;
     // Leading values whose rows were too many to keep.
@@ -1097,10 +1097,14 @@ DataSet::Linhas Table::buscaInicio(int n)
             const size_t i = (b.dica + k) % total;
             if (!casa(b.chaves[i]))
                 continue;
-            // The rows of one master row follow one another in the order.
-            b.dica = i;
-            for (size_t j = i; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
+            // The rows of one master row follow one another in the order;
+            // a walk's next master row finds its rows right after them (a
+            // page that took only some of them keeps their start).
+            size_t j = i;
+            r.push_back(b.linhas[j]);
+            for (++j; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
                 r.push_back(b.linhas[j]);
+            b.dica = int(r.size()) < n ? j % total : i;
             break;
         }
         return r;

@@ -2347,6 +2347,64 @@ TEST_P(Dataset, DetalheQueSegueOMestreLeOsCamposDoMestreOndeEstiverem)
     EXPECT_EQ(anda(itens), esperado(2));
 }
 
+TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
+{
+    // Orders of 150 items walked under a branch's range, forwards, back and
+    // to the same order again: an order's items exceed the items' first
+    // page, and every visit of an order shows all its items from the first,
+    // whichever order came before.
+    constexpr int kItens = 150;
+    {
+        Table ped("Pedido"), itens("PedidoItem");
+        ped.Open();
+        itens.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= 3; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped.Post();
+            for (int i = 1; i <= kItens; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                itens.Post();
+            }
+        }
+        tr.confirma();
+    }
+    Table ped("Pedido"), itens("PedidoItem");
+    ped.SetRange({1}, {1});
+    ped.Open();
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    auto confere = [&](int p) {
+        ASSERT_EQ(ped["Numero"].AsInteger(), p);
+        int n = 0;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            EXPECT_EQ(itens["Produto"].AsString(), QString("P%1-%2").arg(p).arg(++n)) << p;
+        EXPECT_EQ(n, kItens) << p;
+    };
+    ped.First();
+    confere(1);
+    for (int vez = 0; vez < 2; ++vez) { // the same order again, nothing between
+        ASSERT_TRUE(ped.FindKey({1, 1}));
+        confere(1);
+    }
+    ped.Next();
+    confere(2);
+    ped.Prior();
+    confere(1);
+    ped.Next();
+    confere(2);
+    ped.Next();
+    confere(3);
+    ped.First();
+    confere(1);
+}
+
 TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
 {
     // Orders walked by client (no field of the link held fixed): the items
