@@ -257,10 +257,14 @@ int main(int argc, char** argv)
                                     [] {
                                         empresa();
                                         if (empresaPg()) {
-                                            benchmark::RegisterBenchmark("BM_Cursores_pg", BM_Cursores_pg)
-                                                ->Unit(benchmark::kMicrosecond);
-                                            benchmark::RegisterBenchmark("BM_PgCru_Juncao", BM_PgCru_Juncao)
-                                                ->Unit(benchmark::kMicrosecond);
+                                            auto* bm = benchmark::RegisterBenchmark("BM_Cursores_pg", BM_Cursores_pg);
+                                            bm->Unit(benchmark::kMicrosecond);
+                                            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+                                                bm->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+                                            auto* bc = benchmark::RegisterBenchmark("BM_PgCru_Juncao", BM_PgCru_Juncao);
+                                            bc->Unit(benchmark::kMicrosecond);
+                                            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+                                                bc->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
                                         }
                                     });
 }

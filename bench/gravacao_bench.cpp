@@ -6,9 +6,15 @@
 // API (the same locks and columns; the tax values derived from the bases,
 // not computed as the engine does), on a company of a million items (KRAV_BENCH_ITENS sets another size). The company is
 // generated once into the temporary folder and reused; each run saves the
-// same document again.
+// same document again. With KRAV_BENCH_MOTORES=postgres (and the
+// KRAV_TEST_PG_* settings of scripts/pg-temp) the company lives in a schema
+// of that server and the save is measured beside the same work on libpq,
+// the locks taken as the data layer takes them there (session advisory
+// locks on hashed keys).
 
 #include "comum/dialogos_recusa.h"
+#include "comum/empresa_pg.h"
+#include "comum/pg_teste.h"
 #include "comum/sql_cru.h"
 #include "comum/empresa_gerada.h"
 #include "comum/relator.h"
@@ -16,6 +22,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/modulos/dm_movped.h"
+#include "data/motor_interno.h"
 #include "data/sessao.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/tela/movfatura_logica.h"
@@ -25,7 +32,11 @@
 #include <QDir>
 #include <QSqlDriver>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <cstdlib>
+#include <functional>
 
 #include <map>
 #include <set>
@@ -38,9 +49,22 @@ namespace {
 
 using Empresa = bench::EmpresaComDocumento;
 
+bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
+
+QString esquemaPg() { return QStringLiteral("bench_gravacao_%1").arg(bench::itensBench()); }
+
 Empresa& empresa()
 {
     static Empresa e = [] {
+        if (noPostgres()) {
+            Empresa r;
+            defineBancoEmpresa(Banco::abrePostgres(bench::configPgTeste(), esquemaPg()));
+            Banco& b = bancoEmpresa();
+            r.chave = bench::documentoGeradoPg(b, esquemaPg());
+            registraTabelasGravacaoNota();
+            bench::preparaGravacaoNota(b, r.chave);
+            return r;
+        }
         Empresa r = bench::empresaComDocumento(bench::arquivoBench("gravacao"));
         registraTabelasGravacaoNota();
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
@@ -78,6 +102,11 @@ void observa(sqlite3* db, Contagem& c) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
 
 void relata(benchmark::State& st, Contagem& c)
 {
+    if (noPostgres()) {
+        // PostgreSQL: the connection's round trips (Qt's driver not counted).
+        st.counters["idas"] = benchmark::Counter(double(c.comandos), benchmark::Counter::kAvgIterations);
+        return;
+    }
     st.counters["comandos"] = benchmark::Counter(double(c.comandos), benchmark::Counter::kAvgIterations);
     st.counters["commits"] = benchmark::Counter(double(c.commits), benchmark::Counter::kAvgIterations);
 }
@@ -88,9 +117,11 @@ sqlite3* conexaoDe(Banco& b)
     return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
 }
 
-void BM_Gravacao(benchmark::State& st)
+// The save through the invoice screen's logic, run by `laco` (the
+// benchmark's loop, or once to warm a fresh schema).
+void grava(Empresa& e, const std::function<void(const std::function<void()>&)>& laco,
+           const std::function<void(const char*)>& erro, Contagem& c)
 {
-    Empresa& e = empresa();
     instalaDialogos(std::make_unique<bench::DialogosRecusa>());
     Contexto& ctx = contexto();
     ctx.FilialAtual = e.chave[0].toInt();
@@ -101,22 +132,40 @@ void BM_Gravacao(benchmark::State& st)
     TelaMovFaturaSemJanela tela;
     MovFaturaLogica logica(tela, dm);
     logica.ModoEdicaoNota = QStringLiteral("A");
-    Contagem c;
-    observa(conexaoDe(bancoEmpresa()), c);
-    for (auto _ : st) {
+    sqlite3* db = conexaoDe(bancoEmpresa());
+    if (db)
+        observa(db, c);
+    const quint64 idas0 = db ? 0 : direto(bancoEmpresa()).idas;
+    laco([&] {
         if (!dm.TNotas.FindKey(e.chave))
-            st.SkipWithError("documento não encontrado");
+            erro("documento não encontrado");
         dm.TNotas.Edit();
         logica.CabecalhoBotaoGravarClick();
         if (dm.TNotas.State() != dsBrowse)
-            st.SkipWithError("a nota não foi gravada");
+            erro("a nota não foi gravada");
         tela.chamadas.clear();
         c.imprime = false;
-    }
-    relata(st, c);
-    sqlite3_trace_v2(conexaoDe(bancoEmpresa()), 0, nullptr, nullptr);
+    });
+    if (db)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    else
+        c.comandos = qint64(direto(bancoEmpresa()).idas - idas0);
     dm.TNotas.Close();
     liberaDMMovPed();
+}
+
+void BM_Gravacao(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    Contagem c;
+    grava(
+        e,
+        [&](const std::function<void()>& corpo) {
+            for (auto _ : st)
+                corpo();
+        },
+        [&](const char* m) { st.SkipWithError(m); }, c);
+    relata(st, c);
 }
 
 class Escritor : public bench::SqlCru {
@@ -346,12 +395,177 @@ void BM_SqlCru(benchmark::State& st)
     relata(st, c);
 }
 
-BENCHMARK(BM_Gravacao)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqlCru)->Unit(benchmark::kMillisecond);
+std::string numero(double v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+/// The same work on libpq: the values read and written as text, the locks
+/// as the data layer takes them on PostgreSQL (session advisory locks on
+/// hashed keys, taken in one statement per group and given back in one).
+void BM_SqlCruPg(benchmark::State& st)
+{
+    Empresa& e = empresa();
+    bench::PgCru c(esquemaPg());
+    const std::vector<std::string> chave{e.chave[0].toString().toStdString(), e.chave[1].toString().toStdString(),
+                                         e.chave[2].toString().toStdString(), e.chave[3].toString().toStdString(),
+                                         e.chave[4].toDate().toString(Qt::ISODate).toStdString()};
+    auto com = [&](std::vector<std::string> antes, std::vector<std::string> depois = {}) {
+        antes.insert(antes.end(), chave.begin(), chave.end());
+        antes.insert(antes.end(), depois.begin(), depois.end());
+        return antes;
+    };
+    const auto chaveTrava = [](const std::string& s) { return std::to_string(qint64(std::hash<std::string>{}(s))); };
+    const std::string documento = e.textoChave();
+    const std::string tabela = TabelaLogSistema(QDate::currentDate()).toStdString();
+    const std::string log = "INSERT INTO " + tabela + " (Filial, Data, Hora, Janela, Acao, Usuario, AutoInc, Log) VALUES "
+                            "(?, ?, '10:00:00', 'foMovFatura', 'E', 'Nenhum', (SELECT COALESCE(MAX(AutoInc), 0) + 1 FROM " +
+                            tabela + "), ?)";
+    const std::string item3 = "UPDATE notai3 e SET Bt_Icms_Despesas = 0, Bi_Icms_Despesas = 0, Bo_Icms_Despesas = 0, "
+                              "Vlr_Icms_Despesas = 0, Vlr_Frete = 0, Vlr_Seguro = 0, Vlr_Outras_Despesas = 0, VlrBasePis = u.base, "
+                              "VlrBaseCofins = u.base, PercIssqn = 0, VlrIssqn = 0, BaseIssqn = 0, VlrIssqnRetido = 0, "
+                              "VlrBaseISSQNRetido = 0, CSOSN = '', CSOSN_vCredSN = 0, PisAliqQtd = 'N', SitTribut_Pis = '01', "
+                              "CofinsAliqQtd = 'N', SitTribut_Cofins = '01' FROM unnest(?::int[], ?::float8[]) AS u(item, base) "
+                              "WHERE e.Filial = ? AND e.Num_Nota = ? AND e.Tipo_Nota = ? AND e.Cod_Clifor = ? AND "
+                              "e.DT_ENTRADA = ? AND e.Num_Item = u.item";
+    auto saldo = [&](const std::vector<std::string>& k, const std::string& mes) {
+        return std::vector<std::string>{k[0], mes, k[1], k[2], k[3]};
+    };
+    auto somaMes = [&](const std::vector<std::string>& k, const std::string& mes, std::pair<double, double> v) {
+        PGresult* r = c.consulta(kMes, saldo(k, mes));
+        for (int i = 0; i < PQntuples(r); ++i) {
+            if (std::string(PQgetvalue(r, i, 6)) == "S")
+                continue;
+            const bool temHistorico = !PQgetisnull(r, i, 3) && !PQgetisnull(r, i, 4);
+            const int parametro = std::atoi(PQgetvalue(r, i, temHistorico ? 5 : 2));
+            const double sinal = parametro > 50 ? -1 : 1;
+            v.first += sinal * std::atof(PQgetvalue(r, i, 0));
+            v.second += sinal * std::atof(PQgetvalue(r, i, 1));
+        }
+        return v;
+    };
+    auto gravaSaldo = [&](const std::vector<std::string>& k, const std::string& mes, std::pair<double, double> v) {
+        std::vector<std::string> p = saldo(k, mes);
+        p.push_back(numero(v.first));
+        p.push_back(numero(v.second));
+        c.consulta(kGravaSaldo, p);
+    };
+    auto trava = [&](const std::vector<std::string>& chaves) {
+        std::string lista = "{";
+        for (const std::string& k : chaves)
+            lista += (lista.size() > 1 ? "," : "") + chaveTrava(k);
+        lista += "}";
+        PGresult* r = c.consulta("SELECT u.k FROM unnest(?::bigint[]) AS u(k) WHERE NOT pg_try_advisory_lock(u.k)", {lista});
+        return std::make_pair(lista, PQntuples(r) == 0);
+    };
+    const quint64 idas0 = c.idas;
+    for (auto _ : st) {
+        PGresult* r = c.consulta(kItens, chave);
+        std::set<std::tuple<std::string, std::string, std::string, std::string>> chaves;
+        std::vector<std::pair<std::string, double>> itens; // item, its bases
+        double bases = 0, icms = 0, ipi = 0, pesoL = 0, pesoB = 0;
+        std::vector<std::string> travas;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            auto d = [&](int col) { return std::atof(PQgetvalue(r, i, col)); };
+            itens.push_back({PQgetvalue(r, i, 0), d(5) + d(6) + d(7)});
+            chaves.insert({PQgetvalue(r, i, 3), PQgetvalue(r, i, 1), PQgetvalue(r, i, 4), PQgetvalue(r, i, 2)});
+            bases += d(5) + d(6) + d(7);
+            icms += d(8);
+            ipi += d(9);
+            const double conv = d(12) == 0 ? 1 : d(12);
+            pesoL += d(13) / conv;
+            pesoB += d(14) / conv;
+            travas.push_back("notai|" + documento + "|" + itens.back().first);
+        }
+        travas.push_back("clifor|" + chave[0] + "|" + chave[3]);
+        const auto cabecalho = trava({"notas|" + documento});
+        if (!cabecalho.second)
+            st.SkipWithError("trava do cabeçalho");
+        c.executa("BEGIN");
+        const auto documentoTravado = trava(travas);
+        const auto extensao = trava({"notas3|" + documento});
+        if (!documentoTravado.second || !extensao.second)
+            st.SkipWithError("travas");
+        c.executa("COMMIT");
+
+        c.executa("BEGIN");
+        c.consulta("DELETE FROM NOTAS_Carimbos WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND "
+                   "Dt_Entrada = ?",
+                   chave);
+        c.consulta("UPDATE Notai SET Parametro = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? "
+                   "AND DT_ENTRADA = ?",
+                   com({"51"}));
+        // Each item's taxes and expense shares: one statement for the items,
+        // one for their extensions, the values as arrays (a statement per
+        // row would cost a round trip each).
+        std::string numeros = "{", pis = "{", cofins = "{", basesItens = "{";
+        for (const auto& [item, base] : itens) {
+            const char* sep = numeros.size() > 1 ? "," : "";
+            numeros += sep + item;
+            pis += sep + numero(base * 0.0165);
+            cofins += sep + numero(base * 0.076);
+            basesItens += sep + numero(base);
+        }
+        for (std::string* t : {&numeros, &pis, &cofins, &basesItens})
+            *t += "}";
+        c.consulta("UPDATE notai n SET Vlr_Pis = u.pis, Vlr_Cofins = u.cofins, Vlr_irrf = 0 FROM unnest(?::int[], "
+                   "?::float8[], ?::float8[]) AS u(item, pis, cofins) WHERE n.Filial = ? AND n.Num_Nota = ? AND "
+                   "n.Tipo_Nota = ? AND n.Cod_Clifor = ? AND n.DT_ENTRADA = ? AND n.Num_Item = u.item",
+                   com({numeros, pis, cofins}));
+        c.consulta(item3.c_str(), com({numeros, basesItens}));
+        for (const auto& [mes, produto, tamanho, deposito] : chaves) {
+            const std::vector<std::string> k{chave[0], produto, tamanho, deposito};
+            const QByteArray m0 = QByteArray::fromStdString(mes);
+            std::pair<double, double> anterior{0, 0};
+            PGresult* p = c.consulta(kSaldo, saldo(k, mesAnterior(m0).toStdString()));
+            if (PQntuples(p) == 1)
+                anterior = {std::atof(PQgetvalue(p, 0, 0)), std::atof(PQgetvalue(p, 0, 1))};
+            auto corrente = somaMes(k, mes, anterior);
+            gravaSaldo(k, mes, corrente);
+            for (QByteArray m = mesSeguinte(m0);; m = mesSeguinte(m)) {
+                p = c.consulta(kSaldo, saldo(k, m.toStdString()));
+                if (PQntuples(p) != 1)
+                    break;
+                const std::pair<double, double> guardado{std::atof(PQgetvalue(p, 0, 0)), std::atof(PQgetvalue(p, 0, 1))};
+                corrente = somaMes(k, m.toStdString(), corrente);
+                if (corrente != guardado)
+                    gravaSaldo(k, m.toStdString(), corrente);
+            }
+        }
+        c.consulta("UPDATE notas SET BT_ICMS = ?, VLR_ICMS = ?, VLR_IPI = ?, DT_LANCAM = ? WHERE Filial = ? AND "
+                   "Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?",
+                   com({numero(bases), numero(icms), numero(ipi), chave[4]}));
+        c.consulta("UPDATE notas3 SET VlrBasePis = ? WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
+                   "Cod_Clifor = ? AND DT_ENTRADA = ?",
+                   com({numero(pesoL + pesoB)}));
+        c.consulta(log.c_str(), {chave[0], chave[4], "Alteração de nota fiscal"});
+        c.executa("COMMIT");
+        for (const auto* l : {&cabecalho.first, &documentoTravado.first, &extensao.first})
+            c.consulta("SELECT count(pg_advisory_unlock(u.k)) FROM unnest(?::bigint[]) AS u(k)", {*l});
+        c.limpa();
+    }
+    st.counters["idas"] = benchmark::Counter(double(c.idas - idas0), benchmark::Counter::kAvgIterations);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::executaBenchmarks(argc, argv, {{"BM_Gravacao", "BM_SqlCru"}}, [] { empresa(); });
+    const bool pg = noPostgres();
+    return bench::executaBenchmarks(argc, argv, {{"BM_Gravacao", pg ? "BM_SqlCruPg" : "BM_SqlCru"}}, [pg] {
+        Empresa& e = empresa();
+        benchmark::RegisterBenchmark("BM_Gravacao", BM_Gravacao)->Unit(benchmark::kMillisecond);
+        if (!pg) {
+            benchmark::RegisterBenchmark("BM_SqlCru", BM_SqlCru)->Unit(benchmark::kMillisecond);
+            return;
+        }
+        // One save first, so a fresh schema holds every table the bare
+        // side writes (the month's audit table among them).
+        Contagem c;
+        grava(
+            e, [](const std::function<void()>& corpo) { corpo(); }, [](const char* m) { qFatal("%s", m); }, c);
+        benchmark::RegisterBenchmark("BM_SqlCruPg", BM_SqlCruPg)->Unit(benchmark::kMillisecond);
+    });
 }

@@ -86,6 +86,7 @@ public:
     /// the result, to be cleared by the caller.
     PGresult* roda(const std::string& nome, const std::vector<const char*>& valores)
     {
+        ++idas;
         PGresult* r = PQexecPrepared(pg_, nome.c_str(), int(valores.size()), valores.data(), nullptr, nullptr, 0);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
@@ -97,6 +98,7 @@ public:
     /// program.
     void executa(const char* sql)
     {
+        ++idas;
         PGresult* r = PQexec(pg_, sql);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
@@ -118,6 +120,8 @@ public:
     }
 
     PGconn* pg_ = nullptr;
+    /// Statements sent (prepared statements' first preparation not counted).
+    quint64 idas = 0;
 
 private:
     /// "?1" as "$1", a bare "?" as the next number.

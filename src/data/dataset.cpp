@@ -397,11 +397,16 @@ void DataSet::Open()
     // Calculated fields take the slots after the data and hidden ones.
     int slot = nDados_ + 1;
     temCalculados_ = false;
+    slotsCalculados_.clear();
     for (auto& f : campos_)
         if (f->kind_ != TipoDeCampo::Dados) {
             f->slot_ = slot++;
-            temCalculados_ = temCalculados_ || f->kind_ == TipoDeCampo::Calculado;
+            if (f->kind_ == TipoDeCampo::Calculado) {
+                temCalculados_ = true;
+                slotsCalculados_.push_back(f->slot_);
+            }
         }
+    camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
     cacheLookup_.clear();
     abertura_ = ++g_aberturas;
@@ -1310,6 +1315,12 @@ void DataSet::Refresh()
     CheckBrowseMode();
     detalhesEmDia();
     cacheLookup_.clear();
+    // Every way a Refresh reads counts as a reload of a master's rows (a
+    // detail's block takes the fixed link values of one read as known).
+    if (!detalhes_.empty()) {
+        std::lock_guard trava(g_recargasM);
+        ++g_recargas[this].recargas;
+    }
     if (g_pouso.ds == this && !g_pouso.valores) {
         // SetIndexNameNoFim: the reload stands on the last row, one page
         // read backwards from the end.
@@ -1612,9 +1623,32 @@ QVariantList DataSet::valoresMestre() const
 {
     QVariantList r;
     r.reserve(camposMestre_.size());
-    for (const auto& c : camposMestre_)
-        r << mestre_->FieldByName(c).Value();
+    for (int i = 0; i < camposMestre_.size(); ++i)
+        r << valorMestre(i);
     return r;
+}
+
+QVariant DataSet::valorMestre(int i) const
+{
+    // A detail asks for the same master fields at every move of the master:
+    // each is found by name once and then taken by its place, checked
+    // against the name found there (another layout, the master opened
+    // again or another master finds it anew).
+    if (lugaresMestre_.size() != size_t(camposMestre_.size()))
+        lugaresMestre_.assign(size_t(camposMestre_.size()), LugarMestre{});
+    LugarMestre& l = lugaresMestre_[size_t(i)];
+    const auto& campos = mestre_->campos_;
+    if (l.lugar >= 0 && size_t(l.lugar) < campos.size() && campos[size_t(l.lugar)]->nome_ == l.nome)
+        return campos[size_t(l.lugar)]->Value();
+    const Field& f = mestre_->FieldByName(camposMestre_[i]);
+    l.lugar = -1;
+    for (size_t k = 0; k < campos.size(); ++k)
+        if (campos[k].get() == &f) {
+            l.lugar = int(k);
+            l.nome = f.nome_;
+            break;
+        }
+    return f.Value();
 }
 
 void DataSet::mestreMudou()
@@ -1744,9 +1778,17 @@ void DataSet::calculaJa()
     calculando_ = true;
     const auto antes = estado_;
     estado_ = dsCalcFields;
-    for (const auto& f : campos_)
-        if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
-            atual_[f->slot_] = QVariant();
+    // The calculated slots as the cursor was opened, not every field once
+    // more on every row.
+    if (camposAoAbrir_ == campos_.size()) {
+        for (const int slot : slotsCalculados_)
+            if (slot < atual_.size())
+                atual_[slot] = QVariant();
+    } else {
+        for (const auto& f : campos_)
+            if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
+                atual_[f->slot_] = QVariant();
+    }
     try {
         OnCalcFields(*this);
     } catch (...) {

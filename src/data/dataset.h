@@ -448,6 +448,13 @@ protected:
     /// The window on the set's last `linhas` rows (0: the initial page).
     void carregaFim(int linhas = 0);
     QVariantList valoresMestre() const;
+    /// The master's value of the link's field `i`.
+    QVariant valorMestre(int i) const;
+    struct LugarMestre {
+        int lugar = -1;
+        QString nome;
+    };
+    mutable std::vector<LugarMestre> lugaresMestre_;
     QStringList camposMestre_;
     DataSet* mestre_ = nullptr;
     QString filtro_;
@@ -534,6 +541,9 @@ private:
     int buscasDobradas_ = 0;
     int nSlots_ = 1;
     bool temCalculados_ = false;
+    /// The calculated fields' slots, for the field list the cursor opened with.
+    std::vector<int> slotsCalculados_;
+    size_t camposAoAbrir_ = 0;
     bool calculaAoLer_ = false;
     /// The calculated fields of the current row are behind its values.
     bool calculoPendente_ = false;

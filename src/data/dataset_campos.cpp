@@ -594,6 +594,8 @@ void Field::SetValue(const QVariant& entrada)
                         throw ErroBanco(QStringLiteral("'%1' is not a valid floating point value").arg(s.trimmed()));
                     d = n->paraDouble();
                 }
+            } else if (v.typeId() == QMetaType::Double) {
+                d = *static_cast<const double*>(v.constData()); // the common case, without Qt's conversion
             } else {
                 d = v.toDouble();
             }

@@ -13,6 +13,7 @@
 #include "data/pagina_bruta.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -63,7 +64,7 @@ struct BlocoDetalhe {
     QString colunas;
     Linhas linhas;
     std::vector<QVariantList> chaves;
-    size_t dica = 0; // where the last master row's rows began
+    size_t dica = 0; // where the next master row's rows are looked for first
     // A block bounded by the master rows' keys: those it was read for.
     std::vector<QVariantList> pedidas;
     // Leading values whose rows were too many to keep.
@@ -76,6 +77,9 @@ struct BlocoDetalhe {
     const void* fixosDef = nullptr;
     int fixosPrefixo = -1, fixosM = -1;
     QStringList fixosCampos;
+    // The master's order holds them by bare columns: every row of one read
+    // of the master carries the same values in them, byte for byte.
+    bool fixosPlanos = false;
 };
 
 constexpr int kLinhasBloco = 1024;
@@ -103,6 +107,9 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return false;
+    // Integers as the pages give them: a block's rows are matched on every move.
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+        return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
     auto inteiro = [](const QVariant& v) { return valorInteiro(v) || v.typeId() == QMetaType::Bool; };
     if (inteiro(a) && inteiro(b))
         return a.toLongLong() == b.toLongLong();
@@ -686,7 +693,9 @@ int Table::prefixoFixo() const
 {
     // The leading columns of the order that hold one value over the whole
     // set: a master link, a range's shared start, a field held equal.
-    std::vector<bool> fixo(ordem_.size(), false);
+    // Asked at every reload of a detail: no allocation for the usual orders.
+    QVarLengthArray<bool, 32> fixo(qsizetype(ordem_.size()));
+    std::fill(fixo.begin(), fixo.end(), false);
     auto fixa = [&](int i) {
         if (i >= 0 && i < int(fixo.size()))
             fixo[size_t(i)] = true;
@@ -1031,6 +1040,9 @@ DataSet::Linhas Table::buscaInicio(int n)
         while (f < m && fixoNoMestre(camposMestre_[f]))
             ++f;
         b.fixos = f;
+        b.fixosPlanos = true;
+        for (int i = 0; i < pm; ++i)
+            b.fixosPlanos = b.fixosPlanos && !mt->ordem_[size_t(i)].expressao && !mt->ordem_[size_t(i)].semCaixa;
         b.fixosOrdem = mt->ordemPronta_;
         b.fixosDef = &mt->def();
         b.fixosPrefixo = pm;
@@ -1047,11 +1059,25 @@ DataSet::Linhas Table::buscaInicio(int n)
         simples = !ordem_[size_t(i)].expressao && !ordem_[size_t(i)].semCaixa;
     if (!simples)
         return buscaCacheada(1, [] { return QString(); }, {}, false, n, Limites::Ambos, prefixoFixo());
-    const QVariantList vm = valoresMestre().mid(0, m);
-    const QVariantList prefixo = vm.mid(0, fixos);
-    const QVariantList resto = vm.mid(fixos);
     const quint64 geracao = geracaoEscritas(banco());
     const quint32 recarga = recargasDoMestre(mestre_);
+    // Within the read of the master a block was taken from, nothing written
+    // since and the master not being edited, its fixed values are the
+    // block's: only the rest of the link is read from the master's row.
+    const bool prefixoDoBloco = fixos > 0 && b.fixosPlanos && b.valido && b.geracao == geracao
+                                && b.recargaMestre == recarga && b.mestre == mestre_ && mt->State() == dsBrowse
+                                && b.camposMestre == camposMestre_;
+    QVariantList vm, prefixo, resto;
+    if (prefixoDoBloco) {
+        prefixo = b.prefixo;
+        resto.reserve(m - fixos);
+        for (int i = fixos; i < m; ++i)
+            resto << valorMestre(i);
+    } else {
+        vm = valoresMestre().mid(0, m);
+        prefixo = vm.mid(0, fixos);
+        resto = vm.mid(fixos);
+    }
     auto casa = [&](const QVariantList& a) {
         for (qsizetype i = 0; i < resto.size(); ++i)
             if (!mesmoValor(a[i], resto[i]))
@@ -1071,10 +1097,14 @@ DataSet::Linhas Table::buscaInicio(int n)
             const size_t i = (b.dica + k) % total;
             if (!casa(b.chaves[i]))
                 continue;
-            // The rows of one master row follow one another in the order.
-            b.dica = i;
-            for (size_t j = i; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
+            // The rows of one master row follow one another in the order;
+            // a walk's next master row finds its rows right after them (a
+            // page that took only some of them keeps their start).
+            size_t j = i;
+            r.push_back(b.linhas[j]);
+            for (++j; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
                 r.push_back(b.linhas[j]);
+            b.dica = int(r.size()) < n ? j % total : i;
             break;
         }
         return r;

@@ -2510,6 +2510,114 @@ TEST_P(Dataset, DetalheDeMestreQueAndaLeSuasLinhasDeUmaVezEVeOQueSeEscreve)
     EXPECT_EQ(nota18, "no detalhe");
 }
 
+TEST_P(Dataset, DetalheQueSegueOMestreLeOsCamposDoMestreOndeEstiverem)
+{
+    // Extensions following items walked under a range: once an order's
+    // block is read, each item gives only its item number, the order's
+    // values standing for the items' read. A new range (also halfway
+    // through a walk), another master with the link's fields at other
+    // places, and the link spelt in another case each show their own rows.
+    defineExtensaoItens();
+    pedidosComItens(12, true);
+    Table itens("PedidoItem"), ext("PedidoItemExt");
+    itens.Open();
+    ext.SetMasterSource(&itens, "filial;NUMERO;Item");
+    ext.Open();
+    auto esperado = [](int p) {
+        QStringList r;
+        for (int i = 1; i <= p % 4; ++i)
+            r << QString("E%1-%2").arg(p).arg(i);
+        return r;
+    };
+    auto anda = [&](DataSet& mestre) {
+        QStringList r;
+        for (mestre.First(); !mestre.Eof(); mestre.Next())
+            r << (ext.Eof() ? QString("-") : ext["Nota"].AsString());
+        return r;
+    };
+    for (const int p : {3, 7, 3, 11, 6}) {
+        itens.SetRange({1, p}, {1, p});
+        EXPECT_EQ(anda(itens), esperado(p)) << p;
+    }
+    itens.SetRange({1, 3}, {1, 3});
+    itens.First();
+    itens.Next();
+    EXPECT_EQ(ext["Nota"].AsString(), "E3-2");
+    itens.SetRange({1, 7}, {1, 7});
+    itens.First();
+    itens.Next();
+    EXPECT_EQ(ext["Nota"].AsString(), "E7-2") << "the new range's order, not the block of the last";
+    itens.Next();
+    EXPECT_EQ(ext["Nota"].AsString(), "E7-3");
+
+    Query q;
+    q.SetSQL("SELECT Item, Numero, Filial FROM PedidoItem WHERE Filial = 1 AND Numero = 11 ORDER BY Item");
+    q.Open();
+    ext.SetMasterSource(&q, "Filial;Numero;Item");
+    EXPECT_EQ(anda(q), esperado(11));
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    itens.SetRange({1, 2}, {1, 2});
+    EXPECT_EQ(anda(itens), esperado(2));
+}
+
+TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
+{
+    // Orders of 150 items walked under a branch's range, forwards, back and
+    // to the same order again: an order's items exceed the items' first
+    // page, and every visit of an order shows all its items from the first,
+    // whichever order came before.
+    constexpr int kItens = 150;
+    {
+        Table ped("Pedido"), itens("PedidoItem");
+        ped.Open();
+        itens.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= 3; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped.Post();
+            for (int i = 1; i <= kItens; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                itens.Post();
+            }
+        }
+        tr.confirma();
+    }
+    Table ped("Pedido"), itens("PedidoItem");
+    ped.SetRange({1}, {1});
+    ped.Open();
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    auto confere = [&](int p) {
+        ASSERT_EQ(ped["Numero"].AsInteger(), p);
+        int n = 0;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            EXPECT_EQ(itens["Produto"].AsString(), QString("P%1-%2").arg(p).arg(++n)) << p;
+        EXPECT_EQ(n, kItens) << p;
+    };
+    ped.First();
+    confere(1);
+    for (int vez = 0; vez < 2; ++vez) { // the same order again, nothing between
+        ASSERT_TRUE(ped.FindKey({1, 1}));
+        confere(1);
+    }
+    ped.Next();
+    confere(2);
+    ped.Prior();
+    confere(1);
+    ped.Next();
+    confere(2);
+    ped.Next();
+    confere(3);
+    ped.First();
+    confere(1);
+}
+
 TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
 {
     // Orders walked by client (no field of the link held fixed): the items
