@@ -1404,6 +1404,38 @@ TEST_P(Estacoes, OitoProcessosTiramNumerosDistintos)
     EXPECT_EQ(banco().escalar("SELECT Ultimo FROM Contador WHERE Filial = 1").toInt(), 200);
 }
 
+TEST_P(Dataset, NomesQueSaoPalavrasDoSqlVaoEntreAspas)
+{
+    // A name that is a word of either engine's SQL, in any case, is quoted
+    // (folded, as the tables are made); any other stands as written.
+    const struct {
+        const char* nome;
+        const char* sql;
+    } nomes[] = {{"Order", "\"order\""}, {"DESC", "\"desc\""}, {"lImIt", "\"limit\""}, {"Cod_Clifor", "Cod_Clifor"},
+                 {"Ordem", "Ordem"}, {"Descrição", "Descrição"}, {"", ""}};
+    for (const auto& n : nomes)
+        EXPECT_EQ(banco().nomeSql(QString::fromUtf8(n.nome)), QString::fromUtf8(n.sql)) << n.nome;
+    // and such columns are written, sought and walked in their order
+    Catalogo::global().define(Tabela("Palavras").smallint("Filial").integer("Order").str("Desc", 10)
+                                  .chave("Filial;Order").indice("Desc", "Desc"));
+    Table t("Palavras");
+    t.Open();
+    for (int i = 1; i <= 3; ++i) {
+        t.Append();
+        t["Filial"].SetAsInteger(1);
+        t["Order"].SetAsInteger(i);
+        t["Desc"].SetAsString(QStringLiteral("D%1").arg(4 - i));
+        t.Post();
+    }
+    ASSERT_TRUE(t.FindKey({1, 2}));
+    EXPECT_EQ(t["Desc"].AsString(), "D2");
+    t.SetIndexName("Desc");
+    QStringList ordem;
+    for (t.First(); !t.Eof(); t.Next())
+        ordem << t["Desc"].AsString();
+    EXPECT_EQ(ordem, QStringList({"D1", "D2", "D3"}));
+}
+
 TEST_P(Dataset, NomeEscritoNoCodigoAchaOMesmoCampoQueOTexto)
 {
     // Names as the code writes them, found lately or not, in any case,
