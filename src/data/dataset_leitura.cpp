@@ -604,17 +604,19 @@ void Table::preparaLookupsJuntos()
             continue; // its keyed read reports it when the field is read
         }
         // Keyed by the whole primary key, the look-up matches one row at
-        // most, and a join reads it with the page's own cursors, where a
-        // subquery opens the looked-up table anew for every row. Only the
-        // renamed columns come out of the join, so no name of the cursor's
-        // own conditions and order can be taken for one of the other
-        // table's. A part of the key may match several rows: the subquery
-        // keeps the page to one row per document.
+        // most, and on SQLite a join reads it with the page's own cursors,
+        // where a subquery opens the looked-up table anew for every row.
+        // Only the renamed columns come out of the join, so no name of the
+        // cursor's own conditions and order can be taken for one of the
+        // other table's. A part of the key may match several rows: the
+        // subquery keeps the page to one row per document. PostgreSQL's
+        // prepared join, planned without the page's size, measured slower
+        // than its subquery: it keeps the subquery.
         QStringList chave;
         for (const DefCampo* c : lk.chaves)
             if (!chave.contains(c->nome, Qt::CaseInsensitive))
                 chave << c->nome;
-        if (chave.size() == lk.tabela->chave.size()) {
+        if (b.sqlite() && chave.size() == lk.tabela->chave.size()) {
             colunasJuntas_ += QStringLiteral(", %1.krav_v").arg(apelido);
             juntasDe_ += QStringLiteral(" LEFT JOIN (SELECT %1, %2 AS krav_v FROM %3) %4 ON %5")
                              .arg(chavesJuntas.join(QStringLiteral(", ")), b.nomeSql(lk.resultado->nome),
