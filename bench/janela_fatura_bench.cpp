@@ -262,10 +262,15 @@ void BM_Abertura(benchmark::State& st)
 {
     g_janela.reset();
     liberaDMMovPed();
+    quint64 ditas = 0;
     for (auto _ : st) {
         {
+            std::optional<bench::Idas> idas;
+            idas.emplace(bancoEmpresa());
             Janela j;
             benchmark::DoNotOptimize(lePagina(j.notas()));
+            ditas += idas->agora();
+            idas.reset();
             st.PauseTiming();
             // The opening's audit row is written once the window is up, not
             // inside its opening: its own case below.
@@ -274,6 +279,7 @@ void BM_Abertura(benchmark::State& st)
         liberaDMMovPed();
         st.ResumeTiming();
     }
+    st.counters["idas"] = double(ditas) / double(st.iterations());
 }
 
 /// The reads creation needs: the branch's last number, the price lists and

@@ -37,7 +37,7 @@ private:
         static const bool imprime = qEnvironmentVariableIsSet("KRAV_BENCH_TRACE");
         if (imprime)
             if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p)))
-                std::fprintf(stderr, "  sql: %.300s\n", sql);
+                std::fprintf(stderr, "  sql: %.3000s\n", sql);
         return 0;
     }
 

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+#include <QVarLengthArray>
 #include <QElapsedTimer>
 #include <atomic>
 #include <mutex>
@@ -205,8 +206,24 @@ void Banco::configura()
 
 QString Banco::nomeSql(const QString& nome) const
 {
-    if (reservadas().contains(nome.toLower()))
-        return QLatin1Char('"') + nome.toLower() + QLatin1Char('"');
+    // Every name of every statement built comes through here: an ASCII
+    // name (all of the catalogue's) is folded on the stack and looked up
+    // without a copy; any other takes the general folding.
+    QVarLengthArray<QChar, 64> baixa(nome.size());
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        char16_t c = nome.at(i).unicode();
+        if (c > 0x7f) {
+            if (reservadas().contains(nome.toLower()))
+                return QLatin1Char('"') + nome.toLower() + QLatin1Char('"');
+            return nome;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        baixa[i] = QChar(c);
+    }
+    const QString chave = QString::fromRawData(baixa.constData(), baixa.size());
+    if (reservadas().contains(chave))
+        return QLatin1Char('"') + QString(baixa.constData(), baixa.size()) + QLatin1Char('"');
     return nome;
 }
 

@@ -1,7 +1,8 @@
 #include "data/catalogo.h"
 #include "data/chave_tabela.h"
 
-#include <array>
+#include <QHash>
+
 #include <stdexcept>
 #include <utility>
 
@@ -9,15 +10,17 @@ namespace krav {
 
 QString chaveTabela(const QString& nome)
 {
-    // A copy of the name is kept, of its own: the text asked may be borrowed.
-    thread_local std::array<std::pair<QString, QString>, 4> feitas;
-    thread_local size_t proxima = 0;
-    for (const auto& [lido, chave] : feitas)
-        if (!lido.isNull() && lido == nome)
-            return chave;
-    auto& f = feitas[proxima++ % feitas.size()];
-    f = {QString(nome.constData(), nome.size()), nome.toLower()};
-    return f.second;
+    // A module's creation asks for dozens of tables in turn: every name
+    // seen keeps its key, so none is folded to lower case twice. A copy of
+    // the name is kept, of its own: the text asked may be borrowed. Names
+    // are the catalogue's and a few made ones (monthly tables): the bound
+    // only guards against a run that makes names without end.
+    thread_local QHash<QString, QString> feitas;
+    if (const auto it = feitas.constFind(nome); it != feitas.cend())
+        return it.value();
+    if (feitas.size() >= 4096)
+        feitas.clear();
+    return feitas.insert(QString(nome.constData(), nome.size()), nome.toLower()).value();
 }
 
 // Qt folds case one code unit at a time: names of other lengths never

@@ -720,6 +720,7 @@ private:
     void preparaLookupsJuntos();
     std::vector<LookupJunto> juntos_;
     QString colunasJuntas_; // the look-ups' columns, each with its comma
+    QString juntasDe_;      // the joins those columns come from, each with its space
     /// The look-up columns of the read under way (its pages' width).
     int juntosNaLeitura_ = 0;
     /// The order begins with the key fields of one of juntos_.

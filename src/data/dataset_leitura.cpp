@@ -566,6 +566,7 @@ void Table::preparaLookupsJuntos()
 {
     juntos_.clear();
     colunasJuntas_.clear();
+    juntasDe_.clear();
     const DefTabela& d = def();
     Banco& b = banco();
     const QString externa = b.nomeSql(d.nome);
@@ -581,6 +582,8 @@ void Table::preparaLookupsJuntos()
         // (the keyed read binds the value in the looked-up column's type).
         bool casam = true;
         QStringList condicoes;
+        const QString apelido = QStringLiteral("krav_lk%1").arg(coluna);
+        QStringList chavesJuntas, ligacoes;
         for (size_t k = 0; casam && k < lk.chaves.size(); ++k) {
             const int s = lk.posicoes[k];
             if (s < 0 || s >= int(d.campos.size())) {
@@ -594,6 +597,11 @@ void Table::preparaLookupsJuntos()
             casam = a == c || (inteiro(a) && inteiro(c));
             condicoes << QStringLiteral("krav_lk.%1 = %2.%3")
                              .arg(b.nomeSql(lk.chaves[k]->nome), externa, b.nomeSql(d.campos[size_t(s)].nome));
+            chavesJuntas << QStringLiteral("%1 AS krav_k%2").arg(b.nomeSql(lk.chaves[k]->nome)).arg(k);
+            ligacoes << QStringLiteral("%1.krav_k%2 = %3.%4")
+                            .arg(apelido)
+                            .arg(k)
+                            .arg(externa, b.nomeSql(d.campos[size_t(s)].nome));
         }
         if (!casam)
             continue;
@@ -602,9 +610,29 @@ void Table::preparaLookupsJuntos()
         } catch (const std::exception&) {
             continue; // its keyed read reports it when the field is read
         }
-        colunasJuntas_ += QStringLiteral(", (SELECT krav_lk.%1 FROM %2 krav_lk WHERE %3 LIMIT 1)")
-                              .arg(b.nomeSql(lk.resultado->nome), b.nomeSql(lk.tabela->nome),
-                                   condicoes.join(QStringLiteral(" AND ")));
+        // Keyed by the whole primary key, the look-up matches one row at
+        // most, and on SQLite a join reads it with the page's own cursors,
+        // where a subquery opens the looked-up table anew for every row.
+        // Only the renamed columns come out of the join, so no name of the
+        // cursor's own conditions and order can be taken for one of the
+        // other table's. A part of the key may match several rows: the
+        // subquery keeps the page to one row per document. PostgreSQL's
+        // prepared join, planned without the page's size, measured slower
+        // than its subquery: it keeps the subquery.
+        QStringList chave;
+        for (const DefCampo* c : lk.chaves)
+            if (!chave.contains(c->nome, Qt::CaseInsensitive))
+                chave << c->nome;
+        if (b.sqlite() && chave.size() == lk.tabela->chave.size()) {
+            colunasJuntas_ += QStringLiteral(", %1.krav_v").arg(apelido);
+            juntasDe_ += QStringLiteral(" LEFT JOIN (SELECT %1, %2 AS krav_v FROM %3) %4 ON %5")
+                             .arg(chavesJuntas.join(QStringLiteral(", ")), b.nomeSql(lk.resultado->nome),
+                                  b.nomeSql(lk.tabela->nome), apelido, ligacoes.join(QStringLiteral(" AND ")));
+        } else {
+            colunasJuntas_ += QStringLiteral(", (SELECT krav_lk.%1 FROM %2 krav_lk WHERE %3 LIMIT 1)")
+                                  .arg(b.nomeSql(lk.resultado->nome), b.nomeSql(lk.tabela->nome),
+                                       condicoes.join(QStringLiteral(" AND ")));
+        }
         juntos_.push_back({f.FieldName(), lk.posicoes, coluna++, lk.resultado->tipo});
     }
 }
@@ -933,7 +961,7 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
             where = where.isEmpty() ? ex : where + QStringLiteral(" AND ") + ex;
         const QString ordem = ordemDesde(ordemDe, desc);
         const QString resto = QStringLiteral(" FROM %1%2%3 LIMIT ?")
-                                  .arg(banco().nomeSql(def().nome),
+                                  .arg(junta ? banco().nomeSql(def().nome) + juntasDe_ : banco().nomeSql(def().nome),
                                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
                                        ordem.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordem);
         sql = QStringLiteral("SELECT ") + colunas + resto;

@@ -276,22 +276,24 @@ void Query::SetSQL(const QString& sql)
     struct Traduzida {
         QString sql;
         QStringList nomes;
+        QStringList chaves; // the names folded, as the values are kept
     };
     thread_local QHash<QString, Traduzida> traduzidas;
     if (auto it = traduzidas.constFind(sql_); it != traduzidas.cend()) {
         sqlMotor_ = it->sql;
         nomes_ = it->nomes;
-    } else {
-        sqlMotor_ = traduzParametros(sql_, nomes_);
-        // Texts made anew with their values in must not grow this forever.
-        if (traduzidas.size() > 512)
-            traduzidas.clear();
-        traduzidas.insert(sql_, Traduzida{sqlMotor_, nomes_});
+        chavesParametros_ = it->chaves;
+        return;
     }
+    sqlMotor_ = traduzParametros(sql_, nomes_);
     chavesParametros_.clear();
     chavesParametros_.reserve(nomes_.size());
     for (const auto& n : nomes_)
         chavesParametros_ << n.toLower();
+    // Texts made anew with their values in must not grow this forever.
+    if (traduzidas.size() > 512)
+        traduzidas.clear();
+    traduzidas.insert(sql_, Traduzida{sqlMotor_, nomes_, chavesParametros_});
 }
 
 void Query::AddSQL(const QString& linha) { SetSQL(sql_.isEmpty() ? linha : sql_ + QLatin1Char('\n') + linha); }

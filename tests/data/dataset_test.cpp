@@ -1165,6 +1165,87 @@ TEST_P(Dataset, LookupDeTabelaVemNaLeituraQueSeguiuUmaRecarga)
     }
 }
 
+TEST_P(Dataset, LookupNaLeituraComFiltroDeNomesComunsEChaveParcial)
+{
+    // The names read with the page: a filter and an order on columns the
+    // looked-up table has too (Filial, Codigo) keep meaning the cursor's
+    // own; a look-up on part of the other table's key (the code without
+    // the branch, two branches having each code) still gives one row per
+    // order, named after one of the clients of that code.
+    {
+        Table c("Cliente");
+        c.Open();
+        Table p("Pedido");
+        p.Open();
+        Transacao tr(banco());
+        for (int f = 1; f <= 2; ++f)
+            for (int i = 1; i <= 20; ++i) {
+                c.Append();
+                c["Filial"].SetAsInteger(f);
+                c["Codigo"].SetAsInteger(i);
+                c["Nome"].SetAsString(QStringLiteral("F%1 C%2").arg(f).arg(i));
+                c.Post();
+            }
+        for (int i = 1; i <= 40; ++i) {
+            p.Append();
+            p["Filial"].SetAsInteger(1);
+            p["Numero"].SetAsInteger(i);
+            p["Codigo"].SetAsInteger(i % 20 + 1);
+            p["Total"].SetAsFloat(100 - i);
+            p.Post();
+        }
+        tr.confirma();
+    }
+    const struct {
+        const char* chave;
+        const char* chaveLk;
+        const char* filtro; // besides the branch held equal
+        int linhas;
+    } casos[] = {
+        {"Filial;Codigo", "Filial;Codigo", "Codigo > 5", 30},
+        {"Filial;Codigo", "Filial;Codigo", "", 40},
+        {"Codigo", "Codigo", "Codigo <= 5", 10},
+        {"Codigo", "Codigo", "", 40},
+    };
+    for (const auto& c : casos) {
+        const QString como = QStringLiteral("%1 / %2").arg(c.chave, c.filtro);
+        Table t("Pedido");
+        t.SetCamposLidos({"Numero", "Codigo", "Total"});
+        t.SetPaginaInicial(12);
+        t.AdicionaLookup("NomeCliente", TipoCampo::String, 40, c.chave, "Cliente", c.chaveLk, "Nome");
+        t.SetFiltroIgual({"Filial"}, {1});
+        if (*c.filtro) {
+            t.SetFilter(c.filtro);
+            t.SetFiltered(true);
+        }
+        t.SetIndexFieldNames("Filial;Total");
+        t.Open();
+        QSet<qint64> numeros;
+        double anterior = -1;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const qint64 codigo = t["Codigo"].AsInteger();
+            const qint64 numero = t["Numero"].AsInteger();
+            EXPECT_FALSE(numeros.contains(numero)) << qPrintable(como) << " " << numero;
+            numeros.insert(numero);
+            EXPECT_GE(t["Total"].AsFloat(), anterior) << qPrintable(como);
+            anterior = t["Total"].AsFloat();
+            const QString nome = t["NomeCliente"].AsString();
+            if (QString(c.chave) == "Codigo")
+                EXPECT_TRUE(nome == QStringLiteral("F1 C%1").arg(codigo) || nome == QStringLiteral("F2 C%1").arg(codigo))
+                    << qPrintable(como + " " + nome);
+            else
+                EXPECT_EQ(nome, QStringLiteral("F1 C%1").arg(codigo)) << qPrintable(como);
+        }
+        EXPECT_EQ(numeros.size(), c.linhas) << qPrintable(como);
+        // A new order reads the names along again.
+        t.SetIndexFieldNames("Filial;Numero");
+        int linhas = 0;
+        for (t.Last(); !t.Bof(); t.Prior(), ++linhas)
+            EXPECT_FALSE(t["NomeCliente"].AsString().isEmpty()) << qPrintable(como);
+        EXPECT_EQ(linhas, c.linhas) << qPrintable(como);
+    }
+}
+
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
 {
     // "Cidade" has three values (one of them empty), so every page boundary
@@ -1322,6 +1403,38 @@ TEST_P(Estacoes, OitoProcessosTiramNumerosDistintos)
     EXPECT_EQ(total, 200);
     EXPECT_EQ(vistos.size(), 200);
     EXPECT_EQ(banco().escalar("SELECT Ultimo FROM Contador WHERE Filial = 1").toInt(), 200);
+}
+
+TEST_P(Dataset, NomesQueSaoPalavrasDoSqlVaoEntreAspas)
+{
+    // A name that is a word of either engine's SQL, in any case, is quoted
+    // (folded, as the tables are made); any other stands as written.
+    const struct {
+        const char* nome;
+        const char* sql;
+    } nomes[] = {{"Order", "\"order\""}, {"DESC", "\"desc\""}, {"lImIt", "\"limit\""}, {"Cod_Clifor", "Cod_Clifor"},
+                 {"Ordem", "Ordem"}, {"Descrição", "Descrição"}, {"", ""}};
+    for (const auto& n : nomes)
+        EXPECT_EQ(banco().nomeSql(QString::fromUtf8(n.nome)), QString::fromUtf8(n.sql)) << n.nome;
+    // and such columns are written, sought and walked in their order
+    Catalogo::global().define(Tabela("Palavras").smallint("Filial").integer("Order").str("Desc", 10)
+                                  .chave("Filial;Order").indice("Desc", "Desc"));
+    Table t("Palavras");
+    t.Open();
+    for (int i = 1; i <= 3; ++i) {
+        t.Append();
+        t["Filial"].SetAsInteger(1);
+        t["Order"].SetAsInteger(i);
+        t["Desc"].SetAsString(QStringLiteral("D%1").arg(4 - i));
+        t.Post();
+    }
+    ASSERT_TRUE(t.FindKey({1, 2}));
+    EXPECT_EQ(t["Desc"].AsString(), "D2");
+    t.SetIndexName("Desc");
+    QStringList ordem;
+    for (t.First(); !t.Eof(); t.Next())
+        ordem << t["Desc"].AsString();
+    EXPECT_EQ(ordem, QStringList({"D1", "D2", "D3"}));
 }
 
 TEST_P(Dataset, NomeEscritoNoCodigoAchaOMesmoCampoQueOTexto)

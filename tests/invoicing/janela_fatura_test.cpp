@@ -708,8 +708,12 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     vaiPara(120);
     EXPECT_EQ(notas()[QStringLiteral("NomeClifor")].AsString(), "CLIENTE 5");
 
-    // Enter moves on as Tab does, in the filter panel
+    // The caption opens the closed panel, and Enter moves on as Tab does
+    // in it
+    EXPECT_FALSE(w->EfD1->isVisibleTo(w));
     w->Label160->click();
+    EXPECT_TRUE(w->EfD1->isVisibleTo(w));
+    EXPECT_TRUE(w->BotaoFiltrar->isVisibleTo(w));
     w->EfNum1->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w->EfNum1, &enter);

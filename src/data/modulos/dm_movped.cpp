@@ -112,40 +112,41 @@ TDMMovPed::TDMMovPed()
 {
     registraTabelasMovPed();
 
-    // Messages name the cursor as the screens know it.
+    // Messages name the cursor as the screens know it (literals: the
+    // module is made when the first screen needs it, and that screen waits).
     struct Nome {
         DataSet* ds;
-        const char* nome;
+        QString nome;
     };
     for (const Nome& n : std::initializer_list<Nome>{
-             {&TNotas, "TNotas"}, {&TNotai, "TNotai"}, {&TNotas_3, "TNotas_3"}, {&TNotai_3, "TNotai_3"},
-             {&TObserfat, "TObserfat"}, {&TObsCompl, "TObsCompl"}, {&TCarimbosNotas, "TCarimbosNotas"},
-             {&TNotasDataSoft, "TNotasDataSoft"}, {&tbNFE_Notai_Veic, "tbNFE_Notai_Veic"},
-             {&Tbnfe_notai_medicamentos, "Tbnfe_notai_medicamentos"}, {&TNfe_notai_imp, "TNfe_notai_imp"},
-             {&Tnfeenvio_Nf, "Tnfeenvio_Nf"}, {&TNfeRecebe_nf, "TNfeRecebe_nf"}, {&TModeloNf, "TModeloNf"},
-             {&TNatuoperNotai, "TNatuoperNotai"}, {&TbImpostoImp, "TbImpostoImp"}, {&TVales_I, "TVales_I"},
-             {&TNotai_3QMobra, "TNotai_3QMobra"}, {&TBenef, "TBenef"}, {&TConfigCfopItens, "TConfigCfopItens"},
-             {&TCadECF, "TCadECF"}, {&TCodListServ, "TCodListServ"}, {&QNomeClifor, "QNomeClifor"},
-             {&QEntrada, "QEntrada"}, {&QSaida, "QSaida"}, {&QMObra, "QMObra"}, {&QGrvTrDep, "QGrvTrDep"},
-             {&QGrvTrLoja, "QGrvTrLoja"}, {&qrNumNota, "qrNumNota"}, {&TPdcps, "TPdcps"}, {&TPdcpi, "TPdcpi"},
-             {&TPdcpo, "TPdcpo"}, {&TDadosCon, "TDadosCon"}, {&TPdcpscv2, "TPdcpscv2"}, {&TLotePcp, "TLotePcp"},
-             {&TFicha, "TFicha"}, {&TPedidCfg, "TPedidCfg"}, {&TComprCfg, "TComprCfg"}, {&QPdcps, "QPdcps"},
-             {&QSldPed, "QSldPed"}, {&TDuplicata, "TDuplicata"}, {&TBaixaDpl, "TBaixaDpl"}, {&QDupli, "QDupli"},
-             {&TDup2, "TDup2"}, {&TVencto, "TVencto"}, {&TEstProma, "TEstProma"}, {&TComponente, "TComponente"},
-             {&TSaldoProd, "TSaldoProd"}, {&TSldProd, "TSldProd"}, {&tbObsPro, "tbObsPro"}, {&TPrecoCli, "TPrecoCli"},
-             {&TNomLista, "TNomLista"}, {&TTamanho, "TTamanho"}, {&tbEstNiv5, "tbEstNiv5"}, {&TFormula, "TFormula"},
-             {&TFormulaI, "TFormulaI"}, {&TEmbal, "TEmbal"}, {&TResp, "TResp"}, {&TMatizador, "TMatizador"},
-             {&TCobert, "TCobert"}, {&TClifor, "TClifor"}, {&TCliFor2, "TCliFor2"}, {&Table1, "Table1"},
-             {&TCond, "TCond"}, {&TEstado, "TEstado"}, {&TConc, "TConc"}, {&TClprvend, "TClprvend"},
-             {&TVendedor, "TVendedor"}, {&TMotorista, "TMotorista"}, {&TTranspor, "TTranspor"},
-             {&TNatuOper, "TNatuOper"}, {&QCFop, "QCFop"}, {&THistEst, "THistEst"}, {&THistCC, "THistCC"},
-             {&TCarimbo, "TCarimbo"}, {&TAliqBase, "TAliqBase"}, {&TValores, "TValores"}, {&TBanco, "TBanco"},
-             {&TEstoqCfg, "TEstoqCfg"}, {&TFichaTec, "TFichaTec"}, {&TFichaTecIt, "TFichaTecIt"},
-             {&TAplicacao, "TAplicacao"}, {&TOs, "TOs"}, {&TOsi, "TOsi"}, {&TOrcaOfic, "TOrcaOfic"},
-             {&TPlanoContas, "TPlanoContas"}, {&TTipoDoc, "TTipoDoc"}, {&QSituacao, "QSituacao"},
-             {&QDeposito, "QDeposito"}, {&QCentCusto, "QCentCusto"}, {&QPerComis, "QPerComis"}, {&Query1, "Query1"},
-             {&qrAux, "qrAux"}})
-        n.ds->Name = QString::fromLatin1(n.nome);
+             {&TNotas, QStringLiteral("TNotas")}, {&TNotai, QStringLiteral("TNotai")}, {&TNotas_3, QStringLiteral("TNotas_3")}, {&TNotai_3, QStringLiteral("TNotai_3")},
+             {&TObserfat, QStringLiteral("TObserfat")}, {&TObsCompl, QStringLiteral("TObsCompl")}, {&TCarimbosNotas, QStringLiteral("TCarimbosNotas")},
+             {&TNotasDataSoft, QStringLiteral("TNotasDataSoft")}, {&tbNFE_Notai_Veic, QStringLiteral("tbNFE_Notai_Veic")},
+             {&Tbnfe_notai_medicamentos, QStringLiteral("Tbnfe_notai_medicamentos")}, {&TNfe_notai_imp, QStringLiteral("TNfe_notai_imp")},
+             {&Tnfeenvio_Nf, QStringLiteral("Tnfeenvio_Nf")}, {&TNfeRecebe_nf, QStringLiteral("TNfeRecebe_nf")}, {&TModeloNf, QStringLiteral("TModeloNf")},
+             {&TNatuoperNotai, QStringLiteral("TNatuoperNotai")}, {&TbImpostoImp, QStringLiteral("TbImpostoImp")}, {&TVales_I, QStringLiteral("TVales_I")},
+             {&TNotai_3QMobra, QStringLiteral("TNotai_3QMobra")}, {&TBenef, QStringLiteral("TBenef")}, {&TConfigCfopItens, QStringLiteral("TConfigCfopItens")},
+             {&TCadECF, QStringLiteral("TCadECF")}, {&TCodListServ, QStringLiteral("TCodListServ")}, {&QNomeClifor, QStringLiteral("QNomeClifor")},
+             {&QEntrada, QStringLiteral("QEntrada")}, {&QSaida, QStringLiteral("QSaida")}, {&QMObra, QStringLiteral("QMObra")}, {&QGrvTrDep, QStringLiteral("QGrvTrDep")},
+             {&QGrvTrLoja, QStringLiteral("QGrvTrLoja")}, {&qrNumNota, QStringLiteral("qrNumNota")}, {&TPdcps, QStringLiteral("TPdcps")}, {&TPdcpi, QStringLiteral("TPdcpi")},
+             {&TPdcpo, QStringLiteral("TPdcpo")}, {&TDadosCon, QStringLiteral("TDadosCon")}, {&TPdcpscv2, QStringLiteral("TPdcpscv2")}, {&TLotePcp, QStringLiteral("TLotePcp")},
+             {&TFicha, QStringLiteral("TFicha")}, {&TPedidCfg, QStringLiteral("TPedidCfg")}, {&TComprCfg, QStringLiteral("TComprCfg")}, {&QPdcps, QStringLiteral("QPdcps")},
+             {&QSldPed, QStringLiteral("QSldPed")}, {&TDuplicata, QStringLiteral("TDuplicata")}, {&TBaixaDpl, QStringLiteral("TBaixaDpl")}, {&QDupli, QStringLiteral("QDupli")},
+             {&TDup2, QStringLiteral("TDup2")}, {&TVencto, QStringLiteral("TVencto")}, {&TEstProma, QStringLiteral("TEstProma")}, {&TComponente, QStringLiteral("TComponente")},
+             {&TSaldoProd, QStringLiteral("TSaldoProd")}, {&TSldProd, QStringLiteral("TSldProd")}, {&tbObsPro, QStringLiteral("tbObsPro")}, {&TPrecoCli, QStringLiteral("TPrecoCli")},
+             {&TNomLista, QStringLiteral("TNomLista")}, {&TTamanho, QStringLiteral("TTamanho")}, {&tbEstNiv5, QStringLiteral("tbEstNiv5")}, {&TFormula, QStringLiteral("TFormula")},
+             {&TFormulaI, QStringLiteral("TFormulaI")}, {&TEmbal, QStringLiteral("TEmbal")}, {&TResp, QStringLiteral("TResp")}, {&TMatizador, QStringLiteral("TMatizador")},
+             {&TCobert, QStringLiteral("TCobert")}, {&TClifor, QStringLiteral("TClifor")}, {&TCliFor2, QStringLiteral("TCliFor2")}, {&Table1, QStringLiteral("Table1")},
+             {&TCond, QStringLiteral("TCond")}, {&TEstado, QStringLiteral("TEstado")}, {&TConc, QStringLiteral("TConc")}, {&TClprvend, QStringLiteral("TClprvend")},
+             {&TVendedor, QStringLiteral("TVendedor")}, {&TMotorista, QStringLiteral("TMotorista")}, {&TTranspor, QStringLiteral("TTranspor")},
+             {&TNatuOper, QStringLiteral("TNatuOper")}, {&QCFop, QStringLiteral("QCFop")}, {&THistEst, QStringLiteral("THistEst")}, {&THistCC, QStringLiteral("THistCC")},
+             {&TCarimbo, QStringLiteral("TCarimbo")}, {&TAliqBase, QStringLiteral("TAliqBase")}, {&TValores, QStringLiteral("TValores")}, {&TBanco, QStringLiteral("TBanco")},
+             {&TEstoqCfg, QStringLiteral("TEstoqCfg")}, {&TFichaTec, QStringLiteral("TFichaTec")}, {&TFichaTecIt, QStringLiteral("TFichaTecIt")},
+             {&TAplicacao, QStringLiteral("TAplicacao")}, {&TOs, QStringLiteral("TOs")}, {&TOsi, QStringLiteral("TOsi")}, {&TOrcaOfic, QStringLiteral("TOrcaOfic")},
+             {&TPlanoContas, QStringLiteral("TPlanoContas")}, {&TTipoDoc, QStringLiteral("TTipoDoc")}, {&QSituacao, QStringLiteral("QSituacao")},
+             {&QDeposito, QStringLiteral("QDeposito")}, {&QCentCusto, QStringLiteral("QCentCusto")}, {&QPerComis, QStringLiteral("QPerComis")}, {&Query1, QStringLiteral("Query1")},
+             {&qrAux, QStringLiteral("qrAux")}})
+        n.ds->Name = n.nome;
 
     // ---- fiscal documents: links, orders, filters
     ordemInicial(TNotai, kDocumento);

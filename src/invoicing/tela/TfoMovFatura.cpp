@@ -57,6 +57,9 @@ const QString kObservacoes = QStringLiteral("Observações");
 
 constexpr int AlturaFiltroFechado = 18;
 constexpr int AlturaFiltroAberto = 97;
+// Closed, the panel keeps room for its caption's button and the layout's
+// margins around it.
+constexpr int AlturaFiltroFechadoNaTela = AlturaFiltroFechado + 14;
 
 QPushButton* botao(QWidget* pai, const QString& nome, const QString& legenda)
 {
@@ -413,7 +416,7 @@ QWidget* TfoMovFatura::montaLista()
     connect(BotaoAjuda, &QPushButton::clicked, this,
             [] { abreEndereco(enderecoBaseAjuda().resolved(QUrl(QStringLiteral("Help/Help_NotaFiscalEletronica.html")))); });
     connect(Label160, &QPushButton::clicked, this, [this] {
-        if (PFiltros->maximumHeight() <= AlturaFiltroFechado + 2)
+        if (PFiltros->maximumHeight() <= AlturaFiltroFechadoNaTela)
             filtroAberto(true);
     });
     connect(BotaoOcultarFiltro, &QPushButton::clicked, this, [this] { filtroAberto(false); });
@@ -432,7 +435,7 @@ QWidget* TfoMovFatura::montaLista()
 
 void TfoMovFatura::filtroAberto(bool aberto)
 {
-    const int altura = aberto ? AlturaFiltroAberto : AlturaFiltroFechado + 14;
+    const int altura = aberto ? AlturaFiltroAberto : AlturaFiltroFechadoNaTela;
     PFiltros->setMaximumHeight(aberto ? QWIDGETSIZE_MAX : altura);
     for (QWidget* w : PFiltros->findChildren<QWidget*>())
         if (w != Label160)
