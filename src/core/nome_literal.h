@@ -7,8 +7,9 @@
 
 namespace krav {
 
-/// The QString of `nome`, kept for the thread's life. Keyed by the text,
-/// so a name built on the spot is as good as a literal.
+/// The QString of `nome`, kept for the thread's life. Found by its address
+/// first and checked against the text, so a name built on the spot is as
+/// good as a literal.
 const QString& nomeLiteral(const char* nome);
 
 } // namespace krav
