@@ -498,8 +498,13 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     i("Cod_Vend2").SetValue(de(pedido, "COD_VEND2"));
     i("VLR_DESCIT").SetValue(de(linha, "VLR_DESCIT"));
     i("DESCIT_PV").SetValue(de(linha, "DES_PR_VLR"));
-    for (const char* c : {"Cod_Deposi", "COD_CCUSTO", "Formula", "Unid_Pad", "Lista2", "DifIcms", "Cod_Embal", "QTD_PECAS", "UnidPreco"})
-        i(c).SetValue(de(linha, QByteArray(c).toUpper().constData()));
+    // The order row's columns come spelt in capitals; both spellings are
+    // written here so no name is made anew for every line.
+    static const char* const kDaLinha[][2] = {{"Cod_Deposi", "COD_DEPOSI"}, {"COD_CCUSTO", "COD_CCUSTO"}, {"Formula", "FORMULA"},
+                                              {"Unid_Pad", "UNID_PAD"},     {"Lista2", "LISTA2"},         {"DifIcms", "DIFICMS"},
+                                              {"Cod_Embal", "COD_EMBAL"},   {"QTD_PECAS", "QTD_PECAS"},   {"UnidPreco", "UNIDPRECO"}};
+    for (const auto& c : kDaLinha)
+        i(c[0]).SetValue(de(linha, c[1]));
     if (de(linha, "CALCICMIPI").toString() == QLatin1String("S"))
         i("CalcIcmIpi").SetAsString(QStringLiteral("S"));
     if (fat == 90) {
@@ -688,8 +693,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             }
         }
         QList<Moeda> listas;
-        for (int k = 2; k <= 6; ++k)
-            listas << Moeda::deDouble(pr(QStringLiteral("LISTA%1").arg(k).toLatin1().constData()).AsFloat());
+        for (const char* c : {"LISTA2", "LISTA3", "LISTA4", "LISTA5", "LISTA6"})
+            listas << Moeda::deDouble(pr(c).AsFloat());
         i("TipoPreco").SetAsString(tipoPrecoItem(Moeda::deDouble(i("PRECO_UNIT").AsFloat()), listas));
         // the order size row it consumes, by the order's own branch and kind
         LinhaNota ln;
