@@ -14,6 +14,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 
+#include <atomic>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -61,6 +62,15 @@ using namespace cursores;
 // =================================================================== DataSet
 
 DataSet::DataSet(Banco* banco) : banco_(banco), paginaInicial_(kPaginaInicial) { esqueceAchados(); }
+
+void DataSet::esqueceAchados()
+{
+    // Every change of the field list passes here: the fields kept by
+    // callers are given up with the names found lately.
+    static std::atomic<quint64> geracoes{0};
+    achados_.fill(-1);
+    geracaoCampos_ = ++geracoes;
+}
 
 const QVariant& DataSet::valorNaoLido()
 {

@@ -168,6 +168,10 @@ public:
     /// Look-ups that had to fold a name's case to find it (or not): a name
     /// found so is remembered, and the next call with it folds nothing.
     int buscasDobradas() const { return buscasDobradas_; }
+    /// A number no other field list of any cursor has had: it changes
+    /// whenever this cursor's fields do, so a caller holding fields found
+    /// by name may keep them while it stands.
+    quint64 GeracaoCampos() const { return geracaoCampos_; }
     Field& Fields(int i) { return *campos_[size_t(i)]; }
     int FieldCount() const { return int(campos_.size()); }
     /// Calculated and look-up fields, declared before Open.
@@ -536,7 +540,8 @@ private:
     /// Fields found lately by their exact name, by a cheap mark of the name:
     /// a loop asks for the same few names on every row.
     std::array<int, 32> achados_;
-    void esqueceAchados() { achados_.fill(-1); }
+    void esqueceAchados();
+    quint64 geracaoCampos_ = 0;
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
     int buscasDobradas_ = 0;
     int nSlots_ = 1;

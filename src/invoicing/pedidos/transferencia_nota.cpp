@@ -6,6 +6,7 @@
 #include "core/formato.h"
 #include "core/nome_literal.h"
 #include "data/banco.h"
+#include "data/campos_lembrados.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
@@ -369,9 +370,14 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     Banco& b = notas.banco();
     const LinhaPedido& pedido = p.pedido;
     const bool grade = p.modo == kGrade;
-    auto n = [&](const char* c) -> Field& { return notas.FieldByName(nomeLiteral(c)); };
-    auto i = [&](const char* c) -> Field& { return itens.FieldByName(nomeLiteral(c)); };
-    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(nomeLiteral(c)); };
+    if (!camposItens_) {
+        camposNotas_ = std::make_unique<CamposLembrados>(notas);
+        camposItens_ = std::make_unique<CamposLembrados>(itens);
+        camposProdutos_ = std::make_unique<CamposLembrados>(produtos);
+    }
+    CamposLembrados& n = *camposNotas_;
+    CamposLembrados& i = *camposItens_;
+    CamposLembrados& pr = *camposProdutos_;
 
     // the line's own checks
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
