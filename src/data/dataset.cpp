@@ -14,7 +14,6 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 
-#include <atomic>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -62,15 +61,6 @@ using namespace cursores;
 // =================================================================== DataSet
 
 DataSet::DataSet(Banco* banco) : banco_(banco), paginaInicial_(kPaginaInicial) { esqueceAchados(); }
-
-void DataSet::esqueceAchados()
-{
-    // Every change of the field list passes here: the fields kept by
-    // callers are given up with the names found lately.
-    static std::atomic<quint64> geracoes{0};
-    achados_.fill(-1);
-    geracaoCampos_ = ++geracoes;
-}
 
 const QVariant& DataSet::valorNaoLido()
 {
@@ -177,11 +167,12 @@ DataSet::~DataSet()
 Banco& DataSet::banco() const { return banco_ ? *banco_ : bancoEmpresa(); }
 
 namespace {
-// Where a name's pair of places in DataSet::achados_ begins.
-size_t marcaDoNome(size_t n, unsigned primeiro, unsigned meio, unsigned ultimo, size_t lugares)
-{
-    return n ? (n * 7 + primeiro * 3u + meio * 5u + ultimo) % (lugares / 2) * 2 : 0;
-}
+// Where a name's pair of places in DataSet::achados_ begins: a mark of
+// every character, so the hundred names of a row set field by field spread
+// over the places; an ASCII text and its QString mark alike.
+constexpr quint32 kMarcaInicial = 2166136261u;
+inline quint32 marcaMais(quint32 h, unsigned c) { return (h ^ c) * 16777619u; }
+size_t lugarDaMarca(quint32 h, size_t lugares) { return size_t(h % quint32(lugares / 2)) * 2; }
 } // namespace
 
 Field* DataSet::FindField(const char* nome)
@@ -190,11 +181,14 @@ Field* DataSet::FindField(const char* nome)
     // compared in place, and only a name not among them is made a text.
     size_t n = 0;
     bool ascii = true;
-    for (; nome[n]; ++n)
+    quint32 h = kMarcaInicial;
+    for (; nome[n]; ++n) {
         ascii = ascii && uchar(nome[n]) < 0x80;
+        h = marcaMais(h, uchar(nome[n]));
+    }
     if (ascii && n) {
         const QLatin1StringView l(nome, qsizetype(n));
-        const size_t par = marcaDoNome(n, uchar(nome[0]), uchar(nome[n / 2]), uchar(nome[n - 1]), achados_.size());
+        const size_t par = lugarDaMarca(h, achados_.size());
         for (size_t k = par; k < par + 2; ++k) {
             const int i = achados_[k];
             if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == l)
@@ -222,10 +216,10 @@ Field* DataSet::FindField(const QString& nome)
     // A name found before by its exact spelling is checked against its
     // field's own name: no hashing of the name, no copy of it kept. The
     // marks fall in pairs of places, so two names of one mark both stay.
-    const qsizetype n = nome.size();
-    const size_t par = n ? marcaDoNome(size_t(n), nome.at(0).unicode(), nome.at(n / 2).unicode(),
-                                       nome.at(n - 1).unicode(), achados_.size())
-                         : 0;
+    quint32 h = kMarcaInicial;
+    for (const QChar c : nome)
+        h = marcaMais(h, c.unicode());
+    const size_t par = nome.isEmpty() ? 0 : lugarDaMarca(h, achados_.size());
     for (size_t k = par; k < par + 2; ++k) {
         const int i = achados_[k];
         if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == nome)

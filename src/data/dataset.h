@@ -168,10 +168,6 @@ public:
     /// Look-ups that had to fold a name's case to find it (or not): a name
     /// found so is remembered, and the next call with it folds nothing.
     int buscasDobradas() const { return buscasDobradas_; }
-    /// A number no other field list of any cursor has had: it changes
-    /// whenever this cursor's fields do, so a caller holding fields found
-    /// by name may keep them while it stands.
-    quint64 GeracaoCampos() const { return geracaoCampos_; }
     Field& Fields(int i) { return *campos_[size_t(i)]; }
     int FieldCount() const { return int(campos_.size()); }
     /// Calculated and look-up fields, declared before Open.
@@ -538,10 +534,10 @@ private:
     QHash<QString, int> porNome_;
     QHash<QString, int> porNomeExato_;
     /// Fields found lately by their exact name, by a cheap mark of the name:
-    /// a loop asks for the same few names on every row.
-    std::array<int, 32> achados_;
-    void esqueceAchados();
-    quint64 geracaoCampos_ = 0;
+    /// a loop asks for the same names on every row, a row built field by
+    /// field (an item from its template) for a hundred of them.
+    std::array<int, 256> achados_;
+    void esqueceAchados() { achados_.fill(-1); }
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
     int buscasDobradas_ = 0;
     int nSlots_ = 1;

@@ -8,7 +8,6 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/nome_literal.h"
-#include "data/campos_lembrados.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -133,9 +132,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     if (!IncluiRegistro(itens))
         return;
     pendentesItem().limpa(&itens.banco());
-    if (!camposInclusao_)
-        camposInclusao_ = std::make_shared<CamposLembrados>(itens);
-    CamposLembrados& i = *camposInclusao_;
+    auto i = [&](const char* nome) -> Field& { return itens.FieldByName(nome); };
     i("Filial").SetAsInteger(ctx.FilialAtual);
     i("Num_Item").SetAsInteger(resumo.ultimoItem + 1);
     for (const char* k : {"Cod_Clifor", "Num_Nota", "Tipo_Nota", "DT_ENTRADA", "Nat_Oper"})

@@ -6,7 +6,6 @@
 #include "core/formato.h"
 #include "core/nome_literal.h"
 #include "data/banco.h"
-#include "data/campos_lembrados.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
@@ -370,14 +369,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     Banco& b = notas.banco();
     const LinhaPedido& pedido = p.pedido;
     const bool grade = p.modo == kGrade;
-    if (!camposItens_) {
-        camposNotas_ = std::make_unique<CamposLembrados>(notas);
-        camposItens_ = std::make_unique<CamposLembrados>(itens);
-        camposProdutos_ = std::make_unique<CamposLembrados>(produtos);
-    }
-    CamposLembrados& n = *camposNotas_;
-    CamposLembrados& i = *camposItens_;
-    CamposLembrados& pr = *camposProdutos_;
+    auto n = [&](const char* c) -> Field& { return notas.FieldByName(c); };
+    auto i = [&](const char* c) -> Field& { return itens.FieldByName(c); };
+    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(c); };
 
     // the line's own checks
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)

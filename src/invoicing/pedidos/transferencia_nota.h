@@ -20,7 +20,6 @@
 namespace krav {
 
 class Banco;
-class CamposLembrados;
 class MovFaturaLogica;
 class Table;
 class Transacao;
@@ -114,9 +113,6 @@ private:
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
     /// Where each field of the template's rows stands in `novos_`.
     std::vector<int> lugaresNovos_;
-    /// The header's, the template's and the product's fields the lines ask
-    /// for by name.
-    std::unique_ptr<CamposLembrados> camposNotas_, camposItens_, camposProdutos_;
 };
 
 } // namespace krav

@@ -23,7 +23,6 @@
 
 namespace krav {
 
-class CamposLembrados;
 class Table;
 class TDMMovPed;
 class Transacao;
@@ -481,8 +480,6 @@ private:
 
     TelaMovFatura& tela_;
     TDMMovPed& dm_;
-    /// The item's fields the inclusion sets by name, on every item.
-    std::shared_ptr<CamposLembrados> camposInclusao_;
     std::shared_ptr<PreparoGravacaoNota> preparoGravacao_ = novoPreparoGravacaoNota();
 
 public:
