@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <array>
@@ -49,6 +50,30 @@ QMessageBox::Icon iconeDe(TipoMensagem tipo)
 
 QWidget* janelaAtiva() { return QApplication::activeWindow(); }
 
+// Where the keyboard was before a box or dialog opened, given back when it
+// closes: without a window manager nothing makes the window under it
+// active again, and the clerk's next keys went nowhere.
+class FocoDeVolta {
+public:
+    FocoDeVolta() : foco_(QApplication::focusWidget()), janela_(QApplication::activeWindow()) {}
+    ~FocoDeVolta()
+    {
+        QWidget* janela = foco_ ? foco_->window() : janela_.data();
+        if (!janela || !janela->isVisible())
+            return;
+        if (!janela->isActiveWindow())
+            janela->activateWindow();
+        if (foco_ && foco_->isVisible() && foco_->isEnabled() && QApplication::focusWidget() != foco_)
+            foco_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocoDeVolta(const FocoDeVolta&) = delete;
+    FocoDeVolta& operator=(const FocoDeVolta&) = delete;
+
+private:
+    QPointer<QWidget> foco_;
+    QPointer<QWidget> janela_;
+};
+
 class DialogosQt final : public Dialogos {
 public:
     Botao mensagem(const Pergunta& p) override
@@ -90,7 +115,10 @@ public:
             padrao = primeiro;
         caixa.setDefaultButton(padrao);
         caixa.setEscapeButton(escape);
-        caixa.exec();
+        {
+            const FocoDeVolta volta;
+            caixa.exec();
+        }
         auto* clicado = caixa.clickedButton();
         for (std::size_t i = 0; i < kBotoes.size(); ++i)
             if (porBotao[i] && porBotao[i] == clicado)
@@ -111,12 +139,21 @@ public:
         caixa.setTextEchoMode(senha ? QLineEdit::Password : QLineEdit::Normal);
         caixa.setOkButtonText(QStringLiteral("OK"));
         caixa.setCancelButtonText(QStringLiteral("Cancelar"));
-        if (caixa.exec() != QDialog::Accepted)
+        int r = QDialog::Rejected;
+        {
+            const FocoDeVolta volta;
+            r = caixa.exec();
+        }
+        if (r != QDialog::Accepted)
             return std::nullopt;
         return caixa.textValue();
     }
 
-    int executa(QDialog& dialogo) override { return dialogo.exec(); }
+    int executa(QDialog& dialogo) override
+    {
+        const FocoDeVolta volta;
+        return dialogo.exec();
+    }
 };
 
 std::unique_ptr<Dialogos>& atual()
