@@ -5,7 +5,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 
 #include <array>
@@ -49,30 +48,6 @@ QMessageBox::Icon iconeDe(TipoMensagem tipo)
 }
 
 QWidget* janelaAtiva() { return QApplication::activeWindow(); }
-
-// Where the keyboard was before a box or dialog opened, given back when it
-// closes: without a window manager nothing makes the window under it
-// active again, and the clerk's next keys went nowhere.
-class FocoDeVolta {
-public:
-    FocoDeVolta() : foco_(QApplication::focusWidget()), janela_(QApplication::activeWindow()) {}
-    ~FocoDeVolta()
-    {
-        QWidget* janela = foco_ ? foco_->window() : janela_.data();
-        if (!janela || !janela->isVisible())
-            return;
-        if (!janela->isActiveWindow())
-            janela->activateWindow();
-        if (foco_ && foco_->isVisible() && foco_->isEnabled() && QApplication::focusWidget() != foco_)
-            foco_->setFocus(Qt::ActiveWindowFocusReason);
-    }
-    FocoDeVolta(const FocoDeVolta&) = delete;
-    FocoDeVolta& operator=(const FocoDeVolta&) = delete;
-
-private:
-    QPointer<QWidget> foco_;
-    QPointer<QWidget> janela_;
-};
 
 class DialogosQt final : public Dialogos {
 public:
@@ -207,6 +182,19 @@ public:
 };
 
 } // namespace
+
+FocoDeVolta::FocoDeVolta() : foco_(QApplication::focusWidget()), janela_(QApplication::activeWindow()) {}
+
+FocoDeVolta::~FocoDeVolta()
+{
+    QWidget* janela = foco_ ? foco_->window() : janela_.data();
+    if (!janela || !janela->isVisible())
+        return;
+    if (!janela->isActiveWindow())
+        janela->activateWindow();
+    if (foco_ && foco_->isVisible() && foco_->isEnabled() && QApplication::focusWidget() != foco_)
+        foco_->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 Botao Dialogos::informa(const QString& texto, const QString& titulo)
 {
