@@ -421,7 +421,8 @@ KRAV_NOS_DOIS_MOTORES(OrdensServico);
 
 /// The window's "Itens", pressed from the keyboard with a header of two
 /// pages (the order and its complement): the items' page alone, the focus
-/// on the item grid, Tab on to "Incluir".
+/// on the item grid, Tab on to "Incluir"; "Encerrar" goes back to the
+/// order's pages without saving.
 TEST_P(OrdensServico, JanelaItensMostraAPaginaComOFocoNaGrade)
 {
     auto* w = new TFoCadOrdServ;
@@ -439,7 +440,15 @@ TEST_P(OrdensServico, JanelaItensMostraAPaginaComOFocoNaGrade)
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->GradeItens));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->BotaoIncItem));
-    w->logicaItens().mostraItens(false);
+    // "Encerrar": the order's pages again, the focus on "Gravar", nothing
+    // saved or asked yet.
+    QTest::keyClick(w->BotaoEncerrar, Qt::Key_Space);
+    EXPECT_TRUE(w->logica().editando());
+    EXPECT_FALSE(w->logicaItens().mostrandoItens());
+    EXPECT_EQ(w->Paginas->currentIndex(), 1);
+    EXPECT_TRUE(w->Paginas->isTabVisible(1));
+    EXPECT_TRUE(w->Paginas->isTabVisible(2));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->BotaoGravar));
     w->BotaoCancelar->click();
     w->close();
     QCoreApplication::processEvents();
