@@ -90,7 +90,10 @@ public:
             padrao = primeiro;
         caixa.setDefaultButton(padrao);
         caixa.setEscapeButton(escape);
-        caixa.exec();
+        {
+            const FocoDeVolta volta;
+            caixa.exec();
+        }
         auto* clicado = caixa.clickedButton();
         for (std::size_t i = 0; i < kBotoes.size(); ++i)
             if (porBotao[i] && porBotao[i] == clicado)
@@ -111,12 +114,21 @@ public:
         caixa.setTextEchoMode(senha ? QLineEdit::Password : QLineEdit::Normal);
         caixa.setOkButtonText(QStringLiteral("OK"));
         caixa.setCancelButtonText(QStringLiteral("Cancelar"));
-        if (caixa.exec() != QDialog::Accepted)
+        int r = QDialog::Rejected;
+        {
+            const FocoDeVolta volta;
+            r = caixa.exec();
+        }
+        if (r != QDialog::Accepted)
             return std::nullopt;
         return caixa.textValue();
     }
 
-    int executa(QDialog& dialogo) override { return dialogo.exec(); }
+    int executa(QDialog& dialogo) override
+    {
+        const FocoDeVolta volta;
+        return dialogo.exec();
+    }
 };
 
 std::unique_ptr<Dialogos>& atual()
@@ -170,6 +182,19 @@ public:
 };
 
 } // namespace
+
+FocoDeVolta::FocoDeVolta() : foco_(QApplication::focusWidget()), janela_(QApplication::activeWindow()) {}
+
+FocoDeVolta::~FocoDeVolta()
+{
+    QWidget* janela = foco_ ? foco_->window() : janela_.data();
+    if (!janela || !janela->isVisible())
+        return;
+    if (!janela->isActiveWindow())
+        janela->activateWindow();
+    if (foco_ && foco_->isVisible() && foco_->isEnabled() && QApplication::focusWidget() != foco_)
+        foco_->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 Botao Dialogos::informa(const QString& texto, const QString& titulo)
 {

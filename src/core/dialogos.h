@@ -5,6 +5,7 @@
 // order and fails the test on any question it did not expect.
 
 #include <QFlags>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -100,6 +101,23 @@ public:
 
 private:
     QString msg_;
+};
+
+/// Where the keyboard was when it was made, given back when it goes (the
+/// window made active again, the field given the focus): around anything
+/// modal the program shows. Without a window manager nothing makes the
+/// window under a closed box or menu active again, and the clerk's next
+/// keys went nowhere.
+class FocoDeVolta {
+public:
+    FocoDeVolta();
+    ~FocoDeVolta();
+    FocoDeVolta(const FocoDeVolta&) = delete;
+    FocoDeVolta& operator=(const FocoDeVolta&) = delete;
+
+private:
+    QPointer<QWidget> foco_;
+    QPointer<QWidget> janela_;
 };
 
 /// Default captions of the typed boxes.

@@ -56,6 +56,43 @@ void TfoDataHoraNota::preenche()
     meData->setFocus();
 }
 
+bool dataSaidaExiste(const QString& data) { return QDate::fromString(data, QStringLiteral("dd/MM/yyyy")).isValid(); }
+
+bool horaSaidaExiste(const QString& hora)
+{
+    const QStringList partes = hora.split(QLatin1Char(':'));
+    if (partes.size() != 3)
+        return false;
+    int hms[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString p = partes[i].trimmed();
+        bool ok = !p.isEmpty() && (i == 0 || p.size() == 2);
+        if (ok)
+            hms[i] = p.toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return QTime::isValid(hms[0], hms[1], hms[2]);
+}
+
+void TfoDataHoraNota::accept()
+{
+    QLineEdit* recusado = nullptr;
+    if (!dataSaidaExiste(meData->text())) {
+        recusado = meData;
+        dialogos().mostra(QStringLiteral("'%1' não é uma data válida").arg(meData->displayText()));
+    } else if (!horaSaidaExiste(meHora->text())) {
+        recusado = meHora;
+        dialogos().mostra(QStringLiteral("'%1' não é uma hora válida").arg(meHora->displayText()));
+    }
+    if (recusado) {
+        recusado->setFocus();
+        recusado->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
 bool TfoDataHoraNota::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {

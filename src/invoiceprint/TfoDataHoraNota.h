@@ -29,9 +29,18 @@ public:
     /// The clock of the show handler (tests fix it).
     static std::function<QDateTime()>& relogio();
 
+    /// "Confirma": a date or time that does not exist is refused, the
+    /// field kept for correction (it would print on the document).
+    void accept() override;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };
+
+/// Whether a typed exit date ("dd/mm/yyyy") or time ("hh:mm:ss", the
+/// hour's first digit may be blank) names one that exists.
+bool dataSaidaExiste(const QString& data);
+bool horaSaidaExiste(const QString& hora);
 
 /// The dialog's answer: whether it was confirmed and the texts as edited.
 struct DataHoraSaida {

@@ -37,6 +37,7 @@
 #include "services/registro.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/menu_teclado.h"
 #include "ui/titulos_amarelos.h"
 #include "ui/TfoConfigOrdemCampos.h"
 #include "registries/nome_clifor.h"
@@ -200,6 +201,7 @@ TfoMovPedidos::TfoMovPedidos(TDMMovPed& dm, QWidget* pai)
         });
         w->addAction(a);
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
+        menuDoPainelPeloTeclado(w);
     };
     configura(aba(kPedido), &TfoMovPedidos::ordemCabecalho, &TfoMovPedidos::AplicaOrdemCamposCabecalho);
     configura(aba(kEditor), &TfoMovPedidos::ordemItens, &TfoMovPedidos::AplicaOrdemCamposItens);

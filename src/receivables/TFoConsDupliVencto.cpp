@@ -11,6 +11,7 @@
 #include "receivables/janelas_receber.h"
 #include "services/permissoes.h"
 #include "ui/TFoSelecaoMultipla.h"
+#include "ui/menu_teclado.h"
 #include "print/selecao_multipla.h"
 
 #include <QCheckBox>
@@ -356,7 +357,7 @@ bool TFoConsDupliVencto::eventFilter(QObject* o, QEvent* e)
 {
     if ((o == gradeLista || o == gradeBaixas) && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Menu || (k->key() == Qt::Key_F10 && k->modifiers() & Qt::ShiftModifier)) {
+        if (teclaDeMenu(*k)) {
             auto* g = static_cast<GradeDados*>(o);
             const QRect r = g->visualRect(g->currentIndex());
             if (o == gradeLista)

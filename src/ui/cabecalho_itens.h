@@ -93,6 +93,10 @@ struct ConfigCabecalhoItens {
     /// goes back to the list, and the item panel shows, disabled, while no
     /// item is edited (the contact log).
     bool itensAoNavegar = false;
+    /// "Encerrar" (the items left while the header is edited) saves the
+    /// document (the quotes); false: the header's pages again with the
+    /// focus on "Gravar", nothing saved yet (the service orders).
+    bool encerrarGrava = true;
     QString perguntaExcluirItem = QStringLiteral("Confirma eliminação deste item ?");
 
     /// The product list of the item panel; empty: the panel has none.

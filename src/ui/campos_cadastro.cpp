@@ -976,18 +976,28 @@ void FormCadastro::mostraCampos()
         return;
     const EstadoTela e = logica_->estado();
     const QStringList visiveis = logica_->paginasVisiveis();
-    Paginas->setTabVisible(0, e.lista);
-    for (int i = 1; i < Paginas->count(); ++i)
-        Paginas->setTabVisible(i, visiveis.contains(Paginas->tabText(i)));
+    const auto visivel = [&](int i) { return i == 0 ? e.lista : visiveis.contains(Paginas->tabText(i)); };
+    // Pages shown first, the page to stand on chosen, pages hidden last:
+    // hiding the current page makes the tab widget step to a neighbour
+    // still shown, which a screen takes for the clerk's own choice (the
+    // service order's "Itens" stepped onto "Complemento" and went back).
+    for (int i = 0; i < Paginas->count(); ++i)
+        if (visivel(i))
+            Paginas->setTabVisible(i, true);
+    int alvo = Paginas->currentIndex();
     if (e.lista)
-        Paginas->setCurrentIndex(0);
-    else if (Paginas->currentIndex() == 0 || !Paginas->isTabVisible(Paginas->currentIndex())) {
-        for (int i = 1; i < Paginas->count(); ++i)
-            if (Paginas->isTabVisible(i)) {
-                Paginas->setCurrentIndex(i);
-                break;
-            }
+        alvo = 0;
+    else if (alvo <= 0 || !visivel(alvo)) {
+        alvo = -1;
+        for (int i = 1; i < Paginas->count() && alvo < 0; ++i)
+            if (visivel(i))
+                alvo = i;
     }
+    if (alvo >= 0)
+        Paginas->setCurrentIndex(alvo);
+    for (int i = 0; i < Paginas->count(); ++i)
+        if (!visivel(i))
+            Paginas->setTabVisible(i, false);
 }
 
 bool FormCadastro::gravaEdicoes()

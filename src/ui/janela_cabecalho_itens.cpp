@@ -195,8 +195,10 @@ FormCabecalhoItens::FormCabecalhoItens(std::unique_ptr<CabecalhoItensLogica> log
     connect(BotaoEncerrar, &QPushButton::clicked, this, [this] {
         const bool editando = logicaItens().editando();
         logicaItens().mostraItens(false);
-        if (editando)
+        if (editando && logicaItens().configuracao().encerrarGrava)
             BotaoGravarClick();
+        else if (editando)
+            BotaoGravar->setFocus();
         else if (Grade->isVisible())
             Grade->setFocus();
     });

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -216,4 +217,43 @@ TEST(DialogosQt, EntradaComSenha)
     EXPECT_EQ(dialogos().entrada("Acesso", "Senha:", "", true), std::optional<QString>("segredo"));
     quandoAbrir([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(dialogos().entrada("Acesso", "Nome:", "a", false), std::nullopt);
+}
+
+/// A box, an input box or a dialog closed gives the keyboard back to the
+/// field that had it, its window active again (nothing else does without a
+/// window manager); a field gone meanwhile leaves the window active.
+TEST(DialogosQt, FocoVoltaAoCampoDepoisDaCaixa)
+{
+    ServicoQt qt;
+    QWidget janela;
+    new QLineEdit(&janela); // the first field, where a window merely made active would put it
+    auto* b = new QLineEdit(&janela);
+    b->move(0, 40);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    const auto fecha = [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
+    const std::function<void()> formas[] = {
+        [] { dialogos().informa("Gravado"); },
+        [] { dialogos().entrada("Acesso", "Nome:", "", false); },
+        [] {
+            DialogoComCampo d;
+            dialogos().executa(d);
+        },
+    };
+    for (const auto& forma : formas) {
+        b->setFocus();
+        quandoAbrir(fecha);
+        forma();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &janela);
+        EXPECT_EQ(QApplication::focusWidget(), b);
+    }
+    quandoAbrir([b](QWidget* w) {
+        delete b;
+        static_cast<QDialog*>(w)->accept();
+    });
+    dialogos().informa("Removido");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &janela);
 }

@@ -13,6 +13,7 @@
 #include "products/TFoCadProduto.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/menu_teclado.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -193,6 +194,7 @@ void TfoMovFatura::montaBotoesExtras()
         ordem->setObjectName(QStringLiteral("ConfigurarOrdemdosCampos1"));
         p->addAction(ordem);
         p->setContextMenuPolicy(Qt::ActionsContextMenu);
+        menuDoPainelPeloTeclado(p);
         connect(ordem, &QAction::triggered, this, [this] { logica.ConfigurarOrdemdosCampos1Click(); });
     }
 

@@ -226,6 +226,7 @@ ConfigCabecalhoItens configOrdemServico()
                         {QStringLiteral("REFERENCIA"), QStringLiteral("Referência")},
                         {QStringLiteral("LISTA1"), QStringLiteral("Preço Unit.")}};
     c.preencheAoMover = false;
+    c.encerrarGrava = false;
 
     c.novoCabecalho = [](CabecalhoItensLogica&, Table& t) {
         t[QStringLiteral("Data_Cad")].SetAsDate(QDate::currentDate());

@@ -9,6 +9,10 @@
 #include "orders/TfoIncluirPedido.h"
 #include "support/estacao_auxiliar.h"
 
+#include "orders/orcamentos/TFoCadOrdServ.h"
+#include "ui/edit_dados.h"
+#include <QApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -414,3 +418,38 @@ TEST_P(OrdensServico, EstacaoMortaTudoOuNada)
 KRAV_NOS_DOIS_MOTORES(OrdensServico);
 
 } // namespace
+
+/// The window's "Itens", pressed from the keyboard with a header of two
+/// pages (the order and its complement): the items' page alone, the focus
+/// on the item grid, Tab on to "Incluir"; "Encerrar" goes back to the
+/// order's pages without saving.
+TEST_P(OrdensServico, JanelaItensMostraAPaginaComOFocoNaGrade)
+{
+    auto* w = new TFoCadOrdServ;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->BotaoIncluir->click();
+    ASSERT_TRUE(w->logica().editando());
+    w->BotaoItens->setFocus();
+    QTest::keyClick(w->BotaoItens, Qt::Key_Space);
+    EXPECT_TRUE(w->logicaItens().mostrandoItens());
+    EXPECT_EQ(w->Paginas->currentWidget(), w->PaginaItens);
+    for (int i = 0; i < w->Paginas->count(); ++i)
+        EXPECT_EQ(w->Paginas->isTabVisible(i), w->Paginas->widget(i) == w->PaginaItens) << i;
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->GradeItens));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->BotaoIncItem));
+    // "Encerrar": the order's pages again, the focus on "Gravar", nothing
+    // saved or asked yet.
+    QTest::keyClick(w->BotaoEncerrar, Qt::Key_Space);
+    EXPECT_TRUE(w->logica().editando());
+    EXPECT_FALSE(w->logicaItens().mostrandoItens());
+    EXPECT_EQ(w->Paginas->currentIndex(), 1);
+    EXPECT_TRUE(w->Paginas->isTabVisible(1));
+    EXPECT_TRUE(w->Paginas->isTabVisible(2));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->BotaoGravar));
+    w->BotaoCancelar->click();
+    w->close();
+    QCoreApplication::processEvents();
+}
