@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "data/sessao.h"
+#include "data/travas_adotadas.h"
 #include "estoque_fixture.h"
 #include "products/tabelas_produtos.h"
 #include "services/diretorios_lojas.h"
@@ -292,6 +293,32 @@ TEST_P(Transferencia, SaldoCriadoDepoisDaLeituraDasChavesEValorizadoSobSuaTrava)
     EXPECT_EQ(pontos, 2);
     EXPECT_FALSE(livreDuranteACadeia);
     EXPECT_EQ(contrapartida(banco()).size(), 2);
+}
+
+TEST_P(Transferencia, TravasDaValoracaoSoFicamLivresNoFimDaCadeia)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the lock rows' deletes are writes of the chain: no other station writes before it ends";
+    documento(SaiTransf);
+    // The first item's valuation rewrites product 100's balance row; once
+    // it has ended, another station asks for that row's record lock.
+    const Banco::RegistroTrava saldo = registroTrava(sldpr, {1, "202403", 100, QString(""), 1});
+    auto outra = amb().outraConexao();
+    int pontos = 0;
+    bool livreNaCadeia = true;
+    marcoTransferencia() = [&](const char* ponto) {
+        if (QByteArray(ponto) != "valoriza" || ++pontos != 1)
+            return;
+        livreNaCadeia = outra->travaRegistros({saldo}, 77).isEmpty();
+        outra->liberaTudo(77);
+    };
+    const bool feita = transfere(69);
+    marcoTransferencia() = nullptr;
+    ASSERT_TRUE(feita);
+    EXPECT_EQ(pontos, 2);
+    EXPECT_FALSE(livreNaCadeia) << "taken by another station before the rows written under it were committed";
+    EXPECT_TRUE(outra->travaRegistros({saldo}, 77).isEmpty());
+    outra->liberaTudo(77);
 }
 
 TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)
