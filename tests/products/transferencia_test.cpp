@@ -196,6 +196,33 @@ TEST_P(Transferencia, FalhaNoMeioDeixaTudoComoEstava)
               8.0);
 }
 
+TEST_P(Transferencia, ItemAntigoDaContrapartidaPresoNoutraEstacaoNaoEApagado)
+{
+    // The document loses its third item after a first transfer: the
+    // counterpart's third item, which another station holds, is deleted
+    // only under its lock.
+    documento(SaiTransf, 0, Numero, {{100, 4.0, QString()}, {101, 2.0, QString("M")}, {100, 1.0, QString()}});
+    ASSERT_TRUE(transfere(69));
+    const QStringList antes = contrapartida(banco());
+    ASSERT_EQ(antes.size(), 3);
+    banco().executa("DELETE FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = 3", {Numero});
+    auto outra = amb().outraConexao();
+    Table alheia("Notai", outra.get());
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, Numero, 0, 7, Dia, 3}));
+    alheia.Edit();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok);
+        roteiro.mensagem(Casa::texto("A transferência não foi gravada."), Botao::Ok);
+        EXPECT_FALSE(transfere(69));
+    }
+    EXPECT_EQ(contrapartida(banco()), antes);
+    alheia.Cancel();
+    ASSERT_TRUE(transfere(69));
+    EXPECT_EQ(contrapartida(banco()), antes.mid(0, 2));
+}
+
 TEST_P(Transferencia, DuasEstacoesComOsMesmosProdutosEmOrdensOpostas)
 {
     // Both products have stock in deposit 1, so each valuation rewrites
