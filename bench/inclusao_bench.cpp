@@ -52,7 +52,7 @@ const QString& arquivo()
 {
     static const QString a = [] {
         const qint64 itens = bench::itensBench();
-        const QString f = QDir::temp().filePath(QStringLiteral("krav_bench_inclusao_%1.sqlite").arg(itens));
+        const QString f = bench::pastaBench().filePath(QStringLiteral("krav_bench_inclusao_%1.sqlite").arg(itens));
         registraTabelasFatura();
         const gerador::Config cfg = bench::configBench(itens);
         bench::empresaGerada(f, cfg, [&](Banco& b, const gerador::Resultado&) {

@@ -81,7 +81,7 @@ Empresa& empresa()
     static Empresa e = [] {
         Empresa r;
         const qint64 itens = bench::itensBench();
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_saldo_%1.sqlite").arg(itens));
+        r.arquivo = bench::pastaBench().filePath(QStringLiteral("krav_bench_saldo_%1.sqlite").arg(itens));
         registraTabelasEstoque();
         const Grupo grande{QStringLiteral("202412"), 1, QStringLiteral("P"), 1, kItensGrande};
         bench::empresaGerada(r.arquivo, bench::configBench(itens), [&](Banco& b, const gerador::Resultado&) {
