@@ -14,7 +14,7 @@
 //   KRAV_BENCH_MOTORES=postgresql estacoes_bench   one engine only
 //
 // The company (a small generated one, KRAV_BENCH_ITENS items, 20000 by
-// default) is made afresh for each engine under the temporary folder; the
+// default) is made afresh for each engine in the run's folder; the
 // program runs itself as each station ("estacao").
 
 #include "comum/empresa_gerada.h"

@@ -6,8 +6,8 @@
 // tables: compare the figures of two company sizes.
 //
 // Every client gets 50 receivables, each with one settlement, on top of
-// what the generator writes; the company is generated once into the
-// temporary folder and reused by later runs of the same size.
+// what the generator writes; the company is generated into the run's
+// folder (bench/comum/pasta_bench.h: reused from KRAV_BENCH_PASTA).
 
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
