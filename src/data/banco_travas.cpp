@@ -465,7 +465,8 @@ void Banco::liberaAteOFim()
     for (auto it = ateOFim_.cbegin(); it != ateOFim_.cend(); ++it)
         ids.push_back({it.key(), it->tabela, it->chave});
     ateOFim_.clear();
-    // The session holds each once more than its owners: one statement.
+    // Each is held once by the session and by no owner now: all of them
+    // in one statement.
     liberaIds(std::move(ids), 0);
 }
 
