@@ -52,7 +52,7 @@ Empresa& empresa()
         registraTabelasFatura();
         registraTabelasProdutos();
         const qint64 itens = bench::itensBench();
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(itens));
+        r.arquivo = bench::pastaBench().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(itens));
         gerador::Config c = bench::configBench(itens);
         c.itensPrimeiro = 100;
         const QByteArray marca = bench::empresaGerada(r.arquivo, c, [](Banco& b, const gerador::Resultado& g) {

@@ -42,7 +42,7 @@ bench::EmpresaComDocumento& empresa()
         registraTabelasProdutos();
         // The till's benchmark company, made by it when missing.
         auto r = bench::empresaComDocumento(
-            QDir::temp().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(bench::itensBench())));
+            bench::pastaBench().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(bench::itensBench())));
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         Banco& b = bancoEmpresa();
         for (const char* t : {"Filial", "Notas", "Notai", "NOTAI3", "NOTAS3", "Duplicat", "Baixadpl"})

@@ -4,6 +4,7 @@
 // KRAV_BENCH_CHEQUES cheques (default 100,000), of which 25 are open:
 // compare two sizes, the cost must follow the open cheques, not the tables.
 
+#include "comum/pasta_bench.h"
 #include "comum/relator.h"
 
 #include "data/banco.h"
@@ -30,7 +31,7 @@ int chequesPorLoja()
 
 QString arquivo(int loja)
 {
-    return QDir::temp().filePath(QStringLiteral("krav_bench_cheqpres_%1_%2.sqlite").arg(chequesPorLoja()).arg(loja));
+    return bench::pastaBench().filePath(QStringLiteral("krav_bench_cheqpres_%1_%2.sqlite").arg(chequesPorLoja()).arg(loja));
 }
 
 /// The bare side's query, through the same index as the program's.

@@ -14,6 +14,7 @@
 // Costs must follow the client's or the month's rows, not the table.
 
 #include "comum/receber_gerado.h"
+#include "comum/pasta_bench.h"
 #include "comum/relator.h"
 #include "comum/sql_cru.h"
 
@@ -49,7 +50,7 @@ constexpr int kLojas = 10;
 constexpr int kTitulosLoja = 500;
 
 /// The stores' data root and the stores' directories below it.
-QString raizLojas() { return QDir::temp().filePath(QStringLiteral("krav_bench_lojas_%1").arg(bench::itensBench())); }
+QString raizLojas() { return bench::pastaBench().filePath(QStringLiteral("krav_bench_lojas_%1").arg(bench::itensBench())); }
 std::vector<LojaConsulta> lojas()
 {
     std::vector<LojaConsulta> r;

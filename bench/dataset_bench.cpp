@@ -3,7 +3,7 @@
 // engine, in the same run: sqlite3, and libpq with prepared statements.
 //   build/bench/dataset_bench
 // KRAV_BENCH_ITENS sets the size of the company (a million items by default;
-// generated once into the temporary folder and copied into PostgreSQL).
+// generated into the run's folder and copied into PostgreSQL).
 // PostgreSQL is reached through KRAV_TEST_PG_* or KRAV_PG_*; give it a server
 // with fsync on (scripts/pg-temp start DIR with KRAV_PG_FSYNC=on), since the
 // appends measure commits. KRAV_BENCH_MOTORES=sqlite (or postgresql) runs one

@@ -1,8 +1,8 @@
 // Opening one document of 100 items and walking its items and companions
 // through the movement module's cursors, beside the same reads in bare SQL
 // on the SQLite C API, on a company of a million items (KRAV_BENCH_ITENS
-// sets another size for quick runs). The company is generated once into the
-// temporary folder and reused by later runs of the same size. With the
+// sets another size for quick runs). The company is generated into the run's
+// folder (bench/comum/pasta_bench.h: reused from KRAV_BENCH_PASTA). With the
 // KRAV_TEST_PG_* settings of scripts/pg-temp the same is measured on
 // PostgreSQL (a company generated into a schema named by its size, kept)
 // beside libpq's prepared statements, with the round trips of each

@@ -41,7 +41,7 @@ bench::EmpresaComDocumento& empresa()
         registraTabelasProdutos();
         registraTabelasReceber();
         auto r = bench::empresaComDocumento(
-            QDir::temp().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(bench::itensBench())));
+            bench::pastaBench().filePath(QStringLiteral("krav_bench_caixa_%1.sqlite").arg(bench::itensBench())));
         defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         Banco& b = bancoEmpresa();
         garanteTabelasReceber(b);

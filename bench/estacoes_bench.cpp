@@ -14,7 +14,7 @@
 //   KRAV_BENCH_MOTORES=postgresql estacoes_bench   one engine only
 //
 // The company (a small generated one, KRAV_BENCH_ITENS items, 20000 by
-// default) is made afresh for each engine under the temporary folder; the
+// default) is made afresh for each engine in the run's folder; the
 // program runs itself as each station ("estacao").
 
 #include "comum/empresa_gerada.h"
@@ -198,7 +198,7 @@ QProcessEnvironment ambiente(const QString& motor)
 {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("KRAV_BANCO"), motor);
-    e.insert(QStringLiteral("KRAV_DADOS"), QDir::temp().filePath(QStringLiteral("krav_bench_estacoes")));
+    e.insert(QStringLiteral("KRAV_DADOS"), bench::pastaBench().filePath(QStringLiteral("krav_bench_estacoes")));
     e.insert(QStringLiteral("KRAV_PG_PREFIXO"), QStringLiteral("bench_%1_").arg(QCoreApplication::applicationPid()));
     for (const auto& [teste, nosso] : {std::pair{"KRAV_TEST_PG_HOST", "KRAV_PG_HOST"}, {"KRAV_TEST_PG_PORT", "KRAV_PG_PORT"},
                                        {"KRAV_TEST_PG_USER", "KRAV_PG_USUARIO"}, {"KRAV_TEST_PG_DATABASE", "KRAV_PG_BANCO"}})

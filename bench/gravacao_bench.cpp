@@ -5,7 +5,7 @@
 // invoice screen's save, beside the same work in bare SQL on the SQLite C
 // API (the same locks and columns; the tax values derived from the bases,
 // not computed as the engine does), on a company of a million items (KRAV_BENCH_ITENS sets another size). The company is
-// generated once into the temporary folder and reused; each run saves the
+// generated into the run's folder (bench/comum/pasta_bench.h); each run saves the
 // same document again. With KRAV_BENCH_MOTORES=postgres (and the
 // KRAV_TEST_PG_* settings of scripts/pg-temp) the company lives in a schema
 // of that server and the save is measured beside the same work on libpq,

@@ -144,7 +144,7 @@ Empresa& empresa()
         registraTabelasProdutos();
         registraTabelasFilial();
         const qint64 itens = bench::itensBench();
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_impostos_%1.sqlite").arg(itens));
+        r.arquivo = bench::pastaBench().filePath(QStringLiteral("krav_bench_impostos_%1.sqlite").arg(itens));
         gerador::Config c = bench::configBench(itens);
         c.itensPrimeiro = 100;
         const QByteArray marca = bench::empresaGerada(

@@ -6,8 +6,8 @@
 // tables: compare the figures of two company sizes.
 //
 // Every client gets 50 receivables, each with one settlement, on top of
-// what the generator writes; the company is generated once into the
-// temporary folder and reused by later runs of the same size.
+// what the generator writes; the company is generated into the run's
+// folder (bench/comum/pasta_bench.h: reused from KRAV_BENCH_PASTA).
 
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
@@ -52,7 +52,7 @@ const QString& arquivo()
 {
     static const QString a = [] {
         const qint64 itens = bench::itensBench();
-        const QString f = QDir::temp().filePath(QStringLiteral("krav_bench_inclusao_%1.sqlite").arg(itens));
+        const QString f = bench::pastaBench().filePath(QStringLiteral("krav_bench_inclusao_%1.sqlite").arg(itens));
         registraTabelasFatura();
         const gerador::Config cfg = bench::configBench(itens);
         bench::empresaGerada(f, cfg, [&](Banco& b, const gerador::Resultado&) {

@@ -5,7 +5,7 @@
 // company's average. The cost must follow the client's rows, not the table:
 // compare the two clients and two company sizes.
 //
-// The company is generated once into the temporary folder and reused.
+// The company is generated into the run's folder (bench/comum/pasta_bench.h).
 
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"

@@ -48,7 +48,7 @@ Empresa& empresa()
         registraTabelasFilial();
         registraTabelasFatura();
         const qint64 itens = bench::itensBench();
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_item_nota_%1.sqlite").arg(itens));
+        r.arquivo = bench::pastaBench().filePath(QStringLiteral("krav_bench_item_nota_%1.sqlite").arg(itens));
         gerador::Config c = bench::configBench(itens);
         c.itensPrimeiro = 100;
         const QByteArray marca = bench::empresaGerada(r.arquivo, c, [](Banco& b, const gerador::Resultado& g) {

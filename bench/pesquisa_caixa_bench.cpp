@@ -49,7 +49,7 @@ EmpresaPesquisa& empresa()
         registraTabelasFatura();
         registraTabelasProdutos();
         EmpresaPesquisa r;
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_caixa_produtos_%1.sqlite").arg(produtosBench()));
+        r.arquivo = bench::pastaBench().filePath(QStringLiteral("krav_bench_caixa_produtos_%1.sqlite").arg(produtosBench()));
         gerador::Config c = bench::configBench(1000);
         c.filiais = 1;
         c.produtos = int(produtosBench());

@@ -62,7 +62,7 @@ int produtosBench()
 const QString& arquivo()
 {
     static const QString a = [] {
-        const QString arq = QDir::temp().filePath(QStringLiteral("krav_bench_pesquisa_produto_%1.sqlite").arg(produtosBench()));
+        const QString arq = bench::pastaBench().filePath(QStringLiteral("krav_bench_pesquisa_produto_%1.sqlite").arg(produtosBench()));
         gerador::Config c;
         c.filiais = 1;
         c.clientes = 200;

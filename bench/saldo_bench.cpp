@@ -7,8 +7,8 @@
 // figures of two company sizes. The reading alone (the items query and the
 // sum) is measured too, without the row's write.
 //
-// The company is generated once into the temporary folder and reused by
-// later runs of the same size.
+// The company is generated into the run's folder (bench/comum/pasta_bench.h:
+// reused from KRAV_BENCH_PASTA).
 
 #include "comum/empresa_gerada.h"
 #include "comum/sql_cru.h"
@@ -81,7 +81,7 @@ Empresa& empresa()
     static Empresa e = [] {
         Empresa r;
         const qint64 itens = bench::itensBench();
-        r.arquivo = QDir::temp().filePath(QStringLiteral("krav_bench_saldo_%1.sqlite").arg(itens));
+        r.arquivo = bench::pastaBench().filePath(QStringLiteral("krav_bench_saldo_%1.sqlite").arg(itens));
         registraTabelasEstoque();
         const Grupo grande{QStringLiteral("202412"), 1, QStringLiteral("P"), 1, kItensGrande};
         bench::empresaGerada(r.arquivo, bench::configBench(itens), [&](Banco& b, const gerador::Resultado&) {

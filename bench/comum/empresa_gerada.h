@@ -1,8 +1,10 @@
 #pragma once
-// The company the benchmarks run on: generated once per size into the
-// temporary folder and reused by later runs (KRAV_BENCH_ITENS sets the
-// number of items, a million by default).
+// The company the benchmarks run on, generated per size into the run's
+// folder (KRAV_BENCH_ITENS sets the number of items, a million by
+// default). A run has a folder of its own unless KRAV_BENCH_PASTA names
+// one, whose finished companies later runs naming it reuse.
 #include "../tools/gerador/gerador.h"
+#include "pasta_bench.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +20,11 @@ inline qint64 itensBench()
                                                          : 1000000;
 }
 
-/// The company file of a benchmark for the current size, in the temporary
+/// The company file of a benchmark for the current size, in the run's
 /// folder.
 inline QString arquivoBench(const char* nome)
 {
-    return QDir::temp().filePath(QStringLiteral("krav_bench_%1_%2.sqlite").arg(QLatin1String(nome)).arg(itensBench()));
+    return pastaBench().filePath(QStringLiteral("krav_bench_%1_%2.sqlite").arg(QLatin1String(nome)).arg(itensBench()));
 }
 
 /// The benchmark file `nome` for the current size, filled by `prepara`

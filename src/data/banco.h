@@ -150,6 +150,10 @@ public:
     /// Takes the lock of one record for `dono` (a cursor). False when another
     /// cursor, here or in another process, holds it.
     /// Inside a transaction the lock is taken without opening another one.
+    /// A lock given back inside a transaction stays held against other
+    /// connections until that transaction ends, committed or undone, as
+    /// its writes do (on SQLite the lock row's delete is one of them); a
+    /// cursor of this connection may take it again meanwhile.
     bool travaRegistro(const QString& tabela, const QString& chave, quint64 dono);
     /// A release that meets a busy database is kept and retried on the next
     /// use of the connection until it is done; it is never dropped.
@@ -167,6 +171,9 @@ public:
     void liberaRegistros(const QList<RegistroTrava>& registros, quint64 dono);
     /// Releases still waiting for the database (normally none).
     int liberacoesPendentes() const { return int(pendentes_.size()); }
+    /// Locks given back by their owner inside the open transaction that
+    /// the connection still holds until the transaction ends (PostgreSQL).
+    int travasAteOFim() const { return int(ateOFim_.size()); }
 
     /// Raises a counter field of one row in one transaction under the row's
     /// record lock; returns the new value. `chave` holds the key fields' values.
@@ -213,6 +220,12 @@ private:
     QHash<QString, int> anexos_;
     QHash<QString, QSqlQuery> preparadas_;
     QHash<QString, TravaMantida> donosPg_;
+    // PostgreSQL's advisory locks outlive the transaction: one released
+    // inside it is kept here, still held by the session, so no station
+    // takes the record before the rows written under it are visible. A
+    // cursor of this connection taking it again needs no statement.
+    QHash<QString, TravaMantida> ateOFim_;
+    void liberaAteOFim();
     // SQLite lock rows are data: a rollback would bring back a released
     // row or take away a held one, so this process's own locks are kept
     // here too and written back after every rollback that touched them.

@@ -79,6 +79,7 @@ void Banco::fimDaTransacao()
     diarioTravas_.clear();
     liberaMensagens();
     liberaPendentes();
+    liberaAteOFim();
 }
 
 void Banco::confirma()

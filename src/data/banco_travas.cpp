@@ -179,10 +179,17 @@ QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& re
                     continue;
             }
             auto it = meus.constFind(t.id);
-            if (it == meus.cend())
+            if (it != meus.cend()) {
+                if (it->dono != dono)
+                    recusados.insert(t.id);
+            } else if (auto guardada = ateOFim_.find(t.id); guardada != ateOFim_.end()) {
+                // Still held by the session: only its owner changes.
+                guardada->dono = dono;
+                donosPg_.insert(t.id, *guardada);
+                ateOFim_.erase(guardada);
+            } else {
                 pedidos.push_back(t);
-            else if (it->dono != dono)
-                recusados.insert(t.id);
+            }
         }
     }
     if (!pedidos.empty()) {
@@ -437,10 +444,30 @@ void Banco::liberaIds(std::vector<IdTrava>&& ids, quint64 dono)
 {
     if (ids.empty())
         return;
+    if (!sqlite() && nivelTransacao_ > 0) {
+        // Given back when the transaction ends (liberaAteOFim).
+        for (auto& t : ids)
+            ateOFim_.insert(t.id, {dono, std::move(t.tabela), std::move(t.chave)});
+        return;
+    }
     liberaPendentes();
     if (!pendentes_.empty() || !tentaLiberar(ids, dono))
         for (auto& t : ids)
             pendentes_.emplace_back(std::move(t), dono);
+}
+
+void Banco::liberaAteOFim()
+{
+    if (ateOFim_.isEmpty())
+        return;
+    std::vector<IdTrava> ids;
+    ids.reserve(size_t(ateOFim_.size()));
+    for (auto it = ateOFim_.cbegin(); it != ateOFim_.cend(); ++it)
+        ids.push_back({it.key(), it->tabela, it->chave});
+    ateOFim_.clear();
+    // Each is held once by the session and by no owner now: all of them
+    // in one statement.
+    liberaIds(std::move(ids), 0);
 }
 
 void Banco::liberaTudo(quint64 dono)

@@ -187,22 +187,42 @@ std::vector<Linha> linhasDoPeriodo(Banco& b, int filial, const QString& anoMes, 
     return linhas;
 }
 
+/// A row created after the keys were read is held by another chain: the
+/// valuation, which may not wait for it, is run again from its reading.
+struct SaldoNovoPreso {};
+
+/// How a refused late row ends the valuation.
+enum class Recusa { RepeteAValoracao, RegistroBloqueado };
+
 /// The rows' balance locks, in the one order every writer of the balances
 /// takes them. A row another station created after the keys were read (its
 /// lock already given back with its commit) comes in the next reading and
-/// is locked too, so no row is written without its lock.
-std::vector<Linha> travaLinhasDoPeriodo(Transacao& tr, int filial, const QString& anoMes, int primeiro, int ultimo)
+/// is locked too, so no row is written without its lock. Only the first
+/// batch of the valuation's own chain may wait: a later one, or any in a
+/// caller's chain, comes after locks taken out of its order, and waiting
+/// there could hold a station that waits for one of them. Such rows are
+/// taken only when free; a held one ends the chain (`recusa`).
+std::vector<Linha> travaLinhasDoPeriodo(Transacao& tr, int filial, const QString& anoMes, int primeiro, int ultimo,
+                                        bool cadeiaPropria, Recusa recusa)
 {
     std::set<std::tuple<int, QString, int>> travadas;
-    for (;;) {
+    for (bool primeira = true;; primeira = false) {
         std::vector<Linha> linhas = linhasDoPeriodo(tr.banco(), filial, anoMes, primeiro, ultimo);
+        if (marcoCustoMedio())
+            marcoCustoMedio()("chaves");
         std::vector<ChaveSaldo> novas;
         for (const Linha& l : linhas)
             if (travadas.insert({l.codReduz, l.tamanho.toUpper(), l.codDeposi}).second)
                 novas.push_back({anoMes, l.codReduz, l.tamanho, l.codDeposi});
         if (novas.empty())
             return linhas;
-        TravaSaldosEstoque(tr, novas);
+        if (primeira && cadeiaPropria)
+            TravaSaldosEstoque(tr, novas);
+        else if (!TravaSaldosEstoqueSeLivres(tr, novas)) {
+            if (recusa == Recusa::RepeteAValoracao)
+                throw SaldoNovoPreso{};
+            throw ErroRegistroBloqueado();
+        }
     }
 }
 
@@ -229,7 +249,7 @@ struct TravasDaValoracao {
 /// and only then the writes. A record another station holds throws before
 /// anything is written. Returns what is to be told of the items.
 QStringList valoraPeriodo(Transacao& tr, const QString& anoMes, int primeiro, int ultimo, Table& TNotai, Table& TEstProma,
-                          Table& TSldpr)
+                          Table& TSldpr, bool cadeiaPropria, Recusa recusa)
 {
     const Contexto& ctx = contexto();
     const int filial = ctx.FilialAtual;
@@ -237,7 +257,7 @@ QStringList valoraPeriodo(Transacao& tr, const QString& anoMes, int primeiro, in
     Banco& b = TSldpr.banco();
     UsaIndice(TSldpr, QString());
     UsaIndice(TEstProma, QString());
-    const std::vector<Linha> linhas = travaLinhasDoPeriodo(tr, filial, anoMes, primeiro, ultimo);
+    const std::vector<Linha> linhas = travaLinhasDoPeriodo(tr, filial, anoMes, primeiro, ultimo, cadeiaPropria, recusa);
 
     // Each row from the values the rows before it leave: a row of deposit 1
     // gives the product the average cost the next rows' entries may take.
@@ -340,12 +360,23 @@ void RecalculaCustoMedio(const QString& periodo, int primeiro, int ultimo, Table
         return;
     // One chain for the whole period: a record held elsewhere is asked
     // about after its rollback (OK runs it all again), never with the
-    // balance locks held, and nothing of it is left half written.
+    // balance locks held, and nothing of it is left half written. A row
+    // created meanwhile and held elsewhere runs it again once in silence,
+    // its keys then read before any lock; a second time it is asked about.
     QStringList avisos;
-    GravaCadeia(
-        TSldpr.banco(),
-        [&](Transacao& tr) { avisos = valoraPeriodo(tr, anoMes, primeiro, ultimo, TNotai, TEstProma, TSldpr); },
-        {&TSldpr, &TEstProma});
+    for (Recusa recusa = Recusa::RepeteAValoracao;;) {
+        try {
+            GravaCadeia(
+                TSldpr.banco(),
+                [&](Transacao& tr) {
+                    avisos = valoraPeriodo(tr, anoMes, primeiro, ultimo, TNotai, TEstProma, TSldpr, true, recusa);
+                },
+                {&TSldpr, &TEstProma});
+            break;
+        } catch (const SaldoNovoPreso&) {
+            recusa = Recusa::RegistroBloqueado;
+        }
+    }
     for (const QString& aviso : avisos)
         dialogos().mostra(aviso);
 }
@@ -360,8 +391,15 @@ void RecalculaCustoMedio(Transacao& tr, const QString& periodo, int primeiro, in
     if (!periodoValorado(anoMes, contexto().FatModNf))
         return;
     // Held with the chain's other messages until it ends.
-    for (const QString& aviso : valoraPeriodo(tr, anoMes, primeiro, ultimo, TNotai, TEstProma, TSldpr))
+    for (const QString& aviso :
+         valoraPeriodo(tr, anoMes, primeiro, ultimo, TNotai, TEstProma, TSldpr, false, Recusa::RegistroBloqueado))
         dialogos().mostra(aviso);
+}
+
+std::function<void(const char*)>& marcoCustoMedio()
+{
+    static std::function<void(const char*)> marco;
+    return marco;
 }
 
 Moeda MargemSobreCusto(Moeda custo, Moeda preco)

@@ -17,6 +17,7 @@
 #include "core/moeda.h"
 
 #include <QString>
+#include <functional>
 
 namespace krav {
 
@@ -63,6 +64,10 @@ void RecalculaCustoMedio(const QString& periodo, int primeiro, int ultimo, Table
 /// step ends, so the caller's cursors may edit the same rows after it.
 void RecalculaCustoMedio(Transacao& tr, const QString& periodo, int primeiro, int ultimo, Table& TNotai, Table& TEstProma,
                          Table& TSldpr);
+
+/// Points of the valuation where tests act ("chaves", after each reading
+/// of the period's balance keys); nothing by default.
+std::function<void(const char*)>& marcoCustoMedio();
 
 /// Margin of the price over the cost in percent, to four decimals; 0 when
 /// either is 0.

@@ -756,6 +756,21 @@ bool ChaveSaldo::operator<(const ChaveSaldo& o) const
     return std::tie(anoMes, codReduz, tamanho, codDeposi) < std::tie(o.anoMes, o.codReduz, o.tamanho, o.codDeposi);
 }
 
+namespace {
+
+/// The balance locks of the keys, one per line whatever the month, in the
+/// one order every writer takes them.
+std::set<QString> travasDosSaldos(const std::vector<ChaveSaldo>& chaves)
+{
+    const int filial = contexto().FilialAtual;
+    std::set<QString> travas;
+    for (const ChaveSaldo& k : chaves)
+        travas.insert(QStringLiteral("%1|%2|%3|%4").arg(filial).arg(k.codReduz).arg(naChave(k.tamanho).toUpper()).arg(k.codDeposi));
+    return travas;
+}
+
+} // namespace
+
 void TravaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves)
 {
     Banco& b = tr.banco();
@@ -766,11 +781,20 @@ void TravaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves)
     // in one order for every writer, so two chains never wait on each other
     // crosswise. A lock the transaction holds already is taken again at
     // once, so a caller may lock ahead what a later rebuild locks again.
-    const int filial = contexto().FilialAtual;
-    std::set<QString> travas;
-    for (const ChaveSaldo& k : chaves)
-        travas.insert(QStringLiteral("%1|%2|%3|%4").arg(filial).arg(k.codReduz).arg(naChave(k.tamanho).toUpper()).arg(k.codDeposi));
+    const std::set<QString> travas = travasDosSaldos(chaves);
     dialeto::travaNaTransacao(b, kClasseTravaSaldo, QStringList(travas.begin(), travas.end()));
+}
+
+bool TravaSaldosEstoqueSeLivres(Transacao& tr, const std::vector<ChaveSaldo>& chaves)
+{
+    Banco& b = tr.banco();
+    if (!b.emTransacao())
+        throw ErroBanco(QStringLiteral("TravaSaldosEstoqueSeLivres: sem a transação do chamador"));
+    // Rare (rows created while a chain read its keys): one key a statement.
+    for (const QString& t : travasDosSaldos(chaves))
+        if (!dialeto::travaSeLivre(b, kClasseTravaSaldo, t))
+            return false;
+    return true;
 }
 
 std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves)

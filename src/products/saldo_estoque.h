@@ -165,6 +165,11 @@ std::vector<SaldoMes> AtualizaSaldosEstoque(Transacao& tr, const std::vector<Cha
 /// products never hold one each while waiting for the other's.
 void TravaSaldosEstoque(Transacao& tr, const std::vector<ChaveSaldo>& chaves);
 
+/// The same locks without waiting, for a chain that already holds others
+/// taken out of that order: false as soon as one is held by another
+/// transaction (those taken stay until the transaction ends).
+bool TravaSaldosEstoqueSeLivres(Transacao& tr, const std::vector<ChaveSaldo>& chaves);
+
 /// Installations 73, 83, 221 and 304: "Produto sem saldo: " and the
 /// balance when a month ends below zero.
 void avisaSaldoNegativo(const SaldoMes& saldo);

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "data/dataset.h"
 #include "data/erros.h"
+#include "data/travas_adotadas.h"
 #include "products/custo_medio.h"
 #include "products/instalacoes_estoque.h"
 #include "products/saldo_estoque.h"
@@ -16,6 +17,7 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -175,23 +177,36 @@ std::vector<Linha> escreveItens(const Documento& doc, const EscolhaDeposito& esc
     return linhas;
 }
 
+/// The item numbers of the document and of its counterpart as they stand.
+struct ItensDaCadeia {
+    std::vector<int> documento, contrapartida;
+};
+
 /// Every balance row the chain writes, locked before its first write: both
 /// deposits of each item (the rebuild) and every row of the item's product
 /// in the month (the valuation rewrites them all). Another station's
 /// transfer or save of the same products waits here for this one's commit,
 /// whatever the order of its items, instead of holding a row this chain
-/// needs while waiting for one this chain holds.
-void travaSaldosDaCadeia(Transacao& tr, const Documento& doc, const EscolhaDeposito& escolha, int fatModNf)
+/// needs while waiting for one this chain holds. The same read gives the
+/// item numbers of both documents.
+ItensDaCadeia travaSaldosDaCadeia(Transacao& tr, const Documento& doc, const EscolhaDeposito& escolha, int fatModNf)
 {
     Banco& b = tr.banco();
     b.garanteTabela(QStringLiteral("Sldpr"));
     const bool mantem = transferenciaMantemDeposito(fatModNf);
     const QVariant dia = b.paraMotor(doc.dtEntrada, TipoCampo::Date);
     std::vector<ChaveSaldo> chaves;
-    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT ANO_MES, Cod_Reduz, TAMANHO, Cod_Deposi FROM Notai WHERE Filial = ? "
-                                                    "AND Num_Nota = ? AND Tipo_Nota = ? AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
+    ItensDaCadeia itens;
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT ANO_MES, Cod_Reduz, TAMANHO, Cod_Deposi, Tipo_Nota, Num_Item FROM Notai "
+                                                    "WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota IN (?, 0) AND Cod_Clifor = ? "
+                                                    "AND DT_ENTRADA = ?"),
                                      {doc.filial, doc.numNota, doc.tipoNota, doc.codClifor, dia});
     while (q.next()) {
+        if (q.value(4).toInt() != doc.tipoNota) {
+            itens.contrapartida.push_back(q.value(5).toInt());
+            continue;
+        }
+        itens.documento.push_back(q.value(5).toInt());
         const ChaveSaldo k{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt()};
         chaves.push_back(k);
         chaves.push_back({k.anoMes, k.codReduz, k.tamanho, mantem ? k.codDeposi : escolha.deposito});
@@ -204,6 +219,65 @@ void travaSaldosDaCadeia(Transacao& tr, const Documento& doc, const EscolhaDepos
     while (q.next())
         chaves.push_back({QString(), q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
     TravaSaldosEstoque(tr, chaves);
+    return itens;
+}
+
+/// The record locks of the counterpart's items, its earlier ones (deleted)
+/// and one per item of the document (written), all in one statement and
+/// in one order before the chain's first write, handed to the cursor that
+/// writes them. A record held elsewhere stops the chain with nothing
+/// written; the locks go back when the chain's scope ends, and the data
+/// layer keeps them held until the transaction they were given back in
+/// ends.
+class TravasContrapartida {
+public:
+    TravasContrapartida(Banco& b, Table& contrapartida) : b_(b), cursor_(contrapartida) {}
+    ~TravasContrapartida()
+    {
+        adotaTravas(cursor_, {});
+        try {
+            b_.liberaTudo(dono());
+        } catch (...) {
+        }
+    }
+    void trava(const Documento& doc, const ItensDaCadeia& itens)
+    {
+        QList<Banco::RegistroTrava> registros;
+        for (const std::vector<int>* lista : {&itens.contrapartida, &itens.documento})
+            for (int numItem : *lista) {
+                QVariantList chave = doc.chaveContrapartida();
+                chave << numItem;
+                registros.append(registroTrava(cursor_, chave));
+            }
+        std::sort(registros.begin(), registros.end());
+        registros.erase(std::unique(registros.begin(), registros.end()), registros.end());
+        if (!b_.travaRegistros(registros, dono()).isEmpty())
+            throw FalhaCadeia(QStringLiteral("Existe outro usuário alterando este registro"));
+        adotaTravas(cursor_, registros);
+    }
+
+private:
+    quint64 dono() const { return quint64(reinterpret_cast<quintptr>(&cursor_)); }
+    Banco& b_;
+    Table& cursor_;
+};
+
+/// Deletes the counterpart's earlier items, those whose locks the chain
+/// holds: one a station appended meanwhile is left as it is.
+void apagaItensAntigos(Banco& b, const Documento& doc, const std::vector<int>& itens)
+{
+    if (itens.empty())
+        return;
+    QVariantList valores{doc.filial, doc.numNota, doc.codClifor, b.paraMotor(doc.dtEntrada, TipoCampo::Date)};
+    QString marcas;
+    for (int numItem : itens) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        valores << numItem;
+    }
+    b.executa(QStringLiteral("DELETE FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = 0 AND Cod_Clifor = ? "
+                             "AND DT_ENTRADA = ? AND Num_Item IN (%1)")
+                  .arg(marcas),
+              valores);
 }
 
 /// Rebuilds the rows (locked already), tells a negative balance as the
@@ -297,7 +371,9 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
         loja.emplace(b, DiretorioDaLoja(doc.loja, fatModNf), QStringList{QStringLiteral("Notas"), QStringLiteral("Notai")});
     try {
         Transacao tr(b);
-        travaSaldosDaCadeia(tr, doc, escolha, fatModNf);
+        const ItensDaCadeia itensDaCadeia = travaSaldosDaCadeia(tr, doc, escolha, fatModNf);
+        TravasContrapartida travas(b, contrapartida);
+        travas.trava(doc, itensDaCadeia);
         if (TNotas.State() == dsEdit || TNotas.State() == dsInsert)
             TNotas.Post();
 
@@ -308,9 +384,7 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
         cabecalhos.Open();
         garanteCabecalho(cabecalhos, doc, escolha, fatModNf);
 
-        b.executa(QStringLiteral("DELETE FROM Notai WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = 0 AND Cod_Clifor = ? "
-                                 "AND DT_ENTRADA = ?"),
-                  {doc.filial, doc.numNota, doc.codClifor, b.paraMotor(doc.dtEntrada, TipoCampo::Date)});
+        apagaItensAntigos(b, doc, itensDaCadeia.contrapartida);
 
         valorizaItens(tr, doc, escolha, parametroContrapartida, itens, TNotai, TSldpr, TEstProma);
         itens.Refresh();

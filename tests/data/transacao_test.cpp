@@ -252,6 +252,49 @@ TEST_P(Transacoes, TravasSobrevivemAoRollbackETravaRecusadaNaoDesfazACadeia)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+// A record lock given back inside a chain stays held against other
+// stations until the chain ends, committed or undone, whether it was taken
+// before the chain or in it: the rows written under it are not visible
+// before then, and a station taking the lock would then wait on the row
+// itself. A cursor of this connection takes it again meanwhile.
+TEST_P(Transacoes, TravaLiberadaNaCadeiaSoFicaLivreNoSeuFim)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the lock row's delete is a write of the chain: no other station writes before it ends";
+    using R = QList<Banco::RegistroTrava>;
+    const R antes{{QStringLiteral("Cliente"), QStringLiteral("1|1")}};
+    const R dentro{{QStringLiteral("Cliente"), QStringLiteral("1|2")}};
+    auto outra = amb().outraConexao();
+    for (const bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma ? "confirmada" : "desfeita");
+        ASSERT_EQ(banco().travaRegistros(antes, 7), R{});
+        {
+            Transacao tr(banco());
+            ASSERT_EQ(banco().travaRegistros(dentro, 7), R{});
+            banco().liberaTudo(7);
+            EXPECT_EQ(outra->travaRegistros(antes + dentro, 50), antes + dentro);
+            EXPECT_EQ(banco().travaRegistros(dentro, 8), R{}) << "another cursor of this connection";
+            EXPECT_EQ(banco().travaRegistros(dentro, 7), dentro);
+            banco().liberaRegistros(dentro, 8);
+            EXPECT_EQ(banco().travaRegistros(antes, 9), R{});
+            if (confirma)
+                tr.confirma();
+        }
+        EXPECT_EQ(outra->travaRegistros(dentro, 50), R{});
+        EXPECT_EQ(outra->travaRegistros(antes, 50), antes) << "taken again in the chain, kept after it";
+        banco().liberaTudo(9);
+        EXPECT_EQ(outra->travaRegistros(antes, 50), R{});
+        outra->liberaTudo(50);
+        EXPECT_EQ(banco().travasAteOFim(), 0);
+    }
+    EXPECT_EQ(banco().travaRegistros(antes + dentro, 7), R{}) << "nothing left counted twice on the session";
+    EXPECT_EQ(outra->travaRegistros(antes + dentro, 50), antes + dentro);
+    banco().liberaTudo(7);
+    EXPECT_EQ(outra->travaRegistros(antes + dentro, 50), R{});
+    outra->liberaTudo(50);
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
 // Many locks in one call: exactly the keys held elsewhere are refused, the
 // rest are held; releases and rollbacks leave the lock table as single
 // calls do; a dead station's locks are taken over.

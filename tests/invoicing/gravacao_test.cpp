@@ -15,6 +15,7 @@
 #include "invoicing/itens/preco_comissao.h"
 #include "invoicing/gravacao/preparo_gravacao.h"
 #include "products/TfoEscolheDeposito.h"
+#include "products/transferencia.h"
 #include "products/saldo_estoque.h"
 #include "products/tabelas_estoque.h"
 #include "services/log_sistema.h"
@@ -1324,6 +1325,79 @@ TEST_P(Gravacao, TransferenciaGravaAContrapartidaNaTransacaoDaNota)
         DMMovPed().TNotas.Close();
         banco().executa(QStringLiteral("DELETE FROM %1").arg(TabelaLogSistema(QDate::currentDate())));
     }
+}
+
+TEST_P(Gravacao, ItensDaContrapartidaTravadosComOsDaNotaAntesDeGravar)
+{
+    gravaLinha("HISTEST", {{"Est_Hist", 90}, {"DESCR_HIST", "TRANSF SAIDA"}, {"Param_Hist", 69}, {"Hist_Trans", 91}});
+    gravaLinha("HISTEST", {{"Est_Hist", 91}, {"DESCR_HIST", "TRANSF ENTRADA"}, {"Param_Hist", 19}, {"Hist_Trans", 90}});
+    contexto().FatModNf = 207; // the items keep their deposits: nothing asked
+    const int numero = 700;
+    documento(numero, {{1, 10, 4, 40}, {2, 11, 2, 20}}, {{"Est_Hist", 90}});
+    // The counterpart of an earlier save had a third item, which another
+    // station holds: the save asks before it writes anything, and the
+    // chain deletes that item once it is free.
+    for (int i = 1; i <= 3; ++i) {
+        QVariantMap r = chave(numero, 0);
+        r.insert("Num_Item", i);
+        r.insert("Parametro", 19);
+        r.insert("Cod_Reduz", 10);
+        r.insert("Cod_Deposi", 1);
+        r.insert("ANO_MES", "202603");
+        r.insert("QUANTIDADE", 1.0);
+        gravaLinha("Notai", r);
+    }
+    gravaLinha("Sldpr", {{"Filial", 1}, {"Ano_Mes", "202603"}, {"Cod_Reduz", 10}, {"Tamanho", ""}, {"Cod_Deposi", 1}});
+    auto outra = amb().outraConexao();
+    Table alheia("Notai", outra.get());
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, numero, 0, cliente_, kDia, 3}));
+    alheia.Edit();
+    const int contrapartida = banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 0", {numero}).toInt();
+    ASSERT_EQ(contrapartida, 3);
+    // While the chain runs, the document's and the counterpart's items stay
+    // held against other stations until the save commits.
+    const ChaveDocumento daNota{1, numero, 1, cliente_, kDia}, outroLado{1, numero, 0, cliente_, kDia};
+    const QList<Banco::RegistroTrava> itens{{"Notai", daNota.textoItem(2)}, {"Notai", outroLado.textoItem(1)}};
+    int pontos = 0;
+    QList<Banco::RegistroTrava> livresNaCadeia;
+    if (GetParam() == Motor::PostgreSQL)
+        marcoTransferencia() = [&](const char* ponto) {
+            if (QByteArray(ponto) != "valoriza" || ++pontos != 1)
+                return;
+            for (const auto& r : itens)
+                if (outra->travaRegistros({r}, 77).isEmpty())
+                    livresNaCadeia << r;
+            outra->liberaTudo(77);
+        };
+    MovFaturaLogica& l = abre(numero);
+    {
+        DialogosRoteiro r;
+        r.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok, [&] {
+            EXPECT_FALSE(banco().emTransacao());
+            EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 0", {numero}).toInt(), 3);
+            EXPECT_TRUE(auditoria().isEmpty());
+            alheia.Cancel();
+        });
+        r.mensagem(kConfirma, Botao::Cancelar);
+        l.CabecalhoBotaoGravarClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    marcoTransferencia() = nullptr;
+    EXPECT_EQ(DMMovPed().TNotas.State(), dsBrowse);
+    QSqlQuery q = banco().executa("SELECT Num_Item, Cod_Reduz, Parametro FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 0 "
+                                  "ORDER BY Num_Item",
+                                  {numero});
+    QStringList linhas;
+    while (q.next())
+        linhas << QString("%1 %2 %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt());
+    EXPECT_EQ(linhas, QStringList({"1 10 19", "2 11 19"}));
+    if (GetParam() == Motor::PostgreSQL) {
+        EXPECT_EQ(pontos, 2);
+        EXPECT_EQ(livresNaCadeia, QList<Banco::RegistroTrava>{});
+    }
+    EXPECT_EQ(outra->travaRegistros(itens, 77), QList<Banco::RegistroTrava>{});
+    outra->liberaTudo(77);
 }
 
 TEST_P(Gravacao, OrigemDeBeneficiamentoPorItemOuNadaGravado)

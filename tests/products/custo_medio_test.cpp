@@ -2,7 +2,10 @@
 
 #include "estoque_fixture.h"
 #include "products/beneficiamento.h"
+#include "products/saldo_estoque.h"
 #include "support/dialogos_roteiro.h"
+
+#include <optional>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -188,6 +191,48 @@ TEST_P(CustoMedio, RegistroPresoNoutraEstacaoNaoDeixaMetadeEPerguntaSemPrenderOs
     alheia.Cancel();
     EXPECT_DOUBLE_EQ(item(primeira, "VLR_CUSTO"), 50);
     EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio").toDouble(), 50);
+}
+
+TEST_P(CustoMedio, SaldoCriadoEPresoDepoisDaLeituraDasChavesRepeteAValoracaoSemEsperar)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "a writing transaction holds the whole database: no row appears between the reading and the locks";
+    grava("Estproma", {{"Filial", 1}, {"Cod_Reduz", 8}, {"NOME1", "TINTA"}});
+    mov(8, com(10, 1, 50));
+    const int segunda = mov(8, com(2, 1, 30, 2));
+    saldo("202403", 8, 0);
+    // Right after the valuation reads its keys, another station creates
+    // deposit 2's row and holds it in its next chain, out of the order
+    // this one locks in. Waiting for it there could hold that station
+    // crosswise: the valuation runs again, and by then the row is free.
+    auto outra = amb().outraConexao();
+    std::optional<Transacao> dela;
+    int leituras = 0;
+    marcoCustoMedio() = [&](const char* ponto) {
+        if (QByteArray(ponto) != "chaves")
+            return;
+        if (++leituras == 1) {
+            outra->executa("INSERT INTO Sldpr (Filial, Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2, Medio) "
+                           "VALUES (1, '202403', 8, '', 2, 0, 0, 0)");
+            dela.emplace(*outra);
+            TravaSaldosEstoque(*dela, {{"202403", 8, QString(), 2}});
+        } else if (leituras == 3 && dela) {
+            dela->confirma();
+            dela.reset();
+        }
+    };
+    banco().executa("SET lock_timeout = '5s'"); // a wait on the other station fails here instead of hanging
+    {
+        DialogosRoteiro roteiro;
+        recalcula("032024", 8);
+    }
+    banco().executa("RESET lock_timeout");
+    marcoCustoMedio() = nullptr;
+    EXPECT_FALSE(dela.has_value());
+    EXPECT_EQ(leituras, 4);
+    EXPECT_DOUBLE_EQ(item(segunda, "VLR_CUSTO"), 30);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(campoSaldo("202403", 8, "Medio", QString(), 2).toDouble(), 30);
 }
 
 TEST_P(CustoMedio, ValorizacaoPelasPropriasRegrasEFisicoPeloSaldoMensal)

@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "data/sessao.h"
+#include "data/travas_adotadas.h"
 #include "estoque_fixture.h"
 #include "products/tabelas_produtos.h"
 #include "services/diretorios_lojas.h"
@@ -195,6 +196,33 @@ TEST_P(Transferencia, FalhaNoMeioDeixaTudoComoEstava)
               8.0);
 }
 
+TEST_P(Transferencia, ItemAntigoDaContrapartidaPresoNoutraEstacaoNaoEApagado)
+{
+    // The document loses its third item after a first transfer: the
+    // counterpart's third item, which another station holds, is deleted
+    // only under its lock.
+    documento(SaiTransf, 0, Numero, {{100, 4.0, QString()}, {101, 2.0, QString("M")}, {100, 1.0, QString()}});
+    ASSERT_TRUE(transfere(69));
+    const QStringList antes = contrapartida(banco());
+    ASSERT_EQ(antes.size(), 3);
+    banco().executa("DELETE FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = 3", {Numero});
+    auto outra = amb().outraConexao();
+    Table alheia("Notai", outra.get());
+    alheia.Open();
+    ASSERT_TRUE(alheia.FindKey({1, Numero, 0, 7, Dia, 3}));
+    alheia.Edit();
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok);
+        roteiro.mensagem(Casa::texto("A transferência não foi gravada."), Botao::Ok);
+        EXPECT_FALSE(transfere(69));
+    }
+    EXPECT_EQ(contrapartida(banco()), antes);
+    alheia.Cancel();
+    ASSERT_TRUE(transfere(69));
+    EXPECT_EQ(contrapartida(banco()), antes.mid(0, 2));
+}
+
 TEST_P(Transferencia, DuasEstacoesComOsMesmosProdutosEmOrdensOpostas)
 {
     // Both products have stock in deposit 1, so each valuation rewrites
@@ -292,6 +320,32 @@ TEST_P(Transferencia, SaldoCriadoDepoisDaLeituraDasChavesEValorizadoSobSuaTrava)
     EXPECT_EQ(pontos, 2);
     EXPECT_FALSE(livreDuranteACadeia);
     EXPECT_EQ(contrapartida(banco()).size(), 2);
+}
+
+TEST_P(Transferencia, TravasDaValoracaoSoFicamLivresNoFimDaCadeia)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the lock rows' deletes are writes of the chain: no other station writes before it ends";
+    documento(SaiTransf);
+    // The first item's valuation rewrites product 100's balance row; once
+    // it has ended, another station asks for that row's record lock.
+    const Banco::RegistroTrava saldo = registroTrava(sldpr, {1, "202403", 100, QString(""), 1});
+    auto outra = amb().outraConexao();
+    int pontos = 0;
+    bool livreNaCadeia = true;
+    marcoTransferencia() = [&](const char* ponto) {
+        if (QByteArray(ponto) != "valoriza" || ++pontos != 1)
+            return;
+        livreNaCadeia = outra->travaRegistros({saldo}, 77).isEmpty();
+        outra->liberaTudo(77);
+    };
+    const bool feita = transfere(69);
+    marcoTransferencia() = nullptr;
+    ASSERT_TRUE(feita);
+    EXPECT_EQ(pontos, 2);
+    EXPECT_FALSE(livreNaCadeia) << "taken by another station before the rows written under it were committed";
+    EXPECT_TRUE(outra->travaRegistros({saldo}, 77).isEmpty());
+    outra->liberaTudo(77);
 }
 
 TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)

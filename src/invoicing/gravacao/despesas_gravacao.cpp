@@ -23,6 +23,8 @@
 #include "services/parametros.h"
 
 #include <QHash>
+#include <QSqlQuery>
+#include <algorithm>
 #include <QTime>
 #include <stdexcept>
 
@@ -347,12 +349,11 @@ void recalculaItens(MovFaturaLogica& l, Banco& b, const Cabecalho& c, std::vecto
     }
 }
 
-/// The counterpart's chain values the document's items through cursors of
-/// its own, each taking the item's record lock: the save's locks on them
-/// are handed over for the chain and taken back after it, inside the
-/// save's transaction. On SQLite that transaction keeps every other
-/// station out meanwhile; on PostgreSQL a station that took one of them
-/// in between fails the save, which then writes nothing.
+/// The counterpart's chain values the document's items and writes its own
+/// through cursors of its own, each taking the item's record lock: the
+/// save's locks on them are handed over for the chain, and the document's
+/// taken back after it, inside the save's transaction, which holds every
+/// one of them against other stations until it ends.
 void geraTransferencia(MovFaturaLogica& l, const PreparoDespesas& p)
 {
     PreparoGravacaoNota& pg = l.preparoGravacao();
@@ -363,7 +364,8 @@ void geraTransferencia(MovFaturaLogica& l, const PreparoDespesas& p)
     if (pg.itens && pg.donoTravas != 0)
         for (const ItemNotaGravacao& i : *pg.itens)
             chaves.emplace_back(tabela, pg.documento.textoItem(i.numItem));
-    b.liberaRegistros(chaves, pg.donoTravas);
+    if (pg.donoTravas != 0)
+        b.liberaRegistros(chaves + pg.travasContrapartida, pg.donoTravas);
     const bool gravou = GeraMovimentoTransferencia(*p.transferencia, dm.TNotas, dm.TNotai, dm.THistEst, dm.TSldProd,
                                                    dm.TEstProma, p.parametroTransferencia);
     if (!gravou)
@@ -373,6 +375,28 @@ void geraTransferencia(MovFaturaLogica& l, const PreparoDespesas& p)
 }
 
 } // namespace
+
+QList<std::pair<QString, QString>> travasContrapartida(Banco& b, const ChaveDocumento& documento,
+                                                       const std::vector<ItemNotaGravacao>& itens, int paramHist)
+{
+    QList<std::pair<QString, QString>> r;
+    if (paramHist != 19 && paramHist != 69)
+        return r;
+    ChaveDocumento contrapartida = documento;
+    contrapartida.tipoNota = 0;
+    const QString tabela = QStringLiteral("Notai");
+    for (const ItemNotaGravacao& i : itens)
+        r.emplace_back(tabela, contrapartida.textoItem(i.numItem));
+    QSqlQuery q = b.executaPreparada(QStringLiteral("SELECT Num_Item FROM Notai WHERE Filial = ? AND Num_Nota = ? AND "
+                                                    "Tipo_Nota = 0 AND Cod_Clifor = ? AND DT_ENTRADA = ?"),
+                                     {documento.filial, documento.numNota, documento.codClifor,
+                                      b.paraMotor(documento.dtEntrada, TipoCampo::Date)});
+    while (q.next())
+        r.emplace_back(tabela, contrapartida.textoItem(q.value(0).toInt()));
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
 
 PassagemItens passagemItensNota(MovFaturaLogica& l, std::vector<ItemNotaGravacao>& itens, Moeda frete, Moeda seguro,
                                 Moeda outras, const std::optional<PercentuaisCabecalhoItens>& cabecalho)

@@ -12,15 +12,20 @@
 #include "invoicing/impostos/impostos_dados.h"
 #include "products/TfoEscolheDeposito.h"
 
+#include <QList>
+#include <QString>
 #include <QVariantMap>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace krav {
 
+class Banco;
 class MovFaturaLogica;
 class Transacao;
+struct ChaveDocumento;
 class ReservaNsu;
 struct ItemNotaGravacao;
 
@@ -71,6 +76,14 @@ PassagemItens passagemItensNota(MovFaturaLogica& l, std::vector<ItemNotaGravacao
 /// Writes the items' rows and extension rows of `escritas` (the extension
 /// row is created when missing).
 void gravaEscritasItens(MovFaturaLogica& l, const std::vector<ItemDespesaPreparado>& escritas);
+
+/// The record locks of a transfer's counterpart items, for the save to
+/// take with its own before anything is written: the counterpart's
+/// earlier items (its chain deletes them) and one per item of the document
+/// (it writes them), as the counterpart's chain locks them. None unless
+/// the document's stock history is a transfer's (19 or 69).
+QList<std::pair<QString, QString>> travasContrapartida(Banco& b, const ChaveDocumento& documento,
+                                                       const std::vector<ItemNotaGravacao>& itens, int paramHist);
 
 bool preparaDespesasEImpostos(MovFaturaLogica& l);
 void gravaDespesasEImpostos(MovFaturaLogica& l, Transacao& tr);

@@ -66,6 +66,7 @@ public:
             // The steps' preparation (the NSU row's lock) ends with the save.
             l_.preparoGravacao().itens = nullptr;
             l_.preparoGravacao().donoTravas = 0;
+            l_.preparoGravacao().travasContrapartida.clear();
             l_.preparoGravacao().despesas = PreparoDespesas();
             l_.preparoGravacao().creCob.reset();
             // All the releases in one statement (each is a row on SQLite).
@@ -307,6 +308,11 @@ bool GravacaoNota::travaDocumento()
                                                                   .arg(i.formula)});
         }
     }
+    // A transfer's counterpart items go in the same statement: its chain
+    // deletes and writes them inside the save's transaction.
+    PreparoGravacaoNota& pg = l_.preparoGravacao();
+    pg.travasContrapartida = travasContrapartida(b_, chave_, itens_, pg.verificacao.paramHist);
+    registros += pg.travasContrapartida;
     if (!notas3_.Active())
         notas3_.Open();
     return trava(registros);

@@ -39,6 +39,8 @@ struct PreparoGravacaoNota {
     /// save runs.
     ChaveDocumento documento;
     quint64 donoTravas = 0;
+    /// A transfer's counterpart items the save locked with its own.
+    QList<std::pair<QString, QString>> travasContrapartida;
     PreparoDespesas despesas;
     /// The branch's receivables flag, once read by this save.
     std::optional<QString> creCob;
