@@ -118,6 +118,26 @@ EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList ch
                                        const ColunasGuardadas* guardadas)
     : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar), guardadas_(guardadas)
 {
+    if (!b_.sqlite())
+        return;
+    for (const QVariant& v : chave_) {
+        ParteChave p;
+        const int tipo = v.typeId();
+        if (v.isNull()) {
+            chaveSqlite_.clear();
+            return;
+        }
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong) {
+            p.numero = v.toLongLong();
+        } else if (tipo == QMetaType::QString && !static_cast<const QString*>(v.constData())->contains(QChar(0))) {
+            p.texto = true;
+            p.utf8 = static_cast<const QString*>(v.constData())->toUtf8();
+        } else {
+            chaveSqlite_.clear();
+            return;
+        }
+        chaveSqlite_.push_back(std::move(p));
+    }
 }
 
 EscritaLinhasItens::Forma&
@@ -175,22 +195,31 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
     return formas_.back();
 }
 
-int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
-                                       const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
+int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem, const Lista& lista, const std::vector<size_t>* escolhidos)
 {
     if (!f.sentenca || f.geracao != b_.geracaoSqlite()) {
         f.sentenca = b_.preparaSqlite(f.atualiza);
         f.geracao = b_.geracaoSqlite();
     }
     sqlite3_stmt* st = f.sentenca;
+    // Short plain texts (codes, flags, the key's date) are bound in place,
+    // from here and from the writer's key, so the engine copies none of
+    // them; the statement lets go of them all before this returns, however
+    // it returns.
+    char textos[1024];
+    size_t usados = 0;
+    struct Solta {
+        sqlite3_stmt* st;
+        ~Solta() { sqlite3_clear_bindings(st); }
+    } solta{st};
     // Every parameter is bound below, the fields first, then the key.
     int k = 0;
-    for (size_t i = 0; i < lista.size(); ++i) {
-        if (!f.tipos[i])
+    for (size_t j = 0; j < f.nomes.size(); ++j) {
+        if (!f.tipos[j])
             continue;
         ++k;
-        const TipoCampo t = *f.tipos[i];
-        const auto& v = lista[i].second;
+        const TipoCampo t = *f.tipos[j];
+        const auto& v = lista[escolhidos ? (*escolhidos)[j] : j].second;
         if (t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD) {
             if (const Moeda* x = std::get_if<Moeda>(&v)) {
                 sqlite3_bind_double(st, k, x->paraDouble());
@@ -200,10 +229,43 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
                 sqlite3_bind_double(st, k, *x);
                 continue;
             }
+        } else if (t == TipoCampo::String || t == TipoCampo::Memo) {
+            // Anything but plain ASCII (a NUL among it, refused there) goes
+            // the general way below.
+            const QString* x = std::get_if<QString>(&v);
+            if (x && usados + size_t(x->size()) <= sizeof textos) {
+                const ushort* u = x->utf16();
+                const qsizetype n = x->size();
+                qsizetype c = 0;
+                while (c < n && u[c] < 0x80 && u[c] != 0) {
+                    textos[usados + size_t(c)] = char(u[c]);
+                    ++c;
+                }
+                if (c == n) {
+                    sqlite3_bind_text(st, k, textos + usados, int(n), SQLITE_STATIC);
+                    usados += size_t(n);
+                    continue;
+                }
+            }
+        } else if (t == TipoCampo::Boolean) {
+            if (const bool* x = std::get_if<bool>(&v)) {
+                sqlite3_bind_int(st, k, *x ? 1 : 0);
+                continue;
+            }
         }
         ligaSqlite(b_, st, {valorMotor(b_, v, t)}, k);
     }
-    ligaSqlite(b_, st, chave_, k + 1);
+    if (chaveSqlite_.empty()) {
+        ligaSqlite(b_, st, chave_, k + 1);
+    } else {
+        for (size_t c = 0; c < chaveSqlite_.size(); ++c) {
+            const ParteChave& p = chaveSqlite_[c];
+            if (p.texto)
+                sqlite3_bind_text(st, k + 1 + int(c), p.utf8.constData(), int(p.utf8.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(st, k + 1 + int(c), p.numero);
+        }
+    }
     sqlite3_bind_int64(st, k + 1 + int(chave_.size()), numItem);
     return executaSqlite(b_, st);
 }
@@ -222,7 +284,8 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
     if (!atual || !guardadas_)
         return gravaLista(numItem, lista, criaSeFaltar_);
     const size_t cheia = size_t(&forma(lista) - formas_.data());
-    std::vector<size_t> mudados;
+    std::vector<size_t>& mudados = mudados_;
+    mudados.clear();
     size_t gravaveis = 0;
     quint64 mascara = 0;
     {
@@ -243,10 +306,6 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
         return false;
     if (mudados.size() == gravaveis)
         return gravaForma(formas_[cheia], numItem, lista, criaSeFaltar_);
-    std::vector<std::pair<QString, CamposEscritos::Valor>> parte;
-    parte.reserve(mudados.size());
-    for (size_t i : mudados)
-        parte.push_back(lista[i]);
     // Rows mostly differ in the same fields: the statement of each set of
     // changed fields is found by its mask, without comparing names.
     size_t indice = formas_.size();
@@ -257,6 +316,10 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
                 break;
             }
     if (indice == formas_.size()) {
+        Lista parte;
+        parte.reserve(mudados.size());
+        for (size_t i : mudados)
+            parte.push_back(lista[i]);
         indice = size_t(&forma(parte) - formas_.data());
         if (lista.size() <= 64)
             formas_[cheia].partes.emplace_back(mascara, indice);
@@ -265,33 +328,32 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
     }
     // A row read a moment ago is there; were it gone, it is created whole,
     // not with only the fields that differed.
-    if (gravaForma(formas_[indice], numItem, parte, false))
+    if (gravaForma(formas_[indice], numItem, lista, false, &mudados))
         return true;
     return criaSeFaltar_ && gravaForma(formas_[cheia], numItem, lista, true);
 }
 
-bool EscritaLinhasItens::gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista,
-                                    bool cria)
+bool EscritaLinhasItens::gravaLista(int numItem, const Lista& lista, bool cria)
 {
     return gravaForma(forma(lista), numItem, lista, cria);
 }
 
-bool EscritaLinhasItens::gravaForma(Forma& f, int numItem,
-                                    const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria)
+bool EscritaLinhasItens::gravaForma(Forma& f, int numItem, const Lista& lista, bool cria,
+                                    const std::vector<size_t>* escolhidos)
 {
     if (f.atualiza.isEmpty())
         return false;
     if (b_.sqlite()) {
-        if (atualizaSqlite(f, numItem, lista) > 0)
+        if (atualizaSqlite(f, numItem, lista, escolhidos) > 0)
             return true;
         if (!cria)
             return false;
     }
     QVariantList valores;
-    valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
-    for (size_t i = 0; i < lista.size(); ++i)
-        if (f.tipos[i])
-            valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
+    valores.reserve(qsizetype(f.nomes.size()) + chave_.size() + 1);
+    for (size_t j = 0; j < f.nomes.size(); ++j)
+        if (f.tipos[j])
+            valores << valorMotor(b_, lista[escolhidos ? (*escolhidos)[j] : j].second, *f.tipos[j]);
     const qsizetype nCampos = valores.size();
     valores << chave_ << numItem;
     if (!b_.sqlite()) {

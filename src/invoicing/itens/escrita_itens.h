@@ -90,17 +90,30 @@ private:
         sqlite3_stmt* sentenca = nullptr;
         quint64 geracao = 0;
     };
-    int atualizaSqlite(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
-    Forma& forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
-    bool gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
-    bool gravaForma(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
+    using Lista = std::vector<std::pair<QString, CamposEscritos::Valor>>;
+    // `escolhidos`: the places in `lista` of the form's fields, in its
+    // order; none: the form holds every field of `lista`.
+    int atualizaSqlite(Forma& f, int numItem, const Lista& lista, const std::vector<size_t>* escolhidos);
+    Forma& forma(const Lista& lista);
+    bool gravaLista(int numItem, const Lista& lista, bool cria);
+    bool gravaForma(Forma& f, int numItem, const Lista& lista, bool cria, const std::vector<size_t>* escolhidos = nullptr);
 
     Banco& b_;
     const QString tabela_;
     const QVariantList chave_;
     const bool criaSeFaltar_;
     const ColunasGuardadas* guardadas_;
+    // The key as SQLite takes it, worked out once for every row: numbers,
+    // and texts in UTF-8 (bound in place); empty when a part of it needs
+    // the general binding.
+    struct ParteChave {
+        bool texto = false;
+        qint64 numero = 0;
+        QByteArray utf8;
+    };
+    std::vector<ParteChave> chaveSqlite_;
     std::vector<Forma> formas_;
+    std::vector<size_t> mudados_;
     size_t ultima_ = 0;
 };
 
