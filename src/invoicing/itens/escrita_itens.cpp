@@ -234,11 +234,13 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem, const Lista& lista
             // the general way below.
             const QString* x = std::get_if<QString>(&v);
             if (x && usados + size_t(x->size()) <= sizeof textos) {
-                const ushort* u = x->utf16();
+                // constData, not utf16: a literal's text would be copied to
+                // end it with a NUL.
+                const QChar* u = x->constData();
                 const qsizetype n = x->size();
                 qsizetype c = 0;
-                while (c < n && u[c] < 0x80 && u[c] != 0) {
-                    textos[usados + size_t(c)] = char(u[c]);
+                while (c < n && u[c].unicode() < 0x80 && u[c].unicode() != 0) {
+                    textos[usados + size_t(c)] = char(u[c].unicode());
                     ++c;
                 }
                 if (c == n) {
