@@ -6,6 +6,8 @@
 #include "data/motor_direto.h"
 
 #include <sqlite3.h>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace krav {
@@ -62,6 +64,18 @@ bool guardaOMesmo(const ValorGuardado& g, const CamposEscritos::Valor& v, TipoCa
     }
 }
 
+/// A statement's shape as a writer works it out, kept for the next writer
+/// of the same list; the layout is held so that its address names it.
+struct FormaPronta {
+    std::shared_ptr<const DefTabela> layout;
+    std::vector<QString> nomes;
+    std::vector<std::optional<TipoCampo>> tipos;
+    std::vector<int> guardada;
+    QString atualiza, insere;
+};
+std::mutex g_formasM;
+QHash<QString, FormaPronta> g_formas;
+
 } // namespace
 
 ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& colunas, const QStringList& jaLidas,
@@ -83,6 +97,8 @@ ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& col
         default: break;
         }
         indice_.insert(c->nome.toLower(), int(formas_.size()));
+        assinatura_ += c->nome;
+        assinatura_ += QChar(0x1e);
         formas_.push_back(f);
         qsizetype lida = -1;
         for (qsizetype k = 0; lida < 0 && k < jaLidas.size(); ++k)
@@ -167,7 +183,40 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
             return formas_[i];
         }
 
-    const DefTabela& def = Catalogo::global().obtem(tabela_);
+    // The same lists come document after document, each to a writer of
+    // its own: the statement's shape is looked up by what it is made of
+    // (the table's layout as it stands, the columns read with the rows,
+    // the names) instead of being worked out again.
+    const std::shared_ptr<const DefTabela> layout = Catalogo::global().compartilhada(tabela_);
+    if (!layout)
+        Catalogo::global().obtem(tabela_); // the unknown table's error
+    QString chave = tabela_;
+    chave += QChar(0x1f);
+    chave += QString::number(quintptr(layout.get()), 16);
+    chave += QChar(0x1f);
+    if (guardadas_)
+        chave += guardadas_->assinatura();
+    for (const auto& [nome, valor] : lista) {
+        chave += QChar(0x1f);
+        chave += nome;
+    }
+    {
+        std::lock_guard trava(g_formasM);
+        const auto it = g_formas.constFind(chave);
+        if (it != g_formas.cend() && it->layout == layout) {
+            Forma f;
+            f.nomes = it->nomes;
+            f.tipos = it->tipos;
+            f.guardada = it->guardada;
+            f.atualiza = it->atualiza;
+            f.insere = it->insere;
+            formas_.push_back(std::move(f));
+            ultima_ = formas_.size() - 1;
+            return formas_.back();
+        }
+    }
+
+    const DefTabela& def = *layout;
     Forma f;
     QStringList sets, colunas;
     for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
@@ -189,6 +238,13 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
         f.insere = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(tabela_, colunas.join(QStringLiteral(", ")),
                             QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+    {
+        std::lock_guard trava(g_formasM);
+        // Bounded: lists are few, but names built on the spot could make many.
+        if (g_formas.size() > 512)
+            g_formas.clear();
+        g_formas.insert(chave, FormaPronta{layout, f.nomes, f.tipos, f.guardada, f.atualiza, f.insere});
     }
     formas_.push_back(std::move(f));
     ultima_ = formas_.size() - 1;

@@ -47,6 +47,9 @@ public:
     LinhaGuardada le(const LinhaConsulta& linha, int primeira) const;
     /// The place of a field (any case), -1 when not read.
     int indice(const QString& nome) const { return indice_.value(nome.toLower(), -1); }
+    /// The guarded columns in their places, as one text: two objects with
+    /// the same give every field the same place.
+    const QString& assinatura() const { return assinatura_; }
 
 private:
     enum class Forma { Numero, Texto, Nenhuma };
@@ -56,6 +59,7 @@ private:
     // -1 - its place in `colunas_`.
     std::vector<int> lugares_;
     QHash<QString, int> indice_;
+    QString assinatura_;
 };
 
 class EscritaLinhasItens {
