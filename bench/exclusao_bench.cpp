@@ -17,7 +17,8 @@
 // sides). KRAV_BENCH_MOTORES=postgres runs the re-valuation on PostgreSQL
 // instead (the server of the KRAV_TEST_PG_* settings, a schema per size),
 // beside the same statements on libpq with the same advisory locks taken
-// before the write, as the program takes them there.
+// before the write, as the program takes them there. KRAV_VOLTAS=n runs
+// each re-valuation case n times (for instruction counts).
 
 #include "comum/filial_fatura.h"
 #include "comum/dialogos_recusa.h"
@@ -623,9 +624,14 @@ int main(int argc, char** argv)
         const auto cruDe = pg ? BM_RevaloracaoPgCru : BM_RevaloracaoSqlCru;
         for (bool esvaziada : {false, true}) {
             const std::string caso = esvaziada ? "BM_RevaloracaoEsvaziada" : "BM_Revaloracao";
-            benchmark::RegisterBenchmark(caso.c_str(), BM_Revaloracao, esvaziada)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((caso + (pg ? "PgCru" : "SqlCru")).c_str(), cruDe, esvaziada)
-                ->Unit(benchmark::kMillisecond);
+            auto* nosso = benchmark::RegisterBenchmark(caso.c_str(), BM_Revaloracao, esvaziada)->Unit(benchmark::kMillisecond);
+            auto* cru = benchmark::RegisterBenchmark((caso + (pg ? "PgCru" : "SqlCru")).c_str(), cruDe, esvaziada)
+                            ->Unit(benchmark::kMillisecond);
+            // Fixed counts, for instruction counts under callgrind.
+            if (qEnvironmentVariableIsSet("KRAV_VOLTAS")) {
+                nosso->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+                cru->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+            }
         }
     });
 }

@@ -6,6 +6,8 @@
 #include "data/resultado.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -33,7 +35,21 @@ public:
     double real(int i) const override { return sqlite3_column_double(st, i); }
     QString texto(int i) const override
     {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        if (!p || n == 0 || n > Curto::kMaximo || i < 0)
+            return QString::fromUtf8(p, n);
+        // Short texts (codes, flags, units) mostly repeat from row to row
+        // in a column: the previous row's text is shared, not built again.
+        if (size_t(i) >= curtos_.size())
+            curtos_.resize(size_t(i) + 1);
+        Curto& c = curtos_[size_t(i)];
+        if (c.tamanho != n || std::memcmp(c.bytes, p, size_t(n)) != 0) {
+            std::memcpy(c.bytes, p, size_t(n));
+            c.tamanho = n;
+            c.texto = QString::fromUtf8(p, n);
+        }
+        return c.texto;
     }
     QDate data(int i) const override
     {
@@ -54,6 +70,15 @@ public:
         default: return QVariant();
         }
     }
+
+private:
+    struct Curto {
+        static constexpr int kMaximo = 16;
+        int tamanho = -1;
+        char bytes[kMaximo];
+        QString texto;
+    };
+    mutable std::vector<Curto> curtos_;
 };
 
 // A row of libpq's result read in place: numbers, texts and dates straight

@@ -124,11 +124,13 @@ void ligaSqlite(Banco& banco, sqlite3_stmt* st, const QVariantList& valores, int
             char curto[128];
             const qsizetype n = texto.size();
             bool ascii = n <= qsizetype(sizeof curto);
-            const ushort* u = texto.utf16();
+            // constData, not utf16: a literal's text would be copied to end
+            // it with a NUL.
+            const QChar* u = texto.constData();
             for (qsizetype k = 0; ascii && k < n; ++k) {
                 // a NUL is left to the check below, which refuses it
-                ascii = u[k] < 0x80 && u[k] != 0;
-                curto[k] = char(u[k]);
+                ascii = u[k].unicode() < 0x80 && u[k].unicode() != 0;
+                curto[k] = char(u[k].unicode());
             }
             if (ascii) {
                 sqlite3_bind_text(st, i, curto, int(n), SQLITE_TRANSIENT);

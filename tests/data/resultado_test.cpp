@@ -152,6 +152,27 @@ TEST_P(Comandos, LinhasLidasComoOResultadoGeral)
     EXPECT_EQ(linhas, 3);
 }
 
+// Short texts repeated from row to row, then another of the same length, a
+// shorter one, an empty one, a null, a long one, accented ones: each row
+// reads its own text.
+TEST_P(Comandos, TextosCurtosRepetidosLidosLinhaALinha)
+{
+    const QVariantList textos{"AB", "AB", "AC", "A", "", QVariant(), "AB", "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTV",
+                              QString::fromUtf8("ção"), QString::fromUtf8("çãx"), "AB"};
+    for (int i = 0; i < textos.size(); ++i)
+        roda(banco(), "INSERT INTO Cliente (Filial, Codigo, Nome) VALUES (2, ?, ?)", {100 + i, textos[i]});
+    int linha = 0;
+    ConsultaLinhas(banco(), "SELECT Nome FROM Cliente WHERE Filial = 2 ORDER BY Codigo", {}, [&](const LinhaConsulta& l) {
+        ASSERT_LT(linha, textos.size());
+        SCOPED_TRACE(testing::Message() << "linha " << linha);
+        EXPECT_EQ(l.nulo(0), textos[linha].isNull());
+        EXPECT_EQ(l.texto(0), textos[linha].toString());
+        EXPECT_EQ(l.texto(0), textos[linha].toString());
+        ++linha;
+    });
+    EXPECT_EQ(linha, textos.size());
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(Comandos);

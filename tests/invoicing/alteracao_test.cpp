@@ -6,9 +6,11 @@
 #include "fatura_fixture.h"
 #include "data/campo_moeda.h"
 #include "data/catalogo.h"
+#include "data/consulta_linhas.h"
 #include "invoicing/alteracao/alteracao_nota.h"
 #include "invoicing/gravacao/conhecimento_tela.h"
 #include "invoicing/gravacao/gravacao_nota.h"
+#include "invoicing/impostos/impostos_colunas.h"
 #include "invoicing/impostos/impostos_cursores.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "products/tabelas_produtos.h"
@@ -129,6 +131,25 @@ public:
         return banco().escalar("SELECT BT_ICMS FROM Notai WHERE Num_Item = ?", {item}).toDouble();
     }
     void sql(const char* comando) { banco().executa(QString::fromLatin1(comando)); }
+    /// What each item's valuation on the module's cursors gives (the
+    /// product's conversion of 2), nothing written.
+    static std::map<int, ResultadoImpostosItem> valoracaoNosCursores(std::initializer_list<int> itens)
+    {
+        TDMMovPed& m = DMMovPed();
+        m.TClifor.Open();
+        EXPECT_TRUE(m.TClifor.Locate("Filial;Cod_Clifor", QVariantList{1, 5}));
+        m.TEstado.Open();
+        EXPECT_TRUE(m.TEstado.Locate("ESTADO", QVariantList{m.TClifor["ESTADO"].AsString()}));
+        m.TNotai.Open();
+        std::map<int, ResultadoImpostosItem> r;
+        for (int item : itens) {
+            EXPECT_TRUE(m.TNotai.Locate("Num_Item", QVariantList{item}));
+            EntradaImpostosItem e = leEntradaImpostosItem();
+            e.item.quantidade = quantidadeEmVenda(e.item.quantidade, Moeda::deInteiro(2));
+            r[item] = calculaImpostosItem(e);
+        }
+        return r;
+    }
     Banco& base() { return banco(); }
     bool emAlteracao() { return logica_->ModoEdicaoNota == QLatin1String("A") && DMMovPed().TNotas.State() == dsEdit; }
 
@@ -314,19 +335,7 @@ TEST_P(Alteracao, ItensValoradosComoNosCursores)
 
     // What each item's valuation on the cursors writes, before anything is.
     MovFaturaLogica& l = lista();
-    TDMMovPed& m = DMMovPed();
-    m.TClifor.Open();
-    ASSERT_TRUE(m.TClifor.Locate("Filial;Cod_Clifor", QVariantList{1, 5}));
-    m.TEstado.Open();
-    ASSERT_TRUE(m.TEstado.Locate("ESTADO", QVariantList{m.TClifor["ESTADO"].AsString()}));
-    m.TNotai.Open();
-    std::map<int, ResultadoImpostosItem> esperado;
-    for (int item : {1, 2}) {
-        ASSERT_TRUE(m.TNotai.Locate("Num_Item", QVariantList{item}));
-        EntradaImpostosItem e = leEntradaImpostosItem();
-        e.item.quantidade = quantidadeEmVenda(e.item.quantidade, Moeda::deInteiro(2));
-        esperado[item] = calculaImpostosItem(e);
-    }
+    std::map<int, ResultadoImpostosItem> esperado = valoracaoNosCursores({1, 2});
     ASSERT_NE(esperado[1].item.moeda(QStringLiteral("Vlr_Pis")), Moeda());
     ASSERT_NE(esperado[2].item.moeda(QStringLiteral("VLR_IPI")), Moeda());
 
@@ -375,6 +384,82 @@ TEST_P(Alteracao, ValoracaoRepetidaSoGravaOQueMudou)
     Table& itens = DMMovPed().TNotai;
     ASSERT_TRUE(itens.Locate("Num_Item", QVariantList{2}));
     EXPECT_DOUBLE_EQ(itens["BT_ICMS"].AsFloat(), 500.0);
+    if (DMMovPed().TNotas.State() == dsEdit)
+        DMMovPed().TNotas.Cancel();
+}
+
+// Every row holding other values than the valuation gives, each in another
+// set of the engine's columns (so each takes its own partial statement,
+// texts and numbers among them): valued again, every column of every item
+// and extension row is as the first valuation left it.
+TEST_P(Alteracao, RevaloracaoDeLinhasTodasDiferentesDeixaODocumentoIgual)
+{
+    documento();
+    QVariantMap terceiro = chave(3);
+    for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"Cod_Reduz", 10}, {"QUANTIDADE", 4.0}, {"PRECO_UNIT", 12.5}, {"Nat_Oper", 5102}, {"CalcIcmIpi", "N"}})
+        terceiro[k] = v;
+    gravaLinha("Notai", terceiro);
+    sql("UPDATE Natuoper SET PIS = 'T', COFINS = 'T', IPI = 'T'");
+    sql("UPDATE Estproma SET PercPis = 1.65, PercCofins = 7.6, PER_IPI_S = 10, PisAliqQtd = 'N'");
+    MovFaturaLogica& l = lista();
+    ASSERT_EQ(revaloraItensNota(l).alterados, 3);
+
+    const auto linhas = [this](const char* tabela) {
+        const DefTabela& def = Catalogo::global().obtem(QString::fromLatin1(tabela));
+        QStringList colunas;
+        for (const DefCampo& c : def.campos)
+            colunas << c.nome;
+        std::vector<QVariantList> r;
+        ConsultaLinhas(base(), QStringLiteral("SELECT %1 FROM %2 ORDER BY Num_Item").arg(colunas.join(", "), tabela), {},
+                       [&](const LinhaConsulta& x) {
+                           QVariantList v;
+                           for (qsizetype i = 0; i < colunas.size(); ++i)
+                               v << (x.nulo(int(i)) ? QVariant() : x.valor(int(i)));
+                           r.push_back(v);
+                       });
+        return std::pair{colunas, r};
+    };
+    const auto [colunasItem, itens] = linhas("Notai");
+    const auto [colunasExtensao, extensoes] = linhas("NOTAI3");
+    ASSERT_EQ(itens.size(), 3u);
+    ASSERT_EQ(extensoes.size(), 3u);
+
+    // Item n loses the columns the engine writes to it at the places i with
+    // i % 3 == n % 3 (NULL for numbers, another text for texts).
+    std::map<int, ResultadoImpostosItem> valores = valoracaoNosCursores({1, 2, 3});
+    int perdidas = 0;
+    for (const auto& [tabela, escritas] : {std::pair{"Notai", &colunasEscritasItemImposto()},
+                                           {"NOTAI3", &colunasEscritasExtensaoImposto()}}) {
+        const DefTabela& def = Catalogo::global().obtem(QString::fromLatin1(tabela));
+        for (int item : {1, 2, 3})
+            for (qsizetype i = 0; i < escritas->size(); ++i) {
+                const DefCampo* c = def.campo((*escritas)[i]);
+                const CamposEscritos& dele = QLatin1String(tabela) == QLatin1String("Notai") ? valores[item].item
+                                                                                             : valores[item].extensao;
+                if (!c || i % 3 != item % 3 || !dele.contem(c->nome))
+                    continue;
+                ++perdidas;
+                const QString novo = c->tipo == TipoCampo::String ? QStringLiteral("'x'") : QStringLiteral("NULL");
+                sql(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Num_Item = %4")
+                        .arg(QLatin1String(tabela), c->nome, novo)
+                        .arg(item)
+                        .toLatin1()
+                        .constData());
+            }
+    }
+    ASSERT_GT(perdidas, 20);
+    ASSERT_NE(linhas("Notai").second, itens);
+    ASSERT_NE(linhas("NOTAI3").second, extensoes);
+    DMMovPed().TNotai.Refresh();
+    EXPECT_EQ(revaloraItensNota(l).alterados, 3);
+    const auto [c1, depoisItens] = linhas("Notai");
+    const auto [c2, depoisExtensoes] = linhas("NOTAI3");
+    for (const auto& [colunas, antes, depois] :
+         {std::tuple{&colunasItem, &itens, &depoisItens}, {&colunasExtensao, &extensoes, &depoisExtensoes}})
+        for (size_t r = 0; r < antes->size(); ++r)
+            for (qsizetype i = 0; i < colunas->size(); ++i)
+                EXPECT_EQ((*antes)[r][i], (*depois)[r][i]) << (*colunas)[i].toStdString() << " item " << r + 1;
     if (DMMovPed().TNotas.State() == dsEdit)
         DMMovPed().TNotas.Cancel();
 }

@@ -745,6 +745,38 @@ TEST_P(EscritaItens, SoOQueMudouEGravado)
     EXPECT_EQ(linhas.join(QStringLiteral(", ")).toStdString(), "1 555 zz 1, 2 100 99 1, 3 100 99 1");
 }
 
+// Two writers of the same fields whose rows were read with the guarded
+// columns in other places, one after the other: each compares every field
+// with its own row's value (a row changed behind the second writer shows
+// it wrote only the field that differed).
+TEST_P(EscritaItens, ColunasGuardadasEmOutraOrdemCadaUmaComOsSeusLugares)
+{
+    Banco& b = banco();
+    const QDate dia(2026, 3, 11);
+    QVariantMap r{{"Filial", 1}, {"Num_Nota", 702}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5}, {"DT_ENTRADA", dia}, {"Num_Item", 1}};
+    r.insert({{"Vlr_Pis", 7}, {"VLR_ICMS", 2}});
+    gravaLinha("Notai", r);
+    const QVariantList k{1, 702, 1, 5, b.paraMotor(dia, TipoCampo::Date)};
+    CamposEscritos c;
+    c.define(QStringLiteral("Vlr_Pis"), Moeda::deInteiro(1));
+    c.define(QStringLiteral("VLR_ICMS"), Moeda::deInteiro(2));
+    for (const QStringList& ordem : {QStringList{"Vlr_Pis", "VLR_ICMS"}, QStringList{"VLR_ICMS", "Vlr_Pis"}}) {
+        SCOPED_TRACE(ordem.join(",").toStdString());
+        const ColunasGuardadas g(QStringLiteral("Notai"), ordem);
+        LinhaGuardada atual;
+        ConsultaLinhas(b, QStringLiteral("SELECT ") + g.colunas().join(", ") + " FROM Notai WHERE Num_Nota = 702", {},
+                       [&](const LinhaConsulta& l) { atual = g.le(l, 0); });
+        b.executa("UPDATE Notai SET Vlr_Pis = 7, VLR_ICMS = 99 WHERE Num_Nota = 702");
+        EscritaLinhasItens escrita(b, QStringLiteral("Notai"), k, false, &g);
+        EXPECT_TRUE(escrita.gravaMudados(1, c, &atual));
+        QSqlQuery q = b.executa("SELECT Vlr_Pis, VLR_ICMS FROM Notai WHERE Num_Nota = 702");
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 1.0);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 99.0);
+        b.executa("UPDATE Notai SET Vlr_Pis = 7, VLR_ICMS = 2 WHERE Num_Nota = 702");
+    }
+}
+
 KRAV_NOS_DOIS_MOTORES(EscritaItens);
 
 // ---- tab order -------------------------------------------------------------------

@@ -32,23 +32,26 @@ bool mesmoCampo(const QString& a, const QString& b)
 
 const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
 {
+    // The length first, here: most of the names passed over have another.
+    const qsizetype n = campo.size();
     for (const auto& [nome, valor] : campos_)
-        if (mesmoCampo(nome, campo))
+        if (nome.size() == n && mesmoCampo(nome, campo))
             return &valor;
     return nullptr;
 }
 
 void CamposEscritos::define(const QString& campo, Valor valor)
 {
+    const qsizetype n = campo.size();
     for (auto& [nome, v] : campos_)
-        if (mesmoCampo(nome, campo)) {
+        if (nome.size() == n && mesmoCampo(nome, campo)) {
             v = std::move(valor);
             return;
         }
-    // Most writes hold a few fields, the item's a dozen or two: fewer
-    // reallocations than growing from one.
+    // The item's and its extension's writes hold a dozen or two fields:
+    // room for them at once, instead of moving them all twice on the way.
     if (campos_.empty())
-        campos_.reserve(8);
+        campos_.reserve(24);
     campos_.emplace_back(campo, std::move(valor));
 }
 

@@ -138,6 +138,15 @@ struct EscritaImposto {
 /// Rounded to cents under the rounding rule in force.
 Moeda centavos(Moeda valor);
 /// The origin digit of a tax code followed by two digits.
-inline QString codigoTributo(const QString& origem, const char* digitos) { return origem + QLatin1String(digitos); }
+inline QString codigoTributo(const QString& origem, const char* digitos)
+{
+    // One text of its final size (a sum would build the digits' text first).
+    const QLatin1String d(digitos);
+    QString r;
+    r.reserve(origem.size() + d.size());
+    r += origem;
+    r += d;
+    return r;
+}
 
 } // namespace krav

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <utility>
+#include <vector>
 
 namespace krav {
 
@@ -43,7 +44,8 @@ private:
     Moeda valor, valorBruto;
     Moeda base, aliquota, margem; // B, R and M of the tax table
     QString regiao;
-    QHash<QString, std::optional<LinhaAliqBase>> linhas_;
+    // The tax-table rows asked for by region: an item asks for one or two.
+    std::vector<std::pair<QString, std::optional<LinhaAliqBase>>> linhas_;
 
     void para(const QString& mensagem)
     {
@@ -85,10 +87,11 @@ private:
 
     std::optional<LinhaAliqBase> linha(const QString& reg)
     {
-        auto it = linhas_.find(reg);
-        if (it == linhas_.end())
-            it = linhas_.insert(reg, e.aliqBase ? e.aliqBase(reg) : std::nullopt);
-        return *it;
+        for (const auto& [r, l] : linhas_)
+            if (r == reg)
+                return l;
+        linhas_.emplace_back(reg, e.aliqBase ? e.aliqBase(reg) : std::nullopt);
+        return linhas_.back().second;
     }
 
     QString regiaoDoCliente() const

@@ -99,8 +99,11 @@ EscritaImposto calculaIssqn(const EntradaIssqn& e)
     EscritaImposto r;
     auto& x = r.extensao;
     x.define(QStringLiteral("PercIssqn"), e.percCabecalho);
-    for (const char* campo : {"VlrIssqn", "BaseIssqn", "VlrIssqnRetido", "VlrBaseISSQNRetido"})
-        x.define(QLatin1String(campo), Moeda());
+    // Names made once, not a text built from each for every item.
+    static const QString kZerados[] = {QStringLiteral("VlrIssqn"), QStringLiteral("BaseIssqn"),
+                                       QStringLiteral("VlrIssqnRetido"), QStringLiteral("VlrBaseISSQNRetido")};
+    for (const QString& campo : kZerados)
+        x.define(campo, Moeda());
     if (!e.servicos)
         return r;
     if (e.flag != QLatin1String("T")) {

@@ -6,6 +6,8 @@
 #include "data/motor_direto.h"
 
 #include <sqlite3.h>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace krav {
@@ -62,6 +64,18 @@ bool guardaOMesmo(const ValorGuardado& g, const CamposEscritos::Valor& v, TipoCa
     }
 }
 
+/// A statement's shape as a writer works it out, kept for the next writer
+/// of the same list; the layout is held so that its address names it.
+struct FormaPronta {
+    std::shared_ptr<const DefTabela> layout;
+    std::vector<QString> nomes;
+    std::vector<std::optional<TipoCampo>> tipos;
+    std::vector<int> guardada;
+    QString atualiza, insere;
+};
+std::mutex g_formasM;
+QHash<QString, FormaPronta> g_formas;
+
 } // namespace
 
 ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& colunas, const QStringList& jaLidas,
@@ -83,6 +97,8 @@ ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& col
         default: break;
         }
         indice_.insert(c->nome.toLower(), int(formas_.size()));
+        assinatura_ += c->nome;
+        assinatura_ += QChar(0x1e);
         formas_.push_back(f);
         qsizetype lida = -1;
         for (qsizetype k = 0; lida < 0 && k < jaLidas.size(); ++k)
@@ -118,6 +134,26 @@ EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList ch
                                        const ColunasGuardadas* guardadas)
     : b_(b), tabela_(std::move(tabela)), chave_(std::move(chave)), criaSeFaltar_(criaSeFaltar), guardadas_(guardadas)
 {
+    if (!b_.sqlite())
+        return;
+    for (const QVariant& v : chave_) {
+        ParteChave p;
+        const int tipo = v.typeId();
+        if (v.isNull()) {
+            chaveSqlite_.clear();
+            return;
+        }
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong) {
+            p.numero = v.toLongLong();
+        } else if (tipo == QMetaType::QString && !static_cast<const QString*>(v.constData())->contains(QChar(0))) {
+            p.texto = true;
+            p.utf8 = static_cast<const QString*>(v.constData())->toUtf8();
+        } else {
+            chaveSqlite_.clear();
+            return;
+        }
+        chaveSqlite_.push_back(std::move(p));
+    }
 }
 
 EscritaLinhasItens::Forma&
@@ -147,7 +183,40 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
             return formas_[i];
         }
 
-    const DefTabela& def = Catalogo::global().obtem(tabela_);
+    // The same lists come document after document, each to a writer of
+    // its own: the statement's shape is looked up by what it is made of
+    // (the table's layout as it stands, the columns read with the rows,
+    // the names) instead of being worked out again.
+    const std::shared_ptr<const DefTabela> layout = Catalogo::global().compartilhada(tabela_);
+    if (!layout)
+        Catalogo::global().obtem(tabela_); // the unknown table's error
+    QString chave = tabela_;
+    chave += QChar(0x1f);
+    chave += QString::number(quintptr(layout.get()), 16);
+    chave += QChar(0x1f);
+    if (guardadas_)
+        chave += guardadas_->assinatura();
+    for (const auto& [nome, valor] : lista) {
+        chave += QChar(0x1f);
+        chave += nome;
+    }
+    {
+        std::lock_guard trava(g_formasM);
+        const auto it = g_formas.constFind(chave);
+        if (it != g_formas.cend() && it->layout == layout) {
+            Forma f;
+            f.nomes = it->nomes;
+            f.tipos = it->tipos;
+            f.guardada = it->guardada;
+            f.atualiza = it->atualiza;
+            f.insere = it->insere;
+            formas_.push_back(std::move(f));
+            ultima_ = formas_.size() - 1;
+            return formas_.back();
+        }
+    }
+
+    const DefTabela& def = *layout;
     Forma f;
     QStringList sets, colunas;
     for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
@@ -170,27 +239,43 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
                        .arg(tabela_, colunas.join(QStringLiteral(", ")),
                             QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     }
+    {
+        std::lock_guard trava(g_formasM);
+        // Bounded: lists are few, but names built on the spot could make many.
+        if (g_formas.size() > 512)
+            g_formas.clear();
+        g_formas.insert(chave, FormaPronta{layout, f.nomes, f.tipos, f.guardada, f.atualiza, f.insere});
+    }
     formas_.push_back(std::move(f));
     ultima_ = formas_.size() - 1;
     return formas_.back();
 }
 
-int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
-                                       const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista)
+int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem, const Lista& lista, const std::vector<size_t>* escolhidos)
 {
     if (!f.sentenca || f.geracao != b_.geracaoSqlite()) {
         f.sentenca = b_.preparaSqlite(f.atualiza);
         f.geracao = b_.geracaoSqlite();
     }
     sqlite3_stmt* st = f.sentenca;
+    // Short plain texts (codes, flags, the key's date) are bound in place,
+    // from here and from the writer's key, so the engine copies none of
+    // them; the statement lets go of them all before this returns, however
+    // it returns.
+    char textos[1024];
+    size_t usados = 0;
+    struct Solta {
+        sqlite3_stmt* st;
+        ~Solta() { sqlite3_clear_bindings(st); }
+    } solta{st};
     // Every parameter is bound below, the fields first, then the key.
     int k = 0;
-    for (size_t i = 0; i < lista.size(); ++i) {
-        if (!f.tipos[i])
+    for (size_t j = 0; j < f.nomes.size(); ++j) {
+        if (!f.tipos[j])
             continue;
         ++k;
-        const TipoCampo t = *f.tipos[i];
-        const auto& v = lista[i].second;
+        const TipoCampo t = *f.tipos[j];
+        const auto& v = lista[escolhidos ? (*escolhidos)[j] : j].second;
         if (t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD) {
             if (const Moeda* x = std::get_if<Moeda>(&v)) {
                 sqlite3_bind_double(st, k, x->paraDouble());
@@ -200,10 +285,45 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem,
                 sqlite3_bind_double(st, k, *x);
                 continue;
             }
+        } else if (t == TipoCampo::String || t == TipoCampo::Memo) {
+            // Anything but plain ASCII (a NUL among it, refused there) goes
+            // the general way below.
+            const QString* x = std::get_if<QString>(&v);
+            if (x && usados + size_t(x->size()) <= sizeof textos) {
+                // constData, not utf16: a literal's text would be copied to
+                // end it with a NUL.
+                const QChar* u = x->constData();
+                const qsizetype n = x->size();
+                qsizetype c = 0;
+                while (c < n && u[c].unicode() < 0x80 && u[c].unicode() != 0) {
+                    textos[usados + size_t(c)] = char(u[c].unicode());
+                    ++c;
+                }
+                if (c == n) {
+                    sqlite3_bind_text(st, k, textos + usados, int(n), SQLITE_STATIC);
+                    usados += size_t(n);
+                    continue;
+                }
+            }
+        } else if (t == TipoCampo::Boolean) {
+            if (const bool* x = std::get_if<bool>(&v)) {
+                sqlite3_bind_int(st, k, *x ? 1 : 0);
+                continue;
+            }
         }
         ligaSqlite(b_, st, {valorMotor(b_, v, t)}, k);
     }
-    ligaSqlite(b_, st, chave_, k + 1);
+    if (chaveSqlite_.empty()) {
+        ligaSqlite(b_, st, chave_, k + 1);
+    } else {
+        for (size_t c = 0; c < chaveSqlite_.size(); ++c) {
+            const ParteChave& p = chaveSqlite_[c];
+            if (p.texto)
+                sqlite3_bind_text(st, k + 1 + int(c), p.utf8.constData(), int(p.utf8.size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(st, k + 1 + int(c), p.numero);
+        }
+    }
     sqlite3_bind_int64(st, k + 1 + int(chave_.size()), numItem);
     return executaSqlite(b_, st);
 }
@@ -222,7 +342,8 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
     if (!atual || !guardadas_)
         return gravaLista(numItem, lista, criaSeFaltar_);
     const size_t cheia = size_t(&forma(lista) - formas_.data());
-    std::vector<size_t> mudados;
+    std::vector<size_t>& mudados = mudados_;
+    mudados.clear();
     size_t gravaveis = 0;
     quint64 mascara = 0;
     {
@@ -243,10 +364,6 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
         return false;
     if (mudados.size() == gravaveis)
         return gravaForma(formas_[cheia], numItem, lista, criaSeFaltar_);
-    std::vector<std::pair<QString, CamposEscritos::Valor>> parte;
-    parte.reserve(mudados.size());
-    for (size_t i : mudados)
-        parte.push_back(lista[i]);
     // Rows mostly differ in the same fields: the statement of each set of
     // changed fields is found by its mask, without comparing names.
     size_t indice = formas_.size();
@@ -257,6 +374,10 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
                 break;
             }
     if (indice == formas_.size()) {
+        Lista parte;
+        parte.reserve(mudados.size());
+        for (size_t i : mudados)
+            parte.push_back(lista[i]);
         indice = size_t(&forma(parte) - formas_.data());
         if (lista.size() <= 64)
             formas_[cheia].partes.emplace_back(mascara, indice);
@@ -265,33 +386,32 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
     }
     // A row read a moment ago is there; were it gone, it is created whole,
     // not with only the fields that differed.
-    if (gravaForma(formas_[indice], numItem, parte, false))
+    if (gravaForma(formas_[indice], numItem, lista, false, &mudados))
         return true;
     return criaSeFaltar_ && gravaForma(formas_[cheia], numItem, lista, true);
 }
 
-bool EscritaLinhasItens::gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista,
-                                    bool cria)
+bool EscritaLinhasItens::gravaLista(int numItem, const Lista& lista, bool cria)
 {
     return gravaForma(forma(lista), numItem, lista, cria);
 }
 
-bool EscritaLinhasItens::gravaForma(Forma& f, int numItem,
-                                    const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria)
+bool EscritaLinhasItens::gravaForma(Forma& f, int numItem, const Lista& lista, bool cria,
+                                    const std::vector<size_t>* escolhidos)
 {
     if (f.atualiza.isEmpty())
         return false;
     if (b_.sqlite()) {
-        if (atualizaSqlite(f, numItem, lista) > 0)
+        if (atualizaSqlite(f, numItem, lista, escolhidos) > 0)
             return true;
         if (!cria)
             return false;
     }
     QVariantList valores;
-    valores.reserve(qsizetype(lista.size()) + chave_.size() + 1);
-    for (size_t i = 0; i < lista.size(); ++i)
-        if (f.tipos[i])
-            valores << valorMotor(b_, lista[i].second, *f.tipos[i]);
+    valores.reserve(qsizetype(f.nomes.size()) + chave_.size() + 1);
+    for (size_t j = 0; j < f.nomes.size(); ++j)
+        if (f.tipos[j])
+            valores << valorMotor(b_, lista[escolhidos ? (*escolhidos)[j] : j].second, *f.tipos[j]);
     const qsizetype nCampos = valores.size();
     valores << chave_ << numItem;
     if (!b_.sqlite()) {

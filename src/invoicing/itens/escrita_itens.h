@@ -47,6 +47,9 @@ public:
     LinhaGuardada le(const LinhaConsulta& linha, int primeira) const;
     /// The place of a field (any case), -1 when not read.
     int indice(const QString& nome) const { return indice_.value(nome.toLower(), -1); }
+    /// The guarded columns in their places, as one text: two objects with
+    /// the same give every field the same place.
+    const QString& assinatura() const { return assinatura_; }
 
 private:
     enum class Forma { Numero, Texto, Nenhuma };
@@ -56,6 +59,7 @@ private:
     // -1 - its place in `colunas_`.
     std::vector<int> lugares_;
     QHash<QString, int> indice_;
+    QString assinatura_;
 };
 
 class EscritaLinhasItens {
@@ -90,17 +94,30 @@ private:
         sqlite3_stmt* sentenca = nullptr;
         quint64 geracao = 0;
     };
-    int atualizaSqlite(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
-    Forma& forma(const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista);
-    bool gravaLista(int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
-    bool gravaForma(Forma& f, int numItem, const std::vector<std::pair<QString, CamposEscritos::Valor>>& lista, bool cria);
+    using Lista = std::vector<std::pair<QString, CamposEscritos::Valor>>;
+    // `escolhidos`: the places in `lista` of the form's fields, in its
+    // order; none: the form holds every field of `lista`.
+    int atualizaSqlite(Forma& f, int numItem, const Lista& lista, const std::vector<size_t>* escolhidos);
+    Forma& forma(const Lista& lista);
+    bool gravaLista(int numItem, const Lista& lista, bool cria);
+    bool gravaForma(Forma& f, int numItem, const Lista& lista, bool cria, const std::vector<size_t>* escolhidos = nullptr);
 
     Banco& b_;
     const QString tabela_;
     const QVariantList chave_;
     const bool criaSeFaltar_;
     const ColunasGuardadas* guardadas_;
+    // The key as SQLite takes it, worked out once for every row: numbers,
+    // and texts in UTF-8 (bound in place); empty when a part of it needs
+    // the general binding.
+    struct ParteChave {
+        bool texto = false;
+        qint64 numero = 0;
+        QByteArray utf8;
+    };
+    std::vector<ParteChave> chaveSqlite_;
     std::vector<Forma> formas_;
+    std::vector<size_t> mudados_;
     size_t ultima_ = 0;
 };
 
