@@ -14,7 +14,8 @@
 // does while the clerk types: each product the search lands on enters the
 // item (its CFOP, rates, unit and description). The bare side reads the
 // same page with the product's columns the entry uses; "idas" counts the
-// statements each keystroke sent on both engines.
+// statements each keystroke sent on both engines. KRAV_VOLTAS fixes the
+// iterations of every case.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/filial_fatura.h"
@@ -407,12 +408,18 @@ int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares;
     const auto registra = [](const char* caso, const char* cru, const char* nome, OrdemPesquisaItens o, bool pg, bool entrada) {
-        benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada)
-            ->Unit(benchmark::kMicrosecond);
+        // KRAV_VOLTAS: a fixed number of iterations, for instruction counts
+        // by callgrind (a many-call run minus a one-call run).
+        const auto voltas = [](benchmark::internal::Benchmark* b) {
+            b->Unit(benchmark::kMicrosecond);
+            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+                b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+        };
+        voltas(benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada));
         if (pg)
-            benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada)->Unit(benchmark::kMicrosecond);
+            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada));
         else
-            benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada)->Unit(benchmark::kMicrosecond);
+            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada));
     };
     struct Caso {
         const char* caso;
