@@ -23,6 +23,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -1214,10 +1215,14 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
             const std::vector<char> chave = slotsImediatos();
             if (chave.empty())
                 completaAtual();
-            else
-                for (int i = 0; i <= nDados_; ++i)
-                    if (size_t(i) < chave.size() && chave[size_t(i)])
-                        decodifica(i);
+            else {
+                // A wide table marks a few of its slots: found by memchr,
+                // not by a test of every slot.
+                const char* inicio = chave.data();
+                const char* fim = inicio + std::min(chave.size(), size_t(nDados_ + 1));
+                for (const char* c = inicio; c < fim && (c = static_cast<const char*>(std::memchr(c, 1, size_t(fim - c)))); ++c)
+                    decodifica(int(c - inicio));
+            }
         }
     } catch (const ErroBanco&) {
         return -1;
@@ -1225,12 +1230,18 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
     const PaginaBruta* minha = estado_ == dsBrowse && pos_ < linhas_.size() ? linhas_[pos_].pagina.get() : nullptr;
     const int meuIndice = minha ? linhas_[pos_].indice : 0;
     const DefTabela& d = t->def();
+    // An integer slot's number, read in place for the usual kinds.
+    const auto numero = [](const QVariant& v) -> qlonglong {
+        switch (v.typeId()) {
+        case QMetaType::Int: return *static_cast<const int*>(v.constData());
+        case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+        default: return v.toLongLong();
+        }
+    };
     std::vector<std::pair<int, qlonglong>> inteiros; // key slots the current row holds as integers
-    for (const auto& k : d.chave) {
-        const int i = d.posicao(k);
+    for (const int i : t->slotsDaChave())
         if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
-            inteiros.emplace_back(i, atual_.at(i).toLongLong());
-    }
+            inteiros.emplace_back(i, numero(atual_.at(i)));
     std::optional<QString> minhaChave;
     return procura([&](const Registro& r) {
         if (minha) {
@@ -1244,7 +1255,7 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         size_t iguais = 0;
         for (const auto& [i, v] : inteiros)
             if (i < r.size() && cursores::valorInteiro(r.at(i))) {
-                if (r.at(i).toLongLong() != v)
+                if (numero(r.at(i)) != v)
                     return false;
                 ++iguais;
             }
