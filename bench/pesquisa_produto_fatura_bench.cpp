@@ -16,6 +16,9 @@
 // same page with the product's columns the entry uses; "idas" counts the
 // statements each keystroke sent on both engines. KRAV_VOLTAS fixes the
 // iterations of every case.
+// On SQLite every case is also set against a like-for-like bare side
+// (BM_SqlTextosTecla, BM_SqlTextosEntrada) that also makes the texts of the
+// cells the grid paints, as the grid does; the first bare side is kept.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/filial_fatura.h"
@@ -323,7 +326,9 @@ SqlPesquisa sqlPesquisa(OrdemPesquisaItens o, bool entrada)
     return r;
 }
 
-void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
+/// `textos`: the like-for-like bare side, which also makes the texts of
+/// the cells the grid paints (bench::somaTextos), as the grid does.
+void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada, bool textos)
 {
     bench::SqlCru c(arquivo());
     const std::vector<QString> t = teclas(o);
@@ -349,7 +354,7 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
             sqlite3_bind_int(s, 2, chave.toInt());
         else
             sqlite3_bind_text(s, 2, chave.constData(), int(chave.size()), SQLITE_TRANSIENT);
-        benchmark::DoNotOptimize(somaLinhas(s));
+        benchmark::DoNotOptimize(textos ? bench::somaTextos(s, LinhasPagina, int(std::size(kColunas))) : somaLinhas(s));
     }
 }
 
@@ -418,8 +423,11 @@ int main(int argc, char** argv)
         voltas(benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada));
         if (pg)
             voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada));
-        else
-            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada));
+        else {
+            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada, false));
+            voltas(benchmark::RegisterBenchmark((std::string(cru).insert(6, "Textos") + "/" + nome).c_str(), BM_SqlTecla, o,
+                                                entrada, true));
+        }
     };
     struct Caso {
         const char* caso;
@@ -435,6 +443,8 @@ int main(int argc, char** argv)
             if (!c.pg)
                 registra(c.caso, c.cru, nome, o, false, c.entrada);
             pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru) + "/" + nome);
+            if (!c.pg)
+                pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru).insert(6, "Textos") + "/" + nome);
         }
     return bench::executaBenchmarks(argc, argv, pares, [registra] {
         registraTabelasFilial();
