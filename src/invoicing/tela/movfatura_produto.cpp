@@ -321,7 +321,7 @@ void MovFaturaLogica::DBEditCodReduzChange()
         est.Open();
     const bool estadoSt = posiciona(estadoDoItem_, est, QStringLiteral("ESTADO"), {"ESTADO"}, {uf}) && est.FindField(QStringLiteral("Subst_Trib")) &&
                           est[QStringLiteral("Subst_Trib")].AsBoolean();
-    const ProdutoCfop pc{texto(p, "Producao"), texto(p, "Subst_Trib"), valor(p, "Multiplicador")};
+    const ProdutoCfop pc{texto(p, "Producao"), texto(p, "SUBST_TRIB"), valor(p, "Multiplicador")};
     const int natSubst = temNatureza ? nat[QStringLiteral("Nat_Subst")].AsInteger() : 0;
     // 4.
     if (pc.substTrib == QLatin1String("S") && estadoSt && natSubst > 0) {
