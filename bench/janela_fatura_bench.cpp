@@ -102,32 +102,6 @@ qint64 somaLinhas(sqlite3_stmt* s)
     return soma;
 }
 
-/// The like-for-like bare side: each cell also made the text a grid would
-/// show, as a plain C++ program makes it (a number through snprintf, every
-/// text through QString::fromUtf8), its length summed.
-qint64 somaTextos(sqlite3_stmt* s)
-{
-    qint64 soma = 0;
-    const int n = sqlite3_column_count(s);
-    char buf[64];
-    while (sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(s, c)) {
-            case SQLITE_INTEGER:
-                soma += QString::fromUtf8(buf, std::snprintf(buf, sizeof buf, "%lld", sqlite3_column_int64(s, c))).size();
-                break;
-            case SQLITE_FLOAT:
-                soma += QString::fromUtf8(buf, std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(s, c))).size();
-                break;
-            case SQLITE_NULL: break;
-            default:
-                soma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))
-                            .size();
-            }
-        }
-    return soma;
-}
-
 std::string paginaCru(const char* ondeOrdem)
 {
     return std::string(kColunasCru) + ondeOrdem + " LIMIT 30";
@@ -156,13 +130,13 @@ public:
             sqlite_ = std::make_unique<bench::SqlCru>(arquivo(), escrita);
     }
     bool pg() const { return bool(pg_); }
-    /// Each cell turned into its text too (somaTextos), not only measured.
+    /// Each cell turned into its text too (bench::somaTextos), not only measured.
     bool textosDasCelulas = false;
     /// The bytes of every column of every row of `sql`.
     qint64 soma(const std::string& sql, const std::vector<Valor>& valores)
     {
         if (!pg_)
-            return textosDasCelulas ? somaTextos(liga(sql, valores)) : somaLinhas(liga(sql, valores));
+            return textosDasCelulas ? bench::somaTextos(liga(sql, valores)) : somaLinhas(liga(sql, valores));
         PGresult* r = pg_->executa(sql, textos(valores));
         qint64 soma = 0;
         for (int i = 0; i < PQntuples(r); ++i)

@@ -14,7 +14,11 @@
 // does while the clerk types: each product the search lands on enters the
 // item (its CFOP, rates, unit and description). The bare side reads the
 // same page with the product's columns the entry uses; "idas" counts the
-// statements each keystroke sent on both engines.
+// statements each keystroke sent on both engines. KRAV_VOLTAS fixes the
+// iterations of every case.
+// On SQLite every case is also set against a like-for-like bare side
+// (BM_SqlTextosTecla, BM_SqlTextosEntrada) that also makes the texts of the
+// cells the grid paints, as the grid does; the first bare side is kept.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/filial_fatura.h"
@@ -322,7 +326,9 @@ SqlPesquisa sqlPesquisa(OrdemPesquisaItens o, bool entrada)
     return r;
 }
 
-void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
+/// `textos`: the like-for-like bare side, which also makes the texts of
+/// the cells the grid paints (bench::somaTextos), as the grid does.
+void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada, bool textos)
 {
     bench::SqlCru c(arquivo());
     const std::vector<QString> t = teclas(o);
@@ -348,7 +354,7 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
             sqlite3_bind_int(s, 2, chave.toInt());
         else
             sqlite3_bind_text(s, 2, chave.constData(), int(chave.size()), SQLITE_TRANSIENT);
-        benchmark::DoNotOptimize(somaLinhas(s));
+        benchmark::DoNotOptimize(textos ? bench::somaTextos(s, LinhasPagina, int(std::size(kColunas))) : somaLinhas(s));
     }
 }
 
@@ -407,12 +413,21 @@ int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares;
     const auto registra = [](const char* caso, const char* cru, const char* nome, OrdemPesquisaItens o, bool pg, bool entrada) {
-        benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada)
-            ->Unit(benchmark::kMicrosecond);
+        // KRAV_VOLTAS: a fixed number of iterations, for instruction counts
+        // by callgrind (a many-call run minus a one-call run).
+        const auto voltas = [](benchmark::internal::Benchmark* b) {
+            b->Unit(benchmark::kMicrosecond);
+            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+                b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+        };
+        voltas(benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada));
         if (pg)
-            benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada)->Unit(benchmark::kMicrosecond);
-        else
-            benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada)->Unit(benchmark::kMicrosecond);
+            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada));
+        else {
+            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada, false));
+            voltas(benchmark::RegisterBenchmark((std::string(cru).insert(6, "Textos") + "/" + nome).c_str(), BM_SqlTecla, o,
+                                                entrada, true));
+        }
     };
     struct Caso {
         const char* caso;
@@ -428,6 +443,8 @@ int main(int argc, char** argv)
             if (!c.pg)
                 registra(c.caso, c.cru, nome, o, false, c.entrada);
             pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru) + "/" + nome);
+            if (!c.pg)
+                pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru).insert(6, "Textos") + "/" + nome);
         }
     return bench::executaBenchmarks(argc, argv, pares, [registra] {
         registraTabelasFilial();

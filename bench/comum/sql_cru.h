@@ -4,6 +4,8 @@
 #include <QString>
 #include <sqlite3.h>
 
+#include <climits>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,6 +20,38 @@ inline int abreSqliteCru(const QString& arquivo, sqlite3** db, int modo = SQLITE
     return sqlite3_open_v2(arquivo.toUtf8().constData(), db, modo | SQLITE_OPEN_NOMUTEX, nullptr);
 }
 
+
+/// The rows of a statement as a plain program's grid takes them: each
+/// cell turned into its text (snprintf for numbers, QString::fromUtf8 for
+/// texts), the length of the texts summed. Only the first `colunasTexto`
+/// columns of the first `linhasTexto` rows are made texts (what the grid
+/// paints); the others are only measured, as a reader of values would.
+inline qint64 somaTextos(sqlite3_stmt* s, int linhasTexto = INT_MAX, int colunasTexto = INT_MAX)
+{
+    qint64 soma = 0;
+    const int n = sqlite3_column_count(s);
+    char buf[64];
+    for (int l = 0; sqlite3_step(s) == SQLITE_ROW; ++l)
+        for (int c = 0; c < n; ++c) {
+            if (l >= linhasTexto || c >= colunasTexto) {
+                soma += sqlite3_column_bytes(s, c);
+                continue;
+            }
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_INTEGER:
+                soma += QString::fromUtf8(buf, std::snprintf(buf, sizeof buf, "%lld", sqlite3_column_int64(s, c))).size();
+                break;
+            case SQLITE_FLOAT:
+                soma += QString::fromUtf8(buf, std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(s, c))).size();
+                break;
+            case SQLITE_NULL: break;
+            default:
+                soma += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))
+                            .size();
+            }
+        }
+    return soma;
+}
 
 class SqlCru {
 public:

@@ -23,6 +23,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -49,10 +50,32 @@ struct OrigemRegistro {
     quint64 abertura = 0;
     bool operator==(const OrigemRegistro& o) const { return pagina == o.pagina && indice == o.indice; }
 };
+// The same of a row whose page knows the opening that hands it out
+// (PaginaBruta::entreguePor): small enough for the QVariant's own space,
+// so a row handed out allocates nothing for its origin.
+struct OrigemCurta {
+    std::shared_ptr<const PaginaBruta> pagina;
+    int indice = 0;
+    bool operator==(const OrigemCurta& o) const { return pagina == o.pagina && indice == o.indice; }
+};
 } // namespace krav
 Q_DECLARE_METATYPE(krav::CampoNaoLido)
 Q_DECLARE_METATYPE(krav::CampoPorLer)
 Q_DECLARE_METATYPE(krav::OrigemRegistro)
+// Two pointers and a number: moved as bytes.
+Q_DECLARE_TYPEINFO(krav::OrigemCurta, Q_RELOCATABLE_TYPE);
+Q_DECLARE_METATYPE(krav::OrigemCurta)
+
+namespace krav {
+namespace {
+bool ehOrigem(const QVariant& v)
+{
+    const QMetaType t = v.metaType();
+    return t == QMetaType::fromType<OrigemCurta>() || t == QMetaType::fromType<OrigemRegistro>();
+}
+static_assert(sizeof(OrigemCurta) <= 3 * sizeof(void*), "the short origin must fit in a QVariant");
+} // namespace
+} // namespace krav
 
 namespace krav {
 
@@ -82,8 +105,7 @@ bool DataSet::porLerEm(const Registro& r, int slot) const
     const QVariant& v = r.at(slot);
     if (porLer(v))
         return true;
-    return !v.isValid() && slot <= nDados_ && r.size() == nSlots_ + 1
-           && r.at(nSlots_).metaType() == QMetaType::fromType<OrigemRegistro>();
+    return !v.isValid() && slot <= nDados_ && r.size() == nSlots_ + 1 && ehOrigem(r.at(nSlots_));
 }
 
 void DataSet::SetPaginaInicial(int linhas)
@@ -630,7 +652,10 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     Registro r = linhaParaReescrever(imediatos, guardada);
     for (const int i : slotsGuardados_)
         r[i] = valorDe(l, i);
-    r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
+    if (l.pagina->entreguePor(abertura_))
+        r[nSlots_] = QVariant::fromValue(OrigemCurta{l.pagina, l.indice});
+    else
+        r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
     if (guardada < guardadas_.size())
         guardadas_[guardada] = r; // shared: a reader that writes to it gets its own copy
     return r;
@@ -673,7 +698,16 @@ bool DataSet::origemDe(const Registro& r, const PaginaBruta*& pagina, int& indic
     if (r.size() != nSlots_ + 1)
         return false;
     const QVariant& v = r.at(nSlots_);
-    if (v.metaType() != QMetaType::fromType<OrigemRegistro>())
+    const QMetaType tipo = v.metaType();
+    if (tipo == QMetaType::fromType<OrigemCurta>()) {
+        const auto* o = static_cast<const OrigemCurta*>(v.constData());
+        if (!o->pagina || !o->pagina->entreguePorEla(abertura_) || !Active())
+            return false;
+        pagina = o->pagina.get();
+        indice = o->indice;
+        return true;
+    }
+    if (tipo != QMetaType::fromType<OrigemRegistro>())
         return false;
     const auto* o = static_cast<const OrigemRegistro*>(v.constData());
     if (o->dono != this || o->abertura != abertura_ || !Active())
@@ -722,10 +756,12 @@ DataSet::Linha DataSet::linhaDe(const Registro& r) const
     const PaginaBruta* p = nullptr;
     int indice = 0;
     if (origemDe(r, p, indice)) {
-        const auto& o = *static_cast<const OrigemRegistro*>(r.at(nSlots_).constData());
-        return Linha(o.pagina, o.indice);
+        const QVariant& v = r.at(nSlots_);
+        if (v.metaType() == QMetaType::fromType<OrigemCurta>())
+            return Linha(static_cast<const OrigemCurta*>(v.constData())->pagina, indice);
+        return Linha(static_cast<const OrigemRegistro*>(v.constData())->pagina, indice);
     }
-    bool temOrigem = r.size() == nSlots_ + 1 && r.at(nSlots_).metaType() == QMetaType::fromType<OrigemRegistro>();
+    bool temOrigem = r.size() == nSlots_ + 1 && ehOrigem(r.at(nSlots_));
     bool falta = temOrigem;
     for (const auto& v : r)
         falta = falta || porLer(v);
@@ -1179,10 +1215,14 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
             const std::vector<char> chave = slotsImediatos();
             if (chave.empty())
                 completaAtual();
-            else
-                for (int i = 0; i <= nDados_; ++i)
-                    if (size_t(i) < chave.size() && chave[size_t(i)])
-                        decodifica(i);
+            else {
+                // A wide table marks a few of its slots: found by memchr,
+                // not by a test of every slot.
+                const char* inicio = chave.data();
+                const char* fim = inicio + std::min(chave.size(), size_t(nDados_ + 1));
+                for (const char* c = inicio; c < fim && (c = static_cast<const char*>(std::memchr(c, 1, size_t(fim - c)))); ++c)
+                    decodifica(int(c - inicio));
+            }
         }
     } catch (const ErroBanco&) {
         return -1;
@@ -1190,12 +1230,18 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
     const PaginaBruta* minha = estado_ == dsBrowse && pos_ < linhas_.size() ? linhas_[pos_].pagina.get() : nullptr;
     const int meuIndice = minha ? linhas_[pos_].indice : 0;
     const DefTabela& d = t->def();
+    // An integer slot's number, read in place for the usual kinds.
+    const auto numero = [](const QVariant& v) -> qlonglong {
+        switch (v.typeId()) {
+        case QMetaType::Int: return *static_cast<const int*>(v.constData());
+        case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+        default: return v.toLongLong();
+        }
+    };
     std::vector<std::pair<int, qlonglong>> inteiros; // key slots the current row holds as integers
-    for (const auto& k : d.chave) {
-        const int i = d.posicao(k);
+    for (const int i : t->slotsDaChave())
         if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
-            inteiros.emplace_back(i, atual_.at(i).toLongLong());
-    }
+            inteiros.emplace_back(i, numero(atual_.at(i)));
     std::optional<QString> minhaChave;
     return procura([&](const Registro& r) {
         if (minha) {
@@ -1209,7 +1255,7 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         size_t iguais = 0;
         for (const auto& [i, v] : inteiros)
             if (i < r.size() && cursores::valorInteiro(r.at(i))) {
-                if (r.at(i).toLongLong() != v)
+                if (numero(r.at(i)) != v)
                     return false;
                 ++iguais;
             }

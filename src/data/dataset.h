@@ -678,8 +678,17 @@ private:
         size_t campos = 0;
         int dados = -1;
         std::vector<char> marcados;
+        std::vector<int> chave; // the key's slots, in the key's order (-1: not a slot)
     };
     mutable Imediatos imediatos_;
+
+public:
+    /// The slots of the table's key in its order (-1 for a key field the
+    /// layout lacks), worked out with slotsImediatos: a search grid asks
+    /// for the current row among a screenful at every keystroke.
+    const std::vector<int>& slotsDaChave() const;
+
+private:
     std::vector<char> slotsImediatosDe(int slotsDados) const;
     /// The statements of one shape of cursor (layout, order, columns,
     /// filter, master link) on one connection, shared by every cursor of

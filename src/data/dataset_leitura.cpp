@@ -1576,7 +1576,17 @@ std::vector<char> Table::slotsImediatos() const
     c.campos = campos_.size();
     c.dados = n;
     c.marcados = slotsImediatosDe(n);
+    const DefTabela& d = def();
+    c.chave.clear();
+    for (const auto& k : d.chave)
+        c.chave.push_back(d.posicao(k));
     return c.marcados;
+}
+
+const std::vector<int>& Table::slotsDaChave() const
+{
+    slotsImediatos();
+    return imediatos_.chave;
 }
 
 std::vector<char> Table::slotsImediatosDe(int n) const

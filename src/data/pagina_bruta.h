@@ -88,7 +88,20 @@ public:
     /// date (the date valor gives): its parts. False for anything else.
     bool dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const;
 
+    /// The opening of the cursor that hands this page's rows to readers:
+    /// the first one to ask takes it (a number no other opening of any
+    /// cursor has), and the rows it hands out need carry only the page and
+    /// their place to be known as its own. False: another opening has it.
+    bool entreguePor(quint64 abertura) const
+    {
+        if (entreguePor_ == 0)
+            entreguePor_ = abertura;
+        return entreguePor_ == abertura;
+    }
+    bool entreguePorEla(quint64 abertura) const { return entreguePor_ != 0 && entreguePor_ == abertura; }
+
 private:
+    mutable quint64 entreguePor_ = 0;
     enum Tipo : quint8 { Nulo, Inteiro, Real, Texto, Bytes };
     struct Celula {
         // Made in place by the copies, which fill every member they use.

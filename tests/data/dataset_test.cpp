@@ -2888,3 +2888,44 @@ TEST_P(Dataset, DetalheQueNinguemLeSoLeQuandoForLido)
     ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 2}));
     EXPECT_EQ(vistos, QStringList({"P2-1"}));
 }
+
+TEST_P(Dataset, LinhaDeUmaAberturaAnteriorNaoSeLeDaPaginaDela)
+{
+    // A grid may still hold rows a cursor handed out before it was opened
+    // again on a table of the same width and another order of fields:
+    // their pages name the opening that handed them out, so the new
+    // opening reads such a row again by its key instead of taking its
+    // fields' slots from the old page (where the name is the city).
+    clientes(8);
+    // The client's fields with the name and the city changed round.
+    Catalogo::global().define(Tabela("ClienteOutraOrdem")
+                                  .smallint("Filial").integer("Codigo").str("Cidade", 30).str("Nome", 40)
+                                  .flt("Limite").currency("Saldo").date("Cadastro").boolean("Ativo").memo("Obs")
+                                  .chave("Filial;Codigo"));
+    {
+        Table o("ClienteOutraOrdem");
+        o.Open();
+        for (int i = 1; i <= 8; ++i) {
+            o.Append();
+            o["Filial"].SetAsInteger(1);
+            o["Codigo"].SetAsInteger(i);
+            o["Cidade"].SetAsString("LUGAR");
+            o["Nome"].SetAsString(QString("OUTRO %1").arg(i));
+            o.Post();
+        }
+    }
+    Table t("Cliente");
+    t.Open();
+    const auto antigas = t.leLinhasDesdeAtual(5, 5);
+    ASSERT_EQ(antigas.size(), 5u);
+    for (const auto& r : antigas)
+        EXPECT_TRUE(t.valorEm(r, "Nome").toString().startsWith("nome", Qt::CaseInsensitive));
+    t.Close();
+    t.SetTableName("ClienteOutraOrdem");
+    t.Open();
+    for (const auto& r : antigas) {
+        const qint64 codigo = r.at(1).toLongLong();
+        EXPECT_EQ(t.valorEm(r, "Nome").toString(), QString("OUTRO %1").arg(codigo));
+        EXPECT_EQ(t.valorEm(r, "Cidade").toString(), "LUGAR");
+    }
+}

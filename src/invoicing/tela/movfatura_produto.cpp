@@ -19,6 +19,7 @@
 #include "print/layouts.h"
 
 #include <QSqlQuery>
+#include <initializer_list>
 
 namespace krav {
 
@@ -39,13 +40,16 @@ namespace {
 
 bool editando(DataSet& t) { return t.Active() && (t.State() == dsInsert || t.State() == dsEdit); }
 
+// The names below are spelt in the code: the cursor finds them among the
+// names it found lately without making a text of them, at every keystroke
+// of the search that moves the product.
 QString texto(DataSet& t, const char* campo)
 {
-    Field* f = t.FindField(QString::fromLatin1(campo));
+    Field* f = t.FindField(campo);
     return f ? f->AsString().trimmed() : QString();
 }
 
-Moeda valor(DataSet& t, const QString& campo)
+Moeda valor(DataSet& t, const char* campo)
 {
     Field* f = t.FindField(campo);
     return f ? leMoeda(*f) : Moeda();
@@ -79,12 +83,12 @@ PrecosProduto precosProduto(Table& produtos)
 /// only some of the product's columns).
 void copia(DataSet& destino, const char* campo, const QVariant& v)
 {
-    if (Field* f = destino.FindField(QString::fromLatin1(campo)))
+    if (Field* f = destino.FindField(campo))
         f->SetValue(v);
 }
 QVariant de(DataSet& origem, const char* campo)
 {
-    Field* f = origem.FindField(QString::fromLatin1(campo));
+    Field* f = origem.FindField(campo);
     return f ? f->Value() : QVariant();
 }
 
@@ -125,13 +129,14 @@ void MovFaturaLogica::valoraItem()
 
 namespace {
 /// The search grid reads the columns it shows and a screenful of rows per
-/// seek; product entry reads the rest of the chosen row when it needs it.
+/// seek; product entry reads the rest of the chosen row when it needs it
+/// (the fields it reads join the page's columns from then on).
 void preparaPesquisa(Table& p)
 {
     if (!p.CamposLidos().isEmpty())
         return;
     p.SetCamposLidos({QStringLiteral("NOME1"), QStringLiteral("UNID_PAD"), QStringLiteral("REFERENCIA"), QStringLiteral("RefFornec"),
-                      QStringLiteral("CLAS_FISC"), QStringLiteral("LISTA1"), QStringLiteral("Formula"), QStringLiteral("Situacao")});
+                      QStringLiteral("CLAS_FISC"), QStringLiteral("LISTA1")});
     p.SetPaginaInicial(LinhasGradePesquisaProduto);
 }
 } // namespace
@@ -281,13 +286,16 @@ void MovFaturaLogica::DBEditCodReduzChange()
         nat.Open();
     // A registry row once found is located again only when something moved
     // the registry off it; one not found is not sought again for the item.
-    const auto posiciona = [primeiroProduto](RegistroDoItem& r, Table& t, const QString& campos, const QVariantList& chave) {
+    // The key's fields are checked on every keystroke: their names are
+    // given apart, not split out of the Locate list each time.
+    const auto posiciona = [primeiroProduto](RegistroDoItem& r, Table& t, const QString& campos,
+                                             std::initializer_list<const char*> nomes, const QVariantList& chave) {
         const auto naLinha = [&] {
             if (t.IsEmpty())
                 return false;
-            const QStringList c = campos.split(QLatin1Char(';'));
-            for (int k = 0; k < c.size(); ++k)
-                if (t[c[k]].AsString() != chave[k].toString())
+            int k = 0;
+            for (const char* c : nomes)
+                if (t[c].AsString() != chave[k++].toString())
                     return false;
             return true;
         };
@@ -297,7 +305,8 @@ void MovFaturaLogica::DBEditCodReduzChange()
             r.achou = t.Locate(campos, chave);
         return r.achou;
     };
-    const bool temNatureza = posiciona(naturezaDoItem_, nat, QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfopCab, complCab});
+    const bool temNatureza = posiciona(naturezaDoItem_, nat, QStringLiteral("Cod_NatOpe;COMPLNATOP"), {"Cod_NatOpe", "COMPLNATOP"},
+                                           {cfopCab, complCab});
     const QVariant codCliente = n[QStringLiteral("Cod_Clifor")].Value();
     if (primeiroProduto || clienteDoItem_.codigo != codCliente) {
         clienteDoItem_ = {codCliente, false, {}, {}};
@@ -310,9 +319,9 @@ void MovFaturaLogica::DBEditCodReduzChange()
     Table& est = dm_.TEstado;
     if (!est.Active())
         est.Open();
-    const bool estadoSt = posiciona(estadoDoItem_, est, QStringLiteral("ESTADO"), {uf}) && est.FindField(QStringLiteral("Subst_Trib")) &&
+    const bool estadoSt = posiciona(estadoDoItem_, est, QStringLiteral("ESTADO"), {"ESTADO"}, {uf}) && est.FindField(QStringLiteral("Subst_Trib")) &&
                           est[QStringLiteral("Subst_Trib")].AsBoolean();
-    const ProdutoCfop pc{texto(p, "Producao"), texto(p, "Subst_Trib"), valor(p, QStringLiteral("Multiplicador"))};
+    const ProdutoCfop pc{texto(p, "Producao"), texto(p, "SUBST_TRIB"), valor(p, "Multiplicador")};
     const int natSubst = temNatureza ? nat[QStringLiteral("Nat_Subst")].AsInteger() : 0;
     // 4.
     if (pc.substTrib == QLatin1String("S") && estadoSt && natSubst > 0) {
@@ -563,7 +572,7 @@ QStringList MovFaturaLogica::entradasCstIcms()
 void MovFaturaLogica::JvXPButton1Click()
 {
     Table& n = dm_.TNotas;
-    const Moeda despesa = valor(n, QStringLiteral("Desp_Aduaneira")), peso = valor(n, QStringLiteral("PESO_LIQUI"));
+    const Moeda despesa = valor(n, "Desp_Aduaneira"), peso = valor(n, "PESO_LIQUI");
     if (despesa == Moeda()) {
         dialogos().erro(QStringLiteral("Não foi informado valor de despesa aduaneira total da importação, no cabeçalho da nota!"));
         return;
@@ -578,10 +587,10 @@ void MovFaturaLogica::JvXPButton1Click()
         "despesa aduaneira dele foi informada perante o total de desp. aduaneira da nota fiscal"));
     Table& i = dm_.TNotai;
     const auto resposta = dialogos().entrada(QStringLiteral("Desp. aduaneira deste item"), QStringLiteral("Valor :"),
-                                             FloatToStr(valor(i, QStringLiteral("Desp_Aduaneira")).paraDouble()), false);
+                                             FloatToStr(valor(i, "Desp_Aduaneira").paraDouble()), false);
     if (!resposta)
         return;
-    const Moeda quantidade = valor(i, QStringLiteral("QUANTIDADE"));
+    const Moeda quantidade = valor(i, "QUANTIDADE");
     if (quantidade == Moeda()) {
         dialogos().erro(QStringLiteral("Informe a quantidade do item antes de calcular o peso liquido."));
         return;
