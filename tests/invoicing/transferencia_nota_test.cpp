@@ -611,6 +611,57 @@ TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
     EXPECT_LE(leituras, 1);
 }
 
+// The header's nature without a complement and the order's empty one are
+// one nature: sought once for the pass, not by both the inclusion and the
+// line's CFOP step on every line. An order of another nature is still
+// sought by the CFOP step on every line, after the inclusion moved the
+// cursor back to the header's: each item takes that nature's substitute.
+TEST_P(TransferenciaPedidos, NaturezaDoCabecalhoEDoPedidoBuscadasPorPassagem)
+{
+    banco().executa("UPDATE Estado SET Subst_Trib = ? WHERE ESTADO = 'SP'", {banco().paraMotor(true, TipoCampo::Boolean)});
+    banco().executa("UPDATE Estproma SET Subst_Trib = 'S' WHERE Cod_Reduz = 1");
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 6102}, {"COMPLNATOP", "X"}, {"GERA_DUPL", "S"}, {"Nat_Subst", 6403}, {"ComplSubst", "Y"}});
+    pedido(10);
+    pedido(11, {{"Nat_Oper", 6102}, {"COMPLNATOP", "X"}});
+    for (int seq = 1; seq <= 3; ++seq) {
+        tamanho(10, seq, seq, "U", 1, 0);
+        tamanho(11, seq, seq, "U", 1, 0);
+    }
+    int buscas = 0;
+    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
+    auto conta = [&] {
+        buscas = 0;
+        if (db)
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
+                             [](unsigned, void* c, void* p, void*) {
+                                 const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
+                                 if (sql.contains("FROM Natuoper WHERE", Qt::CaseInsensitive))
+                                     ++*static_cast<int*>(c);
+                                 return 0;
+                             },
+                             &buscas);
+    };
+    abrePedido(10);
+    conta();
+    escolha->btnPedidoClick();
+    if (db) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        EXPECT_LE(buscas, 1);
+    }
+    EXPECT_EQ(itens("Num_Item, Nat_Oper, COALESCE(ComplNatOp, '')"), (QList<QVariantList>{{1, 5102, ""}, {2, 5102, ""}, {3, 5102, ""}}));
+    abrePedido(11);
+    conta();
+    escolha->btnPedidoClick();
+    if (db) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        EXPECT_GE(buscas, 3);
+    }
+    const QList<QVariantList> todos = itens("Num_Item, Nat_Oper, COALESCE(ComplNatOp, '')");
+    ASSERT_EQ(todos.size(), 6);
+    for (int k = 3; k < 6; ++k)
+        EXPECT_EQ(todos[k], (QVariantList{k + 1, 6403, "Y"}));
+}
+
 // The size rows of one order line: those of its sequence only (a row of no
 // sequence is of none, not of 0), in item order, reached on SQLite by the
 // order-line index and not by walking the whole order.

@@ -55,6 +55,9 @@ Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(nomeLiteral
 
 bool naturezaImportacao(Table& notas) { return notas[QStringLiteral("Nat_Oper")].AsString().startsWith(QLatin1Char('3')); }
 
+/// A value a text key part compares as text: none, or a text.
+bool textoOuNada(const QVariant& v) { return !v.isValid() || v.isNull() || v.metaType().id() == QMetaType::QString; }
+
 /// Positions `t` (opened on its current index) on the key.
 bool posiciona(Table& t, const QVariantList& chave)
 {
@@ -207,11 +210,18 @@ bool MovFaturaLogica::posicionaNaPassagem(Table& t, std::initializer_list<const 
         bool mesma = true;
         qsizetype k = 0;
         for (const char* c : campos) {
-            const QVariant atual = t.FieldByName(nomeLiteral(c)).Value();
+            const Field& f = t.FieldByName(nomeLiteral(c));
+            const QVariant atual = f.Value();
             const QVariant& pedido = chave[k++];
             // Only a value equal in kind and content counts; anything else
-            // is sought as before.
-            mesma = mesma && !atual.isNull() && !pedido.isNull() && atual == pedido;
+            // is sought as before. A text part of no value and an empty one
+            // are one key: the seek compares both as the empty text, and a
+            // row's empty text reads as no value (a header without a nature
+            // complement beside an order's empty one).
+            if (tipoTexto(f.DataType()) && textoOuNada(atual) && textoOuNada(pedido))
+                mesma = mesma && atual.toString() == pedido.toString();
+            else
+                mesma = mesma && !atual.isNull() && !pedido.isNull() && atual == pedido;
         }
         if (mesma)
             return true;
