@@ -584,6 +584,59 @@ TEST_P(TransferenciaPedidos, CreditoContaTodosOsItensGravados)
     EXPECT_EQ(contaItens(), 2); // a warning only
 }
 
+// Every column a transfer writes, for an order of two lines (one of three
+// sizes, two of them with a balance; one of another product and price):
+// the items, their extension rows, the order rows consumed and the
+// products' last sale. Faster ways of making the same document must make
+// it to the last column.
+TEST_P(TransferenciaPedidos, DocumentoFeitoColunaAColuna)
+{
+    pedidoDeTresTamanhos(10);
+    tamanho(10, 4, 2, "U", 4, 1, {{"Cod_Reduz", 2}, {"PRECO_UNIT", 12.5}, {"DESCR_PROD", "CALCA"}, {"Cod_Deposi", 2}});
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    auto texto = [](const QVariant& v) -> QString {
+        if (v.isNull())
+            return QString();
+        switch (v.typeId()) {
+        case QMetaType::Bool: return v.toBool() ? "1" : "0";
+        case QMetaType::Double:
+        case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+        case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+        default: break;
+        }
+        bool numero = false;
+        const double d = v.toString().toDouble(&numero);
+        return numero ? QString::number(d, 'g', 15) : v.toString();
+    };
+    QStringList linhas;
+    for (const char* consulta : {"SELECT * FROM Notai ORDER BY Num_Item", "SELECT * FROM NOTAI3 ORDER BY Num_Item",
+                                 "SELECT * FROM Pdcpi ORDER BY Num_Item",
+                                 "SELECT Cod_Reduz, Cod_Ult_Cl, Nr_Ult_Nf, DATA_VEND, QTD_VEND, PRECO_VEND FROM Estproma ORDER BY Cod_Reduz"}) {
+        QSqlQuery q = banco().executa(QString::fromLatin1(consulta));
+        while (q.next()) {
+            QStringList l;
+            for (int k = 0; k < q.record().count(); ++k) {
+                const QString v = texto(q.value(k));
+                if (!v.isEmpty() && v != "0")
+                    l << q.record().fieldName(k).toLower() + "=" + v;
+            }
+            linhas << l.join(' ');
+        }
+    }
+    const QStringList esperado{
+        "filial=1 num_nota=500 tipo_nota=1 cod_clifor=5 dt_entrada=2026-03-10 num_item=1 parametro=60 cod_reduz=1 cod_deposi=1 ord_compra=10 it_ordcomp=1 ano_mes=202603 descr_prod=CAMISA tamanho=P quantidade=2 preco_unit=10 ordcompcli=OC10 per_comis2=2.5 tipopreco=C unid_pad=UN calcicmipi=N nat_oper=5102",
+        "filial=1 num_nota=500 tipo_nota=1 cod_clifor=5 dt_entrada=2026-03-10 num_item=2 parametro=60 cod_reduz=1 cod_deposi=1 ord_compra=10 it_ordcomp=3 ano_mes=202603 descr_prod=CAMISA tamanho=G quantidade=5 preco_unit=10 bt_icms=70 vlr_icms=12.6 cod_venda=3 ordcompcli=OC10 per_comis2=2.5 tipopreco=C unid_pad=UN calcicmipi=N nat_oper=5102",
+        "filial=1 num_nota=500 tipo_nota=1 cod_clifor=5 dt_entrada=2026-03-10 num_item=3 parametro=60 cod_reduz=2 cod_deposi=2 ord_compra=10 it_ordcomp=4 ano_mes=202603 descr_prod=CALCA tamanho=U quantidade=3 preco_unit=12.5 bt_icms=37.5 vlr_icms=6.75 cod_venda=3 ordcompcli=OC10 per_comis2=2.5 tipopreco=C unid_pad=UN calcicmipi=N nat_oper=5102",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=1 cod_reduz=1 sequencia=1 cod_deposi=1 notafiscal=500 descr_prod=CAMISA tamanho=P quantidade=2 qt_entrege=2 preco_unit=10 dt_fatura=2026-03-10 unid_pad=UN",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=2 cod_reduz=1 sequencia=1 cod_deposi=1 descr_prod=CAMISA tamanho=M quantidade=3 qt_entrege=3 preco_unit=10 unid_pad=UN",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=3 cod_reduz=1 sequencia=1 cod_deposi=1 notafiscal=500 descr_prod=CAMISA tamanho=G quantidade=5 qt_entrege=5 preco_unit=10 dt_fatura=2026-03-10 unid_pad=UN",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=4 cod_reduz=2 sequencia=2 cod_deposi=2 notafiscal=500 descr_prod=CALCA tamanho=U quantidade=4 qt_entrege=4 preco_unit=12.5 dt_fatura=2026-03-10 unid_pad=UN",
+        "cod_reduz=1 cod_ult_cl=5 nr_ult_nf=500 data_vend=2026-03-10 qtd_vend=5 preco_vend=10",
+        "cod_reduz=2 cod_ult_cl=5 nr_ult_nf=500 data_vend=2026-03-10 qtd_vend=3 preco_vend=12.5"};
+    EXPECT_EQ(linhas, esperado) << linhas.join("\n").toStdString();
+}
+
 // A pass seeks the header's history (and nature) once, not once per line;
 // every item still carries the history's parameter.
 TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
