@@ -637,6 +637,40 @@ TEST_P(TransferenciaPedidos, DocumentoFeitoColunaAColuna)
     EXPECT_EQ(linhas, esperado) << linhas.join("\n").toStdString();
 }
 
+// A pass reads a handful of the product's fields; one outside them, asked
+// on the way (here by the tax engine), still has the line's product's
+// value, and the product cursor reads whole rows again after the pass. A
+// list the cursor already read by (the item search's) is left as it was.
+TEST_P(TransferenciaPedidos, ProdutoDaPassagemLidoEmParteSemPerderCampo)
+{
+    pedido(10);
+    tamanho(10, 1, 1, "U", 1, 0);
+    tamanho(10, 2, 2, "U", 1, 0, {{"Cod_Reduz", 2}});
+    QStringList nomes;
+    const auto valora = logica->calculaImpostosItem;
+    logica->calculaImpostosItem = [&] {
+        nomes << DMMovPed().TEstProma["NOME1"].AsString();
+        valora();
+    };
+    Table& produtos = DMMovPed().TEstProma;
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(nomes, (QStringList{"PRODUTO 1", "PRODUTO 2"}));
+    EXPECT_TRUE(produtos.CamposLidos().isEmpty());
+    EXPECT_EQ(contaItens(), 2);
+
+    banco().executa("UPDATE Notai SET Num_Nota = 501");
+    banco().executa("UPDATE Pdcpi SET Saldo = 1, QT_ENTREGE = 0");
+    produtos.SetCamposLidos({"REFERENCIA"});
+    nomes.clear();
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(nomes, (QStringList{"PRODUTO 1", "PRODUTO 2"}));
+    ASSERT_FALSE(produtos.CamposLidos().isEmpty());
+    EXPECT_EQ(produtos.CamposLidos().front(), "REFERENCIA");
+    produtos.SetCamposLidos({});
+}
+
 // A pass seeks the header's history (and nature) once, not once per line;
 // every item still carries the history's parameter.
 TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)

@@ -283,10 +283,28 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
         // The document's item summary, read once for the pass and kept
         // current by each line written, for the inclusion of the next.
         logica_.resumoDaPassagem = logica_.resumoItens();
+        // A product row is wide and a line reads a handful of its fields:
+        // the pass reads those (and the key) when seeking it, and any other
+        // field asked on the way is read with its whole row and then kept
+        // in the list. A cursor already reading a list of its own (the
+        // item search's) keeps it; the whole row comes back after the pass.
+        Table& produtos = dm.TEstProma;
+        const bool listaDaPassagem = produtos.CamposLidos().isEmpty();
+        if (listaDaPassagem)
+            produtos.SetCamposLidos({QStringLiteral("CONVERSAO"), QStringLiteral("PER_COMIS1"), QStringLiteral("LISTA2"),
+                                     QStringLiteral("LISTA3"), QStringLiteral("LISTA4"), QStringLiteral("LISTA5"),
+                                     QStringLiteral("LISTA6"), QStringLiteral("Subst_Trib"), QStringLiteral("Producao")});
         struct Fim {
             MovFaturaLogica& l;
-            ~Fim() { l.resumoDaPassagem.reset(); }
-        } fim{logica_};
+            Table& produtos;
+            bool lista;
+            ~Fim()
+            {
+                l.resumoDaPassagem.reset();
+                if (lista)
+                    produtos.SetCamposLidos({});
+            }
+        } fim{logica_, produtos, listaDaPassagem};
         for (const LinhaPedido& l : p.linhas) {
             const ResultadoLinhaPedido r = transfereLinha(p, l);
             if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
