@@ -242,7 +242,11 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     // The row's figures as they stand under the line's lock, then the
     // columns that change: two statements kept prepared, never the whole row.
     static const QString onde = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
-    Resultado r = rodaPreparada(b, QStringLiteral("SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi") + onde, chave);
+    static const QString le = QStringLiteral("SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi") + onde;
+    static const QString grava = QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde;
+    static const QString gravaComPreco =
+        QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde;
+    Resultado r = rodaPreparada(b, le, chave);
     if (!r.proxima())
         return false;
     const double entregue = r4(r.valor(1).toDouble() + quantidade);
@@ -251,10 +255,9 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     QVariantList valores{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
     if (preco) {
         valores << b.paraMotor(*preco, TipoCampo::Float);
-        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde,
-                      valores + chave);
+        rodaPreparada(b, gravaComPreco, valores + chave);
     } else {
-        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde, valores + chave);
+        rodaPreparada(b, grava, valores + chave);
     }
     return true;
 }
@@ -400,20 +403,22 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         return R::Pulada;
     const LinhaPedido& primeira = ordem.front();
     auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
-    const QString cauda = QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
-                              .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+    auto cauda = [&] {
+        return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
+            .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+    };
     if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
         return R::Pulada;
     }
     if (dbl(primeira, "QT_ENTREGE") < 0) {
         dialogos().erro(QStringLiteral("Item do pedido com quantidade entregue zerada : conferir o item pois não pode ser utilizado... "
-                                       "provavelmente o saldo também está incorreto...") + cauda);
+                                       "provavelmente o saldo também está incorreto...") + cauda());
         return R::Pulada;
     }
     if (dbl(primeira, "SALDO") > dbl(primeira, "QUANTIDADE")) {
         dialogos().erro(QStringLiteral("O item abaixo não será faturado pois aparentemente está com problema : O SALDO é maior que a "
-                                       "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda);
+                                       "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda());
         return R::Pulada;
     }
 
