@@ -93,7 +93,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     const int fat = ctx.FatModNf;
     Table& notas = dm_.TNotas;
     Table& itens = dm_.TNotai;
-    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(nomeLiteral(nome)); };
+    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(nome); };
 
     if (ModoEdicaoNota == QLatin1String("A") && n("Tipo_Nota").AsInteger() == 1 && ctx.LoginExterno && ctx.UsuarioLogado &&
         temPermissao(QStringLiteral("Bloqueia(o)IncItNfTp1emAlteracao"), true))
@@ -149,16 +149,17 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     if (!ext.Active())
         ext.Open();
     ext.Append();
+    // Names as written: the cursor finds them among those it found lately.
     for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
-        ext[QString::fromLatin1(k)].SetValue(i(k).Value());
-    ext[QStringLiteral("CSOSN_pCredSN")].SetValue(n("PercIcmsSimples").Value());
-    ext[QStringLiteral("PercPis")].SetValue(n("PercPis").Value());
-    ext[QStringLiteral("PercCofins")].SetValue(n("PercCofins").Value());
-    ext[QStringLiteral("PercIssqn")].SetValue(n("PERC_ISSQN").Value());
+        ext[k].SetValue(i(k).Value());
+    ext["CSOSN_pCredSN"].SetValue(n("PercIcmsSimples").Value());
+    ext["PercPis"].SetValue(n("PercPis").Value());
+    ext["PercCofins"].SetValue(n("PercCofins").Value());
+    ext["PercIssqn"].SetValue(n("PERC_ISSQN").Value());
     const bool naoSoma = dm_.TNatuOper.Active() && !dm_.TNatuOper.IsEmpty() &&
-                         dm_.TNatuOper[QStringLiteral("NaoSomaTotalProdServ")].AsString() == QLatin1String("S");
-    ext[QStringLiteral("IndTotal")].SetAsString(naoSoma ? QStringLiteral("N") : QStringLiteral("S"));
-    ext[QStringLiteral("IssqnRetido")].SetAsString(QStringLiteral("N"));
+                         dm_.TNatuOper["NaoSomaTotalProdServ"].AsString() == QLatin1String("S");
+    ext["IndTotal"].SetAsString(naoSoma ? QStringLiteral("N") : QStringLiteral("S"));
+    ext["IssqnRetido"].SetAsString(QStringLiteral("N"));
 
     if (!naturezaImportacao(notas)) {
         bool revenda = false;

@@ -22,6 +22,7 @@
 #include "registries/nome_clifor.h"
 
 #include <QSqlQuery>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -110,14 +111,27 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
     }
 }
 
-/// The entry of field `nome`, spelled as declared or in any case.
+/// The entry of field `nome`, spelled as declared or in any case. Rows of
+/// one shape hold a name at one place: where a name written in the code was
+/// found last is tried first (a row holds each field once, so an exact
+/// match there is the one the walk would find).
 template <typename V>
 auto entrada(V& v, const char* nome) -> decltype(&v.front())
 {
     const QLatin1String n(nome);
-    for (auto& e : v)
-        if (e.first == n)
-            return &e;
+    struct Dica {
+        const char* nome = nullptr;
+        size_t lugar = 0;
+    };
+    thread_local std::array<Dica, 64> dicas;
+    Dica& d = dicas[(reinterpret_cast<quintptr>(nome) >> 3) % dicas.size()];
+    if (d.nome == nome && d.lugar < v.size() && v[d.lugar].first == n)
+        return &v[d.lugar];
+    for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].first == n) {
+            d = {nome, k};
+            return &v[k];
+        }
     for (auto& e : v)
         if (e.first.compare(n, Qt::CaseInsensitive) == 0)
             return &e;
@@ -746,8 +760,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const bool restaura = !impostoPorLinha;
     if (restaura) {
         Valores& ultimo = linhas.back().item;
-        for (const auto& [nome, v] : impostos)
-            defineEm(ultimo, nome.toLatin1().constData(), v);
+        for (size_t k = 0; k < impostos.size(); ++k)
+            defineEm(ultimo, kImpostosGuardados[k], impostos[k].second);
         defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
     }
     const Valores& ultimo = linhas.back().item;
