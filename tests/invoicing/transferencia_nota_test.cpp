@@ -33,6 +33,38 @@ namespace {
 
 const QDate kDiaTransferencia(2026, 3, 10);
 
+/// The statements SQLite runs while it lives whose text holds `trecho`
+/// (none counted on PostgreSQL: `medido` says whether it counts).
+class ContaLeituras {
+public:
+    ContaLeituras(Banco& b, const char* trecho) : db_(b.sqlite() ? sqliteDe(b) : nullptr), trecho_(QString::fromLatin1(trecho))
+    {
+        if (db_)
+            sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &ContaLeituras::viu, this);
+    }
+    ~ContaLeituras() { para(); }
+    void para()
+    {
+        if (db_)
+            sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        db_ = nullptr;
+    }
+    bool medido() const { return medido_; }
+    int n = 0;
+
+private:
+    static int viu(unsigned, void* c, void* p, void*)
+    {
+        auto* self = static_cast<ContaLeituras*>(c);
+        if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p))).contains(self->trecho_, Qt::CaseInsensitive))
+            ++self->n;
+        return 0;
+    }
+    sqlite3* db_;
+    const bool medido_ = db_ != nullptr;
+    QString trecho_;
+};
+
 class TransferenciaPedidos : public teste::EmpresaFatura {
 protected:
     TelaMovFaturaSemJanela tela;
@@ -679,23 +711,12 @@ TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
     for (int seq = 1; seq <= 3; ++seq)
         tamanho(10, seq, seq, "U", 1, 0);
     abrePedido(10);
-    int leituras = 0;
-    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
-    if (db)
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
-                         [](unsigned, void* c, void* p, void*) {
-                             // the seeks of a history (its opening reads a page apart)
-                             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
-                             if (sql.contains("FROM HISTEST WHERE", Qt::CaseInsensitive))
-                                 ++*static_cast<int*>(c);
-                             return 0;
-                         },
-                         &leituras);
+    // the seeks of a history (its opening reads a page apart)
+    ContaLeituras leituras(banco(), "FROM HISTEST WHERE");
     escolha->btnPedidoClick();
-    if (db)
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    leituras.para();
     EXPECT_EQ(itens("Num_Item, Parametro"), (QList<QVariantList>{{1, 60}, {2, 60}, {3, 60}}));
-    EXPECT_LE(leituras, 1);
+    EXPECT_LE(leituras.n, 1);
 }
 
 // The header's nature without a complement and the order's empty one are
@@ -714,35 +735,18 @@ TEST_P(TransferenciaPedidos, NaturezaDoCabecalhoEDoPedidoBuscadasPorPassagem)
         tamanho(10, seq, seq, "U", 1, 0);
         tamanho(11, seq, seq, "U", 1, 0);
     }
-    int buscas = 0;
-    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
-    auto conta = [&] {
-        buscas = 0;
-        if (db)
-            sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
-                             [](unsigned, void* c, void* p, void*) {
-                                 const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
-                                 if (sql.contains("FROM Natuoper WHERE", Qt::CaseInsensitive))
-                                     ++*static_cast<int*>(c);
-                                 return 0;
-                             },
-                             &buscas);
+    // The nature seeks of one order's pass (-1 where they are not counted).
+    auto buscasDaPassagem = [&](int numero) {
+        abrePedido(numero);
+        ContaLeituras buscas(banco(), "FROM Natuoper WHERE");
+        escolha->btnPedidoClick();
+        return buscas.medido() ? buscas.n : -1;
     };
-    abrePedido(10);
-    conta();
-    escolha->btnPedidoClick();
-    if (db) {
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        EXPECT_LE(buscas, 1);
-    }
+    EXPECT_LE(buscasDaPassagem(10), 1);
     EXPECT_EQ(itens("Num_Item, Nat_Oper, COALESCE(ComplNatOp, '')"), (QList<QVariantList>{{1, 5102, ""}, {2, 5102, ""}, {3, 5102, ""}}));
-    abrePedido(11);
-    conta();
-    escolha->btnPedidoClick();
-    if (db) {
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        EXPECT_GE(buscas, 3);
-    }
+    const int outra = buscasDaPassagem(11);
+    if (outra >= 0)
+        EXPECT_GE(outra, 3);
     const QList<QVariantList> todos = itens("Num_Item, Nat_Oper, COALESCE(ComplNatOp, '')");
     ASSERT_EQ(todos.size(), 6);
     for (int k = 3; k < 6; ++k)
