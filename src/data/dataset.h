@@ -743,6 +743,7 @@ private:
     QString whereChave(QVariantList& valores, const Registro& r) const;
     QVariant paraChave(const QVariant& v, const DefCampo& c) const;
     void acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor) const;
+    void acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor, const DefCampo& c) const;
 
     QString nomeTabela_;
     QString nomeIndice_;

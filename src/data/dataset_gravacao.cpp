@@ -39,8 +39,10 @@ QString Table::textoChave(const Registro& r) const
     if (semChave_)
         return r.value(slotSeq_).toString();
     QString texto;
-    for (qsizetype k = 0; k < d.chave.size(); ++k)
-        acrescentaParteChave(texto, k, r.value(d.posicao(d.chave[k])));
+    for (qsizetype k = 0; k < d.chave.size(); ++k) {
+        const int p = d.posicao(d.chave[k]);
+        acrescentaParteChave(texto, k, r.value(p), d.campos[size_t(p)]);
+    }
     return texto;
 }
 
@@ -51,8 +53,10 @@ QString Table::textoDaChave(const QVariantList& chave) const
     const DefTabela& d = def();
     QString texto;
     for (qsizetype k = 0; k < d.chave.size(); ++k) {
-        const QVariant v = k < chave.size() ? Banco::doMotor(chave[k], d.campos[size_t(d.posicao(d.chave[k]))].tipo) : QVariant();
-        acrescentaParteChave(texto, k, v);
+        // The layout and the key field found once for each part.
+        const DefCampo& c = d.campos[size_t(d.posicao(d.chave[k]))];
+        const QVariant v = k < chave.size() ? Banco::doMotor(chave[k], c.tipo) : QVariant();
+        acrescentaParteChave(texto, k, v, c);
     }
     return texto;
 }
@@ -60,7 +64,12 @@ QString Table::textoDaChave(const QVariantList& chave) const
 void Table::acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor) const
 {
     const DefTabela& d = def();
-    const QVariant v = paraChave(valor, *d.campo(d.chave[k]));
+    acrescentaParteChave(texto, k, valor, *d.campo(d.chave[k]));
+}
+
+void Table::acrescentaParteChave(QString& texto, qsizetype k, const QVariant& valor, const DefCampo& c) const
+{
+    const QVariant v = paraChave(valor, c);
     if (k)
         texto += QLatin1Char('|');
     if (v.typeId() == QMetaType::QDate)

@@ -33,6 +33,38 @@ namespace {
 
 const QDate kDiaTransferencia(2026, 3, 10);
 
+/// The statements SQLite runs while it lives whose text holds `trecho`
+/// (none counted on PostgreSQL: `medido` says whether it counts).
+class ContaLeituras {
+public:
+    ContaLeituras(Banco& b, const char* trecho) : db_(b.sqlite() ? sqliteDe(b) : nullptr), trecho_(QString::fromLatin1(trecho))
+    {
+        if (db_)
+            sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &ContaLeituras::viu, this);
+    }
+    ~ContaLeituras() { para(); }
+    void para()
+    {
+        if (db_)
+            sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        db_ = nullptr;
+    }
+    bool medido() const { return medido_; }
+    int n = 0;
+
+private:
+    static int viu(unsigned, void* c, void* p, void*)
+    {
+        auto* self = static_cast<ContaLeituras*>(c);
+        if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p))).contains(self->trecho_, Qt::CaseInsensitive))
+            ++self->n;
+        return 0;
+    }
+    sqlite3* db_;
+    const bool medido_ = db_ != nullptr;
+    QString trecho_;
+};
+
 class TransferenciaPedidos : public teste::EmpresaFatura {
 protected:
     TelaMovFaturaSemJanela tela;
@@ -584,6 +616,93 @@ TEST_P(TransferenciaPedidos, CreditoContaTodosOsItensGravados)
     EXPECT_EQ(contaItens(), 2); // a warning only
 }
 
+// Every column a transfer writes, for an order of two lines (one of three
+// sizes, two of them with a balance; one of another product and price):
+// the items, their extension rows, the order rows consumed and the
+// products' last sale. Faster ways of making the same document must make
+// it to the last column.
+TEST_P(TransferenciaPedidos, DocumentoFeitoColunaAColuna)
+{
+    pedidoDeTresTamanhos(10);
+    tamanho(10, 4, 2, "U", 4, 1, {{"Cod_Reduz", 2}, {"PRECO_UNIT", 12.5}, {"DESCR_PROD", "CALCA"}, {"Cod_Deposi", 2}});
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    auto texto = [](const QVariant& v) -> QString {
+        if (v.isNull())
+            return QString();
+        switch (v.typeId()) {
+        case QMetaType::Bool: return v.toBool() ? "1" : "0";
+        case QMetaType::Double:
+        case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+        case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+        default: break;
+        }
+        bool numero = false;
+        const double d = v.toString().toDouble(&numero);
+        return numero ? QString::number(d, 'g', 15) : v.toString();
+    };
+    QStringList linhas;
+    for (const char* consulta : {"SELECT * FROM Notai ORDER BY Num_Item", "SELECT * FROM NOTAI3 ORDER BY Num_Item",
+                                 "SELECT * FROM Pdcpi ORDER BY Num_Item",
+                                 "SELECT Cod_Reduz, Cod_Ult_Cl, Nr_Ult_Nf, DATA_VEND, QTD_VEND, PRECO_VEND FROM Estproma ORDER BY Cod_Reduz"}) {
+        QSqlQuery q = banco().executa(QString::fromLatin1(consulta));
+        while (q.next()) {
+            QStringList l;
+            for (int k = 0; k < q.record().count(); ++k) {
+                const QString v = texto(q.value(k));
+                if (!v.isEmpty() && v != "0")
+                    l << q.record().fieldName(k).toLower() + "=" + v;
+            }
+            linhas << l.join(' ');
+        }
+    }
+    const QStringList esperado{
+        "filial=1 num_nota=500 tipo_nota=1 cod_clifor=5 dt_entrada=2026-03-10 num_item=1 parametro=60 cod_reduz=1 cod_deposi=1 ord_compra=10 it_ordcomp=1 ano_mes=202603 descr_prod=CAMISA tamanho=P quantidade=2 preco_unit=10 ordcompcli=OC10 per_comis2=2.5 tipopreco=C unid_pad=UN calcicmipi=N nat_oper=5102",
+        "filial=1 num_nota=500 tipo_nota=1 cod_clifor=5 dt_entrada=2026-03-10 num_item=2 parametro=60 cod_reduz=1 cod_deposi=1 ord_compra=10 it_ordcomp=3 ano_mes=202603 descr_prod=CAMISA tamanho=G quantidade=5 preco_unit=10 bt_icms=70 vlr_icms=12.6 cod_venda=3 ordcompcli=OC10 per_comis2=2.5 tipopreco=C unid_pad=UN calcicmipi=N nat_oper=5102",
+        "filial=1 num_nota=500 tipo_nota=1 cod_clifor=5 dt_entrada=2026-03-10 num_item=3 parametro=60 cod_reduz=2 cod_deposi=2 ord_compra=10 it_ordcomp=4 ano_mes=202603 descr_prod=CALCA tamanho=U quantidade=3 preco_unit=12.5 bt_icms=37.5 vlr_icms=6.75 cod_venda=3 ordcompcli=OC10 per_comis2=2.5 tipopreco=C unid_pad=UN calcicmipi=N nat_oper=5102",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=1 cod_reduz=1 sequencia=1 cod_deposi=1 notafiscal=500 descr_prod=CAMISA tamanho=P quantidade=2 qt_entrege=2 preco_unit=10 dt_fatura=2026-03-10 unid_pad=UN",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=2 cod_reduz=1 sequencia=1 cod_deposi=1 descr_prod=CAMISA tamanho=M quantidade=3 qt_entrege=3 preco_unit=10 unid_pad=UN",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=3 cod_reduz=1 sequencia=1 cod_deposi=1 notafiscal=500 descr_prod=CAMISA tamanho=G quantidade=5 qt_entrege=5 preco_unit=10 dt_fatura=2026-03-10 unid_pad=UN",
+        "filial=1 num_pdcp=10 cod_clifor=5 num_item=4 cod_reduz=2 sequencia=2 cod_deposi=2 notafiscal=500 descr_prod=CALCA tamanho=U quantidade=4 qt_entrege=4 preco_unit=12.5 dt_fatura=2026-03-10 unid_pad=UN",
+        "cod_reduz=1 cod_ult_cl=5 nr_ult_nf=500 data_vend=2026-03-10 qtd_vend=5 preco_vend=10",
+        "cod_reduz=2 cod_ult_cl=5 nr_ult_nf=500 data_vend=2026-03-10 qtd_vend=3 preco_vend=12.5"};
+    EXPECT_EQ(linhas, esperado) << linhas.join("\n").toStdString();
+}
+
+// A pass reads a handful of the product's fields; one outside them, asked
+// on the way (here by the tax engine), still has the line's product's
+// value, and the product cursor reads whole rows again after the pass. A
+// list the cursor already read by (the item search's) is left as it was.
+TEST_P(TransferenciaPedidos, ProdutoDaPassagemLidoEmParteSemPerderCampo)
+{
+    pedido(10);
+    tamanho(10, 1, 1, "U", 1, 0);
+    tamanho(10, 2, 2, "U", 1, 0, {{"Cod_Reduz", 2}});
+    QStringList nomes;
+    const auto valora = logica->calculaImpostosItem;
+    logica->calculaImpostosItem = [&] {
+        nomes << DMMovPed().TEstProma["NOME1"].AsString();
+        valora();
+    };
+    Table& produtos = DMMovPed().TEstProma;
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(nomes, (QStringList{"PRODUTO 1", "PRODUTO 2"}));
+    EXPECT_TRUE(produtos.CamposLidos().isEmpty());
+    EXPECT_EQ(contaItens(), 2);
+
+    banco().executa("UPDATE Notai SET Num_Nota = 501");
+    banco().executa("UPDATE Pdcpi SET Saldo = 1, QT_ENTREGE = 0");
+    produtos.SetCamposLidos({"REFERENCIA"});
+    nomes.clear();
+    abrePedido(10);
+    escolha->btnPedidoClick();
+    EXPECT_EQ(nomes, (QStringList{"PRODUTO 1", "PRODUTO 2"}));
+    ASSERT_FALSE(produtos.CamposLidos().isEmpty());
+    EXPECT_EQ(produtos.CamposLidos().front(), "REFERENCIA");
+    produtos.SetCamposLidos({});
+}
+
 // A pass seeks the header's history (and nature) once, not once per line;
 // every item still carries the history's parameter.
 TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
@@ -592,23 +711,46 @@ TEST_P(TransferenciaPedidos, HistoricoDoCabecalhoLidoUmaVezPorPassagem)
     for (int seq = 1; seq <= 3; ++seq)
         tamanho(10, seq, seq, "U", 1, 0);
     abrePedido(10);
-    int leituras = 0;
-    sqlite3* db = banco().sqlite() ? sqliteDe(banco()) : nullptr;
-    if (db)
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
-                         [](unsigned, void* c, void* p, void*) {
-                             // the seeks of a history (its opening reads a page apart)
-                             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p)));
-                             if (sql.contains("FROM HISTEST WHERE", Qt::CaseInsensitive))
-                                 ++*static_cast<int*>(c);
-                             return 0;
-                         },
-                         &leituras);
+    // the seeks of a history (its opening reads a page apart)
+    ContaLeituras leituras(banco(), "FROM HISTEST WHERE");
     escolha->btnPedidoClick();
-    if (db)
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    leituras.para();
     EXPECT_EQ(itens("Num_Item, Parametro"), (QList<QVariantList>{{1, 60}, {2, 60}, {3, 60}}));
-    EXPECT_LE(leituras, 1);
+    EXPECT_LE(leituras.n, 1);
+}
+
+// The header's nature without a complement and the order's empty one are
+// one nature: sought once for the pass, not by both the inclusion and the
+// line's CFOP step on every line. An order of another nature is still
+// sought by the CFOP step on every line, after the inclusion moved the
+// cursor back to the header's: each item takes that nature's substitute.
+TEST_P(TransferenciaPedidos, NaturezaDoCabecalhoEDoPedidoBuscadasPorPassagem)
+{
+    banco().executa("UPDATE Estado SET Subst_Trib = ? WHERE ESTADO = 'SP'", {banco().paraMotor(true, TipoCampo::Boolean)});
+    banco().executa("UPDATE Estproma SET Subst_Trib = 'S' WHERE Cod_Reduz = 1");
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 6102}, {"COMPLNATOP", "X"}, {"GERA_DUPL", "S"}, {"Nat_Subst", 6403}, {"ComplSubst", "Y"}});
+    pedido(10);
+    pedido(11, {{"Nat_Oper", 6102}, {"COMPLNATOP", "X"}});
+    for (int seq = 1; seq <= 3; ++seq) {
+        tamanho(10, seq, seq, "U", 1, 0);
+        tamanho(11, seq, seq, "U", 1, 0);
+    }
+    // The nature seeks of one order's pass (-1 where they are not counted).
+    auto buscasDaPassagem = [&](int numero) {
+        abrePedido(numero);
+        ContaLeituras buscas(banco(), "FROM Natuoper WHERE");
+        escolha->btnPedidoClick();
+        return buscas.medido() ? buscas.n : -1;
+    };
+    EXPECT_LE(buscasDaPassagem(10), 1);
+    EXPECT_EQ(itens("Num_Item, Nat_Oper, COALESCE(ComplNatOp, '')"), (QList<QVariantList>{{1, 5102, ""}, {2, 5102, ""}, {3, 5102, ""}}));
+    const int outra = buscasDaPassagem(11);
+    if (outra >= 0)
+        EXPECT_GE(outra, 3);
+    const QList<QVariantList> todos = itens("Num_Item, Nat_Oper, COALESCE(ComplNatOp, '')");
+    ASSERT_EQ(todos.size(), 6);
+    for (int k = 3; k < 6; ++k)
+        EXPECT_EQ(todos[k], (QVariantList{k + 1, 6403, "Y"}));
 }
 
 // The size rows of one order line: those of its sequence only (a row of no

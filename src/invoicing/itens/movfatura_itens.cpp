@@ -55,6 +55,9 @@ Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(nomeLiteral
 
 bool naturezaImportacao(Table& notas) { return notas[QStringLiteral("Nat_Oper")].AsString().startsWith(QLatin1Char('3')); }
 
+/// A value a text key part compares as text: none, or a text.
+bool textoOuNada(const QVariant& v) { return !v.isValid() || v.isNull() || v.metaType().id() == QMetaType::QString; }
+
 /// Positions `t` (opened on its current index) on the key.
 bool posiciona(Table& t, const QVariantList& chave)
 {
@@ -90,7 +93,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     const int fat = ctx.FatModNf;
     Table& notas = dm_.TNotas;
     Table& itens = dm_.TNotai;
-    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(nomeLiteral(nome)); };
+    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(nome); };
 
     if (ModoEdicaoNota == QLatin1String("A") && n("Tipo_Nota").AsInteger() == 1 && ctx.LoginExterno && ctx.UsuarioLogado &&
         temPermissao(QStringLiteral("Bloqueia(o)IncItNfTp1emAlteracao"), true))
@@ -146,16 +149,17 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     if (!ext.Active())
         ext.Open();
     ext.Append();
+    // Names as written: the cursor finds them among those it found lately.
     for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
-        ext[QString::fromLatin1(k)].SetValue(i(k).Value());
-    ext[QStringLiteral("CSOSN_pCredSN")].SetValue(n("PercIcmsSimples").Value());
-    ext[QStringLiteral("PercPis")].SetValue(n("PercPis").Value());
-    ext[QStringLiteral("PercCofins")].SetValue(n("PercCofins").Value());
-    ext[QStringLiteral("PercIssqn")].SetValue(n("PERC_ISSQN").Value());
+        ext[k].SetValue(i(k).Value());
+    ext["CSOSN_pCredSN"].SetValue(n("PercIcmsSimples").Value());
+    ext["PercPis"].SetValue(n("PercPis").Value());
+    ext["PercCofins"].SetValue(n("PercCofins").Value());
+    ext["PercIssqn"].SetValue(n("PERC_ISSQN").Value());
     const bool naoSoma = dm_.TNatuOper.Active() && !dm_.TNatuOper.IsEmpty() &&
-                         dm_.TNatuOper[QStringLiteral("NaoSomaTotalProdServ")].AsString() == QLatin1String("S");
-    ext[QStringLiteral("IndTotal")].SetAsString(naoSoma ? QStringLiteral("N") : QStringLiteral("S"));
-    ext[QStringLiteral("IssqnRetido")].SetAsString(QStringLiteral("N"));
+                         dm_.TNatuOper["NaoSomaTotalProdServ"].AsString() == QLatin1String("S");
+    ext["IndTotal"].SetAsString(naoSoma ? QStringLiteral("N") : QStringLiteral("S"));
+    ext["IssqnRetido"].SetAsString(QStringLiteral("N"));
 
     if (!naturezaImportacao(notas)) {
         bool revenda = false;
@@ -207,11 +211,18 @@ bool MovFaturaLogica::posicionaNaPassagem(Table& t, std::initializer_list<const 
         bool mesma = true;
         qsizetype k = 0;
         for (const char* c : campos) {
-            const QVariant atual = t.FieldByName(nomeLiteral(c)).Value();
+            const Field& f = t.FieldByName(nomeLiteral(c));
+            const QVariant atual = f.Value();
             const QVariant& pedido = chave[k++];
             // Only a value equal in kind and content counts; anything else
-            // is sought as before.
-            mesma = mesma && !atual.isNull() && !pedido.isNull() && atual == pedido;
+            // is sought as before. A text part of no value and an empty one
+            // are one key: the seek compares both as the empty text, and a
+            // row's empty text reads as no value (a header without a nature
+            // complement beside an order's empty one).
+            if (tipoTexto(f.DataType()) && textoOuNada(atual) && textoOuNada(pedido))
+                mesma = mesma && atual.toString() == pedido.toString();
+            else
+                mesma = mesma && !atual.isNull() && !pedido.isNull() && atual == pedido;
         }
         if (mesma)
             return true;

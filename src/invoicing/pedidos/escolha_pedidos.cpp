@@ -20,17 +20,34 @@ std::vector<LinhaPedido> leLinhasPedido(Banco& b, const ConsultaPedidos& c)
     // its end; a name given twice keeps its last column.
     std::vector<LinhaPedido> r;
     Resultado q = rodaPreparada(b, c.sql, c.valores);
-    std::vector<std::pair<QString, int>> colunas;
-    for (int k = 0; k < q.colunas(); ++k)
-        colunas.emplace_back(q.nomeColuna(k).toUpper(), k);
-    std::stable_sort(colunas.begin(), colunas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<QString, int>> ordem;
-    for (const auto& c : colunas) {
-        if (!ordem.empty() && ordem.back().first == c.first)
-            ordem.back().second = c.second;
-        else
-            ordem.push_back(c);
+    // The names in map order, worked out again only when the statement's
+    // columns are not those of the last read of the same text (a transfer
+    // reads one text per order line).
+    struct Nomes {
+        QString sql;
+        QStringList lidos;
+        std::vector<std::pair<QString, int>> ordem;
+    };
+    thread_local Nomes ultimos;
+    bool mesmos = ultimos.sql == c.sql && ultimos.lidos.size() == q.colunas();
+    for (int k = 0; mesmos && k < q.colunas(); ++k)
+        mesmos = ultimos.lidos[k] == q.nomeColuna(k);
+    if (!mesmos) {
+        ultimos = Nomes{c.sql, {}, {}};
+        std::vector<std::pair<QString, int>> colunas;
+        for (int k = 0; k < q.colunas(); ++k) {
+            ultimos.lidos << q.nomeColuna(k);
+            colunas.emplace_back(q.nomeColuna(k).toUpper(), k);
+        }
+        std::stable_sort(colunas.begin(), colunas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& c : colunas) {
+            if (!ultimos.ordem.empty() && ultimos.ordem.back().first == c.first)
+                ultimos.ordem.back().second = c.second;
+            else
+                ultimos.ordem.push_back(c);
+        }
     }
+    const std::vector<std::pair<QString, int>> ordem = ultimos.ordem;
     while (q.proxima()) {
         LinhaPedido l;
         for (const auto& [nome, k] : ordem)

@@ -22,6 +22,7 @@
 #include "registries/nome_clifor.h"
 
 #include <QSqlQuery>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -110,14 +111,27 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
     }
 }
 
-/// The entry of field `nome`, spelled as declared or in any case.
+/// The entry of field `nome`, spelled as declared or in any case. Rows of
+/// one shape hold a name at one place: where a name written in the code was
+/// found last is tried first (a row holds each field once, so an exact
+/// match there is the one the walk would find).
 template <typename V>
 auto entrada(V& v, const char* nome) -> decltype(&v.front())
 {
     const QLatin1String n(nome);
-    for (auto& e : v)
-        if (e.first == n)
-            return &e;
+    struct Dica {
+        const char* nome = nullptr;
+        size_t lugar = 0;
+    };
+    thread_local std::array<Dica, 64> dicas;
+    Dica& d = dicas[(reinterpret_cast<quintptr>(nome) >> 3) % dicas.size()];
+    if (d.nome == nome && d.lugar < v.size() && v[d.lugar].first == n)
+        return &v[d.lugar];
+    for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].first == n) {
+            d = {nome, k};
+            return &v[k];
+        }
     for (auto& e : v)
         if (e.first.compare(n, Qt::CaseInsensitive) == 0)
             return &e;
@@ -242,7 +256,11 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     // The row's figures as they stand under the line's lock, then the
     // columns that change: two statements kept prepared, never the whole row.
     static const QString onde = QStringLiteral(" WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND Num_Item = ?");
-    Resultado r = rodaPreparada(b, QStringLiteral("SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi") + onde, chave);
+    static const QString le = QStringLiteral("SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi") + onde;
+    static const QString grava = QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde;
+    static const QString gravaComPreco =
+        QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde;
+    Resultado r = rodaPreparada(b, le, chave);
     if (!r.proxima())
         return false;
     const double entregue = r4(r.valor(1).toDouble() + quantidade);
@@ -251,10 +269,9 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     QVariantList valores{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
     if (preco) {
         valores << b.paraMotor(*preco, TipoCampo::Float);
-        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde,
-                      valores + chave);
+        rodaPreparada(b, gravaComPreco, valores + chave);
     } else {
-        rodaPreparada(b, QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde, valores + chave);
+        rodaPreparada(b, grava, valores + chave);
     }
     return true;
 }
@@ -283,10 +300,28 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
         // The document's item summary, read once for the pass and kept
         // current by each line written, for the inclusion of the next.
         logica_.resumoDaPassagem = logica_.resumoItens();
+        // A product row is wide and a line reads a handful of its fields:
+        // the pass reads those (and the key) when seeking it, and any other
+        // field asked on the way is read with its whole row and then kept
+        // in the list. A cursor already reading a list of its own (the
+        // item search's) keeps it; the whole row comes back after the pass.
+        Table& produtos = dm.TEstProma;
+        const bool listaDaPassagem = produtos.CamposLidos().isEmpty();
+        if (listaDaPassagem)
+            produtos.SetCamposLidos({QStringLiteral("CONVERSAO"), QStringLiteral("PER_COMIS1"), QStringLiteral("LISTA2"),
+                                     QStringLiteral("LISTA3"), QStringLiteral("LISTA4"), QStringLiteral("LISTA5"),
+                                     QStringLiteral("LISTA6"), QStringLiteral("Subst_Trib"), QStringLiteral("Producao")});
         struct Fim {
             MovFaturaLogica& l;
-            ~Fim() { l.resumoDaPassagem.reset(); }
-        } fim{logica_};
+            Table& produtos;
+            bool lista;
+            ~Fim()
+            {
+                l.resumoDaPassagem.reset();
+                if (lista)
+                    produtos.SetCamposLidos({});
+            }
+        } fim{logica_, produtos, listaDaPassagem};
         for (const LinhaPedido& l : p.linhas) {
             const ResultadoLinhaPedido r = transfereLinha(p, l);
             if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
@@ -382,20 +417,22 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         return R::Pulada;
     const LinhaPedido& primeira = ordem.front();
     auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
-    const QString cauda = QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
-                              .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+    auto cauda = [&] {
+        return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
+            .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+    };
     if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
         return R::Pulada;
     }
     if (dbl(primeira, "QT_ENTREGE") < 0) {
         dialogos().erro(QStringLiteral("Item do pedido com quantidade entregue zerada : conferir o item pois não pode ser utilizado... "
-                                       "provavelmente o saldo também está incorreto...") + cauda);
+                                       "provavelmente o saldo também está incorreto...") + cauda());
         return R::Pulada;
     }
     if (dbl(primeira, "SALDO") > dbl(primeira, "QUANTIDADE")) {
         dialogos().erro(QStringLiteral("O item abaixo não será faturado pois aparentemente está com problema : O SALDO é maior que a "
-                                       "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda);
+                                       "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda());
         return R::Pulada;
     }
 
@@ -723,8 +760,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const bool restaura = !impostoPorLinha;
     if (restaura) {
         Valores& ultimo = linhas.back().item;
-        for (const auto& [nome, v] : impostos)
-            defineEm(ultimo, nome.toLatin1().constData(), v);
+        for (size_t k = 0; k < impostos.size(); ++k)
+            defineEm(ultimo, kImpostosGuardados[k], impostos[k].second);
         defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
     }
     const Valores& ultimo = linhas.back().item;
