@@ -186,7 +186,7 @@ Field* DataSet::FindField(const char* nome)
         ascii = ascii && uchar(nome[n]) < 0x80;
         h = marcaMais(h, uchar(nome[n]));
     }
-    if (ascii && n) {
+    if (ascii && n && !achadosVazios_) {
         const QLatin1StringView l(nome, qsizetype(n));
         const size_t par = lugarDaMarca(h, achados_.size());
         for (size_t k = par; k < par + 2; ++k) {
@@ -220,7 +220,7 @@ Field* DataSet::FindField(const QString& nome)
     for (const QChar c : nome)
         h = marcaMais(h, c.unicode());
     const size_t par = nome.isEmpty() ? 0 : lugarDaMarca(h, achados_.size());
-    for (size_t k = par; k < par + 2; ++k) {
+    for (size_t k = par; !achadosVazios_ && k < par + 2; ++k) {
         const int i = achados_[k];
         if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == nome)
             return campos_[size_t(i)].get();
@@ -230,7 +230,7 @@ Field* DataSet::FindField(const QString& nome)
     // there without case. Only while no two fields fold to one name: a
     // folded match could otherwise stand for the wrong one of them.
     const bool dobra = dobraSemAmbiguidade();
-    if (dobra)
+    if (dobra && !achadosVazios_)
         for (size_t k = par; k < par + 2; ++k) {
             const int i = achados_[k];
             if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_.compare(nome, Qt::CaseInsensitive) == 0)
@@ -251,6 +251,8 @@ Field* DataSet::FindField(const QString& nome)
         if (!dobra)
             return campos_[size_t(achado)].get();
     }
+    if (std::exchange(achadosVazios_, false))
+        achados_.fill(-1);
     achados_[par + 1] = achados_[par];
     achados_[par] = achado;
     return campos_[size_t(achado)].get();

@@ -536,8 +536,11 @@ private:
     /// Fields found lately by their exact name, by a cheap mark of the name:
     /// a loop asks for the same names on every row, a row built field by
     /// field (an item from its template) for a hundred of them.
+    /// Forgetting is only marked (a cursor's fields are declared one by
+    /// one, each forgetting all); the places are cleared when next used.
     std::array<int, 256> achados_;
-    void esqueceAchados() { achados_.fill(-1); }
+    bool achadosVazios_ = true;
+    void esqueceAchados() { achadosVazios_ = true; }
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
     int buscasDobradas_ = 0;
     int nSlots_ = 1;
