@@ -1861,17 +1861,34 @@ QVariant DataSet::valorLookup(const Field& f)
             }
         acrescentaChave(ck, k.Value());
     };
-    const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
-    if (!unica.isEmpty()) {
-        chaves.append(&FieldByName(unica));
-        poeChave(*chaves.back());
-    } else {
-        const QStringList campos = listaCamposGuardada(f.KeyFields);
-        for (const auto& c : campos) {
-            chaves.append(&FieldByName(c));
-            poeChave(*chaves.back());
-            ck.append(u'\x1f');
+    // The key fields are found by name once; later rows check each by its
+    // place and name.
+    if (f.chavesAchadasDe_ != f.KeyFields || f.chavesAchadas_.size() != size_t(f.nomesChave_.size())) {
+        const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
+        f.chaveUnica_ = !unica.isEmpty();
+        f.nomesChave_ = f.chaveUnica_ ? QStringList{unica} : listaCamposGuardada(f.KeyFields);
+        f.chavesAchadas_.assign(size_t(f.nomesChave_.size()), {});
+        f.chavesAchadasDe_ = f.KeyFields;
+    }
+    for (qsizetype i = 0; i < f.nomesChave_.size(); ++i) {
+        Field::ChaveAchada& a = f.chavesAchadas_[size_t(i)];
+        Field* k = a.lugar >= 0 && size_t(a.lugar) < campos_.size() && campos_[size_t(a.lugar)]->nome_ == a.nome
+                       ? campos_[size_t(a.lugar)].get()
+                       : nullptr;
+        if (!k) {
+            k = &FieldByName(f.nomesChave_[i]);
+            a.lugar = -1;
+            for (size_t j = 0; j < campos_.size(); ++j)
+                if (campos_[j].get() == k) {
+                    a.lugar = int(j);
+                    a.nome = k->nome_;
+                    break;
+                }
         }
+        chaves.append(k);
+        poeChave(*k);
+        if (!f.chaveUnica_)
+            ck.append(u'\x1f');
     }
     auto& cache = cacheLookup_[f.FieldName()];
     const QString chave = QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size());

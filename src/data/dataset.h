@@ -110,6 +110,17 @@ private:
     int slot_;
     mutable QVariant valorLookup_;
     mutable std::shared_ptr<const MascaraFloat> mascara_;
+    /// A look-up's key fields as last found, for the KeyFields they were
+    /// found for: each one's place and own name, checked at every use (a
+    /// field list declared anew finds them again).
+    struct ChaveAchada {
+        int lugar = -1;
+        QString nome;
+    };
+    mutable QString chavesAchadasDe_;
+    mutable QStringList nomesChave_;
+    mutable std::vector<ChaveAchada> chavesAchadas_;
+    mutable bool chaveUnica_ = false;
 };
 
 struct LocateOptions {

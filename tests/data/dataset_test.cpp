@@ -1246,6 +1246,58 @@ TEST_P(Dataset, LookupNaLeituraComFiltroDeNomesComunsEChaveParcial)
     }
 }
 
+TEST_P(Dataset, LookupAchaSeusCamposDeChaveOutraVezQuandoMudam)
+{
+    // A look-up finds its key fields once per field list: the cursor moved
+    // to a table whose key fields sit elsewhere, and the key itself
+    // changed, each names every row by its own client.
+    Catalogo::global().define(Tabela("PedidoOutro")
+                                  .str("Obs", 10).integer("Codigo").smallint("Filial").integer("Numero")
+                                  .chave("Filial;Numero"));
+    {
+        Table c("Cliente");
+        c.Open();
+        Table p("Pedido");
+        p.Open();
+        Table o("PedidoOutro");
+        o.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= 3; ++i) {
+            c.Append();
+            c["Filial"].SetAsInteger(1);
+            c["Codigo"].SetAsInteger(i);
+            c["Nome"].SetAsString(QStringLiteral("CLIENTE %1").arg(i));
+            c.Post();
+        }
+        for (int i = 1; i <= 9; ++i)
+            for (Table* t : {&p, &o}) {
+                t->Append();
+                (*t)["Filial"].SetAsInteger(1);
+                (*t)["Numero"].SetAsInteger(i);
+                (*t)["Codigo"].SetAsInteger(t == &p ? i % 3 + 1 : 3 - i % 3);
+                t->Post();
+            }
+        tr.confirma();
+    }
+    Table t("Pedido");
+    Field& nome = t.AdicionaLookup("NomeCliente", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+    const auto confere = [&](const char* como) {
+        t.Open();
+        int linhas = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++linhas)
+            EXPECT_EQ(t["NomeCliente"].AsString(), QStringLiteral("CLIENTE %1").arg(t["Codigo"].AsInteger()))
+                << como << " " << t["Numero"].AsInteger();
+        EXPECT_EQ(linhas, 9) << como;
+        t.Close();
+    };
+    confere("Pedido");
+    t.SetTableName("PedidoOutro");
+    confere("PedidoOutro");
+    nome.KeyFields = QStringLiteral("Codigo");
+    nome.LookupKeyFields = QStringLiteral("Codigo");
+    confere("so o codigo");
+}
+
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
 {
     // "Cidade" has three values (one of them empty), so every page boundary
