@@ -1256,21 +1256,13 @@ TEST_P(Dataset, LookupAchaSeusCamposDeChaveOutraVezQuandoMudam)
     Catalogo::global().define(Tabela("PedidoOutro")
                                   .str("Obs", 10).integer("Codigo").smallint("Filial").integer("Numero")
                                   .chave("Filial;Numero"));
+    clientes(3);
     {
-        Table c("Cliente");
-        c.Open();
         Table p("Pedido");
         p.Open();
         Table o("PedidoOutro");
         o.Open();
         Transacao tr(banco());
-        for (int i = 1; i <= 3; ++i) {
-            c.Append();
-            c["Filial"].SetAsInteger(1);
-            c["Codigo"].SetAsInteger(i);
-            c["Nome"].SetAsString(QStringLiteral("CLIENTE %1").arg(i));
-            c.Post();
-        }
         for (int i = 1; i <= 9; ++i)
             for (Table* t : {&p, &o}) {
                 t->Append();
@@ -1281,13 +1273,15 @@ TEST_P(Dataset, LookupAchaSeusCamposDeChaveOutraVezQuandoMudam)
             }
         tr.confirma();
     }
+    Table nomes("Cliente");
+    nomes.Open();
     Table t("Pedido");
     Field& nome = t.AdicionaLookup("NomeCliente", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
     const auto confere = [&](const char* como) {
         t.Open();
         int linhas = 0;
         for (t.First(); !t.Eof(); t.Next(), ++linhas)
-            EXPECT_EQ(t["NomeCliente"].AsString(), QStringLiteral("CLIENTE %1").arg(t["Codigo"].AsInteger()))
+            EXPECT_EQ(t["NomeCliente"].AsString(), nomes.Lookup("Filial;Codigo", {1, t["Codigo"].AsInteger()}, "Nome").toString())
                 << como << " " << t["Numero"].AsInteger();
         EXPECT_EQ(linhas, 9) << como;
         t.Close();
