@@ -208,7 +208,7 @@ Field* DataSet::FindField(const char* nome)
         ascii = ascii && uchar(nome[n]) < 0x80;
         h = marcaMais(h, uchar(nome[n]));
     }
-    if (ascii && n) {
+    if (ascii && n && !achadosVazios_) {
         const QLatin1StringView l(nome, qsizetype(n));
         const size_t par = lugarDaMarca(h, achados_.size());
         for (size_t k = par; k < par + 2; ++k) {
@@ -242,7 +242,7 @@ Field* DataSet::FindField(const QString& nome)
     for (const QChar c : nome)
         h = marcaMais(h, c.unicode());
     const size_t par = nome.isEmpty() ? 0 : lugarDaMarca(h, achados_.size());
-    for (size_t k = par; k < par + 2; ++k) {
+    for (size_t k = par; !achadosVazios_ && k < par + 2; ++k) {
         const int i = achados_[k];
         if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_ == nome)
             return campos_[size_t(i)].get();
@@ -252,7 +252,7 @@ Field* DataSet::FindField(const QString& nome)
     // there without case. Only while no two fields fold to one name: a
     // folded match could otherwise stand for the wrong one of them.
     const bool dobra = dobraSemAmbiguidade();
-    if (dobra)
+    if (dobra && !achadosVazios_)
         for (size_t k = par; k < par + 2; ++k) {
             const int i = achados_[k];
             if (i >= 0 && size_t(i) < campos_.size() && campos_[size_t(i)]->nome_.compare(nome, Qt::CaseInsensitive) == 0)
@@ -273,6 +273,8 @@ Field* DataSet::FindField(const QString& nome)
         if (!dobra)
             return campos_[size_t(achado)].get();
     }
+    if (std::exchange(achadosVazios_, false))
+        achados_.fill(-1);
     achados_[par + 1] = achados_[par];
     achados_[par] = achado;
     return campos_[size_t(achado)].get();
@@ -1905,17 +1907,34 @@ QVariant DataSet::valorLookup(const Field& f)
             }
         acrescentaChave(ck, k.Value());
     };
-    const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
-    if (!unica.isEmpty()) {
-        chaves.append(&FieldByName(unica));
-        poeChave(*chaves.back());
-    } else {
-        const QStringList campos = listaCamposGuardada(f.KeyFields);
-        for (const auto& c : campos) {
-            chaves.append(&FieldByName(c));
-            poeChave(*chaves.back());
-            ck.append(u'\x1f');
+    // The key fields are found by name once; later rows check each by its
+    // place and name.
+    if (f.chavesAchadasDe_ != f.KeyFields || f.chavesAchadas_.size() != size_t(f.nomesChave_.size())) {
+        const QString unica = f.KeyFields.contains(QLatin1Char(';')) ? QString() : f.KeyFields.trimmed();
+        f.chaveUnica_ = !unica.isEmpty();
+        f.nomesChave_ = f.chaveUnica_ ? QStringList{unica} : listaCamposGuardada(f.KeyFields);
+        f.chavesAchadas_.assign(size_t(f.nomesChave_.size()), {});
+        f.chavesAchadasDe_ = f.KeyFields;
+    }
+    for (qsizetype i = 0; i < f.nomesChave_.size(); ++i) {
+        Field::ChaveAchada& a = f.chavesAchadas_[size_t(i)];
+        Field* k = a.lugar >= 0 && size_t(a.lugar) < campos_.size() && campos_[size_t(a.lugar)]->nome_ == a.nome
+                       ? campos_[size_t(a.lugar)].get()
+                       : nullptr;
+        if (!k) {
+            k = &FieldByName(f.nomesChave_[i]);
+            a.lugar = -1;
+            for (size_t j = 0; j < campos_.size(); ++j)
+                if (campos_[j].get() == k) {
+                    a.lugar = int(j);
+                    a.nome = k->nome_;
+                    break;
+                }
         }
+        chaves.append(k);
+        poeChave(*k);
+        if (!f.chaveUnica_)
+            ck.append(u'\x1f');
     }
     auto& cache = cacheLookup_[f.FieldName()];
     const QString chave = QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size());

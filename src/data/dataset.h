@@ -110,6 +110,17 @@ private:
     int slot_;
     mutable QVariant valorLookup_;
     mutable std::shared_ptr<const MascaraFloat> mascara_;
+    /// A look-up's key fields as last found, for the KeyFields they were
+    /// found for: each one's place and own name, checked at every use (a
+    /// field list declared anew finds them again).
+    struct ChaveAchada {
+        int lugar = -1;
+        QString nome;
+    };
+    mutable QString chavesAchadasDe_;
+    mutable QStringList nomesChave_;
+    mutable std::vector<ChaveAchada> chavesAchadas_;
+    mutable bool chaveUnica_ = false;
 };
 
 struct LocateOptions {
@@ -536,8 +547,11 @@ private:
     /// Fields found lately by their exact name, by a cheap mark of the name:
     /// a loop asks for the same names on every row, a row built field by
     /// field (an item from its template) for a hundred of them.
+    /// Forgetting is only marked (a cursor's fields are declared one by
+    /// one, each forgetting all); the places are cleared when next used.
     std::array<int, 256> achados_;
-    void esqueceAchados() { achados_.fill(-1); }
+    bool achadosVazios_ = true;
+    void esqueceAchados() { achadosVazios_ = true; }
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
     int buscasDobradas_ = 0;
     int nSlots_ = 1;

@@ -288,6 +288,13 @@ QString Field::AsString() const
     } else if (tipoReal(tipo_)) {
         if (const PaginaBruta* p = celula(l, c))
             return p->nulo(l, c) ? QString() : FloatToStr(p->realEm(l, c, tipo_));
+    } else if (tipo_ == TipoCampo::Boolean) {
+        // the cell's value without decoding it into the row
+        if (const PaginaBruta* p = celula(l, c)) {
+            if (p->nulo(l, c))
+                return QString();
+            return p->valor(l, c, tipo_).toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        }
     }
     const QVariant& v = bruto();
     if (vazio(v, tipo_))

@@ -63,6 +63,8 @@ void leQt(Banco& b, const QString& sql, const QVariantList& valores, const std::
 /// A look-up key value's text, appended as QVariant::toString writes it
 /// (the key of a look-up field's cache).
 void acrescentaChave(QVarLengthArray<char16_t, 64>& ck, const QVariant& v);
+/// An integer key's digits, as acrescentaChave writes an integer.
+void acrescentaInteiro(QVarLengthArray<char16_t, 64>& ck, qint64 n);
 
 } // namespace cursores
 

@@ -934,9 +934,12 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     // reads mostly show names already known and leave the rest to the
     // look-up's own read. A read sent ahead never does: the read that
     // takes it comes after names are known again. Nor does an order that
-    // begins with the look-up's key: its page holds a few keys, which one
-    // look-up read finds for less than a look-up per row.
-    const bool junta = !soEnvia && mapa_ && !juntos_.empty() && !ordemPelaChaveDeLookup() && lookupsEsquecidos(juntos_);
+    // begins with the look-up's key where the names would come as a
+    // subquery: its page holds a few keys, which one look-up read finds for
+    // less than a subquery per row. A join (SQLite) costs less than that
+    // second statement.
+    const bool junta = !soEnvia && mapa_ && !juntos_.empty() && (!juntasDe_.isEmpty() || !ordemPelaChaveDeLookup())
+                       && lookupsEsquecidos(juntos_);
     if (chave && junta)
         chave |= quint64(1) << 62;
     const int juntos = junta ? int(juntos_.size()) : 0;

@@ -23,6 +23,8 @@ constexpr int kMaiorLote = 128;
 
 using Chave = QVarLengthArray<char16_t, 64>;
 
+bool tipoInteiroChave(TipoCampo t) { return t == TipoCampo::Integer || t == TipoCampo::Smallint || t == TipoCampo::AutoInc; }
+
 /// A key built on the stack, looked up without a string of its own.
 QString emprestada(const Chave& ck) { return QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size()); }
 
@@ -206,6 +208,7 @@ void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<Lookup
         const int coluna = primeira + j.coluna;
         auto& cache = cacheLookup_[j.campo];
         const bool unica = j.posicoes.size() == 1;
+        const bool texto = j.tipo == TipoCampo::String || j.tipo == TipoCampo::Memo;
         for (const Linha& l : linhas) {
             if (!l.pagina || l.pagina->colunas() != primeira + int(juntos.size()))
                 continue;
@@ -215,6 +218,19 @@ void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<Lookup
             Chave ck;
             bool inteira = true;
             for (int s : j.posicoes) {
+                // An integer key writes its digits from the cell, as
+                // valorLookup does for the row it stands on.
+                if (s >= 0 && s < nDados_ && tipoInteiroChave(campos_[size_t(s)]->tipo_))
+                    if (const int c = l.pagina->colunaDe(s); c >= 0) {
+                        if (l.pagina->nulo(l.indice, c)) {
+                            inteira = false;
+                            break;
+                        }
+                        acrescentaInteiro(ck, l.pagina->inteiroEm(l.indice, c));
+                        if (!unica)
+                            ck.append(u'\x1f');
+                        continue;
+                    }
                 const QVariant v = valorDe(l, s);
                 if (v.isNull() || !v.isValid() || naoLido(v)) {
                     inteira = false;
@@ -226,9 +242,14 @@ void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<Lookup
             }
             if (!inteira)
                 continue;
-            // Most keys of a page repeat: their text is copied only once.
+            // Most keys of a page repeat: their text is copied only once, and
+            // a name the cache already holds as read is not made again.
+            auto it = cache.find(emprestada(ck));
+            if (it != cache.end() && texto && it->typeId() == QMetaType::QString
+                && l.pagina->mesmoTextoAscii(l.indice, coluna, *static_cast<const QString*>(it->constData())))
+                continue;
             QVariant valor = l.pagina->valor(l.indice, coluna, j.tipo);
-            if (auto it = cache.find(emprestada(ck)); it != cache.end()) {
+            if (it != cache.end()) {
                 *it = std::move(valor);
                 continue;
             }

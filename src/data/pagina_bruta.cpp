@@ -304,6 +304,20 @@ bool PaginaBruta::dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia)
     return QDate::isValid(ano, mes, dia);
 }
 
+bool PaginaBruta::mesmoTextoAscii(int linha, int coluna, const QString& s) const
+{
+    const Vista v = vista(linha, coluna);
+    if (v.c.tipo != Texto || v.c.t.tamanho == 0 || qsizetype(v.c.t.tamanho) != s.size())
+        return false;
+    const char16_t* q = reinterpret_cast<const char16_t*>(s.constData());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(v.p[i]);
+        if (b >= 0x80 || char16_t(b) != q[i])
+            return false;
+    }
+    return true;
+}
+
 double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const
 {
     const double d = real(vista(linha, coluna));

@@ -87,6 +87,9 @@ public:
     /// A date field's cell in the engine's "yyyy-mm-dd" form and a valid
     /// date (the date valor gives): its parts. False for anything else.
     bool dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const;
+    /// The cell is a non-empty ASCII text equal to `s`: false for anything
+    /// else (a caller then makes the value as it always did).
+    bool mesmoTextoAscii(int linha, int coluna, const QString& s) const;
 
     /// The opening of the cursor that hands this page's rows to readers:
     /// the first one to ask takes it (a number no other opening of any

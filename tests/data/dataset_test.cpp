@@ -1139,13 +1139,14 @@ TEST_P(Dataset, LookupDeTabelaVemNaLeituraQueSeguiuUmaRecarga)
                   EXPECT_EQ(t["NomeCliente"].AsString(), "NOVO NOME");
               }),
               1u);
-    // A change of order: the names come with the new order's page, but
-    // an order on the client's code holds a few clients per page, found
-    // by one look-up read.
+    // A change of order: the names come with the new order's page. An
+    // order on the client's code holds a few clients per page: where the
+    // names would come as a subquery per row (PostgreSQL) one look-up read
+    // finds them; SQLite's join brings them with the page.
     const struct {
         const char* campos;
         quint64 aMais;
-    } ordens[] = {{"Filial;Total", 0}, {"Filial;Codigo;Numero", 1}};
+    } ordens[] = {{"Filial;Total", 0}, {"Filial;Codigo;Numero", banco().sqlite() ? 0u : 1u}};
     for (const auto& o : ordens) {
         const quint64 troca = statementsDe(banco(), [&] {
             semNomes.SetIndexFieldNames(o.campos);
@@ -1244,6 +1245,57 @@ TEST_P(Dataset, LookupNaLeituraComFiltroDeNomesComunsEChaveParcial)
             EXPECT_FALSE(t["NomeCliente"].AsString().isEmpty()) << qPrintable(como);
         EXPECT_EQ(linhas, c.linhas) << qPrintable(como);
     }
+}
+
+TEST_P(Dataset, LookupAchaSeusCamposDeChaveOutraVezQuandoMudam)
+{
+    // A look-up finds its key fields once per field list: the cursor moved
+    // to a table whose key fields sit elsewhere, and the key itself
+    // changed, each names every row by its own client; so does an order
+    // that begins with the look-up's key.
+    Catalogo::global().define(Tabela("PedidoOutro")
+                                  .str("Obs", 10).integer("Codigo").smallint("Filial").integer("Numero")
+                                  .chave("Filial;Numero"));
+    clientes(3);
+    {
+        Table p("Pedido");
+        p.Open();
+        Table o("PedidoOutro");
+        o.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= 9; ++i)
+            for (Table* t : {&p, &o}) {
+                t->Append();
+                (*t)["Filial"].SetAsInteger(1);
+                (*t)["Numero"].SetAsInteger(i);
+                (*t)["Codigo"].SetAsInteger(t == &p ? i % 3 + 1 : 3 - i % 3);
+                t->Post();
+            }
+        tr.confirma();
+    }
+    Table nomes("Cliente");
+    nomes.Open();
+    Table t("Pedido");
+    Field& nome = t.AdicionaLookup("NomeCliente", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+    const auto confere = [&](const char* como) {
+        t.Open();
+        int linhas = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++linhas)
+            EXPECT_EQ(t["NomeCliente"].AsString(), nomes.Lookup("Filial;Codigo", {1, t["Codigo"].AsInteger()}, "Nome").toString())
+                << como << " " << t["Numero"].AsInteger();
+        EXPECT_EQ(linhas, 9) << como;
+        t.Close();
+    };
+    confere("Pedido");
+    // an order led by the look-up's own key reads the names with its page too
+    t.SetIndexName("Cliente");
+    confere("Pedido por cliente");
+    t.SetIndexName(QString());
+    t.SetTableName("PedidoOutro");
+    confere("PedidoOutro");
+    nome.KeyFields = QStringLiteral("Codigo");
+    nome.LookupKeyFields = QStringLiteral("Codigo");
+    confere("so o codigo");
 }
 
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)

@@ -3,6 +3,7 @@
 // copy of the rows) and a single value. Each must give back what was written.
 #include "data/dataset.h"
 #include "data/numero_do_motor.h"
+#include "data/pagina_bruta.h"
 #include "support/ambiente_teste.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <sqlite3.h>
 
 using namespace krav;
 using krav::teste::TesteMotores;
@@ -209,3 +211,30 @@ TEST(NumeroDoMotor, LeComoABibliotecaDoC)
 }
 
 } // namespace
+
+TEST(PaginaLida, TextoDaCelulaComparadoSemFazerOValor)
+{
+    // Equal only for a non-empty ASCII text cell holding exactly the text;
+    // anything else (a letter, a case, the length, an accent, an empty or
+    // null cell, a number) is not, and the caller makes the value.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT 'CLIENTE 1', 'CLIENTÉ 1', '', NULL, 12", -1, &st, nullptr), SQLITE_OK);
+    PaginaBruta p(5);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    p.adicionaSqlite(st);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const struct {
+        int coluna;
+        const char* texto;
+        bool igual;
+    } casos[] = {
+        {0, "CLIENTE 1", true},  {0, "CLIENTE 7", false}, {0, "cliente 1", false}, {0, "CLIENTE 10", false},
+        {0, "CLIENTE ", false},  {0, "", false},          {1, "CLIENTÉ 1", false}, {1, "CLIENTE 1", false},
+        {2, "", false},          {3, "", false},          {4, "12", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(p.mesmoTextoAscii(0, c.coluna, QString::fromUtf8(c.texto)), c.igual) << c.coluna << " " << c.texto;
+}

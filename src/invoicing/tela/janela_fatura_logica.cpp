@@ -7,6 +7,7 @@
 #include "data/indice_na_busca.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
+#include "data/resultado.h"
 #include "data/sessao.h"
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/gravacao/transporte_nota.h"
@@ -431,9 +432,11 @@ void JanelaFaturaLogica::FormCreate()
     try {
         Banco& b = notas.banco();
         b.garanteTabela(QStringLiteral("NomLista"));
-        QSqlQuery q = b.executa(QStringLiteral("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"), {ctx.FilialAtual});
-        while (q.next())
-            criacao.listasPreco << q.value(0).toString();
+        // Read at every opening: kept prepared on the connection.
+        Resultado q = rodaPreparada(b, QStringLiteral("SELECT Descricao FROM NomLista WHERE Filial = ? ORDER BY Lista"),
+                                    {ctx.FilialAtual});
+        while (q.proxima())
+            criacao.listasPreco << q.valor(0).toString();
     } catch (const std::exception& e) {
         dialogos().erro(QString::fromUtf8(e.what()));
     }
