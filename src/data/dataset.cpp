@@ -565,6 +565,22 @@ void DataSet::completaNaoLidos(int slot)
     // The fields the page left out come with the whole row, read again by
     // its key; the cursor reads the field with its next pages.
     completaAtual();
+    if (paginaAtual_) {
+        // A row of a page is read again once, and each field left out is
+        // taken from that read when it is asked: so every field asked joins
+        // the later reads, and a loop over a row's fields followed by the
+        // document's next rows reads them all with the next page or block,
+        // not one more field per row.
+        if (!relida_ || relida_->geracao != geracao_ || relida_->pagina != paginaAtual_.get()
+            || relida_->indice != indiceAtual_)
+            relida_ = std::make_unique<Relida>(Relida{releAtual(atual_), paginaAtual_.get(), indiceAtual_, geracao_});
+        if (slot < nDados_ && slot < relida_->valores.size())
+            atual_[slot] = relida_->valores.at(slot);
+        if (slot < nDados_ && naoLido(atual_[slot]))
+            throw ErroBanco(QStringLiteral("%1: campo '%2' não foi lido").arg(Name, campos_[size_t(slot)]->FieldName()));
+        campoFaltou(slot);
+        return;
+    }
     const Registro cheio = releAtual(atual_);
     bool falta = false;
     for (int i = 0; i < nDados_ && i < atual_.size(); ++i)

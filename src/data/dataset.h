@@ -527,6 +527,15 @@ private:
     int indiceAtual_ = 0;
     std::vector<quint32> lidoEm_;
     quint32 geracao_ = 1;
+    /// The current page row read again by its key for a field it left out
+    /// (completaNaoLidos), while the cursor stays on that row.
+    struct Relida {
+        Registro valores;
+        const PaginaBruta* pagina;
+        int indice;
+        quint32 geracao;
+    };
+    std::unique_ptr<Relida> relida_;
     Registro original_; // the row as read, while editing
     std::vector<bool> mudou_;
     bool modificado_ = false;

@@ -2731,6 +2731,102 @@ TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
     confere(1);
 }
 
+TEST_P(Dataset, ExtensaoLidaEmParteLeOQueForPedidoNumaLeituraPorDocumento)
+{
+    // Items' extension rows read with one of their fields, under orders of
+    // 30 items: fields left out and asked on every item (one, then every
+    // field of the row) show each row's value and are read with the
+    // order's block, not once per item; the next order reads them with the
+    // rest and costs what a walk of the first field alone cost. Counted on
+    // a second set of cursors, whose statements the connection already has.
+    Catalogo::global().define(Tabela("PedidoItemLargo")
+                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
+                                  .flt("Peso").str("Obs", 30).integer("Caixa")
+                                  .chave("Filial;Numero;Item"));
+    constexpr int kItens = 30;
+    auto nota = [](int p, int i) { return QString("N%1-%2").arg(p).arg(i); };
+    auto obs = [](int p, int i) { return i % 5 ? QString("O%1-%2").arg(p).arg(i) : QString(); };
+    {
+        Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemLargo");
+        ped.Open();
+        itens.Open();
+        ext.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= 8; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped.Post();
+            for (int i = 1; i <= kItens; ++i) {
+                itens.Append();
+                itens["Filial"].SetAsInteger(1);
+                itens["Numero"].SetAsInteger(p);
+                itens["Item"].SetAsInteger(i);
+                itens.Post();
+                ext.Append();
+                ext["Filial"].SetAsInteger(1);
+                ext["Numero"].SetAsInteger(p);
+                ext["Item"].SetAsInteger(i);
+                ext["Nota"].SetAsString(nota(p, i));
+                ext["Peso"].SetAsFloat(i * 0.25);
+                ext["Obs"].SetAsString(obs(p, i));
+                ext["Caixa"].SetAsInteger(p * 100 + i);
+                ext.Post();
+            }
+        }
+        tr.confirma();
+    }
+    for (int base : {0, 4}) {
+        SCOPED_TRACE(base);
+        Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemLargo");
+        ped.SetRange({1}, {1});
+        ped.Open();
+        itens.SetMasterSource(&ped, "Filial;Numero");
+        itens.Open();
+        ext.SetCamposLidos({"Nota"});
+        ext.SetMasterSource(&itens, "Filial;Numero;Item");
+        ext.Open();
+        enum Le { SoNota, NotaEPeso, Todos };
+        auto anda = [&](int p, Le le) {
+            p += base;
+            if (!ped.FindKey({1, p})) {
+                ADD_FAILURE() << p;
+                return;
+            }
+            int i = 0;
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                ++i;
+                EXPECT_EQ(ext["Nota"].AsString(), nota(p, i)) << p << "/" << i;
+                if (le == SoNota)
+                    continue;
+                EXPECT_EQ(ext["Peso"].AsFloat(), i * 0.25) << p << "/" << i;
+                if (le == NotaEPeso)
+                    continue;
+                for (int k = 0; k < ext.FieldCount(); ++k)
+                    (void)ext.Fields(k).Value();
+                EXPECT_EQ(ext["Obs"].AsString(), obs(p, i)) << p << "/" << i;
+                EXPECT_EQ(ext["Caixa"].AsInteger(), p * 100 + i) << p << "/" << i;
+                EXPECT_EQ(ext["Item"].AsInteger(), i);
+            }
+            EXPECT_EQ(i, kItens) << p;
+        };
+        anda(1, SoNota);
+        anda(2, SoNota);
+        const quint64 soNota = statementsDe(banco(), [&] { anda(1, SoNota); });
+        const quint64 umMais = statementsDe(banco(), [&] { anda(3, NotaEPeso); });
+        const quint64 todos = statementsDe(banco(), [&] { anda(4, Todos); });
+        const quint64 comOResto = statementsDe(banco(), [&] { anda(2, Todos); });
+        const quint64 depois = statementsDe(banco(), [&] { anda(3, SoNota); });
+        if (base == 0)
+            continue;
+        EXPECT_LE(soNota, 4u) << "the items, the extension's first row and its block";
+        EXPECT_LE(umMais, soNota + 2) << "one field more";
+        EXPECT_LE(todos, soNota + 2) << "every field";
+        EXPECT_EQ(comOResto, soNota) << "read with the rest";
+        EXPECT_EQ(depois, soNota);
+    }
+}
+
 TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
 {
     // Orders walked by client (no field of the link held fixed): the items
