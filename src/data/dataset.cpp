@@ -175,7 +175,36 @@ inline quint32 marcaMais(quint32 h, unsigned c) { return (h ^ c) * 16777619u; }
 size_t lugarDaMarca(quint32 h, size_t lugares) { return size_t(h % quint32(lugares / 2)) * 2; }
 } // namespace
 
+namespace {
+// The field's name spelt exactly as the ASCII text `nome`.
+bool mesmoNomeAscii(const QString& campo, const char* nome)
+{
+    const QChar* c = campo.constData();
+    const qsizetype n = campo.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i].unicode() != uchar(nome[i]) || uchar(nome[i]) >= 0x80)
+            return false;
+    return nome[n] == '\0';
+}
+} // namespace
+
 Field* DataSet::FindField(const char* nome)
+{
+    PorEndereco& e = porEndereco_[(reinterpret_cast<quintptr>(nome) >> 3) % porEndereco_.size()];
+    if (e.nome == nome && e.campo >= 0 && size_t(e.campo) < campos_.size()
+        && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
+        return campos_[size_t(e.campo)].get();
+    Field* f = FindFieldPelaMarca(nome);
+    if (f && mesmoNomeAscii(f->nome_, nome))
+        for (size_t i = 0; i < campos_.size(); ++i)
+            if (campos_[i].get() == f) {
+                e = PorEndereco{nome, int(i)};
+                break;
+            }
+    return f;
+}
+
+Field* DataSet::FindFieldPelaMarca(const char* nome)
 {
     // An ASCII name has the same mark as its text: a field found lately is
     // compared in place, and only a name not among them is made a text.

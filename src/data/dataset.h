@@ -57,8 +57,8 @@ public:
     void SetValue(const QVariant& v);
     void SetAsString(const QString& s);
     void SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
-    void SetAsFloat(double v) { SetValue(QVariant(v)); }
-    void SetAsCurrency(double v) { SetValue(QVariant(v)); }
+    void SetAsFloat(double v) { defineReal(v); }
+    void SetAsCurrency(double v) { defineReal(v); }
     void SetAsDate(const QDate& d) { SetValue(d.isValid() ? QVariant(d) : QVariant()); }
     void SetAsDateTime(const QDateTime& d) { SetValue(d.isValid() ? QVariant(d) : QVariant()); }
     void SetAsTime(const QTime& t) { SetValue(t.isValid() ? QVariant(t) : QVariant()); }
@@ -101,6 +101,9 @@ private:
     bool textoDoValor(const QVariant& v, QString& r) const;
     /// DisplayFormat as a number mask, taken apart once while it stays the same.
     const MascaraFloat& mascara() const;
+    /// SetValue of a number, put into its slot directly for the real types
+    /// (a calculated total is set on every row a walk computes).
+    void defineReal(double v);
 
     DataSet* ds_;
     QString nome_;
@@ -546,7 +549,21 @@ private:
     /// a loop asks for the same names on every row, a row built field by
     /// field (an item from its template) for a hundred of them.
     std::array<int, 256> achados_;
-    void esqueceAchados() { achados_.fill(-1); }
+    /// Names written in the code, found by their address before their
+    /// text is marked: a loop asks by the same literal on every row. The
+    /// text is still compared, as a buffer reused for another name keeps
+    /// its address.
+    struct PorEndereco {
+        const char* nome = nullptr;
+        int campo = -1;
+    };
+    std::array<PorEndereco, 64> porEndereco_{};
+    Field* FindFieldPelaMarca(const char* nome);
+    void esqueceAchados()
+    {
+        achados_.fill(-1);
+        porEndereco_.fill(PorEndereco{});
+    }
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
     int buscasDobradas_ = 0;
     int nSlots_ = 1;

@@ -664,5 +664,30 @@ void Field::SetValue(const QVariant& entrada)
 
 void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }
 
+void Field::defineReal(double d)
+{
+    if (tipo_ != TipoCampo::Float && tipo_ != TipoCampo::Currency && tipo_ != TipoCampo::BCD) {
+        SetValue(QVariant(d));
+        return;
+    }
+    // What SetValue does with a double, without a QVariant made, copied and
+    // taken apart on the way.
+    const auto est = ds_->estado_;
+    if (kind_ == TipoDeCampo::Dados) {
+        if (est != dsEdit && est != dsInsert)
+            erroEstado(*ds_);
+    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
+        erroEstado(*ds_);
+    }
+    if (!std::isfinite(d))
+        throw ErroBanco(QStringLiteral("Valor numérico inválido para o campo '%1'").arg(nome_));
+    if (tipo_ != TipoCampo::Float)
+        d = std::round(d * 10000.0) / 10000.0;
+    if (slot_ >= 0 && slot_ < ds_->atual_.size())
+        ds_->atual_[slot_].setValue(d);
+    if (kind_ == TipoDeCampo::Dados)
+        ds_->campoMudou(*this);
+}
+
 
 } // namespace krav
