@@ -975,8 +975,18 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     }
     QVariantList todos = c.valores;
     todos << valores;
-    todos << n;
     Banco& b = banco();
+    if (b.sqlite()) {
+        todos << n;
+    } else {
+        // PostgreSQL plans a limit it is not told as a tenth of the table:
+        // such a prepared read never earns its generic plan and is planned
+        // again at every run, which costs the server more than the read.
+        // The page size goes into the text instead, a statement per size.
+        Q_ASSERT(sql.endsWith(QLatin1String("LIMIT ?")));
+        sql.chop(1);
+        sql += QString::number(n);
+    }
     if (soEnvia) {
         if (!b.sqlite())
             antecipaPg(b, sql, todos);

@@ -2476,6 +2476,44 @@ TEST_P(Dataset, TabelaDeclaradaDeNovoLidaComONovoLeiaute)
 
 } // namespace
 
+TEST_P(Dataset, LeiturasDePaginaGanhamOPlanoGuardadoNoPostgres)
+{
+    // Seeks of one shape run again and again (a search per keystroke, a
+    // detail per move): PostgreSQL must come to reuse their plan, not plan
+    // each run anew, which costs the server more than the seek.
+    if (GetParam() != Motor::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL's plans";
+    {
+        Table c("Cliente");
+        c.Open(); // its table made
+    }
+    // A table the planner knows to be large: a tenth of it is many pages.
+    QSqlQuery q(banco().db());
+    ASSERT_TRUE(q.exec("INSERT INTO Cliente (Filial, Codigo, Nome) SELECT 1, g, 'nome ' || (100000 + g) "
+                       "FROM generate_series(1, 50000) g"));
+    ASSERT_TRUE(q.exec("ANALYZE Cliente"));
+    Table t("Cliente");
+    t.SetIndexName("Nome");
+    t.Open();
+    for (int i = 1; i <= 12; ++i) {
+        const QString nome = QString("nome %1").arg(100000 + i * 997);
+        t.FindNearest({nome});
+        EXPECT_EQ(t["Nome"].AsString(), nome);
+    }
+    ASSERT_TRUE(q.exec("SELECT statement, generic_plans, custom_plans FROM pg_prepared_statements "
+                       "WHERE statement ILIKE '%FROM cliente%' AND statement ILIKE '%LIMIT%' AND statement LIKE '%>=%'"));
+    qint64 genericos = 0, proprios = 0;
+    QStringList vistos;
+    while (q.next()) {
+        vistos << q.value(0).toString();
+        genericos += q.value(1).toLongLong();
+        proprios += q.value(2).toLongLong();
+    }
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_GE(genericos, 6) << vistos.join('\n').toStdString();
+    EXPECT_LE(proprios, 6) << vistos.join('\n').toStdString();
+}
+
 TEST_P(Dataset, PaginaPedidaAntesDeOutrosComandosLeOQueElesMudaram)
 {
     // On PostgreSQL a walk's next page is sent before it is asked for;
