@@ -94,6 +94,19 @@ QStringList listaCamposGuardada(const QString& s)
     throw ErroBanco(QStringLiteral("O conjunto de dados não está em alteração nem em inclusão"));
 }
 
+// A data field is written while its row is edited or included; a
+// calculated one also while the row's fields are calculated.
+void verificaEscrita(const DataSet& ds, TipoDeCampo kind)
+{
+    const auto est = ds.State();
+    if (kind == TipoDeCampo::Dados) {
+        if (est != dsEdit && est != dsInsert)
+            erroEstado(ds);
+    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
+        erroEstado(ds);
+    }
+}
+
 } // namespace cursores
 
 // ===================================================================== Field
@@ -519,13 +532,7 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
 
 void Field::SetValue(const QVariant& entrada)
 {
-    const auto est = ds_->estado_;
-    if (kind_ == TipoDeCampo::Dados) {
-        if (est != dsEdit && est != dsInsert)
-            erroEstado(*ds_);
-    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
-        erroEstado(*ds_);
-    }
+    verificaEscrita(*ds_, kind_);
     QVariant v = entrada;
     if (v.isValid() && !v.isNull()) {
         switch (tipo_) {
@@ -672,13 +679,7 @@ void Field::defineReal(double d)
     }
     // What SetValue does with a double, without a QVariant made, copied and
     // taken apart on the way.
-    const auto est = ds_->estado_;
-    if (kind_ == TipoDeCampo::Dados) {
-        if (est != dsEdit && est != dsInsert)
-            erroEstado(*ds_);
-    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
-        erroEstado(*ds_);
-    }
+    verificaEscrita(*ds_, kind_);
     if (!std::isfinite(d))
         throw ErroBanco(QStringLiteral("Valor numérico inválido para o campo '%1'").arg(nome_));
     if (tipo_ != TipoCampo::Float)

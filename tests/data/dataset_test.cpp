@@ -101,6 +101,33 @@ protected:
         tr.confirma();
     }
 
+    // Orders 1..pedidos of branch 1 with `itens` items each ("Pp-i"), in
+    // one transaction; `porItem` writes what else an item has.
+    void pedidosLongos(int pedidos, int itens, const std::function<void(int, int)>& porItem = {})
+    {
+        Table ped("Pedido"), it("PedidoItem");
+        ped.Open();
+        it.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= pedidos; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped.Post();
+            for (int i = 1; i <= itens; ++i) {
+                it.Append();
+                it["Filial"].SetAsInteger(1);
+                it["Numero"].SetAsInteger(p);
+                it["Item"].SetAsInteger(i);
+                it["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                it.Post();
+                if (porItem)
+                    porItem(p, i);
+            }
+        }
+        tr.confirma();
+    }
+
     static QList<qint64> codigos(DataSet& d, bool paraTras = false)
     {
         QList<qint64> r;
@@ -2718,27 +2745,7 @@ TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
     // page, and every visit of an order shows all its items from the first,
     // whichever order came before.
     constexpr int kItens = 150;
-    {
-        Table ped("Pedido"), itens("PedidoItem");
-        ped.Open();
-        itens.Open();
-        Transacao tr(banco());
-        for (int p = 1; p <= 3; ++p) {
-            ped.Append();
-            ped["Filial"].SetAsInteger(1);
-            ped["Numero"].SetAsInteger(p);
-            ped.Post();
-            for (int i = 1; i <= kItens; ++i) {
-                itens.Append();
-                itens["Filial"].SetAsInteger(1);
-                itens["Numero"].SetAsInteger(p);
-                itens["Item"].SetAsInteger(i);
-                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
-                itens.Post();
-            }
-        }
-        tr.confirma();
-    }
+    pedidosLongos(3, kItens);
     Table ped("Pedido"), itens("PedidoItem");
     ped.SetRange({1}, {1});
     ped.Open();
@@ -2785,34 +2792,19 @@ TEST_P(Dataset, ExtensaoLidaEmParteLeOQueForPedidoNumaLeituraPorDocumento)
     auto nota = [](int p, int i) { return QString("N%1-%2").arg(p).arg(i); };
     auto obs = [](int p, int i) { return i % 5 ? QString("O%1-%2").arg(p).arg(i) : QString(); };
     {
-        Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemLargo");
-        ped.Open();
-        itens.Open();
+        Table ext("PedidoItemLargo");
         ext.Open();
-        Transacao tr(banco());
-        for (int p = 1; p <= 8; ++p) {
-            ped.Append();
-            ped["Filial"].SetAsInteger(1);
-            ped["Numero"].SetAsInteger(p);
-            ped.Post();
-            for (int i = 1; i <= kItens; ++i) {
-                itens.Append();
-                itens["Filial"].SetAsInteger(1);
-                itens["Numero"].SetAsInteger(p);
-                itens["Item"].SetAsInteger(i);
-                itens.Post();
-                ext.Append();
-                ext["Filial"].SetAsInteger(1);
-                ext["Numero"].SetAsInteger(p);
-                ext["Item"].SetAsInteger(i);
-                ext["Nota"].SetAsString(nota(p, i));
-                ext["Peso"].SetAsFloat(i * 0.25);
-                ext["Obs"].SetAsString(obs(p, i));
-                ext["Caixa"].SetAsInteger(p * 100 + i);
-                ext.Post();
-            }
-        }
-        tr.confirma();
+        pedidosLongos(8, kItens, [&](int p, int i) {
+            ext.Append();
+            ext["Filial"].SetAsInteger(1);
+            ext["Numero"].SetAsInteger(p);
+            ext["Item"].SetAsInteger(i);
+            ext["Nota"].SetAsString(nota(p, i));
+            ext["Peso"].SetAsFloat(i * 0.25);
+            ext["Obs"].SetAsString(obs(p, i));
+            ext["Caixa"].SetAsInteger(p * 100 + i);
+            ext.Post();
+        });
     }
     for (int base : {0, 4}) {
         SCOPED_TRACE(base);
