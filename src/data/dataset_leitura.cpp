@@ -1157,8 +1157,14 @@ DataSet::Linhas Table::buscaInicio(int n)
     // A block is read on the second reload of a walk (its First, its
     // first Next): two reloads in a row within the same fixed values and
     // the same read of the master, nothing written between them.
-    const bool anda = b.temAnterior && b.geracaoAnterior == geracao && b.recargaAnterior == recarga
-                      && b.prefixoAnterior == prefixo && !(b.grandeDemais && *b.grandeDemais == prefixo);
+    // A master holding more rows of those fixed values after the current
+    // one (the document's next items) is being walked or looked through:
+    // its block at once costs less than one row's read and then the block.
+    const bool grande = b.grandeDemais && *b.grandeDemais == prefixo;
+    const bool adiante = fixos > 0 && !grande && Mestre::valoresAdiante(*mestre_, QStringList(), 2).size() == 2;
+    const bool anda = adiante
+                      || (b.temAnterior && b.geracaoAnterior == geracao && b.recargaAnterior == recarga
+                          && b.prefixoAnterior == prefixo && !grande);
     b.temAnterior = true;
     b.prefixoAnterior = prefixo;
     b.geracaoAnterior = geracao;

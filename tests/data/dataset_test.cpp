@@ -2849,7 +2849,7 @@ TEST_P(Dataset, ExtensaoLidaEmParteLeOQueForPedidoNumaLeituraPorDocumento)
         const quint64 depois = statementsDe(banco(), [&] { anda(3, SoNota); });
         if (base == 0)
             continue;
-        EXPECT_LE(soNota, 4u) << "the items, the extension's first row and its block";
+        EXPECT_EQ(soNota, 2u) << "the items and, at the first item, the extension rows of them all";
         EXPECT_LE(umMais, soNota + 2) << "one field more";
         EXPECT_LE(todos, soNota + 2) << "every field";
         EXPECT_EQ(comOResto, soNota) << "read with the rest";
