@@ -197,7 +197,37 @@ inline quint32 marcaMais(quint32 h, unsigned c) { return (h ^ c) * 16777619u; }
 size_t lugarDaMarca(quint32 h, size_t lugares) { return size_t(h % quint32(lugares / 2)) * 2; }
 } // namespace
 
+namespace {
+// The field's name spelt exactly as the ASCII text `nome`.
+bool mesmoNomeAscii(const QString& campo, const char* nome)
+{
+    const QChar* c = campo.constData();
+    const qsizetype n = campo.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (c[i].unicode() != uchar(nome[i]) || uchar(nome[i]) >= 0x80)
+            return false;
+    return nome[n] == '\0';
+}
+} // namespace
+
 Field* DataSet::FindField(const char* nome)
+{
+    PorEndereco& e = porEndereco_[(reinterpret_cast<quintptr>(nome) >> 3) % porEndereco_.size()];
+    if (!achadosVazios_ && e.nome == nome && e.campo >= 0 && size_t(e.campo) < campos_.size()
+        && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
+        return campos_[size_t(e.campo)].get();
+    Field* f = FindFieldPelaMarca(nome);
+    if (f && mesmoNomeAscii(f->nome_, nome))
+        for (size_t i = 0; i < campos_.size(); ++i)
+            if (campos_[i].get() == f) {
+                limpaAchadosEsquecidos();
+                e = PorEndereco{nome, int(i)};
+                break;
+            }
+    return f;
+}
+
+Field* DataSet::FindFieldPelaMarca(const char* nome)
 {
     // An ASCII name has the same mark as its text: a field found lately is
     // compared in place, and only a name not among them is made a text.
@@ -273,8 +303,7 @@ Field* DataSet::FindField(const QString& nome)
         if (!dobra)
             return campos_[size_t(achado)].get();
     }
-    if (std::exchange(achadosVazios_, false))
-        achados_.fill(-1);
+    limpaAchadosEsquecidos();
     achados_[par + 1] = achados_[par];
     achados_[par] = achado;
     return campos_[size_t(achado)].get();
@@ -589,6 +618,22 @@ void DataSet::completaNaoLidos(int slot)
     // The fields the page left out come with the whole row, read again by
     // its key; the cursor reads the field with its next pages.
     completaAtual();
+    if (paginaAtual_) {
+        // A row of a page is read again once, and each field left out is
+        // taken from that read when it is asked: so every field asked joins
+        // the later reads, and a loop over a row's fields followed by the
+        // document's next rows reads them all with the next page or block,
+        // not one more field per row.
+        if (!relida_ || relida_->geracao != geracao_ || relida_->pagina != paginaAtual_.get()
+            || relida_->indice != indiceAtual_)
+            relida_ = std::make_unique<Relida>(Relida{releAtual(atual_), paginaAtual_.get(), indiceAtual_, geracao_});
+        if (slot < nDados_ && slot < relida_->valores.size())
+            atual_[slot] = relida_->valores.at(slot);
+        if (slot < nDados_ && naoLido(atual_[slot]))
+            throw ErroBanco(QStringLiteral("%1: campo '%2' não foi lido").arg(Name, campos_[size_t(slot)]->FieldName()));
+        campoFaltou(slot);
+        return;
+    }
     const Registro cheio = releAtual(atual_);
     bool falta = false;
     for (int i = 0; i < nDados_ && i < atual_.size(); ++i)

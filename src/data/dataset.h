@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <utility>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,8 +58,8 @@ public:
     void SetValue(const QVariant& v);
     void SetAsString(const QString& s);
     void SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
-    void SetAsFloat(double v) { SetValue(QVariant(v)); }
-    void SetAsCurrency(double v) { SetValue(QVariant(v)); }
+    void SetAsFloat(double v) { defineReal(v); }
+    void SetAsCurrency(double v) { defineReal(v); }
     void SetAsDate(const QDate& d) { SetValue(d.isValid() ? QVariant(d) : QVariant()); }
     void SetAsDateTime(const QDateTime& d) { SetValue(d.isValid() ? QVariant(d) : QVariant()); }
     void SetAsTime(const QTime& t) { SetValue(t.isValid() ? QVariant(t) : QVariant()); }
@@ -101,6 +102,9 @@ private:
     bool textoDoValor(const QVariant& v, QString& r) const;
     /// DisplayFormat as a number mask, taken apart once while it stays the same.
     const MascaraFloat& mascara() const;
+    /// SetValue of a number, put into its slot directly for the real types
+    /// (a calculated total is set on every row a walk computes).
+    void defineReal(double v);
 
     DataSet* ds_;
     QString nome_;
@@ -538,6 +542,15 @@ private:
     int indiceAtual_ = 0;
     std::vector<quint32> lidoEm_;
     quint32 geracao_ = 1;
+    /// The current page row read again by its key for a field it left out
+    /// (completaNaoLidos), while the cursor stays on that row.
+    struct Relida {
+        Registro valores;
+        const PaginaBruta* pagina;
+        int indice;
+        quint32 geracao;
+    };
+    std::unique_ptr<Relida> relida_;
     Registro original_; // the row as read, while editing
     std::vector<bool> mudou_;
     bool modificado_ = false;
@@ -551,7 +564,24 @@ private:
     /// one, each forgetting all); the places are cleared when next used.
     std::array<int, 256> achados_;
     bool achadosVazios_ = true;
+    /// Names written in the code, found by their address before their
+    /// text is marked: a loop asks by the same literal on every row. The
+    /// text is still compared, as a buffer reused for another name keeps
+    /// its address. Forgotten with the places above, cleared with them.
+    struct PorEndereco {
+        const char* nome = nullptr;
+        int campo = -1;
+    };
+    std::array<PorEndereco, 64> porEndereco_{};
+    Field* FindFieldPelaMarca(const char* nome);
     void esqueceAchados() { achadosVazios_ = true; }
+    void limpaAchadosEsquecidos()
+    {
+        if (std::exchange(achadosVazios_, false)) {
+            achados_.fill(-1);
+            porEndereco_.fill(PorEndereco{});
+        }
+    }
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
     int buscasDobradas_ = 0;
     int nSlots_ = 1;

@@ -94,6 +94,19 @@ QStringList listaCamposGuardada(const QString& s)
     throw ErroBanco(QStringLiteral("O conjunto de dados não está em alteração nem em inclusão"));
 }
 
+// A data field is written while its row is edited or included; a
+// calculated one also while the row's fields are calculated.
+void verificaEscrita(const DataSet& ds, TipoDeCampo kind)
+{
+    const auto est = ds.State();
+    if (kind == TipoDeCampo::Dados) {
+        if (est != dsEdit && est != dsInsert)
+            erroEstado(ds);
+    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
+        erroEstado(ds);
+    }
+}
+
 } // namespace cursores
 
 // ===================================================================== Field
@@ -526,13 +539,7 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
 
 void Field::SetValue(const QVariant& entrada)
 {
-    const auto est = ds_->estado_;
-    if (kind_ == TipoDeCampo::Dados) {
-        if (est != dsEdit && est != dsInsert)
-            erroEstado(*ds_);
-    } else if (est != dsCalcFields && est != dsEdit && est != dsInsert) {
-        erroEstado(*ds_);
-    }
+    verificaEscrita(*ds_, kind_);
     QVariant v = entrada;
     if (v.isValid() && !v.isNull()) {
         switch (tipo_) {
@@ -670,6 +677,25 @@ void Field::SetValue(const QVariant& entrada)
 }
 
 void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }
+
+void Field::defineReal(double d)
+{
+    if (tipo_ != TipoCampo::Float && tipo_ != TipoCampo::Currency && tipo_ != TipoCampo::BCD) {
+        SetValue(QVariant(d));
+        return;
+    }
+    // What SetValue does with a double, without a QVariant made, copied and
+    // taken apart on the way.
+    verificaEscrita(*ds_, kind_);
+    if (!std::isfinite(d))
+        throw ErroBanco(QStringLiteral("Valor numérico inválido para o campo '%1'").arg(nome_));
+    if (tipo_ != TipoCampo::Float)
+        d = std::round(d * 10000.0) / 10000.0;
+    if (slot_ >= 0 && slot_ < ds_->atual_.size())
+        ds_->atual_[slot_].setValue(d);
+    if (kind_ == TipoDeCampo::Dados)
+        ds_->campoMudou(*this);
+}
 
 
 } // namespace krav

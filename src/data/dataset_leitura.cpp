@@ -978,8 +978,18 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     }
     QVariantList todos = c.valores;
     todos << valores;
-    todos << n;
     Banco& b = banco();
+    if (b.sqlite()) {
+        todos << n;
+    } else {
+        // PostgreSQL plans a limit it is not told as a tenth of the table:
+        // such a prepared read never earns its generic plan and is planned
+        // again at every run, which costs the server more than the read.
+        // The page size goes into the text instead, a statement per size.
+        Q_ASSERT(sql.endsWith(QLatin1String("LIMIT ?")));
+        sql.chop(1);
+        sql += QString::number(n);
+    }
     if (soEnvia) {
         if (!b.sqlite())
             antecipaPg(b, sql, todos);
@@ -1150,8 +1160,14 @@ DataSet::Linhas Table::buscaInicio(int n)
     // A block is read on the second reload of a walk (its First, its
     // first Next): two reloads in a row within the same fixed values and
     // the same read of the master, nothing written between them.
-    const bool anda = b.temAnterior && b.geracaoAnterior == geracao && b.recargaAnterior == recarga
-                      && b.prefixoAnterior == prefixo && !(b.grandeDemais && *b.grandeDemais == prefixo);
+    // A master holding more rows of those fixed values after the current
+    // one (the document's next items) is being walked or looked through:
+    // its block at once costs less than one row's read and then the block.
+    const bool grande = b.grandeDemais && *b.grandeDemais == prefixo;
+    const bool adiante = fixos > 0 && !grande && Mestre::valoresAdiante(*mestre_, QStringList(), 2).size() == 2;
+    const bool anda = adiante
+                      || (b.temAnterior && b.geracaoAnterior == geracao && b.recargaAnterior == recarga
+                          && b.prefixoAnterior == prefixo && !grande);
     b.temAnterior = true;
     b.prefixoAnterior = prefixo;
     b.geracaoAnterior = geracao;

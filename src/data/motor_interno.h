@@ -39,8 +39,9 @@ struct ValoresPg {
 
 // A read sent before it is asked for (antecipaPg), still on the wire.
 struct Antecipada {
-    QByteArray nome; // the prepared statement
+    QByteArray nome; // the prepared statement; empty: sent unprepared, as `sql`
     ValoresPg valores;
+    QString sql;
 };
 
 struct Direto {

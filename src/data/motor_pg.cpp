@@ -203,7 +203,8 @@ void descartaAntecipada(Banco& b, PGconn* pg)
     Direto& d = direto(b);
     if (!d.antecipada)
         return;
-    d.perderamAntecipada.insert(d.antecipada->nome);
+    if (!d.antecipada->nome.isEmpty())
+        d.perderamAntecipada.insert(d.antecipada->nome);
     d.antecipada.reset();
     // Nothing is left if a statement through Qt's driver has run since:
     // libpq drops what the application did not take before it sends one.
@@ -219,14 +220,12 @@ void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
         || PQpipelineStatus(pg) != PQ_PIPELINE_OFF)
         return;
     Direto& d = direto(b);
-    if (d.antecipada || d.isolamento != Isolamento::Nenhum || d.liberaIsolamento)
+    if (d.antecipada || d.isolamento != Isolamento::Nenhum || d.liberaIsolamento || valores.isEmpty())
         return;
     const auto it = d.preparadas.constFind(sql);
-    if (it == d.preparadas.cend())
-        return;
     // A walk that other statements interrupt on every page wastes a page's
     // read on every other one, not on each.
-    if (d.perderamAntecipada.remove(*it))
+    if (it != d.preparadas.cend() && d.perderamAntecipada.remove(*it))
         return;
     ValoresPg v;
     try {
@@ -234,11 +233,18 @@ void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
     } catch (const ErroBanco&) {
         return; // the read itself will say so when it is asked for
     }
-    if (!PQsendQueryPrepared(pg, it->constData(), int(v.ponteiros.size()), v.ponteiros.data(), v.tamanhos.data(),
-                             v.formatos.data(), 0))
+    // A text not prepared yet (the next page of a size not read before)
+    // goes whole, in the same one message: preparing it first would wait
+    // for the server.
+    const bool enviou = it != d.preparadas.cend()
+                            ? PQsendQueryPrepared(pg, it->constData(), int(v.ponteiros.size()), v.ponteiros.data(),
+                                                  v.tamanhos.data(), v.formatos.data(), 0)
+                            : PQsendQueryParams(pg, posicionaisPg(sql).constData(), int(v.ponteiros.size()), nullptr,
+                                                v.ponteiros.data(), v.tamanhos.data(), v.formatos.data(), 0);
+    if (!enviou)
         return;
     ++d.idas;
-    d.antecipada = Antecipada{*it, std::move(v)};
+    d.antecipada = Antecipada{it != d.preparadas.cend() ? *it : QByteArray(), std::move(v), sql};
 }
 
 void acompanhaAntecipada(Banco& b)
@@ -266,7 +272,9 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
     std::optional<ValoresPg> convertidos;
     if (d.antecipada) {
         const auto it = preparadas.constFind(sql);
-        if (it != preparadas.cend() && *it == d.antecipada->nome && !valores.isEmpty() && b.nivelTransacao() == 0) {
+        const bool mesma = d.antecipada->nome.isEmpty() ? d.antecipada->sql == sql
+                                                         : it != preparadas.cend() && *it == d.antecipada->nome;
+        if (mesma && !valores.isEmpty() && b.nivelTransacao() == 0) {
             convertidos = valoresPg(b, valores);
             if (*convertidos == d.antecipada->valores) {
                 adiantado = PQgetResult(pg);
@@ -314,6 +322,8 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         return entrega(PQexec(pg, texto.constData()));
     }
     auto it = preparadas.find(sql);
+    if (adiantado && it == preparadas.end()) // sent whole: its rows are here
+        return entrega(adiantado);
     if (it == preparadas.end()) {
         if (preparadas.size() > 500) {
             for (const auto& nome : std::as_const(preparadas))

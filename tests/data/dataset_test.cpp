@@ -101,6 +101,33 @@ protected:
         tr.confirma();
     }
 
+    // Orders 1..pedidos of branch 1 with `itens` items each ("Pp-i"), in
+    // one transaction; `porItem` writes what else an item has.
+    void pedidosLongos(int pedidos, int itens, const std::function<void(int, int)>& porItem = {})
+    {
+        Table ped("Pedido"), it("PedidoItem");
+        ped.Open();
+        it.Open();
+        Transacao tr(banco());
+        for (int p = 1; p <= pedidos; ++p) {
+            ped.Append();
+            ped["Filial"].SetAsInteger(1);
+            ped["Numero"].SetAsInteger(p);
+            ped.Post();
+            for (int i = 1; i <= itens; ++i) {
+                it.Append();
+                it["Filial"].SetAsInteger(1);
+                it["Numero"].SetAsInteger(p);
+                it["Item"].SetAsInteger(i);
+                it["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
+                it.Post();
+                if (porItem)
+                    porItem(p, i);
+            }
+        }
+        tr.confirma();
+    }
+
     static QList<qint64> codigos(DataSet& d, bool paraTras = false)
     {
         QList<qint64> r;
@@ -2528,6 +2555,44 @@ TEST_P(Dataset, TabelaDeclaradaDeNovoLidaComONovoLeiaute)
 
 } // namespace
 
+TEST_P(Dataset, LeiturasDePaginaGanhamOPlanoGuardadoNoPostgres)
+{
+    // Seeks of one shape run again and again (a search per keystroke, a
+    // detail per move): PostgreSQL must come to reuse their plan, not plan
+    // each run anew, which costs the server more than the seek.
+    if (GetParam() != Motor::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL's plans";
+    {
+        Table c("Cliente");
+        c.Open(); // its table made
+    }
+    // A table the planner knows to be large: a tenth of it is many pages.
+    QSqlQuery q(banco().db());
+    ASSERT_TRUE(q.exec("INSERT INTO Cliente (Filial, Codigo, Nome) SELECT 1, g, 'nome ' || (100000 + g) "
+                       "FROM generate_series(1, 50000) g"));
+    ASSERT_TRUE(q.exec("ANALYZE Cliente"));
+    Table t("Cliente");
+    t.SetIndexName("Nome");
+    t.Open();
+    for (int i = 1; i <= 12; ++i) {
+        const QString nome = QString("nome %1").arg(100000 + i * 997);
+        t.FindNearest({nome});
+        EXPECT_EQ(t["Nome"].AsString(), nome);
+    }
+    ASSERT_TRUE(q.exec("SELECT statement, generic_plans, custom_plans FROM pg_prepared_statements "
+                       "WHERE statement ILIKE '%FROM cliente%' AND statement ILIKE '%LIMIT%' AND statement LIKE '%>=%'"));
+    qint64 genericos = 0, proprios = 0;
+    QStringList vistos;
+    while (q.next()) {
+        vistos << q.value(0).toString();
+        genericos += q.value(1).toLongLong();
+        proprios += q.value(2).toLongLong();
+    }
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_GE(genericos, 6) << vistos.join('\n').toStdString();
+    EXPECT_LE(proprios, 6) << vistos.join('\n').toStdString();
+}
+
 TEST_P(Dataset, PaginaPedidaAntesDeOutrosComandosLeOQueElesMudaram)
 {
     // On PostgreSQL a walk's next page is sent before it is asked for;
@@ -2732,27 +2797,7 @@ TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
     // page, and every visit of an order shows all its items from the first,
     // whichever order came before.
     constexpr int kItens = 150;
-    {
-        Table ped("Pedido"), itens("PedidoItem");
-        ped.Open();
-        itens.Open();
-        Transacao tr(banco());
-        for (int p = 1; p <= 3; ++p) {
-            ped.Append();
-            ped["Filial"].SetAsInteger(1);
-            ped["Numero"].SetAsInteger(p);
-            ped.Post();
-            for (int i = 1; i <= kItens; ++i) {
-                itens.Append();
-                itens["Filial"].SetAsInteger(1);
-                itens["Numero"].SetAsInteger(p);
-                itens["Item"].SetAsInteger(i);
-                itens["Produto"].SetAsString(QString("P%1-%2").arg(p).arg(i));
-                itens.Post();
-            }
-        }
-        tr.confirma();
-    }
+    pedidosLongos(3, kItens);
     Table ped("Pedido"), itens("PedidoItem");
     ped.SetRange({1}, {1});
     ped.Open();
@@ -2781,6 +2826,87 @@ TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
     confere(3);
     ped.First();
     confere(1);
+}
+
+TEST_P(Dataset, ExtensaoLidaEmParteLeOQueForPedidoNumaLeituraPorDocumento)
+{
+    // Items' extension rows read with one of their fields, under orders of
+    // 30 items: fields left out and asked on every item (one, then every
+    // field of the row) show each row's value and are read with the
+    // order's block, not once per item; the next order reads them with the
+    // rest and costs what a walk of the first field alone cost. Counted on
+    // a second set of cursors, whose statements the connection already has.
+    Catalogo::global().define(Tabela("PedidoItemLargo")
+                                  .smallint("Filial").integer("Numero").smallint("Item").str("Nota", 20)
+                                  .flt("Peso").str("Obs", 30).integer("Caixa")
+                                  .chave("Filial;Numero;Item"));
+    constexpr int kItens = 30;
+    auto nota = [](int p, int i) { return QString("N%1-%2").arg(p).arg(i); };
+    auto obs = [](int p, int i) { return i % 5 ? QString("O%1-%2").arg(p).arg(i) : QString(); };
+    {
+        Table ext("PedidoItemLargo");
+        ext.Open();
+        pedidosLongos(8, kItens, [&](int p, int i) {
+            ext.Append();
+            ext["Filial"].SetAsInteger(1);
+            ext["Numero"].SetAsInteger(p);
+            ext["Item"].SetAsInteger(i);
+            ext["Nota"].SetAsString(nota(p, i));
+            ext["Peso"].SetAsFloat(i * 0.25);
+            ext["Obs"].SetAsString(obs(p, i));
+            ext["Caixa"].SetAsInteger(p * 100 + i);
+            ext.Post();
+        });
+    }
+    for (int base : {0, 4}) {
+        SCOPED_TRACE(base);
+        Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemLargo");
+        ped.SetRange({1}, {1});
+        ped.Open();
+        itens.SetMasterSource(&ped, "Filial;Numero");
+        itens.Open();
+        ext.SetCamposLidos({"Nota"});
+        ext.SetMasterSource(&itens, "Filial;Numero;Item");
+        ext.Open();
+        enum Le { SoNota, NotaEPeso, Todos };
+        auto anda = [&](int p, Le le) {
+            p += base;
+            if (!ped.FindKey({1, p})) {
+                ADD_FAILURE() << p;
+                return;
+            }
+            int i = 0;
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                ++i;
+                EXPECT_EQ(ext["Nota"].AsString(), nota(p, i)) << p << "/" << i;
+                if (le == SoNota)
+                    continue;
+                EXPECT_EQ(ext["Peso"].AsFloat(), i * 0.25) << p << "/" << i;
+                if (le == NotaEPeso)
+                    continue;
+                for (int k = 0; k < ext.FieldCount(); ++k)
+                    (void)ext.Fields(k).Value();
+                EXPECT_EQ(ext["Obs"].AsString(), obs(p, i)) << p << "/" << i;
+                EXPECT_EQ(ext["Caixa"].AsInteger(), p * 100 + i) << p << "/" << i;
+                EXPECT_EQ(ext["Item"].AsInteger(), i);
+            }
+            EXPECT_EQ(i, kItens) << p;
+        };
+        anda(1, SoNota);
+        anda(2, SoNota);
+        const quint64 soNota = statementsDe(banco(), [&] { anda(1, SoNota); });
+        const quint64 umMais = statementsDe(banco(), [&] { anda(3, NotaEPeso); });
+        const quint64 todos = statementsDe(banco(), [&] { anda(4, Todos); });
+        const quint64 comOResto = statementsDe(banco(), [&] { anda(2, Todos); });
+        const quint64 depois = statementsDe(banco(), [&] { anda(3, SoNota); });
+        if (base == 0)
+            continue;
+        EXPECT_EQ(soNota, 2u) << "the items and, at the first item, the extension rows of them all";
+        EXPECT_LE(umMais, soNota + 2) << "one field more";
+        EXPECT_LE(todos, soNota + 2) << "every field";
+        EXPECT_EQ(comOResto, soNota) << "read with the rest";
+        EXPECT_EQ(depois, soNota);
+    }
 }
 
 TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)

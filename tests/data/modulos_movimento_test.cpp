@@ -101,6 +101,47 @@ TEST_P(ModulosMovimento, ItensEComplementosSeguemOCabecalhoAtual)
     EXPECT_TRUE(t.FindKey({1, 10, 1, 7, kDia, 4}));
 }
 
+TEST_P(ModulosMovimento, ComplementoDoItemMostraCadaCampoComOValorGravado)
+{
+    // The item complements follow the document's items reading a few of
+    // their fields: every field of every item still shows what was
+    // written, as a fresh read of the row by its key gives it.
+    for (int n : {10, 20})
+        for (int i = 1; i <= 4; ++i) {
+            grava("Notai", mais(documento(n), {{"Num_Item", i}, {"Cod_Reduz", n * 100 + i}}));
+            grava("NOTAI3", mais(documento(n), {{"Num_Item", i},
+                                                {"NaoAtualizaSaldos", i == 2 ? "S" : "N"},
+                                                {"Ncm", QString::number(84000000 + n * 10 + i)},
+                                                {"PercPis", 1.65 + i},
+                                                {"GTIN_cEAN", QString("789%1%2").arg(n).arg(i)},
+                                                {"Vlr_Frete", i % 2 ? QVariant(2.5 * i) : QVariant()},
+                                                {"CSOSN", i == 3 ? "101" : ""}}));
+        }
+    grava("Notas", documento(10));
+    grava("Notas", documento(20));
+    mp->TNotas.Open();
+    mp->TNotai.Open();
+    mp->TNotai_3.Open();
+    Table fresca("NOTAI3");
+    fresca.Open();
+    int itens = 0;
+    for (int volta = 0; volta < 2; ++volta)
+        for (mp->TNotas.First(); !mp->TNotas.Eof(); mp->TNotas.Next())
+            for (mp->TNotai.First(); !mp->TNotai.Eof(); mp->TNotai.Next()) {
+                const int n = int(mp->TNotas["Num_Nota"].AsInteger()), i = int(mp->TNotai["Num_Item"].AsInteger());
+                ASSERT_TRUE(fresca.FindKey({1, n, 1, 7, kDia, i}));
+                Table& c = mp->TNotai_3;
+                EXPECT_EQ(c["NaoAtualizaSaldos"].AsString(), i == 2 ? "S" : "N");
+                for (int k = 0; k < fresca.FieldCount(); ++k) {
+                    const QString nome = fresca.Fields(k).FieldName();
+                    EXPECT_EQ(c[nome].Value(), fresca.Fields(k).Value()) << n << "/" << i << " " << nome.toStdString();
+                    EXPECT_EQ(c[nome].AsString(), fresca.Fields(k).AsString()) << n << "/" << i << " " << nome.toStdString();
+                }
+                ++itens;
+            }
+    EXPECT_EQ(itens, 16);
+}
+
 TEST_P(ModulosMovimento, ApagarCabecalhoEItemLevaSeusComplementos)
 {
     for (int n : {10, 20}) {

@@ -238,3 +238,57 @@ TEST(PaginaLida, TextoDaCelulaComparadoSemFazerOValor)
     for (const auto& c : casos)
         EXPECT_EQ(p.mesmoTextoAscii(0, c.coluna, QString::fromUtf8(c.texto)), c.igual) << c.coluna << " " << c.texto;
 }
+namespace {
+
+TEST_P(ValoresLidos, NumeroPostoPorSetAsFloatEOMesmoQueOValorDoSetValue)
+{
+    // The number setters put a double in place of SetValue's QVariant: each
+    // kind of field, data or calculated, holds what SetValue gives it, and
+    // a value that is no number, or a cursor not being edited, is refused
+    // alike.
+    Table t("TodosTipos");
+    t.AdicionaCalculado("Calc", TipoCampo::Currency);
+    QVariant calculado;
+    double aCalcular = 0;
+    t.OnCalcFields = [&](DataSet& d) { d["Calc"].SetAsCurrency(aCalcular); };
+    t.Open();
+    const double valores[] = {0, 1.23456789, -0.00005, 0.00015, 2.5, 1e15, 0.1 + 0.2, -7.99995};
+    for (const char* campo : {"Real", "Moeda", "Decimal", "Inteiro", "Texto"})
+        for (const double v : valores) {
+            t.Append();
+            // The value held, or the refusal's text.
+            auto poe = [&](const std::function<void(Field&)>& f) {
+                t[campo].Clear();
+                try {
+                    f(t[campo]);
+                } catch (const ErroBanco& e) {
+                    return QVariant(QString::fromUtf8(e.what()));
+                }
+                return t[campo].Value();
+            };
+            const QVariant esperado = poe([&](Field& f) { f.SetValue(QVariant(v)); });
+            EXPECT_EQ(poe([&](Field& f) { f.SetAsFloat(v); }), esperado) << campo << " " << v;
+            EXPECT_EQ(poe([&](Field& f) { f.SetAsCurrency(v); }), esperado) << campo << " " << v;
+            t.Cancel();
+        }
+    t.Append();
+    t["Codigo"].SetAsInteger(1);
+    for (const double v : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+        EXPECT_THROW(t["Moeda"].SetAsCurrency(v), ErroBanco);
+        EXPECT_THROW(t["Real"].SetAsFloat(v), ErroBanco);
+    }
+    t.Post();
+    EXPECT_THROW(t["Moeda"].SetAsCurrency(1), ErroBanco) << "not being edited";
+    EXPECT_THROW(t["Calc"].SetAsCurrency(1), ErroBanco) << "not being calculated";
+    for (const double v : valores) {
+        aCalcular = v;
+        t.Refresh();
+        Table q("TodosTipos");
+        q.AdicionaCalculado("Calc", TipoCampo::Currency);
+        q.OnCalcFields = [&](DataSet& d) { d["Calc"].SetValue(QVariant(aCalcular)); };
+        q.Open();
+        EXPECT_EQ(t["Calc"].Value(), q["Calc"].Value()) << v;
+    }
+}
+
+} // namespace

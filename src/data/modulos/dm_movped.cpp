@@ -155,6 +155,11 @@ TDMMovPed::TDMMovPed()
     TNotas_3.SetMasterSource(&TNotas, kDocumento);
     ordemInicial(TNotai_3, kItem);
     TNotai_3.SetMasterSource(&TNotai, kItem);
+    // An opened document walks its items reading only these of the wide
+    // extension row (the stock flag, the fiscal codes the item panel
+    // shows); a field asked for later joins them, and the document's next
+    // item reads it with the rest of the extension rows in one read.
+    TNotai_3.SetCamposLidos({QStringLiteral("NaoAtualizaSaldos"), QStringLiteral("Ncm"), QStringLiteral("CListServ")});
     for (Table* t : {&TObserfat, &TObsCompl}) {
         ordemInicial(*t, kObservacao);
         t->SetMasterSource(&TNotas, kObservacao);
