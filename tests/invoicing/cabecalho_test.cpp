@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QStyleOptionButton>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -314,6 +315,12 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 8);
         tecla(d.EdPesquisa, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
+        // The button is painted with its focus frame: the clerk sees where
+        // the Enter went.
+        QStyleOptionButton opcao;
+        opcao.initFrom(d.BotaoConfirma);
+        EXPECT_TRUE(opcao.state & QStyle::State_HasFocus);
+        EXPECT_TRUE(opcao.state & QStyle::State_KeyboardFocusChange);
         // Enter again presses the button the first Enter focused.
         tecla(d.BotaoConfirma, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));

@@ -294,10 +294,15 @@ void TFoIncNota::pesquisaCliente()
                                                                       : QStringLiteral("NomeClientePesquisado");
         EdPesquisa->setText(d->property(campo.toLatin1().constData()).toString());
         EdPesquisaChange(EdPesquisa->text());
-        BotaoConfirma->setFocus();
+        focaConfirma();
     }
     delete d;
 }
+
+// A focus given by the program draws no focus frame on a button, so the
+// clerk whose Enter took the focus to "Confirmar" would see it nowhere and
+// take the key for lost: the focus is given as a key's, which draws it.
+void TFoIncNota::focaConfirma() { BotaoConfirma->setFocus(Qt::ShortcutFocusReason); }
 
 bool TFoIncNota::eventFilter(QObject* o, QEvent* e)
 {
@@ -317,7 +322,7 @@ bool TFoIncNota::eventFilter(QObject* o, QEvent* e)
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             if (o == DBData)
                 DBData->gravaTexto();
-            BotaoConfirma->setFocus();
+            focaConfirma();
             return true;
         }
     }

@@ -64,6 +64,7 @@ protected:
 private:
     void abreFormulario(const QString& classe, bool modal);
     void pesquisaCliente();
+    void focaConfirma();
     QString arquivoColunas() const;
     TDMMovPed& dm_;
     bool fechado_ = false;
