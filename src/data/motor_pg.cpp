@@ -160,7 +160,7 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
     r.ponteiros.assign(total, nullptr);
     r.tamanhos.assign(total, 0);
     r.formatos.assign(total, 0);
-    // One slot per value, so no number allocates a text of its own.
+    // One slot per value, so no number or date allocates a text of its own.
     r.numeros.resize(total * kTextoNumeroPg);
     for (size_t i = 0; i < total; ++i) {
         const QVariant& dado = valores[qsizetype(i)];
@@ -211,9 +211,13 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
             r.ponteiros[i] = numero;
             continue;
         case QMetaType::QDate: {
-            char iso[10];
             const QDate d = v.toDate();
-            t = escreveDataIso(d, iso) ? QByteArray(iso, 10) : d.toString(Qt::ISODate).toUtf8();
+            if (escreveDataIso(d, numero)) {
+                r.ponteiros[i] = numero;
+                r.tamanhos[i] = 10;
+                continue;
+            }
+            t = d.toString(Qt::ISODate).toUtf8();
             break;
         }
         case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
