@@ -30,10 +30,18 @@ constexpr int kEsperaLiberacaoMs = 2000;
 enum class Isolamento { Nenhum, Pendente, Aberto, Dispensado };
 
 // A PostgreSQL statement's values as they go on the wire (null: no value).
+// Numbers are written into `numeros`, which the pointers point into: moved,
+// never copied, so they stay where they point.
 struct ValoresPg {
     std::vector<QByteArray> textos;
+    std::vector<char> numeros;
     std::vector<const char*> ponteiros;
     std::vector<int> tamanhos, formatos;
+    ValoresPg() = default;
+    ValoresPg(ValoresPg&&) = default;
+    ValoresPg& operator=(ValoresPg&&) = default;
+    ValoresPg(const ValoresPg&) = delete;
+    ValoresPg& operator=(const ValoresPg&) = delete;
     bool operator==(const ValoresPg& o) const;
 };
 

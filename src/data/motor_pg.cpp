@@ -6,6 +6,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 #include "data/motor_direto.h"
+#include "data/motor_pg_texto.h"
 #include "data/numero_do_motor.h"
 
 #include <QDate>
@@ -138,11 +139,14 @@ bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
 
 bool ValoresPg::operator==(const ValoresPg& o) const
 {
-    if (textos.size() != o.textos.size() || formatos != o.formatos)
+    if (ponteiros.size() != o.ponteiros.size() || formatos != o.formatos || tamanhos != o.tamanhos)
         return false;
-    for (size_t i = 0; i < textos.size(); ++i)
-        if ((ponteiros[i] == nullptr) != (o.ponteiros[i] == nullptr) || textos[i] != o.textos[i])
+    for (size_t i = 0; i < ponteiros.size(); ++i) {
+        if ((ponteiros[i] == nullptr) != (o.ponteiros[i] == nullptr))
             return false;
+        if (ponteiros[i] && std::memcmp(ponteiros[i], o.ponteiros[i], size_t(tamanhos[i])) != 0)
+            return false;
+    }
     return true;
 }
 
@@ -156,8 +160,29 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
     r.ponteiros.assign(total, nullptr);
     r.tamanhos.assign(total, 0);
     r.formatos.assign(total, 0);
+    // One slot per value, so no number or date allocates a text of its own.
+    r.numeros.resize(total * kTextoNumeroPg);
     for (size_t i = 0; i < total; ++i) {
-        const QVariant v = b.paraMotor(valores[qsizetype(i)]);
+        const QVariant& dado = valores[qsizetype(i)];
+        // Numbers are what the engine gets as they are: the copy the
+        // engine's conversion returns would cost more than the text.
+        char* const numero = r.numeros.data() + i * kTextoNumeroPg;
+        switch (dado.isNull() ? QMetaType::UnknownType : QMetaType::Type(dado.typeId())) {
+        case QMetaType::Double:
+            r.tamanhos[i] = textoNumeroPg(*static_cast<const double*>(dado.constData()), numero);
+            r.ponteiros[i] = numero;
+            continue;
+        case QMetaType::Int:
+            r.tamanhos[i] = textoInteiroPg(*static_cast<const int*>(dado.constData()), numero);
+            r.ponteiros[i] = numero;
+            continue;
+        case QMetaType::LongLong:
+            r.tamanhos[i] = textoInteiroPg(*static_cast<const qlonglong*>(dado.constData()), numero);
+            r.ponteiros[i] = numero;
+            continue;
+        default: break;
+        }
+        const QVariant v = b.paraMotor(dado);
         if (!v.isValid() || v.isNull())
             continue;
         // An invalid date or time is no value, as the Qt driver sends it.
@@ -167,19 +192,32 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
             continue;
         QByteArray& t = r.textos[i];
         switch (v.typeId()) {
-        case QMetaType::Bool: t = v.toBool() ? "t" : "f"; break;
+        case QMetaType::Bool:
+            r.ponteiros[i] = v.toBool() ? "t" : "f";
+            r.tamanhos[i] = 1;
+            continue;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
         case QMetaType::Short:
-        case QMetaType::UShort: t = QByteArray::number(v.toLongLong()); break;
+        case QMetaType::UShort:
+            r.tamanhos[i] = textoInteiroPg(v.toLongLong(), numero);
+            r.ponteiros[i] = numero;
+            continue;
         case QMetaType::Double:
-        case QMetaType::Float: t = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); break;
+        case QMetaType::Float:
+            r.tamanhos[i] = textoNumeroPg(v.toDouble(), numero);
+            r.ponteiros[i] = numero;
+            continue;
         case QMetaType::QDate: {
-            char iso[10];
             const QDate d = v.toDate();
-            t = escreveDataIso(d, iso) ? QByteArray(iso, 10) : d.toString(Qt::ISODate).toUtf8();
+            if (escreveDataIso(d, numero)) {
+                r.ponteiros[i] = numero;
+                r.tamanhos[i] = 10;
+                continue;
+            }
+            t = d.toString(Qt::ISODate).toUtf8();
             break;
         }
         case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8(); break;
