@@ -109,6 +109,21 @@ QString chavesPorOu(int linhas, int primeiro)
     });
 }
 
+// The lock insert of a slice of `linhas` rows, some thousands of
+// characters at a full slice: kept whole per slice size, so taking locks
+// does not lay the text out again on every call.
+const QString& insercaoTravas(int linhas)
+{
+    thread_local std::map<int, QString> feitas;
+    if (const auto it = feitas.find(linhas); it != feitas.end())
+        return it->second;
+    return feitas
+        .emplace(linhas, QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES %1 "
+                                        "ON CONFLICT (tabela, chave) DO NOTHING")
+                             .arg(linhasValores(linhas, 6, 2, QStringLiteral(", ?1, ?2, ?3, ?4, ?5"))))
+        .first->second;
+}
+
 // When a lock was taken, to the second: formatting the time is most of
 // what a lock costs here besides the statement, and locks come in bursts.
 QString momentoTrava()
@@ -251,10 +266,7 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
                 const IdTrava& t = faltam[size_t(inicio + std::min(i, n - 1))];
                 vals << t.tabela << t.chave;
             }
-            consultaSqlite(QStringLiteral("INSERT INTO krav_travas (tabela, chave, estacao, pid, inicio, dono, momento) VALUES %1 "
-                                          "ON CONFLICT (tabela, chave) DO NOTHING")
-                               .arg(linhasValores(linhas, 6, 2, QStringLiteral(", ?1, ?2, ?3, ?4, ?5"))),
-                           vals, [](sqlite3_stmt*) {});
+            consultaSqlite(insercaoTravas(linhas), vals, [](sqlite3_stmt*) {});
             // The slice's keys are distinct and each is written at most once
             // (the padding repeats one that is then already there): as many
             // rows written as keys means every one was taken.
