@@ -359,6 +359,37 @@ TEST_P(Transacoes, TravasEmConjunto)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+// A long list where keys come back, some in another case of the table's
+// name, some held elsewhere: each key is asked once and a refused one is
+// named once, at its first place, as it was asked for.
+TEST_P(Transacoes, TravasRepetidasNumaListaLonga)
+{
+    using R = QList<Banco::RegistroTrava>;
+    auto outra = amb().outraConexao();
+    R presos;
+    for (int c = 0; c < 40; c += 7)
+        presos.emplace_back(QStringLiteral("Cliente"), QStringLiteral("9|%1").arg(c));
+    ASSERT_EQ(outra->travaRegistros(presos, 50), R{});
+    R pedidos;
+    for (int c = 0; c < 40; ++c)
+        pedidos.emplace_back(QStringLiteral("Cliente"), QStringLiteral("9|%1").arg(c));
+    for (int c = 39; c >= 0; c -= 3)
+        pedidos.emplace_back(c % 2 ? QStringLiteral("CLIENTE") : QStringLiteral("Cliente"), QStringLiteral("9|%1").arg(c));
+    EXPECT_EQ(banco().travaRegistros(pedidos, 7), presos);
+    // The free ones are this owner's: asked again, nothing is refused, and
+    // another station is refused every one of them.
+    R livres;
+    for (int c = 0; c < 40; ++c)
+        if (c % 7)
+            livres.emplace_back(QStringLiteral("Cliente"), QStringLiteral("9|%1").arg(c));
+    EXPECT_EQ(banco().travaRegistros(livres, 7), R{});
+    EXPECT_EQ(outra->travaRegistros(livres, 51), livres);
+    banco().liberaTudo(7);
+    EXPECT_EQ(outra->travaRegistros(livres, 51), R{});
+    outra->liberaTudo(50);
+    outra->liberaTudo(51);
+}
+
 // Releasing many locks of one owner at once (by the owner, not key by key)
 // takes that owner's rows and nothing of another owner or connection.
 TEST_P(Transacoes, TravasDeUmDonoLiberadasDeUmaVezSoAsDele)
