@@ -156,43 +156,6 @@ QString tabelaMinuscula(const QString& tabela)
     return minusculo;
 }
 
-// Which ids repeat an earlier one of the list. Locks come a hundred at a
-// time: a set of the texts cost more than the rest of the bookkeeping, so
-// the ids are told apart by a cheap mark of their own, sorted, and only
-// ids of equal marks are compared as texts.
-template <typename Id>
-std::vector<bool> repetidos(const std::vector<Id>& ids)
-{
-    std::vector<bool> repetido(ids.size(), false);
-    if (ids.size() < 2)
-        return repetido;
-    std::vector<std::pair<quint64, size_t>> marcas;
-    marcas.reserve(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) {
-        quint64 h = 1469598103934665603ULL;
-        for (const QChar c : ids[i].id) {
-            h ^= c.unicode();
-            h *= 1099511628211ULL;
-        }
-        marcas.emplace_back(h, i);
-    }
-    std::sort(marcas.begin(), marcas.end());
-    for (size_t a = 0; a < marcas.size();) {
-        size_t b = a + 1;
-        while (b < marcas.size() && marcas[b].first == marcas[a].first)
-            ++b;
-        // Within equal marks the places ascend: the first of a text is kept.
-        for (size_t x = a + 1; x < b; ++x)
-            for (size_t y = a; y < x; ++y)
-                if (!repetido[marcas[y].second] && ids[marcas[x].second].id == ids[marcas[y].second].id) {
-                    repetido[marcas[x].second] = true;
-                    break;
-                }
-        a = b;
-    }
-    return repetido;
-}
-
 } // namespace
 
 Banco::IdTrava Banco::idTrava(const QString& tabela, const QString& chave)
@@ -219,12 +182,17 @@ QList<Banco::RegistroTrava> Banco::travaRegistros(const QList<RegistroTrava>& re
     std::vector<IdTrava> pedidos; // to ask the engine for, each once
     pedidos.reserve(todos.size());
     {
-        const std::vector<bool> repetido = repetidos(todos);
+        QSet<QString> vistos;
+        if (todos.size() > 1)
+            vistos.reserve(qsizetype(todos.size()));
         const QHash<QString, TravaMantida>& meus = sqlite() ? travasSqlite_ : donosPg_;
-        for (size_t i = 0; i < todos.size(); ++i) {
-            if (repetido[i])
-                continue;
-            const IdTrava& t = todos[i];
+        for (const IdTrava& t : todos) {
+            if (todos.size() > 1) {
+                const qsizetype antes = vistos.size();
+                vistos.insert(t.id);
+                if (vistos.size() == antes)
+                    continue;
+            }
             auto it = meus.constFind(t.id);
             if (it != meus.cend()) {
                 if (it->dono != dono)
