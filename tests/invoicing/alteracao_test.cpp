@@ -151,6 +151,13 @@ public:
         return r;
     }
     Banco& base() { return banco(); }
+    /// Another station's connection holding item `item`'s lock (owner 77).
+    std::unique_ptr<Banco> outraComItemTravado(const ChaveDocumento& k, int item)
+    {
+        auto outra = amb().outraConexao();
+        EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(item), 77));
+        return outra;
+    }
     bool emAlteracao() { return logica_->ModoEdicaoNota == QLatin1String("A") && DMMovPed().TNotas.State() == dsEdit; }
 
     Tela tela_;
@@ -281,9 +288,8 @@ TEST_P(Alteracao, Portas)
 TEST_P(Alteracao, ItensValoradosDeNovo)
 {
     documento();
-    auto outra = amb().outraConexao();
-    ChaveDocumento k{1, 119, 1, 5, kDia};
-    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(2), 77));
+    const ChaveDocumento k{1, 119, 1, 5, kDia};
+    auto outra = outraComItemTravado(k, 2);
     MovFaturaLogica& l = lista();
     l.RecalculaImpostosItem = true;
     {
@@ -494,9 +500,8 @@ TEST_P(Alteracao, RevaloracaoDeLinhasTodasDiferentesDeixaODocumentoIgual)
 TEST_P(Alteracao, ItemLiberadoNaPerguntaValoradoPelaLinhaDeDepois)
 {
     documento();
-    auto outra = amb().outraConexao();
-    ChaveDocumento k{1, 119, 1, 5, kDia};
-    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(2), 77));
+    const ChaveDocumento k{1, 119, 1, 5, kDia};
+    auto outra = outraComItemTravado(k, 2);
     MovFaturaLogica& l = lista();
     RevaloracaoItens r;
     {
