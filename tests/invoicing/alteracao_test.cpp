@@ -151,6 +151,13 @@ public:
         return r;
     }
     Banco& base() { return banco(); }
+    /// Another station's connection holding item `item`'s lock (owner 77).
+    std::unique_ptr<Banco> outraComItemTravado(const ChaveDocumento& k, int item)
+    {
+        auto outra = amb().outraConexao();
+        EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(item), 77));
+        return outra;
+    }
     bool emAlteracao() { return logica_->ModoEdicaoNota == QLatin1String("A") && DMMovPed().TNotas.State() == dsEdit; }
 
     Tela tela_;
@@ -281,9 +288,8 @@ TEST_P(Alteracao, Portas)
 TEST_P(Alteracao, ItensValoradosDeNovo)
 {
     documento();
-    auto outra = amb().outraConexao();
-    ChaveDocumento k{1, 119, 1, 5, kDia};
-    ASSERT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(2), 77));
+    const ChaveDocumento k{1, 119, 1, 5, kDia};
+    auto outra = outraComItemTravado(k, 2);
     MovFaturaLogica& l = lista();
     l.RecalculaImpostosItem = true;
     {
@@ -460,6 +466,61 @@ TEST_P(Alteracao, RevaloracaoDeLinhasTodasDiferentesDeixaODocumentoIgual)
         for (size_t r = 0; r < antes->size(); ++r)
             for (qsizetype i = 0; i < colunas->size(); ++i)
                 EXPECT_EQ((*antes)[r][i], (*depois)[r][i]) << (*colunas)[i].toStdString() << " item " << r + 1;
+
+    // The screen's item cursor shows at once every field of every item as
+    // the table holds it now, walked from where it stands (the first row):
+    // First would read the rows again after any write.
+    Table& cursor = DMMovPed().TNotai;
+    ASSERT_TRUE(cursor.Bof());
+    size_t lidas = 0;
+    for (; !cursor.Eof(); cursor.Next(), ++lidas) {
+        ASSERT_LT(lidas, depoisItens.size());
+        for (qsizetype i = 0; i < c1.size(); ++i) {
+            const QVariant& novo = depoisItens[lidas][i];
+            Field& f = cursor[c1[i]];
+            SCOPED_TRACE(c1[i].toStdString() + " item " + std::to_string(lidas + 1));
+            if (!novo.isValid())
+                EXPECT_TRUE(f.IsNull());
+            else if (f.DataType() == TipoCampo::Date)
+                EXPECT_EQ(f.AsDate().toString(Qt::ISODate), novo.toString().left(10));
+            else if (novo.typeId() == QMetaType::QString)
+                EXPECT_EQ(f.AsString(), novo.toString());
+            else
+                EXPECT_DOUBLE_EQ(f.AsFloat(), novo.toDouble());
+        }
+    }
+    EXPECT_EQ(lidas, depoisItens.size());
+    if (DMMovPed().TNotas.State() == dsEdit)
+        DMMovPed().TNotas.Cancel();
+}
+
+// An item held by another station is valued from its row as it stands once
+// the lock is given up while the question waits, not from the row read
+// before the question.
+TEST_P(Alteracao, ItemLiberadoNaPerguntaValoradoPelaLinhaDeDepois)
+{
+    documento();
+    const ChaveDocumento k{1, 119, 1, 5, kDia};
+    auto outra = outraComItemTravado(k, 2);
+    MovFaturaLogica& l = lista();
+    RevaloracaoItens r;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Existe outro usuário alterando este registro"), Botao::Ok, [&] {
+            outra->executa(QStringLiteral("UPDATE Notai SET PRECO_UNIT = 300 WHERE Num_Item = 2"));
+            outra->liberaTudo(77);
+        });
+        r = revaloraItensNota(l);
+        EXPECT_EQ(roteiro.pendentes(), 0) << roteiro.textos().join(" | ").toStdString();
+    }
+    EXPECT_EQ(r.valorados, 2);
+    EXPECT_TRUE(r.pulados.isEmpty());
+    EXPECT_DOUBLE_EQ(baseItem(1), 500.0);
+    EXPECT_DOUBLE_EQ(baseItem(2), 1500.0);
+    // Nothing of this alteration stays held.
+    EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(1), 78));
+    EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Notai"), k.textoItem(2), 78));
+    outra->liberaTudo(78);
     if (DMMovPed().TNotas.State() == dsEdit)
         DMMovPed().TNotas.Cancel();
 }

@@ -91,17 +91,26 @@ const ColunasGuardadas& escritasExtensao()
 class LinhasRevaloracao {
 public:
     /// `previstos`: about how many items there are (the tables' rows go to
-    /// hashes sized once).
-    LinhasRevaloracao(Banco& b, const QVariantList& chave, DocumentoImpostos documento, qsizetype previstos)
+    /// hashes sized once); none: as many as the items read.
+    LinhasRevaloracao(Banco& b, const QVariantList& chave, DocumentoImpostos documento,
+                      std::optional<qsizetype> previstos)
         : documento_(std::move(documento))
     {
-        itens_.reserve(previstos);
-        atuaisItens_.reserve(previstos);
-        atuaisExtensoes_.reserve(previstos);
-        extensoes_.reserve(previstos);
-        produtos_.reserve(previstos);
-        conversoes_.reserve(previstos);
-        aliquotas_.reserve(previstos);
+        const auto reserva = [this](qsizetype n, bool itens) {
+            if (itens) {
+                itens_.reserve(n);
+                atuaisItens_.reserve(n);
+                numeros_.reserve(size_t(n));
+                return;
+            }
+            atuaisExtensoes_.reserve(n);
+            extensoes_.reserve(n);
+            produtos_.reserve(n);
+            conversoes_.reserve(n);
+            aliquotas_.reserve(n);
+        };
+        if (previstos)
+            reserva(*previstos, true);
         // Only what the engine reads of each.
         const auto colunas = [](const char* chave, const QStringList& outras) {
             return QLatin1String(chave) + QStringLiteral(", ") + outras.join(QStringLiteral(", "));
@@ -135,7 +144,9 @@ public:
             const int numItem = int(l.inteiro(0));
             itens_.insert(numItem, leItemImposto(l, 1));
             atuaisItens_.insert(numItem, escritasItem().le(l, escritasDoItem));
+            numeros_.push_back(numItem);
         });
+        reserva(previstos ? *previstos : qsizetype(numeros_.size()), false);
         const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
         ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
@@ -178,6 +189,9 @@ public:
                                      });
     }
 
+    /// The document's items, in the order their rows were read.
+    const std::vector<int>& numeros() const { return numeros_; }
+
     /// The product's stock-to-selling conversion (none: zero).
     Moeda conversao(int codReduz) const { return conversoes_.value(codReduz); }
 
@@ -194,6 +208,7 @@ private:
     QHash<int, Moeda> conversoes_;
     QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
     QHash<int, LinhaGuardada> atuaisItens_, atuaisExtensoes_;
+    std::vector<int> numeros_;
 
     static const LinhaGuardada* atual(const QHash<int, LinhaGuardada>& h, int numItem)
     {
@@ -216,12 +231,6 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     for (const char* t : {"Notai", "NOTAI3", "Estproma"})
         b.garanteTabela(QString::fromLatin1(t));
 
-    // The items to lock; their rows and their products' conversions are
-    // read once they are held.
-    std::vector<int> itens;
-    static const QString sqlNumeros = QStringLiteral("SELECT Num_Item FROM Notai WHERE ") + kOndeDocumento;
-    ConsultaLinhas(b, sqlNumeros, chave, [&](const LinhaConsulta& x) { itens.push_back(int(x.inteiro(0))); });
-
     // Every lock first; a refused one leaves that item's taxes as they were.
     const quint64 dono = donoAlteracao();
     // Whatever the write left held, in one statement.
@@ -235,20 +244,54 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     std::optional<Transacao> cadeia;
     if (dialeto::travasSaoLinhas(b))
         cadeia.emplace(b);
+
+    // The values are worked out item by item from the module's cursors
+    // before anything is written: the engine reads the header's client and
+    // state there.
+    Table& cliente = dm.TClifor;
+    if (!cliente.Active())
+        cliente.Open();
+    if (cliente.Locate(QStringLiteral("Filial;Cod_Clifor"), QVariantList{k.filial, k.codClifor})) {
+        Table& estado = dm.TEstado;
+        if (!estado.Active())
+            estado.Open();
+        estado.Locate(QStringLiteral("ESTADO"), QVariantList{cliente[QStringLiteral("ESTADO")].AsString()});
+    }
+    Table& i = dm.TNotai;
+    if (!i.Active())
+        i.Open();
+
+    // The document's items, their extension rows, their products and
+    // their tax-table rows, each table read once; the header, client, state
+    // and branch once for all items. Inside the write transaction nobody
+    // else writes until the commit, so the rows read there are the rows the
+    // locks protect, and they name the items to lock; elsewhere the items
+    // are locked first and their rows read once they are held.
+    std::optional<LinhasRevaloracao> linhas;
+    std::vector<int> itens;
+    if (cadeia) {
+        linhas.emplace(b, chave, leDocumentoImpostos(), std::nullopt);
+        itens = linhas->numeros();
+    } else {
+        static const QString sqlNumeros = QStringLiteral("SELECT Num_Item FROM Notai WHERE ") + kOndeDocumento;
+        ConsultaLinhas(b, sqlNumeros, chave, [&](const LinhaConsulta& x) { itens.push_back(int(x.inteiro(0))); });
+    }
+
     // The free ones in one go; the question for each held one after.
     std::vector<int> travados, presos;
     {
         QList<Banco::RegistroTrava> pedidos;
-        QHash<QString, int> porTexto;
-        for (int item : itens) {
-            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(item));
-            porTexto.insert(pedidos.back().second, item);
-        }
-        QSet<int> recusados;
-        for (const auto& r : b.travaRegistros(pedidos, dono))
-            recusados.insert(porTexto.value(r.second));
+        pedidos.reserve(qsizetype(itens.size()));
         for (int item : itens)
-            (recusados.contains(item) ? presos : travados).push_back(item);
+            pedidos.emplace_back(QStringLiteral("Notai"), k.textoItem(item));
+        // The refused come back in the order asked, each item's text its own.
+        const QList<Banco::RegistroTrava> recusados = b.travaRegistros(pedidos, dono);
+        qsizetype proximo = 0;
+        for (size_t p = 0; p < itens.size(); ++p) {
+            const bool recusado = proximo < recusados.size() && recusados[proximo] == pedidos[qsizetype(p)];
+            proximo += recusado;
+            (recusado ? presos : travados).push_back(itens[p]);
+        }
     }
     if (!presos.empty() && cadeia) {
         cadeia->confirma();
@@ -264,35 +307,21 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
             r.pulados << item;
     }
     std::sort(travados.begin(), travados.end());
+    // Outside the transaction another station may have written while a
+    // question waited: the rows are read again now that all are held.
+    if (!linhas || !presos.empty())
+        linhas.emplace(b, chave, leDocumentoImpostos(), qsizetype(itens.size()));
 
-    // The values, item by item on the module's cursors, before anything
-    // is written: the engine reads the header's client and state there.
-    Table& cliente = dm.TClifor;
-    if (!cliente.Active())
-        cliente.Open();
-    if (cliente.Locate(QStringLiteral("Filial;Cod_Clifor"), QVariantList{k.filial, k.codClifor})) {
-        Table& estado = dm.TEstado;
-        if (!estado.Active())
-            estado.Open();
-        estado.Locate(QStringLiteral("ESTADO"), QVariantList{cliente[QStringLiteral("ESTADO")].AsString()});
-    }
-    Table& i = dm.TNotai;
-    if (!i.Active())
-        i.Open();
-    // The document's items, their extension rows, their products and
-    // their tax-table rows, each table read once; the header, client, state
-    // and branch once for all items.
-    const LinhasRevaloracao linhas(b, chave, leDocumentoImpostos(), qsizetype(itens.size()));
     std::vector<ItemValorado> valorados;
     CamposEscritos cabecalho;
     // The item cursor moved by the import routine is read again below.
     bool cursorMovido = false;
     for (int item : travados) {
-        std::optional<EntradaImpostosItem> lida = linhas.entrada(item);
+        std::optional<EntradaImpostosItem> lida = linhas->entrada(item);
         if (!lida)
             continue;
         EntradaImpostosItem& e = *lida;
-        const Moeda conversao = linhas.conversao(e.item.codReduz);
+        const Moeda conversao = linhas->conversao(e.item.codReduz);
         // Stored quantities are in stock units; the engine prices selling units.
         e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
         ResultadoImpostosItem v = calculaImpostosItem(e);
@@ -325,8 +354,8 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false, &escritasItem()),
             extensoes(b, QStringLiteral("NOTAI3"), chave, true, &escritasExtensao());
         for (const ItemValorado& v : valorados) {
-            const bool item = itens.gravaMudados(v.numItem, v.item, linhas.atualItem(v.numItem));
-            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas.atualExtensao(v.numItem));
+            const bool item = itens.gravaMudados(v.numItem, v.item, linhas->atualItem(v.numItem));
+            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas->atualExtensao(v.numItem));
             r.alterados += item || extensao;
         }
         dialeto::liberaComACadeia(b, dono);
