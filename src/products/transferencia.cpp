@@ -341,6 +341,14 @@ bool transferenciaPedeDeposito(int fatModNf) { return !instalacoes::Transferenci
 
 bool transferenciaMantemDeposito(int fatModNf) { return instalacoes::TransferenciaMantemDeposito.contains(fatModNf); }
 
+bool transferenciaTemContrapartida(int tipoNota) { return tipoNota != 0; }
+
+QString avisoTransferenciaTipoZero()
+{
+    return QStringLiteral("Esta nota (tipo 0) é a contrapartida de uma transferência: nenhuma contrapartida é gerada "
+                          "para ela.");
+}
+
 bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, Table& TNotai, Table& THistEst,
                                 Table& TSldpr, Table& TEstProma, int parametro)
 {
@@ -348,6 +356,10 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
     Banco& b = TNotas.banco();
     const int fatModNf = contexto().FatModNf;
 
+    if (!transferenciaTemContrapartida(int(TNotas[QStringLiteral("Tipo_Nota")].AsInteger()))) {
+        dialogos().avisa(avisoTransferenciaTipoZero());
+        return true;
+    }
     const int estHist = int(TNotas[QStringLiteral("Est_Hist")].AsInteger());
     if (!THistEst.Active())
         THistEst.Open();

@@ -409,6 +409,32 @@ TEST_P(Transferencia, TravasDaValoracaoSoFicamLivresNoFimDaCadeia)
     outra->liberaTudo(77);
 }
 
+TEST_P(Transferencia, NotaTipoZeroNaoEContrapartidaDeSiMesma)
+{
+    // Type 0 is the counterpart's own type: the chain would take the
+    // document's items for its counterpart's and turn them round.
+    const QVariantMap chave{{"Filial", 1}, {"Num_Nota", Numero}, {"Tipo_Nota", 0}, {"Cod_Clifor", 7}, {"DT_ENTRADA", Dia}};
+    QVariantMap cab = chave;
+    cab.insert("Est_Hist", SaiTransf);
+    grava("Notas", cab);
+    QVariantMap it = chave;
+    for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"Num_Item", 1}, {"Parametro", 69}, {"Cod_Reduz", 100}, {"Cod_Deposi", 1}, {"ANO_MES", "202403"}, {"QUANTIDADE", 4.0}})
+        it.insert(k, v);
+    grava("Notai", it);
+    Table notas("Notas");
+    notas.Open();
+    ASSERT_TRUE(notas.FindKey({1, Numero, 0, 7, Dia}));
+    notas.Edit();
+    Table hist("HISTEST");
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto(avisoTransferenciaTipoZero()), Botao::Ok);
+    EXPECT_TRUE(GeraMovimentoTransferencia({3, 5152}, notas, notai, hist, sldpr, estproma, 69));
+    notas.Post();
+    EXPECT_EQ(contrapartida(banco()), QStringList({"1 100 - 1 69 4 0"}));
+    EXPECT_FALSE(campoSaldo("202403", 100, "Fisico", {}, 3).isValid());
+}
+
 TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)
 {
     documento(77);
