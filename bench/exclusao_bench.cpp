@@ -86,8 +86,11 @@ void prepara(Banco& b, const Empresa& e)
     registraTabelasFatura();
     for (const char* t : kCopias)
         b.garanteTabela(QString::fromLatin1(t));
+    // Every table either side reads, so that whichever case runs first (a
+    // filter may leave only a bare one) finds them all.
     for (const char* t : {"Natuoper", "Filial", "FATURCFG", "Baixadpl", "ObsNotai", "Obserfat", "NotasDataSoft",
-                          "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "BENEF", "Condicio", "Loteictb"})
+                          "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "BENEF", "Condicio", "Loteictb",
+                          "Aliqbase"})
         b.garanteTabela(QString::fromLatin1(t));
     if (b.existeTabela(QStringLiteral("copia_Notas")))
         return;
