@@ -91,7 +91,9 @@ void prepara(Banco& b, const Empresa& e)
     registraTabelasFatura();
     for (const char* t : kCopias)
         b.garanteTabela(QString::fromLatin1(t));
-    for (const char* t : {"Filial", "Condicio", "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp"})
+    // Every table either side reads, so that whichever runs first on a
+    // fresh schema finds them all.
+    for (const char* t : {"Filial", "Condicio", "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "Sldpr", "HISTEST"})
         b.garanteTabela(QString::fromLatin1(t));
     if (b.existeTabela(QStringLiteral("copiaitem_Notai")))
         return;
