@@ -225,7 +225,7 @@ Base& base()
     if (motorPedido("postgres")) {
         const ConfigPostgres c = bench::configPgTeste();
         b.postgres = std::make_unique<Postgres>();
-        const QString esquema = QStringLiteral("bench_notai_%1").arg(itens);
+        const QString esquema = bench::esquemaBench(QStringLiteral("bench_notai_%1").arg(itens));
         b.postgres->banco = Banco::abrePostgres(c, esquema);
         b.postgres->banco->garanteTabela(QStringLiteral("Notai"));
         b.postgres->banco->garanteTabela(QStringLiteral("NotaiBench"));

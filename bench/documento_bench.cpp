@@ -4,7 +4,7 @@
 // sets another size for quick runs). The company is generated into the run's
 // folder (bench/comum/pasta_bench.h: reused from KRAV_BENCH_PASTA). With the
 // KRAV_TEST_PG_* settings of scripts/pg-temp the same is measured on
-// PostgreSQL (a company generated into a schema named by its size, kept)
+// PostgreSQL (a company generated into a schema named by its size, the run's own)
 // beside libpq's prepared statements, with the round trips of each
 // ("idas": statements the cursors sent on libpq, Qt's driver not counted).
 
@@ -55,7 +55,7 @@ EmpresaPg* empresaPg()
         if (!qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST"))
             return nullptr;
         const ConfigPostgres c = bench::configPgTeste();
-        const QString esquema = QStringLiteral("bench_documento_%1").arg(bench::itensBench());
+        const QString esquema = bench::esquemaBench(QStringLiteral("bench_documento_%1").arg(bench::itensBench()));
         auto r = std::make_unique<EmpresaPg>();
         r->banco = Banco::abrePostgres(c, esquema);
         Banco& b = *r->banco;

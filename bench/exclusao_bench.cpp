@@ -86,8 +86,11 @@ void prepara(Banco& b, const Empresa& e)
     registraTabelasFatura();
     for (const char* t : kCopias)
         b.garanteTabela(QString::fromLatin1(t));
+    // Every table either side reads, so that whichever case runs first (a
+    // filter may leave only a bare one) finds them all.
     for (const char* t : {"Natuoper", "Filial", "FATURCFG", "Baixadpl", "ObsNotai", "Obserfat", "NotasDataSoft",
-                          "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "BENEF", "Condicio", "Loteictb"})
+                          "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "BENEF", "Condicio", "Loteictb",
+                          "Aliqbase"})
         b.garanteTabela(QString::fromLatin1(t));
     if (b.existeTabela(QStringLiteral("copia_Notas")))
         return;
@@ -127,7 +130,7 @@ void restaura(sqlite3* db, const Empresa& e)
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
-QString esquemaPg() { return QStringLiteral("bench_exclusao_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_exclusao_%1").arg(bench::itensBench())); }
 
 /// The company on PostgreSQL as the program's, generated into its schema
 /// when missing.
@@ -526,7 +529,7 @@ void BM_RevaloracaoPgCru(benchmark::State& st, bool esvaziada)
     const std::vector<std::string> k{e.chave[0].toString().toStdString(), e.chave[1].toString().toStdString(),
                                      e.chave[2].toString().toStdString(), e.chave[3].toString().toStdString(),
                                      e.chave[4].toDate().toString(Qt::ISODate).toStdString()};
-    const auto chaveTrava = [](const std::string& s) { return std::to_string(qint64(std::hash<std::string>{}(s))); };
+    const auto chaveTrava = [&c](const std::string& s) { return c.chaveTrava(s); };
     // Every cell taken, numbers read as numbers, as a cursor's row is.
     const auto leLinhas = [](PGresult* r) {
         for (int i = 0, n = PQntuples(r); i < n; ++i)

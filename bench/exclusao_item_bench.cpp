@@ -91,7 +91,9 @@ void prepara(Banco& b, const Empresa& e)
     registraTabelasFatura();
     for (const char* t : kCopias)
         b.garanteTabela(QString::fromLatin1(t));
-    for (const char* t : {"Filial", "Condicio", "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp"})
+    // Every table either side reads, so that whichever runs first on a
+    // fresh schema finds them all.
+    for (const char* t : {"Filial", "Condicio", "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "Sldpr", "HISTEST"})
         b.garanteTabela(QString::fromLatin1(t));
     if (b.existeTabela(QStringLiteral("copiaitem_Notai")))
         return;
@@ -128,7 +130,7 @@ void prepara(Banco& b, const Empresa& e)
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
-QString esquemaPg() { return QStringLiteral("bench_exclusao_item_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_exclusao_item_%1").arg(bench::itensBench())); }
 
 /// The company on PostgreSQL as the program's, generated into its schema
 /// when missing (the document's key kept in a table of its own).
@@ -368,7 +370,7 @@ void BM_ExclusaoItemPgCru(benchmark::State& st)
     std::vector<std::string> filhos;
     for (const char* t : {"ObsNotai", "NOTAI3", "nfe_notai_medicamentos", "nfe_notai_veic", "Nfe_notai_imp", "Notai"})
         filhos.push_back(std::string("DELETE FROM ") + t + " WHERE " + onde);
-    const auto chaveTrava = [](const std::string& s) { return std::to_string(qint64(std::hash<std::string>{}(s))); };
+    const auto chaveTrava = [&c](const std::string& s) { return c.chaveTrava(s); };
     bool falhou = false;
     for (auto _ : st) {
         st.PauseTiming();

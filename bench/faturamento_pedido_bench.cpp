@@ -47,7 +47,7 @@ constexpr int kPedido = 9999999;
 constexpr int kInstalacao = 165; // no layout chooser, no last-number check
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
-QString esquemaPg() { return QStringLiteral("bench_pedidos_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_pedidos_%1").arg(bench::itensBench())); }
 
 // Says yes to the invoicing's confirmation, no to the save's questions (its
 // print among them).

@@ -51,7 +51,7 @@ using Empresa = bench::EmpresaComDocumento;
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
-QString esquemaPg() { return QStringLiteral("bench_gravacao_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_gravacao_%1").arg(bench::itensBench())); }
 
 Empresa& empresa()
 {
@@ -417,7 +417,7 @@ void BM_SqlCruPg(benchmark::State& st)
         antes.insert(antes.end(), depois.begin(), depois.end());
         return antes;
     };
-    const auto chaveTrava = [](const std::string& s) { return std::to_string(qint64(std::hash<std::string>{}(s))); };
+    const auto chaveTrava = [&c](const std::string& s) { return c.chaveTrava(s); };
     const std::string documento = e.textoChave();
     const std::string tabela = TabelaLogSistema(QDate::currentDate()).toStdString();
     const std::string log = "INSERT INTO " + tabela + " (Filial, Data, Hora, Janela, Acao, Usuario, AutoInc, Log) VALUES "

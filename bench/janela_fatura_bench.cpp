@@ -10,8 +10,8 @@
 // its colours read, the client's name among them.
 //
 // KRAV_BENCH_MOTOR=pg runs the same on PostgreSQL (scripts/pg-temp's
-// KRAV_TEST_PG_* settings; the company generated into a kept schema on the
-// first run), the bare side then libpq's prepared statements.
+// KRAV_TEST_PG_* settings; the company generated into the run's schema,
+// kept with KRAV_BENCH_PASTA), the bare side then libpq's prepared statements.
 // Every case is also set against a like-for-like bare side (BM_SqlTextos...)
 // that turns each cell it reads into a text, as the list's grid does.
 

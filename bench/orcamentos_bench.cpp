@@ -44,7 +44,7 @@ constexpr int OrdemGrande = 999001;
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
-QString esquemaPg() { return QStringLiteral("bench_orcamentos_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_orcamentos_%1").arg(bench::itensBench())); }
 
 // The sales become service orders, numbered per branch by date; a quote
 // and a service order of 100 items each.

@@ -47,7 +47,7 @@ constexpr int kNumero = 777777;
 constexpr int kInstalacao = 62; // quantities follow the item
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
-QString esquemaPg() { return QStringLiteral("bench_ordem_producao_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_ordem_producao_%1").arg(bench::itensBench())); }
 
 struct Empresa {
     QString arquivo;

@@ -44,7 +44,7 @@ struct Empresa {
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
-QString esquemaPg() { return QStringLiteral("bench_pedidos_%1").arg(bench::itensBench()); }
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_pedidos_%1").arg(bench::itensBench())); }
 
 // The orders over the generated sales and the 100-line order.
 void geraPedidos(Banco& b)

@@ -7,7 +7,7 @@
 // again at the product found and paints a screenful of rows. The bare side
 // reads the same page from the nearest key on the same index. With the
 // KRAV_TEST_PG_* settings of scripts/pg-temp the same runs on PostgreSQL
-// (the products written into a schema named by their number, kept) beside
+// (the products written into a schema named by their number, the run's own) beside
 // libpq's prepared statements, with the statements each keystroke sent
 // ("idas").
 // BM_Entrada does the same with an item being included, as the window
@@ -97,7 +97,7 @@ EmpresaPg* empresaPg()
         if (!qEnvironmentVariableIsSet("KRAV_TEST_PG_HOST"))
             return nullptr;
         const ConfigPostgres c = bench::configPgTeste();
-        const QString esquema = QStringLiteral("bench_pesquisa_produto_%1").arg(produtosBench());
+        const QString esquema = bench::esquemaBench(QStringLiteral("bench_pesquisa_produto_%1").arg(produtosBench()));
         auto r = std::make_unique<EmpresaPg>();
         r->banco = Banco::abrePostgres(c, esquema);
         Banco& b = *r->banco;

@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kLinhas = 50;
 const QDate kDia(2026, 3, 10);
-const char* const kEsquemaPg = "bench_transferencia";
+QString esquemaPg() { return bench::esquemaBench(QStringLiteral("bench_transferencia")); }
 
 bool noPostgres() { return qEnvironmentVariable("KRAV_BENCH_MOTORES").toLower().contains(QLatin1String("postgres")); }
 
@@ -67,8 +67,8 @@ Empresa& empresa()
         if (noPostgres()) {
             // A schema of its own, made anew: the rows below are the whole company.
             bench::PgCru limpa(QStringLiteral("public"));
-            limpa.executa((std::string("DROP SCHEMA IF EXISTS ") + kEsquemaPg + " CASCADE").c_str());
-            defineBancoEmpresa(Banco::abrePostgres(bench::configPgTeste(), QString::fromLatin1(kEsquemaPg)));
+            limpa.executa(("DROP SCHEMA IF EXISTS " + esquemaPg().toStdString() + " CASCADE").c_str());
+            defineBancoEmpresa(Banco::abrePostgres(bench::configPgTeste(), esquemaPg()));
         } else {
             defineBancoEmpresa(Banco::abreSQLite(r.arquivo));
         }
@@ -341,7 +341,7 @@ std::string txt(double v)
         auto chave = [&](const std::string& id) {
             if (chaves.size() > 1)
                 chaves += ',';
-            chaves += std::to_string(qint64(std::hash<std::string>{}(std::string(kEsquemaPg) + '.' + id)));
+            chaves += c.chaveTrava(id);
         };
         for (const LinhaCru& l : linhas)
             chave("pdcpi.1|0|10|5|" + txt(l.item));
@@ -381,7 +381,7 @@ void BM_Transferencia_sql(benchmark::State& st)
     std::optional<bench::SqlCru> sqlite;
     std::optional<bench::PgCru> pg;
     if (noPostgres())
-        pg.emplace(QString::fromLatin1(kEsquemaPg));
+        pg.emplace(esquemaPg());
     else
         sqlite.emplace(e.arquivo, true);
     int itens = 0;

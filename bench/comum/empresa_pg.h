@@ -1,6 +1,7 @@
 #pragma once
 // The generated company (empresaComDocumento's, the same size and data) in
-// a schema of scripts/pg-temp's server, generated on the first run and kept;
+// a schema of scripts/pg-temp's server (the run's own, esquemaBench()),
+// generated when missing;
 // a bare libpq connection on it; and a bare reader of prepared statements
 // on that connection, the floor the program's PostgreSQL reads are
 // measured against.
@@ -22,8 +23,9 @@
 namespace krav::bench {
 
 /// The company's schema for the current size; the document benchmarks and
-/// the window's share it.
-inline QString esquemaEmpresaPg() { return QStringLiteral("bench_documento_%1").arg(itensBench()); }
+/// the window's share it within a run, and across runs naming one
+/// KRAV_BENCH_PASTA.
+inline QString esquemaEmpresaPg() { return esquemaBench(QStringLiteral("bench_documento_%1").arg(itensBench())); }
 
 /// The company in its schema through the program's connection, generated
 /// when its marker table (the 100-item document's key) is missing; the key
@@ -44,7 +46,7 @@ inline std::unique_ptr<Banco> empresaPg(QVariantList* chave = nullptr)
 /// prepared once (named by their text) and run with text parameters.
 class PgCru {
 public:
-    explicit PgCru(const QString& esquema = esquemaEmpresaPg())
+    explicit PgCru(const QString& esquema = esquemaEmpresaPg()) : esquema_(esquema.toStdString())
     {
         pg_ = PQconnectdb(conninfoPg(configPgTeste()).c_str());
         if (PQstatus(pg_) != CONNECTION_OK)
@@ -112,6 +114,13 @@ public:
         guardados_.push_back(r);
         return r;
     }
+    /// The advisory lock key of the record `id` ("table|key"), by schema as
+    /// the data layer keys them: the same record of another run's schema
+    /// is another lock.
+    std::string chaveTrava(const std::string& id) const
+    {
+        return std::to_string(qint64(std::hash<std::string>{}(esquema_ + '.' + id)));
+    }
     void limpa()
     {
         for (PGresult* r : guardados_)
@@ -142,6 +151,7 @@ private:
         return r;
     }
 
+    std::string esquema_;
     std::map<std::string, std::string> nomes_;
     std::vector<PGresult*> guardados_;
 };

@@ -6,6 +6,10 @@
 
 namespace krav::bench {
 
+/// Whether the user named the folder (KRAV_BENCH_PASTA): what a run makes
+/// there, files and PostgreSQL schemas, is kept for later runs.
+inline bool pastaBenchMantida() { return qEnvironmentVariableIsSet("KRAV_BENCH_PASTA"); }
+
 /// The folder of the benchmark's files: KRAV_BENCH_PASTA when set, else
 /// one of this run's own in the temporary folder, removed when the run
 /// ends. Two runs at once then never share a company file, so neither
@@ -13,7 +17,7 @@ namespace krav::bench {
 inline QDir pastaBench()
 {
     static const QString pasta = [] {
-        if (qEnvironmentVariableIsSet("KRAV_BENCH_PASTA")) {
+        if (pastaBenchMantida()) {
             const QString p = QDir(qEnvironmentVariable("KRAV_BENCH_PASTA")).absolutePath();
             if (!QDir().mkpath(p))
                 qFatal("KRAV_BENCH_PASTA: não foi possível criar %s", qPrintable(p));

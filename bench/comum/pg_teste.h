@@ -5,11 +5,13 @@
 #include "comum/empresa_gerada.h"
 #include "data/banco.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 #include <QString>
 #include <libpq-fe.h>
 #include <memory>
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace krav::bench {
@@ -36,6 +38,41 @@ inline std::string conninfoPg(const ConfigPostgres& c)
         .arg(c.host).arg(c.porta).arg(c.usuario, c.banco,
                                       c.senha.isEmpty() ? QString() : QStringLiteral(" password=") + c.senha)
         .toStdString();
+}
+
+/// The run's name for the benchmark schema `base` on the test server: `base`
+/// followed by a mark of the run's folder (pastaBench()), so that schemas
+/// go with the folder. A run in a folder of its own then has schemas of its
+/// own, dropped when the run ends, and two runs at once never share one;
+/// with KRAV_BENCH_PASTA they are kept, and later runs naming the same
+/// folder reuse them.
+inline QString esquemaBench(const QString& base)
+{
+    struct Proprios {
+        std::set<QString> nomes;
+        ~Proprios()
+        {
+            if (nomes.empty())
+                return;
+            PGconn* pg = PQconnectdb(conninfoPg(configPgTeste()).c_str());
+            // A schema still in use by a stuck session is left, not waited on.
+            PQclear(PQexec(pg, "SET lock_timeout = '10s'; SET client_min_messages = warning"));
+            for (const QString& n : nomes) {
+                PGresult* r = PQexec(pg, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(n).toUtf8().constData());
+                if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                    std::fprintf(stderr, "esquema %s não removido: %s", qPrintable(n), PQerrorMessage(pg));
+                PQclear(r);
+            }
+            PQfinish(pg);
+        }
+    };
+    static Proprios proprios;
+    static const QString marca = QString::fromLatin1(
+        QCryptographicHash::hash(pastaBench().absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+    const QString nome = base.toLower() + QLatin1Char('_') + marca;
+    if (!pastaBenchMantida())
+        proprios.nomes.insert(nome);
+    return nome;
 }
 
 /// A bare libpq connection to the server of `c` working in `esquema`; a

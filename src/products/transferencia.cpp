@@ -177,13 +177,18 @@ std::vector<Linha> escreveItens(const Documento& doc, const EscolhaDeposito& esc
     return linhas;
 }
 
-/// The item numbers of the document and of its counterpart as they stand.
+/// The item numbers of the document and of its counterpart as they stand,
+/// and the balance rows the earlier counterpart's items moved: deleted by
+/// the chain, they are rebuilt with the new ones even where the new items
+/// no longer reach (another deposit chosen, an item dropped).
 struct ItensDaCadeia {
     std::vector<int> documento, contrapartida;
+    std::vector<ChaveSaldo> saldosAntigos;
 };
 
 /// Every balance row the chain writes, locked before its first write: both
-/// deposits of each item (the rebuild) and every row of the item's product
+/// deposits of each item and those of the earlier counterpart's items (the
+/// rebuild) and every row of the item's product
 /// in the month (the valuation rewrites them all). Another station's
 /// transfer or save of the same products waits here for this one's commit,
 /// whatever the order of its items, instead of holding a row this chain
@@ -204,6 +209,8 @@ ItensDaCadeia travaSaldosDaCadeia(Transacao& tr, const Documento& doc, const Esc
     while (q.next()) {
         if (q.value(4).toInt() != doc.tipoNota) {
             itens.contrapartida.push_back(q.value(5).toInt());
+            itens.saldosAntigos.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt()});
+            chaves.push_back(itens.saldosAntigos.back());
             continue;
         }
         itens.documento.push_back(q.value(5).toInt());
@@ -334,6 +341,14 @@ bool transferenciaPedeDeposito(int fatModNf) { return !instalacoes::Transferenci
 
 bool transferenciaMantemDeposito(int fatModNf) { return instalacoes::TransferenciaMantemDeposito.contains(fatModNf); }
 
+bool transferenciaTemContrapartida(int tipoNota) { return tipoNota != 0; }
+
+QString avisoTransferenciaTipoZero()
+{
+    return QStringLiteral("Esta nota (tipo 0) é a contrapartida de uma transferência: nenhuma contrapartida é gerada "
+                          "para ela.");
+}
+
 bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, Table& TNotai, Table& THistEst,
                                 Table& TSldpr, Table& TEstProma, int parametro)
 {
@@ -341,6 +356,10 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
     Banco& b = TNotas.banco();
     const int fatModNf = contexto().FatModNf;
 
+    if (!transferenciaTemContrapartida(int(TNotas[QStringLiteral("Tipo_Nota")].AsInteger()))) {
+        dialogos().avisa(avisoTransferenciaTipoZero());
+        return true;
+    }
     const int estHist = int(TNotas[QStringLiteral("Est_Hist")].AsInteger());
     if (!THistEst.Active())
         THistEst.Open();
@@ -392,7 +411,8 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
         const std::vector<Linha> linhas = escreveItens(doc, escolha, parametroContrapartida, fatModNf, itens, contrapartida);
         itens.Close();
         contrapartida.Close();
-        std::vector<ChaveSaldo> ambos, doOutroLado;
+        // The balance layer rebuilds each row once, whatever the repeats.
+        std::vector<ChaveSaldo> ambos = itensDaCadeia.saldosAntigos, doOutroLado;
         for (const Linha& l : linhas) {
             ambos.push_back({l.anoMes, l.produto, l.tamanho, l.depositoDocumento});
             ambos.push_back({l.anoMes, l.produto, l.tamanho, l.depositoContrapartida});

@@ -33,6 +33,13 @@ bool transferenciaPedeDeposito(int fatModNf);
 /// Whether the counterpart's items keep the document items' deposits.
 bool transferenciaMantemDeposito(int fatModNf);
 
+/// Whether a document of this type has a counterpart of its own: one of
+/// type 0 is a counterpart itself, whose key the counterpart would take,
+/// so saving it writes none (its own items are never turned round).
+bool transferenciaTemContrapartida(int tipoNota);
+/// What is told when a document of type 0 is saved with a transfer history.
+QString avisoTransferenciaTipoZero();
+
 /// Points of the chain where tests/auxiliar dies or pauses ("valoriza",
 /// after each item's valuation); nothing by default.
 std::function<void(const char*)>& marcoTransferencia();
@@ -44,7 +51,8 @@ std::function<void(const char*)>& marcoTransferencia();
 /// the caller's cursors, positioned as the routines leave them. The header
 /// is posted and left in edit again on the same document, for the caller
 /// to post last. A history missing from the history table is told
-/// ("Historico nao cadastrado:") and nothing is written; true then too.
+/// ("Historico nao cadastrado:") and nothing is written; true then too,
+/// and for a document of type 0 (avisoTransferenciaTipoZero()).
 /// False when the chain failed and was rolled back: the caller's save must
 /// stop.
 bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, Table& TNotai, Table& THistEst,

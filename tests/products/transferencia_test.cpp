@@ -151,6 +151,67 @@ TEST_P(Transferencia, SaidaParaOutroDepositoDuasVezes)
     EXPECT_EQ(cab.value(3).toString(), "F");
 }
 
+/// Every balance row as stored and as a rebuild from the movements gives
+/// it, where the two differ ("key: stored / rebuilt").
+QStringList saldosForaDosMovimentos()
+{
+    Banco& b = bancoEmpresa();
+    auto linhas = [&] {
+        QMap<QString, QString> r;
+        QSqlQuery q = b.executa("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi, Fisico, Fisico2 FROM Sldpr WHERE Filial = 1");
+        while (q.next())
+            r.insert(QString("%1 %2 %3 %4").arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(2).toString())
+                         .arg(q.value(3).toInt()),
+                     QString("%1 %2").arg(q.value(4).toDouble()).arg(q.value(5).toDouble()));
+        return r;
+    };
+    const QMap<QString, QString> guardados = linhas();
+    std::vector<ChaveSaldo> chaves;
+    QSqlQuery q = b.executa("SELECT Ano_Mes, Cod_Reduz, Tamanho, Cod_Deposi FROM Sldpr WHERE Filial = 1 UNION "
+                            "SELECT ANO_MES, Cod_Reduz, TAMANHO, Cod_Deposi FROM Notai WHERE Filial = 1");
+    while (q.next())
+        chaves.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt()});
+    QMap<QString, QString> refeitos;
+    {
+        Transacao tr(b);
+        AtualizaSaldosEstoque(tr, chaves);
+        refeitos = linhas();
+    } // rolled back: the rows stay as the chain left them
+    QStringList r;
+    for (auto it = refeitos.begin(); it != refeitos.end(); ++it)
+        if (guardados.value(it.key(), "0 0") != it.value())
+            r << it.key() + ": " + guardados.value(it.key(), "-") + " / " + it.value();
+    return r;
+}
+
+TEST_P(Transferencia, SaldosDoLadoAntigoRefeitosNaAlteracao)
+{
+    // A transfer saved again after its counterpart's deposit changed, or
+    // after the document lost an item: the rows the earlier counterpart
+    // moved must no longer count it.
+    struct Caso {
+        const char* nome;
+        EscolhaDeposito segunda;
+        bool tiraItem;
+    };
+    for (const Caso& c : {Caso{"outro deposito", {5, 5152}, false}, Caso{"item retirado", {3, 5152}, true}}) {
+        banco().executa("DELETE FROM Notas WHERE Num_Nota = ?", {Numero});
+        banco().executa("DELETE FROM Notai WHERE Num_Nota = ?", {Numero});
+        documento(SaiTransf);
+        ASSERT_TRUE(transfere(69)) << c.nome;
+        ASSERT_TRUE(saldosForaDosMovimentos().isEmpty()) << c.nome << saldosForaDosMovimentos().join("; ").toStdString();
+        if (c.tiraItem) {
+            // The document's own side is rebuilt by the item's deletion.
+            banco().executa("DELETE FROM Notai WHERE Num_Nota = ? AND Tipo_Nota = 1 AND Num_Item = 2", {Numero});
+            atualiza("202403", 101, "M", 1);
+        }
+        ASSERT_TRUE(transfere(69, c.segunda)) << c.nome;
+        EXPECT_EQ(saldosForaDosMovimentos(), QStringList()) << c.nome;
+        // What the first save put in deposit 3 of the product no longer moved there.
+        EXPECT_EQ(campoSaldo("202403", 101, "Fisico", "M", 3).toDouble(), 0.0) << c.nome;
+    }
+}
+
 TEST_P(Transferencia, ValorSemCustoMedioConformeOLado)
 {
     // 101 has no average cost in deposit 1 nor in the chosen one: what
@@ -346,6 +407,32 @@ TEST_P(Transferencia, TravasDaValoracaoSoFicamLivresNoFimDaCadeia)
     EXPECT_FALSE(livreNaCadeia) << "taken by another station before the rows written under it were committed";
     EXPECT_TRUE(outra->travaRegistros({saldo}, 77).isEmpty());
     outra->liberaTudo(77);
+}
+
+TEST_P(Transferencia, NotaTipoZeroNaoEContrapartidaDeSiMesma)
+{
+    // Type 0 is the counterpart's own type: the chain would take the
+    // document's items for its counterpart's and turn them round.
+    const QVariantMap chave{{"Filial", 1}, {"Num_Nota", Numero}, {"Tipo_Nota", 0}, {"Cod_Clifor", 7}, {"DT_ENTRADA", Dia}};
+    QVariantMap cab = chave;
+    cab.insert("Est_Hist", SaiTransf);
+    grava("Notas", cab);
+    QVariantMap it = chave;
+    for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"Num_Item", 1}, {"Parametro", 69}, {"Cod_Reduz", 100}, {"Cod_Deposi", 1}, {"ANO_MES", "202403"}, {"QUANTIDADE", 4.0}})
+        it.insert(k, v);
+    grava("Notai", it);
+    Table notas("Notas");
+    notas.Open();
+    ASSERT_TRUE(notas.FindKey({1, Numero, 0, 7, Dia}));
+    notas.Edit();
+    Table hist("HISTEST");
+    DialogosRoteiro roteiro;
+    roteiro.mensagem(Casa::texto(avisoTransferenciaTipoZero()), Botao::Ok);
+    EXPECT_TRUE(GeraMovimentoTransferencia({3, 5152}, notas, notai, hist, sldpr, estproma, 69));
+    notas.Post();
+    EXPECT_EQ(contrapartida(banco()), QStringList({"1 100 - 1 69 4 0"}));
+    EXPECT_FALSE(campoSaldo("202403", 100, "Fisico", {}, 3).isValid());
 }
 
 TEST_P(Transferencia, HistoricoInexistenteNaoGeraNada)
