@@ -82,11 +82,16 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 /// only run the cursor's calculated fields again (every field of a
 /// template row, each time). `lugares`, kept by the caller for rows of one
 /// shape, holds where each name stood in `ds` the last time, so a row of a
-/// hundred fields is not a hundred look-ups by name.
-void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
+/// hundred fields is not a hundred look-ups by name. `nulosAoIncluir`,
+/// kept beside it for a cursor whose row was just appended, marks the
+/// places that row holds empty.
+void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, std::vector<char>* nulosAoIncluir = nullptr)
 {
-    if (lugares && lugares->size() != v.size())
+    if (lugares && (lugares->size() != v.size() || (nulosAoIncluir && nulosAoIncluir->size() != v.size()))) {
         lugares->assign(v.size(), -1);
+        if (nulosAoIncluir)
+            nulosAoIncluir->assign(v.size(), 0);
+    }
     for (size_t k = 0; k < v.size(); ++k) {
         const auto& [nome, valor] = v[k];
         Field* f = nullptr;
@@ -102,6 +107,17 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
                 for (int j = 0; j < ds.FieldCount(); ++j)
                     if (&ds.Fields(j) == f)
                         lugar = j;
+                // What the field holds as the row is appended, the same for
+                // every row of a cursor of one layout without handlers.
+                if (nulosAoIncluir)
+                    (*nulosAoIncluir)[k] = f->IsNull() && !f->OnChange;
+            }
+            // A field empty on the new row differs from any value but none:
+            // a template row is mostly empty fields, each read for nothing.
+            if (nulosAoIncluir && (*nulosAoIncluir)[k]) {
+                if (valor.isValid() && !valor.isNull())
+                    f->SetValue(valor);
+                continue;
             }
         } else {
             f = &ds.FieldByName(nome);
@@ -832,7 +848,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
-            aplica(novos, l.item, &lugaresNovos_);
+            aplica(novos, l.item, &lugaresNovos_, &nulosNovos_);
             novos.Post();
             if (!l.observacoes.isEmpty()) {
                 tabela = QStringLiteral("ObsNotai");
