@@ -27,6 +27,9 @@ struct Repetida {
     sqlite3_stmt* st = nullptr;
     quint64 serie = 0;
     bool emUso = false;
+    /// Its columns' names, made once: a statement run per row of a walk
+    /// would otherwise make them anew at every run.
+    QStringList nomes;
 };
 
 std::mutex g_repetidasM;
@@ -161,7 +164,7 @@ void Resultado::fecha() { d_->solta(); }
 
 namespace {
 
-sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bool& guardada)
+sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bool& guardada, QStringList& nomes)
 {
     {
         std::lock_guard trava(g_repetidasM);
@@ -173,6 +176,7 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bo
             it->emUso = true;
             serie = it->serie;
             guardada = true;
+            nomes = it->nomes;
             return it->st;
         }
         if (it != mapa.end()) {
@@ -193,9 +197,19 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bo
             }
         }
     }
-    mapa.insert(sql, Repetida{st, serie, true});
+    mapa.insert(sql, Repetida{st, serie, true, {}});
     guardada = true;
     return st;
+}
+
+/// Keeps the names of a kept statement's columns beside it.
+void guardaNomesRepetida(Banco& b, const QString& sql, sqlite3_stmt* st, const QStringList& nomes)
+{
+    std::lock_guard trava(g_repetidasM);
+    auto& mapa = g_repetidas[&b];
+    auto it = mapa.find(sql);
+    if (it != mapa.end() && it->st == st)
+        it->nomes = nomes;
 }
 
 } // namespace
@@ -234,7 +248,8 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
         return Resultado(std::move(e));
     }
     bool guardada = false;
-    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada) : nullptr;
+    QStringList nomesGuardados;
+    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada, nomesGuardados) : nullptr;
     if (!st)
         st = preparaSqlitePropria(b, sql, e->serie);
     e->st = st;
@@ -248,8 +263,16 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
     sqlite3_clear_bindings(st);
     ligaSqlite(b, st, valores);
     const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i)
-        e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
+    // A kept statement's names stand while its count does (a schema
+    // change that prepares it again may change both).
+    if (guardada && nomesGuardados.size() == n && n > 0) {
+        e->nomes = std::move(nomesGuardados);
+    } else {
+        for (int i = 0; i < n; ++i)
+            e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
+        if (guardada && n > 0)
+            guardaNomesRepetida(b, sql, st, e->nomes);
+    }
     e->leitura = n > 0;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
