@@ -406,7 +406,15 @@ void encerra()
 }
 } // namespace krav::bench
 
-BENCHMARK(BM_Transferencia_krav)->Name("Transferencia50Linhas/krav")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Transferencia_sql)->Name("Transferencia50Linhas/sql")->Unit(benchmark::kMillisecond);
+// KRAV_VOLTAS: a fixed number of iterations, for instruction counts by
+// callgrind (a many-call run minus a one-call run).
+void voltas(benchmark::internal::Benchmark* b)
+{
+    if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+        b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+}
+
+BENCHMARK(BM_Transferencia_krav)->Name("Transferencia50Linhas/krav")->Unit(benchmark::kMillisecond)->Apply(voltas);
+BENCHMARK(BM_Transferencia_sql)->Name("Transferencia50Linhas/sql")->Unit(benchmark::kMillisecond)->Apply(voltas);
 
 KRAV_BENCHMARK_MAIN()

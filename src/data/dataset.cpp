@@ -217,13 +217,18 @@ Field* DataSet::FindField(const char* nome)
         && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
         return campos_[size_t(e.campo)].get();
     Field* f = FindFieldPelaMarca(nome);
-    if (f && mesmoNomeAscii(f->nome_, nome))
-        for (size_t i = 0; i < campos_.size(); ++i)
-            if (campos_[i].get() == f) {
-                limpaAchadosEsquecidos();
-                e = PorEndereco{nome, int(i)};
-                break;
+    if (f && mesmoNomeAscii(f->nome_, nome)) {
+        // A data field stands at its slot: more names than places here
+        // would otherwise walk the fields at every miss.
+        size_t i = size_t(f->slot_);
+        if (f->slot_ < 0 || i >= campos_.size() || campos_[i].get() != f)
+            for (i = 0; i < campos_.size() && campos_[i].get() != f; ++i) {
             }
+        if (i < campos_.size()) {
+            limpaAchadosEsquecidos();
+            e = PorEndereco{nome, int(i)};
+        }
+    }
     return f;
 }
 

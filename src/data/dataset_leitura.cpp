@@ -1502,11 +1502,37 @@ bool Table::Locate(const QString& campos, const QVariantList& valores, LocateOpt
 {
     emDia();
     CheckBrowseMode();
-    const QStringList cs = listaCampos(campos);
+    // A loop locates by the same fields on every row: their list and the
+    // search's number in the shape are taken apart and made once for the
+    // shape they were numbered in (numbers are never given back there).
+    struct Visto {
+        QString campos;
+        bool semCaixa = false, parcial = false;
+        QStringList cs;
+        std::weak_ptr<FormaSql> forma;
+        quint64 numero = 0;
+    };
+    thread_local std::array<Visto, 8> vistos;
+    thread_local size_t proximoVisto = 0;
+    Visto* visto = nullptr;
+    for (Visto& v : vistos)
+        if (v.semCaixa == op.caseInsensitive && v.parcial == op.partialKey && v.campos == campos) {
+            visto = &v;
+            break;
+        }
+    if (!visto) {
+        visto = &vistos[proximoVisto++ % vistos.size()];
+        *visto = Visto{campos, op.caseInsensitive, op.partialKey, listaCampos(campos), {}, 0};
+    }
+    const QStringList cs = visto->cs;
     QVariantList binds;
     condicaoLocate(banco(), def(), cs, valores, op, binds, false);
-    const quint64 forma = numeroDaForma(QStringLiteral("L%1%2|").arg(int(op.caseInsensitive)).arg(int(op.partialKey))
-                                        + cs.join(QLatin1Char(';')).toLower());
+    if (visto->forma.lock().get() != &forma()) {
+        visto->numero = numeroDaForma(QStringLiteral("L%1%2|").arg(int(op.caseInsensitive)).arg(int(op.partialKey))
+                                      + cs.join(QLatin1Char(';')).toLower());
+        visto->forma = forma_;
+    }
+    const quint64 forma = visto->numero;
     auto texto = [&] {
         QVariantList ignorados;
         return condicaoLocate(banco(), def(), cs, valores, op, ignorados);

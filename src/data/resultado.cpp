@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <libpq-fe.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
@@ -27,10 +28,16 @@ struct Repetida {
     sqlite3_stmt* st = nullptr;
     quint64 serie = 0;
     bool emUso = false;
+    /// Its columns' names, made once: a statement run per row of a walk
+    /// would otherwise make them anew at every run.
+    QStringList nomes;
+    /// Still the connection's kept one for its text: a run hands it back
+    /// through its own reference, without seeking the text again.
+    bool naMapa = true;
 };
 
 std::mutex g_repetidasM;
-std::unordered_map<const Banco*, QHash<QString, Repetida>> g_repetidas;
+std::unordered_map<const Banco*, QHash<QString, std::shared_ptr<Repetida>>> g_repetidas;
 
 } // namespace
 
@@ -39,7 +46,7 @@ struct Resultado::Estado {
     // SQLite
     sqlite3_stmt* st = nullptr;
     quint64 serie = 0;
-    QString textoRepetida; // set when the statement is the connection's kept one
+    std::shared_ptr<Repetida> repetida; // set when the statement is the connection's kept one
     bool pendente = false; // the first row, stepped when the statement ran
     bool fim = false;
     std::vector<QVariant> linha;
@@ -61,14 +68,12 @@ struct Resultado::Estado {
             if (viva()) {
                 sqlite3_reset(st);
                 sqlite3_clear_bindings(st);
-                if (textoRepetida.isEmpty()) {
+                if (!repetida) {
                     soltaSqlitePropria(st, serie);
                 } else {
                     std::lock_guard trava(g_repetidasM);
-                    auto& mapa = g_repetidas[banco];
-                    auto it = mapa.find(textoRepetida);
-                    if (it != mapa.end() && it->st == st)
-                        it->emUso = false;
+                    if (repetida->naMapa && repetida->st == st)
+                        repetida->emUso = false;
                     else
                         soltaSqlitePropria(st, serie);
                 }
@@ -161,22 +166,27 @@ void Resultado::fecha() { d_->solta(); }
 
 namespace {
 
-sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bool& guardada)
+sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, std::shared_ptr<Repetida>& guardada, QStringList& nomes)
 {
     {
         std::lock_guard trava(g_repetidasM);
         auto& mapa = g_repetidas[&b];
         auto it = mapa.find(sql);
-        if (it != mapa.end() && !sqlitePropriaViva(it->st, it->serie))
-            mapa.erase(it), it = mapa.end(); // its connection closed or threw it away
-        if (it != mapa.end() && !it->emUso) {
-            it->emUso = true;
-            serie = it->serie;
-            guardada = true;
-            return it->st;
+        if (it != mapa.end() && !sqlitePropriaViva((*it)->st, (*it)->serie)) {
+            (*it)->naMapa = false; // its connection closed or threw it away
+            mapa.erase(it);
+            it = mapa.end();
+        }
+        if (it != mapa.end() && !(*it)->emUso) {
+            Repetida& r = **it;
+            r.emUso = true;
+            serie = r.serie;
+            guardada = *it;
+            nomes = r.nomes;
+            return r.st;
         }
         if (it != mapa.end()) {
-            guardada = false;
+            guardada.reset();
             return nullptr; // in use: a statement of the run's own
         }
     }
@@ -185,16 +195,20 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, bo
     auto& mapa = g_repetidas[&b];
     if (mapa.size() > 200) {
         for (auto it = mapa.begin(); it != mapa.end();) {
-            if (!it->emUso) {
-                soltaSqlitePropria(it->st, it->serie);
+            if (!(*it)->emUso) {
+                soltaSqlitePropria((*it)->st, (*it)->serie);
+                (*it)->naMapa = false;
                 it = mapa.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    mapa.insert(sql, Repetida{st, serie, true});
-    guardada = true;
+    auto& lugar = mapa[sql];
+    if (lugar)
+        lugar->naMapa = false; // another run's, given back as its own
+    lugar = std::make_shared<Repetida>(Repetida{st, serie, true, {}, true});
+    guardada = lugar;
     return st;
 }
 
@@ -207,8 +221,9 @@ void esqueceRepetidasSqlite(Banco& b, bool fechando)
     if (it == g_repetidas.end())
         return;
     for (auto r = it->second.begin(); r != it->second.end();) {
-        if (!r->emUso || fechando) {
-            soltaSqlitePropria(r->st, r->serie);
+        if (!(*r)->emUso || fechando) {
+            soltaSqlitePropria((*r)->st, (*r)->serie);
+            (*r)->naMapa = false;
             r = it->second.erase(r);
         } else {
             ++r;
@@ -233,13 +248,13 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
         e->afetadas = std::atoi(PQcmdTuples(r));
         return Resultado(std::move(e));
     }
-    bool guardada = false;
-    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada) : nullptr;
+    std::shared_ptr<Repetida> guardada;
+    QStringList nomesGuardados;
+    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada, nomesGuardados) : nullptr;
     if (!st)
         st = preparaSqlitePropria(b, sql, e->serie);
     e->st = st;
-    if (guardada)
-        e->textoRepetida = sql;
+    e->repetida = guardada;
     if (!st) { // only blanks or a comment
         e->fim = true;
         return Resultado(std::move(e));
@@ -248,8 +263,18 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
     sqlite3_clear_bindings(st);
     ligaSqlite(b, st, valores);
     const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i)
-        e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
+    // A kept statement's names stand while its count does (a schema
+    // change that prepares it again may change both).
+    if (guardada && nomesGuardados.size() == n && n > 0) {
+        e->nomes = std::move(nomesGuardados);
+    } else {
+        for (int i = 0; i < n; ++i)
+            e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
+        if (guardada && n > 0) {
+            std::lock_guard trava(g_repetidasM);
+            guardada->nomes = e->nomes;
+        }
+    }
     e->leitura = n > 0;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {

@@ -218,6 +218,41 @@ TEST_P(Dataset, RangesBuscasELocate)
     EXPECT_EQ(t.Lookup("Codigo", {7}, "Limite").toDouble(), 10.5);
 }
 
+// Locates by the same fields on cursors of other shapes, and by other
+// fields or options on one cursor, each finding by its own condition: a
+// search numbered in one shape and taken for another would read by another
+// search's statement.
+TEST_P(Dataset, LocatesRepetidosEmFormasECamposDiferentes)
+{
+    clientes(60);
+    Table a("Cliente"), b("Cliente");
+    a.Open();
+    b.SetFilter("Limite > ?", {45});
+    b.SetFiltered(true);
+    b.Open();
+    for (int volta = 0; volta < 3; ++volta) {
+        SCOPED_TRACE(volta);
+        ASSERT_TRUE(a.Locate("Codigo", 7));
+        EXPECT_EQ(a["Codigo"].AsInteger(), 7);
+        EXPECT_FALSE(b.Locate("Codigo", 7)) << "its filter leaves client 7 out";
+        ASSERT_TRUE(b.Locate("Codigo", 40));
+        EXPECT_EQ(b["Codigo"].AsInteger(), 40);
+        ASSERT_TRUE(a.Locate("Nome;Filial", QVariantList{"nome 1019", 1}));
+        EXPECT_EQ(a["Codigo"].AsInteger(), 7);
+        EXPECT_FALSE(a.Locate("Nome", "NOME 1019"));
+        ASSERT_TRUE(a.Locate("Nome", "NOME 1019", loCaseInsensitive));
+        EXPECT_EQ(a["Codigo"].AsInteger(), 7);
+    }
+    a.SetFilter("Codigo > ?", {30});
+    a.SetFiltered(true);
+    EXPECT_FALSE(a.Locate("Codigo", 7));
+    ASSERT_TRUE(a.Locate("Codigo", 31));
+    EXPECT_EQ(a["Codigo"].AsInteger(), 31);
+    a.SetFiltered(false);
+    ASSERT_TRUE(a.Locate("Codigo", 7));
+    EXPECT_EQ(a["Codigo"].AsInteger(), 7);
+}
+
 TEST_P(Dataset, VaziosGravamNuloELeemVazioOuZero)
 {
     Table t("Cliente");

@@ -1,6 +1,7 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/banco.h"
 #include "data/consulta_linhas.h"
+#include "data/motor_direto.h"
 #include "data/resultado.h"
 #include "support/ambiente_teste.h"
 
@@ -91,6 +92,38 @@ TEST_P(Comandos, PreparadaDeNovoEnquantoAPrimeiraAindaLe)
     // Kept and run again once both are done.
     Resultado depois = rodaPreparada(banco(), sql, {2});
     EXPECT_FALSE(depois.proxima());
+}
+
+// A kept statement's columns keep their names run after run, also once the
+// connection forgot its kept statements while one of them was being read
+// (the one being read is handed back at its end, then kept again).
+TEST_P(Comandos, PreparadaGuardadaComOsSeusNomesDepoisDeEsquecida)
+{
+    const QString sql = "SELECT Codigo, Nome FROM Cliente WHERE Filial = ? AND Codigo >= ? ORDER BY Codigo";
+    auto le = [&](int desde) {
+        Resultado r = rodaPreparada(banco(), sql, {1, desde});
+        EXPECT_EQ(r.colunas(), 2);
+        EXPECT_EQ(r.coluna("nome"), 1);
+        QStringList nomes;
+        while (r.proxima())
+            nomes << r.valor("Nome").toString();
+        return nomes;
+    };
+    for (int volta = 0; volta < 3; ++volta)
+        EXPECT_EQ(le(2), (QStringList{"Cliente 2", "Cliente 3"})) << volta;
+    {
+        Resultado lendo = rodaPreparada(banco(), sql, {1, 1});
+        ASSERT_TRUE(lendo.proxima());
+        if (banco().sqlite())
+            esqueceRepetidasSqlite(banco(), false);
+        EXPECT_EQ(le(3), QStringList{"Cliente 3"});
+        QStringList resto;
+        while (lendo.proxima())
+            resto << lendo.valor("Nome").toString();
+        EXPECT_EQ(resto, (QStringList{"Cliente 2", "Cliente 3"}));
+    }
+    for (int volta = 0; volta < 2; ++volta)
+        EXPECT_EQ(le(1), (QStringList{"Cliente 1", "Cliente 2", "Cliente 3"})) << volta;
 }
 
 TEST_P(Comandos, FalhasViramErrosDoBanco)

@@ -82,11 +82,16 @@ bool mesmoValor(const QVariant& a, const QVariant& b)
 /// only run the cursor's calculated fields again (every field of a
 /// template row, each time). `lugares`, kept by the caller for rows of one
 /// shape, holds where each name stood in `ds` the last time, so a row of a
-/// hundred fields is not a hundred look-ups by name.
-void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
+/// hundred fields is not a hundred look-ups by name. `nulosAoIncluir`,
+/// kept beside it for a cursor whose row was just appended, marks the
+/// places that row holds empty.
+void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, std::vector<char>* nulosAoIncluir = nullptr)
 {
-    if (lugares && lugares->size() != v.size())
+    if (lugares && (lugares->size() != v.size() || (nulosAoIncluir && nulosAoIncluir->size() != v.size()))) {
         lugares->assign(v.size(), -1);
+        if (nulosAoIncluir)
+            nulosAoIncluir->assign(v.size(), 0);
+    }
     for (size_t k = 0; k < v.size(); ++k) {
         const auto& [nome, valor] = v[k];
         Field* f = nullptr;
@@ -102,6 +107,17 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr)
                 for (int j = 0; j < ds.FieldCount(); ++j)
                     if (&ds.Fields(j) == f)
                         lugar = j;
+                // What the field holds as the row is appended, the same for
+                // every row of a cursor of one layout without handlers.
+                if (nulosAoIncluir)
+                    (*nulosAoIncluir)[k] = f->IsNull() && !f->OnChange;
+            }
+            // A field empty on the new row differs from any value but none:
+            // a template row is mostly empty fields, each read for nothing.
+            if (nulosAoIncluir && (*nulosAoIncluir)[k]) {
+                if (valor.isValid() && !valor.isNull())
+                    f->SetValue(valor);
+                continue;
             }
         } else {
             f = &ds.FieldByName(nome);
@@ -412,6 +428,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
         return R::Pulada;
     const int sequencia = de(linha, "SEQUENCIA").toInt();
+    // Values read again and again below, each a look-up in the row's map.
+    const QVariant codReduz = de(linha, "COD_REDUZ");
     const std::vector<LinhaPedido> ordem = linhasDaOrdem(b, pedido, sequencia);
     if (ordem.empty())
         return R::Pulada;
@@ -419,7 +437,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
     auto cauda = [&] {
         return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
-            .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), de(linha, "COD_REDUZ").toString());
+            .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), codReduz.toString());
     };
     if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
@@ -460,7 +478,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (DMFilial().TFilial[QStringLiteral("BloqSldNeg")].AsString() == QLatin1String("S")) {
         i("QUANTIDADE").SetAsFloat(quantidadeLinha);
         const QDate hoje = logica_.hoje ? logica_.hoje() : QDate::currentDate();
-        const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), de(linha, "COD_REDUZ").toInt(), {}, 1);
+        const Moeda saldo = SaldoEstoque(dm.TSldProd, hoje.toString(QStringLiteral("yyyyMM")), codReduz.toInt(), {}, 1);
         if (Moeda::deDouble(quantidadeLinha) > saldo) {
             dialogos().mostra(QStringLiteral("Produto sem saldo: ") + Format(QStringLiteral("%12.2f"), {saldo}));
             if (!logica_.autorizaSenha || !logica_.autorizaSenha(127))
@@ -470,7 +488,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // the product
     if (!produtos.Active())
         produtos.Open();
-    if (!produtos.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx.FilialAtual, de(linha, "COD_REDUZ")}))
+    if (!produtos.Locate(QStringLiteral("Filial;Cod_Reduz"), {ctx.FilialAtual, codReduz}))
         return R::Pulada;
     if (fat == 7) {
         const QString nivel = pr("Nivel1").AsString();
@@ -518,7 +536,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // the template's values
     if (umDe(fat, {95, 131}))
         i("COD_VENDA").SetAsString(QStringLiteral("1"));
-    i("Cod_Reduz").SetValue(de(linha, "COD_REDUZ"));
+    i("Cod_Reduz").SetValue(codReduz);
     double preco = r4(dbl(linha, "PRECO_UNIT"));
     if (fat == 8)
         preco = r4(p.preco.paraDouble());
@@ -650,6 +668,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (obsItens)
         b.garanteTabela(QStringLiteral("ObsNotai"));
     const QString sistema = de(pedido, "SISTEMA").toString();
+    const QVariantList chaveDaOrdem{de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")};
     std::vector<LinhaNota> linhas;
     int numItem = int(i("Num_Item").AsInteger());
     double conversao = pr("CONVERSAO").AsFloat();
@@ -736,7 +755,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         // the order size row it consumes, by the order's own branch and kind
         LinhaNota ln;
         ln.quantidadePedido = i("QUANTIDADE").AsFloat();
-        ln.chaveOrdem = {de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"), o.numItem};
+        ln.chaveOrdem = chaveDaOrdem;
+        ln.chaveOrdem << o.numItem;
         // order units to invoice units
         i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
         if (fat == 172) {
@@ -776,7 +796,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     TravasLinhaPedido travas(b);
     for (const LinhaNota& l : linhas)
         travas.pede(*ordens_, l.chaveOrdem);
-    const QVariantList chaveProduto{ctx.FilialAtual, de(linha, "COD_REDUZ")};
+    const QVariantList chaveProduto{ctx.FilialAtual, codReduz};
     if (saida)
         travas.pede(*produtos_, chaveProduto);
     std::unique_ptr<Table> precoCliente;
@@ -784,7 +804,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (fat == 7) {
         precoCliente = std::make_unique<Table>(QStringLiteral("Precocli"), &b);
         precoCliente->Open();
-        const QVariantList chave{ctx.FilialAtual, n("Cod_Clifor").Value(), de(linha, "COD_REDUZ"), QString()};
+        const QVariantList chave{ctx.FilialAtual, n("Cod_Clifor").Value(), codReduz, QString()};
         temPrecoCliente = precoCliente->FindKey(chave);
         if (temPrecoCliente)
             travas.pede(*precoCliente, chave);
@@ -832,7 +852,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         for (LinhaNota& l : linhas) {
             tabela = QStringLiteral("Notai");
             novos.Append();
-            aplica(novos, l.item, &lugaresNovos_);
+            aplica(novos, l.item, &lugaresNovos_, &nulosNovos_);
             novos.Post();
             if (!l.observacoes.isEmpty()) {
                 tabela = QStringLiteral("ObsNotai");

@@ -113,6 +113,8 @@ private:
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
     /// Where each field of the template's rows stands in `novos_`.
     std::vector<int> lugaresNovos_;
+    /// Which of them `novos_` holds empty on a row just appended.
+    std::vector<char> nulosNovos_;
 };
 
 } // namespace krav
