@@ -1257,19 +1257,17 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
     // is worked out of the current row (its key slots decoded, their
     // places, its key's text) is worked out once for them all. Only the
     // slots the key is made of are decoded.
+    // The key's slots are worked out with the table's order and kept: the
+    // ones of the current row are decoded in place, with no list made.
+    const std::vector<int>& slotsChave = t->slotsDaChave();
     try {
         if (paginaAtual_) {
-            const std::vector<char> chave = slotsImediatos();
-            if (chave.empty())
+            const bool todos = std::all_of(slotsChave.begin(), slotsChave.end(), [&](int i) { return i >= 0 && i <= nDados_; });
+            if (slotsChave.empty() || !todos)
                 completaAtual();
-            else {
-                // A wide table marks a few of its slots: found by memchr,
-                // not by a test of every slot.
-                const char* inicio = chave.data();
-                const char* fim = inicio + std::min(chave.size(), size_t(nDados_ + 1));
-                for (const char* c = inicio; c < fim && (c = static_cast<const char*>(std::memchr(c, 1, size_t(fim - c)))); ++c)
-                    decodifica(int(c - inicio));
-            }
+            else
+                for (const int i : slotsChave)
+                    decodifica(i);
         }
     } catch (const ErroBanco&) {
         return -1;
@@ -1285,8 +1283,8 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         default: return v.toLongLong();
         }
     };
-    std::vector<std::pair<int, qlonglong>> inteiros; // key slots the current row holds as integers
-    for (const int i : t->slotsDaChave())
+    QVarLengthArray<std::pair<int, qlonglong>, 8> inteiros; // key slots the current row holds as integers
+    for (const int i : slotsChave)
         if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
             inteiros.emplace_back(i, numero(atual_.at(i)));
     std::optional<QString> minhaChave;
