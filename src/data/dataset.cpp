@@ -699,9 +699,18 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     Registro r = linhaParaReescrever(imediatos, guardada);
     for (const int i : slotsGuardados_)
         r[i] = valorDe(l, i);
-    if (l.pagina->entreguePor(abertura_))
-        r[nSlots_] = QVariant::fromValue(OrigemCurta{l.pagina, l.indice});
-    else
+    if (l.pagina->entreguePor(abertura_)) {
+        // A row written again mostly held a short origin already: it is
+        // rewritten where it lies (it fits inside the QVariant, so nothing
+        // else shares it), instead of a new one made through the meta-type.
+        QVariant& o = r[nSlots_];
+        if (o.metaType() == QMetaType::fromType<OrigemCurta>()) {
+            auto* curta = static_cast<OrigemCurta*>(o.data());
+            curta->pagina = l.pagina;
+            curta->indice = l.indice;
+        } else
+            o = QVariant::fromValue(OrigemCurta{l.pagina, l.indice});
+    } else
         r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
     if (guardada < guardadas_.size())
         guardadas_[guardada] = r; // shared: a reader that writes to it gets its own copy
@@ -1289,14 +1298,9 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
             inteiros.emplace_back(i, numero(atual_.at(i)));
     std::optional<QString> minhaChave;
     return procura([&](const Registro& r) {
-        if (minha) {
-            const PaginaBruta* p = nullptr;
-            int indice = 0;
-            if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
-                return true;
-        }
         // Integer key values that differ tell the rows apart without
-        // writing both keys' texts.
+        // writing both keys' texts, and before the row's origin is looked
+        // at: most rows a grid holds after a seek are other products.
         size_t iguais = 0;
         for (const auto& [i, v] : inteiros)
             if (i < r.size() && cursores::valorInteiro(r.at(i))) {
@@ -1304,6 +1308,12 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
                     return false;
                 ++iguais;
             }
+        if (minha) {
+            const PaginaBruta* p = nullptr;
+            int indice = 0;
+            if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
+                return true;
+        }
         // A key made only of integers, each equal: the same key, without
         // its text (the search lands on a product the grid already showed).
         if (iguais == d.chave.size())
