@@ -1357,11 +1357,15 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
     if (campo.kind_ == TipoDeCampo::Calculado || campo.ds_ != this)
         return QString();
     // The fields read the lent row in place, each cell from its page when
-    // it has one: nothing of the row is copied.
+    // it has one: nothing of the row is copied. A value the row holds (its
+    // key, its order) needs no page: the origin is found only for the rest.
     const PaginaBruta* p = nullptr;
     int indice = 0;
-    if (!origemDe(r, p, indice))
-        p = nullptr;
+    bool origemVista = false;
+    const auto origem = [&] {
+        if (!std::exchange(origemVista, true) && !origemDe(r, p, indice))
+            p = nullptr;
+    };
     // A grid asks for every visible cell: the usual field types' texts are
     // made straight from the cell, or from the value the row holds.
     // (An empty slot of a row from this opening is still on its page; one
@@ -1371,6 +1375,7 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
         const QVariant& v = r.at(campo.slot_);
         QString t;
         if (!v.isValid() || porLer(v)) {
+            origem();
             if (p && campo.slot_ < nDados_)
                 if (const int coluna = p->colunaDe(campo.slot_); coluna >= 0 && campo.textoDaCelula(*p, indice, coluna, t))
                     return t;
@@ -1378,6 +1383,7 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
             return t;
         }
     }
+    origem();
     const Registro* antes = emprestado_;
     const PaginaBruta* paginaAntes = paginaEmprestada_;
     const int indiceAntes = indiceEmprestado_;
