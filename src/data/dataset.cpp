@@ -704,9 +704,18 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     Registro r = linhaParaReescrever(imediatos, guardada);
     for (const int i : slotsGuardados_)
         r[i] = valorDe(l, i);
-    if (l.pagina->entreguePor(abertura_))
-        r[nSlots_] = QVariant::fromValue(OrigemCurta{l.pagina, l.indice});
-    else
+    if (l.pagina->entreguePor(abertura_)) {
+        // A row written again mostly held a short origin already: it is
+        // rewritten where it lies (it fits inside the QVariant, so nothing
+        // else shares it), instead of a new one made through the meta-type.
+        QVariant& o = r[nSlots_];
+        if (o.metaType() == QMetaType::fromType<OrigemCurta>()) {
+            auto* curta = static_cast<OrigemCurta*>(o.data());
+            curta->pagina = l.pagina;
+            curta->indice = l.indice;
+        } else
+            o = QVariant::fromValue(OrigemCurta{l.pagina, l.indice});
+    } else
         r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
     if (guardada < guardadas_.size())
         guardadas_[guardada] = r; // shared: a reader that writes to it gets its own copy
@@ -1262,19 +1271,17 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
     // is worked out of the current row (its key slots decoded, their
     // places, its key's text) is worked out once for them all. Only the
     // slots the key is made of are decoded.
+    // The key's slots are worked out with the table's order and kept: the
+    // ones of the current row are decoded in place, with no list made.
+    const std::vector<int>& slotsChave = t->slotsDaChave();
     try {
         if (paginaAtual_) {
-            const std::vector<char> chave = slotsImediatos();
-            if (chave.empty())
+            const bool todos = std::all_of(slotsChave.begin(), slotsChave.end(), [&](int i) { return i >= 0 && i <= nDados_; });
+            if (slotsChave.empty() || !todos)
                 completaAtual();
-            else {
-                // A wide table marks a few of its slots: found by memchr,
-                // not by a test of every slot.
-                const char* inicio = chave.data();
-                const char* fim = inicio + std::min(chave.size(), size_t(nDados_ + 1));
-                for (const char* c = inicio; c < fim && (c = static_cast<const char*>(std::memchr(c, 1, size_t(fim - c)))); ++c)
-                    decodifica(int(c - inicio));
-            }
+            else
+                for (const int i : slotsChave)
+                    decodifica(i);
         }
     } catch (const ErroBanco&) {
         return -1;
@@ -1290,20 +1297,15 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         default: return v.toLongLong();
         }
     };
-    std::vector<std::pair<int, qlonglong>> inteiros; // key slots the current row holds as integers
-    for (const int i : t->slotsDaChave())
+    QVarLengthArray<std::pair<int, qlonglong>, 8> inteiros; // key slots the current row holds as integers
+    for (const int i : slotsChave)
         if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
             inteiros.emplace_back(i, numero(atual_.at(i)));
     std::optional<QString> minhaChave;
     return procura([&](const Registro& r) {
-        if (minha) {
-            const PaginaBruta* p = nullptr;
-            int indice = 0;
-            if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
-                return true;
-        }
         // Integer key values that differ tell the rows apart without
-        // writing both keys' texts.
+        // writing both keys' texts, and before the row's origin is looked
+        // at: most rows a grid holds after a seek are other products.
         size_t iguais = 0;
         for (const auto& [i, v] : inteiros)
             if (i < r.size() && cursores::valorInteiro(r.at(i))) {
@@ -1311,6 +1313,12 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
                     return false;
                 ++iguais;
             }
+        if (minha) {
+            const PaginaBruta* p = nullptr;
+            int indice = 0;
+            if (origemDe(r, p, indice) && p == minha && indice == meuIndice)
+                return true;
+        }
         // A key made only of integers, each equal: the same key, without
         // its text (the search lands on a product the grid already showed).
         if (iguais == d.chave.size())
@@ -1354,11 +1362,15 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
     if (campo.kind_ == TipoDeCampo::Calculado || campo.ds_ != this)
         return QString();
     // The fields read the lent row in place, each cell from its page when
-    // it has one: nothing of the row is copied.
+    // it has one: nothing of the row is copied. A value the row holds (its
+    // key, its order) needs no page: the origin is found only for the rest.
     const PaginaBruta* p = nullptr;
     int indice = 0;
-    if (!origemDe(r, p, indice))
-        p = nullptr;
+    bool origemVista = false;
+    const auto origem = [&] {
+        if (!std::exchange(origemVista, true) && !origemDe(r, p, indice))
+            p = nullptr;
+    };
     // A grid asks for every visible cell: the usual field types' texts are
     // made straight from the cell, or from the value the row holds.
     // (An empty slot of a row from this opening is still on its page; one
@@ -1368,6 +1380,7 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
         const QVariant& v = r.at(campo.slot_);
         QString t;
         if (!v.isValid() || porLer(v)) {
+            origem();
             if (p && campo.slot_ < nDados_)
                 if (const int coluna = p->colunaDe(campo.slot_); coluna >= 0 && campo.textoDaCelula(*p, indice, coluna, t))
                     return t;
@@ -1375,6 +1388,7 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
             return t;
         }
     }
+    origem();
     const Registro* antes = emprestado_;
     const PaginaBruta* paginaAntes = paginaEmprestada_;
     const int indiceAntes = indiceEmprestado_;
