@@ -282,6 +282,15 @@ TEST_P(Cabecalho, EscolhaDoModelo)
     }
 }
 
+/// The button is painted with its focus frame: the clerk sees where the
+/// Enter went.
+bool focoDesenhado(QPushButton* b)
+{
+    QStyleOptionButton opcao;
+    opcao.initFrom(b);
+    return (opcao.state & QStyle::State_HasFocus) && (opcao.state & QStyle::State_KeyboardFocusChange);
+}
+
 TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
 {
     contexto().FatModNf = 13;
@@ -293,6 +302,7 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         tecla(d.ComboBox1, Qt::Key_Down);
         tecla(d.ComboBox1, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
+        EXPECT_TRUE(focoDesenhado(d.BotaoConfirma));
         tecla(d.BotaoConfirma, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
         EXPECT_EQ(numeracaoNota().TipoNumeracaoNota, 1);
@@ -315,12 +325,7 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 8);
         tecla(d.EdPesquisa, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
-        // The button is painted with its focus frame: the clerk sees where
-        // the Enter went.
-        QStyleOptionButton opcao;
-        opcao.initFrom(d.BotaoConfirma);
-        EXPECT_TRUE(opcao.state & QStyle::State_HasFocus);
-        EXPECT_TRUE(opcao.state & QStyle::State_KeyboardFocusChange);
+        EXPECT_TRUE(focoDesenhado(d.BotaoConfirma));
         // Enter again presses the button the first Enter focused.
         tecla(d.BotaoConfirma, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));

@@ -7,6 +7,7 @@
 #include "print/layouts.h"
 #include "ui/cadastro_base.h"
 #include "ui/edit_dados.h"
+#include "ui/foco_teclado.h"
 #include "ui/grade_dados.h"
 
 #include <QCheckBox>
@@ -299,10 +300,7 @@ void TFoIncNota::pesquisaCliente()
     delete d;
 }
 
-// A focus given by the program draws no focus frame on a button, so the
-// clerk whose Enter took the focus to "Confirmar" would see it nowhere and
-// take the key for lost: the focus is given as a key's, which draws it.
-void TFoIncNota::focaConfirma() { BotaoConfirma->setFocus(Qt::ShortcutFocusReason); }
+void TFoIncNota::focaConfirma() { focaComoTecla(BotaoConfirma); }
 
 bool TFoIncNota::eventFilter(QObject* o, QEvent* e)
 {
