@@ -323,6 +323,11 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         tecla(d.DbTipo, Qt::Key_Up);
         digita(d.EdPesquisa, "AL");
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 8);
+        // The grid marks the whole row of the client found.
+        QItemSelectionModel& marcadas = *d.Dbg_FoIncNota->selectionModel();
+        const int linha = d.Dbg_FoIncNota->currentIndex().row();
+        EXPECT_TRUE(marcadas.isRowSelected(linha, QModelIndex()));
+        EXPECT_EQ(marcadas.selectedIndexes().size(), d.Dbg_FoIncNota->modelo().columnCount());
         tecla(d.EdPesquisa, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
         EXPECT_TRUE(focoDesenhado(d.BotaoConfirma));

@@ -103,6 +103,9 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     // Its column layout is kept per user.
     Dbg_FoIncNota->setObjectName(QStringLiteral("Dbg_FoIncNota") + contexto().UsuarioAtual);
     Dbg_FoIncNota->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The client found is the row Confirmar takes: drawn whole, it shows
+    // where the grid stands whether it has the focus or not.
+    Dbg_FoIncNota->setSelectionBehavior(QAbstractItemView::SelectRows);
     Dbg_FoIncNota->setCampos(kColunas);
     Dbg_FoIncNota->setDataSource(&dm_.TClifor);
     Dbg_FoIncNota->setContextMenuPolicy(Qt::CustomContextMenu);
