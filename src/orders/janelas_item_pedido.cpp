@@ -18,7 +18,6 @@
 #include "ui/painel_lista_detalhe.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <mutex>
 
 namespace krav {
@@ -78,12 +77,9 @@ std::variant<std::vector<FormulaListada>, QString> ConsultaFormulas(Banco& b, in
     if (const QString* e = std::get_if<QString>(&p))
         return *e;
     b.garanteTabela(QStringLiteral("Formula"));
-    const bool comCliente = b.executa(QStringLiteral("SELECT * FROM Formula WHERE 1 = 0")).record().indexOf(
-                                QStringLiteral("Cod_Clifor")) >= 0;
-    QString sql = QStringLiteral("SELECT %1 Cod_Reduz, Formula, COR FROM Formula WHERE Filial = ?")
-                      .arg(comCliente ? QStringLiteral("Cod_Clifor,") : QStringLiteral("0,"));
+    QString sql = QStringLiteral("SELECT Cod_Clifor, Cod_Reduz, Formula, COR FROM Formula WHERE Filial = ?");
     QVariantList v{filial};
-    if (comCliente && std::get<std::optional<int>>(c)) {
+    if (std::get<std::optional<int>>(c)) {
         sql += QStringLiteral(" AND Cod_Clifor = ?");
         v << *std::get<std::optional<int>>(c);
     }
