@@ -18,8 +18,10 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +49,9 @@ struct CampoValores {
     /// row is a change (`aoMudar`).
     bool grade = false;
     QStringList colunas;
+    /// The grid's columns of numbers (0-based), right-aligned as the data
+    /// grids show numbers, so amounts line up by their units.
+    QList<int> colunasNumericas;
     std::vector<QStringList> linhas;
     int versaoLinhas = 0;  ///< bumped by `defineLinhas`, so a shown grid refills
 };
@@ -80,6 +85,12 @@ inline CampoValores grade(const char* nome, const char* rotulo, QStringList colu
     CampoValores c = campo(nome, rotulo);
     c.grade = true;
     c.colunas = std::move(colunas);
+    return c;
+}
+/// A grid whose `colunas` (0-based) hold numbers.
+inline CampoValores numeros(CampoValores c, std::initializer_list<int> colunas)
+{
+    c.colunasNumericas = QList<int>(colunas);
     return c;
 }
 inline CampoValores oculto(CampoValores c)
