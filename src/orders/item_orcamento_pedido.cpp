@@ -115,9 +115,9 @@ std::unique_ptr<DialogoValores> dialogoItemOrcamento(Table& i, bool alterando, b
         std::vector<CampoValores>{somenteLeitura(campo("EdDescricao", "Descrição")),
                                   somenteLeitura(campo("EdNumOrca", "Orçamento")),
                                   somenteLeitura(campo("EdItemOrca", "Item do orçamento")),
-                                  grade("Lista", "", {QStringLiteral("Número"), QStringLiteral("Item"),
+                                  numeros(grade("Lista", "", {QStringLiteral("Número"), QStringLiteral("Item"),
                                                       QStringLiteral("Quantidade"), QStringLiteral("Data"),
-                                                      QStringLiteral("Razão Social")}),
+                                                      QStringLiteral("Razão Social")}), {0, 1, 2}),
                                   botao("BtnApagar", "&Apagar")},
         QStringLiteral("&Fechar"));
     const auto mostraLigacao = [&i](DialogoValores& x) {

@@ -108,8 +108,8 @@ bool PesquisaFormulas(TDMMovPed& dm)
     DialogoValores d(QStringLiteral("TFoPesqFormulas"), QStringLiteral("Pesquisa de Formulas"),
                      {campo("EdCliente", "Cliente", 9), campo("EdProduto", "Produto", 9), campo("EdFormula", "Formula", 10),
                       botao("BtnFiltrar", "Filtrar"),
-                      grade("Lista", "", {QStringLiteral("Cliente"), QStringLiteral("Produto"), QStringLiteral("Formula"),
-                                          QStringLiteral("Cor")}),
+                      numeros(grade("Lista", "", {QStringLiteral("Cliente"), QStringLiteral("Produto"), QStringLiteral("Formula"),
+                                          QStringLiteral("Cor")}), {0, 1}),
                       botao("BtnCancelar", "Cancelar", true)});
     std::vector<FormulaListada> lista;
     const auto filtra = [&](DialogoValores& x) {
@@ -170,7 +170,7 @@ bool PesquisaVariacoes(TDMMovPed& dm)
         VariacoesProduto(i.banco(), contexto().FilialAtual, int(p[QStringLiteral("Cod_Reduz")].AsInteger()));
     using namespace campos;
     DialogoValores d(QStringLiteral("TFoPesqVariacoes"), QStringLiteral("Pesquisa de Variações de Produtos"),
-                     {grade("Lista", "", {QStringLiteral("Seq"), QStringLiteral("Descrição"), QStringLiteral("Preço")}),
+                     {numeros(grade("Lista", "", {QStringLiteral("Seq"), QStringLiteral("Descrição"), QStringLiteral("Preço")}), {0, 2}),
                       botao("BtnCancelar", "Cancelar", true)});
     std::vector<QStringList> linhas;
     for (const VariacaoProduto& x : v)

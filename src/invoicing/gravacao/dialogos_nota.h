@@ -21,7 +21,6 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,9 +87,9 @@ inline CampoValores grade(const char* nome, const char* rotulo, QStringList colu
     return c;
 }
 /// A grid whose `colunas` (0-based) hold numbers.
-inline CampoValores numeros(CampoValores c, std::initializer_list<int> colunas)
+inline CampoValores numeros(CampoValores c, QList<int> colunas)
 {
-    c.colunasNumericas = QList<int>(colunas);
+    c.colunasNumericas = std::move(colunas);
     return c;
 }
 inline CampoValores oculto(CampoValores c)
