@@ -114,7 +114,7 @@ void confirmaComponente(ComponenteOrdem& c)
                      {somenteLeitura(campo("lbComponente", "", 60)), somenteLeitura(campo("lbAplicacao", "", 60)),
                       somenteLeitura(campo("lbObs", "", 60)), lista("rgOrdem", " Ordem ", kOrdens),
                       campo("EdBusca", "Pesquisa", 45),
-                      grade("Lista", "", {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descrição")}),
+                      numeros(grade("Lista", "", {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descrição")}), {0}),
                       botao("btnFechar", "Fechar", true)});
     d.define(QStringLiteral("lbComponente"),
              QStringLiteral("Componente: ordem: %1  codigo :%2").arg(c.ordComp).arg(c.componente));
@@ -171,10 +171,11 @@ void confirmaComponentesOS(PlanoOrdemProducao& plano)
     Banco& b = bancoEmpresa();
     using namespace campos;
     DialogoValores d(QStringLiteral("TfoConfirmaComponentesOS"), QStringLiteral("Confirmação dos Componentes"),
-                     {grade("Lista", "",
-                            {QStringLiteral("Ordem"), QStringLiteral("Componente"), QStringLiteral("Descrição Componente"),
-                             QStringLiteral("Aplicação"), QStringLiteral("Descrição Aplicação"), QStringLiteral("Quantidade"),
-                             QStringLiteral("Cor")}),
+                     {numeros(grade("Lista", "",
+                                    {QStringLiteral("Ordem"), QStringLiteral("Componente"), QStringLiteral("Descrição Componente"),
+                                     QStringLiteral("Aplicação"), QStringLiteral("Descrição Aplicação"),
+                                     QStringLiteral("Quantidade"), QStringLiteral("Cor")}),
+                              {0, 1, 3, 5}),
                       botao("btnAlterar", "Alterar"), botao("btnExcluir", "Excluir"), campo("edNome", "Nome", 45),
                       lista("cbComponente", "Componente", {}), campo("edComponente", "Código", 9),
                       campo("edQuantidade", "Quantidade", 14), botao("btnGravar", "Gravar"), botao("btnCancelar", "Cancelar")},
@@ -261,8 +262,8 @@ void consumoPorTamanho(PlanoOrdemProducao& plano)
     using namespace campos;
     DialogoValores d(QStringLiteral("TfoRecebeConsTamanho"), QStringLiteral("Consumo por Tamanho"),
                      {somenteLeitura(campo("lbComp", "Comp: ", 45)), somenteLeitura(campo("lbAplic", "Aplic: ", 45)),
-                      grade("Lista", "", {QStringLiteral("Comp"), QStringLiteral("Tamanho"), QStringLiteral("Grupo"),
-                                          QStringLiteral("Consumo")}),
+                      numeros(grade("Lista", "", {QStringLiteral("Comp"), QStringLiteral("Tamanho"), QStringLiteral("Grupo"),
+                                          QStringLiteral("Consumo")}), {0, 3}),
                       campo("edTamanho", "Tamanho", 4), campo("edGrupo", "Grupo", 2), campo("edConsumo", "Consumo", 14),
                       botao("btnGravar", "Gravar")},
                      QStringLiteral("Fechar"));

@@ -45,9 +45,10 @@ void garante(Banco& b, std::initializer_list<const char*> tabelas)
 QString valor(const char* mascara, Moeda v) { return FormatFloat(QString::fromLatin1(mascara), v); }
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-/// A read-only grid and "Fechar", above it the lines of `cabecalho`.
-DialogoValores janelaLista(const char* classe, const char* titulo, QStringList colunas, std::vector<QStringList> linhas,
-                           const std::vector<std::pair<QString, QString>>& cabecalho = {})
+/// A read-only grid and "Fechar", above it the lines of `cabecalho`;
+/// `numericas`: the grid's columns of numbers.
+DialogoValores janelaLista(const char* classe, const char* titulo, QStringList colunas, QList<int> numericas,
+                           std::vector<QStringList> linhas, const std::vector<std::pair<QString, QString>>& cabecalho = {})
 {
     using namespace campos;
     std::vector<CampoValores> c;
@@ -59,7 +60,7 @@ DialogoValores janelaLista(const char* classe, const char* titulo, QStringList c
         x.rotulo = rotulo;
         c.push_back(x);
     }
-    c.push_back(grade("Lista", "", std::move(colunas)));
+    c.push_back(numeros(grade("Lista", "", std::move(colunas)), std::move(numericas)));
     DialogoValores d(QString::fromLatin1(classe), QString::fromUtf8(titulo), std::move(c), QStringLiteral("Fechar"));
     n = 0;
     for (const auto& [rotulo, texto] : cabecalho)
@@ -177,10 +178,11 @@ std::optional<int> ConsultaPedidosCliente(Banco& b, int filial, const QString& s
     DialogoValores d(QStringLiteral("TfoConsPedidosCliente"), QStringLiteral("Consulta Pedidos por Cliente"),
                      {somenteLeitura(campo("Cliente", "Cliente", 60)), campo("EdPedido", "Pedido", 9),
                       campo("EdData", "Emissão", 10), campo("EdDescricao", "Descrição", 60),
-                      grade("Lista", "",
-                            {QStringLiteral("Pedido"), QStringLiteral("Emissão"), QStringLiteral("Item"),
-                             QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quant."),
-                             QStringLiteral("R$ Unit."), QStringLiteral("Lista")})},
+                      numeros(grade("Lista", "",
+                                    {QStringLiteral("Pedido"), QStringLiteral("Emissão"), QStringLiteral("Item"),
+                                     QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quant."),
+                                     QStringLiteral("R$ Unit."), QStringLiteral("Lista")}),
+                              {0, 2, 3, 5, 6})},
                      QStringLiteral("Fechar"));
     d.define(QStringLiteral("Cliente"), nomeCliente);
     OrdemPedidosCliente ordem = OrdemPedidosCliente::Descricao;
@@ -254,7 +256,8 @@ void ConsultaPrecosProduto(Banco& b, int filial, int produto)
                            r << valor("#,###,##0.00", l.moeda(k));
                        linhas.push_back(r);
                    });
-    janelaLista("TfoConsPrecosProduto", "Consulta Preços", TitulosListasPreco(b), std::move(linhas)).mostra();
+    janelaLista("TfoConsPrecosProduto", "Consulta Preços", TitulosListasPreco(b), {0, 1, 2, 3, 4, 5}, std::move(linhas))
+        .mostra();
 }
 
 // ---- reorder points ----------------------------------------------------------------------------------
@@ -279,7 +282,7 @@ void ConsultaPontoEncomenda(Banco& b, int filial, int produto)
         linhas.push_back({p.tamanho, p.cor, valor("#,###,##0.00", p.ponto), valor("#,###,##0.00", p.minimo)});
     janelaLista("TfoConsPontoEncProduto", "Consulta Ponto de Encomenda",
                 {QStringLiteral("Tamanho"), QStringLiteral("Cor"), QStringLiteral("P.Encomenda"), QStringLiteral("Estoque Min.")},
-                std::move(linhas))
+                {2, 3}, std::move(linhas))
         .mostra();
 }
 
@@ -326,7 +329,7 @@ bool BuscaPrecoComposicao(TDMMovPed& dm)
                    });
     using namespace campos;
     DialogoValores d(QStringLiteral("TfoBuscaPrecoRulbem"), QStringLiteral("Busca Preço"),
-                     {grade("Lista", "", titulos), lista("Coluna", "Coluna", titulos), botao("BtnLimpa", "C"),
+                     {numeros(grade("Lista", "", titulos), {0, 1, 2, 3, 4, 5, 6}), lista("Coluna", "Coluna", titulos), botao("BtnLimpa", "C"),
                       botao("BtnSoma", "+"), somenteLeitura(campo("PRECO_UNIT", "Preço Unit.", 18))},
                      QStringLiteral("Fechar"));
     const Moeda inicial = Moeda::deDouble(i[QStringLiteral("PRECO_UNIT")].AsFloat());
@@ -390,7 +393,7 @@ void ConsultaEntradasProduto(Banco& b, int filial, int produto, const QString& n
     janelaLista("TfoConsEntradasProduto", "Consulta Entradas por Produto",
                 {QStringLiteral("Nota"), QStringLiteral("Data"), QStringLiteral("Fornecedor"), QStringLiteral("Quantidade"),
                  QStringLiteral("Preço Un.")},
-                std::move(linhas), {{QStringLiteral("Produto"), nomeProduto}})
+                {0, 3, 4}, std::move(linhas), {{QStringLiteral("Produto"), nomeProduto}})
         .mostra();
 }
 
@@ -414,7 +417,7 @@ void MostraNotasItemPedido(Banco& b, int filial, int pedido, int item)
     for (const NotaItemPedido& n : NotasDoItemPedido(b, filial, pedido, item))
         linhas.push_back({QString::number(n.nota), QString::number(n.item), data(n.data)});
     janelaLista("TfoMostraNotas", "Notas Fiscais do Item do Pedido",
-                {QStringLiteral("Nº Nota"), QStringLiteral("Item"), QStringLiteral("Data")}, std::move(linhas))
+                {QStringLiteral("Nº Nota"), QStringLiteral("Item"), QStringLiteral("Data")}, {0, 1}, std::move(linhas))
         .mostra();
 }
 
@@ -469,11 +472,12 @@ QWidget* ConsultaComprasCliente(Banco& b, int filial, int cliente, const QString
         QStringLiteral("TfoConsultaMovCliente"), QStringLiteral("Cliente :   ") + nomeCliente,
         std::vector<CampoValores>{
             campo("EdData", "A partir de", 10), campo("EdFiltro", "Filtro Produtos", 60),
-            grade("Lista", "",
-                  {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
-                   QStringLiteral("Preço Unit."), QStringLiteral("Nota"), QStringLiteral("Emissão"),
-                   QStringLiteral("Balconista"), QStringLiteral("Cond.Pgto."), QStringLiteral("Transportador"),
-                   QStringLiteral("1-Cif/2-Fob"), QStringLiteral("Pedido"), QStringLiteral("Transf.ICMS")}),
+            numeros(grade("Lista", "",
+                          {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"),
+                           QStringLiteral("Preço Unit."), QStringLiteral("Nota"), QStringLiteral("Emissão"),
+                           QStringLiteral("Balconista"), QStringLiteral("Cond.Pgto."), QStringLiteral("Transportador"),
+                           QStringLiteral("1-Cif/2-Fob"), QStringLiteral("Pedido"), QStringLiteral("Transf.ICMS")}),
+                    {0, 2, 3, 4, 9, 10, 11}),
             botao("BtnFechar", "Fechar", true)});
     d->define(QStringLiteral("EdData"), data(InicioComprasCliente(contexto().FatModNf, QDate::currentDate())));
     // the window outlives this call: the rules hold only the connection and the keys

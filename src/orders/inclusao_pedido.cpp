@@ -216,6 +216,10 @@ bool BarraPedidos::BotaoIncluirClick()
     l_.OrdemServicoAtual = 0;
     tela_.escolheSituacao(0);
     tela_.habilitaVendedores(true);
+    // The client table is shared with the invoice screens, whose client
+    // picker leaves it following the invoice header: followed so, the
+    // inclusion dialog would list only that header's client, or none.
+    dm_.TClifor.SetMasterSource(nullptr, QString());
 
     // 2
     int proposto = 0;

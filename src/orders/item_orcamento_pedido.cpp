@@ -13,7 +13,6 @@
 #include "products/cadastro_produto.h"
 
 #include <memory>
-#include <mutex>
 
 namespace krav {
 
@@ -21,18 +20,10 @@ void registraTabelasItemOrcamento()
 {
     registraTabelasMovPed();
     registraTabelasClifor();
-    // The products' registry reads the quotes' parts for the committed
-    // stock; this is the same layout with the purchase-order link on top.
+    // The quotes' headers and parts, their purchase-order link included,
+    // are the products' registry's (it reads the parts for the committed
+    // stock).
     registraTabelasCadastroProduto();
-    static std::once_flag feito;
-    std::call_once(feito, [] {
-        defineCompacta(QStringLiteral("OrcaOfii"),
-                       "Filial:SI;Tipo:S3;NumOrca:I;Item:SI;TipoItem:S4;Cod_Reduz:I;Quantidade:F;PrecoUniLiq:F;"
-                       "Descr_Prod:S45;FornOC:I;NumOC:I;ItemOC:SI;DtPrevisao:D",
-                       QStringLiteral("Filial;Tipo;NumOrca;Item"),
-                       {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz")),
-                        indiceCompacto(QStringLiteral("OrdemCompra"), QStringLiteral("Filial;NumOC;ItemOC"))});
-    });
 }
 
 namespace {
@@ -92,7 +83,6 @@ void LiberaPartesOrcamento(Banco& b, int filial, int fornecedor, int numPdcp, st
 {
     if (!b.existeTabela(QStringLiteral("OrcaOfii")))
         return;
-    // a table the products' registry made has no link columns yet
     garanteTabelas(b);
     QString sql = QStringLiteral("UPDATE OrcaOfii SET NumOC = 0, FornOC = 0, ItemOC = 0 WHERE Filial = ? AND TipoItem = "
                                  "'Peca' AND NumOC = ? AND FornOC = ?");
@@ -125,9 +115,9 @@ std::unique_ptr<DialogoValores> dialogoItemOrcamento(Table& i, bool alterando, b
         std::vector<CampoValores>{somenteLeitura(campo("EdDescricao", "Descrição")),
                                   somenteLeitura(campo("EdNumOrca", "Orçamento")),
                                   somenteLeitura(campo("EdItemOrca", "Item do orçamento")),
-                                  grade("Lista", "", {QStringLiteral("Número"), QStringLiteral("Item"),
+                                  numeros(grade("Lista", "", {QStringLiteral("Número"), QStringLiteral("Item"),
                                                       QStringLiteral("Quantidade"), QStringLiteral("Data"),
-                                                      QStringLiteral("Razão Social")}),
+                                                      QStringLiteral("Razão Social")}), {0, 1, 2}),
                                   botao("BtnApagar", "&Apagar")},
         QStringLiteral("&Fechar"));
     const auto mostraLigacao = [&i](DialogoValores& x) {

@@ -18,7 +18,6 @@
 #include "ui/painel_lista_detalhe.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <mutex>
 
 namespace krav {
@@ -78,12 +77,9 @@ std::variant<std::vector<FormulaListada>, QString> ConsultaFormulas(Banco& b, in
     if (const QString* e = std::get_if<QString>(&p))
         return *e;
     b.garanteTabela(QStringLiteral("Formula"));
-    const bool comCliente = b.executa(QStringLiteral("SELECT * FROM Formula WHERE 1 = 0")).record().indexOf(
-                                QStringLiteral("Cod_Clifor")) >= 0;
-    QString sql = QStringLiteral("SELECT %1 Cod_Reduz, Formula, COR FROM Formula WHERE Filial = ?")
-                      .arg(comCliente ? QStringLiteral("Cod_Clifor,") : QStringLiteral("0,"));
+    QString sql = QStringLiteral("SELECT Cod_Clifor, Cod_Reduz, Formula, COR FROM Formula WHERE Filial = ?");
     QVariantList v{filial};
-    if (comCliente && std::get<std::optional<int>>(c)) {
+    if (std::get<std::optional<int>>(c)) {
         sql += QStringLiteral(" AND Cod_Clifor = ?");
         v << *std::get<std::optional<int>>(c);
     }
@@ -112,8 +108,8 @@ bool PesquisaFormulas(TDMMovPed& dm)
     DialogoValores d(QStringLiteral("TFoPesqFormulas"), QStringLiteral("Pesquisa de Formulas"),
                      {campo("EdCliente", "Cliente", 9), campo("EdProduto", "Produto", 9), campo("EdFormula", "Formula", 10),
                       botao("BtnFiltrar", "Filtrar"),
-                      grade("Lista", "", {QStringLiteral("Cliente"), QStringLiteral("Produto"), QStringLiteral("Formula"),
-                                          QStringLiteral("Cor")}),
+                      numeros(grade("Lista", "", {QStringLiteral("Cliente"), QStringLiteral("Produto"), QStringLiteral("Formula"),
+                                          QStringLiteral("Cor")}), {0, 1}),
                       botao("BtnCancelar", "Cancelar", true)});
     std::vector<FormulaListada> lista;
     const auto filtra = [&](DialogoValores& x) {
@@ -174,7 +170,7 @@ bool PesquisaVariacoes(TDMMovPed& dm)
         VariacoesProduto(i.banco(), contexto().FilialAtual, int(p[QStringLiteral("Cod_Reduz")].AsInteger()));
     using namespace campos;
     DialogoValores d(QStringLiteral("TFoPesqVariacoes"), QStringLiteral("Pesquisa de Variações de Produtos"),
-                     {grade("Lista", "", {QStringLiteral("Seq"), QStringLiteral("Descrição"), QStringLiteral("Preço")}),
+                     {numeros(grade("Lista", "", {QStringLiteral("Seq"), QStringLiteral("Descrição"), QStringLiteral("Preço")}), {0, 2}),
                       botao("BtnCancelar", "Cancelar", true)});
     std::vector<QStringList> linhas;
     for (const VariacaoProduto& x : v)

@@ -18,7 +18,6 @@
 #include "services/registro.h"
 #include "registries/nome_clifor.h"
 
-#include <QSqlRecord>
 #include <mutex>
 
 namespace krav {
@@ -29,19 +28,11 @@ using pedidos::emEdicao;
 
 QString filialCampo(const char* campo) { return DMFilial().TFilial[QString::fromLatin1(campo)].AsString().trimmed(); }
 
-// A column of a row read with SELECT *, whatever the engine's case; null
-// when the company's table does not carry it.
-QVariant colunaOpcional(const QSqlQuery& q, const char* nome)
-{
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        if (r.fieldName(i).compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-            return q.value(i);
-    return {};
-}
-
-const QString kFormulaDoProduto = QStringLiteral("SELECT * FROM Formula WHERE Filial = ? AND Cod_Reduz = ? AND Formula = ?");
-const QString kFormula = QStringLiteral("SELECT * FROM Formula WHERE Filial = ? AND Formula = ?");
+// The formula's product, client and special-price mark, in this order.
+const QString kFormulaDoProduto = QStringLiteral(
+    "SELECT Cod_Reduz, Cod_Clifor, PrecoEspecial FROM Formula WHERE Filial = ? AND Cod_Reduz = ? AND Formula = ?");
+const QString kFormula =
+    QStringLiteral("SELECT Cod_Reduz, Cod_Clifor, PrecoEspecial FROM Formula WHERE Filial = ? AND Formula = ?");
 
 } // namespace
 
@@ -172,11 +163,11 @@ bool RegrasItemPedido::Dbe_Itens_FormulaExit()
     b.garanteTabela(QStringLiteral("Formula"));
     const int cliente = int(h[QStringLiteral("Cod_Clifor")].AsInteger());
     const auto cliente_ = [&](const QSqlQuery& q) {
-        const QVariant v = colunaOpcional(q, "Cod_Clifor");
+        const QVariant v = q.value(1);
         return v.isNull() ? std::optional<int>() : std::optional<int>(v.toInt());
     };
     const auto especial = [&](const QSqlQuery& q) {
-        return colunaOpcional(q, "PrecoEspecial").toString().trimmed().toUpper() == QLatin1String("S");
+        return q.value(2).toString().trimmed().toUpper() == QLatin1String("S");
     };
     if (inst == 95 || inst == 102) {
         QSqlQuery q = b.executa(kFormula, {c.FilialAtual, formula});
@@ -184,7 +175,7 @@ bool RegrasItemPedido::Dbe_Itens_FormulaExit()
             dialogos().mostra(QStringLiteral("Formula não cadastrada"));
             return false;
         }
-        const int doProduto = colunaOpcional(q, "Cod_Reduz").toInt();
+        const int doProduto = q.value(0).toInt();
         Table& p = dm_.TEstProma;
         if (!p.Active())
             p.Open();
@@ -239,17 +230,13 @@ bool RegrasItemPedido::ValidaPrecoMinimoFormula()
         b.garanteTabela(QString::fromLatin1(t));
     // the components' dollar cost: the product's LISTA6 times its share
     Moeda soma;
-    QSqlQuery q = b.executa(QStringLiteral("SELECT I.*, P.LISTA6 AS CustoDolar FROM Formulai I LEFT JOIN Estproma P ON "
+    QSqlQuery q = b.executa(QStringLiteral("SELECT I.Percentual, P.LISTA6 FROM Formulai I LEFT JOIN Estproma P ON "
                                            "P.Filial = I.Filial AND P.Cod_Reduz = I.Componente WHERE I.Filial = ? AND "
                                            "I.Formula = ?"),
                             {c.FilialAtual, formula});
-    while (q.next()) {
-        QVariant parte = colunaOpcional(q, "Percentual");
-        if (parte.isNull())
-            parte = colunaOpcional(q, "Quantidade");
-        soma += ArredondaAbnt(4, Moeda::deDouble(colunaOpcional(q, "CustoDolar").toDouble()) * Moeda::deDouble(parte.toDouble())
+    while (q.next())
+        soma += ArredondaAbnt(4, Moeda::deDouble(q.value(1).toDouble()) * Moeda::deDouble(q.value(0).toDouble())
                                      / Moeda::deInteiro(100));
-    }
     const QVariant dolar = b.escalar(QStringLiteral("SELECT Valor FROM Valores WHERE Cod_Moeda = '1' AND Data = ?"),
                                      {b.paraMotor(QDate(2003, 12, 12), TipoCampo::Date)});
     if (dolar.isNull()) {

@@ -7,18 +7,11 @@
 #include "data/dataset.h"
 #include "data/modulos/dm_movped.h"
 #include "data/travas_adotadas.h"
+#include "invoicing/gravacao/dialogos_nota.h"
 #include "invoicing/gravacao/travas_registros.h"
 #include "services/registro.h"
 #include "services/saldo_limite_credito.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 #include <atomic>
 #include <set>
 #include <utility>
@@ -128,74 +121,37 @@ SaldoDevedorCliente AtualizaSaldoDevedorCliente(Banco& b, int filial, const QStr
     return s;
 }
 
-void MostraSaldoDevedorCliente(QWidget* pai, const SaldoDevedorCliente& s, const QString& nomeCliente)
+void MostraSaldoDevedorCliente(QWidget*, const SaldoDevedorCliente& s, const QString& nomeCliente)
 {
-    QDialog d(pai);
-    d.setObjectName(QStringLiteral("TfoConsSaldoDevCliente"));
-    d.setWindowTitle(QStringLiteral("Consulta Saldo Devedor do Cliente"));
-    auto* raiz = new QVBoxLayout(&d);
-    raiz->addWidget(new QLabel(nomeCliente, &d));
-    const auto grade = [&d](const char* nome, const QStringList& titulos) {
-        auto* g = new QTableWidget(&d);
-        g->setObjectName(QString::fromLatin1(nome));
-        g->setColumnCount(int(titulos.size()));
-        g->setHorizontalHeaderLabels(titulos);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->verticalHeader()->hide();
-        g->horizontalHeader()->setStretchLastSection(true);
-        return g;
-    };
+    using namespace campos;
+    DialogoValores d(QStringLiteral("TfoConsSaldoDevCliente"), QStringLiteral("Consulta Saldo Devedor do Cliente"),
+                     {somenteLeitura(campo("lbCliente", "Cliente")),
+                      numeros(grade("gdDuplicatas", "Duplicatas",
+                                    {QStringLiteral("Duplicata"), QStringLiteral("Emissão"), QStringLiteral("Vencimento"),
+                                     QStringLiteral("Valor"), QStringLiteral("Saldo"), QStringLiteral("Atraso")}),
+                              {3, 4, 5}),
+                      numeros(grade("gdDespesas", "Despesas Pendentes",
+                                    {QStringLiteral("Duplicata"), QStringLiteral("Data Lanç."), QStringLiteral("Valor"),
+                                     QStringLiteral("Histórico")}),
+                              {2}),
+                      somenteLeitura(campo("edTotal", "Total"))},
+                     QStringLiteral("&Fechar"));
     const auto data = [](const QDate& dt) { return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
     const auto valor = [](double v) { return FormatFloat(QStringLiteral("#,###,##0.00"), v); };
-    const auto celula = [](QTableWidget* g, int l, int c, const QString& t, bool direita) {
-        auto* i = new QTableWidgetItem(t);
-        if (direita)
-            i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->setItem(l, c, i);
-    };
-    raiz->addWidget(new QLabel(QStringLiteral("Duplicatas"), &d));
-    QTableWidget* dup = grade("gdDuplicatas", {QStringLiteral("Duplicata"), QStringLiteral("Emissão"), QStringLiteral("Vencimento"),
-                                               QStringLiteral("Valor"), QStringLiteral("Saldo"), QStringLiteral("Atraso")});
-    dup->setRowCount(int(s.duplicatas.size()));
-    for (int l = 0; l < int(s.duplicatas.size()); ++l) {
-        const DuplicataDevedora& x = s.duplicatas[size_t(l)];
-        celula(dup, l, 0, x.duplicata.trimmed(), false);
-        celula(dup, l, 1, data(x.emissao), false);
-        celula(dup, l, 2, data(x.vencimento), false);
-        celula(dup, l, 3, valor(x.valor), true);
-        celula(dup, l, 4, valor(x.saldo), true);
-        celula(dup, l, 5, FormatFloat(QStringLiteral("#,##0"), x.dias), true);
-    }
-    raiz->addWidget(dup, 2);
-    raiz->addWidget(new QLabel(QStringLiteral("Despesas Pendentes"), &d));
-    QTableWidget* desp = grade("gdDespesas", {QStringLiteral("Duplicata"), QStringLiteral("Data Lanç."), QStringLiteral("Valor"),
-                                              QStringLiteral("Histórico")});
-    desp->setRowCount(int(s.despesas.size()));
-    for (int l = 0; l < int(s.despesas.size()); ++l) {
-        const DespesaPendente& x = s.despesas[size_t(l)];
-        celula(desp, l, 0, x.duplicata.trimmed(), false);
-        celula(desp, l, 1, data(x.pagamento), false);
-        celula(desp, l, 2, valor(x.valor), true);
-        celula(desp, l, 3, x.historico, false);
-    }
-    raiz->addWidget(desp, 1);
-    auto* pe = new QHBoxLayout;
-    pe->addWidget(new QLabel(QStringLiteral("Total"), &d));
-    auto* total = new QLineEdit(valor(s.totalDespesas), &d);
-    total->setObjectName(QStringLiteral("edTotal"));
-    total->setReadOnly(true);
-    total->setAlignment(Qt::AlignRight);
-    pe->addWidget(total);
-    pe->addStretch();
-    auto* fechar = new QPushButton(QStringLiteral("&Fechar"), &d);
-    fechar->setObjectName(QStringLiteral("btnFechar"));
-    QObject::connect(fechar, &QPushButton::clicked, &d, &QDialog::accept);
-    pe->addWidget(fechar);
-    raiz->addLayout(pe);
-    d.resize(760, 480);
-    dup->setFocus();
-    dialogos().executa(d);
+    std::vector<QStringList> duplicatas;
+    for (const DuplicataDevedora& x : s.duplicatas)
+        duplicatas.push_back({x.duplicata.trimmed(), data(x.emissao), data(x.vencimento), valor(x.valor), valor(x.saldo),
+                              FormatFloat(QStringLiteral("#,##0"), x.dias)});
+    std::vector<QStringList> despesas;
+    for (const DespesaPendente& x : s.despesas)
+        despesas.push_back({x.duplicata.trimmed(), data(x.pagamento), valor(x.valor), x.historico});
+    d.define(QStringLiteral("lbCliente"), nomeCliente);
+    d.defineLinhas(QStringLiteral("gdDuplicatas"), std::move(duplicatas));
+    d.defineEscolha(QStringLiteral("gdDuplicatas"), s.duplicatas.empty() ? -1 : 0);
+    d.defineLinhas(QStringLiteral("gdDespesas"), std::move(despesas));
+    d.define(QStringLiteral("edTotal"), valor(s.totalDespesas));
+    d.focoInicial = QStringLiteral("gdDuplicatas");
+    d.mostra();
 }
 
 } // namespace krav

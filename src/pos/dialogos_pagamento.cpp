@@ -192,8 +192,9 @@ bool MostraRecebeValeTicket(Banco& b, PagamentoCaixa& p)
                                  QString::number(v.cupomOrigem)});
     DialogoValores d(QStringLiteral("TfoRecebeValeTicket"), QStringLiteral("Recebe Vale Ticket"),
                      {campo("edNumero", "Numero", 9), botao("btToma", "+"), botao("btDevolve", "-"),
-                      campos::grade("Abertos", "Vales em aberto", {"Numero", "Emissao", "Valor", "CupomOrigem"}),
-                      campos::grade("Tomados", "Vales recebidos", {"Numero", "Valor"}), leitura("Venda", "Venda"),
+                      campos::numeros(campos::grade("Abertos", "Vales em aberto", {"Numero", "Emissao", "Valor", "CupomOrigem"}),
+                                      {0, 2, 3}),
+                      campos::numeros(campos::grade("Tomados", "Vales recebidos", {"Numero", "Valor"}), {0, 1}), leitura("Venda", "Venda"),
                       leitura("Vales", "Vales"), leitura("Saldo", "Saldo"), botao("btCancelar", "Cancelar", true)});
     d.defineLinhas(QStringLiteral("Abertos"), linhasAbertos);
     auto mostra = [&](DialogoValores& x) {

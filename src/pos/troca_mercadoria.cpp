@@ -147,6 +147,7 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
     using campos::botao;
     using campos::campo;
     using campos::grade;
+    using campos::numeros;
     using campos::lista;
     using campos::somenteLeitura;
     constexpr int kLinhasProdutos = 30;
@@ -157,11 +158,11 @@ std::optional<Moeda> MostraTrocaMercadoria(Banco& b, int filial, int numero, int
     static const char* const painelItem[] = {"cbOrdem", "edPesquisar", "Produtos", "edProduto", "edQuantidade", "edPreco",
                                              "edDesconto", "edTotalItem", "edTamanho", "edCor", "btIncluir", "btCancelarItem"};
     DialogoValores d(QStringLiteral("TfoTrocaMercadoria"), QStringLiteral("Troca de Mercadorias"),
-                     {grade("Itens", "Itens", {"Item", "Descrição", "Qtde.", "Preço", "Desc.", "Total"}),
+                     {numeros(grade("Itens", "Itens", {"Item", "Descrição", "Qtde.", "Preço", "Desc.", "Total"}), {0, 2, 3, 4, 5}),
                       somenteLeitura(campo("edTotal", "Total da Troca")), botao("btIncluirItem", "Incluir"),
                       botao("btExcluir", "Excluir"),
                       lista("cbOrdem", "Ordem", {"Código", "Referência", "Descrição"}), campo("edPesquisar", "Pesquisar"),
-                      grade("Produtos", "Produtos", {"Código", "Referência", "Descrição", "Marca", "Preço"}),
+                      numeros(grade("Produtos", "Produtos", {"Código", "Referência", "Descrição", "Marca", "Preço"}), {0, 4}),
                       campo("edProduto", "Produto"), campo("edQuantidade", "Quantidade"), campo("edPreco", "Preço Unitário"),
                       campo("edDesconto", "Desconto"), somenteLeitura(campo("edTotalItem", "Total do Item")),
                       campo("edTamanho", "Tamanho"), campo("edCor", "Cor"), botao("btIncluir", "Gravar"),

@@ -72,11 +72,16 @@ void registraTabelasCadastroProduto()
                                        QStringLiteral("Filial:SI;Tipo:S3;Codigo:I;Cod_Clifor:I;DataEntrada:D;Situacao:S1;"
                                                       "ValorPecas:F;ValorMO:F;ValorTotal:F;DataFimOS:D;TipoServ:S20"),
                                        QStringLiteral("Filial;Tipo;Codigo")));
+        // The quotes' parts, with the purchase-order item each is bought by
+        // (the orders' quote link writes `FornOC`..`DtPrevisao`). One layout
+        // for every reader: a shorter one would leave a table made by the
+        // registry without the link for the rest of the session.
         defineSeAusente(tabelaCompacta(QStringLiteral("OrcaOfii"),
                                        QStringLiteral("Filial:SI;Tipo:S3;NumOrca:I;Item:SI;TipoItem:S4;Cod_Reduz:I;Quantidade:F;"
-                                                      "PrecoUniLiq:F;Descr_Prod:S45"),
+                                                      "PrecoUniLiq:F;Descr_Prod:S45;FornOC:I;NumOC:I;ItemOC:SI;DtPrevisao:D"),
                                        QStringLiteral("Filial;Tipo;NumOrca;Item"),
-                                       {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz"))}));
+                                       {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz")),
+                                        indiceCompacto(QStringLiteral("OrdemCompra"), QStringLiteral("Filial;NumOC;ItemOC"))}));
     });
 }
 

@@ -19,15 +19,12 @@ void registraTabelasPrecos()
     registraTabelasNiveis();
     static std::once_flag feito;
     std::call_once(feito, [] {
-        // A colour formula: one batch of `QtdTotal` of the product, costing
-        // `UltimoCusto`; the price formation writes back its suggestion.
-        defineSeAusente(tabelaCompacta(
-            QStringLiteral("Formula"),
-            QStringLiteral("Filial:SI;Formula:S10;Cod_Reduz:I;COR:S30;UltimoCusto:F;QtdTotal:F;UltimoCust:F;Densidade:F;"
-                           "PrecoSugerido:F;PercDifPreco:F;MargemContrib:F;DataCad:D;DataManutencao:D"),
-            QStringLiteral("Filial;Formula"), {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Formula"))}));
+        // A colour formula (declared with the movement tables, above): one
+        // batch of `QtdTotal` of the product, costing `UltimoCusto`; the
+        // price formation writes back its suggestion. Each component holds
+        // its quantity and its share of the batch (`Percentual`).
         defineSeAusente(tabelaCompacta(QStringLiteral("Formulai"),
-                                       QStringLiteral("Filial:SI;Formula:S10;OrdComp:SI;Componente:I;Quantidade:F"),
+                                       QStringLiteral("Filial:SI;Formula:S10;OrdComp:SI;Componente:I;Quantidade:F;Percentual:F"),
                                        QStringLiteral("Filial;Formula;OrdComp")));
         // A product's technical sheets; the first by key is the one priced.
         // Declared whole here, the product's own tables: the production

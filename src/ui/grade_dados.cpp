@@ -172,7 +172,12 @@ void GradeDados::linhaDoDataSetMudou(int linha)
     } else {
         const int coluna = atual.isValid() ? atual.column() : 0;
         const QModelIndex novo = modelo_.index(linha, coluna);
-        selectionModel()->setCurrentIndex(novo, QItemSelectionModel::ClearAndSelect);
+        // A grid of whole rows marks the whole row the dataset went to, as
+        // the user's own moves do: a single cell is easily missed.
+        QItemSelectionModel::SelectionFlags marca = QItemSelectionModel::ClearAndSelect;
+        if (selectionBehavior() == QAbstractItemView::SelectRows)
+            marca |= QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(novo, marca);
         scrollTo(novo);
     }
     sincronizando_ = false;

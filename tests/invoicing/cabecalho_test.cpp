@@ -282,6 +282,15 @@ TEST_P(Cabecalho, EscolhaDoModelo)
     }
 }
 
+/// The button is painted with its focus frame: the clerk sees where the
+/// Enter went.
+bool focoDesenhado(QPushButton* b)
+{
+    QStyleOptionButton opcao;
+    opcao.initFrom(b);
+    return (opcao.state & QStyle::State_HasFocus) && (opcao.state & QStyle::State_KeyboardFocusChange);
+}
+
 TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
 {
     contexto().FatModNf = 13;
@@ -293,6 +302,7 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         tecla(d.ComboBox1, Qt::Key_Down);
         tecla(d.ComboBox1, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
+        EXPECT_TRUE(focoDesenhado(d.BotaoConfirma));
         tecla(d.BotaoConfirma, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
         EXPECT_EQ(numeracaoNota().TipoNumeracaoNota, 1);
@@ -313,14 +323,14 @@ TEST_P(Cabecalho, DialogosNumaJanelaPeloTeclado)
         tecla(d.DbTipo, Qt::Key_Up);
         digita(d.EdPesquisa, "AL");
         EXPECT_EQ(DMMovPed().TClifor["Cod_Clifor"].AsInteger(), 8);
+        // The grid marks the whole row of the client found.
+        QItemSelectionModel& marcadas = *d.Dbg_FoIncNota->selectionModel();
+        const int linha = d.Dbg_FoIncNota->currentIndex().row();
+        EXPECT_TRUE(marcadas.isRowSelected(linha, QModelIndex()));
+        EXPECT_EQ(marcadas.selectedIndexes().size(), d.Dbg_FoIncNota->modelo().columnCount());
         tecla(d.EdPesquisa, Qt::Key_Return);
         EXPECT_TRUE(d.BotaoConfirma->hasFocus());
-        // The button is painted with its focus frame: the clerk sees where
-        // the Enter went.
-        QStyleOptionButton opcao;
-        opcao.initFrom(d.BotaoConfirma);
-        EXPECT_TRUE(opcao.state & QStyle::State_HasFocus);
-        EXPECT_TRUE(opcao.state & QStyle::State_KeyboardFocusChange);
+        EXPECT_TRUE(focoDesenhado(d.BotaoConfirma));
         // Enter again presses the button the first Enter focused.
         tecla(d.BotaoConfirma, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -206,6 +207,29 @@ TEST(DialogosNota, JanelaMantidaReabreComoNova)
     EXPECT_TRUE(copia.mostra());
     EXPECT_EQ(copia.valor(QStringLiteral("Edit1")), QStringLiteral("COPIA"));
     EXPECT_EQ(v.valor(QStringLiteral("Edit1")), QStringLiteral("OK"));
+}
+
+// A grid's number columns are right-aligned, the others left as before,
+// also when the rows are filled again for a later showing.
+TEST(DialogosNota, GradeAlinhaAsColunasDeNumerosADireita)
+{
+    DialogoValores v(QStringLiteral("TfoTeste"), QStringLiteral("Teste"),
+                     {campos::numeros(campos::grade("Lista", "", {QStringLiteral("Duplicata"), QStringLiteral("Valor"),
+                                                                  QStringLiteral("Atraso")}),
+                                      {1, 2})});
+    for (const char* valor : {"1.234,50", "7,00"}) {
+        v.defineLinhas(QStringLiteral("Lista"), {{QStringLiteral("A-1"), QString::fromLatin1(valor), QStringLiteral("3")}});
+        DialogosRoteiro r;
+        r.dialogo(QStringLiteral("TfoTeste"), [&](QDialog& d) {
+            auto* t = d.findChild<QTableWidget*>(QStringLiteral("Lista"));
+            EXPECT_EQ(t->item(0, 1)->text(), QString::fromLatin1(valor));
+            EXPECT_EQ(t->item(0, 0)->textAlignment() & Qt::AlignHorizontal_Mask, 0) << "text keeps the default";
+            for (int k : {1, 2})
+                EXPECT_EQ(t->item(0, k)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << k;
+            return clicaOk(d);
+        });
+        EXPECT_TRUE(v.mostra());
+    }
 }
 
 TEST(DialogosNota, ConsumidorExigeCpfSoEm10E126)

@@ -184,6 +184,9 @@ TEST_P(ConsultasPedido, ComprasDoClienteSemEsperar)
     auto* t = j->findChild<QTableWidget*>(QStringLiteral("Lista"));
     ASSERT_EQ(t->rowCount(), 1);
     EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("100"));
+    // Numbers line up on the right, texts stay on the left.
+    EXPECT_EQ(t->item(0, 4)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(t->item(0, 1)->textAlignment() & Qt::AlignHorizontal_Mask, 0);
     auto* data = j->findChild<QLineEdit*>(QStringLiteral("EdData"));
     data->setText(QDate::currentDate().addDays(-100).toString(QStringLiteral("dd/MM/yyyy")));
     emit data->textEdited(data->text());

@@ -4,6 +4,10 @@
 #include "receivables/tabelas_receber.h"
 #include "support/dialogos_roteiro.h"
 #include "support/estacao_auxiliar.h"
+#include <QTableWidget>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QDialog>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -216,5 +220,43 @@ TEST_P(SaldoDevedorTeste, DiasLidosDepoisDaTrava)
 }
 
 KRAV_NOS_DOIS_MOTORES(SaldoDevedorTeste);
+
+// The window: the client, the receivables and the expenses with their
+// amounts and days right-aligned, the expenses' total; the keyboard starts
+// on the receivables and "Fechar" closes it.
+TEST(SaldoDevedorJanela, MostraDuplicatasEDespesas)
+{
+    SaldoDevedorCliente s;
+    s.duplicatas.push_back({QStringLiteral("A-1  "), QDate(2026, 2, 1), QDate(2026, 2, 1), QDate(2026, 3, 3), 1234.5, 100, 12});
+    s.despesas.push_back({QStringLiteral("A-1"), QDate(2026, 3, 10), 4.5, QStringLiteral("TARIFA")});
+    s.totalDespesas = 4.5;
+    DialogosRoteiro r;
+    r.dialogo(QStringLiteral("TfoConsSaldoDevCliente"), [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Consulta Saldo Devedor do Cliente"));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("lbCliente"))->text(), QStringLiteral("7 - CLIENTE 7"));
+        auto* dup = d.findChild<QTableWidget*>(QStringLiteral("gdDuplicatas"));
+        EXPECT_EQ(d.focusWidget(), dup);
+        QStringList linha;
+        for (int k = 0; k < dup->columnCount(); ++k)
+            linha << dup->item(0, k)->text();
+        EXPECT_EQ(linha, (QStringList{"A-1", "01/02/2026", "03/03/2026", "1.234,50", "100,00", "12"}));
+        const auto direita = [](QTableWidget* t, int k) {
+            return (t->item(0, k)->textAlignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight;
+        };
+        EXPECT_FALSE(direita(dup, 0));
+        for (int k : {3, 4, 5})
+            EXPECT_TRUE(direita(dup, k)) << k;
+        auto* desp = d.findChild<QTableWidget*>(QStringLiteral("gdDespesas"));
+        EXPECT_EQ(desp->item(0, 3)->text(), QStringLiteral("TARIFA"));
+        EXPECT_TRUE(direita(desp, 2));
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("edTotal"))->text(), QStringLiteral("4,50"));
+        auto* fechar = d.findChild<QPushButton*>(QStringLiteral("btOK"));
+        EXPECT_EQ(fechar->text(), QStringLiteral("&Fechar"));
+        fechar->click();
+        return d.result();
+    });
+    MostraSaldoDevedorCliente(nullptr, s, QStringLiteral("7 - CLIENTE 7"));
+    EXPECT_EQ(r.pendentes(), 0);
+}
 
 } // namespace

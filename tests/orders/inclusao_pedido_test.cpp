@@ -1,4 +1,5 @@
 #include "orders/inclusao_pedido.h"
+#include "orders/TfoIncluirPedido.h"
 #include "orders/dialogos_anotados.h"
 #include "orders/pedido_fixture.h"
 #include "support/dialogos_roteiro.h"
@@ -131,6 +132,30 @@ TEST_P(BarraPedidosTeste, IncluiNumeraEPreencheOCabecalho)
         EXPECT_EQ(DMMovPed().TPdcps["Nat_Oper"].AsInteger(), n.natureza);
         DMMovPed().TPdcps.Cancel();
     }
+}
+
+// The new-invoice client picker leaves the shared client table following
+// the invoice header; an order's inclusion takes it off the header first,
+// so its dialog lists the branch's active clients (it listed none).
+TEST_P(BarraPedidosTeste, InclusaoSoltaOsClientesDoCabecalhoDaNota)
+{
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 6}, {"NOME", "ATIVO 6"}, {"Ativo", true}});
+    gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 7}, {"NOME", "ATIVO 7"}, {"Ativo", true}});
+    TDMMovPed& dm = DMMovPed();
+    if (!dm.TNotas.Active())
+        dm.TNotas.Open();
+    dm.TClifor.SetMasterSource(&dm.TNotas, QStringLiteral("Filial;Cod_Clifor"));
+    QStringList listados;
+    noDialogo_ = [&] {
+        TfoIncluirPedido d(dm, 13, QStringLiteral("Inclusão de Pedido"));
+        for (dm.TClifor.First(); !dm.TClifor.Eof(); dm.TClifor.Next())
+            listados << dm.TClifor["NOME"].AsString().trimmed();
+    };
+    ASSERT_TRUE(barra("0", 6).BotaoIncluirClick());
+    noDialogo_ = nullptr;
+    EXPECT_EQ(listados, (QStringList{"ATIVO 6", "ATIVO 7"}));
+    EXPECT_EQ(dm.TPdcps["Cod_Clifor"].AsInteger(), 6);
+    dm.TPdcps.Cancel();
 }
 
 // The number goes back to the counter only while it is still the last one

@@ -1,5 +1,7 @@
 #include "orders/item_orcamento_pedido.h"
 #include "orders/pedido_fixture.h"
+#include "data/catalogo.h"
+#include "products/cadastro_produto.h"
 #include "support/dialogos_roteiro.h"
 
 #include <QCoreApplication>
@@ -257,3 +259,13 @@ TEST_P(ItemOrcamentoPedido, PedidoExcluidoLiberaSuasPartes)
 }
 
 KRAV_NOS_DOIS_MOTORES(ItemOrcamentoPedido);
+
+// The products' registry, which may make the parts' table first in a
+// session, makes it with the purchase-order link the orders write.
+TEST(TabelaPartesOrcamento, RegistroDeProdutosDeclaraALigacaoComAOrdemDeCompra)
+{
+    registraTabelasCadastroProduto();
+    const DefTabela& t = Catalogo::global().obtem(QStringLiteral("OrcaOfii"));
+    for (const char* c : {"FornOC", "NumOC", "ItemOC", "DtPrevisao"})
+        EXPECT_NE(t.campo(QString::fromLatin1(c)), nullptr) << c;
+}

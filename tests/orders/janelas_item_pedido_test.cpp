@@ -53,15 +53,27 @@ QStringList formulas(const std::variant<std::vector<FormulaListada>, QString>& r
 // is refused before any query.
 TEST_P(JanelasItemPedido, PesquisaDeFormulas)
 {
-    banco().garanteTabela(QStringLiteral("Formula"));
-    for (auto [filial, formula, produto] : {std::tuple{1, "AZUL", 10}, std::tuple{1, "A'B", 20}, std::tuple{1, "VERDE", 20},
-                                            std::tuple{2, "ROSA", 10}})
-        gravaLinha("Formula", {{"Filial", filial}, {"Formula", formula}, {"Cod_Reduz", produto}, {"COR", "C"}});
+    // A formula table made before it held the formula's client keeps its
+    // rows and gains the column.
+    Banco& b = banco();
+    b.apagaTabela(QStringLiteral("Formula"));
+    b.executa(QStringLiteral("CREATE TABLE %1 (%2 SMALLINT NOT NULL, %3 VARCHAR(10) NOT NULL, %4 INTEGER, %5 VARCHAR(30), "
+                             "PRIMARY KEY (%2, %3))")
+                  .arg(b.nomeSql(QStringLiteral("Formula")), b.nomeSql(QStringLiteral("Filial")),
+                       b.nomeSql(QStringLiteral("Formula")), b.nomeSql(QStringLiteral("Cod_Reduz")),
+                       b.nomeSql(QStringLiteral("COR"))));
+    b.executa(QStringLiteral("INSERT INTO %1 VALUES (1, 'AZUL', 10, 'C')").arg(b.nomeSql(QStringLiteral("Formula"))));
+    b.garanteTabela(QStringLiteral("Formula"));
+    for (auto [filial, formula, produto, cliente] : {std::tuple{1, "A'B", 20, 7}, std::tuple{1, "VERDE", 20, 8},
+                                                     std::tuple{2, "ROSA", 10, 7}})
+        gravaLinha("Formula", {{"Filial", filial}, {"Formula", formula}, {"Cod_Reduz", produto}, {"COR", "C"},
+                               {"Cod_Clifor", cliente}});
     struct Caso {
         const char *cliente, *produto, *formula;
         QStringList esperado;
     };
     for (const Caso& c : {Caso{"", "", "", {"A'B/20", "AZUL/10", "VERDE/20"}}, Caso{"", "20", "", {"A'B/20", "VERDE/20"}},
+                          Caso{"7", "", "", {"A'B/20"}}, Caso{"8", "20", "", {"VERDE/20"}}, Caso{"7", "10", "", {}},
                           Caso{"", "", "A'B", {"A'B/20"}}, Caso{"", "", "' OR 1=1 --", {}},
                           Caso{"", "2x", "", {"'2x' não é um valor inteiro válido"}},
                           Caso{"abc", "", "", {"'abc' não é um valor inteiro válido"}}}) {

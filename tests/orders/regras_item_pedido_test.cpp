@@ -95,18 +95,30 @@ TEST_P(EmpresaPedido, FormulaDoItem)
     produto(20);
     registraTabelasPrecos();
     banco().garanteTabela(QStringLiteral("Formula"));
+    teste::gravaLinha("Clifor", {{"Filial", 1}, {"Cod_Clifor", 6}, {"NOME", "OUTRO CLIENTE"}});
     teste::gravaLinha("Formula", {{"Filial", 1}, {"Formula", "AZ1"}, {"Cod_Reduz", 20}});
+    // Made for another client, at a special price: warnings, never refusals.
+    teste::gravaLinha("Formula", {{"Filial", 1}, {"Formula", "VD6"}, {"Cod_Reduz", 10}, {"Cod_Clifor", 6},
+                                  {"PrecoEspecial", "S"}});
+    // The order's own client's formula warns of nothing.
+    teste::gravaLinha("Formula", {{"Filial", 1}, {"Formula", "VD5"}, {"Cod_Reduz", 10}, {"Cod_Clifor", 5}});
     const struct {
         int instalacao;
         const char* formula;
-        QString mensagem;
+        QStringList mensagens;
         bool aceita;
         int produto;
     } casos[] = {
         {95, "AZ1", {}, true, 20},
-        {95, "XX", QStringLiteral("Formula não cadastrada"), false, 10},
-        {7, "AZ1", QStringLiteral("Esta fórmula está cadastrada para o produto: 000020 : PRODUTO 20"), false, 10},
-        {7, "XX", QStringLiteral("Formula não cadastrada"), false, 10},
+        {95, "XX", {QStringLiteral("Formula não cadastrada")}, false, 10},
+        {95, "VD6", {QStringLiteral("Formula desenvolvida para o cliente: 6-OUTRO CLIENTE"),
+                     QStringLiteral("Formula Com Preco Especial")}, true, 10},
+        {95, "VD5", {}, true, 10},
+        {7, "AZ1", {QStringLiteral("Esta fórmula está cadastrada para o produto: 000020 : PRODUTO 20")}, false, 10},
+        {7, "XX", {QStringLiteral("Formula não cadastrada")}, false, 10},
+        {7, "VD6", {QStringLiteral("Formula Com Preco Especial"),
+                    QStringLiteral("Formula não foi desenvolvida para esse cliente")}, true, 10},
+        {7, "VD5", {}, true, 10},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.instalacao) + c.formula);
@@ -115,8 +127,8 @@ TEST_P(EmpresaPedido, FormulaDoItem)
         novoItem(l, 10, 1, 20);
         item("Formula").SetAsString(QString::fromLatin1(c.formula));
         DialogosRoteiro d;
-        if (!c.mensagem.isEmpty())
-            d.mensagem(Casa::texto(c.mensagem), Botao::Ok);
+        for (const QString& m : c.mensagens)
+            d.mensagem(Casa::texto(m), Botao::Ok);
         EXPECT_EQ(RegrasItemPedido(l, DMMovPed(), tela_).Dbe_Itens_FormulaExit(), c.aceita);
         EXPECT_EQ(item("Cod_Reduz").AsInteger(), c.produto);
         EXPECT_EQ(item("Formula").AsString().trimmed(), QString::fromLatin1(c.formula));
@@ -140,8 +152,11 @@ TEST_P(EmpresaPedido, PrecoMinimoDaFormula)
     registraTabelasGravacaoNota();
     for (const char* t : {"Formula", "Formulai", "Valores", "Pcpcfg", "Estado"})
         banco().garanteTabela(QString::fromLatin1(t));
-    teste::gravaLinha("Formulai", {{"Filial", 1}, {"Formula", "AZ1"}, {"OrdComp", 1}, {"Componente", 31}, {"Quantidade", 50.0}});
-    teste::gravaLinha("Formulai", {{"Filial", 1}, {"Formula", "AZ1"}, {"OrdComp", 2}, {"Componente", 32}, {"Quantidade", 50.0}});
+    // The share of each component counts, not its quantity in the batch.
+    teste::gravaLinha("Formulai", {{"Filial", 1}, {"Formula", "AZ1"}, {"OrdComp", 1}, {"Componente", 31}, {"Quantidade", 3.0},
+                                   {"Percentual", 50.0}});
+    teste::gravaLinha("Formulai", {{"Filial", 1}, {"Formula", "AZ1"}, {"OrdComp", 2}, {"Componente", 32}, {"Quantidade", 3.0},
+                                   {"Percentual", 50.0}});
     teste::gravaLinha("Pcpcfg", {{"Filial", 1}, {"Fator1", 2.0}});
     teste::gravaLinha("Estado", {{"ESTADO", "SP"}, {"ICMS_SAI", 18.0}});
     banco().executa(QStringLiteral("UPDATE Clifor SET ESTADO = 'SP', VlrMinPed = 0"));

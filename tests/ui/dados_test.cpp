@@ -202,6 +202,34 @@ TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
     EXPECT_EQ(t["Codigo"].AsInteger(), 300);
 }
 
+TEST_F(ControlesDados, GradeDeLinhasMarcaALinhaInteiraAondeODataSetVai)
+{
+    clientes(300);
+    Table t("Cliente");
+    t.Open();
+    GradeDados grade;
+    grade.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade.setDataSource(&t);
+    grade.setCampos({"Codigo", "Nome", "Limite"});
+    mostra(grade);
+    QItemSelectionModel& s = *grade.selectionModel();
+    const auto linhaInteira = [&](int linha) {
+        return s.isRowSelected(linha, QModelIndex()) && s.selectedIndexes().size() == 3;
+    };
+    // The dataset's own moves: a step, a search, a jump past the rows read.
+    t.Next();
+    EXPECT_TRUE(linhaInteira(1));
+    ASSERT_TRUE(t.FindKey({1, 40}));
+    EXPECT_TRUE(linhaInteira(grade.modelo().linhaAtual()));
+    t.Last();
+    EXPECT_TRUE(linhaInteira(grade.modelo().linhaAtual()));
+    // The user's own move marks whole rows as before.
+    t.First();
+    tecla(grade, Qt::Key_Down);
+    EXPECT_TRUE(linhaInteira(1));
+    EXPECT_EQ(t["Codigo"].AsInteger(), 2);
+}
+
 TEST_F(ControlesDados, EditEscreveNoCampoEAGradePostaAoMudarDeLinha)
 {
     clientes(20);

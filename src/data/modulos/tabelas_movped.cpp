@@ -381,9 +381,13 @@ void defineTabelas()
                                                   "Complemento:S20;Bairro:S20;Cep:S8;Cidade:S20;Estado:S2;"
                                                   "Horario:S25;Obra:S40;Responsavel:S30;Fone1:S15;Fone2:S15"),
                                    QStringLiteral("Filial;Cod_Clifor;Codigo")));
+    // A formula may be made for one client (`Cod_Clifor`) and carry a
+    // special price (`PrecoEspecial` "S"): the order items warn of both and
+    // the formula search filters by the client.
     defineSeAusente(tabelaCompacta(QStringLiteral("Formula"),
                                    QStringLiteral("Filial:SI;Formula:S10;Cod_Reduz:I;COR:S30;UltimoCusto:F;QtdTotal:F;"
-                                                  "UltimoCust:F;Densidade:F;PrecoSugerido:F;PercDifPreco:F;MargemContrib:F"),
+                                                  "UltimoCust:F;Densidade:F;PrecoSugerido:F;PercDifPreco:F;MargemContrib:F;"
+                                                  "Cod_Clifor:I;PrecoEspecial:S1;DataCad:D"),
                                    QStringLiteral("Filial;Formula"),
                                    {indiceCompacto(QStringLiteral("Produto"), QStringLiteral("Filial;Cod_Reduz;Formula"))}));
 

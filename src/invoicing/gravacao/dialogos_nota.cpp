@@ -304,8 +304,12 @@ private:
         enchendo_ = true;
         t->setRowCount(int(c.linhas.size()));
         for (int l = 0; l < int(c.linhas.size()); ++l)
-            for (int k = 0; k < t->columnCount(); ++k)
-                t->setItem(l, k, new QTableWidgetItem(c.linhas[size_t(l)].value(k)));
+            for (int k = 0; k < t->columnCount(); ++k) {
+                auto* celula = new QTableWidgetItem(c.linhas[size_t(l)].value(k));
+                if (c.colunasNumericas.contains(k))
+                    celula->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                t->setItem(l, k, celula);
+            }
         versoes_[c.nome] = c.versaoLinhas;
         const int atual = d_.escolha(c.nome);
         if (atual >= 0 && atual < t->rowCount())

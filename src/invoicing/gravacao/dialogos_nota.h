@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ struct CampoValores {
     /// row is a change (`aoMudar`).
     bool grade = false;
     QStringList colunas;
+    /// The grid's columns of numbers (0-based), right-aligned as the data
+    /// grids show numbers, so amounts line up by their units.
+    QList<int> colunasNumericas;
     std::vector<QStringList> linhas;
     int versaoLinhas = 0;  ///< bumped by `defineLinhas`, so a shown grid refills
 };
@@ -80,6 +84,12 @@ inline CampoValores grade(const char* nome, const char* rotulo, QStringList colu
     CampoValores c = campo(nome, rotulo);
     c.grade = true;
     c.colunas = std::move(colunas);
+    return c;
+}
+/// A grid whose `colunas` (0-based) hold numbers.
+inline CampoValores numeros(CampoValores c, QList<int> colunas)
+{
+    c.colunasNumericas = std::move(colunas);
     return c;
 }
 inline CampoValores oculto(CampoValores c)

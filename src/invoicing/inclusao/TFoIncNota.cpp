@@ -7,6 +7,7 @@
 #include "print/layouts.h"
 #include "ui/cadastro_base.h"
 #include "ui/edit_dados.h"
+#include "ui/foco_teclado.h"
 #include "ui/grade_dados.h"
 
 #include <QCheckBox>
@@ -102,6 +103,9 @@ TFoIncNota::TFoIncNota(TDMMovPed& dm, QWidget* parent) : QDialog(parent), logica
     // Its column layout is kept per user.
     Dbg_FoIncNota->setObjectName(QStringLiteral("Dbg_FoIncNota") + contexto().UsuarioAtual);
     Dbg_FoIncNota->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The client found is the row Confirmar takes: drawn whole, it shows
+    // where the grid stands whether it has the focus or not.
+    Dbg_FoIncNota->setSelectionBehavior(QAbstractItemView::SelectRows);
     Dbg_FoIncNota->setCampos(kColunas);
     Dbg_FoIncNota->setDataSource(&dm_.TClifor);
     Dbg_FoIncNota->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -299,10 +303,7 @@ void TFoIncNota::pesquisaCliente()
     delete d;
 }
 
-// A focus given by the program draws no focus frame on a button, so the
-// clerk whose Enter took the focus to "Confirmar" would see it nowhere and
-// take the key for lost: the focus is given as a key's, which draws it.
-void TFoIncNota::focaConfirma() { BotaoConfirma->setFocus(Qt::ShortcutFocusReason); }
+void TFoIncNota::focaConfirma() { focaComoTecla(BotaoConfirma); }
 
 bool TFoIncNota::eventFilter(QObject* o, QEvent* e)
 {

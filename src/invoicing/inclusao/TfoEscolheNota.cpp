@@ -1,5 +1,7 @@
 #include "invoicing/inclusao/TfoEscolheNota.h"
 
+#include "ui/foco_teclado.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,7 +55,7 @@ void TfoEscolheNota::ComboBox1Change(int indice)
 {
     logica.seleciona(indice);
     mostraLogica();
-    BotaoConfirma->setFocus();
+    focaComoTecla(BotaoConfirma);
 }
 
 void TfoEscolheNota::BotaoConfirmaClick()
