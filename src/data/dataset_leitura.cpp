@@ -597,7 +597,6 @@ void Table::preparaLookupsJuntos()
     // What the texts are made of: found first, the texts made only when no
     // opening made them before.
     struct Achado {
-        const Field* campo;
         LookupNaTabela lk;
         bool juntaPelaChave;
     };
@@ -648,7 +647,7 @@ void Table::preparaLookupsJuntos()
             acrescentaBytes(marca, lk.posicoes[k]);
         }
         juntos_.push_back({f.FieldName(), lk.posicoes, int(achados.size()), lk.resultado->tipo});
-        achados.push_back({&f, std::move(lk), pelaChave});
+        achados.push_back({std::move(lk), pelaChave});
     }
     if (achados.empty())
         return;
