@@ -424,7 +424,13 @@ Field& DataSet::AdicionaCalculado(const QString& nome, TipoCampo tipo, int taman
     if (Active())
         throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados aberto"));
     campos_.push_back(std::unique_ptr<Field>(new Field(this, nome, tipo, tamanho, TipoDeCampo::Calculado, -1)));
-    reindexaNomes();
+    // Appended last, it takes its names over from any field before it, as
+    // a whole reindex would: only its own go in (a module declares its
+    // calculated fields on cursors whose hundred data fields are known).
+    esqueceAchados();
+    const int i = int(campos_.size()) - 1;
+    porNome_.insert(campos_.back()->FieldName().toLower(), i);
+    porNomeExato_.insert(campos_.back()->FieldName(), i);
     return *campos_.back();
 }
 

@@ -562,6 +562,31 @@ void Table::montaColunas()
     }
 }
 
+namespace {
+
+/// The look-ups' columns and joins of one layout, as an opening made them:
+/// the texts depend only on the layout, the looked-up layouts and columns
+/// and the engine's kind, so a cursor opened again (a window's module is
+/// built anew at each opening) takes them instead of writing them again.
+/// Each entry holds the layouts it was made from, so no other layout can
+/// take their addresses while it lives.
+struct JuntasProntas {
+    QByteArray marca;
+    std::vector<std::shared_ptr<const DefTabela>> leiautes;
+    QString colunas, juntas;
+};
+
+std::mutex g_juntasMutex;
+std::vector<JuntasProntas> g_juntas;
+
+template <class T>
+void acrescentaBytes(QByteArray& marca, const T& v)
+{
+    marca.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+} // namespace
+
 void Table::preparaLookupsJuntos()
 {
     juntos_.clear();
@@ -569,8 +594,16 @@ void Table::preparaLookupsJuntos()
     juntasDe_.clear();
     const DefTabela& d = def();
     Banco& b = banco();
-    const QString externa = b.nomeSql(d.nome);
-    int coluna = 0; // after the page's own columns, counted from there
+    // What the texts are made of: found first, the texts made only when no
+    // opening made them before.
+    struct Achado {
+        LookupNaTabela lk;
+        bool juntaPelaChave;
+    };
+    std::vector<Achado> achados;
+    QByteArray marca;
+    acrescentaBytes(marca, b.sqlite());
+    acrescentaBytes(marca, &d);
     for (int i = 0; i < FieldCount(); ++i) {
         const Field& f = Fields(i);
         if (f.FieldKind() != TipoDeCampo::Lookup)
@@ -581,9 +614,6 @@ void Table::preparaLookupsJuntos()
         // The columns compared must hold their values alike on both sides
         // (the keyed read binds the value in the looked-up column's type).
         bool casam = true;
-        QStringList condicoes;
-        const QString apelido = QStringLiteral("krav_lk%1").arg(coluna);
-        QStringList chavesJuntas, ligacoes;
         for (size_t k = 0; casam && k < lk.chaves.size(); ++k) {
             const int s = lk.posicoes[k];
             if (s < 0 || s >= int(d.campos.size())) {
@@ -595,13 +625,6 @@ void Table::preparaLookupsJuntos()
                 return t == TipoCampo::Smallint || t == TipoCampo::Integer || t == TipoCampo::AutoInc;
             };
             casam = a == c || (inteiro(a) && inteiro(c));
-            condicoes << QStringLiteral("krav_lk.%1 = %2.%3")
-                             .arg(b.nomeSql(lk.chaves[k]->nome), externa, b.nomeSql(d.campos[size_t(s)].nome));
-            chavesJuntas << QStringLiteral("%1 AS krav_k%2").arg(b.nomeSql(lk.chaves[k]->nome)).arg(k);
-            ligacoes << QStringLiteral("%1.krav_k%2 = %3.%4")
-                            .arg(apelido)
-                            .arg(k)
-                            .arg(externa, b.nomeSql(d.campos[size_t(s)].nome));
         }
         if (!casam)
             continue;
@@ -609,6 +632,59 @@ void Table::preparaLookupsJuntos()
             b.garanteTabela(*lk.tabela);
         } catch (const std::exception&) {
             continue; // its keyed read reports it when the field is read
+        }
+        QStringList chave;
+        for (const DefCampo* c : lk.chaves)
+            if (!chave.contains(c->nome, Qt::CaseInsensitive))
+                chave << c->nome;
+        const bool pelaChave = b.sqlite() && chave.size() == lk.tabela->chave.size();
+        acrescentaBytes(marca, lk.tabela);
+        acrescentaBytes(marca, lk.resultado);
+        acrescentaBytes(marca, pelaChave);
+        acrescentaBytes(marca, lk.chaves.size());
+        for (size_t k = 0; k < lk.chaves.size(); ++k) {
+            acrescentaBytes(marca, lk.chaves[k]);
+            acrescentaBytes(marca, lk.posicoes[k]);
+        }
+        juntos_.push_back({f.FieldName(), lk.posicoes, int(achados.size()), lk.resultado->tipo});
+        achados.push_back({std::move(lk), pelaChave});
+    }
+    if (achados.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> trava(g_juntasMutex);
+        for (const JuntasProntas& j : g_juntas)
+            if (j.marca == marca) {
+                colunasJuntas_ = j.colunas;
+                juntasDe_ = j.juntas;
+                return;
+            }
+    }
+    const QString externa = b.nomeSql(d.nome);
+    JuntasProntas pronta;
+    pronta.marca = marca;
+    pronta.leiautes.push_back(defAberta_ ? defAberta_ : Catalogo::global().compartilhada(nomeTabela_));
+    bool guarda = pronta.leiautes.back().get() == &d;
+    int coluna = 0; // after the page's own columns, counted from there
+    for (const Achado& a : achados) {
+        const LookupNaTabela& lk = a.lk;
+        // A layout declared again meanwhile leaves these texts unkept.
+        const DefTabela* atual = Catalogo::global().procura(lk.tabela->nome);
+        guarda = guarda && atual == lk.tabela;
+        if (guarda)
+            pronta.leiautes.push_back(Catalogo::global().compartilhada(lk.tabela->nome));
+        QStringList condicoes;
+        const QString apelido = QStringLiteral("krav_lk%1").arg(coluna);
+        QStringList chavesJuntas, ligacoes;
+        for (size_t k = 0; k < lk.chaves.size(); ++k) {
+            const int s = lk.posicoes[k];
+            condicoes << QStringLiteral("krav_lk.%1 = %2.%3")
+                             .arg(b.nomeSql(lk.chaves[k]->nome), externa, b.nomeSql(d.campos[size_t(s)].nome));
+            chavesJuntas << QStringLiteral("%1 AS krav_k%2").arg(b.nomeSql(lk.chaves[k]->nome)).arg(k);
+            ligacoes << QStringLiteral("%1.krav_k%2 = %3.%4")
+                            .arg(apelido)
+                            .arg(k)
+                            .arg(externa, b.nomeSql(d.campos[size_t(s)].nome));
         }
         // Keyed by the whole primary key, the look-up matches one row at
         // most, and on SQLite a join reads it with the page's own cursors,
@@ -619,11 +695,7 @@ void Table::preparaLookupsJuntos()
         // subquery keeps the page to one row per document. PostgreSQL's
         // prepared join, planned without the page's size, measured slower
         // than its subquery: it keeps the subquery.
-        QStringList chave;
-        for (const DefCampo* c : lk.chaves)
-            if (!chave.contains(c->nome, Qt::CaseInsensitive))
-                chave << c->nome;
-        if (b.sqlite() && chave.size() == lk.tabela->chave.size()) {
+        if (a.juntaPelaChave) {
             colunasJuntas_ += QStringLiteral(", %1.krav_v").arg(apelido);
             juntasDe_ += QStringLiteral(" LEFT JOIN (SELECT %1, %2 AS krav_v FROM %3) %4 ON %5")
                              .arg(chavesJuntas.join(QStringLiteral(", ")), b.nomeSql(lk.resultado->nome),
@@ -633,8 +705,18 @@ void Table::preparaLookupsJuntos()
                                   .arg(b.nomeSql(lk.resultado->nome), b.nomeSql(lk.tabela->nome),
                                        condicoes.join(QStringLiteral(" AND ")));
         }
-        juntos_.push_back({f.FieldName(), lk.posicoes, coluna++, lk.resultado->tipo});
+        ++coluna;
     }
+    // A layout redeclared is another layout: a run that declares many
+    // (the tests) starts the list again rather than let it grow.
+    if (!guarda || pronta.leiautes.back().get() != achados.back().lk.tabela)
+        return;
+    pronta.colunas = colunasJuntas_;
+    pronta.juntas = juntasDe_;
+    std::lock_guard<std::mutex> trava(g_juntasMutex);
+    if (g_juntas.size() >= 64)
+        g_juntas.clear();
+    g_juntas.push_back(std::move(pronta));
 }
 
 bool Table::ordemPelaChaveDeLookup() const

@@ -8,11 +8,68 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QWidget>
 
+#include <sys/stat.h>
+#include <time.h>
+
 namespace krav {
+
+namespace {
+
+/// What the file system says of a folder or file: enough to tell that it
+/// was not changed, replaced, created or removed since.
+struct Marca {
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    qint64 mudanca = 0; ///< status change, in nanoseconds
+    qint64 modificacao = 0;
+    bool operator==(const Marca&) const = default;
+};
+
+Marca marcaDe(const QString& caminho)
+{
+    struct stat s;
+    if (caminho.isEmpty() || ::stat(QFile::encodeName(caminho).constData(), &s) != 0)
+        return {};
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {true, s.st_dev, s.st_ino, s.st_size, ns(s.st_ctim), ns(s.st_mtim)};
+}
+
+qint64 agoraNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+/// A station's order file as it was read: the screen opens many times a
+/// day and the file seldom changes, so an opening that finds the folder
+/// and the file as they were takes these lines instead of searching the
+/// folder again.
+struct ArquivoLido {
+    Marca pasta;
+    QString caminho; ///< as found, empty when there was none
+    Marca arquivo;
+    bool lido = false;
+    QStringList linhas;
+};
+
+// Used by the screens, on the main thread only.
+QHash<QString, ArquivoLido>& arquivosLidos()
+{
+    static QHash<QString, ArquivoLido> lidos;
+    return lidos;
+}
+
+QString chaveLido(const QString& pasta, const QString& nome) { return pasta + QLatin1Char('/') + nome; }
+
+} // namespace
 
 const QString OrdemTabulacao::PararAqui = QStringLiteral("Parar Aqui...");
 
@@ -23,27 +80,50 @@ OrdemTabulacao::OrdemTabulacao(QString nomeArquivo, QStringList padrao)
 
 bool OrdemTabulacao::carrega(const QString& pasta)
 {
-    const QString caminho = caminhos::achaSemCaixa(pasta, nomeArquivo_);
-    if (caminho.isEmpty())
-        return false;
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QStringList lidas = TextoArquivoEstacao(f.readAll()).split(QLatin1Char('\n'));
-    for (QString& l : lidas)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    // A string list saved to a file ends with a line break: no line after it.
-    while (!lidas.isEmpty() && lidas.back().isEmpty())
-        lidas.removeLast();
-    if (lidas.isEmpty())
-        return false;
-    linhas = lidas;
-    return true;
+    const QString chave = chaveLido(pasta, nomeArquivo_);
+    QHash<QString, ArquivoLido>& lidos = arquivosLidos();
+    const Marca marcaPasta = marcaDe(pasta);
+    if (const auto it = lidos.constFind(chave);
+        it != lidos.cend() && it->pasta == marcaPasta && it->arquivo == marcaDe(it->caminho)) {
+        if (it->lido)
+            linhas = it->linhas;
+        return it->lido;
+    }
+    lidos.remove(chave);
+
+    const qint64 inicio = agoraNs();
+    ArquivoLido a;
+    a.pasta = marcaPasta;
+    a.caminho = caminhos::achaSemCaixa(pasta, nomeArquivo_);
+    a.arquivo = marcaDe(a.caminho);
+    QFile f(a.caminho);
+    if (!a.caminho.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        QStringList lidas = TextoArquivoEstacao(f.readAll()).split(QLatin1Char('\n'));
+        for (QString& l : lidas)
+            if (l.endsWith(QLatin1Char('\r')))
+                l.chop(1);
+        // A string list saved to a file ends with a line break: no line after it.
+        while (!lidas.isEmpty() && lidas.back().isEmpty())
+            lidas.removeLast();
+        a.lido = !lidas.isEmpty();
+        a.linhas = lidas;
+    }
+    // The file system stamps its changes with a coarse clock: a change
+    // made in the same tick as one already seen leaves the stamps alike.
+    // Kept only what was last changed well before it was read, so a later
+    // change always shows in the stamps.
+    constexpr qint64 margem = 2'000'000'000;
+    if (a.pasta.mudanca < inicio - margem && a.pasta.modificacao < inicio - margem &&
+        a.arquivo.mudanca < inicio - margem && a.arquivo.modificacao < inicio - margem && a.arquivo == marcaDe(a.caminho))
+        lidos.insert(chave, a);
+    if (a.lido)
+        linhas = a.linhas;
+    return a.lido;
 }
 
 bool OrdemTabulacao::grava(const QString& pasta) const
 {
+    arquivosLidos().remove(chaveLido(pasta, nomeArquivo_));
     const QString achado = caminhos::achaSemCaixa(pasta, nomeArquivo_);
     // The stations' own form (Windows-1252, CR LF), written whole or not at
     // all: a failed write leaves the former file.
@@ -59,6 +139,7 @@ bool OrdemTabulacao::grava(const QString& pasta) const
 
 bool OrdemTabulacao::restaura(const QString& pasta) const
 {
+    arquivosLidos().remove(chaveLido(pasta, nomeArquivo_));
     const QString achado = caminhos::achaSemCaixa(pasta, nomeArquivo_);
     return achado.isEmpty() || QFile::remove(achado);
 }

@@ -37,7 +37,8 @@ public:
     /// Reads the lines of the file in `pasta` (found without regard to
     /// case; UTF-8 or, as the older stations wrote it, Windows-1252).
     /// Without the file, or with one that cannot be read or holds no line,
-    /// the lines stay as they are; false then.
+    /// the lines stay as they are; false then. A file read before is not
+    /// searched or read again while neither it nor the folder changed.
     bool carrega(const QString& pasta);
 
     /// Writes the lines to the file in `pasta` (Windows-1252, each ended by

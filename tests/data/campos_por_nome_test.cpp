@@ -54,6 +54,34 @@ TEST_P(CamposPorNomeTeste, SeguemAListaDoCursorEOTextoDoNome)
     EXPECT_THROW(itens.FieldByName("NaoExiste"), ErroBanco);
 }
 
+// Calculated and look-up fields added after the data fields are known,
+// each by the name as written and in any case; one named as a data field
+// takes that name in any other case from it (its exact name still finds
+// the data field), as it did when every name was indexed again.
+TEST_P(CamposPorNomeTeste, CalculadosDepoisDosDadosAchadosPeloNome)
+{
+    Table itens("PedidoItem");
+    itens.Open();
+    itens.Close();
+    Field& preco = itens.FieldByName(QStringLiteral("Preco"));
+    Field& quantidade = itens.FieldByName(QStringLiteral("Quantidade"));
+    Field& total = itens.AdicionaCalculado("Total", TipoCampo::Currency);
+    Field& outro = itens.AdicionaCalculado("QUANTIDADE", TipoCampo::Currency);
+    Field& nome = itens.AdicionaLookup("NomeProduto", TipoCampo::String, 40, "Produto", "Produto", "Codigo", "Nome");
+    const std::pair<const char*, Field*> casos[] = {{"Total", &total},       {"total", &total},
+                                                    {"QUANTIDADE", &outro},  {"Quantidade", &quantidade},
+                                                    {"quantidade", &outro},  {"NomeProduto", &nome},
+                                                    {"nomeproduto", &nome},  {"Preco", &preco}};
+    for (int volta = 0; volta < 2; ++volta) {
+        for (const auto& [n, f] : casos) {
+            EXPECT_EQ(&itens.FieldByName(QString::fromLatin1(n)), f) << n << " " << volta;
+            EXPECT_EQ(&itens.FieldByName(n), f) << n << " " << volta;
+        }
+        itens.Open(); // the data fields declared again keep the calculated names
+    }
+    EXPECT_EQ(itens.FieldByName("quantidade").FieldKind(), TipoDeCampo::Calculado);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, CamposPorNomeTeste, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
 
 } // namespace

@@ -1360,6 +1360,69 @@ TEST_P(Dataset, LookupAchaSeusCamposDeChaveOutraVezQuandoMudam)
     confere("so o codigo");
 }
 
+TEST_P(Dataset, LookupsDeCursoresDoMesmoLeiauteLeemCadaUmOSeu)
+{
+    // Cursors on one layout whose look-ups differ (the column brought, the
+    // key), opened one after the other and again, and a looked-up table
+    // declared anew with its columns elsewhere: each reads its own values.
+    clientes(5);
+    {
+        Table p("Pedido");
+        p.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= 6; ++i) {
+            p.Append();
+            p["Filial"].SetAsInteger(1);
+            p["Numero"].SetAsInteger(i);
+            p["Codigo"].SetAsInteger(i % 5 + 1);
+            p.Post();
+        }
+        tr.confirma();
+    }
+    Table clientes("Cliente");
+    clientes.Open();
+    const auto confere = [&](Table& t, const char* resultado, const char* como) {
+        t.Open();
+        int linhas = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++linhas)
+            EXPECT_EQ(t["Buscado"].AsString(),
+                      clientes.Lookup("Filial;Codigo", {1, t["Codigo"].AsInteger()}, resultado).toString())
+                << como << " " << t["Numero"].AsInteger();
+        EXPECT_EQ(linhas, 6) << como;
+        t.Close();
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        Table nome("Pedido");
+        nome.AdicionaLookup("Buscado", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+        confere(nome, "Nome", "nome");
+        Table cidade("Pedido");
+        cidade.AdicionaLookup("Buscado", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Cidade");
+        confere(cidade, "Cidade", "cidade");
+        Table parcial("Pedido");
+        parcial.AdicionaLookup("Buscado", TipoCampo::String, 40, "Codigo", "Cliente", "Codigo", "Nome");
+        confere(parcial, "Nome", "so o codigo");
+    }
+
+    // The looked-up table declared again, its columns in another order.
+    DefTabela outra = Catalogo::global().obtem("Cliente");
+    std::reverse(outra.campos.begin(), outra.campos.end());
+    outra.nome = QStringLiteral("ClienteAoContrario");
+    Catalogo::global().define(outra);
+    banco().executa("CREATE TABLE ClienteAoContrario AS SELECT * FROM Cliente");
+    Table contrario("Pedido");
+    contrario.AdicionaLookup("Buscado", TipoCampo::String, 40, "Filial;Codigo", "ClienteAoContrario", "Filial;Codigo", "Nome");
+    confere(contrario, "Nome", "outra tabela");
+    banco().executa("UPDATE ClienteAoContrario SET Nome = 'X' || Nome");
+    DefTabela denovo = outra;
+    std::swap(denovo.campos.front(), denovo.campos.back());
+    Catalogo::global().define(denovo);
+    Table deNovo("Pedido");
+    deNovo.AdicionaLookup("Buscado", TipoCampo::String, 40, "Filial;Codigo", "ClienteAoContrario", "Filial;Codigo", "Nome");
+    deNovo.Open();
+    for (deNovo.First(); !deNovo.Eof(); deNovo.Next())
+        EXPECT_TRUE(deNovo["Buscado"].AsString().startsWith('X')) << deNovo["Numero"].AsInteger();
+}
+
 TEST_P(Dataset, PaginasSeguidasNumIndiceDePoucosValoresIniciais)
 {
     // "Cidade" has three values (one of them empty), so every page boundary

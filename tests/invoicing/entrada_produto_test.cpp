@@ -490,7 +490,8 @@ TEST_P(EntradaProduto, OrdemDosCamposSalvaAplicadaERestaurada)
     EXPECT_EQ(logica->OrdemItens.linhas[0], padrao[1]);
     EXPECT_EQ(logica->OrdemItens.linhas[1], padrao[0]);
     EXPECT_EQ(logica->OrdemItens.linhas.mid(2), padrao.mid(2));
-    EXPECT_FALSE(tela.chamadas.filter(QStringLiteral("tab ")).isEmpty()); // applied to the window
+    EXPECT_TRUE(tela.chamadas.contains(QStringLiteral("ordemItens"))); // handed to the window
+    EXPECT_EQ(tela.ordemItens, logica->OrdemItens.linhas);
     OrdemTabulacao lida = ordemItensNotaPadrao();
     ASSERT_TRUE(lida.carrega(DiretorioIni()));
     EXPECT_EQ(lida.linhas, logica->OrdemItens.linhas);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
 using namespace krav;
@@ -826,6 +827,47 @@ TEST_F(OrdemItens, ArquivosDaEstacao)
     EXPECT_EQ(paradas(o), (QStringList{"Dbe_Itens_Desc:0:S", "ItensBotaoOK:1:S"}));
 }
 
+// An opening takes the lines of a file read before while the folder and
+// the file are as they were; a change in place (same size), a new file of
+// another case, a removal or a save is seen at the next reading.
+TEST_F(OrdemItens, ArquivoLidoAntesSoVoltaAoDiscoQuandoMuda)
+{
+    escreve("CfgTabOrder_ItensNota.ini", "Dbe_Itens_Desc;D\r\n");
+    // Stamps as old as a station's file usually is: kept between readings.
+    QThread::msleep(2100);
+    OrdemTabulacao o = ordemItensNotaPadrao();
+    ASSERT_TRUE(o.carrega(pasta.path()));
+    EXPECT_EQ(o.linhas, QStringList{"Dbe_Itens_Desc;D"});
+    OrdemTabulacao outra = ordemItensNotaPadrao();
+    ASSERT_TRUE(outra.carrega(pasta.path()));
+    EXPECT_EQ(outra.linhas, QStringList{"Dbe_Itens_Desc;D"});
+
+    {
+        // Written in place, same length, at once after the reading.
+        QFile f(pasta.filePath("CfgTabOrder_ItensNota.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("Dbe_Itens_Preco;\r\n");
+    }
+    ASSERT_TRUE(o.carrega(pasta.path()));
+    EXPECT_EQ(o.linhas, QStringList{"Dbe_Itens_Preco;"});
+
+    ASSERT_TRUE(QFile::remove(pasta.filePath("CfgTabOrder_ItensNota.ini")));
+    OrdemTabulacao sem = ordemItensNotaPadrao();
+    EXPECT_FALSE(sem.carrega(pasta.path()));
+    EXPECT_EQ(sem.linhas, ordemItensNotaPadrao().linhas);
+
+    escreve("cfgtaborder_itensnota.INI", "ItensBotaoOK;B\r\n");
+    ASSERT_TRUE(sem.carrega(pasta.path()));
+    EXPECT_EQ(sem.linhas, QStringList{"ItensBotaoOK;B"});
+
+    outra.linhas = {"Dbe_Itens_Lote;L"};
+    ASSERT_TRUE(outra.grava(pasta.path()));
+    ASSERT_TRUE(o.carrega(pasta.path()));
+    EXPECT_EQ(o.linhas, QStringList{"Dbe_Itens_Lote;L"});
+    ASSERT_TRUE(outra.restaura(pasta.path()));
+    EXPECT_FALSE(sem.carrega(pasta.path()));
+}
+
 TEST_F(OrdemItens, AplicadaAosControlesDaJanela)
 {
     QWidget janela;
@@ -855,14 +897,15 @@ TEST_F(OrdemItens, AplicadaAosControlesDaJanela)
 TEST_P(ItensNota, ConfigTabOrderLeOArquivoDaEstacao)
 {
     logica->ConfigTabOrderItens();
-    EXPECT_TRUE(tela.chamadas.contains("tab Parar Aqui... 4 0"));
+    EXPECT_EQ(tela.ordemItens, ordemItensNotaPadrao().linhas);
     QFile f(DiretorioIni() + "/CfgTabOrder_ItensNota.ini");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("ItensBotaoOK;B\r\n");
     f.close();
     tela.chamadas.clear();
     logica->ConfigTabOrderItens();
-    EXPECT_EQ(tela.chamadas, QStringList{"tab ItensBotaoOK 0 1"});
+    EXPECT_EQ(tela.chamadas, QStringList{"ordemItens"});
+    EXPECT_EQ(tela.ordemItens, QStringList{"ItensBotaoOK;B"});
 }
 
 } // namespace

@@ -41,8 +41,8 @@ void TelaMovFaturaSemJanela::focaCancelarItem() { chamadas << QStringLiteral("fo
 void TelaMovFaturaSemJanela::mostraTotais(const QString& v, const QString& q) { chamadas << QStringLiteral("totais [%1] [%2]").arg(v, q); }
 void TelaMovFaturaSemJanela::aplicaOrdemItens(const OrdemTabulacao& o)
 {
-    for (const OrdemTabulacao::Posicao& p : o.posicoes())
-        chamadas << QStringLiteral("tab %1 %2 %3").arg(p.controle).arg(p.indice).arg(p.paraComTab);
+    ordemItens = o.linhas;
+    chamadas << QStringLiteral("ordemItens");
 }
 void TelaMovFaturaSemJanela::bipe() { chamadas << QStringLiteral("bipe"); }
 void TelaMovFaturaSemJanela::fecha() { chamadas << QStringLiteral("fecha"); }

@@ -149,6 +149,9 @@ public:
 class TelaMovFaturaSemJanela : public TelaMovFatura {
 public:
     QStringList chamadas;
+    /// The item tab's order as last handed over: the window keeps it too
+    /// and applies it to its controls once they are built.
+    QStringList ordemItens;
     void habilitaItensLista(bool sim) override;
     void habilitaLista(bool sim) override;
     void listaPorOrdem(const QString& ordem) override;
