@@ -212,16 +212,24 @@ bool mesmoNomeAscii(const QString& campo, const char* nome)
 
 Field* DataSet::FindField(const char* nome)
 {
-    PorEndereco& e = porEndereco_[(reinterpret_cast<quintptr>(nome) >> 3) % porEndereco_.size()];
-    if (!achadosVazios_ && e.nome == nome && e.campo >= 0 && size_t(e.campo) < campos_.size()
-        && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
-        return campos_[size_t(e.campo)].get();
+    // Literals lie a few bytes apart, often at one stride: the address is
+    // mixed before it picks a pair of places, so a loop's handful of names
+    // do not keep pushing one another out.
+    const size_t par = size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 59) * 2;
+    if (!achadosVazios_)
+        for (size_t k = par; k < par + 2; ++k) {
+            const PorEndereco& e = porEndereco_[k];
+            if (e.nome == nome && e.campo >= 0 && size_t(e.campo) < campos_.size()
+                && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
+                return campos_[size_t(e.campo)].get();
+        }
     Field* f = FindFieldPelaMarca(nome);
     if (f && mesmoNomeAscii(f->nome_, nome))
         for (size_t i = 0; i < campos_.size(); ++i)
             if (campos_[i].get() == f) {
                 limpaAchadosEsquecidos();
-                e = PorEndereco{nome, int(i)};
+                porEndereco_[par + 1] = porEndereco_[par];
+                porEndereco_[par] = PorEndereco{nome, int(i)};
                 break;
             }
     return f;
@@ -453,6 +461,7 @@ void DataSet::Open()
     abre();
     // Calculated fields take the slots after the data and hidden ones.
     int slot = nDados_ + 1;
+    primeiroCalculado_ = slot;
     temCalculados_ = false;
     slotsCalculados_.clear();
     for (auto& f : campos_)
@@ -1825,7 +1834,9 @@ void DataSet::notificaDetalhes()
 {
     if (detalhes_.empty())
         return;
-    const auto copia = detalhes_;
+    // A copy on the stack: a handler may add or drop details, and this runs
+    // at every move of a document's items.
+    const QVarLengthArray<DataSet*, 16> copia(detalhes_.begin(), detalhes_.end());
     for (auto* d : copia)
         d->mestreMudou();
 }
@@ -1862,9 +1873,35 @@ void DataSet::calcula()
         return;
     if (calculaAoLer_) {
         calculoPendente_ = true;
+        calculadosAvulsos_ = 0;
         return;
     }
     calculaJa();
+}
+
+void DataSet::calculaCampo(const Field& f)
+{
+    const int bit = f.slot_ - primeiroCalculado_;
+    if (calculando_ || bit < 0 || bit >= 64 || f.slot_ >= atual_.size()) {
+        calculaJa();
+        return;
+    }
+    if (calculadosAvulsos_ & (quint64(1) << bit))
+        return;
+    calculando_ = true;
+    const auto antes = estado_;
+    estado_ = dsCalcFields;
+    atual_[f.slot_] = QVariant();
+    try {
+        f.Calculo(*this);
+    } catch (...) {
+        estado_ = antes;
+        calculando_ = false;
+        throw;
+    }
+    estado_ = antes;
+    calculando_ = false;
+    calculadosAvulsos_ |= quint64(1) << bit;
 }
 
 void DataSet::calculaJa()

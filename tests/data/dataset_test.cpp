@@ -498,6 +498,83 @@ TEST_P(Dataset, CalculadosAoLerDaoOsMesmosValoresSoQuandoLidos)
     EXPECT_LT(aoLer.corridas, ja.corridas);
 }
 
+// A calculated field with its own calculation, on a cursor that calculates
+// on reading, is brought up to date alone when read alone (once a row, and
+// again after any set of a field), while a field without one, or the whole
+// row, still runs the handler for all: every value read is the handler's.
+TEST_P(Dataset, CalculoDeUmCampoSoCorreQuandoEleELidoESegueCadaEdicao)
+{
+    Table carga("PedidoItem");
+    carga.Open();
+    for (int i = 1; i <= 4; ++i) {
+        carga.Append();
+        carga["Filial"].SetAsInteger(1);
+        carga["Numero"].SetAsInteger(1);
+        carga["Item"].SetAsInteger(i);
+        carga["Quantidade"].SetAsFloat(i);
+        carga["Preco"].SetAsFloat(2.5);
+        carga.Post();
+    }
+    carga.Close();
+    int doTotal = 0, todos = 0;
+    auto total = [&doTotal](DataSet& d) {
+        ++doTotal;
+        d["Total"].SetAsCurrency(d["Quantidade"].AsFloat() * d["Preco"].AsFloat());
+    };
+    Table itens("PedidoItem");
+    itens.AdicionaCalculado("Total", TipoCampo::Currency).Calculo = total;
+    itens.AdicionaCalculado("Dobro", TipoCampo::Currency);
+    itens.OnCalcFields = [&](DataSet& d) {
+        ++todos;
+        total(d);
+        d["Dobro"].SetAsCurrency(d["Quantidade"].AsFloat() * d["Preco"].AsFloat() * 2);
+    };
+    itens.CalculaAoLer(true);
+    itens.Open();
+    QList<double> totais;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        totais << itens["Total"].AsCurrency() << itens["Total"].AsCurrency();
+    EXPECT_EQ(totais, QList<double>({2.5, 2.5, 5, 5, 7.5, 7.5, 10, 10}));
+    EXPECT_EQ(doTotal, 4) << "once a row, only where read";
+    EXPECT_EQ(todos, 0);
+
+    itens.First();
+    EXPECT_DOUBLE_EQ(itens["Dobro"].AsCurrency(), 5.0) << "a field without its own runs the handler";
+    EXPECT_EQ(todos, 1);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 2.5);
+
+    // Each field the total reads, set in an edit and in an insert: the total
+    // read right after, before the other calculated field and after it.
+    struct Caso {
+        const char* campo;
+        double valor, total, dobro;
+    };
+    const Caso casos[] = {{"Quantidade", 3, 7.5, 15}, {"Preco", 4, 12, 24}, {"Quantidade", 0.5, 2, 4}};
+    itens.Edit();
+    for (const Caso& c : casos) {
+        itens[c.campo].SetAsFloat(c.valor);
+        EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), c.total) << c.campo;
+        EXPECT_DOUBLE_EQ(itens["Dobro"].AsCurrency(), c.dobro) << c.campo;
+        EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), c.total) << c.campo;
+    }
+    itens.Cancel();
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 2.5) << "the row's own values again";
+    itens.Append();
+    itens["Quantidade"].SetAsFloat(2);
+    itens["Preco"].SetAsFloat(6);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 12.0);
+    itens["Preco"].SetAsFloat(7);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 14.0);
+    bool vinteOito = false, quatorze = false;
+    for (const QVariant& v : itens.registroAtual()) {
+        vinteOito = vinteOito || (!v.isNull() && v.toDouble() == 28);
+        quatorze = quatorze || (!v.isNull() && v.toDouble() == 14);
+    }
+    EXPECT_TRUE(vinteOito && quatorze) << "the whole row carries both";
+    itens.Cancel();
+    itens.Close();
+}
+
 TEST_P(Dataset, CursoresDaMesmaTabelaAchamCamposSemCaixaECadaUmOsSeus)
 {
     clientes(3);
