@@ -105,11 +105,12 @@ void esqueceBloco(const Table* t)
 // whatever their width, null equal to nothing.
 bool mesmoValor(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull())
-        return false;
-    // Integers as the pages give them: a block's rows are matched on every move.
+    // Integers as the pages give them: a block's rows are matched on every
+    // move (an integer QVariant is never null).
     if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
         return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    if (a.isNull() || b.isNull())
+        return false;
     auto inteiro = [](const QVariant& v) { return valorInteiro(v) || v.typeId() == QMetaType::Bool; };
     if (inteiro(a) && inteiro(b))
         return a.toLongLong() == b.toLongLong();
@@ -192,6 +193,11 @@ struct Table::FormaSql {
         // once the plan turned out to sort before handing rows out.
         QString sqlPagina;
         sqlite3_stmt* stPagina = nullptr;
+        // PostgreSQL: the text with the last page size written in, kept so
+        // that the connection finds its prepared statement by the text's
+        // address (a walk reads one size per shape once its pages stop growing).
+        QString sqlPg;
+        int nPg = -1;
     };
     /// What the shape's name points at, kept alive so that no other layout
     /// or order takes its address while the name is in use.
@@ -987,8 +993,16 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
         // again at every run, which costs the server more than the read.
         // The page size goes into the text instead, a statement per size.
         Q_ASSERT(sql.endsWith(QLatin1String("LIMIT ?")));
-        sql.chop(1);
-        sql += QString::number(n);
+        if (f && it->nPg == n) {
+            sql = it->sqlPg;
+        } else {
+            sql.chop(1);
+            sql += QString::number(n);
+            if (f) {
+                it->sqlPg = sql;
+                it->nPg = n;
+            }
+        }
     }
     if (soEnvia) {
         if (!b.sqlite())
@@ -1108,16 +1122,18 @@ DataSet::Linhas Table::buscaInicio(int n)
     const bool prefixoDoBloco = fixos > 0 && b.fixosPlanos && b.valido && b.geracao == geracao
                                 && b.recargaMestre == recarga && b.mestre == mestre_ && mt->State() == dsBrowse
                                 && b.camposMestre == camposMestre_;
-    QVariantList vm, prefixo, resto;
+    QVariantList vm, prefixo;
+    // The rest of the link, on the stack: taken at every move of the master.
+    QVarLengthArray<QVariant, 4> resto;
     if (prefixoDoBloco) {
         prefixo = b.prefixo;
-        resto.reserve(m - fixos);
         for (int i = fixos; i < m; ++i)
-            resto << valorMestre(i);
+            resto.append(valorMestre(i));
     } else {
         vm = valoresMestre().mid(0, m);
         prefixo = vm.mid(0, fixos);
-        resto = vm.mid(fixos);
+        for (qsizetype i = fixos; i < vm.size(); ++i)
+            resto.append(vm[i]);
     }
     auto casa = [&](const QVariantList& a) {
         for (qsizetype i = 0; i < resto.size(); ++i)
