@@ -137,6 +137,38 @@ struct Acompanhado {
 };
 std::mutex g_recargasM;
 std::unordered_map<const DataSet*, Acompanhado> g_recargas;
+// The entries a thread used last (a detail and its master, asked at every
+// move of a document's items), each valid while no entry has been dropped
+// since: the map's entries stay where they are until dropped, and each
+// dataset's is only touched by the thread that works it.
+std::atomic<quint64> g_recargasApagadas{0};
+struct UltimoAcompanhado {
+    const DataSet* ds = nullptr;
+    Acompanhado* a = nullptr;
+    quint64 apagadas = 0;
+};
+thread_local std::array<UltimoAcompanhado, 2> t_acompanhados;
+
+// The entry of `d`, made if `cria`; null when it has none.
+Acompanhado* acompanhado(const DataSet* d, bool cria)
+{
+    const quint64 apagadas = g_recargasApagadas.load(std::memory_order_acquire);
+    for (const UltimoAcompanhado& u : t_acompanhados)
+        if (u.ds == d && u.apagadas == apagadas)
+            return u.a;
+    std::lock_guard trava(g_recargasM);
+    Acompanhado* a = nullptr;
+    if (cria) {
+        a = &g_recargas[d];
+    } else if (const auto it = g_recargas.find(d); it != g_recargas.end()) {
+        a = &it->second;
+    } else {
+        return nullptr;
+    }
+    t_acompanhados[1] = t_acompanhados[0];
+    t_acompanhados[0] = UltimoAcompanhado{d, a, apagadas};
+    return a;
+}
 
 } // namespace
 
@@ -144,32 +176,29 @@ const DataSet* detalheQueSegueOMestre() { return g_detalheQueSegue; }
 
 quint32 recargasDoMestre(const DataSet* mestre)
 {
-    std::lock_guard trava(g_recargasM);
-    const auto it = g_recargas.find(mestre);
-    return it == g_recargas.end() ? 0 : it->second.recargas;
+    const Acompanhado* a = acompanhado(mestre, false);
+    return a ? a->recargas : 0;
 }
 
 // The connection's writes as the first page is read (see Acompanhado).
 void guardaEscritasNoInicio(const DataSet* d, Banco& b)
 {
-    const quint64 g = geracaoEscritas(b);
-    std::lock_guard trava(g_recargasM);
-    g_recargas[d].escritasNoInicio = g;
+    acompanhado(d, true)->escritasNoInicio = geracaoEscritas(b);
 }
 
 bool nadaEscritoDesdeOInicio(const DataSet* d, Banco& b)
 {
     const quint64 g = geracaoEscritas(b);
-    std::lock_guard trava(g_recargasM);
-    const auto it = g_recargas.find(d);
-    return it != g_recargas.end() && it->second.escritasNoInicio == g;
+    const Acompanhado* a = acompanhado(d, false);
+    return a && a->escritasNoInicio == g;
 }
 
 DataSet::~DataSet()
 {
     {
         std::lock_guard trava(g_recargasM);
-        g_recargas.erase(this);
+        if (g_recargas.erase(this))
+            g_recargasApagadas.fetch_add(1, std::memory_order_acq_rel);
     }
     // Controls may outlive the dataset they show (a window's members die
     // before its child widgets): tell them, so they never reach back.
@@ -533,10 +562,8 @@ void DataSet::Close()
 
 void DataSet::carregaInicio()
 {
-    if (!detalhes_.empty()) {
-        std::lock_guard trava(g_recargasM);
-        ++g_recargas[this].recargas;
-    }
+    if (!detalhes_.empty())
+        ++acompanhado(this, true)->recargas;
     linhasDoMotor_ = true;
     paginaFrente_ = primeiraPagina();
     paginaTras_ = paginaInicial_;
@@ -1423,10 +1450,8 @@ void DataSet::Refresh()
     cacheLookup_.clear();
     // Every way a Refresh reads counts as a reload of a master's rows (a
     // detail's block takes the fixed link values of one read as known).
-    if (!detalhes_.empty()) {
-        std::lock_guard trava(g_recargasM);
-        ++g_recargas[this].recargas;
-    }
+    if (!detalhes_.empty())
+        ++acompanhado(this, true)->recargas;
     if (g_pouso.ds == this && !g_pouso.valores) {
         // SetIndexNameNoFim: the reload stands on the last row, one page
         // read backwards from the end.
@@ -1867,6 +1892,28 @@ void DataSet::avisa(AvisoDataSet a)
         o->avisoDataSet(*this, a);
 }
 
+namespace {
+// The cursor's state while its calculated fields are set, put back however
+// the calculation ends.
+struct EmCalculo {
+    DataSetState& estado;
+    bool& calculando;
+    const DataSetState antes;
+    EmCalculo(DataSetState& e, bool& c) : estado(e), calculando(c), antes(e)
+    {
+        calculando = true;
+        estado = dsCalcFields;
+    }
+    ~EmCalculo()
+    {
+        estado = antes;
+        calculando = false;
+    }
+    EmCalculo(const EmCalculo&) = delete;
+    EmCalculo& operator=(const EmCalculo&) = delete;
+};
+} // namespace
+
 void DataSet::calcula()
 {
     if (!temCalculados_ || !OnCalcFields || calculando_)
@@ -1888,19 +1935,11 @@ void DataSet::calculaCampo(const Field& f)
     }
     if (calculadosAvulsos_ & (quint64(1) << bit))
         return;
-    calculando_ = true;
-    const auto antes = estado_;
-    estado_ = dsCalcFields;
-    atual_[f.slot_] = QVariant();
-    try {
+    {
+        EmCalculo em(estado_, calculando_);
+        atual_[f.slot_] = QVariant();
         f.Calculo(*this);
-    } catch (...) {
-        estado_ = antes;
-        calculando_ = false;
-        throw;
     }
-    estado_ = antes;
-    calculando_ = false;
     calculadosAvulsos_ |= quint64(1) << bit;
 }
 
@@ -1909,9 +1948,7 @@ void DataSet::calculaJa()
     calculoPendente_ = false;
     if (!temCalculados_ || !OnCalcFields || calculando_)
         return;
-    calculando_ = true;
-    const auto antes = estado_;
-    estado_ = dsCalcFields;
+    EmCalculo em(estado_, calculando_);
     // The calculated slots as the cursor was opened, not every field once
     // more on every row.
     if (camposAoAbrir_ == campos_.size()) {
@@ -1923,15 +1960,7 @@ void DataSet::calculaJa()
             if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
                 atual_[f->slot_] = QVariant();
     }
-    try {
-        OnCalcFields(*this);
-    } catch (...) {
-        estado_ = antes;
-        calculando_ = false;
-        throw;
-    }
-    estado_ = antes;
-    calculando_ = false;
+    OnCalcFields(*this);
 }
 
 namespace cursores {

@@ -63,7 +63,10 @@ struct BlocoDetalhe {
     std::shared_ptr<const void> ordem, mapa;
     QString colunas;
     Linhas linhas;
-    std::vector<QVariantList> chaves;
+    // The rest of the link of each row, `largura` values a row, one after
+    // another: a block of a hundred items makes no list per row.
+    std::vector<QVariant> chaves;
+    int largura = 0;
     size_t dica = 0; // where the next master row's rows are looked for first
     // A block bounded by the master rows' keys: those it was read for.
     std::vector<QVariantList> pedidas;
@@ -1135,7 +1138,11 @@ DataSet::Linhas Table::buscaInicio(int n)
         for (qsizetype i = fixos; i < vm.size(); ++i)
             resto.append(vm[i]);
     }
-    auto casa = [&](const QVariantList& a) {
+    // Row `linha` of the block belongs to this master row.
+    auto casa = [&](size_t linha) {
+        if (resto.size() != b.largura)
+            return false;
+        const QVariant* a = b.chaves.data() + linha * size_t(b.largura);
         for (qsizetype i = 0; i < resto.size(); ++i)
             if (!mesmoValor(a[i], resto[i]))
                 return false;
@@ -1152,14 +1159,14 @@ DataSet::Linhas Table::buscaInicio(int n)
         const size_t total = b.linhas.size();
         for (size_t k = 0; k < total && int(r.size()) < n; ++k) {
             const size_t i = (b.dica + k) % total;
-            if (!casa(b.chaves[i]))
+            if (!casa(i))
                 continue;
             // The rows of one master row follow one another in the order;
             // a walk's next master row finds its rows right after them (a
             // page that took only some of them keeps their start).
             size_t j = i;
             r.push_back(b.linhas[j]);
-            for (++j; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
+            for (++j; j < total && int(r.size()) < n && casa(j); ++j)
                 r.push_back(b.linhas[j]);
             b.dica = int(r.size()) < n ? j % total : i;
             break;
@@ -1233,13 +1240,11 @@ DataSet::Linhas Table::buscaInicio(int n)
         }
         g_mestreParcial = -1;
         if (int(r.size()) <= kLinhasBloco) {
-            b.chaves.reserve(r.size());
-            for (const Linha& l : r) {
-                QVariantList k;
+            b.largura = m - fixos;
+            b.chaves.reserve(r.size() * size_t(b.largura));
+            for (const Linha& l : r)
                 for (int i = fixos; i < m; ++i)
-                    k << valorDe(l, ordem_[size_t(i)].slot);
-                b.chaves.push_back(std::move(k));
-            }
+                    b.chaves.push_back(valorDe(l, ordem_[size_t(i)].slot));
             b.linhas = std::move(r);
             b.prefixo = prefixo;
             b.geracao = geracao;
