@@ -35,6 +35,22 @@ protected:
         banco();
     }
 
+    // Items 1..n of order 1 of branch 1: quantity i at 2.5.
+    static void itensDoPedidoUm(int n)
+    {
+        Table carga("PedidoItem");
+        carga.Open();
+        for (int i = 1; i <= n; ++i) {
+            carga.Append();
+            carga["Filial"].SetAsInteger(1);
+            carga["Numero"].SetAsInteger(1);
+            carga["Item"].SetAsInteger(i);
+            carga["Quantidade"].SetAsFloat(i);
+            carga["Preco"].SetAsFloat(2.5);
+            carga.Post();
+        }
+    }
+
     // Clients 1..n of branch 1, names mixing case so orders can be checked.
     void clientes(int n)
     {
@@ -420,18 +436,7 @@ TEST_P(Dataset, MestreDetalheFiltroECalculados)
 
 TEST_P(Dataset, CalculadosAoLerDaoOsMesmosValoresSoQuandoLidos)
 {
-    Table carga("PedidoItem");
-    carga.Open();
-    for (int i = 1; i <= 6; ++i) {
-        carga.Append();
-        carga["Filial"].SetAsInteger(1);
-        carga["Numero"].SetAsInteger(1);
-        carga["Item"].SetAsInteger(i);
-        carga["Quantidade"].SetAsFloat(i);
-        carga["Preco"].SetAsFloat(2.5);
-        carga.Post();
-    }
-    carga.Close();
+    itensDoPedidoUm(6);
     // The same steps on an eager cursor and on one that sums when read:
     // every value read must match; only the number of runs differs.
     struct Passos {
@@ -504,18 +509,7 @@ TEST_P(Dataset, CalculadosAoLerDaoOsMesmosValoresSoQuandoLidos)
 // row, still runs the handler for all: every value read is the handler's.
 TEST_P(Dataset, CalculoDeUmCampoSoCorreQuandoEleELidoESegueCadaEdicao)
 {
-    Table carga("PedidoItem");
-    carga.Open();
-    for (int i = 1; i <= 4; ++i) {
-        carga.Append();
-        carga["Filial"].SetAsInteger(1);
-        carga["Numero"].SetAsInteger(1);
-        carga["Item"].SetAsInteger(i);
-        carga["Quantidade"].SetAsFloat(i);
-        carga["Preco"].SetAsFloat(2.5);
-        carga.Post();
-    }
-    carga.Close();
+    itensDoPedidoUm(4);
     int doTotal = 0, todos = 0;
     auto total = [&doTotal](DataSet& d) {
         ++doTotal;

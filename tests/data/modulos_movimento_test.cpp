@@ -46,6 +46,18 @@ protected:
             m.insert(it.key(), it.value());
         return m;
     }
+    // Item 1 of document 10: 2 x 10 = 20, taxes 100 + 1 + 2 + 3 + 4 = 110.
+    static void gravaItemDeTotais()
+    {
+        grava("Notai", mais(documento(10), {{"Num_Item", 1},
+                                            {"QUANTIDADE", 2.0},
+                                            {"PRECO_UNIT", 10.0},
+                                            {"BT_ICMS", 100.0},
+                                            {"BI_ICMS", 1.0},
+                                            {"BO_ICMS", 2.0},
+                                            {"VLR_IPI", 3.0},
+                                            {"Vlr_IcmSub", 4.0}}));
+    }
     static int linhas(const QString& tabela)
     {
         Table t(tabela);
@@ -282,14 +294,7 @@ TEST_P(ModulosMovimento, CamposCalculadosDoItemEmOutraOrdemDeCampos)
     // once found: a cursor whose fields stand elsewhere, valued after the
     // item cursor and before it again, sums its own.
     grava("Notas", documento(10));
-    grava("Notai", mais(documento(10), {{"Num_Item", 1},
-                                        {"QUANTIDADE", 2.0},
-                                        {"PRECO_UNIT", 10.0},
-                                        {"BT_ICMS", 100.0},
-                                        {"BI_ICMS", 1.0},
-                                        {"BO_ICMS", 2.0},
-                                        {"VLR_IPI", 3.0},
-                                        {"Vlr_IcmSub", 4.0}}));
+    gravaItemDeTotais();
     mp->TNotai.Open();
     EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), 20);
     EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), 110);
@@ -315,14 +320,7 @@ TEST_P(ModulosMovimento, TotaisDoItemSeguemCadaCampoQueSomam)
     // field either one reads shows in both right after, whichever is read
     // first, and reading one does not leave the other behind.
     grava("Notas", documento(10));
-    grava("Notai", mais(documento(10), {{"Num_Item", 1},
-                                        {"QUANTIDADE", 2.0},
-                                        {"PRECO_UNIT", 10.0},
-                                        {"BT_ICMS", 100.0},
-                                        {"BI_ICMS", 1.0},
-                                        {"BO_ICMS", 2.0},
-                                        {"VLR_IPI", 3.0},
-                                        {"Vlr_IcmSub", 4.0}}));
+    gravaItemDeTotais();
     mp->TNotai.Open();
     struct Caso {
         const char* campo;
