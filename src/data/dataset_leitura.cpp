@@ -1331,6 +1331,8 @@ int Table::primeiraPagina() const
     const int n = DataSet::primeiraPagina();
     if (paginaDefinida() || !(temRange_ || (mestre_ && mestre_->Active())))
         return n;
+    if (mestre_ && mestre_->Active() && !banco().sqlite())
+        return std::max(n, kPaginaDetalhePg);
     return std::max(n, kPaginaLimitada);
 }
 
