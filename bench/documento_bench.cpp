@@ -243,9 +243,6 @@ void BM_SqlCru(benchmark::State& st)
     st.counters["itens"] = double(linhas) / double(st.iterations());
 }
 
-BENCHMARK(BM_Cursores)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqlCru<false>)->Name("BM_SqlCru_Juncao")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SqlCru<true>)->Name("BM_SqlCru_PorItem")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -256,6 +253,17 @@ int main(int argc, char** argv)
                                      {"BM_Cursores_pg", "BM_PgCru_Juncao"}},
                                     [] {
                                         empresa();
+                                        // KRAV_VOLTAS fixes the iterations of both pairs, for
+                                        // instruction counts (a many-call run minus a one-call run).
+                                        const bool voltas = qEnvironmentVariableIsSet("KRAV_VOLTAS");
+                                        const int n = qEnvironmentVariableIntValue("KRAV_VOLTAS");
+                                        for (auto* bm : {benchmark::RegisterBenchmark("BM_Cursores", BM_Cursores),
+                                                         benchmark::RegisterBenchmark("BM_SqlCru_Juncao", BM_SqlCru<false>),
+                                                         benchmark::RegisterBenchmark("BM_SqlCru_PorItem", BM_SqlCru<true>)}) {
+                                            bm->Unit(benchmark::kMicrosecond);
+                                            if (voltas)
+                                                bm->Iterations(n);
+                                        }
                                         if (empresaPg()) {
                                             auto* bm = benchmark::RegisterBenchmark("BM_Cursores_pg", BM_Cursores_pg);
                                             bm->Unit(benchmark::kMicrosecond);

@@ -137,6 +137,38 @@ struct Acompanhado {
 };
 std::mutex g_recargasM;
 std::unordered_map<const DataSet*, Acompanhado> g_recargas;
+// The entries a thread used last (a detail and its master, asked at every
+// move of a document's items), each valid while no entry has been dropped
+// since: the map's entries stay where they are until dropped, and each
+// dataset's is only touched by the thread that works it.
+std::atomic<quint64> g_recargasApagadas{0};
+struct UltimoAcompanhado {
+    const DataSet* ds = nullptr;
+    Acompanhado* a = nullptr;
+    quint64 apagadas = 0;
+};
+thread_local std::array<UltimoAcompanhado, 2> t_acompanhados;
+
+// The entry of `d`, made if `cria`; null when it has none.
+Acompanhado* acompanhado(const DataSet* d, bool cria)
+{
+    const quint64 apagadas = g_recargasApagadas.load(std::memory_order_acquire);
+    for (const UltimoAcompanhado& u : t_acompanhados)
+        if (u.ds == d && u.apagadas == apagadas)
+            return u.a;
+    std::lock_guard trava(g_recargasM);
+    Acompanhado* a = nullptr;
+    if (cria) {
+        a = &g_recargas[d];
+    } else if (const auto it = g_recargas.find(d); it != g_recargas.end()) {
+        a = &it->second;
+    } else {
+        return nullptr;
+    }
+    t_acompanhados[1] = t_acompanhados[0];
+    t_acompanhados[0] = UltimoAcompanhado{d, a, apagadas};
+    return a;
+}
 
 } // namespace
 
@@ -144,32 +176,29 @@ const DataSet* detalheQueSegueOMestre() { return g_detalheQueSegue; }
 
 quint32 recargasDoMestre(const DataSet* mestre)
 {
-    std::lock_guard trava(g_recargasM);
-    const auto it = g_recargas.find(mestre);
-    return it == g_recargas.end() ? 0 : it->second.recargas;
+    const Acompanhado* a = acompanhado(mestre, false);
+    return a ? a->recargas : 0;
 }
 
 // The connection's writes as the first page is read (see Acompanhado).
 void guardaEscritasNoInicio(const DataSet* d, Banco& b)
 {
-    const quint64 g = geracaoEscritas(b);
-    std::lock_guard trava(g_recargasM);
-    g_recargas[d].escritasNoInicio = g;
+    acompanhado(d, true)->escritasNoInicio = geracaoEscritas(b);
 }
 
 bool nadaEscritoDesdeOInicio(const DataSet* d, Banco& b)
 {
     const quint64 g = geracaoEscritas(b);
-    std::lock_guard trava(g_recargasM);
-    const auto it = g_recargas.find(d);
-    return it != g_recargas.end() && it->second.escritasNoInicio == g;
+    const Acompanhado* a = acompanhado(d, false);
+    return a && a->escritasNoInicio == g;
 }
 
 DataSet::~DataSet()
 {
     {
         std::lock_guard trava(g_recargasM);
-        g_recargas.erase(this);
+        if (g_recargas.erase(this))
+            g_recargasApagadas.fetch_add(1, std::memory_order_acq_rel);
     }
     // Controls may outlive the dataset they show (a window's members die
     // before its child widgets): tell them, so they never reach back.
@@ -212,10 +241,17 @@ bool mesmoNomeAscii(const QString& campo, const char* nome)
 
 Field* DataSet::FindField(const char* nome)
 {
-    PorEndereco& e = porEndereco_[(reinterpret_cast<quintptr>(nome) >> 3) % porEndereco_.size()];
-    if (!achadosVazios_ && e.nome == nome && e.campo >= 0 && size_t(e.campo) < campos_.size()
-        && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
-        return campos_[size_t(e.campo)].get();
+    // Literals lie a few bytes apart, often at one stride: the address is
+    // mixed before it picks a pair of places, so a loop's handful of names
+    // do not keep pushing one another out.
+    const size_t par = size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 59) * 2;
+    if (!achadosVazios_)
+        for (size_t k = par; k < par + 2; ++k) {
+            const PorEndereco& e = porEndereco_[k];
+            if (e.nome == nome && e.campo >= 0 && size_t(e.campo) < campos_.size()
+                && mesmoNomeAscii(campos_[size_t(e.campo)]->nome_, nome))
+                return campos_[size_t(e.campo)].get();
+        }
     Field* f = FindFieldPelaMarca(nome);
     if (f && mesmoNomeAscii(f->nome_, nome)) {
         // A data field stands at its slot: more names than places here
@@ -226,7 +262,8 @@ Field* DataSet::FindField(const char* nome)
             }
         if (i < campos_.size()) {
             limpaAchadosEsquecidos();
-            e = PorEndereco{nome, int(i)};
+            porEndereco_[par + 1] = porEndereco_[par];
+            porEndereco_[par] = PorEndereco{nome, int(i)};
         }
     }
     return f;
@@ -464,6 +501,7 @@ void DataSet::Open()
     abre();
     // Calculated fields take the slots after the data and hidden ones.
     int slot = nDados_ + 1;
+    primeiroCalculado_ = slot;
     temCalculados_ = false;
     slotsCalculados_.clear();
     for (auto& f : campos_)
@@ -535,10 +573,8 @@ void DataSet::Close()
 
 void DataSet::carregaInicio()
 {
-    if (!detalhes_.empty()) {
-        std::lock_guard trava(g_recargasM);
-        ++g_recargas[this].recargas;
-    }
+    if (!detalhes_.empty())
+        ++acompanhado(this, true)->recargas;
     linhasDoMotor_ = true;
     paginaFrente_ = primeiraPagina();
     paginaTras_ = paginaInicial_;
@@ -1439,10 +1475,8 @@ void DataSet::Refresh()
     cacheLookup_.clear();
     // Every way a Refresh reads counts as a reload of a master's rows (a
     // detail's block takes the fixed link values of one read as known).
-    if (!detalhes_.empty()) {
-        std::lock_guard trava(g_recargasM);
-        ++g_recargas[this].recargas;
-    }
+    if (!detalhes_.empty())
+        ++acompanhado(this, true)->recargas;
     if (g_pouso.ds == this && !g_pouso.valores) {
         // SetIndexNameNoFim: the reload stands on the last row, one page
         // read backwards from the end.
@@ -1850,7 +1884,9 @@ void DataSet::notificaDetalhes()
 {
     if (detalhes_.empty())
         return;
-    const auto copia = detalhes_;
+    // A copy on the stack: a handler may add or drop details, and this runs
+    // at every move of a document's items.
+    const QVarLengthArray<DataSet*, 16> copia(detalhes_.begin(), detalhes_.end());
     for (auto* d : copia)
         d->mestreMudou();
 }
@@ -1881,15 +1917,55 @@ void DataSet::avisa(AvisoDataSet a)
         o->avisoDataSet(*this, a);
 }
 
+namespace {
+// The cursor's state while its calculated fields are set, put back however
+// the calculation ends.
+struct EmCalculo {
+    DataSetState& estado;
+    bool& calculando;
+    const DataSetState antes;
+    EmCalculo(DataSetState& e, bool& c) : estado(e), calculando(c), antes(e)
+    {
+        calculando = true;
+        estado = dsCalcFields;
+    }
+    ~EmCalculo()
+    {
+        estado = antes;
+        calculando = false;
+    }
+    EmCalculo(const EmCalculo&) = delete;
+    EmCalculo& operator=(const EmCalculo&) = delete;
+};
+} // namespace
+
 void DataSet::calcula()
 {
     if (!temCalculados_ || !OnCalcFields || calculando_)
         return;
     if (calculaAoLer_) {
         calculoPendente_ = true;
+        calculadosAvulsos_ = 0;
         return;
     }
     calculaJa();
+}
+
+void DataSet::calculaCampo(const Field& f)
+{
+    const int bit = f.slot_ - primeiroCalculado_;
+    if (calculando_ || bit < 0 || bit >= 64 || f.slot_ >= atual_.size()) {
+        calculaJa();
+        return;
+    }
+    if (calculadosAvulsos_ & (quint64(1) << bit))
+        return;
+    {
+        EmCalculo em(estado_, calculando_);
+        atual_[f.slot_] = QVariant();
+        f.Calculo(*this);
+    }
+    calculadosAvulsos_ |= quint64(1) << bit;
 }
 
 void DataSet::calculaJa()
@@ -1897,9 +1973,7 @@ void DataSet::calculaJa()
     calculoPendente_ = false;
     if (!temCalculados_ || !OnCalcFields || calculando_)
         return;
-    calculando_ = true;
-    const auto antes = estado_;
-    estado_ = dsCalcFields;
+    EmCalculo em(estado_, calculando_);
     // The calculated slots as the cursor was opened, not every field once
     // more on every row.
     if (camposAoAbrir_ == campos_.size()) {
@@ -1911,15 +1985,7 @@ void DataSet::calculaJa()
             if (f->kind_ == TipoDeCampo::Calculado && f->slot_ >= 0 && f->slot_ < atual_.size())
                 atual_[f->slot_] = QVariant();
     }
-    try {
-        OnCalcFields(*this);
-    } catch (...) {
-        estado_ = antes;
-        calculando_ = false;
-        throw;
-    }
-    estado_ = antes;
-    calculando_ = false;
+    OnCalcFields(*this);
 }
 
 namespace cursores {

@@ -71,6 +71,12 @@ public:
     QString DisplayFormat; // mask such as "#,##0.00" or "dd/mm/yyyy"
     bool Required = false;
     std::function<void(Field&)> OnChange;
+    /// A calculated field's own part of OnCalcFields, for a cursor that
+    /// calculates on reading: a read of this field alone runs only this
+    /// (the row's other calculated fields wait for their own reads), a read
+    /// of the whole row still runs OnCalcFields. It must set this field
+    /// from the row's own fields as OnCalcFields would.
+    std::function<void(DataSet&)> Calculo;
 
     // Look-up fields: the value of LookupResultField in LookupDataSet (or
     // LookupTable) at the row whose LookupKeyFields equal this dataset's
@@ -592,12 +598,18 @@ private:
     bool calculaAoLer_ = false;
     /// The calculated fields of the current row are behind its values.
     bool calculoPendente_ = false;
+    /// While calculoPendente_: the calculated slots (from the first one)
+    /// their own Calculo has already brought up to date.
+    quint64 calculadosAvulsos_ = 0;
+    int primeiroCalculado_ = 0;
     void calculaPendente() const
     {
         if (calculoPendente_)
             const_cast<DataSet*>(this)->calculaJa();
     }
     void calculaJa();
+    /// The pending calculation of one field that has its own Calculo.
+    void calculaCampo(const Field& f);
     std::vector<ObservadorDataSet*> observadores_;
     std::vector<DataSet*> detalhes_;
     int semControles_ = 0;

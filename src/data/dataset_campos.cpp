@@ -122,8 +122,12 @@ const QVariant& Field::bruto() const
     }
     if (ds_->emprestado_ && kind_ == TipoDeCampo::Dados)
         return ds_->valorEmprestado(*this);
-    if (kind_ == TipoDeCampo::Calculado && ds_->estado_ != dsCalcFields)
-        ds_->calculaPendente();
+    if (kind_ == TipoDeCampo::Calculado && ds_->estado_ != dsCalcFields && ds_->calculoPendente_) {
+        if (Calculo)
+            ds_->calculaCampo(*this);
+        else
+            ds_->calculaJa();
+    }
     if (slot_ < 0 || slot_ >= ds_->atual_.size())
         return nulo;
     if (ds_->paginaAtual_)

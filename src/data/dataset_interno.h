@@ -22,6 +22,11 @@ constexpr int kPaginaInicial = 16;
 /// First page of a read bounded by a range or a master row (a document's
 /// items): most such sets come whole in one read.
 constexpr int kPaginaLimitada = 64;
+/// The same for a detail following its master on PostgreSQL, whose every
+/// page is also a round trip: a document's items are walked whole (opened,
+/// valued, saved, printed) far more often than shown in part, and a grid
+/// that shows part sizes its own pages.
+constexpr int kPaginaDetalhePg = 128;
 constexpr int kPaginaMaxima = 1024;
 /// A walk's pages on PostgreSQL grow further: each page is a round trip and
 /// a scan started again on the server. On SQLite a larger page no longer

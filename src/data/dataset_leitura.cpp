@@ -63,7 +63,10 @@ struct BlocoDetalhe {
     std::shared_ptr<const void> ordem, mapa;
     QString colunas;
     Linhas linhas;
-    std::vector<QVariantList> chaves;
+    // The rest of the link of each row, `largura` values a row, one after
+    // another: a block of a hundred items makes no list per row.
+    std::vector<QVariant> chaves;
+    int largura = 0;
     size_t dica = 0; // where the next master row's rows are looked for first
     // A block bounded by the master rows' keys: those it was read for.
     std::vector<QVariantList> pedidas;
@@ -105,11 +108,12 @@ void esqueceBloco(const Table* t)
 // whatever their width, null equal to nothing.
 bool mesmoValor(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull())
-        return false;
-    // Integers as the pages give them: a block's rows are matched on every move.
+    // Integers as the pages give them: a block's rows are matched on every
+    // move (an integer QVariant is never null).
     if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
         return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+    if (a.isNull() || b.isNull())
+        return false;
     auto inteiro = [](const QVariant& v) { return valorInteiro(v) || v.typeId() == QMetaType::Bool; };
     if (inteiro(a) && inteiro(b))
         return a.toLongLong() == b.toLongLong();
@@ -192,6 +196,11 @@ struct Table::FormaSql {
         // once the plan turned out to sort before handing rows out.
         QString sqlPagina;
         sqlite3_stmt* stPagina = nullptr;
+        // PostgreSQL: the text with the last page size written in, kept so
+        // that the connection finds its prepared statement by the text's
+        // address (a walk reads one size per shape once its pages stop growing).
+        QString sqlPg;
+        int nPg = -1;
     };
     /// What the shape's name points at, kept alive so that no other layout
     /// or order takes its address while the name is in use.
@@ -1069,8 +1078,16 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
         // again at every run, which costs the server more than the read.
         // The page size goes into the text instead, a statement per size.
         Q_ASSERT(sql.endsWith(QLatin1String("LIMIT ?")));
-        sql.chop(1);
-        sql += QString::number(n);
+        if (f && it->nPg == n) {
+            sql = it->sqlPg;
+        } else {
+            sql.chop(1);
+            sql += QString::number(n);
+            if (f) {
+                it->sqlPg = sql;
+                it->nPg = n;
+            }
+        }
     }
     if (soEnvia) {
         if (!b.sqlite())
@@ -1190,18 +1207,24 @@ DataSet::Linhas Table::buscaInicio(int n)
     const bool prefixoDoBloco = fixos > 0 && b.fixosPlanos && b.valido && b.geracao == geracao
                                 && b.recargaMestre == recarga && b.mestre == mestre_ && mt->State() == dsBrowse
                                 && b.camposMestre == camposMestre_;
-    QVariantList vm, prefixo, resto;
+    QVariantList vm, prefixo;
+    // The rest of the link, on the stack: taken at every move of the master.
+    QVarLengthArray<QVariant, 4> resto;
     if (prefixoDoBloco) {
         prefixo = b.prefixo;
-        resto.reserve(m - fixos);
         for (int i = fixos; i < m; ++i)
-            resto << valorMestre(i);
+            resto.append(valorMestre(i));
     } else {
         vm = valoresMestre().mid(0, m);
         prefixo = vm.mid(0, fixos);
-        resto = vm.mid(fixos);
+        for (qsizetype i = fixos; i < vm.size(); ++i)
+            resto.append(vm[i]);
     }
-    auto casa = [&](const QVariantList& a) {
+    // Row `linha` of the block belongs to this master row.
+    auto casa = [&](size_t linha) {
+        if (resto.size() != b.largura)
+            return false;
+        const QVariant* a = b.chaves.data() + linha * size_t(b.largura);
         for (qsizetype i = 0; i < resto.size(); ++i)
             if (!mesmoValor(a[i], resto[i]))
                 return false;
@@ -1218,14 +1241,14 @@ DataSet::Linhas Table::buscaInicio(int n)
         const size_t total = b.linhas.size();
         for (size_t k = 0; k < total && int(r.size()) < n; ++k) {
             const size_t i = (b.dica + k) % total;
-            if (!casa(b.chaves[i]))
+            if (!casa(i))
                 continue;
             // The rows of one master row follow one another in the order;
             // a walk's next master row finds its rows right after them (a
             // page that took only some of them keeps their start).
             size_t j = i;
             r.push_back(b.linhas[j]);
-            for (++j; j < total && int(r.size()) < n && casa(b.chaves[j]); ++j)
+            for (++j; j < total && int(r.size()) < n && casa(j); ++j)
                 r.push_back(b.linhas[j]);
             b.dica = int(r.size()) < n ? j % total : i;
             break;
@@ -1299,13 +1322,11 @@ DataSet::Linhas Table::buscaInicio(int n)
         }
         g_mestreParcial = -1;
         if (int(r.size()) <= kLinhasBloco) {
-            b.chaves.reserve(r.size());
-            for (const Linha& l : r) {
-                QVariantList k;
+            b.largura = m - fixos;
+            b.chaves.reserve(r.size() * size_t(b.largura));
+            for (const Linha& l : r)
                 for (int i = fixos; i < m; ++i)
-                    k << valorDe(l, ordem_[size_t(i)].slot);
-                b.chaves.push_back(std::move(k));
-            }
+                    b.chaves.push_back(valorDe(l, ordem_[size_t(i)].slot));
             b.linhas = std::move(r);
             b.prefixo = prefixo;
             b.geracao = geracao;
@@ -1392,6 +1413,8 @@ int Table::primeiraPagina() const
     const int n = DataSet::primeiraPagina();
     if (paginaDefinida() || !(temRange_ || (mestre_ && mestre_->Active())))
         return n;
+    if (mestre_ && mestre_->Active() && !banco().sqlite())
+        return std::max(n, kPaginaDetalhePg);
     return std::max(n, kPaginaLimitada);
 }
 

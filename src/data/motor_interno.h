@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,16 @@ struct Antecipada {
 
 struct Direto {
     QHash<QString, QByteArray> preparadas;
+    /// Texts of prepared statements run lately, each held (so its buffer
+    /// keeps its contents while it is here) beside its name: a cursor that
+    /// hands its kept text again finds the name by the text's address
+    /// instead of hashing and comparing a text of thousands of characters.
+    /// Emptied whenever a name is dropped from `preparadas`.
+    struct Lembrada {
+        QString sql;
+        QByteArray nome;
+    };
+    std::array<Lembrada, 64> lembradas; // in pairs, by the address
     Isolamento isolamento = Isolamento::Nenhum;
     bool liberaIsolamento = false;
     std::optional<Antecipada> antecipada;

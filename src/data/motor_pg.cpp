@@ -27,15 +27,29 @@ namespace {
 
 std::mutex g_diretoM;
 std::unordered_map<const Banco*, std::unique_ptr<Direto>> g_direto;
+// The connection a thread asked for last: a walk asks for the same one at
+// every move of its items. Any connection forgotten makes every thread
+// look its own up again.
+std::atomic<quint64> g_diretoEsquecidos{0};
+struct UltimoDireto {
+    const Banco* banco = nullptr;
+    Direto* direto = nullptr;
+    quint64 esquecidos = 0;
+};
+thread_local UltimoDireto t_ultimoDireto;
 
 } // namespace
 
 Direto& direto(const Banco& b)
 {
+    const quint64 esquecidos = g_diretoEsquecidos.load(std::memory_order_acquire);
+    if (t_ultimoDireto.banco == &b && t_ultimoDireto.esquecidos == esquecidos)
+        return *t_ultimoDireto.direto;
     std::lock_guard trava(g_diretoM);
     auto& d = g_direto[&b];
     if (!d)
         d = std::make_unique<Direto>();
+    t_ultimoDireto = UltimoDireto{&b, d.get(), esquecidos};
     return *d;
 }
 
@@ -48,6 +62,7 @@ void esqueceDireto(const Banco& b)
         auto it = g_direto.find(&b);
         if (it == g_direto.end())
             return;
+        g_diretoEsquecidos.fetch_add(1, std::memory_order_acq_rel);
         fora = std::move(it->second);
         g_direto.erase(it);
     }
@@ -236,6 +251,56 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
 
 } // namespace
 
+namespace {
+
+// The pair of places a text's address falls in (two texts of one page's
+// walk meeting on one place keep both).
+size_t parDe(const QString& sql)
+{
+    const auto p = quint64(reinterpret_cast<quintptr>(sql.constData()));
+    return size_t((p * 0x9E3779B97F4A7C15ull) >> 59) * 2;
+}
+
+void lembra(Direto& d, const QString& sql, const QByteArray& nome)
+{
+    // A buffer of someone else's, with no count of its own, is never kept.
+    if (!const_cast<QString&>(sql).data_ptr().d_ptr())
+        return;
+    const size_t par = parDe(sql);
+    d.lembradas[par + 1] = std::move(d.lembradas[par]);
+    d.lembradas[par] = Direto::Lembrada{sql, nome};
+}
+
+// The name `sql` is prepared under on this connection, empty when it is
+// not. A text seen lately by its address costs no hash of its characters:
+// the text kept beside the name holds its buffer, so the same address and
+// size can only be the same text.
+QByteArray nomePreparado(Direto& d, const QString& sql)
+{
+    const size_t par = parDe(sql);
+    for (size_t k = par; k < par + 2; ++k) {
+        const Direto::Lembrada& l = d.lembradas[k];
+        if (!l.nome.isEmpty() && l.sql.constData() == sql.constData() && l.sql.size() == sql.size())
+            return l.nome;
+    }
+    const auto it = d.preparadas.constFind(sql);
+    if (it == d.preparadas.cend())
+        return {};
+    const QByteArray nome = *it;
+    lembra(d, sql, nome);
+    return nome;
+}
+
+void preparadaGuardada(Direto& d, const QString& sql, const QByteArray& nome)
+{
+    d.preparadas.insert(sql, nome);
+    lembra(d, sql, nome);
+}
+
+void esqueceLembradas(Direto& d) { d.lembradas.fill(Direto::Lembrada{}); }
+
+} // namespace
+
 void descartaAntecipada(Banco& b, PGconn* pg)
 {
     Direto& d = direto(b);
@@ -260,10 +325,10 @@ void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
     Direto& d = direto(b);
     if (d.antecipada || d.isolamento != Isolamento::Nenhum || d.liberaIsolamento || valores.isEmpty())
         return;
-    const auto it = d.preparadas.constFind(sql);
+    const QByteArray nome = nomePreparado(d, sql);
     // A walk that other statements interrupt on every page wastes a page's
     // read on every other one, not on each.
-    if (it != d.preparadas.cend() && d.perderamAntecipada.remove(*it))
+    if (!nome.isEmpty() && d.perderamAntecipada.remove(nome))
         return;
     ValoresPg v;
     try {
@@ -274,15 +339,15 @@ void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
     // A text not prepared yet (the next page of a size not read before)
     // goes whole, in the same one message: preparing it first would wait
     // for the server.
-    const bool enviou = it != d.preparadas.cend()
-                            ? PQsendQueryPrepared(pg, it->constData(), int(v.ponteiros.size()), v.ponteiros.data(),
+    const bool enviou = !nome.isEmpty()
+                            ? PQsendQueryPrepared(pg, nome.constData(), int(v.ponteiros.size()), v.ponteiros.data(),
                                                   v.tamanhos.data(), v.formatos.data(), 0)
                             : PQsendQueryParams(pg, posicionaisPg(sql).constData(), int(v.ponteiros.size()), nullptr,
                                                 v.ponteiros.data(), v.tamanhos.data(), v.formatos.data(), 0);
     if (!enviou)
         return;
     ++d.idas;
-    d.antecipada = Antecipada{it != d.preparadas.cend() ? *it : QByteArray(), std::move(v), sql};
+    d.antecipada = Antecipada{nome, std::move(v), sql};
 }
 
 void acompanhaAntecipada(Banco& b)
@@ -308,10 +373,13 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
     // values, else dropped before anything goes on the wire.
     PGresult* adiantado = nullptr;
     std::optional<ValoresPg> convertidos;
+    QByteArray nome;
+    bool nomeVisto = false;
     if (d.antecipada) {
-        const auto it = preparadas.constFind(sql);
+        nome = nomePreparado(d, sql);
+        nomeVisto = true;
         const bool mesma = d.antecipada->nome.isEmpty() ? d.antecipada->sql == sql
-                                                         : it != preparadas.cend() && *it == d.antecipada->nome;
+                                                         : !nome.isEmpty() && nome == d.antecipada->nome;
         if (mesma && !valores.isEmpty() && b.nivelTransacao() == 0) {
             convertidos = valoresPg(b, valores);
             if (*convertidos == d.antecipada->valores) {
@@ -359,24 +427,26 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         ++d.idas;
         return entrega(PQexec(pg, texto.constData()));
     }
-    auto it = preparadas.find(sql);
-    if (adiantado && it == preparadas.end()) // sent whole: its rows are here
+    if (!nomeVisto)
+        nome = nomePreparado(d, sql);
+    if (adiantado && nome.isEmpty()) // sent whole: its rows are here
         return entrega(adiantado);
-    if (it == preparadas.end()) {
+    if (nome.isEmpty()) {
         if (preparadas.size() > 500) {
-            for (const auto& nome : std::as_const(preparadas))
-                PQclear(PQexec(pg, "DEALLOCATE " + nome));
+            for (const auto& velho : std::as_const(preparadas))
+                PQclear(PQexec(pg, "DEALLOCATE " + velho));
             preparadas.clear();
+            esqueceLembradas(d);
             d.perderamAntecipada.clear();
         }
         static std::atomic<quint64> g_nomes{0};
-        const QByteArray nome = "krav_p" + QByteArray::number(++g_nomes);
+        nome = "krav_p" + QByteArray::number(++g_nomes);
         ++d.idas;
         PGresult* r = PQprepare(pg, nome.constData(), posicionaisPg(sql).constData(), 0, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             lancaErroPg(r, pg, sql);
         PQclear(r);
-        it = preparadas.insert(sql, nome);
+        preparadaGuardada(d, sql, nome);
     }
     if (!convertidos)
         convertidos = valoresPg(b, valores);
@@ -390,11 +460,12 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         ++d.idas;
     if (antes.empty()) {
         r = adiantado ? adiantado
-                      : PQexecPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
+                      : PQexecPrepared(pg, nome.constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
         if (PQresultStatus(r) == PGRES_FATAL_ERROR && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
             // A table it reads has changed its columns since the statement
             // was prepared: prepared again, at once outside a transaction.
-            preparadas.erase(it);
+            preparadas.remove(sql);
+            esqueceLembradas(d);
             if (PQtransactionStatus(pg) == PQTRANS_IDLE) {
                 PQclear(r);
                 return executaPg(b, sql, valores);
@@ -409,7 +480,7 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         bool enviou = true;
         for (const auto& a : antes)
             enviou = enviou && PQsendQueryParams(pg, a.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        enviou = enviou && PQsendQueryPrepared(pg, it->constData(), n, ponteiros.data(), tamanhos.data(),
+        enviou = enviou && PQsendQueryPrepared(pg, nome.constData(), n, ponteiros.data(), tamanhos.data(),
                                                formatos.data(), 0);
         enviou = enviou && PQpipelineSync(pg);
         PGresult* falha = nullptr;

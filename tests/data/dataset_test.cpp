@@ -35,6 +35,22 @@ protected:
         banco();
     }
 
+    // Items 1..n of order 1 of branch 1: quantity i at 2.5.
+    static void itensDoPedidoUm(int n)
+    {
+        Table carga("PedidoItem");
+        carga.Open();
+        for (int i = 1; i <= n; ++i) {
+            carga.Append();
+            carga["Filial"].SetAsInteger(1);
+            carga["Numero"].SetAsInteger(1);
+            carga["Item"].SetAsInteger(i);
+            carga["Quantidade"].SetAsFloat(i);
+            carga["Preco"].SetAsFloat(2.5);
+            carga.Post();
+        }
+    }
+
     // Clients 1..n of branch 1, names mixing case so orders can be checked.
     void clientes(int n)
     {
@@ -455,18 +471,7 @@ TEST_P(Dataset, MestreDetalheFiltroECalculados)
 
 TEST_P(Dataset, CalculadosAoLerDaoOsMesmosValoresSoQuandoLidos)
 {
-    Table carga("PedidoItem");
-    carga.Open();
-    for (int i = 1; i <= 6; ++i) {
-        carga.Append();
-        carga["Filial"].SetAsInteger(1);
-        carga["Numero"].SetAsInteger(1);
-        carga["Item"].SetAsInteger(i);
-        carga["Quantidade"].SetAsFloat(i);
-        carga["Preco"].SetAsFloat(2.5);
-        carga.Post();
-    }
-    carga.Close();
+    itensDoPedidoUm(6);
     // The same steps on an eager cursor and on one that sums when read:
     // every value read must match; only the number of runs differs.
     struct Passos {
@@ -531,6 +536,72 @@ TEST_P(Dataset, CalculadosAoLerDaoOsMesmosValoresSoQuandoLidos)
     EXPECT_GE(ja.corridasAoAndar, 6);
     EXPECT_EQ(aoLer.corridasAoAndar, 0) << "rows walked without reading their totals are not summed";
     EXPECT_LT(aoLer.corridas, ja.corridas);
+}
+
+// A calculated field with its own calculation, on a cursor that calculates
+// on reading, is brought up to date alone when read alone (once a row, and
+// again after any set of a field), while a field without one, or the whole
+// row, still runs the handler for all: every value read is the handler's.
+TEST_P(Dataset, CalculoDeUmCampoSoCorreQuandoEleELidoESegueCadaEdicao)
+{
+    itensDoPedidoUm(4);
+    int doTotal = 0, todos = 0;
+    auto total = [&doTotal](DataSet& d) {
+        ++doTotal;
+        d["Total"].SetAsCurrency(d["Quantidade"].AsFloat() * d["Preco"].AsFloat());
+    };
+    Table itens("PedidoItem");
+    itens.AdicionaCalculado("Total", TipoCampo::Currency).Calculo = total;
+    itens.AdicionaCalculado("Dobro", TipoCampo::Currency);
+    itens.OnCalcFields = [&](DataSet& d) {
+        ++todos;
+        total(d);
+        d["Dobro"].SetAsCurrency(d["Quantidade"].AsFloat() * d["Preco"].AsFloat() * 2);
+    };
+    itens.CalculaAoLer(true);
+    itens.Open();
+    QList<double> totais;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        totais << itens["Total"].AsCurrency() << itens["Total"].AsCurrency();
+    EXPECT_EQ(totais, QList<double>({2.5, 2.5, 5, 5, 7.5, 7.5, 10, 10}));
+    EXPECT_EQ(doTotal, 4) << "once a row, only where read";
+    EXPECT_EQ(todos, 0);
+
+    itens.First();
+    EXPECT_DOUBLE_EQ(itens["Dobro"].AsCurrency(), 5.0) << "a field without its own runs the handler";
+    EXPECT_EQ(todos, 1);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 2.5);
+
+    // Each field the total reads, set in an edit and in an insert: the total
+    // read right after, before the other calculated field and after it.
+    struct Caso {
+        const char* campo;
+        double valor, total, dobro;
+    };
+    const Caso casos[] = {{"Quantidade", 3, 7.5, 15}, {"Preco", 4, 12, 24}, {"Quantidade", 0.5, 2, 4}};
+    itens.Edit();
+    for (const Caso& c : casos) {
+        itens[c.campo].SetAsFloat(c.valor);
+        EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), c.total) << c.campo;
+        EXPECT_DOUBLE_EQ(itens["Dobro"].AsCurrency(), c.dobro) << c.campo;
+        EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), c.total) << c.campo;
+    }
+    itens.Cancel();
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 2.5) << "the row's own values again";
+    itens.Append();
+    itens["Quantidade"].SetAsFloat(2);
+    itens["Preco"].SetAsFloat(6);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 12.0);
+    itens["Preco"].SetAsFloat(7);
+    EXPECT_DOUBLE_EQ(itens["Total"].AsCurrency(), 14.0);
+    bool vinteOito = false, quatorze = false;
+    for (const QVariant& v : itens.registroAtual()) {
+        vinteOito = vinteOito || (!v.isNull() && v.toDouble() == 28);
+        quatorze = quatorze || (!v.isNull() && v.toDouble() == 14);
+    }
+    EXPECT_TRUE(vinteOito && quatorze) << "the whole row carries both";
+    itens.Cancel();
+    itens.Close();
 }
 
 TEST_P(Dataset, CursoresDaMesmaTabelaAchamCamposSemCaixaECadaUmOsSeus)

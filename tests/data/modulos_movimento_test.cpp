@@ -46,6 +46,18 @@ protected:
             m.insert(it.key(), it.value());
         return m;
     }
+    // Item 1 of document 10: 2 x 10 = 20, taxes 100 + 1 + 2 + 3 + 4 = 110.
+    static void gravaItemDeTotais()
+    {
+        grava("Notai", mais(documento(10), {{"Num_Item", 1},
+                                            {"QUANTIDADE", 2.0},
+                                            {"PRECO_UNIT", 10.0},
+                                            {"BT_ICMS", 100.0},
+                                            {"BI_ICMS", 1.0},
+                                            {"BO_ICMS", 2.0},
+                                            {"VLR_IPI", 3.0},
+                                            {"Vlr_IcmSub", 4.0}}));
+    }
     static int linhas(const QString& tabela)
     {
         Table t(tabela);
@@ -282,14 +294,7 @@ TEST_P(ModulosMovimento, CamposCalculadosDoItemEmOutraOrdemDeCampos)
     // once found: a cursor whose fields stand elsewhere, valued after the
     // item cursor and before it again, sums its own.
     grava("Notas", documento(10));
-    grava("Notai", mais(documento(10), {{"Num_Item", 1},
-                                        {"QUANTIDADE", 2.0},
-                                        {"PRECO_UNIT", 10.0},
-                                        {"BT_ICMS", 100.0},
-                                        {"BI_ICMS", 1.0},
-                                        {"BO_ICMS", 2.0},
-                                        {"VLR_IPI", 3.0},
-                                        {"Vlr_IcmSub", 4.0}}));
+    gravaItemDeTotais();
     mp->TNotai.Open();
     EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), 20);
     EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), 110);
@@ -307,6 +312,36 @@ TEST_P(ModulosMovimento, CamposCalculadosDoItemEmOutraOrdemDeCampos)
     EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), 30);
     EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), 120);
     mp->TNotai.Cancel();
+}
+
+TEST_P(ModulosMovimento, TotaisDoItemSeguemCadaCampoQueSomam)
+{
+    // Each total is brought up to date alone when read alone: a set of any
+    // field either one reads shows in both right after, whichever is read
+    // first, and reading one does not leave the other behind.
+    grava("Notas", documento(10));
+    gravaItemDeTotais();
+    mp->TNotai.Open();
+    struct Caso {
+        const char* campo;
+        double valor, calcTotal, totItem;
+    };
+    const Caso casos[] = {{"QUANTIDADE", 3, 30, 110},   {"PRECO_UNIT", 1.5, 4.5, 110}, {"BT_ICMS", 50, 4.5, 60},
+                          {"BI_ICMS", 0.5, 4.5, 59.5},  {"BO_ICMS", 0, 4.5, 57.5},     {"VLR_IPI", 13, 4.5, 67.5},
+                          {"Vlr_IcmSub", 2.25, 4.5, 65.75}};
+    for (const bool totalPrimeiro : {true, false}) {
+        mp->TNotai.Edit();
+        for (const Caso& c : casos) {
+            mp->TNotai[c.campo].SetAsFloat(c.valor);
+            if (totalPrimeiro)
+                EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), c.calcTotal) << c.campo;
+            EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), c.totItem) << c.campo;
+            EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), c.calcTotal) << c.campo;
+        }
+        mp->TNotai.Cancel();
+        EXPECT_DOUBLE_EQ(mp->TNotai["CalcTotalItem"].AsCurrency(), 20);
+        EXPECT_DOUBLE_EQ(mp->TNotai["Vlr_TotItem"].AsCurrency(), 110);
+    }
 }
 
 TEST_P(ModulosMovimento, LinhasDeObservacaoAposGravarCabecalho)

@@ -104,6 +104,10 @@ private:
     bool mudou_ = false;
 };
 
+// Each of the item's calculated totals on its own (TNotaiCalcFields runs both).
+void calculaVlrTotItem(DataSet& ds);
+void calculaCalcTotalItem(DataSet& ds);
+
 } // namespace
 
 const QString& TDMMovPed::CamposDocumento() { return kDocumento; }
@@ -196,12 +200,13 @@ TDMMovPed::TDMMovPed()
     TNotas.AfterPost = [this](DataSet& d) { TNotasAfterPost(d); };
     TNotas.BeforeDelete = [this](DataSet& d) { TNotasBeforeDelete(d); };
     TNotas.BeforeCancel = [this](DataSet& d) { TNotasBeforeCancel(d); };
-    TNotai.AdicionaCalculado(QStringLiteral("Vlr_TotItem"), TipoCampo::Currency);
-    TNotai.AdicionaCalculado(QStringLiteral("CalcTotalItem"), TipoCampo::Currency);
-    TNotai.OnCalcFields = [this](DataSet& d) { TNotaiCalcFields(d); };
     // The item's totals come from its own fields alone; templates filled
     // field by field (an order's lines, a coupon's items) are not summed
-    // again at every set.
+    // again at every set, and a list that shows one total (the document's
+    // items with their quantity times price) does not sum the taxes of each.
+    TNotai.AdicionaCalculado(QStringLiteral("Vlr_TotItem"), TipoCampo::Currency).Calculo = calculaVlrTotItem;
+    TNotai.AdicionaCalculado(QStringLiteral("CalcTotalItem"), TipoCampo::Currency).Calculo = calculaCalcTotalItem;
+    TNotai.OnCalcFields = [this](DataSet& d) { TNotaiCalcFields(d); };
     TNotai.CalculaAoLer(true);
     TNotai.BeforeDelete = [this](DataSet& d) { TNotaiBeforeDelete(d); };
     TModeloNf.AdicionaCalculado(QStringLiteral("CALC_DESCRICAO"), TipoCampo::String, 50);
@@ -410,25 +415,40 @@ private:
 };
 } // namespace
 
-void TDMMovPed::TNotaiCalcFields(DataSet& ds)
+namespace {
+// The item's two totals. Both factors and every term are taken to four
+// decimals first, as the stored Currency totals always were: 3 x 1.33333
+// gives 3.9999. Run on every field set while an item is edited: their
+// fields are not looked up by name on each run.
+Moeda moedaDoCampoItem(DataSet& ds, CampoPorLugar& campo) { return Moeda::deDouble(campo.em(ds).AsFloat()); }
+
+void calculaVlrTotItem(DataSet& ds)
 {
-    // Both factors and every term are taken to four decimals first, as the
-    // stored Currency totals always were: 3 x 1.33333 gives 3.9999.
-    // Run on every field set while an item is edited: its fields are not
-    // looked up by name on each run.
     thread_local CampoPorLugar bt{QStringLiteral("BT_ICMS")}, bi{QStringLiteral("BI_ICMS")}, bo{QStringLiteral("BO_ICMS")},
-        ipi{QStringLiteral("VLR_IPI")}, sub{QStringLiteral("Vlr_IcmSub")}, totItem{QStringLiteral("Vlr_TotItem")},
-        qtd{QStringLiteral("QUANTIDADE")}, preco{QStringLiteral("PRECO_UNIT")}, calcTotal{QStringLiteral("CalcTotalItem")};
-    auto m = [&ds](CampoPorLugar& campo) { return Moeda::deDouble(campo.em(ds).AsFloat()); };
+        ipi{QStringLiteral("VLR_IPI")}, sub{QStringLiteral("Vlr_IcmSub")}, totItem{QStringLiteral("Vlr_TotItem")};
     try {
-        const Moeda total = m(bt) + m(bi) + m(bo) + m(ipi) + m(sub);
+        const Moeda total = moedaDoCampoItem(ds, bt) + moedaDoCampoItem(ds, bi) + moedaDoCampoItem(ds, bo)
+                            + moedaDoCampoItem(ds, ipi) + moedaDoCampoItem(ds, sub);
         totItem.em(ds).SetAsCurrency(total.paraDouble());
     } catch (const ErroFaixa&) {
     }
+}
+
+void calculaCalcTotalItem(DataSet& ds)
+{
+    thread_local CampoPorLugar qtd{QStringLiteral("QUANTIDADE")}, preco{QStringLiteral("PRECO_UNIT")},
+        calcTotal{QStringLiteral("CalcTotalItem")};
     try {
-        calcTotal.em(ds).SetAsCurrency((m(qtd) * m(preco)).paraDouble());
+        calcTotal.em(ds).SetAsCurrency((moedaDoCampoItem(ds, qtd) * moedaDoCampoItem(ds, preco)).paraDouble());
     } catch (const ErroFaixa&) {
     }
+}
+} // namespace
+
+void TDMMovPed::TNotaiCalcFields(DataSet& ds)
+{
+    calculaVlrTotItem(ds);
+    calculaCalcTotalItem(ds);
 }
 
 void TDMMovPed::TModeloNfCalcFields(DataSet& ds)
