@@ -714,6 +714,23 @@ TEST_P(JanelaFaturaTela, AbasFechamentoETeclado)
     w->Label160->click();
     EXPECT_TRUE(w->EfD1->isVisibleTo(w));
     EXPECT_TRUE(w->BotaoFiltrar->isVisibleTo(w));
+    // Tab walks the opened panel as it reads, every control once
+    {
+        const QStringList esperada{"Label160", "EfD1", "Efd2", "EfNum1", "EfNum2", "EfSistema", "EfSituacao",
+                                   "cbxEntrega", "ChkSomenteExibirEletronicas", "EfCodClifor",
+                                   "BotaoPesquisaCliente", "EfCfop", "EfTipoNf", "BotaoFiltrar",
+                                   "BotaoLimpaFiltros", "BotaoOcultarFiltro"};
+        w->Label160->setFocus();
+        QStringList vistas{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+        for (int i = 1; i < esperada.size() + 1; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* foco = QApplication::focusWidget();
+            if (!foco || !w->PFiltros->isAncestorOf(foco))
+                break;
+            vistas << foco->objectName();
+        }
+        EXPECT_EQ(vistas, esperada);
+    }
     w->EfNum1->setFocus();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w->EfNum1, &enter);

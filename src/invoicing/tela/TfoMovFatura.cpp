@@ -395,6 +395,13 @@ QWidget* TfoMovFatura::montaLista()
     f->addLayout(l1, 1, 0, 1, 8);
     f->addLayout(l2, 2, 0, 1, 8);
     raiz->addWidget(PFiltros);
+    // The boxes are built in no reading order (the client, Cfop and type
+    // boxes before the combos), so Tab is told the order the panel reads in.
+    QWidget* const ordemFiltros[] = {Label160, EfD1, Efd2, EfNum1, EfNum2, EfSistema, EfSituacao, cbxEntrega,
+                                     ChkSomenteExibirEletronicas, EfCodClifor, BotaoPesquisaCliente, EfCfop,
+                                     EfTipoNf, BotaoFiltrar, BotaoLimpaFiltros, BotaoOcultarFiltro};
+    for (size_t i = 1; i < std::size(ordemFiltros); ++i)
+        QWidget::setTabOrder(ordemFiltros[i - 1], ordemFiltros[i]);
 
     auto* legenda = new QHBoxLayout;
     for (const auto& [cor, texto] : legendaCoresNotas()) {
