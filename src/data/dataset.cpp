@@ -515,6 +515,7 @@ void DataSet::Open()
     camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
     cacheLookup_.clear();
+    preenchidas_.clear();
     abertura_ = ++g_aberturas;
     estado_ = dsBrowse;
     try {
@@ -557,6 +558,7 @@ void DataSet::Close()
         destrava();
     fecha();
     linhas_.clear();
+    preenchidas_.clear();
     atual_.clear();
     calculoPendente_ = false;
     paginaAtual_.reset();
@@ -656,7 +658,7 @@ void DataSet::decodifica(int slot)
     if (coluna >= 0)
         atual_[slot] = p.valor(indiceAtual_, coluna, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
     else
-        atual_[slot] = coluna == PaginaBruta::kNaoLida ? valorNaoLido() : QVariant();
+        atual_[slot] = coluna == PaginaBruta::kNaoLida ? valorPreenchido(&p, indiceAtual_, slot) : QVariant();
     lidoEm_[size_t(slot)] = geracao_;
 }
 
@@ -665,6 +667,26 @@ void DataSet::completaNaoLidos(int slot)
     // The fields the page left out come with the whole row, read again by
     // its key; the cursor reads the field with its next pages.
     completaAtual();
+    if (paginaAtual_ && slot < nDados_) {
+        // The first field left out asked on a row of a held page reads the
+        // page's rows again at once: a walk or a grid over the page then
+        // costs one read, not one a row.
+        const std::shared_ptr<const PaginaBruta> pagina = paginaAtual_;
+        const int indice = indiceAtual_;
+        const Preenchida& f = preenchidaDe(pagina.get()) ? *preenchidaDe(pagina.get()) : preenche(pagina);
+        if (size_t(indice) < f.linhas.size() && f.mudou[size_t(indice)] == 0) {
+            atual_[slot] = f.linhas[size_t(indice)].value(slot);
+            campoFaltou(slot);
+            return;
+        }
+        if (size_t(indice) < f.mudou.size() && f.mudou[size_t(indice)] == 1 && !linhas_.empty()
+            && linhas_[pos_].pagina == pagina && linhas_[pos_].indice == indice) {
+            // preenche put the row's new version in its place: shown whole.
+            definePosicao(pos_);
+            campoFaltou(slot);
+            return;
+        }
+    }
     if (paginaAtual_) {
         // A row of a page is read again once, and each field left out is
         // taken from that read when it is asked: so every field asked joins
@@ -717,8 +739,93 @@ QVariant DataSet::valorDe(const Linha& l, int slot) const
         return l.valores.value(slot);
     const int coluna = l.pagina->colunaDe(slot);
     if (coluna < 0)
-        return coluna == PaginaBruta::kNaoLida ? valorNaoLido() : QVariant();
+        return coluna == PaginaBruta::kNaoLida ? valorPreenchido(l.pagina.get(), l.indice, slot) : QVariant();
     return l.pagina->valor(l.indice, coluna, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
+}
+
+std::vector<DataSet::Registro> DataSet::releLinhas(const std::vector<Registro>& linhas)
+{
+    std::vector<Registro> r;
+    r.reserve(linhas.size());
+    for (const auto& l : linhas) {
+        try {
+            r.push_back(releAtual(l));
+        } catch (const ErroBanco&) {
+            r.emplace_back();
+        }
+    }
+    return r;
+}
+
+const DataSet::Preenchida* DataSet::preenchidaDe(const PaginaBruta* p) const
+{
+    // An address is the page's only while the page lives: a freed page's
+    // entry has expired before another page can take its address.
+    for (const auto& f : preenchidas_)
+        if (f.endereco == p && !f.pagina.expired())
+            return &f;
+    return nullptr;
+}
+
+const QVariant& DataSet::valorPreenchido(const PaginaBruta* p, int indice, int slot) const
+{
+    const Preenchida* f = preenchidaDe(p);
+    if (!f || indice < 0 || size_t(indice) >= f->linhas.size() || f->mudou[size_t(indice)] != 0 || slot < 0
+        || slot >= f->linhas[size_t(indice)].size())
+        return valorNaoLido();
+    return f->linhas[size_t(indice)].at(slot);
+}
+
+const DataSet::Preenchida& DataSet::preenche(const std::shared_ptr<const PaginaBruta>& p)
+{
+    std::erase_if(preenchidas_, [](const Preenchida& f) { return f.pagina.expired(); });
+    const int n = p->linhas();
+    std::vector<Registro> lidas;
+    lidas.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        lidas.push_back(registroDe(Linha(p, i)));
+    Preenchida f;
+    f.pagina = p;
+    f.endereco = p.get();
+    f.linhas = releLinhas(lidas);
+    f.mudou.assign(size_t(n), 0);
+    // The fill takes a row's left-out fields only from the version whose
+    // read fields the page holds: a row changed since is held whole in its
+    // new version instead, never as old fields beside new ones.
+    for (int i = 0; i < n; ++i) {
+        Registro& nova = f.linhas[size_t(i)];
+        if (nova.isEmpty()) {
+            f.mudou[size_t(i)] = 2;
+            continue;
+        }
+        const Registro& velha = lidas[size_t(i)];
+        for (int s = 0; s < nDados_; ++s)
+            if (p->colunaDe(s) >= 0 && velha.value(s) != nova.value(s)) {
+                f.mudou[size_t(i)] = 1;
+                break;
+            }
+        if (f.mudou[size_t(i)] != 1)
+            continue;
+        Registro inteira = nova;
+        inteira.resize(std::max(nSlots_, nDados_ + 1));
+        for (auto& l : linhas_)
+            if (l.pagina == p && l.indice == i)
+                l = Linha(inteira);
+    }
+    preenchidas_.push_back(std::move(f));
+    return preenchidas_.back();
+}
+
+std::shared_ptr<const PaginaBruta> DataSet::paginaDoRegistro(const Registro& r) const
+{
+    const PaginaBruta* p = nullptr;
+    int indice = 0;
+    if (!origemDe(r, p, indice))
+        return nullptr;
+    const QVariant& v = r.at(nSlots_);
+    if (v.metaType() == QMetaType::fromType<OrigemCurta>())
+        return static_cast<const OrigemCurta*>(v.constData())->pagina;
+    return static_cast<const OrigemRegistro*>(v.constData())->pagina;
 }
 
 DataSet::Registro DataSet::registroDe(const Linha& l) const
@@ -833,7 +940,7 @@ QVariant DataSet::valorDoRegistro(const Registro& r, int slot) const
         return valorNaoLido(); // read again by its key
     const int coluna = p->colunaDe(slot);
     if (coluna < 0)
-        return coluna == PaginaBruta::kNaoLida ? valorNaoLido() : QVariant();
+        return coluna == PaginaBruta::kNaoLida ? valorPreenchido(p, i, slot) : QVariant();
     return p->valor(i, coluna, slot < nDados_ ? campos_[size_t(slot)]->tipo_ : TipoCampo::Integer);
 }
 
@@ -1390,6 +1497,15 @@ QVariant DataSet::valorEm(const Registro& r, const QString& campo)
     const QVariant v = valorDoRegistro(r, f.slot_);
     if (!naoLido(v))
         return v;
+    if (const auto p = paginaDoRegistro(r); p && !preenchidaDe(p.get())) {
+        // A reader's row of a held page: its page is read again at once.
+        preenche(p);
+        const QVariant cheio = valorDoRegistro(r, f.slot_);
+        if (!naoLido(cheio)) {
+            campoFaltou(f.slot_);
+            return cheio;
+        }
+    }
     const QVariant lido = releAtual(r).value(f.slot_);
     if (naoLido(lido))
         throw ErroBanco(QStringLiteral("%1: campo '%2' não foi lido").arg(Name, campo));
@@ -1473,6 +1589,7 @@ void DataSet::Refresh()
     CheckBrowseMode();
     detalhesEmDia();
     cacheLookup_.clear();
+    preenchidas_.clear();
     // Every way a Refresh reads counts as a reload of a master's rows (a
     // detail's block takes the fixed link values of one read as known).
     if (!detalhes_.empty())

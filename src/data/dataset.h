@@ -385,6 +385,10 @@ protected:
     void vaiAUltimaLinha();
     virtual void destrava() {}
     virtual Registro releAtual(const Registro& r) { return r; }
+    /// The rows `linhas` read again whole, in one read where the cursor can:
+    /// the result in their order, an empty row for one that is no longer
+    /// there under its key.
+    virtual std::vector<Registro> releLinhas(const std::vector<Registro>& linhas);
     /// A field of `slot` was read on a row whose read left it out.
     virtual void campoFaltou(int slot) { (void)slot; }
     /// The value that stands for a field a read left out.
@@ -557,6 +561,27 @@ private:
         quint32 geracao;
     };
     std::unique_ptr<Relida> relida_;
+    /// A held page whose rows were read again whole, at once, when a field
+    /// its read left out was first asked on one of them: the left-out
+    /// fields of its rows come from here. A row whose read fields no longer
+    /// match (another station changed or removed it since) is not filled
+    /// from a newer version: `mudou` marks it and the cursor holds the new
+    /// version whole instead.
+    struct Preenchida {
+        std::weak_ptr<const PaginaBruta> pagina;
+        const PaginaBruta* endereco = nullptr;
+        std::vector<Registro> linhas; // whole rows, by the page's row
+        std::vector<char> mudou;      // 1: changed, 2: gone
+    };
+    std::vector<Preenchida> preenchidas_;
+    const Preenchida* preenchidaDe(const PaginaBruta* p) const;
+    /// Reads again every row of page `p` for the fields its read left out.
+    const Preenchida& preenche(const std::shared_ptr<const PaginaBruta>& p);
+    /// Slot `slot` of row `indice` of page `p` from its fill; valorNaoLido
+    /// when the page was not filled or the row could not be.
+    const QVariant& valorPreenchido(const PaginaBruta* p, int indice, int slot) const;
+    /// The page behind a row handed to a reader, held (see origemDe).
+    std::shared_ptr<const PaginaBruta> paginaDoRegistro(const Registro& r) const;
     Registro original_; // the row as read, while editing
     std::vector<bool> mudou_;
     bool modificado_ = false;
@@ -700,6 +725,7 @@ protected:
     void trava() override;
     void destrava() override;
     Registro releAtual(const Registro& r) override;
+    std::vector<Registro> releLinhas(const std::vector<Registro>& linhas) override;
     void campoFaltou(int slot) override;
     Registro grava(const Registro& novo, const Registro& antigo, bool insercao, const std::vector<bool>& mudou) override;
     void apaga(const Registro& r) override;

@@ -206,6 +206,50 @@ DataSet::Registro Table::releAtual(const Registro& r)
     return registroDe(rows.front());
 }
 
+std::vector<DataSet::Registro> Table::releLinhas(const std::vector<Registro>& linhas)
+{
+    std::vector<Registro> r(linhas.size());
+    if (linhas.empty())
+        return r;
+    const DefTabela& d = def();
+    QHash<QString, size_t> porChave;
+    porChave.reserve(qsizetype(linhas.size()));
+    for (size_t i = 0; i < linhas.size(); ++i)
+        porChave.insert(textoChave(linhas[i]), i);
+    // The rows by their keys, in slices that keep a statement's values few;
+    // a one-field key as a list, else one condition per row.
+    constexpr size_t kFatia = 200;
+    const QString tabela = banco().nomeSql(d.nome);
+    for (size_t inicio = 0; inicio < linhas.size(); inicio += kFatia) {
+        const size_t fim = std::min(linhas.size(), inicio + kFatia);
+        QVariantList vals;
+        QString w;
+        if (!semChave_ && d.chave.size() == 1) {
+            const DefCampo& c = *d.campo(d.chave.front());
+            const int slot = d.posicao(c.nome);
+            w = banco().nomeSql(c.nome) + QStringLiteral(" IN (");
+            for (size_t i = inicio; i < fim; ++i) {
+                w += i == inicio ? QStringLiteral("?") : QStringLiteral(", ?");
+                vals << banco().paraMotor(paraChave(linhas[i].value(slot), c), c.tipo);
+            }
+            w += QLatin1Char(')');
+        } else {
+            for (size_t i = inicio; i < fim; ++i) {
+                if (i > inicio)
+                    w += QStringLiteral(" OR ");
+                w += QLatin1Char('(') + whereChave(vals, linhas[i]) + QLatin1Char(')');
+            }
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunasTodas_, tabela, w);
+        for (const auto& l : lista(sql, vals, int(fim - inicio), true)) {
+            Registro cheio = registroDe(l);
+            if (auto it = porChave.constFind(textoChave(cheio)); it != porChave.cend())
+                r[it.value()] = std::move(cheio);
+        }
+    }
+    return r;
+}
+
 struct Table::PlanoGravacao {
     std::shared_ptr<const DefTabela> def;
     std::vector<char> naChave; // per field of the layout

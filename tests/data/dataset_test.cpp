@@ -18,6 +18,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -1173,6 +1174,140 @@ TEST_P(Dataset, AberturaQuePousaNumaBuscaLeUmaPagina)
             EXPECT_EQ(statements([&] { EXPECT_FALSE(OpenEm(t, c.valores)); }), 0u);
             EXPECT_EQ(t["Codigo"].AsInteger(), primeiro);
         }
+    }
+}
+
+TEST_P(Dataset, CampoDeixadoForaLidoUmaVezPorPaginaGuardada)
+{
+    // A cursor reading only the name: the city and the limit, asked on
+    // every row of its first page as a walk or a grid asks, come in one
+    // read for the page, each equal to a full read; the next page brings
+    // them with its own read.
+    clientes(60);
+    Table cheia("Cliente");
+    cheia.Open();
+    auto confere = [&](Table& t, const char* como) {
+        ASSERT_TRUE(cheia.FindKey({t["Filial"].AsInteger(), t["Codigo"].AsInteger()})) << como;
+        for (const char* c : {"Nome", "Cidade", "Limite", "Saldo", "Obs"})
+            EXPECT_EQ(t[c].Value(), cheia[c].Value()) << como << " " << c << " " << t["Codigo"].AsInteger();
+    };
+    // The rows of one page: the move onto the next page is the next walk's.
+    auto anda = [](Table& t, int n, const std::function<void()>& le) {
+        for (int i = 0; i < n && !t.Eof(); ++i) {
+            if (i > 0)
+                t.Next();
+            le();
+        }
+    };
+    auto proxima = [&](Table& t, const std::function<void()>& le) {
+        t.Next();
+        anda(t, 20, le);
+    };
+    Table so("Cliente");
+    so.SetCamposLidos({"Nome"});
+    so.SetPaginaInicial(20);
+    Table t("Cliente");
+    t.SetCamposLidos({"Nome"});
+    t.SetPaginaInicial(20);
+    const quint64 semFalta = statementsDe(banco(), [&] {
+        so.Open();
+        anda(so, 20, [&] { so["Nome"].AsString(); });
+    });
+    EXPECT_EQ(statementsDe(banco(), [&] {
+                  t.Open();
+                  anda(t, 20, [&] {
+                      t["Nome"].AsString();
+                      t["Cidade"].AsString();
+                      t["Limite"].AsFloat();
+                  });
+              }),
+              // PostgreSQL prepares a statement's first text in a round trip of its own.
+              semFalta + (banco().sqlite() ? 1u : 2u));
+    const quint64 proximaSemFalta = statementsDe(banco(), [&] { proxima(so, [&] { so["Nome"].AsString(); }); });
+    EXPECT_EQ(statementsDe(banco(), [&] {
+                  proxima(t, [&] {
+                      t["Cidade"].AsString();
+                      t["Limite"].AsFloat();
+                  });
+              }),
+              proximaSemFalta);
+    for (t.First(); !t.Eof(); t.Next())
+        confere(t, "cursor");
+
+    // A grid's rows: the page they come from is read again once.
+    Table g("Cliente");
+    g.SetCamposLidos({"Nome"});
+    g.SetPaginaInicial(20);
+    g.Open();
+    const auto linhas = g.leLinhas(nullptr, 20);
+    ASSERT_EQ(linhas.size(), 20u);
+    std::vector<QString> textos;
+    EXPECT_EQ(statementsDe(banco(), [&] {
+                  for (const auto& r : linhas)
+                      textos.push_back(g.textoEm(r, g["Cidade"]));
+              }),
+              1u);
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        ASSERT_TRUE(cheia.FindKey({1, g.valorEm(linhas[i], "Codigo")}));
+        EXPECT_EQ(textos[i], cheia["Cidade"].AsString()) << i;
+    }
+
+    // Edited and posted after the fill: no column is written empty for
+    // not having been read.
+    t.First();
+    t.Next();
+    const qint64 codigo = t["Codigo"].AsInteger();
+    t.Edit();
+    t["Nome"].SetAsString("MUDADO");
+    t.Post();
+    ASSERT_TRUE(cheia.FindKey({1, codigo}));
+    EXPECT_EQ(cheia["Nome"].AsString(), "MUDADO");
+    EXPECT_EQ(cheia["Limite"].AsFloat(), codigo * 1.5);
+    EXPECT_EQ(cheia["Cidade"].AsString(), codigo % 3 ? QString("Cidade %1").arg(codigo % 3) : QString());
+}
+
+TEST_P(Dataset, CampoDeixadoForaNaoJuntaVersoesDeUmaLinhaMudadaPorOutraEstacao)
+{
+    // Between the page's read and the first left-out field asked, another
+    // station changes a read field of one row, only a left-out field of
+    // another, and removes a third: no row shows an old field beside a
+    // new one.
+    clientes(30);
+    Table t("Cliente");
+    t.SetCamposLidos({"Nome"});
+    t.SetPaginaInicial(30);
+    t.Open();
+    {
+        auto outra = amb().outraConexao();
+        outra->executa("UPDATE Cliente SET Nome = ?, Cidade = ?, Limite = ? WHERE Filial = 1 AND Codigo = 5",
+                       {QString("NOVO 5"), QString("NOVA 5"), 555.0});
+        outra->executa("UPDATE Cliente SET Cidade = ? WHERE Filial = 1 AND Codigo = 7", {QString("NOVA 7")});
+        outra->executa("DELETE FROM Cliente WHERE Filial = 1 AND Codigo = 9");
+    }
+    Table cheia("Cliente");
+    cheia.Open();
+    std::map<qint64, std::pair<QString, QString>> vistos;
+    int excluidos = 0;
+    // Still on the page read before the changes (First would read again).
+    for (; !t.Eof(); t.Next()) {
+        const qint64 c = t["Codigo"].AsInteger();
+        try {
+            const QString cidade = t["Cidade"].AsString();
+            vistos[c] = {t["Nome"].AsString(), cidade};
+            EXPECT_EQ(t["Limite"].AsFloat(), c == 5 ? 555.0 : c * 1.5) << c;
+        } catch (const ErroBanco&) {
+            EXPECT_EQ(c, 9);
+            ++excluidos;
+        }
+    }
+    EXPECT_EQ(excluidos, 1);
+    EXPECT_EQ(vistos.size(), 29u);
+    EXPECT_EQ(vistos[5], std::make_pair(QString("NOVO 5"), QString("NOVA 5")));
+    EXPECT_EQ(vistos[7].second, "NOVA 7");
+    for (const auto& [c, v] : vistos) {
+        ASSERT_TRUE(cheia.FindKey({1, c}));
+        EXPECT_EQ(v.first, cheia["Nome"].AsString()) << c;
+        EXPECT_EQ(v.second, cheia["Cidade"].AsString()) << c;
     }
 }
 

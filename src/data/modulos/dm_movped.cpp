@@ -164,6 +164,16 @@ TDMMovPed::TDMMovPed()
     // shows); a field asked for later joins them, and the document's next
     // item reads it with the rest of the extension rows in one read.
     TNotai_3.SetCamposLidos({QStringLiteral("NaoAtualizaSaldos"), QStringLiteral("Ncm"), QStringLiteral("CListServ")});
+    // The items are read again whole after every re-valuation and save: a
+    // page brings the columns the item grid shows and the item totals
+    // computed on every row read; any other field (the item panel's, the
+    // taxes') comes with one read for the page held when first asked and
+    // with the pages after.
+    TNotai.SetCamposLidos({QStringLiteral("Num_Item"), QStringLiteral("Cod_Reduz"), QStringLiteral("DESCR_PROD"),
+                           QStringLiteral("Unid_Pad"), QStringLiteral("QUANTIDADE"), QStringLiteral("PRECO_UNIT"),
+                           QStringLiteral("VLR_DESCIT"), QStringLiteral("BT_ICMS"), QStringLiteral("BI_ICMS"),
+                           QStringLiteral("BO_ICMS"), QStringLiteral("VLR_IPI"), QStringLiteral("Vlr_IcmSub"),
+                           QStringLiteral("Nat_Oper")});
     for (Table* t : {&TObserfat, &TObsCompl}) {
         ordemInicial(*t, kObservacao);
         t->SetMasterSource(&TNotas, kObservacao);
