@@ -12,6 +12,7 @@
 #include "data/motor_interno.h"
 #include "data/pagina_bruta.h"
 
+#include <cstring>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <QSqlError>
@@ -503,13 +504,17 @@ void Table::montaColunas()
     static QHash<QByteArray, std::shared_ptr<const ColunasLidas>> feitas;
     QByteArray qual;
     if (leiaute) {
-        qual.reserve(int(sizeof(void*)) + n + 2);
+        // written in place: every change of order builds this key, and a
+        // layout has over a hundred fields
         const DefTabela* endereco = defAberta_.get();
-        qual.append(reinterpret_cast<const char*>(&endereco), sizeof endereco);
-        qual.append(char('0' + int(b.motor())));
-        qual.append(semChave_ ? 'S' : 'C');
+        qual.resize(qsizetype(sizeof endereco) + 2 + n);
+        char* q = qual.data();
+        std::memcpy(q, &endereco, sizeof endereco);
+        q += sizeof endereco;
+        *q++ = char('0' + int(b.motor()));
+        *q++ = semChave_ ? 'S' : 'C';
         for (int i = 0; i < n; ++i)
-            qual.append(lido[size_t(i)] ? '1' : '0');
+            *q++ = lido[size_t(i)] ? '1' : '0';
         std::shared_ptr<const ColunasLidas> c;
         {
             std::lock_guard trava(m);

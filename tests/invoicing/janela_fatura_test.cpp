@@ -341,6 +341,11 @@ TEST_P(JanelaFatura, FiltroComValoresLigados)
         {filtro([](FiltroNotas& f) { f.numeroInicial = "1", f.numeroFinal = "9) OR (1=1"; }), "numeração final", {"125"}},
         {filtro([](FiltroNotas& f) { f.dataInicial = "1/03/2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
         {filtro([](FiltroNotas& f) { f.dataInicial = "31/02/2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "11/03/2026", f.dataFinal = "1a/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "11-03-2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "11/13/2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "00/03/2026", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
+        {filtro([](FiltroNotas& f) { f.dataInicial = "11/03/0000", f.dataFinal = "12/03/2026"; }), "Data inválida", {"125"}},
         {filtro([](FiltroNotas& f) { f.tipo = "99999999999"; }), "Tipo_Nota", {"125"}},
     };
     for (const Caso& c : casos) {
