@@ -142,22 +142,22 @@ public:
         const int escritasDoItem = 1 + int(colunasItemImposto().size());
         ConsultaLinhas(b, sqlItens, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
-            itens_.insert(numItem, leItemImposto(l, 1));
-            atuaisItens_.insert(numItem, escritasItem().le(l, escritasDoItem));
+            itens_.emplace(numItem, leItemImposto(l, 1));
+            atuaisItens_.emplace(numItem, escritasItem().le(l, escritasDoItem));
             numeros_.push_back(numItem);
         });
         reserva(previstos ? *previstos : qsizetype(numeros_.size()), false);
         const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
         ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
-            extensoes_.insert(numItem, leExtensaoImposto(l, 1));
-            atuaisExtensoes_.insert(numItem, escritasExtensao().le(l, escritasDaExtensao));
+            extensoes_.emplace(numItem, leExtensaoImposto(l, 1));
+            atuaisExtensoes_.emplace(numItem, escritasExtensao().le(l, escritasDaExtensao));
         });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
         const int colunaConversao = 1 + int(colunasProdutoImposto().size());
         ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
             const int codReduz = int(l.inteiro(0));
-            produtos_.insert(codReduz, leProdutoImposto(l, 1));
+            produtos_.emplace(codReduz, leProdutoImposto(l, 1));
             conversoes_.insert(codReduz, l.moeda(colunaConversao));
         });
         registraTabelasProdutos();
