@@ -946,6 +946,27 @@ int StrToInt(const QString& texto)
 qint64 StrToInt64(const QString& texto) { return ouFalha(LeInteiro(texto), NaoEhInteiro, texto); }
 double StrToFloat(const QString& texto) { return ouFalha(LeNumero(texto), NaoEhReal, texto); }
 Moeda StrToCurr(const QString& texto) { return ouFalha(LeMoeda(texto), NaoEhReal, texto); }
+QDate LeDataMascara(QStringView t)
+{
+    // Read by hand: the format parser costs more than a filtered page's read.
+    if (t.size() != 10 || t[2] != QLatin1Char('/') || t[5] != QLatin1Char('/'))
+        return {};
+    const auto numero = [&](int de, int ate, int& n) {
+        n = 0;
+        for (int i = de; i < ate; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int d = 0, m = 0, a = 0;
+    if (!numero(0, 2, d) || !numero(3, 5, m) || !numero(6, 10, a))
+        return {};
+    return QDate(a, m, d); // invalid when the day does not exist (and for year 0)
+}
+
 QDate StrToDate(const QString& texto) { return ouFalha(LeData(texto), "'%1' is not a valid date", texto); }
 
 } // namespace krav

@@ -160,6 +160,10 @@ std::optional<Moeda> LeMoeda(const QString& texto);
 /// "d/m/y" or "d/m" (year of `hoje`); a year of one or two digits falls in
 /// the hundred years from 50 before `hoje`'s year.
 std::optional<QDate> LeData(const QString& texto, const QDate& hoje = QDate::currentDate());
+/// A date typed in a "dd/MM/yyyy" mask: exactly two, two and four digits
+/// between the slashes and a day the calendar has; anything else an
+/// invalid date.
+QDate LeDataMascara(QStringView texto);
 
 /// The same readings, throwing ErroConversao with the program's messages.
 int StrToInt(const QString& texto); ///< also fails beyond 32 bits

@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/erros.h"
@@ -38,8 +39,6 @@ int procuraFirma(Banco& b, int filial, const QString& cgc)
                      {filial, cgc})
         .toInt();
 }
-
-QDate dataDigitada(const QString& texto) { return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 } // namespace
 
@@ -152,7 +151,7 @@ InutilizacaoNfeLogica::Resultado InutilizacaoNfeLogica::Confirmar()
     const int numero = eNumeroNf.trimmed().toInt(&ok);
     if (!ok || numero <= 0)
         return recusa(Controle::Numero, "Digite um numero válido!!!");
-    const QDate data = dataDigitada(eDataEntrada);
+    const QDate data = LeDataMascara(eDataEntrada.trimmed());
     if (!data.isValid())
         return recusa(Controle::Data, "Digite uma data válida!!!");
     if (eModelo.trimmed().isEmpty())

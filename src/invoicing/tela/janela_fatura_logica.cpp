@@ -2,6 +2,7 @@
 
 #include "core/contexto.h"
 #include "core/dialogos.h"
+#include "core/formato.h"
 #include "data/banco.h"
 #include "data/dataset.h"
 #include "data/indice_na_busca.h"
@@ -224,33 +225,6 @@ QStringList itensEntregaFiltro()
     return {QStringLiteral("Todas"), QStringLiteral("Entrega realizada"), QStringLiteral("Entrega por realizar")};
 }
 
-namespace {
-
-/// A typed "dd/MM/yyyy": exactly two, two and four digits between the
-/// slashes, and a day the calendar has. Read by hand: the format parser
-/// cost more than the filtered page's read of its rows.
-QDate dataDigitada(QStringView t)
-{
-    if (t.size() != 10 || t[2] != QLatin1Char('/') || t[5] != QLatin1Char('/'))
-        return {};
-    auto numero = [&](int de, int ate, int& n) {
-        n = 0;
-        for (int i = de; i < ate; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            n = n * 10 + (c - u'0');
-        }
-        return true;
-    };
-    int d = 0, m = 0, a = 0;
-    if (!numero(0, 2, d) || !numero(3, 5, m) || !numero(6, 10, a))
-        return {};
-    return QDate(a, m, d); // invalid when the day does not exist (and for year 0)
-}
-
-} // namespace
-
 bool montaFiltroNotas(const FiltroNotas& f, int filial, Banco& b, CondicaoNotas& saida, QString& erro)
 {
     CondicaoNotas c{QStringLiteral("Filial = ?"), {filial}};
@@ -265,7 +239,7 @@ bool montaFiltroNotas(const FiltroNotas& f, int filial, Banco& b, CondicaoNotas&
         return true;
     };
     auto data = [&](const QString& texto, QVariant& valor) {
-        const QDate d = dataDigitada(texto.trimmed());
+        const QDate d = LeDataMascara(texto.trimmed());
         if (!d.isValid()) {
             erro = QStringLiteral("Data inválida no período de emissão: \"%1\"").arg(texto);
             return false;
