@@ -70,6 +70,25 @@ protected:
         tr.confirma();
     }
 
+    // Orders 1..n of branch 1, each of client `codigo(i)`; with `comTotal`
+    // a total of i.
+    void pedidos(int n, const std::function<int(int)>& codigo, bool comTotal = false)
+    {
+        Table p("Pedido");
+        p.Open();
+        Transacao tr(banco());
+        for (int i = 1; i <= n; ++i) {
+            p.Append();
+            p["Filial"].SetAsInteger(1);
+            p["Numero"].SetAsInteger(i);
+            p["Codigo"].SetAsInteger(codigo(i));
+            if (comTotal)
+                p["Total"].SetAsFloat(i);
+            p.Post();
+        }
+        tr.confirma();
+    }
+
     // An extension row of an order item.
     static void defineExtensaoItens()
     {
@@ -1319,21 +1338,8 @@ TEST_P(Dataset, LookupDeTabelaVemNaLeituraQueSeguiuUmaRecarga)
     // theirs. The names follow an edited key, and another cursor's change
     // of a name shows after the reload.
     clientes(60);
-    {
-        Table p("Pedido");
-        p.Open();
-        Transacao tr(banco());
-        for (int i = 1; i <= 70; ++i) {
-            p.Append();
-            p["Filial"].SetAsInteger(1);
-            p["Numero"].SetAsInteger(i);
-            // 999 is no client.
-            p["Codigo"].SetAsInteger(i % 7 ? (i * 13) % 60 + 1 : 999);
-            p["Total"].SetAsFloat(i);
-            p.Post();
-        }
-        tr.confirma();
-    }
+    // 999 is no client.
+    pedidos(70, [](int i) { return i % 7 ? (i * 13) % 60 + 1 : 999; }, true);
     Table nomes("Cliente");
     nomes.Open();
     auto nomeDe = [&](const Field& codigo) {
@@ -1572,19 +1578,7 @@ TEST_P(Dataset, LookupsDeCursoresDoMesmoLeiauteLeemCadaUmOSeu)
     // key), opened one after the other and again, and a looked-up table
     // declared anew with its columns elsewhere: each reads its own values.
     clientes(5);
-    {
-        Table p("Pedido");
-        p.Open();
-        Transacao tr(banco());
-        for (int i = 1; i <= 6; ++i) {
-            p.Append();
-            p["Filial"].SetAsInteger(1);
-            p["Numero"].SetAsInteger(i);
-            p["Codigo"].SetAsInteger(i % 5 + 1);
-            p.Post();
-        }
-        tr.confirma();
-    }
+    pedidos(6, [](int i) { return i % 5 + 1; });
     Table clientes("Cliente");
     clientes.Open();
     const auto confere = [&](Table& t, const char* resultado, const char* como) {
