@@ -49,7 +49,16 @@ QString instalacao()
 
 QString estacao()
 {
-    return daEnvOu("KRAV_ESTACAO", QDir::homePath() + QStringLiteral("/.config/krav"));
+    const QString valor = qEnvironmentVariable("KRAV_ESTACAO");
+    if (valor.isEmpty())
+        return QDir::homePath() + QStringLiteral("/.config/krav");
+    // A bare name ("CAIXA2") names one of the installation's stations: taken
+    // as it stands it would follow whatever folder the program was started
+    // from, and the station's ini files, markers and printer state would be
+    // scattered over the disk, a different set at each start.
+    if (QDir::isRelativePath(valor))
+        return QDir::cleanPath(instalacao() + QStringLiteral("/estacoes/") + valor);
+    return QDir::cleanPath(valor);
 }
 
 QString dados()

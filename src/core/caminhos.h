@@ -13,7 +13,8 @@ namespace krav::caminhos {
 QString instalacao();
 
 /// The station's own folder: its ini files, marker files, Login.ini, work
-/// tables, layouts. `KRAV_ESTACAO`, default ~/.config/krav.
+/// tables, layouts. `KRAV_ESTACAO`, default ~/.config/krav; a relative
+/// value (a bare name) is a folder under the installation's `estacoes`.
 QString estacao();
 
 /// The root under which the company data folders live.

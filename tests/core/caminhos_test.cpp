@@ -58,6 +58,33 @@ TEST_F(AmbienteCaminhos, PastasPadraoESettings)
     EXPECT_EQ(caminhos::clienteRemoto(), "/mnt/cliente");
 }
 
+// The station folder must not follow the folder the program was started
+// from: a bare name is a station of the installation.
+TEST_F(AmbienteCaminhos, EstacaoPorNomeFicaSobAInstalacao)
+{
+    qputenv("KRAV_INSTALACAO", "/srv/krav");
+    const struct {
+        const char* valor;
+        const char* esperado;
+    } casos[] = {
+        {"CAIXA2", "/srv/krav/estacoes/CAIXA2"},
+        {"loja1/caixa", "/srv/krav/estacoes/loja1/caixa"},
+        {"./balcao/", "/srv/krav/estacoes/balcao"},
+        {"/var/lib/krav/caixa", "/var/lib/krav/caixa"},
+        {"/var/lib/krav/caixa/", "/var/lib/krav/caixa"},
+    };
+    const QString antes = QDir::currentPath();
+    QTemporaryDir outra;
+    for (const QString& pasta : {antes, outra.path()}) {
+        ASSERT_TRUE(QDir::setCurrent(pasta));
+        for (const auto& c : casos) {
+            qputenv("KRAV_ESTACAO", c.valor);
+            EXPECT_EQ(caminhos::estacao(), c.esperado) << c.valor << " em " << pasta.toStdString();
+        }
+    }
+    QDir::setCurrent(antes);
+}
+
 TEST_F(AmbienteCaminhos, PastaEmpresaFicaSobARaizDosDados)
 {
     qputenv("KRAV_DADOS", "/dados");
