@@ -225,6 +225,13 @@
 //                                                 of order 1 and saved; prints
 //                                                 "feito" (or "parada" at the
 //                                                 first refusal)
+//   krav_auxiliar inclui-orcamento DIR N       -> branch 1: includes a quote,
+//                                                 saves N items of product 1
+//                                                 and leaves one more typed
+//                                                 and unsaved; prints
+//                                                 "travado" with the quote's
+//                                                 number and waits to be
+//                                                 killed
 //   krav_auxiliar recibo DIR NUMERO SEQ        -> prints "recibo:N", the
 //                                                 receipt number of settlement
 //                                                 SEQ of receivable NUMERO of
@@ -248,6 +255,7 @@
 #include "invoicing/tela/correcoes_nota.h"
 #include "invoicing/tela/popup_lista_notas.h"
 #include "orders/movpedidos_logica.h"
+#include "orders/orcamentos/cadastro_orcamento.h"
 #include "orders/orcamentos/ordem_servico.h"
 #include "orders/orcamentos/tabelas_orcamentos.h"
 #include "orders/orcamentos/vales_entrega.h"
@@ -780,6 +788,34 @@ static int executa(const QCoreApplication& app)
             std::fflush(stdout);
             liberaDMMovPed();
             liberaDMFilial();
+            return 0;
+        }
+        if (a[1] == "inclui-orcamento") {
+            preparaFilial();
+            instalaDialogos(std::make_unique<SimATudo>());
+            registraTabelasOrcamentos();
+            OrcamentoLogica l;
+            bool ok = l.FormShow() && l.BotaoIncluirClick();
+            const auto item = [&] {
+                ok = ok && l.incluirItem() && l.Produtos()->Locate(QStringLiteral("Filial;Cod_Reduz"), {1, 1});
+                if (ok) {
+                    l.Itens()[QStringLiteral("Quantidade")].SetAsFloat(2);
+                    l.Itens()[QStringLiteral("Preco_Unit")].SetAsFloat(10);
+                }
+            };
+            for (int i = 0; ok && i < a[3].toInt(); ++i) {
+                item();
+                ok = ok && l.gravarItem();
+            }
+            item();
+            if (!ok) {
+                std::puts("parada");
+                return 3;
+            }
+            std::printf("travado %d\n", l.numero());
+            std::fflush(stdout);
+            std::string linha;
+            std::getline(std::cin, linha);
             return 0;
         }
         if (a[1] == "inclui-vales") {

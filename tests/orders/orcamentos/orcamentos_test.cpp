@@ -2,6 +2,7 @@
 // inclusion's cancel and the delete, pricing, the save's checks, the total,
 // the text print's pages and the graphic quote.
 #include "orders/orcamentos/documentos_fixture.h"
+#include "support/estacao_auxiliar.h"
 
 #include "core/formato.h"
 #include "orders/orcamentos/TFoCadOrcamento.h"
@@ -167,6 +168,40 @@ TEST_P(Orcamentos, ExcluirComSenhaEPergunta)
     EXPECT_EQ(conta("Orcam_C"), 1);
     EXPECT_EQ(conta("Orcam_I"), 1);
     EXPECT_EQ(conta("Orcam_I", "WHERE Num_Orcam = 6"), 1);
+}
+
+/// A station killed in an inclusion leaves the header "Incluir" saved and
+/// the items it saved (the typed one is lost): the quote is in the list,
+/// another station alters it (no lock left behind) and finishes it, or
+/// deletes it with its items; its number is not taken again.
+TEST_P(Orcamentos, InclusaoDeUmaEstacaoMortaFicaNaListaParaTerminarOuExcluir)
+{
+    orcamento(1, 4);
+    for (const int salvos : {1, 0}) {
+        SCOPED_TRACE(salvos);
+        teste::OutraEstacao outra({"inclui-orcamento", "EMPRESA", QString::number(salvos)});
+        outra.mata();
+        const int n = salvos == 1 ? 5 : 6;
+        EXPECT_EQ(conta("Orcam_C", QStringLiteral("WHERE Num_Orcam = %1").arg(n)), 1);
+        EXPECT_EQ(conta("Orcam_I", QStringLiteral("WHERE Num_Orcam = %1").arg(n)), salvos);
+        auto l = logica();
+        ASSERT_TRUE(l->Lista() ? l->Lista()->Locate("Filial;Num_Orcam", {1, n})
+                               : l->Tabela.Locate("Filial;Num_Orcam", {1, n}));
+        if (salvos == 1) {
+            ASSERT_TRUE(l->BotaoAlterarClick());
+            EXPECT_EQ(l->textoTotal(), "         20,00");
+            ASSERT_TRUE(item(*l, 2, 1, 5));
+            EXPECT_EQ(l->Itens()["Num_Item"].AsInteger(), 2);
+            ASSERT_TRUE(l->BotaoGravarClick());
+            EXPECT_EQ(conta("Orcam_I", "WHERE Num_Orcam = 5"), 2);
+        } else {
+            roteiro.mensagem(Casa::texto("Confirma exclusao do registro"), Botao::Sim);
+            ASSERT_TRUE(l->BotaoExcluirClick());
+            EXPECT_EQ(conta("Orcam_C", "WHERE Num_Orcam = 6"), 0);
+            EXPECT_EQ(conta("Orcam_I", "WHERE Num_Orcam = 6"), 0);
+        }
+    }
+    EXPECT_EQ(conta("Orcam_C"), 2);
 }
 
 /// Pricing: "de Lista" with no list gives list 1 (and the item's list
