@@ -253,26 +253,15 @@ int main(int argc, char** argv)
                                      {"BM_Cursores_pg", "BM_PgCru_Juncao"}},
                                     [] {
                                         empresa();
-                                        // KRAV_VOLTAS fixes the iterations of both pairs, for
-                                        // instruction counts (a many-call run minus a one-call run).
-                                        const bool voltas = qEnvironmentVariableIsSet("KRAV_VOLTAS");
-                                        const int n = qEnvironmentVariableIntValue("KRAV_VOLTAS");
                                         for (auto* bm : {benchmark::RegisterBenchmark("BM_Cursores", BM_Cursores),
                                                          benchmark::RegisterBenchmark("BM_SqlCru_Juncao", BM_SqlCru<false>),
-                                                         benchmark::RegisterBenchmark("BM_SqlCru_PorItem", BM_SqlCru<true>)}) {
-                                            bm->Unit(benchmark::kMicrosecond);
-                                            if (voltas)
-                                                bm->Iterations(n);
-                                        }
+                                                         benchmark::RegisterBenchmark("BM_SqlCru_PorItem", BM_SqlCru<true>)})
+                                            bench::voltasFixas(bm->Unit(benchmark::kMicrosecond));
                                         if (empresaPg()) {
-                                            auto* bm = benchmark::RegisterBenchmark("BM_Cursores_pg", BM_Cursores_pg);
-                                            bm->Unit(benchmark::kMicrosecond);
-                                            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
-                                                bm->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
-                                            auto* bc = benchmark::RegisterBenchmark("BM_PgCru_Juncao", BM_PgCru_Juncao);
-                                            bc->Unit(benchmark::kMicrosecond);
-                                            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
-                                                bc->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+                                            bench::voltasFixas(benchmark::RegisterBenchmark("BM_Cursores_pg", BM_Cursores_pg)
+                                                                   ->Unit(benchmark::kMicrosecond));
+                                            bench::voltasFixas(benchmark::RegisterBenchmark("BM_PgCru_Juncao", BM_PgCru_Juncao)
+                                                                   ->Unit(benchmark::kMicrosecond));
                                         }
                                     });
 }

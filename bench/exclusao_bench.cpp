@@ -627,14 +627,9 @@ int main(int argc, char** argv)
         const auto cruDe = pg ? BM_RevaloracaoPgCru : BM_RevaloracaoSqlCru;
         for (bool esvaziada : {false, true}) {
             const std::string caso = esvaziada ? "BM_RevaloracaoEsvaziada" : "BM_Revaloracao";
-            auto* nosso = benchmark::RegisterBenchmark(caso.c_str(), BM_Revaloracao, esvaziada)->Unit(benchmark::kMillisecond);
-            auto* cru = benchmark::RegisterBenchmark((caso + (pg ? "PgCru" : "SqlCru")).c_str(), cruDe, esvaziada)
-                            ->Unit(benchmark::kMillisecond);
-            // Fixed counts, for instruction counts under callgrind.
-            if (qEnvironmentVariableIsSet("KRAV_VOLTAS")) {
-                nosso->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
-                cru->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
-            }
+            bench::voltasFixas(benchmark::RegisterBenchmark(caso.c_str(), BM_Revaloracao, esvaziada)->Unit(benchmark::kMillisecond));
+            bench::voltasFixas(benchmark::RegisterBenchmark((caso + (pg ? "PgCru" : "SqlCru")).c_str(), cruDe, esvaziada)
+                                   ->Unit(benchmark::kMillisecond));
         }
     });
 }

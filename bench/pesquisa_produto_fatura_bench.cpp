@@ -413,12 +413,9 @@ int main(int argc, char** argv)
 {
     std::vector<std::pair<std::string, std::string>> pares;
     const auto registra = [](const char* caso, const char* cru, const char* nome, OrdemPesquisaItens o, bool pg, bool entrada) {
-        // KRAV_VOLTAS: a fixed number of iterations, for instruction counts
-        // by callgrind (a many-call run minus a one-call run).
         const auto voltas = [](benchmark::internal::Benchmark* b) {
             b->Unit(benchmark::kMicrosecond);
-            if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
-                b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+            bench::voltasFixas(b);
         };
         voltas(benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada));
         if (pg)

@@ -406,15 +406,7 @@ void encerra()
 }
 } // namespace krav::bench
 
-// KRAV_VOLTAS: a fixed number of iterations, for instruction counts by
-// callgrind (a many-call run minus a one-call run).
-void voltas(benchmark::internal::Benchmark* b)
-{
-    if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
-        b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
-}
-
-BENCHMARK(BM_Transferencia_krav)->Name("Transferencia50Linhas/krav")->Unit(benchmark::kMillisecond)->Apply(voltas);
-BENCHMARK(BM_Transferencia_sql)->Name("Transferencia50Linhas/sql")->Unit(benchmark::kMillisecond)->Apply(voltas);
+BENCHMARK(BM_Transferencia_krav)->Name("Transferencia50Linhas/krav")->Unit(benchmark::kMillisecond)->Apply(bench::voltasFixas);
+BENCHMARK(BM_Transferencia_sql)->Name("Transferencia50Linhas/sql")->Unit(benchmark::kMillisecond)->Apply(bench::voltasFixas);
 
 KRAV_BENCHMARK_MAIN()

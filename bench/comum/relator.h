@@ -6,6 +6,15 @@
 // "<case>/krav" and "<case>/sql". Every program runs 5 repetitions
 // (KRAV_BENCH_REPETICOES) in random order unless its command line says
 // otherwise, so both sides of a pair meet the same machine.
+//
+// Fixed iterations (instruction counts under callgrind: a many-call run
+// minus a one-call run) come from KRAV_VOLTAS=n, applied by voltasFixas().
+// The benchmark library here (1.7) reads --benchmark_min_time as seconds
+// only: "1x" would run for one second, so that form is refused. The
+// library names a case with fixed iterations "<case>/iterations:n"; the
+// report and a --benchmark_filter given on the command line both see the
+// plain name, so the same filter and the same pairs serve runs with and
+// without KRAV_VOLTAS.
 #include "data/sessao.h"
 
 #include <QCoreApplication>
@@ -13,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -23,6 +33,40 @@
 namespace krav::bench {
 
 void encerra();
+
+/// KRAV_VOLTAS=n: the case runs exactly n iterations (nothing when unset).
+inline void voltasFixas(benchmark::internal::Benchmark* b)
+{
+    if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+        b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+}
+
+/// A run's name without the "/iterations:n" the library adds for fixed
+/// iterations, so a case has one name whatever KRAV_VOLTAS says.
+inline std::string nomeDoCaso(const benchmark::BenchmarkReporter::Run& r)
+{
+    benchmark::BenchmarkName n = r.run_name;
+    n.iterations.clear();
+    return n.str();
+}
+
+/// `filtro` (a --benchmark_filter) made to also match the names that carry
+/// "/iterations:n": each end anchor may be preceded by it.
+inline std::string filtroComVoltas(const std::string& filtro)
+{
+    std::string r;
+    for (size_t i = 0; i < filtro.size(); ++i) {
+        if (filtro[i] == '\\' && i + 1 < filtro.size()) {
+            r += filtro.substr(i, 2);
+            ++i;
+        } else if (filtro[i] == '$') {
+            r += "(/iterations:[0-9]+)?$";
+        } else {
+            r += filtro[i];
+        }
+    }
+    return r;
+}
 
 class RelatorRazoes : public benchmark::ConsoleReporter {
 public:
@@ -39,11 +83,11 @@ public:
             const Tempo t{r.GetAdjustedRealTime() / escala, r.GetAdjustedCPUTime() / escala};
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name == "median")
-                    medianas_[r.run_name.str()] = t;
+                    medianas_[nomeDoCaso(r)] = t;
                 if (r.aggregate_name == "median" || r.aggregate_name == "mean")
                     mostradas.push_back(r);
             } else if (r.iterations != 0) {
-                amostras_[r.run_name.str()].push_back(t);
+                amostras_[nomeDoCaso(r)].push_back(t);
                 if (r.repetitions <= 1)
                     mostradas.push_back(r);
             }
@@ -152,10 +196,21 @@ public:
     ArgumentosBenchmark(int argc, char** argv)
     {
         bool repeticoes = false, ordem = false;
+        const bool voltas = qEnvironmentVariableIsSet("KRAV_VOLTAS");
         for (int i = 0; i < argc; ++i) {
             guardados_.emplace_back(argv[i]);
             repeticoes = repeticoes || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
             ordem = ordem || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+            if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0 && std::strchr(argv[i] + 21, 'x')) {
+                std::fprintf(stderr,
+                             "%s: esta versão da biblioteca lê --benchmark_min_time só em segundos "
+                             "(\"%s\" seria 1 s); use KRAV_VOLTAS=N para N iterações.\n",
+                             argv[0], argv[i] + 21);
+                std::exit(2);
+            }
+            constexpr const char* filtro = "--benchmark_filter=";
+            if (voltas && std::strncmp(argv[i], filtro, std::strlen(filtro)) == 0)
+                guardados_.back() = filtro + filtroComVoltas(argv[i] + std::strlen(filtro));
         }
         const int n = qEnvironmentVariableIntValue("KRAV_BENCH_REPETICOES");
         if (!repeticoes)
