@@ -6,6 +6,7 @@
 #include "data/banco.h"
 
 #include <QCryptographicHash>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QString>
 #include <libpq-fe.h>
@@ -40,12 +41,36 @@ inline std::string conninfoPg(const ConfigPostgres& c)
         .toStdString();
 }
 
+namespace detalhe {
+
+inline bool existeEsquemaPg(const QString& nome)
+{
+    PGconn* pg = PQconnectdb(conninfoPg(configPgTeste()).c_str());
+    bool existe = false;
+    if (PQstatus(pg) == CONNECTION_OK) {
+        const QByteArray n = nome.toUtf8();
+        const char* valores[] = {n.constData()};
+        PGresult* r = PQexecParams(pg, "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1, nullptr, valores, nullptr,
+                                   nullptr, 0);
+        existe = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+        PQclear(r);
+    }
+    PQfinish(pg);
+    return existe;
+}
+
+} // namespace detalhe
+
 /// The run's name for the benchmark schema `base` on the test server: `base`
 /// followed by a mark of the run's folder (pastaBench()), so that schemas
 /// go with the folder. A run in a folder of its own then has schemas of its
-/// own, dropped when the run ends, and two runs at once never share one;
-/// with KRAV_BENCH_PASTA they are kept, and later runs naming the same
-/// folder reuse them.
+/// own, dropped when the run ends, and two runs at once never share one.
+/// With KRAV_BENCH_PASTA they are kept and the name is written into the
+/// folder (esquemas_pg.ini), so every later run of that folder reuses the
+/// same schema however the folder's path is spelled; a kept folder from
+/// before the names carried a mark has no such entry and takes over the
+/// schema of the bare `base` name when the server still has it, instead of
+/// generating it all again.
 inline QString esquemaBench(const QString& base)
 {
     struct Proprios {
@@ -69,9 +94,19 @@ inline QString esquemaBench(const QString& base)
     static Proprios proprios;
     static const QString marca = QString::fromLatin1(
         QCryptographicHash::hash(pastaBench().absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
-    const QString nome = base.toLower() + QLatin1Char('_') + marca;
-    if (!pastaBenchMantida())
+    if (!pastaBenchMantida()) {
+        const QString nome = base.toLower() + QLatin1Char('_') + marca;
         proprios.nomes.insert(nome);
+        return nome;
+    }
+    QSettings guardados(pastaBench().filePath(QStringLiteral("esquemas_pg.ini")), QSettings::IniFormat);
+    const QString chave = QStringLiteral("Esquemas/") + base.toLower();
+    QString nome = guardados.value(chave).toString();
+    if (nome.isEmpty()) {
+        nome = detalhe::existeEsquemaPg(base.toLower()) ? base.toLower() : base.toLower() + QLatin1Char('_') + marca;
+        guardados.setValue(chave, nome);
+        guardados.sync();
+    }
     return nome;
 }
 
