@@ -41,7 +41,8 @@ public:
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override
     {
-        if (alvo != janela_)
+        // A frame placed inside another window leaves the keyboard to it.
+        if (alvo != janela_ || !janela_->isWindow())
             return false;
         if (e->type() == QEvent::Show) {
             QWidget* ativa = QApplication::activeWindow();
