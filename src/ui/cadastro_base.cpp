@@ -15,6 +15,7 @@
 #include "ui/campo_dados.h"
 #include "ui/check_dados.h"
 #include "ui/edit_dados.h"
+#include "ui/foco_teclado.h"
 #include "ui/grade_dados.h"
 
 #include <QAction>
@@ -614,6 +615,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     setObjectName(cfg.nomeForm);
     setWindowTitle(cfg.titulo);
     setModal(cfg.modal);
+    devolveTecladoAoFechar(*this);
 
     auto* raiz = new QVBoxLayout(this);
     // With edit pages the grid sits on a list page of its own.

@@ -14,4 +14,13 @@ inline void focaComoTecla(QWidget* w)
         w->setFocus(Qt::ShortcutFocusReason);
 }
 
+/// When the window `janela` goes (closed or hidden) while it had the
+/// keyboard, the keyboard goes back to the window that was active when it
+/// showed (the one it was opened from) or, that one gone, to another window
+/// still shown. Without a window manager nothing else makes a window active
+/// again, and the clerk's next keys (Alt and a menu's letter) went nowhere
+/// until a click; where a window manager already gave the keyboard to a
+/// window, that choice stays.
+void devolveTecladoAoFechar(QWidget& janela);
+
 } // namespace krav

@@ -1,6 +1,7 @@
 #include "ui/janela_documento.h"
 
 #include "print/layouts.h"
+#include "ui/foco_teclado.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -53,6 +54,7 @@ JanelaDocumento::JanelaDocumento(const QString& nomeForm, QWidget* pai) : QWidge
     });
     // The window sees the keys before its controls.
     qApp->installEventFilter(this);
+    devolveTecladoAoFechar(*this);
 }
 
 JanelaDocumento::~JanelaDocumento()

@@ -12,6 +12,7 @@
 #include "invoicing/gravacao/gravacao_nota.h"
 #include "invoicing/impostos/impostos_colunas.h"
 #include "invoicing/impostos/impostos_cursores.h"
+#include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "products/tabelas_produtos.h"
 #include "support/dialogos_roteiro.h"
@@ -548,6 +549,59 @@ TEST_P(Alteracao, CancelamentoDescartaPendencias)
     // The lock went with the edit: another station may alter it now.
     auto outra = amb().outraConexao();
     EXPECT_TRUE(outra->travaRegistro(QStringLiteral("Notas"), QStringLiteral("1|119|1|5|2026-03-10"), 78));
+}
+
+// A consult that only printed leaves its position unused; the cancel of a
+// later alteration of another document goes back to that document's row,
+// not to the consulted one. A deletion goes back to no earlier action's row.
+TEST_P(Alteracao, CancelamentoVoltaAPosicaoDaPropriaAlteracao)
+{
+    documento({{"Vlr_Descon", 0.0}});
+    QVariantMap outra = chave();
+    outra["Num_Nota"] = 118;
+    outra["Nat_Oper"] = 5102;
+    outra["SISTEMA"] = "F";
+    gravaLinha("Notas", outra);
+    MovFaturaLogica& l = lista();
+    JanelaFaturaLogica janela(l, DMMovPed());
+    int impressas = 0;
+    janela.imprimeNota = [&] { ++impressas; };
+    Table& notas = DMMovPed().TNotas;
+    ASSERT_TRUE(notas.Locate("Filial;Num_Nota", {1, 118}));
+    janela.BotaoConsultarClick();
+    EXPECT_EQ(impressas, 1);
+    ASSERT_TRUE(l.PosicaoListaSalva);
+    EXPECT_EQ(l.PosicaoListaSalva->chave.Num_Nota, 118);
+
+    ASSERT_TRUE(notas.Locate("Filial;Num_Nota", {1, 119}));
+    l.BotaoAlterarClick();
+    ASSERT_TRUE(emAlteracao());
+    tela_.chamadas.clear();
+    l.CabecalhoBotaoCancelarClick();
+    EXPECT_TRUE(tela_.chamadas.contains(QStringLiteral("posicao Nota 119"))) << tela_.chamadas.join(", ").toStdString();
+    EXPECT_FALSE(tela_.chamadas.contains(QStringLiteral("posicao Nota 118")));
+    EXPECT_FALSE(l.PosicaoListaSalva);
+
+    // consulted again, then a deletion of the other refused for a settled
+    // receivable (where the list's sort is put back)
+    banco().executa("UPDATE FATURCFG SET CreCob = 'S' WHERE Filial = 1");
+    gravaLinha("Duplicat", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "119/1"},
+                            {"DATA_ENT", kDia}, {"Nota", 119}, {"VALOR", 10.0}});
+    gravaLinha("Baixadpl", {{"Filial", 1}, {"SISTEMA", "0"}, {"Cod_Clifor", 5}, {"DUPLICATA", "119/1"},
+                            {"DATA_ENT", kDia}, {"VALOR", 10.0}});
+    ASSERT_TRUE(notas.Locate("Filial;Num_Nota", {1, 118}));
+    janela.BotaoConsultarClick();
+    ASSERT_TRUE(notas.Locate("Filial;Num_Nota", {1, 119}));
+    tela_.chamadas.clear();
+    DialogosRoteiro r;
+    r.mensagem(Casa::contem("Confirma exclusao da nota"), Botao::Sim)
+        .entrada(Casa::texto("Motivo :"), QStringLiteral("1234567890"))
+        .mensagem(Casa::contem("Impossivel excluir NF com duplicata ja baixada Nota : 119"), Botao::Ok);
+    l.BotaoExcluirClick();
+    EXPECT_EQ(r.pendentes(), 0);
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Notas WHERE Num_Nota = 119").toInt(), 1);
+    EXPECT_FALSE(tela_.chamadas.contains(QStringLiteral("posicao Nota 118"))) << tela_.chamadas.join(", ").toStdString();
+    EXPECT_FALSE(l.PosicaoListaSalva);
 }
 
 KRAV_NOS_DOIS_MOTORES(Alteracao);

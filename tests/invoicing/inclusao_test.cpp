@@ -67,6 +67,43 @@ protected:
 const Casa kRuim = Casa::texto("CONCEITO DO CLIENTE NÃO PERMITE FATURAMENTO");
 const Casa kBloqueado = Casa::texto("Existe outro usuário alterando este registro");
 
+// The cancel of an inclusion puts the list back on the row that was current
+// when "Incluir" was pressed, not on a row an earlier consult saved.
+TEST_P(Inclusao, CancelamentoVoltaALinhaDeAntesDaInclusao)
+{
+    for (const char* t : {"Estproma", "Sldpr", "BENEF"})
+        banco().garanteTabela(t);
+    for (int n : {77, 100})
+        gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", n}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                             {"DT_ENTRADA", QDate(2026, 3, 1)}, {"SISTEMA", "F"}, {"Nat_Oper", 5102}});
+    struct Tela : TelaMovFaturaSemJanela {
+        QStringList posicoes;
+        void restauraPosicaoLista(const QString& ordem, const ChaveNota& chave) override
+        {
+            posicoes << ordem + QLatin1Char(' ') + QString::number(chave.Num_Nota);
+        }
+    } tela;
+    MovFaturaLogica l(tela, DMMovPed());
+    l.autorizaSenha = [](int) { return true; };
+    Table& notas = DMMovPed().TNotas;
+    notas.Open();
+    // as a consult that only printed left it
+    l.PosicaoListaSalva = MovFaturaLogica::PosicaoLista{QStringLiteral("Nota"), {1, 77, 1, 5, QDate(2026, 3, 1)}};
+    ASSERT_TRUE(notas.Locate("Filial;Num_Nota", {1, 100}));
+    {
+        DialogosRoteiro r;
+        r.dialogo("TFoIncNota", cabecalho(5));
+        l.BotaoIncluirClick();
+        EXPECT_EQ(r.pendentes(), 0);
+    }
+    ASSERT_EQ(l.ModoEdicaoNota, "I");
+    ASSERT_EQ(daNota(120, "COUNT(*)").toInt(), 1);
+    l.CabecalhoBotaoCancelarClick();
+    EXPECT_EQ(daNota(120, "COUNT(*)").toInt(), 0);
+    EXPECT_EQ(tela.posicoes, QStringList{"Nota 100"});
+    EXPECT_FALSE(l.PosicaoListaSalva);
+}
+
 TEST_P(Inclusao, CenariosDeNumeracao)
 {
     gravaLinha("CONCEITO", {{"Cod_Conc", 9}, {"DESC_CONC", "ruim"}});

@@ -260,6 +260,30 @@ TEST_P(FrameCampos, ColunasGuardadasPorTela)
     a->close();
 }
 
+// A registry window closed with the keyboard gives it back to the window
+// it was opened from, as the document windows do (nothing else does
+// without a window manager).
+TEST_P(FrameCampos, FechadaDevolveOTecladoAQuemAbriu)
+{
+    QWidget principal;
+    principal.show();
+    principal.activateWindow();
+    QApplication::setActiveWindow(&principal);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &principal);
+    FormCadastro tela(std::make_unique<CadastroLogica>(config()));
+    tela.show();
+    tela.activateWindow();
+    QApplication::setActiveWindow(&tela);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &tela);
+    tela.BotaoFechar->click();
+    for (int i = 0; i < 20 && QApplication::activeWindow() != &principal; ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(tela.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &principal);
+}
+
 TEST_P(FrameCampos, PaginasEControlesPorEstadoERegra)
 {
     auto logica = std::make_unique<CadastroLogica>(config());

@@ -147,3 +147,64 @@ TEST_F(JanelaDocumentoTeclas, LetraDoBotaoComAltDeQualquerControle)
 }
 
 } // namespace
+
+namespace {
+
+// A window closed while it has the keyboard gives it back to the window it
+// was opened from (nothing else does without a window manager), or to one
+// still shown when that one went first; a window closed in the background
+// takes nothing from the active one.
+TEST(JanelaDocumentoFechada, TecladoVoltaParaQuemAbriu)
+{
+    auto ativaAgora = [](QWidget* w) {
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        return QApplication::activeWindow() == w;
+    };
+    auto esperaAtiva = [](QWidget* w) {
+        for (int i = 0; i < 20 && QApplication::activeWindow() != w; ++i)
+            QTest::qWait(5);
+        return QApplication::activeWindow() == w;
+    };
+    QWidget principal;
+    principal.setObjectName("principal");
+    ASSERT_TRUE(ativaAgora(&principal));
+
+    auto* primeira = new JanelaDocumento(QStringLiteral("foPrimeira"));
+    QPointer<JanelaDocumento> viva(primeira);
+    ASSERT_TRUE(ativaAgora(primeira));
+    primeira->close();
+    EXPECT_TRUE(esperaAtiva(&principal));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(viva);
+
+    // opened from another working window: back to that one
+    auto* lista = new JanelaDocumento(QStringLiteral("foLista"));
+    ASSERT_TRUE(ativaAgora(lista));
+    auto* detalhe = new JanelaDocumento(QStringLiteral("foDetalhe"));
+    ASSERT_TRUE(ativaAgora(detalhe));
+    detalhe->close();
+    EXPECT_TRUE(esperaAtiva(lista));
+    // the opener gone first: a window still shown takes it
+    auto* outra = new JanelaDocumento(QStringLiteral("foOutra"));
+    ASSERT_TRUE(ativaAgora(outra));
+    ASSERT_TRUE(ativaAgora(lista)); // back to the list, then the list goes
+    auto* fundo = new JanelaDocumento(QStringLiteral("foFundo"));
+    fundo->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ativaAgora(lista));
+    fundo->close(); // in the background: the list keeps the keyboard
+    QTest::qWait(10);
+    EXPECT_EQ(QApplication::activeWindow(), lista);
+    lista->close();
+    QTest::qWait(10);
+    QWidget* ativa = QApplication::activeWindow();
+    EXPECT_TRUE(ativa == outra || ativa == &principal) << (ativa ? ativa->objectName().toStdString() : "nenhuma");
+    outra->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(esperaAtiva(&principal));
+}
+
+} // namespace

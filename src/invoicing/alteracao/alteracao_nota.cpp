@@ -386,6 +386,7 @@ void MovFaturaLogica::BotaoAlterarClick()
     Table& notas = dm_.TNotas;
     if (!notas.Active() || notas.IsEmpty())
         return;
+    guardaPosicaoLista();
     // However the alteration stops, a clone's pass past the right does not
     // outlive it.
     bool aceita = false;
@@ -530,6 +531,15 @@ void MovFaturaLogica::BotaoAlterarClick()
                 TotalItensNota = p->vlrTotal;
         }
     }
+}
+
+void MovFaturaLogica::guardaPosicaoLista()
+{
+    Table& notas = dm_.TNotas;
+    if (notas.Active() && !notas.IsEmpty())
+        PosicaoListaSalva = PosicaoLista{QStringLiteral("Nota"), documentoDoCabecalho(notas)};
+    else
+        PosicaoListaSalva.reset();
 }
 
 void MovFaturaLogica::restauraPosicaoListaSalva()

@@ -800,6 +800,9 @@ namespace krav {
 
 void MovFaturaLogica::BotaoExcluirClick()
 {
+    // The deletion puts the list on "Nota" itself: a position an earlier
+    // action saved would only take the list to that action's row.
+    PosicaoListaSalva.reset();
     NotaExcluida = false;
     excluiNotaCorrente(*this);
 }

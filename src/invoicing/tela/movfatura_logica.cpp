@@ -96,6 +96,7 @@ void MovFaturaLogica::BotaoIncluirClick()
     Contexto& ctx = contexto();
     if (!temPermissao(QStringLiteral("IncNotaFiscal"), true))
         return;
+    guardaPosicaoLista();
 
     tela_.habilitaItensLista(true);
     SaidaPermitida = true;

@@ -511,7 +511,8 @@ public:
     /// "Alterar" of the list tab: the list's current document opened for
     /// editing under its lock.
     void BotaoAlterarClick();
-    /// The list position the list's "Consultar" saved (sort text and the
+    /// The list position saved by the list action that opened the document
+    /// now being left ("Consultar", "Incluir", "Alterar": sort text and the
     /// row's key); put back by a deletion and by the header cancel.
     struct PosicaoLista {
         QString ordem;
@@ -519,6 +520,11 @@ public:
     };
     std::optional<PosicaoLista> PosicaoListaSalva;
     void restauraPosicaoListaSalva();
+    /// The list's current row as the position a later cancel goes back to
+    /// (none on an empty list). Each action that opens a document saves its
+    /// own, so a position an earlier action left unused (a consult that only
+    /// printed) never takes the list away from the document just left.
+    void guardaPosicaoLista();
 
     // ---- labour of the save (mao_de_obra_gravacao.h) ------------------------------
     /// The labour dialogs' results, the items editor kept after its window.
