@@ -16,6 +16,7 @@
 #include "ui/check_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/letras_alt.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -720,6 +721,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     }
 
     logica_->aoMudarEstado = [this] { mostraEstado(); };
+    letras_ = respondeLetrasAlt(this, Paginas);
     if (cfg.guardaPosicao)
         ConfiguraPosicaoForm(cfg.nomeForm, *this);
     mostraEstado();
@@ -727,6 +729,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
 
 FormCadastro::~FormCadastro()
 {
+    delete letras_;
     logica_->aoMudarEstado = nullptr;
     logica_->aoCarregarCampos = nullptr;
     logica_->aoConcluir = nullptr;
@@ -829,6 +832,9 @@ void FormCadastro::showEvent(QShowEvent* e)
         salvaColunas_ = true;
     }
     carregaListas();
+    // Every button answers Alt and a letter, its screen's own too (made by
+    // then); Alt+M stays the menu strip's.
+    daLetrasAosBotoes(this, Paginas, QStringLiteral("M"));
     // Sized once the show has decided which pages the window holds.
     cabeNaTela();
     if (!EdsPesquisa.isEmpty())
