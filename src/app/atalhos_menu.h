@@ -3,6 +3,7 @@
 // one menu (the bar, or one sub-menu) no two shown items share a letter.
 
 #include "app/itens_menu.h"
+#include "ui/letras_alt.h"
 
 #include <QChar>
 #include <QHash>
@@ -20,8 +21,5 @@ namespace krav {
 /// the letters A-Z and digits are given; a "&" of a caption stays one.
 QHash<QString, QString> legendasComAtalho(const std::vector<ItemMenu>& itens,
                                           const std::function<bool(const QString& id)>& mostrado = {});
-
-/// The Alt letter a caption so marked gives (lower case); null when none.
-QChar letraDoAtalho(const QString& legenda);
 
 } // namespace krav

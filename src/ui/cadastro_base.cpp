@@ -17,6 +17,7 @@
 #include "ui/edit_dados.h"
 #include "ui/foco_teclado.h"
 #include "ui/grade_dados.h"
+#include "ui/letras_alt.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -722,6 +723,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
     }
 
     logica_->aoMudarEstado = [this] { mostraEstado(); };
+    letras_ = respondeLetrasAlt(this, Paginas);
     if (cfg.guardaPosicao)
         ConfiguraPosicaoForm(cfg.nomeForm, *this);
     mostraEstado();
@@ -729,6 +731,7 @@ FormCadastro::FormCadastro(std::unique_ptr<CadastroLogica> logica, QWidget* pare
 
 FormCadastro::~FormCadastro()
 {
+    delete letras_;
     logica_->aoMudarEstado = nullptr;
     logica_->aoCarregarCampos = nullptr;
     logica_->aoConcluir = nullptr;
@@ -831,6 +834,9 @@ void FormCadastro::showEvent(QShowEvent* e)
         salvaColunas_ = true;
     }
     carregaListas();
+    // Every button answers Alt and a letter, its screen's own too (made by
+    // then); Alt+M stays the menu strip's.
+    daLetrasAosBotoes(this, Paginas, QStringLiteral("M"));
     // Sized once the show has decided which pages the window holds.
     cabeNaTela();
     if (!EdsPesquisa.isEmpty())

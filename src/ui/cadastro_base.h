@@ -502,6 +502,7 @@ private:
     void mostraCampos();
 
     std::unique_ptr<CadastroLogica> logica_;
+    QObject* letras_ = nullptr; // Alt and a letter press the buttons
     bool mostrado_ = false;
     bool linhasAjustadas_ = false;
     bool fechado_ = false;

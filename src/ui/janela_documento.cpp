@@ -2,6 +2,7 @@
 
 #include "print/layouts.h"
 #include "ui/foco_teclado.h"
+#include "ui/letras_alt.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -217,30 +218,6 @@ void JanelaDocumento::vaiParaAba(int passo, bool circula, bool focaPagina)
         }
 }
 
-QWidget* JanelaDocumento::alvoDaLetra(int tecla) const
-{
-    const QKeySequence procurada(QKeyCombination(Qt::AltModifier, Qt::Key(tecla)));
-    auto procura = [&](QWidget* raiz, QWidget* fora) -> QWidget* {
-        for (QWidget* c : raiz->findChildren<QWidget*>()) {
-            if (fora && (c == fora || fora->isAncestorOf(c)))
-                continue;
-            if (!c->isVisible() || !c->isEnabled())
-                continue;
-            if (auto* b = qobject_cast<QAbstractButton*>(c); b && QKeySequence::mnemonic(b->text()) == procurada)
-                return b;
-            if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy() && l->buddy()->isVisible() && l->buddy()->isEnabled() &&
-                                                   QKeySequence::mnemonic(l->text()) == procurada)
-                return l->buddy();
-        }
-        return nullptr;
-    };
-    // The page shown first, then what the frame holds beside the tabs.
-    if (QWidget* pagina = Abas->currentWidget())
-        if (QWidget* w = procura(pagina, nullptr))
-            return w;
-    return procura(const_cast<JanelaDocumento*>(this), Abas);
-}
-
 bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
 {
     // The wheel over the tab bar steps through the tabs shown, as the keys
@@ -258,27 +235,12 @@ bool JanelaDocumento::eventFilter(QObject* alvo, QEvent* e)
     auto* w = static_cast<QWidget*>(alvo);
     if (w->window() != this || !isAncestorOf(w))
         return QWidget::eventFilter(alvo, e);
-    auto* k = static_cast<QKeyEvent*>(e);
     // Alt and a letter: the button of that letter on the page shown (or
     // the box a label of that letter names), pressed at once whatever
-    // control has the focus; the window takes the key before the shortcut
-    // map, so a clash with a hidden page or a control of its own cannot
-    // turn it into a typed letter. A letter nothing answers is not typed.
-    const bool letra = (k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) || (k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9);
-    if (letra && (k->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
-        QWidget* destino = alvoDaLetra(k->key());
-        if (atalho) {
-            if (!destino)
-                return QWidget::eventFilter(alvo, e);
-            e->accept(); // the key comes here as a key press
-            return true;
-        }
-        if (auto* b = qobject_cast<QAbstractButton*>(destino))
-            b->click();
-        else if (destino)
-            destino->setFocus(Qt::ShortcutFocusReason);
+    // control has the focus.
+    if (trataLetraAlt(this, Abas, alvo, e))
         return true;
-    }
+    auto* k = static_cast<QKeyEvent*>(e);
     if (atalho)
         return QWidget::eventFilter(alvo, e);
     // Ctrl+Tab / Ctrl+Shift+Tab round the tabs of the step; Ctrl+PgDn /

@@ -80,9 +80,6 @@ private:
     /// The next (`passo` 1) or previous (-1) tab shown and enabled, round
     /// past the ends when `circula`; the focus into its page when `focaPagina`.
     void vaiParaAba(int passo, bool circula, bool focaPagina = true);
-    /// What Alt and `tecla` reach: a button or a label's box, shown and
-    /// enabled, on the page shown first, then beside the tabs.
-    QWidget* alvoDaLetra(int tecla) const;
 
     QWidget* aba_(const QString& titulo) const;
 

@@ -397,7 +397,7 @@ TEST_P(ContatosCliente, JanelaListaEEdicaoNaMesmaPagina)
     EXPECT_TRUE(c->PainelItem->isVisible());
     EXPECT_FALSE(c->PainelItem->isEnabled());
     EXPECT_FALSE(c->BotaoIncluir->isEnabled());
-    EXPECT_EQ(c->BotaoEncerrar->text(), "Voltar");
+    EXPECT_EQ(c->BotaoEncerrar->text().remove(QLatin1Char('&')), "Voltar");
     EXPECT_FALSE(c->RotuloTotal->isVisible()); // a contact's items have no total
     EXPECT_FALSE(w->BtnVoltarClientes->isEnabled());
     c->BotaoIncItem->click();

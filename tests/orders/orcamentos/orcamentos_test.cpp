@@ -600,6 +600,73 @@ TEST_P(Orcamentos, JanelaItensComOFocoNaGrade)
     QCoreApplication::processEvents();
 }
 
+/// At the keyboard: the window opens on the list grid; every button
+/// answers Alt and its letter (the captions otherwise as they were), none
+/// twice where both answer at once, M left to the menu. The list's
+/// "Excluir" asks its password and question, "Incluir" and "Cancelar" take
+/// a quote and give it back, and on the items' page the letters press the
+/// page's own commands.
+TEST_P(Orcamentos, JanelaPeloTecladoComAsLetrasDosBotoes)
+{
+    orcamento(1, 4);
+    auto* w = new TFoCadOrcamento;
+    w->logica().autorizaSenha = [this](int c) {
+        senhas << c;
+        return true;
+    };
+    int impressos = 0;
+    w->orcamento().abreEmissao = [&](int, int) { ++impressos; };
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->Grade));
+    const std::pair<QPushButton*, const char*> legendas[] = {
+        {w->BotaoIncluir, "&Incluir"},     {w->BtnExportar, "Exportar &PDF"},    {w->BotaoAlterar, "&Alterar"},
+        {w->BotaoExcluir, "&Excluir"},     {w->BotaoFechar, "&Fechar"},          {w->BotaoItens, "I&tens"},
+        {w->BotaoGravar, "&Gravar"},       {w->BotaoCancelar, "&Cancelar"},      {w->BotaoIncItem, "&Incluir"},
+        {w->BotaoAltItem, "&Alterar"},     {w->BotaoExcItem, "&Excluir"},        {w->BotaoEncerrar, "E&ncerrar"},
+        {w->BotaoGravarItem, "&Gravar"},   {w->BotaoCancelarItem, "&Cancelar"}};
+    for (const auto& [b, t] : legendas)
+        EXPECT_EQ(b->text(), QString::fromUtf8(t));
+    const auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier); };
+    const auto orcamentos = [this] { return banco().escalar("SELECT COUNT(*) FROM Orcam_C").toInt(); };
+
+    {
+        teste::DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("Confirma exclusao do registro"), Botao::Nao);
+        tecla(Qt::Key_E);
+    }
+    EXPECT_EQ(senhas, QList<int>({162}));
+    EXPECT_EQ(orcamentos(), 1);
+
+    tecla(Qt::Key_I);
+    ASSERT_TRUE(w->logica().editando());
+    EXPECT_EQ(w->logica().Modo, "I");
+    EXPECT_EQ(QApplication::focusWidget(), w->controle("EdData"));
+    EXPECT_EQ(orcamentos(), 2);
+    tecla(Qt::Key_C);
+    EXPECT_FALSE(w->logica().editando());
+    EXPECT_EQ(orcamentos(), 1);
+
+    tecla(Qt::Key_A);
+    ASSERT_TRUE(w->logica().editando());
+    EXPECT_EQ(w->logica().Modo, "A");
+    tecla(Qt::Key_T);
+    ASSERT_TRUE(w->PaginaItens->isVisible());
+    tecla(Qt::Key_I);
+    ASSERT_TRUE(w->logicaItens().editandoItem());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->EdProduto));
+    tecla(Qt::Key_C);
+    EXPECT_FALSE(w->logicaItens().editandoItem());
+    EXPECT_TRUE(w->logica().editando());
+    EXPECT_EQ(banco().escalar("SELECT COUNT(*) FROM Orcam_I").toInt(), 0);
+    tecla(Qt::Key_N);
+    EXPECT_FALSE(w->logica().editando());
+    EXPECT_EQ(impressos, 1);
+    w->close();
+    QCoreApplication::processEvents();
+}
+
 /// The requester's drop-down lists the registered clients (not the
 /// suppliers' codes) by name; a choice takes the client's code, name and
 /// telephone.
