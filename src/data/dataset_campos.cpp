@@ -675,7 +675,7 @@ void Field::SetValue(const QVariant& entrada)
         v = QVariant();
     }
     if (slot_ >= 0 && slot_ < ds_->atual_.size())
-        ds_->atual_[slot_] = v;
+        ds_->atual_[slot_] = std::move(v);
     if (kind_ == TipoDeCampo::Dados)
         ds_->campoMudou(*this);
 }
