@@ -304,6 +304,7 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     itensGravados.clear();
     valorGravado = Moeda();
     ufSubstituicao_.reset();
+    obsItens_.reset();
     TDMMovPed& dm = logica_.moduloMovimento();
     Table& notas = dm.TNotas;
     const LinhaPedido& pedido = p.pedido;
@@ -664,7 +665,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
                                  (fat == 168 && NomeClifor(b, ctx.FilialAtual, int(n("Cod_Clifor").AsInteger())).left(6) ==
                                                     QLatin1String("SOMBIR"));
-    const bool obsItens = !grade && LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    // The branch's setting, read once per pass.
+    if (!grade && !obsItens_)
+        obsItens_ = LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    const bool obsItens = !grade && *obsItens_;
     if (obsItens)
         b.garanteTabela(QStringLiteral("ObsNotai"));
     const QString sistema = de(pedido, "SISTEMA").toString();

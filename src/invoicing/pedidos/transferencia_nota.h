@@ -108,6 +108,8 @@ private:
     MovFaturaLogica& logica_;
     /// The client's state has substitution (read once per pass).
     std::optional<bool> ufSubstituicao_;
+    /// "TransportaObsItensPedidoParaNf" of the branch (read once per pass).
+    std::optional<bool> obsItens_;
     /// Cursors of every line: the new items and their observations; the
     /// order size rows and the product, for their record locks' keys.
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
