@@ -292,6 +292,10 @@ public:
 
     // ---- for grids and other readers -----------------------------------
     const Registro& registroAtual() const;
+    /// The current row as it holds its data and hidden slots, decoded,
+    /// without its calculated fields brought up to date: for a copy of the
+    /// row's own values (a lent row is not this; see textoEm).
+    const Registro& registroDados() const;
     /// Reads rows in the dataset's order (range, filter and master link
     /// applied) without moving the cursor: from the first row when `depoisDe`
     /// is null, else the rows after it. The first rows come from the
