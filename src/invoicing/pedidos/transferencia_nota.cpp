@@ -60,16 +60,57 @@ double r2(double v) { return ArredondaAbnt(2, v); }
 
 QVariant de(const LinhaPedido& l, const char* campo) { return l.value(nomeLiteral(campo)); }
 
-/// The row's values by field name (calculated fields left out).
-using Valores = std::vector<std::pair<QString, QVariant>>;
+/// A row's data fields by name, in the cursor's order: the names shared by
+/// the rows of one layout, the values a copy of the row (calculated fields
+/// left out).
+struct Valores {
+    std::shared_ptr<const std::vector<QString>> nomes;
+    DataSet::Registro valores;
+    size_t size() const { return nomes ? nomes->size() : 0; }
+    const QString& nome(size_t k) const { return (*nomes)[k]; }
+};
 
-Valores retrato(DataSet& ds)
+/// The data fields' names of `ds`, made again only when its fields are no
+/// longer those `guardados` was made from (a name kept holds its buffer,
+/// so a field declared anew never shares its address).
+std::shared_ptr<const std::vector<QString>> nomesDados(DataSet& ds, std::shared_ptr<const std::vector<QString>>& guardados)
+{
+    int n = 0;
+    while (n < ds.FieldCount() && !ds.Fields(n).Calculated())
+        ++n;
+    bool valem = guardados && int(guardados->size()) == n;
+    for (int k = 0; k < n && valem; ++k)
+        valem = (*guardados)[size_t(k)].constData() == ds.Fields(k).FieldName().constData()
+                && (*guardados)[size_t(k)].size() == ds.Fields(k).FieldName().size();
+    if (!valem) {
+        auto nomes = std::make_shared<std::vector<QString>>();
+        nomes->reserve(size_t(n));
+        for (int k = 0; k < n; ++k)
+            nomes->push_back(ds.Fields(k).FieldName());
+        guardados = std::move(nomes);
+    }
+    return guardados;
+}
+
+/// The current row of `ds` as its fields read: the data fields lead the
+/// cursor's fields and their slots, so the row is shared as it stands and
+/// only a value its field would read otherwise (empty text, a typed null, a
+/// field left out of a read) is taken from the field.
+Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
 {
     Valores r;
-    r.reserve(size_t(ds.FieldCount()));
-    for (int k = 0; k < ds.FieldCount(); ++k)
-        if (!ds.Fields(k).Calculated())
-            r.emplace_back(ds.Fields(k).FieldName(), ds.Fields(k).Value());
+    r.nomes = nomesDados(ds, nomes);
+    r.valores = ds.registroDados();
+    const int n = int(r.size());
+    if (r.valores.size() < n)
+        r.valores.resize(n);
+    for (int k = 0; k < n; ++k) {
+        const QVariant& v = std::as_const(r.valores)[k];
+        if (!v.isValid())
+            continue;
+        if (v.isNull() || DataSet::naoLido(v) || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
+            r.valores[k] = ds.Fields(k).Value();
+    }
     return r;
 }
 
@@ -93,7 +134,8 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
             nulosAoIncluir->assign(v.size(), 0);
     }
     for (size_t k = 0; k < v.size(); ++k) {
-        const auto& [nome, valor] = v[k];
+        const QString& nome = v.nome(k);
+        const QVariant& valor = v.valores[qsizetype(k)];
         Field* f = nullptr;
         if (lugares) {
             int& lugar = (*lugares)[k];
@@ -127,12 +169,11 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
     }
 }
 
-/// The entry of field `nome`, spelled as declared or in any case. Rows of
-/// one shape hold a name at one place: where a name written in the code was
-/// found last is tried first (a row holds each field once, so an exact
-/// match there is the one the walk would find).
-template <typename V>
-auto entrada(V& v, const char* nome) -> decltype(&v.front())
+/// The place of field `nome` in `v`, spelled as declared or in any case;
+/// -1 when absent. Rows of one shape hold a name at one place: where a name
+/// written in the code was found last is tried first (a row holds each
+/// field once, so an exact match there is the one the walk would find).
+qsizetype lugarEm(const Valores& v, const char* nome)
 {
     const QLatin1String n(nome);
     struct Dica {
@@ -141,29 +182,29 @@ auto entrada(V& v, const char* nome) -> decltype(&v.front())
     };
     thread_local std::array<Dica, 64> dicas;
     Dica& d = dicas[(reinterpret_cast<quintptr>(nome) >> 3) % dicas.size()];
-    if (d.nome == nome && d.lugar < v.size() && v[d.lugar].first == n)
-        return &v[d.lugar];
+    if (d.nome == nome && d.lugar < v.size() && v.nome(d.lugar) == n)
+        return qsizetype(d.lugar);
     for (size_t k = 0; k < v.size(); ++k)
-        if (v[k].first == n) {
+        if (v.nome(k) == n) {
             d = {nome, k};
-            return &v[k];
+            return qsizetype(k);
         }
-    for (auto& e : v)
-        if (e.first.compare(n, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    for (size_t k = 0; k < v.size(); ++k)
+        if (v.nome(k).compare(n, Qt::CaseInsensitive) == 0)
+            return qsizetype(k);
+    return -1;
 }
 
 QVariant valorDe(const Valores& v, const char* nome)
 {
-    const auto* e = entrada(v, nome);
-    return e ? e->second : QVariant();
+    const qsizetype k = lugarEm(v, nome);
+    return k >= 0 ? v.valores[k] : QVariant();
 }
 
 void defineEm(Valores& v, const char* nome, const QVariant& valor)
 {
-    if (auto* e = entrada(v, nome))
-        e->second = valor;
+    if (const qsizetype k = lugarEm(v, nome); k >= 0)
+        v.valores[k] = valor;
 }
 
 } // namespace
@@ -625,9 +666,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             }
         }
     }
-    Valores impostos;
+    std::vector<QVariant> impostos;
     for (const char* c : kImpostosGuardados)
-        impostos.emplace_back(QString::fromLatin1(c), i(c).Value());
+        impostos.push_back(i(c).Value());
 
     // the rows, each computed on the template
     struct Origem {
@@ -660,7 +701,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         return R::Pulada;
     // The template as the engine left it, for the rows after the first and
     // the grid's price unit; a line of one row needs no copy.
-    const Valores guardado = grade || origens.size() > 1 ? retrato(itens) : Valores();
+    const Valores guardado = grade || origens.size() > 1 ? retrato(itens, nomesModelo_) : Valores();
 
     const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
                                  (fat == 168 && NomeClifor(b, ctx.FilialAtual, int(n("Cod_Clifor").AsInteger())).left(6) ==
@@ -777,7 +818,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         }
         if (obsItens && o.ordem)
             ln.observacoes = observacoesDaLinha(b, pedido, *o.ordem);
-        ln.item = retrato(itens);
+        ln.item = retrato(itens, nomesModelo_);
         linhas.push_back(std::move(ln));
     }
     // the held taxes on the line's last row
@@ -785,7 +826,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (restaura) {
         Valores& ultimo = linhas.back().item;
         for (size_t k = 0; k < impostos.size(); ++k)
-            defineEm(ultimo, kImpostosGuardados[k], impostos[k].second);
+            defineEm(ultimo, kImpostosGuardados[k], impostos[k]);
         defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
     }
     const Valores& ultimo = linhas.back().item;

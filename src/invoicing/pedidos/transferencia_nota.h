@@ -113,6 +113,8 @@ private:
     /// Cursors of every line: the new items and their observations; the
     /// order size rows and the product, for their record locks' keys.
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
+    /// The template cursor's data field names, shared by the rows it gives.
+    std::shared_ptr<const std::vector<QString>> nomesModelo_;
     /// Where each field of the template's rows stands in `novos_`.
     std::vector<int> lugaresNovos_;
     /// Which of them `novos_` holds empty on a row just appended.
