@@ -111,6 +111,8 @@ private:
     /// SetValue of a number, put into its slot directly for the real types
     /// (a calculated total is set on every row a walk computes).
     void defineReal(double v);
+    /// The end of SetValue for a value that needed no conversion.
+    void guardaComoVeio(const QVariant& v);
 
     DataSet* ds_;
     QString nome_;
