@@ -209,20 +209,39 @@ void defineEm(Valores& v, const char* nome, const QVariant& valor)
 
 } // namespace
 
-std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
+namespace {
+
+/// The size rows of one line of the order of key `chave` (Filial, SISTEMA,
+/// Num_Pdcp, Cod_Clifor).
+std::vector<LinhaPedido> linhasDaOrdemPelaChave(Banco& b, const QVariantList& chave, int sequencia)
 {
     // The line's size rows by the order-line index, which holds the
     // sequence as its order expression: the same expression reaches the
     // index, and a row of no sequence is of none (a plain comparison of
-    // the column beside it would turn the planner to the primary key).
-    const QString sequenciaIndice =
-        expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false) + QStringLiteral(" = ?");
-    return leLinhasPedido(b, {QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
-                                             "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
-                                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
-                                  + sequenciaIndice + QStringLiteral(" AND Sequencia IS NOT NULL ORDER BY Num_Item"),
-                              {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
-                               sequencia}});
+    // the column beside it would turn the planner to the primary key). The
+    // text is made once per engine, read once per line.
+    auto texto = [&] {
+        return QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
+                              "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
+                              "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
+               + expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false)
+               + QStringLiteral(" = ? AND Sequencia IS NOT NULL ORDER BY Num_Item");
+    };
+    thread_local std::array<QString, 2> feitos;
+    QString& sql = feitos[b.sqlite() ? 0 : 1];
+    if (sql.isEmpty())
+        sql = texto();
+    QVariantList valores = chave;
+    valores << sequencia;
+    return leLinhasPedido(b, {sql, valores});
+}
+
+} // namespace
+
+std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
+{
+    return linhasDaOrdemPelaChave(b, {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")},
+                                  sequencia);
 }
 
 namespace {
@@ -349,6 +368,11 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     TDMMovPed& dm = logica_.moduloMovimento();
     Table& notas = dm.TNotas;
     const LinhaPedido& pedido = p.pedido;
+    doPedido_ = {{de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")},
+                 de(pedido, "ORDCOMPCLI"),
+                 de(pedido, "COD_VEND2"),
+                 de(pedido, "NAT_OPER"),
+                 de(pedido, "COMPLNATOP")};
     if (de(pedido, "ENDENTREGA").toInt() > 0)
         logica_.EnderecoEntregaPedido = de(pedido, "ENDENTREGA").toInt();
     if (p.gravaVendedor && notas.emEdicao())
@@ -472,14 +496,16 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const int sequencia = de(linha, "SEQUENCIA").toInt();
     // Values read again and again below, each a look-up in the row's map.
     const QVariant codReduz = de(linha, "COD_REDUZ");
-    const std::vector<LinhaPedido> ordem = linhasDaOrdem(b, pedido, sequencia);
+    const DoPedido& dp = doPedido_;
+    const QVariant& numPdcp = dp.chave[2];
+    const std::vector<LinhaPedido> ordem = linhasDaOrdemPelaChave(b, dp.chave, sequencia);
     if (ordem.empty())
         return R::Pulada;
     const LinhaPedido& primeira = ordem.front();
     auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
     auto cauda = [&] {
         return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
-            .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), codReduz.toString());
+            .arg(numPdcp.toString(), QString::number(sequencia), codReduz.toString());
     };
     if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
@@ -546,8 +572,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // CFOP
     {
         const bool doCabecalho = fat == 121;
-        const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : de(pedido, "NAT_OPER");
-        const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : de(pedido, "COMPLNATOP");
+        const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : dp.natOper;
+        const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : dp.complNatOp;
         Table& natureza = dm.TNatuOper;
         const bool achouNatureza = logica_.posicionaNaPassagem(natureza, {"Cod_NatOpe", "COMPLNATOP"}, {nat, complemento.toString()});
         // The client's state, read once per pass.
@@ -567,7 +593,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             i("Nat_Oper").SetAsInteger(natItem - 1);
     }
     // the client's order number on the header
-    const QString ocCliente = de(pedido, "ORDCOMPCLI").toString().trimmed();
+    const QString ocCliente = dp.ordCompCli.toString().trimmed();
     if (!ocCliente.isEmpty() && notas.emEdicao()) {
         QString oc = n("OC_DOCLIE").AsString();
         if (!oc.contains(ocCliente)) {
@@ -592,7 +618,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             descricao = pr("NOME1").AsString() + QStringLiteral(" Ref : ") + ref;
     }
     i("DESCR_PROD").SetAsString(descricao);
-    i("Cod_Vend2").SetValue(de(pedido, "COD_VEND2"));
+    i("Cod_Vend2").SetValue(dp.codVend2);
     i("VLR_DESCIT").SetValue(de(linha, "VLR_DESCIT"));
     i("DESCIT_PV").SetValue(de(linha, "DES_PR_VLR"));
     // The order row's columns come spelt in capitals; both spellings are
@@ -712,8 +738,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const bool obsItens = !grade && *obsItens_;
     if (obsItens)
         b.garanteTabela(QStringLiteral("ObsNotai"));
-    const QString sistema = de(pedido, "SISTEMA").toString();
-    const QVariantList chaveDaOrdem{de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")};
+    const QVariantList& chaveDaOrdem = dp.chave;
     std::vector<LinhaNota> linhas;
     int numItem = int(i("Num_Item").AsInteger());
     double conversao = pr("CONVERSAO").AsFloat();
@@ -757,10 +782,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             if (!ocCliente.isEmpty())
                 i("Ord_Compra").SetAsInteger(ocCliente.toInt());
         } else {
-            i("Ord_Compra").SetValue(de(pedido, "NUM_PDCP"));
+            i("Ord_Compra").SetValue(numPdcp);
         }
         i("It_OrdComp").SetAsInteger(o.numItem);
-        i("ORDCOMPCLI").SetAsString(de(pedido, "ORDCOMPCLI").toString().left(10));
+        i("ORDCOMPCLI").SetAsString(dp.ordCompCli.toString().left(10));
         if (fat == 172 && p.itensEscolhidos)
             i("UnidPreco").SetAsString(QStringLiteral("999"));
         if (!grade) {
@@ -813,8 +838,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (fat == 168 && !grade)
             i("Formula").SetValue(de(linha, "FABRICA"));
         if (fat == 135 && i("Nat_Oper").AsInteger() == 0) {
-            i("Nat_Oper").SetValue(de(pedido, "NAT_OPER"));
-            i("ComplNatOp").SetValue(de(pedido, "COMPLNATOP"));
+            i("Nat_Oper").SetValue(dp.natOper);
+            i("ComplNatOp").SetValue(dp.complNatOp);
         }
         if (obsItens && o.ordem)
             ln.observacoes = observacoesDaLinha(b, pedido, *o.ordem);

@@ -106,6 +106,13 @@ private:
     void observacoesDoPedido(const PassagemPedido& p);
 
     MovFaturaLogica& logica_;
+    /// The order's key (Filial, SISTEMA, Num_Pdcp, Cod_Clifor) and the values
+    /// every line reads of it, taken once per pass.
+    struct DoPedido {
+        QVariantList chave;
+        QVariant ordCompCli, codVend2, natOper, complNatOp;
+    };
+    DoPedido doPedido_;
     /// The client's state has substitution (read once per pass).
     std::optional<bool> ufSubstituicao_;
     /// "TransportaObsItensPedidoParaNf" of the branch (read once per pass).
