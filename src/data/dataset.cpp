@@ -733,6 +733,13 @@ const DataSet::Registro& DataSet::registroAtual() const
     return atual_;
 }
 
+const DataSet::Registro& DataSet::registroDados() const
+{
+    emDia();
+    completaAtual();
+    return atual_;
+}
+
 QVariant DataSet::valorDe(const Linha& l, int slot) const
 {
     if (!l.pagina)

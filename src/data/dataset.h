@@ -111,6 +111,8 @@ private:
     /// SetValue of a number, put into its slot directly for the real types
     /// (a calculated total is set on every row a walk computes).
     void defineReal(double v);
+    /// The end of SetValue for a value that needed no conversion.
+    void guardaComoVeio(const QVariant& v);
 
     DataSet* ds_;
     QString nome_;
@@ -292,6 +294,10 @@ public:
 
     // ---- for grids and other readers -----------------------------------
     const Registro& registroAtual() const;
+    /// The current row as it holds its data and hidden slots, decoded,
+    /// without its calculated fields brought up to date: for a copy of the
+    /// row's own values (a lent row is not this; see textoEm).
+    const Registro& registroDados() const;
     /// Reads rows in the dataset's order (range, filter and master link
     /// applied) without moving the cursor: from the first row when `depoisDe`
     /// is null, else the rows after it. The first rows come from the

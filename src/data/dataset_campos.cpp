@@ -544,6 +544,42 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
 void Field::SetValue(const QVariant& entrada)
 {
     verificaEscrita(*ds_, kind_);
+    // A value already of the field's own kind (a row copied from a cursor of
+    // the same layout, a figure computed) is kept as it comes, after the
+    // same checks the conversions below make: a row of a hundred fields
+    // set one by one is otherwise a copy and a conversion each.
+    switch (entrada.typeId()) {
+    case QMetaType::QString:
+        if ((tipo_ == TipoCampo::String || tipo_ == TipoCampo::Memo) && !entrada.isNull()) {
+            const QString& s = *static_cast<const QString*>(entrada.constData());
+            if (!s.isEmpty() && (tipo_ == TipoCampo::Memo || tamanho_ <= 0 || s.size() <= tamanho_)) {
+                verificaTextoGravavel(s);
+                guardaComoVeio(entrada);
+                return;
+            }
+        }
+        break;
+    case QMetaType::LongLong:
+        if ((tipo_ == TipoCampo::Smallint || tipo_ == TipoCampo::Integer || tipo_ == TipoCampo::AutoInc) && !entrada.isNull()) {
+            const qint64 n = *static_cast<const qint64*>(entrada.constData());
+            if (tipo_ == TipoCampo::Smallint && (n < -32768 || n > 32767))
+                throw valorForaDaFaixa(n, nome_, -32768, 32767);
+            if (tipo_ != TipoCampo::Smallint
+                && (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max()))
+                throw valorForaDaFaixa(n, nome_, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            guardaComoVeio(entrada);
+            return;
+        }
+        break;
+    case QMetaType::Double:
+        if ((tipo_ == TipoCampo::Float || tipo_ == TipoCampo::Currency || tipo_ == TipoCampo::BCD) && !entrada.isNull()) {
+            defineReal(*static_cast<const double*>(entrada.constData()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     QVariant v = entrada;
     if (v.isValid() && !v.isNull()) {
         switch (tipo_) {
@@ -675,12 +711,20 @@ void Field::SetValue(const QVariant& entrada)
         v = QVariant();
     }
     if (slot_ >= 0 && slot_ < ds_->atual_.size())
-        ds_->atual_[slot_] = v;
+        ds_->atual_[slot_] = std::move(v);
     if (kind_ == TipoDeCampo::Dados)
         ds_->campoMudou(*this);
 }
 
 void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }
+
+void Field::guardaComoVeio(const QVariant& v)
+{
+    if (slot_ >= 0 && slot_ < ds_->atual_.size())
+        ds_->atual_[slot_] = v;
+    if (kind_ == TipoDeCampo::Dados)
+        ds_->campoMudou(*this);
+}
 
 void Field::defineReal(double d)
 {

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <array>
+#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
@@ -29,8 +31,10 @@ struct Repetida {
     quint64 serie = 0;
     bool emUso = false;
     /// Its columns' names, made once: a statement run per row of a walk
-    /// would otherwise make them anew at every run.
+    /// would otherwise make them anew at every run. Kept beside them as the
+    /// engine spells them, to tell they still stand.
     QStringList nomes;
+    std::vector<QByteArray> crus;
     /// Still the connection's kept one for its text: a run hands it back
     /// through its own reference, without seeking the text again.
     bool naMapa = true;
@@ -166,7 +170,7 @@ void Resultado::fecha() { d_->solta(); }
 
 namespace {
 
-sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, std::shared_ptr<Repetida>& guardada, QStringList& nomes)
+sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, std::shared_ptr<Repetida>& guardada)
 {
     {
         std::lock_guard trava(g_repetidasM);
@@ -182,7 +186,6 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, st
             r.emUso = true;
             serie = r.serie;
             guardada = *it;
-            nomes = r.nomes;
             return r.st;
         }
         if (it != mapa.end()) {
@@ -207,9 +210,47 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, st
     auto& lugar = mapa[sql];
     if (lugar)
         lugar->naMapa = false; // another run's, given back as its own
-    lugar = std::make_shared<Repetida>(Repetida{st, serie, true, {}, true});
+    lugar = std::make_shared<Repetida>(Repetida{st, serie, true, {}, {}, true});
     guardada = lugar;
     return st;
+}
+
+// A result's column names, made once per statement text: a statement run
+// per row of a walk would otherwise make them anew at every run. The text
+// kept beside them holds its buffer, so the same address and size can only
+// be the same text; the names are still checked against the result's, a
+// table changed since may bring others.
+QStringList nomesPg(const QString& sql, const PGresult* r)
+{
+    struct Nomes {
+        QString sql;
+        std::vector<QByteArray> crus;
+        QStringList nomes;
+    };
+    thread_local std::array<Nomes, 16> guardados;
+    const int n = PQnfields(r);
+    const auto p = quint64(reinterpret_cast<quintptr>(sql.constData()));
+    Nomes& g = guardados[size_t((p * 0x9E3779B97F4A7C15ull) >> 60)];
+    if (n > 0 && g.sql.constData() == sql.constData() && g.sql.size() == sql.size() && int(g.crus.size()) == n) {
+        bool iguais = true;
+        for (int i = 0; i < n && iguais; ++i)
+            iguais = std::strcmp(g.crus[size_t(i)].constData(), PQfname(r, i)) == 0;
+        if (iguais)
+            return g.nomes;
+    }
+    QStringList nomes;
+    nomes.reserve(n);
+    for (int i = 0; i < n; ++i)
+        nomes << QString::fromUtf8(PQfname(r, i));
+    // A buffer of someone else's, with no count of its own, is never kept.
+    if (n > 0 && const_cast<QString&>(sql).data_ptr().d_ptr()) {
+        g.sql = sql;
+        g.crus.clear();
+        for (int i = 0; i < n; ++i)
+            g.crus.emplace_back(PQfname(r, i));
+        g.nomes = nomes;
+    }
+    return nomes;
 }
 
 } // namespace
@@ -243,14 +284,12 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
             throw ErroBanco(QStringLiteral("Conexão PostgreSQL indisponível"));
         e->pg = r;
         e->leitura = PQresultStatus(r) == PGRES_TUPLES_OK;
-        for (int i = 0, n = PQnfields(r); i < n; ++i)
-            e->nomes << QString::fromUtf8(PQfname(r, i));
+        e->nomes = nomesPg(sql, r);
         e->afetadas = std::atoi(PQcmdTuples(r));
         return Resultado(std::move(e));
     }
     std::shared_ptr<Repetida> guardada;
-    QStringList nomesGuardados;
-    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada, nomesGuardados) : nullptr;
+    sqlite3_stmt* st = repetida ? statementRepetida(b, sql, e->serie, guardada) : nullptr;
     if (!st)
         st = preparaSqlitePropria(b, sql, e->serie);
     e->st = st;
@@ -262,21 +301,31 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     ligaSqlite(b, st, valores);
+    const int rc = sqlite3_step(st);
+    // The columns as the step left them: a table changed since the last run
+    // prepares the statement again there, with the columns it has now.
     const int n = sqlite3_column_count(st);
-    // A kept statement's names stand while its count does (a schema
-    // change that prepares it again may change both).
-    if (guardada && nomesGuardados.size() == n && n > 0) {
-        e->nomes = std::move(nomesGuardados);
-    } else {
+    bool nomesValem = false;
+    if (guardada && n > 0) {
+        std::lock_guard trava(g_repetidasM);
+        nomesValem = int(guardada->crus.size()) == n;
+        for (int i = 0; i < n && nomesValem; ++i)
+            nomesValem = std::strcmp(guardada->crus[size_t(i)].constData(), sqlite3_column_name(st, i)) == 0;
+        if (nomesValem)
+            e->nomes = guardada->nomes;
+    }
+    if (!nomesValem) {
         for (int i = 0; i < n; ++i)
             e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
         if (guardada && n > 0) {
             std::lock_guard trava(g_repetidasM);
             guardada->nomes = e->nomes;
+            guardada->crus.clear();
+            for (int i = 0; i < n; ++i)
+                guardada->crus.emplace_back(sqlite3_column_name(st, i));
         }
     }
     e->leitura = n > 0;
-    const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         e->pendente = true;
     } else if (rc == SQLITE_DONE) {

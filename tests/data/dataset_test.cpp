@@ -18,6 +18,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -1968,6 +1969,66 @@ TEST_P(Dataset, LinhaGravadaForaDoRangeNaoAbreORange)
 } // namespace
 
 namespace {
+
+// A value already of its field's kind is kept as it comes, with every check
+// a converted one gets: each case set once as that kind and once as text,
+// both ending the same, read back and posted.
+TEST_P(Dataset, ValorDoProprioTipoPassaPelasMesmasRegras)
+{
+    Catalogo::global().define(Tabela("ProprioTipo")
+                                  .integer("Id").str("Curto", 5).smallint("Pequeno").integer("Inteiro").currency("Moeda")
+                                  .flt("Real").memo("Nota")
+                                  .chave("Id"));
+    Table t("ProprioTipo");
+    t.Open();
+    struct Caso {
+        const char* campo;
+        QVariant valor;    // of the field's own kind
+        QVariant esperado; // what the field then holds; invalid: refused
+    };
+    const QString longo(300, QChar('m'));
+    const std::vector<Caso> casos = {
+        {"Curto", QString("abc"), QString("abc")},
+        {"Curto", QString("abcdefgh"), QString("abcde")}, // cut at its size
+        {"Curto", QString(), QVariant()},
+        {"Curto", QString(""), QVariant()},
+        {"Curto", QString("a") + QChar(0) + "b", QVariant()},
+        {"Nota", longo, longo}, // a memo is never cut
+        {"Pequeno", qint64(32767), qint64(32767)},
+        {"Pequeno", qint64(40000), QVariant()},
+        {"Inteiro", qint64(-2147483648LL), qint64(-2147483648LL)},
+        {"Inteiro", qint64(2147483648LL), QVariant()},
+        {"Inteiro", QVariant(QMetaType(QMetaType::LongLong)), QVariant()},
+        {"Moeda", 1.234567, 1.2346}, // four places
+        {"Moeda", std::numeric_limits<double>::infinity(), QVariant()},
+        {"Real", 1.234567, 1.234567},
+        {"Real", QVariant(QMetaType(QMetaType::Double)), QVariant()},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toString().left(20).toStdString());
+        t.Append();
+        t["Id"].SetAsInteger(++id);
+        const bool refusado = !c.esperado.isValid() && c.valor.isValid() && !c.valor.isNull() &&
+                              !(c.valor.typeId() == QMetaType::QString && c.valor.toString().isEmpty());
+        if (refusado) {
+            EXPECT_THROW(t[c.campo].SetValue(c.valor), ErroBanco);
+            EXPECT_THROW(t[c.campo].SetValue(QVariant(c.valor.toString())), ErroBanco) << "as text";
+            EXPECT_TRUE(t[c.campo].IsNull());
+            t.Cancel();
+            continue;
+        }
+        t[c.campo].SetValue(c.valor);
+        EXPECT_EQ(t[c.campo].Value(), c.esperado);
+        EXPECT_EQ(t[c.campo].Value().typeId(), c.esperado.typeId());
+        if (c.valor.typeId() != QMetaType::Double && !c.valor.isNull()) {
+            t[c.campo].SetValue(QVariant(c.valor.toString()));
+            EXPECT_EQ(t[c.campo].Value(), c.esperado) << "as text";
+        }
+        t.Post();
+        EXPECT_EQ(t[c.campo].Value(), c.esperado) << "posted";
+    }
+}
 
 // Every field type, read back from the engine's pages on both engines and
 // rewritten field set by field set.

@@ -126,6 +126,29 @@ TEST_P(Comandos, PreparadaGuardadaComOsSeusNomesDepoisDeEsquecida)
         EXPECT_EQ(le(1), (QStringList{"Cliente 1", "Cliente 2", "Cliente 3"})) << volta;
 }
 
+// The same text read again after its table changed gives the columns as
+// they now are, though the names were kept from the runs before.
+TEST_P(Comandos, NomesGuardadosSeguemATabelaMudada)
+{
+    roda(banco(), "CREATE TABLE nomes_mudam (a INTEGER, b INTEGER)");
+    roda(banco(), "INSERT INTO nomes_mudam (a, b) VALUES (1, 2)");
+    const QString sql = QString("SELECT * FROM nomes_mudam WHERE a = ?");
+    auto nomes = [&] {
+        Resultado r = rodaPreparada(banco(), sql, {1});
+        QStringList n;
+        for (int i = 0; i < r.colunas(); ++i)
+            n << r.nomeColuna(i).toLower();
+        EXPECT_TRUE(r.proxima());
+        return n;
+    };
+    for (int volta = 0; volta < 2; ++volta)
+        EXPECT_EQ(nomes(), (QStringList{"a", "b"})) << volta;
+    roda(banco(), "ALTER TABLE nomes_mudam RENAME COLUMN b TO c");
+    EXPECT_EQ(nomes(), (QStringList{"a", "c"})) << "a name renamed, the count the same";
+    roda(banco(), "ALTER TABLE nomes_mudam ADD COLUMN d INTEGER");
+    EXPECT_EQ(nomes(), (QStringList{"a", "c", "d"}));
+}
+
 TEST_P(Comandos, FalhasViramErrosDoBanco)
 {
     EXPECT_THROW(roda(banco(), "INSERT INTO Cliente (Filial, Codigo) VALUES (?, ?)", {1, 2}), ErroChaveDuplicada);

@@ -60,16 +60,57 @@ double r2(double v) { return ArredondaAbnt(2, v); }
 
 QVariant de(const LinhaPedido& l, const char* campo) { return l.value(nomeLiteral(campo)); }
 
-/// The row's values by field name (calculated fields left out).
-using Valores = std::vector<std::pair<QString, QVariant>>;
+/// A row's data fields by name, in the cursor's order: the names shared by
+/// the rows of one layout, the values a copy of the row (calculated fields
+/// left out).
+struct Valores {
+    std::shared_ptr<const std::vector<QString>> nomes;
+    DataSet::Registro valores;
+    size_t size() const { return nomes ? nomes->size() : 0; }
+    const QString& nome(size_t k) const { return (*nomes)[k]; }
+};
 
-Valores retrato(DataSet& ds)
+/// The data fields' names of `ds`, made again only when its fields are no
+/// longer those `guardados` was made from (a name kept holds its buffer,
+/// so a field declared anew never shares its address).
+std::shared_ptr<const std::vector<QString>> nomesDados(DataSet& ds, std::shared_ptr<const std::vector<QString>>& guardados)
+{
+    int n = 0;
+    while (n < ds.FieldCount() && !ds.Fields(n).Calculated())
+        ++n;
+    bool valem = guardados && int(guardados->size()) == n;
+    for (int k = 0; k < n && valem; ++k)
+        valem = (*guardados)[size_t(k)].constData() == ds.Fields(k).FieldName().constData()
+                && (*guardados)[size_t(k)].size() == ds.Fields(k).FieldName().size();
+    if (!valem) {
+        auto nomes = std::make_shared<std::vector<QString>>();
+        nomes->reserve(size_t(n));
+        for (int k = 0; k < n; ++k)
+            nomes->push_back(ds.Fields(k).FieldName());
+        guardados = std::move(nomes);
+    }
+    return guardados;
+}
+
+/// The current row of `ds` as its fields read: the data fields lead the
+/// cursor's fields and their slots, so the row is shared as it stands and
+/// only a value its field would read otherwise (empty text, a typed null, a
+/// field left out of a read) is taken from the field.
+Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
 {
     Valores r;
-    r.reserve(size_t(ds.FieldCount()));
-    for (int k = 0; k < ds.FieldCount(); ++k)
-        if (!ds.Fields(k).Calculated())
-            r.emplace_back(ds.Fields(k).FieldName(), ds.Fields(k).Value());
+    r.nomes = nomesDados(ds, nomes);
+    r.valores = ds.registroDados();
+    const int n = int(r.size());
+    if (r.valores.size() < n)
+        r.valores.resize(n);
+    for (int k = 0; k < n; ++k) {
+        const QVariant& v = std::as_const(r.valores)[k];
+        if (!v.isValid())
+            continue;
+        if (v.isNull() || DataSet::naoLido(v) || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()))
+            r.valores[k] = ds.Fields(k).Value();
+    }
     return r;
 }
 
@@ -93,7 +134,8 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
             nulosAoIncluir->assign(v.size(), 0);
     }
     for (size_t k = 0; k < v.size(); ++k) {
-        const auto& [nome, valor] = v[k];
+        const QString& nome = v.nome(k);
+        const QVariant& valor = v.valores[qsizetype(k)];
         Field* f = nullptr;
         if (lugares) {
             int& lugar = (*lugares)[k];
@@ -127,12 +169,11 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
     }
 }
 
-/// The entry of field `nome`, spelled as declared or in any case. Rows of
-/// one shape hold a name at one place: where a name written in the code was
-/// found last is tried first (a row holds each field once, so an exact
-/// match there is the one the walk would find).
-template <typename V>
-auto entrada(V& v, const char* nome) -> decltype(&v.front())
+/// The place of field `nome` in `v`, spelled as declared or in any case;
+/// -1 when absent. Rows of one shape hold a name at one place: where a name
+/// written in the code was found last is tried first (a row holds each
+/// field once, so an exact match there is the one the walk would find).
+qsizetype lugarEm(const Valores& v, const char* nome)
 {
     const QLatin1String n(nome);
     struct Dica {
@@ -141,47 +182,66 @@ auto entrada(V& v, const char* nome) -> decltype(&v.front())
     };
     thread_local std::array<Dica, 64> dicas;
     Dica& d = dicas[(reinterpret_cast<quintptr>(nome) >> 3) % dicas.size()];
-    if (d.nome == nome && d.lugar < v.size() && v[d.lugar].first == n)
-        return &v[d.lugar];
+    if (d.nome == nome && d.lugar < v.size() && v.nome(d.lugar) == n)
+        return qsizetype(d.lugar);
     for (size_t k = 0; k < v.size(); ++k)
-        if (v[k].first == n) {
+        if (v.nome(k) == n) {
             d = {nome, k};
-            return &v[k];
+            return qsizetype(k);
         }
-    for (auto& e : v)
-        if (e.first.compare(n, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    for (size_t k = 0; k < v.size(); ++k)
+        if (v.nome(k).compare(n, Qt::CaseInsensitive) == 0)
+            return qsizetype(k);
+    return -1;
 }
 
 QVariant valorDe(const Valores& v, const char* nome)
 {
-    const auto* e = entrada(v, nome);
-    return e ? e->second : QVariant();
+    const qsizetype k = lugarEm(v, nome);
+    return k >= 0 ? v.valores[k] : QVariant();
 }
 
 void defineEm(Valores& v, const char* nome, const QVariant& valor)
 {
-    if (auto* e = entrada(v, nome))
-        e->second = valor;
+    if (const qsizetype k = lugarEm(v, nome); k >= 0)
+        v.valores[k] = valor;
+}
+
+} // namespace
+
+namespace {
+
+/// The size rows of one line of the order of key `chave` (Filial, SISTEMA,
+/// Num_Pdcp, Cod_Clifor).
+std::vector<LinhaPedido> linhasDaOrdemPelaChave(Banco& b, const QVariantList& chave, int sequencia)
+{
+    // The line's size rows by the order-line index, which holds the
+    // sequence as its order expression: the same expression reaches the
+    // index, and a row of no sequence is of none (a plain comparison of
+    // the column beside it would turn the planner to the primary key). The
+    // text is made once per engine, read once per line.
+    auto texto = [&] {
+        return QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
+                              "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
+                              "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
+               + expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false)
+               + QStringLiteral(" = ? AND Sequencia IS NOT NULL ORDER BY Num_Item");
+    };
+    thread_local std::array<QString, 2> feitos;
+    QString& sql = feitos[b.sqlite() ? 0 : 1];
+    if (sql.isEmpty())
+        sql = texto();
+    QVariantList valores = chave;
+    valores << sequencia;
+    return leLinhasPedido(b, {sql, valores});
 }
 
 } // namespace
 
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
 {
-    // The line's size rows by the order-line index, which holds the
-    // sequence as its order expression: the same expression reaches the
-    // index, and a row of no sequence is of none (a plain comparison of
-    // the column beside it would turn the planner to the primary key).
-    const QString sequenciaIndice =
-        expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false) + QStringLiteral(" = ?");
-    return leLinhasPedido(b, {QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
-                                             "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
-                                             "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
-                                  + sequenciaIndice + QStringLiteral(" AND Sequencia IS NOT NULL ORDER BY Num_Item"),
-                              {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
-                               sequencia}});
+    return linhasDaOrdemPelaChave(b, {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")},
+                                  sequencia);
 }
 
 namespace {
@@ -304,9 +364,15 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
     itensGravados.clear();
     valorGravado = Moeda();
     ufSubstituicao_.reset();
+    obsItens_.reset();
     TDMMovPed& dm = logica_.moduloMovimento();
     Table& notas = dm.TNotas;
     const LinhaPedido& pedido = p.pedido;
+    doPedido_ = {{de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")},
+                 de(pedido, "ORDCOMPCLI"),
+                 de(pedido, "COD_VEND2"),
+                 de(pedido, "NAT_OPER"),
+                 de(pedido, "COMPLNATOP")};
     if (de(pedido, "ENDENTREGA").toInt() > 0)
         logica_.EnderecoEntregaPedido = de(pedido, "ENDENTREGA").toInt();
     if (p.gravaVendedor && notas.emEdicao())
@@ -430,14 +496,16 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const int sequencia = de(linha, "SEQUENCIA").toInt();
     // Values read again and again below, each a look-up in the row's map.
     const QVariant codReduz = de(linha, "COD_REDUZ");
-    const std::vector<LinhaPedido> ordem = linhasDaOrdem(b, pedido, sequencia);
+    const DoPedido& dp = doPedido_;
+    const QVariant& numPdcp = dp.chave[2];
+    const std::vector<LinhaPedido> ordem = linhasDaOrdemPelaChave(b, dp.chave, sequencia);
     if (ordem.empty())
         return R::Pulada;
     const LinhaPedido& primeira = ordem.front();
     auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
     auto cauda = [&] {
         return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
-            .arg(de(pedido, "NUM_PDCP").toString(), QString::number(sequencia), codReduz.toString());
+            .arg(numPdcp.toString(), QString::number(sequencia), codReduz.toString());
     };
     if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
@@ -504,8 +572,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // CFOP
     {
         const bool doCabecalho = fat == 121;
-        const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : de(pedido, "NAT_OPER");
-        const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : de(pedido, "COMPLNATOP");
+        const QVariant nat = doCabecalho ? n("Nat_Oper").Value() : dp.natOper;
+        const QVariant complemento = doCabecalho ? n("COMPLNATOP").Value() : dp.complNatOp;
         Table& natureza = dm.TNatuOper;
         const bool achouNatureza = logica_.posicionaNaPassagem(natureza, {"Cod_NatOpe", "COMPLNATOP"}, {nat, complemento.toString()});
         // The client's state, read once per pass.
@@ -525,7 +593,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             i("Nat_Oper").SetAsInteger(natItem - 1);
     }
     // the client's order number on the header
-    const QString ocCliente = de(pedido, "ORDCOMPCLI").toString().trimmed();
+    const QString ocCliente = dp.ordCompCli.toString().trimmed();
     if (!ocCliente.isEmpty() && notas.emEdicao()) {
         QString oc = n("OC_DOCLIE").AsString();
         if (!oc.contains(ocCliente)) {
@@ -550,7 +618,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             descricao = pr("NOME1").AsString() + QStringLiteral(" Ref : ") + ref;
     }
     i("DESCR_PROD").SetAsString(descricao);
-    i("Cod_Vend2").SetValue(de(pedido, "COD_VEND2"));
+    i("Cod_Vend2").SetValue(dp.codVend2);
     i("VLR_DESCIT").SetValue(de(linha, "VLR_DESCIT"));
     i("DESCIT_PV").SetValue(de(linha, "DES_PR_VLR"));
     // The order row's columns come spelt in capitals; both spellings are
@@ -624,9 +692,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             }
         }
     }
-    Valores impostos;
+    std::vector<QVariant> impostos;
     for (const char* c : kImpostosGuardados)
-        impostos.emplace_back(QString::fromLatin1(c), i(c).Value());
+        impostos.push_back(i(c).Value());
 
     // the rows, each computed on the template
     struct Origem {
@@ -659,16 +727,18 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         return R::Pulada;
     // The template as the engine left it, for the rows after the first and
     // the grid's price unit; a line of one row needs no copy.
-    const Valores guardado = grade || origens.size() > 1 ? retrato(itens) : Valores();
+    const Valores guardado = grade || origens.size() > 1 ? retrato(itens, nomesModelo_) : Valores();
 
     const bool impostoPorLinha = lancaTamanhoSemAgregarValor || (fat == 172 && !grade) ||
                                  (fat == 168 && NomeClifor(b, ctx.FilialAtual, int(n("Cod_Clifor").AsInteger())).left(6) ==
                                                     QLatin1String("SOMBIR"));
-    const bool obsItens = !grade && LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    // The branch's setting, read once per pass.
+    if (!grade && !obsItens_)
+        obsItens_ = LeParametroBooleano(b, QString::number(ctx.FilialAtual), QStringLiteral("TransportaObsItensPedidoParaNf"));
+    const bool obsItens = !grade && *obsItens_;
     if (obsItens)
         b.garanteTabela(QStringLiteral("ObsNotai"));
-    const QString sistema = de(pedido, "SISTEMA").toString();
-    const QVariantList chaveDaOrdem{de(pedido, "FILIAL"), sistema, de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR")};
+    const QVariantList& chaveDaOrdem = dp.chave;
     std::vector<LinhaNota> linhas;
     int numItem = int(i("Num_Item").AsInteger());
     double conversao = pr("CONVERSAO").AsFloat();
@@ -712,10 +782,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             if (!ocCliente.isEmpty())
                 i("Ord_Compra").SetAsInteger(ocCliente.toInt());
         } else {
-            i("Ord_Compra").SetValue(de(pedido, "NUM_PDCP"));
+            i("Ord_Compra").SetValue(numPdcp);
         }
         i("It_OrdComp").SetAsInteger(o.numItem);
-        i("ORDCOMPCLI").SetAsString(de(pedido, "ORDCOMPCLI").toString().left(10));
+        i("ORDCOMPCLI").SetAsString(dp.ordCompCli.toString().left(10));
         if (fat == 172 && p.itensEscolhidos)
             i("UnidPreco").SetAsString(QStringLiteral("999"));
         if (!grade) {
@@ -768,12 +838,12 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (fat == 168 && !grade)
             i("Formula").SetValue(de(linha, "FABRICA"));
         if (fat == 135 && i("Nat_Oper").AsInteger() == 0) {
-            i("Nat_Oper").SetValue(de(pedido, "NAT_OPER"));
-            i("ComplNatOp").SetValue(de(pedido, "COMPLNATOP"));
+            i("Nat_Oper").SetValue(dp.natOper);
+            i("ComplNatOp").SetValue(dp.complNatOp);
         }
         if (obsItens && o.ordem)
             ln.observacoes = observacoesDaLinha(b, pedido, *o.ordem);
-        ln.item = retrato(itens);
+        ln.item = retrato(itens, nomesModelo_);
         linhas.push_back(std::move(ln));
     }
     // the held taxes on the line's last row
@@ -781,7 +851,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (restaura) {
         Valores& ultimo = linhas.back().item;
         for (size_t k = 0; k < impostos.size(); ++k)
-            defineEm(ultimo, kImpostosGuardados[k], impostos[k].second);
+            defineEm(ultimo, kImpostosGuardados[k], impostos[k]);
         defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
     }
     const Valores& ultimo = linhas.back().item;

@@ -106,11 +106,22 @@ private:
     void observacoesDoPedido(const PassagemPedido& p);
 
     MovFaturaLogica& logica_;
+    /// The order's key (Filial, SISTEMA, Num_Pdcp, Cod_Clifor) and the values
+    /// every line reads of it, taken once per pass.
+    struct DoPedido {
+        QVariantList chave;
+        QVariant ordCompCli, codVend2, natOper, complNatOp;
+    };
+    DoPedido doPedido_;
     /// The client's state has substitution (read once per pass).
     std::optional<bool> ufSubstituicao_;
+    /// "TransportaObsItensPedidoParaNf" of the branch (read once per pass).
+    std::optional<bool> obsItens_;
     /// Cursors of every line: the new items and their observations; the
     /// order size rows and the product, for their record locks' keys.
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
+    /// The template cursor's data field names, shared by the rows it gives.
+    std::shared_ptr<const std::vector<QString>> nomesModelo_;
     /// Where each field of the template's rows stands in `novos_`.
     std::vector<int> lugaresNovos_;
     /// Which of them `novos_` holds empty on a row just appended.
