@@ -1522,13 +1522,18 @@ QVariant DataSet::valorEm(const Registro& r, const QString& campo)
 
 QString DataSet::textoEm(const Registro& r, Field& campo)
 {
-    // A look-up reads its key from the row lent below; only calculated
-    // fields need the current row.
-    if (campo.kind_ == TipoDeCampo::Calculado || campo.ds_ != this)
-        return QString();
+    Field* f = &campo;
+    QString t;
+    textosEm(r, &f, 1, &t);
+    return t;
+}
+
+void DataSet::textosEm(const Registro& r, Field* const* campos, int n, QString* saida)
+{
     // The fields read the lent row in place, each cell from its page when
     // it has one: nothing of the row is copied. A value the row holds (its
-    // key, its order) needs no page: the origin is found only for the rest.
+    // key, its order) needs no page: the origin is found only for the rest,
+    // once for the row.
     const PaginaBruta* p = nullptr;
     int indice = 0;
     bool origemVista = false;
@@ -1536,43 +1541,52 @@ QString DataSet::textoEm(const Registro& r, Field& campo)
         if (!std::exchange(origemVista, true) && !origemDe(r, p, indice))
             p = nullptr;
     };
-    // A grid asks for every visible cell: the usual field types' texts are
-    // made straight from the cell, or from the value the row holds.
-    // (An empty slot of a row from this opening is still on its page; one
-    // of any other row goes the usual way, which tells a null from a slot
-    // to read again.)
-    if (campo.kind_ == TipoDeCampo::Dados && campo.slot_ >= 0 && campo.slot_ < r.size()) {
-        const QVariant& v = r.at(campo.slot_);
-        QString t;
-        if (!v.isValid() || porLer(v)) {
-            origem();
-            if (p && campo.slot_ < nDados_)
-                if (const int coluna = p->colunaDe(campo.slot_); coluna >= 0 && campo.textoDaCelula(*p, indice, coluna, t))
-                    return t;
-        } else if (!naoLido(v) && campo.textoDoValor(v, t)) {
-            return t;
+    for (int k = 0; k < n; ++k) {
+        Field& campo = *campos[k];
+        QString& t = saida[k];
+        // A look-up reads its key from the row lent below; only calculated
+        // fields need the current row.
+        if (campo.kind_ == TipoDeCampo::Calculado || campo.ds_ != this) {
+            t = QString();
+            continue;
         }
+        // A grid asks for every visible cell: the usual field types' texts
+        // are made straight from the cell, or from the value the row holds.
+        // (An empty slot of a row from this opening is still on its page;
+        // one of any other row goes the usual way, which tells a null from
+        // a slot to read again.)
+        if (campo.kind_ == TipoDeCampo::Dados && campo.slot_ >= 0 && campo.slot_ < r.size()) {
+            const QVariant& v = r.at(campo.slot_);
+            if (!v.isValid() || porLer(v)) {
+                origem();
+                if (p && campo.slot_ < nDados_)
+                    if (const int coluna = p->colunaDe(campo.slot_); coluna >= 0 && campo.textoDaCelula(*p, indice, coluna, t))
+                        continue;
+            } else if (!naoLido(v) && campo.textoDoValor(v, t)) {
+                continue;
+            }
+        }
+        origem();
+        const Registro* antes = emprestado_;
+        const PaginaBruta* paginaAntes = paginaEmprestada_;
+        const int indiceAntes = indiceEmprestado_;
+        emprestado_ = &r;
+        paginaEmprestada_ = p;
+        indiceEmprestado_ = indice;
+        struct Devolve {
+            DataSet& d;
+            const Registro* r;
+            const PaginaBruta* p;
+            int i;
+            ~Devolve()
+            {
+                d.emprestado_ = r;
+                d.paginaEmprestada_ = p;
+                d.indiceEmprestado_ = i;
+            }
+        } devolve{*this, antes, paginaAntes, indiceAntes};
+        t = campo.DisplayText();
     }
-    origem();
-    const Registro* antes = emprestado_;
-    const PaginaBruta* paginaAntes = paginaEmprestada_;
-    const int indiceAntes = indiceEmprestado_;
-    emprestado_ = &r;
-    paginaEmprestada_ = p;
-    indiceEmprestado_ = indice;
-    struct Devolve {
-        DataSet& d;
-        const Registro* r;
-        const PaginaBruta* p;
-        int i;
-        ~Devolve()
-        {
-            d.emprestado_ = r;
-            d.paginaEmprestada_ = p;
-            d.indiceEmprestado_ = i;
-        }
-    } devolve{*this, antes, paginaAntes, indiceAntes};
-    return campo.DisplayText();
 }
 
 const QVariant& DataSet::valorEmprestado(const Field& f)

@@ -314,6 +314,9 @@ public:
     /// The field's DisplayText as it would read on row `r` (data fields only).
     /// Reads that cell alone: the row is neither copied nor decoded.
     QString textoEm(const Registro& r, Field& campo);
+    /// textoEm of `n` fields of one row, into saida[0..n): the row's place
+    /// on its page is found once for them all (a grid's row at a time).
+    void textosEm(const Registro& r, Field* const* campos, int n, QString* saida);
     /// The current row followed by the rows after it, `n` in all, as
     /// leLinhas hands them: the rows the cursor holds are handed on, and
     /// only what it lacks is read (a grid that starts again at a row a

@@ -272,7 +272,9 @@ QString dataCurta(const QDate& d)
 }
 
 /// QString::number's text of a whole number, without the locale's machinery.
-QString textoInteiro(qint64 n)
+/// The number's digits written into `destino`, in its own block when no
+/// one else holds it.
+void textoInteiro(qint64 n, QString& destino)
 {
     quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
     char16_t d[24];
@@ -283,7 +285,16 @@ QString textoInteiro(qint64 n)
     } while (u);
     if (n < 0)
         d[--k] = u'-';
-    return QString(reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);
+    if (!destino.isDetached())
+        destino = QString();
+    destino.setUnicode(reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);
+}
+
+QString textoInteiro(qint64 n)
+{
+    QString r;
+    textoInteiro(n, r);
+    return r;
 }
 } // namespace
 
@@ -479,15 +490,17 @@ bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
     switch (tipo_) {
     case TipoCampo::String:
     case TipoCampo::Memo:
-        r = p.textoEm(l, c);
+        p.textoEm(l, c, r);
         return true;
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::AutoInc:
         if (p.nulo(l, c))
             r = QString();
+        else if (comMascara)
+            r = mascara().aplica(double(p.inteiroEm(l, c)));
         else
-            r = comMascara ? mascara().aplica(double(p.inteiroEm(l, c))) : textoInteiro(p.inteiroEm(l, c));
+            textoInteiro(p.inteiroEm(l, c), r);
         return true;
     case TipoCampo::Float:
     case TipoCampo::Currency:
@@ -530,7 +543,10 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
     if (tipoInteiro(tipo_) && (t == QMetaType::LongLong || t == QMetaType::Int)) {
         const qint64 n = t == QMetaType::Int ? *static_cast<const int*>(v.constData())
                                              : *static_cast<const qint64*>(v.constData());
-        r = comMascara ? mascara().aplica(double(n)) : textoInteiro(n);
+        if (comMascara)
+            r = mascara().aplica(double(n));
+        else
+            textoInteiro(n, r);
         return true;
     }
     if (tipoReal(tipo_) && t == QMetaType::Double) {

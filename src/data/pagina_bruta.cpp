@@ -293,6 +293,34 @@ QString PaginaBruta::textoEm(int linha, int coluna) const
     return textoDe(v);
 }
 
+void PaginaBruta::textoEm(int linha, int coluna, QString& destino) const
+{
+    const Vista v = vista(linha, coluna);
+    if (v.c.tipo != Texto && v.c.tipo != Bytes) {
+        destino = textoEm(linha, coluna);
+        return;
+    }
+    const qsizetype n = qsizetype(v.c.t.tamanho);
+    if (n == 0) {
+        destino = QString();
+        return;
+    }
+    // Written only into a block no one else holds; a shared one is left to
+    // its holders and a new block is made.
+    if (!destino.isDetached())
+        destino = QString();
+    destino.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(destino.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(v.p[i]);
+        if (b >= 0x80) {
+            destino = QString::fromUtf8(v.p, n);
+            return;
+        }
+        d[i] = b;
+    }
+}
+
 bool PaginaBruta::dataIsoEm(int linha, int coluna, int& ano, int& mes, int& dia) const
 {
     const Vista v = vista(linha, coluna);

@@ -80,6 +80,10 @@ public:
     }
     /// A text field's value: empty for a null or empty cell.
     QString textoEm(int linha, int coluna) const;
+    /// The same text written into `destino`, in the block it already has
+    /// when nothing else shares it (a grid's texts made again at every
+    /// seek keep their blocks).
+    void textoEm(int linha, int coluna, QString& destino) const;
     /// An integer field's value (0 for null).
     qint64 inteiroEm(int linha, int coluna) const { return inteiro(vista(linha, coluna)); }
     /// A floating field's value (0 for null); money types keep four decimals.

@@ -36,6 +36,10 @@ Field* ModeloDataSet::campo(int coluna) const
 
 void ModeloDataSet::resolveColunas()
 {
+    // The kept texts are laid out by the columns: dropped with them.
+    esqueceTextos();
+    textos_.clear();
+    formatosTextos_.clear();
     colunas_.clear();
     DataSet* ds = dataSet();
     if (!ds)
@@ -96,6 +100,7 @@ void ModeloDataSet::recarrega(int quantas)
 {
     beginResetModel();
     linhas_.clear();
+    esqueceTextos();
     fim_ = true;
     atual_ = -1;
     DataSet* ds = dataSet();
@@ -110,6 +115,9 @@ void ModeloDataSet::recarrega(int quantas)
             atual_ = leAteAtual(false);
     } else {
         colunas_.clear();
+        esqueceTextos();
+        textos_.clear();
+        formatosTextos_.clear();
     }
     endResetModel();
     if (atual_ < 0)
@@ -133,6 +141,7 @@ int ModeloDataSet::ancoraNaAtual()
     beginResetModel();
     fim_ = int(novas.size()) < pagina_;
     linhas_ = std::move(novas);
+    esqueceTextos();
     atual_ = -1;
     endResetModel();
     return linhas_.empty() ? -1 : 0;
@@ -157,15 +166,19 @@ void ModeloDataSet::defineAtual(int linha)
     atual_ = linha;
     // The current row paints from the dataset's fields while it is edited.
     for (int l : {antes, atual_})
-        if (l >= 0 && !colunas_.empty())
+        if (l >= 0 && !colunas_.empty()) {
+            esqueceTextos(l);
             emit dataChanged(index(l, 0), index(l, int(colunas_.size()) - 1));
+        }
     emit linhaAtualMudou(atual_);
 }
 
 void ModeloDataSet::mudouLinhaAtual()
 {
-    if (atual_ >= 0 && !colunas_.empty())
+    if (atual_ >= 0 && !colunas_.empty()) {
+        esqueceTextos(atual_);
         emit dataChanged(index(atual_, 0), index(atual_, int(colunas_.size()) - 1));
+    }
 }
 
 void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
@@ -223,7 +236,59 @@ QString ModeloDataSet::texto(int linha, int coluna) const
         return f->DisplayText();
     if (f->FieldKind() == TipoDeCampo::Calculado)
         return linha == atual_ ? f->DisplayText() : QString();
-    return ds.textoEm(linhas_[size_t(linha)], *f);
+    if (f->FieldKind() != TipoDeCampo::Dados)
+        return ds.textoEm(linhas_[size_t(linha)], *f);
+    return textoGuardado(linha, coluna);
+}
+
+const QString& ModeloDataSet::textoGuardado(int linha, int coluna) const
+{
+    const size_t largura = colunas_.size();
+    // A screen may give a column another mask at any time: the texts made
+    // with the one before are made again. The mask is kept shared, so one
+    // changed in place detaches from this copy and cannot come back at the
+    // same address with other text.
+    const QString& formato = colunas_[size_t(coluna)]->DisplayFormat;
+    if (formatosTextos_.size() != largura || formato.constData() != formatosTextos_[size_t(coluna)].constData()
+        || formato.size() != formatosTextos_[size_t(coluna)].size()) {
+        esqueceTextos();
+        formatosTextos_.clear();
+        textosSoDeDados_ = true;
+        for (Field* f : colunas_) {
+            formatosTextos_.push_back(f->DisplayFormat);
+            textosSoDeDados_ = textosSoDeDados_ && f->FieldKind() == TipoDeCampo::Dados;
+        }
+    }
+    if (comTextos_.size() < linhas_.size()) {
+        comTextos_.resize(linhas_.size(), 0);
+        // Texts of rows dropped are kept to be written over: a block the
+        // view no longer holds takes the next row's text in place.
+        if (textos_.size() < linhas_.size() * largura)
+            textos_.resize(linhas_.size() * largura);
+    }
+    QString* textos = textos_.data() + size_t(linha) * largura;
+    if (!comTextos_[size_t(linha)]) {
+        DataSet& ds = colunas_[size_t(coluna)]->dataSet();
+        const DataSet::Registro& r = linhas_[size_t(linha)];
+        if (textosSoDeDados_) {
+            ds.textosEm(r, colunas_.data(), int(largura), textos);
+        } else {
+            for (size_t c = 0; c < largura; ++c)
+                if (colunas_[c]->FieldKind() == TipoDeCampo::Dados)
+                    textos[c] = ds.textoEm(r, *colunas_[c]);
+        }
+        comTextos_[size_t(linha)] = 1;
+    }
+    return textos[coluna];
+}
+
+void ModeloDataSet::esqueceTextos(int linha) const
+{
+    if (linha < 0) {
+        comTextos_.clear();
+    } else if (size_t(linha) < comTextos_.size()) {
+        comTextos_[size_t(linha)] = 0;
+    }
 }
 
 int ModeloDataSet::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(linhas_.size()); }

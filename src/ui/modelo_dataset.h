@@ -109,12 +109,23 @@ private:
     static constexpr int kLinhasAteAtual = 100;
     void mudouLinhaAtual();
     std::vector<DataSet::Registro> lidas(std::vector<DataSet::Registro> linhas) const;
+    /// The texts of a row's data columns, made together on its first cell
+    /// asked and kept while the row is held unchanged: a view paints every
+    /// visible cell again at each repaint. Look-up and calculated columns
+    /// and the row being edited are made at each ask.
+    const QString& textoGuardado(int linha, int coluna) const;
+    /// Drops the kept texts of one row, or of every row (-1).
+    void esqueceTextos(int linha = -1) const;
 
     VinculoDataSet vinculo_{this};
     QStringList nomes_;
     QHash<QString, QString> titulos_; ///< by field name in lower case
     std::vector<Field*> colunas_;
     std::vector<DataSet::Registro> linhas_;
+    mutable std::vector<QString> textos_;  ///< by row, then column
+    mutable std::vector<char> comTextos_;  ///< by row: its texts are made
+    mutable std::vector<QString> formatosTextos_; ///< each column's DisplayFormat the texts were made with
+    mutable bool textosSoDeDados_ = false; ///< every column a data field (one call makes a row's texts)
     bool fim_ = true;
     int pagina_ = 100;
     int atual_ = -1;

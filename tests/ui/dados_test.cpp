@@ -1,4 +1,5 @@
 #include "auxiliar/tabelas_teste.h"
+#include "core/formato.h"
 #include "data/sessao.h"
 #include "support/ambiente_teste.h"
 #include "support/dialogos_roteiro.h"
@@ -452,3 +453,86 @@ TEST_F(ControlesDados, GradeDeBuscaRecomecaNaLinhaAchadaEVoltaComSetaAcima)
     t.Open();
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrição");
 }
+
+namespace {
+
+class TextosDaGrade : public teste::TesteMotores {
+protected:
+    void SetUp() override
+    {
+        TesteMotores::SetUp();
+        teste::defineTabelasTeste();
+        banco();
+    }
+};
+
+} // namespace
+
+TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
+{
+    // The grid keeps a row's texts while it holds the row and writes the
+    // next seek's texts into the blocks the view has let go: a text the
+    // view still holds stays as it was, and a mask set later, an edit
+    // posted and a row another connection changed show at once.
+    {
+        Table carga("Cliente");
+        carga.Open();
+        for (int i = 1; i <= 30; ++i) {
+            carga.Append();
+            carga["Filial"].SetAsInteger(1);
+            carga["Codigo"].SetAsInteger(i);
+            carga["Nome"].SetAsString(QString("Cliente %1").arg(i));
+            carga["Limite"].SetAsFloat(i * 1.5);
+            carga.Post();
+        }
+    }
+    Table t("Cliente");
+    t.SetPaginaInicial(9);
+    ModeloDataSet m;
+    m.setCampos({"Codigo", "Nome", "Limite"});
+    m.setRecomecaNoAtual(true);
+    m.setTamanhoPagina(9);
+    m.setDataSet(&t);
+    t.Open();
+    const auto linhaDe = [&](int codigo) {
+        for (int l = 0; l < m.rowCount(); ++l)
+            if (m.texto(l, 0) == QString::number(codigo))
+                return l;
+        return -1;
+    };
+    // each seek lands past the rows held: the grid starts again at it
+    t.FindNearest({1, 15});
+    ASSERT_EQ(linhaDe(15), 0);
+    const QString seguro = m.texto(0, 1); // as a view's cell holds it
+    EXPECT_EQ(seguro, "Cliente 15");
+    EXPECT_EQ(m.texto(0, 2), "22,5");
+    EXPECT_EQ(m.texto(1, 2), "24");
+    for (const int codigo : {25, 12, 25}) {
+        t.FindNearest({1, codigo});
+        ASSERT_EQ(linhaDe(codigo), 0) << codigo;
+        for (int l = 0; l < m.rowCount(); ++l) {
+            EXPECT_EQ(m.texto(l, 1), QString("Cliente %1").arg(codigo + l)) << codigo;
+            EXPECT_EQ(m.texto(l, 2), FloatToStr((codigo + l) * 1.5)) << codigo;
+        }
+        EXPECT_EQ(seguro, "Cliente 15");
+    }
+    // a mask given while the rows are shown
+    t["Limite"].DisplayFormat = "#,##0.00";
+    EXPECT_EQ(m.texto(0, 2), "37,50");
+    EXPECT_EQ(m.texto(1, 2), "39,00");
+    // the current row edited and posted
+    t.Edit();
+    t["Nome"].SetAsString("NOVO NOME");
+    EXPECT_EQ(m.texto(m.linhaAtual(), 1), "NOVO NOME");
+    t.Post();
+    ASSERT_GE(linhaDe(25), 0);
+    EXPECT_EQ(m.texto(linhaDe(25), 1), "NOVO NOME");
+    // a row another connection changed, once the cursor reads again
+    banco().executa("UPDATE Cliente SET Nome = 'OUTRA' WHERE Filial = 1 AND Codigo = 27");
+    t.Refresh();
+    ASSERT_GE(linhaDe(27), 0);
+    EXPECT_EQ(m.texto(linhaDe(27), 1), "OUTRA");
+    EXPECT_EQ(m.texto(linhaDe(26), 1), "Cliente 26");
+}
+
+KRAV_NOS_DOIS_MOTORES(TextosDaGrade);
