@@ -110,6 +110,8 @@ public:
     using Valor = std::variant<Moeda, QString, bool, double, QDate>;
 
     void define(const QString& campo, Valor valor);
+    /// Room for `n` fields, for a list known to take many.
+    void reserva(size_t n);
     void mescla(const CamposEscritos& outros);
     bool contem(const QString& campo) const { return procura(campo) != nullptr; }
     const Valor* procura(const QString& campo) const;
@@ -122,7 +124,11 @@ public:
     bool vazio() const { return campos_.empty(); }
 
 private:
+    Valor* acha(const QString& campo);
     std::vector<std::pair<QString, Valor>> campos_;
+    // One bit for each name held, by its length and folded first letter: a
+    // name whose bit is clear is not there, and is not looked for.
+    quint64 marcas_ = 0;
 };
 
 /// What a routine writes to the item row and to its extension row.
