@@ -35,18 +35,17 @@ bool mesmoCampo(const QString& a, const QString& b)
 }
 
 /// A name's bit among a list's marks, by its length and folded first
-/// letter, so that names equal under folding share it. A first letter
-/// outside ASCII marks every bit: such a name is always looked for, and
-/// once held, every name is.
-quint64 marca(const QString& campo)
+/// letter, so that names equal under folding share it; -1 for a first
+/// letter outside ASCII (such a name is looked for and kept by walking).
+int marca(const QString& campo)
 {
     const qsizetype n = campo.size();
     char16_t c = n > 0 ? campo.constData()->unicode() : 0;
     if (c >= 0x80)
-        return ~quint64(0);
+        return -1;
     if (c >= u'A' && c <= u'Z')
         c = char16_t(c + 32);
-    return quint64(1) << ((quint64(n) * 7 + c) & 63);
+    return int((quint64(n) * 7 + c) & 63);
 }
 
 // The routines' own writes hold a few fields: room for them at once, in a
@@ -57,8 +56,16 @@ constexpr size_t kReservaCampos = 8;
 
 CamposEscritos::Valor* CamposEscritos::acha(const QString& campo)
 {
-    if (!(marcas_ & marca(campo)))
-        return nullptr;
+    const int m = marca(campo);
+    if (m >= 0) {
+        const quint64 bit = quint64(1) << m;
+        if (!(marcas_ & bit))
+            return nullptr;
+        if (!(repetidas_ & bit)) {
+            auto& [nome, valor] = campos_[lugares_[size_t(m)]];
+            return mesmoCampo(nome, campo) ? &valor : nullptr;
+        }
+    }
     // The length first, here: most of the names passed over have another.
     const qsizetype n = campo.size();
     for (auto& [nome, valor] : campos_)
@@ -82,8 +89,15 @@ void CamposEscritos::define(const QString& campo, Valor valor)
     }
     if (campos_.empty())
         campos_.reserve(kReservaCampos);
+    const int m = marca(campo);
+    const quint64 bit = m >= 0 ? quint64(1) << m : ~quint64(0);
+    // A place past the byte is not kept: its bit is walked.
+    if (m < 0 || (marcas_ & bit) || campos_.size() > 255)
+        repetidas_ |= bit;
+    else
+        lugares_[size_t(m)] = quint8(campos_.size());
+    marcas_ |= bit;
     campos_.emplace_back(campo, std::move(valor));
-    marcas_ |= marca(campo);
 }
 
 void CamposEscritos::mescla(const CamposEscritos& outros)
@@ -93,6 +107,8 @@ void CamposEscritos::mescla(const CamposEscritos& outros)
         campos_.reserve(std::max(kReservaCampos, outros.campos_.size()));
         campos_.insert(campos_.end(), outros.campos_.begin(), outros.campos_.end());
         marcas_ = outros.marcas_;
+        repetidas_ = outros.repetidas_;
+        lugares_ = outros.lugares_;
         return;
     }
     for (const auto& [nome, valor] : outros.campos_)

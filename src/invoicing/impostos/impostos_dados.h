@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -127,8 +128,11 @@ private:
     Valor* acha(const QString& campo);
     std::vector<std::pair<QString, Valor>> campos_;
     // One bit for each name held, by its length and folded first letter: a
-    // name whose bit is clear is not there, and is not looked for.
-    quint64 marcas_ = 0;
+    // name whose bit is clear is not there, and is not looked for. A bit
+    // of one name only names its place; under a bit of several (or a name
+    // outside ASCII) the list is walked.
+    quint64 marcas_ = 0, repetidas_ = 0;
+    std::array<quint8, 64> lugares_{};
 };
 
 /// What a routine writes to the item row and to its extension row.
