@@ -12,6 +12,7 @@
 #include <atomic>
 #include <ctime>
 #include <map>
+#include <string>
 #include <tuple>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -38,9 +39,11 @@ bool Banco::donoVivo(const QString& estacao, qint64 pid, qint64 inicio) const
 
 namespace {
 
-// Rows of one lock statement: at most this many, and a slice is padded to a
-// power of two by repeating its last row, so the statement texts stay few
-// and each is prepared once on the connection.
+// Rows of one lock statement: at most this many, and a slice is padded by
+// repeating its last row, to a power of two up to 16 rows and to the next
+// eighth of one above, so the statement texts stay few and each is
+// prepared once on the connection, while a padded row (it costs a real
+// one's seek and binding) stays rare: a hundred locks are 104 rows, not 128.
 constexpr int kLoteTravas = 256;
 // Up to this many, a release finds its rows by key.
 constexpr int kPoucasTravas = 16;
@@ -53,6 +56,10 @@ void porLotes(int total, F&& lote)
         int linhas = 1;
         while (linhas < n)
             linhas *= 2;
+        if (linhas > 16) {
+            const int passo = linhas / 16;
+            linhas = (n + passo - 1) / passo * passo;
+        }
         lote(inicio, n, linhas);
     }
 }
@@ -257,16 +264,67 @@ void Banco::travaSqlite(const std::vector<IdTrava>& ids, quint64 dono, QSet<QStr
     const QString estacao = nomeEstacao();
     const QVariantList comuns{estacao, pid, meuInicio(), qint64(dono), momentoTrava()};
     std::vector<IdTrava> faltam = ids;
-    for (int tentativa = 0; tentativa < 2 && !faltam.empty(); ++tentativa) {
-        std::vector<bool> obtido(faltam.size(), false);
-        porLotes(int(faltam.size()), [&](int inicio, int n, int linhas) {
+    // The slice's tables and keys bound in place from one UTF-8 buffer
+    // that outlives the step (the engine copies none of them); the
+    // statement lets go of them before this returns, however it returns.
+    // A text holding a NUL goes the general way, which refuses it.
+    std::string textos;
+    std::vector<std::pair<size_t, int>> partes;
+    const auto insere = [&](int inicio, int n, int linhas) {
+        const QString& sql = insercaoTravas(linhas);
+        textos.clear();
+        partes.clear();
+        const auto poe = [&](const QString& t) {
+            const size_t desde = textos.size();
+            const QChar* u = t.constData();
+            const qsizetype k = t.size();
+            qsizetype c = 0;
+            while (c < k && u[c].unicode() < 0x80 && u[c].unicode() != 0)
+                textos.push_back(char(u[c++].unicode()));
+            if (c < k) {
+                textos.resize(desde);
+                const QByteArray b = t.toUtf8();
+                if (b.contains('\0'))
+                    return false;
+                textos.append(b.constData(), size_t(b.size()));
+            }
+            partes.emplace_back(desde, int(textos.size() - desde));
+            return true;
+        };
+        bool emLugar = true;
+        for (int i = 0; emLugar && i < n; ++i) {
+            const IdTrava& t = faltam[size_t(inicio + i)];
+            emLugar = poe(t.tabela) && poe(t.chave);
+        }
+        if (!emLugar) {
             QVariantList vals = comuns;
             vals.reserve(vals.size() + 2 * linhas);
             for (int i = 0; i < linhas; ++i) {
                 const IdTrava& t = faltam[size_t(inicio + std::min(i, n - 1))];
                 vals << t.tabela << t.chave;
             }
-            consultaSqlite(insercaoTravas(linhas), vals, [](sqlite3_stmt*) {});
+            consultaSqlite(sql, vals, [](sqlite3_stmt*) {});
+            return;
+        }
+        sqlite3_stmt* st = preparaSqlite(sql);
+        struct Solta {
+            sqlite3_stmt* st;
+            ~Solta() { sqlite3_clear_bindings(st); }
+        } solta{st};
+        ligaSqlite(*this, st, comuns, 1);
+        const int primeiro = int(comuns.size()) + 1;
+        for (int i = 0; i < linhas; ++i) {
+            const size_t r = size_t(std::min(i, n - 1)) * 2;
+            for (size_t j = 0; j < 2; ++j)
+                sqlite3_bind_text(st, primeiro + 2 * i + int(j), textos.data() + partes[r + j].first,
+                                  partes[r + j].second, SQLITE_STATIC);
+        }
+        executaSqlite(*this, st);
+    };
+    for (int tentativa = 0; tentativa < 2 && !faltam.empty(); ++tentativa) {
+        std::vector<bool> obtido(faltam.size(), false);
+        porLotes(int(faltam.size()), [&](int inicio, int n, int linhas) {
+            insere(inicio, n, linhas);
             // The slice's keys are distinct and each is written at most once
             // (the padding repeats one that is then already there): as many
             // rows written as keys means every one was taken.

@@ -2,6 +2,7 @@
 
 #include "invoicing/impostos/impostos_rotinas.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace krav;
@@ -210,4 +211,53 @@ TEST(ImpostosRotinas, CamposEscritosCasamNomesEmQualquerCaixa)
         EXPECT_EQ(e.moeda(QString::fromUtf8(c.primeiro)), Moeda::deDouble(c.mesmo ? 3 : 1)) << c.primeiro;
         EXPECT_TRUE(e.contem(QString::fromUtf8(c.segundo).toLower())) << c.segundo;
     }
+}
+
+TEST(ImpostosRotinas, CamposEscritosAchamCadaNomeDepoisDeMesclasEMuitosCampos)
+{
+    // Against a plain list walked by name: names sharing a length and a
+    // first letter, one starting outside ASCII, lists merged into an empty
+    // one and into a full one, and more fields than a byte can place.
+    QStringList nomes = {QStringLiteral("BT_ICMS"), QStringLiteral("BI_ICMS"), QStringLiteral("bo_icms"),
+                         QStringLiteral("Vlr_Pis"), QStringLiteral("VLR_IPI"), QStringLiteral("\u00c9xito"),
+                         QStringLiteral("X")};
+    for (int i = 0; i < 300; ++i)
+        nomes << QStringLiteral("C%1").arg(i);
+    std::vector<std::pair<QString, Moeda>> esperado;
+    const auto poe = [&](const QString& nome, Moeda v) {
+        for (auto& [n, x] : esperado)
+            if (n.compare(nome, Qt::CaseInsensitive) == 0) {
+                x = v;
+                return;
+            }
+        esperado.emplace_back(nome, v);
+    };
+    CamposEscritos a, b, todos;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        CamposEscritos& alvo = i % 3 ? a : b;
+        alvo.define(nomes[i], Moeda::deInteiro(i));
+    }
+    todos.mescla(a);
+    for (qsizetype i = 0; i < nomes.size(); ++i)
+        if (i % 3)
+            poe(nomes[i], Moeda::deInteiro(i));
+    todos.mescla(b);
+    for (qsizetype i = 0; i < nomes.size(); i += 3)
+        poe(nomes[i], Moeda::deInteiro(i));
+    // Written again in another case, and a few new ones after the merges.
+    for (qsizetype i = 0; i < nomes.size(); i += 7) {
+        todos.define(nomes[i].toUpper(), Moeda::deInteiro(1000 + i));
+        poe(nomes[i].toUpper(), Moeda::deInteiro(1000 + i));
+    }
+    for (const QString& novo : {QStringLiteral("BX_ICMS"), QStringLiteral("\u00e9XITO"), QStringLiteral("Y")}) {
+        todos.define(novo, Moeda::deInteiro(7));
+        poe(novo, Moeda::deInteiro(7));
+    }
+    ASSERT_EQ(todos.lista().size(), esperado.size());
+    for (size_t i = 0; i < esperado.size(); ++i) {
+        EXPECT_EQ(todos.lista()[i].first, esperado[i].first) << i;
+        EXPECT_EQ(todos.moeda(esperado[i].first.toLower()), esperado[i].second) << qPrintable(esperado[i].first);
+    }
+    for (const char* ausente : {"BT_ICM", "BZ_ICMS", "C300", "Exito", "Z"})
+        EXPECT_FALSE(todos.contem(QLatin1String(ausente))) << ausente;
 }

@@ -1,5 +1,7 @@
 #include "invoicing/impostos/impostos_dados.h"
 
+#include <algorithm>
+
 namespace krav {
 
 namespace {
@@ -10,11 +12,14 @@ bool mesmoCampo(const QString& a, const QString& b)
     const qsizetype n = a.size();
     if (n != b.size())
         return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    // Mostly the same literal (the compiler keeps one copy of a text).
+    if (x == y)
+        return true;
     // Names are ASCII: folded here a character at a time, the first that
     // differs ends it (most names differ in their first letters). Anything
     // else goes to Qt's folding.
-    const QChar* x = a.constData();
-    const QChar* y = b.constData();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = x[i].unicode(), d = y[i].unicode();
         if (c == d)
@@ -28,35 +33,84 @@ bool mesmoCampo(const QString& a, const QString& b)
     }
     return true;
 }
+
+/// A name's bit among a list's marks, by its length and folded first
+/// letter, so that names equal under folding share it; -1 for a first
+/// letter outside ASCII (such a name is looked for and kept by walking).
+int marca(const QString& campo)
+{
+    const qsizetype n = campo.size();
+    char16_t c = n > 0 ? campo.constData()->unicode() : 0;
+    if (c >= 0x80)
+        return -1;
+    if (c >= u'A' && c <= u'Z')
+        c = char16_t(c + 32);
+    return int((quint64(n) * 7 + c) & 63);
+}
+
+// The routines' own writes hold a few fields: room for them at once, in a
+// block the allocator hands out quickly (the item's and its extension's
+// lists take theirs with `reserva`).
+constexpr size_t kReservaCampos = 8;
 } // namespace
 
-const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
+CamposEscritos::Valor* CamposEscritos::acha(const QString& campo)
 {
+    const int m = marca(campo);
+    if (m >= 0) {
+        const quint64 bit = quint64(1) << m;
+        if (!(marcas_ & bit))
+            return nullptr;
+        if (!(repetidas_ & bit)) {
+            auto& [nome, valor] = campos_[lugares_[size_t(m)]];
+            return mesmoCampo(nome, campo) ? &valor : nullptr;
+        }
+    }
     // The length first, here: most of the names passed over have another.
     const qsizetype n = campo.size();
-    for (const auto& [nome, valor] : campos_)
+    for (auto& [nome, valor] : campos_)
         if (nome.size() == n && mesmoCampo(nome, campo))
             return &valor;
     return nullptr;
 }
 
+void CamposEscritos::reserva(size_t n) { campos_.reserve(n); }
+
+const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
+{
+    return const_cast<CamposEscritos*>(this)->acha(campo);
+}
+
 void CamposEscritos::define(const QString& campo, Valor valor)
 {
-    const qsizetype n = campo.size();
-    for (auto& [nome, v] : campos_)
-        if (nome.size() == n && mesmoCampo(nome, campo)) {
-            v = std::move(valor);
-            return;
-        }
-    // The item's and its extension's writes hold a dozen or two fields:
-    // room for them at once, instead of moving them all twice on the way.
+    if (Valor* v = acha(campo)) {
+        *v = std::move(valor);
+        return;
+    }
     if (campos_.empty())
-        campos_.reserve(24);
+        campos_.reserve(kReservaCampos);
+    const int m = marca(campo);
+    const quint64 bit = m >= 0 ? quint64(1) << m : ~quint64(0);
+    // A place past the byte is not kept: its bit is walked.
+    if (m < 0 || (marcas_ & bit) || campos_.size() > 255)
+        repetidas_ |= bit;
+    else
+        lugares_[size_t(m)] = quint8(campos_.size());
+    marcas_ |= bit;
     campos_.emplace_back(campo, std::move(valor));
 }
 
 void CamposEscritos::mescla(const CamposEscritos& outros)
 {
+    if (campos_.empty()) {
+        // A list holds each name once: taken whole, as it stands.
+        campos_.reserve(std::max(kReservaCampos, outros.campos_.size()));
+        campos_.insert(campos_.end(), outros.campos_.begin(), outros.campos_.end());
+        marcas_ = outros.marcas_;
+        repetidas_ = outros.repetidas_;
+        lugares_ = outros.lugares_;
+        return;
+    }
     for (const auto& [nome, valor] : outros.campos_)
         define(nome, valor);
 }

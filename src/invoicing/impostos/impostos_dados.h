@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -110,6 +111,8 @@ public:
     using Valor = std::variant<Moeda, QString, bool, double, QDate>;
 
     void define(const QString& campo, Valor valor);
+    /// Room for `n` fields, for a list known to take many.
+    void reserva(size_t n);
     void mescla(const CamposEscritos& outros);
     bool contem(const QString& campo) const { return procura(campo) != nullptr; }
     const Valor* procura(const QString& campo) const;
@@ -122,7 +125,14 @@ public:
     bool vazio() const { return campos_.empty(); }
 
 private:
+    Valor* acha(const QString& campo);
     std::vector<std::pair<QString, Valor>> campos_;
+    // One bit for each name held, by its length and folded first letter: a
+    // name whose bit is clear is not there, and is not looked for. A bit
+    // of one name only names its place; under a bit of several (or a name
+    // outside ASCII) the list is walked.
+    quint64 marcas_ = 0, repetidas_ = 0;
+    std::array<quint8, 64> lugares_{};
 };
 
 /// What a routine writes to the item row and to its extension row.

@@ -26,6 +26,9 @@ public:
         : e(e), p(e.produto), fat(e.filial.fatModNf), origem(e.produto.sitTribut),
           natItem(e.naturezaItem.value_or(NaturezaImposto{}))
     {
+        // The item's and its extension's lists take some twenty fields each.
+        r.item.reserva(24);
+        r.extensao.reserva(24);
     }
 
     /// Once per engine: the result is moved out.
@@ -417,7 +420,7 @@ void MotorImpostos::ipi()
         d = saida ? (comAliquota ? "50" : "51") : (comAliquota ? "00" : "01");
     else if (!d)
         d = saida ? "99" : "49";
-    if (saida && QString::number(i.natOper).mid(1, 3) == QLatin1String("101") && e.cliente.ipiSuspenso)
+    if (saida && e.cliente.ipiSuspenso && QString::number(i.natOper).mid(1, 3) == QLatin1String("101"))
         d = "55";
     r.extensao.define(QStringLiteral("SitTribut_Ipi"), codigoTributo(origem, d));
     // The extension row stays in edit: the item save posts it with the item.
@@ -432,7 +435,7 @@ void MotorImpostos::ipi()
         if (p.perIpiS != Moeda()) {
             partesIpi(w, Moeda(), Moeda());
             v.valorIpi = centavos(v.baseIpiTributada * p.perIpiS / kCem);
-            if (QString::number(e.cabecalho.natOper).startsWith(QLatin1Char('3')) && i.vlrIpi != Moeda())
+            if (i.vlrIpi != Moeda() && QString::number(e.cabecalho.natOper).startsWith(QLatin1Char('3')))
                 v.valorIpi = i.vlrIpi;
         } else if (instalacoes::substituidoSemAliquota(fat)) {
             partesIpi(Moeda(), w, Moeda());
