@@ -1440,6 +1440,82 @@ TEST_P(Dataset, LookupDeTabelaVemNaLeituraQueSeguiuUmaRecarga)
     }
 }
 
+TEST_P(Dataset, NomesGuardadosNaTrocaDeOrdemConferidosPelaPaginaNova)
+{
+    // Names known before a change of order are kept over it, but the new
+    // order's first page still brings its own in its one statement: another
+    // station's renames of clients on that page show at once, a name put
+    // back to one known before too; Refresh reads them all again.
+    clientes(60);
+    pedidos(90, [](int i) { return (i * 13) % 60 + 1; }, true);
+    Table t("Pedido");
+    t.SetCamposLidos({"Numero", "Codigo"});
+    t.SetPaginaInicial(31);
+    t.AdicionaLookup("NomeCliente", TipoCampo::String, 40, "Filial;Codigo", "Cliente", "Filial;Codigo", "Nome");
+    Table nomes("Cliente");
+    nomes.Open();
+    // A page's names as the grid reads them, then checked against keyed
+    // reads (outside the statements counted).
+    std::vector<std::pair<QString, qint64>> lidos;
+    auto le = [&] {
+        lidos.clear();
+        for (int n = 0; n < 30 && !t.Eof(); ++n, t.Next())
+            lidos.emplace_back(t["NomeCliente"].AsString(), t["Codigo"].AsInteger());
+    };
+    auto confere = [&](const char* como) {
+        EXPECT_EQ(lidos.size(), 30u) << como;
+        for (const auto& [nome, codigo] : lidos)
+            EXPECT_EQ(nome, nomes.Lookup("Filial;Codigo", {1, codigo}, "Nome").toString()) << como << " " << codigo;
+    };
+    // The reads of a change of order on a cursor without the names.
+    Table semNomes("Pedido");
+    semNomes.SetCamposLidos({"Numero", "Codigo"});
+    semNomes.SetPaginaInicial(31);
+    semNomes.Open();
+    auto troca = [&](const char* campos) {
+        return statementsDe(banco(), [&] {
+            semNomes.SetIndexFieldNames(campos);
+            for (int i = 0; i < 30 && !semNomes.Eof(); ++i, semNomes.Next())
+                semNomes["Codigo"].AsInteger();
+        });
+    };
+    t.Open();
+    le();
+    confere("abertura");
+    // The first documents' clients, whose names are known now, renamed.
+    const qint64 primeiro = 1 * 13 % 60 + 1, segundo = 2 * 13 % 60 + 1;
+    auto renomeia = [&](qint64 codigo, const char* nome) {
+        auto outra = amb().outraConexao();
+        outra->executa("UPDATE Cliente SET Nome = ? WHERE Filial = 1 AND Codigo = ?", {QString(nome), codigo});
+    };
+    const QString antigo = nomes.Lookup("Filial;Codigo", {1, primeiro}, "Nome").toString();
+    renomeia(primeiro, "NOVO NOME");
+    renomeia(segundo, "OUTRO");
+    const struct {
+        const char* campos;
+        const char* nome;
+    } ordens[] = {{"Filial;Total", "NOVO NOME"}, {"Filial;Numero;Total", nullptr}};
+    for (const auto& o : ordens) {
+        const quint64 semEles = troca(o.campos);
+        EXPECT_EQ(statementsDe(banco(), [&] {
+                      t.SetIndexFieldNames(o.campos);
+                      le();
+                  }),
+                  semEles)
+            << o.campos;
+        ASSERT_FALSE(lidos.empty());
+        EXPECT_EQ(lidos.front().first, o.nome ? QString(o.nome) : antigo) << o.campos;
+        confere(o.campos);
+        // Put back as it was before the first change.
+        renomeia(primeiro, qPrintable(antigo));
+    }
+    renomeia(segundo, "TERCEIRO");
+    t.Refresh();
+    t.First();
+    le();
+    confere("recarga");
+}
+
 TEST_P(Dataset, LookupNaLeituraComFiltroDeNomesComunsEChaveParcial)
 {
     // The names read with the page: a filter and an order on columns the
