@@ -544,8 +544,6 @@ void DataSet::Open()
     camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
     cacheLookup_.clear();
-    lookupsMantidos_.clear();
-    lookupsPorConferir_ = false;
     preenchidas_.clear();
     abertura_ = ++g_aberturas;
     estado_ = dsBrowse;
@@ -1619,17 +1617,7 @@ void DataSet::Refresh()
     adiado_ = false;
     CheckBrowseMode();
     detalhesEmDia();
-    if (lookupsMantidos_.isEmpty()) {
-        cacheLookup_.clear();
-    } else {
-        // A change of order: the names its first read brings along are
-        // checked against those known and replaced where they changed, not
-        // made again; the other look-ups' are forgotten.
-        for (auto it = cacheLookup_.begin(); it != cacheLookup_.end();)
-            it = lookupsMantidos_.contains(it.key()) ? std::next(it) : cacheLookup_.erase(it);
-        lookupsMantidos_.clear();
-        lookupsPorConferir_ = true;
-    }
+    cacheLookup_.clear();
     preenchidas_.clear();
     // Every way a Refresh reads counts as a reload of a master's rows (a
     // detail's block takes the fixed link values of one read as known).

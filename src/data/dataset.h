@@ -437,14 +437,8 @@ protected:
     /// Puts the values the rows' pages brought for `juntos` (from column
     /// `primeira` on) into their fields' caches, under each row's key.
     void guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira);
-    /// Some field of `juntos` knows no value (just opened or reloaded), or
-    /// the names kept over a change of order wait for the read that brings
-    /// them again.
+    /// Some field of `juntos` knows no value (just opened or reloaded).
     bool lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const;
-    /// The look-up fields whose cached names the next Refresh keeps (a change
-    /// of order whose first read brings them along again); emptied by it.
-    QStringList lookupsMantidos_;
-    bool lookupsPorConferir_ = false;
 
     /// Called by subclasses while declaring the data fields, before Open.
     Field& adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho);
@@ -875,9 +869,6 @@ private:
     int juntosNaLeitura_ = 0;
     /// The order begins with the key fields of one of juntos_.
     bool ordemPelaChaveDeLookup() const;
-    /// Before the reload of a change of order: the joined look-ups' names
-    /// are kept for its first read to check (lookupsMantidos_).
-    void mantemLookupsJuntos();
     std::shared_ptr<PaginaBruta> novaPagina(int previstas, bool todas) const;
     int prefixoFixo() const;
     /// The column of ordem_ that held field k fixes, or -1 when its

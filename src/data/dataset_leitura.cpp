@@ -322,7 +322,6 @@ void Table::SetIndexName(const QString& nome)
     camposIndice_.clear();
     if (Active()) {
         montaOrdem();
-        mantemLookupsJuntos();
         Refresh();
     }
 }
@@ -337,22 +336,8 @@ void Table::SetIndexFieldNames(const QString& campos)
     }
     if (Active()) {
         montaOrdem();
-        mantemLookupsJuntos();
         Refresh();
     }
-}
-
-void Table::mantemLookupsJuntos()
-{
-    // Only where the new order's first read joins the names (see
-    // buscaCacheada): they are then as fresh as that page, and a name known
-    // from before that the page does not show stays until the next
-    // Refresh, as a name known from the order's first page does.
-    lookupsMantidos_.clear();
-    if (!mapa_ || juntos_.empty() || (juntasDe_.isEmpty() && ordemPelaChaveDeLookup()))
-        return;
-    for (const LookupJunto& j : juntos_)
-        lookupsMantidos_ << j.campo;
 }
 
 QStringList Table::IndexFields() const

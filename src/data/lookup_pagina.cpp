@@ -204,7 +204,6 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
 
 void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira)
 {
-    lookupsPorConferir_ = false;
     for (const LookupJunto& j : juntos) {
         const int coluna = primeira + j.coluna;
         auto& cache = cacheLookup_[j.campo];
@@ -263,8 +262,6 @@ void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<Lookup
 
 bool DataSet::lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const
 {
-    if (lookupsPorConferir_)
-        return true;
     for (const LookupJunto& j : juntos) {
         auto it = cacheLookup_.constFind(j.campo);
         if (it == cacheLookup_.cend() || it->isEmpty())
