@@ -232,6 +232,15 @@ Janela& janelaAberta()
     return *g_janela;
 }
 
+/// The timed part of an opening, a function of its own so that callgrind's
+/// --toggle-collect can count it alone.
+[[gnu::noinline]] std::unique_ptr<Janela> abreJanela()
+{
+    auto j = std::make_unique<Janela>();
+    benchmark::DoNotOptimize(lePagina(j->notas()));
+    return j;
+}
+
 void BM_Abertura(benchmark::State& st)
 {
     g_janela.reset();
@@ -241,14 +250,13 @@ void BM_Abertura(benchmark::State& st)
         {
             std::optional<bench::Idas> idas;
             idas.emplace(bancoEmpresa());
-            Janela j;
-            benchmark::DoNotOptimize(lePagina(j.notas()));
+            std::unique_ptr<Janela> j = abreJanela();
             ditas += idas->agora();
             idas.reset();
             st.PauseTiming();
             // The opening's audit row is written once the window is up, not
             // inside its opening: its own case below.
-            j.janela.gravaAcesso();
+            j->janela.gravaAcesso();
         }
         liberaDMMovPed();
         st.ResumeTiming();
@@ -328,6 +336,19 @@ void BM_SqlPrimeiraPagina(benchmark::State& st, bool textos)
         benchmark::DoNotOptimize(c.soma(pagina, {Filial}));
 }
 
+/// The timed part of a change of order (for callgrind, as abreJanela).
+[[gnu::noinline]] bool trocaOrdem(Janela& j, const QString& o, int cliente, ListaNotasLogica::Mudanca& m)
+{
+    if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
+        return false;
+    // The date order lands on the last document, the grid showing the
+    // page that ends there.
+    if (o == QLatin1String("Data Entrada"))
+        j.notas().MoveBy(1 - LinhasPagina);
+    benchmark::DoNotOptimize(lePagina(j.notas()));
+    return true;
+}
+
 /// A change of order and the page it lands on; "Nome Cliente" is given a
 /// client by its name search.
 void BM_Ordem(benchmark::State& st, const char* ordem)
@@ -347,13 +368,8 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
         st.ResumeTiming();
         cliente = cliente % 2000 + 1;
         idas.emplace(j.notas().banco());
-        if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
+        if (!trocaOrdem(j, o, cliente, m))
             st.SkipWithError("ordem não trocada");
-        // The date order lands on the last document, the grid showing the
-        // page that ends there.
-        if (o == QLatin1String("Data Entrada"))
-            j.notas().MoveBy(1 - LinhasPagina);
-        benchmark::DoNotOptimize(lePagina(j.notas()));
         ditas += idas->agora();
         idas.reset();
     }
@@ -464,26 +480,38 @@ const char* const kOrdens[] = {"Cod.Cliente", "Nota", "Nat.Operação", "Nome Cl
 
 // Each bare case twice: as it stands ("BM_Sql..."), and like for like
 // ("BM_SqlTextos..."), its cells also made texts (somaTextos).
+// KRAV_VOLTAS: a fixed number of iterations, for instruction counts by
+// callgrind (a many-call run minus a one-call run).
 void registraCasos()
 {
-    const auto bare = [](const std::string& nome, auto fn, auto... args) {
-        const auto unidade = nome.find("Abertura") != std::string::npos ? benchmark::kMillisecond : benchmark::kMicrosecond;
-        benchmark::RegisterBenchmark(("BM_Sql" + nome).c_str(), fn, args..., false)->Unit(unidade);
-        benchmark::RegisterBenchmark(("BM_SqlTextos" + nome).c_str(), fn, args..., true)->Unit(unidade);
+    const auto voltas = [](benchmark::internal::Benchmark* b) {
+        if (qEnvironmentVariableIsSet("KRAV_VOLTAS"))
+            b->Iterations(qEnvironmentVariableIntValue("KRAV_VOLTAS"));
+        return b;
     };
-    benchmark::RegisterBenchmark("BM_Abertura", BM_Abertura)->Unit(benchmark::kMillisecond);
+    const auto caso = [&](const std::string& nome, auto fn, auto... args) {
+        const auto unidade = nome.find("Abertura") != std::string::npos || nome.find("RegistroAcesso") != std::string::npos
+                                 ? benchmark::kMillisecond
+                                 : benchmark::kMicrosecond;
+        voltas(benchmark::RegisterBenchmark(nome.c_str(), fn, args...))->Unit(unidade);
+    };
+    const auto bare = [&](const std::string& nome, auto fn, auto... args) {
+        caso("BM_Sql" + nome, fn, args..., false);
+        caso("BM_SqlTextos" + nome, fn, args..., true);
+    };
+    caso("BM_Abertura", BM_Abertura);
     bare("Abertura", BM_SqlAbertura);
-    benchmark::RegisterBenchmark("BM_RegistroAcesso", BM_RegistroAcesso)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SqlRegistroAcesso", BM_SqlRegistroAcesso)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_PrimeiraPagina", BM_PrimeiraPagina)->Unit(benchmark::kMicrosecond);
+    caso("BM_RegistroAcesso", BM_RegistroAcesso);
+    caso("BM_SqlRegistroAcesso", BM_SqlRegistroAcesso);
+    caso("BM_PrimeiraPagina", BM_PrimeiraPagina);
     bare("PrimeiraPagina", BM_SqlPrimeiraPagina);
     for (const char* o : kOrdens) {
-        benchmark::RegisterBenchmark((std::string("BM_Ordem/") + o).c_str(), BM_Ordem, o)->Unit(benchmark::kMicrosecond);
+        caso(std::string("BM_Ordem/") + o, BM_Ordem, o);
         bare(std::string("Ordem/") + o, BM_SqlOrdem, o);
     }
-    benchmark::RegisterBenchmark("BM_Pesquisa", BM_Pesquisa)->Unit(benchmark::kMicrosecond);
+    caso("BM_Pesquisa", BM_Pesquisa);
     bare("Pesquisa", BM_SqlPesquisa);
-    benchmark::RegisterBenchmark("BM_Filtro", BM_Filtro)->Unit(benchmark::kMicrosecond);
+    caso("BM_Filtro", BM_Filtro);
     bare("Filtro", BM_SqlFiltro);
 }
 

@@ -153,9 +153,33 @@ void Catalogo::define(const DefTabela& t)
 {
     std::lock_guard g(m_);
     tabelas_.insert(t.nome.toLower(), std::make_shared<DefTabela>(t));
+    geracao_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const DefTabela* Catalogo::procura(const QString& nome) const
+{
+    // A module's creation asks for its tables by name a hundred times, each
+    // a case fold, a lock and a look-up: the global catalogue's answer
+    // (known or not) is kept per name as asked while nothing is declared.
+    // The same pointer the look-up would give, valid as long as that was.
+    if (this != &global())
+        return procuraNoMapa(nome);
+    struct Achada {
+        quint64 geracao;
+        const DefTabela* def;
+    };
+    thread_local QHash<QString, Achada> achadas;
+    const quint64 g = geracao_.load(std::memory_order_acquire);
+    if (const auto it = achadas.constFind(nome); it != achadas.cend() && it->geracao == g)
+        return it->def;
+    const DefTabela* d = procuraNoMapa(nome);
+    if (achadas.size() >= 4096)
+        achadas.clear();
+    achadas.insert(QString(nome.constData(), nome.size()), Achada{g, d});
+    return d;
+}
+
+const DefTabela* Catalogo::procuraNoMapa(const QString& nome) const
 {
     const QString chave = chaveTabela(nome);
     std::lock_guard g(m_);

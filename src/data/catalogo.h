@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -112,8 +113,11 @@ public:
     QStringList nomes() const;
 
 private:
+    const DefTabela* procuraNoMapa(const QString& nome) const;
     mutable std::mutex m_;
     QHash<QString, std::shared_ptr<DefTabela>> tabelas_; // key: lower-case name
+    /// Counts the declarations, for the answers procura keeps.
+    std::atomic<quint64> geracao_{0};
 };
 
 QString nomeTipo(TipoCampo t);

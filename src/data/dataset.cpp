@@ -388,7 +388,9 @@ std::vector<QVariantList> Mestre::valoresAdiante(DataSet& ds, const QStringList&
 
 void Mestre::declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& ix)
 {
-    ds.limpaCamposDados();
+    // The names are indexed whole below: clearing does not index them first.
+    ds.campos_.erase(ds.campos_.begin(), ds.campos_.begin() + ds.nDados_);
+    ds.nDados_ = 0;
     ds.campos_.reserve(ds.campos_.size() + d.campos.size());
     t_semIndice = true;
     try {
@@ -403,14 +405,41 @@ void Mestre::declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& i
     }
     t_semIndice = false;
     ds.esqueceAchados();
-    // The layout's names, shared until a calculated or look-up field adds
-    // its own (which wins over a data field of the same name).
-    ds.porNome_ = ix.porNome;
-    ds.porNomeExato_ = ix.porNomeExato;
-    for (size_t i = size_t(ds.nDados_); i < ds.campos_.size(); ++i) {
-        ds.porNome_.insert(ds.campos_[i]->FieldName().toLower(), int(i));
-        ds.porNomeExato_.insert(ds.campos_[i]->FieldName(), int(i));
+    // The layout's names, shared; with calculated or look-up fields, the
+    // layout's names with theirs after (a name of theirs wins over a data
+    // field's), made once per list of their names and shared too.
+    const size_t dados = size_t(ds.nDados_);
+    if (ds.campos_.size() == dados) {
+        ds.porNome_ = ix.porNome;
+        ds.porNomeExato_ = ix.porNomeExato;
+        return;
     }
+    const size_t extras = ds.campos_.size() - dados;
+    std::lock_guard trava(ix.mExtras);
+    for (const IndiceNomes::ComExtras& e : ix.comExtras) {
+        if (size_t(e.nomes.size()) != extras)
+            continue;
+        size_t k = 0;
+        while (k < extras && e.nomes[qsizetype(k)] == ds.campos_[dados + k]->FieldName())
+            ++k;
+        if (k == extras) {
+            ds.porNome_ = e.porNome;
+            ds.porNomeExato_ = e.porNomeExato;
+            return;
+        }
+    }
+    IndiceNomes::ComExtras e{{}, ix.porNome, ix.porNomeExato};
+    for (size_t i = dados; i < ds.campos_.size(); ++i) {
+        e.nomes << ds.campos_[i]->FieldName();
+        e.porNome.insert(ds.campos_[i]->FieldName().toLower(), int(i));
+        e.porNomeExato.insert(ds.campos_[i]->FieldName(), int(i));
+    }
+    // Lists made at run time must not grow this without end.
+    if (ix.comExtras.size() >= 16)
+        ix.comExtras.clear();
+    ds.porNome_ = e.porNome;
+    ds.porNomeExato_ = e.porNomeExato;
+    ix.comExtras.push_back(std::move(e));
 }
 
 Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho)

@@ -277,7 +277,12 @@ public:
     void removeObservador(ObservadorDataSet* o);
     /// Expires when the dataset is destroyed, so a control bound to it can
     /// tell before touching it.
-    std::weak_ptr<const int> vigia() const { return vivo_; }
+    std::weak_ptr<const int> vigia() const
+    {
+        if (!vivo_)
+            vivo_ = std::make_shared<const int>(0);
+        return vivo_;
+    }
     void DisableControls() { ++semControles_; }
     void EnableControls();
     bool ControlsDisabled() const { return semControles_ > 0; }
@@ -542,7 +547,52 @@ private:
 
     Banco* banco_ = nullptr;
     DataSetState estado_ = dsInactive;
-    std::deque<Linha> linhas_;
+    /// The rows the cursor holds. The deque is made with the first row, not
+    /// with the cursor: std::deque allocates as it is made, and a module
+    /// makes dozens of cursors that a screen never opens.
+    class LinhasGuardadas {
+    public:
+        using Fila = std::deque<Linha>;
+        size_t size() const { return d_ ? d_->size() : 0; }
+        bool empty() const { return !d_ || d_->empty(); }
+        Linha& operator[](size_t i) { return (*d_)[i]; }
+        const Linha& operator[](size_t i) const { return (*d_)[i]; }
+        Linha& front() { return d_->front(); }
+        Linha& back() { return d_->back(); }
+        const Linha& front() const { return d_->front(); }
+        const Linha& back() const { return d_->back(); }
+        Fila::iterator begin() { return fila().begin(); }
+        Fila::iterator end() { return fila().end(); }
+        Fila::const_iterator begin() const { return d_ ? d_->cbegin() : vazia().cbegin(); }
+        Fila::const_iterator end() const { return d_ ? d_->cend() : vazia().cend(); }
+        void clear()
+        {
+            if (d_)
+                d_->clear();
+        }
+        template <class It>
+        void assign(It a, It b) { fila().assign(a, b); }
+        Fila::iterator erase(Fila::iterator a, Fila::iterator b) { return fila().erase(a, b); }
+        void push_back(Linha&& l) { fila().push_back(std::move(l)); }
+        void push_front(Linha&& l) { fila().push_front(std::move(l)); }
+        void pop_back() { d_->pop_back(); }
+        void pop_front() { d_->pop_front(); }
+
+    private:
+        Fila& fila()
+        {
+            if (!d_)
+                d_.emplace();
+            return *d_;
+        }
+        static const Fila& vazia()
+        {
+            static const Fila v;
+            return v;
+        }
+        std::optional<Fila> d_;
+    };
+    LinhasGuardadas linhas_;
     size_t pos_ = 0;
     bool noInicio_ = false; // linhas_ starts at the first row of the set
     bool noFim_ = false;    // linhas_ ends at the last row of the set
@@ -609,17 +659,18 @@ private:
     /// text is still compared, as a buffer reused for another name keeps
     /// its address. Forgotten with the places above, cleared with them.
     struct PorEndereco {
-        const char* nome = nullptr;
-        int campo = -1;
+        const char* nome;
+        int campo;
     };
-    std::array<PorEndereco, 64> porEndereco_{};
+    // Left unset until first cleared (achadosVazios_ is set at construction).
+    std::array<PorEndereco, 64> porEndereco_;
     Field* FindFieldPelaMarca(const char* nome);
     void esqueceAchados() { achadosVazios_ = true; }
     void limpaAchadosEsquecidos()
     {
         if (std::exchange(achadosVazios_, false)) {
             achados_.fill(-1);
-            porEndereco_.fill(PorEndereco{});
+            porEndereco_.fill(PorEndereco{nullptr, -1});
         }
     }
     bool dobraSemAmbiguidade() const { return porNome_.size() == porNomeExato_.size(); }
@@ -647,7 +698,8 @@ private:
     std::vector<ObservadorDataSet*> observadores_;
     std::vector<DataSet*> detalhes_;
     int semControles_ = 0;
-    std::shared_ptr<const int> vivo_ = std::make_shared<const int>(0);
+    /// Made at the first vigia(): most cursors are never watched so.
+    mutable std::shared_ptr<const int> vivo_;
     QHash<QString, QHash<QString, QVariant>> cacheLookup_;
     bool calculando_ = false;
     /// Tells one opening of a cursor from another (the rows handed to

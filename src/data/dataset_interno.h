@@ -11,6 +11,8 @@
 #include <QVarLengthArray>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace krav {
 
@@ -78,6 +80,16 @@ void acrescentaInteiro(QVarLengthArray<char16_t, 64>& ck, qint64 n);
 struct IndiceNomes {
     QHash<QString, int> porNome;      // lower-cased
     QHash<QString, int> porNomeExato; // as declared
+    /// The same with a cursor's calculated and look-up fields after the
+    /// layout's, per list of their names: the cursors of one layout a
+    /// module makes at every creation add the same few, and each would
+    /// otherwise copy the layout's whole index to add them.
+    struct ComExtras {
+        QStringList nomes;
+        QHash<QString, int> porNome, porNomeExato;
+    };
+    mutable std::mutex mExtras;
+    mutable std::vector<ComExtras> comExtras;
 };
 
 /// The data layer's own access to a dataset's field list.
