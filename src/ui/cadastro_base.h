@@ -142,6 +142,8 @@ struct ConfigCadastro {
     /// its order; the screen opens with the first focused.
     bool barraPesquisa = false;
     int ordemInicial = 0;
+    /// The label before the order list: screens word it differently.
+    QString rotuloOrdem = QStringLiteral("Ordem de Pesquisa");
     /// "Consultar": the row shown on the edit pages, nothing editable.
     bool consulta = false;
     /// "Imprimir": the standardized report of the grid with this title
@@ -443,7 +445,7 @@ public:
     QHBoxLayout* LinhaBotoes;    ///< the row of buttons, for a screen's own
     QAction* AcaoClonar; ///< the grid's pop-up item; null without copy
     QTabWidget* Paginas = nullptr;   ///< with edit pages: list page first
-    QComboBox* ComboOrdem = nullptr; ///< "Ordem de Pesquisa"; null without orders
+    QComboBox* ComboOrdem = nullptr; ///< the order list (ConfigCadastro::rotuloOrdem); null without orders
     QLabel* RotuloPesquisa = nullptr;
     QLineEdit* EdPesquisa = nullptr;
     QList<QLineEdit*> EdsPesquisa; ///< the search bar's edits, by order

@@ -587,7 +587,8 @@ void FormCadastro::montaLista(QWidget* pai, QVBoxLayout* raiz)
         raiz->addLayout(linha);
         return;
     }
-    auto* rotuloOrdem = new QLabel(QStringLiteral("Ordem de Pesquisa"), pai);
+    auto* rotuloOrdem = new QLabel(cfg.rotuloOrdem, pai);
+    rotuloOrdem->setObjectName(QStringLiteral("RotuloOrdem"));
     ComboOrdem = new QComboBox(pai);
     ComboOrdem->setObjectName(QStringLiteral("ComboBox1"));
     for (const auto& o : cfg.ordens)

@@ -128,7 +128,7 @@ struct PaginaCadastro {
 /// A named rule of a screen (visibility, enabling).
 using RegraCadastro = std::function<bool(const CadastroLogica&)>;
 
-/// One item of the list's "Ordem de Pesquisa".
+/// One item of the list's search orders.
 struct OrdemPesquisa {
     QString item;   ///< the combo's text
     QString indice; ///< index; empty: the primary key

@@ -10,6 +10,7 @@
 #include "ui/grade_dados.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -282,6 +283,24 @@ TEST_P(FrameCampos, FechadaDevolveOTecladoAQuemAbriu)
         QTest::qWait(5);
     EXPECT_FALSE(tela.isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &principal);
+}
+
+// The label before the order list is the screen's own wording; screens
+// that name none keep the frame's.
+TEST_P(FrameCampos, RotuloDaOrdemDeCadaTela)
+{
+    const auto rotulos = [](const ConfigCadastro& c) {
+        FormCadastro tela(std::make_unique<CadastroLogica>(c));
+        QStringList r;
+        for (const QLabel* l : tela.findChildren<QLabel*>())
+            if (l->text().startsWith(QLatin1String("Ordem ")))
+                r << l->text();
+        return r;
+    };
+    EXPECT_EQ(rotulos(config()), QStringList({"Ordem de Pesquisa"}));
+    ConfigCadastro c = config();
+    c.rotuloOrdem = QStringLiteral("Ordem Pesquisa");
+    EXPECT_EQ(rotulos(c), QStringList({"Ordem Pesquisa"}));
 }
 
 TEST_P(FrameCampos, PaginasEControlesPorEstadoERegra)

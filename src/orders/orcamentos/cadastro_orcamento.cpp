@@ -34,6 +34,7 @@ ConfigCabecalhoItens configOrcamento()
     h.nomeForm = QStringLiteral("FoCadOrcamento");
     h.titulo = QStringLiteral("Cadastro de Orçamentos");
     cabecalhoOrcam(h);
+    h.rotuloOrdem = QStringLiteral("Ordem Pesquisa");
     h.senhaExcluir = 162;
     h.paginas = {{QStringLiteral("Orçamento"), {}}};
     auto& cs = h.campos;

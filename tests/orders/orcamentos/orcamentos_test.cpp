@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QCoreApplication>
@@ -717,6 +718,17 @@ TEST_P(Orcamentos, JanelaListasDaFilial)
     EXPECT_EQ(codigos, QList<int>({1, 2}));
     w->close();
     QCoreApplication::processEvents();
+}
+
+TEST_P(Orcamentos, JanelaRotuloDaOrdemDePesquisa)
+{
+    auto* w = new TFoCadOrcamento;
+    QStringList rotulos;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (l->text().startsWith(QLatin1String("Ordem ")))
+            rotulos << l->text();
+    EXPECT_EQ(rotulos, QStringList({"Ordem Pesquisa"}));
+    delete w;
 }
 
 KRAV_NOS_DOIS_MOTORES(Orcamentos);
