@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace krav {
@@ -148,6 +149,33 @@ void GradeDados::keyPressEvent(QKeyEvent* e)
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void GradeDados::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    // With no rows there is no current cell to draw the focus on: the grid
+    // marks the first row's place instead, so the keyboard is not lost.
+    if (!hasFocus() || modelo_.rowCount() > 0)
+        return;
+    QPainter p(viewport());
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    const int altura = std::min(verticalHeader()->defaultSectionSize(), viewport()->height());
+    p.drawRect(QRect(0, 0, viewport()->width(), altura).adjusted(1, 1, -1, -1));
+}
+
+void GradeDados::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    if (modelo_.rowCount() == 0)
+        viewport()->update();
+}
+
+void GradeDados::focusOutEvent(QFocusEvent* e)
+{
+    QTableView::focusOutEvent(e);
+    if (modelo_.rowCount() == 0)
+        viewport()->update();
 }
 
 void GradeDados::linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex&)

@@ -41,6 +41,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void linhaDaGradeMudou(const QModelIndex& atual, const QModelIndex& anterior);

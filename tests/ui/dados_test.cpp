@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -229,6 +232,37 @@ TEST_F(ControlesDados, GradeDeLinhasMarcaALinhaInteiraAondeODataSetVai)
     tecla(grade, Qt::Key_Down);
     EXPECT_TRUE(linhaInteira(1));
     EXPECT_EQ(t["Codigo"].AsInteger(), 2);
+}
+
+// A grid with no rows has no current cell to draw the focus on: reached
+// with Tab it still shows that the keyboard is there, and stops when it
+// leaves.
+TEST_F(ControlesDados, GradeVaziaComOFocoMostraQueOTem)
+{
+    Table t("Cliente");
+    t.Open();
+    ASSERT_TRUE(t.IsEmpty());
+    QWidget janela;
+    auto* antes = new QLineEdit(&janela);
+    auto* grade = new GradeDados(&janela);
+    auto* layout = new QVBoxLayout(&janela);
+    layout->addWidget(antes);
+    layout->addWidget(grade);
+    grade->setDataSource(&t);
+    grade->setCampos({"Codigo", "Nome"});
+    mostra(janela);
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    antes->setFocus();
+    QApplication::processEvents();
+    const QImage semFoco = grade->viewport()->grab().toImage();
+    QTest::keyClick(antes, Qt::Key_Tab);
+    ASSERT_TRUE(grade->hasFocus());
+    EXPECT_NE(grade->viewport()->grab().toImage(), semFoco);
+    QTest::keyClick(grade, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(antes->hasFocus());
+    EXPECT_EQ(grade->viewport()->grab().toImage(), semFoco);
+    grade->setDataSource(nullptr);
 }
 
 TEST_F(ControlesDados, EditEscreveNoCampoEAGradePostaAoMudarDeLinha)
