@@ -11,6 +11,7 @@
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
+#include "ui/letras_alt.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -259,10 +260,18 @@ TfoEmissaoOrcamentos::TfoEmissaoOrcamentos(QWidget* parent)
         DBGridOrc->setFocus();
     });
     connect(BtnCancelar, &QPushButton::clicked, this, &QDialog::close);
+    // Lettered as the registries are; Alt+M stays the menu strip's, this
+    // window being opened beside the others.
+    daLetrasAosBotoes(this, nullptr, QStringLiteral("M"));
+    letras_ = respondeLetrasAlt(this, nullptr);
     resize(760, 480);
 }
 
-TfoEmissaoOrcamentos::~TfoEmissaoOrcamentos() { DBGridOrc->setDataSource(nullptr); }
+TfoEmissaoOrcamentos::~TfoEmissaoOrcamentos()
+{
+    delete letras_;
+    DBGridOrc->setDataSource(nullptr);
+}
 
 void TfoEmissaoOrcamentos::showEvent(QShowEvent* e)
 {

@@ -80,6 +80,7 @@ protected:
 private:
     std::unique_ptr<EmissaoOrcamentosLogica> logica_;
     bool mostrado_ = false;
+    QObject* letras_ = nullptr; // Alt and a letter press the buttons
 };
 
 } // namespace krav

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -718,6 +719,26 @@ TEST_P(Orcamentos, JanelaListasDaFilial)
     EXPECT_EQ(codigos, QList<int>({1, 2}));
     w->close();
     QCoreApplication::processEvents();
+}
+
+// The quote print answers Alt and its buttons' letters as the registries
+// do, whatever control has the focus.
+TEST_P(Orcamentos, EmissaoPeloTecladoComAsLetrasDosBotoes)
+{
+    orcamento(1, 4);
+    QPointer<TfoEmissaoOrcamentos> w = new TfoEmissaoOrcamentos;
+    EXPECT_EQ(w->BtnOK->text(), "&OK");
+    EXPECT_EQ(w->BtnCancelar->text(), "&Cancelar");
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->EditOrcC->setFocus();
+    QTest::keyClick(w->EditOrcC, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(w->EditOrcC->text(), "");
+    for (int i = 0; i < 20 && w; ++i)
+        QTest::qWait(5);
+    EXPECT_TRUE(!w || !w->isVisible());
+    delete w;
 }
 
 TEST_P(Orcamentos, JanelaRotuloDaOrdemDePesquisa)
