@@ -395,7 +395,8 @@ SecaoMascara analisa(const QString& texto, const QString& mascara)
     return s;
 }
 
-QString aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d)
+// Appends the section's text for `d` to `r`.
+void aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d, QString& r)
 {
     std::string inteiros = d.parteInteira();
     if (int(inteiros.size()) < s.minimoInteiros)
@@ -406,7 +407,6 @@ QString aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d)
 
     const int total = int(inteiros.size());
     const int sobra = total - s.lugaresInteiros; // digits without a placeholder of their own
-    QString r;
     auto poeDigito = [&](int j) {
         r += QChar::fromLatin1(inteiros[size_t(j)]);
         const int restantes = total - 1 - j;
@@ -461,7 +461,6 @@ QString aplicaSecao(const SecaoMascara& s, const DigitosDecimais& d)
     }
     if (s.lugaresInteiros == 0 && !depoisDoPonto)
         poeInteirosSemLugar();
-    return r;
 }
 
 } // namespace
@@ -497,6 +496,13 @@ MascaraFloat::~MascaraFloat() = default;
 
 QString MascaraFloat::formata(const DigitosDecimais& valor) const
 {
+    QString r;
+    formata(valor, r);
+    return r;
+}
+
+void MascaraFloat::formata(const DigitosDecimais& valor, QString& r) const
+{
     const auto secao = [](const Secao& c) -> const SecaoMascara& {
         if (!c.erro.isEmpty())
             throw ErroFormato(c.erro);
@@ -515,8 +521,15 @@ QString MascaraFloat::formata(const DigitosDecimais& valor) const
         if (!secoes_[2].vazia)
             s = &secao(secoes_[2]);
     }
-    const QString corpo = aplicaSecao(*s, d);
-    return comSinal ? QStringLiteral("-") + corpo : corpo;
+    if (!r.isDetached())
+        r = QString();
+    else
+        r.truncate(0);
+    if (comSinal)
+        r += u'-';
+    aplicaSecao(*s, d, r);
+    if (r.isEmpty())
+        r = QString(); // no text is no text, as FormatFloat gives it
 }
 
 QString MascaraFloat::aplica(double valor) const
@@ -526,6 +539,16 @@ QString MascaraFloat::aplica(double valor) const
     if (texto_.isEmpty())
         return FloatToStr(valor);
     return formata(DigitosDecimais::de(valor));
+}
+
+void MascaraFloat::aplica(double valor, QString& destino) const
+{
+    if (!std::isfinite(valor))
+        destino = especial(valor);
+    else if (texto_.isEmpty())
+        FloatToStr(valor, destino);
+    else
+        formata(DigitosDecimais::de(valor), destino);
 }
 
 QString MascaraFloat::aplica(Moeda valor) const
@@ -576,58 +599,103 @@ QString textoFixo(bool negativo, const char* digitos, int nDigitos, int expoente
 }
 } // namespace
 
+namespace {
+constexpr int kCurtaZero = -2;
+
+// The text of a value that is the nearest double to a decimal of at most
+// 15 digits (money and quantities with four decimals, most others with a
+// few more): that decimal's digits, which 15 significant digits give back
+// exactly, straight from the whole number with no digit string between. A
+// list shows several on every row. Written at the end of `b`; the place it
+// starts, kCurtaZero for zero, -1 for a value of another kind.
+int formaCurta(double valor, char16_t (&b)[40])
+{
+    static constexpr double potencias[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                           1e11, 1e12, 1e13, 1e14, 1e15};
+    const double a = std::fabs(valor);
+    if (a >= 1e11)
+        return -1;
+    for (int casas = 4; casas <= 15; ++casas) {
+        const double p = potencias[casas - 4];
+        if (a * p >= 1e15)
+            break;
+        const double x = std::nearbyint(valor * p);
+        if (std::fabs(x) >= 1e15)
+            break;
+        if (x / p != valor)
+            continue;
+        if (x == 0)
+            return kCurtaZero;
+        quint64 u = quint64(std::fabs(x));
+        int k = int(std::size(b));
+        int n = casas;
+        while (n > 0 && u % 10 == 0) {
+            u /= 10;
+            --n;
+        }
+        // below 1E-4 the general form writes an exponent
+        int inteiros = 1;
+        for (quint64 v = u; v >= 10; v /= 10)
+            ++inteiros;
+        if (inteiros - n < -4)
+            break;
+        if (n > 0) {
+            for (int j = 0; j < n; ++j, u /= 10)
+                b[--k] = char16_t(u'0' + u % 10);
+            b[--k] = SeparadorDecimal;
+        }
+        do {
+            b[--k] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (x < 0)
+            b[--k] = u'-';
+        return k;
+    }
+    return -1;
+}
+
+QString formaLonga(double valor);
+} // namespace
+
+void escreveNoTexto(QString& destino, const QChar* c, qsizetype n)
+{
+    if (!destino.isDetached())
+        destino = QString();
+    destino.setUnicode(c, n);
+}
+
 QString FloatToStr(double valor)
 {
     if (!std::isfinite(valor))
         return especial(valor);
-    // A value that is the nearest double to a decimal of at most 15 digits
-    // (money and quantities with four decimals, most others with a few
-    // more) prints as that decimal's digits, which 15 significant digits
-    // give back exactly: its text straight from the whole number, with no
-    // digit string between. A list shows several on every row.
-    static constexpr double potencias[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
-                                           1e11, 1e12, 1e13, 1e14, 1e15};
-    const double a = std::fabs(valor);
-    if (a < 1e11) {
-        for (int casas = 4; casas <= 15; ++casas) {
-            const double p = potencias[casas - 4];
-            if (a * p >= 1e15)
-                break;
-            const double x = std::nearbyint(valor * p);
-            if (std::fabs(x) >= 1e15)
-                break;
-            if (x / p != valor)
-                continue;
-            if (x == 0)
-                return QStringLiteral("0");
-            quint64 u = quint64(std::fabs(x));
-            char16_t b[40];
-            int k = int(std::size(b));
-            int n = casas;
-            while (n > 0 && u % 10 == 0) {
-                u /= 10;
-                --n;
-            }
-            // below 1E-4 the general form writes an exponent
-            int inteiros = 1;
-            for (quint64 v = u; v >= 10; v /= 10)
-                ++inteiros;
-            if (inteiros - n < -4)
-                break;
-            if (n > 0) {
-                for (int j = 0; j < n; ++j, u /= 10)
-                    b[--k] = char16_t(u'0' + u % 10);
-                b[--k] = SeparadorDecimal;
-            }
-            do {
-                b[--k] = char16_t(u'0' + u % 10);
-                u /= 10;
-            } while (u);
-            if (x < 0)
-                b[--k] = u'-';
-            return QString(reinterpret_cast<const QChar*>(b + k), qsizetype(std::size(b)) - k);
-        }
+    char16_t b[40];
+    const int k = formaCurta(valor, b);
+    if (k == kCurtaZero)
+        return QStringLiteral("0");
+    if (k >= 0)
+        return QString(reinterpret_cast<const QChar*>(b + k), qsizetype(std::size(b)) - k);
+    return formaLonga(valor);
+}
+
+void FloatToStr(double valor, QString& destino)
+{
+    char16_t b[40];
+    const int k = std::isfinite(valor) ? formaCurta(valor, b) : -1;
+    if (k == kCurtaZero) {
+        b[39] = u'0';
+        escreveNoTexto(destino, reinterpret_cast<const QChar*>(b + 39), 1);
+    } else if (k >= 0) {
+        escreveNoTexto(destino, reinterpret_cast<const QChar*>(b + k), qsizetype(std::size(b)) - k);
+    } else {
+        destino = FloatToStr(valor);
     }
+}
+
+namespace {
+QString formaLonga(double valor)
+{
+    const double a = std::fabs(valor);
     // Any other value in the fixed form's range: its 15 significant digits
     // from one product in extended precision, which rounds to the same
     // whole number as the exact value unless it lies within a hair of a
@@ -681,6 +749,7 @@ QString FloatToStr(double valor)
     }
     return textoFixo(d.negativo, d.digitos.data(), int(d.digitos.size()), d.expoente);
 }
+} // namespace
 
 // --- Dates -------------------------------------------------------------------
 

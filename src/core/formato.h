@@ -125,10 +125,14 @@ public:
     const QString& texto() const { return texto_; }
     QString aplica(double valor) const;
     QString aplica(Moeda valor) const;
+    /// The same text written into `destino`, in its own block when no one
+    /// else holds it (a grid's cell taking the next row's text).
+    void aplica(double valor, QString& destino) const;
 
 private:
     struct Secao;
     QString formata(const DigitosDecimais& valor) const;
+    void formata(const DigitosDecimais& valor, QString& destino) const;
     QString texto_;
     std::unique_ptr<Secao[]> secoes_; ///< positive, negative, zero
 };
@@ -136,6 +140,13 @@ private:
 /// General format: up to 15 significant digits, no grouping, no trailing
 /// zeros ("1234,5", "0,1", "1E20", "1,5E-6").
 QString FloatToStr(double valor);
+/// The same text written into `destino`, in its own block when no one else
+/// holds it.
+void FloatToStr(double valor, QString& destino);
+
+/// Makes `destino` the `n` characters at `c`, written into its own block
+/// when no one else holds that block (a shared one is left to its holders).
+void escreveNoTexto(QString& destino, const QChar* c, qsizetype n);
 
 /// FormatDateTime: d dd ddd dddd, m mm mmm mmmm (minutes right
 /// after an hour), yy yyyy, h hh, n nn, s ss, z zzz, "/" and ":", quoted

@@ -6,6 +6,7 @@
 
 #include "data/catalogo.h"
 #include "data/erros.h"
+#include "data/lembradas_por_endereco.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -235,6 +236,8 @@ private:
     std::vector<std::pair<IdTrava, quint64>> pendentes_;
     sqlite3* sqlite_ = nullptr;
     QHash<QString, sqlite3_stmt*> brutas_;
+    // The texts prepared lately, found again by their address.
+    LembradasPorEndereco<sqlite3_stmt*> brutasLembradas_;
     static quint64 novaGeracao();
     quint64 geracaoBrutas_ = novaGeracao();
     void finalizaBrutas();

@@ -285,9 +285,7 @@ void textoInteiro(qint64 n, QString& destino)
     } while (u);
     if (n < 0)
         d[--k] = u'-';
-    if (!destino.isDetached())
-        destino = QString();
-    destino.setUnicode(reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);
+    escreveNoTexto(destino, reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);
 }
 
 QString textoInteiro(qint64 n)
@@ -498,7 +496,7 @@ bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
         if (p.nulo(l, c))
             r = QString();
         else if (comMascara)
-            r = mascara().aplica(double(p.inteiroEm(l, c)));
+            mascara().aplica(double(p.inteiroEm(l, c)), r);
         else
             textoInteiro(p.inteiroEm(l, c), r);
         return true;
@@ -507,8 +505,10 @@ bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
     case TipoCampo::BCD:
         if (p.nulo(l, c))
             r = QString();
+        else if (comMascara)
+            mascara().aplica(p.realEm(l, c, tipo_), r);
         else
-            r = comMascara ? mascara().aplica(p.realEm(l, c, tipo_)) : FloatToStr(p.realEm(l, c, tipo_));
+            FloatToStr(p.realEm(l, c, tipo_), r);
         return true;
     case TipoCampo::Date: {
         if (comMascara)
@@ -544,14 +544,17 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
         const qint64 n = t == QMetaType::Int ? *static_cast<const int*>(v.constData())
                                              : *static_cast<const qint64*>(v.constData());
         if (comMascara)
-            r = mascara().aplica(double(n));
+            mascara().aplica(double(n), r);
         else
             textoInteiro(n, r);
         return true;
     }
     if (tipoReal(tipo_) && t == QMetaType::Double) {
         const double d = *static_cast<const double*>(v.constData());
-        r = comMascara ? mascara().aplica(d) : FloatToStr(d);
+        if (comMascara)
+            mascara().aplica(d, r);
+        else
+            FloatToStr(d, r);
         return true;
     }
     return false;

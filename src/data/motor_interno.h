@@ -4,6 +4,7 @@
 // helpers of the record locks.
 
 #include "data/banco.h"
+#include "data/lembradas_por_endereco.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -55,16 +56,10 @@ struct Antecipada {
 
 struct Direto {
     QHash<QString, QByteArray> preparadas;
-    /// Texts of prepared statements run lately, each held (so its buffer
-    /// keeps its contents while it is here) beside its name: a cursor that
-    /// hands its kept text again finds the name by the text's address
-    /// instead of hashing and comparing a text of thousands of characters.
-    /// Emptied whenever a name is dropped from `preparadas`.
-    struct Lembrada {
-        QString sql;
-        QByteArray nome;
-    };
-    std::array<Lembrada, 64> lembradas; // in pairs, by the address
+    /// Texts of prepared statements run lately beside their names, found by
+    /// the text's address. Emptied whenever a name is dropped from
+    /// `preparadas`.
+    LembradasPorEndereco<QByteArray> lembradas;
     Isolamento isolamento = Isolamento::Nenhum;
     bool liberaIsolamento = false;
     std::optional<Antecipada> antecipada;

@@ -253,51 +253,27 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
 
 namespace {
 
-// The pair of places a text's address falls in (two texts of one page's
-// walk meeting on one place keep both).
-size_t parDe(const QString& sql)
-{
-    const auto p = quint64(reinterpret_cast<quintptr>(sql.constData()));
-    return size_t((p * 0x9E3779B97F4A7C15ull) >> 59) * 2;
-}
-
-void lembra(Direto& d, const QString& sql, const QByteArray& nome)
-{
-    // A buffer of someone else's, with no count of its own, is never kept.
-    if (!const_cast<QString&>(sql).data_ptr().d_ptr())
-        return;
-    const size_t par = parDe(sql);
-    d.lembradas[par + 1] = std::move(d.lembradas[par]);
-    d.lembradas[par] = Direto::Lembrada{sql, nome};
-}
-
 // The name `sql` is prepared under on this connection, empty when it is
-// not. A text seen lately by its address costs no hash of its characters:
-// the text kept beside the name holds its buffer, so the same address and
-// size can only be the same text.
+// not. A text seen lately by its address costs no hash of its characters.
 QByteArray nomePreparado(Direto& d, const QString& sql)
 {
-    const size_t par = parDe(sql);
-    for (size_t k = par; k < par + 2; ++k) {
-        const Direto::Lembrada& l = d.lembradas[k];
-        if (!l.nome.isEmpty() && l.sql.constData() == sql.constData() && l.sql.size() == sql.size())
-            return l.nome;
-    }
+    if (const QByteArray* lembrado = d.lembradas.acha(sql))
+        return *lembrado;
     const auto it = d.preparadas.constFind(sql);
     if (it == d.preparadas.cend())
         return {};
     const QByteArray nome = *it;
-    lembra(d, sql, nome);
+    d.lembradas.lembra(sql, nome);
     return nome;
 }
 
 void preparadaGuardada(Direto& d, const QString& sql, const QByteArray& nome)
 {
     d.preparadas.insert(sql, nome);
-    lembra(d, sql, nome);
+    d.lembradas.lembra(sql, nome);
 }
 
-void esqueceLembradas(Direto& d) { d.lembradas.fill(Direto::Lembrada{}); }
+void esqueceLembradas(Direto& d) { d.lembradas.esqueceTodas(); }
 
 } // namespace
 

@@ -47,6 +47,7 @@ void Banco::finalizaBrutas()
     for (auto* st : std::as_const(brutas_))
         sqlite3_finalize(st);
     brutas_.clear();
+    brutasLembradas_.esqueceTodas();
     geracaoBrutas_ = novaGeracao();
 }
 
@@ -71,6 +72,8 @@ sqlite3* Banco::conexaoSqlite()
 sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
 {
     conexaoSqlite();
+    if (sqlite3_stmt* const* lembrada = brutasLembradas_.acha(sql))
+        return *lembrada;
     sqlite3_stmt* st = brutas_.value(sql);
     if (!st) {
         const QByteArray texto = sql.toUtf8();
@@ -81,6 +84,7 @@ sqlite3_stmt* Banco::preparaSqlite(const QString& sql)
             finalizaBrutas();
         brutas_.insert(sql, st);
     }
+    brutasLembradas_.lembra(sql, st);
     return st;
 }
 

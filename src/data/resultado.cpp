@@ -1,6 +1,7 @@
 #include "data/resultado.h"
 
 #include "data/banco.h"
+#include "data/lembradas_por_endereco.h"
 #include "data/motor_direto.h"
 
 #include <QHash>
@@ -40,8 +41,14 @@ struct Repetida {
     bool naMapa = true;
 };
 
+// A connection's kept statements by text, and the texts run lately found
+// again by their address (each checked still the kept one when found).
+struct Repetidas : QHash<QString, std::shared_ptr<Repetida>> {
+    LembradasPorEndereco<std::shared_ptr<Repetida>> lembradas;
+};
+
 std::mutex g_repetidasM;
-std::unordered_map<const Banco*, QHash<QString, std::shared_ptr<Repetida>>> g_repetidas;
+std::unordered_map<const Banco*, Repetidas> g_repetidas;
 
 } // namespace
 
@@ -175,6 +182,15 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, st
     {
         std::lock_guard trava(g_repetidasM);
         auto& mapa = g_repetidas[&b];
+        if (std::shared_ptr<Repetida>* lembrada = mapa.lembradas.acha(sql)) {
+            Repetida& r = **lembrada;
+            if (r.naMapa && !r.emUso && sqlitePropriaViva(r.st, r.serie)) {
+                r.emUso = true;
+                serie = r.serie;
+                guardada = *lembrada;
+                return r.st;
+            }
+        }
         auto it = mapa.find(sql);
         if (it != mapa.end() && !sqlitePropriaViva((*it)->st, (*it)->serie)) {
             (*it)->naMapa = false; // its connection closed or threw it away
@@ -186,6 +202,7 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, st
             r.emUso = true;
             serie = r.serie;
             guardada = *it;
+            mapa.lembradas.lembra(sql, guardada);
             return r.st;
         }
         if (it != mapa.end()) {
@@ -212,43 +229,39 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, st
         lugar->naMapa = false; // another run's, given back as its own
     lugar = std::make_shared<Repetida>(Repetida{st, serie, true, {}, {}, true});
     guardada = lugar;
+    mapa.lembradas.lembra(sql, guardada);
     return st;
 }
 
 // A result's column names, made once per statement text: a statement run
-// per row of a walk would otherwise make them anew at every run. The text
-// kept beside them holds its buffer, so the same address and size can only
-// be the same text; the names are still checked against the result's, a
+// per row of a walk would otherwise make them anew at every run. Found by
+// the text's address; the names are still checked against the result's, a
 // table changed since may bring others.
 QStringList nomesPg(const QString& sql, const PGresult* r)
 {
     struct Nomes {
-        QString sql;
         std::vector<QByteArray> crus;
         QStringList nomes;
     };
-    thread_local std::array<Nomes, 16> guardados;
+    thread_local LembradasPorEndereco<Nomes> guardados;
     const int n = PQnfields(r);
-    const auto p = quint64(reinterpret_cast<quintptr>(sql.constData()));
-    Nomes& g = guardados[size_t((p * 0x9E3779B97F4A7C15ull) >> 60)];
-    if (n > 0 && g.sql.constData() == sql.constData() && g.sql.size() == sql.size() && int(g.crus.size()) == n) {
+    if (const Nomes* g = n > 0 ? guardados.acha(sql) : nullptr; g && int(g->crus.size()) == n) {
         bool iguais = true;
         for (int i = 0; i < n && iguais; ++i)
-            iguais = std::strcmp(g.crus[size_t(i)].constData(), PQfname(r, i)) == 0;
+            iguais = std::strcmp(g->crus[size_t(i)].constData(), PQfname(r, i)) == 0;
         if (iguais)
-            return g.nomes;
+            return g->nomes;
     }
     QStringList nomes;
     nomes.reserve(n);
     for (int i = 0; i < n; ++i)
         nomes << QString::fromUtf8(PQfname(r, i));
-    // A buffer of someone else's, with no count of its own, is never kept.
-    if (n > 0 && const_cast<QString&>(sql).data_ptr().d_ptr()) {
-        g.sql = sql;
-        g.crus.clear();
+    if (n > 0) {
+        Nomes g;
         for (int i = 0; i < n; ++i)
             g.crus.emplace_back(PQfname(r, i));
         g.nomes = nomes;
+        guardados.lembra(sql, std::move(g));
     }
     return nomes;
 }

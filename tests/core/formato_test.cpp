@@ -217,6 +217,51 @@ TEST(Formato, MascaraTomadaUmaVezFormataComoFormatFloat)
     EXPECT_THROW(m.aplica(-1.5), ErroFormato);
 }
 
+// The texts written into an existing one (a grid's cells taking the next
+// row's texts) are the returned ones, whatever the block held before; a
+// block another holder shares is left to it as it was.
+TEST(Formato, TextoDeNumeroEscritoNumTextoExistente)
+{
+    const double valores[] = {0, -0.0, 1234.5, -1234.567, 0.004, 1e20, 1.5e-6, 1.0 / 3, 123456789012345.0,
+                              std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    const QString mascaras[] = {"", "#,##0.00", "0.00;(0.00);'zero'", "000", "#,##0.0000;;'-'", "'R$ '#,##0.00", "#"};
+    QString destino;
+    destino.reserve(64); // a block of its own, larger than any text here
+    destino = QString("um texto antigo bem mais longo que qualquer número");
+    for (double v : valores) {
+        FloatToStr(v, destino);
+        EXPECT_EQ(destino, FloatToStr(v)) << v;
+        for (const QString& m : mascaras) {
+            const MascaraFloat mascara(m);
+            mascara.aplica(v, destino);
+            EXPECT_EQ(destino, mascara.aplica(v)) << m.toStdString() << " " << v;
+        }
+    }
+    FloatToStr(2.5, destino);
+    const QString visto = destino; // as a view holds it
+    FloatToStr(7.25, destino);
+    EXPECT_EQ(visto, "2,5");
+    EXPECT_EQ(destino, "7,25");
+    MascaraFloat("#,##0.00").aplica(1234.5, destino);
+    const QString vistoMascara = destino;
+    MascaraFloat("#,##0.00").aplica(-9, destino);
+    EXPECT_EQ(vistoMascara, "1.234,50");
+    EXPECT_EQ(destino, "-9,00");
+    // a block no one else holds any more takes the next text in place
+    const QChar* livre = destino.constData();
+    FloatToStr(3.5, destino);
+    EXPECT_EQ(destino.constData(), livre);
+    // a literal's text is never written over
+    QString literal = QStringLiteral("0");
+    FloatToStr(12.5, literal);
+    EXPECT_EQ(literal, "12,5");
+    EXPECT_EQ(QStringLiteral("0"), "0");
+    // the mask's error thrown before anything is written
+    QString guardado = QString("antes");
+    EXPECT_THROW(MascaraFloat("0.00;0.00E+00").aplica(-1.5, guardado), ErroFormato);
+    EXPECT_EQ(guardado, "antes");
+}
+
 TEST(Formato, FormatDateTime)
 {
     const QDateTime quando(QDate(2024, 3, 5), QTime(14, 7, 9, 45));

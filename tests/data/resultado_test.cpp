@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 using namespace krav;
 using krav::teste::TesteMotores;
@@ -147,6 +148,39 @@ TEST_P(Comandos, NomesGuardadosSeguemATabelaMudada)
     EXPECT_EQ(nomes(), (QStringList{"a", "c"})) << "a name renamed, the count the same";
     roda(banco(), "ALTER TABLE nomes_mudam ADD COLUMN d INTEGER");
     EXPECT_EQ(nomes(), (QStringList{"a", "c", "d"}));
+}
+
+// Kept statements are found by the text's address: two equal texts at
+// different addresses run the same statement, and a text changed in place
+// after its run, at the same length, runs as it now reads.
+TEST_P(Comandos, TextosGuardadosPeloEnderecoSeguemOTexto)
+{
+    const auto primeira = [&](const QString& sql) {
+        Resultado r = rodaPreparada(banco(), sql, {2});
+        EXPECT_TRUE(r.proxima()) << sql.toStdString();
+        return r.valor(0).toString();
+    };
+    const QString um = QString("SELECT Nome FROM Cliente WHERE Codigo = ?");
+    const QString outro = QString("SELECT Nome FROM Cliente WHERE Codigo = ?");
+    ASSERT_NE(um.constData(), outro.constData());
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_EQ(primeira(um), "Cliente 2") << volta;
+        EXPECT_EQ(primeira(outro), "Cliente 2") << volta;
+    }
+    QString mudado = QString("SELECT Nome FROM Cliente WHERE Codigo = ?");
+    EXPECT_EQ(primeira(mudado), "Cliente 2");
+    mudado.replace(7, 4, QString("'xy'"));
+    EXPECT_EQ(primeira(mudado), "xy");
+    EXPECT_EQ(primeira(um), "Cliente 2");
+    if (banco().sqlite()) {
+        QString texto = QString("SELECT 1 AS a");
+        sqlite3_stmt* antes = banco().preparaSqlite(texto);
+        EXPECT_EQ(banco().preparaSqlite(QString("SELECT 1 AS a")), antes) << "an equal text at another address";
+        texto[12] = QChar(u'b');
+        sqlite3_stmt* depois = banco().preparaSqlite(texto);
+        EXPECT_NE(depois, antes);
+        EXPECT_STREQ(sqlite3_sql(depois), "SELECT 1 AS b");
+    }
 }
 
 TEST_P(Comandos, FalhasViramErrosDoBanco)

@@ -541,6 +541,7 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
     EXPECT_EQ(seguro, "Cliente 15");
     EXPECT_EQ(m.texto(0, 2), "22,5");
     EXPECT_EQ(m.texto(1, 2), "24");
+    const QString precoSeguro = m.texto(0, 2);
     for (const int codigo : {25, 12, 25}) {
         t.FindNearest({1, codigo});
         ASSERT_EQ(linhaDe(codigo), 0) << codigo;
@@ -549,11 +550,23 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
             EXPECT_EQ(m.texto(l, 2), FloatToStr((codigo + l) * 1.5)) << codigo;
         }
         EXPECT_EQ(seguro, "Cliente 15");
+        EXPECT_EQ(precoSeguro, "22,5");
     }
     // a mask given while the rows are shown
     t["Limite"].DisplayFormat = "#,##0.00";
     EXPECT_EQ(m.texto(0, 2), "37,50");
     EXPECT_EQ(m.texto(1, 2), "39,00");
+    {
+        const QString mascaradoSeguro = m.texto(0, 2);
+        t.FindNearest({1, 12});
+        ASSERT_EQ(linhaDe(12), 0);
+        EXPECT_EQ(m.texto(0, 2), "18,00");
+        EXPECT_EQ(m.texto(1, 2), "19,50");
+        t.FindNearest({1, 25});
+        ASSERT_EQ(linhaDe(25), 0);
+        EXPECT_EQ(mascaradoSeguro, "37,50");
+        EXPECT_EQ(precoSeguro, "22,5");
+    }
     // the current row edited and posted
     t.Edit();
     t["Nome"].SetAsString("NOVO NOME");
