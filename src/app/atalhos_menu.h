@@ -3,7 +3,7 @@
 // one menu (the bar, or one sub-menu) no two shown items share a letter.
 
 #include "app/itens_menu.h"
-#include "ui/letras_alt.h"
+#include "print/letras_alt.h"
 
 #include <QChar>
 #include <QHash>

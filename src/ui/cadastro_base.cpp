@@ -17,7 +17,7 @@
 #include "ui/edit_dados.h"
 #include "ui/foco_teclado.h"
 #include "ui/grade_dados.h"
-#include "ui/letras_alt.h"
+#include "print/letras_alt.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "print/layouts.h"
 #include "ui/foco_teclado.h"
-#include "ui/letras_alt.h"
+#include "print/letras_alt.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -4,7 +4,7 @@
 // letter pressing the button of the page shown before the one outside.
 
 #include "support/qt_gtest.h"
-#include "ui/letras_alt.h"
+#include "print/letras_alt.h"
 
 #include <QApplication>
 #include <QDialog>

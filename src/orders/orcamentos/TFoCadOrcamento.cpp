@@ -11,7 +11,7 @@
 #include "ui/campo_dados.h"
 #include "ui/edit_dados.h"
 #include "ui/grade_dados.h"
-#include "ui/letras_alt.h"
+#include "print/letras_alt.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/letras_alt.h"
+#include "print/letras_alt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
