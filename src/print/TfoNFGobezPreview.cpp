@@ -1,6 +1,7 @@
 #include "print/TfoNFGobezPreview.h"
 
 #include "core/dialogos.h"
+#include "print/letras_alt.h"
 #include "print/motor_impressao.h"
 
 #include <QFontDatabase>
@@ -36,9 +37,18 @@ TfoNFGobezPreview::TfoNFGobezPreview(MotorImpressao& motor, QWidget* parent)
     l->addLayout(botoes);
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    // Lettered as the registries are, so the clerk prints or closes without
+    // tabbing past the page; M stays the menu strip's.
+    daLetrasAosBotoes(this, nullptr, QStringLiteral("M"));
+    letras_ = respondeLetrasAlt(this, nullptr);
     // Loaded here rather than on show, so the page is there however the
     // dialog is run.
     FormShow();
+}
+
+TfoNFGobezPreview::~TfoNFGobezPreview()
+{
+    delete letras_;
 }
 
 QString TfoNFGobezPreview::textoPagina(const MotorImpressao& motor)

@@ -21,6 +21,7 @@ class TfoNFGobezPreview : public QDialog {
     Q_OBJECT
 public:
     explicit TfoNFGobezPreview(MotorImpressao& motor, QWidget* parent = nullptr);
+    ~TfoNFGobezPreview() override;
 
     QPlainTextEdit* RE;
     QPushButton* Button2;  ///< "Imprimir"
@@ -34,6 +35,7 @@ public slots:
 
 private:
     MotorImpressao& motor_;
+    QObject* letras_ = nullptr; // Alt and a letter press the buttons
 };
 
 /// Shows the preview through the dialogs service; true on "Imprimir".

@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "core/dialogos.h"
+#include "print/letras_alt.h"
 #include "print/motor_impressao.h"
 
 #include <QComboBox>
@@ -339,8 +340,16 @@ TfoTipoImpr::TfoTipoImpr(TipoImprLogica& logica, QWidget* parent)
             [this](int i) { depois([this, i] { logica_.escolheImpressora(i); }); });
     connect(MaskEdit1, &QLineEdit::textEdited, this, [this](const QString& t) { logica_.MaskEdit1 = t; });
     connect(Button1, &QPushButton::clicked, this, &TfoTipoImpr::Button1Click);
+    // Lettered as the registries are; M stays the menu strip's.
+    daLetrasAosBotoes(this, nullptr, QStringLiteral("M"));
+    letras_ = respondeLetrasAlt(this, nullptr);
 
     atualiza();
+}
+
+TfoTipoImpr::~TfoTipoImpr()
+{
+    delete letras_;
 }
 
 void TfoTipoImpr::depois(const std::function<void()>& acao)

@@ -89,6 +89,7 @@ class TfoTipoImpr : public QDialog {
     Q_OBJECT
 public:
     explicit TfoTipoImpr(TipoImprLogica& logica, QWidget* parent = nullptr);
+    ~TfoTipoImpr() override;
 
     QRadioButton* rbGrafico;
     QRadioButton* rbTexto;
@@ -117,6 +118,7 @@ protected:
 private:
     void depois(const std::function<void()>& acao);
     TipoImprLogica& logica_;
+    QObject* letras_ = nullptr; // Alt and a letter press the buttons
 };
 
 } // namespace krav

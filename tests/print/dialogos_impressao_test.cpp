@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 
 using namespace krav;
 using krav::teste::Casa;
@@ -311,4 +312,52 @@ TEST_F(DialogosImpressao, ModoGraficoUmTrabalhoPorPagina)
     EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(p.docName(), "FATURAMENTO");
     EXPECT_EQ(motor.NumeroPagina, 2);
+}
+
+TEST_F(DialogosImpressao, LetrasAltPressionamOsBotoes)
+{
+    // Alt and the caption's letter press the button from the field that
+    // has the focus, as the clerk at the keyboard does; the window is shown
+    // so the key reaches it the way a modal run would.
+    const auto alt = [](QWidget* foco, Qt::Key k) { QTest::keyClick(foco, k, Qt::AltModifier); };
+
+    motor.ImprimeTextoPosicao(1, 1, "NOTA");
+    for (const auto& [tecla, impressa] : {std::pair{Qt::Key_I, true}, std::pair{Qt::Key_F, false}}) {
+        roteiro.dialogo("TfoNFGobezPreview", [&, tecla = tecla](QDialog& d) {
+            auto& p = static_cast<TfoNFGobezPreview&>(d);
+            EXPECT_EQ(p.Button2->text(), "&Imprimir");
+            EXPECT_EQ(p.Button1->text(), "&Fechar");
+            d.setResult(-1);
+            d.show();
+            p.RE->setFocus();
+            alt(p.RE, tecla);
+            d.hide();
+            return d.result();
+        });
+        EXPECT_EQ(MostraPreviewPagina(motor), impressa);
+    }
+
+    // OK is Alt+O; lines that are no number keep the dialog open with the
+    // error told, and the lines typed again are taken.
+    motor.LinhasPorPagina = 72;
+    roteiro.dialogo("TfoTipoImpr", [&](QDialog& d) {
+        auto& t = static_cast<TfoTipoImpr&>(d);
+        EXPECT_EQ(t.Button1->text(), "&OK");
+        d.setResult(-1);
+        d.show();
+        escolhe(t, "laser");
+        t.MaskEdit1->setText("");
+        t.MaskEdit1->setFocus();
+        alt(t.MaskEdit1, Qt::Key_O);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(motor.LinhasPorPagina, 72);
+        EXPECT_EQ(t.MaskEdit1->text(), "");
+        t.MaskEdit1->setText("088");
+        alt(t.MaskEdit1, Qt::Key_O);
+        d.hide();
+        return d.result();
+    });
+    roteiro.mensagem(Casa::contem("não é um valor inteiro válido").tipo(TipoMensagem::Erro), Botao::Ok);
+    EXPECT_TRUE(motor.SelecionaTipoImpressao());
+    EXPECT_EQ(motor.LinhasPorPagina, 88);
 }
