@@ -644,10 +644,7 @@ int formaCurta(double valor, char16_t (&b)[40])
                 b[--k] = char16_t(u'0' + u % 10);
             b[--k] = SeparadorDecimal;
         }
-        do {
-            b[--k] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u);
+        k = int(escreveDigitos(u, b + k) - b);
         if (x < 0)
             b[--k] = u'-';
         return k;

@@ -148,6 +148,17 @@ void FloatToStr(double valor, QString& destino);
 /// when no one else holds that block (a shared one is left to its holders).
 void escreveNoTexto(QString& destino, const QChar* c, qsizetype n);
 
+/// Writes the decimal digits of `u` backwards, ending just before `fim`;
+/// returns where they start.
+inline char16_t* escreveDigitos(quint64 u, char16_t* fim)
+{
+    do {
+        *--fim = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    return fim;
+}
+
 /// FormatDateTime: d dd ddd dddd, m mm mmm mmmm (minutes right
 /// after an hour), yy yyyy, h hh, n nn, s ss, z zzz, "/" and ":", quoted
 /// literals; letters in any case. A null date/time gives an empty text.

@@ -278,11 +278,7 @@ void textoInteiro(qint64 n, QString& destino)
 {
     quint64 u = n < 0 ? 0 - quint64(n) : quint64(n);
     char16_t d[24];
-    int k = int(std::size(d));
-    do {
-        d[--k] = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u);
+    int k = int(escreveDigitos(u, d + std::size(d)) - d);
     if (n < 0)
         d[--k] = u'-';
     escreveNoTexto(destino, reinterpret_cast<const QChar*>(d + k), qsizetype(std::size(d)) - k);

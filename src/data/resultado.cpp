@@ -27,15 +27,47 @@ namespace {
 // Statements a routine repeats (Banco::executaPreparada) stay prepared per
 // connection and text. One still being read when the same text runs again
 // is left alone: the new run gets a statement of its own.
+// A result's column names, made from the engine's spelling of them.
+template <typename Nome>
+QStringList nomesDasColunas(int n, Nome nome)
+{
+    QStringList nomes;
+    nomes.reserve(n);
+    for (int i = 0; i < n; ++i)
+        nomes << QString::fromUtf8(nome(i));
+    return nomes;
+}
+
+// A statement text's column names, made once: a statement run per row of a
+// walk would otherwise make them anew at every run. Kept beside the
+// engine's own spelling of them, to tell they still stand: a table changed
+// since the last run brings other columns.
+struct NomesColunas {
+    std::vector<QByteArray> crus;
+    QStringList nomes;
+
+    template <typename Nome>
+    const QStringList& atualiza(int n, Nome nome)
+    {
+        bool valem = int(crus.size()) == n;
+        for (int i = 0; i < n && valem; ++i)
+            valem = std::strcmp(crus[size_t(i)].constData(), nome(i)) == 0;
+        if (!valem) {
+            nomes = nomesDasColunas(n, nome);
+            crus.clear();
+            crus.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                crus.emplace_back(nome(i));
+        }
+        return nomes;
+    }
+};
+
 struct Repetida {
     sqlite3_stmt* st = nullptr;
     quint64 serie = 0;
     bool emUso = false;
-    /// Its columns' names, made once: a statement run per row of a walk
-    /// would otherwise make them anew at every run. Kept beside them as the
-    /// engine spells them, to tell they still stand.
-    QStringList nomes;
-    std::vector<QByteArray> crus;
+    NomesColunas colunas;
     /// Still the connection's kept one for its text: a run hands it back
     /// through its own reference, without seeking the text again.
     bool naMapa = true;
@@ -227,43 +259,27 @@ sqlite3_stmt* statementRepetida(Banco& b, const QString& sql, quint64& serie, st
     auto& lugar = mapa[sql];
     if (lugar)
         lugar->naMapa = false; // another run's, given back as its own
-    lugar = std::make_shared<Repetida>(Repetida{st, serie, true, {}, {}, true});
+    lugar = std::make_shared<Repetida>(Repetida{st, serie, true, {}, true});
     guardada = lugar;
     mapa.lembradas.lembra(sql, guardada);
     return st;
 }
 
-// A result's column names, made once per statement text: a statement run
-// per row of a walk would otherwise make them anew at every run. Found by
-// the text's address; the names are still checked against the result's, a
-// table changed since may bring others.
+// A PostgreSQL result's column names, kept per statement text found by its
+// address (a text without a buffer of its own is not kept).
 QStringList nomesPg(const QString& sql, const PGresult* r)
 {
-    struct Nomes {
-        std::vector<QByteArray> crus;
-        QStringList nomes;
-    };
-    thread_local LembradasPorEndereco<Nomes> guardados;
+    thread_local LembradasPorEndereco<NomesColunas> guardados;
     const int n = PQnfields(r);
-    if (const Nomes* g = n > 0 ? guardados.acha(sql) : nullptr; g && int(g->crus.size()) == n) {
-        bool iguais = true;
-        for (int i = 0; i < n && iguais; ++i)
-            iguais = std::strcmp(g->crus[size_t(i)].constData(), PQfname(r, i)) == 0;
-        if (iguais)
-            return g->nomes;
+    const auto nome = [r](int i) { return PQfname(r, i); };
+    if (n == 0)
+        return {};
+    NomesColunas* g = guardados.acha(sql);
+    if (!g) {
+        guardados.lembra(sql, NomesColunas{});
+        g = guardados.acha(sql);
     }
-    QStringList nomes;
-    nomes.reserve(n);
-    for (int i = 0; i < n; ++i)
-        nomes << QString::fromUtf8(PQfname(r, i));
-    if (n > 0) {
-        Nomes g;
-        for (int i = 0; i < n; ++i)
-            g.crus.emplace_back(PQfname(r, i));
-        g.nomes = nomes;
-        guardados.lembra(sql, std::move(g));
-    }
-    return nomes;
+    return g ? g->atualiza(n, nome) : nomesDasColunas(n, nome);
 }
 
 } // namespace
@@ -318,25 +334,12 @@ Resultado rodaNoMotor(Banco& b, const QString& sql, const QVariantList& valores,
     // The columns as the step left them: a table changed since the last run
     // prepares the statement again there, with the columns it has now.
     const int n = sqlite3_column_count(st);
-    bool nomesValem = false;
+    const auto nome = [st](int i) { return sqlite3_column_name(st, i); };
     if (guardada && n > 0) {
         std::lock_guard trava(g_repetidasM);
-        nomesValem = int(guardada->crus.size()) == n;
-        for (int i = 0; i < n && nomesValem; ++i)
-            nomesValem = std::strcmp(guardada->crus[size_t(i)].constData(), sqlite3_column_name(st, i)) == 0;
-        if (nomesValem)
-            e->nomes = guardada->nomes;
-    }
-    if (!nomesValem) {
-        for (int i = 0; i < n; ++i)
-            e->nomes << QString::fromUtf8(sqlite3_column_name(st, i));
-        if (guardada && n > 0) {
-            std::lock_guard trava(g_repetidasM);
-            guardada->nomes = e->nomes;
-            guardada->crus.clear();
-            for (int i = 0; i < n; ++i)
-                guardada->crus.emplace_back(sqlite3_column_name(st, i));
-        }
+        e->nomes = guardada->colunas.atualiza(n, nome);
+    } else {
+        e->nomes = nomesDasColunas(n, nome);
     }
     e->leitura = n > 0;
     if (rc == SQLITE_ROW) {
