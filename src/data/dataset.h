@@ -523,6 +523,8 @@ private:
     bool lookupEmLote(const Field& f, const QVariantList& atual, const std::vector<Registro>* registros);
     /// The look-ups on tables of rows handed to a reader (leLinhas).
     void antecipaLookups(const std::vector<Registro>& linhas);
+    /// Whether any field is a look-up (none: nothing to read ahead).
+    bool temLookups() const;
     void mudaEstado(DataSetState e);
     void campoMudou(Field& f);
     /// The page row behind a row handed to a reader by this cursor while it
@@ -824,6 +826,8 @@ private:
         std::vector<int> chave; // the key's slots, in the key's order (-1: not a slot)
     };
     mutable Imediatos imediatos_;
+    /// imediatos_ worked out again when what it depends on changed.
+    const Imediatos& imediatosEmDia() const;
 
 public:
     /// The slots of the table's key in its order (-1 for a key field the

@@ -1717,7 +1717,9 @@ void Table::DeleteTable()
 
 namespace krav {
 
-std::vector<char> Table::slotsImediatos() const
+std::vector<char> Table::slotsImediatos() const { return imediatosEmDia().marcados; }
+
+const Table::Imediatos& Table::imediatosEmDia() const
 {
     // What a row handed to a reader is known by and read on from: its key,
     // its order and the keys of look-up fields, besides the hidden slot.
@@ -1726,7 +1728,7 @@ std::vector<char> Table::slotsImediatos() const
     // the layout read; the key is the table's own.
     Imediatos& c = imediatos_;
     if (c.ordem == ordemPronta_.get() && c.campos == campos_.size() && c.dados == n && c.ordem)
-        return c.marcados;
+        return c;
     c.ordem = ordemPronta_.get();
     c.campos = campos_.size();
     c.dados = n;
@@ -1735,14 +1737,11 @@ std::vector<char> Table::slotsImediatos() const
     c.chave.clear();
     for (const auto& k : d.chave)
         c.chave.push_back(d.posicao(k));
-    return c.marcados;
+    return c;
 }
 
-const std::vector<int>& Table::slotsDaChave() const
-{
-    slotsImediatos();
-    return imediatos_.chave;
-}
+// Asked at every keystroke of a search: the marks are not copied for it.
+const std::vector<int>& Table::slotsDaChave() const { return imediatosEmDia().chave; }
 
 std::vector<char> Table::slotsImediatosDe(int n) const
 {
