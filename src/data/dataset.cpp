@@ -1345,6 +1345,16 @@ QVariant DataSet::Lookup(const QString& campos, const QVariantList& valores, con
     return Banco::doMotor(valorDe(achou->first[achou->second], res.slot_), res.tipo_);
 }
 
+bool DataSet::temLookups() const
+{
+    // Data fields come first: a look-up is among the few after them. A
+    // grid's every page asks, and a registry table has a hundred fields.
+    for (size_t i = size_t(nDados_); i < campos_.size(); ++i)
+        if (campos_[i]->kind_ == TipoDeCampo::Lookup)
+            return true;
+    return false;
+}
+
 std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n)
 {
     if (!Active())
@@ -1358,7 +1368,8 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
         r.reserve(m);
         for (size_t i = 0; i < m; ++i)
             r.push_back(registroParaLeitor(linhas_[i], imediatos));
-        antecipaLookups(r);
+        if (temLookups())
+            antecipaLookups(r);
         return r;
     }
     // The rows after one the cursor holds: those it holds go first.
@@ -1370,7 +1381,8 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
             if (r.size() < size_t(n) && !noFim_)
                 for (const auto& l : buscaDepois(linhas_.back(), n - int(r.size())))
                     r.push_back(registroParaLeitor(l, imediatos));
-            antecipaLookups(r);
+            if (temLookups())
+                antecipaLookups(r);
             return r;
         }
     }
@@ -1378,7 +1390,8 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
     r.reserve(lidas.size());
     for (const auto& l : lidas)
         r.push_back(registroParaLeitor(l, imediatos));
-    antecipaLookups(r);
+    if (temLookups())
+        antecipaLookups(r);
     return r;
 }
 
@@ -1395,7 +1408,8 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
         r.reserve(ate - pos_);
         for (size_t k = pos_; k < ate; ++k)
             r.push_back(registroParaLeitor(linhas_[k], imediatos));
-        antecipaLookups(r);
+        if (temLookups())
+            antecipaLookups(r);
         return r;
     }
     // The current row as a reader's row knows where the cursor holds it, so
@@ -1491,9 +1505,11 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         // Integer key values that differ tell the rows apart without
         // writing both keys' texts, and before the row's origin is looked
         // at: most rows a grid holds after a seek are other products.
+        // The last key value (the code after the branch) tells them apart
+        // first: the leading ones are mostly the same for every row.
         size_t iguais = 0;
-        for (const auto& [i, v] : inteiros)
-            if (i < r.size() && cursores::valorInteiro(r.at(i))) {
+        for (auto k = inteiros.rbegin(); k != inteiros.rend(); ++k)
+            if (const auto& [i, v] = *k; i < r.size() && cursores::valorInteiro(r.at(i))) {
                 if (numero(r.at(i)) != v)
                     return false;
                 ++iguais;
