@@ -887,8 +887,21 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     // reading the row).
     size_t guardada = 0;
     Registro r = linhaParaReescrever(imediatos, guardada);
-    for (const int i : slotsGuardados_)
-        r[i] = valorDe(l, i);
+    // The row written again held the same slots of the same kinds: an
+    // integer of the page goes over the integer it held, in place, with no
+    // value made and freed for it (a grid's key slots, at every seek).
+    const PaginaBruta& pagina = *l.pagina;
+    for (const int i : slotsGuardados_) {
+        QVariant& alvo = r[i];
+        const TipoCampo tipo = i < nDados_ ? campos_[size_t(i)]->tipo_ : TipoCampo::Integer;
+        if (alvo.typeId() == QMetaType::LongLong
+            && (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc))
+            if (const int coluna = pagina.colunaDe(i); coluna >= 0 && !pagina.nulo(l.indice, coluna)) {
+                alvo.setValue(qlonglong(pagina.inteiroEm(l.indice, coluna)));
+                continue;
+            }
+        alvo = valorDe(l, i);
+    }
     if (l.pagina->entreguePor(abertura_)) {
         // A row written again mostly held a short origin already: it is
         // rewritten where it lies (it fits inside the QVariant, so nothing

@@ -546,8 +546,16 @@ TEST_P(TextosDaGrade, TextosGuardadosSeguemOQueMuda)
         t.FindNearest({1, codigo});
         ASSERT_EQ(linhaDe(codigo), 0) << codigo;
         for (int l = 0; l < m.rowCount(); ++l) {
+            // the rows handed over again carry the new rows' keys
+            EXPECT_EQ(m.texto(l, 0), QString::number(codigo + l)) << codigo;
             EXPECT_EQ(m.texto(l, 1), QString("Cliente %1").arg(codigo + l)) << codigo;
             EXPECT_EQ(m.texto(l, 2), FloatToStr((codigo + l) * 1.5)) << codigo;
+        }
+        if (m.rowCount() > 3) {
+            m.vaiParaLinha(3);
+            EXPECT_EQ(t["Codigo"].AsInteger(), codigo + 3);
+            EXPECT_EQ(m.linhaAtual(), 3);
+            EXPECT_EQ(m.texto(3, 1), QString("Cliente %1").arg(codigo + 3));
         }
         EXPECT_EQ(seguro, "Cliente 15");
         EXPECT_EQ(precoSeguro, "22,5");
