@@ -1,6 +1,7 @@
 // The connection's work on libpq: statements prepared once per connection
 // and text, run through the extended protocol with values bound by
 // position; an isolated write's savepoint carried with the next statement.
+#include "data/busca_texto.h"
 #include "data/data_iso.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
@@ -171,30 +172,57 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
 {
     const size_t total = size_t(valores.size());
     ValoresPg r;
-    r.textos.resize(total);
     r.ponteiros.assign(total, nullptr);
     r.tamanhos.assign(total, 0);
     r.formatos.assign(total, 0);
-    // One slot per value, so no number or date allocates a text of its own.
+    // One slot per value, so no number or date allocates a text of its own;
+    // the texts made only when a value needs one (made once: the values'
+    // pointers go into them).
     r.numeros.resize(total * kTextoNumeroPg);
+    const auto texto = [&](size_t i) -> QByteArray& {
+        if (r.textos.empty())
+            r.textos.resize(total);
+        return r.textos[i];
+    };
     for (size_t i = 0; i < total; ++i) {
         const QVariant& dado = valores[qsizetype(i)];
         // Numbers are what the engine gets as they are: the copy the
-        // engine's conversion returns would cost more than the text.
+        // engine's conversion returns would cost more than the text. The
+        // usual kinds are told apart without a call per value; a typed
+        // null of them is no value, as isNull says.
         char* const numero = r.numeros.data() + i * kTextoNumeroPg;
-        switch (dado.isNull() ? QMetaType::UnknownType : QMetaType::Type(dado.typeId())) {
+        const QVariant::Private& d = dado.data_ptr();
+        switch (d.typeId()) {
         case QMetaType::Double:
+            if (d.is_null)
+                continue;
             r.tamanhos[i] = textoNumeroPg(*static_cast<const double*>(dado.constData()), numero);
             r.ponteiros[i] = numero;
             continue;
         case QMetaType::Int:
+            if (d.is_null)
+                continue;
             r.tamanhos[i] = textoInteiroPg(*static_cast<const int*>(dado.constData()), numero);
             r.ponteiros[i] = numero;
             continue;
         case QMetaType::LongLong:
+            if (d.is_null)
+                continue;
             r.tamanhos[i] = textoInteiroPg(*static_cast<const qlonglong*>(dado.constData()), numero);
             r.ponteiros[i] = numero;
             continue;
+        case QMetaType::QString: {
+            if (d.is_null)
+                continue;
+            // What paraMotor checks of a text, without its copy.
+            const QString& s = *static_cast<const QString*>(dado.constData());
+            verificaTextoGravavel(s);
+            QByteArray& t = texto(i);
+            t = s.toUtf8();
+            r.ponteiros[i] = t.constData();
+            r.tamanhos[i] = int(t.size());
+            continue;
+        }
         default: break;
         }
         const QVariant v = b.paraMotor(dado);
@@ -205,7 +233,7 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
             || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
             || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
             continue;
-        QByteArray& t = r.textos[i];
+        QByteArray& t = texto(i);
         switch (v.typeId()) {
         case QMetaType::Bool:
             r.ponteiros[i] = v.toBool() ? "t" : "f";

@@ -214,7 +214,9 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
 {
     Vista v;
     v.c.pg = true;
-    if (PQgetisnull(pg_, linha, coluna)) {
+    // A null has no length, as an empty text: only then is it asked which.
+    const int n = PQgetlength(pg_, linha, coluna);
+    if (n == 0 && PQgetisnull(pg_, linha, coluna)) {
         v.c.tipo = Nulo;
         v.c.i = 0;
         v.p = nullptr;
@@ -223,7 +225,7 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
     // libpq ends every value with a NUL, as the copies do.
     v.c.tipo = Texto;
     v.c.t.inicio = 0;
-    v.c.t.tamanho = quint32(PQgetlength(pg_, linha, coluna));
+    v.c.t.tamanho = quint32(n);
     v.p = PQgetvalue(pg_, linha, coluna);
     return v;
 }
