@@ -71,21 +71,22 @@ void esqueceDireto(const Banco& b)
 
 PGconn* pgDe(Banco& b)
 {
-    // Qt names the handle's type after the struct behind the typedef.
     const QVariant h = b.db().driver()->handle();
-    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+    // Qt names the handle's type after the struct behind the typedef; once
+    // a handle of that name is seen, its type is known by its number (every
+    // statement asks for the handle).
+    static std::atomic<int> tipoDoHandle{0};
+    const int tipo = h.typeId();
+    if (tipo != 0 && tipo == tipoDoHandle.load(std::memory_order_relaxed))
         return *static_cast<PGconn* const*>(h.constData());
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)) {
+        tipoDoHandle.store(tipo, std::memory_order_relaxed);
+        return *static_cast<PGconn* const*>(h.constData());
+    }
     return nullptr;
 }
 
-PGconn* Banco::conexaoPg()
-{
-    // Qt names the handle's type after the struct behind the typedef.
-    const QVariant h = db_.driver()->handle();
-    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(h.constData());
-    return nullptr;
-}
+PGconn* Banco::conexaoPg() { return pgDe(*this); }
 
 void lancaErroPg(const QByteArray& sqlstate, const QString& textoMotor, const QString& sql)
 {
