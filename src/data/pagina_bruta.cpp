@@ -101,6 +101,13 @@ void devolveSobra(T& v)
 PaginaBruta::PaginaBruta(int colunas, int previstas, int extras)
     : colunas_(colunas), doMotor_(colunas - extras), previstas_(std::max(previstas, 0))
 {
+}
+
+void PaginaBruta::tomaBuffers()
+{
+    // Taken at the first row copied: a page that adopts a PostgreSQL result
+    // whole never needs them.
+    buffersTomados_ = true;
     celulas_ = tomaSobra<std::vector<Celula>>(size_t(colunas_) * size_t(std::min(previstas_, 4096)));
     if (previstas_ > 1)
         dados_ = tomaSobra<std::string>(0);
@@ -148,6 +155,8 @@ inline void PaginaBruta::copia(Celula& c, sqlite3_value* v)
 
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     // The row's cells are made at once and filled in place.
     const int n = doMotor_;
     const size_t primeira = celulas_.size();
@@ -160,6 +169,8 @@ void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 
 void PaginaBruta::adicionaValores(sqlite3_value** v, int n)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     const size_t primeira = celulas_.size();
     celulas_.resize(primeira + size_t(n));
     Celula* c = celulas_.data() + primeira;
@@ -170,6 +181,8 @@ void PaginaBruta::adicionaValores(sqlite3_value** v, int n)
 
 void PaginaBruta::adicionaPg(const pg_result* r, int linha)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     for (int i = 0; i < doMotor_; ++i) {
         if (PQgetisnull(r, linha, i)) {
             Celula c;
@@ -203,11 +216,6 @@ void PaginaBruta::adotaPg(pg_result* r)
     }
     pg_ = r;
     linhasPg_ = PQntuples(r);
-    // Nothing will be copied: the buffers go back for the pages that copy.
-    devolveSobra(celulas_);
-    devolveSobra(dados_);
-    celulas_ = {};
-    dados_ = {};
 }
 
 PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
@@ -234,6 +242,8 @@ bool PaginaBruta::nuloPg(int linha, int coluna) const { return PQgetisnull(pg_, 
 
 void PaginaBruta::adicionaNumero(qint64 n)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     Celula c;
     c.tipo = Inteiro;
     c.pg = false;
