@@ -6,6 +6,7 @@
 #include <QDate>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -222,9 +223,11 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
 {
     Vista v;
     v.c.pg = true;
-    // A null has no length, as an empty text: only then is it asked which.
-    const int n = PQgetlength(pg_, linha, coluna);
-    if (n == 0 && PQgetisnull(pg_, linha, coluna)) {
+    // Every result is read in text form, where a value is a C string
+    // (its length is its strlen, as libpq says) and a null reads as an
+    // empty one: only an empty value is asked whether it is a null.
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    if (!p || (*p == '\0' && PQgetisnull(pg_, linha, coluna))) {
         v.c.tipo = Nulo;
         v.c.i = 0;
         v.p = nullptr;
@@ -233,8 +236,8 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
     // libpq ends every value with a NUL, as the copies do.
     v.c.tipo = Texto;
     v.c.t.inicio = 0;
-    v.c.t.tamanho = quint32(n);
-    v.p = PQgetvalue(pg_, linha, coluna);
+    v.c.t.tamanho = quint32(std::strlen(p));
+    v.p = p;
     return v;
 }
 
