@@ -582,6 +582,10 @@ std::vector<QByteArray> antesDoProximo(Banco& b)
         d.liberaIsolamento = false;
         return r;
     }
+    // Most statements of a chain have nothing to carry: the connection's
+    // state is not asked for them.
+    if (!d.liberaIsolamento && d.isolamento != Isolamento::Pendente)
+        return r;
     // In a failed transaction only its rollback may run: the release is
     // taken by that rollback, and a savepoint could not be made.
     if (PGconn* pg = pgDe(b); pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {
