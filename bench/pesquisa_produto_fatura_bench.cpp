@@ -16,9 +16,10 @@
 // same page with the product's columns the entry uses; "idas" counts the
 // statements each keystroke sent on both engines. KRAV_VOLTAS fixes the
 // iterations of every case.
-// On SQLite every case is also set against a like-for-like bare side
-// (BM_SqlTextosTecla, BM_SqlTextosEntrada) that also makes the texts of the
-// cells the grid paints, as the grid does; the first bare side is kept.
+// Every case is also set against a like-for-like bare side
+// (BM_SqlTextosTecla, BM_SqlTextosEntrada; on PostgreSQL BM_PgTextosTecla,
+// BM_PgTextosEntrada) that also makes the texts of the cells the grid
+// paints, as the grid does; the first bare side is kept.
 //   KRAV_BENCH_PRODUTOS=1000000 build/bench/pesquisa_produto_fatura_bench
 
 #include "comum/filial_fatura.h"
@@ -358,8 +359,10 @@ void BM_SqlTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada, bool 
     }
 }
 
-/// The same seeks through libpq's prepared statements.
-void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
+/// The same seeks through libpq's prepared statements. `textos`: the
+/// like-for-like bare side, which also makes the texts of the cells the
+/// grid paints (libpq hands every value as text: a QString of each).
+void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada, bool textos)
 {
     PGconn* pg = empresaPg()->pg;
     const std::vector<QString> t = teclas(o);
@@ -393,8 +396,12 @@ void BM_PgTecla(benchmark::State& st, OrdemPesquisaItens o, bool entrada)
         PGresult* r = PQexecPrepared(pg, "pagina", 2, p, nullptr, nullptr, 0);
         qint64 soma = 0;
         for (int l = 0; l < PQntuples(r); ++l)
-            for (int c = 0; c < PQnfields(r); ++c)
-                soma += PQgetlength(r, l, c);
+            for (int c = 0; c < PQnfields(r); ++c) {
+                if (!textos || l >= LinhasPagina || c >= int(std::size(kColunas)) || PQgetisnull(r, l, c))
+                    soma += PQgetlength(r, l, c);
+                else
+                    soma += QString::fromUtf8(PQgetvalue(r, l, c), PQgetlength(r, l, c)).size();
+            }
         PQclear(r);
         benchmark::DoNotOptimize(soma);
     }
@@ -418,9 +425,11 @@ int main(int argc, char** argv)
             bench::voltasFixas(b);
         };
         voltas(benchmark::RegisterBenchmark((std::string(caso) + "/" + nome).c_str(), BM_Tecla, o, pg, entrada));
-        if (pg)
-            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada));
-        else {
+        if (pg) {
+            voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_PgTecla, o, entrada, false));
+            voltas(benchmark::RegisterBenchmark((std::string(cru).insert(5, "Textos") + "/" + nome).c_str(), BM_PgTecla, o,
+                                                entrada, true));
+        } else {
             voltas(benchmark::RegisterBenchmark((std::string(cru) + "/" + nome).c_str(), BM_SqlTecla, o, entrada, false));
             voltas(benchmark::RegisterBenchmark((std::string(cru).insert(6, "Textos") + "/" + nome).c_str(), BM_SqlTecla, o,
                                                 entrada, true));
@@ -440,8 +449,8 @@ int main(int argc, char** argv)
             if (!c.pg)
                 registra(c.caso, c.cru, nome, o, false, c.entrada);
             pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru) + "/" + nome);
-            if (!c.pg)
-                pares.emplace_back(std::string(c.caso) + "/" + nome, std::string(c.cru).insert(6, "Textos") + "/" + nome);
+            pares.emplace_back(std::string(c.caso) + "/" + nome,
+                               std::string(c.cru).insert(c.pg ? 5 : 6, "Textos") + "/" + nome);
         }
     return bench::executaBenchmarks(argc, argv, pares, [registra] {
         registraTabelasFilial();

@@ -5,6 +5,7 @@
 
 #include "data/banco.h"
 #include "data/lembradas_por_endereco.h"
+#include "data/motor_pg_texto.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -32,13 +33,23 @@ constexpr int kEsperaLiberacaoMs = 2000;
 enum class Isolamento { Nenhum, Pendente, Aberto, Dispensado };
 
 // A PostgreSQL statement's values as they go on the wire (null: no value).
-// Numbers are written into `numeros`, which the pointers point into: moved,
-// never copied, so they stay where they point.
+// The values' pointers, lengths and formats and the number texts the
+// pointers point into share one block, made once per statement: moved,
+// never copied, so the pointers stay where they point.
 struct ValoresPg {
     std::vector<QByteArray> textos;
-    std::vector<char> numeros;
-    std::vector<const char*> ponteiros;
-    std::vector<int> tamanhos, formatos;
+    std::unique_ptr<char[]> bloco;
+    size_t total = 0;
+    /// A block for `n` values, none of them given yet.
+    void prepara(size_t n);
+    const char** ponteiros() const { return reinterpret_cast<const char**>(bloco.get()); }
+    int* tamanhos() const { return reinterpret_cast<int*>(bloco.get() + total * sizeof(const char*)); }
+    int* formatos() const { return tamanhos() + total; }
+    /// Room for value `i`'s text as a number (kTextoNumeroPg bytes).
+    char* numero(size_t i) const
+    {
+        return bloco.get() + total * (sizeof(const char*) + 2 * sizeof(int)) + i * size_t(kTextoNumeroPg);
+    }
     ValoresPg() = default;
     ValoresPg(ValoresPg&&) = default;
     ValoresPg& operator=(ValoresPg&&) = default;

@@ -1,6 +1,7 @@
 // The connection's work on libpq: statements prepared once per connection
 // and text, run through the extended protocol with values bound by
 // position; an isolated write's savepoint carried with the next statement.
+#include "data/busca_texto.h"
 #include "data/data_iso.h"
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
@@ -70,21 +71,22 @@ void esqueceDireto(const Banco& b)
 
 PGconn* pgDe(Banco& b)
 {
-    // Qt names the handle's type after the struct behind the typedef.
     const QVariant h = b.db().driver()->handle();
-    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+    // Qt names the handle's type after the struct behind the typedef; once
+    // a handle of that name is seen, its type is known by its number (every
+    // statement asks for the handle).
+    static std::atomic<int> tipoDoHandle{0};
+    const int tipo = h.typeId();
+    if (tipo != 0 && tipo == tipoDoHandle.load(std::memory_order_relaxed))
         return *static_cast<PGconn* const*>(h.constData());
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)) {
+        tipoDoHandle.store(tipo, std::memory_order_relaxed);
+        return *static_cast<PGconn* const*>(h.constData());
+    }
     return nullptr;
 }
 
-PGconn* Banco::conexaoPg()
-{
-    // Qt names the handle's type after the struct behind the typedef.
-    const QVariant h = db_.driver()->handle();
-    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
-        return *static_cast<PGconn* const*>(h.constData());
-    return nullptr;
-}
+PGconn* Banco::conexaoPg() { return pgDe(*this); }
 
 void lancaErroPg(const QByteArray& sqlstate, const QString& textoMotor, const QString& sql)
 {
@@ -152,14 +154,25 @@ bool resultadoPg(Banco& b, const QString& sql, const QVariantList& valores,
     return true;
 }
 
+void ValoresPg::prepara(size_t n)
+{
+    total = n;
+    // All zeros: libpq reads a value sent as text up to its NUL, whatever
+    // its length says, and the number texts are written without one.
+    bloco.reset(n ? new char[n * (sizeof(const char*) + 2 * sizeof(int) + size_t(kTextoNumeroPg))]() : nullptr);
+    std::fill_n(ponteiros(), n, nullptr);
+}
+
 bool ValoresPg::operator==(const ValoresPg& o) const
 {
-    if (ponteiros.size() != o.ponteiros.size() || formatos != o.formatos || tamanhos != o.tamanhos)
+    if (total != o.total || !std::equal(tamanhos(), tamanhos() + 2 * total, o.tamanhos()))
         return false;
-    for (size_t i = 0; i < ponteiros.size(); ++i) {
-        if ((ponteiros[i] == nullptr) != (o.ponteiros[i] == nullptr))
+    for (size_t i = 0; i < total; ++i) {
+        const char* a = ponteiros()[i];
+        const char* b = o.ponteiros()[i];
+        if ((a == nullptr) != (b == nullptr))
             return false;
-        if (ponteiros[i] && std::memcmp(ponteiros[i], o.ponteiros[i], size_t(tamanhos[i])) != 0)
+        if (a && std::memcmp(a, b, size_t(tamanhos()[i])) != 0)
             return false;
     }
     return true;
@@ -171,30 +184,57 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
 {
     const size_t total = size_t(valores.size());
     ValoresPg r;
-    r.textos.resize(total);
-    r.ponteiros.assign(total, nullptr);
-    r.tamanhos.assign(total, 0);
-    r.formatos.assign(total, 0);
-    // One slot per value, so no number or date allocates a text of its own.
-    r.numeros.resize(total * kTextoNumeroPg);
+    // One slot per value, so no number or date allocates a text of its own;
+    // the texts made only when a value needs one (made once: the values'
+    // pointers go into them).
+    r.prepara(total);
+    const char** const ponteiros = r.ponteiros();
+    int* const tamanhos = r.tamanhos();
+    int* const formatos = r.formatos();
+    const auto texto = [&](size_t i) -> QByteArray& {
+        if (r.textos.empty())
+            r.textos.resize(total);
+        return r.textos[i];
+    };
     for (size_t i = 0; i < total; ++i) {
         const QVariant& dado = valores[qsizetype(i)];
         // Numbers are what the engine gets as they are: the copy the
-        // engine's conversion returns would cost more than the text.
-        char* const numero = r.numeros.data() + i * kTextoNumeroPg;
-        switch (dado.isNull() ? QMetaType::UnknownType : QMetaType::Type(dado.typeId())) {
+        // engine's conversion returns would cost more than the text. The
+        // usual kinds are told apart without a call per value; a typed
+        // null of them is no value, as isNull says.
+        char* const numero = r.numero(i);
+        const QVariant::Private& d = dado.data_ptr();
+        switch (d.typeId()) {
         case QMetaType::Double:
-            r.tamanhos[i] = textoNumeroPg(*static_cast<const double*>(dado.constData()), numero);
-            r.ponteiros[i] = numero;
+            if (d.is_null)
+                continue;
+            tamanhos[i] = textoNumeroPg(*static_cast<const double*>(dado.constData()), numero);
+            ponteiros[i] = numero;
             continue;
         case QMetaType::Int:
-            r.tamanhos[i] = textoInteiroPg(*static_cast<const int*>(dado.constData()), numero);
-            r.ponteiros[i] = numero;
+            if (d.is_null)
+                continue;
+            tamanhos[i] = textoInteiroPg(*static_cast<const int*>(dado.constData()), numero);
+            ponteiros[i] = numero;
             continue;
         case QMetaType::LongLong:
-            r.tamanhos[i] = textoInteiroPg(*static_cast<const qlonglong*>(dado.constData()), numero);
-            r.ponteiros[i] = numero;
+            if (d.is_null)
+                continue;
+            tamanhos[i] = textoInteiroPg(*static_cast<const qlonglong*>(dado.constData()), numero);
+            ponteiros[i] = numero;
             continue;
+        case QMetaType::QString: {
+            if (d.is_null)
+                continue;
+            // What paraMotor checks of a text, without its copy.
+            const QString& s = *static_cast<const QString*>(dado.constData());
+            verificaTextoGravavel(s);
+            QByteArray& t = texto(i);
+            t = s.toUtf8();
+            ponteiros[i] = t.constData();
+            tamanhos[i] = int(t.size());
+            continue;
+        }
         default: break;
         }
         const QVariant v = b.paraMotor(dado);
@@ -205,11 +245,11 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
             || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
             || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid()))
             continue;
-        QByteArray& t = r.textos[i];
+        QByteArray& t = texto(i);
         switch (v.typeId()) {
         case QMetaType::Bool:
-            r.ponteiros[i] = v.toBool() ? "t" : "f";
-            r.tamanhos[i] = 1;
+            ponteiros[i] = v.toBool() ? "t" : "f";
+            tamanhos[i] = 1;
             continue;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -217,19 +257,19 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
         case QMetaType::ULongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-            r.tamanhos[i] = textoInteiroPg(v.toLongLong(), numero);
-            r.ponteiros[i] = numero;
+            tamanhos[i] = textoInteiroPg(v.toLongLong(), numero);
+            ponteiros[i] = numero;
             continue;
         case QMetaType::Double:
         case QMetaType::Float:
-            r.tamanhos[i] = textoNumeroPg(v.toDouble(), numero);
-            r.ponteiros[i] = numero;
+            tamanhos[i] = textoNumeroPg(v.toDouble(), numero);
+            ponteiros[i] = numero;
             continue;
         case QMetaType::QDate: {
             const QDate d = v.toDate();
             if (escreveDataIso(d, numero)) {
-                r.ponteiros[i] = numero;
-                r.tamanhos[i] = 10;
+                ponteiros[i] = numero;
+                tamanhos[i] = 10;
                 continue;
             }
             t = d.toString(Qt::ISODate).toUtf8();
@@ -239,12 +279,12 @@ ValoresPg valoresPg(Banco& b, const QVariantList& valores)
         case QMetaType::QDateTime: t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(); break;
         case QMetaType::QByteArray:
             t = v.toByteArray();
-            r.formatos[i] = 1; // bytes as they are
+            formatos[i] = 1; // bytes as they are
             break;
         default: t = v.toString().toUtf8();
         }
-        r.ponteiros[i] = t.constData();
-        r.tamanhos[i] = int(t.size());
+        ponteiros[i] = t.constData();
+        tamanhos[i] = int(t.size());
     }
     return r;
 }
@@ -316,10 +356,10 @@ void antecipaPg(Banco& b, const QString& sql, const QVariantList& valores)
     // goes whole, in the same one message: preparing it first would wait
     // for the server.
     const bool enviou = !nome.isEmpty()
-                            ? PQsendQueryPrepared(pg, nome.constData(), int(v.ponteiros.size()), v.ponteiros.data(),
-                                                  v.tamanhos.data(), v.formatos.data(), 0)
-                            : PQsendQueryParams(pg, posicionaisPg(sql).constData(), int(v.ponteiros.size()), nullptr,
-                                                v.ponteiros.data(), v.tamanhos.data(), v.formatos.data(), 0);
+                            ? PQsendQueryPrepared(pg, nome.constData(), int(v.total), v.ponteiros(), v.tamanhos(),
+                                                  v.formatos(), 0)
+                            : PQsendQueryParams(pg, posicionaisPg(sql).constData(), int(v.total), nullptr, v.ponteiros(),
+                                                v.tamanhos(), v.formatos(), 0);
     if (!enviou)
         return;
     ++d.idas;
@@ -427,16 +467,16 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
     if (!convertidos)
         convertidos = valoresPg(b, valores);
     const int n = int(valores.size());
-    const auto& ponteiros = convertidos->ponteiros;
-    const auto& tamanhos = convertidos->tamanhos;
-    const auto& formatos = convertidos->formatos;
+    const char* const* const ponteiros = convertidos->ponteiros();
+    const int* const tamanhos = convertidos->tamanhos();
+    const int* const formatos = convertidos->formatos();
     const std::vector<QByteArray> antes = adiantado ? std::vector<QByteArray>() : antesDoProximo(b);
     PGresult* r = nullptr;
     if (!adiantado)
         ++d.idas;
     if (antes.empty()) {
         r = adiantado ? adiantado
-                      : PQexecPrepared(pg, nome.constData(), n, ponteiros.data(), tamanhos.data(), formatos.data(), 0);
+                      : PQexecPrepared(pg, nome.constData(), n, ponteiros, tamanhos, formatos, 0);
         if (PQresultStatus(r) == PGRES_FATAL_ERROR && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0) {
             // A table it reads has changed its columns since the statement
             // was prepared: prepared again, at once outside a transaction.
@@ -456,8 +496,7 @@ pg_result* executaPg(Banco& b, const QString& sql, const QVariantList& valores)
         bool enviou = true;
         for (const auto& a : antes)
             enviou = enviou && PQsendQueryParams(pg, a.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        enviou = enviou && PQsendQueryPrepared(pg, nome.constData(), n, ponteiros.data(), tamanhos.data(),
-                                               formatos.data(), 0);
+        enviou = enviou && PQsendQueryPrepared(pg, nome.constData(), n, ponteiros, tamanhos, formatos, 0);
         enviou = enviou && PQpipelineSync(pg);
         PGresult* falha = nullptr;
         if (enviou) {
@@ -543,6 +582,10 @@ std::vector<QByteArray> antesDoProximo(Banco& b)
         d.liberaIsolamento = false;
         return r;
     }
+    // Most statements of a chain have nothing to carry: the connection's
+    // state is not asked for them.
+    if (!d.liberaIsolamento && d.isolamento != Isolamento::Pendente)
+        return r;
     // In a failed transaction only its rollback may run: the release is
     // taken by that rollback, and a savepoint could not be made.
     if (PGconn* pg = pgDe(b); pg && PQtransactionStatus(pg) == PQTRANS_INERROR) {

@@ -25,6 +25,35 @@ inline int textoInteiroPg(qint64 v, char* saida)
     return int(std::to_chars(saida, saida + kTextoNumeroPg, v).ptr - saida);
 }
 
+/// Amounts, quantities and whole numbers, the values written all day: a
+/// positive `v` that is exactly some whole number of at most 15 digits over
+/// 10^k (k up to 4, the least that serves) has those digits as its shortest
+/// text, as no other decimal of 15 digits or fewer reads back as the same
+/// double. Its significant digits (no trailing zeros) and the exponent of
+/// the first; false for any other value, left to the general conversion.
+inline bool decimalCurto(double v, char* digitos, int& n, int& e)
+{
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+    if (!(v < 1e15))
+        return false;
+    for (int k = 0; k < 5; ++k) {
+        const double m = std::nearbyint(v * kPotencias[k]);
+        if (m >= 1e15)
+            return false;
+        if (m == 0 || m / kPotencias[k] != v)
+            continue;
+        char todos[20];
+        const int largura = int(std::to_chars(todos, todos + sizeof todos, quint64(m)).ptr - todos);
+        n = largura;
+        while (n > 1 && todos[n - 1] == '0')
+            --n;
+        std::memcpy(digitos, todos, size_t(n));
+        e = largura - 1 - k;
+        return true;
+    }
+    return false;
+}
+
 /// Writes `v` at `saida` (kTextoNumeroPg bytes at least); its length.
 inline int textoNumeroPg(double v, char* saida)
 {
@@ -40,25 +69,27 @@ inline int textoNumeroPg(double v, char* saida)
         saida[0] = '0';
         return 1;
     }
-    char cientifico[kTextoNumeroPg];
-    const char* fim = std::to_chars(cientifico, cientifico + sizeof cientifico, v, std::chars_format::scientific).ptr;
-    const char* p = cientifico;
     char* o = saida;
-    if (*p == '-') {
+    if (v < 0)
         *o++ = '-';
-        ++p;
-    }
     char digitos[20];
     int n = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.')
-            digitos[n++] = *p;
-    ++p;
-    const bool expNegativo = *p == '-';
     int e = 0;
-    std::from_chars(p + 1, fim, e);
-    if (expNegativo)
-        e = -e;
+    if (!decimalCurto(v < 0 ? -v : v, digitos, n, e)) {
+        char cientifico[kTextoNumeroPg];
+        const char* fim = std::to_chars(cientifico, cientifico + sizeof cientifico, v, std::chars_format::scientific).ptr;
+        const char* p = cientifico;
+        if (*p == '-')
+            ++p;
+        for (; *p != 'e'; ++p)
+            if (*p != '.')
+                digitos[n++] = *p;
+        ++p;
+        const bool expNegativo = *p == '-';
+        std::from_chars(p + 1, fim, e);
+        if (expNegativo)
+            e = -e;
+    }
     // Digits before the point.
     const int antes = e + 1;
     const int fixo = antes <= 0 ? 2 - antes + n : (antes >= n ? antes : n + 1);

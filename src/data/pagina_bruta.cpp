@@ -6,6 +6,7 @@
 #include <QDate>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -101,6 +102,13 @@ void devolveSobra(T& v)
 PaginaBruta::PaginaBruta(int colunas, int previstas, int extras)
     : colunas_(colunas), doMotor_(colunas - extras), previstas_(std::max(previstas, 0))
 {
+}
+
+void PaginaBruta::tomaBuffers()
+{
+    // Taken at the first row copied: a page that adopts a PostgreSQL result
+    // whole never needs them.
+    buffersTomados_ = true;
     celulas_ = tomaSobra<std::vector<Celula>>(size_t(colunas_) * size_t(std::min(previstas_, 4096)));
     if (previstas_ > 1)
         dados_ = tomaSobra<std::string>(0);
@@ -148,6 +156,8 @@ inline void PaginaBruta::copia(Celula& c, sqlite3_value* v)
 
 void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     // The row's cells are made at once and filled in place.
     const int n = doMotor_;
     const size_t primeira = celulas_.size();
@@ -160,6 +170,8 @@ void PaginaBruta::adicionaSqlite(sqlite3_stmt* st)
 
 void PaginaBruta::adicionaValores(sqlite3_value** v, int n)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     const size_t primeira = celulas_.size();
     celulas_.resize(primeira + size_t(n));
     Celula* c = celulas_.data() + primeira;
@@ -170,6 +182,8 @@ void PaginaBruta::adicionaValores(sqlite3_value** v, int n)
 
 void PaginaBruta::adicionaPg(const pg_result* r, int linha)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     for (int i = 0; i < doMotor_; ++i) {
         if (PQgetisnull(r, linha, i)) {
             Celula c;
@@ -203,18 +217,17 @@ void PaginaBruta::adotaPg(pg_result* r)
     }
     pg_ = r;
     linhasPg_ = PQntuples(r);
-    // Nothing will be copied: the buffers go back for the pages that copy.
-    devolveSobra(celulas_);
-    devolveSobra(dados_);
-    celulas_ = {};
-    dados_ = {};
 }
 
 PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
 {
     Vista v;
     v.c.pg = true;
-    if (PQgetisnull(pg_, linha, coluna)) {
+    // Every result is read in text form, where a value is a C string
+    // (its length is its strlen, as libpq says) and a null reads as an
+    // empty one: only an empty value is asked whether it is a null.
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    if (!p || (*p == '\0' && PQgetisnull(pg_, linha, coluna))) {
         v.c.tipo = Nulo;
         v.c.i = 0;
         v.p = nullptr;
@@ -223,8 +236,8 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
     // libpq ends every value with a NUL, as the copies do.
     v.c.tipo = Texto;
     v.c.t.inicio = 0;
-    v.c.t.tamanho = quint32(PQgetlength(pg_, linha, coluna));
-    v.p = PQgetvalue(pg_, linha, coluna);
+    v.c.t.tamanho = quint32(std::strlen(p));
+    v.p = p;
     return v;
 }
 
@@ -232,6 +245,8 @@ bool PaginaBruta::nuloPg(int linha, int coluna) const { return PQgetisnull(pg_, 
 
 void PaginaBruta::adicionaNumero(qint64 n)
 {
+    if (!buffersTomados_)
+        tomaBuffers();
     Celula c;
     c.tipo = Inteiro;
     c.pg = false;

@@ -162,6 +162,7 @@ private:
     /// reads use (a null cell's reads look at its type alone).
     void copia(Celula& c, sqlite3_value* v);
     void fimDaLinha();
+    void tomaBuffers();
     static QString textoDe(const Vista& v);
     static qint64 inteiro(const Vista& v);
     static double real(const Vista& v);
@@ -175,6 +176,7 @@ private:
     // A result taken whole (adotaPg): the rows are its own.
     pg_result* pg_ = nullptr;
     int linhasPg_ = 0;
+    bool buffersTomados_ = false;
 };
 
 } // namespace krav

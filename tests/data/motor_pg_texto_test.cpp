@@ -42,7 +42,10 @@ TEST(TextoNumeroPg, IgualAoTextoDeAntesEmCadaFormaDeValor)
                      1e-4, 1e-5, 1.5e-5, 123456.0, 1e6, 1e15, 1e16, 1e17, 1e21, 1e22, 1e100, 1e-100, 1e308, 1e-308,
                      std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
                      std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
-                     9007199254740992.0, 9007199254740993.0, 99.99, 1234.5, 0.015, 18.0})
+                     9007199254740992.0, 9007199254740993.0, 99.99, 1234.5, 0.015, 18.0,
+                     // either side of the whole-number-over-10^k path's bounds
+                     999999999999999.0, 1e15 - 0.5, 99999999999.9999, 99999999999.99999, 0.0001, 0.00015,
+                     0.00001, 123456789012.3456, 1e14 + 0.5, 4.9406564584124654e-320, 1e-4 * 3, 0.1 + 0.2})
         c.confere(v);
     // Every power of ten, each with a spread of mantissas, both signs.
     for (int e = -324; e <= 308; ++e)

@@ -263,6 +263,43 @@ TEST_P(Comandos, TextosCurtosRepetidosLidosLinhaALinha)
     EXPECT_EQ(linha, textos.size());
 }
 
+// Each value bound reaches the engine as itself, whatever the statement
+// before bound at the same place: a short number after a long one, a null
+// after a number, a date after a text (PostgreSQL reads a text value up to
+// its end, so what a longer value left behind must never ride along).
+TEST_P(Comandos, ValoresLigadosChegamInteirosDepoisDeOutrosMaisLongos)
+{
+    const QString sql = QStringLiteral("SELECT CAST(? AS VARCHAR(40)), CAST(? AS VARCHAR(40)), CAST(? AS VARCHAR(40))");
+    struct Caso {
+        QVariantList valores;
+        QStringList esperado; // "<nulo>" for a null
+    };
+    const QString nulo = QStringLiteral("<nulo>");
+    const std::vector<Caso> casos = {
+        {{qlonglong(-1234567890123456789), 123456789.125, QStringLiteral("texto bem comprido")},
+         {"-1234567890123456789", "123456789.125", "texto bem comprido"}},
+        {{7, 0.5, QStringLiteral("x")}, {"7", "0.5", "x"}},
+        {{qlonglong(123456789012345), -98765.4321, QDate(2024, 2, 29)}, {"123456789012345", "-98765.4321", "2024-02-29"}},
+        {{QVariant(QMetaType(QMetaType::Int)), 3.25, 3}, {nulo, "3.25", "3"}},
+        {{qlonglong(9), 12.5, QString::fromUtf8("ção")}, {"9", "12.5", QString::fromUtf8("ção")}},
+    };
+    for (size_t k = 0; k < casos.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "caso " << k);
+        // Twice: prepared at the first run, taken again at the second.
+        for (int vez = 0; vez < 2; ++vez) {
+            Resultado r = rodaPreparada(banco(), sql, casos[k].valores);
+            ASSERT_TRUE(r.proxima());
+            for (int c = 0; c < 3; ++c) {
+                const QString& e = casos[k].esperado[c];
+                if (e == nulo)
+                    EXPECT_TRUE(r.nulo(c)) << c;
+                else
+                    EXPECT_EQ(r.valor(c).toString(), e) << c;
+            }
+        }
+    }
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(Comandos);
