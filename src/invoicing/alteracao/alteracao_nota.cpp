@@ -313,6 +313,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         linhas.emplace(b, chave, leDocumentoImpostos(), qsizetype(itens.size()));
 
     std::vector<ItemValorado> valorados;
+    valorados.reserve(travados.size());
     CamposEscritos cabecalho;
     // The item cursor moved by the import routine is read again below.
     bool cursorMovido = false;
