@@ -449,7 +449,9 @@ int executaSqlite(Banco& b, sqlite3_stmt* st)
     sqlite3_reset(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         lancaErroSqlite(b);
-    return sqlite3_changes(sqliteDe(b));
+    // The statement's own connection, b's: asking the driver for it again
+    // costs more than a row write's binding.
+    return sqlite3_changes(sqlite3_db_handle(st));
 }
 
 // A column of a row as Qt's drivers give it: the engine's own type

@@ -185,6 +185,26 @@ TEST(ImpostosRotinas, CstIpiSemCodigoAcimaDe4999ParaT)
 
 } // namespace
 
+// A tax code is its origin and two digits, each possibly empty or outside
+// Latin-1; empty on both sides it is an empty text that is not null (a null
+// one is written as NULL where an empty one is written as '').
+TEST(ImpostosRotinas, CodigoTributoJuntaOrigemEDigitos)
+{
+    struct {
+        QString origem;
+        const char* digitos;
+        QString codigo;
+    } casos[] = {
+        {QStringLiteral("0"), "00", QStringLiteral("000")}, {QString(), "41", QStringLiteral("41")},
+        {QStringLiteral("2"), "", QStringLiteral("2")},     {QString::fromUtf8("\u00c9\u4e2d"), "1", QString::fromUtf8("\u00c9\u4e2d1")},
+    };
+    for (const auto& k : casos)
+        EXPECT_EQ(codigoTributo(k.origem, k.digitos), k.codigo) << k.digitos;
+    const QString vazio = codigoTributo(QString(), "");
+    EXPECT_TRUE(vazio.isEmpty());
+    EXPECT_FALSE(vazio.isNull());
+}
+
 TEST(ImpostosRotinas, CamposEscritosCasamNomesEmQualquerCaixa)
 {
     // A field written again under another spelling keeps its first place

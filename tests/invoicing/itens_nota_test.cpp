@@ -778,6 +778,63 @@ TEST_P(EscritaItens, ColunasGuardadasEmOutraOrdemCadaUmaComOsSeusLugares)
     }
 }
 
+// Writers of the same fields share one statement, which keeps what it was
+// bound from one row to the next: writers of two documents alive at once and
+// taking turns, a writer made after another is gone, a refused text between
+// rows and values repeating or not from row to row each write their own
+// values to their own rows, and nothing to the other document's.
+TEST_P(EscritaItens, EscritasQueSeRevezamGravamCadaUmaSuasLinhas)
+{
+    Banco& b = banco();
+    b.garanteTabela(QStringLiteral("NOTAI3"));
+    const QDate dias[] = {QDate(2026, 3, 12), QDate(2026, 3, 13)};
+    for (int d : {0, 1})
+        for (int item : {1, 2, 3})
+            gravaLinha("Notai", {{"Filial", 1}, {"Num_Nota", 710 + d}, {"Tipo_Nota", 1}, {"Cod_Clifor", 5},
+                                 {"DT_ENTRADA", dias[d]}, {"Num_Item", item}, {"Vlr_Pis", -1}});
+    const auto chave = [&](int d) {
+        return QVariantList{1, 710 + d, 1, 5, b.paraMotor(dias[d], TipoCampo::Date)};
+    };
+    // The same value on every row but the fields that tell rows apart.
+    const auto campos = [](int d, int item, const QString& codigo) {
+        CamposEscritos c;
+        c.define(QStringLiteral("Vlr_Pis"), Moeda::deDouble(10.0 * d + item));
+        c.define(QStringLiteral("SIT_TRIBUT"), codigo);
+        c.define(QStringLiteral("VLR_IPI"), Moeda());
+        c.define(QStringLiteral("DT_LANCAM"), QDate(2026, 4, item));
+        return c;
+    };
+    {
+        EscritaLinhasItens a(b, QStringLiteral("Notai"), chave(0), false);
+        EscritaLinhasItens c(b, QStringLiteral("Notai"), chave(1), false);
+        a.grava(1, campos(0, 1, QStringLiteral("000")));
+        c.grava(1, campos(1, 1, QStringLiteral("000")));
+        CamposEscritos nulo = campos(0, 2, QString("a") + QChar(0));
+        EXPECT_THROW(a.grava(2, nulo), ErroBanco);
+        a.grava(2, campos(0, 2, QStringLiteral("000")));
+        c.grava(2, campos(1, 2, QString::fromUtf8("0É0")));
+        c.grava(3, campos(1, 3, QString::fromUtf8("0É0")));
+    }
+    EscritaLinhasItens depois(b, QStringLiteral("Notai"), chave(0), false);
+    depois.grava(3, campos(0, 3, QStringLiteral("040")));
+    const QString codigos[2][3] = {{"000", "000", "040"}, {"000", QString::fromUtf8("0É0"), QString::fromUtf8("0É0")}};
+    for (int d : {0, 1})
+        for (int item : {1, 2, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1/%2").arg(d).arg(item).toStdString());
+            QSqlQuery q = b.executa("SELECT Vlr_Pis, SIT_TRIBUT, VLR_IPI, DT_LANCAM, DT_ENTRADA FROM Notai WHERE "
+                                    "Num_Nota = ? AND Num_Item = ?",
+                                    {710 + d, item});
+            ASSERT_TRUE(q.next());
+            EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 10.0 * d + item);
+            EXPECT_EQ(q.value(1).toString(), codigos[d][item - 1]);
+            EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.0);
+            EXPECT_EQ(Banco::doMotor(q.value(3), TipoCampo::Date).toDate(), QDate(2026, 4, item));
+            EXPECT_EQ(Banco::doMotor(q.value(4), TipoCampo::Date).toDate(), dias[d]);
+            EXPECT_FALSE(q.next());
+        }
+    EXPECT_EQ(b.escalar("SELECT COUNT(*) FROM Notai WHERE Num_Nota IN (710, 711)").toInt(), 6);
+}
+
 KRAV_NOS_DOIS_MOTORES(EscritaItens);
 
 // ---- tab order -------------------------------------------------------------------

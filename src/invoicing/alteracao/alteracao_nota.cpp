@@ -85,6 +85,46 @@ const ColunasGuardadas& escritasExtensao()
     return c;
 }
 
+/// Rows kept in the order read, found by a number (an item's, a
+/// product's): the numbers mostly come in order, so they are sorted once,
+/// if at all, and searched; a number read twice finds its last row.
+template <class T>
+class PorNumero {
+public:
+    void reserva(qsizetype n)
+    {
+        linhas_.reserve(size_t(n));
+        chaves_.reserve(size_t(n));
+    }
+    T& poe(int numero, T linha)
+    {
+        if (!chaves_.empty() && chaves_.back().first > numero)
+            emOrdem_ = false;
+        chaves_.emplace_back(numero, linhas_.size());
+        linhas_.push_back(std::move(linha));
+        return linhas_.back();
+    }
+    const T* acha(int numero) const
+    {
+        if (!emOrdem_) {
+            // Stable: of a number read twice the last row stays last.
+            std::stable_sort(chaves_.begin(), chaves_.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            emOrdem_ = true;
+        }
+        const auto it = std::upper_bound(chaves_.begin(), chaves_.end(), numero,
+                                         [](int n, const auto& c) { return n < c.first; });
+        if (it == chaves_.begin() || std::prev(it)->first != numero)
+            return nullptr;
+        return &linhas_[std::prev(it)->second];
+    }
+
+private:
+    std::vector<T> linhas_;
+    mutable std::vector<std::pair<int, size_t>> chaves_;
+    mutable bool emOrdem_ = true;
+};
+
 /// The rows an altered document's items are valued from, read once per
 /// table by statements kept prepared on the connection; each item's are
 /// then found in memory.
@@ -98,15 +138,12 @@ public:
     {
         const auto reserva = [this](qsizetype n, bool itens) {
             if (itens) {
-                itens_.reserve(n);
-                atuaisItens_.reserve(n);
+                itens_.reserva(n);
                 numeros_.reserve(size_t(n));
                 return;
             }
-            atuaisExtensoes_.reserve(n);
-            extensoes_.reserve(n);
-            produtos_.reserve(n);
-            conversoes_.reserve(n);
+            extensoes_.reserva(n);
+            produtos_.reserva(n);
             aliquotas_.reserve(n);
         };
         if (previstos)
@@ -142,23 +179,20 @@ public:
         const int escritasDoItem = 1 + int(colunasItemImposto().size());
         ConsultaLinhas(b, sqlItens, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
-            itens_.emplace(numItem, leItemImposto(l, 1));
-            atuaisItens_.emplace(numItem, escritasItem().le(l, escritasDoItem));
+            itens_.poe(numItem, {leItemImposto(l, 1), escritasItem().le(l, escritasDoItem)});
             numeros_.push_back(numItem);
         });
         reserva(previstos ? *previstos : qsizetype(numeros_.size()), false);
         const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
         ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
-            extensoes_.emplace(numItem, leExtensaoImposto(l, 1));
-            atuaisExtensoes_.emplace(numItem, escritasExtensao().le(l, escritasDaExtensao));
+            extensoes_.poe(numItem, {leExtensaoImposto(l, 1), escritasExtensao().le(l, escritasDaExtensao)});
         });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
         const int colunaConversao = 1 + int(colunasProdutoImposto().size());
         ConsultaLinhas(b, sqlProdutos, comFilial, [&](const LinhaConsulta& l) {
             const int codReduz = int(l.inteiro(0));
-            produtos_.emplace(codReduz, leProdutoImposto(l, 1));
-            conversoes_.insert(codReduz, l.moeda(colunaConversao));
+            produtos_.poe(codReduz, {leProdutoImposto(l, 1), l.moeda(colunaConversao)});
         });
         registraTabelasProdutos();
         b.garanteTabela(QStringLiteral("Aliqbase"));
@@ -171,16 +205,16 @@ public:
     /// The valuation's inputs of item `numItem`; none when it is gone.
     std::optional<EntradaImpostosItem> entrada(int numItem) const
     {
-        const auto item = itens_.constFind(numItem);
-        if (item == itens_.cend())
+        const Item* item = itens_.acha(numItem);
+        if (!item)
             return std::nullopt;
-        const int codReduz = item->codReduz;
-        const auto extensao = extensoes_.constFind(numItem);
-        const auto produto = produtos_.constFind(codReduz);
+        const int codReduz = item->item.codReduz;
+        const Extensao* extensao = extensoes_.acha(numItem);
+        const Produto* produto = produtos_.acha(codReduz);
         const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
-        return leEntradaImpostosItem(documento_, *item,
-                                     extensao == extensoes_.cend() ? std::nullopt : std::optional(*extensao),
-                                     produto == produtos_.cend() ? std::nullopt : std::optional(*produto),
+        return leEntradaImpostosItem(documento_, item->item,
+                                     extensao ? std::optional(extensao->extensao) : std::nullopt,
+                                     produto ? std::optional(produto->produto) : std::nullopt,
                                      [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
                                          const auto it = aliquotas->constFind({codReduz, regiao});
                                          if (it == aliquotas->cend())
@@ -193,28 +227,45 @@ public:
     const std::vector<int>& numeros() const { return numeros_; }
 
     /// The product's stock-to-selling conversion (none: zero).
-    Moeda conversao(int codReduz) const { return conversoes_.value(codReduz); }
+    Moeda conversao(int codReduz) const
+    {
+        const Produto* p = produtos_.acha(codReduz);
+        return p ? p->conversao : Moeda();
+    }
 
     /// What item `numItem`'s row and its extension row held of the
     /// columns the engine writes; none when the row was not there.
-    const LinhaGuardada* atualItem(int numItem) const { return atual(atuaisItens_, numItem); }
-    const LinhaGuardada* atualExtensao(int numItem) const { return atual(atuaisExtensoes_, numItem); }
+    const LinhaGuardada* atualItem(int numItem) const
+    {
+        const Item* i = itens_.acha(numItem);
+        return i ? &i->atual : nullptr;
+    }
+    const LinhaGuardada* atualExtensao(int numItem) const
+    {
+        const Extensao* x = extensoes_.acha(numItem);
+        return x ? &x->atual : nullptr;
+    }
 
 private:
+    // Each row with what it held of the columns the engine writes.
+    struct Item {
+        ItemImposto item;
+        LinhaGuardada atual;
+    };
+    struct Extensao {
+        ExtensaoImposto extensao;
+        LinhaGuardada atual;
+    };
+    struct Produto {
+        ProdutoImposto produto;
+        Moeda conversao; ///< stock to selling units (none: zero)
+    };
     const DocumentoImpostos documento_;
-    QHash<int, ItemImposto> itens_;
-    QHash<int, ExtensaoImposto> extensoes_;
-    QHash<int, ProdutoImposto> produtos_;
-    QHash<int, Moeda> conversoes_;
+    PorNumero<Item> itens_;
+    PorNumero<Extensao> extensoes_;
+    PorNumero<Produto> produtos_;
     QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
-    QHash<int, LinhaGuardada> atuaisItens_, atuaisExtensoes_;
     std::vector<int> numeros_;
-
-    static const LinhaGuardada* atual(const QHash<int, LinhaGuardada>& h, int numItem)
-    {
-        const auto it = h.constFind(numItem);
-        return it == h.cend() ? nullptr : &*it;
-    }
 };
 
 } // namespace
@@ -313,6 +364,7 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         linhas.emplace(b, chave, leDocumentoImpostos(), qsizetype(itens.size()));
 
     std::vector<ItemValorado> valorados;
+    valorados.reserve(travados.size());
     CamposEscritos cabecalho;
     // The item cursor moved by the import routine is read again below.
     bool cursorMovido = false;

@@ -112,6 +112,9 @@ public:
 
     std::optional<NaturezaImposto> natureza(int cfop, const QString& complemento)
     {
+        // A document's items mostly ask for the one asked for last.
+        if (ultima_ && ultima_->codigo == cfop && ultima_->complemento == complemento)
+            return *ultima_->natureza;
         const std::pair<int, QString> k{cfop, complemento};
         auto it = naturezas_.find(k);
         if (it == naturezas_.end()) {
@@ -120,8 +123,11 @@ public:
             // A nature missing now may be registered before the next try.
             if (!n.FindKey({cfop, complemento}))
                 return std::nullopt;
+            // An insertion may move the others.
+            ultima_.reset();
             it = naturezas_.insert(k, leNatureza(n));
         }
+        ultima_ = Ultima{cfop, complemento, &*it};
         return *it;
     }
 
@@ -171,6 +177,12 @@ public:
 private:
     QString chave_;
     QHash<std::pair<int, QString>, NaturezaImposto> naturezas_;
+    struct Ultima {
+        int codigo;
+        QString complemento;
+        const NaturezaImposto* natureza;
+    };
+    std::optional<Ultima> ultima_;
     QHash<int, DepositoImposto> depositos_;
     std::optional<FilialImposto> filial_;
 };

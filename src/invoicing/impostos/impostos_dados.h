@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -150,12 +151,20 @@ Moeda centavos(Moeda valor);
 /// The origin digit of a tax code followed by two digits.
 inline QString codigoTributo(const QString& origem, const char* digitos)
 {
-    // One text of its final size (a sum would build the digits' text first).
     const QLatin1String d(digitos);
-    QString r;
-    r.reserve(origem.size() + d.size());
-    r += origem;
-    r += d;
+    const qsizetype n = origem.size() + d.size();
+    if (n == 0) {
+        // Empty, but not null, as a reserved text is.
+        QString r;
+        r.reserve(0);
+        return r;
+    }
+    // Written in place into one text of its final size: no appends.
+    QString r(n, Qt::Uninitialized);
+    QChar* p = r.data();
+    std::copy_n(origem.constData(), origem.size(), p);
+    for (qsizetype i = 0; i < d.size(); ++i)
+        p[origem.size() + i] = QLatin1Char(d[i]);
     return r;
 }
 

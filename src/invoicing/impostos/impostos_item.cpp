@@ -17,6 +17,13 @@ Moeda m(const char* texto) { return Moeda::deDouble(QString::fromLatin1(texto).t
 
 bool cfopEm(int cfop, std::initializer_list<int> lista) { return instalacoes::naLista(cfop, lista); }
 
+/// The nature an item without one is valued under: every flag empty.
+const NaturezaImposto& naturezaVazia()
+{
+    static const NaturezaImposto n;
+    return n;
+}
+
 /// "After month X": the entry date as "YYYYMM" compares greater.
 bool depoisDoMes(const QDate& data, const char* mes) { return data.toString(QStringLiteral("yyyyMM")) > QLatin1String(mes); }
 
@@ -24,7 +31,7 @@ class MotorImpostos {
 public:
     explicit MotorImpostos(const EntradaImpostosItem& e)
         : e(e), p(e.produto), fat(e.filial.fatModNf), origem(e.produto.sitTribut),
-          natItem(e.naturezaItem.value_or(NaturezaImposto{}))
+          natItem(e.naturezaItem ? *e.naturezaItem : naturezaVazia())
     {
         // The item's and its extension's lists take some twenty fields each.
         r.item.reserva(24);
@@ -38,9 +45,10 @@ private:
     const EntradaImpostosItem& e;
     const ProdutoImposto& p;
     const int fat;
-    const QString origem;
-    const NaturezaImposto natItem;
-    NaturezaImposto nat;
+    // The entry's own, which outlives the engine.
+    const QString& origem;
+    const NaturezaImposto& natItem;
+    const NaturezaImposto* nat = &naturezaVazia();
     ResultadoImpostosItem r;
     ValoresImpostoItem& v = r.valores;
     int cfop = 0;
@@ -251,7 +259,7 @@ bool MotorImpostos::simplesGaucho()
 
 void MotorImpostos::classificaPorFlag()
 {
-    const QString& f = nat.icms;
+    const QString& f = nat->icms;
     if (f == QLatin1String("O")) {
         partesIcms(Moeda(), Moeda(), valor, true);
         if (cfopEm(cfop, {593, 594, 5901, 5902, 5913, 5915, 5916}))
@@ -287,20 +295,21 @@ void MotorImpostos::classificaPorFlag()
 
 void MotorImpostos::contribuicoes()
 {
-    const bool tributada = nat.icms == QLatin1String("T");
+    const bool tributada = nat->icms == QLatin1String("T");
     if (const auto l = linha(tributada ? regiao : QString()); l && !l->cstIcms.isEmpty())
         v.cstIcmsCalculado = origem + l->cstIcms;
-    const Moeda total = nat.icms == QLatin1String("S") ? valor : somaIcms();
-    r.mescla(calculaIssqn({total, e.cabecalho.percIssqn, natItem.servicos, natItem.issqn, e.extensao.issqnRetido}));
+    const Moeda total = nat->icms == QLatin1String("S") ? valor : somaIcms();
+    calculaIssqn({total, e.cabecalho.percIssqn, natItem.servicos, natItem.issqn, e.extensao.issqnRetido}, r.extensao);
     const Moeda baseContrib = centavos(total);
     r.extensao.define(QStringLiteral("VlrBasePis"), baseContrib);
     r.extensao.define(QStringLiteral("VlrBaseCofins"), baseContrib);
     for (const Contribuicao* c : {&contribuicaoPis(), &contribuicaoCofins()}) {
         const bool pis = c == &contribuicaoPis();
-        r.mescla(calculaContribuicao(*c, {pis ? natItem.pis : natItem.cofins, origem, baseContrib,
-                                          pis ? e.extensao.percPis : e.extensao.percCofins,
-                                          pis ? p.percPis : p.percCofins, pis ? p.pisAliqQtd : p.cofinsAliqQtd,
-                                          e.item.quantidade}));
+        calculaContribuicao(*c,
+                            {pis ? natItem.pis : natItem.cofins, origem, baseContrib,
+                             pis ? e.extensao.percPis : e.extensao.percCofins, pis ? p.percPis : p.percCofins,
+                             pis ? p.pisAliqQtd : p.cofinsAliqQtd, e.item.quantidade},
+                            r.item, r.extensao);
     }
 }
 
@@ -316,7 +325,7 @@ void MotorImpostos::substituicao()
         s.aliqBase = [this](const QString& reg) { return linha(reg); };
         s.sitTributItem = e.item.sitTribut;
         s.naturezaItem = natItem;
-        s.icmsNaturezaMotor = nat.icms;
+        s.icmsNaturezaMotor = nat->icms;
         s.tipoNotaCabecalho = e.cabecalho.tipoNota;
         s.quantidade = e.item.quantidade;
         s.precoUnit = e.item.precoUnit;
@@ -412,7 +421,7 @@ void MotorImpostos::substituicaoInstalacao()
 void MotorImpostos::ipi()
 {
     const ItemImposto& i = e.item;
-    const QString& f = nat.ipi;
+    const QString& f = nat->ipi;
     const bool saida = i.natOper > 4999;
     const bool comAliquota = p.perIpiS > Moeda();
     const char* d = digitosIpi(saida, f);
@@ -493,18 +502,18 @@ ResultadoImpostosItem MotorImpostos::executa() &&
                             "corretos : ICMS, IPI, PIS e COFINS."));
         return std::move(r);
     }
-    nat = *e.natureza;
+    nat = &*e.natureza;
     static const QStringList kFlags{QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("I"), QStringLiteral("N"),
                                     QStringLiteral("O"), QStringLiteral("D"), QStringLiteral("L")};
-    if (!kFlags.contains(nat.icms)) {
+    if (!kFlags.contains(nat->icms)) {
         para(QStringLiteral("Tributacao de icms da CFOP errada"));
         return std::move(r);
     }
 
-    if (nat.icms == QLatin1String("T")) {
+    if (nat->icms == QLatin1String("T")) {
         if (!tributado())
             return std::move(r);
-    } else if (nat.icms == QLatin1String("S")) {
+    } else if (nat->icms == QLatin1String("S")) {
         if (!simplesGaucho())
             return std::move(r);
     } else {
@@ -537,9 +546,9 @@ ResultadoImpostosItem MotorImpostos::executa() &&
 
     // The Simples code reads the substitution base the item holds now.
     const auto* btSubstit = r.item.procura(QStringLiteral("Bt_Substit"));
-    r.mescla(calculaCreditoSimples({somaIcms(), e.filial.simples, e.filial.crt, natItem.icmsSimples,
-                                    e.extensao.csosnPCredSN, v.cstIcmsCalculado,
-                                    btSubstit ? std::get<Moeda>(*btSubstit) : i.btSubstit}));
+    calculaCreditoSimples({somaIcms(), e.filial.simples, e.filial.crt, natItem.icmsSimples, e.extensao.csosnPCredSN,
+                           v.cstIcmsCalculado, btSubstit ? std::get<Moeda>(*btSubstit) : i.btSubstit},
+                          r.extensao);
     r.item.define(QStringLiteral("VLR_IPI"), v.valorIpi);
 
     if (base > Moeda() && i.calcIcmIpi == QLatin1String("S")) {

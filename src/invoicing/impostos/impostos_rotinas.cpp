@@ -45,59 +45,71 @@ const Contribuicao& contribuicaoCofins()
 
 EscritaImposto calculaContribuicao(const Contribuicao& c, const EntradaContribuicao& e)
 {
+    EscritaImposto r;
+    calculaContribuicao(c, e, r.item, r.extensao);
+    return r;
+}
+
+void calculaContribuicao(const Contribuicao& c, const EntradaContribuicao& e, CamposEscritos& item,
+                         CamposEscritos& extensao)
+{
     const QString campoPerc = nomeDe(c.nomePerc, c.campoPerc), campoBase = nomeDe(c.nomeBase, c.campoBase);
     const QString campoAliqQtd = nomeDe(c.nomeAliqQtd, c.campoAliqQtd);
-    EscritaImposto r;
-    QString codigo = codigoTributo(e.origem, "99");
-    r.extensao.define(campoAliqQtd, QString());
+    // The code's two digits, its text made once at the end.
+    const char* digitos = "99";
+    extensao.define(campoAliqQtd, QString());
     Moeda valor, base = e.base, perc = e.perc;
     const QString& f = e.flag;
     if (f == QLatin1String("T")) {
         // The rules below are applied in turn, each later match overriding.
         valor = base * perc / kCem;
-        codigo = codigoTributo(e.origem, perc == c.padrao1 || perc == c.padrao2 ? "01" : "02");
+        digitos = perc == c.padrao1 || perc == c.padrao2 ? "01" : "02";
         const bool temProduto = e.percProduto.has_value();
         if (temProduto && *e.percProduto != c.excluida
             && (e.aliqQtdProduto.isEmpty() || e.aliqQtdProduto == QLatin1String("P"))) {
             perc = *e.percProduto;
-            r.extensao.define(campoPerc, perc);
+            extensao.define(campoPerc, perc);
             valor = base * perc / kCem;
-            codigo = codigoTributo(e.origem, "03");
+            digitos = "03";
         }
         if (temProduto && e.aliqQtdProduto == QLatin1String("R")) {
             // An amount per unit: the base is the quantity, and no percentage.
             base = e.quantidade;
             perc = *e.percProduto;
-            r.extensao.define(campoBase, base);
-            r.extensao.define(campoPerc, perc);
+            extensao.define(campoBase, base);
+            extensao.define(campoPerc, perc);
             valor = base * perc;
-            codigo = codigoTributo(e.origem, "03");
-            r.extensao.define(campoAliqQtd, QStringLiteral("R"));
+            digitos = "03";
+            extensao.define(campoAliqQtd, QStringLiteral("R"));
         }
         if (perc == Moeda()) {
             valor = Moeda();
-            codigo = codigoTributo(e.origem, "06");
+            digitos = "06";
         }
     } else if (f == QLatin1String("M")) {
-        codigo = codigoTributo(e.origem, "04");
+        digitos = "04";
     } else if (f == QLatin1String("I")) {
-        codigo = codigoTributo(e.origem, "07");
+        digitos = "07";
     } else if (f == QLatin1String("N")) {
-        codigo = codigoTributo(e.origem, "08");
+        digitos = "08";
     } else if (f == QLatin1String("S")) {
-        codigo = codigoTributo(e.origem, "09");
+        digitos = "09";
     }
-    r.extensao.define(nomeDe(c.nomeCodigo, c.campoCodigo), codigo);
-    r.item.define(nomeDe(c.nomeValor, c.campoValor), centavos(valor));
+    extensao.define(nomeDe(c.nomeCodigo, c.campoCodigo), codigoTributo(e.origem, digitos));
+    item.define(nomeDe(c.nomeValor, c.campoValor), centavos(valor));
     if (valor == Moeda())
-        r.extensao.define(campoBase, Moeda());
-    return r;
+        extensao.define(campoBase, Moeda());
 }
 
 EscritaImposto calculaIssqn(const EntradaIssqn& e)
 {
     EscritaImposto r;
-    auto& x = r.extensao;
+    calculaIssqn(e, r.extensao);
+    return r;
+}
+
+void calculaIssqn(const EntradaIssqn& e, CamposEscritos& x)
+{
     x.define(QStringLiteral("PercIssqn"), e.percCabecalho);
     // Names made once, not a text built from each for every item.
     static const QString kZerados[] = {QStringLiteral("VlrIssqn"), QStringLiteral("BaseIssqn"),
@@ -105,10 +117,10 @@ EscritaImposto calculaIssqn(const EntradaIssqn& e)
     for (const QString& campo : kZerados)
         x.define(campo, Moeda());
     if (!e.servicos)
-        return r;
+        return;
     if (e.flag != QLatin1String("T")) {
         x.define(QStringLiteral("CSitTribIssqn"), QStringLiteral("I"));
-        return r;
+        return;
     }
     const Moeda valor = centavos(e.base * e.percCabecalho / kCem);
     if (e.retido != QLatin1String("S")) {
@@ -120,16 +132,21 @@ EscritaImposto calculaIssqn(const EntradaIssqn& e)
         x.define(QStringLiteral("VlrIssqnRetido"), valor);
         x.define(QStringLiteral("CSitTribIssqn"), QStringLiteral("R"));
     }
-    return r;
 }
 
 EscritaImposto calculaCreditoSimples(const EntradaSimples& e)
 {
     EscritaImposto r;
-    r.extensao.define(QStringLiteral("CSOSN"), QString());
-    r.extensao.define(QStringLiteral("CSOSN_vCredSN"), Moeda());
+    calculaCreditoSimples(e, r.extensao);
+    return r;
+}
+
+void calculaCreditoSimples(const EntradaSimples& e, CamposEscritos& extensao)
+{
+    extensao.define(QStringLiteral("CSOSN"), QString());
+    extensao.define(QStringLiteral("CSOSN_vCredSN"), Moeda());
     if (!e.simples || !(e.crt.isEmpty() || e.crt == QLatin1String("1")))
-        return r;
+        return;
     const QString& f = e.flag;
     const bool k = e.percCredito > Moeda();
     static const QStringList kCodigosSt{QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("41"),
@@ -158,10 +175,9 @@ EscritaImposto calculaCreditoSimples(const EntradaSimples& e)
             csosn = QLatin1String(regra.codigo);
     if (csosn.isEmpty())
         csosn = QStringLiteral("900");
-    r.extensao.define(QStringLiteral("CSOSN"), csosn);
+    extensao.define(QStringLiteral("CSOSN"), csosn);
     if (k && f == QLatin1String("S"))
-        r.extensao.define(QStringLiteral("CSOSN_vCredSN"), centavos(e.base * e.percCredito / kCem));
-    return r;
+        extensao.define(QStringLiteral("CSOSN_vCredSN"), centavos(e.base * e.percCredito / kCem));
 }
 
 ResultadoSubstituicao calculaIcmsSubst(const EntradaSubstituicao& e)

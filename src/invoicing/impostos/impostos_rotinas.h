@@ -34,6 +34,10 @@ struct EntradaContribuicao {
     Moeda quantidade;
 };
 EscritaImposto calculaContribuicao(const Contribuicao& c, const EntradaContribuicao& e);
+/// The same written straight into the lists of an item being valued, as
+/// merging the fields returned into them would leave them.
+void calculaContribuicao(const Contribuicao& c, const EntradaContribuicao& e, CamposEscritos& item,
+                         CamposEscritos& extensao);
 
 struct EntradaIssqn {
     Moeda base, percCabecalho;
@@ -41,6 +45,8 @@ struct EntradaIssqn {
     QString flag, retido;
 };
 EscritaImposto calculaIssqn(const EntradaIssqn& e);
+/// The same into the extension's list (the only one it writes).
+void calculaIssqn(const EntradaIssqn& e, CamposEscritos& extensao);
 
 struct EntradaSimples {
     Moeda base;
@@ -51,6 +57,8 @@ struct EntradaSimples {
     Moeda btSubstitItem;
 };
 EscritaImposto calculaCreditoSimples(const EntradaSimples& e);
+/// The same into the extension's list (the only one it writes).
+void calculaCreditoSimples(const EntradaSimples& e, CamposEscritos& extensao);
 
 struct EntradaSubstituicao {
     Moeda baseSubst, basePropria;

@@ -6,7 +6,11 @@
 #include "data/motor_direto.h"
 
 #include <sqlite3.h>
+#include <bit>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <mutex>
 #include <type_traits>
 
@@ -75,6 +79,91 @@ struct FormaPronta {
 };
 std::mutex g_formasM;
 QHash<QString, FormaPronta> g_formas;
+
+// The writers' statements begin with this, so that no other code of the
+// program shares them through the connection's kept statements: what one
+// of them holds bound is then known to be what a writer bound last.
+const QString kMarcaEscrita = QStringLiteral("/* escrita de itens */ ");
+
+} // namespace
+
+/// What a writers' kept statement holds bound, parameter by parameter: a
+/// document's rows share their key and most of their codes and zeros, so
+/// a value the row before bound is not bound again (SQLite keeps a
+/// statement's values across its runs). Texts are bound from here, in
+/// place; a parameter is written here only as it is bound.
+struct LigadasSqlite {
+    struct Valor {
+        enum class Tipo : quint8 { Nenhum, Real, Inteiro, Texto } tipo = Tipo::Nenhum;
+        quint64 bits = 0; // a real's bits or an integer
+        std::string texto;
+    };
+    quint64 geracao = 0;
+    // Sized once: texts are bound from their place.
+    std::unique_ptr<Valor[]> valores;
+    int quantos = 0;
+};
+
+namespace {
+
+/// The record of statement `st` of a connection at generation `geracao`,
+/// shared by every writer that runs it (a new one knows nothing bound).
+std::shared_ptr<LigadasSqlite> ligadasDe(sqlite3_stmt* st, quint64 geracao)
+{
+    thread_local std::unordered_map<sqlite3_stmt*, std::shared_ptr<LigadasSqlite>> registro;
+    std::shared_ptr<LigadasSqlite>& l = registro[st];
+    if (l && l->geracao == geracao)
+        return l;
+    // A statement let go (its generation gone) leaves its record behind:
+    // those no writer holds are dropped now and then. Its statement, if it
+    // still lives, is bound anew by the next writer, which knows nothing.
+    if (registro.size() > 256)
+        for (auto it = registro.begin(); it != registro.end();)
+            it = it->first != st && it->second.use_count() == 1 ? registro.erase(it) : std::next(it);
+    l = std::make_shared<LigadasSqlite>();
+    l->geracao = geracao;
+    l->quantos = sqlite3_bind_parameter_count(st);
+    l->valores = std::make_unique<LigadasSqlite::Valor[]>(size_t(l->quantos));
+    return l;
+}
+
+/// Binds `x` to parameter `k` unless the statement holds it already.
+void ligaReal(sqlite3_stmt* st, LigadasSqlite& l, int k, double x)
+{
+    LigadasSqlite::Valor& v = l.valores[size_t(k - 1)];
+    const quint64 bits = std::bit_cast<quint64>(x);
+    if (v.tipo == LigadasSqlite::Valor::Tipo::Real && v.bits == bits)
+        return;
+    v.tipo = LigadasSqlite::Valor::Tipo::Nenhum;
+    if (sqlite3_bind_double(st, k, x) == SQLITE_OK) {
+        v.tipo = LigadasSqlite::Valor::Tipo::Real;
+        v.bits = bits;
+    }
+}
+
+void ligaInteiro(sqlite3_stmt* st, LigadasSqlite& l, int k, qint64 x)
+{
+    LigadasSqlite::Valor& v = l.valores[size_t(k - 1)];
+    if (v.tipo == LigadasSqlite::Valor::Tipo::Inteiro && v.bits == quint64(x))
+        return;
+    v.tipo = LigadasSqlite::Valor::Tipo::Nenhum;
+    if (sqlite3_bind_int64(st, k, x) == SQLITE_OK) {
+        v.tipo = LigadasSqlite::Valor::Tipo::Inteiro;
+        v.bits = quint64(x);
+    }
+}
+
+/// `texto`: plain ASCII or UTF-8 without NUL, `n` bytes.
+void ligaTexto(sqlite3_stmt* st, LigadasSqlite& l, int k, const char* texto, size_t n)
+{
+    LigadasSqlite::Valor& v = l.valores[size_t(k - 1)];
+    if (v.tipo == LigadasSqlite::Valor::Tipo::Texto && v.texto.size() == n && std::memcmp(v.texto.data(), texto, n) == 0)
+        return;
+    v.tipo = LigadasSqlite::Valor::Tipo::Nenhum;
+    v.texto.assign(texto, n);
+    if (sqlite3_bind_text(st, k, v.texto.data(), int(n), SQLITE_STATIC) == SQLITE_OK)
+        v.tipo = LigadasSqlite::Valor::Tipo::Texto;
+}
 
 } // namespace
 
@@ -232,9 +321,9 @@ EscritaLinhasItens::forma(const std::vector<std::pair<QString, CamposEscritos::V
         colunas << b_.nomeSql(c->nome);
     }
     if (!sets.isEmpty()) {
-        f.atualiza = QStringLiteral("UPDATE %1 SET %2 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? AND "
-                                    "Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?")
-                         .arg(tabela_, sets.join(QStringLiteral(", ")));
+        f.atualiza = kMarcaEscrita + QStringLiteral("UPDATE %1 SET %2 WHERE Filial = ? AND Num_Nota = ? AND Tipo_Nota = ? "
+                                                    "AND Cod_Clifor = ? AND DT_ENTRADA = ? AND Num_Item = ?")
+                                         .arg(tabela_, sets.join(QStringLiteral(", ")));
         f.insere = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(tabela_, colunas.join(QStringLiteral(", ")),
                             QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
@@ -256,20 +345,14 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem, const Lista& lista
     if (!f.sentenca || f.geracao != b_.geracaoSqlite()) {
         f.sentenca = b_.preparaSqlite(f.atualiza);
         f.geracao = b_.geracaoSqlite();
+        f.ligadas = ligadasDe(f.sentenca, f.geracao);
     }
     sqlite3_stmt* st = f.sentenca;
-    // Short plain texts (codes, flags, the key's date) are bound in place,
-    // from here and from the writer's key, so the engine copies none of
-    // them; the statement lets go of them all before this returns, however
-    // it returns.
-    char textos[1024];
-    size_t usados = 0;
-    struct Solta {
-        sqlite3_stmt* st;
-        ~Solta() { sqlite3_clear_bindings(st); }
-    } solta{st};
-    // Every parameter is bound below, the fields first, then the key.
+    LigadasSqlite& l = *f.ligadas;
+    // Every parameter is bound below (or holds already what it would be
+    // bound), the fields first, then the key.
     int k = 0;
+    char ascii[256];
     for (size_t j = 0; j < f.nomes.size(); ++j) {
         if (!f.tipos[j])
             continue;
@@ -278,53 +361,55 @@ int EscritaLinhasItens::atualizaSqlite(Forma& f, int numItem, const Lista& lista
         const auto& v = lista[escolhidos ? (*escolhidos)[j] : j].second;
         if (t == TipoCampo::Float || t == TipoCampo::Currency || t == TipoCampo::BCD) {
             if (const Moeda* x = std::get_if<Moeda>(&v)) {
-                sqlite3_bind_double(st, k, x->paraDouble());
+                ligaReal(st, l, k, x->paraDouble());
                 continue;
             }
             if (const double* x = std::get_if<double>(&v)) {
-                sqlite3_bind_double(st, k, *x);
+                ligaReal(st, l, k, *x);
                 continue;
             }
         } else if (t == TipoCampo::String || t == TipoCampo::Memo) {
-            // Anything but plain ASCII (a NUL among it, refused there) goes
-            // the general way below.
+            // Anything but short plain ASCII (a NUL among it, refused there)
+            // goes the general way below.
             const QString* x = std::get_if<QString>(&v);
-            if (x && usados + size_t(x->size()) <= sizeof textos) {
+            if (x && size_t(x->size()) <= sizeof ascii) {
                 // constData, not utf16: a literal's text would be copied to
                 // end it with a NUL.
                 const QChar* u = x->constData();
                 const qsizetype n = x->size();
                 qsizetype c = 0;
                 while (c < n && u[c].unicode() < 0x80 && u[c].unicode() != 0) {
-                    textos[usados + size_t(c)] = char(u[c].unicode());
+                    ascii[c] = char(u[c].unicode());
                     ++c;
                 }
                 if (c == n) {
-                    sqlite3_bind_text(st, k, textos + usados, int(n), SQLITE_STATIC);
-                    usados += size_t(n);
+                    ligaTexto(st, l, k, ascii, size_t(n));
                     continue;
                 }
             }
         } else if (t == TipoCampo::Boolean) {
             if (const bool* x = std::get_if<bool>(&v)) {
-                sqlite3_bind_int(st, k, *x ? 1 : 0);
+                ligaInteiro(st, l, k, *x ? 1 : 0);
                 continue;
             }
         }
+        l.valores[size_t(k - 1)].tipo = LigadasSqlite::Valor::Tipo::Nenhum;
         ligaSqlite(b_, st, {valorMotor(b_, v, t)}, k);
     }
     if (chaveSqlite_.empty()) {
+        for (int c = 0; c < int(chave_.size()); ++c)
+            l.valores[size_t(k + c)].tipo = LigadasSqlite::Valor::Tipo::Nenhum;
         ligaSqlite(b_, st, chave_, k + 1);
     } else {
         for (size_t c = 0; c < chaveSqlite_.size(); ++c) {
             const ParteChave& p = chaveSqlite_[c];
             if (p.texto)
-                sqlite3_bind_text(st, k + 1 + int(c), p.utf8.constData(), int(p.utf8.size()), SQLITE_STATIC);
+                ligaTexto(st, l, k + 1 + int(c), p.utf8.constData(), size_t(p.utf8.size()));
             else
-                sqlite3_bind_int64(st, k + 1 + int(c), p.numero);
+                ligaInteiro(st, l, k + 1 + int(c), p.numero);
         }
     }
-    sqlite3_bind_int64(st, k + 1 + int(chave_.size()), numItem);
+    ligaInteiro(st, l, k + 1 + int(chave_.size()), numItem);
     return executaSqlite(b_, st);
 }
 

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 namespace krav {
@@ -21,6 +22,7 @@ struct sqlite3_stmt;
 namespace krav {
 
 class LinhaConsulta;
+struct LigadasSqlite;
 
 /// A column's value as a row holds it, read before new values are
 /// written; only numbers and texts are kept (anything else never matches).
@@ -90,9 +92,11 @@ private:
         // The forms of this list's fields that differed, by their mask.
         std::vector<std::pair<quint64, size_t>> partes;
         // SQLite: the update's kept statement, while the connection's
-        // generation of kept statements is `geracao`.
+        // generation of kept statements is `geracao`, and what it holds
+        // bound.
         sqlite3_stmt* sentenca = nullptr;
         quint64 geracao = 0;
+        std::shared_ptr<LigadasSqlite> ligadas;
     };
     using Lista = std::vector<std::pair<QString, CamposEscritos::Valor>>;
     // `escolhidos`: the places in `lista` of the form's fields, in its
