@@ -50,6 +50,15 @@ protected:
                 abridor_ = ativa;
             else if (QWidget* pai = janela_->parentWidget())
                 abridor_ = pai->window();
+            // Shown while no window has the keyboard (the program's first
+            // window, or one shown after every other went): nobody would
+            // hand it over without a window manager. Looked at once the
+            // show is over, so a window manager's own choice comes first.
+            if (!ativa)
+                QTimer::singleShot(0, qApp, [janela = QPointer<QWidget>(janela_)] {
+                    if (janela && janela->isVisible() && !QApplication::activeWindow())
+                        janela->activateWindow();
+                });
         } else if (e->type() == QEvent::Hide && !e->spontaneous() &&
                    (janela_->isActiveWindow() || !QApplication::activeWindow())) {
             // After the closing: the window may be deleted by then.
