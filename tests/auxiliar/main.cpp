@@ -23,6 +23,11 @@
 //                                                 T (5 March 2024), prints
 //                                                 "travado", waits for a line,
 //                                                 commits
+//   krav_auxiliar trava-ms DIR MS TABELA K1 [K2...] -> holds the row of key
+//                                                 K1... (integers, dates as
+//                                                 yyyy-MM-dd) in edit, prints
+//                                                 "travado", and lets it go
+//                                                 after MS milliseconds
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
 //   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
@@ -475,6 +480,32 @@ static int executa(const QCoreApplication& app)
     registraTabelasClifor();
     try {
         defineBancoEmpresa(abreBancoDoDiretorio(a[2]));
+        if (a[1] == "trava-ms") {
+            // Any row by its integer key values (a date as yyyy-MM-dd),
+            // held for MS milliseconds: a station whose commit is just
+            // giving its locks back.
+            registraTabelasEstoque();
+            registraTabelasProdutos();
+            Table t(a[4]);
+            t.Open();
+            QVariantList chave;
+            for (int i = 5; i < a.size(); ++i) {
+                const QDate d = QDate::fromString(a[i], Qt::ISODate);
+                chave << (d.isValid() ? QVariant(d) : QVariant(a[i].toLongLong()));
+            }
+            if (!t.FindKey(chave)) {
+                std::puts("ausente");
+                return 3;
+            }
+            t.Edit();
+            std::puts("travado");
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(a[3].toInt()));
+            t.Cancel();
+            std::puts("livre");
+            std::fflush(stdout);
+            return 0;
+        }
         if (a[1] == "trava" || a[1] == "trava-duplicata") {
             // A receivable of client 7 of branch 1 entered on 2026-02-01 by
             // its number, or any row by its integer key values.
