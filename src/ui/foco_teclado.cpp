@@ -34,9 +34,15 @@ void devolve(const QPointer<QWidget>& abridor, const QPointer<QWidget>& fechada)
         alvo->activateWindow();
 }
 
+const char* const NomeVigia = "devolveTeclado";
+
 class DevolveTeclado : public QObject {
 public:
-    explicit DevolveTeclado(QWidget& janela) : QObject(&janela), janela_(&janela) { janela.installEventFilter(this); }
+    explicit DevolveTeclado(QWidget& janela) : QObject(&janela), janela_(&janela)
+    {
+        setObjectName(QLatin1String(NomeVigia));
+        janela.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override
@@ -76,6 +82,10 @@ private:
 
 void devolveTecladoAoFechar(QWidget& janela)
 {
+    // One watch a window, however many places ask for it (its frame, the
+    // menu that brings it forward again and again).
+    if (janela.findChild<QObject*>(QLatin1String(NomeVigia), Qt::FindDirectChildrenOnly))
+        return;
     new DevolveTeclado(janela);
 }
 

@@ -22,7 +22,7 @@ inline void focaComoTecla(QWidget* w)
 /// else makes a window active, and the clerk's next keys (Alt and a menu's
 /// letter, the arrows of the first list) went nowhere until a click; where
 /// a window manager already gave the keyboard to a window, that choice
-/// stays.
+/// stays. Asked again for the same window, it changes nothing.
 void devolveTecladoAoFechar(QWidget& janela);
 
 } // namespace krav
