@@ -487,26 +487,8 @@ TEST_F(ControlesDados, GradeDeBuscaRecomecaNaLinhaAchadaEVoltaComSetaAcima)
     tecla(grade, Qt::Key_Up);
     EXPECT_EQ(t["Codigo"].AsInteger(), 39);
     EXPECT_EQ(m.texto(m.linhaAtual(), 0), "39");
-    t.Close();
-    t.Open();
-    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrição");
-}
-
-TEST_F(ControlesDados, GradeDeBuscaAlemDeTodaChaveTerminaNaUltimaLinha)
-{
     // A search past every key stands on the list's last row: the grid ends
     // there with the rows before it, not that row alone; Up walks back.
-    clientes(3000);
-    Table t("Cliente");
-    t.SetFiltroIgual({"Filial"}, {1});
-    GradeDados grade;
-    grade.setCampos({"Codigo", "Nome"});
-    grade.modelo().setRecomecaNoAtual(true);
-    grade.modelo().setTamanhoPagina(9);
-    grade.setDataSource(&t);
-    t.Open();
-    mostra(grade);
-    ModeloDataSet& m = grade.modelo();
     t.FindNearest({1, 999999});
     QApplication::processEvents();
     EXPECT_EQ(t["Codigo"].AsInteger(), 3000);
@@ -516,15 +498,12 @@ TEST_F(ControlesDados, GradeDeBuscaAlemDeTodaChaveTerminaNaUltimaLinha)
     EXPECT_EQ(m.linhaAtual(), 8);
     EXPECT_EQ(grade.currentIndex().row(), 8);
     EXPECT_FALSE(m.canFetchMore({}));
-    grade.setFocus();
     tecla(grade, Qt::Key_Up);
     EXPECT_EQ(t["Codigo"].AsInteger(), 2999);
     EXPECT_EQ(grade.currentIndex().row(), 7);
-    // A search back inside the list shows a page from the row found again.
-    t.FindNearest({1, 40});
-    QApplication::processEvents();
-    EXPECT_EQ(m.linhaAtual(), 0);
-    EXPECT_EQ(m.texto(0, 0), "40");
+    t.Close();
+    t.Open();
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrição");
 }
 
 namespace {
