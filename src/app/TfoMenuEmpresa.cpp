@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "services/tabelas_servicos.h"
+#include "ui/foco_teclado.h"
 #include "ui/grade_dados.h"
 
 #include <QAction>
@@ -52,6 +53,9 @@ TfoMenuEmpresa::TfoMenuEmpresa(QStringList argumentos, std::function<QString()> 
     Button2 = new QPushButton(QStringLiteral("Sair"), this);
     connect(Button1, &QPushButton::clicked, this, &TfoMenuEmpresa::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfoMenuEmpresa::Button2Click);
+    // The program's first window: at start-up no other window can hand it
+    // the keyboard.
+    devolveTecladoAoFechar(*this);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

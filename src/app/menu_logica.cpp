@@ -9,6 +9,7 @@
 #include "services/permissoes.h"
 #include "services/senhas.h"
 #include "services/tabelas_servicos.h"
+#include "ui/foco_teclado.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -42,6 +43,10 @@ QString semAtalho(QString texto)
 
 void traz(QWidget& w)
 {
+    // Every screen the menu opens gives the keyboard back when it goes, not
+    // only those of the shared frames (a price list closing itself left
+    // no window with it).
+    devolveTecladoAoFechar(w);
     w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     w.show();
     w.raise();

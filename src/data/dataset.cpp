@@ -1408,6 +1408,19 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
     return r;
 }
 
+std::vector<DataSet::Registro> DataSet::leLinhasAntes(const Registro& r, int n)
+{
+    if (!Active() || n <= 0)
+        return {};
+    emDia();
+    const std::vector<char> imediatos = slotsImediatos();
+    std::vector<Registro> lidas;
+    for (const auto& l : buscaAntes(linhaDe(r), n))
+        lidas.push_back(registroParaLeitor(l, imediatos));
+    antecipaLookups(lidas);
+    return lidas;
+}
+
 std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
 {
     emDia();

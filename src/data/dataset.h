@@ -308,6 +308,9 @@ public:
     /// is null, else the rows after it. The first rows come from the
     /// cursor's own first page when it holds them.
     std::vector<Registro> leLinhas(const Registro* depoisDe, int n);
+    /// The `n` rows just before `r` (read by leLinhas), in the dataset's
+    /// order, without moving the cursor: a grid that ends at the last row.
+    std::vector<Registro> leLinhasAntes(const Registro& r, int n);
     /// Makes a row read by leLinhas the current one.
     void vaiPara(const Registro& r);
     /// A field's value in a row read by leLinhas (data fields only); a field

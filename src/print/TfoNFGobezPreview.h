@@ -21,6 +21,9 @@ class TfoNFGobezPreview : public QDialog {
     Q_OBJECT
 public:
     explicit TfoNFGobezPreview(MotorImpressao& motor, QWidget* parent = nullptr);
+    /// A text already output (a spool file's): read only, "Fechar" alone,
+    /// since the run it came from has ended.
+    explicit TfoNFGobezPreview(const QString& texto, QWidget* parent = nullptr);
     ~TfoNFGobezPreview() override;
 
     QPlainTextEdit* RE;
@@ -34,11 +37,17 @@ public slots:
     void FormShow();
 
 private:
-    MotorImpressao& motor_;
+    void monta();
+    MotorImpressao* motor_ = nullptr;
+    QString texto_;
     QObject* letras_ = nullptr; // Alt and a letter press the buttons
 };
 
 /// Shows the preview through the dialogs service; true on "Imprimir".
 bool MostraPreviewPagina(MotorImpressao& motor);
+
+/// Shows a spool file in the preview (the destination "VISUALIZAR"), its
+/// bytes read in `paginaCodigo`; a file that cannot be read is told.
+void MostraArquivoImpresso(const QString& arquivo, const QString& paginaCodigo);
 
 } // namespace krav

@@ -10,7 +10,6 @@
 #include "print/TfoTipoImpr.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +18,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -150,7 +148,10 @@ MotorImpressao::MotorImpressao()
     fonteAmbiente = [] { return ambienteImpressaoDoPrograma(); };
     aoDesligarImpressaoViaTs = [] { contexto().ImpressaoViaTs = false; };
     relogio = [] { return agoraLocal(); };
-    abreVisualizador = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
+    // The workstation's program for ".IMP" files is the program's own
+    // preview: a desktop has none for them, and a "VISUALIZAR" that shows
+    // nothing looks like a print that was lost.
+    abreVisualizador = [this](const QString& arquivo) { MostraArquivoImpresso(arquivo, ambiente().paginaCodigo); };
 }
 
 MotorImpressao::~MotorImpressao() = default;

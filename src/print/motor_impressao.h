@@ -95,7 +95,7 @@ public:
     std::function<AmbienteImpressao()> fonteAmbiente;  ///< default: ambienteImpressaoDaEstacao()
     std::function<void()> aoDesligarImpressaoViaTs;    ///< tell the working context
     std::function<QDateTime()> relogio;                ///< default: now
-    std::function<void(const QString&)> abreVisualizador;  ///< 'V': default opens with the desktop
+    std::function<void(const QString&)> abreVisualizador;  ///< 'V': default shows the file in the preview
     /// Graphic mode: when set, takes each page in place of the printer.
     std::function<void(const MotorImpressao&)> recebePaginaGrafica;
     QString programaLp = QStringLiteral("lp");         ///< CUPS client for raw queues

@@ -77,6 +77,37 @@ void CodificadorImpressao::codificaEm(QByteArray& destino, QStringView texto) co
     destino += codifica(texto);
 }
 
+QString CodificadorImpressao::textoLegivel(const QByteArray& bytes) const
+{
+    // The printer's own bytes out first: control characters (but the line
+    // feed) and ESC with the character it takes. Longer escape sequences
+    // leave their arguments, which a layout writes as digits or letters.
+    QByteArray limpos;
+    limpos.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if (b == 0x1B) {
+            ++i;
+            continue;
+        }
+        if (b == '\n' || b == '\t' || b >= 0x20)
+            limpos.append(char(b));
+    }
+    if (cp1252_ || !valido_) {
+        QString t;
+        t.reserve(limpos.size());
+        for (const char c : std::as_const(limpos)) {
+            const uchar b = uchar(c);
+            const char16_t u = b >= 0x80 && b < 0xA0 ? kLinha80[b - 0x80] : char16_t(b);
+            t.append(QChar(u ? u : u'?'));
+        }
+        return t;
+    }
+    const QByteArray nome = pagina_.toLatin1();
+    QStringDecoder dec(nome.constData());
+    return dec.decode(limpos);
+}
+
 QByteArray CodificadorImpressao::codifica(QStringView texto) const
 {
     if (cp1252_ || !valido_) {

@@ -26,6 +26,10 @@ public:
     QByteArray codifica(QStringView texto) const;
     /// Appends the encoded text to `destino`.
     void codificaEm(QByteArray& destino, QStringView texto) const;
+    /// The text of bytes written in this code page, as a reader sees it:
+    /// row ends as line feeds, the printer's control bytes and escape
+    /// sequences left out (a spool file shown on the screen).
+    QString textoLegivel(const QByteArray& bytes) const;
     /// Characters below this one are their own byte in the code page.
     char16_t limiteDireto() const { return cp1252_ || !valido_ ? 0x100 : 0x80; }
 

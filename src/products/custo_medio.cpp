@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/formato.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/erros.h"
 #include "data/travas_adotadas.h"
 #include "products/historicos.h"
@@ -13,7 +14,9 @@
 #include "products/tabelas_estoque.h"
 #include "services/registro.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -243,6 +246,30 @@ struct TravasDaValoracao {
     }
 };
 
+/// How long a valuation asks again for record locks still held.
+constexpr int kFolgaTravasMs = 1000;
+
+/// The record locks of a valuation. Where locks are not rows of the
+/// database (PostgreSQL), a chain gives its record locks back just after
+/// its commit, and that commit is what let a chain waiting on the same
+/// balances go on: for that moment its records are still held. So a lock
+/// refused is asked again for a short while before it counts as another
+/// station's; the wait is bounded, so a record a clerk holds still ends the
+/// chain with its message. Where locks are rows (SQLite), this
+/// transaction holds the database and nobody can give one back meanwhile.
+bool travaRegistrosDaValoracao(Banco& b, const QList<Banco::RegistroTrava>& registros, quint64 dono)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        if (b.travaRegistros(registros, dono).isEmpty())
+            return true;
+        if (dialeto::travasSaoLinhas(b) || relogio.elapsed() >= kFolgaTravasMs)
+            return false;
+        QThread::msleep(10);
+    }
+}
+
 /// The valuation of the period under its locks: every balance lock, then
 /// every record lock of what it writes (the items of every document of the
 /// month, the balance rows, the product) in one statement and one order,
@@ -304,7 +331,7 @@ QStringList valoraPeriodo(Transacao& tr, const QString& anoMes, int primeiro, in
     registros.erase(std::unique(registros.begin(), registros.end()), registros.end());
     const quint64 dono = quint64(reinterpret_cast<quintptr>(&itens));
     const TravasDaValoracao travas{b, dono, {&itens, &TSldpr, &TEstProma}};
-    if (!b.travaRegistros(registros, dono).isEmpty())
+    if (!travaRegistrosDaValoracao(b, registros, dono))
         throw ErroRegistroBloqueado();
     for (Table* t : {&itens, &TSldpr, &TEstProma})
         adotaTravas(*t, registros);

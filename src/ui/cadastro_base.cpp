@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -759,11 +760,35 @@ void FormCadastro::mostraEstado()
     BotaoConsultar->setEnabled(e.consultar);
     BotaoImprimir->setEnabled(e.imprimir);
     mostraCampos();
-    estadoMudou(logica_->editando());
-    if (logica_->editando()) {
+    const bool editando = logica_->editando();
+    estadoMudou(editando);
+    if (editando) {
         if (QWidget* w = controleFoco())
             w->setFocus();
+    } else if (editandoAntes_ && isVisible()) {
+        // A save or a cancel ends the edit where the window opened: on the
+        // list (or its search box), not on whichever button Qt hands the
+        // focus to once the disabled "Gravar" lets it go. A screen that put
+        // the focus somewhere of its own on the way keeps it.
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || !foco->isEnabled() || !foco->isVisible() || !isAncestorOf(foco) || qobject_cast<QPushButton*>(foco))
+            focaNavegacao();
     }
+    editandoAntes_ = editando;
+}
+
+bool FormCadastro::focaNavegacao()
+{
+    if (!EdsPesquisa.isEmpty() && EdsPesquisa.front()->isVisibleTo(this) && EdsPesquisa.front()->isEnabled()) {
+        EdsPesquisa.front()->setFocus();
+        return true;
+    }
+    if (Grade->isVisibleTo(this) && Grade->isEnabled()) {
+        // Browsing starts on the list: arrows move the row, Tab reaches the buttons.
+        Grade->setFocus();
+        return true;
+    }
+    return false;
 }
 
 QWidget* FormCadastro::controleFoco()
@@ -841,9 +866,9 @@ void FormCadastro::showEvent(QShowEvent* e)
     cabeNaTela();
     if (!EdsPesquisa.isEmpty())
         EdsPesquisa.front()->setFocus();
-    else if (!logica_->editando() && Grade->isVisibleTo(this) && Grade->isEnabled())
-        // Browsing starts on the list: arrows move the row, Tab reaches the buttons.
-        Grade->setFocus();
+    else if (!logica_->editando())
+        focaNavegacao();
+    editandoAntes_ = logica_->editando();
     // The first paint comes once the window is on screen.
     QTimer::singleShot(0, this, [this] {
         if (!logica_->FormPaint())

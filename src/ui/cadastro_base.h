@@ -502,12 +502,16 @@ private:
     void carregaListas();
     void carregaLista(const CampoCadastro& c, QComboBox* cb);
     void mostraCampos();
+    /// Browsing's own control: the first search box, else the list grid;
+    /// false when neither is there to take the keyboard.
+    bool focaNavegacao();
 
     std::unique_ptr<CadastroLogica> logica_;
     QObject* letras_ = nullptr; // Alt and a letter press the buttons
     bool mostrado_ = false;
     bool linhasAjustadas_ = false;
     bool fechado_ = false;
+    bool editandoAntes_ = false;
     bool salvaColunas_ = false;
     bool colunasSalvas_ = false;
     std::unique_ptr<ObservadorDataSet> vigia_; // the list controls follow the row

@@ -34,9 +34,15 @@ void devolve(const QPointer<QWidget>& abridor, const QPointer<QWidget>& fechada)
         alvo->activateWindow();
 }
 
+const char* const NomeVigia = "devolveTeclado";
+
 class DevolveTeclado : public QObject {
 public:
-    explicit DevolveTeclado(QWidget& janela) : QObject(&janela), janela_(&janela) { janela.installEventFilter(this); }
+    explicit DevolveTeclado(QWidget& janela) : QObject(&janela), janela_(&janela)
+    {
+        setObjectName(QLatin1String(NomeVigia));
+        janela.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override
@@ -50,6 +56,15 @@ protected:
                 abridor_ = ativa;
             else if (QWidget* pai = janela_->parentWidget())
                 abridor_ = pai->window();
+            // Shown while no window has the keyboard (the program's first
+            // window, or one shown after every other went): nobody would
+            // hand it over without a window manager. Looked at once the
+            // show is over, so a window manager's own choice comes first.
+            if (!ativa)
+                QTimer::singleShot(0, qApp, [janela = QPointer<QWidget>(janela_)] {
+                    if (janela && janela->isVisible() && !QApplication::activeWindow())
+                        janela->activateWindow();
+                });
         } else if (e->type() == QEvent::Hide && !e->spontaneous() &&
                    (janela_->isActiveWindow() || !QApplication::activeWindow())) {
             // After the closing: the window may be deleted by then.
@@ -67,6 +82,10 @@ private:
 
 void devolveTecladoAoFechar(QWidget& janela)
 {
+    // One watch a window, however many places ask for it (its frame, the
+    // menu that brings it forward again and again).
+    if (janela.findChild<QObject*>(QLatin1String(NomeVigia), Qt::FindDirectChildrenOnly))
+        return;
     new DevolveTeclado(janela);
 }
 

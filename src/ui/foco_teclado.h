@@ -17,10 +17,12 @@ inline void focaComoTecla(QWidget* w)
 /// When the window `janela` goes (closed or hidden) while it had the
 /// keyboard, the keyboard goes back to the window that was active when it
 /// showed (the one it was opened from) or, that one gone, to another window
-/// still shown. Without a window manager nothing else makes a window active
-/// again, and the clerk's next keys (Alt and a menu's letter) went nowhere
-/// until a click; where a window manager already gave the keyboard to a
-/// window, that choice stays.
+/// still shown; when it shows while no window has the keyboard (the
+/// program's first window), it takes it. Without a window manager nothing
+/// else makes a window active, and the clerk's next keys (Alt and a menu's
+/// letter, the arrows of the first list) went nowhere until a click; where
+/// a window manager already gave the keyboard to a window, that choice
+/// stays. Asked again for the same window, it changes nothing.
 void devolveTecladoAoFechar(QWidget& janela);
 
 } // namespace krav

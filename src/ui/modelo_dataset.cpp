@@ -138,13 +138,23 @@ int ModeloDataSet::ancoraNaAtual()
     // grid's height is enough; whether more follow is left to fetchMore, so
     // a keystroke costs the seek's statement alone.
     auto novas = lidas(ds->leLinhasDesdeAtual(pagina_ + 1, pagina_));
+    const bool fim = int(novas.size()) < pagina_;
+    // The current row is the list's last (a search past every key lands
+    // there): the page is filled with the rows before it, so the grid ends
+    // at the list's end instead of showing that one row alone, as if the
+    // list held nothing else. Rows from a row further up are shown from it.
+    std::vector<DataSet::Registro> antes;
+    if (fim && novas.size() == 1 && pagina_ > 1)
+        antes = lidas(ds->leLinhasAntes(novas.front(), pagina_ - 1));
+    const int atual = int(antes.size());
     beginResetModel();
-    fim_ = int(novas.size()) < pagina_;
-    linhas_ = std::move(novas);
+    fim_ = fim;
+    linhas_ = std::move(antes);
+    linhas_.insert(linhas_.end(), std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
     esqueceTextos();
     atual_ = -1;
     endResetModel();
-    return linhas_.empty() ? -1 : 0;
+    return linhas_.empty() ? -1 : atual;
 }
 
 int ModeloDataSet::localizaAtual() const

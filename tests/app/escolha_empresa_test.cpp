@@ -1,6 +1,7 @@
 #include "app/TfoMenuEmpresa.h"
 #include "ui/grade_dados.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include "app/escolha_empresa.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -461,7 +463,13 @@ TEST_F(EscolhaEmpresaTeste, EnterNaListaEscolheAEmpresa)
     } remove;
 
     TfoMenuEmpresa f(QStringList{});
+    // The first window of the program: nobody else can give it the
+    // keyboard, so the clerk's first keys reach the list.
+    QApplication::setActiveWindow(nullptr);
     f.show();
+    for (int i = 0; i < 20 && QApplication::activeWindow() != &f; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(QApplication::activeWindow(), &f);
     f.Timer1Timer();
     ASSERT_TRUE(f.isVisible());
     f.logica().Empresa.Last();

@@ -8,6 +8,7 @@
 #include "support/qt_gtest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -214,6 +216,32 @@ TEST_F(Menus, TelaNaoRegistradaDeixaOItemDesabilitadoAteSerRegistrada)
     m.escolhe(clientes);
     EXPECT_TRUE(tela(QStringLiteral("TFoCadastroCliForSimples")));
     EXPECT_FALSE(tela(QStringLiteral("TFoCadastroCliFor")));
+}
+
+// A screen of no shared frame, opened from the menu and closed while it
+// has the keyboard, gives it back to the window it was opened from:
+// without a window manager nothing else would.
+TEST_F(Menus, TelaAbertaPeloMenuDevolveOTecladoAoFechar)
+{
+    QWidget principal;
+    principal.show();
+    principal.activateWindow();
+    QApplication::setActiveWindow(&principal);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &principal);
+    LogicaMenuFatura m(registro);
+    registra(QStringLiteral("TFoCadCarimbo"));
+    const QString id = QStringLiteral("Cadastros>Carimbos");
+    m.escolhe(id);
+    auto* t = tela<TelaTeste>(QStringLiteral("TFoCadCarimbo"));
+    ASSERT_TRUE(t);
+    QApplication::setActiveWindow(t);
+    QCoreApplication::processEvents();
+    m.escolhe(id); // brought forward again: still one watch
+    t->close();
+    for (int i = 0; i < 20 && QApplication::activeWindow() != &principal; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(QApplication::activeWindow(), &principal);
 }
 
 TEST_F(Menus, TituloDoRelatorioESenhaNaOrdemDoItem)

@@ -23,6 +23,11 @@
 //                                                 T (5 March 2024), prints
 //                                                 "travado", waits for a line,
 //                                                 commits
+//   krav_auxiliar trava-ms DIR MS TABELA K1 [K2...] -> holds the row of key
+//                                                 K1... (integers, dates as
+//                                                 yyyy-MM-dd) in edit, prints
+//                                                 "travado", and lets it go
+//                                                 after MS milliseconds
 //   krav_auxiliar contador DIR N               -> raises Contador N times,
 //                                                 prints each number
 //   krav_auxiliar numera DIR N                 -> prints "pronto", waits for a
@@ -475,19 +480,30 @@ static int executa(const QCoreApplication& app)
     registraTabelasClifor();
     try {
         defineBancoEmpresa(abreBancoDoDiretorio(a[2]));
-        if (a[1] == "trava" || a[1] == "trava-duplicata") {
+        if (a[1] == "trava" || a[1] == "trava-duplicata" || a[1] == "trava-ms") {
             // A receivable of client 7 of branch 1 entered on 2026-02-01 by
-            // its number, or any row by its integer key values.
+            // its number, or any row by its key values (integers, dates as
+            // yyyy-MM-dd); "trava-ms" lets it go by itself after MS
+            // milliseconds, as a station whose commit is just giving its
+            // locks back.
             const bool duplicata = a[1] == "trava-duplicata";
+            const bool porTempo = a[1] == "trava-ms";
+            const int primeiro = porTempo ? 5 : 4;
             if (duplicata)
                 registraTabelasReceber();
-            Table t(duplicata ? QStringLiteral("Duplicat") : a[3]);
+            if (porTempo) {
+                registraTabelasEstoque();
+                registraTabelasProdutos();
+            }
+            Table t(duplicata ? QStringLiteral("Duplicat") : a[primeiro - 1]);
             t.Open();
             QVariantList chave;
             if (duplicata)
                 chave = {1, QStringLiteral("0"), 7, a[3], QDate(2026, 2, 1)};
-            for (int i = 4; !duplicata && i < a.size(); ++i)
-                chave << a[i].toLongLong();
+            for (int i = primeiro; !duplicata && i < a.size(); ++i) {
+                const QDate d = QDate::fromString(a[i], Qt::ISODate);
+                chave << (d.isValid() ? QVariant(d) : QVariant(a[i].toLongLong()));
+            }
             if (!t.FindKey(chave)) {
                 std::puts("ausente");
                 return 3;
@@ -495,9 +511,17 @@ static int executa(const QCoreApplication& app)
             t.Edit();
             std::puts("travado");
             std::fflush(stdout);
-            std::string linha;
-            std::getline(std::cin, linha);
+            if (porTempo) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(a[3].toInt()));
+            } else {
+                std::string linha;
+                std::getline(std::cin, linha);
+            }
             t.Cancel();
+            if (porTempo) {
+                std::puts("livre");
+                std::fflush(stdout);
+            }
             return 0;
         }
         if (a[1] == "log") {

@@ -361,3 +361,50 @@ TEST_F(DialogosImpressao, LetrasAltPressionamOsBotoes)
     EXPECT_TRUE(motor.SelecionaTipoImpressao());
     EXPECT_EQ(motor.LinhasPorPagina, 88);
 }
+
+namespace {
+
+// "VISUALIZAR": what was written is shown in the preview, every page of
+// it as a reader sees it (the printer's control bytes left out, the code
+// page's letters read back), with only "Fechar": the run is over.
+TEST_F(DialogosImpressao, VisualizarMostraOArquivoGravadoNaPrevia)
+{
+    MotorImpressao proprio; // the program's own viewer, not the fixture's recorder
+    proprio.fonteAmbiente = [this] { return amb; };
+    proprio.relogio = [this] { return agora; };
+    proprio.ModoImpressao = 'T';
+    proprio.CodigoCompactacao = MotorImpressao::Compactada;
+    proprio.DestinoImpressao = 'V';
+    proprio.QtdLinhasPagina = 2;
+    proprio.QtdColunasPagina = 20;
+    ASSERT_TRUE(proprio.AbreSaidaImpressao());
+    const QString spool = proprio.PortaImpressora;
+    proprio.LimpaPagina();
+    proprio.ImprimeTextoPosicao(1, 1, QStringLiteral("LISTA DE PREÇOS"));
+    proprio.ImprimeTextoPosicao(2, 3, QStringLiteral("€ 1,00"));
+    proprio.NumeroPagina = 1;
+    proprio.ImprimePagina();
+    proprio.LimpaPagina();
+    proprio.ImprimeTextoPosicao(1, 1, QStringLiteral("PAGINA 2"));
+    proprio.ImprimePagina();
+    bool mostrada = false;
+    roteiro.dialogo("TfoNFGobezPreview", [&](QDialog& d) {
+        auto& p = static_cast<TfoNFGobezPreview&>(d);
+        mostrada = true;
+        const QStringList linhas{QStringLiteral("LISTA DE PREÇOS").leftJustified(20), QStringLiteral("  € 1,00").leftJustified(20),
+                                 QStringLiteral("PAGINA 2").leftJustified(20), QStringLiteral(" ")};
+        EXPECT_EQ(p.RE->toPlainText(), linhas.join('\n'));
+        EXPECT_TRUE(p.RE->isReadOnly());
+        EXPECT_FALSE(p.Button2->isVisibleTo(&p));
+        EXPECT_TRUE(p.Button1->isVisibleTo(&p));
+        EXPECT_TRUE(p.windowTitle().endsWith(QFileInfo(spool).fileName()));
+        p.Button1->click(); // "Fechar"
+        return d.result();
+    });
+    proprio.FechaSaidaImpressao();
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(roteiro.pendentes(), 0);
+    EXPECT_TRUE(QFile::exists(spool)); // the file stays for a later print
+}
+
+} // namespace

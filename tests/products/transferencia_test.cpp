@@ -347,6 +347,23 @@ TEST_P(Transferencia, DocumentoPresoNoutraEstacaoDesfazATransferenciaAntesDeAvis
     EXPECT_DOUBLE_EQ(custoItem(1).toDouble(), 20);
 }
 
+TEST_P(Transferencia, RegistroDevolvidoLogoEmSeguidaNaoParaATransferencia)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "a lock is a row of the write transaction: nobody gives one back while the chain runs";
+    // The purchase's item, which the valuation rewrites, held for a moment
+    // by another station, as a chain that has just committed still holds
+    // its records: the transfer waits for it instead of stopping.
+    documento(SaiTransf);
+    teste::OutraEstacao outra({"trava-ms", "EMPRESA", "400", "Notai", "1", "1", "1", "7", "2024-03-01", "1"});
+    ASSERT_TRUE(transfere(69));
+    EXPECT_EQ(contrapartida(banco()).size(), 2);
+    EXPECT_DOUBLE_EQ(custoItem(1).toDouble(), 20);
+    QProcess& p = outra.processo();
+    ASSERT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+    EXPECT_TRUE(p.readAllStandardOutput().contains("livre"));
+}
+
 TEST_P(Transferencia, SaldoCriadoDepoisDaLeituraDasChavesEValorizadoSobSuaTrava)
 {
     if (GetParam() == Motor::SQLite)

@@ -190,19 +190,23 @@ TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
     EXPECT_EQ(grade.currentIndex(), m.index(6, 0));
     EXPECT_EQ(t["Codigo"].AsInteger(), 7);
 
-    // A row far past those the grid reads on to: the grid's rows start at
-    // it, so the current row is shown, not the list's first rows.
+    // A row far past those the grid reads on to: the grid's rows are made
+    // around it, so the current row is shown, not the list's first rows;
+    // the list's last row ends the grid with the rows before it.
     t.Last();
-    EXPECT_EQ(m.linhaAtual(), 0);
-    EXPECT_EQ(m.texto(0, 0), "300");
-    EXPECT_EQ(grade.currentIndex().row(), 0);
+    const int ultima = m.linhaAtual();
+    ASSERT_GT(ultima, 0);
+    EXPECT_EQ(ultima, m.rowCount() - 1);
+    EXPECT_EQ(m.texto(ultima, 0), "300");
+    EXPECT_EQ(m.texto(ultima - 1, 0), "299");
+    EXPECT_EQ(grade.currentIndex().row(), ultima);
     EXPECT_FALSE(m.canFetchMore(QModelIndex()));
 
     // Row being inserted: not among the rows; cancelling comes back.
     t.Append();
     EXPECT_EQ(m.linhaAtual(), -1);
     t.Cancel();
-    EXPECT_EQ(m.linhaAtual(), 0);
+    EXPECT_EQ(m.linhaAtual(), ultima);
     EXPECT_EQ(t["Codigo"].AsInteger(), 300);
 }
 
@@ -483,6 +487,20 @@ TEST_F(ControlesDados, GradeDeBuscaRecomecaNaLinhaAchadaEVoltaComSetaAcima)
     tecla(grade, Qt::Key_Up);
     EXPECT_EQ(t["Codigo"].AsInteger(), 39);
     EXPECT_EQ(m.texto(m.linhaAtual(), 0), "39");
+    // A search past every key stands on the list's last row: the grid ends
+    // there with the rows before it, not that row alone; Up walks back.
+    t.FindNearest({1, 999999});
+    QApplication::processEvents();
+    EXPECT_EQ(t["Codigo"].AsInteger(), 3000);
+    ASSERT_EQ(m.rowCount(), 9);
+    for (int l = 0; l < 9; ++l)
+        EXPECT_EQ(m.texto(l, 0), QString::number(2992 + l));
+    EXPECT_EQ(m.linhaAtual(), 8);
+    EXPECT_EQ(grade.currentIndex().row(), 8);
+    EXPECT_FALSE(m.canFetchMore({}));
+    tecla(grade, Qt::Key_Up);
+    EXPECT_EQ(t["Codigo"].AsInteger(), 2999);
+    EXPECT_EQ(grade.currentIndex().row(), 7);
     t.Close();
     t.Open();
     EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrição");

@@ -649,6 +649,8 @@ TEST_P(Orcamentos, JanelaPeloTecladoComAsLetrasDosBotoes)
     tecla(Qt::Key_C);
     EXPECT_FALSE(w->logica().editando());
     EXPECT_EQ(orcamentos(), 1);
+    // Back to browsing, the keyboard is on the list as at the opening.
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->Grade));
 
     tecla(Qt::Key_A);
     ASSERT_TRUE(w->logica().editando());
@@ -665,6 +667,13 @@ TEST_P(Orcamentos, JanelaPeloTecladoComAsLetrasDosBotoes)
     tecla(Qt::Key_N);
     EXPECT_FALSE(w->logica().editando());
     EXPECT_EQ(impressos, 1);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->Grade));
+    // A save by "Gravar" on the header's page too.
+    tecla(Qt::Key_A);
+    ASSERT_TRUE(w->logica().editando());
+    tecla(Qt::Key_G);
+    EXPECT_FALSE(w->logica().editando());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->Grade));
     w->close();
     QCoreApplication::processEvents();
 }
