@@ -803,6 +803,52 @@ TEST_P(TransferenciaPedidos, LinhaDaOrdemLidaPeloIndiceDaSequencia)
     EXPECT_TRUE(passos[0].contains("=?)")) << passos[0].toStdString(); // every column of the index sought
 }
 
+// Consuming a size row from the figures a line read before its lock: the
+// row written in one statement only while it still holds them; a row
+// changed since (another station delivered part of it), one holding a
+// null or one gone is read again under the lock, and the balances come
+// out as that read gives them.
+TEST_P(TransferenciaPedidos, ConsumoPelasFigurasLidasSoEnquantoALinhaAsTem)
+{
+    pedido(10);
+    struct Caso {
+        const char* nome;
+        bool grade;
+        QVariantMap linha;       // the row as it stands at the consume
+        FigurasLinhaPedido lidas; // as read before the lock
+        int releituras;           // reads of the row's figures (SQLite)
+        double entregue, saldo;
+    };
+    const Caso casos[] = {
+        {"iguais", false, {}, {5.0, 1.0, 0.0, 4.0}, 0, 3.0, 2.0},
+        {"entregue por outra estacao", false, {{"QT_ENTREGE", 2.0}, {"Saldo", 3.0}}, {5.0, 1.0, 0.0, 4.0}, 1, 4.0, 1.0},
+        {"cancelada depois", false, {{"QT_CANCELA", 1.0}, {"Saldo", 3.0}}, {5.0, 1.0, 0.0, 4.0}, 1, 3.0, 1.0},
+        {"nula", false, {{"QT_CANCELA", QVariant()}}, {5.0, 1.0, QVariant(), 4.0}, 1, 3.0, 2.0},
+        {"grade iguais", true, {}, {5.0, 1.0, 0.0, 4.0}, 0, 3.0, 2.0},
+        {"grade saldo mudou", true, {{"Saldo", 3.5}}, {5.0, 1.0, 0.0, 4.0}, 1, 3.0, 1.5},
+        {"fracoes", false, {{"QUANTIDADE", 0.3}, {"QT_ENTREGE", 0.1}, {"Saldo", 0.2}}, {0.3, 0.1, 0.0, 0.2}, 0, 2.1, 0.3 - 2.1},
+    };
+    int item = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QVariantMap extra{{"QUANTIDADE", 5.0}, {"QT_ENTREGE", 1.0}, {"QT_CANCELA", 0.0}, {"Saldo", 4.0}};
+        for (auto it = c.linha.begin(); it != c.linha.end(); ++it)
+            extra[it.key()] = it.value();
+        ++item;
+        tamanho(10, item, item, "U", 5, 1, extra);
+        ContaLeituras leituras(banco(), "SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi");
+        EXPECT_TRUE(consomeLinhaPedido(banco(), {1, "0", 10, 5, item}, 2, c.grade, 500, kDiaTransferencia, std::nullopt, &c.lidas));
+        leituras.para();
+        if (leituras.medido())
+            EXPECT_EQ(leituras.n, c.releituras);
+        EXPECT_DOUBLE_EQ(ordem(10, item, "QT_ENTREGE").toDouble(), c.entregue);
+        EXPECT_NEAR(ordem(10, item, "Saldo").toDouble(), c.saldo, 1e-9);
+        EXPECT_EQ(ordem(10, item, "NotaFiscal").toInt(), 500);
+    }
+    const FigurasLinhaPedido quaisquer{5.0, 1.0, 0.0, 4.0};
+    EXPECT_FALSE(consomeLinhaPedido(banco(), {1, "0", 10, 5, 99}, 2, false, 500, kDiaTransferencia, std::nullopt, &quaisquer));
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(TransferenciaPedidos);

@@ -270,6 +270,8 @@ struct LinhaNota {
     QVariantList chaveOrdem;
     double quantidadePedido = 0;
     QStringList observacoes;
+    /// The size row's figures as the line read them (none on grid passes).
+    std::optional<FigurasLinhaPedido> figuras;
 };
 
 void cancela(Table* t)
@@ -327,7 +329,7 @@ void TravasLinhaPedido::confirma()
 void TravasLinhaPedido::adota(Table& t) const { adotaTravas(t, registros_); }
 
 bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
-                        const std::optional<QVariant>& preco)
+                        const std::optional<QVariant>& preco, const FigurasLinhaPedido* lidas)
 {
     // The row's figures as they stand under the line's lock, then the
     // columns that change: two statements kept prepared, never the whole row.
@@ -336,13 +338,30 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     static const QString grava = QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde;
     static const QString gravaComPreco =
         QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde;
+    // Written from the figures read before the lock while the row still
+    // holds every one of them (a null equals nothing, so a row with one is
+    // read again): what the read below would have found, one statement less.
+    static const QString gravaSeIgual =
+        grava + QStringLiteral(" AND QUANTIDADE = ? AND QT_ENTREGE = ? AND QT_CANCELA = ? AND Saldo = ?");
+    const auto conta = [&](double qtd, double entregueAntes, double cancelada, double saldoAntes) {
+        const double entregue = r4(entregueAntes + quantidade);
+        const double saldo = grade ? r4(saldoAntes - quantidade) : r4(qtd - (entregue + cancelada));
+        return QVariantList{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
+    };
+    if (lidas && !preco && !lidas->quantidade.isNull() && !lidas->entregue.isNull() && !lidas->cancelada.isNull()
+        && !lidas->saldo.isNull()) {
+        QVariantList valores = conta(lidas->quantidade.toDouble(), lidas->entregue.toDouble(), lidas->cancelada.toDouble(),
+                                     lidas->saldo.toDouble());
+        valores.reserve(valores.size() + chave.size() + 4);
+        valores << chave << lidas->quantidade << lidas->entregue << lidas->cancelada << lidas->saldo;
+        if (rodaPreparada(b, gravaSeIgual, valores).afetadas() > 0)
+            return true;
+    }
     Resultado r = rodaPreparada(b, le, chave);
     if (!r.proxima())
         return false;
-    const double entregue = r4(r.valor(1).toDouble() + quantidade);
-    const double saldo = grade ? r4(r.valor(3).toDouble() - quantidade) : r4(r.valor(0).toDouble() - (entregue + r.valor(2).toDouble()));
+    QVariantList valores = conta(r.valor(0).toDouble(), r.valor(1).toDouble(), r.valor(2).toDouble(), r.valor(3).toDouble());
     r.fecha();
-    QVariantList valores{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
     if (preco) {
         valores << b.paraMotor(*preco, TipoCampo::Float);
         rodaPreparada(b, gravaComPreco, valores + chave);
@@ -827,6 +846,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         ln.quantidadePedido = i("QUANTIDADE").AsFloat();
         ln.chaveOrdem = chaveDaOrdem;
         ln.chaveOrdem << o.numItem;
+        if (o.ordem)
+            ln.figuras = FigurasLinhaPedido{de(*o.ordem, "QUANTIDADE"), de(*o.ordem, "QT_ENTREGE"), de(*o.ordem, "QT_CANCELA"),
+                                            de(*o.ordem, "SALDO")};
         // order units to invoice units
         i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
         if (fat == 172) {
@@ -939,7 +961,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
                 }
             }
             tabela = QStringLiteral("Pdcpi");
-            consomeLinhaPedido(b, l.chaveOrdem, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
+            consomeLinhaPedido(b, l.chaveOrdem, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value(), std::nullopt,
+                               l.figuras ? &*l.figuras : nullptr);
         }
         if (saida) {
             // The product's last sale: those columns only, by its key.

@@ -63,13 +63,22 @@ private:
     std::unique_ptr<Transacao> transacao_;
 };
 
+/// The figures of an order size row as a read before its lock found them:
+/// QUANTIDADE, QT_ENTREGE, QT_CANCELA and SALDO, as the engine gave them.
+struct FigurasLinhaPedido {
+    QVariant quantidade, entregue, cancelada, saldo;
+};
+
 /// Consumes `quantidade` of the order size row of `chave` (Filial, SISTEMA,
 /// Num_Pdcp, Cod_Clifor, Num_Item), under the line's lock: delivered raised,
 /// the balance lowered by it (grid passes) or recomputed from ordered,
 /// delivered and cancelled, the invoice's number and date, and `preco`, when
-/// given, as its unit price. False when there is no such row.
+/// given, as its unit price. False when there is no such row. With `lidas`
+/// the row is written from them in one statement that holds only while the
+/// row still has them; otherwise (or when it has them no more) its figures
+/// are read again first.
 bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
-                        const std::optional<QVariant>& preco = std::nullopt);
+                        const std::optional<QVariant>& preco = std::nullopt, const FigurasLinhaPedido* lidas = nullptr);
 
 /// Every order row of one line of `pedido`, whatever its price or balance,
 /// in item order, with what the transfers read of it: NUM_ITEM, TAMANHO,
