@@ -803,6 +803,66 @@ TEST_P(TransferenciaPedidos, LinhaDaOrdemLidaPeloIndiceDaSequencia)
     EXPECT_TRUE(passos[0].contains("=?)")) << passos[0].toStdString(); // every column of the index sought
 }
 
+// A pass over a whole order reads its lines' size rows together: it must
+// leave what the same lines transferred one at a time leave, also where
+// two lines share a sequence (rows of one sequence at two prices: the
+// second reads them again and finds them consumed), a line's sequence has
+// no rows, a row has no sequence and another order holds the same sequence.
+TEST_P(TransferenciaPedidos, PassagemLeAsLinhasJuntasComoUmaAUma)
+{
+    for (int numero : {10, 12}) {
+        pedido(numero);
+        tamanho(numero, 1, 1, "P", 2, 0);
+        tamanho(numero, 2, 1, "G", 1, 0, {{"PRECO_UNIT", 12.0}});
+        tamanho(numero, 3, 2, "U", 3, 1, {{"Cod_Reduz", 2}});
+        tamanho(numero, 4, 4, "U", 1, 0);
+        tamanho(numero, 5, 0, "X", 1, 0, {{"Sequencia", QVariant()}, {"DESCR_PROD", "SEM"}});
+        tamanho(numero, 6, 6, "U", 2, 0, {{"DESCR_PROD", "OUTRA"}});
+    }
+    pedido(11);
+    tamanho(11, 1, 2, "GG", 5, 0);
+    std::optional<PassagemPedido> capturada;
+    escolha->transfere = [&](const PassagemPedido& p) { capturada = p; };
+    auto passagemDe = [&](int numero) {
+        capturada.reset();
+        abrePedido(numero);
+        escolha->btnPedidoClick();
+        return capturada;
+    };
+    const auto juntas = passagemDe(10);
+    ASSERT_TRUE(juntas);
+    ASSERT_EQ(juntas->linhas.size(), 6u);
+    ContaLeituras porLinha(banco(), "= ? AND Sequencia IS NOT NULL ORDER BY Num_Item");
+    transferencia->executa(*juntas);
+    porLinha.para();
+    if (porLinha.medido())
+        EXPECT_EQ(porLinha.n, 1); // the second line of sequence 1 only
+    const auto umaAUma = passagemDe(12);
+    ASSERT_TRUE(umaAUma);
+    for (const LinhaPedido& l : umaAUma->linhas) {
+        PassagemPedido so = *umaAUma;
+        so.linhas = {l};
+        transferencia->executa(so);
+    }
+    auto doPedido = [&](int numero) {
+        QList<QVariantList> r;
+        for (const QVariantList& l : itens("Ord_Compra, It_OrdComp, TAMANHO, QUANTIDADE, PRECO_UNIT, BT_ICMS, COALESCE(COD_VENDA, ''), "
+                                           "Cod_Reduz, DESCR_PROD"))
+            if (l[0].toInt() == numero)
+                r << l.mid(1);
+        QSqlQuery q = banco().executa(QStringLiteral("SELECT Num_Item, QT_ENTREGE, Saldo, COALESCE(NotaFiscal, 0) FROM Pdcpi "
+                                                     "WHERE Num_Pdcp = ? ORDER BY Num_Item"),
+                                      {numero});
+        while (q.next())
+            r << QVariantList{q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toInt()};
+        return r;
+    };
+    const QList<QVariantList> feito = doPedido(10);
+    EXPECT_EQ(feito, doPedido(12));
+    EXPECT_EQ(feito.size(), 5 + 6) << "P, G, the balance of 3, items 4 and 6 written; the size rows after them";
+    EXPECT_EQ(ordem(11, 1, "Saldo").toDouble(), 5.0);
+}
+
 // Consuming a size row from the figures a line read before its lock: the
 // row written in one statement only while it still holds them; a row
 // changed since (another station delivered part of it), one holding a

@@ -24,7 +24,9 @@
 #include <QSqlQuery>
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace krav {
@@ -236,6 +238,39 @@ std::vector<LinhaPedido> linhasDaOrdemPelaChave(Banco& b, const QVariantList& ch
     return leLinhasPedido(b, {sql, valores});
 }
 
+/// The size rows of the lines of sequences `de` to `ate` of the order of key
+/// `chave`, by sequence, each in item order: one read for a pass's lines,
+/// on the index the single line's read takes, with the same rule for a row
+/// of no sequence.
+std::map<int, std::vector<LinhaPedido>> linhasDasOrdensPelaChave(Banco& b, const QVariantList& chave, int de, int ate)
+{
+    auto texto = [&] {
+        const QString seq = expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false);
+        return QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
+                              "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao, Sequencia FROM Pdcpi "
+                              "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
+               + seq + QStringLiteral(" BETWEEN ? AND ? AND Sequencia IS NOT NULL ORDER BY ") + seq + QStringLiteral(", Num_Item");
+    };
+    thread_local std::array<QString, 2> feitos;
+    QString& sql = feitos[b.sqlite() ? 0 : 1];
+    if (sql.isEmpty())
+        sql = texto();
+    QVariantList valores = chave;
+    valores << de << ate;
+    std::map<int, std::vector<LinhaPedido>> r;
+    static const QString kSequencia = QStringLiteral("SEQUENCIA");
+    for (LinhaPedido& l : leLinhasPedido(b, {sql, valores})) {
+        // A sequence the engine holds as other than a whole number equals
+        // no line's.
+        bool ok = false;
+        const QVariant v = l.take(kSequencia);
+        const double d = v.toDouble(&ok);
+        if (ok && d == double(qint64(d)))
+            r[int(d)].push_back(std::move(l));
+    }
+    return r;
+}
+
 } // namespace
 
 std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int sequencia)
@@ -423,6 +458,34 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
                     produtos.SetCamposLidos({});
             }
         } fim{logica_, produtos, listaDaPassagem};
+        // The lines of a whole order have their size rows read together; a
+        // sequence met again in the pass is read afresh at its line.
+        ordensDaPassagem_.clear();
+        tomadasNaPassagem_.clear();
+        faixaDaPassagem_.reset();
+        if (p.modo == kPedido && p.linhas.size() > 1) {
+            std::optional<int> menor, maior;
+            for (const LinhaPedido& l : p.linhas) {
+                if (de(l, "NUM_PDCP").toInt() == 0)
+                    continue;
+                const int s = de(l, "SEQUENCIA").toInt();
+                menor = std::min(menor.value_or(s), s);
+                maior = std::max(maior.value_or(s), s);
+            }
+            if (menor && *menor < *maior) {
+                ordensDaPassagem_ = linhasDasOrdensPelaChave(notas.banco(), doPedido_.chave, *menor, *maior);
+                faixaDaPassagem_.emplace(*menor, *maior);
+            }
+        }
+        struct Esquece {
+            TransferenciaPedido& t;
+            ~Esquece()
+            {
+                t.ordensDaPassagem_.clear();
+                t.tomadasNaPassagem_.clear();
+                t.faixaDaPassagem_.reset();
+            }
+        } esquece{*this};
         for (const LinhaPedido& l : p.linhas) {
             const ResultadoLinhaPedido r = transfereLinha(p, l);
             if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
@@ -517,7 +580,17 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const QVariant codReduz = de(linha, "COD_REDUZ");
     const DoPedido& dp = doPedido_;
     const QVariant& numPdcp = dp.chave[2];
-    const std::vector<LinhaPedido> ordem = linhasDaOrdemPelaChave(b, dp.chave, sequencia);
+    std::vector<LinhaPedido> ordem;
+    if (faixaDaPassagem_ && faixaDaPassagem_->first <= sequencia && sequencia <= faixaDaPassagem_->second
+        && tomadasNaPassagem_.insert(sequencia).second) {
+        // Read with the pass's lines (no row there: none to read now).
+        if (auto lidas = ordensDaPassagem_.find(sequencia); lidas != ordensDaPassagem_.end()) {
+            ordem = std::move(lidas->second);
+            ordensDaPassagem_.erase(lidas);
+        }
+    } else {
+        ordem = linhasDaOrdemPelaChave(b, dp.chave, sequencia);
+    }
     if (ordem.empty())
         return R::Pulada;
     const LinhaPedido& primeira = ordem.front();

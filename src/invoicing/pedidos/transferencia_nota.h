@@ -13,8 +13,10 @@
 
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace krav {
@@ -131,6 +133,12 @@ private:
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
     /// The template cursor's data field names, shared by the rows it gives.
     std::shared_ptr<const std::vector<QString>> nomesModelo_;
+    /// The size rows of the pass's lines, read together by sequence, for
+    /// the sequences from `faixaDaPassagem_`'s first to its second; those
+    /// taken by a line are read afresh if the pass meets them again.
+    std::map<int, std::vector<LinhaPedido>> ordensDaPassagem_;
+    std::optional<std::pair<int, int>> faixaDaPassagem_;
+    std::set<int> tomadasNaPassagem_;
     /// Where each field of the template's rows stands in `novos_`.
     std::vector<int> lugaresNovos_;
     /// Which of them `novos_` holds empty on a row just appended.
