@@ -6,6 +6,7 @@
 #include "core/formato.h"
 #include "core/nome_literal.h"
 #include "data/banco.h"
+#include "data/campo_por_literal.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
@@ -114,36 +115,6 @@ Valores retrato(DataSet& ds, std::shared_ptr<const std::vector<QString>>& nomes)
             r.valores[k] = ds.Fields(k).Value();
     }
     return r;
-}
-
-/// The field of `ds` that literal `nome` names. A line asks some seventy
-/// times: where a name was found is kept, with a copy of the field's name
-/// that holds its buffer, so a field at that place still holding that very
-/// buffer is the one (a cursor opened again on another layout finds it
-/// anew by name).
-Field& campo(DataSet& ds, const char* nome)
-{
-    struct Lugar {
-        const DataSet* ds = nullptr;
-        const char* nome = nullptr;
-        int lugar = -1;
-        QString guardado;
-    };
-    thread_local std::array<Lugar, 1024> lugares;
-    const quint64 h = (quint64(reinterpret_cast<quintptr>(nome)) ^ (quint64(reinterpret_cast<quintptr>(&ds)) << 7)) * 0x9E3779B97F4A7C15ull;
-    Lugar& l = lugares[size_t(h >> 54)];
-    if (l.nome == nome && l.ds == &ds && l.lugar >= 0 && l.lugar < ds.FieldCount()) {
-        Field& f = ds.Fields(l.lugar);
-        if (f.FieldName().constData() == l.guardado.constData() && f.FieldName().size() == l.guardado.size())
-            return f;
-    }
-    Field& f = ds.FieldByName(nome);
-    int lugar = -1;
-    for (int k = 0; k < ds.FieldCount() && lugar < 0; ++k)
-        if (&ds.Fields(k) == &f)
-            lugar = k;
-    l = Lugar{&ds, nome, lugar, f.FieldName()};
-    return f;
 }
 
 bool mesmoValor(const QVariant& a, const QVariant& b)
@@ -602,9 +573,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     Banco& b = notas.banco();
     const LinhaPedido& pedido = p.pedido;
     const bool grade = p.modo == kGrade;
-    auto n = [&](const char* c) -> Field& { return campo(notas, c); };
-    auto i = [&](const char* c) -> Field& { return campo(itens, c); };
-    auto pr = [&](const char* c) -> Field& { return campo(produtos, c); };
+    auto n = [&](const char* c) -> Field& { return campoPorLiteral(notas, c); };
+    auto i = [&](const char* c) -> Field& { return campoPorLiteral(itens, c); };
+    auto pr = [&](const char* c) -> Field& { return campoPorLiteral(produtos, c); };
 
     // the line's own checks
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
