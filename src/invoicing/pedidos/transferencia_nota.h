@@ -23,6 +23,7 @@ namespace krav {
 
 class Banco;
 class MovFaturaLogica;
+struct LinhaOrdem;
 class Table;
 class Transacao;
 
@@ -136,7 +137,7 @@ private:
     /// The size rows of the pass's lines, read together by sequence, for
     /// the sequences from `faixaDaPassagem_`'s first to its second; those
     /// taken by a line are read afresh if the pass meets them again.
-    std::map<int, std::vector<LinhaPedido>> ordensDaPassagem_;
+    std::map<int, std::vector<LinhaOrdem>> ordensDaPassagem_;
     std::optional<std::pair<int, int>> faixaDaPassagem_;
     std::set<int> tomadasNaPassagem_;
     /// Where each field of the template's rows stands in `novos_`.
