@@ -196,8 +196,10 @@ qsizetype lugarEm(const Valores& v, const char* nome)
         const char* nome = nullptr;
         size_t lugar = 0;
     };
-    thread_local std::array<Dica, 64> dicas;
-    Dica& d = dicas[(reinterpret_cast<quintptr>(nome) >> 3) % dicas.size()];
+    // Literals lie a few bytes apart: the address is mixed before it picks
+    // a place, so a line's few dozen names seldom push one another out.
+    thread_local std::array<Dica, 512> dicas;
+    Dica& d = dicas[size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 55)];
     if (d.nome == nome && d.lugar < v.size() && v.nome(d.lugar) == n)
         return qsizetype(d.lugar);
     for (size_t k = 0; k < v.size(); ++k)
