@@ -21,7 +21,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <limits>
 #include <mutex>
 #include <QSet>
@@ -46,16 +48,72 @@ QString Table::textoChave(const Registro& r) const
     return texto;
 }
 
+namespace {
+
+// Where each key field of a layout stands, kept for the last few layouts a
+// thread made key texts of (a record lock's key is made for every row
+// locked): each place is checked against its field's name when used, so a
+// layout made anew at the same address finds its own again.
+struct LugaresChave {
+    const DefTabela* d = nullptr;
+    std::vector<int> lugares;
+};
+
+const std::vector<int>& lugaresDaChave(const DefTabela& d)
+{
+    thread_local std::array<LugaresChave, 4> guardados;
+    thread_local size_t proximo = 0;
+    auto valem = [&](const LugaresChave& g) {
+        if (g.d != &d || g.lugares.size() != size_t(d.chave.size()))
+            return false;
+        for (size_t k = 0; k < g.lugares.size(); ++k) {
+            const int p = g.lugares[k];
+            if (p < 0 || size_t(p) >= d.campos.size() || d.campos[size_t(p)].nome.size() != d.chave[qsizetype(k)].size()
+                || d.campos[size_t(p)].nome.compare(d.chave[qsizetype(k)], Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    };
+    for (const LugaresChave& g : guardados)
+        if (valem(g))
+            return g.lugares;
+    LugaresChave& g = guardados[proximo++ % guardados.size()];
+    g.d = &d;
+    g.lugares.clear();
+    for (const QString& nome : d.chave)
+        g.lugares.push_back(d.posicao(nome));
+    return g.lugares;
+}
+
+} // namespace
+
 QString Table::textoDaChave(const QVariantList& chave) const
 {
     if (semChave_)
         return QString();
     const DefTabela& d = def();
+    const std::vector<int>& lugares = lugaresDaChave(d);
     QString texto;
+    texto.reserve(8 * d.chave.size());
     for (qsizetype k = 0; k < d.chave.size(); ++k) {
-        // The layout and the key field found once for each part.
-        const DefCampo& c = d.campos[size_t(d.posicao(d.chave[k]))];
+        const DefCampo& c = d.campos[size_t(lugares[size_t(k)])];
         const QVariant v = k < chave.size() ? Banco::doMotor(chave[k], c.tipo) : QVariant();
+        // Whole numbers and texts of their own as the general way writes
+        // them, without a text made for each.
+        if (v.typeId() == QMetaType::LongLong) {
+            char numero[24];
+            const auto fim = std::to_chars(numero, numero + sizeof numero, *static_cast<const qlonglong*>(v.constData())).ptr;
+            if (k)
+                texto += QLatin1Char('|');
+            texto += QLatin1StringView(numero, fim - numero);
+            continue;
+        }
+        if (v.typeId() == QMetaType::QString && tipoTexto(c.tipo) && !static_cast<const QString*>(v.constData())->isEmpty()) {
+            if (k)
+                texto += QLatin1Char('|');
+            texto += *static_cast<const QString*>(v.constData());
+            continue;
+        }
         acrescentaParteChave(texto, k, v, c);
     }
     return texto;

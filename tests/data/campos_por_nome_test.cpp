@@ -1,4 +1,5 @@
 #include "auxiliar/tabelas_teste.h"
+#include "data/campo_por_literal.h"
 #include "data/dataset.h"
 #include "support/ambiente_teste.h"
 
@@ -52,6 +53,37 @@ TEST_P(CamposPorNomeTeste, SeguemAListaDoCursorEOTextoDoNome)
     EXPECT_EQ(&itens.FieldByName("Quantidade"), &itens.FieldByName(QStringLiteral("Quantidade")));
     EXPECT_EQ(&itens.FieldByName("preco"), &itens.FieldByName(QStringLiteral("Preco")));
     EXPECT_THROW(itens.FieldByName("NaoExiste"), ErroBanco);
+}
+
+// A field asked for by its literal again and again is the one FieldByName
+// gives, also after the cursor's fields are declared anew, for another
+// cursor made where the last one stood on another layout (the same name at
+// another place) and for a name in another case; an unknown name fails as
+// FieldByName does.
+TEST_P(CamposPorNomeTeste, CampoPorLiteralSegueOCursor)
+{
+    auto confere = [](Table& t) {
+        for (int volta = 0; volta < 3; ++volta)
+            for (const char* nome : {"Filial", "Numero", "Codigo", "codigo", "FILIAL"})
+                if (t.FindField(QString::fromLatin1(nome)))
+                    EXPECT_EQ(&campoPorLiteral(t, nome), &t.FieldByName(QString::fromLatin1(nome))) << nome;
+    };
+    {
+        Table t("Pedido");
+        t.Open();
+        confere(t);
+        t.Close();
+        t.AdicionaCalculado("Dobro", TipoCampo::Float);
+        t.Open();
+        confere(t);
+        EXPECT_EQ(&campoPorLiteral(t, "Dobro"), &t.FieldByName(QStringLiteral("Dobro")));
+    }
+    {
+        Table t("Cliente"); // "Codigo" second here, third in "Pedido"
+        t.Open();
+        confere(t);
+        EXPECT_THROW(campoPorLiteral(t, "Numero"), ErroBanco);
+    }
 }
 
 // Calculated and look-up fields added after the data fields are known,

@@ -478,6 +478,9 @@ TEST_P(Transacoes, TravaPelaChaveIgualADoCursorNaLinha)
         {"todos os tipos", {1, QDate(2026, 3, 10), QStringLiteral("A"), 7}},
         {"texto vazio", {1, QDate(2026, 3, 11), QString(), 8}},
         {"número dado como texto", {QStringLiteral("2"), QDate(2026, 3, 12), QStringLiteral("B"), QStringLiteral("9")}},
+        {"negativo e grande", {-3, QDate(2026, 3, 13), QStringLiteral("C"), 2147483647}},
+        {"texto acentuado", {4, QDate(2026, 3, 14), QStringLiteral("ÇÃ|"), -1}},
+        {"número dado como real", {5.0, QDate(2026, 3, 15), QStringLiteral("D"), 12.0}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -803,6 +803,112 @@ TEST_P(TransferenciaPedidos, LinhaDaOrdemLidaPeloIndiceDaSequencia)
     EXPECT_TRUE(passos[0].contains("=?)")) << passos[0].toStdString(); // every column of the index sought
 }
 
+// A pass over a whole order reads its lines' size rows together: it must
+// leave what the same lines transferred one at a time leave, also where
+// two lines share a sequence (rows of one sequence at two prices: the
+// second reads them again and finds them consumed), a line's sequence has
+// no rows, a row has no sequence and another order holds the same sequence.
+TEST_P(TransferenciaPedidos, PassagemLeAsLinhasJuntasComoUmaAUma)
+{
+    for (int numero : {10, 12}) {
+        pedido(numero);
+        tamanho(numero, 1, 1, "P", 2, 0);
+        tamanho(numero, 2, 1, "G", 1, 0, {{"PRECO_UNIT", 12.0}});
+        tamanho(numero, 3, 2, "U", 3, 1, {{"Cod_Reduz", 2}});
+        tamanho(numero, 4, 4, "U", 1, 0);
+        tamanho(numero, 5, 0, "X", 1, 0, {{"Sequencia", QVariant()}, {"DESCR_PROD", "SEM"}});
+        tamanho(numero, 6, 6, "U", 2, 0, {{"DESCR_PROD", "OUTRA"}});
+    }
+    pedido(11);
+    tamanho(11, 1, 2, "GG", 5, 0);
+    std::optional<PassagemPedido> capturada;
+    escolha->transfere = [&](const PassagemPedido& p) { capturada = p; };
+    auto passagemDe = [&](int numero) {
+        capturada.reset();
+        abrePedido(numero);
+        escolha->btnPedidoClick();
+        return capturada;
+    };
+    const auto juntas = passagemDe(10);
+    ASSERT_TRUE(juntas);
+    ASSERT_EQ(juntas->linhas.size(), 6u);
+    ContaLeituras porLinha(banco(), "= ? AND Sequencia IS NOT NULL ORDER BY Num_Item");
+    transferencia->executa(*juntas);
+    porLinha.para();
+    if (porLinha.medido())
+        EXPECT_EQ(porLinha.n, 1); // the second line of sequence 1 only
+    const auto umaAUma = passagemDe(12);
+    ASSERT_TRUE(umaAUma);
+    for (const LinhaPedido& l : umaAUma->linhas) {
+        PassagemPedido so = *umaAUma;
+        so.linhas = {l};
+        transferencia->executa(so);
+    }
+    auto doPedido = [&](int numero) {
+        QList<QVariantList> r;
+        for (const QVariantList& l : itens("Ord_Compra, It_OrdComp, TAMANHO, QUANTIDADE, PRECO_UNIT, BT_ICMS, COALESCE(COD_VENDA, ''), "
+                                           "Cod_Reduz, DESCR_PROD"))
+            if (l[0].toInt() == numero)
+                r << l.mid(1);
+        QSqlQuery q = banco().executa(QStringLiteral("SELECT Num_Item, QT_ENTREGE, Saldo, COALESCE(NotaFiscal, 0) FROM Pdcpi "
+                                                     "WHERE Num_Pdcp = ? ORDER BY Num_Item"),
+                                      {numero});
+        while (q.next())
+            r << QVariantList{q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toInt()};
+        return r;
+    };
+    const QList<QVariantList> feito = doPedido(10);
+    EXPECT_EQ(feito, doPedido(12));
+    EXPECT_EQ(feito.size(), 5 + 6) << "P, G, the balance of 3, items 4 and 6 written; the size rows after them";
+    EXPECT_EQ(ordem(11, 1, "Saldo").toDouble(), 5.0);
+}
+
+// Consuming a size row from the figures a line read before its lock: the
+// row written in one statement only while it still holds them; a row
+// changed since (another station delivered part of it), one holding a
+// null or one gone is read again under the lock, and the balances come
+// out as that read gives them.
+TEST_P(TransferenciaPedidos, ConsumoPelasFigurasLidasSoEnquantoALinhaAsTem)
+{
+    pedido(10);
+    struct Caso {
+        const char* nome;
+        bool grade;
+        QVariantMap linha;       // the row as it stands at the consume
+        FigurasLinhaPedido lidas; // as read before the lock
+        int releituras;           // reads of the row's figures (SQLite)
+        double entregue, saldo;
+    };
+    const Caso casos[] = {
+        {"iguais", false, {}, {5.0, 1.0, 0.0, 4.0}, 0, 3.0, 2.0},
+        {"entregue por outra estacao", false, {{"QT_ENTREGE", 2.0}, {"Saldo", 3.0}}, {5.0, 1.0, 0.0, 4.0}, 1, 4.0, 1.0},
+        {"cancelada depois", false, {{"QT_CANCELA", 1.0}, {"Saldo", 3.0}}, {5.0, 1.0, 0.0, 4.0}, 1, 3.0, 1.0},
+        {"nula", false, {{"QT_CANCELA", QVariant()}}, {5.0, 1.0, QVariant(), 4.0}, 1, 3.0, 2.0},
+        {"grade iguais", true, {}, {5.0, 1.0, 0.0, 4.0}, 0, 3.0, 2.0},
+        {"grade saldo mudou", true, {{"Saldo", 3.5}}, {5.0, 1.0, 0.0, 4.0}, 1, 3.0, 1.5},
+        {"fracoes", false, {{"QUANTIDADE", 0.3}, {"QT_ENTREGE", 0.1}, {"Saldo", 0.2}}, {0.3, 0.1, 0.0, 0.2}, 0, 2.1, 0.3 - 2.1},
+    };
+    int item = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QVariantMap extra{{"QUANTIDADE", 5.0}, {"QT_ENTREGE", 1.0}, {"QT_CANCELA", 0.0}, {"Saldo", 4.0}};
+        for (auto it = c.linha.begin(); it != c.linha.end(); ++it)
+            extra[it.key()] = it.value();
+        ++item;
+        tamanho(10, item, item, "U", 5, 1, extra);
+        ContaLeituras leituras(banco(), "SELECT QUANTIDADE, QT_ENTREGE, QT_CANCELA, Saldo FROM Pdcpi");
+        EXPECT_TRUE(consomeLinhaPedido(banco(), {1, "0", 10, 5, item}, 2, c.grade, 500, kDiaTransferencia, std::nullopt, &c.lidas));
+        leituras.para();
+        if (leituras.medido())
+            EXPECT_EQ(leituras.n, c.releituras);
+        EXPECT_DOUBLE_EQ(ordem(10, item, "QT_ENTREGE").toDouble(), c.entregue);
+        EXPECT_NEAR(ordem(10, item, "Saldo").toDouble(), c.saldo, 1e-9);
+        EXPECT_EQ(ordem(10, item, "NotaFiscal").toInt(), 500);
+    }
+    const FigurasLinhaPedido quaisquer{5.0, 1.0, 0.0, 4.0};
+    EXPECT_FALSE(consomeLinhaPedido(banco(), {1, "0", 10, 5, 99}, 2, false, 500, kDiaTransferencia, std::nullopt, &quaisquer));
+}
+
 } // namespace
 
 KRAV_NOS_DOIS_MOTORES(TransferenciaPedidos);

@@ -8,6 +8,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "core/nome_literal.h"
+#include "data/campo_por_literal.h"
 #include "data/dataset.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
@@ -93,7 +94,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     const int fat = ctx.FatModNf;
     Table& notas = dm_.TNotas;
     Table& itens = dm_.TNotai;
-    auto n = [&](const char* nome) -> Field& { return notas.FieldByName(nome); };
+    auto n = [&](const char* nome) -> Field& { return campoPorLiteral(notas, nome); };
 
     if (ModoEdicaoNota == QLatin1String("A") && n("Tipo_Nota").AsInteger() == 1 && ctx.LoginExterno && ctx.UsuarioLogado &&
         temPermissao(QStringLiteral("Bloqueia(o)IncItNfTp1emAlteracao"), true))
@@ -135,7 +136,7 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     if (!IncluiRegistro(itens))
         return;
     pendentesItem().limpa(&itens.banco());
-    auto i = [&](const char* nome) -> Field& { return itens.FieldByName(nome); };
+    auto i = [&](const char* nome) -> Field& { return campoPorLiteral(itens, nome); };
     i("Filial").SetAsInteger(ctx.FilialAtual);
     i("Num_Item").SetAsInteger(resumo.ultimoItem + 1);
     for (const char* k : {"Cod_Clifor", "Num_Nota", "Tipo_Nota", "DT_ENTRADA", "Nat_Oper"})
@@ -149,17 +150,17 @@ void MovFaturaLogica::ListaBotaoIncluirClick(OrigemItem origem)
     if (!ext.Active())
         ext.Open();
     ext.Append();
-    // Names as written: the cursor finds them among those it found lately.
+    auto e = [&](const char* nome) -> Field& { return campoPorLiteral(ext, nome); };
     for (const char* k : {"Filial", "Num_Nota", "Tipo_Nota", "Cod_Clifor", "DT_ENTRADA", "Num_Item"})
-        ext[k].SetValue(i(k).Value());
-    ext["CSOSN_pCredSN"].SetValue(n("PercIcmsSimples").Value());
-    ext["PercPis"].SetValue(n("PercPis").Value());
-    ext["PercCofins"].SetValue(n("PercCofins").Value());
-    ext["PercIssqn"].SetValue(n("PERC_ISSQN").Value());
+        e(k).SetValue(i(k).Value());
+    e("CSOSN_pCredSN").SetValue(n("PercIcmsSimples").Value());
+    e("PercPis").SetValue(n("PercPis").Value());
+    e("PercCofins").SetValue(n("PercCofins").Value());
+    e("PercIssqn").SetValue(n("PERC_ISSQN").Value());
     const bool naoSoma = dm_.TNatuOper.Active() && !dm_.TNatuOper.IsEmpty() &&
                          dm_.TNatuOper["NaoSomaTotalProdServ"].AsString() == QLatin1String("S");
-    ext["IndTotal"].SetAsString(naoSoma ? QStringLiteral("N") : QStringLiteral("S"));
-    ext["IssqnRetido"].SetAsString(QStringLiteral("N"));
+    e("IndTotal").SetAsString(naoSoma ? QStringLiteral("N") : QStringLiteral("S"));
+    e("IssqnRetido").SetAsString(QStringLiteral("N"));
 
     if (!naturezaImportacao(notas)) {
         bool revenda = false;

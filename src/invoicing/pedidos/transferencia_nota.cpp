@@ -6,6 +6,7 @@
 #include "core/formato.h"
 #include "core/nome_literal.h"
 #include "data/banco.h"
+#include "data/campo_por_literal.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
 #include "data/modulos/dm_filial.h"
@@ -24,10 +25,25 @@
 #include <QSqlQuery>
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace krav {
+
+/// What the transfer reads of an order size row, as the engine gave it
+/// (the columns of kColunasOrdem): a pass reads dozens, each field many
+/// times, so they are kept by place and not in a map by name.
+struct LinhaOrdem {
+    QVariant numItem, tamanho, quantidade, entregue, cancelada, producao, saldo, preco, pecas, unidPreco, natOper, complNatOp,
+        observacao;
+    static LinhaOrdem de(const Resultado& r)
+    {
+        return {r.valor(0), r.valor(1), r.valor(2), r.valor(3), r.valor(4), r.valor(5),  r.valor(6),
+                r.valor(7), r.valor(8), r.valor(9), r.valor(10), r.valor(11), r.valor(12)};
+    }
+};
 
 bool& IncluindoItemPedido()
 {
@@ -180,8 +196,10 @@ qsizetype lugarEm(const Valores& v, const char* nome)
         const char* nome = nullptr;
         size_t lugar = 0;
     };
-    thread_local std::array<Dica, 64> dicas;
-    Dica& d = dicas[(reinterpret_cast<quintptr>(nome) >> 3) % dicas.size()];
+    // Literals lie a few bytes apart: the address is mixed before it picks
+    // a place, so a line's few dozen names seldom push one another out.
+    thread_local std::array<Dica, 512> dicas;
+    Dica& d = dicas[size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 55)];
     if (d.nome == nome && d.lugar < v.size() && v.nome(d.lugar) == n)
         return qsizetype(d.lugar);
     for (size_t k = 0; k < v.size(); ++k)
@@ -211,29 +229,77 @@ void defineEm(Valores& v, const char* nome, const QVariant& valor)
 
 namespace {
 
-/// The size rows of one line of the order of key `chave` (Filial, SISTEMA,
-/// Num_Pdcp, Cod_Clifor).
-std::vector<LinhaPedido> linhasDaOrdemPelaChave(Banco& b, const QVariantList& chave, int sequencia)
+/// The columns every read of an order's size rows takes, in this order.
+const char* const kColunasOrdem = "SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
+                                  "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao";
+
+/// The statement reading the size rows of one line of an order by its key
+/// (Filial, SISTEMA, Num_Pdcp, Cod_Clifor) and sequence.
+const QString& textoLinhasDaOrdem(Banco& b)
 {
     // The line's size rows by the order-line index, which holds the
     // sequence as its order expression: the same expression reaches the
     // index, and a row of no sequence is of none (a plain comparison of
     // the column beside it would turn the planner to the primary key). The
     // text is made once per engine, read once per line.
-    auto texto = [&] {
-        return QStringLiteral("SELECT Num_Item, TAMANHO, QUANTIDADE, QT_ENTREGE, QT_CANCELA, QT_PRODUCAO, Saldo, "
-                              "PRECO_UNIT, Qtd_Pecas, UnidPreco, Nat_Oper, ComplNatOp, Observacao FROM Pdcpi "
-                              "WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
-               + expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false)
-               + QStringLiteral(" = ? AND Sequencia IS NOT NULL ORDER BY Num_Item");
-    };
     thread_local std::array<QString, 2> feitos;
     QString& sql = feitos[b.sqlite() ? 0 : 1];
     if (sql.isEmpty())
-        sql = texto();
+        sql = QLatin1String(kColunasOrdem)
+              + QStringLiteral(" FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
+              + expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false)
+              + QStringLiteral(" = ? AND Sequencia IS NOT NULL ORDER BY Num_Item");
+    return sql;
+}
+
+/// The size rows of one line of the order of key `chave` (Filial, SISTEMA,
+/// Num_Pdcp, Cod_Clifor).
+std::vector<LinhaPedido> linhasDaOrdemPelaChave(Banco& b, const QVariantList& chave, int sequencia)
+{
     QVariantList valores = chave;
     valores << sequencia;
-    return leLinhasPedido(b, {sql, valores});
+    return leLinhasPedido(b, {textoLinhasDaOrdem(b), valores});
+}
+
+/// linhasDaOrdemPelaChave's rows, as the transfer keeps them.
+std::vector<LinhaOrdem> ordensDaLinha(Banco& b, const QVariantList& chave, int sequencia)
+{
+    QVariantList valores = chave;
+    valores << sequencia;
+    std::vector<LinhaOrdem> r;
+    Resultado q = rodaPreparada(b, textoLinhasDaOrdem(b), valores);
+    while (q.proxima())
+        r.push_back(LinhaOrdem::de(q));
+    return r;
+}
+
+/// The size rows of the lines of sequences `de` to `ate` of the order of key
+/// `chave`, by sequence, each in item order: one read for a pass's lines,
+/// on the index the single line's read takes, with the same rule for a row
+/// of no sequence.
+std::map<int, std::vector<LinhaOrdem>> ordensDasLinhas(Banco& b, const QVariantList& chave, int de, int ate)
+{
+    thread_local std::array<QString, 2> feitos;
+    QString& sql = feitos[b.sqlite() ? 0 : 1];
+    if (sql.isEmpty()) {
+        const QString seq = expressaoOrdem(b, QStringLiteral("Sequencia"), TipoCampo::Smallint, true, false);
+        sql = QLatin1String(kColunasOrdem)
+              + QStringLiteral(", Sequencia FROM Pdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND Cod_Clifor = ? AND ")
+              + seq + QStringLiteral(" BETWEEN ? AND ? AND Sequencia IS NOT NULL ORDER BY ") + seq + QStringLiteral(", Num_Item");
+    }
+    QVariantList valores = chave;
+    valores << de << ate;
+    std::map<int, std::vector<LinhaOrdem>> r;
+    Resultado q = rodaPreparada(b, sql, valores);
+    while (q.proxima()) {
+        // A sequence the engine holds as other than a whole number equals
+        // no line's.
+        bool ok = false;
+        const double d = q.valor(13).toDouble(&ok);
+        if (ok && d == double(qint64(d)))
+            r[int(d)].push_back(LinhaOrdem::de(q));
+    }
+    return r;
 }
 
 } // namespace
@@ -247,17 +313,17 @@ std::vector<LinhaPedido> linhasDaOrdem(Banco& b, const LinhaPedido& pedido, int 
 namespace {
 
 /// The observation lines one order row carries into its invoice item.
-QStringList observacoesDaLinha(Banco& b, const LinhaPedido& pedido, const LinhaPedido& linha)
+QStringList observacoesDaLinha(Banco& b, const LinhaPedido& pedido, const LinhaOrdem& linha)
 {
     QStringList r;
-    const QString obs = de(linha, "OBSERVACAO").toString();
+    const QString obs = linha.observacao.toString();
     if (!obs.trimmed().isEmpty())
         r << obs;
     b.garanteTabela(QStringLiteral("ObsPdcpi"));
     QSqlQuery q = b.executa(QStringLiteral("SELECT Observacao FROM ObsPdcpi WHERE Filial = ? AND SISTEMA = ? AND Num_Pdcp = ? AND "
                                            "Cod_Clifor = ? AND Num_Item = ? ORDER BY Seq_Obs"),
                             {de(pedido, "FILIAL"), de(pedido, "SISTEMA"), de(pedido, "NUM_PDCP"), de(pedido, "COD_CLIFOR"),
-                             de(linha, "NUM_ITEM")});
+                             linha.numItem});
     while (q.next())
         r << q.value(0).toString();
     return r;
@@ -270,6 +336,8 @@ struct LinhaNota {
     QVariantList chaveOrdem;
     double quantidadePedido = 0;
     QStringList observacoes;
+    /// The size row's figures as the line read them (none on grid passes).
+    std::optional<FigurasLinhaPedido> figuras;
 };
 
 void cancela(Table* t)
@@ -318,16 +386,20 @@ void TravasLinhaPedido::iniciaEscrita()
 
 void TravasLinhaPedido::confirma()
 {
+    const bool comACadeia = dialeto::travasSaoLinhas(b_);
     dialeto::liberaComACadeia(b_, dono_);
     transacao_->confirma();
     transacao_.reset();
+    // Rows of the database went with the commit: none is left to give back.
+    if (comACadeia)
+        travadas_ = false;
     libera();
 }
 
 void TravasLinhaPedido::adota(Table& t) const { adotaTravas(t, registros_); }
 
 bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
-                        const std::optional<QVariant>& preco)
+                        const std::optional<QVariant>& preco, const FigurasLinhaPedido* lidas)
 {
     // The row's figures as they stand under the line's lock, then the
     // columns that change: two statements kept prepared, never the whole row.
@@ -336,13 +408,30 @@ bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, 
     static const QString grava = QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?") + onde;
     static const QString gravaComPreco =
         QStringLiteral("UPDATE Pdcpi SET QT_ENTREGE = ?, Saldo = ?, NotaFiscal = ?, DT_FATURA = ?, PRECO_UNIT = ?") + onde;
+    // Written from the figures read before the lock while the row still
+    // holds every one of them (a null equals nothing, so a row with one is
+    // read again): what the read below would have found, one statement less.
+    static const QString gravaSeIgual =
+        grava + QStringLiteral(" AND QUANTIDADE = ? AND QT_ENTREGE = ? AND QT_CANCELA = ? AND Saldo = ?");
+    const auto conta = [&](double qtd, double entregueAntes, double cancelada, double saldoAntes) {
+        const double entregue = r4(entregueAntes + quantidade);
+        const double saldo = grade ? r4(saldoAntes - quantidade) : r4(qtd - (entregue + cancelada));
+        return QVariantList{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
+    };
+    if (lidas && !preco && !lidas->quantidade.isNull() && !lidas->entregue.isNull() && !lidas->cancelada.isNull()
+        && !lidas->saldo.isNull()) {
+        QVariantList valores = conta(lidas->quantidade.toDouble(), lidas->entregue.toDouble(), lidas->cancelada.toDouble(),
+                                     lidas->saldo.toDouble());
+        valores.reserve(valores.size() + chave.size() + 4);
+        valores << chave << lidas->quantidade << lidas->entregue << lidas->cancelada << lidas->saldo;
+        if (rodaPreparada(b, gravaSeIgual, valores).afetadas() > 0)
+            return true;
+    }
     Resultado r = rodaPreparada(b, le, chave);
     if (!r.proxima())
         return false;
-    const double entregue = r4(r.valor(1).toDouble() + quantidade);
-    const double saldo = grade ? r4(r.valor(3).toDouble() - quantidade) : r4(r.valor(0).toDouble() - (entregue + r.valor(2).toDouble()));
+    QVariantList valores = conta(r.valor(0).toDouble(), r.valor(1).toDouble(), r.valor(2).toDouble(), r.valor(3).toDouble());
     r.fecha();
-    QVariantList valores{entregue, saldo, b.paraMotor(nota, TipoCampo::Integer), b.paraMotor(data, TipoCampo::Date)};
     if (preco) {
         valores << b.paraMotor(*preco, TipoCampo::Float);
         rodaPreparada(b, gravaComPreco, valores + chave);
@@ -404,6 +493,34 @@ void TransferenciaPedido::executa(const PassagemPedido& p)
                     produtos.SetCamposLidos({});
             }
         } fim{logica_, produtos, listaDaPassagem};
+        // The lines of a whole order have their size rows read together; a
+        // sequence met again in the pass is read afresh at its line.
+        ordensDaPassagem_.clear();
+        tomadasNaPassagem_.clear();
+        faixaDaPassagem_.reset();
+        if (p.modo == kPedido && p.linhas.size() > 1) {
+            std::optional<int> menor, maior;
+            for (const LinhaPedido& l : p.linhas) {
+                if (de(l, "NUM_PDCP").toInt() == 0)
+                    continue;
+                const int s = de(l, "SEQUENCIA").toInt();
+                menor = std::min(menor.value_or(s), s);
+                maior = std::max(maior.value_or(s), s);
+            }
+            if (menor && *menor < *maior) {
+                ordensDaPassagem_ = ordensDasLinhas(notas.banco(), doPedido_.chave, *menor, *maior);
+                faixaDaPassagem_.emplace(*menor, *maior);
+            }
+        }
+        struct Esquece {
+            TransferenciaPedido& t;
+            ~Esquece()
+            {
+                t.ordensDaPassagem_.clear();
+                t.tomadasNaPassagem_.clear();
+                t.faixaDaPassagem_.reset();
+            }
+        } esquece{*this};
         for (const LinhaPedido& l : p.linhas) {
             const ResultadoLinhaPedido r = transfereLinha(p, l);
             if (r != ResultadoLinhaPedido::Gravada && p.modo != kPedido)
@@ -486,9 +603,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     Banco& b = notas.banco();
     const LinhaPedido& pedido = p.pedido;
     const bool grade = p.modo == kGrade;
-    auto n = [&](const char* c) -> Field& { return notas.FieldByName(c); };
-    auto i = [&](const char* c) -> Field& { return itens.FieldByName(c); };
-    auto pr = [&](const char* c) -> Field& { return produtos.FieldByName(c); };
+    auto n = [&](const char* c) -> Field& { return campoPorLiteral(notas, c); };
+    auto i = [&](const char* c) -> Field& { return campoPorLiteral(itens, c); };
+    auto pr = [&](const char* c) -> Field& { return campoPorLiteral(produtos, c); };
 
     // the line's own checks
     if (p.modo == kPedido && de(linha, "NUM_PDCP").toInt() == 0)
@@ -498,25 +615,35 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     const QVariant codReduz = de(linha, "COD_REDUZ");
     const DoPedido& dp = doPedido_;
     const QVariant& numPdcp = dp.chave[2];
-    const std::vector<LinhaPedido> ordem = linhasDaOrdemPelaChave(b, dp.chave, sequencia);
+    std::vector<LinhaOrdem> ordem;
+    if (faixaDaPassagem_ && faixaDaPassagem_->first <= sequencia && sequencia <= faixaDaPassagem_->second
+        && tomadasNaPassagem_.insert(sequencia).second) {
+        // Read with the pass's lines (no row there: none to read now).
+        if (auto lidas = ordensDaPassagem_.find(sequencia); lidas != ordensDaPassagem_.end()) {
+            ordem = std::move(lidas->second);
+            ordensDaPassagem_.erase(lidas);
+        }
+    } else {
+        ordem = ordensDaLinha(b, dp.chave, sequencia);
+    }
     if (ordem.empty())
         return R::Pulada;
-    const LinhaPedido& primeira = ordem.front();
+    const LinhaOrdem& primeira = ordem.front();
     auto dbl = [](const LinhaPedido& l, const char* c) { return de(l, c).toDouble(); };
     auto cauda = [&] {
         return QStringLiteral("\n\nPedido %1 - Item : %2 - Produto : %3")
             .arg(numPdcp.toString(), QString::number(sequencia), codReduz.toString());
     };
-    if (fat == 95 && dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")) <= 0) {
+    if (fat == 95 && primeira.producao.toDouble() - (primeira.entregue.toDouble() + primeira.cancelada.toDouble()) <= 0) {
         dialogos().mostra(QStringLiteral("Item: %1 com produção zerada").arg(sequencia));
         return R::Pulada;
     }
-    if (dbl(primeira, "QT_ENTREGE") < 0) {
+    if (primeira.entregue.toDouble() < 0) {
         dialogos().erro(QStringLiteral("Item do pedido com quantidade entregue zerada : conferir o item pois não pode ser utilizado... "
                                        "provavelmente o saldo também está incorreto...") + cauda());
         return R::Pulada;
     }
-    if (dbl(primeira, "SALDO") > dbl(primeira, "QUANTIDADE")) {
+    if (primeira.saldo.toDouble() > primeira.quantidade.toDouble()) {
         dialogos().erro(QStringLiteral("O item abaixo não será faturado pois aparentemente está com problema : O SALDO é maior que a "
                                        "QUANTIDADE... favor conferir e tentar novamenteo...") + cauda());
         return R::Pulada;
@@ -609,7 +736,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     if (fat == 8)
         preco = r4(p.preco.paraDouble());
     if (fat == 172)
-        preco = r2(dbl(primeira, "PRECO_UNIT"));
+        preco = r2(primeira.preco.toDouble());
     i("PRECO_UNIT").SetAsFloat(preco);
     QString descricao = p.descricao.trimmed().isEmpty() ? de(linha, "DESCR_PROD").toString() : p.descricao;
     if (fat == 198) {
@@ -641,13 +768,13 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     }
     double quantidade = grade ? p.totalGrade.paraDouble() : r4(dbl(linha, "SALDO"));
     if (fat == 95) {
-        if (de(primeira, "UNIDPRECO").toString() == QLatin1String("LT") && dbl(primeira, "QTD_PECAS") != 0) {
-            quantidade = dbl(primeira, "QTD_PECAS");
-            i("PRECO_UNIT").SetAsFloat(r4(dbl(primeira, "PRECO_UNIT") *
-                                          (dbl(primeira, "QUANTIDADE") - dbl(primeira, "QT_CANCELA") - dbl(primeira, "QT_ENTREGE")) /
-                                          dbl(primeira, "QTD_PECAS")));
+        if (primeira.unidPreco.toString() == QLatin1String("LT") && primeira.pecas.toDouble() != 0) {
+            quantidade = primeira.pecas.toDouble();
+            i("PRECO_UNIT").SetAsFloat(r4(primeira.preco.toDouble() *
+                                          (primeira.quantidade.toDouble() - primeira.cancelada.toDouble() - primeira.entregue.toDouble()) /
+                                          primeira.pecas.toDouble()));
         } else {
-            quantidade = r4(dbl(primeira, "QT_PRODUCAO") - (dbl(primeira, "QT_ENTREGE") + dbl(primeira, "QT_CANCELA")));
+            quantidade = r4(primeira.producao.toDouble() - (primeira.entregue.toDouble() + primeira.cancelada.toDouble()));
         }
     }
     i("QUANTIDADE").SetAsFloat(quantidade);
@@ -662,9 +789,9 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (!i("DESCR_PROD").AsString().contains(sufixo))
             i("DESCR_PROD").SetAsString(i("DESCR_PROD").AsString() + sufixo);
     }
-    if (de(primeira, "NAT_OPER").toInt() > 0 && p.usarCfopItensPedido) {
-        i("Nat_Oper").SetValue(de(primeira, "NAT_OPER"));
-        i("ComplNatOp").SetValue(de(primeira, "COMPLNATOP"));
+    if (primeira.natOper.toInt() > 0 && p.usarCfopItensPedido) {
+        i("Nat_Oper").SetValue(primeira.natOper);
+        i("ComplNatOp").SetValue(primeira.complNatOp);
     }
     // the engine values the template; some installations run the item
     // save on it too, which stops before its post.
@@ -698,7 +825,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
 
     // the rows, each computed on the template
     struct Origem {
-        const LinhaPedido* ordem; ///< the size row (modes "PEDIDO"/"ITEM")
+        const LinhaOrdem* ordem; ///< the size row (modes "PEDIDO"/"ITEM")
         int numItem;              ///< the order item the row consumes
         QString tamanho;
         double quantidade;
@@ -718,10 +845,10 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
             origens.push_back({nullptr, g.item.trimmed().toInt(), g.tamanho, q});
         }
     } else {
-        for (const LinhaPedido& o : ordem)
-            if (dbl(o, "SALDO") > 0)
-                origens.push_back({&o, de(o, "NUM_ITEM").toInt(), de(o, "TAMANHO").toString(),
-                                   umDe(fat, {95, 102, 280}) ? r4(quantidadeGuardada) : r4(dbl(o, "SALDO"))});
+        for (const LinhaOrdem& o : ordem)
+            if (o.saldo.toDouble() > 0)
+                origens.push_back({&o, o.numItem.toInt(), o.tamanho.toString(),
+                                   umDe(fat, {95, 102, 280}) ? r4(quantidadeGuardada) : r4(o.saldo.toDouble())});
     }
     if (origens.empty())
         return R::Pulada;
@@ -754,7 +881,7 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (fat == 172) {
             i("Quantidade2").SetAsFloat(o.quantidade);
             if (o.ordem)
-                i("PRECO_UNIT").SetAsFloat(r2(dbl(*o.ordem, "PRECO_UNIT")));
+                i("PRECO_UNIT").SetAsFloat(r2(o.ordem->preco.toDouble()));
             else
                 i("PRECO_UNIT").SetAsFloat(r2(preco));
         }
@@ -789,14 +916,14 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         if (fat == 172 && p.itensEscolhidos)
             i("UnidPreco").SetAsString(QStringLiteral("999"));
         if (!grade) {
-            if (o.ordem && de(*o.ordem, "NAT_OPER").toInt() > 0 && p.usarCfopItensPedido && i("Nat_Oper").AsInteger() == 0) {
-                i("Nat_Oper").SetValue(de(*o.ordem, "NAT_OPER"));
-                i("ComplNatOp").SetValue(de(*o.ordem, "COMPLNATOP"));
+            if (o.ordem && o.ordem->natOper.toInt() > 0 && p.usarCfopItensPedido && i("Nat_Oper").AsInteger() == 0) {
+                i("Nat_Oper").SetValue(o.ordem->natOper);
+                i("ComplNatOp").SetValue(o.ordem->complNatOp);
             }
         } else if (i("Nat_Oper").AsInteger() == 0) {
-            if (de(primeira, "NAT_OPER").toInt() > 0) {
-                i("Nat_Oper").SetValue(de(primeira, "NAT_OPER"));
-                i("ComplNatOp").SetValue(de(primeira, "COMPLNATOP"));
+            if (primeira.natOper.toInt() > 0) {
+                i("Nat_Oper").SetValue(primeira.natOper);
+                i("ComplNatOp").SetValue(primeira.complNatOp);
             } else {
                 i("Nat_Oper").SetValue(n("Nat_Oper").Value());
                 i("ComplNatOp").SetValue(n("COMPLNATOP").Value());
@@ -827,6 +954,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         ln.quantidadePedido = i("QUANTIDADE").AsFloat();
         ln.chaveOrdem = chaveDaOrdem;
         ln.chaveOrdem << o.numItem;
+        if (o.ordem)
+            ln.figuras = FigurasLinhaPedido{o.ordem->quantidade, o.ordem->entregue, o.ordem->cancelada, o.ordem->saldo};
         // order units to invoice units
         i("QUANTIDADE").SetAsFloat(i("QUANTIDADE").AsFloat() * conversao);
         if (fat == 172) {
@@ -939,7 +1068,8 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
                 }
             }
             tabela = QStringLiteral("Pdcpi");
-            consomeLinhaPedido(b, l.chaveOrdem, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value());
+            consomeLinhaPedido(b, l.chaveOrdem, l.quantidadePedido, grade, n("Num_Nota").Value(), n("DT_ENTRADA").Value(), std::nullopt,
+                               l.figuras ? &*l.figuras : nullptr);
         }
         if (saida) {
             // The product's last sale: those columns only, by its key.

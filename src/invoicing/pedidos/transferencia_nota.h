@@ -13,14 +13,17 @@
 
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace krav {
 
 class Banco;
 class MovFaturaLogica;
+struct LinhaOrdem;
 class Table;
 class Transacao;
 
@@ -63,13 +66,22 @@ private:
     std::unique_ptr<Transacao> transacao_;
 };
 
+/// The figures of an order size row as a read before its lock found them:
+/// QUANTIDADE, QT_ENTREGE, QT_CANCELA and SALDO, as the engine gave them.
+struct FigurasLinhaPedido {
+    QVariant quantidade, entregue, cancelada, saldo;
+};
+
 /// Consumes `quantidade` of the order size row of `chave` (Filial, SISTEMA,
 /// Num_Pdcp, Cod_Clifor, Num_Item), under the line's lock: delivered raised,
 /// the balance lowered by it (grid passes) or recomputed from ordered,
 /// delivered and cancelled, the invoice's number and date, and `preco`, when
-/// given, as its unit price. False when there is no such row.
+/// given, as its unit price. False when there is no such row. With `lidas`
+/// the row is written from them in one statement that holds only while the
+/// row still has them; otherwise (or when it has them no more) its figures
+/// are read again first.
 bool consomeLinhaPedido(Banco& b, const QVariantList& chave, double quantidade, bool grade, const QVariant& nota, const QVariant& data,
-                        const std::optional<QVariant>& preco = std::nullopt);
+                        const std::optional<QVariant>& preco = std::nullopt, const FigurasLinhaPedido* lidas = nullptr);
 
 /// Every order row of one line of `pedido`, whatever its price or balance,
 /// in item order, with what the transfers read of it: NUM_ITEM, TAMANHO,
@@ -122,6 +134,12 @@ private:
     std::unique_ptr<Table> ordens_, novos_, obs_, produtos_;
     /// The template cursor's data field names, shared by the rows it gives.
     std::shared_ptr<const std::vector<QString>> nomesModelo_;
+    /// The size rows of the pass's lines, read together by sequence, for
+    /// the sequences from `faixaDaPassagem_`'s first to its second; those
+    /// taken by a line are read afresh if the pass meets them again.
+    std::map<int, std::vector<LinhaOrdem>> ordensDaPassagem_;
+    std::optional<std::pair<int, int>> faixaDaPassagem_;
+    std::set<int> tomadasNaPassagem_;
     /// Where each field of the template's rows stands in `novos_`.
     std::vector<int> lugaresNovos_;
     /// Which of them `novos_` holds empty on a row just appended.
