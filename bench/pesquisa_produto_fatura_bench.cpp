@@ -276,17 +276,27 @@ void BM_Tecla(benchmark::State& st, OrdemPesquisaItens o, bool pg, bool entrada)
     // the first keystroke reads what the item keeps (client, nature)
     j.logica.EditPesqChange(t.front());
     lePagina(grade);
+    // The entry holds the item's extension row from its first product on.
+    // Another process on the same company (a second run on the same
+    // KRAV_BENCH_PASTA or schema, one stopped in a debugger) holds it
+    // instead: every keystroke would then time a refused lock, its
+    // exception and the product cursor's reopening, not the entry.
+    const bool alheia = entrada && dm.TNotai_3.State() == dsBrowse;
+    if (alheia)
+        st.SkipWithError("a extensão do item está travada por outro processo na mesma empresa: "
+                         "use uma KRAV_BENCH_PASTA (ou esquema) só desta execução");
     const bench::Idas idas(produtos.banco());
     size_t i = 0;
     for (auto _ : st) {
         j.logica.EditPesqChange(t[i++ % t.size()]);
         benchmark::DoNotOptimize(lePagina(grade));
     }
-    st.counters["idas"] = double(idas.agora()) / double(st.iterations());
+    if (!alheia)
+        st.counters["idas"] = double(idas.agora()) / double(st.iterations());
     grade.setDataSet(nullptr);
     if (entrada) {
         dm.TEstProma.AfterScroll = nullptr;
-        if (dm.TNotai[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
+        if (!alheia && dm.TNotai[QStringLiteral("Cod_Reduz")].AsInteger() == 0)
             st.SkipWithError("o produto não entrou no item");
         fechaItem(dm);
     }

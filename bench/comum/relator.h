@@ -77,8 +77,12 @@ public:
     {
         std::vector<Run> mostradas;
         for (const auto& r : runs) {
-            if (r.error_occurred)
+            if (r.error_occurred) {
+                // A case that stopped with an error has no figures: say so,
+                // or its pair would just be missing from the table.
+                std::fprintf(stderr, "%s: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
                 continue;
+            }
             const double escala = benchmark::GetTimeUnitMultiplier(r.time_unit);
             const Tempo t{r.GetAdjustedRealTime() / escala, r.GetAdjustedCPUTime() / escala};
             if (r.run_type == Run::RT_Aggregate) {
