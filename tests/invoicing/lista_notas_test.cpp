@@ -7,6 +7,7 @@
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "data/modulos/dm_movped.h"
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
 #include "ui/grade_dados.h"
@@ -161,6 +162,69 @@ TEST_P(ListaNotas, TecladoDoSeletorAGrade)
     p.CbxOrdena->setCurrentText(QStringLiteral("Cod.Cliente"));
     EXPECT_TRUE(p.EdNota->text().isEmpty());
     EXPECT_TRUE(p.EdNota->hasFocus());
+}
+
+TEST_P(ListaNotas, NomesDaGradeSeguemOutraEstacaoAoTrocarOrdem)
+{
+    // The window's list: the module's cursor with its client-name look-up,
+    // on the panel's grid, which reads its own rows beside the cursor's
+    // (more than one page of them). Another station renames clients spread
+    // over the list between order switches: every name the grid holds is
+    // the stored one after each switch and after "Atualizar"'s reload.
+    for (int i = 0; i < 45; ++i) {
+        cliente(20 + i, {});
+        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 300 + i}, {"Tipo_Nota", 1}, {"Cod_Clifor", 20 + i},
+                                    {"DT_ENTRADA", QDate(2026, 5, 1).addDays(i)}, {"Nat_Oper", 102 + i % 3},
+                                    {"SISTEMA", "F"}});
+    }
+    Table& notas = DMMovPed().TNotas;
+    notas.SetCamposLidos(ListaNotasLogica::camposLidos());
+    notas.SetFilter(QStringLiteral("Filial = ?"), {1});
+    notas.SetFiltered(true);
+    notas.Open();
+    PainelListaNotas p(notas, banco(), 1);
+    p.resize(900, 600);
+    p.show();
+    QAbstractItemModel& g = *p.DbGrid_foMovFatura->model();
+    const auto coluna = [&](const char* titulo) {
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (g.headerData(c, Qt::Horizontal).toString() == QLatin1String(titulo))
+                return c;
+        return -1;
+    };
+    const int cCliente = coluna("Cliente/Fornec."), cNome = coluna("Nome");
+    ASSERT_GE(cCliente, 0);
+    ASSERT_GE(cNome, 0);
+    auto outra = amb().outraConexao();
+    const auto confere = [&](const QString& quando) {
+        SCOPED_TRACE(quando.toStdString());
+        while (g.canFetchMore({}))
+            g.fetchMore({});
+        ASSERT_GE(g.rowCount(), 45);
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QVariant codigo = g.index(r, cCliente).data();
+            const QString guardado =
+                banco().escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = 1 AND Cod_Clifor = ?"), {codigo}).toString();
+            EXPECT_EQ(g.index(r, cNome).data().toString(), guardado) << "linha " << r << ", cliente " << codigo.toInt();
+        }
+    };
+    confere(QStringLiteral("abertura"));
+    int rodada = 0;
+    const auto renomeia = [&] {
+        ++rodada;
+        for (int c : {5, 11, 20, 21, 37, 50, 63, 64})
+            outra->executa(QStringLiteral("UPDATE Clifor SET NOME = ? WHERE Filial = 1 AND Cod_Clifor = ?"),
+                           {QStringLiteral("NOVO %1 %2").arg(c).arg(rodada), c});
+    };
+    for (const char* o : {"Data Entrada", "Nota", "Cod.Cliente", "Nat.Operação", "Data Entrada", "Cod.Cliente"}) {
+        renomeia();
+        p.CbxOrdena->setCurrentText(QString::fromUtf8(o));
+        ASSERT_EQ(p.CbxOrdena->currentText(), QString::fromUtf8(o));
+        confere(QString::fromUtf8(o));
+    }
+    renomeia();
+    notas.Refresh();
+    confere(QStringLiteral("Atualizar"));
 }
 
 KRAV_NOS_DOIS_MOTORES(ListaNotas);
