@@ -4,7 +4,8 @@
 // with the list stood on the branch's last number and its page read (the
 // window's data module built anew, as at the session's first opening), the
 // audit row the opening queues and writes once the window is up, the
-// first page, each change of order with the page it lands on, the quick
+// first page, each change of order with the page it lands on (the cursor
+// alone, and as the window makes it, the grid's model on the cursor), the quick
 // search of a number and a filter (a client over a year) with its first
 // page. A page is the grid's 30 rows with every column the grid shows or
 // its colours read, the client's name among them.
@@ -34,6 +35,7 @@
 #include "invoicing/tela/lista_notas.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "services/log_sistema.h"
+#include "ui/modelo_dataset.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -377,6 +379,68 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
     j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
 }
 
+/// The window's grid on the list: the model on the cursor, its pages the
+/// grid's, with the grid's columns.
+struct GradeLista {
+    ModeloDataSet modelo;
+    explicit GradeLista(Table& t)
+    {
+        QStringList campos;
+        for (const char* c : kCampos)
+            campos << QString::fromLatin1(c);
+        modelo.setTamanhoPagina(LinhasPagina + 1);
+        modelo.setCampos(campos);
+        modelo.setDataSet(&t);
+    }
+    ~GradeLista() { modelo.setDataSet(nullptr); }
+};
+
+/// A change of order as the window makes it: the grid's model follows the
+/// cursor and the view asks the texts of the rows it shows (for callgrind,
+/// as abreJanela).
+[[gnu::noinline]] bool trocaOrdemGrade(Janela& j, ModeloDataSet& g, const QString& o, int cliente,
+                                       ListaNotasLogica::Mudanca& m)
+{
+    if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
+        return false;
+    qint64 soma = 0;
+    const int linhas = std::min(LinhasPagina, g.rowCount());
+    for (int r = 0; r < linhas; ++r)
+        for (int c = 0; c < g.columnCount(); ++c)
+            soma += g.data(g.index(r, c)).toString().size();
+    benchmark::DoNotOptimize(soma);
+    return linhas > 0;
+}
+
+/// BM_Ordem on the window's road: the grid's model on the cursor, what the
+/// clerk's switch costs (the cursor's read and whatever the grid reads).
+void BM_OrdemGrade(benchmark::State& st, const char* ordem)
+{
+    Janela& j = janelaAberta();
+    const QString o = QString::fromUtf8(ordem);
+    ListaNotasLogica::Mudanca m;
+    j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
+    GradeLista grade(j.notas());
+    int cliente = 0;
+    const QString antes = o == QLatin1String("Nota") ? QStringLiteral("Cod.Cliente") : QStringLiteral("Nota");
+    std::optional<bench::Idas> idas;
+    quint64 ditas = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        j.lista.mudaOrdem(antes, {}, m);
+        st.ResumeTiming();
+        cliente = cliente % 2000 + 1;
+        idas.emplace(j.notas().banco());
+        if (!trocaOrdemGrade(j, grade.modelo, o, cliente, m))
+            st.SkipWithError("ordem não trocada");
+        ditas += idas->agora();
+        idas.reset();
+    }
+    st.counters["idas"] = double(ditas) / double(st.iterations());
+    st.counters["linhas"] = double(grade.modelo.rowCount());
+    j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
+}
+
 /// The same page on the order's index: the first for the client and
 /// number orders, a client's first for the name, the last 30 for the date
 /// (the list stands on its last document).
@@ -507,6 +571,7 @@ void registraCasos()
     bare("PrimeiraPagina", BM_SqlPrimeiraPagina);
     for (const char* o : kOrdens) {
         caso(std::string("BM_Ordem/") + o, BM_Ordem, o);
+        caso(std::string("BM_OrdemGrade/") + o, BM_OrdemGrade, o);
         bare(std::string("Ordem/") + o, BM_SqlOrdem, o);
     }
     caso("BM_Pesquisa", BM_Pesquisa);
@@ -522,15 +587,19 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> pares = {{"BM_Abertura", "BM_SqlAbertura"},
                                                               {"BM_RegistroAcesso", "BM_SqlRegistroAcesso"},
                                                               {"BM_PrimeiraPagina", "BM_SqlPrimeiraPagina"}};
-    for (const char* o : kOrdens)
+    for (const char* o : kOrdens) {
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlOrdem/") + o);
+        pares.emplace_back(std::string("BM_OrdemGrade/") + o, std::string("BM_SqlOrdem/") + o);
+    }
     pares.emplace_back("BM_Pesquisa", "BM_SqlPesquisa");
     pares.emplace_back("BM_Filtro", "BM_SqlFiltro");
     // the same cases against the bare side that also makes its cells' texts
     for (const char* c : {"Abertura", "PrimeiraPagina", "Pesquisa", "Filtro"})
         pares.emplace_back(std::string("BM_") + c, std::string("BM_SqlTextos") + c);
-    for (const char* o : kOrdens)
+    for (const char* o : kOrdens) {
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlTextosOrdem/") + o);
+        pares.emplace_back(std::string("BM_OrdemGrade/") + o, std::string("BM_SqlTextosOrdem/") + o);
+    }
     registraCasos();
     return bench::executaBenchmarks(argc, argv, pares, [] {
         registraTabelasFilial();
