@@ -351,34 +351,6 @@ void BM_SqlPrimeiraPagina(benchmark::State& st, bool textos)
     return true;
 }
 
-/// A change of order and the page it lands on; "Nome Cliente" is given a
-/// client by its name search.
-void BM_Ordem(benchmark::State& st, const char* ordem)
-{
-    Janela& j = janelaAberta();
-    const QString o = QString::fromUtf8(ordem);
-    ListaNotasLogica::Mudanca m;
-    int cliente = 0;
-    // Each iteration switches from another order, outside the timing.
-    const QString antes = o == QLatin1String("Nota") ? QStringLiteral("Cod.Cliente") : QStringLiteral("Nota");
-    // the statements of the timed switch alone
-    std::optional<bench::Idas> idas;
-    quint64 ditas = 0;
-    for (auto _ : st) {
-        st.PauseTiming();
-        j.lista.mudaOrdem(antes, {}, m);
-        st.ResumeTiming();
-        cliente = cliente % 2000 + 1;
-        idas.emplace(j.notas().banco());
-        if (!trocaOrdem(j, o, cliente, m))
-            st.SkipWithError("ordem não trocada");
-        ditas += idas->agora();
-        idas.reset();
-    }
-    st.counters["idas"] = double(ditas) / double(st.iterations());
-    j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
-}
-
 /// The window's grid on the list: the model on the cursor, its pages the
 /// grid's, with the grid's columns.
 struct GradeLista {
@@ -412,17 +384,24 @@ struct GradeLista {
     return linhas > 0;
 }
 
-/// BM_Ordem on the window's road: the grid's model on the cursor, what the
-/// clerk's switch costs (the cursor's read and whatever the grid reads).
-void BM_OrdemGrade(benchmark::State& st, const char* ordem)
+/// A change of order and the page it lands on; "Nome Cliente" is given a
+/// client by its name search. With `grade`, on the window's road: the
+/// grid's model on the cursor, what the clerk's switch costs (the cursor's
+/// read and whatever the grid reads).
+void BM_Ordem(benchmark::State& st, const char* ordem, bool grade)
 {
     Janela& j = janelaAberta();
     const QString o = QString::fromUtf8(ordem);
     ListaNotasLogica::Mudanca m;
-    j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
-    GradeLista grade(j.notas());
+    std::optional<GradeLista> g;
+    if (grade) {
+        j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
+        g.emplace(j.notas());
+    }
     int cliente = 0;
+    // Each iteration switches from another order, outside the timing.
     const QString antes = o == QLatin1String("Nota") ? QStringLiteral("Cod.Cliente") : QStringLiteral("Nota");
+    // the statements of the timed switch alone
     std::optional<bench::Idas> idas;
     quint64 ditas = 0;
     for (auto _ : st) {
@@ -431,13 +410,14 @@ void BM_OrdemGrade(benchmark::State& st, const char* ordem)
         st.ResumeTiming();
         cliente = cliente % 2000 + 1;
         idas.emplace(j.notas().banco());
-        if (!trocaOrdemGrade(j, grade.modelo, o, cliente, m))
+        if (!(g ? trocaOrdemGrade(j, g->modelo, o, cliente, m) : trocaOrdem(j, o, cliente, m)))
             st.SkipWithError("ordem não trocada");
         ditas += idas->agora();
         idas.reset();
     }
     st.counters["idas"] = double(ditas) / double(st.iterations());
-    st.counters["linhas"] = double(grade.modelo.rowCount());
+    if (g)
+        st.counters["linhas"] = double(g->modelo.rowCount());
     j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
 }
 
@@ -570,8 +550,8 @@ void registraCasos()
     caso("BM_PrimeiraPagina", BM_PrimeiraPagina);
     bare("PrimeiraPagina", BM_SqlPrimeiraPagina);
     for (const char* o : kOrdens) {
-        caso(std::string("BM_Ordem/") + o, BM_Ordem, o);
-        caso(std::string("BM_OrdemGrade/") + o, BM_OrdemGrade, o);
+        caso(std::string("BM_Ordem/") + o, BM_Ordem, o, false);
+        caso(std::string("BM_OrdemGrade/") + o, BM_Ordem, o, true);
         bare(std::string("Ordem/") + o, BM_SqlOrdem, o);
     }
     caso("BM_Pesquisa", BM_Pesquisa);

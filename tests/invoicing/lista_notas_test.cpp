@@ -57,6 +57,25 @@ protected:
     }
     int atual() { return int(notas()[QStringLiteral("Num_Nota")].AsInteger()); }
     Table& notas() { return *tabela_; }
+    /// `documentos` more documents of branch 1 over 45 new clients, and the
+    /// window's own cursor (the module's, with its client-name look-up) open
+    /// on the branch.
+    Table& listaDaJanela(int documentos)
+    {
+        for (int i = 0; i < documentos; ++i) {
+            if (i < 45)
+                cliente(20 + i, {});
+            teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 300 + i}, {"Tipo_Nota", 1}, {"Cod_Clifor", 20 + i % 45},
+                                        {"DT_ENTRADA", QDate(2026, 5, 1).addDays(i)}, {"Nat_Oper", 102 + i % 3},
+                                        {"SISTEMA", "F"}});
+        }
+        Table& t = DMMovPed().TNotas;
+        t.SetCamposLidos(ListaNotasLogica::camposLidos());
+        t.SetFilter(QStringLiteral("Filial = ?"), {1});
+        t.SetFiltered(true);
+        t.Open();
+        return t;
+    }
 
     std::unique_ptr<Table> tabela_;
 };
@@ -172,17 +191,7 @@ TEST_P(ListaNotas, NomesDaGradeSeguemOutraEstacaoAoTrocarOrdem)
     // (more than one page of them). Another station renames clients spread
     // over the list between order switches: every name the grid holds is
     // the stored one after each switch and after "Atualizar"'s reload.
-    for (int i = 0; i < 45; ++i) {
-        cliente(20 + i, {});
-        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 300 + i}, {"Tipo_Nota", 1}, {"Cod_Clifor", 20 + i},
-                                    {"DT_ENTRADA", QDate(2026, 5, 1).addDays(i)}, {"Nat_Oper", 102 + i % 3},
-                                    {"SISTEMA", "F"}});
-    }
-    Table& notas = DMMovPed().TNotas;
-    notas.SetCamposLidos(ListaNotasLogica::camposLidos());
-    notas.SetFilter(QStringLiteral("Filial = ?"), {1});
-    notas.SetFiltered(true);
-    notas.Open();
+    Table& notas = listaDaJanela(45);
     PainelListaNotas p(notas, banco(), 1);
     p.resize(900, 600);
     p.show();
@@ -236,18 +245,7 @@ TEST_P(ListaNotas, TrocaDeOrdemDaJanelaLeAsLinhasUmaVez)
     // batched read of the names: the cursor's first page is the grid's, so
     // the grid takes the rows that read brought rather than reading them
     // again from the start.
-    for (int i = 0; i < 120; ++i) {
-        if (i < 45)
-            cliente(20 + i, {});
-        teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 300 + i}, {"Tipo_Nota", 1}, {"Cod_Clifor", 20 + i % 45},
-                                    {"DT_ENTRADA", QDate(2025, 5, 1).addDays(i)}, {"Nat_Oper", 102 + i % 3},
-                                    {"SISTEMA", "F"}});
-    }
-    Table& notas = DMMovPed().TNotas;
-    notas.SetCamposLidos(ListaNotasLogica::camposLidos());
-    notas.SetFilter(QStringLiteral("Filial = ?"), {1});
-    notas.SetFiltered(true);
-    notas.Open();
+    Table& notas = listaDaJanela(120);
     PainelListaNotas p(notas, banco(), 1);
     p.resize(1366, 600); // the list's grid in the window at 1366x768
     p.show();
