@@ -4,7 +4,8 @@
 // with the list stood on the branch's last number and its page read (the
 // window's data module built anew, as at the session's first opening), the
 // audit row the opening queues and writes once the window is up, the
-// first page, each change of order with the page it lands on, the quick
+// first page, each change of order with the page it lands on (the cursor
+// alone, and as the window makes it, the grid's model on the cursor), the quick
 // search of a number and a filter (a client over a year) with its first
 // page. A page is the grid's 30 rows with every column the grid shows or
 // its colours read, the client's name among them.
@@ -34,6 +35,7 @@
 #include "invoicing/tela/lista_notas.h"
 #include "invoicing/tela/movfatura_logica.h"
 #include "services/log_sistema.h"
+#include "ui/modelo_dataset.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -349,13 +351,53 @@ void BM_SqlPrimeiraPagina(benchmark::State& st, bool textos)
     return true;
 }
 
+/// The window's grid on the list: the model on the cursor, its pages the
+/// grid's, with the grid's columns.
+struct GradeLista {
+    ModeloDataSet modelo;
+    explicit GradeLista(Table& t)
+    {
+        QStringList campos;
+        for (const char* c : kCampos)
+            campos << QString::fromLatin1(c);
+        modelo.setTamanhoPagina(LinhasPagina + 1);
+        modelo.setCampos(campos);
+        modelo.setDataSet(&t);
+    }
+    ~GradeLista() { modelo.setDataSet(nullptr); }
+};
+
+/// A change of order as the window makes it: the grid's model follows the
+/// cursor and the view asks the texts of the rows it shows (for callgrind,
+/// as abreJanela).
+[[gnu::noinline]] bool trocaOrdemGrade(Janela& j, ModeloDataSet& g, const QString& o, int cliente,
+                                       ListaNotasLogica::Mudanca& m)
+{
+    if (!j.lista.mudaOrdem(o, [&] { return cliente; }, m))
+        return false;
+    qint64 soma = 0;
+    const int linhas = std::min(LinhasPagina, g.rowCount());
+    for (int r = 0; r < linhas; ++r)
+        for (int c = 0; c < g.columnCount(); ++c)
+            soma += g.data(g.index(r, c)).toString().size();
+    benchmark::DoNotOptimize(soma);
+    return linhas > 0;
+}
+
 /// A change of order and the page it lands on; "Nome Cliente" is given a
-/// client by its name search.
-void BM_Ordem(benchmark::State& st, const char* ordem)
+/// client by its name search. With `grade`, on the window's road: the
+/// grid's model on the cursor, what the clerk's switch costs (the cursor's
+/// read and whatever the grid reads).
+void BM_Ordem(benchmark::State& st, const char* ordem, bool grade)
 {
     Janela& j = janelaAberta();
     const QString o = QString::fromUtf8(ordem);
     ListaNotasLogica::Mudanca m;
+    std::optional<GradeLista> g;
+    if (grade) {
+        j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
+        g.emplace(j.notas());
+    }
     int cliente = 0;
     // Each iteration switches from another order, outside the timing.
     const QString antes = o == QLatin1String("Nota") ? QStringLiteral("Cod.Cliente") : QStringLiteral("Nota");
@@ -368,12 +410,14 @@ void BM_Ordem(benchmark::State& st, const char* ordem)
         st.ResumeTiming();
         cliente = cliente % 2000 + 1;
         idas.emplace(j.notas().banco());
-        if (!trocaOrdem(j, o, cliente, m))
+        if (!(g ? trocaOrdemGrade(j, g->modelo, o, cliente, m) : trocaOrdem(j, o, cliente, m)))
             st.SkipWithError("ordem não trocada");
         ditas += idas->agora();
         idas.reset();
     }
     st.counters["idas"] = double(ditas) / double(st.iterations());
+    if (g)
+        st.counters["linhas"] = double(g->modelo.rowCount());
     j.lista.mudaOrdem(QStringLiteral("Nota"), {}, m);
 }
 
@@ -506,7 +550,8 @@ void registraCasos()
     caso("BM_PrimeiraPagina", BM_PrimeiraPagina);
     bare("PrimeiraPagina", BM_SqlPrimeiraPagina);
     for (const char* o : kOrdens) {
-        caso(std::string("BM_Ordem/") + o, BM_Ordem, o);
+        caso(std::string("BM_Ordem/") + o, BM_Ordem, o, false);
+        caso(std::string("BM_OrdemGrade/") + o, BM_Ordem, o, true);
         bare(std::string("Ordem/") + o, BM_SqlOrdem, o);
     }
     caso("BM_Pesquisa", BM_Pesquisa);
@@ -522,15 +567,19 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> pares = {{"BM_Abertura", "BM_SqlAbertura"},
                                                               {"BM_RegistroAcesso", "BM_SqlRegistroAcesso"},
                                                               {"BM_PrimeiraPagina", "BM_SqlPrimeiraPagina"}};
-    for (const char* o : kOrdens)
+    for (const char* o : kOrdens) {
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlOrdem/") + o);
+        pares.emplace_back(std::string("BM_OrdemGrade/") + o, std::string("BM_SqlOrdem/") + o);
+    }
     pares.emplace_back("BM_Pesquisa", "BM_SqlPesquisa");
     pares.emplace_back("BM_Filtro", "BM_SqlFiltro");
     // the same cases against the bare side that also makes its cells' texts
     for (const char* c : {"Abertura", "PrimeiraPagina", "Pesquisa", "Filtro"})
         pares.emplace_back(std::string("BM_") + c, std::string("BM_SqlTextos") + c);
-    for (const char* o : kOrdens)
+    for (const char* o : kOrdens) {
         pares.emplace_back(std::string("BM_Ordem/") + o, std::string("BM_SqlTextosOrdem/") + o);
+        pares.emplace_back(std::string("BM_OrdemGrade/") + o, std::string("BM_SqlTextosOrdem/") + o);
+    }
     registraCasos();
     return bench::executaBenchmarks(argc, argv, pares, [] {
         registraTabelasFilial();

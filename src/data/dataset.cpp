@@ -544,6 +544,7 @@ void DataSet::Open()
     camposAoAbrir_ = campos_.size();
     nSlots_ = slot;
     cacheLookup_.clear();
+    nomesPorConferir_ = false;
     preenchidas_.clear();
     abertura_ = ++g_aberturas;
     estado_ = dsBrowse;
@@ -1675,12 +1676,21 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
 
 void DataSet::Refresh()
 {
+    const bool mantemNomes = std::exchange(mantemNomes_, false);
     if (mestre_)
         mestre_->emDia();
     adiado_ = false;
     CheckBrowseMode();
     detalhesEmDia();
-    cacheLookup_.clear();
+    if (mantemNomes && !cacheLookup_.isEmpty()) {
+        // A change of order: the names known stay, but none is used before
+        // a read under the new order brings it again (its first read joins
+        // them); those it matches are confirmed, not made again.
+        ++ordemDosNomes_;
+        nomesPorConferir_ = true;
+    } else {
+        cacheLookup_.clear();
+    }
     preenchidas_.clear();
     // Every way a Refresh reads counts as a reload of a master's rows (a
     // detail's block takes the fixed link values of one read as known).
@@ -2284,8 +2294,8 @@ QVariant DataSet::valorLookup(const Field& f)
     auto& cache = cacheLookup_[f.FieldName()];
     const QString chave = QString::fromRawData(reinterpret_cast<const QChar*>(ck.constData()), ck.size());
     auto it = cache.constFind(chave);
-    if (it != cache.cend())
-        return it.value();
+    if (it != cache.cend() && it->ordem == ordemDosNomes_)
+        return it->valor;
     QVarLengthArray<QVariant, 4> vals;
     for (Field* k : chaves)
         vals.append(k->Value());
@@ -2298,8 +2308,8 @@ QVariant DataSet::valorLookup(const Field& f)
         if (lookupEmLote(f, valores, nullptr)) {
             // read with the keys of the rows that follow
             auto lido = cache.constFind(chave);
-            if (lido != cache.cend())
-                return lido.value();
+            if (lido != cache.cend() && lido->ordem == ordemDosNomes_)
+                return lido->valor;
         }
         // A key the read above could not ask for: one keyed read.
         if (f.LookupDataSet) {
@@ -2312,7 +2322,7 @@ QVariant DataSet::valorLookup(const Field& f)
     }
     if (cache.size() > 10000)
         cache.clear();
-    cache.insert(QString(chave.constData(), chave.size()), r);
+    cache.insert(QString(chave.constData(), chave.size()), NomeLido{r, ordemDosNomes_});
     return r;
 }
 

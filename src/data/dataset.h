@@ -449,8 +449,13 @@ protected:
     /// Puts the values the rows' pages brought for `juntos` (from column
     /// `primeira` on) into their fields' caches, under each row's key.
     void guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira);
-    /// Some field of `juntos` knows no value (just opened or reloaded).
+    /// Some field of `juntos` knows no value (just opened or reloaded), or
+    /// the names kept over a change of order wait for the read that brings
+    /// them again.
     bool lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const;
+    /// Set by a change of order for the reload it makes: the names known
+    /// are kept (to be read again) instead of forgotten.
+    bool mantemNomes_ = false;
 
     /// Called by subclasses while declaring the data fields, before Open.
     Field& adicionaCampoDados(const QString& nome, TipoCampo tipo, int tamanho);
@@ -705,7 +710,18 @@ private:
     int semControles_ = 0;
     /// Made at the first vigia(): most cursors are never watched so.
     mutable std::shared_ptr<const int> vivo_;
-    QHash<QString, QHash<QString, QVariant>> cacheLookup_;
+    /// A look-up's value as read, with the count of order changes it was
+    /// last read under (ordemDosNomes_): one known from before the last
+    /// change of order is used only once a read under the new order
+    /// brought it again, so a name changed meanwhile elsewhere never shows.
+    struct NomeLido {
+        QVariant valor;
+        quint32 ordem = 0;
+    };
+    QHash<QString, QHash<QString, NomeLido>> cacheLookup_;
+    quint32 ordemDosNomes_ = 0;
+    /// The next read brings the names along, to confirm those kept.
+    bool nomesPorConferir_ = false;
     bool calculando_ = false;
     /// Tells one opening of a cursor from another (the rows handed to
     /// readers keep it).
@@ -885,6 +901,8 @@ private:
     int juntosNaLeitura_ = 0;
     /// The order begins with the key fields of one of juntos_.
     bool ordemPelaChaveDeLookup() const;
+    /// A read made when the names are to be read again brings them along.
+    bool leituraTrazNomes() const;
     std::shared_ptr<PaginaBruta> novaPagina(int previstas, bool todas) const;
     int prefixoFixo() const;
     /// The column of ordem_ that held field k fixes, or -1 when its

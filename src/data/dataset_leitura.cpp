@@ -322,6 +322,7 @@ void Table::SetIndexName(const QString& nome)
     camposIndice_.clear();
     if (Active()) {
         montaOrdem();
+        mantemNomes_ = leituraTrazNomes();
         Refresh();
     }
 }
@@ -336,8 +337,17 @@ void Table::SetIndexFieldNames(const QString& campos)
     }
     if (Active()) {
         montaOrdem();
+        mantemNomes_ = leituraTrazNomes();
         Refresh();
     }
+}
+
+bool Table::leituraTrazNomes() const
+{
+    // As buscaCacheada decides for a read just after the names were
+    // forgotten: a change of order keeps them only where its first read
+    // brings them along to be confirmed.
+    return mapa_ && !juntos_.empty() && (!juntasDe_.isEmpty() || !ordemPelaChaveDeLookup());
 }
 
 QStringList Table::IndexFields() const
@@ -1034,8 +1044,7 @@ DataSet::Linhas Table::buscaCacheada(quint64 chave, const std::function<QString(
     // subquery: its page holds a few keys, which one look-up read finds for
     // less than a subquery per row. A join (SQLite) costs less than that
     // second statement.
-    const bool junta = !soEnvia && mapa_ && !juntos_.empty() && (!juntasDe_.isEmpty() || !ordemPelaChaveDeLookup())
-                       && lookupsEsquecidos(juntos_);
+    const bool junta = !soEnvia && leituraTrazNomes() && lookupsEsquecidos(juntos_);
     if (chave && junta)
         chave |= quint64(1) << 62;
     const int juntos = junta ? int(juntos_.size()) : 0;

@@ -110,7 +110,9 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
                 prefixo = ck.size();
         }
         const QString chave = emprestada(ck);
-        if (cache.contains(chave) || pedidas.contains(chave))
+        if (const auto lido = cache.constFind(chave); lido != cache.cend() && lido->ordem == ordemDosNomes_)
+            return;
+        if (pedidas.contains(chave))
             return;
         const QString propria(chave.constData(), chave.size());
         pedidas.insert(propria);
@@ -196,7 +198,7 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
             if (cache.size() > 10000)
                 cache.clear();
             for (qsizetype k = de; k < de + n; ++k)
-                cache.insert(g->chaves[k], achados.value(k));
+                cache.insert(g->chaves[k], NomeLido{achados.value(k), ordemDosNomes_});
         }
     }
     return true;
@@ -204,6 +206,7 @@ bool DataSet::lookupEmLote(const Field& f, const QVariantList& atual, const std:
 
 void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<LookupJunto>& juntos, int primeira)
 {
+    nomesPorConferir_ = false;
     for (const LookupJunto& j : juntos) {
         const int coluna = primeira + j.coluna;
         auto& cache = cacheLookup_[j.campo];
@@ -243,25 +246,31 @@ void DataSet::guardaLookupsJuntos(const Linhas& linhas, const std::vector<Lookup
             if (!inteira)
                 continue;
             // Most keys of a page repeat: their text is copied only once, and
-            // a name the cache already holds as read is not made again.
+            // a name the cache already holds as read (kept over a change of
+            // order too) is confirmed, not made again.
             auto it = cache.find(emprestada(ck));
-            if (it != cache.end() && texto && it->typeId() == QMetaType::QString
-                && l.pagina->mesmoTextoAscii(l.indice, coluna, *static_cast<const QString*>(it->constData())))
+            if (it != cache.end() && texto && it->valor.typeId() == QMetaType::QString
+                && l.pagina->mesmoTextoAscii(l.indice, coluna, *static_cast<const QString*>(it->valor.constData()))) {
+                it->ordem = ordemDosNomes_;
                 continue;
+            }
             QVariant valor = l.pagina->valor(l.indice, coluna, j.tipo);
             if (it != cache.end()) {
-                *it = std::move(valor);
+                *it = NomeLido{std::move(valor), ordemDosNomes_};
                 continue;
             }
             if (cache.size() > 10000)
                 cache.clear();
-            cache.insert(QString(reinterpret_cast<const QChar*>(ck.constData()), ck.size()), std::move(valor));
+            cache.insert(QString(reinterpret_cast<const QChar*>(ck.constData()), ck.size()),
+                         NomeLido{std::move(valor), ordemDosNomes_});
         }
     }
 }
 
 bool DataSet::lookupsEsquecidos(const std::vector<LookupJunto>& juntos) const
 {
+    if (nomesPorConferir_)
+        return true;
     for (const LookupJunto& j : juntos) {
         auto it = cacheLookup_.constFind(j.campo);
         if (it == cacheLookup_.cend() || it->isEmpty())

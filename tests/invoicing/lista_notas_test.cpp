@@ -7,8 +7,10 @@
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "data/modulos/dm_movped.h"
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
+#include "support/leituras_sqlite.h"
 #include "ui/grade_dados.h"
 
 #include <QApplication>
@@ -55,6 +57,25 @@ protected:
     }
     int atual() { return int(notas()[QStringLiteral("Num_Nota")].AsInteger()); }
     Table& notas() { return *tabela_; }
+    /// `documentos` more documents of branch 1 over 45 new clients, and the
+    /// window's own cursor (the module's, with its client-name look-up) open
+    /// on the branch.
+    Table& listaDaJanela(int documentos)
+    {
+        for (int i = 0; i < documentos; ++i) {
+            if (i < 45)
+                cliente(20 + i, {});
+            teste::gravaLinha("Notas", {{"Filial", 1}, {"Num_Nota", 300 + i}, {"Tipo_Nota", 1}, {"Cod_Clifor", 20 + i % 45},
+                                        {"DT_ENTRADA", QDate(2026, 5, 1).addDays(i)}, {"Nat_Oper", 102 + i % 3},
+                                        {"SISTEMA", "F"}});
+        }
+        Table& t = DMMovPed().TNotas;
+        t.SetCamposLidos(ListaNotasLogica::camposLidos());
+        t.SetFilter(QStringLiteral("Filial = ?"), {1});
+        t.SetFiltered(true);
+        t.Open();
+        return t;
+    }
 
     std::unique_ptr<Table> tabela_;
 };
@@ -161,6 +182,113 @@ TEST_P(ListaNotas, TecladoDoSeletorAGrade)
     p.CbxOrdena->setCurrentText(QStringLiteral("Cod.Cliente"));
     EXPECT_TRUE(p.EdNota->text().isEmpty());
     EXPECT_TRUE(p.EdNota->hasFocus());
+}
+
+TEST_P(ListaNotas, NomesDaGradeSeguemOutraEstacaoAoTrocarOrdem)
+{
+    // The window's list: the module's cursor with its client-name look-up,
+    // on the panel's grid, which reads its own rows beside the cursor's
+    // (more than one page of them). Another station renames clients spread
+    // over the list between order switches: every name the grid holds is
+    // the stored one after each switch and after "Atualizar"'s reload.
+    Table& notas = listaDaJanela(45);
+    PainelListaNotas p(notas, banco(), 1);
+    p.resize(900, 600);
+    p.show();
+    QAbstractItemModel& g = *p.DbGrid_foMovFatura->model();
+    const auto coluna = [&](const char* titulo) {
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (g.headerData(c, Qt::Horizontal).toString() == QLatin1String(titulo))
+                return c;
+        return -1;
+    };
+    const int cCliente = coluna("Cliente/Fornec."), cNome = coluna("Nome");
+    ASSERT_GE(cCliente, 0);
+    ASSERT_GE(cNome, 0);
+    auto outra = amb().outraConexao();
+    const auto confere = [&](const QString& quando) {
+        SCOPED_TRACE(quando.toStdString());
+        while (g.canFetchMore({}))
+            g.fetchMore({});
+        ASSERT_GE(g.rowCount(), 45);
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QVariant codigo = g.index(r, cCliente).data();
+            const QString guardado =
+                banco().escalar(QStringLiteral("SELECT NOME FROM Clifor WHERE Filial = 1 AND Cod_Clifor = ?"), {codigo}).toString();
+            EXPECT_EQ(g.index(r, cNome).data().toString(), guardado) << "linha " << r << ", cliente " << codigo.toInt();
+        }
+    };
+    confere(QStringLiteral("abertura"));
+    int rodada = 0;
+    const auto renomeia = [&] {
+        ++rodada;
+        for (int c : {5, 11, 20, 21, 37, 50, 63, 64})
+            outra->executa(QStringLiteral("UPDATE Clifor SET NOME = ? WHERE Filial = 1 AND Cod_Clifor = ?"),
+                           {QStringLiteral("NOVO %1 %2").arg(c).arg(rodada), c});
+    };
+    for (const char* o : {"Data Entrada", "Nota", "Cod.Cliente", "Nat.Operação", "Data Entrada", "Cod.Cliente"}) {
+        renomeia();
+        p.CbxOrdena->setCurrentText(QString::fromUtf8(o));
+        ASSERT_EQ(p.CbxOrdena->currentText(), QString::fromUtf8(o));
+        confere(QString::fromUtf8(o));
+    }
+    renomeia();
+    notas.Refresh();
+    confere(QStringLiteral("Atualizar"));
+}
+
+TEST_P(ListaNotas, TrocaDeOrdemDaJanelaLeAsLinhasUmaVez)
+{
+    // The window's road: the panel's grid on the module's cursor, at the
+    // height the window gives it, the view fetching what it shows. A switch
+    // of order and a reload read the list's rows once, with at most one
+    // batched read of the names: the cursor's first page is the grid's, so
+    // the grid takes the rows that read brought rather than reading them
+    // again from the start.
+    Table& notas = listaDaJanela(120);
+    PainelListaNotas p(notas, banco(), 1);
+    p.resize(1366, 600); // the list's grid in the window at 1366x768
+    p.show();
+    QApplication::processEvents();
+    ASSERT_LE(p.DbGrid_foMovFatura->linhasVisiveis(), PainelListaNotas::kLinhasGrade);
+    QAbstractItemModel& g = *p.DbGrid_foMovFatura->model();
+    const int cNome = int(p.campos().indexOf(QStringLiteral("NomeClifor")));
+    ASSERT_GE(cNome, 0);
+    // what the view paints: every visible row's name
+    const auto pinta = [&] {
+        QApplication::processEvents();
+        const int visiveis = p.DbGrid_foMovFatura->linhasVisiveis();
+        for (int r = 0; r < std::min(visiveis, g.rowCount()); ++r)
+            g.index(r, cNome).data();
+    };
+    pinta();
+    const auto conta = [&](const QString& caso, const std::function<void()>& faz, int ate, int linhas = 1) {
+        SCOPED_TRACE(caso.toStdString());
+        teste::LeiturasSqlite leituras(banco());
+        faz();
+        pinta();
+        if (leituras.conta() && ate > 0)
+            EXPECT_LE(leituras.total(), ate) << leituras.comandos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(g.rowCount(), linhas);
+        // the grid and the cursor agree on where the list stands
+        const int atual = p.DbGrid_foMovFatura->currentIndex().row();
+        ASSERT_GE(atual, 0);
+        EXPECT_EQ(g.index(atual, int(p.campos().indexOf(QStringLiteral("Num_Nota")))).data().toInt(),
+                  notas[QStringLiteral("Num_Nota")].AsInteger());
+    };
+    // The orders landing on the first document fill the grid from the
+    // cursor's read. The date order stands on the last document and the
+    // grid still reads on its own there (no count asked of it yet).
+    const int cheia = p.DbGrid_foMovFatura->linhasVisiveis();
+    for (const char* o : {"Data Entrada", "Nota", "Cod.Cliente", "Nat.Operação", "Data Entrada", "Cod.Cliente", "Nota"}) {
+        const bool data = qstrcmp(o, "Data Entrada") == 0;
+        conta(QString::fromUtf8(o), [&] { p.CbxOrdena->setCurrentText(QString::fromUtf8(o)); }, data ? 0 : 2,
+              data ? 1 : cheia);
+    }
+    conta(QStringLiteral("Atualizar"), [&] { notas.Refresh(); }, 2, cheia);
+    // a search lands on its row (its own count is the search's, not this)
+    conta(QStringLiteral("pesquisa"), [&] { p.EdNota->setText(QStringLiteral("390")); }, 0);
+    EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), 390);
 }
 
 KRAV_NOS_DOIS_MOTORES(ListaNotas);

@@ -20,6 +20,7 @@ public:
                                  auto* l = static_cast<LeiturasSqlite*>(c);
                                  ++l->n_;
                                  auto* st = static_cast<sqlite3_stmt*>(p);
+                                 l->comandos_ << QString::fromUtf8(sqlite3_sql(st));
                                  if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0)
                                      l->varreduras_ << QString::fromUtf8(sqlite3_sql(st));
                                  return 0;
@@ -38,16 +39,20 @@ public:
     int total() const { return n_; }
     /// The statements that walked a table from end to end instead of seeking.
     const QStringList& varreduras() const { return varreduras_; }
+    /// Every statement run, in order (for a failing count's message).
+    const QStringList& comandos() const { return comandos_; }
     void zera()
     {
         n_ = 0;
         varreduras_.clear();
+        comandos_.clear();
     }
 
 private:
     sqlite3* db_;
     int n_ = 0;
     QStringList varreduras_;
+    QStringList comandos_;
 };
 
 } // namespace krav::teste

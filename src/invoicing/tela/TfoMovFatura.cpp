@@ -166,7 +166,9 @@ TfoMovFatura::TfoMovFatura(TDMMovPed& dm, QWidget* pai)
     setWindowTitle(QStringLiteral("Emissão de Nota Fiscal"));
     Legenda->setText(QStringLiteral("Nota Fiscal"));
     // Creation: the state and parameters first, then the controls the
-    // results go to.
+    // results go to. The list opens with the page its grid shows, so the
+    // grid takes the cursor's first read rather than reading again.
+    dm.TNotas.SetPaginaInicial(PainelListaNotas::kLinhasGrade + 1);
     janela.FormCreate();
     logica.ListaPrecosFaturamentoPadrao = copiasTelaFatura().parametros.t(QStringLiteral("ListaPrecosFaturamentoPadrao"));
     logica.ControlarDescontoItemPercVendedor = copiasTelaFatura().parametros.b(QStringLiteral("ControlarDescontoItemPercVendedor"));

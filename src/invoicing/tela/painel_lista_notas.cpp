@@ -97,6 +97,9 @@ PainelListaNotas::PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* 
     DbGrid_foMovFatura->setTabKeyNavigation(false); // Tab leaves the read-only list
     DbGrid_foMovFatura->setCampos(campos);
     DbGrid_foMovFatura->setDataSource(&notas);
+    // The cursor's first page is the grid's: an order switch, a reload or
+    // a search then reads the list's rows once, for both.
+    DbGrid_foMovFatura->ajustaPaginas(kLinhasGrade);
     for (const char* c : kOcultas)
         if (const int i = int(campos.indexOf(QString::fromLatin1(c))); i >= 0)
             DbGrid_foMovFatura->setColumnHidden(i, true);

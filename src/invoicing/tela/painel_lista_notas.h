@@ -26,6 +26,10 @@ public:
     PainelListaNotas(Table& notas, Banco& b, int filial, QWidget* pai = nullptr);
     ~PainelListaNotas() override;
 
+    /// Rows the list's grid shows in the window at 1366x768: its pages and
+    /// the cursor's first page are sized to them.
+    static constexpr int kLinhasGrade = 30;
+
     ListaNotasLogica& logica() { return logica_; }
     /// The grid's fields, column by column (the last ones hidden: what the
     /// rows' colours read).
