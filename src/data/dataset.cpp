@@ -1415,10 +1415,13 @@ std::vector<DataSet::Registro> DataSet::leLinhasAntes(const Registro& r, int n)
         return {};
     emDia();
     const std::vector<char> imediatos = slotsImediatos();
+    const Linhas antes = buscaAntes(linhaDe(r), n);
     std::vector<Registro> lidas;
-    for (const auto& l : buscaAntes(linhaDe(r), n))
+    lidas.reserve(antes.size());
+    for (const auto& l : antes)
         lidas.push_back(registroParaLeitor(l, imediatos));
-    antecipaLookups(lidas);
+    if (temLookups())
+        antecipaLookups(lidas);
     return lidas;
 }
 
