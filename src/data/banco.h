@@ -227,6 +227,9 @@ private:
     // cursor of this connection taking it again needs no statement.
     QHash<QString, TravaMantida> ateOFim_;
     void liberaAteOFim();
+    // Those kept locks handed to the transaction itself just before it
+    // ends, so the end that frees its other locks frees them too.
+    void entregaAteOFimATransacao();
     // SQLite lock rows are data: a rollback would bring back a released
     // row or take away a held one, so this process's own locks are kept
     // here too and written back after every rollback that touched them.

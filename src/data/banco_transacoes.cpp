@@ -105,6 +105,7 @@ void Banco::confirma()
         fimDaTransacao();
         throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
     }
+    entregaAteOFimATransacao();
     krav::executaDireto(*this, QStringLiteral("COMMIT"));
     fimDaTransacao();
 }
@@ -141,6 +142,7 @@ void Banco::desfaz()
             refazTravasSqlite(0);
             krav::executaDireto(*this, QStringLiteral("COMMIT"));
         } else {
+            entregaAteOFimATransacao();
             krav::executaDireto(*this, QStringLiteral("ROLLBACK"));
         }
     } catch (...) {

@@ -540,6 +540,39 @@ void Banco::liberaAteOFim()
     liberaIds(std::move(ids), 0);
 }
 
+void Banco::entregaAteOFimATransacao()
+{
+    if (ateOFim_.isEmpty() || sqlite())
+        return;
+    // Given back after the commit, a record stayed held for a statement
+    // more: a station whose chain waited on one of this transaction's locks
+    // woke at the commit, asked for the record at once and was told
+    // another user was altering it. Held once more for the transaction
+    // (the session holds it, so that cannot be refused) and let go by the
+    // session, it is still refused to every other station until the commit
+    // or rollback, which frees it with the transaction's other locks.
+    QString lista = QStringLiteral("{");
+    for (auto it = ateOFim_.cbegin(); it != ateOFim_.cend(); ++it) {
+        if (lista.size() > 1)
+            lista += QLatin1Char(',');
+        lista += QString::number(qint64(hash64(local_ + QLatin1Char('.') + it.key())));
+    }
+    lista += QLatin1Char('}');
+    // Only a key held again is let go; one that was not (none should be)
+    // leaves them all to be given back after the end, as before.
+    try {
+        const QVariant entregues =
+            escalar(QStringLiteral("SELECT count(*) FROM unnest(?::bigint[]) AS u(k) "
+                                   "WHERE CASE WHEN pg_try_advisory_xact_lock(u.k) THEN pg_advisory_unlock(u.k) ELSE false END"),
+                    {lista});
+        if (entregues.toLongLong() != ateOFim_.size())
+            return;
+    } catch (const ErroBanco&) {
+        return;
+    }
+    ateOFim_.clear();
+}
+
 void Banco::liberaTudo(quint64 dono)
 {
     // The owner's locks as they were taken: table and key need no

@@ -38,11 +38,7 @@ void travaNumeracao(Banco& b, const QString& tabela, const QVariantList& grupo)
     travaNaTransacao(b, kClasseNumeracao, chave.join(QLatin1Char(':')));
 }
 
-void liberaComACadeia(Banco& b, quint64 dono)
-{
-    if (motorDe(b).travasNoBanco())
-        b.liberaTudo(dono);
-}
+void liberaComACadeia(Banco& b, quint64 dono) { b.liberaTudo(dono); }
 
 bool travasSaoLinhas(const Banco& b) { return motorDe(b).travasNoBanco(); }
 

@@ -37,9 +37,10 @@ bool travaSeLivre(Banco& b, int classe, const QString& chave);
 /// transaction ends: taken inside the chain, before the read. Every such
 /// numbering shares one lock class, keyed by the table and the group.
 void travaNumeracao(Banco& b, const QString& tabela, const QVariantList& grupo = {});
-/// Releases the record locks of `dono` as part of the open chain where the
-/// engine keeps them in the database (SQLite: the lock rows go with the
-/// commit); elsewhere they stay until the caller releases them after it.
+/// Releases the record locks of `dono` as part of the open chain: they stay
+/// held against other stations until it ends and go free with its end
+/// (SQLite: the lock rows go with the commit; PostgreSQL: the session's
+/// locks become the transaction's), not a statement after it.
 void liberaComACadeia(Banco& b, quint64 dono);
 /// The record locks are rows of the database (SQLite): several taken
 /// apart share one commit only inside a chain opened around them. Elsewhere

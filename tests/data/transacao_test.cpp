@@ -295,6 +295,56 @@ TEST_P(Transacoes, TravaLiberadaNaCadeiaSoFicaLivreNoSeuFim)
     EXPECT_EQ(banco().liberacoesPendentes(), 0);
 }
 
+// A station whose chain waited on this chain's transaction locks wakes the
+// moment this one ends and asks at once for the records this one wrote: by
+// then they must be free. The messages held through the chain are shown
+// exactly then, after the commit or rollback and before anything else this
+// station does, so the other station asks from inside the message.
+TEST_P(Transacoes, RegistrosDevolvidosNaCadeiaFicamLivresComOSeuFim)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the lock rows are writes of the chain: they go with its commit";
+    using R = QList<Banco::RegistroTrava>;
+    constexpr int kClasse = 0x46494D31;
+    const QString saldo = QStringLiteral("1|100|M|1");
+    const R devolvido{{QStringLiteral("Cliente"), QStringLiteral("1|1")}};
+    const R daCadeia{{QStringLiteral("Cliente"), QStringLiteral("1|2")}};
+    const R mantido{{QStringLiteral("Cliente"), QStringLiteral("1|3")}};
+    auto outra = amb().outraConexao();
+    for (const bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma ? "confirmada" : "desfeita");
+        ASSERT_EQ(banco().travaRegistros(devolvido + mantido, 7), R{});
+        bool saldoLivre = false;
+        R recusados{{QStringLiteral("nada"), QStringLiteral("perguntado")}};
+        {
+            teste::DialogosRoteiro roteiro;
+            roteiro.mensagem(teste::Casa::texto("fim da cadeia"), Botao::Ok, [&] {
+                Transacao t(*outra);
+                saldoLivre = dialeto::travaSeLivre(*outra, kClasse, saldo);
+                recusados = outra->travaRegistros(devolvido + daCadeia + mantido, 50);
+                t.confirma();
+            });
+            Transacao tr(banco());
+            dialeto::travaNaTransacao(banco(), kClasse, saldo);
+            ASSERT_EQ(banco().travaRegistros(daCadeia, 8), R{});
+            dialogos().mostra(QStringLiteral("fim da cadeia"));
+            banco().liberaRegistros(devolvido, 7);
+            dialeto::liberaComACadeia(banco(), 8);
+            EXPECT_EQ(outra->travaRegistros(devolvido + daCadeia, 50), devolvido + daCadeia) << "held while the chain runs";
+            if (confirma)
+                tr.confirma();
+        }
+        EXPECT_TRUE(saldoLivre);
+        EXPECT_EQ(recusados, mantido) << "only the lock kept past the chain is still held when it ends";
+        EXPECT_EQ(banco().travasAteOFim(), 0);
+        outra->liberaTudo(50);
+        banco().liberaTudo(7);
+        EXPECT_EQ(outra->travaRegistros(mantido, 50), R{});
+        outra->liberaTudo(50);
+    }
+    EXPECT_EQ(banco().liberacoesPendentes(), 0);
+}
+
 // Many locks in one call: exactly the keys held elsewhere are refused, the
 // rest are held; releases and rollbacks leave the lock table as single
 // calls do; a dead station's locks are taken over.

@@ -209,9 +209,8 @@ void GravacaoNota::executa()
     try {
         Transacao tr(b_);
         escreve(tr, auditoria);
-        // Where locks are rows they go with the commit (no commit of their
-        // own); elsewhere they are released right after it, so no station
-        // takes an item before the save is visible.
+        // The locks go free with the commit (no commit of their own), so no
+        // station takes an item before the save is visible.
         dialeto::liberaComACadeia(b_, dono_);
         tr.confirma();
     } catch (const std::exception& e) {
