@@ -46,11 +46,7 @@ void traz(QWidget& w)
     // Every screen the menu opens gives the keyboard back when it goes, not
     // only those of the shared frames (a price list closing itself left
     // no window with it).
-    devolveTecladoAoFechar(w);
-    w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
-    w.show();
-    w.raise();
-    w.activateWindow();
+    trazComTeclado(w);
 }
 
 void executaModal(QObject* o)

@@ -1025,8 +1025,7 @@ QWidget* abreCadastro(const QString& classe, QWidget* pai, const std::function<v
     if (auto* aberto = qobject_cast<QWidget*>(reg.instancia(classe)); !modal && aberto && aberto->isVisible()) {
         if (prepara)
             prepara(*aberto);
-        aberto->raise();
-        aberto->activateWindow();
+        trazComTeclado(*aberto);
         return aberto;
     }
     QObject* o = reg.cria(classe);
@@ -1047,7 +1046,9 @@ QWidget* abreCadastro(const QString& classe, QWidget* pai, const std::function<v
         return nullptr;
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+    // Opened over the window the clerk is in (a save opening the print
+    // window): the keyboard goes with it and comes back when it closes.
+    trazComTeclado(*w);
     return w;
 }
 

@@ -89,4 +89,13 @@ void devolveTecladoAoFechar(QWidget& janela)
     new DevolveTeclado(janela);
 }
 
+void trazComTeclado(QWidget& janela)
+{
+    devolveTecladoAoFechar(janela);
+    janela.setWindowState(janela.windowState() & ~Qt::WindowMinimized);
+    janela.show();
+    janela.raise();
+    janela.activateWindow();
+}
+
 } // namespace krav

@@ -25,4 +25,11 @@ inline void focaComoTecla(QWidget* w)
 /// stays. Asked again for the same window, it changes nothing.
 void devolveTecladoAoFechar(QWidget& janela);
 
+/// Shows `janela` over the window the clerk is in (or brings it forward
+/// again, restored from minimised) with the keyboard, and gives the
+/// keyboard back when it goes. Without a window manager a window only
+/// shown stays behind the keyboard: the clerk's keys went on to the window
+/// it was opened from.
+void trazComTeclado(QWidget& janela);
+
 } // namespace krav

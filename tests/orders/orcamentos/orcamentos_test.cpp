@@ -5,7 +5,9 @@
 #include "support/estacao_auxiliar.h"
 
 #include "core/formato.h"
+#include "core/formularios.h"
 #include "orders/orcamentos/TFoCadOrcamento.h"
+#include "orders/orcamentos/formularios_orcamentos.h"
 #include "orders/orcamentos/cadastro_orcamento.h"
 #include "orders/orcamentos/impressao_orcamento.h"
 #include "print/relatorio_grafico.h"
@@ -748,6 +750,33 @@ TEST_P(Orcamentos, EmissaoPeloTecladoComAsLetrasDosBotoes)
         QTest::qWait(5);
     EXPECT_TRUE(!w || !w->isVisible());
     delete w;
+}
+
+// The print window a save opens over the quote takes the keyboard (its
+// letters answer at once) and, closed, gives it back to the quote.
+TEST_P(Orcamentos, EmissaoAbertaPelaGravacaoTomaOTecladoEODevolve)
+{
+    orcamento(1, 4);
+    registraFormulariosOrcamentos();
+    auto* w = new TFoCadOrcamento;
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier); };
+    tecla(Qt::Key_A);
+    ASSERT_TRUE(w->logica().editando());
+    tecla(Qt::Key_G);
+    ASSERT_FALSE(w->logica().editando());
+    QPointer<QWidget> emissao = qobject_cast<QWidget*>(formularios().instancia(QStringLiteral("TfoEmissaoOrcamentos")));
+    ASSERT_TRUE(emissao);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(emissao));
+    tecla(Qt::Key_C);
+    for (int i = 0; i < 40 && (emissao || QApplication::activeWindow() != w); ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(emissao && emissao->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), w);
+    w->close();
+    QCoreApplication::processEvents();
 }
 
 TEST_P(Orcamentos, JanelaRotuloDaOrdemDePesquisa)
