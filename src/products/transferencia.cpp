@@ -4,6 +4,7 @@
 #include "core/contexto.h"
 #include "core/dialogos.h"
 #include "data/dataset.h"
+#include "data/dialeto.h"
 #include "data/erros.h"
 #include "data/travas_adotadas.h"
 #include "products/custo_medio.h"
@@ -233,9 +234,9 @@ ItensDaCadeia travaSaldosDaCadeia(Transacao& tr, const Documento& doc, const Esc
 /// and one per item of the document (written), all in one statement and
 /// in one order before the chain's first write, handed to the cursor that
 /// writes them. A record held elsewhere stops the chain with nothing
-/// written; the locks go back when the chain's scope ends, and the data
-/// layer keeps them held until the transaction they were given back in
-/// ends.
+/// written; the locks go back with the chain's commit (`comACadeia`) or,
+/// undone, when its scope ends, and the data layer keeps them held until
+/// the transaction they were given back in ends.
 class TravasContrapartida {
 public:
     TravasContrapartida(Banco& b, Table& contrapartida) : b_(b), cursor_(contrapartida) {}
@@ -261,6 +262,13 @@ public:
         if (!b_.travaRegistros(registros, dono()).isEmpty())
             throw FalhaCadeia(QStringLiteral("Existe outro usuário alterando este registro"));
         adotaTravas(cursor_, registros);
+    }
+    /// Given back inside the chain, free the moment it commits: a station
+    /// whose chain waited on this one's balance locks asks for them next.
+    void comACadeia()
+    {
+        adotaTravas(cursor_, {});
+        dialeto::liberaComACadeia(b_, dono());
     }
 
 private:
@@ -429,6 +437,7 @@ bool GeraMovimentoTransferencia(const EscolhaDeposito& escolha, Table& TNotas, T
         if (!TNotas.FindKey(doc.chave()))
             throw FalhaCadeia(QStringLiteral("Nota nao cadastrada"));
         edita(TNotas);
+        travas.comACadeia();
         tr.confirma();
         return true;
     } catch (const FalhaCadeia& e) {

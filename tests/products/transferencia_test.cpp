@@ -426,6 +426,43 @@ TEST_P(Transferencia, TravasDaValoracaoSoFicamLivresNoFimDaCadeia)
     outra->liberaTudo(77);
 }
 
+// The moment the chain ends another station, woken by its commit, asks for
+// what the chain held (the counterpart's items it wrote, the balance row
+// its valuation rewrote): all free by then. The message held through the
+// chain is shown exactly then, before this station does anything else.
+TEST_P(Transferencia, TravasDaCadeiaLivresQuandoElaTermina)
+{
+    if (GetParam() == Motor::SQLite)
+        GTEST_SKIP() << "the lock rows' deletes are writes of the chain: they go with its commit";
+    documento(SaiTransf);
+    Table notai("Notai");
+    const QList<Banco::RegistroTrava> registros{registroTrava(notai, {1, Numero, 0, 7, Dia, 1}),
+                                                registroTrava(notai, {1, Numero, 0, 7, Dia, 2}),
+                                                registroTrava(sldpr, {1, "202403", 100, QString(""), 1})};
+    auto outra = amb().outraConexao();
+    QList<Banco::RegistroTrava> presos = registros;
+    bool avisou = false;
+    marcoTransferencia() = [&](const char* ponto) {
+        if (QByteArray(ponto) == "valoriza" && !avisou) {
+            avisou = true;
+            dialogos().mostra(QStringLiteral("fim da cadeia"));
+        }
+    };
+    bool feita = false;
+    {
+        DialogosRoteiro roteiro;
+        roteiro.mensagem(Casa::texto("fim da cadeia"), Botao::Ok, [&] {
+            presos = outra->travaRegistros(registros, 77);
+            outra->liberaTudo(77);
+        });
+        feita = transfere(69);
+    }
+    marcoTransferencia() = nullptr;
+    ASSERT_TRUE(feita);
+    EXPECT_EQ(presos, (QList<Banco::RegistroTrava>{}));
+    EXPECT_EQ(contrapartida(banco()).size(), 2);
+}
+
 TEST_P(Transferencia, NotaTipoZeroNaoEContrapartidaDeSiMesma)
 {
     // Type 0 is the counterpart's own type: the chain would take the
