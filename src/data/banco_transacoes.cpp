@@ -94,6 +94,9 @@ void Banco::confirma()
         inicioNivel_.pop_back();
         return;
     }
+    // Before the check: a statement of the hand-over that failed ends the
+    // transaction too, and is then told as such instead of committed.
+    entregaAteOFimATransacao();
     if (transacaoPerdida()) {
         try {
             motorDe(*this).encerraPerdida(*this);
@@ -105,7 +108,6 @@ void Banco::confirma()
         fimDaTransacao();
         throw ErroBanco(QStringLiteral("A transação foi desfeita pelo banco de dados; nada foi gravado."));
     }
-    entregaAteOFimATransacao();
     krav::executaDireto(*this, QStringLiteral("COMMIT"));
     fimDaTransacao();
 }
