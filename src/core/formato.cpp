@@ -1,5 +1,7 @@
 #include "core/formato.h"
 
+#include "core/escala_decimal.h"
+
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -610,46 +612,36 @@ constexpr int kCurtaZero = -2;
 // starts, kCurtaZero for zero, -1 for a value of another kind.
 int formaCurta(double valor, char16_t (&b)[40])
 {
-    static constexpr double potencias[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
-                                           1e11, 1e12, 1e13, 1e14, 1e15};
     const double a = std::fabs(valor);
     if (a >= 1e11)
         return -1;
-    for (int casas = 4; casas <= 15; ++casas) {
-        const double p = potencias[casas - 4];
-        if (a * p >= 1e15)
-            break;
-        const double x = std::nearbyint(valor * p);
-        if (std::fabs(x) >= 1e15)
-            break;
-        if (x / p != valor)
-            continue;
-        if (x == 0)
-            return kCurtaZero;
-        quint64 u = quint64(std::fabs(x));
-        int k = int(std::size(b));
-        int n = casas;
-        while (n > 0 && u % 10 == 0) {
-            u /= 10;
-            --n;
-        }
-        // below 1E-4 the general form writes an exponent
-        int inteiros = 1;
-        for (quint64 v = u; v >= 10; v /= 10)
-            ++inteiros;
-        if (inteiros - n < -4)
-            break;
-        if (n > 0) {
-            for (int j = 0; j < n; ++j, u /= 10)
-                b[--k] = char16_t(u'0' + u % 10);
-            b[--k] = SeparadorDecimal;
-        }
-        k = int(escreveDigitos(u, b + k) - b);
-        if (x < 0)
-            b[--k] = u'-';
-        return k;
+    quint64 u = 0;
+    int casas = 0;
+    if (!escalaDecimal(a, 4, 15, u, casas))
+        return -1;
+    if (u == 0)
+        return kCurtaZero;
+    int k = int(std::size(b));
+    int n = casas;
+    while (n > 0 && u % 10 == 0) {
+        u /= 10;
+        --n;
     }
-    return -1;
+    // below 1E-4 the general form writes an exponent
+    int inteiros = 1;
+    for (quint64 v = u; v >= 10; v /= 10)
+        ++inteiros;
+    if (inteiros - n < -4)
+        return -1;
+    if (n > 0) {
+        for (int j = 0; j < n; ++j, u /= 10)
+            b[--k] = char16_t(u'0' + u % 10);
+        b[--k] = SeparadorDecimal;
+    }
+    k = int(escreveDigitos(u, b + k) - b);
+    if (valor < 0)
+        b[--k] = u'-';
+    return k;
 }
 
 QString formaLonga(double valor);

@@ -239,6 +239,12 @@ bool mesmoNomeAscii(const QString& campo, const char* nome)
 }
 } // namespace
 
+quint64 DataSet::novaGeracaoCampos()
+{
+    static std::atomic<quint64> proxima{1};
+    return proxima.fetch_add(1, std::memory_order_relaxed);
+}
+
 Field* DataSet::FindField(const char* nome)
 {
     // Literals lie a few bytes apart, often at one stride: the address is

@@ -56,6 +56,11 @@ public:
     QString DisplayText() const;
 
     void SetValue(const QVariant& v);
+    /// Whether SetValue(v) would leave the row as it stands: this edit has
+    /// written the field already (the post writes it either way), it holds
+    /// `v` of the same kind, and no OnChange watches it. A caller that puts
+    /// the same values on every keystroke skips the write and its notices.
+    bool jaGuarda(const QVariant& v) const;
     void SetAsString(const QString& s);
     void SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
     void SetAsFloat(double v) { defineReal(v); }
@@ -188,6 +193,10 @@ public:
     Field& FieldByName(const char* nome);
     Field* FindField(const char* nome);
     Field& operator[](const char* nome) { return FieldByName(nome); }
+    /// Changes whenever the field list may have changed, and is never the
+    /// same for two datasets: a Field* kept beside it stays good while the
+    /// dataset (at the same address) still gives the same number.
+    quint64 geracaoCampos() const { return geracaoCampos_; }
     /// Look-ups that had to fold a name's case to find it (or not): a name
     /// found so is remembered, and the next call with it folds nothing.
     int buscasDobradas() const { return buscasDobradas_; }
@@ -675,7 +684,13 @@ private:
     // Left unset until first cleared (achadosVazios_ is set at construction).
     std::array<PorEndereco, 64> porEndereco_;
     Field* FindFieldPelaMarca(const char* nome);
-    void esqueceAchados() { achadosVazios_ = true; }
+    void esqueceAchados()
+    {
+        achadosVazios_ = true;
+        geracaoCampos_ = novaGeracaoCampos();
+    }
+    static quint64 novaGeracaoCampos();
+    quint64 geracaoCampos_ = 0;
     void limpaAchadosEsquecidos()
     {
         if (std::exchange(achadosVazios_, false)) {

@@ -731,6 +731,16 @@ void Field::SetValue(const QVariant& entrada)
         ds_->campoMudou(*this);
 }
 
+bool Field::jaGuarda(const QVariant& v) const
+{
+    const DataSet& d = *ds_;
+    if (kind_ != TipoDeCampo::Dados || OnChange || !d.emEdicao() || slot_ < 0 || slot_ >= d.atual_.size()
+        || size_t(slot_) >= d.mudou_.size() || !d.mudou_[size_t(slot_)])
+        return false;
+    const QVariant& atual = d.atual_[slot_];
+    return atual.metaType() == v.metaType() && atual.isNull() == v.isNull() && atual == v;
+}
+
 void Field::SetAsString(const QString& s) { SetValue(s.isEmpty() ? QVariant() : QVariant(s)); }
 
 void Field::guardaComoVeio(const QVariant& v)

@@ -9,6 +9,8 @@
 // digits, whichever is shorter, fixed on a tie; "nan", "inf", "-inf", and
 // "0" for a negative zero.
 
+#include "core/escala_decimal.h"
+
 #include <QtGlobal>
 #include <charconv>
 #include <cmath>
@@ -33,25 +35,18 @@ inline int textoInteiroPg(qint64 v, char* saida)
 /// the first; false for any other value, left to the general conversion.
 inline bool decimalCurto(double v, char* digitos, int& n, int& e)
 {
-    static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4};
-    if (!(v < 1e15))
+    quint64 m = 0;
+    int k = 0;
+    if (!(v > 0) || !escalaDecimal(v, 0, 4, m, k))
         return false;
-    for (int k = 0; k < 5; ++k) {
-        const double m = std::nearbyint(v * kPotencias[k]);
-        if (m >= 1e15)
-            return false;
-        if (m == 0 || m / kPotencias[k] != v)
-            continue;
-        char todos[20];
-        const int largura = int(std::to_chars(todos, todos + sizeof todos, quint64(m)).ptr - todos);
-        n = largura;
-        while (n > 1 && todos[n - 1] == '0')
-            --n;
-        std::memcpy(digitos, todos, size_t(n));
-        e = largura - 1 - k;
-        return true;
-    }
-    return false;
+    char todos[20];
+    const int largura = int(std::to_chars(todos, todos + sizeof todos, m).ptr - todos);
+    n = largura;
+    while (n > 1 && todos[n - 1] == '0')
+        --n;
+    std::memcpy(digitos, todos, size_t(n));
+    e = largura - 1 - k;
+    return true;
 }
 
 /// Writes `v` at `saida` (kTextoNumeroPg bytes at least); its length.

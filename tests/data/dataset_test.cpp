@@ -323,6 +323,76 @@ TEST_P(Dataset, VaziosGravamNuloELeemVazioOuZero)
     EXPECT_THROW(u["Codigo"].SetAsInteger(3), ErroBanco) << "browse state refuses writes";
 }
 
+// jaGuarda tells a write that would change nothing: only for a field this
+// edit wrote already, holding the very value of the same kind, with no
+// OnChange. A write skipped on its word is still posted.
+TEST_P(Dataset, JaGuardaSoOQueAEdicaoEscreveuIgual)
+{
+    Table t("Cliente");
+    t.Open();
+    t.Append();
+    t["Filial"].SetAsInteger(1);
+    t["Codigo"].SetAsInteger(7);
+    t["Nome"].SetAsString("ANA");
+    t["Limite"].SetAsFloat(2.5);
+    t["Cidade"].SetAsString("");
+    struct Caso {
+        const char* campo;
+        QVariant valor;
+        bool guarda;
+    };
+    const Caso casos[] = {
+        {"Nome", QStringLiteral("ANA"), true},        {"Nome", QStringLiteral("ANA "), false}, {"Nome", QVariant(), false},
+        {"Codigo", QVariant(qint64(7)), true},        {"Codigo", QVariant(7), false},         {"Codigo", QVariant(qint64(8)), false},
+        {"Limite", 2.5, true},                        {"Limite", 2.50001, false},             {"Cidade", QVariant(), true},
+        {"Cidade", QStringLiteral(""), false},        {"Saldo", QVariant(), false},           {"Ativo", QVariant(), false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(t[c.campo].jaGuarda(c.valor), c.guarda) << c.campo << " " << c.valor.toString().toStdString();
+    // a text cut to the field's size is not the text given
+    t["Nome"].SetAsString(QString(50, 'x'));
+    EXPECT_FALSE(t["Nome"].jaGuarda(QString(50, 'x')));
+    EXPECT_TRUE(t["Nome"].jaGuarda(QString(40, 'x')));
+    int avisos = 0;
+    t["Nome"].OnChange = [&avisos](Field&) { ++avisos; };
+    EXPECT_FALSE(t["Nome"].jaGuarda(QString(40, 'x'))) << "its watcher is told of every write";
+    t["Nome"].OnChange = nullptr;
+    if (!t["Nome"].jaGuarda(QString(40, 'x')))
+        t["Nome"].SetValue(QString(40, 'x'));
+    t.Post();
+    EXPECT_FALSE(t["Nome"].jaGuarda(QString(40, 'x'))) << "no edit";
+    EXPECT_EQ(banco().escalar("SELECT Nome FROM Cliente WHERE Codigo = 7").toString(), QString(40, 'x'));
+    t.Edit();
+    EXPECT_FALSE(t["Nome"].jaGuarda(QString(40, 'x'))) << "not yet written in this edit";
+    t.Cancel();
+}
+
+// A Field* kept beside the cursor's field generation is good while the
+// generation holds: a field list declared anew, or a cursor made again at
+// the same address, gives another.
+TEST_P(Dataset, GeracaoDosCamposMudaComOsCampos)
+{
+    std::optional<Table> t;
+    t.emplace("Cliente");
+    t->Open();
+    const quint64 g = t->geracaoCampos();
+    Field* nome = t->FindField("Nome");
+    t->Close();
+    t->Open();
+    EXPECT_TRUE(t->geracaoCampos() != g || t->FindField("Nome") == nome);
+    const DataSet* endereco = &*t;
+    const quint64 antes = t->geracaoCampos();
+    t.reset();
+    t.emplace("Pedido");
+    ASSERT_EQ(&*t, endereco);
+    EXPECT_NE(t->geracaoCampos(), antes);
+    Table outra("Pedido");
+    EXPECT_NE(outra.geracaoCampos(), t->geracaoCampos());
+    t->Close();
+    t->AdicionaCalculado(QStringLiteral("Extra"), TipoCampo::Integer);
+    EXPECT_NE(t->geracaoCampos(), antes);
+}
+
 // A post writes only the fields that hold a value, its statement kept per
 // set of them: rows of different sets posted in turn through one cursor each
 // read back as written, a field left empty as NULL even right after a row

@@ -260,6 +260,46 @@ TEST_P(EntradaProduto, ProdutoEntraNoItemSemGravarAExtensao)
     EXPECT_EQ(item("Cod_Reduz").AsInteger(), 1);
 }
 
+// Product after product, some repeating: the item and its extension hold
+// the last product's values each time, a value the next product lacks
+// emptied again (the PIS rate is taken only from a product that has one).
+TEST_P(EntradaProduto, ProdutoAposProdutoDeixaOsValoresDoUltimo)
+{
+    produto(21, {{"NOME1", "PARAFUSO"}, {"UNID_PAD", "CX"}, {"GTIN_cEAN", "555"}, {"CLAS_FISC", "87654321"}, {"PER_COMIS1", 1.5}});
+    novoItem();
+    Table& p = DMMovPed().TEstProma;
+    Table& ext = DMMovPed().TNotai_3;
+    struct Passo {
+        int produto;
+        const char *nome, *unidade, *gtin, *ncm;
+        double pis, comissao;
+        int cfop;
+    };
+    const Passo passos[] = {
+        {1, "ARRUELA", "UN", "789", "12345678", 1.65, 0, 5101}, {20, "PARAFUSO", "UN", "", "", 1.65, 0, 5102},
+        {20, "PARAFUSO", "UN", "", "", 1.65, 0, 5102},          {21, "PARAFUSO", "CX", "555", "87654321", 1.65, 1.5, 5102},
+        {1, "ARRUELA", "UN", "789", "12345678", 1.65, 0, 5101}, {300, "BUCHA", "UN", "", "", 1.65, 0, 5102},
+    };
+    for (const Passo& c : passos) {
+        SCOPED_TRACE(c.produto);
+        ASSERT_TRUE(p.Locate(QStringLiteral("Cod_Reduz"), c.produto));
+        logica->DBEditCodReduzChange();
+        EXPECT_EQ(item("Cod_Reduz").AsInteger(), c.produto);
+        EXPECT_EQ(item("DESCR_PROD").AsString(), c.nome);
+        EXPECT_EQ(item("Unid_Pad").AsString(), c.unidade);
+        EXPECT_EQ(tela.unidade, c.unidade);
+        EXPECT_DOUBLE_EQ(item("Per_Comis1").AsFloat(), c.comissao);
+        EXPECT_EQ(item("Nat_Oper").AsInteger(), c.cfop);
+        EXPECT_EQ(ext[QStringLiteral("GTIN_cEAN")].AsString(), c.gtin);
+        EXPECT_EQ(ext[QStringLiteral("GTIN_cEAN")].IsNull(), QString::fromLatin1(c.gtin).isEmpty());
+        EXPECT_EQ(ext[QStringLiteral("Ncm")].AsString(), c.ncm);
+        EXPECT_DOUBLE_EQ(ext[QStringLiteral("PercPis")].AsFloat(), c.pis);
+    }
+    // What the entry put, repeated or not, is what the posts write.
+    ext.Post();
+    EXPECT_EQ(banco().escalar(QStringLiteral("SELECT COUNT(*) FROM NOTAI3 WHERE Ncm IS NULL AND GTIN_cEAN IS NULL AND PercPis = 1.65")).toInt(), 1);
+}
+
 TEST_P(EntradaProduto, SubstituicaoPeloEstadoDoClienteDaNota)
 {
     // The document's client, not the first of the table, gives the state.

@@ -41,8 +41,7 @@ namespace {
 bool editando(DataSet& t) { return t.Active() && (t.State() == dsInsert || t.State() == dsEdit); }
 
 // The names below are spelt in the code: the cursor finds them among the
-// names it found lately without making a text of them, at every keystroke
-// of the search that moves the product.
+// names it found lately without making a text of them.
 QString texto(DataSet& t, const char* campo)
 {
     Field* f = t.FindField(campo);
@@ -79,18 +78,6 @@ PrecosProduto precosProduto(Table& produtos)
     return r;
 }
 
-/// Copies into the fields `destino` has (the extension's catalogue holds
-/// only some of the product's columns).
-void copia(DataSet& destino, const char* campo, const QVariant& v)
-{
-    if (Field* f = destino.FindField(campo))
-        f->SetValue(v);
-}
-QVariant de(DataSet& origem, const char* campo)
-{
-    Field* f = origem.FindField(campo);
-    return f ? f->Value() : QVariant();
-}
 
 } // namespace
 
@@ -255,6 +242,95 @@ void MovFaturaLogica::EditPesqExit()
 
 // ---- product entry ----------------------------------------------------------------------------
 
+namespace {
+/// A field named in the code, found once per cursor and field list: the
+/// entry asks for some thirty names at every keystroke of the search. The
+/// cursor's field generation says when the field list may have changed
+/// (a cursor made again at the same address has a new one).
+class CampoFixo {
+public:
+    explicit CampoFixo(const char* nome) : nome_(nome) {}
+    Field* em(DataSet& d)
+    {
+        if (ds_ != &d || geracao_ != d.geracaoCampos()) {
+            f_ = d.FindField(nome_);
+            ds_ = &d;
+            geracao_ = d.geracaoCampos();
+        }
+        return f_;
+    }
+    /// As the cursor's operator[]: a field the cursor lacks is its error.
+    Field& de(DataSet& d)
+    {
+        if (Field* f = em(d))
+            return *f;
+        return d.FieldByName(nome_);
+    }
+
+private:
+    const char* nome_;
+    DataSet* ds_ = nullptr;
+    quint64 geracao_ = 0;
+    Field* f_ = nullptr;
+};
+
+struct CamposEntrada {
+    // the product
+    CampoFixo codReduz{"Cod_Reduz"}, percPis{"PercPis"}, percCofins{"PercCofins"}, gtin{"GTIN_cEAN"}, producao{"Producao"},
+        substTrib{"SUBST_TRIB"}, multiplicador{"Multiplicador"}, perComis1{"PER_COMIS1"}, unidPad{"UNID_PAD"}, nome1{"NOME1"},
+        clasFisc{"CLAS_FISC"}, cListServ{"CListServ"}, issqnRetido{"IssqnRetido"};
+    // the item and its extension
+    CampoFixo itemCodReduz{"Cod_Reduz"}, itemNatOper{"Nat_Oper"}, itemComplNatOp{"ComplNatOp"}, itemSitTribut{"SIT_TRIBUT"},
+        itemPerComis1{"Per_Comis1"}, itemUnidPad{"Unid_Pad"}, itemDescrProd{"DESCR_PROD"};
+    CampoFixo extPercPis{"PercPis"}, extPercCofins{"PercCofins"}, extGtin{"GTIN_cEAN"}, extNcm{"Ncm"}, extCListServ{"CListServ"},
+        extIssqnRetido{"IssqnRetido"};
+    // the header, its nature and the client's state
+    CampoFixo natOper{"Nat_Oper"}, complNatOp{"COMPLNATOP"}, codClifor{"Cod_Clifor"};
+    CampoFixo natCodNatOpe{"Cod_NatOpe"}, natComplNatOp{"COMPLNATOP"}, natSubst{"Nat_Subst"}, natComplSubst{"ComplSubst"},
+        natIssqn{"ISSQN"};
+    CampoFixo estEstado{"ESTADO"}, estSubstTrib{"Subst_Trib"};
+};
+CamposEntrada& camposEntrada()
+{
+    thread_local CamposEntrada c;
+    return c;
+}
+
+QString texto(CampoFixo& c, DataSet& t)
+{
+    Field* f = c.em(t);
+    return f ? f->AsString().trimmed() : QString();
+}
+QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant valorDe(CampoFixo& c, DataSet& t)
+{
+    Field* f = c.em(t);
+    if (!f)
+        return QVariant();
+    // A text's value is its text, or none when empty: read from the row's
+    // page as it stands, without decoding the cell into the row.
+    const TipoCampo tipo = f->DataType();
+    if (tipo == TipoCampo::String || tipo == TipoCampo::Memo)
+        return textoOuNulo(f->AsString());
+    return f->Value();
+}
+/// The search lands on product after product with the same values for
+/// most of the item's fields: a value the item holds already is not
+/// written again (nor are its boxes told again).
+void poe(Field& f, const QVariant& v)
+{
+    if (!f.jaGuarda(v))
+        f.SetValue(v);
+}
+/// Into a field `destino` has (the extension's catalogue holds only some
+/// of the product's columns).
+void copia(CampoFixo& c, DataSet& destino, const QVariant& v)
+{
+    if (Field* f = c.em(destino))
+        poe(*f, v);
+}
+} // namespace
+
 void MovFaturaLogica::DBEditCodReduzChange()
 {
     Table& p = dm_.TEstProma;
@@ -262,6 +338,7 @@ void MovFaturaLogica::DBEditCodReduzChange()
     Table& n = dm_.TNotas;
     if (PreenchendoItensPedido || !p.Active() || p.IsEmpty() || !itemEmEdicao())
         return;
+    CamposEntrada& c = camposEntrada();
     const int fat = contexto().FatModNf;
     // Each keystroke of the search moves the product: what does not depend
     // on it is read at the item's first product only.
@@ -269,16 +346,17 @@ void MovFaturaLogica::DBEditCodReduzChange()
     // 1.
     ProdutoEscolhido = true;
     RecalculaImpostosItem = true;
-    i[QStringLiteral("Cod_Reduz")].SetValue(p[QStringLiteral("Cod_Reduz")].Value());
+    poe(c.itemCodReduz.de(i), c.codReduz.de(p).Value());
     // 2. The extension row rides on the item: the item save writes it.
     Table& ext = extensaoItem();
-    for (const char* f : {"PercPis", "PercCofins"})
-        if (!texto(p, f).isEmpty())
-            copia(ext, f, de(p, f));
-    copia(ext, "GTIN_cEAN", de(p, "GTIN_cEAN"));
+    if (const QVariant v = valorDe(c.percPis, p); !v.isNull())
+        copia(c.extPercPis, ext, v);
+    if (const QVariant v = valorDe(c.percCofins, p); !v.isNull())
+        copia(c.extPercCofins, ext, v);
+    copia(c.extGtin, ext, valorDe(c.gtin, p));
     // 3.
-    const int cfopCab = n[QStringLiteral("Nat_Oper")].AsInteger();
-    const QString complCab = n[QStringLiteral("COMPLNATOP")].AsString();
+    const int cfopCab = int(c.natOper.de(n).AsInteger());
+    const QString complCab = c.complNatOp.de(n).AsString();
     int cfop = cfopCab;
     QString complemento = complCab;
     Table& nat = dm_.TNatuOper;
@@ -286,28 +364,37 @@ void MovFaturaLogica::DBEditCodReduzChange()
         nat.Open();
     // A registry row once found is located again only when something moved
     // the registry off it; one not found is not sought again for the item.
-    // The key's fields are checked on every keystroke: their names are
-    // given apart, not split out of the Locate list each time.
+    // The key is compared as it stands before a list is made of it.
     const auto posiciona = [primeiroProduto](RegistroDoItem& r, Table& t, const QString& campos,
-                                             std::initializer_list<const char*> nomes, const QVariantList& chave) {
+                                             std::initializer_list<CampoFixo*> nomes, std::initializer_list<QVariant> valores) {
         const auto naLinha = [&] {
             if (t.IsEmpty())
                 return false;
-            int k = 0;
-            for (const char* c : nomes)
-                if (t[c].AsString() != chave[k++].toString())
+            auto v = valores.begin();
+            for (CampoFixo* f : nomes)
+                if (f->de(t).AsString() != (v++)->toString())
                     return false;
             return true;
         };
-        if (primeiroProduto || r.chave != chave)
+        const auto mesmaChave = [&] {
+            if (r.chave.size() != qsizetype(valores.size()))
+                return false;
+            qsizetype k = 0;
+            for (const QVariant& v : valores)
+                if (r.chave[k++] != v)
+                    return false;
+            return true;
+        };
+        if (primeiroProduto || !mesmaChave()) {
+            const QVariantList chave(valores);
             r = {chave, naLinha() || t.Locate(campos, chave)};
-        else if (r.achou && !naLinha())
-            r.achou = t.Locate(campos, chave);
+        } else if (r.achou && !naLinha())
+            r.achou = t.Locate(campos, r.chave);
         return r.achou;
     };
-    const bool temNatureza = posiciona(naturezaDoItem_, nat, QStringLiteral("Cod_NatOpe;COMPLNATOP"), {"Cod_NatOpe", "COMPLNATOP"},
-                                           {cfopCab, complCab});
-    const QVariant codCliente = n[QStringLiteral("Cod_Clifor")].Value();
+    const bool temNatureza = posiciona(naturezaDoItem_, nat, QStringLiteral("Cod_NatOpe;COMPLNATOP"),
+                                       {&c.natCodNatOpe, &c.natComplNatOp}, {cfopCab, complCab});
+    const QVariant codCliente = c.codClifor.de(n).Value();
     if (primeiroProduto || clienteDoItem_.codigo != codCliente) {
         clienteDoItem_ = {codCliente, false, {}, {}};
         QSqlQuery q = n.banco().executa(QStringLiteral("SELECT ESTADO, CodMunicipio FROM Clifor WHERE Filial = ? AND Cod_Clifor = ?"),
@@ -319,14 +406,17 @@ void MovFaturaLogica::DBEditCodReduzChange()
     Table& est = dm_.TEstado;
     if (!est.Active())
         est.Open();
-    const bool estadoSt = posiciona(estadoDoItem_, est, QStringLiteral("ESTADO"), {"ESTADO"}, {uf}) && est.FindField(QStringLiteral("Subst_Trib")) &&
-                          est[QStringLiteral("Subst_Trib")].AsBoolean();
-    const ProdutoCfop pc{texto(p, "Producao"), texto(p, "SUBST_TRIB"), valor(p, "Multiplicador")};
-    const int natSubst = temNatureza ? nat[QStringLiteral("Nat_Subst")].AsInteger() : 0;
+    const bool estadoSt = posiciona(estadoDoItem_, est, QStringLiteral("ESTADO"), {&c.estEstado}, {uf}) && c.estSubstTrib.em(est) &&
+                          c.estSubstTrib.em(est)->AsBoolean();
+    const ProdutoCfop pc{texto(c.producao, p), texto(c.substTrib, p), [&] {
+                             Field* f = c.multiplicador.em(p);
+                             return f ? leMoeda(*f) : Moeda();
+                         }()};
+    const int natSubst = temNatureza ? int(c.natSubst.de(nat).AsInteger()) : 0;
     // 4.
     if (pc.substTrib == QLatin1String("S") && estadoSt && natSubst > 0) {
         cfop = natSubst;
-        complemento = nat[QStringLiteral("ComplSubst")].AsString();
+        complemento = c.natComplSubst.de(nat).AsString();
     }
     // 5. and 6.
     if (fat == 150) {
@@ -340,29 +430,32 @@ void MovFaturaLogica::DBEditCodReduzChange()
     // 7.
     if (fat == 174 && pc.producao != QLatin1String("S") && pc.substTrib == QLatin1String("S") && natSubst != 0) {
         cfop = natSubst;
-        complemento = nat[QStringLiteral("ComplSubst")].AsString();
-        i[QStringLiteral("SIT_TRIBUT")].SetAsString(QStringLiteral("060"));
+        complemento = c.natComplSubst.de(nat).AsString();
+        c.itemSitTribut.de(i).SetAsString(QStringLiteral("060"));
     }
-    i[QStringLiteral("Nat_Oper")].SetAsInteger(cfop);
-    i[QStringLiteral("ComplNatOp")].SetAsString(complemento);
+    poe(c.itemNatOper.de(i), QVariant(qint64(cfop)));
+    poe(c.itemComplNatOp.de(i), textoOuNulo(complemento));
     // 8.
-    i[QStringLiteral("Per_Comis1")].SetValue(p[QStringLiteral("PER_COMIS1")].Value());
+    poe(c.itemPerComis1.de(i), c.perComis1.de(p).Value());
     // The boxes are bound to the item's fields: the values go into the
     // fields, or the boxes' next refresh would show them empty again.
-    copia(i, "Unid_Pad", de(p, "UNID_PAD"));
-    copia(i, "DESCR_PROD", de(p, "NOME1"));
-    tela_.mostraUnidadeItem(p[QStringLiteral("UNID_PAD")].AsString());
-    tela_.mostraDescricaoItem(p[QStringLiteral("NOME1")].AsString());
+    const QVariant unidade = valorDe(c.unidPad, p);
+    const QVariant nome = valorDe(c.nome1, p);
+    copia(c.itemUnidPad, i, unidade);
+    copia(c.itemDescrProd, i, nome);
+    // a text field's text is its value's (an empty one none)
+    tela_.mostraUnidadeItem(unidade.toString());
+    tela_.mostraDescricaoItem(nome.toString());
     ComporDescricaoItem();
     // 9.
-    copia(ext, "Ncm", de(p, "CLAS_FISC"));
-    copia(ext, "CListServ", de(p, "CListServ"));
-    if (texto(p, "IssqnRetido") == QLatin1String("S")) {
+    copia(c.extNcm, ext, valorDe(c.clasFisc, p));
+    copia(c.extCListServ, ext, valorDe(c.cListServ, p));
+    if (texto(c.issqnRetido, p) == QLatin1String("S")) {
         const QVariant munFilial = n.banco().escalar(QStringLiteral("SELECT CodMunicipio FROM Filial WHERE Filial = ?"), {contexto().FilialAtual});
         const QString munCliente = clienteDoItem_.municipio;
-        const bool tributada = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfop, complemento}) && texto(nat, "ISSQN") == QLatin1String("T");
+        const bool tributada = nat.Locate(QStringLiteral("Cod_NatOpe;COMPLNATOP"), {cfop, complemento}) && texto(c.natIssqn, nat) == QLatin1String("T");
         if (munCliente != munFilial.toString().trimmed() && tributada)
-            copia(ext, "IssqnRetido", QStringLiteral("S"));
+            copia(c.extIssqnRetido, ext, QStringLiteral("S"));
     }
     // 10.
     if (fat == 10 || fat == 121 || fat == 126) {
