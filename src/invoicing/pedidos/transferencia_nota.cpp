@@ -9,6 +9,7 @@
 #include "data/campo_por_literal.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
+#include "data/lugar_por_literal.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/resultado.h"
@@ -186,31 +187,26 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
 }
 
 /// The place of field `nome` in `v`, spelled as declared or in any case;
-/// -1 when absent. Rows of one shape hold a name at one place: where a name
-/// written in the code was found last is tried first (a row holds each
-/// field once, so an exact match there is the one the walk would find).
+/// -1 when absent. Rows of one layout share their list of names, where a
+/// name written in the code is found once (a row holds each field once, so
+/// an exact match is the one the walk would find).
 qsizetype lugarEm(const Valores& v, const char* nome)
 {
-    const QLatin1String n(nome);
-    struct Dica {
-        const char* nome = nullptr;
-        size_t lugar = 0;
-    };
-    // Literals lie a few bytes apart: the address is mixed before it picks
-    // a place, so a line's few dozen names seldom push one another out.
-    thread_local std::array<Dica, 512> dicas;
-    Dica& d = dicas[size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 55)];
-    if (d.nome == nome && d.lugar < v.size() && v.nome(d.lugar) == n)
-        return qsizetype(d.lugar);
-    for (size_t k = 0; k < v.size(); ++k)
-        if (v.nome(k) == n) {
-            d = {nome, k};
-            return qsizetype(k);
-        }
-    for (size_t k = 0; k < v.size(); ++k)
-        if (v.nome(k).compare(n, Qt::CaseInsensitive) == 0)
-            return qsizetype(k);
-    return -1;
+    if (!v.nomes)
+        return -1;
+    const std::vector<QString>& nomes = *v.nomes;
+    return lugarPorLiteral(
+        &nomes, nome, int(nomes.size()), [&](int k) -> const QString& { return nomes[size_t(k)]; },
+        [&] {
+            const QLatin1String n(nome);
+            for (size_t k = 0; k < nomes.size(); ++k)
+                if (nomes[k] == n)
+                    return int(k);
+            for (size_t k = 0; k < nomes.size(); ++k)
+                if (nomes[k].compare(n, Qt::CaseInsensitive) == 0)
+                    return int(k);
+            return -1;
+        });
 }
 
 QVariant valorDe(const Valores& v, const char* nome)
