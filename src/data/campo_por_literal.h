@@ -14,19 +14,19 @@ namespace krav {
 /// as long as the thread.
 inline Field& campoPorLiteral(DataSet& ds, const char* nome)
 {
-    Field* achado = nullptr;
-    const int lugar = lugarPorLiteral(
-        &ds, nome, ds.FieldCount(), [&](int k) -> const QString& { return ds.Fields(k).FieldName(); },
-        [&] {
-            achado = &ds.FieldByName(nome);
-            for (int k = 0; k < ds.FieldCount(); ++k)
-                if (&ds.Fields(k) == achado)
-                    return k;
-            return -1;
-        });
-    if (achado)
-        return *achado;
-    return ds.Fields(lugar);
+    LugarPorLiteral& l = lugarPorLiteral(&ds, nome);
+    if (l.de(&ds, nome, ds.FieldCount())) {
+        Field& f = ds.Fields(l.lugar);
+        if (l.mesmoTexto(f.FieldName()))
+            return f;
+    }
+    Field& f = ds.FieldByName(nome);
+    int lugar = -1;
+    for (int k = 0; k < ds.FieldCount() && lugar < 0; ++k)
+        if (&ds.Fields(k) == &f)
+            lugar = k;
+    l = LugarPorLiteral{&ds, nome, lugar, f.FieldName()};
+    return f;
 }
 
 } // namespace krav

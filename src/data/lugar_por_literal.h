@@ -8,36 +8,35 @@
 
 namespace krav {
 
-/// The place of literal `nome` among the `n` names of `onde` (`nomeEm(k)`
-/// gives the k-th), found by `procura()` (-1: none) the first time and kept
-/// afterwards with a copy of the name found there: a copy holds its text,
-/// so a place still holding that very text is the same name, and a list
-/// made anew at the same address, or holding its names elsewhere, has it
-/// sought again. `nome` must be a literal or live as long as the thread; a
-/// name not found is sought at each call.
-template <typename NomeEm, typename Procura>
-int lugarPorLiteral(const void* onde, const char* nome, int n, NomeEm&& nomeEm, Procura&& procura)
+/// A place found for a literal in one list of names, kept with a copy of the
+/// name found there: a copy holds its text, so a place that still holds that
+/// very text is the same name, and a list made anew at the same address, or
+/// holding its names elsewhere, has the name sought again.
+struct LugarPorLiteral {
+    const void* onde = nullptr;
+    const char* nome = nullptr;
+    int lugar = -1;
+    QString guardado;
+
+    /// This is where `nome` was found in `o`, a list of `total` names.
+    bool de(const void* o, const char* n, int total) const { return nome == n && onde == o && lugar >= 0 && lugar < total; }
+    /// `atual`, the name at that place now, is the one found there.
+    bool mesmoTexto(const QString& atual) const
+    {
+        return atual.constData() == guardado.constData() && atual.size() == guardado.size();
+    }
+};
+
+/// The thread's slot for literal `nome` in list `onde`: check it with `de`
+/// and `mesmoTexto`, fill it when the name had to be sought. `nome` must be a
+/// literal or live as long as the thread.
+inline LugarPorLiteral& lugarPorLiteral(const void* onde, const char* nome)
 {
-    struct Lugar {
-        const void* onde = nullptr;
-        const char* nome = nullptr;
-        int lugar = -1;
-        QString guardado;
-    };
-    thread_local std::array<Lugar, 1024> lugares;
+    thread_local std::array<LugarPorLiteral, 1024> lugares;
     // Literals lie a few bytes apart: both addresses are mixed before they
     // pick a slot, so a routine's few dozen names seldom push one another out.
     const quint64 h = (quint64(reinterpret_cast<quintptr>(nome)) ^ (quint64(reinterpret_cast<quintptr>(onde)) << 7)) * 0x9E3779B97F4A7C15ull;
-    Lugar& l = lugares[size_t(h >> 54)];
-    if (l.nome == nome && l.onde == onde && l.lugar >= 0 && l.lugar < n) {
-        const QString& atual = nomeEm(l.lugar);
-        if (atual.constData() == l.guardado.constData() && atual.size() == l.guardado.size())
-            return l.lugar;
-    }
-    const int lugar = procura();
-    if (lugar >= 0 && lugar < n)
-        l = Lugar{onde, nome, lugar, nomeEm(lugar)};
-    return lugar;
+    return lugares[size_t(h >> 54)];
 }
 
 } // namespace krav

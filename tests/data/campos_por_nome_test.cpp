@@ -127,14 +127,15 @@ TEST(LugarPorLiteral, SegueAListaRefeitaNoMesmoLugar)
 {
     std::vector<QString> nomes;
     auto lugar = [&](const char* nome) {
-        return krav::lugarPorLiteral(
-            &nomes, nome, int(nomes.size()), [&](int k) -> const QString& { return nomes[size_t(k)]; },
-            [&] {
-                for (size_t k = 0; k < nomes.size(); ++k)
-                    if (nomes[k].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-                        return int(k);
-                return -1;
-            });
+        krav::LugarPorLiteral& l = krav::lugarPorLiteral(&nomes, nome);
+        if (l.de(&nomes, nome, int(nomes.size())) && l.mesmoTexto(nomes[size_t(l.lugar)]))
+            return l.lugar;
+        for (size_t k = 0; k < nomes.size(); ++k)
+            if (nomes[k].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
+                l = krav::LugarPorLiteral{&nomes, nome, int(k), nomes[k]};
+                return int(k);
+            }
+        return -1;
     };
     const std::vector<std::vector<QString>> listas = {{"Filial", "Numero", "Codigo"},
                                                       {"Codigo", "Filial", "Numero"},

@@ -195,18 +195,19 @@ qsizetype lugarEm(const Valores& v, const char* nome)
     if (!v.nomes)
         return -1;
     const std::vector<QString>& nomes = *v.nomes;
-    return lugarPorLiteral(
-        &nomes, nome, int(nomes.size()), [&](int k) -> const QString& { return nomes[size_t(k)]; },
-        [&] {
-            const QLatin1String n(nome);
-            for (size_t k = 0; k < nomes.size(); ++k)
-                if (nomes[k] == n)
-                    return int(k);
-            for (size_t k = 0; k < nomes.size(); ++k)
-                if (nomes[k].compare(n, Qt::CaseInsensitive) == 0)
-                    return int(k);
-            return -1;
-        });
+    LugarPorLiteral& l = lugarPorLiteral(&nomes, nome);
+    if (l.de(&nomes, nome, int(nomes.size())) && l.mesmoTexto(nomes[size_t(l.lugar)]))
+        return l.lugar;
+    const QLatin1String n(nome);
+    for (size_t k = 0; k < nomes.size(); ++k)
+        if (nomes[k] == n) {
+            l = LugarPorLiteral{&nomes, nome, int(k), nomes[k]};
+            return qsizetype(k);
+        }
+    for (size_t k = 0; k < nomes.size(); ++k)
+        if (nomes[k].compare(n, Qt::CaseInsensitive) == 0)
+            return qsizetype(k);
+    return -1;
 }
 
 QVariant valorDe(const Valores& v, const char* nome)
