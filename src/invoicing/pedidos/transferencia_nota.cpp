@@ -972,14 +972,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         ln.item = retrato(itens, nomesModelo_);
         linhas.push_back(std::move(ln));
     }
-    // the held taxes on the line's last row
-    const bool restaura = !impostoPorLinha;
-    if (restaura) {
-        Valores& ultimo = linhas.back().item;
-        for (size_t k = 0; k < impostos.size(); ++k)
-            defineEm(ultimo, kImpostosGuardados[k], impostos[k]);
-        defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
-    }
     const Valores& ultimo = linhas.back().item;
 
     // The size rows, the product's last sale, the client price (7) and the
@@ -1024,6 +1016,15 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // The template is never posted.
     cancela(&dm.TNotai_3);
     cancela(&itens);
+    // The held taxes on the line's last row, now that the template no
+    // longer shares that row's values: written in place, not copied first.
+    const bool restaura = !impostoPorLinha;
+    if (restaura) {
+        Valores& ultimoRestaurado = linhas.back().item;
+        for (size_t k = 0; k < impostos.size(); ++k)
+            defineEm(ultimoRestaurado, kImpostosGuardados[k], impostos[k]);
+        defineEm(ultimoRestaurado, "COD_VENDA", QStringLiteral("3"));
+    }
 
     // One transaction for the whole line.
     QString tabela = QStringLiteral("Notai");
