@@ -8,6 +8,14 @@
 
 namespace krav {
 
+/// `atual` is the very text `guardado` holds (a copy kept of a name found
+/// somewhere): the same name, without comparing the letters. A kept copy
+/// holds its text, so no other text can come to stand at its address.
+inline bool mesmoTextoGuardado(const QString& atual, const QString& guardado)
+{
+    return atual.constData() == guardado.constData() && atual.size() == guardado.size();
+}
+
 /// A place found for a literal in one list of names, kept with a copy of the
 /// name found there: a copy holds its text, so a place that still holds that
 /// very text is the same name, and a list made anew at the same address, or
@@ -21,10 +29,7 @@ struct LugarPorLiteral {
     /// This is where `nome` was found in `o`, a list of `total` names.
     bool de(const void* o, const char* n, int total) const { return nome == n && onde == o && lugar >= 0 && lugar < total; }
     /// `atual`, the name at that place now, is the one found there.
-    bool mesmoTexto(const QString& atual) const
-    {
-        return atual.constData() == guardado.constData() && atual.size() == guardado.size();
-    }
+    bool mesmoTexto(const QString& atual) const { return mesmoTextoGuardado(atual, guardado); }
 };
 
 /// The thread's slot for literal `nome` in list `onde`: check it with `de`
