@@ -158,8 +158,11 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
             int& lugar = (*lugares)[k];
             // Names are one field each in any case, and the cursor may
             // spell one otherwise than the row's source did.
+            // Names read from one catalogue are most often the very same
+            // text, found without comparing the letters.
             if (lugar >= 0 && lugar < ds.FieldCount()
-                && (ds.Fields(lugar).FieldName() == nome || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
+                && (mesmoTextoGuardado(ds.Fields(lugar).FieldName(), nome) || ds.Fields(lugar).FieldName() == nome
+                    || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
                 f = &ds.Fields(lugar);
             } else {
                 f = &ds.FieldByName(nome);
