@@ -131,6 +131,19 @@ const QString& insercaoTravas(int linhas)
         .first->second;
 }
 
+// The release of a slice of `linhas` keys of one owner, kept whole per
+// slice size as the insert is (a line's few locks are given back by key).
+const QString& liberacaoPorChaves(int linhas)
+{
+    thread_local std::map<int, QString> feitas;
+    if (const auto it = feitas.find(linhas); it != feitas.end())
+        return it->second;
+    return feitas
+        .emplace(linhas, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 AND (%1)")
+                             .arg(chavesPorOu(linhas, 4)))
+        .first->second;
+}
+
 // When a lock was taken, to the second: formatting the time is most of
 // what a lock costs here besides the statement, and locks come in bursts.
 QString momentoTrava()
@@ -458,10 +471,7 @@ bool Banco::tentaLiberar(const std::vector<IdTrava>& ids, quint64 dono)
                     const IdTrava& t = ids[size_t(inicio + std::min(i, n - 1))];
                     vals << t.tabela << t.chave;
                 }
-                krav::executaDireto(*this, QStringLiteral("DELETE FROM krav_travas WHERE estacao = ?1 AND pid = ?2 AND dono = ?3 "
-                                                          "AND (%1)")
-                                               .arg(chavesPorOu(linhas, 4)),
-                                    vals);
+                krav::executaDireto(*this, liberacaoPorChaves(linhas), vals);
             });
         }
         if (nivelTransacao_ > 0)

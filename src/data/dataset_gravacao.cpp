@@ -5,6 +5,7 @@
 #include "data/motor_conexao.h"
 #include "data/motor_interno.h"
 #include "data/travas_adotadas.h"
+#include "data/lugar_por_literal.h"
 
 #include "data/sessao.h"
 
@@ -52,11 +53,13 @@ namespace {
 
 // Where each key field of a layout stands, kept for the last few layouts a
 // thread made key texts of (a record lock's key is made for every row
-// locked): each place is checked against its field's name when used, so a
-// layout made anew at the same address finds its own again.
+// locked): each place is kept with copies of the key's name and of the
+// field's name found there, and trusted while both still hold those very
+// texts, so a layout made anew at the same address finds its own again.
 struct LugaresChave {
     const DefTabela* d = nullptr;
     std::vector<int> lugares;
+    std::vector<std::pair<QString, QString>> nomes; // the key's, the field's
 };
 
 const std::vector<int>& lugaresDaChave(const DefTabela& d)
@@ -68,8 +71,8 @@ const std::vector<int>& lugaresDaChave(const DefTabela& d)
             return false;
         for (size_t k = 0; k < g.lugares.size(); ++k) {
             const int p = g.lugares[k];
-            if (p < 0 || size_t(p) >= d.campos.size() || d.campos[size_t(p)].nome.size() != d.chave[qsizetype(k)].size()
-                || d.campos[size_t(p)].nome.compare(d.chave[qsizetype(k)], Qt::CaseInsensitive) != 0)
+            if (p < 0 || size_t(p) >= d.campos.size() || !mesmoTextoGuardado(d.chave[qsizetype(k)], g.nomes[k].first)
+                || !mesmoTextoGuardado(d.campos[size_t(p)].nome, g.nomes[k].second))
                 return false;
         }
         return true;
@@ -80,8 +83,12 @@ const std::vector<int>& lugaresDaChave(const DefTabela& d)
     LugaresChave& g = guardados[proximo++ % guardados.size()];
     g.d = &d;
     g.lugares.clear();
-    for (const QString& nome : d.chave)
-        g.lugares.push_back(d.posicao(nome));
+    g.nomes.clear();
+    for (const QString& nome : d.chave) {
+        const int p = d.posicao(nome);
+        g.lugares.push_back(p);
+        g.nomes.emplace_back(nome, p >= 0 && size_t(p) < d.campos.size() ? d.campos[size_t(p)].nome : QString());
+    }
     return g.lugares;
 }
 

@@ -1,11 +1,13 @@
 #include "auxiliar/tabelas_teste.h"
 #include "data/campo_por_literal.h"
 #include "data/dataset.h"
+#include "data/lugar_por_literal.h"
 #include "support/ambiente_teste.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace krav;
 
@@ -117,3 +119,37 @@ TEST_P(CamposPorNomeTeste, CalculadosDepoisDosDadosAchadosPeloNome)
 INSTANTIATE_TEST_SUITE_P(Motores, CamposPorNomeTeste, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
 
 } // namespace
+
+// A list of names rebuilt where the last one stood, the same names at other
+// places, gives each literal its new place; a name absent is absent each
+// time, and one written in another case is found as the walk finds it.
+TEST(LugarPorLiteral, SegueAListaRefeitaNoMesmoLugar)
+{
+    std::vector<QString> nomes;
+    auto lugar = [&](const char* nome) {
+        krav::LugarPorLiteral& l = krav::lugarPorLiteral(&nomes, nome);
+        if (l.de(&nomes, nome, int(nomes.size())) && l.mesmoTexto(nomes[size_t(l.lugar)]))
+            return l.lugar;
+        for (size_t k = 0; k < nomes.size(); ++k)
+            if (nomes[k].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
+                l = krav::LugarPorLiteral{&nomes, nome, int(k), nomes[k]};
+                return int(k);
+            }
+        return -1;
+    };
+    const std::vector<std::vector<QString>> listas = {{"Filial", "Numero", "Codigo"},
+                                                      {"Codigo", "Filial", "Numero"},
+                                                      {"Numero", "Codigo"},
+                                                      {"Filial", "Numero", "Codigo"}};
+    for (const auto& l : listas) {
+        nomes.assign(l.begin(), l.end()); // the same vector, names held anew
+        for (int volta = 0; volta < 2; ++volta)
+            for (const char* nome : {"Filial", "Numero", "Codigo", "CODIGO"}) {
+                int esperado = -1;
+                for (size_t k = 0; k < l.size(); ++k)
+                    if (l[k].compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                        esperado = int(k);
+                EXPECT_EQ(lugar(nome), esperado) << nome << " " << volta;
+            }
+    }
+}

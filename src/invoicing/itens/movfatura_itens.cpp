@@ -54,7 +54,7 @@ namespace {
 
 Field& fil(const char* nome) { return DMFilial().TFilial.FieldByName(nomeLiteral(nome)); }
 
-bool naturezaImportacao(Table& notas) { return notas[QStringLiteral("Nat_Oper")].AsString().startsWith(QLatin1Char('3')); }
+bool naturezaImportacao(Table& notas) { return campoPorLiteral(notas, "Nat_Oper").AsString().startsWith(QLatin1Char('3')); }
 
 /// A value a text key part compares as text: none, or a text.
 bool textoOuNada(const QVariant& v) { return !v.isValid() || v.isNull() || v.metaType().id() == QMetaType::QString; }
@@ -212,7 +212,7 @@ bool MovFaturaLogica::posicionaNaPassagem(Table& t, std::initializer_list<const 
         bool mesma = true;
         qsizetype k = 0;
         for (const char* c : campos) {
-            const Field& f = t.FieldByName(nomeLiteral(c));
+            const Field& f = campoPorLiteral(t, c);
             const QVariant atual = f.Value();
             const QVariant& pedido = chave[k++];
             // Only a value equal in kind and content counts; anything else

@@ -9,6 +9,7 @@
 #include "data/campo_por_literal.h"
 #include "data/dataset.h"
 #include "data/dialeto.h"
+#include "data/lugar_por_literal.h"
 #include "data/modulos/dm_filial.h"
 #include "data/modulos/dm_movped.h"
 #include "data/resultado.h"
@@ -157,8 +158,11 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
             int& lugar = (*lugares)[k];
             // Names are one field each in any case, and the cursor may
             // spell one otherwise than the row's source did.
+            // Names read from one catalogue are most often the very same
+            // text, found without comparing the letters.
             if (lugar >= 0 && lugar < ds.FieldCount()
-                && (ds.Fields(lugar).FieldName() == nome || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
+                && (mesmoTextoGuardado(ds.Fields(lugar).FieldName(), nome) || ds.Fields(lugar).FieldName() == nome
+                    || ds.Fields(lugar).FieldName().compare(nome, Qt::CaseInsensitive) == 0)) {
                 f = &ds.Fields(lugar);
             } else {
                 f = &ds.FieldByName(nome);
@@ -186,29 +190,25 @@ void aplica(DataSet& ds, const Valores& v, std::vector<int>* lugares = nullptr, 
 }
 
 /// The place of field `nome` in `v`, spelled as declared or in any case;
-/// -1 when absent. Rows of one shape hold a name at one place: where a name
-/// written in the code was found last is tried first (a row holds each
-/// field once, so an exact match there is the one the walk would find).
+/// -1 when absent. Rows of one layout share their list of names, where a
+/// name written in the code is found once (a row holds each field once, so
+/// an exact match is the one the walk would find).
 qsizetype lugarEm(const Valores& v, const char* nome)
 {
+    if (!v.nomes)
+        return -1;
+    const std::vector<QString>& nomes = *v.nomes;
+    LugarPorLiteral& l = lugarPorLiteral(&nomes, nome);
+    if (l.de(&nomes, nome, int(nomes.size())) && l.mesmoTexto(nomes[size_t(l.lugar)]))
+        return l.lugar;
     const QLatin1String n(nome);
-    struct Dica {
-        const char* nome = nullptr;
-        size_t lugar = 0;
-    };
-    // Literals lie a few bytes apart: the address is mixed before it picks
-    // a place, so a line's few dozen names seldom push one another out.
-    thread_local std::array<Dica, 512> dicas;
-    Dica& d = dicas[size_t((quint64(reinterpret_cast<quintptr>(nome)) * 0x9E3779B97F4A7C15ull) >> 55)];
-    if (d.nome == nome && d.lugar < v.size() && v.nome(d.lugar) == n)
-        return qsizetype(d.lugar);
-    for (size_t k = 0; k < v.size(); ++k)
-        if (v.nome(k) == n) {
-            d = {nome, k};
+    for (size_t k = 0; k < nomes.size(); ++k)
+        if (nomes[k] == n) {
+            l = LugarPorLiteral{&nomes, nome, int(k), nomes[k]};
             return qsizetype(k);
         }
-    for (size_t k = 0; k < v.size(); ++k)
-        if (v.nome(k).compare(n, Qt::CaseInsensitive) == 0)
+    for (size_t k = 0; k < nomes.size(); ++k)
+        if (nomes[k].compare(n, Qt::CaseInsensitive) == 0)
             return qsizetype(k);
     return -1;
 }
@@ -975,14 +975,6 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
         ln.item = retrato(itens, nomesModelo_);
         linhas.push_back(std::move(ln));
     }
-    // the held taxes on the line's last row
-    const bool restaura = !impostoPorLinha;
-    if (restaura) {
-        Valores& ultimo = linhas.back().item;
-        for (size_t k = 0; k < impostos.size(); ++k)
-            defineEm(ultimo, kImpostosGuardados[k], impostos[k]);
-        defineEm(ultimo, "COD_VENDA", QStringLiteral("3"));
-    }
     const Valores& ultimo = linhas.back().item;
 
     // The size rows, the product's last sale, the client price (7) and the
@@ -1027,6 +1019,15 @@ ResultadoLinhaPedido TransferenciaPedido::transfereLinha(const PassagemPedido& p
     // The template is never posted.
     cancela(&dm.TNotai_3);
     cancela(&itens);
+    // The held taxes on the line's last row, now that the template no
+    // longer shares that row's values: written in place, not copied first.
+    const bool restaura = !impostoPorLinha;
+    if (restaura) {
+        Valores& ultimoRestaurado = linhas.back().item;
+        for (size_t k = 0; k < impostos.size(); ++k)
+            defineEm(ultimoRestaurado, kImpostosGuardados[k], impostos[k]);
+        defineEm(ultimoRestaurado, "COD_VENDA", QStringLiteral("3"));
+    }
 
     // One transaction for the whole line.
     QString tabela = QStringLiteral("Notai");
