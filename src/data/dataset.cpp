@@ -1453,6 +1453,33 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
     return r;
 }
 
+std::vector<DataSet::Registro> DataSet::linhasGuardadas(int n, int& atual, bool& inicio, bool& fim)
+{
+    atual = -1;
+    inicio = fim = false;
+    emDia();
+    if (!Active() || n <= 0 || estado_ != dsBrowse || !linhasDoMotor_ || pos_ >= linhas_.size())
+        return {};
+    // From the current row on; near the end of what is held, the rows
+    // before it fill the page instead (a reload that stands on the last row).
+    const size_t tamanho = linhas_.size();
+    size_t de = pos_;
+    if (tamanho - de < size_t(n))
+        de = tamanho > size_t(n) ? tamanho - size_t(n) : 0;
+    const size_t ate = std::min(tamanho, de + size_t(n));
+    const std::vector<char> imediatos = slotsImediatos();
+    std::vector<Registro> r;
+    r.reserve(ate - de);
+    for (size_t k = de; k < ate; ++k)
+        r.push_back(registroParaLeitor(linhas_[k], imediatos));
+    if (temLookups())
+        antecipaLookups(r);
+    atual = int(pos_ - de);
+    inicio = de == 0 && noInicio_;
+    fim = ate == tamanho && noFim_;
+    return r;
+}
+
 bool DataSet::eLinhaAtual(const Registro& r)
 {
     // A table's row is its key (the rest may have been edited since).
@@ -1680,6 +1707,7 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
 void DataSet::Refresh()
 {
     const bool mantemNomes = std::exchange(mantemNomes_, false);
+    bool pousada = false;
     if (mestre_)
         mestre_->emDia();
     adiado_ = false;
@@ -1705,6 +1733,7 @@ void DataSet::Refresh()
         g_pouso = {};
         recusaVolta(this);
         carregaFim();
+        pousada = true;
     } else if (g_pouso.ds == this) {
         // SetIndexNameEm: the reload is the search's own page, and it moves
         // as the search after a reload would (the scroll events and the
@@ -1716,7 +1745,7 @@ void DataSet::Refresh()
             pousou = carregaProximas(valores);
             if (!pousou)
                 carregaInicio();
-            avisa(AvisoDataSet::Recarregou);
+            avisaRecarga(pousou);
         });
         g_pouso.pousou = pousou;
         if (pousou)
@@ -1727,9 +1756,19 @@ void DataSet::Refresh()
     } else {
         carregaInicio();
     }
-    avisa(AvisoDataSet::Recarregou);
+    avisaRecarga(pousada);
     guardaEscritasNoInicio(this, banco());
     inicioRecemLido_ = true;
+}
+
+void DataSet::avisaRecarga(bool pousada)
+{
+    struct Volta {
+        bool& b;
+        bool antes;
+        ~Volta() { b = antes; }
+    } volta{recargaPousada_, std::exchange(recargaPousada_, pousada)};
+    avisa(AvisoDataSet::Recarregou);
 }
 
 void DataSet::mudaEstado(DataSetState e)
@@ -2353,6 +2392,16 @@ bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valor
 } // namespace
 
 void SetIndexNameNoFim(Table& t, const QString& indice) { reordenaPousando(t, indice, nullptr); }
+
+bool RefreshNaAtual(Table& t)
+{
+    if (!t.Active() || t.State() != dsBrowse || t.IsEmpty())
+        return false;
+    const QVariantList valores = t.valoresDaOrdemAtual();
+    if (valores.isEmpty())
+        return false;
+    return comPouso(t, &valores, [&] { t.Refresh(); });
+}
 
 } // namespace krav
 
