@@ -102,17 +102,33 @@ void ModeloDataSet::recarrega(int quantas)
     linhas_.clear();
     esqueceTextos();
     fim_ = true;
+    inicio_ = true;
     atual_ = -1;
     DataSet* ds = dataSet();
     if (ds && ds->Active()) {
         resolveColunas();
-        // Reloading what the view had keeps the user's place after a post.
-        const int n = std::max(quantas, pagina_);
-        linhas_ = lidas(ds->leLinhas(nullptr, n));
-        fim_ = int(linhas_.size()) < n;
-        atual_ = localizaAtual();
-        if (atual_ < 0)
-            atual_ = leAteAtual(false);
+        // A reload that landed away from the list's start (an order standing
+        // on its last row or on a client's first, a reload at the row the
+        // user stood on) read the page there: the grid shows those rows, as
+        // the cursor holds them, instead of reading from the start again.
+        int atual = -1;
+        bool inicio = false, fim = false;
+        if (ds->recargaPousada())
+            linhas_ = lidas(ds->linhasGuardadas(pagina_, atual, inicio, fim));
+        if (!linhas_.empty()) {
+            fim_ = fim;
+            inicio_ = inicio;
+            atual_ = atual;
+        } else {
+            // Reloading what the view had keeps the user's place after a post.
+            const int n = std::max(quantas, pagina_);
+            linhas_ = lidas(ds->leLinhas(nullptr, n));
+            fim_ = int(linhas_.size()) < n;
+            inicio_ = true;
+            atual_ = localizaAtual();
+            if (atual_ < 0)
+                atual_ = leAteAtual(false);
+        }
     } else {
         colunas_.clear();
         esqueceTextos();
@@ -149,6 +165,7 @@ int ModeloDataSet::ancoraNaAtual()
     const int atual = int(antes.size());
     beginResetModel();
     fim_ = fim;
+    inicio_ = !antes.empty() && int(antes.size()) < pagina_ - 1;
     linhas_ = std::move(antes);
     linhas_.insert(linhas_.end(), std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
     esqueceTextos();
@@ -460,6 +477,26 @@ int ModeloDataSet::leAteAtual(bool avisa)
         i = localizaAtual();
     }
     return i;
+}
+
+int ModeloDataSet::leAntesDaPrimeira()
+{
+    DataSet* ds = dataSet();
+    if (inicio_ || linhas_.empty() || !ds || !ds->Active() || ds->State() != dsBrowse)
+        return 0;
+    auto antes = lidas(ds->leLinhasAntes(linhas_.front(), pagina_));
+    inicio_ = int(antes.size()) < pagina_;
+    if (antes.empty())
+        return 0;
+    const int n = int(antes.size());
+    beginInsertRows(QModelIndex(), 0, n - 1);
+    linhas_.insert(linhas_.begin(), std::make_move_iterator(antes.begin()), std::make_move_iterator(antes.end()));
+    // The kept texts are laid out by row: made again as the view asks.
+    esqueceTextos();
+    if (atual_ >= 0)
+        atual_ += n;
+    endInsertRows();
+    return n;
 }
 
 bool ModeloDataSet::canFetchMore(const QModelIndex& pai) const
