@@ -312,9 +312,16 @@ const QString& ModeloDataSet::textoGuardado(int linha, int coluna) const
         if (textosSoDeDados_) {
             ds.textosEm(r, colunas_.data(), int(largura), textos);
         } else {
-            for (size_t c = 0; c < largura; ++c)
-                if (colunas_[c]->FieldKind() == TipoDeCampo::Dados)
-                    textos[c] = ds.textoEm(r, *colunas_[c]);
+            // each run of data columns between look-up or calculated ones
+            // in one call, which finds the row's place on its page once
+            for (size_t c = 0; c < largura;) {
+                size_t fim = c;
+                while (fim < largura && colunas_[fim]->FieldKind() == TipoDeCampo::Dados)
+                    ++fim;
+                if (fim > c)
+                    ds.textosEm(r, colunas_.data() + c, int(fim - c), textos + c);
+                c = fim + 1;
+            }
         }
         comTextos_[size_t(linha)] = 1;
     }
