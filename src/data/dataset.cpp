@@ -923,17 +923,34 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
 
 DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const
 {
-    // A grid holds a screenful and drops it at the next search: twice a
-    // few screens' rows are enough to find free ones in turn.
-    constexpr size_t kGuardadas = 24;
+    // A grid holds a screenful (a list's is some thirty rows) and drops it
+    // at the next search or change of order: twice that is enough to find
+    // free ones in turn.
+    constexpr size_t kGuardadas = 64;
     const qsizetype largura = nSlots_ + 1;
     if (imediatos != imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura)) {
-        guardadas_.clear();
-        imediatosGuardados_ = imediatos;
-        slotsGuardados_.clear();
+        std::vector<int> marcados;
         for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
             if (imediatos[size_t(i)])
-                slotsGuardados_.push_back(i);
+                marcados.push_back(i);
+        if (!guardadas_.empty() && guardadas_.front().size() == largura) {
+            // Another order reads other slots with every row: a row free now
+            // is kept with the slots only the old order wrote emptied (to be
+            // read as any slot left out); one a reader still holds is let go.
+            for (Registro& g : guardadas_) {
+                if (!g.isDetached() || g.size() != largura) {
+                    g = Registro();
+                    continue;
+                }
+                for (const int i : slotsGuardados_)
+                    if (size_t(i) >= imediatos.size() || !imediatos[size_t(i)])
+                        g[i] = QVariant();
+            }
+        } else {
+            guardadas_.clear();
+        }
+        imediatosGuardados_ = imediatos;
+        slotsGuardados_ = std::move(marcados);
         proximaGuardada_ = 0;
     }
     const size_t n = guardadas_.size();
@@ -947,6 +964,12 @@ DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediato
             return std::move(guardadas_[i]);
         }
     }
+    // a place let go at a change of order takes the new row
+    for (size_t i = 0; i < n; ++i)
+        if (guardadas_[i].isEmpty()) {
+            guardada = i;
+            return Registro(largura);
+        }
     guardada = n < kGuardadas ? n : kGuardadas;
     if (n < kGuardadas)
         guardadas_.emplace_back();
