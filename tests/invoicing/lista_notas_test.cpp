@@ -299,7 +299,11 @@ TEST_P(ListaNotas, TrocaDeOrdemDaJanelaLeAsLinhasUmaVez)
     QAbstractItemModel& g = *grade.model();
     const int cNome = int(p.campos().indexOf(QStringLiteral("NomeClifor")));
     const int cNota = int(p.campos().indexOf(QStringLiteral("Num_Nota")));
+    const int cNatureza = int(p.campos().indexOf(QStringLiteral("Nat_Oper")));
+    const int cCliente = int(p.campos().indexOf(QStringLiteral("Cod_Clifor")));
     ASSERT_GE(cNome, 0);
+    ASSERT_GE(cNatureza, 0);
+    ASSERT_GE(cCliente, 0);
     // what the view paints: every visible row's name
     const auto pinta = [&] {
         QApplication::processEvents();
@@ -322,6 +326,16 @@ TEST_P(ListaNotas, TrocaDeOrdemDaJanelaLeAsLinhasUmaVez)
         if (leituras.conta() && ate > 0)
             EXPECT_LE(daLista, ate) << feitos.join(QLatin1Char('\n')).toStdString();
         EXPECT_GE(g.rowCount(), linhas);
+        // every row shows its own document's values: a row the cursor hands
+        // out again after another order's read holds nothing of that order
+        for (int r = 0; r < std::min(g.rowCount(), PainelListaNotas::kLinhasGrade); ++r) {
+            const QVariant n = g.index(r, cNota).data();
+            for (const int c : {cNatureza, cCliente})
+                EXPECT_EQ(g.index(r, c).data().toString(),
+                          banco().escalar(QStringLiteral("SELECT %1 FROM Notas WHERE Filial = 1 AND Num_Nota = ?")
+                                              .arg(p.campos()[c]), {n}).toString())
+                    << "nota " << n.toInt() << ", " << p.campos()[c].toStdString();
+        }
         // the grid and the cursor agree on where the list stands
         const int atual = grade.currentIndex().row();
         ASSERT_GE(atual, 0);
