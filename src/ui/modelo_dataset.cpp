@@ -17,7 +17,7 @@ void ModeloDataSet::setDataSet(DataSet* ds)
         return;
     vinculo_.liga(ds);
     somaCamposLidos();
-    recarrega(pagina_);
+    recarrega(pagina_, true);
 }
 
 void ModeloDataSet::setCampos(const QStringList& nomes)
@@ -96,7 +96,7 @@ std::vector<DataSet::Registro> ModeloDataSet::lidas(std::vector<DataSet::Registr
     return linhas;
 }
 
-void ModeloDataSet::recarrega(int quantas)
+void ModeloDataSet::recarrega(int quantas, bool primeira)
 {
     beginResetModel();
     linhas_.clear();
@@ -111,13 +111,27 @@ void ModeloDataSet::recarrega(int quantas)
         // on its last row or on a client's first, a reload at the row the
         // user stood on) read the page there: the grid shows those rows, as
         // the cursor holds them, instead of reading from the start again.
+        // So is a cursor opened there (OpenEm) or standing there when the
+        // grid is first bound to it, with no rows of the grid to keep.
         int atual = -1;
         bool inicio = false, fim = false;
-        if (ds->recargaPousada())
-            linhas_ = lidas(ds->linhasGuardadas(pagina_, atual, inicio, fim));
+        if (ds->recargaPousada() || primeira) {
+            auto guardadas = ds->linhasGuardadas(pagina_, atual, inicio, fim);
+            if (ds->recargaPousada() || !inicio)
+                linhas_ = lidas(std::move(guardadas));
+        }
         if (!linhas_.empty()) {
             fim_ = fim;
             inicio_ = inicio;
+            // Standing on the list's last row with nothing held before it:
+            // the page is filled with the rows before it, so the grid ends
+            // at the list's end instead of showing that row alone.
+            if (fim && !inicio && linhas_.size() == 1 && pagina_ > 1) {
+                auto antes = lidas(ds->leLinhasAntes(linhas_.front(), pagina_ - 1));
+                inicio_ = int(antes.size()) < pagina_ - 1;
+                atual += int(antes.size());
+                linhas_.insert(linhas_.begin(), std::make_move_iterator(antes.begin()), std::make_move_iterator(antes.end()));
+            }
             atual_ = atual;
         } else {
             // Reloading what the view had keeps the user's place after a post.
@@ -213,7 +227,7 @@ void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
     switch (a) {
     case AvisoDataSet::Abriu:
     case AvisoDataSet::Fechou:
-        recarrega(pagina_);
+        recarrega(pagina_, true);
         break;
     case AvisoDataSet::Recarregou:
         recarrega(int(linhas_.size()));

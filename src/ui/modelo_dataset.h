@@ -103,7 +103,8 @@ signals:
 private:
 
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
-    void recarrega(int quantas);
+    /// `primeira`: the grid's first rows of an opening or of a new dataset.
+    void recarrega(int quantas, bool primeira = false);
     void resolveColunas();
     void somaCamposLidos();
     void defineAtual(int linha);
