@@ -9,6 +9,7 @@
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "data/indice_na_busca.h"
 #include "data/modulos/dm_movped.h"
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
@@ -386,6 +387,32 @@ TEST_P(ListaNotas, TrocaDeOrdemDaJanelaLeAsLinhasUmaVez)
     // a search lands on its row (its own count is the search's, not this)
     conta(QStringLiteral("pesquisa"), [&] { p.EdNota->setText(QStringLiteral("390")); }, 0, 1);
     EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), 390);
+}
+
+TEST_P(ListaNotas, GradeDaListaAbertaNaUltimaNotaLeSoAPaginaAntes)
+{
+    // The window opens its list straight on the branch's last number and
+    // builds the panel after: the grid takes the row the list stands on and
+    // reads the page before it, not the list's first rows as well.
+    Table& notas = listaDaJanela(120);
+    notas.Close();
+    ASSERT_TRUE(OpenEm(notas, {1, 419}));
+    teste::LeiturasSqlite leituras(banco());
+    PainelListaNotas p(notas, banco(), 1);
+    p.resize(1366, 600);
+    p.show();
+    QApplication::processEvents();
+    QAbstractItemModel& g = *p.DbGrid_foMovFatura->model();
+    const int cNota = int(p.campos().indexOf(QStringLiteral("Num_Nota")));
+    for (int r = 0; r < g.rowCount(); ++r)
+        g.index(r, int(p.campos().indexOf(QStringLiteral("NomeClifor")))).data();
+    if (leituras.conta())
+        EXPECT_LE(leituras.total(), 2) << leituras.comandos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(g.rowCount(), p.DbGrid_foMovFatura->linhasVisiveis());
+    const int atual = p.DbGrid_foMovFatura->currentIndex().row();
+    EXPECT_EQ(atual, g.rowCount() - 1);
+    EXPECT_EQ(g.index(atual, cNota).data().toInt(), 419);
+    EXPECT_EQ(g.index(atual - 1, cNota).data().toInt(), 418);
 }
 
 KRAV_NOS_DOIS_MOTORES(ListaNotas);
