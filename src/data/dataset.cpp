@@ -929,17 +929,34 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
 
 DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const
 {
-    // A grid holds a screenful and drops it at the next search: twice a
-    // few screens' rows are enough to find free ones in turn.
-    constexpr size_t kGuardadas = 24;
+    // A grid holds a screenful (a list's is some thirty rows) and drops it
+    // at the next search or change of order: twice that is enough to find
+    // free ones in turn.
+    constexpr size_t kGuardadas = 64;
     const qsizetype largura = nSlots_ + 1;
     if (imediatos != imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura)) {
-        guardadas_.clear();
-        imediatosGuardados_ = imediatos;
-        slotsGuardados_.clear();
+        std::vector<int> marcados;
         for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
             if (imediatos[size_t(i)])
-                slotsGuardados_.push_back(i);
+                marcados.push_back(i);
+        if (!guardadas_.empty() && guardadas_.front().size() == largura) {
+            // Another order reads other slots with every row: a row free now
+            // is kept with the slots only the old order wrote emptied (to be
+            // read as any slot left out); one a reader still holds is let go.
+            for (Registro& g : guardadas_) {
+                if (!g.isDetached() || g.size() != largura) {
+                    g = Registro();
+                    continue;
+                }
+                for (const int i : slotsGuardados_)
+                    if (size_t(i) >= imediatos.size() || !imediatos[size_t(i)])
+                        g[i] = QVariant();
+            }
+        } else {
+            guardadas_.clear();
+        }
+        imediatosGuardados_ = imediatos;
+        slotsGuardados_ = std::move(marcados);
         proximaGuardada_ = 0;
     }
     const size_t n = guardadas_.size();
@@ -953,6 +970,12 @@ DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediato
             return std::move(guardadas_[i]);
         }
     }
+    // a place let go at a change of order takes the new row
+    for (size_t i = 0; i < n; ++i)
+        if (guardadas_[i].isEmpty()) {
+            guardada = i;
+            return Registro(largura);
+        }
     guardada = n < kGuardadas ? n : kGuardadas;
     if (n < kGuardadas)
         guardadas_.emplace_back();
@@ -1459,6 +1482,33 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
     return r;
 }
 
+std::vector<DataSet::Registro> DataSet::linhasGuardadas(int n, int& atual, bool& inicio, bool& fim)
+{
+    atual = -1;
+    inicio = fim = false;
+    emDia();
+    if (!Active() || n <= 0 || estado_ != dsBrowse || !linhasDoMotor_ || pos_ >= linhas_.size())
+        return {};
+    // From the current row on; near the end of what is held, the rows
+    // before it fill the page instead (a reload that stands on the last row).
+    const size_t tamanho = linhas_.size();
+    size_t de = pos_;
+    if (tamanho - de < size_t(n))
+        de = tamanho > size_t(n) ? tamanho - size_t(n) : 0;
+    const size_t ate = std::min(tamanho, de + size_t(n));
+    const std::vector<char> imediatos = slotsImediatos();
+    std::vector<Registro> r;
+    r.reserve(ate - de);
+    for (size_t k = de; k < ate; ++k)
+        r.push_back(registroParaLeitor(linhas_[k], imediatos));
+    if (temLookups())
+        antecipaLookups(r);
+    atual = int(pos_ - de);
+    inicio = de == 0 && noInicio_;
+    fim = ate == tamanho && noFim_;
+    return r;
+}
+
 bool DataSet::eLinhaAtual(const Registro& r)
 {
     // A table's row is its key (the rest may have been edited since).
@@ -1686,6 +1736,7 @@ const QVariant& DataSet::valorEmprestado(const Field& f)
 void DataSet::Refresh()
 {
     const bool mantemNomes = std::exchange(mantemNomes_, false);
+    bool pousada = false;
     if (mestre_)
         mestre_->emDia();
     adiado_ = false;
@@ -1711,6 +1762,7 @@ void DataSet::Refresh()
         g_pouso = {};
         recusaVolta(this);
         carregaFim();
+        pousada = true;
     } else if (g_pouso.ds == this) {
         // SetIndexNameEm: the reload is the search's own page, and it moves
         // as the search after a reload would (the scroll events and the
@@ -1722,7 +1774,7 @@ void DataSet::Refresh()
             pousou = carregaProximas(valores);
             if (!pousou)
                 carregaInicio();
-            avisa(AvisoDataSet::Recarregou);
+            avisaRecarga(pousou);
         });
         g_pouso.pousou = pousou;
         if (pousou)
@@ -1733,9 +1785,19 @@ void DataSet::Refresh()
     } else {
         carregaInicio();
     }
-    avisa(AvisoDataSet::Recarregou);
+    avisaRecarga(pousada);
     guardaEscritasNoInicio(this, banco());
     inicioRecemLido_ = true;
+}
+
+void DataSet::avisaRecarga(bool pousada)
+{
+    struct Volta {
+        bool& b;
+        bool antes;
+        ~Volta() { b = antes; }
+    } volta{recargaPousada_, std::exchange(recargaPousada_, pousada)};
+    avisa(AvisoDataSet::Recarregou);
 }
 
 void DataSet::mudaEstado(DataSetState e)
@@ -2359,6 +2421,16 @@ bool reordenaPousando(Table& t, const QString& indice, const QVariantList* valor
 } // namespace
 
 void SetIndexNameNoFim(Table& t, const QString& indice) { reordenaPousando(t, indice, nullptr); }
+
+bool RefreshNaAtual(Table& t)
+{
+    if (!t.Active() || t.State() != dsBrowse || t.IsEmpty())
+        return false;
+    const QVariantList valores = t.valoresDaOrdemAtual();
+    if (valores.isEmpty())
+        return false;
+    return comPouso(t, &valores, [&] { t.Refresh(); });
+}
 
 } // namespace krav
 

@@ -341,6 +341,18 @@ public:
     /// cursor holds at least that many rows from the current one: the rows
     /// held, up to n, are what a search's own page gives.
     std::vector<Registro> leLinhasDesdeAtual(int n, int bastam = -1);
+    /// The rows the cursor holds around its current row, `n` at most, as
+    /// leLinhas hands them, with nothing read: from the current row on, or
+    /// ending at the last row held when fewer follow it. `atual` is the
+    /// current row's place among them; `inicio` / `fim` whether they begin /
+    /// end the set. Empty when the cursor is not browsing rows of the engine.
+    std::vector<Registro> linhasGuardadas(int n, int& atual, bool& inicio, bool& fim);
+    /// While a reload tells its watchers (AvisoDataSet::Recarregou): it
+    /// landed on a row away from the set's start (an order's last row, the
+    /// nearest row to values, the row a reload stood on), whose page the
+    /// cursor holds: a grid takes those rows rather than reading from the
+    /// start again.
+    bool recargaPousada() const { return recargaPousada_; }
     /// Whether `r` (read by leLinhas) is the current row, by its key, without
     /// decoding the rest of the current row.
     bool eLinhaAtual(const Registro& r);
@@ -616,6 +628,9 @@ private:
     bool noInicio_ = false; // linhas_ starts at the first row of the set
     bool noFim_ = false;    // linhas_ ends at the last row of the set
     bool inicioRecemLido_ = false; // the first page was just read by Refresh
+    bool recargaPousada_ = false;  // see recargaPousada()
+    /// Recarregou told with recargaPousada() answering `pousada`.
+    void avisaRecarga(bool pousada);
     bool eof_ = true, bof_ = true;
     int paginaFrente_ = 1, paginaTras_ = 1;
     // While a walk reads its next page: the size of the page after it, sent
@@ -868,6 +883,10 @@ public:
     /// layout lacks), worked out with slotsImediatos: a search grid asks
     /// for the current row among a screenful at every keystroke.
     const std::vector<int>& slotsDaChave() const;
+    /// The current row's values of every column of the order (the index's
+    /// fields, then the key's), for a reload landing on it; empty when the
+    /// order has a column no field holds.
+    QVariantList valoresDaOrdemAtual() const;
 
 private:
     std::vector<char> slotsImediatosDe(int slotsDados) const;

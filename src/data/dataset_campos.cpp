@@ -517,6 +517,13 @@ bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
         r = vazio(v, tipo_) ? QString() : dataCurta(leData(v));
         return true;
     }
+    case TipoCampo::Boolean:
+        // a mask changes nothing of a flag's text
+        if (p.nulo(l, c))
+            r = QString();
+        else
+            r = p.valor(l, c, tipo_).toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return true;
     default:
         return false;
     }
@@ -551,6 +558,11 @@ bool Field::textoDoValor(const QVariant& v, QString& r) const
             mascara().aplica(d, r);
         else
             FloatToStr(d, r);
+        return true;
+    }
+    // a date the row holds (one of its key or order): AsString's own text
+    if (tipo_ == TipoCampo::Date && !comMascara) {
+        r = vazio(v, tipo_) ? QString() : dataCurta(leData(v));
         return true;
     }
     return false;

@@ -1475,6 +1475,18 @@ void Table::FindNearest(const QVariantList& valores)
     rolaPara(std::move(rows), fim);
 }
 
+QVariantList Table::valoresDaOrdemAtual() const
+{
+    QVariantList v;
+    v.reserve(qsizetype(ordem_.size()));
+    for (const ColunaOrdem& c : ordem_) {
+        if (c.slot < 0 || c.slot >= slotsDados())
+            return {};
+        v << campos_[size_t(c.slot)]->Value();
+    }
+    return v;
+}
+
 bool Table::carregaProximas(const QVariantList& valores)
 {
     Linhas rows = linhasProximas(valores);

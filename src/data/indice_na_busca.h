@@ -1,5 +1,5 @@
 #pragma once
-// A change of order that lands on a searched row.
+// A change of order, an open or a reload that lands on a searched row.
 
 #include <QString>
 #include <QVariantList>
@@ -22,5 +22,11 @@ bool SetIndexNameEm(Table& t, const QString& indice, const QVariantList& valores
 /// when it landed so; false when the cursor was already open (nothing is
 /// done) or its cursor type cannot land (it is then open at its first row).
 bool OpenEm(Table& t, const QVariantList& valores);
+
+/// Refresh that lands on the current row again, in one read of the page
+/// from it (the row after it in the order when another station removed
+/// it): a reload keeps the place without reading the set from its start.
+/// False, with nothing done, when the cursor is closed, editing or empty.
+bool RefreshNaAtual(Table& t);
 
 } // namespace krav

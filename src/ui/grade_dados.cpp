@@ -138,6 +138,12 @@ void GradeDados::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // A grid shown from a row down the list (a reload landed there): going
+    // up from its first row reads the rows before it, and the view moves on
+    // into them.
+    if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp) && e->modifiers() == Qt::NoModifier
+        && !modelo_.recomecaNoAtual() && !modelo_.noInicio() && currentIndex().row() == 0)
+        executaComAviso([this] { modelo_.leAntesDaPrimeira(); });
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
         && modelo_.columnCount() > 0) {
         const QModelIndex atual = currentIndex();

@@ -17,7 +17,7 @@ void ModeloDataSet::setDataSet(DataSet* ds)
         return;
     vinculo_.liga(ds);
     somaCamposLidos();
-    recarrega(pagina_);
+    recarrega(pagina_, true);
 }
 
 void ModeloDataSet::setCampos(const QStringList& nomes)
@@ -96,23 +96,53 @@ std::vector<DataSet::Registro> ModeloDataSet::lidas(std::vector<DataSet::Registr
     return linhas;
 }
 
-void ModeloDataSet::recarrega(int quantas)
+void ModeloDataSet::recarrega(int quantas, bool primeira)
 {
     beginResetModel();
     linhas_.clear();
     esqueceTextos();
     fim_ = true;
+    inicio_ = true;
     atual_ = -1;
     DataSet* ds = dataSet();
     if (ds && ds->Active()) {
         resolveColunas();
-        // Reloading what the view had keeps the user's place after a post.
-        const int n = std::max(quantas, pagina_);
-        linhas_ = lidas(ds->leLinhas(nullptr, n));
-        fim_ = int(linhas_.size()) < n;
-        atual_ = localizaAtual();
-        if (atual_ < 0)
-            atual_ = leAteAtual(false);
+        // A reload that landed away from the list's start (an order standing
+        // on its last row or on a client's first, a reload at the row the
+        // user stood on) read the page there: the grid shows those rows, as
+        // the cursor holds them, instead of reading from the start again.
+        // So is a cursor opened there (OpenEm) or standing there when the
+        // grid is first bound to it, with no rows of the grid to keep.
+        int atual = -1;
+        bool inicio = false, fim = false;
+        if (ds->recargaPousada() || primeira) {
+            auto guardadas = ds->linhasGuardadas(pagina_, atual, inicio, fim);
+            if (ds->recargaPousada() || !inicio)
+                linhas_ = lidas(std::move(guardadas));
+        }
+        if (!linhas_.empty()) {
+            fim_ = fim;
+            inicio_ = inicio;
+            // Standing on the list's last row with nothing held before it:
+            // the page is filled with the rows before it, so the grid ends
+            // at the list's end instead of showing that row alone.
+            if (fim && !inicio && linhas_.size() == 1 && pagina_ > 1) {
+                auto antes = lidas(ds->leLinhasAntes(linhas_.front(), pagina_ - 1));
+                inicio_ = int(antes.size()) < pagina_ - 1;
+                atual += int(antes.size());
+                linhas_.insert(linhas_.begin(), std::make_move_iterator(antes.begin()), std::make_move_iterator(antes.end()));
+            }
+            atual_ = atual;
+        } else {
+            // Reloading what the view had keeps the user's place after a post.
+            const int n = std::max(quantas, pagina_);
+            linhas_ = lidas(ds->leLinhas(nullptr, n));
+            fim_ = int(linhas_.size()) < n;
+            inicio_ = true;
+            atual_ = localizaAtual();
+            if (atual_ < 0)
+                atual_ = leAteAtual(false);
+        }
     } else {
         colunas_.clear();
         esqueceTextos();
@@ -149,6 +179,7 @@ int ModeloDataSet::ancoraNaAtual()
     const int atual = int(antes.size());
     beginResetModel();
     fim_ = fim;
+    inicio_ = !antes.empty() && int(antes.size()) < pagina_ - 1;
     linhas_ = std::move(antes);
     linhas_.insert(linhas_.end(), std::make_move_iterator(novas.begin()), std::make_move_iterator(novas.end()));
     esqueceTextos();
@@ -196,7 +227,7 @@ void ModeloDataSet::avisoDataSet(DataSet& ds, AvisoDataSet a)
     switch (a) {
     case AvisoDataSet::Abriu:
     case AvisoDataSet::Fechou:
-        recarrega(pagina_);
+        recarrega(pagina_, true);
         break;
     case AvisoDataSet::Recarregou:
         recarrega(int(linhas_.size()));
@@ -295,9 +326,16 @@ const QString& ModeloDataSet::textoGuardado(int linha, int coluna) const
         if (textosSoDeDados_) {
             ds.textosEm(r, colunas_.data(), int(largura), textos);
         } else {
-            for (size_t c = 0; c < largura; ++c)
-                if (colunas_[c]->FieldKind() == TipoDeCampo::Dados)
-                    textos[c] = ds.textoEm(r, *colunas_[c]);
+            // each run of data columns between look-up or calculated ones
+            // in one call, which finds the row's place on its page once
+            for (size_t c = 0; c < largura;) {
+                size_t fim = c;
+                while (fim < largura && colunas_[fim]->FieldKind() == TipoDeCampo::Dados)
+                    ++fim;
+                if (fim > c)
+                    ds.textosEm(r, colunas_.data() + c, int(fim - c), textos + c);
+                c = fim + 1;
+            }
         }
         comTextos_[size_t(linha)] = 1;
     }
@@ -460,6 +498,26 @@ int ModeloDataSet::leAteAtual(bool avisa)
         i = localizaAtual();
     }
     return i;
+}
+
+int ModeloDataSet::leAntesDaPrimeira()
+{
+    DataSet* ds = dataSet();
+    if (inicio_ || linhas_.empty() || !ds || !ds->Active() || ds->State() != dsBrowse)
+        return 0;
+    auto antes = lidas(ds->leLinhasAntes(linhas_.front(), pagina_));
+    inicio_ = int(antes.size()) < pagina_;
+    if (antes.empty())
+        return 0;
+    const int n = int(antes.size());
+    beginInsertRows(QModelIndex(), 0, n - 1);
+    linhas_.insert(linhas_.begin(), std::make_move_iterator(antes.begin()), std::make_move_iterator(antes.end()));
+    // The kept texts are laid out by row: made again as the view asks.
+    esqueceTextos();
+    if (atual_ >= 0)
+        atual_ += n;
+    endInsertRows();
+    return n;
 }
 
 bool ModeloDataSet::canFetchMore(const QModelIndex& pai) const

@@ -51,6 +51,14 @@ public:
     void setTamanhoPagina(int n);
     int tamanhoPagina() const { return pagina_; }
 
+    /// Whether the rows loaded begin at the list's first row (a grid shown
+    /// from a row further down, a reload that landed there, has rows
+    /// before it to read).
+    bool noInicio() const { return inicio_; }
+    /// Reads the rows just before the first loaded one, a page of them, and
+    /// puts them in front (the view keeps its current row); how many.
+    int leAntesDaPrimeira();
+
     /// Model row of the dataset's current row, or -1 when that row is not
     /// among the rows loaded (or is a row being inserted).
     int linhaAtual() const { return atual_; }
@@ -95,7 +103,8 @@ signals:
 private:
 
     void avisoDataSet(DataSet& ds, AvisoDataSet a) override;
-    void recarrega(int quantas);
+    /// `primeira`: the grid's first rows of an opening or of a new dataset.
+    void recarrega(int quantas, bool primeira = false);
     void resolveColunas();
     void somaCamposLidos();
     void defineAtual(int linha);
@@ -127,6 +136,7 @@ private:
     mutable std::vector<QString> formatosTextos_; ///< each column's DisplayFormat the texts were made with
     mutable bool textosSoDeDados_ = false; ///< every column a data field (one call makes a row's texts)
     bool fim_ = true;
+    bool inicio_ = true;
     int pagina_ = 100;
     int atual_ = -1;
     bool recomeca_ = false;

@@ -3,15 +3,19 @@
 // keyboard path.
 
 #include "fatura_fixture.h"
+#include "invoicing/tela/janela_fatura_logica.h"
 #include "invoicing/tela/lista_notas.h"
+#include "invoicing/tela/movfatura_logica.h"
 #include "invoicing/tela/painel_lista_notas.h"
 
 #include "data/dataset.h"
+#include "data/indice_na_busca.h"
 #include "data/modulos/dm_movped.h"
 #include "roteiro_pesquisa_nome.h"
 #include "support/dialogos_roteiro.h"
 #include "support/leituras_sqlite.h"
 #include "ui/grade_dados.h"
+#include "ui/modelo_dataset.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,6 +56,8 @@ protected:
     }
     void TearDown() override
     {
+        janela_.reset();
+        logica_.reset();
         tabela_.reset();
         EmpresaFatura::TearDown();
     }
@@ -77,7 +83,29 @@ protected:
         return t;
     }
 
+    /// The window's logic on the module's list, for its "Atualizar".
+    JanelaFaturaLogica& janela()
+    {
+        if (!janela_) {
+            logica_ = std::make_unique<MovFaturaLogica>(tela_, DMMovPed());
+            janela_ = std::make_unique<JanelaFaturaLogica>(*logica_, DMMovPed());
+        }
+        return *janela_;
+    }
+    /// PageDown `vezes` on the grid, the view fetching as it scrolls.
+    static void desce(GradeDados& g, int vezes)
+    {
+        for (int i = 0; i < vezes; ++i) {
+            QKeyEvent ev(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(&g, &ev);
+            QApplication::processEvents();
+        }
+    }
+
     std::unique_ptr<Table> tabela_;
+    TelaMovFaturaSemJanela tela_;
+    std::unique_ptr<MovFaturaLogica> logica_;
+    std::unique_ptr<JanelaFaturaLogica> janela_;
 };
 
 TEST_P(ListaNotas, PesquisaRapidaEmCadaOrdem)
@@ -206,8 +234,13 @@ TEST_P(ListaNotas, NomesDaGradeSeguemOutraEstacaoAoTrocarOrdem)
     ASSERT_GE(cCliente, 0);
     ASSERT_GE(cNome, 0);
     auto outra = amb().outraConexao();
+    ModeloDataSet& m = p.DbGrid_foMovFatura->modelo();
     const auto confere = [&](const QString& quando) {
         SCOPED_TRACE(quando.toStdString());
+        // the grid may start down the list (a switch or reload that landed
+        // there): the rows above it, as going up reads them, and below
+        while (!m.noInicio() && m.leAntesDaPrimeira() > 0) {
+        }
         while (g.canFetchMore({}))
             g.fetchMore({});
         ASSERT_GE(g.rowCount(), 45);
@@ -234,61 +267,152 @@ TEST_P(ListaNotas, NomesDaGradeSeguemOutraEstacaoAoTrocarOrdem)
     }
     renomeia();
     notas.Refresh();
+    confere(QStringLiteral("Refresh"));
+    // the window's "Atualizar" after the clerk went down the list
+    p.CbxOrdena->setCurrentText(QStringLiteral("Nota"));
+    desce(*p.DbGrid_foMovFatura, 3);
+    const qint64 nota = notas[QStringLiteral("Num_Nota")].AsInteger();
+    ASSERT_GT(nota, 320);
+    JanelaFaturaLogica& j = janela();
+    renomeia();
+    j.BotaoAtualizarClick();
+    EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), nota);
     confere(QStringLiteral("Atualizar"));
 }
 
 TEST_P(ListaNotas, TrocaDeOrdemDaJanelaLeAsLinhasUmaVez)
 {
     // The window's road: the panel's grid on the module's cursor, at the
-    // height the window gives it, the view fetching what it shows. A switch
-    // of order and a reload read the list's rows once, with at most one
-    // batched read of the names: the cursor's first page is the grid's, so
-    // the grid takes the rows that read brought rather than reading them
-    // again from the start.
+    // height the window gives it, the view fetching what it shows. Every
+    // switch of order and "Atualizar" after the clerk went down the list
+    // read the rows the grid shows once, with at most one batched read of
+    // the names: the grid takes the rows the cursor's read brought, where
+    // it landed (the first document, the last one for the date order, a
+    // client's first, the document the clerk stood on), rather than
+    // reading them again from the list's start.
     Table& notas = listaDaJanela(120);
     PainelListaNotas p(notas, banco(), 1);
     p.resize(1366, 600); // the list's grid in the window at 1366x768
     p.show();
     QApplication::processEvents();
-    ASSERT_LE(p.DbGrid_foMovFatura->linhasVisiveis(), PainelListaNotas::kLinhasGrade);
-    QAbstractItemModel& g = *p.DbGrid_foMovFatura->model();
+    GradeDados& grade = *p.DbGrid_foMovFatura;
+    ASSERT_LE(grade.linhasVisiveis(), PainelListaNotas::kLinhasGrade);
+    QAbstractItemModel& g = *grade.model();
     const int cNome = int(p.campos().indexOf(QStringLiteral("NomeClifor")));
+    const int cNota = int(p.campos().indexOf(QStringLiteral("Num_Nota")));
+    const int cNatureza = int(p.campos().indexOf(QStringLiteral("Nat_Oper")));
+    const int cCliente = int(p.campos().indexOf(QStringLiteral("Cod_Clifor")));
     ASSERT_GE(cNome, 0);
+    ASSERT_GE(cNatureza, 0);
+    ASSERT_GE(cCliente, 0);
     // what the view paints: every visible row's name
     const auto pinta = [&] {
         QApplication::processEvents();
-        const int visiveis = p.DbGrid_foMovFatura->linhasVisiveis();
+        const int visiveis = grade.linhasVisiveis();
         for (int r = 0; r < std::min(visiveis, g.rowCount()); ++r)
             g.index(r, cNome).data();
     };
     pinta();
-    const auto conta = [&](const QString& caso, const std::function<void()>& faz, int ate, int linhas = 1) {
+    const auto conta = [&](const QString& caso, const std::function<void()>& faz, int ate, int linhas) {
         SCOPED_TRACE(caso.toStdString());
         teste::LeiturasSqlite leituras(banco());
         faz();
         pinta();
+        // the name search's own reads of the clients are its, not the list's
+        const QStringList feitos = leituras.comandos();
+        const auto daLista = std::count_if(feitos.begin(), feitos.end(), [](const QString& c) {
+            return !c.contains(QLatin1String("FROM Clifor WHERE (Filial = ?) AND UPPER(COALESCE(NOME"))
+                   && !c.contains(QLatin1String("FROM Clifor WHERE (Filial = ?) ORDER BY UPPER(COALESCE(NOME"));
+        });
         if (leituras.conta() && ate > 0)
-            EXPECT_LE(leituras.total(), ate) << leituras.comandos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_LE(daLista, ate) << feitos.join(QLatin1Char('\n')).toStdString();
         EXPECT_GE(g.rowCount(), linhas);
+        // every row shows its own document's values: a row the cursor hands
+        // out again after another order's read holds nothing of that order
+        for (int r = 0; r < std::min(g.rowCount(), PainelListaNotas::kLinhasGrade); ++r) {
+            const QVariant n = g.index(r, cNota).data();
+            for (const int c : {cNatureza, cCliente})
+                EXPECT_EQ(g.index(r, c).data().toString(),
+                          banco().escalar(QStringLiteral("SELECT %1 FROM Notas WHERE Filial = 1 AND Num_Nota = ?")
+                                              .arg(p.campos()[c]), {n}).toString())
+                    << "nota " << n.toInt() << ", " << p.campos()[c].toStdString();
+        }
         // the grid and the cursor agree on where the list stands
-        const int atual = p.DbGrid_foMovFatura->currentIndex().row();
+        const int atual = grade.currentIndex().row();
         ASSERT_GE(atual, 0);
-        EXPECT_EQ(g.index(atual, int(p.campos().indexOf(QStringLiteral("Num_Nota")))).data().toInt(),
-                  notas[QStringLiteral("Num_Nota")].AsInteger());
+        EXPECT_EQ(g.index(atual, cNota).data().toInt(), notas[QStringLiteral("Num_Nota")].AsInteger());
     };
-    // The orders landing on the first document fill the grid from the
-    // cursor's read. The date order stands on the last document and the
-    // grid still reads on its own there (no count asked of it yet).
-    const int cheia = p.DbGrid_foMovFatura->linhasVisiveis();
-    for (const char* o : {"Data Entrada", "Nota", "Cod.Cliente", "Nat.Operação", "Data Entrada", "Cod.Cliente", "Nota"}) {
-        const bool data = qstrcmp(o, "Data Entrada") == 0;
-        conta(QString::fromUtf8(o), [&] { p.CbxOrdena->setCurrentText(QString::fromUtf8(o)); }, data ? 0 : 2,
-              data ? 1 : cheia);
+    const int cheia = grade.linhasVisiveis();
+    struct Caso {
+        const char* ordem;
+        const char* nome; ///< typed into the client-name search
+        int cliente;      ///< the client the list then stands on (0: any)
+    };
+    // client 50's first document lies near the hundredth in the client order
+    const Caso casos[] = {{"Data Entrada", nullptr, 0}, {"Nota", nullptr, 0},        {"Cod.Cliente", nullptr, 0},
+                          {"Nat.Operação", nullptr, 0}, {"Nome Cliente", "CLIENTE 50", 50}, {"Data Entrada", nullptr, 0},
+                          {"Nome Cliente", "souz", 11},  {"Nota", nullptr, 0}};
+    for (const Caso& c : casos) {
+        const QString o = QString::fromUtf8(c.ordem);
+        DialogosRoteiro r;
+        if (c.nome)
+            teste::respondePesquisaNome(r, c.nome, "Button1");
+        conta(o, [&] { p.CbxOrdena->setCurrentText(o); }, 2, cheia);
+        EXPECT_EQ(r.pendentes(), 0) << c.ordem;
+        if (c.cliente)
+            EXPECT_EQ(notas[QStringLiteral("Cod_Clifor")].AsInteger(), c.cliente);
+        if (o == QLatin1String("Data Entrada"))
+            EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), 419); // the latest entry
     }
-    conta(QStringLiteral("Atualizar"), [&] { notas.Refresh(); }, 2, cheia);
+    conta(QStringLiteral("Refresh"), [&] { notas.Refresh(); }, 2, cheia);
+    // "Atualizar" after PageDown past the first pages stays on the
+    // document; going up from the grid's first row reads the rows above
+    desce(grade, 3);
+    const qint64 nota = notas[QStringLiteral("Num_Nota")].AsInteger();
+    ASSERT_GT(nota, 330);
+    JanelaFaturaLogica& j = janela();
+    conta(QStringLiteral("Atualizar"), [&] { j.BotaoAtualizarClick(); }, 2, 1);
+    EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), nota);
+    grade.setFocus();
+    while (grade.currentIndex().row() > 0) {
+        QKeyEvent ev(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(&grade, &ev);
+    }
+    const qint64 topo = notas[QStringLiteral("Num_Nota")].AsInteger();
+    QKeyEvent acima(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(&grade, &acima);
+    EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), topo - 1);
+    EXPECT_EQ(g.index(grade.currentIndex().row(), cNota).data().toInt(), topo - 1);
+    EXPECT_EQ(g.index(grade.currentIndex().row() + 1, cNota).data().toInt(), topo);
     // a search lands on its row (its own count is the search's, not this)
-    conta(QStringLiteral("pesquisa"), [&] { p.EdNota->setText(QStringLiteral("390")); }, 0);
+    conta(QStringLiteral("pesquisa"), [&] { p.EdNota->setText(QStringLiteral("390")); }, 0, 1);
     EXPECT_EQ(notas[QStringLiteral("Num_Nota")].AsInteger(), 390);
+}
+
+TEST_P(ListaNotas, GradeDaListaAbertaNaUltimaNotaLeSoAPaginaAntes)
+{
+    // The window opens its list straight on the branch's last number and
+    // builds the panel after: the grid takes the row the list stands on and
+    // reads the page before it, not the list's first rows as well.
+    Table& notas = listaDaJanela(120);
+    notas.Close();
+    ASSERT_TRUE(OpenEm(notas, {1, 419}));
+    teste::LeiturasSqlite leituras(banco());
+    PainelListaNotas p(notas, banco(), 1);
+    p.resize(1366, 600);
+    p.show();
+    QApplication::processEvents();
+    QAbstractItemModel& g = *p.DbGrid_foMovFatura->model();
+    const int cNota = int(p.campos().indexOf(QStringLiteral("Num_Nota")));
+    for (int r = 0; r < g.rowCount(); ++r)
+        g.index(r, int(p.campos().indexOf(QStringLiteral("NomeClifor")))).data();
+    if (leituras.conta())
+        EXPECT_LE(leituras.total(), 2) << leituras.comandos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(g.rowCount(), p.DbGrid_foMovFatura->linhasVisiveis());
+    const int atual = p.DbGrid_foMovFatura->currentIndex().row();
+    EXPECT_EQ(atual, g.rowCount() - 1);
+    EXPECT_EQ(g.index(atual, cNota).data().toInt(), 419);
+    EXPECT_EQ(g.index(atual - 1, cNota).data().toInt(), 418);
 }
 
 KRAV_NOS_DOIS_MOTORES(ListaNotas);

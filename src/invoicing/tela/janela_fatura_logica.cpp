@@ -585,10 +585,15 @@ void JanelaFaturaLogica::BotaoAtualizarClick()
                                                           int(notas[QStringLiteral("Tipo_Nota")].AsInteger()),
                                                           int(notas[QStringLiteral("Cod_Clifor")].AsInteger()),
                                                           notas[QStringLiteral("DT_ENTRADA")].AsDate()};
-    notas.Refresh();
+    // The reload lands on the document the clerk stood on, one read of the
+    // page from it (the next one in the order when another station removed
+    // it), rather than reading the list from its start and seeking it again.
+    const bool pousou = !vazio && RefreshNaAtual(notas);
+    if (!pousou)
+        notas.Refresh();
     if (dm.TNotas_3.Active())
         dm.TNotas_3.Refresh();
-    if (!vazio)
+    if (!vazio && !pousou)
         notas.Locate(kChaveLista, {k.Filial, k.Tipo_Nota, k.Num_Nota, k.Cod_Clifor, k.Dt_Entrada});
 }
 
