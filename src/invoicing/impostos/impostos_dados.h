@@ -159,12 +159,32 @@ inline QString codigoTributo(const QString& origem, const char* digitos)
         r.reserve(0);
         return r;
     }
+    // A document's items mostly repeat the codes made last: those are
+    // shared, not made again.
+    struct Feito {
+        QString origem;
+        char digitos[4] = {};
+        QString codigo;
+    };
+    thread_local Feito feitos[4];
+    thread_local unsigned proximo = 0;
+    const bool curtos = d.size() < qsizetype(sizeof(Feito::digitos));
+    if (curtos)
+        for (const Feito& f : feitos)
+            if (!f.codigo.isNull() && f.origem == origem && d == QLatin1String(f.digitos))
+                return f.codigo;
     // Written in place into one text of its final size: no appends.
     QString r(n, Qt::Uninitialized);
     QChar* p = r.data();
     std::copy_n(origem.constData(), origem.size(), p);
     for (qsizetype i = 0; i < d.size(); ++i)
         p[origem.size() + i] = QLatin1Char(d[i]);
+    if (curtos) {
+        Feito& f = feitos[proximo++ % 4];
+        f.origem = origem;
+        std::copy_n(digitos, d.size() + 1, f.digitos);
+        f.codigo = r;
+    }
     return r;
 }
 
