@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -111,7 +112,11 @@ class CamposEscritos {
 public:
     using Valor = std::variant<Moeda, QString, bool, double, QDate>;
 
-    void define(const QString& campo, Valor valor);
+    void define(const QString& campo, Valor valor) { poe(campo, std::move(valor)); }
+    // Amounts and texts, most of what is written, go straight into their
+    // entry without a value made and moved first.
+    void define(const QString& campo, Moeda valor) { poe(campo, valor); }
+    void define(const QString& campo, QString valor) { poe(campo, std::move(valor)); }
     /// Room for `n` fields, for a list known to take many.
     void reserva(size_t n);
     void mescla(const CamposEscritos& outros);
@@ -127,6 +132,19 @@ public:
 
 private:
     Valor* acha(const QString& campo);
+    /// The value `campo` holds; none when it is not written, its place
+    /// then taken by the next entry appended.
+    Valor* lugar(const QString& campo);
+    template <class T>
+    void poe(const QString& campo, T&& valor)
+    {
+        if (Valor* v = lugar(campo)) {
+            *v = std::forward<T>(valor);
+            return;
+        }
+        campos_.emplace_back(std::piecewise_construct, std::forward_as_tuple(campo),
+                             std::forward_as_tuple(std::forward<T>(valor)));
+    }
     std::vector<std::pair<QString, Valor>> campos_;
     // One bit for each name held, by its length and folded first letter: a
     // name whose bit is clear is not there, and is not looked for. A bit
