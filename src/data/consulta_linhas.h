@@ -28,7 +28,13 @@ public:
     virtual QDate data(int i) const = 0;
     virtual QVariant valor(int i) const = 0;
     /// An amount column as money; null reads as zero.
-    Moeda moeda(int i) const { return nulo(i) ? Moeda() : Moeda::deDouble(real(i)); }
+    Moeda moeda(int i) const
+    {
+        // A null reads as 0.0 on every engine: one look at the column, and
+        // the zeros most amounts hold need no conversion.
+        const double v = real(i);
+        return v == 0 ? Moeda() : Moeda::deDouble(v);
+    }
 };
 
 /// Runs a read statement with positional values and hands each row. Throws

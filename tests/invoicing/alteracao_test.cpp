@@ -151,6 +151,26 @@ public:
         }
         return r;
     }
+    /// Every field of `esperado` the tables keep is in its item's rows.
+    void gravadoComoNosCursores(std::map<int, ResultadoImpostosItem>& esperado)
+    {
+        for (auto& [item, valores] : esperado)
+            for (const auto& [tabela, campos] : {std::pair{"Notai", &valores.item}, {"NOTAI3", &valores.extensao}}) {
+                const DefTabela& def = Catalogo::global().obtem(QString::fromLatin1(tabela));
+                for (const auto& [nome, valor] : campos->lista()) {
+                    if (!def.campo(nome))
+                        continue;
+                    SCOPED_TRACE(QStringLiteral("%1 %2 item %3").arg(QLatin1String(tabela), nome).arg(item).toStdString());
+                    const QVariant gravado = banco().escalar(
+                        QStringLiteral("SELECT %1 FROM %2 WHERE Num_Item = ?").arg(nome, QLatin1String(tabela)), {item});
+                    ASSERT_TRUE(gravado.isValid());
+                    if (const Moeda* mo = std::get_if<Moeda>(&valor))
+                        EXPECT_EQ(Moeda::deDouble(gravado.toDouble()), *mo);
+                    else if (const QString* t = std::get_if<QString>(&valor))
+                        EXPECT_EQ(gravado.toString(), *t);
+                }
+            }
+    }
     Banco& base() { return banco(); }
     /// Another station's connection holding item `item`'s lock (owner 77).
     std::unique_ptr<Banco> outraComItemTravado(const ChaveDocumento& k, int item)
@@ -348,24 +368,54 @@ TEST_P(Alteracao, ItensValoradosComoNosCursores)
 
     l.BotaoAlterarClick();
     ASSERT_TRUE(emAlteracao());
-    for (int item : {1, 2})
-        for (const auto& [tabela, campos] : {std::pair{"Notai", &esperado[item].item}, {"NOTAI3", &esperado[item].extensao}}) {
-            const DefTabela& def = Catalogo::global().obtem(QString::fromLatin1(tabela));
-            for (const auto& [nome, valor] : campos->lista()) {
-                if (!def.campo(nome))
-                    continue;
-                SCOPED_TRACE(QStringLiteral("%1 %2 item %3").arg(QLatin1String(tabela), nome).arg(item).toStdString());
-                const QVariant gravado =
-                    banco().escalar(QStringLiteral("SELECT %1 FROM %2 WHERE Num_Item = ?").arg(nome, QLatin1String(tabela)),
-                                    {item});
-                ASSERT_TRUE(gravado.isValid());
-                if (const Moeda* mo = std::get_if<Moeda>(&valor))
-                    EXPECT_EQ(Moeda::deDouble(gravado.toDouble()), *mo);
-                else if (const QString* t = std::get_if<QString>(&valor))
-                    EXPECT_EQ(gravado.toString(), *t);
-            }
-        }
+    gravadoComoNosCursores(esperado);
     DMMovPed().TNotas.Cancel();
+}
+
+// One document whose items go from one nature to another and back (the
+// CFOP's own and the item's), one without a nature of its own nor an
+// extension row after ones with both: each item is
+// valued under its own rows, as on the cursors, none under the previous
+// item's.
+TEST_P(Alteracao, ItensDeNaturezasAlternadasValoradosComoNosCursores)
+{
+    documento();
+    gravaLinha("Natuoper", {{"Cod_NatOpe", 5101}, {"COMPLNATOP", ""}, {"ICMS", "T"}, {"PIS", "T"}, {"COFINS", "T"}});
+    if (DMMovPed().TNatuOper.Active())
+        DMMovPed().TNatuOper.Refresh();
+    sql("UPDATE Estproma SET PercPis = 1.65, PercCofins = 7.6, PisAliqQtd = 'N'");
+    for (const auto& [item, natureza] : {std::pair{2, 5101}, {3, 5102}, {4, 5101}, {5, 0}}) {
+        QVariantMap r = chave(item);
+        for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"Cod_Reduz", 10}, {"QUANTIDADE", 10.0 * item}, {"PRECO_UNIT", 100.0}, {"Nat_Oper", natureza},
+                 {"CalcIcmIpi", "N"}})
+            r[k] = v;
+        if (item == 2)
+            sql("DELETE FROM Notai WHERE Num_Item = 2");
+        gravaLinha("Notai", r);
+    }
+    // Rates on the extension rows of all but the last.
+    for (int item : {1, 2, 3, 4}) {
+        QVariantMap x = chave(item);
+        for (auto [k, v] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"PercPis", 1.65}, {"PercCofins", 7.6}, {"VlrBasePis", 1.0}, {"IssqnRetido", "N"}})
+            x[k] = v;
+        gravaLinha("NOTAI3", x);
+    }
+
+    MovFaturaLogica& l = lista();
+    std::map<int, ResultadoImpostosItem> esperado = valoracaoNosCursores({1, 2, 3, 4, 5});
+    // The natures do tell the items apart.
+    ASSERT_EQ(esperado[1].item.moeda(QStringLiteral("Vlr_Pis")), Moeda());
+    ASSERT_NE(esperado[2].item.moeda(QStringLiteral("Vlr_Pis")), Moeda());
+    ASSERT_EQ(esperado[3].item.moeda(QStringLiteral("Vlr_Pis")), Moeda());
+    ASSERT_NE(esperado[4].item.moeda(QStringLiteral("Vlr_Pis")), Moeda());
+
+    const RevaloracaoItens r = revaloraItensNota(l);
+    EXPECT_EQ(r.valorados, 5);
+    gravadoComoNosCursores(esperado);
+    if (DMMovPed().TNotas.State() == dsEdit)
+        DMMovPed().TNotas.Cancel();
 }
 
 // Valued again with nothing changed, the items' rows are not written; a

@@ -198,8 +198,19 @@ TEST(ImpostosRotinas, CodigoTributoJuntaOrigemEDigitos)
         {QStringLiteral("0"), "00", QStringLiteral("000")}, {QString(), "41", QStringLiteral("41")},
         {QStringLiteral("2"), "", QStringLiteral("2")},     {QString::fromUtf8("\u00c9\u4e2d"), "1", QString::fromUtf8("\u00c9\u4e2d1")},
     };
-    for (const auto& k : casos)
-        EXPECT_EQ(codigoTributo(k.origem, k.digitos), k.codigo) << k.digitos;
+    // Twice over, so each is also answered from the codes made before it.
+    for (int volta = 0; volta < 2; ++volta)
+        for (const auto& k : casos)
+            EXPECT_EQ(codigoTributo(k.origem, k.digitos), k.codigo) << k.digitos;
+    // Digits from one buffer whose contents change, and a kept code changed
+    // by its caller: neither reaches the next answer.
+    char digitos[3] = "10";
+    QString alterado = codigoTributo(QStringLiteral("0"), digitos);
+    alterado += QLatin1String("x");
+    digitos[1] = '1';
+    EXPECT_EQ(codigoTributo(QStringLiteral("0"), digitos), QStringLiteral("011"));
+    digitos[1] = '0';
+    EXPECT_EQ(codigoTributo(QStringLiteral("0"), digitos), QStringLiteral("010"));
     const QString vazio = codigoTributo(QString(), "");
     EXPECT_TRUE(vazio.isEmpty());
     EXPECT_FALSE(vazio.isNull());

@@ -140,9 +140,11 @@ public:
             if (itens) {
                 itens_.reserva(n);
                 numeros_.reserve(size_t(n));
+                guardadosItens_.reserve(size_t(n) * escritasItem().tamanho());
                 return;
             }
             extensoes_.reserva(n);
+            guardadosExtensoes_.reserve(size_t(n) * escritasExtensao().tamanho());
             produtos_.reserva(n);
             aliquotas_.reserve(n);
         };
@@ -179,14 +181,16 @@ public:
         const int escritasDoItem = 1 + int(colunasItemImposto().size());
         ConsultaLinhas(b, sqlItens, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
-            itens_.poe(numItem, {leItemImposto(l, 1), escritasItem().le(l, escritasDoItem)});
+            itens_.poe(numItem, {leItemImposto(l, 1), guardadosItens_.size()});
+            escritasItem().leEm(l, escritasDoItem, guardadosItens_);
             numeros_.push_back(numItem);
         });
         reserva(previstos ? *previstos : qsizetype(numeros_.size()), false);
         const int escritasDaExtensao = 1 + int(colunasExtensaoImposto().size());
         ConsultaLinhas(b, sqlExtensoes, chave, [&](const LinhaConsulta& l) {
             const int numItem = int(l.inteiro(0));
-            extensoes_.poe(numItem, {leExtensaoImposto(l, 1), escritasExtensao().le(l, escritasDaExtensao)});
+            extensoes_.poe(numItem, {leExtensaoImposto(l, 1), guardadosExtensoes_.size()});
+            escritasExtensao().leEm(l, escritasDaExtensao, guardadosExtensoes_);
         });
         const QVariantList comFilial = QVariantList{chave.front()} + chave;
         const int colunaConversao = 1 + int(colunasProdutoImposto().size());
@@ -202,26 +206,27 @@ public:
         });
     }
 
-    /// The valuation's inputs of item `numItem`; none when it is gone.
-    std::optional<EntradaImpostosItem> entrada(int numItem) const
+    /// The valuation's inputs of item `numItem`, in `entradas` (made over
+    /// `documento()`); none when it is gone.
+    EntradaImpostosItem* entrada(int numItem, EntradasDocumento& entradas) const
     {
         const Item* item = itens_.acha(numItem);
         if (!item)
-            return std::nullopt;
+            return nullptr;
         const int codReduz = item->item.codReduz;
         const Extensao* extensao = extensoes_.acha(numItem);
         const Produto* produto = produtos_.acha(codReduz);
         const QHash<std::pair<int, QString>, LinhaAliqBase>* aliquotas = &aliquotas_;
-        return leEntradaImpostosItem(documento_, item->item,
-                                     extensao ? std::optional(extensao->extensao) : std::nullopt,
-                                     produto ? std::optional(produto->produto) : std::nullopt,
-                                     [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
-                                         const auto it = aliquotas->constFind({codReduz, regiao});
-                                         if (it == aliquotas->cend())
-                                             return std::nullopt;
-                                         return *it;
-                                     });
+        return &entradas.de(item->item, extensao ? &extensao->extensao : nullptr, produto ? &produto->produto : nullptr,
+                            [aliquotas, codReduz](const QString& regiao) -> std::optional<LinhaAliqBase> {
+                                const auto it = aliquotas->constFind({codReduz, regiao});
+                                if (it == aliquotas->cend())
+                                    return std::nullopt;
+                                return *it;
+                            });
     }
+
+    const DocumentoImpostos& documento() const { return documento_; }
 
     /// The document's items, in the order their rows were read.
     const std::vector<int>& numeros() const { return numeros_; }
@@ -234,27 +239,30 @@ public:
     }
 
     /// What item `numItem`'s row and its extension row held of the
-    /// columns the engine writes; none when the row was not there.
-    const LinhaGuardada* atualItem(int numItem) const
+    /// columns the engine writes (`escritasItem().tamanho()` and
+    /// `escritasExtensao().tamanho()` values); none when the row was not
+    /// there.
+    const ValorGuardado* atualItem(int numItem) const
     {
         const Item* i = itens_.acha(numItem);
-        return i ? &i->atual : nullptr;
+        return i ? guardadosItens_.data() + i->atual : nullptr;
     }
-    const LinhaGuardada* atualExtensao(int numItem) const
+    const ValorGuardado* atualExtensao(int numItem) const
     {
         const Extensao* x = extensoes_.acha(numItem);
-        return x ? &x->atual : nullptr;
+        return x ? guardadosExtensoes_.data() + x->atual : nullptr;
     }
 
 private:
-    // Each row with what it held of the columns the engine writes.
+    // Each row with where what it held of the columns the engine writes
+    // starts, all rows' values in one block per table.
     struct Item {
         ItemImposto item;
-        LinhaGuardada atual;
+        size_t atual;
     };
     struct Extensao {
         ExtensaoImposto extensao;
-        LinhaGuardada atual;
+        size_t atual;
     };
     struct Produto {
         ProdutoImposto produto;
@@ -266,6 +274,7 @@ private:
     PorNumero<Produto> produtos_;
     QHash<std::pair<int, QString>, LinhaAliqBase> aliquotas_;
     std::vector<int> numeros_;
+    std::vector<ValorGuardado> guardadosItens_, guardadosExtensoes_;
 };
 
 } // namespace
@@ -368,8 +377,10 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
     CamposEscritos cabecalho;
     // The item cursor moved by the import routine is read again below.
     bool cursorMovido = false;
+    // One entry for all the items: what they share is set once.
+    EntradasDocumento entradas(linhas->documento());
     for (int item : travados) {
-        std::optional<EntradaImpostosItem> lida = linhas->entrada(item);
+        EntradaImpostosItem* lida = linhas->entrada(item, entradas);
         if (!lida)
             continue;
         EntradaImpostosItem& e = *lida;
@@ -379,13 +390,13 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         ResultadoImpostosItem v = calculaImpostosItem(e);
         if (v.importacao) {
             // The import routine reads the item's own row on the module's
-            // cursor (rare: imports only).
+            // cursor (rare: imports only), in an entry of its own.
             cursorMovido = true;
             if (!i.Locate(QStringLiteral("Num_Item"), QVariantList{item}))
                 continue;
-            e = leEntradaImpostosItem();
-            e.item.quantidade = quantidadeEmVenda(e.item.quantidade, conversao);
-            const ResultadoImportacaoItem imp = calculaImpostosImportacaoItem(leEntradaImportacaoItem(e));
+            EntradaImpostosItem daImportacao = leEntradaImpostosItem();
+            daImportacao.item.quantidade = quantidadeEmVenda(daImportacao.item.quantidade, conversao);
+            const ResultadoImportacaoItem imp = calculaImpostosImportacaoItem(leEntradaImportacaoItem(daImportacao));
             for (const QString& erro : imp.erros)
                 dialogos().erro(erro);
             v = imp.r;
@@ -406,8 +417,10 @@ RevaloracaoItens revaloraItensNota(MovFaturaLogica& l)
         EscritaLinhasItens itens(b, QStringLiteral("Notai"), chave, false, &escritasItem()),
             extensoes(b, QStringLiteral("NOTAI3"), chave, true, &escritasExtensao());
         for (const ItemValorado& v : valorados) {
-            const bool item = itens.gravaMudados(v.numItem, v.item, linhas->atualItem(v.numItem));
-            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas->atualExtensao(v.numItem));
+            const bool item =
+                itens.gravaMudados(v.numItem, v.item, linhas->atualItem(v.numItem), escritasItem().tamanho());
+            const bool extensao = extensoes.gravaMudados(v.numItem, v.extensao, linhas->atualExtensao(v.numItem),
+                                                         escritasExtensao().tamanho());
             r.alterados += item || extensao;
         }
         dialeto::liberaComACadeia(b, dono);

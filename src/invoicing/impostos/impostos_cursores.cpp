@@ -520,35 +520,59 @@ ProdutoImposto leProdutoImposto(const LinhaConsulta& linha, int primeira)
     return leProdutoDe(PorPosicao(linha, colunasProdutoImposto(), primeira, casados));
 }
 
+EntradasDocumento::EntradasDocumento(const DocumentoImpostos& documento) : documento_(documento)
+{
+    e_.cabecalho = documento.cabecalho;
+    e_.cliente = documento.cliente;
+    e_.estado = documento.estado;
+    e_.filial = documento.filial;
+    const AmbienteImpostos& amb = ambienteImpostos();
+    e_.especieDocumento = amb.especieDocumento;
+    e_.substituicaoGenerica = amb.substituicaoGenerica;
+}
+
+void EntradasDocumento::natureza(std::optional<NaturezaImposto>& alvo, std::optional<std::pair<int, QString>>& posta,
+                                 int cfop, const QString& complemento)
+{
+    // Only a nature found is kept: a missing one is looked for again, as a
+    // single item's entry would.
+    if (alvo && posta && posta->first == cfop && posta->second == complemento)
+        return;
+    alvo = documento_.cache->natureza(cfop, complemento);
+    posta.emplace(cfop, complemento);
+}
+
+EntradaImpostosItem& EntradasDocumento::de(const ItemImposto& item, const ExtensaoImposto* extensao,
+                                           const ProdutoImposto* produto, ProcuraAliqBase aliqBase)
+{
+    EntradaImpostosItem& e = e_;
+    e.item = item;
+    e.extensao = extensao ? *extensao : ExtensaoImposto{};
+    e.produtoEncontrado = produto != nullptr;
+    e.produto = produto ? *produto : ProdutoImposto{};
+    e.aliqBase = std::move(aliqBase);
+    if (e.filial.tipoTributo == QLatin1String("DP"))
+        e.deposito = documento_.cache->deposito(contexto().FilialAtual, e.item.codDeposi);
+    const auto [cfop, complemento] = cfopDoItem(e.item, e.cabecalho);
+    natureza(e.natureza, natureza_, cfop, complemento);
+    // An item without its own nature has no row of it (no CFOP is 0).
+    if (e.item.natOper != 0) {
+        natureza(e.naturezaItem, naturezaItem_, e.item.natOper, e.item.complNatOp);
+    } else {
+        e.naturezaItem.reset();
+        naturezaItem_.reset();
+    }
+    const AmbienteImpostos& amb = ambienteImpostos();
+    e.gravarItemComFoco = amb.gravarItemComFoco && amb.gravarItemComFoco();
+    return e;
+}
+
 EntradaImpostosItem leEntradaImpostosItem(const DocumentoImpostos& documento, ItemImposto item,
                                           std::optional<ExtensaoImposto> extensao, std::optional<ProdutoImposto> produto,
                                           ProcuraAliqBase aliqBase)
 {
-    CacheImpostosDocumento& cache = *documento.cache;
-    EntradaImpostosItem e;
-    e.item = std::move(item);
-    if (extensao)
-        e.extensao = std::move(*extensao);
-    e.cabecalho = documento.cabecalho;
-    e.produtoEncontrado = produto.has_value();
-    if (produto)
-        e.produto = std::move(*produto);
-    e.cliente = documento.cliente;
-    e.estado = documento.estado;
-    e.aliqBase = std::move(aliqBase);
-    e.filial = documento.filial;
-    if (e.filial.tipoTributo == QLatin1String("DP"))
-        e.deposito = cache.deposito(contexto().FilialAtual, e.item.codDeposi);
-    const auto [cfop, complemento] = cfopDoItem(e.item, e.cabecalho);
-    e.natureza = cache.natureza(cfop, complemento);
-    // An item without its own nature has no row of it (no CFOP is 0).
-    if (e.item.natOper != 0)
-        e.naturezaItem = cache.natureza(e.item.natOper, e.item.complNatOp);
-    const AmbienteImpostos& amb = ambienteImpostos();
-    e.especieDocumento = amb.especieDocumento;
-    e.substituicaoGenerica = amb.substituicaoGenerica;
-    e.gravarItemComFoco = amb.gravarItemComFoco && amb.gravarItemComFoco();
-    return e;
+    EntradasDocumento entradas(documento);
+    return std::move(entradas.de(item, extensao ? &*extensao : nullptr, produto ? &*produto : nullptr, std::move(aliqBase)));
 }
 
 void CalculaImpostosItem()

@@ -73,6 +73,27 @@ DocumentoImpostos leDocumentoImpostos();
 EntradaImpostosItem leEntradaImpostosItem(const DocumentoImpostos& documento, ItemImposto item,
                                           std::optional<ExtensaoImposto> extensao, std::optional<ProdutoImposto> produto,
                                           ProcuraAliqBase aliqBase);
+/// The inputs of one document's items, one item after another, in one
+/// entry: what every item shares is set once, and a nature asked for again
+/// is not copied again. Each entry is the one `leEntradaImpostosItem`
+/// gives for the same rows, valid until the next call.
+class EntradasDocumento {
+public:
+    explicit EntradasDocumento(const DocumentoImpostos& documento);
+    /// `extensao`: none when the item has none; `produto`: none when not
+    /// found.
+    EntradaImpostosItem& de(const ItemImposto& item, const ExtensaoImposto* extensao, const ProdutoImposto* produto,
+                            ProcuraAliqBase aliqBase);
+
+private:
+    // Sets `alvo` to the nature of (cfop, complemento) unless it already
+    // holds that one (`posta`: the one it holds).
+    void natureza(std::optional<NaturezaImposto>& alvo, std::optional<std::pair<int, QString>>& posta, int cfop,
+                  const QString& complemento);
+    const DocumentoImpostos& documento_;
+    EntradaImpostosItem e_;
+    std::optional<std::pair<int, QString>> natureza_, naturezaItem_;
+};
 /// A product row as the engine reads it.
 ProdutoImposto leProdutoImposto(DataSet& produto);
 

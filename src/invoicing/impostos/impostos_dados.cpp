@@ -81,23 +81,24 @@ const CamposEscritos::Valor* CamposEscritos::procura(const QString& campo) const
     return const_cast<CamposEscritos*>(this)->acha(campo);
 }
 
-void CamposEscritos::define(const QString& campo, Valor valor)
+CamposEscritos::Valor* CamposEscritos::lugar(const QString& campo)
 {
-    if (Valor* v = acha(campo)) {
-        *v = std::move(valor);
-        return;
+    const int m = marca(campo);
+    const quint64 bit = m >= 0 ? quint64(1) << m : ~quint64(0);
+    // Mostly a name not written yet, whose bit is clear: no look.
+    if (m < 0 || (marcas_ & bit)) {
+        if (Valor* v = acha(campo))
+            return v;
     }
     if (campos_.empty())
         campos_.reserve(kReservaCampos);
-    const int m = marca(campo);
-    const quint64 bit = m >= 0 ? quint64(1) << m : ~quint64(0);
     // A place past the byte is not kept: its bit is walked.
     if (m < 0 || (marcas_ & bit) || campos_.size() > 255)
         repetidas_ |= bit;
     else
         lugares_[size_t(m)] = quint8(campos_.size());
     marcas_ |= bit;
-    campos_.emplace_back(campo, std::move(valor));
+    return nullptr;
 }
 
 void CamposEscritos::mescla(const CamposEscritos& outros)

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -111,7 +112,11 @@ class CamposEscritos {
 public:
     using Valor = std::variant<Moeda, QString, bool, double, QDate>;
 
-    void define(const QString& campo, Valor valor);
+    void define(const QString& campo, Valor valor) { poe(campo, std::move(valor)); }
+    // Amounts and texts, most of what is written, go straight into their
+    // entry without a value made and moved first.
+    void define(const QString& campo, Moeda valor) { poe(campo, valor); }
+    void define(const QString& campo, QString valor) { poe(campo, std::move(valor)); }
     /// Room for `n` fields, for a list known to take many.
     void reserva(size_t n);
     void mescla(const CamposEscritos& outros);
@@ -127,6 +132,19 @@ public:
 
 private:
     Valor* acha(const QString& campo);
+    /// The value `campo` holds; none when it is not written, its place
+    /// then taken by the next entry appended.
+    Valor* lugar(const QString& campo);
+    template <class T>
+    void poe(const QString& campo, T&& valor)
+    {
+        if (Valor* v = lugar(campo)) {
+            *v = std::forward<T>(valor);
+            return;
+        }
+        campos_.emplace_back(std::piecewise_construct, std::forward_as_tuple(campo),
+                             std::forward_as_tuple(std::forward<T>(valor)));
+    }
     std::vector<std::pair<QString, Valor>> campos_;
     // One bit for each name held, by its length and folded first letter: a
     // name whose bit is clear is not there, and is not looked for. A bit
@@ -159,12 +177,32 @@ inline QString codigoTributo(const QString& origem, const char* digitos)
         r.reserve(0);
         return r;
     }
+    // A document's items mostly repeat the codes made last: those are
+    // shared, not made again.
+    struct Feito {
+        QString origem;
+        char digitos[4] = {};
+        QString codigo;
+    };
+    thread_local Feito feitos[4];
+    thread_local unsigned proximo = 0;
+    const bool curtos = d.size() < qsizetype(sizeof(Feito::digitos));
+    if (curtos)
+        for (const Feito& f : feitos)
+            if (!f.codigo.isNull() && f.origem == origem && d == QLatin1String(f.digitos))
+                return f.codigo;
     // Written in place into one text of its final size: no appends.
     QString r(n, Qt::Uninitialized);
     QChar* p = r.data();
     std::copy_n(origem.constData(), origem.size(), p);
     for (qsizetype i = 0; i < d.size(); ++i)
         p[origem.size() + i] = QLatin1Char(d[i]);
+    if (curtos) {
+        Feito& f = feitos[proximo++ % 4];
+        f.origem = origem;
+        std::copy_n(digitos, d.size() + 1, f.digitos);
+        f.codigo = r;
+    }
     return r;
 }
 

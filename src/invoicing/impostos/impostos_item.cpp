@@ -5,6 +5,7 @@
 #include "invoicing/impostos/instalacoes_impostos.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,8 @@ private:
     Moeda base, aliquota, margem; // B, R and M of the tax table
     QString regiao;
     // The tax-table rows asked for by region: an item asks for one or two.
-    std::vector<std::pair<QString, std::optional<LinhaAliqBase>>> linhas_;
+    // Kept in place: no block taken per item.
+    QVarLengthArray<std::pair<QString, std::optional<LinhaAliqBase>>, 2> linhas_;
 
     void para(const QString& mensagem)
     {

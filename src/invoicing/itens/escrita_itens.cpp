@@ -204,7 +204,16 @@ ColunasGuardadas::ColunasGuardadas(const QString& tabela, const QStringList& col
 
 LinhaGuardada ColunasGuardadas::le(const LinhaConsulta& linha, int primeira) const
 {
-    LinhaGuardada r(formas_.size());
+    LinhaGuardada r;
+    leEm(linha, primeira, r);
+    return r;
+}
+
+void ColunasGuardadas::leEm(const LinhaConsulta& linha, int primeira, std::vector<ValorGuardado>& destino) const
+{
+    const size_t inicio = destino.size();
+    destino.resize(inicio + formas_.size());
+    ValorGuardado* r = destino.data() + inicio;
     for (size_t i = 0; i < formas_.size(); ++i) {
         const int k = lugares_[i] >= 0 ? lugares_[i] : primeira - 1 - lugares_[i];
         if (formas_[i] == Forma::Nenhuma || linha.nulo(k))
@@ -216,7 +225,6 @@ LinhaGuardada ColunasGuardadas::le(const LinhaConsulta& linha, int primeira) con
         else
             g.texto = linha.texto(k);
     }
-    return r;
 }
 
 EscritaLinhasItens::EscritaLinhasItens(Banco& b, QString tabela, QVariantList chave, bool criaSeFaltar,
@@ -421,6 +429,15 @@ void EscritaLinhasItens::grava(int numItem, const CamposEscritos& campos)
 
 bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos, const LinhaGuardada* atual)
 {
+    // A row read without values is still a row read.
+    static const ValorGuardado nenhum;
+    if (!atual)
+        return gravaMudados(numItem, campos, nullptr, 0);
+    return gravaMudados(numItem, campos, atual->empty() ? &nenhum : atual->data(), atual->size());
+}
+
+bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos, const ValorGuardado* atual, size_t n)
+{
     if (campos.vazio())
         return false;
     const auto& lista = campos.lista();
@@ -438,7 +455,7 @@ bool EscritaLinhasItens::gravaMudados(int numItem, const CamposEscritos& campos,
                 continue;
             ++gravaveis;
             const int g = f.guardada[i];
-            if (g < 0 || size_t(g) >= atual->size() || !guardaOMesmo((*atual)[size_t(g)], lista[i].second, *f.tipos[i])) {
+            if (g < 0 || size_t(g) >= n || !guardaOMesmo(atual[size_t(g)], lista[i].second, *f.tipos[i])) {
                 mudados.push_back(i);
                 if (i < 64)
                     mascara |= quint64(1) << i;

@@ -47,6 +47,10 @@ public:
     /// The guarded columns of `linha`, those of `colunas()` from `primeira`
     /// on.
     LinhaGuardada le(const LinhaConsulta& linha, int primeira) const;
+    /// As `le`, its values appended to `destino`: one block for many rows.
+    void leEm(const LinhaConsulta& linha, int primeira, std::vector<ValorGuardado>& destino) const;
+    /// How many values `le` gives a row.
+    size_t tamanho() const { return formas_.size(); }
     /// The place of a field (any case), -1 when not read.
     int indice(const QString& nome) const { return indice_.value(nome.toLower(), -1); }
     /// The guarded columns in their places, as one text: two objects with
@@ -81,6 +85,8 @@ public:
     /// guarded columns) already holds; none: the row was not read, every
     /// field is written. Whether anything was written.
     bool gravaMudados(int numItem, const CamposEscritos& campos, const LinhaGuardada* atual);
+    /// The same with the row's `n` values at `atual` (none: not read).
+    bool gravaMudados(int numItem, const CamposEscritos& campos, const ValorGuardado* atual, size_t n);
 
 private:
     struct Forma {
