@@ -114,9 +114,12 @@ TfoListaPreco::TfoListaPreco(const ConfigListaPreco& config, QWidget* pai)
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(0, 99);
     SpinEdit1->setValue(1);
-    rotulado(QStringLiteral("Copias"), SpinEdit1);
+    auto* rotuloCopias = new QLabel(QStringLiteral("Copias"), this);
+    g->addWidget(rotuloCopias, linha, 0);
+    g->addWidget(SpinEdit1, linha, 1);
     mePaginaInicial = edit(QStringLiteral("mePaginaInicial"), QStringLiteral("001"), QStringLiteral("999"));
-    g->addWidget(new QLabel(QStringLiteral("Pagina Inicial"), this), linha, 2);
+    auto* rotuloPagina = new QLabel(QStringLiteral("Pagina Inicial"), this);
+    g->addWidget(rotuloPagina, linha, 2);
     g->addWidget(mePaginaInicial, linha++, 3);
     auto caixa = [&](const QString& nome, const QString& texto, bool marcada) {
         auto* c = new QCheckBox(texto, this);
@@ -125,10 +128,10 @@ TfoListaPreco::TfoListaPreco(const ConfigListaPreco& config, QWidget* pai)
         g->addWidget(c, linha++, 1, 1, 3);
         return c;
     };
-    if (caixas & ConfigListaPreco::SemCopias) {
-        SpinEdit1->setVisible(false);
-        mePaginaInicial->setVisible(false);
-    }
+    if (caixas & ConfigListaPreco::SemCopias)
+        for (QWidget* w : {static_cast<QWidget*>(rotuloCopias), static_cast<QWidget*>(SpinEdit1),
+                           static_cast<QWidget*>(rotuloPagina), static_cast<QWidget*>(mePaginaInicial)})
+            w->setVisible(false); // a box the member has not goes with its label
     cbInativos = caixa(QStringLiteral("cbInativos"), QStringLiteral("Emitir inativos"), false);
     cbInativos->setVisible(!(caixas & ConfigListaPreco::SemCopias));
     CheckBox1 = caixa(QStringLiteral("CheckBox1"), QStringLiteral("Niveis na primeira pagina"), true);
@@ -161,6 +164,8 @@ TfoListaPreco::TfoListaPreco(const ConfigListaPreco& config, QWidget* pai)
             || qobject_cast<QComboBox*>(w))
             w->installEventFilter(this);
 }
+
+TfoListaPreco::~TfoListaPreco() { delete letras_; }
 
 OpcoesLista TfoListaPreco::opcoes() const
 {
@@ -228,6 +233,7 @@ void TfoListaPreco::showEvent(QShowEvent* e)
     if (pintou_)
         return;
     pintou_ = true;
+    letras_ = preparaJanelaLista(*this);
     carregaEscolhas();
     if (config_.senha == 0)
         return;

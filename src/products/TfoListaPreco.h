@@ -22,6 +22,7 @@ class TfoListaPreco : public QWidget {
     Q_OBJECT
 public:
     explicit TfoListaPreco(const ConfigListaPreco& config, QWidget* pai = nullptr);
+    ~TfoListaPreco() override;
 
     /// Operation passwords (AutorizaSenhaFuncao unless a test replaces it).
     std::function<bool(int)> senha;
@@ -56,6 +57,7 @@ protected:
 private:
     const ConfigListaPreco& config_;
     bool pintou_ = false;
+    QObject* letras_ = nullptr; // Alt and a letter press the buttons
     void ordemMudou();
 };
 

@@ -132,12 +132,15 @@ TfoListaPrecoSelecao::TfoListaPrecoSelecao(const ConfigListaPreco& config, QWidg
             w->installEventFilter(this);
 }
 
+TfoListaPrecoSelecao::~TfoListaPrecoSelecao() { delete letras_; }
+
 void TfoListaPrecoSelecao::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (mostrada_)
         return;
     mostrada_ = true;
+    letras_ = preparaJanelaLista(*this);
     Banco& b = bancoEmpresa();
     const int filial = contexto().FilialAtual;
     for (const auto& [codigo, nome] : fornecedoresDaFilial(b, filial))

@@ -23,6 +23,7 @@ class TfoListaPrecoSelecao : public QWidget {
     Q_OBJECT
 public:
     explicit TfoListaPrecoSelecao(const ConfigListaPreco& config, QWidget* pai = nullptr);
+    ~TfoListaPrecoSelecao() override;
 
     /// Refills the pick list from the choosers and ticks.
     void reconstroiLista();
@@ -53,6 +54,7 @@ private:
     const ConfigListaPreco& config_;
     bool modelo2_;
     bool mostrada_ = false;
+    QObject* letras_ = nullptr; // Alt and a letter press the buttons
 };
 
 /// The month box's text ("03/2024") as "202403"; nothing when it is not a month.

@@ -8,8 +8,12 @@
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QtTest/QTest>
 #include <QPointer>
 #include <QPushButton>
 
@@ -162,6 +166,42 @@ TEST_P(ListasPreco, TelaPedeSenhaNaPrimeiraPinturaEEnterAvanca)
         tela->close();
         QApplication::processEvents();
     }
+}
+
+TEST_P(ListasPreco, TelaSemCopiasSemSeusRotulosComLetrasECentrada)
+{
+    // Model 3 has no copies: its two boxes go with their labels; its
+    // buttons answer Alt and their letter from the range box, which takes
+    // no letter typed; it opens centred, not over the menu strip.
+    auto* tela = new TfoListaPreco(listaPrecoModelo3());
+    QPointer<TfoListaPreco> vigia(tela);
+    tela->show();
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+    QStringList rotulos;
+    for (const QLabel* l : tela->findChildren<QLabel*>())
+        if (l->isVisibleTo(tela))
+            rotulos << l->text();
+    EXPECT_FALSE(rotulos.contains("Copias"));
+    EXPECT_FALSE(rotulos.contains("Pagina Inicial"));
+    EXPECT_TRUE(rotulos.contains("Inicial"));
+    EXPECT_EQ(tela->btnOK->text(), "&OK");
+    EXPECT_EQ(tela->btnCancelar->text(), "&Cancelar");
+    const QRect area = tela->screen()->availableGeometry();
+    EXPECT_LE(std::abs(tela->geometry().center().x() - area.center().x()), 2);
+    EXPECT_GT(tela->y(), 55); // below the menu strip
+    int cliques = 0; // the press itself, not the print behind it
+    QObject::disconnect(tela->btnOK, nullptr, tela, nullptr);
+    QObject::connect(tela->btnOK, &QPushButton::clicked, [&] { ++cliques; });
+    const QString faixa = tela->meInicial->text();
+    tela->meInicial->setFocus();
+    QTest::keyClick(tela->meInicial, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(tela->meInicial->text(), faixa);
+    EXPECT_EQ(cliques, 1);
+    tela->btnCancelar->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigia.isNull());
 }
 
 KRAV_NOS_DOIS_MOTORES(ListasPreco);
