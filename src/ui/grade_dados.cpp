@@ -127,7 +127,9 @@ void GradeDados::dimensionaColunas()
 
 void GradeDados::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier && enterEscolhe_) {
+    // The keypad's Enter is Enter: without a modifier but the keypad's.
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && enterEscolhe_) {
         e->ignore();
         return;
     }
@@ -144,8 +146,7 @@ void GradeDados::keyPressEvent(QKeyEvent* e)
     if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp) && e->modifiers() == Qt::NoModifier
         && !modelo_.recomecaNoAtual() && !modelo_.noInicio() && currentIndex().row() == 0)
         executaComAviso([this] { modelo_.leAntesDaPrimeira(); });
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
-        && modelo_.columnCount() > 0) {
+    if (enter && modelo_.columnCount() > 0) {
         const QModelIndex atual = currentIndex();
         if (atual.isValid()) {
             const int proxima = (atual.column() + 1) % modelo_.columnCount();

@@ -189,6 +189,10 @@ TEST_F(ControlesDados, GradeEDataSetAndamJuntos)
     tecla(grade, Qt::Key_Return);
     EXPECT_EQ(grade.currentIndex(), m.index(6, 0));
     EXPECT_EQ(t["Codigo"].AsInteger(), 7);
+    // The keypad's Enter walks them too, rather than leave the grid.
+    QKeyEvent teclado(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QApplication::sendEvent(&grade, &teclado);
+    EXPECT_EQ(grade.currentIndex(), m.index(6, 1));
 
     // A row far past those the grid reads on to: the grid's rows are made
     // around it, so the current row is shown, not the list's first rows;
