@@ -897,31 +897,33 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     // The row written again held the same slots of the same kinds: an
     // integer of the page goes over the integer it held, in place, with no
     // value made and freed for it (a grid's key slots, at every seek).
+    // (the row is this list's alone: its slots are written through one
+    // pointer, with no check for sharing at each)
+    QVariant* celulas = r.data();
     const PaginaBruta& pagina = *l.pagina;
     for (const int i : slotsGuardados_) {
-        QVariant& alvo = r[i];
+        QVariant& alvo = celulas[i];
         const TipoCampo tipo = i < nDados_ ? campos_[size_t(i)]->tipo_ : TipoCampo::Integer;
-        if (alvo.typeId() == QMetaType::LongLong
-            && (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc))
-            if (const int coluna = pagina.colunaDe(i); coluna >= 0 && !pagina.nulo(l.indice, coluna)) {
-                alvo.setValue(qlonglong(pagina.inteiroEm(l.indice, coluna)));
-                continue;
-            }
+        if (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc)
+            if (qlonglong* n = cursores::proprioDoTipo<qlonglong>(alvo))
+                if (const int coluna = pagina.colunaDe(i); coluna >= 0 && !pagina.nulo(l.indice, coluna)) {
+                    *n = qlonglong(pagina.inteiroEm(l.indice, coluna));
+                    continue;
+                }
         alvo = valorDe(l, i);
     }
     if (l.pagina->entreguePor(abertura_)) {
         // A row written again mostly held a short origin already: it is
         // rewritten where it lies (it fits inside the QVariant, so nothing
         // else shares it), instead of a new one made through the meta-type.
-        QVariant& o = r[nSlots_];
-        if (o.metaType() == QMetaType::fromType<OrigemCurta>()) {
-            auto* curta = static_cast<OrigemCurta*>(o.data());
+        QVariant& o = celulas[nSlots_];
+        if (OrigemCurta* curta = cursores::proprioDoTipo<OrigemCurta>(o)) {
             curta->pagina = l.pagina;
             curta->indice = l.indice;
         } else
             o = QVariant::fromValue(OrigemCurta{l.pagina, l.indice});
     } else
-        r[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
+        celulas[nSlots_] = QVariant::fromValue(OrigemRegistro{l.pagina, l.indice, this, abertura_});
     if (guardada < guardadas_.size())
         guardadas_[guardada] = r; // shared: a reader that writes to it gets its own copy
     return r;
@@ -1688,6 +1690,10 @@ void DataSet::textosEm(const Registro& r, Field* const* campos, int n, QString* 
         // a slot to read again.)
         if (campo.kind_ == TipoDeCampo::Dados && campo.slot_ >= 0 && campo.slot_ < r.size()) {
             const QVariant& v = r.at(campo.slot_);
+            // an integer the row holds (its key's code) is a value, never a
+            // slot to read: its text needs no other check
+            if (cursores::proprioDoTipo<qlonglong>(v) && campo.textoDoValor(v, t))
+                continue;
             if (!v.isValid() || porLer(v)) {
                 origem();
                 if (p && campo.slot_ < nDados_)

@@ -531,6 +531,12 @@ bool Field::textoDaCelula(const PaginaBruta& p, int l, int c, QString& r) const
 
 bool Field::textoDoValor(const QVariant& v, QString& r) const
 {
+    // A grid's key cells: an integer the row holds, with no mask.
+    if (const qlonglong* n = cursores::proprioDoTipo<qlonglong>(v);
+        n && DisplayFormat.isEmpty() && tipoInteiro(tipo_)) {
+        textoInteiro(*n, r);
+        return true;
+    }
     if (!v.isValid() || v.isNull()) {
         r = QString();
         return true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace krav {
@@ -54,6 +55,25 @@ inline bool valorInteiro(const QVariant& v)
     default:
         return false;
     }
+}
+/// The value a QVariant holds in its own space when it is certainly a T
+/// there, read or written without a call into Qt (a grid's rows, at every
+/// keystroke); null when that is not certain, and the caller goes the usual
+/// way: never a test that a value is not a T.
+template<typename T>
+const T* proprioDoTipo(const QVariant& v)
+{
+    // a null of the type (an engine's null) holds no value to use
+    const QVariant::Private& d = v.data_ptr();
+    if (d.is_shared || d.is_null || d.typeInterface() != QMetaType::fromType<T>().iface())
+        return nullptr;
+    return static_cast<const T*>(d.storage());
+}
+template<typename T>
+T* proprioDoTipo(QVariant& v)
+{
+    // in its own space, so no other QVariant shares what is written
+    return const_cast<T*>(proprioDoTipo<T>(std::as_const(v)));
 }
 /// "A;B;C" as a list of field names.
 QStringList listaCampos(const QString& s);

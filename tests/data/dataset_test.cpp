@@ -1,6 +1,7 @@
 #include "auxiliar/tabelas_teste.h"
 #include "core/formato.h"
 #include "data/consulta_so_avanca.h"
+#include "data/dataset_interno.h"
 #include "data/dataset.h"
 #include "data/motor_direto.h"
 #include "data/motor_interno.h"
@@ -3534,5 +3535,35 @@ TEST_P(Dataset, LinhaDeUmaAberturaAnteriorNaoSeLeDaPaginaDela)
         const qint64 codigo = r.at(1).toLongLong();
         EXPECT_EQ(t.valorEm(r, "Nome").toString(), QString("OUTRO %1").arg(codigo));
         EXPECT_EQ(t.valorEm(r, "Cidade").toString(), "LUGAR");
+    }
+}
+
+// A grid's rows are rewritten in place through this: a value it takes for
+// an integer must be one that is an integer, not a null of the type (the
+// engine's null: written over, it would stay null) nor another kind, and a
+// write must not reach a copy handed out before.
+TEST(Dataset, ProprioDoTipoSoDaOValorQueEDoTipo)
+{
+    struct Caso {
+        const char* nome;
+        QVariant v;
+        bool inteiro;
+    };
+    const Caso casos[] = {{"inteiro", QVariant::fromValue(qlonglong(42)), true},
+                          {"nulo do tipo", QVariant(QMetaType::fromType<qlonglong>()), false},
+                          {"int", QVariant(42), false},
+                          {"texto", QVariant(QStringLiteral("42")), false},
+                          {"vazio", QVariant(), false}};
+    for (const Caso& c : casos) {
+        QVariant v = c.v;
+        const QVariant antes = v;
+        qlonglong* n = cursores::proprioDoTipo<qlonglong>(v);
+        EXPECT_EQ(n != nullptr, c.inteiro) << c.nome;
+        if (!n)
+            continue;
+        *n = 7;
+        EXPECT_EQ(v.toLongLong(), 7) << c.nome;
+        EXPECT_FALSE(v.isNull()) << c.nome;
+        EXPECT_EQ(antes.toLongLong(), 42) << c.nome;
     }
 }
