@@ -117,6 +117,12 @@ void DataSet::SetPaginaInicial(int linhas)
 namespace {
 
 thread_local const DataSet* g_detalheQueSegue = nullptr;
+// The detail reading its owed reload with the link values kept for it.
+struct LigacaoEmLeitura {
+    const DataSet* ds = nullptr;
+    const QVariantList* valores = nullptr;
+};
+thread_local LigacaoEmLeitura g_ligacaoEmLeitura;
 // The cursor whose next reload (a change of order) lands elsewhere than on
 // its first row: at the nearest row to `valores` (SetIndexNameEm), or on
 // its last row when there are none (SetIndexNameNoFim).
@@ -131,9 +137,17 @@ thread_local Pouso g_pouso;
 // (recargasDoMestre, counted only for datasets that have details), and the
 // connection's writes when the first page was last read by a Refresh or a
 // master's move (a First right after it reads nothing while none came).
+//
+// And the link values kept for a detail's owed reload when its master went
+// into insertion (the row's link values are not its own yet): a detail that
+// holds no row of its own and shows nothing reads them at its first use, as
+// any owed reload. Its own insertion shows no row read, so it neither reads
+// them nor pays the debt: its Cancel leaves the reload owed, its Post stands
+// on the posted row instead.
 struct Acompanhado {
     quint32 recargas = 0;
     quint64 escritasNoInicio = 0;
+    std::optional<QVariantList> ligacao;
 };
 std::mutex g_recargasM;
 std::unordered_map<const DataSet*, Acompanhado> g_recargas;
@@ -168,6 +182,21 @@ Acompanhado* acompanhado(const DataSet* d, bool cria)
     t_acompanhados[1] = t_acompanhados[0];
     t_acompanhados[0] = UltimoAcompanhado{d, a, apagadas};
     return a;
+}
+
+// The link values kept for the reload `d` owes, if any (see Acompanhado).
+std::optional<QVariantList>* ligacaoGuardada(const DataSet* d, bool adiado)
+{
+    if (!adiado)
+        return nullptr;
+    Acompanhado* a = acompanhado(d, false);
+    return a && a->ligacao ? &a->ligacao : nullptr;
+}
+
+void esqueceLigacao(const DataSet* d, bool adiado)
+{
+    if (auto* l = ligacaoGuardada(d, adiado))
+        l->reset();
 }
 
 } // namespace
@@ -585,6 +614,7 @@ void DataSet::Open()
 
 void DataSet::Close()
 {
+    esqueceLigacao(this, adiado_);
     adiado_ = false;
     if (!Active())
         return;
@@ -1815,7 +1845,14 @@ void DataSet::mudaEstado(DataSetState e)
 
 void DataSet::Append()
 {
-    emDia();
+    // A reload kept with its link values waits past the insertion, which
+    // shows no row read (the master is brought up to date all the same).
+    if (estado_ == dsBrowse && ligacaoGuardada(this, adiado_)) {
+        if (mestre_)
+            mestre_->emDia();
+    } else {
+        emDia();
+    }
     verificaAberto();
     if (!podeEditar())
         throw ErroBanco(QStringLiteral("O conjunto de dados é somente de leitura e não pode ser alterado"));
@@ -1907,6 +1944,11 @@ void DataSet::Post()
     Registro novo;
     banco().isolaFalha([&] { novo = grava(atual_, original_, insercao, mudou_); });
     destrava();
+    // The cursor stands on the row it wrote, not on the rows owed.
+    if (ligacaoGuardada(this, adiado_)) {
+        esqueceLigacao(this, adiado_);
+        adiado_ = false;
+    }
     if (novo.size() != atual_.size()) // resizing a row shared with atual_ would copy it
         novo.resize(atual_.size());
     estado_ = dsBrowse;
@@ -1994,6 +2036,9 @@ void DataSet::CheckBrowseMode()
             Post();
         else
             Cancel();
+        // The moves that called this read the rows: a reload still owed
+        // after the Cancel is read first.
+        emDia();
     }
 }
 
@@ -2086,6 +2131,8 @@ QVariant DataSet::valorMestre(int i) const
     // each is found by name once and then taken by its place, checked
     // against the name found there (another layout, the master opened
     // again or another master finds it anew).
+    if (g_ligacaoEmLeitura.ds == this && i < g_ligacaoEmLeitura.valores->size())
+        return (*g_ligacaoEmLeitura.valores)[i];
     if (lugaresMestre_.size() != size_t(camposMestre_.size()))
         lugaresMestre_.assign(size_t(camposMestre_.size()), LugarMestre{});
     LugarMestre& l = lugaresMestre_[size_t(i)];
@@ -2111,6 +2158,15 @@ void DataSet::mestreMudou()
         adia();
         return;
     }
+    // Kept narrow: a master inserting, a detail of nothing of its own that
+    // nobody watches and that holds no row being written.
+    if (estado_ == dsBrowse && observadores_.empty() && !AfterScroll && detalhes_.empty() && mestre_
+        && mestre_->estado_ == dsInsert) {
+        acompanhado(this, true)->ligacao = valoresMestre();
+        adiado_ = true;
+        cacheLookup_.clear();
+        return;
+    }
     recarregaPeloMestre();
 }
 
@@ -2128,6 +2184,7 @@ bool DataSet::podeAdiar() const
 
 void DataSet::adia()
 {
+    esqueceLigacao(this, adiado_);
     adiado_ = true;
     cacheLookup_.clear();
     for (DataSet* d : detalhes_)
@@ -2142,7 +2199,23 @@ void DataSet::leAdiado()
         mestre_->emDia();
     if (!adiado_)
         return;
+    auto* guardada = ligacaoGuardada(this, adiado_);
+    if (!guardada) {
+        adiado_ = false;
+        recarregaPeloMestre();
+        return;
+    }
+    // The row being inserted is the cursor's own: the rows owed are read
+    // once it gives it up (CheckBrowseMode reads them after a Cancel).
+    if (estado_ == dsInsert || estado_ == dsEdit)
+        return;
     adiado_ = false;
+    const QVariantList ligacao = std::move(**guardada);
+    guardada->reset();
+    struct Fim {
+        LigacaoEmLeitura antes;
+        ~Fim() { g_ligacaoEmLeitura = antes; }
+    } fim{std::exchange(g_ligacaoEmLeitura, LigacaoEmLeitura{this, &ligacao})};
     recarregaPeloMestre();
 }
 
@@ -2156,6 +2229,7 @@ void DataSet::recarregaPeloMestre()
 {
     // This read follows the master where it stands now: a reload put off
     // at an earlier move is owed no more.
+    esqueceLigacao(this, adiado_);
     adiado_ = false;
     if (estado_ == dsEdit || estado_ == dsInsert)
         Cancel();

@@ -3220,6 +3220,81 @@ TEST_P(Dataset, DetalheQueSegueOMestreLeOsCamposDoMestreOndeEstiverem)
     EXPECT_EQ(anda(itens), esperado(2));
 }
 
+TEST_P(Dataset, DetalheDeMestreEmInclusaoMostraAsLinhasDaInclusao)
+{
+    // A master going into insertion with a placeholder item number (order
+    // 3's item 3, as a template row would): its detail shows the rows of
+    // the link values of that moment through its own Append, Cancel and
+    // Post, though the master's item number changes meanwhile (to item 2,
+    // which has its own row): not the rows of the item walked before (a
+    // reload lost), nor of the master's later values.
+    defineExtensaoItens();
+    pedidosComItens(4, true);
+    Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
+    ped.Open();
+    ASSERT_TRUE(ped.FindKey({1, 3}));
+    itens.SetMasterSource(&ped, "Filial;Numero");
+    itens.Open();
+    ext.SetMasterSource(&itens, "Filial;Numero;Item");
+    ext.Open();
+    itens.OnNewRecord = [](DataSet& d) { d["Item"].SetAsInteger(3); };
+    auto nota = [&] { return ext.Eof() ? QString("-") : ext["Nota"].AsString(); };
+    ASSERT_EQ(nota(), "E3-1");
+
+    {
+        teste::LeiturasSqlite leituras(banco());
+        itens.Append();
+        itens["Item"].SetAsInteger(2);
+        ext.Append();
+        EXPECT_EQ(ext["Item"].AsInteger(), 2) << "a new row takes the master's values as they stand";
+        ext["Nota"].SetAsString("modelo");
+        EXPECT_EQ(ext["Nota"].AsString(), "modelo");
+        ext.Cancel();
+        if (leituras.conta())
+            EXPECT_EQ(leituras.total(), 0) << "nothing read the rows yet";
+    }
+    EXPECT_EQ(nota(), "E3-3") << "the rows of the master's values as it went into insertion";
+    EXPECT_FALSE(ext.Eof());
+    ext.Next();
+    EXPECT_TRUE(ext.Eof());
+    itens.Cancel();
+    EXPECT_EQ(nota(), "E3-1");
+
+    // A move of the detail while inserting gives the new row up first.
+    itens.Append();
+    itens["Item"].SetAsInteger(2);
+    ext.Append();
+    ext.First();
+    EXPECT_EQ(ext.State(), dsBrowse);
+    EXPECT_EQ(nota(), "E3-3");
+    itens.Cancel();
+
+    // A row posted while the rows are still owed is the one shown.
+    itens.Append();
+    itens["Item"].SetAsInteger(2);
+    ext.Append();
+    ext["Item"].SetAsInteger(9);
+    ext["Nota"].SetAsString("gravada");
+    ext.Post();
+    EXPECT_EQ(nota(), "gravada");
+    EXPECT_EQ(ext["Item"].AsInteger(), 9);
+    itens.Cancel();
+    EXPECT_EQ(nota(), "E3-1");
+
+    // The master posted: the detail follows the master's new row.
+    itens.Append();
+    itens["Item"].SetAsInteger(9);
+    itens["Produto"].SetAsString("P3-9");
+    itens.Post();
+    EXPECT_EQ(nota(), "gravada");
+    itens.First();
+    EXPECT_EQ(nota(), "E3-1");
+    Table conferida("PedidoItemExt");
+    conferida.Open();
+    EXPECT_FALSE(conferida.FindKey({1, 3, 2}) && conferida["Nota"].AsString() != "E3-2") << "the cancelled row wrote nothing";
+    EXPECT_TRUE(conferida.FindKey({1, 3, 9}));
+}
+
 TEST_P(Dataset, DetalheComMaisLinhasQueUmaPaginaVoltaAoInicioDelas)
 {
     // Orders of 150 items walked under a branch's range, forwards, back and
@@ -3373,10 +3448,10 @@ TEST_P(Dataset, DetalheDeMestreEmOutraOrdemLeAsLinhasDasChavesAdiante)
 
 TEST_P(Dataset, DetalheRelidoPelaInclusaoDoMestreNaoLeOutraVez)
 {
-    // An extension put off at its item's move, then read because a new
-    // item is being included (the item screen's template), owes nothing
-    // more: its own inclusion sends no statement. Given up, both show the
-    // item they stood on.
+    // An extension put off at its item's move, then owing the rows of a
+    // new item being included (the item screen's template), owes only
+    // those: neither the inclusion of the item nor its own sends a
+    // statement. Given up, both show the item they stood on.
     defineExtensaoItens();
     pedidosComItens(8, true);
     Table ped("Pedido"), itens("PedidoItem"), ext("PedidoItemExt");
@@ -3394,7 +3469,7 @@ TEST_P(Dataset, DetalheRelidoPelaInclusaoDoMestreNaoLeOutraVez)
     ASSERT_TRUE(ped.Locate("Filial;Numero", QVariantList{1, 7}));
     itens.First();
     itens.Next(); // the extension is put off
-    EXPECT_EQ(idas([&] { itens.Append(); }), 1u) << "the extension follows the new item at once";
+    EXPECT_EQ(idas([&] { itens.Append(); }), 0u) << "nothing reads the extension yet";
     itens["Filial"].SetAsInteger(1);
     itens["Numero"].SetAsInteger(7);
     itens["Item"].SetAsInteger(9);
