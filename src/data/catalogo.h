@@ -111,6 +111,9 @@ public:
     /// model under the new name, declared and returned.
     const DefTabela& defineComo(const QString& nome, const QString& modelo);
     QStringList nomes() const;
+    /// Changes at every declaration: a pointer procura gave stays valid
+    /// while this is the same.
+    quint64 geracao() const { return geracao_.load(std::memory_order_acquire); }
 
 private:
     const DefTabela* procuraNoMapa(const QString& nome) const;

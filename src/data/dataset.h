@@ -782,6 +782,8 @@ public:
     void SetTableName(const QString& nome);
     const QString& TableName() const { return nomeTabela_; }
     const DefTabela& def() const;
+    /// The table's layout in the global catalogue, null while undeclared.
+    const DefTabela* declarada() const;
 
     /// Named secondary index; empty = primary key.
     void SetIndexName(const QString& nome);
@@ -916,6 +918,10 @@ private:
     void escreve(const QString& sql, const QVariantList& binds,
                  const std::function<void(const std::function<qint64(int)>&)>& devolvido = {});
     std::shared_ptr<const DefTabela> defAberta_;
+    // A module's creation asks a closed cursor for its layout at each of its
+    // settings: the catalogue's answer is kept while nothing is declared.
+    mutable const DefTabela* defVista_ = nullptr;
+    mutable quint64 geracaoVista_ = ~quint64(0);
     Linhas busca(const QString& extra, const QVariantList& valores, bool desc, int n, Limites limites = Limites::Ambos,
                  int ordemDe = 0);
     Registro leLinha(QSqlQuery& q, bool todas) const;

@@ -301,15 +301,31 @@ void Table::SetTableName(const QString& nome)
     if (Active())
         throw ErroBanco(QStringLiteral("Operação impossível com o conjunto de dados aberto"));
     nomeTabela_ = nome;
+    geracaoVista_ = ~quint64(0);
     if (Name.isEmpty())
         Name = nome;
     limpaCamposDados();
 }
 
+const DefTabela* Table::declarada() const
+{
+    const Catalogo& c = Catalogo::global();
+    const quint64 g = c.geracao();
+    if (g != geracaoVista_) {
+        defVista_ = c.procura(nomeTabela_);
+        geracaoVista_ = g;
+    }
+    return defVista_;
+}
+
 const DefTabela& Table::def() const
 {
     // An open cursor keeps the layout it opened with.
-    return defAberta_ ? *defAberta_ : Catalogo::global().obtem(nomeTabela_);
+    if (defAberta_)
+        return *defAberta_;
+    if (const DefTabela* d = declarada())
+        return *d;
+    return Catalogo::global().obtem(nomeTabela_);
 }
 
 void Table::SetIndexName(const QString& nome)

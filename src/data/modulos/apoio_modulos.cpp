@@ -45,7 +45,7 @@ namespace {
 
 void quandoDeclarada(Table& t, std::function<void()> aplica)
 {
-    if (Catalogo::global().procura(t.TableName())) {
+    if (t.declarada()) {
         aplica();
         return;
     }
