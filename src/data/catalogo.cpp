@@ -1,4 +1,5 @@
 #include "data/catalogo.h"
+#include "data/textos_por_endereco.h"
 #include "data/chave_tabela.h"
 
 #include <QHash>
@@ -169,13 +170,21 @@ const DefTabela* Catalogo::procura(const QString& nome) const
         const DefTabela* def;
     };
     thread_local QHash<QString, Achada> achadas;
+    // The names a module's cursors were made with, found by their address
+    // before they are hashed.
+    thread_local TextosPorEndereco<Achada> recentes;
     const quint64 g = geracao_.load(std::memory_order_acquire);
-    if (const auto it = achadas.constFind(nome); it != achadas.cend() && it->geracao == g)
+    if (const Achada* a = recentes.acha(nome); a && a->geracao == g)
+        return a->def;
+    if (const auto it = achadas.constFind(nome); it != achadas.cend() && it->geracao == g) {
+        recentes.lembra(nome, *it);
         return it->def;
+    }
     const DefTabela* d = procuraNoMapa(nome);
     if (achadas.size() >= 4096)
         achadas.clear();
     achadas.insert(QString(nome.constData(), nome.size()), Achada{g, d});
+    recentes.lembra(nome, Achada{g, d});
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include "data/busca_texto.h"
 #include "data/motor_direto.h"
 #include "data/pagina_bruta.h"
+#include "data/textos_por_endereco.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -80,13 +81,20 @@ QStringList listaCampos(const QString& s)
 
 QStringList listaCamposGuardada(const QString& s)
 {
+    // A module's creation hands the same few lists over and over, most of
+    // them literals: found by the text's address before the text is hashed.
+    thread_local TextosPorEndereco<QStringList> recentes;
+    if (const QStringList* r = recentes.acha(s))
+        return *r;
     thread_local QHash<QString, QStringList> feitas;
     auto it = feitas.constFind(s);
-    if (it != feitas.cend())
-        return it.value();
-    if (feitas.size() > 256)
-        feitas.clear();
-    return feitas.insert(s, listaCampos(s)).value();
+    if (it == feitas.cend()) {
+        if (feitas.size() > 256)
+            feitas.clear();
+        it = feitas.insert(textoProprio(s), listaCampos(s));
+    }
+    recentes.lembra(s, it.value());
+    return it.value();
 }
 
 [[noreturn]] void erroEstado(const DataSet& ds)

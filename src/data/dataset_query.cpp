@@ -10,6 +10,7 @@
 #include "data/busca_texto.h"
 #include "data/motor_direto.h"
 #include "data/pagina_bruta.h"
+#include "data/textos_por_endereco.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -279,10 +280,20 @@ void Query::SetSQL(const QString& sql)
         QStringList chaves; // the names folded, as the values are kept
     };
     thread_local QHash<QString, Traduzida> traduzidas;
-    if (auto it = traduzidas.constFind(sql_); it != traduzidas.cend()) {
-        sqlMotor_ = it->sql;
-        nomes_ = it->nomes;
-        chavesParametros_ = it->chaves;
+    // Found by the text's address first: hashing a statement of a thousand
+    // characters costs more than the rest of the declaration.
+    thread_local TextosPorEndereco<Traduzida> recentes;
+    const Traduzida* achada = recentes.acha(sql_);
+    if (!achada) {
+        if (auto it = traduzidas.constFind(sql_); it != traduzidas.cend()) {
+            recentes.lembra(sql_, *it);
+            achada = &*it;
+        }
+    }
+    if (achada) {
+        sqlMotor_ = achada->sql;
+        nomes_ = achada->nomes;
+        chavesParametros_ = achada->chaves;
         return;
     }
     sqlMotor_ = traduzParametros(sql_, nomes_);
@@ -293,7 +304,8 @@ void Query::SetSQL(const QString& sql)
     // Texts made anew with their values in must not grow this forever.
     if (traduzidas.size() > 512)
         traduzidas.clear();
-    traduzidas.insert(sql_, Traduzida{sqlMotor_, nomes_, chavesParametros_});
+    traduzidas.insert(textoProprio(sql_), Traduzida{sqlMotor_, nomes_, chavesParametros_});
+    recentes.lembra(sql_, Traduzida{sqlMotor_, nomes_, chavesParametros_});
 }
 
 void Query::AddSQL(const QString& linha) { SetSQL(sql_.isEmpty() ? linha : sql_ + QLatin1Char('\n') + linha); }
