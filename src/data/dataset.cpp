@@ -340,8 +340,21 @@ Field& DataSet::FieldByName(const char* nome)
     return FieldByName(QString::fromUtf8(nome));
 }
 
+void DataSet::indexaNomesPendentes()
+{
+    // In the order they were declared, as each declaration would have put
+    // them in: a later name takes its folded name over from an earlier one.
+    const size_t de = size_t(std::exchange(nomesPendentesDe_, -1));
+    for (size_t i = de; i < campos_.size(); ++i) {
+        porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
+        porNomeExato_.insert(campos_[i]->FieldName(), int(i));
+    }
+}
+
 Field* DataSet::FindField(const QString& nome)
 {
+    if (nomesPendentesDe_ >= 0)
+        indexaNomesPendentes();
     // A name found before by its exact spelling is checked against its
     // field's own name: no hashing of the name, no copy of it kept. The
     // marks fall in pairs of places, so two names of one mark both stay.
@@ -405,6 +418,8 @@ std::vector<QVariantList> Mestre::valoresAdiante(DataSet& ds, const QStringList&
     if (ds.estado_ != dsBrowse || ds.linhas_.empty() || ds.pos_ >= ds.linhas_.size())
         return r;
     std::vector<int> posicoes;
+    if (ds.nomesPendentesDe_ >= 0)
+        ds.indexaNomesPendentes();
     for (const QString& c : campos) {
         // A data field's slot is its place among the fields.
         const int i = ds.porNome_.value(c.toLower(), -1);
@@ -440,6 +455,7 @@ void Mestre::declaraCampos(DataSet& ds, const DefTabela& d, const IndiceNomes& i
     }
     t_semIndice = false;
     ds.esqueceAchados();
+    ds.nomesPendentesDe_ = -1;
     // The layout's names, shared; with calculated or look-up fields, the
     // layout's names with theirs after (a name of theirs wins over a data
     // field's), made once per list of their names and shared too.
@@ -499,6 +515,7 @@ Field& DataSet::adicionaCampoDados(const QString& nome, TipoCampo tipo, int tama
         porNome_.insert(campos_[i]->FieldName().toLower(), int(i));
         porNomeExato_.insert(campos_[i]->FieldName(), int(i));
     }
+    nomesPendentesDe_ = -1;
     return r;
 }
 
@@ -512,6 +529,7 @@ void DataSet::limpaCamposDados()
 void DataSet::reindexaNomes()
 {
     esqueceAchados();
+    nomesPendentesDe_ = -1;
     porNome_.clear();
     porNomeExato_.clear();
     for (size_t i = 0; i < campos_.size(); ++i) {
@@ -527,11 +545,11 @@ Field& DataSet::AdicionaCalculado(const QString& nome, TipoCampo tipo, int taman
     campos_.push_back(std::unique_ptr<Field>(new Field(this, nome, tipo, tamanho, TipoDeCampo::Calculado, -1)));
     // Appended last, it takes its names over from any field before it, as
     // a whole reindex would: only its own go in (a module declares its
-    // calculated fields on cursors whose hundred data fields are known).
+    // calculated fields on cursors whose hundred data fields are known),
+    // and only when a name is first looked for.
     esqueceAchados();
-    const int i = int(campos_.size()) - 1;
-    porNome_.insert(campos_.back()->FieldName().toLower(), i);
-    porNomeExato_.insert(campos_.back()->FieldName(), i);
+    if (nomesPendentesDe_ < 0)
+        nomesPendentesDe_ = int(campos_.size()) - 1;
     return *campos_.back();
 }
 

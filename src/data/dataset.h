@@ -681,6 +681,11 @@ private:
     int nDados_ = 0;
     QHash<QString, int> porNome_;
     QHash<QString, int> porNomeExato_;
+    /// Calculated fields from this place on are not in the two indexes yet:
+    /// a module declares them on cursors it may never open nor ask by name.
+    /// -1 when every field is indexed.
+    int nomesPendentesDe_ = -1;
+    void indexaNomesPendentes();
     /// Fields found lately by their exact name, by a cheap mark of the name:
     /// a loop asks for the same names on every row, a row built field by
     /// field (an item from its template) for a hundred of them.

@@ -116,6 +116,34 @@ TEST_P(CamposPorNomeTeste, CalculadosDepoisDosDadosAchadosPeloNome)
     EXPECT_EQ(itens.FieldByName("quantidade").FieldKind(), TipoDeCampo::Calculado);
 }
 
+// A module declares calculated fields on cursors it never opened: they are
+// found by name before the cursor opens (two whose names fold to one: the
+// later in any other case, each by its exact name), after it opens and
+// after a field declared after them.
+TEST_P(CamposPorNomeTeste, CalculadosDeCursorNuncaAbertoAchadosAntesEDepoisDeAbrir)
+{
+    Table itens("PedidoItem");
+    Field& saldo = itens.AdicionaCalculado("Saldo", TipoCampo::Currency);
+    Field& maiusculo = itens.AdicionaCalculado("SALDO", TipoCampo::Currency);
+    Field& nome = itens.AdicionaLookup("NomeProduto", TipoCampo::String, 40, "Produto", "Produto", "Codigo", "Nome");
+    const std::pair<const char*, Field*> casos[] = {{"Saldo", &saldo},         {"SALDO", &maiusculo},
+                                                    {"saldo", &maiusculo},     {"NomeProduto", &nome},
+                                                    {"NOMEPRODUTO", &nome}};
+    for (int volta = 0; volta < 2; ++volta) {
+        for (const auto& [n, f] : casos) {
+            EXPECT_EQ(itens.FindField(QString::fromLatin1(n)), f) << n << " " << volta;
+            EXPECT_EQ(itens.FindField(n), f) << n << " " << volta;
+        }
+        itens.Open();
+        EXPECT_EQ(&itens.FieldByName("quantidade"), &itens.FieldByName(QStringLiteral("Quantidade")));
+        itens.Close();
+    }
+    Field& depois = itens.AdicionaCalculado("Dobro", TipoCampo::Float);
+    EXPECT_EQ(itens.FindField(QStringLiteral("dobro")), &depois);
+    EXPECT_EQ(itens.FindField(QStringLiteral("saldo")), &maiusculo);
+    EXPECT_EQ(itens.FindField(QStringLiteral("Saldo")), &saldo);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, CamposPorNomeTeste, ::testing::Values(krav::Motor::SQLite), krav::teste::nomeMotor);
 
 } // namespace
