@@ -61,14 +61,21 @@ void quandoDeclarada(Table& t, std::function<void()> aplica)
 
 } // namespace
 
+// A declared table takes its order at once, with no deferred call made.
 void ordemInicial(Table& t, const QString& campos)
 {
-    quandoDeclarada(t, [&t, campos] { t.SetIndexFieldNames(campos); });
+    if (t.declarada())
+        t.SetIndexFieldNames(campos);
+    else
+        quandoDeclarada(t, [&t, campos] { t.SetIndexFieldNames(campos); });
 }
 
 void indiceInicial(Table& t, const QString& indice)
 {
-    quandoDeclarada(t, [&t, indice] { t.SetIndexName(indice); });
+    if (t.declarada())
+        t.SetIndexName(indice);
+    else
+        quandoDeclarada(t, [&t, indice] { t.SetIndexName(indice); });
 }
 
 void antesDeAbrir(DataSet& d, std::function<void()> antes)
