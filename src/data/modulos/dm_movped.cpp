@@ -226,22 +226,24 @@ TDMMovPed::TDMMovPed()
     QNomeClifor.SetSQL(QStringLiteral("SELECT Cod_Clifor, Nome FROM Clifor WHERE Filial = :Filial"));
     // The receipt number and item number, zero-filled, make the key the
     // return screen shows and sorts by.
+    // The text is made once, for every creation of the module.
     auto zeros = [](const QString& coluna, int n) {
         const QString texto = QStringLiteral("CAST(%1 AS TEXT)").arg(coluna);
         return QStringLiteral("substr('%1' || %2, length(%2) + 1, %3)").arg(QString(n, QLatin1Char('0')), texto).arg(n);
     };
-    QEntrada.SetSQL(QStringLiteral(
-                        "SELECT B.Filial, B.OCodClifor, B.ONum_Nota, B.OTipo_Nota, B.OData_Ent, B.ONum_Item, B.Saldo, "
-                        "B.Saldo2, B.Cod_Reduz, I.DESCR_PROD, I.TAMANHO, I.QUANTIDADE, I.Quantidade2, I.PRECO_UNIT, "
-                        "I.Unid_Pad, E.NOME1, E.UNID_PAD AS UnidProduto, %1 || %2 AS Chave "
-                        "FROM Benef B "
-                        "JOIN Notai I ON I.Filial = B.Filial AND I.Num_Nota = B.ONum_Nota AND I.Tipo_Nota = B.OTipo_Nota "
-                        "AND I.Cod_Clifor = B.OCodClifor AND I.DT_ENTRADA = B.OData_Ent AND I.Num_Item = B.ONum_Item "
-                        "JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = I.Cod_Reduz "
-                        "WHERE B.Filial = :Filial AND B.OCodClifor = :Cod_Clifor "
-                        "AND (B.DNum_Nota IS NULL OR B.DNum_Nota = 0) AND B.Saldo > 0 "
-                        "ORDER BY B.ONum_Nota, B.ONum_Item")
-                        .arg(zeros(QStringLiteral("B.ONum_Nota"), 10), zeros(QStringLiteral("B.ONum_Item"), 3)));
+    static const QString sqlEntrada = QStringLiteral(
+        "SELECT B.Filial, B.OCodClifor, B.ONum_Nota, B.OTipo_Nota, B.OData_Ent, B.ONum_Item, B.Saldo, "
+        "B.Saldo2, B.Cod_Reduz, I.DESCR_PROD, I.TAMANHO, I.QUANTIDADE, I.Quantidade2, I.PRECO_UNIT, "
+        "I.Unid_Pad, E.NOME1, E.UNID_PAD AS UnidProduto, %1 || %2 AS Chave "
+        "FROM Benef B "
+        "JOIN Notai I ON I.Filial = B.Filial AND I.Num_Nota = B.ONum_Nota AND I.Tipo_Nota = B.OTipo_Nota "
+        "AND I.Cod_Clifor = B.OCodClifor AND I.DT_ENTRADA = B.OData_Ent AND I.Num_Item = B.ONum_Item "
+        "JOIN Estproma E ON E.Filial = I.Filial AND E.Cod_Reduz = I.Cod_Reduz "
+        "WHERE B.Filial = :Filial AND B.OCodClifor = :Cod_Clifor "
+        "AND (B.DNum_Nota IS NULL OR B.DNum_Nota = 0) AND B.Saldo > 0 "
+        "ORDER BY B.ONum_Nota, B.ONum_Item")
+        .arg(zeros(QStringLiteral("B.ONum_Nota"), 10), zeros(QStringLiteral("B.ONum_Item"), 3));
+    QEntrada.SetSQL(sqlEntrada);
     QSaida.SetSQL(QStringLiteral(
         "SELECT B.*, I.DESCR_PROD, I.QUANTIDADE, I.Quantidade2 FROM Benef B "
         "LEFT JOIN Notai I ON I.Filial = B.Filial AND I.Num_Nota = B.DNum_Nota AND I.Tipo_Nota = B.DTipo_Nota "
