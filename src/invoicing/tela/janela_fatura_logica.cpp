@@ -100,11 +100,15 @@ ParametrosTelaFatura ParametrosTelaFatura::le(const std::function<bool(const QSt
     ParametrosTelaFatura r;
     const std::vector<ParametroTelaFatura>& lidos = parametrosLidosTelaFatura();
     if (!booleano && !texto) {
-        // One look-up of the branch's rows for the whole table, in its order.
-        QStringList nomes;
-        nomes.reserve(qsizetype(lidos.size()));
-        for (const ParametroTelaFatura& p : lidos)
-            nomes << QString::fromLatin1(p.nome);
+        // One look-up of the branch's rows for the whole table, in its order;
+        // the names made once, for every opening.
+        static const QStringList nomes = [&lidos] {
+            QStringList n;
+            n.reserve(qsizetype(lidos.size()));
+            for (const ParametroTelaFatura& p : lidos)
+                n << QString::fromLatin1(p.nome);
+            return n;
+        }();
         std::vector<ValorParametroLido> v;
         if (temBancoEmpresa())
             v = LeParametros(bancoEmpresa(), filialTexto(), nomes);
