@@ -451,9 +451,14 @@ void Table::montaOrdem()
 void Table::SetCamposLidos(const QStringList& campos)
 {
     camposLidos_.clear();
-    for (const auto& c : campos)
-        if (!c.trimmed().isEmpty())
+    camposLidos_.reserve(campos.size());
+    for (const auto& c : campos) {
+        // Names are nearly always written bare: kept as they are, not copied.
+        if (!c.isEmpty() && !c.front().isSpace() && !c.back().isSpace())
+            camposLidos_ << c;
+        else if (!c.trimmed().isEmpty())
             camposLidos_ << c.trimmed();
+    }
     if (Active())
         montaColunas();
 }
