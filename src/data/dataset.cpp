@@ -961,10 +961,9 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
 
 const std::vector<char>& DataSet::imediatosDoLote() const
 {
-    static const std::vector<char> nenhum;
-    const std::vector<char> imediatos = slotsImediatos();
+    const std::vector<char>& imediatos = slotsImediatos();
     if (imediatos.empty())
-        return nenhum;
+        return imediatos;
     guardadasPara(imediatos);
     return imediatosGuardados_;
 }

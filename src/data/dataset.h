@@ -391,7 +391,11 @@ protected:
     Registro registroParaLeitor(const Linha& l, const std::vector<char>& imediatos) const;
     /// The slots a row handed to a reader needs decoded at once (its key,
     /// its order, look-up keys); empty: every slot.
-    virtual std::vector<char> slotsImediatos() const { return {}; }
+    virtual const std::vector<char>& slotsImediatos() const
+    {
+        static const std::vector<char> nenhum;
+        return nenhum;
+    }
     /// slotsImediatos for a batch of rows handed to readers: the kept rows
     /// are set to its slots once, before the batch (each row then skips
     /// the comparison). The list is the kept rows' own: pass it on to
@@ -874,7 +878,7 @@ private:
     bool carregaProximas(const QVariantList& valores) override;
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { forma_.reset(); }
-    std::vector<char> slotsImediatos() const override;
+    const std::vector<char>& slotsImediatos() const override;
     /// slotsImediatos as last worked out, with what it was worked out of:
     /// a search asks for it several times per keystroke.
     struct Imediatos {
