@@ -933,10 +933,17 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     const PaginaBruta& pagina = *l.pagina;
     for (const int i : slotsGuardados_) {
         QVariant& alvo = celulas[i];
+        const int coluna = pagina.colunaDe(i);
+        // a slot no read fills is empty, as it already is in a row written again
+        if (coluna == PaginaBruta::kSemColuna) {
+            if (alvo.isValid())
+                alvo = QVariant();
+            continue;
+        }
         const TipoCampo tipo = i < nDados_ ? campos_[size_t(i)]->tipo_ : TipoCampo::Integer;
-        if (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc)
+        if (coluna >= 0 && (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc))
             if (qlonglong* n = cursores::proprioDoTipo<qlonglong>(alvo))
-                if (const int coluna = pagina.colunaDe(i); coluna >= 0 && !pagina.nulo(l.indice, coluna)) {
+                if (!pagina.nulo(l.indice, coluna)) {
                     *n = qlonglong(pagina.inteiroEm(l.indice, coluna));
                     continue;
                 }
