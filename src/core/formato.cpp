@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -649,6 +650,12 @@ QString formaLonga(double valor);
 
 void escreveNoTexto(QString& destino, const QChar* c, qsizetype n)
 {
+    // A grid's cells are written again at each search, mostly with texts of
+    // the length they held: written over in place, with no resize.
+    if (n > 0 && destino.size() == n && destino.isDetached()) {
+        std::copy_n(c, n, destino.data());
+        return;
+    }
     if (!destino.isDetached())
         destino = QString();
     destino.setUnicode(c, n);

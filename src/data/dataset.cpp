@@ -951,10 +951,17 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     const PaginaBruta& pagina = *l.pagina;
     for (const int i : slotsGuardados_) {
         QVariant& alvo = celulas[i];
+        const int coluna = pagina.colunaDe(i);
+        // a slot no read fills is empty, as it already is in a row written again
+        if (coluna == PaginaBruta::kSemColuna) {
+            if (alvo.isValid())
+                alvo = QVariant();
+            continue;
+        }
         const TipoCampo tipo = i < nDados_ ? campos_[size_t(i)]->tipo_ : TipoCampo::Integer;
-        if (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc)
+        if (coluna >= 0 && (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc))
             if (qlonglong* n = cursores::proprioDoTipo<qlonglong>(alvo))
-                if (const int coluna = pagina.colunaDe(i); coluna >= 0 && !pagina.nulo(l.indice, coluna)) {
+                if (!pagina.nulo(l.indice, coluna)) {
                     *n = qlonglong(pagina.inteiroEm(l.indice, coluna));
                     continue;
                 }
@@ -977,14 +984,21 @@ DataSet::Registro DataSet::registroParaLeitor(const Linha& l, const std::vector<
     return r;
 }
 
-DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const
+const std::vector<char>& DataSet::imediatosDoLote() const
 {
-    // A grid holds a screenful (a list's is some thirty rows) and drops it
-    // at the next search or change of order: twice that is enough to find
-    // free ones in turn.
-    constexpr size_t kGuardadas = 64;
+    const std::vector<char>& imediatos = slotsImediatos();
+    if (imediatos.empty())
+        return imediatos;
+    guardadasPara(imediatos);
+    return imediatosGuardados_;
+}
+
+void DataSet::guardadasPara(const std::vector<char>& imediatos) const
+{
     const qsizetype largura = nSlots_ + 1;
-    if (imediatos != imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura)) {
+    // The batch's own list (imediatosDoLote) was compared before the batch.
+    const bool mesmos = &imediatos == &imediatosGuardados_ || imediatos == imediatosGuardados_;
+    if (!mesmos || (!guardadas_.empty() && guardadas_.front().size() != largura)) {
         std::vector<int> marcados;
         for (int i = 0; i <= nDados_ && size_t(i) < imediatos.size(); ++i)
             if (imediatos[size_t(i)])
@@ -1005,10 +1019,22 @@ DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediato
         } else {
             guardadas_.clear();
         }
-        imediatosGuardados_ = imediatos;
+        if (!mesmos)
+            imediatosGuardados_ = imediatos;
         slotsGuardados_ = std::move(marcados);
         proximaGuardada_ = 0;
     }
+}
+
+DataSet::Registro DataSet::linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const
+{
+    // A grid holds a screenful (a list's is some thirty rows) and drops it
+    // at the next search or change of order: twice that is enough to find
+    // free ones in turn.
+    constexpr size_t kGuardadas = 64;
+    const qsizetype largura = nSlots_ + 1;
+    if (&imediatos != &imediatosGuardados_ || (!guardadas_.empty() && guardadas_.front().size() != largura))
+        guardadasPara(imediatos);
     const size_t n = guardadas_.size();
     for (size_t k = 0; k < n; ++k) {
         const size_t i = (proximaGuardada_ + k) % n;
@@ -1454,7 +1480,7 @@ std::vector<DataSet::Registro> DataSet::leLinhas(const Registro* depoisDe, int n
         return {};
     emDia();
     std::vector<Registro> r;
-    const std::vector<char> imediatos = slotsImediatos();
+    const std::vector<char>& imediatos = imediatosDoLote();
     // A grid opening on the cursor's first page: the rows are already here.
     if (!depoisDe && estado_ == dsBrowse && noInicio_ && linhasDoMotor_ && (linhas_.size() >= size_t(n) || noFim_)) {
         const size_t m = std::min(linhas_.size(), size_t(std::max(n, 0)));
@@ -1493,7 +1519,7 @@ std::vector<DataSet::Registro> DataSet::leLinhasAntes(const Registro& r, int n)
     if (!Active() || n <= 0)
         return {};
     emDia();
-    const std::vector<char> imediatos = slotsImediatos();
+    const std::vector<char>& imediatos = imediatosDoLote();
     const Linhas antes = buscaAntes(linhaDe(r), n);
     std::vector<Registro> lidas;
     lidas.reserve(antes.size());
@@ -1511,7 +1537,7 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
         return {};
     if (bastam > 0 && estado_ == dsBrowse && linhasDoMotor_ && pos_ < linhas_.size()
         && linhas_.size() - pos_ >= size_t(std::min(bastam, n))) {
-        const std::vector<char> imediatos = slotsImediatos();
+        const std::vector<char>& imediatos = imediatosDoLote();
         std::vector<Registro> r;
         const size_t ate = std::min(linhas_.size(), pos_ + size_t(n));
         r.reserve(ate - pos_);
@@ -1524,7 +1550,7 @@ std::vector<DataSet::Registro> DataSet::leLinhasDesdeAtual(int n, int bastam)
     // The current row as a reader's row knows where the cursor holds it, so
     // leLinhas hands on the held rows after it.
     std::vector<Registro> r{estado_ == dsBrowse && linhasDoMotor_ && pos_ < linhas_.size()
-                                ? registroParaLeitor(linhas_[pos_], slotsImediatos())
+                                ? registroParaLeitor(linhas_[pos_], imediatosDoLote())
                                 : registroAtual()};
     if (n > 1)
         for (auto& l : leLinhas(&r.front(), n - 1))
@@ -1546,7 +1572,7 @@ std::vector<DataSet::Registro> DataSet::linhasGuardadas(int n, int& atual, bool&
     if (tamanho - de < size_t(n))
         de = tamanho > size_t(n) ? tamanho - size_t(n) : 0;
     const size_t ate = std::min(tamanho, de + size_t(n));
-    const std::vector<char> imediatos = slotsImediatos();
+    const std::vector<char>& imediatos = imediatosDoLote();
     std::vector<Registro> r;
     r.reserve(ate - de);
     for (size_t k = de; k < ate; ++k)
@@ -1609,17 +1635,38 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
     // The key's slots are worked out with the table's order and kept: the
     // ones of the current row are decoded in place, with no list made.
     const std::vector<int>& slotsChave = t->slotsDaChave();
-    try {
-        if (paginaAtual_) {
-            const bool todos = std::all_of(slotsChave.begin(), slotsChave.end(), [&](int i) { return i >= 0 && i <= nDados_; });
-            if (slotsChave.empty() || !todos)
-                completaAtual();
-            else
-                for (const int i : slotsChave)
-                    decodifica(i);
+    QVarLengthArray<std::pair<int, qlonglong>, 8> inteiros; // key slots the current row holds as integers
+    // A key of integer fields not yet taken from the current row's page
+    // (a search stands on a row just read) is read there, as the fields
+    // would read it, with nothing decoded into the row: its text, when
+    // asked for below, decodes them.
+    bool daPagina = paginaAtual_ && !slotsChave.empty();
+    for (size_t k = 0; daPagina && k < slotsChave.size(); ++k) {
+        const int i = slotsChave[k];
+        const int coluna = i >= 0 && i < nDados_ && lidoEm_[size_t(i)] != geracao_ ? paginaAtual_->colunaDe(i) : -1;
+        const TipoCampo tipo = coluna >= 0 ? campos_[size_t(i)]->tipo_ : TipoCampo::String;
+        daPagina = (tipo == TipoCampo::Integer || tipo == TipoCampo::Smallint || tipo == TipoCampo::AutoInc)
+                   && !paginaAtual_->nulo(indiceAtual_, coluna);
+        if (daPagina)
+            inteiros.emplace_back(i, qlonglong(paginaAtual_->inteiroEm(indiceAtual_, coluna)));
+    }
+    const auto decodificaChave = [&] {
+        if (!paginaAtual_)
+            return;
+        const bool todos = std::all_of(slotsChave.begin(), slotsChave.end(), [&](int i) { return i >= 0 && i <= nDados_; });
+        if (slotsChave.empty() || !todos)
+            completaAtual();
+        else
+            for (const int i : slotsChave)
+                decodifica(i);
+    };
+    if (!daPagina) {
+        inteiros.clear();
+        try {
+            decodificaChave();
+        } catch (const ErroBanco&) {
+            return -1;
         }
-    } catch (const ErroBanco&) {
-        return -1;
     }
     const PaginaBruta* minha = estado_ == dsBrowse && pos_ < linhas_.size() ? linhas_[pos_].pagina.get() : nullptr;
     const int meuIndice = minha ? linhas_[pos_].indice : 0;
@@ -1632,10 +1679,10 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         default: return v.toLongLong();
         }
     };
-    QVarLengthArray<std::pair<int, qlonglong>, 8> inteiros; // key slots the current row holds as integers
-    for (const int i : slotsChave)
-        if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
-            inteiros.emplace_back(i, numero(atual_.at(i)));
+    if (!daPagina)
+        for (const int i : slotsChave)
+            if (i >= 0 && i < atual_.size() && cursores::valorInteiro(atual_.at(i)))
+                inteiros.emplace_back(i, numero(atual_.at(i)));
     std::optional<QString> minhaChave;
     return procura([&](const Registro& r) {
         // Integer key values that differ tell the rows apart without
@@ -1644,12 +1691,21 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         // The last key value (the code after the branch) tells them apart
         // first: the leading ones are mostly the same for every row.
         size_t iguais = 0;
-        for (auto k = inteiros.rbegin(); k != inteiros.rend(); ++k)
-            if (const auto& [i, v] = *k; i < r.size() && cursores::valorInteiro(r.at(i))) {
+        for (auto k = inteiros.rbegin(); k != inteiros.rend(); ++k) {
+            const auto& [i, v] = *k;
+            if (i >= r.size())
+                continue;
+            // a row handed out holds its key's integers in place
+            if (const qlonglong* n = cursores::proprioDoTipo<qlonglong>(r.at(i))) {
+                if (*n != v)
+                    return false;
+                ++iguais;
+            } else if (cursores::valorInteiro(r.at(i))) {
                 if (numero(r.at(i)) != v)
                     return false;
                 ++iguais;
             }
+        }
         if (minha) {
             const PaginaBruta* p = nullptr;
             int indice = 0;
@@ -1661,8 +1717,11 @@ int DataSet::posicaoDaAtual(const std::vector<Registro>& linhas, int perto)
         if (iguais == d.chave.size())
             return true;
         try {
-            if (!minhaChave)
+            if (!minhaChave) {
+                if (daPagina)
+                    decodificaChave();
                 minhaChave = t->textoChave(atual_);
+            }
             return t->textoChave(r) == *minhaChave;
         } catch (const ErroBanco&) {
             return false;

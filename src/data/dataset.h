@@ -391,7 +391,16 @@ protected:
     Registro registroParaLeitor(const Linha& l, const std::vector<char>& imediatos) const;
     /// The slots a row handed to a reader needs decoded at once (its key,
     /// its order, look-up keys); empty: every slot.
-    virtual std::vector<char> slotsImediatos() const { return {}; }
+    virtual const std::vector<char>& slotsImediatos() const
+    {
+        static const std::vector<char> nenhum;
+        return nenhum;
+    }
+    /// slotsImediatos for a batch of rows handed to readers: the kept rows
+    /// are set to its slots once, before the batch (each row then skips
+    /// the comparison). The list is the kept rows' own: pass it on to
+    /// registroParaLeitor.
+    const std::vector<char>& imediatosDoLote() const;
     /// Rows of a page as the cursor holds them.
     static Linhas linhasDe(const std::shared_ptr<PaginaBruta>& p);
     /// For a cursor that writes its own statements: the rows of a read on
@@ -771,6 +780,9 @@ private:
     mutable std::vector<int> slotsGuardados_; // the data slots set in imediatosGuardados_
     mutable size_t proximaGuardada_ = 0;
     Registro linhaParaReescrever(const std::vector<char>& imediatos, size_t& guardada) const;
+    /// The kept rows set to the slots `imediatos` marks (nothing when they
+    /// already are).
+    void guardadasPara(const std::vector<char>& imediatos) const;
     /// The row lent to the fields while textoEm formats one of its cells,
     /// with its page row when it has one.
     const Registro* emprestado_ = nullptr;
@@ -871,7 +883,7 @@ private:
     bool carregaProximas(const QVariantList& valores) override;
     QString ordemDesde(int de, bool desc) const;
     void formaMudou() override { forma_.reset(); }
-    std::vector<char> slotsImediatos() const override;
+    const std::vector<char>& slotsImediatos() const override;
     /// slotsImediatos as last worked out, with what it was worked out of:
     /// a search asks for it several times per keystroke.
     struct Imediatos {

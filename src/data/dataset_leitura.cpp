@@ -1759,7 +1759,7 @@ void Table::DeleteTable()
 
 namespace krav {
 
-std::vector<char> Table::slotsImediatos() const { return imediatosEmDia().marcados; }
+const std::vector<char>& Table::slotsImediatos() const { return imediatosEmDia().marcados; }
 
 const Table::Imediatos& Table::imediatosEmDia() const
 {

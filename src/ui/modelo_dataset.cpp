@@ -267,20 +267,14 @@ void ModeloDataSet::vaiParaLinha(int linha)
     ds->vaiPara(r);
 }
 
-QString ModeloDataSet::texto(int linha, int coluna) const
+bool ModeloDataSet::emEdicao() const
 {
-    // A view paints each visible cell again and again: a row whose texts
-    // are made, of data columns only, with the column's mask still the one
-    // they were made with, is answered without asking its field (the
-    // current row in edit paints from the fields and goes the long way).
-    if (textosSoDeDados_ && size_t(linha) < comTextos_.size() && comTextos_[size_t(linha)]
-        && (linha != atual_ || (dataSet() && dataSet()->State() != dsEdit))
-        && size_t(coluna) < colunas_.size() && formatosTextos_.size() == colunas_.size()) {
-        const QString& formato = colunas_[size_t(coluna)]->DisplayFormat;
-        const QString& feito = formatosTextos_[size_t(coluna)];
-        if (formato.constData() == feito.constData() && formato.size() == feito.size())
-            return textos_[size_t(linha) * colunas_.size() + size_t(coluna)];
-    }
+    const DataSet* ds = dataSet();
+    return ds && ds->State() == dsEdit;
+}
+
+QString ModeloDataSet::textoPedido(int linha, int coluna) const
+{
     Field* f = campo(coluna);
     if (!f || linha < 0 || linha >= int(linhas_.size()))
         return QString();
@@ -337,7 +331,7 @@ const QString& ModeloDataSet::textoGuardado(int linha, int coluna) const
                 c = fim + 1;
             }
         }
-        comTextos_[size_t(linha)] = 1;
+        comTextos_[size_t(linha)] = textosSoDeDados_ ? kSoDeDados : kFeitos;
     }
     return textos[coluna];
 }

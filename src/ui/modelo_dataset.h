@@ -67,7 +67,12 @@ public:
     void vaiParaLinha(int linha);
     const DataSet::Registro& registro(int linha) const { return linhas_[size_t(linha)]; }
     /// Text shown in a cell.
-    QString texto(int linha, int coluna) const;
+    QString texto(int linha, int coluna) const
+    {
+        if (const QString* feito = textoFeito(linha, coluna))
+            return *feito;
+        return textoPedido(linha, coluna);
+    }
 
     /// Fields the user may type into in the grid's cell (none by default:
     /// every grid is read-only unless its screen asks). A typed cell is
@@ -125,6 +130,25 @@ private:
     const QString& textoGuardado(int linha, int coluna) const;
     /// Drops the kept texts of one row, or of every row (-1).
     void esqueceTextos(int linha = -1) const;
+    /// A view paints each visible cell again and again: the text kept for
+    /// a row of data columns only, made with the column's mask still the
+    /// one it has, is answered without asking its field (the current row in
+    /// edit paints from the fields and goes the long way); null otherwise.
+    const QString* textoFeito(int linha, int coluna) const
+    {
+        if (size_t(linha) >= comTextos_.size() || comTextos_[size_t(linha)] != kSoDeDados
+            || size_t(coluna) >= formatosTextos_.size())
+            return nullptr;
+        if (linha == atual_ && emEdicao())
+            return nullptr;
+        const QString& formato = colunas_[size_t(coluna)]->DisplayFormat;
+        const QString& feito = formatosTextos_[size_t(coluna)];
+        if (formato.constData() != feito.constData() || formato.size() != feito.size())
+            return nullptr;
+        return &textos_[size_t(linha) * formatosTextos_.size() + size_t(coluna)];
+    }
+    QString textoPedido(int linha, int coluna) const;
+    bool emEdicao() const;
 
     VinculoDataSet vinculo_{this};
     QStringList nomes_;
@@ -132,7 +156,10 @@ private:
     std::vector<Field*> colunas_;
     std::vector<DataSet::Registro> linhas_;
     mutable std::vector<QString> textos_;  ///< by row, then column
-    mutable std::vector<char> comTextos_;  ///< by row: its texts are made
+    /// by row: its texts are made (kSoDeDados: of data columns only, so
+    /// each answers for itself while its mask stands)
+    mutable std::vector<char> comTextos_;
+    static constexpr char kFeitos = 1, kSoDeDados = 2;
     mutable std::vector<QString> formatosTextos_; ///< each column's DisplayFormat the texts were made with
     mutable bool textosSoDeDados_ = false; ///< every column a data field (one call makes a row's texts)
     bool fim_ = true;

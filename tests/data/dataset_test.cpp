@@ -2619,6 +2619,12 @@ TEST_P(Dataset, LinhasDaGradeVemDoQueOCursorTemELidasCelulaACelula)
         EXPECT_EQ(t.posicaoDaAtual(grade, 3), 4) << indice;
         EXPECT_EQ(t.posicaoDaAtual(grade, 9), 4) << indice;
         EXPECT_EQ(t.posicaoDaAtual(mais), -1) << indice;
+        // A key being edited is the row's as typed, not as its page holds it.
+        t.Edit();
+        t["Codigo"].SetAsInteger(int(t.valorEm(grade[7], "Codigo").toLongLong()));
+        EXPECT_EQ(t.posicaoDaAtual(grade, 4), 7) << indice;
+        t.Cancel();
+        EXPECT_EQ(t.posicaoDaAtual(grade, 7), 4) << indice;
         // Rows kept past the cursor's closing are read again by their key.
         t.Close();
         t.Open();
