@@ -298,6 +298,18 @@ PaginaBruta::Vista PaginaBruta::vistaPg(int linha, int coluna) const
 
 bool PaginaBruta::nuloPg(int linha, int coluna) const { return PQgetisnull(pg_, linha, coluna); }
 
+qint64 PaginaBruta::inteiroPg(int linha, int coluna) const
+{
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    return p && *p ? inteiroDoMotor(p) : 0;
+}
+
+double PaginaBruta::realPg(int linha, int coluna) const
+{
+    const char* p = PQgetvalue(pg_, linha, coluna);
+    return p && *p ? realDoMotor(p) : 0;
+}
+
 void PaginaBruta::adicionaNumero(qint64 n)
 {
     if (!buffersTomados_)
@@ -422,7 +434,7 @@ bool PaginaBruta::mesmoTextoAscii(int linha, int coluna, const QString& s) const
 
 double PaginaBruta::realEm(int linha, int coluna, TipoCampo tipo) const
 {
-    const double d = real(vista(linha, coluna));
+    const double d = pg_ ? realPg(linha, coluna) : real(vista(linha, coluna));
     return tipo == TipoCampo::Currency || tipo == TipoCampo::BCD ? quatroCasas(d) : d;
 }
 
